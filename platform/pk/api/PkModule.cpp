@@ -1,0 +1,2 @@
+// Module anchor for the kernel layer.
+namespace kivu { const char* PkModuleName() { return "pk"; } }

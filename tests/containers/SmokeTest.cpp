@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+namespace kivu { const char* ContainersModuleName(); }
+TEST(ContainersModule, Links) { EXPECT_STREQ(kivu::ContainersModuleName(), "containers"); }
