@@ -1,0 +1,124 @@
+#include "containers/hash_table.h"
+
+hash_table::hash_table() { init(); }
+
+hash_table::hash_table(const hash_table&) { init(); }
+
+// Assignment releases the target's entries and copies none, also when assigning to itself.
+hash_table& hash_table::operator=(const hash_table&) {
+    clear();
+    return *this;
+}
+
+hash_table::~hash_table() { clear(); }
+
+void hash_table::init() {
+    m_capacity = 0;
+    m_used = 0;
+    m_entries = nullptr;
+}
+
+void hash_table::clear() {
+    delete[] m_entries;
+    init();
+}
+
+std::uint64_t hash_table::fit_in_size(std::uint64_t i) const { return i % m_capacity; }
+
+std::uint64_t hash_table::hash_function(std::uint64_t key) const {
+    return fit_in_size((key / 10) % m_capacity);
+}
+
+std::uint64_t hash_table::jump_index(std::uint64_t i) const {
+    std::uint64_t step = m_capacity / 8 - 1;
+    if (step == 0) step = m_capacity - 1;
+    return (i + step) % m_capacity;
+}
+
+std::uint64_t hash_table::get_free_index(std::uint64_t key) {
+    std::uint64_t i = hash_function(key);
+    for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
+        entry& e = m_entries[i];
+        if (e.value == nullptr) break;
+        if (e.key == key) e.deleted = 1;
+        if (e.deleted) break;
+        i = jump_index(i);
+    }
+    return i;
+}
+
+int hash_table::correct_size() {
+    if (static_cast<double>(m_used) < static_cast<double>(m_capacity) * 0.5) return 1;
+    const std::uint64_t newCapacity = m_capacity == 0 ? 8 : m_capacity * 8;
+    entry* fresh = new entry[newCapacity];
+    for (std::uint64_t i = 0; i < newCapacity; ++i) fresh[i] = entry{nullptr, 0, 0};
+
+    entry* old = m_entries;
+    const std::uint64_t oldCapacity = m_capacity;
+    m_entries = fresh;
+    m_capacity = newCapacity;
+    for (std::uint64_t i = 0; i < oldCapacity; ++i) {
+        const entry& e = old[i];
+        if (e.value == nullptr || e.deleted) continue;
+        const std::uint64_t at = get_free_index(e.key);
+        m_entries[at] = entry{e.value, e.key, 0};
+    }
+    delete[] old;
+    return 1;
+}
+
+void hash_table::add(void* value, std::uint64_t key) {
+    // A null value would read as an empty entry and cut the probe sequences that run through
+    // it, losing the keys placed beyond; it is not stored.
+    if (!value) return;
+    correct_size();
+    if (m_used >= m_capacity) return;
+    const std::uint64_t at = get_free_index(key);
+    m_entries[at] = entry{value, key, 0};
+    ++m_used;
+}
+
+void* hash_table::get(std::uint64_t key) const {
+    if (m_capacity == 0) return nullptr;
+    std::uint64_t i = hash_function(key);
+    for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
+        const entry& e = m_entries[i];
+        if (e.value == nullptr) return nullptr;
+        if (e.key == key && !e.deleted) return e.value;
+        i = jump_index(i);
+    }
+    return nullptr;
+}
+
+int hash_table::remove(std::uint64_t key) {
+    if (m_capacity == 0) return 0;
+    std::uint64_t i = hash_function(key);
+    for (std::uint64_t probes = 0; probes < m_capacity; ++probes) {
+        entry& e = m_entries[i];
+        if (e.value == nullptr) return 0;
+        if (e.key == key && !e.deleted) {
+            e.deleted = 1;
+            return 1;
+        }
+        i = jump_index(i);
+    }
+    return 0;
+}
+
+void* hash_table::getnext(std::uint64_t& pos) const {
+    if (pos >= m_capacity) return nullptr;
+    while (pos < m_capacity && m_entries[pos].value == nullptr) ++pos;
+    if (pos >= m_capacity) return nullptr;
+    const entry& e = m_entries[pos];
+    ++pos;
+    return e.deleted ? nullptr : e.value;
+}
+
+UTILHashTable::UTILHashTable(std::uint64_t n) {
+    if (n < 1) return;
+    const std::uint64_t capacity = static_cast<std::uint64_t>(static_cast<double>(n) / 0.5) * 8;
+    m_entries = new entry[capacity];
+    for (std::uint64_t i = 0; i < capacity; ++i) m_entries[i] = entry{nullptr, 0, 0};
+    m_capacity = capacity;
+    m_used = n;
+}

@@ -1,0 +1,3 @@
+#include "geometry/TestPocketFaces.h"
+
+int TestPocketFaces(AQVList<int>* /*faces*/) { return 0; }
