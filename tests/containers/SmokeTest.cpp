@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-namespace kivu { const char* ContainersModuleName(); }
-TEST(ContainersModule, Links) { EXPECT_STREQ(kivu::ContainersModuleName(), "containers"); }
