@@ -1,0 +1,911 @@
+// Topology queries over the store.
+#include "pk/api/pk_topol.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <unordered_set>
+
+#include "pk/api/pk_attrib.h"
+#include "pk/api/pk_internal.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/PartOps.h"
+
+using namespace kivu::pk;
+using store::Tag;
+using store::TagList;
+namespace geom = kivu::pk::geom;
+
+namespace {
+
+store::Session& S() { return store::TheSession(); }
+
+// The fins of a loop as the interface sees them: none for an isolated (vertex) loop.
+TagList VisibleLoopFins(Tag loop) {
+  TagList fins = store::LoopFins(S(), loop);
+  if (fins.size() == 1) {
+    const store::Fin* f = S().Get<store::Fin>(fins[0]);
+    if (f && f->edge == 0) fins.clear();
+  }
+  return fins;
+}
+
+// The vertex of an isolated loop, or 0.
+Tag IsolatedVertex(const store::Loop& l) {
+  const store::Fin* f = S().Get<store::Fin>(l.first_fin);
+  return (f && f->edge == 0) ? f->vertex : 0;
+}
+
+// Start and end vertex of a fin in the fin's direction.
+void FinEnds(const store::Fin& f, Tag& start, Tag& end) {
+  start = end = 0;
+  const store::Edge* e = S().Get<store::Edge>(f.edge);
+  if (!e) {
+    start = end = f.vertex;
+    return;
+  }
+  start = f.positive ? e->start : e->end;
+  end = f.positive ? e->end : e->start;
+}
+
+void AddUnique(TagList& out, std::unordered_set<Tag>& seen, Tag t) {
+  if (t && seen.insert(t).second) out.push_back(t);
+}
+
+// ---- Loop classification -----------------------------------------------------------------------
+
+bool VertexPos(Tag v, geom::Vec3& p) {
+  const store::Vertex* vx = S().Get<store::Vertex>(v);
+  if (!vx) return false;
+  const store::PointEnt* pt = S().Get<store::PointEnt>(vx->point);
+  if (!pt || !pt->geom) return false;
+  p = pt->geom->Pvec();
+  return true;
+}
+
+std::shared_ptr<const geom::Curve> CurveOf(Tag c) {
+  const store::CurveEnt* ce = S().Get<store::CurveEnt>(c);
+  return ce ? ce->geom : nullptr;
+}
+
+// Positions along a fin in the fin's direction, its start included and its end left out (the next
+// fin starts there). An edge without usable geometry gives its start vertex alone.
+void SampleFin(const store::Fin& f, std::vector<geom::Vec3>& out) {
+  const store::Edge* e = S().Get<store::Edge>(f.edge);
+  if (!e) return;
+  Tag vs = 0, ve = 0;
+  FinEnds(f, vs, ve);
+  std::shared_ptr<const geom::Curve> c = CurveOf(e->curve);
+  if (!c) c = CurveOf(f.curve);
+  if (!c || !c->IsEvaluable() || c->Dimension() != 3) {
+    geom::Vec3 p;
+    if (VertexPos(vs, p)) out.push_back(p);
+    return;
+  }
+  const geom::ParamInfo pi = c->Param();
+  const double period = pi.range.Length();
+  // Direction along the curve: the edge runs along the curve when its sense is '+'.
+  const bool along = (e->curve ? c->IsPositive() : true) == f.positive;
+  double t0 = 0.0, t1 = 0.0;
+  geom::Vec3 ps, pe;
+  if (vs == 0 || !VertexPos(vs, ps) || !VertexPos(ve, pe)) {
+    if (!std::isfinite(pi.range.low) || !std::isfinite(pi.range.high)) return;
+    t0 = along ? pi.range.low : pi.range.high;
+    t1 = along ? pi.range.high : pi.range.low;
+  } else {
+    if (!c->Parameterise(ps, t0) || !c->Parameterise(pe, t1)) {
+      out.push_back(ps);
+      return;
+    }
+    if (pi.periodic && period > 0.0) {
+      if (along) {
+        while (t1 <= t0 + 1e-12) t1 += period;
+        while (t1 > t0 + period + 1e-12) t1 -= period;
+      } else {
+        while (t1 >= t0 - 1e-12) t1 -= period;
+        while (t1 < t0 - period - 1e-12) t1 += period;
+      }
+    }
+  }
+  const int n = c->Kind() == geom::CurveKind::Line ? 1 : (vs == 0 ? 24 : 12);
+  for (int i = 0; i < n; ++i) {
+    geom::Vec3 p[1];
+    if (c->Eval(t0 + (t1 - t0) * i / n, 0, p)) out.push_back(p[0]);
+  }
+}
+
+// The 3-D polygon of a loop.
+std::vector<geom::Vec3> LoopPolygon(Tag loop) {
+  std::vector<geom::Vec3> pts;
+  for (Tag fin : VisibleLoopFins(loop))
+    if (const store::Fin* f = S().Get<store::Fin>(fin)) SampleFin(*f, pts);
+  return pts;
+}
+
+PK_LOOP_type_t ClassifyWithoutSurface(const store::Face& face, Tag loop) {
+  if (face.loops.size() == 1) return PK_LOOP_type_outer_c;
+  // The loop with the largest extent is taken as the likely outer boundary.
+  auto extent = [](Tag l) {
+    std::vector<geom::Vec3> pts = LoopPolygon(l);
+    if (pts.empty()) return 0.0;
+    geom::Vec3 lo = pts[0], hi = pts[0];
+    for (const geom::Vec3& p : pts) {
+      lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+      hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+    }
+    return geom::Norm(hi - lo);
+  };
+  Tag best = 0;
+  double best_extent = -1.0;
+  for (Tag l : face.loops) {
+    const double x = extent(l);
+    if (x > best_extent) best_extent = x, best = l;
+  }
+  return best == loop ? PK_LOOP_type_likely_outer_c : PK_LOOP_type_likely_inner_c;
+}
+
+PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
+  if (!l.first_fin) return PK_LOOP_type_error_c;
+  if (IsolatedVertex(l)) return PK_LOOP_type_vertex_c;
+  const store::Face* face = S().Get<store::Face>(l.face);
+  if (!face) return PK_LOOP_type_error_c;
+  const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(face->surface);
+  if (!se || !se->geom || !se->geom->IsEvaluable()) return ClassifyWithoutSurface(*face, loop);
+  const geom::Surface& surf = *se->geom;
+
+  const std::vector<geom::Vec3> pts = LoopPolygon(loop);
+  if (pts.empty()) return PK_LOOP_type_unclear_c;
+  const geom::SurfaceParamInfo spi = surf.Param();
+  const double pu = spi.u.periodic ? spi.u.range.Length() : 0.0;
+  const double pv = spi.v.periodic ? spi.v.range.Length() : 0.0;
+
+  // Parameters of the polygon, unwrapped along it in periodic directions.
+  std::vector<geom::Vec2> uv;
+  uv.reserve(pts.size() + 1);
+  for (const geom::Vec3& p : pts) {
+    geom::Vec2 q;
+    if (!surf.Parameterise(p, q)) return ClassifyWithoutSurface(*face, loop);
+    if (!uv.empty()) {
+      if (pu > 0.0) q.u += pu * std::round((uv.back().u - q.u) / pu);
+      if (pv > 0.0) q.v += pv * std::round((uv.back().v - q.v) / pv);
+    }
+    uv.push_back(q);
+  }
+  // Closing step back to the first point: a loop that winds ends a whole period away from its start.
+  geom::Vec2 close = uv.front();
+  if (pu > 0.0) close.u += pu * std::round((uv.back().u - close.u) / pu);
+  if (pv > 0.0) close.v += pv * std::round((uv.back().v - close.v) / pv);
+  const bool winds_u = pu > 0.0 && std::abs(close.u - uv.front().u) > pu * 0.5;
+  const bool winds_v = pv > 0.0 && std::abs(close.v - uv.front().v) > pv * 0.5;
+  if (winds_u || winds_v) return PK_LOOP_type_winding_c;
+  if (pts.size() < 3 && face->loops.size() > 1) {
+    // A loop that shrinks to a point (a cone apex, a pole) bounds a singularity.
+    return PK_LOOP_type_inner_sing_c;
+  }
+  double area = 0.0;
+  for (std::size_t i = 0; i < uv.size(); ++i) {
+    const geom::Vec2& a = uv[i];
+    const geom::Vec2& b = uv[(i + 1) % uv.size()];
+    area += a.u * b.v - b.u * a.v;
+  }
+  // The face lies to the left of its loops seen from the face-normal side. In (u, v) seen from the
+  // natural normal an outer loop is anticlockwise (positive area).
+  const double side = (se->geom->IsPositive() == face->positive) ? 1.0 : -1.0;
+  if (std::abs(area) <= 1e-18) {
+    return face->loops.size() == 1 ? PK_LOOP_type_outer_c : PK_LOOP_type_inner_sing_c;
+  }
+  return area * side > 0.0 ? PK_LOOP_type_outer_c : PK_LOOP_type_inner_c;
+}
+
+// Edges at a vertex in order round it where the fins allow, each with its sense (true: leaving).
+void OrientedEdgesAt(Tag vertex, const store::Vertex& v, TagList& edges, std::vector<PK_LOGICAL_t>& senses) {
+  const store::Body* body = S().Get<store::Body>(v.body);
+  if (!body) return;
+  // Every (edge, leaving) use of the vertex, in body edge order.
+  std::vector<std::pair<Tag, bool>> uses;
+  for (Tag e : body->edges) {
+    const store::Edge* edge = S().Get<store::Edge>(e);
+    if (!edge) continue;
+    if (edge->start == vertex) uses.emplace_back(e, true);
+    if (edge->end == vertex) uses.emplace_back(e, false);
+  }
+  std::vector<bool> done(uses.size(), false);
+  auto index_of = [&](Tag e, bool leaving) -> int {
+    for (std::size_t i = 0; i < uses.size(); ++i)
+      if (uses[i].first == e && uses[i].second == leaving) return static_cast<int>(i);
+    return -1;
+  };
+  // Round a manifold vertex: from a fin that arrives at the vertex, the next fin of its loop leaves it;
+  // that edge's partner fin arrives again, and so on until the fan closes or opens.
+  for (std::size_t seed = 0; seed < uses.size(); ++seed) {
+    if (done[seed]) continue;
+    int cur = static_cast<int>(seed);
+    for (std::size_t guard = 0; guard <= uses.size() && cur >= 0 && !done[cur]; ++guard) {
+      done[cur] = true;
+      edges.push_back(uses[cur].first);
+      senses.push_back(uses[cur].second ? PK_LOGICAL_true : PK_LOGICAL_false);
+      // A fin of this edge that arrives at the vertex.
+      const store::Edge* edge = S().Get<store::Edge>(uses[cur].first);
+      int next = -1;
+      for (Tag fin : store::EdgeFins(S(), uses[cur].first)) {
+        const store::Fin* f = S().Get<store::Fin>(fin);
+        if (!f) continue;
+        const Tag arrive = f->positive ? edge->end : edge->start;
+        const bool arrives_here = arrive == vertex && ((f->positive ? false : true) == uses[cur].second);
+        if (!arrives_here) continue;
+        const store::Fin* nf = S().Get<store::Fin>(f->forward);
+        if (!nf || !nf->edge) continue;
+        const store::Edge* ne = S().Get<store::Edge>(nf->edge);
+        if (!ne) continue;
+        const bool leaving = nf->positive ? ne->start == vertex : ne->end == vertex;
+        if (!leaving) continue;
+        next = index_of(nf->edge, nf->positive);
+        break;
+      }
+      cur = next;
+    }
+  }
+}
+
+// The entities that a topological entity contains, itself included.
+TagList ContainedEntities(Tag topol, PK_CLASS_t cls) {
+  TagList out;
+  std::unordered_set<Tag> seen;
+  auto add = [&](Tag t) {
+    if (t && seen.insert(t).second) out.push_back(t);
+  };
+  auto add_loop = [&](Tag l) {
+    add(l);
+    for (Tag fin : store::LoopFins(S(), l)) {
+      add(fin);
+      if (const store::Fin* f = S().Get<store::Fin>(fin)) {
+        add(f->edge);
+        Tag a = 0, b = 0;
+        FinEnds(*f, a, b);
+        add(a);
+        add(b);
+      }
+    }
+  };
+  switch (cls) {
+    case PK_CLASS_body:
+      for (Tag t : store::PartRecords(S(), topol))
+        if (!S().Get<store::Attrib>(t)) add(t);
+      break;
+    case PK_CLASS_region: {
+      add(topol);
+      const store::Region* r = S().Get<store::Region>(topol);
+      for (Tag sh : r->shells) {
+        add(sh);
+        const store::Shell* shell = S().Get<store::Shell>(sh);
+        if (!shell) continue;
+        for (const TagList* faces : {&shell->back_faces, &shell->front_faces})
+          for (Tag f : *faces) {
+            add(f);
+            if (const store::Face* face = S().Get<store::Face>(f))
+              for (Tag l : face->loops) add_loop(l);
+          }
+        for (Tag e : shell->wire_edges) add(e);
+        add(shell->acorn_vertex);
+      }
+      break;
+    }
+    case PK_CLASS_shell: {
+      add(topol);
+      const store::Shell* shell = S().Get<store::Shell>(topol);
+      for (const TagList* faces : {&shell->back_faces, &shell->front_faces})
+        for (Tag f : *faces) {
+          add(f);
+          if (const store::Face* face = S().Get<store::Face>(f))
+            for (Tag l : face->loops) add_loop(l);
+        }
+      for (Tag e : shell->wire_edges) add(e);
+      add(shell->acorn_vertex);
+      break;
+    }
+    case PK_CLASS_face:
+      add(topol);
+      for (Tag l : S().Get<store::Face>(topol)->loops) add_loop(l);
+      break;
+    case PK_CLASS_loop: add_loop(topol); break;
+    case PK_CLASS_edge: {
+      add(topol);
+      const store::Edge* e = S().Get<store::Edge>(topol);
+      for (Tag f : store::EdgeFins(S(), topol)) add(f);
+      add(e->start);
+      add(e->end);
+      break;
+    }
+    case PK_CLASS_fin: {
+      add(topol);
+      const store::Fin* f = S().Get<store::Fin>(topol);
+      add(f->edge);
+      Tag a = 0, b = 0;
+      FinEnds(*f, a, b);
+      add(a);
+      add(b);
+      break;
+    }
+    default: add(topol); break;
+  }
+  return out;
+}
+
+// The common start of a query: the record of `tag` as T, or an error through Fail.
+#define PK_LOOKUP(T, var, fn, tag)                            \
+  PK_ERROR_code_t lookup_err_##var = 0;                       \
+  const T* var = Lookup<T>(fn, tag, &lookup_err_##var);       \
+  if (!var) return lookup_err_##var
+
+#define PK_NEED(ptr, fn, argno) \
+  if (!(ptr)) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, argno)
+
+template <class F>
+PK_ERROR_code_t ListQuery(const char* fn, int* n, PK_ENTITY_t** out, F&& make) {
+  PK_NEED(n, fn, 2);
+  return Guard(fn, [&] {
+    const TagList list = make();
+    HandOut(list, n, out);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // namespace
+
+extern "C" {
+
+// ---- Bodies ---------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_BODY_ask_type(PK_BODY_t body, PK_BODY_type_t* body_type) {
+  const char* fn = "PK_BODY_ask_type";
+  PK_NEED(body_type, fn, 2);
+  PK_LOOKUP(store::Body, b, fn, body);
+  PK_BODY_type_t t = PK_BODY_type_general_c;
+  switch (b->body_type) {
+    case store::BodyType::Solid: t = PK_BODY_type_solid_c; break;
+    case store::BodyType::Sheet: t = PK_BODY_type_sheet_c; break;
+    case store::BodyType::Wire: t = PK_BODY_type_wire_c; break;
+    case store::BodyType::Acorn: t = PK_BODY_type_acorn_c; break;
+    case store::BodyType::Minimum: t = PK_BODY_type_minimum_c; break;
+    case store::BodyType::Empty: t = PK_BODY_type_empty_c; break;
+    case store::BodyType::General: t = PK_BODY_type_general_c; break;
+  }
+  if (b->faces.empty() && b->edges.empty()) {
+    // Bodies of vertices alone: one vertex is a minimum body, several an acorn body.
+    if (b->vertices.empty()) t = PK_BODY_type_empty_c;
+    else if (b->body_type == store::BodyType::Wire || b->body_type == store::BodyType::Acorn ||
+             b->body_type == store::BodyType::Minimum)
+      t = b->vertices.size() == 1 ? PK_BODY_type_minimum_c : PK_BODY_type_acorn_c;
+  }
+  *body_type = t;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_BODY_ask_faces(PK_BODY_t body, int* n_faces, PK_FACE_t** faces) {
+  const char* fn = "PK_BODY_ask_faces";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_faces, faces, [&] { return b->faces; });
+}
+
+PK_ERROR_code_t PK_BODY_ask_first_face(PK_BODY_t body, PK_FACE_t* first_face) {
+  const char* fn = "PK_BODY_ask_first_face";
+  PK_NEED(first_face, fn, 2);
+  PK_LOOKUP(store::Body, b, fn, body);
+  *first_face = b->faces.empty() ? PK_ENTITY_null : b->faces.front();
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_BODY_ask_edges(PK_BODY_t body, int* n_edges, PK_EDGE_t** edges) {
+  const char* fn = "PK_BODY_ask_edges";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_edges, edges, [&] { return b->edges; });
+}
+
+PK_ERROR_code_t PK_BODY_ask_first_edge(PK_BODY_t body, PK_EDGE_t* first_edge) {
+  const char* fn = "PK_BODY_ask_first_edge";
+  PK_NEED(first_edge, fn, 2);
+  PK_LOOKUP(store::Body, b, fn, body);
+  *first_edge = b->edges.empty() ? PK_ENTITY_null : b->edges.front();
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_BODY_ask_vertices(PK_BODY_t body, int* n_vertices, PK_VERTEX_t** vertices) {
+  const char* fn = "PK_BODY_ask_vertices";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_vertices, vertices, [&] { return b->vertices; });
+}
+
+PK_ERROR_code_t PK_BODY_ask_loops(PK_BODY_t body, int* n_loops, PK_LOOP_t** loops) {
+  const char* fn = "PK_BODY_ask_loops";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_loops, loops, [&] {
+    TagList out;
+    for (Tag f : b->faces)
+      if (const store::Face* face = S().Get<store::Face>(f)) out.insert(out.end(), face->loops.begin(), face->loops.end());
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_ask_fins(PK_BODY_t body, int* n_fins, PK_FIN_t** fins) {
+  const char* fn = "PK_BODY_ask_fins";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_fins, fins, [&] {
+    TagList out;
+    for (Tag f : b->faces)
+      if (const store::Face* face = S().Get<store::Face>(f))
+        for (Tag l : face->loops) {
+          const TagList lf = VisibleLoopFins(l);
+          out.insert(out.end(), lf.begin(), lf.end());
+        }
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_ask_regions(PK_BODY_t body, int* n_regions, PK_REGION_t** regions) {
+  const char* fn = "PK_BODY_ask_regions";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_regions, regions, [&] { return b->regions; });
+}
+
+PK_ERROR_code_t PK_BODY_ask_shells(PK_BODY_t body, int* n_shells, PK_SHELL_t** shells) {
+  const char* fn = "PK_BODY_ask_shells";
+  PK_LOOKUP(store::Body, b, fn, body);
+  return ListQuery(fn, n_shells, shells, [&] {
+    TagList out;
+    for (Tag r : b->regions)
+      if (const store::Region* reg = S().Get<store::Region>(r)) out.insert(out.end(), reg->shells.begin(), reg->shells.end());
+    return out;
+  });
+}
+
+// ---- Regions and shells ------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_REGION_ask_body(PK_REGION_t region, PK_BODY_t* body) {
+  const char* fn = "PK_REGION_ask_body";
+  PK_NEED(body, fn, 2);
+  PK_LOOKUP(store::Region, r, fn, region);
+  *body = r->body;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_REGION_ask_shells(PK_REGION_t region, int* n_shells, PK_SHELL_t** shells) {
+  const char* fn = "PK_REGION_ask_shells";
+  PK_LOOKUP(store::Region, r, fn, region);
+  return ListQuery(fn, n_shells, shells, [&] { return r->shells; });
+}
+
+PK_ERROR_code_t PK_REGION_is_solid(PK_REGION_t region, PK_LOGICAL_t* is_solid) {
+  const char* fn = "PK_REGION_is_solid";
+  PK_NEED(is_solid, fn, 2);
+  PK_LOOKUP(store::Region, r, fn, region);
+  *is_solid = r->solid ? PK_LOGICAL_true : PK_LOGICAL_false;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_SHELL_ask_body(PK_SHELL_t shell, PK_BODY_t* body) {
+  const char* fn = "PK_SHELL_ask_body";
+  PK_NEED(body, fn, 2);
+  PK_LOOKUP(store::Shell, sh, fn, shell);
+  *body = sh->body;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_SHELL_ask_region(PK_SHELL_t shell, PK_REGION_t* region) {
+  const char* fn = "PK_SHELL_ask_region";
+  PK_NEED(region, fn, 2);
+  PK_LOOKUP(store::Shell, sh, fn, shell);
+  *region = sh->region;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_SHELL_ask_oriented_faces(PK_SHELL_t shell, int* n_faces, PK_FACE_t** faces,
+                                            PK_LOGICAL_t** orients) {
+  const char* fn = "PK_SHELL_ask_oriented_faces";
+  PK_NEED(n_faces, fn, 2);
+  PK_LOOKUP(store::Shell, sh, fn, shell);
+  return Guard(fn, [&] {
+    TagList out;
+    std::vector<PK_LOGICAL_t> senses;
+    std::unordered_set<Tag> seen;
+    for (Tag f : sh->back_faces)
+      if (seen.insert(f).second) out.push_back(f), senses.push_back(PK_LOGICAL_true);
+    for (Tag f : sh->front_faces)
+      if (seen.insert(f).second) out.push_back(f), senses.push_back(PK_LOGICAL_false);
+    HandOut(out, n_faces, faces);
+    if (orients) HandOut(senses, nullptr, orients);
+    return PK_ERROR_no_errors;
+  });
+}
+
+// ---- Faces --------------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_FACE_ask_body(PK_FACE_t face, PK_BODY_t* body) {
+  const char* fn = "PK_FACE_ask_body";
+  PK_NEED(body, fn, 2);
+  PK_LOOKUP(store::Face, f, fn, face);
+  *body = f->body;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FACE_ask_loops(PK_FACE_t face, int* n_loops, PK_LOOP_t** loops) {
+  const char* fn = "PK_FACE_ask_loops";
+  PK_LOOKUP(store::Face, f, fn, face);
+  return ListQuery(fn, n_loops, loops, [&] { return f->loops; });
+}
+
+PK_ERROR_code_t PK_FACE_ask_first_loop(PK_FACE_t face, PK_LOOP_t* first_loop) {
+  const char* fn = "PK_FACE_ask_first_loop";
+  PK_NEED(first_loop, fn, 2);
+  PK_LOOKUP(store::Face, f, fn, face);
+  *first_loop = f->loops.empty() ? PK_ENTITY_null : f->loops.front();
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FACE_ask_next_in_body(PK_FACE_t face, PK_FACE_t* next_face) {
+  const char* fn = "PK_FACE_ask_next_in_body";
+  PK_NEED(next_face, fn, 2);
+  PK_LOOKUP(store::Face, f, fn, face);
+  const store::Body* b = S().Get<store::Body>(f->body);
+  Tag next = 0;
+  if (b) {
+    auto it = std::find(b->faces.begin(), b->faces.end(), face);
+    if (it != b->faces.end() && it + 1 != b->faces.end()) next = *(it + 1);
+  }
+  *next_face = next;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FACE_ask_edges(PK_FACE_t face, int* n_edges, PK_EDGE_t** edges) {
+  const char* fn = "PK_FACE_ask_edges";
+  PK_LOOKUP(store::Face, f, fn, face);
+  return ListQuery(fn, n_edges, edges, [&] {
+    TagList out;
+    std::unordered_set<Tag> seen;
+    for (Tag l : f->loops)
+      for (Tag fin : VisibleLoopFins(l))
+        if (const store::Fin* fr = S().Get<store::Fin>(fin)) AddUnique(out, seen, fr->edge);
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_FACE_ask_vertices(PK_FACE_t face, int* n_vertices, PK_VERTEX_t** vertices) {
+  const char* fn = "PK_FACE_ask_vertices";
+  PK_LOOKUP(store::Face, f, fn, face);
+  return ListQuery(fn, n_vertices, vertices, [&] {
+    TagList out;
+    std::unordered_set<Tag> seen;
+    for (Tag l : f->loops)
+      for (Tag fin : store::LoopFins(S(), l))
+        if (const store::Fin* fr = S().Get<store::Fin>(fin)) {
+          Tag a = 0, b = 0;
+          FinEnds(*fr, a, b);
+          AddUnique(out, seen, a);
+        }
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_FACE_ask_shells(PK_FACE_t face, PK_SHELL_t* back_shell, PK_SHELL_t* front_shell) {
+  const char* fn = "PK_FACE_ask_shells";
+  PK_LOOKUP(store::Face, f, fn, face);
+  if (back_shell) *back_shell = f->back_shell;
+  if (front_shell) *front_shell = f->front_shell;
+  return PK_ERROR_no_errors;
+}
+
+// ---- Loops -------------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_LOOP_ask_type(PK_LOOP_t loop, PK_LOOP_type_t* loop_type) {
+  const char* fn = "PK_LOOP_ask_type";
+  PK_NEED(loop_type, fn, 2);
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  return Guard(fn, [&] {
+    *loop_type = ClassifyLoop(*l, loop);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_LOOP_ask_fins(PK_LOOP_t loop, int* n_fins, PK_FIN_t** fins) {
+  const char* fn = "PK_LOOP_ask_fins";
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  (void)l;
+  return ListQuery(fn, n_fins, fins, [&] { return VisibleLoopFins(loop); });
+}
+
+PK_ERROR_code_t PK_LOOP_ask_face(PK_LOOP_t loop, PK_FACE_t* face) {
+  const char* fn = "PK_LOOP_ask_face";
+  PK_NEED(face, fn, 2);
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  *face = l->face;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_LOOP_ask_first_fin(PK_LOOP_t loop, PK_FIN_t* first_fin) {
+  const char* fn = "PK_LOOP_ask_first_fin";
+  PK_NEED(first_fin, fn, 2);
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  *first_fin = IsolatedVertex(*l) ? PK_ENTITY_null : l->first_fin;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_LOOP_ask_next_in_face(PK_LOOP_t loop, PK_LOOP_t* next_loop) {
+  const char* fn = "PK_LOOP_ask_next_in_face";
+  PK_NEED(next_loop, fn, 2);
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  Tag next = 0;
+  if (const store::Face* f = S().Get<store::Face>(l->face)) {
+    auto it = std::find(f->loops.begin(), f->loops.end(), loop);
+    if (it != f->loops.end() && it + 1 != f->loops.end()) next = *(it + 1);
+  }
+  *next_loop = next;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_LOOP_ask_edges(PK_LOOP_t loop, int* n_edges, PK_EDGE_t** edges) {
+  const char* fn = "PK_LOOP_ask_edges";
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  (void)l;
+  return ListQuery(fn, n_edges, edges, [&] {
+    TagList out;
+    for (Tag fin : VisibleLoopFins(loop))
+      if (const store::Fin* f = S().Get<store::Fin>(fin)) out.push_back(f->edge);
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_LOOP_ask_vertices(PK_LOOP_t loop, int* n_vertices, PK_VERTEX_t** vertices) {
+  const char* fn = "PK_LOOP_ask_vertices";
+  PK_LOOKUP(store::Loop, l, fn, loop);
+  return ListQuery(fn, n_vertices, vertices, [&] {
+    TagList out;
+    if (Tag v = IsolatedVertex(*l)) {
+      out.push_back(v);
+      return out;
+    }
+    for (Tag fin : VisibleLoopFins(loop))
+      if (const store::Fin* f = S().Get<store::Fin>(fin)) {
+        Tag a = 0, b = 0;
+        FinEnds(*f, a, b);
+        if (a) out.push_back(a);
+      }
+    return out;
+  });
+}
+
+// ---- Fins ---------------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_FIN_ask_edge(PK_FIN_t fin, PK_EDGE_t* edge) {
+  const char* fn = "PK_FIN_ask_edge";
+  PK_NEED(edge, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *edge = f->edge;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_loop(PK_FIN_t fin, PK_LOOP_t* loop) {
+  const char* fn = "PK_FIN_ask_loop";
+  PK_NEED(loop, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *loop = f->loop;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_face(PK_FIN_t fin, PK_FACE_t* face) {
+  const char* fn = "PK_FIN_ask_face";
+  PK_NEED(face, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  const store::Loop* l = S().Get<store::Loop>(f->loop);
+  *face = l ? l->face : PK_ENTITY_null;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_next_in_loop(PK_FIN_t fin, PK_FIN_t* next_fin) {
+  const char* fn = "PK_FIN_ask_next_in_loop";
+  PK_NEED(next_fin, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *next_fin = f->forward;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_previous_in_loop(PK_FIN_t fin, PK_FIN_t* previous_fin) {
+  const char* fn = "PK_FIN_ask_previous_in_loop";
+  PK_NEED(previous_fin, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *previous_fin = f->backward;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_next_of_edge(PK_FIN_t fin, PK_FIN_t* next_fin) {
+  const char* fn = "PK_FIN_ask_next_of_edge";
+  PK_NEED(next_fin, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *next_fin = f->edge ? f->other : fin;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_ask_vertices(PK_FIN_t fin, PK_VERTEX_t vertices[2]) {
+  const char* fn = "PK_FIN_ask_vertices";
+  PK_NEED(vertices, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  Tag a = 0, b = 0;
+  FinEnds(*f, a, b);
+  vertices[0] = a;
+  vertices[1] = b;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_is_positive(PK_FIN_t fin, PK_LOGICAL_t* is_positive) {
+  const char* fn = "PK_FIN_is_positive";
+  PK_NEED(is_positive, fn, 2);
+  PK_LOOKUP(store::Fin, f, fn, fin);
+  *is_positive = f->positive ? PK_LOGICAL_true : PK_LOGICAL_false;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FIN_is_poistive(PK_FIN_t fin, PK_LOGICAL_t* is_positive) {
+  return PK_FIN_is_positive(fin, is_positive);
+}
+
+// ---- Edges --------------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_EDGE_ask_type(PK_EDGE_t edge, PK_EDGE_type_t* edge_type) {
+  const char* fn = "PK_EDGE_ask_type";
+  PK_NEED(edge_type, fn, 2);
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  const std::size_t n = store::EdgeFins(S(), edge).size();
+  edge_type->vertex_type = e->start == 0 ? PK_EDGE_type_ring_c
+                           : e->start == e->end ? PK_EDGE_type_closed_c
+                                                : PK_EDGE_type_open_c;
+  edge_type->fins_type = n == 0 ? PK_EDGE_type_wireframe_c
+                         : n == 1 ? PK_EDGE_type_laminar_c
+                         : n == 2 ? PK_EDGE_type_normal_c
+                                  : PK_EDGE_type_general_c;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_EDGE_ask_fins(PK_EDGE_t edge, int* n_fins, PK_FIN_t** fins) {
+  const char* fn = "PK_EDGE_ask_fins";
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  (void)e;
+  return ListQuery(fn, n_fins, fins, [&] { return store::EdgeFins(S(), edge); });
+}
+
+PK_ERROR_code_t PK_EDGE_ask_first_fin(PK_EDGE_t edge, PK_FIN_t* first_fin) {
+  const char* fn = "PK_EDGE_ask_first_fin";
+  PK_NEED(first_fin, fn, 2);
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  *first_fin = e->first_fin;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_EDGE_ask_faces(PK_EDGE_t edge, int* n_faces, PK_FACE_t** faces) {
+  const char* fn = "PK_EDGE_ask_faces";
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  (void)e;
+  return ListQuery(fn, n_faces, faces, [&] {
+    TagList out;
+    std::unordered_set<Tag> seen;
+    for (Tag fin : store::EdgeFins(S(), edge))
+      if (const store::Fin* f = S().Get<store::Fin>(fin))
+        if (const store::Loop* l = S().Get<store::Loop>(f->loop)) AddUnique(out, seen, l->face);
+    return out;
+  });
+}
+
+PK_ERROR_code_t PK_EDGE_ask_vertices(PK_EDGE_t edge, PK_VERTEX_t vertices[2]) {
+  const char* fn = "PK_EDGE_ask_vertices";
+  PK_NEED(vertices, fn, 2);
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  vertices[0] = e->start;
+  vertices[1] = e->end;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_EDGE_ask_body(PK_EDGE_t edge, PK_BODY_t* body) {
+  const char* fn = "PK_EDGE_ask_body";
+  PK_NEED(body, fn, 2);
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  *body = e->body;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_EDGE_ask_precision(PK_EDGE_t edge, double* precision) {
+  const char* fn = "PK_EDGE_ask_precision";
+  PK_NEED(precision, fn, 2);
+  PK_LOOKUP(store::Edge, e, fn, edge);
+  *precision = e->tolerance > 0.0 ? e->tolerance : S().precision();
+  return PK_ERROR_no_errors;
+}
+
+// ---- Vertices -----------------------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_VERTEX_ask_point(PK_VERTEX_t vertex, PK_POINT_t* point) {
+  const char* fn = "PK_VERTEX_ask_point";
+  PK_NEED(point, fn, 2);
+  PK_LOOKUP(store::Vertex, v, fn, vertex);
+  *point = v->point;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_body(PK_VERTEX_t vertex, PK_BODY_t* body) {
+  const char* fn = "PK_VERTEX_ask_body";
+  PK_NEED(body, fn, 2);
+  PK_LOOKUP(store::Vertex, v, fn, vertex);
+  *body = v->body;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_oriented_edges(PK_VERTEX_t vertex, int* n_edges, PK_EDGE_t** edges,
+                                             PK_LOGICAL_t** senses) {
+  const char* fn = "PK_VERTEX_ask_oriented_edges";
+  PK_NEED(n_edges, fn, 2);
+  PK_LOOKUP(store::Vertex, v, fn, vertex);
+  return Guard(fn, [&] {
+    TagList list;
+    std::vector<PK_LOGICAL_t> sense;
+    OrientedEdgesAt(vertex, *v, list, sense);
+    HandOut(list, n_edges, edges);
+    if (senses) HandOut(sense, nullptr, senses);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_precision(PK_VERTEX_t vertex, double* precision) {
+  const char* fn = "PK_VERTEX_ask_precision";
+  PK_NEED(precision, fn, 2);
+  PK_LOOKUP(store::Vertex, v, fn, vertex);
+  *precision = v->tolerance > 0.0 ? v->tolerance : S().precision();
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_VERTEX_ask_faces(PK_VERTEX_t vertex, int* n_faces, PK_FACE_t** faces) {
+  const char* fn = "PK_VERTEX_ask_faces";
+  PK_LOOKUP(store::Vertex, v, fn, vertex);
+  return ListQuery(fn, n_faces, faces, [&] {
+    TagList out;
+    std::unordered_set<Tag> seen;
+    const store::Body* b = S().Get<store::Body>(v->body);
+    if (!b) return out;
+    for (Tag f : b->faces) {
+      const store::Face* face = S().Get<store::Face>(f);
+      if (!face) continue;
+      for (Tag l : face->loops)
+        for (Tag fin : store::LoopFins(S(), l))
+          if (const store::Fin* fr = S().Get<store::Fin>(fin)) {
+            Tag a = 0, c = 0;
+            FinEnds(*fr, a, c);
+            if (a == vertex || c == vertex) AddUnique(out, seen, f);
+          }
+    }
+    return out;
+  });
+}
+
+// ---- Attributes on topology ---------------------------------------------------------------------------
+
+PK_ERROR_code_t PK_TOPOL_ask_entities_by_attdef(PK_TOPOL_t topol, PK_ATTDEF_t attdef, int* n_entities,
+                                                PK_ENTITY_t** entities) {
+  const char* fn = "PK_TOPOL_ask_entities_by_attdef";
+  PK_NEED(n_entities, fn, 3);
+  PK_CLASS_t cls = PK_CLASS_null;
+  if (PK_ERROR_code_t e = CheckEntity(fn, topol, PK_CLASS_topol, &cls)) return e;
+  if (PK_ERROR_code_t e = CheckEntity(fn, attdef, PK_CLASS_attdef, nullptr, 2)) return e;
+  return Guard(fn, [&] {
+    TagList out;
+    for (Tag t : ContainedEntities(topol, cls)) {
+      const store::Record* r = S().Find(t);
+      if (!r) continue;
+      for (Tag a : store::HeaderOf(*r).attribs)
+        if (const store::Attrib* at = S().Get<store::Attrib>(a); at && at->attdef == attdef) {
+          out.push_back(t);
+          break;
+        }
+    }
+    HandOut(out, n_entities, entities);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,107 @@
+// The bridge between the B-rep store and OCCT shapes.
+//
+// BodyToShape turns a body of the store into a TopoDS_Shape that OCCT algorithms accept: ring edges get
+// a vertex, faces on closed surfaces get the seam edges OCCT needs (splitting an edge where a seam must
+// end inside it), faces that reach a pole or a cone apex get a degenerate edge there, every edge gets
+// p-curves on its non-planar faces, isolated (vertex) loops become internal vertices, and face and fin
+// senses become OCCT orientations. The ShapeMap it fills says which store entity every OCCT sub-shape
+// stands for.
+//
+// ShapeToBody turns an OCCT shape into a body of the store: seams are removed, degenerate edges become
+// apex loops (cone tips) or disappear (smooth poles), vertices that only split an edge on one smooth
+// curve are merged away (a closed edge left with a vertex of its own becomes a ring edge), faces on one
+// OCCT surface that meet along edges are merged when they do so cleanly, and OCCT geometry becomes the
+// store's geometry records. Given the map of the shape an algorithm started from and the algorithm's
+// history, every face, edge and vertex that survives or is modified keeps its tag and attributes (a
+// split one keeps its tag on one piece); only really new entities get new tags.
+//
+// Internal to the kernel layer: includes OCCT headers.
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepTools_History.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Shape.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_types.h"
+#include "pk/bridge/Status.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk::bridge {
+
+using store::Tag;
+
+// Which store entity every OCCT sub-shape of a converted body stands for, and back.
+struct ShapeMap {
+  Tag body = 0;
+  TopoDS_Shape shape;  // the whole body: a solid, a shell, a compound...
+
+  // Regions (solid regions: TopoDS_Solid), shells, faces (oriented so that the OCCT face normal is the
+  // store face's normal) and vertices.
+  std::unordered_map<Tag, TopoDS_Shape> shapes;
+  // The OCCT edges of each store edge, in the edge's direction and each oriented along it: usually one;
+  // several where a seam ends inside the edge. An apex edge maps to the degenerate edge at the apex.
+  std::unordered_map<Tag, std::vector<TopoDS_Edge>> edges;
+  // Every mapped sub-shape (faces, edges, vertices, shells, solids; orientation ignored) to its tag.
+  // Seams, degenerate edges at poles and the vertices added for OCCT are not in it.
+  TopTools_DataMapOfShapeInteger tags;
+
+  // The store surface or curve an OCCT surface or curve handle was made from, so that geometry which
+  // comes back unchanged keeps its record.
+  struct GeomUse {
+    Tag tag = 0;
+    opencascade::handle<Standard_Transient> handle;  // keeps the key alive
+    int normal_sign = 1;  // surfaces: +1 when the record's natural normal is along OCCT's
+  };
+  std::unordered_map<const Standard_Transient*, GeomUse> geometry;
+
+  // The tag a sub-shape stands for (0 when none).
+  Tag TagOf(const TopoDS_Shape& s) const;
+  // The shape of a region, shell, face or vertex, or the first OCCT edge of an edge (null when none).
+  TopoDS_Shape ShapeOf(Tag t) const;
+};
+
+// Converts a body of the store. Errors: PK_ERROR_wrong_entity (not a body), PK_ERROR_missing_geom,
+// PK_ERROR_bad_geometry (geometry OCCT cannot hold or a face whose boundary cannot be laid out on its
+// surface).
+Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map);
+
+struct FromShapeOptions {
+  Tag partition = 0;  // the partition of a new body (0 = the current one)
+  // Rebuild this body in place: it keeps its tag, its attributes, groups and construction geometry;
+  // its topology and boundary geometry are replaced.
+  Tag replace = 0;
+  // The map of the shape the algorithm started from (normally from BodyToShape of `replace`), and the
+  // algorithm's history from that shape to the new one. Without a history, sub-shapes of the old map
+  // that occur unchanged in the new shape keep their tags.
+  const ShapeMap* old_map = nullptr;
+  const BRepTools_History* history = nullptr;
+  // Merge faces that lie on one OCCT surface and share edges, when the merged face has clean loops.
+  bool merge_faces = true;
+  // Merge edges split by vertices that bound nothing else (on one smooth curve), and make closed
+  // edges whose vertex bounds nothing else into ring edges. Vertices that keep a tag are kept.
+  bool merge_edges = true;
+};
+
+// Converts a shape into a body: solids give a solid body (one solid region per solid), shells and
+// faces a sheet body, wires and edges a wire body. On failure the store is left as it was.
+// Errors: PK_ERROR_bad_value (an empty shape or one mixing dimensions), PK_ERROR_bad_geometry
+// (geometry the format cannot hold), PK_ERROR_wrong_entity (replace is not a body).
+Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options,
+                   Tag& body, ShapeMap* map = nullptr);
+
+// The definition of the face and entity name attribute (SDL/TYSA_NAME: one string field), made in the
+// session when it does not exist yet.
+Tag NameAttDef(store::Session& session);
+
+}  // namespace kivu::pk::bridge

@@ -1,0 +1,1442 @@
+// OCCT shape -> body of the store.
+//
+// The shape is first read into a small intermediate topology (vertices, edges, fins, loops, faces,
+// shells, lumps) in which OCCT's artefacts are undone: seam edges are dropped and the wire pieces
+// between them joined into the store's loops, degenerate edges become apex loops or vanish, faces on
+// one OCCT surface are merged, and vertices that only split one smooth curve are merged away. Tags are
+// then claimed from the old map and the history, all geometry is converted, and only then is the store
+// changed, so that a failure leaves it as it was.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepClass3d.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Lin.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/bridge/Bridge.h"
+#include "pk/bridge/BridgeUtil.h"
+#include "pk/bridge/RecordFromOcct.h"
+#include "pk/geometry/Point.h"
+#include "pk/store/Builder.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::bridge {
+
+template <class T>
+using Handle = opencascade::handle<T>;
+
+Tag ShapeMap::TagOf(const TopoDS_Shape& s) const {
+  if (s.IsNull()) return 0;
+  const int* t = tags.Seek(s);
+  return t ? *t : 0;
+}
+
+TopoDS_Shape ShapeMap::ShapeOf(Tag t) const {
+  if (auto it = shapes.find(t); it != shapes.end()) return it->second;
+  if (auto it = edges.find(t); it != edges.end() && !it->second.empty()) return it->second.front();
+  return TopoDS_Shape();
+}
+
+Tag NameAttDef(store::Session& s) {
+  if (const store::AttDef* d = s.FindAttDefByName("SDL/TYSA_NAME")) return d->tag;
+  store::AttDef def;
+  def.name = "SDL/TYSA_NAME";
+  def.type_id = 8017;
+  // Names stay with their owner when it is transformed, split or changed; on a merge the survivor's
+  // name is kept.
+  def.actions.fill(static_cast<int>(store::AttAction::DoNothing));
+  for (store::OwnerIndex o : {store::OwnerIndex::Assembly, store::OwnerIndex::Instance, store::OwnerIndex::Body,
+                              store::OwnerIndex::Shell, store::OwnerIndex::Face, store::OwnerIndex::Loop,
+                              store::OwnerIndex::Edge, store::OwnerIndex::Vertex, store::OwnerIndex::Group,
+                              store::OwnerIndex::Surface, store::OwnerIndex::Curve, store::OwnerIndex::Point,
+                              store::OwnerIndex::Region, store::OwnerIndex::Extra14})
+    def.legal_owners[static_cast<int>(o)] = true;
+  def.field_types = {store::FieldType::String};
+  return s.AddAttDef(std::move(def));
+}
+
+namespace {
+
+// ---- Intermediate topology --------------------------------------------------------------------------
+
+struct IrVertex {
+  gp_Pnt p;
+  double tol = 0.0;
+  std::vector<TopoDS_Shape> sources;
+  Tag tag = 0;
+};
+
+struct IrEdge {
+  Handle(Geom_Curve) curve;       // global coordinates; null for an apex edge
+  const Standard_Transient* key = nullptr;  // the OCCT curve handle as the edge holds it (identity location)
+  TopLoc_Location loc;
+  const Standard_Transient* raw = nullptr;  // the OCCT curve handle before any location
+  double t0 = 0.0, t1 = 0.0;      // parameters at the start and end (t0 < t1)
+  int v0 = -1, v1 = -1;           // start and end vertex; -1 for a ring edge
+  double tol = 0.0;
+  bool apex = false;
+  bool alive = true;
+  std::vector<std::pair<TopoDS_Edge, bool>> pieces;  // OCCT edges, and whether each runs along this edge
+  std::vector<int> fins;
+  Tag tag = 0;
+};
+
+struct IrFin {
+  int edge = -1;       // -1 for the fin of an isolated loop
+  bool positive = true;
+  int loop = -1;
+  int vertex = -1;     // isolated loops
+  Tag tag = 0;
+};
+
+struct IrLoop {
+  int face = -1;
+  std::vector<int> fins;  // ring order
+  bool alive = true;
+  Tag tag = 0;
+};
+
+struct IrFace {
+  TopoDS_Face occ;           // oriented as in its shell
+  Handle(Geom_Surface) surf; // global coordinates
+  const Standard_Transient* raw = nullptr;
+  TopLoc_Location loc;
+  bool reversed = false;     // OCCT face normal against the surface's natural normal
+  std::vector<int> loops;
+  int shell = -1;
+  bool alive = true;
+  std::vector<TopoDS_Shape> sources;
+  Tag tag = 0;
+};
+
+struct IrShell {
+  TopoDS_Shape occ;
+  std::vector<int> faces;
+  std::vector<int> wire_edges;
+  int lump = -1;
+  bool outer = true;
+  Tag tag = 0;       // the shell on the back of its faces
+  Tag front = 0;     // solids: the void shell on the front
+};
+
+struct IrLump {
+  TopoDS_Shape occ;
+  std::vector<int> shells;
+  Tag tag = 0;
+};
+
+Handle(Geom_Surface) GlobalSurface(const Handle(Geom_Surface)& s, const TopLoc_Location& loc) {
+  if (loc.IsIdentity()) return s;
+  return Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
+}
+
+// Whether the surface is smooth round the point where a degenerate edge collapses: a pole of a sphere
+// is, the apex of a cone is not.
+bool SmoothAtDegenerate(const TopoDS_Edge& e, const TopoDS_Face& f, const Handle(Geom_Surface)& s) {
+  double a = 0, b = 0;
+  Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, a, b);
+  if (pc.IsNull() || s.IsNull()) return true;
+  double u1, u2, v1, v2;
+  s->Bounds(u1, u2, v1, v2);
+  const gp_Pnt2d p0 = pc->Value(a), p1 = pc->Value(b);
+  const bool along_u = std::fabs(p1.X() - p0.X()) >= std::fabs(p1.Y() - p0.Y());
+  const double span = along_u ? (Precision::IsInfinite(v2 - v1) ? 1.0 : v2 - v1)
+                              : (Precision::IsInfinite(u2 - u1) ? 1.0 : u2 - u1);
+  const double delta = 1e-4 * span;
+  for (int side : {1, -1}) {
+    std::vector<gp_Dir> normals;
+    for (int k = 0; k <= 4; ++k) {
+      const gp_Pnt2d q = pc->Value(a + (b - a) * k / 4.0);
+      const double u = along_u ? q.X() : q.X() + side * delta;
+      const double v = along_u ? q.Y() + side * delta : q.Y();
+      if (u < u1 - 1e-12 || u > u2 + 1e-12 || v < v1 - 1e-12 || v > v2 + 1e-12) break;
+      GeomLProp_SLProps props(s, u, v, 1, 1e-9);
+      if (!props.IsNormalDefined()) break;
+      normals.push_back(props.Normal());
+    }
+    if (normals.size() < 5) continue;
+    double worst = 0.0;
+    for (const gp_Dir& n : normals) worst = std::max(worst, n.Angle(normals.front()));
+    if (worst > 1e-2) return false;
+  }
+  return true;  // no side to look at: nothing to keep
+}
+
+// Whether two edge curves are the same smooth curve: one handle, or lines, circles or ellipses that
+// coincide.
+bool SameCurve(const IrEdge& a, const IrEdge& b, double tol) {
+  if (a.curve.IsNull() || b.curve.IsNull()) return false;
+  if (a.raw == b.raw && a.loc.IsEqual(b.loc)) return true;
+  if (auto la = Handle(Geom_Line)::DownCast(a.curve)) {
+    auto lb = Handle(Geom_Line)::DownCast(b.curve);
+    if (lb.IsNull()) return false;
+    return la->Lin().Direction().IsParallel(lb->Lin().Direction(), 1e-9) &&
+           la->Lin().Distance(lb->Lin().Location()) < tol;
+  }
+  if (auto ca = Handle(Geom_Circle)::DownCast(a.curve)) {
+    auto cb = Handle(Geom_Circle)::DownCast(b.curve);
+    if (cb.IsNull()) return false;
+    return ca->Location().Distance(cb->Location()) < tol && std::fabs(ca->Radius() - cb->Radius()) < tol &&
+           ca->Axis().Direction().IsParallel(cb->Axis().Direction(), 1e-9);
+  }
+  if (auto ea = Handle(Geom_Ellipse)::DownCast(a.curve)) {
+    auto eb = Handle(Geom_Ellipse)::DownCast(b.curve);
+    if (eb.IsNull()) return false;
+    return ea->Location().Distance(eb->Location()) < tol &&
+           std::fabs(ea->MajorRadius() - eb->MajorRadius()) < tol &&
+           std::fabs(ea->MinorRadius() - eb->MinorRadius()) < tol &&
+           ea->Axis().Direction().IsParallel(eb->Axis().Direction(), 1e-9) &&
+           ea->XAxis().Direction().IsParallel(eb->XAxis().Direction(), 1e-9);
+  }
+  return false;
+}
+
+// A curve whose closed edges can be ring edges: a full circle or ellipse.
+bool RingCurve(const Handle(Geom_Curve)& c) {
+  return !Handle(Geom_Circle)::DownCast(c).IsNull() || !Handle(Geom_Ellipse)::DownCast(c).IsNull();
+}
+
+// The parameter of p on an edge curve (projection), near `hint`.
+double ParamOn(const Handle(Geom_Curve)& c, const gp_Pnt& p, double hint) {
+  if (auto l = Handle(Geom_Line)::DownCast(c)) return gp_Vec(l->Lin().Location(), p).Dot(gp_Vec(l->Lin().Direction()));
+  if (auto ci = Handle(Geom_Circle)::DownCast(c)) {
+    const gp_Ax2 a = ci->Position();
+    const gp_Vec d(a.Location(), p);
+    return std::atan2(d.Dot(gp_Vec(a.YDirection())), d.Dot(gp_Vec(a.XDirection())));
+  }
+  if (auto el = Handle(Geom_Ellipse)::DownCast(c)) {
+    const gp_Ax2 a = el->Position();
+    const gp_Vec d(a.Location(), p);
+    return std::atan2(d.Dot(gp_Vec(a.YDirection())) / el->MinorRadius(),
+                      d.Dot(gp_Vec(a.XDirection())) / el->MajorRadius());
+  }
+  return hint;
+}
+
+// ---- The importer ---------------------------------------------------------------------------------
+
+class Importer {
+ public:
+  Importer(store::Session& s, const FromShapeOptions& o) : s_(s), o_(o) {}
+
+  Status Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map);
+
+ private:
+  // Reading.
+  Status Classify(const TopoDS_Shape& shape);
+  int VertexIndex(const TopoDS_Vertex& v);
+  int EdgeIndex(const TopoDS_Edge& e);
+  void ReadFace(const TopoDS_Face& f, int shell);
+  void ReadWireEdges(const TopoDS_Shape& shape, int shell);
+  int FinStart(const IrFin& f) const;
+  int FinEnd(const IrFin& f) const;
+
+  // Clean-up.
+  void MergeFaces();
+  bool MergeFaceGroup(const std::vector<int>& group, const std::set<int>& shared);
+  void MergeEdges();
+  void CountUses();
+
+  // Tags and records.
+  void ClaimTags();
+  Status ConvertGeometry();
+  void WriteStore(Tag& body);
+  void FillMap(Tag body, ShapeMap& map);
+  Tag ReuseOrNew(Tag old_tag, const std::function<Tag(Tag)>& make);
+  void Restore(Tag tag);
+  Tag ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom);
+
+  store::Session& s_;
+  const FromShapeOptions& o_;
+  store::BodyType type_ = store::BodyType::Solid;
+
+  TopTools_IndexedMapOfShape vmap_, emap_;
+  std::vector<int> edge_of_occ_;      // emap index - 1 -> IR edge (-1 for seams and degenerate edges)
+  std::vector<char> edge_kind_;       // 0 regular, 1 seam, 2 degenerate
+  std::vector<IrVertex> vertices_;
+  std::vector<IrEdge> edges_;
+  std::vector<IrFin> fins_;
+  std::vector<IrLoop> loops_;
+  std::vector<IrFace> faces_;
+  std::vector<IrShell> shells_;
+  std::vector<IrLump> lumps_;
+  std::vector<int> vertex_uses_;
+  TopTools_IndexedMapOfShape face_seen_;
+  std::unordered_map<int, std::vector<int>> occ_edge_faces_;  // emap index -> faces using it
+
+  // Tags.
+  TopTools_DataMapOfShapeInteger claim_;
+  std::unordered_map<Tag, store::Record> old_;
+  std::unordered_set<Tag> taken_;
+  std::unordered_set<Tag> restored_;
+
+  // Geometry.
+  struct SurfaceSlot {
+    const Standard_Transient* raw = nullptr;
+    TopLoc_Location loc;
+    Handle(Geom_Surface) global;
+    Tag reuse = 0;
+    RecordGeom rec;
+    int normal_sign = 1;
+    Tag tag = 0;
+  };
+  struct CurveSlot {
+    const Standard_Transient* raw = nullptr;
+    TopLoc_Location loc;
+    Handle(Geom_Curve) global;
+    double t0 = 0, t1 = 0;
+    Tag reuse = 0;
+    RecordGeom rec;
+    Tag tag = 0;
+  };
+  std::vector<SurfaceSlot> surfaces_;
+  std::vector<int> face_surface_;
+  std::vector<CurveSlot> curves_;
+  std::vector<int> edge_curve_;
+  std::unordered_map<Tag, Tag> reinserted_;
+};
+
+int Importer::VertexIndex(const TopoDS_Vertex& v) {
+  const int n = vmap_.Extent();
+  const int i = vmap_.Add(v);
+  if (i > n) {
+    IrVertex iv;
+    iv.p = BRep_Tool::Pnt(v);
+    iv.tol = BRep_Tool::Tolerance(v);
+    iv.sources.push_back(v);
+    vertices_.push_back(iv);
+  }
+  return i - 1;
+}
+
+int Importer::EdgeIndex(const TopoDS_Edge& e) {
+  const int n = emap_.Extent();
+  const int i = emap_.Add(e);
+  if (i > n) {
+    edge_of_occ_.push_back(-1);
+    edge_kind_.push_back(BRep_Tool::Degenerated(e) ? 2 : 0);
+  }
+  return i - 1;
+}
+
+int Importer::FinStart(const IrFin& f) const {
+  if (f.edge < 0) return f.vertex;
+  const IrEdge& e = edges_[f.edge];
+  return f.positive ? e.v0 : e.v1;
+}
+
+int Importer::FinEnd(const IrFin& f) const {
+  if (f.edge < 0) return f.vertex;
+  const IrEdge& e = edges_[f.edge];
+  return f.positive ? e.v1 : e.v0;
+}
+
+Status Importer::Classify(const TopoDS_Shape& shape) {
+  std::vector<TopoDS_Shape> solids, shells, faces, edges;
+  for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next()) shells.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next()) faces.push_back(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_FACE); ex.More(); ex.Next()) edges.push_back(ex.Current());
+  const bool sheet = !shells.empty() || !faces.empty();
+  if (!solids.empty() && (sheet || !edges.empty()))
+    return Status::Error(PK_ERROR_bad_value, "the shape mixes solids with sheets or wires");
+  if (sheet && !edges.empty()) return Status::Error(PK_ERROR_bad_value, "the shape mixes sheets and wires");
+  if (solids.empty() && !sheet && edges.empty()) return Status::Error(PK_ERROR_bad_value, "the shape is empty");
+  type_ = !solids.empty() ? store::BodyType::Solid : sheet ? store::BodyType::Sheet : store::BodyType::Wire;
+
+  // Which faces use which edges, for telling seams from ordinary edges.
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  for (int i = 1; i <= edge_faces.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
+    const int k = EdgeIndex(e);
+    const TopTools_ListOfShape& fl = edge_faces.FindFromIndex(i);
+    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First())))
+      edge_kind_[k] = 1;
+  }
+
+  if (type_ == store::BodyType::Solid) {
+    for (const TopoDS_Shape& so : solids) {
+      IrLump lump;
+      lump.occ = so;
+      const int li = static_cast<int>(lumps_.size());
+      lumps_.push_back(lump);
+      TopoDS_Shell outer;
+      try {
+        outer = BRepClass3d::OuterShell(TopoDS::Solid(so));
+      } catch (const Standard_Failure&) {
+      }
+      for (TopoDS_Iterator it(so); it.More(); it.Next()) {
+        if (it.Value().ShapeType() != TopAbs_SHELL) continue;
+        IrShell sh;
+        sh.occ = it.Value();
+        sh.lump = li;
+        sh.outer = outer.IsNull() || outer.IsSame(it.Value());
+        const int si = static_cast<int>(shells_.size());
+        shells_.push_back(sh);
+        lumps_[li].shells.push_back(si);
+        for (TopExp_Explorer ex(it.Value(), TopAbs_FACE); ex.More(); ex.Next()) ReadFace(TopoDS::Face(ex.Current()), si);
+      }
+    }
+  } else if (type_ == store::BodyType::Sheet) {
+    for (const TopoDS_Shape& sh0 : shells) {
+      IrShell sh;
+      sh.occ = sh0;
+      const int si = static_cast<int>(shells_.size());
+      shells_.push_back(sh);
+      for (TopExp_Explorer ex(sh0, TopAbs_FACE); ex.More(); ex.Next()) ReadFace(TopoDS::Face(ex.Current()), si);
+    }
+    for (const TopoDS_Shape& f : faces) {
+      IrShell sh;
+      sh.occ = f;
+      const int si = static_cast<int>(shells_.size());
+      shells_.push_back(sh);
+      ReadFace(TopoDS::Face(f), si);
+    }
+  } else {
+    IrShell sh;
+    sh.occ = shape;
+    shells_.push_back(sh);
+    ReadWireEdges(shape, 0);
+  }
+  return Status{};
+}
+
+// The IR edge of an ordinary OCCT edge, made on first use.
+void Importer::ReadFace(const TopoDS_Face& f, int shell) {
+  if (face_seen_.Contains(f)) return;  // a face used twice (non-manifold): first use only
+  face_seen_.Add(f);
+  IrFace face;
+  face.occ = f;
+  face.shell = shell;
+  face.reversed = f.Orientation() == TopAbs_REVERSED;
+  TopLoc_Location loc;
+  Handle(Geom_Surface) surf = BRep_Tool::Surface(f, loc);
+  face.raw = surf.get();
+  face.loc = loc;
+  face.surf = surf.IsNull() ? surf : GlobalSurface(surf, loc);
+  face.sources.push_back(f);
+  const int fi = static_cast<int>(faces_.size());
+  faces_.push_back(face);
+  shells_[shell].faces.push_back(fi);
+
+  // The fin of an edge use, making the IR edge on first use.
+  auto make_fin = [&](const TopoDS_Edge& e) {
+    const int k = EdgeIndex(e);
+    if (edge_of_occ_[k] < 0) {
+      IrEdge ie;
+      const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+      TopLoc_Location el;
+      double a = 0, b = 0;
+      Handle(Geom_Curve) c = BRep_Tool::Curve(fe, el, a, b);
+      if (c.IsNull()) {
+        BRepLib::BuildCurve3d(fe);
+        c = BRep_Tool::Curve(fe, el, a, b);
+      }
+      ie.raw = c.get();
+      ie.loc = el;
+      if (!c.IsNull() && !el.IsIdentity()) {
+        const gp_Trsf t = el.Transformation();
+        a = c->TransformedParameter(a, t);
+        b = c->TransformedParameter(b, t);
+        c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
+      }
+      ie.curve = c;
+      ie.t0 = std::min(a, b);
+      ie.t1 = std::max(a, b);
+      TopoDS_Vertex va, vb;
+      TopExp::Vertices(fe, va, vb);
+      ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
+      ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
+      ie.tol = BRep_Tool::Tolerance(fe);
+      ie.pieces.push_back({fe, true});
+      edge_of_occ_[k] = static_cast<int>(edges_.size());
+      edges_.push_back(std::move(ie));
+    }
+    IrFin fin;
+    fin.edge = edge_of_occ_[k];
+    fin.positive = e.Orientation() == TopAbs_FORWARD;
+    fins_.push_back(fin);
+    const int id = static_cast<int>(fins_.size()) - 1;
+    edges_[fin.edge].fins.push_back(id);
+    return id;
+  };
+
+  struct Chain {
+    std::vector<int> fins;
+  };
+  std::vector<Chain> chains;
+  std::vector<TopoDS_Edge> degenerate;
+  std::vector<int> isolated;
+
+  for (TopoDS_Iterator it(f); it.More(); it.Next()) {
+    const TopoDS_Shape& sub = it.Value();
+    if (sub.ShapeType() == TopAbs_VERTEX) {
+      isolated.push_back(VertexIndex(TopoDS::Vertex(sub)));
+      continue;
+    }
+    if (sub.ShapeType() != TopAbs_WIRE) continue;
+    const TopoDS_Wire& w = TopoDS::Wire(sub);
+    // Edge uses in walking order, with their orientation in the oriented face.
+    std::vector<TopoDS_Edge> uses;
+    int count = 0;
+    for (TopoDS_Iterator we(w); we.More(); we.Next()) ++count;
+    for (BRepTools_WireExplorer wx(w, f); wx.More(); wx.Next()) uses.push_back(wx.Current());
+    if (static_cast<int>(uses.size()) != count) {
+      uses.clear();
+      for (TopExp_Explorer ex(w, TopAbs_EDGE); ex.More(); ex.Next()) uses.push_back(TopoDS::Edge(ex.Current()));
+    }
+    // Cut the ring of uses at seams and degenerate edges.
+    std::vector<int> kind(uses.size());
+    for (size_t i = 0; i < uses.size(); ++i) {
+      const int k = EdgeIndex(uses[i]);
+      const TopAbs_Orientation o = uses[i].Orientation();
+      kind[i] = (o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL) ? 3 : edge_kind_[k];
+      if (kind[i] == 2) degenerate.push_back(uses[i]);
+    }
+    size_t start = 0;
+    for (size_t i = 0; i < uses.size(); ++i)
+      if (kind[i] != 0) {
+        start = (i + 1) % uses.size();
+        break;
+      }
+    Chain cur;
+    for (size_t n = 0; n < uses.size(); ++n) {
+      const size_t i = (start + n) % uses.size();
+      if (kind[i] == 0) {
+        cur.fins.push_back(make_fin(uses[i]));
+      } else if (!cur.fins.empty()) {
+        chains.push_back(cur);
+        cur.fins.clear();
+      }
+    }
+    if (!cur.fins.empty()) chains.push_back(cur);
+  }
+
+  // Join the pieces into closed loops at their vertices.
+  std::vector<bool> used(chains.size(), false);
+  std::set<int> loop_vertices;
+  for (size_t i = 0; i < chains.size(); ++i) {
+    if (used[i]) continue;
+    used[i] = true;
+    std::vector<int> ring = chains[i].fins;
+    const int first = FinStart(fins_[ring.front()]);
+    for (size_t guard = 0; guard < chains.size(); ++guard) {
+      const int end = FinEnd(fins_[ring.back()]);
+      if (end == first) break;
+      size_t next = chains.size();
+      for (size_t j = 0; j < chains.size(); ++j)
+        if (!used[j] && FinStart(fins_[chains[j].fins.front()]) == end) {
+          next = j;
+          break;
+        }
+      if (next == chains.size()) break;
+      used[next] = true;
+      ring.insert(ring.end(), chains[next].fins.begin(), chains[next].fins.end());
+    }
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = ring;
+    const int li = static_cast<int>(loops_.size());
+    for (int fin : ring) {
+      fins_[fin].loop = li;
+      loop_vertices.insert(FinStart(fins_[fin]));
+    }
+    loops_.push_back(loop);
+    faces_[fi].loops.push_back(li);
+  }
+
+  // Degenerate edges that touch no loop: a cone apex becomes an apex loop, a smooth pole nothing.
+  std::set<int> apexes;
+  for (const TopoDS_Edge& d : degenerate) {
+    TopoDS_Vertex v = TopExp::FirstVertex(d);
+    if (v.IsNull()) continue;
+    const int vi = VertexIndex(v);
+    if (loop_vertices.count(vi) || apexes.count(vi)) continue;
+    if (SmoothAtDegenerate(d, f, surf)) continue;
+    apexes.insert(vi);
+    IrEdge ie;
+    ie.apex = true;
+    ie.v0 = ie.v1 = vi;
+    ie.tol = BRep_Tool::Tolerance(d);
+    ie.pieces.push_back({TopoDS::Edge(d.Oriented(TopAbs_FORWARD)), true});
+    const int ei = static_cast<int>(edges_.size());
+    edges_.push_back(ie);
+    IrFin fin;
+    fin.edge = ei;
+    fin.positive = true;
+    const int id = static_cast<int>(fins_.size());
+    fins_.push_back(fin);
+    edges_[ei].fins.push_back(id);
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = {id};
+    fins_[id].loop = static_cast<int>(loops_.size());
+    faces_[fi].loops.push_back(static_cast<int>(loops_.size()));
+    loops_.push_back(loop);
+  }
+
+  for (int vi : isolated) {
+    IrFin fin;
+    fin.vertex = vi;
+    fin.loop = static_cast<int>(loops_.size());
+    fins_.push_back(fin);
+    IrLoop loop;
+    loop.face = fi;
+    loop.fins = {static_cast<int>(fins_.size()) - 1};
+    faces_[fi].loops.push_back(static_cast<int>(loops_.size()));
+    loops_.push_back(loop);
+  }
+}
+
+void Importer::ReadWireEdges(const TopoDS_Shape& shape, int shell) {
+  for (TopExp_Explorer ex(shape, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+    const int k = EdgeIndex(e);
+    if (edge_of_occ_[k] >= 0 || edge_kind_[k] == 2) continue;
+    IrEdge ie;
+    const TopoDS_Edge fe = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+    TopLoc_Location el;
+    double a = 0, b = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(fe, el, a, b);
+    if (c.IsNull()) continue;
+    ie.raw = c.get();
+    ie.loc = el;
+    if (!el.IsIdentity()) {
+      const gp_Trsf t = el.Transformation();
+      a = c->TransformedParameter(a, t);
+      b = c->TransformedParameter(b, t);
+      c = Handle(Geom_Curve)::DownCast(c->Transformed(t));
+    }
+    ie.curve = c;
+    ie.t0 = std::min(a, b);
+    ie.t1 = std::max(a, b);
+    TopoDS_Vertex va, vb;
+    TopExp::Vertices(fe, va, vb);
+    ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
+    ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
+    ie.tol = BRep_Tool::Tolerance(fe);
+    ie.pieces.push_back({fe, true});
+    edge_of_occ_[k] = static_cast<int>(edges_.size());
+    shells_[shell].wire_edges.push_back(static_cast<int>(edges_.size()));
+    edges_.push_back(std::move(ie));
+  }
+}
+
+// ---- Merging faces on one OCCT surface ----------------------------------------------------------------
+
+void Importer::MergeFaces() {
+  // Faces grouped by surface (handle and location) and orientation, within one shell.
+  std::map<std::tuple<const Standard_Transient*, int, bool, int>, std::vector<int>> groups;
+  for (int fi = 0; fi < static_cast<int>(faces_.size()); ++fi) {
+    const IrFace& f = faces_[fi];
+    if (!f.raw) continue;
+    groups[{f.raw, f.loc.HashCode(IntegerLast()), f.reversed, f.shell}].push_back(fi);
+  }
+  for (auto& [key, members] : groups) {
+    if (members.size() < 2) continue;
+    // Connected components through edges that the group's faces share (two fins, two faces).
+    std::map<int, int> parent;
+    for (int f : members) parent[f] = f;
+    std::function<int(int)> find = [&](int x) { return parent[x] == x ? x : parent[x] = find(parent[x]); };
+    std::set<int> shared;
+    for (int f : members)
+      for (int l : faces_[f].loops)
+        for (int fin : loops_[l].fins) {
+          const int ei = fins_[fin].edge;
+          if (ei < 0 || edges_[ei].fins.size() != 2) continue;
+          const IrFin& a = fins_[edges_[ei].fins[0]];
+          const IrFin& b = fins_[edges_[ei].fins[1]];
+          const int fa = loops_[a.loop].face, fb = loops_[b.loop].face;
+          if (fa == fb || !parent.count(fa) || !parent.count(fb) || a.positive == b.positive) continue;
+          if (!faces_[fa].alive || !faces_[fb].alive) continue;
+          shared.insert(ei);
+          parent[find(fa)] = find(fb);
+        }
+    std::map<int, std::vector<int>> comps;
+    for (int f : members) comps[find(f)].push_back(f);
+    for (auto& [root, comp] : comps) {
+      if (comp.size() < 2) continue;
+      std::set<int> inner;
+      for (int ei : shared) {
+        const int fa = loops_[fins_[edges_[ei].fins[0]].loop].face;
+        if (find(fa) == root) inner.insert(ei);
+      }
+      MergeFaceGroup(comp, inner);
+    }
+  }
+}
+
+// Merges faces into the first of them, dropping the edges they share; gives up (changing nothing)
+// when a merged loop would not be a simple ring.
+bool Importer::MergeFaceGroup(const std::vector<int>& group, const std::set<int>& shared) {
+  std::vector<int> all_loops;
+  for (int f : group) all_loops.insert(all_loops.end(), faces_[f].loops.begin(), faces_[f].loops.end());
+  // Successor of every fin in its old loop.
+  std::unordered_map<int, int> next;
+  std::vector<int> kept;
+  for (int l : all_loops) {
+    const auto& ring = loops_[l].fins;
+    for (size_t i = 0; i < ring.size(); ++i) next[ring[i]] = ring[(i + 1) % ring.size()];
+  }
+  auto removed = [&](int fin) { return fins_[fin].edge >= 0 && shared.count(fins_[fin].edge) > 0; };
+  auto partner = [&](int fin) {
+    const auto& fs = edges_[fins_[fin].edge].fins;
+    return fs[0] == fin ? fs[1] : fs[0];
+  };
+  // New successor: past removed fins, through their partners.
+  std::unordered_map<int, int> next2;
+  for (int l : all_loops)
+    for (int fin : loops_[l].fins) {
+      if (removed(fin)) continue;
+      int n = next[fin];
+      for (size_t guard = 0; removed(n) && guard <= next.size(); ++guard) n = next[partner(n)];
+      if (removed(n)) return false;
+      next2[fin] = n;
+      kept.push_back(fin);
+    }
+  std::vector<std::vector<int>> rings;
+  std::unordered_set<int> seen;
+  for (int fin : kept) {
+    if (seen.count(fin)) continue;
+    std::vector<int> ring;
+    std::set<int> verts;
+    int cur = fin;
+    for (size_t guard = 0; guard <= kept.size(); ++guard) {
+      if (seen.count(cur)) break;
+      seen.insert(cur);
+      ring.push_back(cur);
+      const int v = FinStart(fins_[cur]);
+      if (v >= 0 && !verts.insert(v).second) return false;  // the loop would pinch at a vertex
+      cur = next2[cur];
+    }
+    if (cur != fin) return false;
+    rings.push_back(ring);
+  }
+  // Apply: one face (one that keeps a tag, if any) takes every ring; the others and the shared edges go.
+  int target = group.front();
+  for (int f : group)
+    if (faces_[f].tag) {
+      target = f;
+      break;
+    }
+  for (int l : all_loops) loops_[l].alive = false;
+  faces_[target].loops.clear();
+  for (auto& ring : rings) {
+    IrLoop loop;
+    loop.face = target;
+    loop.fins = ring;
+    const int li = static_cast<int>(loops_.size());
+    for (int fin : ring) fins_[fin].loop = li;
+    loops_.push_back(loop);
+    faces_[target].loops.push_back(li);
+  }
+  for (int other : group) {
+    if (other == target) continue;
+    IrFace& f = faces_[other];
+    f.alive = false;
+    f.loops.clear();
+    faces_[target].sources.insert(faces_[target].sources.end(), f.sources.begin(), f.sources.end());
+  }
+  for (int ei : shared) {
+    edges_[ei].alive = false;
+    edges_[ei].fins.clear();
+  }
+  return true;
+}
+
+// ---- Merging edges at vertices that bound nothing else ---------------------------------------------
+
+void Importer::CountUses() {
+  vertex_uses_.assign(vertices_.size(), 0);
+  for (const IrEdge& e : edges_) {
+    if (!e.alive) continue;
+    if (e.v0 >= 0) ++vertex_uses_[e.v0];
+    if (e.v1 >= 0) ++vertex_uses_[e.v1];
+  }
+  for (const IrFin& f : fins_)
+    if (f.edge < 0 && f.vertex >= 0 && f.loop >= 0 && loops_[f.loop].alive) vertex_uses_[f.vertex] += 3;
+}
+
+void Importer::MergeEdges() {
+  // Vertices -> incident live edges.
+  std::vector<std::vector<int>> at(vertices_.size());
+  auto rebuild = [&] {
+    for (auto& a : at) a.clear();
+    for (int ei = 0; ei < static_cast<int>(edges_.size()); ++ei) {
+      const IrEdge& e = edges_[ei];
+      if (!e.alive) continue;
+      if (e.v0 >= 0) at[e.v0].push_back(ei);
+      if (e.v1 >= 0) at[e.v1].push_back(ei);
+    }
+  };
+  rebuild();
+  std::vector<bool> pinned(vertices_.size(), false);
+  for (const IrFin& f : fins_)
+    if (f.edge < 0 && f.vertex >= 0) pinned[f.vertex] = true;
+  for (int vi = 0; vi < static_cast<int>(vertices_.size()); ++vi)
+    if (vertices_[vi].tag) pinned[vi] = true;
+
+  // Loops holding each fin's edge, for checking that two edges bound the same loops.
+  auto loops_of = [&](int ei) {
+    std::multiset<int> ls;
+    for (int fin : edges_[ei].fins) ls.insert(fins_[fin].loop);
+    return ls;
+  };
+
+  for (int vi = 0; vi < static_cast<int>(vertices_.size()); ++vi) {
+    if (pinned[vi]) continue;
+    std::vector<int> inc = at[vi];
+    if (inc.size() != 2) continue;
+    const double tol = std::max(vertices_[vi].tol, Precision::Confusion()) * 10;
+    if (inc[0] == inc[1]) {
+      // A closed edge whose vertex bounds nothing else: a ring edge on a full circle or ellipse.
+      IrEdge& e = edges_[inc[0]];
+      if (e.apex || !RingCurve(e.curve)) continue;
+      e.v0 = e.v1 = -1;
+      e.t1 = e.t0 + 2 * std::numbers::pi;
+      at[vi].clear();
+      continue;
+    }
+    int si = inc[0], ai = inc[1];
+    if (edges_[ai].tag && !edges_[si].tag) std::swap(si, ai);
+    IrEdge& s = edges_[si];
+    IrEdge& a = edges_[ai];
+    if (s.apex || a.apex || (s.tag && a.tag)) continue;
+    if (s.v0 == s.v1 || a.v0 == a.v1) continue;
+    if (!SameCurve(s, a, tol)) continue;
+    if (loops_of(si) != loops_of(ai) || s.fins.size() != a.fins.size()) continue;
+    const bool s_ends_here = s.v1 == vi;
+    const bool a_starts_here = a.v0 == vi;
+    const bool same_dir = s_ends_here == a_starts_here;
+    const int far = a_starts_here ? a.v1 : a.v0;
+    // New range on s's curve.
+    const gp_Pnt farp = vertices_[far].p;
+    const double period = s.curve->IsPeriodic() ? s.curve->Period() : 0.0;
+    if (s_ends_here) {
+      double t = same_dir && a.raw == s.raw ? s.t1 + (a.t1 - a.t0) : ParamOn(s.curve, farp, s.t1);
+      if (period > 0)
+        while (t <= s.t1 + 1e-12) t += period;
+      s.t1 = t;
+      s.v1 = far;
+    } else {
+      double t = same_dir && a.raw == s.raw ? s.t0 - (a.t1 - a.t0) : ParamOn(s.curve, farp, s.t0);
+      if (period > 0)
+        while (t >= s.t0 - 1e-12) t -= period;
+      s.t0 = t;
+      s.v0 = far;
+    }
+    // a's pieces join s's; a's fins leave their loops.
+    for (auto& p : a.pieces) {
+      const bool along = same_dir ? p.second : !p.second;
+      if (s_ends_here) s.pieces.push_back({p.first, along});
+      else s.pieces.insert(s.pieces.begin(), {p.first, along});
+    }
+    for (int fin : a.fins) {
+      IrLoop& l = loops_[fins_[fin].loop];
+      l.fins.erase(std::remove(l.fins.begin(), l.fins.end(), fin), l.fins.end());
+      fins_[fin].loop = -1;
+    }
+    a.fins.clear();
+    a.alive = false;
+    s.tol = std::max(s.tol, a.tol);
+    rebuild();
+    // The far vertex may now be the closing vertex of a ring: look at it again later in the loop.
+    if (far < vi && !pinned[far] && at[far].size() == 2 && at[far][0] == at[far][1]) {
+      IrEdge& e = edges_[at[far][0]];
+      if (!e.apex && RingCurve(e.curve)) {
+        e.v0 = e.v1 = -1;
+        e.t1 = e.t0 + 2 * std::numbers::pi;
+        rebuild();
+      }
+    }
+  }
+}
+
+// ---- Tags -------------------------------------------------------------------------------------------
+
+void Importer::ClaimTags() {
+  if (!o_.old_map) return;
+  const ShapeMap& om = *o_.old_map;
+  const BRepTools_History* h = o_.history;
+  auto supported = [](const TopoDS_Shape& sh) {
+    const TopAbs_ShapeEnum t = sh.ShapeType();
+    return t == TopAbs_VERTEX || t == TopAbs_EDGE || t == TopAbs_FACE;
+  };
+  // Unchanged sub-shapes first, then the modified ones (the first piece of a split keeps the tag).
+  for (TopTools_DataMapOfShapeInteger::Iterator it(om.tags); it.More(); it.Next()) {
+    const TopoDS_Shape& o = it.Key();
+    if (!supported(o)) continue;
+    if (h && (h->IsRemoved(o) || !h->Modified(o).IsEmpty())) continue;
+    if (!claim_.IsBound(o)) claim_.Bind(o, it.Value());
+  }
+  if (h)
+    for (TopTools_DataMapOfShapeInteger::Iterator it(om.tags); it.More(); it.Next()) {
+      const TopoDS_Shape& o = it.Key();
+      if (!supported(o) || h->IsRemoved(o)) continue;
+      for (TopTools_ListOfShape::Iterator m(h->Modified(o)); m.More(); m.Next())
+        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), it.Value());
+    }
+
+  auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
+    for (const TopoDS_Shape& src : sources) {
+      const int* t = claim_.Seek(src);
+      if (!t || taken_.count(*t)) continue;
+      auto old = old_.find(*t);
+      if (old == old_.end() || !is_class(old->second)) continue;
+      taken_.insert(*t);
+      return *t;
+    }
+    return 0;
+  };
+  auto is_face = [](const store::Record& r) { return std::holds_alternative<store::Face>(r); };
+  auto is_edge = [](const store::Record& r) { return std::holds_alternative<store::Edge>(r); };
+  auto is_vertex = [](const store::Record& r) { return std::holds_alternative<store::Vertex>(r); };
+  for (IrFace& f : faces_)
+    if (f.alive) f.tag = pick(f.sources, is_face);
+  for (IrVertex& v : vertices_) v.tag = pick(v.sources, is_vertex);
+  for (IrEdge& e : edges_) {
+    std::vector<TopoDS_Shape> src;
+    for (auto& p : e.pieces) src.push_back(p.first);
+    e.tag = pick(src, is_edge);
+  }
+}
+
+// Loops and fins keep their tags when their face keeps its tag and the old loop had fins on the same
+// edges (fins: the same edge with the same sense).
+void ClaimLoopsAndFins(std::vector<IrFace>& faces, std::vector<IrLoop>& loops, std::vector<IrFin>& fins,
+                       const std::vector<IrEdge>& edges, const std::vector<IrVertex>& vertices,
+                       const std::unordered_map<Tag, store::Record>& old, std::unordered_set<Tag>& taken) {
+  for (IrFace& f : faces) {
+    if (!f.alive || !f.tag) continue;
+    const store::Face* of = std::get_if<store::Face>(&old.at(f.tag));
+    if (!of) continue;
+    for (int li : f.loops) {
+      IrLoop& l = loops[li];
+      if (!l.alive) continue;
+      for (Tag ol : of->loops) {
+        if (taken.count(ol) || !old.count(ol)) continue;
+        const store::Loop* oloop = std::get_if<store::Loop>(&old.at(ol));
+        if (!oloop) continue;
+        // The old loop's fins by (edge, sense) and by isolated vertex.
+        std::map<std::pair<Tag, bool>, Tag> by_use;
+        Tag first = oloop->first_fin, cur = first;
+        for (size_t guard = 0; cur && guard < old.size(); ++guard) {
+          const store::Fin* ofin = old.count(cur) ? std::get_if<store::Fin>(&old.at(cur)) : nullptr;
+          if (!ofin) break;
+          by_use[{ofin->edge ? ofin->edge : -ofin->vertex, ofin->positive || !ofin->edge}] = cur;
+          cur = ofin->forward;
+          if (cur == first) break;
+        }
+        bool match = false;
+        for (int fi : l.fins) {
+          const IrFin& fin = fins[fi];
+          const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
+          if (key && by_use.count({key, fin.positive || fin.edge < 0})) match = true;
+        }
+        if (!match) continue;
+        l.tag = ol;
+        taken.insert(ol);
+        for (int fi : l.fins) {
+          IrFin& fin = fins[fi];
+          const Tag key = fin.edge >= 0 ? edges[fin.edge].tag : -vertices[fin.vertex].tag;
+          auto u = by_use.find({key, fin.positive || fin.edge < 0});
+          if (key && u != by_use.end() && !taken.count(u->second)) {
+            fin.tag = u->second;
+            taken.insert(u->second);
+          }
+        }
+        // Start the ring where the old loop started.
+        for (size_t k = 0; k < l.fins.size(); ++k)
+          if (fins[l.fins[k]].tag == first && first) {
+            std::rotate(l.fins.begin(), l.fins.begin() + static_cast<long>(k), l.fins.end());
+            break;
+          }
+        break;
+      }
+    }
+  }
+}
+
+// ---- Geometry ---------------------------------------------------------------------------------------
+
+Status Importer::ConvertGeometry() {
+  const ShapeMap* om = o_.old_map;
+  face_surface_.assign(faces_.size(), -1);
+  for (size_t fi = 0; fi < faces_.size(); ++fi) {
+    const IrFace& f = faces_[fi];
+    if (!f.alive) continue;
+    if (f.surf.IsNull()) return Status::Error(PK_ERROR_missing_geom, "a face has no surface");
+    int slot = -1;
+    for (size_t k = 0; k < surfaces_.size(); ++k)
+      if (surfaces_[k].raw == f.raw && surfaces_[k].loc.IsEqual(f.loc)) {
+        slot = static_cast<int>(k);
+        break;
+      }
+    if (slot < 0) {
+      SurfaceSlot ss;
+      ss.raw = f.raw;
+      ss.loc = f.loc;
+      ss.global = f.surf;
+      if (om && f.loc.IsIdentity()) {
+        auto g = om->geometry.find(f.raw);
+        if (g != om->geometry.end() && old_.count(g->second.tag) &&
+            std::holds_alternative<store::SurfaceEnt>(old_.at(g->second.tag))) {
+          ss.reuse = g->second.tag;
+          ss.normal_sign = g->second.normal_sign;
+        }
+      }
+      if (!ss.reuse) {
+        std::string why;
+        if (!SurfaceFromOcct(f.surf, ss.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
+        ss.normal_sign = ss.rec.map.NormalSign();
+      }
+      slot = static_cast<int>(surfaces_.size());
+      surfaces_.push_back(std::move(ss));
+    }
+    face_surface_[fi] = slot;
+  }
+  edge_curve_.assign(edges_.size(), -1);
+  for (size_t ei = 0; ei < edges_.size(); ++ei) {
+    const IrEdge& e = edges_[ei];
+    if (!e.alive || e.apex) continue;
+    if (e.curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
+    int slot = -1;
+    for (size_t k = 0; k < curves_.size(); ++k)
+      if (curves_[k].raw == e.raw && curves_[k].loc.IsEqual(e.loc)) {
+        slot = static_cast<int>(k);
+        break;
+      }
+    if (slot >= 0 && curves_[slot].reuse == 0 && curves_[slot].rec.cls == PK_CLASS_bcurve &&
+        (Handle(Geom_Circle)::DownCast(e.curve).IsNull() && Handle(Geom_Line)::DownCast(e.curve).IsNull())) {
+      // Curves converted over one edge's range are not shared with edges using other ranges.
+      if (curves_[slot].t0 > e.t0 || curves_[slot].t1 < e.t1) slot = -1;
+    }
+    if (slot < 0) {
+      CurveSlot cs;
+      cs.raw = e.raw;
+      cs.loc = e.loc;
+      cs.global = e.curve;
+      cs.t0 = e.t0;
+      cs.t1 = e.t1;
+      if (om && e.loc.IsIdentity()) {
+        auto g = om->geometry.find(e.raw);
+        if (g != om->geometry.end() && old_.count(g->second.tag) &&
+            std::holds_alternative<store::CurveEnt>(old_.at(g->second.tag)))
+          cs.reuse = g->second.tag;
+      }
+      if (!cs.reuse) {
+        std::string why;
+        if (!CurveFromOcct(e.curve, e.t0, e.t1, cs.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
+      }
+      slot = static_cast<int>(curves_.size());
+      curves_.push_back(std::move(cs));
+    }
+    edge_curve_[ei] = slot;
+  }
+  return Status{};
+}
+
+// ---- Writing the store -----------------------------------------------------------------------------
+
+void Importer::Restore(Tag tag) {
+  auto it = old_.find(tag);
+  if (it == old_.end()) return;
+  store::Record* r = s_.Edit(tag);
+  if (!r) return;
+  const store::Header& oh = store::HeaderOf(it->second);
+  store::Header& nh = store::HeaderOf(*r);
+  nh.ident = oh.ident;
+  nh.attribs = oh.attribs;
+  restored_.insert(tag);
+}
+
+Tag Importer::ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom) {
+  if (auto it = reinserted_.find(old_geom); it != reinserted_.end()) return it->second;
+  const store::Record& r = old_.at(old_geom);
+  Tag t = 0;
+  if (const store::SurfaceEnt* su = std::get_if<store::SurfaceEnt>(&r)) {
+    store::TagList deps;
+    for (Tag d : su->depends_on) deps.push_back(old_.count(d) ? ReinsertGeometry(b, body, d) : 0);
+    t = b.Surface(body, su->cls, su->geom, deps, false, old_geom);
+  } else if (const store::CurveEnt* c = std::get_if<store::CurveEnt>(&r)) {
+    store::TagList deps;
+    for (Tag d : c->depends_on) deps.push_back(old_.count(d) ? ReinsertGeometry(b, body, d) : 0);
+    t = b.Curve(body, c->cls, c->geom, deps, false, old_geom);
+  }
+  Restore(t);
+  reinserted_[old_geom] = t;
+  return t;
+}
+
+// Creates the entities of a converted record tree (dependencies first); returns the top one's tag.
+Tag MakeGeometry(store::Builder& b, Tag body, const RecordGeom& g) {
+  store::TagList deps;
+  for (const RecordGeom& d : g.depends_on) deps.push_back(MakeGeometry(b, body, d));
+  if (g.surface) return b.Surface(body, g.cls, g.surface, deps);
+  return b.Curve(body, g.cls, g.curve, deps);
+}
+
+void Importer::WriteStore(Tag& body) {
+  const Tag partition = o_.replace ? s_.PartitionOf(o_.replace) : o_.partition;
+  store::Builder b(s_, partition);
+
+  // The old body's records go, except what stays with the body itself.
+  std::unordered_set<Tag> keep_attribs;
+  if (o_.replace) {
+    store::Body& ob = *s_.Mut<store::Body>(o_.replace);
+    std::unordered_set<Tag> construction(ob.construction.begin(), ob.construction.end());
+    std::unordered_set<Tag> groups(ob.groups.begin(), ob.groups.end());
+    for (auto& [tag, rec] : old_) {
+      if (tag == o_.replace || construction.count(tag) || groups.count(tag)) continue;
+      if (std::holds_alternative<store::Attrib>(rec)) continue;
+      s_.Erase(tag);
+    }
+    ob.regions.clear();
+    ob.faces.clear();
+    ob.edges.clear();
+    ob.vertices.clear();
+    ob.surfaces.clear();
+    ob.curves.clear();
+    ob.points.clear();
+    ob.body_type = type_;
+    body = o_.replace;
+  } else {
+    body = b.Body(type_);
+  }
+
+  // Old positions, for keeping surviving entities in their old order.
+  std::unordered_map<Tag, size_t> old_pos;
+  if (o_.replace) {
+    const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+    for (const store::TagList* l : {&ob.faces, &ob.edges, &ob.vertices})
+      for (size_t i = 0; i < l->size(); ++i) old_pos[(*l)[i]] = i;
+  }
+  auto order = [&](size_t n, auto tag_of, auto alive) {
+    std::vector<size_t> idx;
+    for (size_t i = 0; i < n; ++i)
+      if (alive(i)) idx.push_back(i);
+    std::stable_sort(idx.begin(), idx.end(), [&](size_t x, size_t y) {
+      const Tag tx = tag_of(x), ty = tag_of(y);
+      const size_t px = tx && old_pos.count(tx) ? old_pos[tx] : SIZE_MAX;
+      const size_t py = ty && old_pos.count(ty) ? old_pos[ty] : SIZE_MAX;
+      return px < py;
+    });
+    return idx;
+  };
+
+  // Regions and shells (old ones keep their tags position by position).
+  std::vector<Tag> old_regions;
+  if (o_.replace) old_regions = std::get<store::Body>(old_.at(o_.replace)).regions;
+  struct RegionSlot {
+    Tag tag = 0;
+    size_t index = 0;
+    size_t shells = 0;
+  };
+  size_t regions_made = 0;
+  auto region = [&](bool solid) {
+    RegionSlot r;
+    r.index = regions_made++;
+    Tag reuse = 0;
+    if (r.index < old_regions.size()) {
+      const store::Region* o = std::get_if<store::Region>(&old_.at(old_regions[r.index]));
+      if (o && o->solid == solid) reuse = old_regions[r.index];
+    }
+    r.tag = b.Region(body, solid, reuse);
+    if (reuse) Restore(reuse);
+    return r;
+  };
+  auto shell = [&](RegionSlot& r) {
+    Tag reuse = 0;
+    if (r.index < old_regions.size()) {
+      const store::Region* o = std::get_if<store::Region>(&old_.at(old_regions[r.index]));
+      if (o && o->tag == r.tag && r.shells < o->shells.size() && !taken_.count(o->shells[r.shells]))
+        reuse = o->shells[r.shells];
+    }
+    ++r.shells;
+    if (reuse) taken_.insert(reuse);
+    const Tag t = b.Shell(r.tag, reuse);
+    if (reuse) Restore(reuse);
+    return t;
+  };
+  if (type_ == store::BodyType::Solid) {
+    RegionSlot void_region = region(false);
+    std::vector<RegionSlot> solids;
+    for (IrLump& lump : lumps_) {
+      solids.push_back(region(true));
+      lump.tag = solids.back().tag;
+    }
+    for (size_t k = 0; k < lumps_.size(); ++k)
+      for (int si : lumps_[k].shells) shells_[si].tag = shell(solids[k]);
+    Tag void_shell = 0;
+    for (IrLump& lump : lumps_)
+      for (int si : lump.shells) {
+        IrShell& sh = shells_[si];
+        if (sh.outer) {
+          if (!void_shell) void_shell = shell(void_region);
+          sh.front = void_shell;
+        } else {
+          RegionSlot cavity = region(false);
+          sh.front = shell(cavity);
+        }
+      }
+  } else {
+    RegionSlot reg = region(false);
+    for (IrShell& sh : shells_) sh.tag = sh.front = shell(reg);
+  }
+
+  // Surfaces and faces.
+  for (SurfaceSlot& ss : surfaces_) {
+    if (ss.reuse) ss.tag = ReinsertGeometry(b, body, ss.reuse);
+  }
+  const auto face_order = order(faces_.size(), [&](size_t i) { return faces_[i].tag; },
+                                [&](size_t i) { return faces_[i].alive; });
+  for (size_t fi : face_order) {
+    IrFace& f = faces_[fi];
+    SurfaceSlot& ss = surfaces_[face_surface_[fi]];
+    if (!ss.tag) ss.tag = MakeGeometry(b, body, ss.rec);
+    const store::SurfaceEnt* su = s_.Get<store::SurfaceEnt>(ss.tag);
+    const int sense = su && su->geom && !su->geom->IsPositive() ? -1 : 1;
+    const bool positive = ss.normal_sign * (f.reversed ? -1 : 1) * sense > 0;
+    const IrShell& sh = shells_[f.shell];
+    f.tag = b.Face(body, sh.tag, sh.front, ss.tag, positive, f.tag);
+    Restore(f.tag);
+  }
+
+  // Vertices with their points.
+  CountUses();
+  const auto vertex_order = order(vertices_.size(), [&](size_t i) { return vertices_[i].tag; },
+                                  [&](size_t i) { return vertex_uses_[i] > 0; });
+  for (size_t vi : vertex_order) {
+    IrVertex& v = vertices_[vi];
+    Tag point = 0;
+    if (v.tag) {
+      const store::Vertex* ov = std::get_if<store::Vertex>(&old_.at(v.tag));
+      if (ov && ov->point && old_.count(ov->point)) {
+        const store::PointEnt* op = std::get_if<store::PointEnt>(&old_.at(ov->point));
+        if (op && op->geom && Distance(op->geom->Pvec(), V3(v.p)) <= 1e-12) {
+          point = b.Point(body, op->geom, false, ov->point);
+          Restore(point);
+        }
+      }
+    }
+    if (!point) point = b.Point(body, std::make_shared<const geom::Point>(V3(v.p)));
+    v.tag = b.Vertex(body, point, v.tag);
+    Restore(v.tag);
+    if (v.tol > kAccurateTolerance) s_.Mut<store::Vertex>(v.tag)->tolerance = v.tol;
+  }
+
+  // Curves and edges.
+  for (CurveSlot& cs : curves_)
+    if (cs.reuse) cs.tag = ReinsertGeometry(b, body, cs.reuse);
+  const auto edge_order = order(edges_.size(), [&](size_t i) { return edges_[i].tag; },
+                                [&](size_t i) { return edges_[i].alive && !edges_[i].fins.empty(); });
+  std::vector<size_t> wire_order;
+  for (size_t i = 0; i < edges_.size(); ++i)
+    if (edges_[i].alive && edges_[i].fins.empty() && type_ == store::BodyType::Wire) wire_order.push_back(i);
+  auto make_edge = [&](size_t ei, bool wire) {
+    IrEdge& e = edges_[ei];
+    Tag curve = 0;
+    if (!e.apex) {
+      CurveSlot& cs = curves_[edge_curve_[ei]];
+      if (!cs.tag) cs.tag = MakeGeometry(b, body, cs.rec);
+      curve = cs.tag;
+    }
+    const Tag vs = e.v0 >= 0 ? vertices_[e.v0].tag : 0;
+    const Tag ve = e.v1 >= 0 ? vertices_[e.v1].tag : 0;
+    e.tag = wire ? b.WireEdge(shells_[0].tag, vs, ve, curve, e.tag) : b.Edge(body, vs, ve, curve, e.tag);
+    Restore(e.tag);
+    if (e.tol > kAccurateTolerance) s_.Mut<store::Edge>(e.tag)->tolerance = e.tol;
+  };
+  for (size_t ei : edge_order) make_edge(ei, false);
+  for (size_t ei : wire_order) make_edge(ei, true);
+
+  // Loops and fins, face by face in store order.
+  for (size_t fi : face_order) {
+    IrFace& f = faces_[fi];
+    // Surviving loops first, in their old order.
+    std::vector<int> ls;
+    for (int li : f.loops)
+      if (loops_[li].alive && !loops_[li].fins.empty()) ls.push_back(li);
+    if (f.tag && old_.count(f.tag)) {
+      const store::Face* of = std::get_if<store::Face>(&old_.at(f.tag));
+      std::unordered_map<Tag, size_t> pos;
+      if (of)
+        for (size_t i = 0; i < of->loops.size(); ++i) pos[of->loops[i]] = i;
+      std::stable_sort(ls.begin(), ls.end(), [&](int x, int y) {
+        const size_t px = loops_[x].tag && pos.count(loops_[x].tag) ? pos[loops_[x].tag] : SIZE_MAX;
+        const size_t py = loops_[y].tag && pos.count(loops_[y].tag) ? pos[loops_[y].tag] : SIZE_MAX;
+        return px < py;
+      });
+    }
+    for (int li : ls) {
+      IrLoop& l = loops_[li];
+      l.tag = b.Loop(f.tag, l.tag);
+      Restore(l.tag);
+      for (int fid : l.fins) {
+        IrFin& fin = fins_[fid];
+        if (fin.edge < 0) fin.tag = b.IsolatedFin(l.tag, vertices_[fin.vertex].tag, fin.tag);
+        else fin.tag = b.Fin(l.tag, edges_[fin.edge].tag, fin.positive, fin.tag);
+        Restore(fin.tag);
+      }
+    }
+  }
+  // Each edge's ring starts at a positive fin.
+  for (size_t ei : edge_order) {
+    const IrEdge& e = edges_[ei];
+    store::TagList ring;
+    for (int fid : e.fins)
+      if (fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
+    for (int fid : e.fins)
+      if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
+    if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
+  }
+
+  // Attributes of entities that did not survive go; groups forget members that went.
+  if (o_.replace) {
+    // An old tag names a record again only when the entity survived (new entities get new tags).
+    for (auto& [tag, rec] : old_) {
+      const store::Attrib* a = std::get_if<store::Attrib>(&rec);
+      if (a && !s_.Find(a->owner)) s_.Erase(tag);
+    }
+    store::Body& nb = *s_.Mut<store::Body>(body);
+    // Geometry that survived keeps its old place in the body's chains.
+    const store::Body& ob = std::get<store::Body>(old_.at(o_.replace));
+    auto keep_order = [](store::TagList& now, const store::TagList& before) {
+      std::unordered_map<Tag, size_t> pos;
+      for (size_t i = 0; i < before.size(); ++i) pos[before[i]] = i;
+      std::stable_sort(now.begin(), now.end(), [&](Tag x, Tag y) {
+        return (pos.count(x) ? pos[x] : SIZE_MAX) < (pos.count(y) ? pos[y] : SIZE_MAX);
+      });
+    };
+    keep_order(nb.surfaces, ob.surfaces);
+    keep_order(nb.curves, ob.curves);
+    keep_order(nb.points, ob.points);
+    // New entities are numbered after the old highest node identifier, in store order.
+    int highest = ob.highest_ident;
+    for (Tag t : store::PartRecords(s_, body)) {
+      if (t == body || restored_.count(t) || old_.count(t)) continue;
+      store::Header& h = store::HeaderOf(*s_.Edit(t));
+      if (h.ident) h.ident = ++highest;
+    }
+    s_.Mut<store::Body>(body)->highest_ident = highest;
+    for (Tag g : s_.Mut<store::Body>(body)->groups)
+      if (store::Group* gr = s_.Mut<store::Group>(g))
+        gr->members.erase(std::remove_if(gr->members.begin(), gr->members.end(),
+                                         [&](Tag m) { return s_.Find(m) == nullptr; }),
+                          gr->members.end());
+  }
+}
+
+void Importer::FillMap(Tag body, ShapeMap& map) {
+  map = ShapeMap{};
+  map.body = body;
+  for (const IrFace& f : faces_) {
+    if (!f.alive || !f.tag) continue;
+    for (const TopoDS_Shape& src : f.sources) map.tags.Bind(src, f.tag);
+    map.shapes[f.tag] = f.sources.front();
+  }
+  for (size_t vi = 0; vi < vertices_.size(); ++vi) {
+    const IrVertex& v = vertices_[vi];
+    if (!v.tag || vertex_uses_[vi] == 0) continue;
+    for (const TopoDS_Shape& src : v.sources) map.tags.Bind(src, v.tag);
+    map.shapes[v.tag] = v.sources.front();
+  }
+  for (const IrEdge& e : edges_) {
+    if (!e.alive || !e.tag) continue;
+    auto& list = map.edges[e.tag];
+    for (auto& [occ, along] : e.pieces) {
+      map.tags.Bind(occ, e.tag);
+      list.push_back(along ? occ : TopoDS::Edge(occ.Reversed()));
+    }
+  }
+  for (const IrShell& sh : shells_) {
+    if (!sh.tag || sh.occ.IsNull()) continue;
+    if (sh.occ.ShapeType() == TopAbs_SHELL) map.tags.Bind(sh.occ, sh.tag);
+    map.shapes[sh.tag] = sh.occ;
+  }
+  for (const IrLump& l : lumps_) {
+    if (!l.tag) continue;
+    map.tags.Bind(l.occ, l.tag);
+    map.shapes[l.tag] = l.occ;
+  }
+  for (size_t k = 0; k < surfaces_.size(); ++k) {
+    const SurfaceSlot& ss = surfaces_[k];
+    if (!ss.tag || !ss.loc.IsIdentity()) continue;
+    map.geometry[ss.raw] = ShapeMap::GeomUse{ss.tag, Handle(Standard_Transient)(ss.global), ss.normal_sign};
+  }
+  for (const CurveSlot& cs : curves_) {
+    if (!cs.tag || !cs.loc.IsIdentity()) continue;
+    map.geometry[cs.raw] = ShapeMap::GeomUse{cs.tag, Handle(Standard_Transient)(cs.global), 1};
+  }
+}
+
+Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
+  if (shape.IsNull()) return Status::Error(PK_ERROR_bad_value, "the shape is empty");
+  if (o_.replace) {
+    if (!s_.Get<store::Body>(o_.replace)) return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
+    for (Tag t : store::PartRecords(s_, o_.replace)) old_[t] = *s_.Find(t);
+  }
+  Status st = Classify(shape);
+  if (!st.ok()) return st;
+  if (faces_.empty() && type_ != store::BodyType::Wire)
+    return Status::Error(PK_ERROR_bad_value, "the shape has no faces");
+  ClaimTags();
+  if (o_.merge_faces) MergeFaces();
+  if (o_.merge_edges) MergeEdges();
+  ClaimLoopsAndFins(faces_, loops_, fins_, edges_, vertices_, old_, taken_);
+  st = ConvertGeometry();
+  if (!st.ok()) return st;
+  WriteStore(body);
+  if (map) FillMap(body, *map);
+  return Status{};
+}
+
+}  // namespace
+
+Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options, Tag& body,
+                   ShapeMap* map) {
+  try {
+    Importer imp(session, options);
+    return imp.Run(shape, body, map);
+  } catch (const store::BuildError& e) {
+    return Status::Error(PK_ERROR_internal_error, std::string("the body could not be built: ") + e.what());
+  } catch (const Standard_Failure& f) {
+    return Status::Error(PK_ERROR_bad_geometry, std::string("OCCT failed while reading the shape: ") +
+                                                    f.GetMessageString());
+  }
+}
+
+}  // namespace kivu::pk::bridge

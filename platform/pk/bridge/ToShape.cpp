@@ -1,0 +1,1023 @@
+// Body of the store -> OCCT shape.
+//
+// Faces are laid out in the parameter plane of their OCCT surface. On a surface closed in a direction
+// (cylinders, cones, spheres, tori, surfaces of revolution, closed B-surfaces) each loop's trace is
+// unwrapped; loops that wind round the surface are paired into OCCT wires joined by a seam along an
+// iso-line through a vertex (an edge without a vertex there is split), and a winding loop with no
+// partner is closed by a degenerate edge at the pole or apex on its face side. A face with no loop
+// that bounds it gets the surface's natural boundary. Everything is built in the surface's own sense
+// (material left of every wire) and the face is reversed at the end when the store face's normal is
+// against the surface's.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <unordered_map>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepLib.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_Conic.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <GeomProjLib.hxx>
+#include <Geom_Plane.hxx>
+#include <Precision.hxx>
+#include <ShapeAnalysis_Curve.hxx>
+#include <ShapeAnalysis_Surface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/bridge/Bridge.h"
+#include "pk/bridge/BridgeUtil.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/geometry/Point.h"
+#include "pk/geometry/TopolGeom.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::bridge {
+
+template <class T>
+using Handle = opencascade::handle<T>;
+
+namespace {
+
+using geom::Vec3;
+
+// An OCCT surface with what the layout needs to know about its parameter plane.
+struct OccSurface {
+  Handle(Geom_Surface) surf;
+  Handle(ShapeAnalysis_Surface) analysis;
+  bool closed[2] = {false, false};
+  double period[2] = {0.0, 0.0};
+  double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
+  bool plane = false;
+  int normal_sign = 1;  // record natural normal against OCCT's
+};
+
+// One OCCT edge of a store edge: a piece of its curve between two OCCT vertices, along the store edge.
+struct Piece {
+  TopoDS_Edge edge;       // oriented along the store edge
+  gp_Pnt start, end;      // in the store edge's direction
+};
+
+// An edge use in a wire of the face being built: a piece, oriented for the face's own sense.
+struct Use {
+  TopoDS_Edge edge;       // oriented as it runs in the wire
+  gp_Pnt start, end;
+};
+
+// Points of a loop's boundary in the parameter plane, unwrapped.
+struct Trace {
+  std::vector<gp_Pnt2d> uv;
+  std::vector<gp_Pnt> xyz;
+  std::vector<int> fin;       // which fin (index in the loop's use order) each sample lies on
+  std::vector<double> t;      // record parameter of each sample on that fin's curve
+  std::vector<bool> at_vertex;
+};
+
+double Wrap(double x, double lo, double period) {
+  if (period <= 0) return x;
+  return x - period * std::floor((x - lo) / period);
+}
+
+class Exporter {
+ public:
+  explicit Exporter(const store::Session& s) : s_(s) {}
+  Status Run(Tag body, ShapeMap& map);
+
+ private:
+  struct FinUse {
+    Tag fin = 0;
+    Tag edge = 0;
+    bool along = true;  // runs along the store edge
+  };
+  struct LoopPlan {
+    std::vector<FinUse> fins;  // in the face's own sense
+    Trace trace;
+    double winding[2] = {0, 0};
+    double area = 0;
+    double centre[2] = {0, 0};
+    double box_lo[2] = {0, 0}, box_hi[2] = {0, 0};
+    std::optional<gp_Pnt> seam_point;
+  };
+  struct FacePlan {
+    Tag face = 0;
+    const OccSurface* surf = nullptr;
+    bool forward = true;
+    std::vector<LoopPlan> loops;
+    std::vector<Tag> isolated;  // vertices of isolated loops
+    std::vector<Tag> apexes;    // vertices of apex loops
+    int dir = -1;               // direction the seam runs across (-1: no seam)
+    double seam = 0.0;          // along-coordinate of the seam
+    bool natural = false;       // needs the natural boundary
+    double natural_lo[2] = {0, 0};
+  };
+
+  Status PrepareSurface(Tag surf, OccSurface*& out);
+  Status PlanFace(Tag face, FacePlan& plan);
+  bool TraceLoop(const FacePlan& fp, LoopPlan& lp);
+  void RequestSeam(FacePlan& fp);
+  Status BuildEdges();
+  Status BuildFace(FacePlan& fp, TopoDS_Face& out);
+  std::vector<Use> LoopUses(const LoopPlan& lp) const;
+  bool AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& start_hint,
+                 gp_Pnt2d& start, gp_Pnt2d& end);
+  TopoDS_Vertex VertexAt(const gp_Pnt& p, double tol);
+
+  const store::Session& s_;
+  BRep_Builder bb_;
+  std::unordered_map<Tag, OccSurface> surfaces_;
+  std::unordered_map<Tag, TopoDS_Vertex> vertices_;
+  std::unordered_map<Tag, std::vector<Piece>> pieces_;
+  // Extra vertices wanted on edges: the points where seams end inside them.
+  std::unordered_map<Tag, std::vector<gp_Pnt>> splits_;
+  std::vector<TopoDS_Vertex> extra_vertices_;
+  std::vector<FacePlan> plans_;
+  ShapeMap* map_ = nullptr;
+};
+
+Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
+  if (auto it = surfaces_.find(surf); it != surfaces_.end()) {
+    out = &it->second;
+    return Status{};
+  }
+  const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(surf);
+  if (!se || !se->geom) return Status::Error(PK_ERROR_missing_geom, "a face has no surface");
+  const geom::OcctSurfaceCache& c = geom::OcctSurface(*se->geom);
+  if (c.surface.IsNull())
+    return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
+  OccSurface os;
+  os.surf = c.surface;
+  os.analysis = new ShapeAnalysis_Surface(os.surf);
+  os.plane = !Handle(Geom_Plane)::DownCast(os.surf).IsNull();
+  os.surf->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
+  os.closed[0] = os.surf->IsUClosed() || os.surf->IsUPeriodic();
+  os.closed[1] = os.surf->IsVClosed() || os.surf->IsVPeriodic();
+  for (int d = 0; d < 2; ++d)
+    if (os.closed[d]) {
+      const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+      os.period[d] = per ? (d == 0 ? os.surf->UPeriod() : os.surf->VPeriod()) : os.hi[d] - os.lo[d];
+      if (!(os.period[d] > 0) || Precision::IsInfinite(os.period[d])) os.closed[d] = false;
+    }
+  int sign = (c.u.scale < 0) == (c.v.scale < 0) ? 1 : -1;
+  if (c.swapped) sign = -sign;
+  os.normal_sign = sign;
+  auto [it, ok] = surfaces_.emplace(surf, std::move(os));
+  (void)ok;
+  out = &it->second;
+  map_->geometry[c.surface.get()] = ShapeMap::GeomUse{surf, Handle(Standard_Transient)(c.surface), out->normal_sign};
+  return Status{};
+}
+
+// The loop's boundary in the parameter plane, each closed direction unwrapped along the loop.
+bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
+  const OccSurface& os = *fp.surf;
+  Trace& tr = lp.trace;
+  bool have = false;
+  gp_Pnt2d prev;
+  for (size_t k = 0; k < lp.fins.size(); ++k) {
+    const store::Fin* fin = s_.Get<store::Fin>(lp.fins[k].fin);
+    if (!fin) return false;
+    geom::CurveUse use;
+    if (!geom::FinCurveUse(s_, *fin, use)) return false;
+    const bool flip = lp.fins[k].along != (fin->positive);  // the face's own sense runs the fin backwards
+    const int n = use.geom->Kind() == geom::CurveKind::Line ? 4 : 24;
+    for (int i = 0; i <= n; ++i) {
+      const int j = flip ? n - i : i;
+      const double t = use.along ? use.interval.low + use.interval.Length() * j / n
+                                 : use.interval.high - use.interval.Length() * j / n;
+      Vec3 q[1];
+      if (!use.geom->Eval(t, 0, q)) return false;
+      const gp_Pnt p = Pnt(q[0]);
+      gp_Pnt2d uv = have ? os.analysis->NextValueOfUV(prev, p, 1e-7) : os.analysis->ValueOfUV(p, 1e-7);
+      if (have)
+        for (int d = 0; d < 2; ++d)
+          if (os.closed[d]) {
+            double c = d == 0 ? uv.X() : uv.Y();
+            const double pv = d == 0 ? prev.X() : prev.Y();
+            c += os.period[d] * std::round((pv - c) / os.period[d]);
+            if (d == 0) uv.SetX(c);
+            else uv.SetY(c);
+          }
+      prev = uv;
+      have = true;
+      tr.uv.push_back(uv);
+      tr.xyz.push_back(p);
+      tr.fin.push_back(static_cast<int>(k));
+      tr.t.push_back(t);
+      tr.at_vertex.push_back(i == 0 || i == n);
+    }
+  }
+  if (tr.uv.size() < 2) return false;
+  // Closing step back to the first point.
+  gp_Pnt2d first = tr.uv.front();
+  for (int d = 0; d < 2; ++d) {
+    lp.winding[d] = 0;
+    if (!os.closed[d]) continue;
+    // The last sample's continuation to the start.
+    const double last = d == 0 ? tr.uv.back().X() : tr.uv.back().Y();
+    double startc = d == 0 ? first.X() : first.Y();
+    double wrapped = startc + os.period[d] * std::round((last - startc) / os.period[d]);
+    lp.winding[d] = std::round((wrapped - startc) / os.period[d]);
+  }
+  // Signed area (with the closing segment), centre and box.
+  double area = 0;
+  gp_Pnt2d closing = first;
+  closing.SetX(first.X() + lp.winding[0] * os.period[0]);
+  closing.SetY(first.Y() + lp.winding[1] * os.period[1]);
+  std::vector<gp_Pnt2d> ring = tr.uv;
+  ring.push_back(closing);
+  for (size_t i = 0; i + 1 < ring.size(); ++i) area += ring[i].X() * ring[i + 1].Y() - ring[i + 1].X() * ring[i].Y();
+  lp.area = area / 2;
+  for (int d = 0; d < 2; ++d) {
+    double lo = 1e300, hi = -1e300, sum = 0;
+    for (const gp_Pnt2d& p : tr.uv) {
+      const double c = d == 0 ? p.X() : p.Y();
+      lo = std::min(lo, c);
+      hi = std::max(hi, c);
+      sum += c;
+    }
+    lp.box_lo[d] = lo;
+    lp.box_hi[d] = hi;
+    lp.centre[d] = sum / tr.uv.size();
+  }
+  return true;
+}
+
+Status Exporter::PlanFace(Tag face, FacePlan& fp) {
+  const store::Face* f = s_.Get<store::Face>(face);
+  fp.face = face;
+  OccSurface* os = nullptr;
+  Status st = PrepareSurface(f->surface, os);
+  if (!st.ok()) return st;
+  fp.surf = os;
+  const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(f->surface);
+  const int sense = se->geom->IsPositive() ? 1 : -1;
+  fp.forward = os->normal_sign * sense * (f->positive ? 1 : -1) > 0;
+
+  for (Tag l : f->loops) {
+    const store::TagList fins = store::LoopFins(s_, l);
+    if (fins.empty()) continue;
+    const store::Fin* first = s_.Get<store::Fin>(fins.front());
+    if (!first) return Status::Error(PK_ERROR_bad_value, "a loop has a broken fin ring");
+    if (!first->edge) {
+      fp.isolated.push_back(first->vertex);
+      continue;
+    }
+    const store::Edge* e0 = s_.Get<store::Edge>(first->edge);
+    if (fins.size() == 1 && e0 && !e0->curve && !first->curve && e0->start && e0->start == e0->end) {
+      // An apex loop: one fin on an edge without a curve at the apex vertex.
+      fp.apexes.push_back(e0->start);
+      continue;
+    }
+    LoopPlan lp;
+    for (Tag fin : fins) {
+      const store::Fin* fr = s_.Get<store::Fin>(fin);
+      if (!fr || !fr->edge) return Status::Error(PK_ERROR_bad_value, "a loop mixes an isolated fin with edges");
+      lp.fins.push_back({fin, fr->edge, fr->positive});
+    }
+    if (!fp.forward) {
+      std::reverse(lp.fins.begin(), lp.fins.end());
+      for (FinUse& u : lp.fins) u.along = !u.along;
+    }
+    fp.loops.push_back(std::move(lp));
+  }
+  if (os->closed[0] || os->closed[1]) {
+    for (LoopPlan& lp : fp.loops)
+      if (!TraceLoop(fp, lp)) return Status::Error(PK_ERROR_bad_geometry, "a loop of a face cannot be laid out on its surface");
+    RequestSeam(fp);
+  }
+  return Status{};
+}
+
+// Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
+// winding loops inside an edge.
+void Exporter::RequestSeam(FacePlan& fp) {
+  const OccSurface& os = *fp.surf;
+  bool wind[2] = {false, false};
+  for (const LoopPlan& lp : fp.loops)
+    for (int d = 0; d < 2; ++d)
+      if (lp.winding[d] != 0) wind[d] = true;
+  if (wind[0] && wind[1]) return;  // rejected when the face is built
+  int d = wind[0] ? 0 : wind[1] ? 1 : -1;
+  if (d < 0) {
+    bool outer = false;
+    for (const LoopPlan& lp : fp.loops)
+      if (lp.area > 0) outer = true;
+    if (outer) return;  // an ordinary face inside one period
+    fp.natural = true;
+    // Natural bounds placed so that no hole straddles them.
+    for (int k = 0; k < 2; ++k) {
+      fp.natural_lo[k] = os.lo[k];
+      if (!os.closed[k]) continue;
+      const bool per = k == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+      if (!per) continue;
+      std::vector<double> cands = {os.lo[k]};
+      for (const LoopPlan& lp : fp.loops) cands.push_back(lp.box_hi[k] + 1e-3 * os.period[k]);
+      for (double c : cands) {
+        bool ok = true;
+        for (const LoopPlan& lp : fp.loops) {
+          const double lo = Wrap(lp.box_lo[k], c, os.period[k]);
+          if (lo + (lp.box_hi[k] - lp.box_lo[k]) > c + os.period[k]) ok = false;
+        }
+        if (ok) {
+          fp.natural_lo[k] = c;
+          break;
+        }
+      }
+    }
+    return;
+  }
+  fp.dir = d;
+  const double P = os.period[d];
+  const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+  auto along = [&](const gp_Pnt2d& p) { return d == 0 ? p.X() : p.Y(); };
+  auto same = [&](double a, double b) {
+    const double x = Wrap(a - b, -P / 2, P);
+    return std::fabs(x) < 1e-7 * std::max(1.0, P);
+  };
+  // Candidates: the surface's own start, vertices of winding loops, points already asked for.
+  std::vector<double> cands;
+  if (!per) cands.push_back(os.lo[d]);
+  for (const LoopPlan& lp : fp.loops) {
+    if (lp.winding[d] == 0) continue;
+    for (size_t i = 0; i < lp.trace.uv.size(); ++i)
+      if (lp.trace.at_vertex[i]) {
+        const store::Edge* e = s_.Get<store::Edge>(lp.fins[lp.trace.fin[i]].edge);
+        if (e && e->start) cands.push_back(along(lp.trace.uv[i]));
+      }
+    for (const FinUse& u : lp.fins) {
+      auto it = splits_.find(u.edge);
+      if (it == splits_.end()) continue;
+      for (const gp_Pnt& q : it->second) cands.push_back(along(os.analysis->ValueOfUV(q, 1e-7)));
+    }
+  }
+  if (per && cands.empty()) cands.push_back(os.lo[d]);
+  double best = cands.front();
+  int best_cost = 1 << 30;
+  for (double a : cands) {
+    if (!per && !same(a, os.lo[d])) continue;
+    int cost = 0;
+    for (const LoopPlan& lp : fp.loops) {
+      if (lp.winding[d] != 0) {
+        bool has = false;
+        for (size_t i = 0; i < lp.trace.uv.size() && !has; ++i)
+          if (lp.trace.at_vertex[i] && same(along(lp.trace.uv[i]), a)) {
+            const store::Edge* e = s_.Get<store::Edge>(lp.fins[lp.trace.fin[i]].edge);
+            has = e && e->start;
+          }
+        for (const FinUse& u : lp.fins) {
+          auto it = splits_.find(u.edge);
+          if (it == splits_.end() || has) continue;
+          for (const gp_Pnt& q : it->second)
+            if (same(along(os.analysis->ValueOfUV(q, 1e-7)), a)) has = true;
+        }
+        if (!has) cost += 1;
+      } else {
+        const double lo = Wrap(lp.box_lo[d], a, P);
+        if (lo + (lp.box_hi[d] - lp.box_lo[d]) > a + P) cost += 100;
+      }
+    }
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = a;
+    }
+  }
+  fp.seam = Wrap(best, os.lo[d], P);
+  // Where each winding loop meets the seam: a vertex, or a point inside a fin to split its edge at.
+  for (LoopPlan& lp : fp.loops) {
+    if (lp.winding[d] == 0) continue;
+    const Trace& tr = lp.trace;
+    const size_t n = tr.uv.size();
+    for (size_t i = 0; i < n && !lp.seam_point; ++i)
+      if (tr.at_vertex[i] && same(along(tr.uv[i]), fp.seam)) {
+        const store::Edge* e = s_.Get<store::Edge>(lp.fins[tr.fin[i]].edge);
+        if (e && e->start) lp.seam_point = tr.xyz[i];
+      }
+    for (size_t i = 0; i + 1 < n && !lp.seam_point; ++i) {
+      if (tr.fin[i] != tr.fin[i + 1]) continue;  // the joint between two fins
+      const double a0 = along(tr.uv[i]), a1 = along(tr.uv[i + 1]);
+      const double target = fp.seam + P * std::ceil((std::min(a0, a1) - fp.seam) / P);
+      if (target > std::max(a0, a1)) continue;
+      // Bisection on the fin's curve parameter for the point where the loop crosses the seam.
+      const FinUse& u = lp.fins[tr.fin[i]];
+      const store::Fin* fin = s_.Get<store::Fin>(u.fin);
+      geom::CurveUse use;
+      if (!fin || !geom::FinCurveUse(s_, *fin, use)) continue;
+      double ta = tr.t[i], tb = tr.t[i + 1];
+      gp_Pnt2d pa = tr.uv[i];
+      const double sa = a0 - target;
+      Vec3 q[1];
+      for (int it = 0; it < 60; ++it) {
+        const double tm = 0.5 * (ta + tb);
+        if (!use.geom->Eval(tm, 0, q)) break;
+        gp_Pnt2d pm = os.analysis->NextValueOfUV(pa, Pnt(q[0]), 1e-9);
+        double am = along(pm);
+        am += P * std::round((along(pa) - am) / P);
+        pm.SetCoord(d + 1, am);
+        if ((am - target) * sa > 0) {
+          ta = tm;
+          pa = pm;
+        } else {
+          tb = tm;
+        }
+      }
+      if (!use.geom->Eval(0.5 * (ta + tb), 0, q)) continue;
+      lp.seam_point = Pnt(q[0]);
+      splits_[u.edge].push_back(*lp.seam_point);
+    }
+  }
+}
+
+TopoDS_Vertex Exporter::VertexAt(const gp_Pnt& p, double tol) {
+  TopoDS_Vertex v;
+  bb_.MakeVertex(v, p, tol);
+  extra_vertices_.push_back(v);
+  return v;
+}
+
+Status Exporter::BuildEdges() {
+  const store::Body* b = s_.Get<store::Body>(map_->body);
+  for (Tag vt : b->vertices) {
+    const store::Vertex* v = s_.Get<store::Vertex>(vt);
+    const store::PointEnt* p = v ? s_.Get<store::PointEnt>(v->point) : nullptr;
+    if (!p || !p->geom) return Status::Error(PK_ERROR_missing_geom, "a vertex has no point");
+    TopoDS_Vertex ov;
+    bb_.MakeVertex(ov, Pnt(p->geom->Pvec()), std::max(v->tolerance, kOcctTolerance));
+    vertices_[vt] = ov;
+    map_->shapes[vt] = ov;
+    map_->tags.Bind(ov, vt);
+  }
+  for (Tag et : b->edges) {
+    const store::Edge* e = s_.Get<store::Edge>(et);
+    if (!e) continue;
+    if (!e->curve && e->start && e->start == e->end) {
+      const store::TagList fins = store::EdgeFins(s_, et);
+      bool fin_curve = false;
+      for (Tag f : fins)
+        if (const store::Fin* fr = s_.Get<store::Fin>(f); fr && fr->curve) fin_curve = true;
+      if (!fin_curve) continue;  // an apex edge: made with its face
+    }
+    Handle(Geom_Curve) curve;
+    geom::CurveUse use;
+    geom::OcctParamMap cmap;
+    if (e->curve) {
+      const store::CurveEnt* ce = s_.Get<store::CurveEnt>(e->curve);
+      if (!ce || !ce->geom) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
+      const geom::OcctCurveCache& cc = geom::OcctCurve(*ce->geom);
+      if (cc.curve.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "an edge's curve cannot be given to OCCT");
+      if (!geom::EdgeCurveUse(s_, *e, use))
+        return Status::Error(PK_ERROR_bad_geometry, "the part of its curve an edge uses cannot be found");
+      curve = cc.curve;
+      cmap = cc.map;
+      map_->geometry[cc.curve.get()] = ShapeMap::GeomUse{e->curve, Handle(Standard_Transient)(cc.curve), 1};
+    } else {
+      // A tolerant edge: the curve of its first fin that has one.
+      for (Tag f : store::EdgeFins(s_, et)) {
+        const store::Fin* fr = s_.Get<store::Fin>(f);
+        if (!fr || !fr->curve) continue;
+        const store::CurveEnt* ce = s_.Get<store::CurveEnt>(fr->curve);
+        if (!ce || !ce->geom) continue;
+        const geom::OcctCurveCache& cc = geom::OcctCurve(*ce->geom);
+        if (cc.curve.IsNull() || !geom::FinCurveUse(s_, *fr, use)) continue;
+        if (!fr->positive) use.along = !use.along;
+        curve = cc.curve;
+        cmap = cc.map;
+        break;
+      }
+      if (curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
+    }
+    double a = cmap.ToOcct(use.interval.low), c = cmap.ToOcct(use.interval.high);
+    bool along = use.along;
+    if (a > c) {
+      std::swap(a, c);
+      along = !along;
+    }
+    const bool ring = !e->start;
+    // Split parameters inside the OCCT range, in increasing order.
+    std::vector<double> cuts;
+    const double period = curve->IsPeriodic() ? curve->Period() : 0.0;
+    for (const gp_Pnt& q : splits_[et]) {
+      gp_Pnt proj;
+      double x = a;
+      ShapeAnalysis_Curve().Project(curve, q, 1e-7, proj, x, a, c, false);
+      if (period > 0) x = Wrap(x, a, period);
+      cuts.push_back(x);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const double eps = 1e-9 * std::max(1.0, c - a);
+    if (ring && !cuts.empty()) {
+      // The ring's own vertex goes to the first cut.
+      const double shift = cuts.front() - a;
+      a += shift;
+      c += shift;
+      cuts.erase(cuts.begin());
+    }
+    cuts.erase(std::remove_if(cuts.begin(), cuts.end(), [&](double x) { return x <= a + eps || x >= c - eps; }),
+               cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end(), [&](double x, double y) { return y - x <= eps; }), cuts.end());
+    // Vertices at a, each cut, c (OCCT order).
+    const double tol = std::max(e->tolerance, kOcctTolerance);
+    std::vector<TopoDS_Vertex> vs;
+    std::vector<double> ts;
+    TopoDS_Vertex va, vc;
+    if (ring) {
+      va = vc = VertexAt(curve->Value(a), tol);
+    } else {
+      va = vertices_[along ? e->start : e->end];
+      vc = vertices_[along ? e->end : e->start];
+    }
+    vs.push_back(va);
+    ts.push_back(a);
+    for (double x : cuts) {
+      vs.push_back(VertexAt(curve->Value(x), tol));
+      ts.push_back(x);
+    }
+    vs.push_back(vc);
+    ts.push_back(c);
+    std::vector<Piece> pieces;
+    for (size_t i = 0; i + 1 < vs.size(); ++i) {
+      TopoDS_Edge oe;
+      bb_.MakeEdge(oe, curve, tol);
+      bb_.Add(oe, vs[i].Oriented(TopAbs_FORWARD));
+      bb_.Add(oe, vs[i + 1].Oriented(TopAbs_REVERSED));
+      bb_.Range(oe, ts[i], ts[i + 1]);
+      Piece p;
+      p.edge = oe;
+      p.start = curve->Value(ts[i]);
+      p.end = curve->Value(ts[i + 1]);
+      pieces.push_back(p);
+    }
+    if (!along) {
+      std::reverse(pieces.begin(), pieces.end());
+      for (Piece& p : pieces) {
+        p.edge = TopoDS::Edge(p.edge.Reversed());
+        std::swap(p.start, p.end);
+      }
+    }
+    auto& list = map_->edges[et];
+    for (const Piece& p : pieces) {
+      list.push_back(p.edge);
+      map_->tags.Bind(p.edge, et);
+    }
+    pieces_[et] = std::move(pieces);
+  }
+  return Status{};
+}
+
+std::vector<Use> Exporter::LoopUses(const LoopPlan& lp) const {
+  std::vector<Use> uses;
+  for (const FinUse& u : lp.fins) {
+    auto it = pieces_.find(u.edge);
+    if (it == pieces_.end()) continue;
+    const std::vector<Piece>& ps = it->second;
+    if (u.along) {
+      for (const Piece& p : ps) uses.push_back({p.edge, p.start, p.end});
+    } else {
+      for (auto r = ps.rbegin(); r != ps.rend(); ++r)
+        uses.push_back({TopoDS::Edge(r->edge.Reversed()), r->end, r->start});
+    }
+  }
+  return uses;
+}
+
+// Projects an edge onto the face's surface and records the p-curve, moved by whole periods so that it
+// starts next to `hint`; gives the p-curve's start and end in the edge's direction of use.
+bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& hint,
+                         gp_Pnt2d& start, gp_Pnt2d& end) {
+  double a = 0, b = 0;
+  Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+  if (c.IsNull()) return false;
+  double tol = 1e-7;
+  Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  if (pc.IsNull()) return false;
+  const bool fwd = e.Orientation() == TopAbs_FORWARD;
+  gp_Pnt2d s0 = pc->Value(fwd ? a : b);
+  gp_Vec2d shift(0, 0);
+  for (int d = 0; d < 2; ++d) {
+    if (!os.closed[d]) continue;
+    const double have = d == 0 ? s0.X() : s0.Y();
+    const double want = d == 0 ? hint.X() : hint.Y();
+    const double delta = std::round((want - have) / os.period[d]) * os.period[d];
+    if (d == 0) shift.SetX(delta);
+    else shift.SetY(delta);
+  }
+  if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
+  bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
+  // Only lines and conics in the parameter plane are exact; approximations get OCCT's same-parameter
+  // pass, which also sets the tolerance they need.
+  Handle(Geom2d_Curve) basis = pc;
+  if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+  if (basis.IsNull() || (!basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) && !basis->IsKind(STANDARD_TYPE(Geom2d_Line))))
+    bb_.SameParameter(e, false);
+  start = pc->Value(fwd ? a : b);
+  end = pc->Value(fwd ? b : a);
+  return true;
+}
+
+Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
+  const OccSurface& os = *fp.surf;
+  const store::Face* f = s_.Get<store::Face>(fp.face);
+  TopoDS_Face face;
+  bb_.MakeFace(face, os.surf, kOcctTolerance);
+  auto fail = [](const char* m) { return Status::Error(PK_ERROR_bad_geometry, m); };
+  const bool layout = os.closed[0] || os.closed[1];
+
+  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order.
+  auto add_loop = [&](const std::vector<Use>& uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+                      gp_Pnt2d& end) -> bool {
+    gp_Pnt2d cur = hint;
+    for (size_t i = 0; i < uses.size(); ++i) {
+      gp_Pnt2d s, e;
+      if (!os.plane) {
+        if (!AddPCurve(uses[i].edge, face, os, cur, s, e)) return false;
+        cur = e;
+      }
+      wire.push_back(uses[i].edge);
+    }
+    end = cur;
+    return true;
+  };
+  auto make_wire = [&](const std::vector<TopoDS_Edge>& edges) {
+    TopoDS_Wire w;
+    bb_.MakeWire(w);
+    for (const TopoDS_Edge& e : edges) bb_.Add(w, e);
+    w.Closed(BRep_Tool::IsClosed(w));
+    return w;
+  };
+  auto start_uv = [&](const LoopPlan& lp, double shift_along, int d) {
+    gp_Pnt2d p = lp.trace.uv.empty() ? gp_Pnt2d(0, 0) : lp.trace.uv.front();
+    if (d >= 0) p.SetCoord(d + 1, p.Coord(d + 1) + shift_along);
+    return p;
+  };
+
+  if (!layout) {
+    for (const LoopPlan& lp : fp.loops) {
+      std::vector<TopoDS_Edge> w;
+      gp_Pnt2d end;
+      if (!add_loop(LoopUses(lp), gp_Pnt2d(0, 0), w, end)) return fail("an edge cannot be projected onto its face");
+      bb_.Add(face, make_wire(w));
+    }
+  } else if (fp.dir < 0 && !fp.natural) {
+    // Every loop inside one period: place each near the outer loop.
+    const LoopPlan* outer = nullptr;
+    for (const LoopPlan& lp : fp.loops)
+      if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
+    for (const LoopPlan& lp : fp.loops) {
+      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      for (int d = 0; d < 2; ++d)
+        if (os.closed[d] && outer) {
+          const double k = std::round((outer->centre[d] - lp.centre[d]) / os.period[d]);
+          hint.SetCoord(d + 1, hint.Coord(d + 1) + k * os.period[d]);
+        }
+      std::vector<TopoDS_Edge> w;
+      gp_Pnt2d end;
+      if (!add_loop(LoopUses(lp), hint, w, end)) return fail("an edge cannot be projected onto its face");
+      bb_.Add(face, make_wire(w));
+    }
+  } else if (fp.natural) {
+    double lo[2], hi[2];
+    for (int d = 0; d < 2; ++d) {
+      lo[d] = fp.natural_lo[d];
+      hi[d] = os.closed[d] ? lo[d] + os.period[d] : os.hi[d];
+      if (Precision::IsInfinite(lo[d]) || Precision::IsInfinite(hi[d]))
+        return fail("a face without a bounding loop lies on an unbounded surface");
+    }
+    BRepBuilderAPI_MakeFace mf(os.surf, lo[0], hi[0], lo[1], hi[1], kOcctTolerance);
+    if (!mf.IsDone()) return fail("the natural boundary of a face cannot be made");
+    // The natural wire's p-curves belong to the surface, which this face shares.
+    for (TopoDS_Iterator it(mf.Face()); it.More(); it.Next())
+      if (it.Value().ShapeType() == TopAbs_WIRE) bb_.Add(face, it.Value());
+    for (const LoopPlan& lp : fp.loops) {
+      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      for (int d = 0; d < 2; ++d)
+        if (os.closed[d]) {
+          const double k = std::floor((lp.box_lo[d] - lo[d]) / os.period[d]);
+          hint.SetCoord(d + 1, hint.Coord(d + 1) - k * os.period[d]);
+        }
+      std::vector<TopoDS_Edge> w;
+      gp_Pnt2d end;
+      if (!add_loop(LoopUses(lp), hint, w, end)) return fail("an edge cannot be projected onto its face");
+      bb_.Add(face, make_wire(w));
+    }
+  } else {
+    const int d = fp.dir;
+    const int x = 1 - d;  // the direction across the seam
+    const double P = os.period[d];
+    const double a = fp.seam;
+    // Winding loops (real and, where the face reaches a pole or apex, virtual ones) sorted across.
+    struct Band {
+      const LoopPlan* loop = nullptr;  // null: a pole
+      int sigma = 0;                   // +1 when the loop runs along increasing `d`
+      int side = 0;                    // +1: the face lies on the larger-`x` side
+      double across = 0;
+      gp_Pnt pole;
+    };
+    std::vector<Band> bands;
+    for (const LoopPlan& lp : fp.loops) {
+      if (lp.winding[d] == 0) continue;
+      if (!lp.seam_point) return fail("a winding loop does not meet the seam");
+      Band bd;
+      bd.loop = &lp;
+      bd.sigma = lp.winding[d] > 0 ? 1 : -1;
+      bd.side = d == 0 ? bd.sigma : -bd.sigma;
+      bd.across = lp.centre[x];
+      bands.push_back(bd);
+    }
+    std::sort(bands.begin(), bands.end(), [](const Band& p, const Band& q) { return p.across < q.across; });
+    const bool x_closed = os.closed[x];
+    // A pole on the needed side: the surface's bound there if it collapses, or an apex vertex.
+    auto find_pole = [&](bool low, double limit, Band& pole) -> bool {
+      std::vector<std::pair<double, gp_Pnt>> cands;
+      for (Tag av : fp.apexes) {
+        const store::Vertex* v = s_.Get<store::Vertex>(av);
+        const store::PointEnt* p = v ? s_.Get<store::PointEnt>(v->point) : nullptr;
+        if (!p) continue;
+        const gp_Pnt q = Pnt(p->geom->Pvec());
+        const gp_Pnt2d uv = os.analysis->ValueOfUV(q, 1e-7);
+        cands.push_back({uv.Coord(x + 1), q});
+      }
+      const double bound = low ? os.lo[x] : os.hi[x];
+      if (!Precision::IsInfinite(bound)) {
+        gp_Pnt q0 = d == 0 ? os.surf->Value(a, bound) : os.surf->Value(bound, a);
+        gp_Pnt q1 = d == 0 ? os.surf->Value(a + P / 3, bound) : os.surf->Value(bound, a + P / 3);
+        if (q0.Distance(q1) < 1e-7) cands.push_back({bound, q0});
+      }
+      // A cone's apex (OCCT's cones run on through it).
+      if (auto cone = Handle(Geom_ConicalSurface)::DownCast(os.surf); !cone.IsNull() && d == 0)
+        cands.push_back({-cone->RefRadius() / std::sin(cone->SemiAngle()), cone->Apex()});
+      for (auto& [c, q] : cands) {
+        if (low ? c < limit : c > limit) {
+          gp_Pnt q1 = d == 0 ? os.surf->Value(a + P / 3, c) : os.surf->Value(c, a + P / 3);
+          if (q1.Distance(q) > 1e-6) continue;
+          pole.loop = nullptr;
+          pole.across = c;
+          pole.pole = q;
+          return true;
+        }
+      }
+      return false;
+    };
+    if (!bands.empty() && bands.front().side < 0) {
+      if (x_closed) {
+        Band bd = bands.front();
+        bd.across += os.period[x];
+        bands.erase(bands.begin());
+        bands.push_back(bd);
+      } else {
+        Band pole;
+        if (!find_pole(true, bands.front().across, pole)) return fail("a face reaches an open end of its surface");
+        pole.sigma = d == 0 ? 1 : -1;
+        pole.side = 1;
+        bands.insert(bands.begin(), pole);
+      }
+    }
+    if (!bands.empty() && bands.back().side > 0) {
+      Band pole;
+      if (!find_pole(false, bands.back().across, pole)) return fail("a face reaches an open end of its surface");
+      pole.sigma = d == 0 ? -1 : 1;
+      pole.side = -1;
+      bands.push_back(pole);
+    }
+    if (bands.size() % 2) return fail("the winding loops of a face do not pair up");
+    // Non-winding loops (holes between bands) placed within [a, a + P].
+    for (const LoopPlan& lp : fp.loops) {
+      if (lp.winding[d] != 0) continue;
+      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      const double k = std::floor((lp.box_lo[d] - a) / P);
+      hint.SetCoord(d + 1, hint.Coord(d + 1) - k * P);
+      std::vector<TopoDS_Edge> w;
+      gp_Pnt2d end;
+      if (!add_loop(LoopUses(lp), hint, w, end)) return fail("an edge cannot be projected onto its face");
+      bb_.Add(face, make_wire(w));
+    }
+    for (size_t k = 0; k + 1 < bands.size(); k += 2) {
+      Band& lower = bands[k];
+      Band& upper = bands[k + 1];
+      if (lower.side != 1 || upper.side != -1) return fail("the winding loops of a face do not pair up");
+      // Each band's uses starting at its seam vertex.
+      auto rotated = [&](const Band& bd, std::vector<Use>& uses) -> bool {
+        uses = LoopUses(*bd.loop);
+        const gp_Pnt sp = *bd.loop->seam_point;
+        for (size_t i = 0; i < uses.size(); ++i)
+          if (uses[i].start.Distance(sp) < 1e-6) {
+            std::rotate(uses.begin(), uses.begin() + static_cast<long>(i), uses.end());
+            return true;
+          }
+        return false;
+      };
+      const double a_start_lower = lower.sigma > 0 ? a : a + P;
+      const double a_up = lower.sigma > 0 ? a + P : a;      // where the seam runs up
+      const double a_down = lower.sigma > 0 ? a : a + P;    // where it comes back down
+      std::vector<TopoDS_Edge> wire;
+      TopoDS_Vertex v_lower, v_upper;
+      double c_lower = 0, c_upper = 0;
+      auto lay_band = [&](Band& bd, double along_start, TopoDS_Vertex& v, double& c) -> bool {
+        if (!bd.loop) {
+          // A degenerate edge at the pole, running from along_start by sigma * P.
+          TopoDS_Vertex pv;
+          bool found = false;
+          for (Tag av : fp.apexes) {
+            auto it = vertices_.find(av);
+            if (it != vertices_.end() && BRep_Tool::Pnt(it->second).Distance(bd.pole) < 1e-6) {
+              pv = it->second;
+              found = true;
+            }
+          }
+          if (!found) pv = VertexAt(bd.pole, kOcctTolerance);
+          TopoDS_Edge de;
+          bb_.MakeEdge(de);
+          bb_.Degenerated(de, true);
+          gp_Pnt2d o(0, 0);
+          o.SetCoord(d + 1, along_start);
+          o.SetCoord(x + 1, bd.across);
+          gp_Dir2d dir(d == 0 ? bd.sigma : 0, d == 0 ? 0 : bd.sigma);
+          bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
+          bb_.Add(de, pv.Oriented(TopAbs_FORWARD));
+          bb_.Add(de, pv.Oriented(TopAbs_REVERSED));
+          bb_.Range(de, 0.0, P);
+          wire.push_back(de);
+          for (Tag av : fp.apexes) {
+            auto it = vertices_.find(av);
+            if (it == vertices_.end() || !it->second.IsSame(pv)) continue;
+            // The apex edge of the store maps to this degenerate edge.
+            for (Tag l : f->loops) {
+              const store::TagList lf = store::LoopFins(s_, l);
+              if (lf.size() != 1) continue;
+              const store::Fin* fr = s_.Get<store::Fin>(lf.front());
+              if (!fr || !fr->edge) continue;
+              const store::Edge* ae = s_.Get<store::Edge>(fr->edge);
+              if (ae && !ae->curve && ae->start == av) {
+                map_->edges[fr->edge].push_back(de);
+                map_->tags.Bind(de, fr->edge);
+              }
+            }
+          }
+          v = pv;
+          c = bd.across;
+          return true;
+        }
+        std::vector<Use> uses;
+        if (!rotated(bd, uses)) return false;
+        gp_Pnt2d hint = os.analysis->ValueOfUV(uses.front().start, 1e-7);
+        hint.SetCoord(d + 1, along_start);
+        // Keep the across-coordinate near the band's (periodic across).
+        if (os.closed[x]) {
+          const double kx = std::round((bd.across - hint.Coord(x + 1)) / os.period[x]);
+          hint.SetCoord(x + 1, hint.Coord(x + 1) + kx * os.period[x]);
+        }
+        gp_Pnt2d end;
+        if (!add_loop(uses, hint, wire, end)) return false;
+        v = TopExp::FirstVertex(uses.front().edge, true);
+        c = hint.Coord(x + 1);
+        return true;
+      };
+      if (!lay_band(lower, a_start_lower, v_lower, c_lower)) return fail("a winding loop cannot be laid out");
+      const size_t seam_at = wire.size();
+      if (!lay_band(upper, a_up, v_upper, c_upper)) return fail("a winding loop cannot be laid out");
+      if (!(c_upper > c_lower)) return fail("the winding loops of a face overlap");
+      // The seam: the iso-line at `a` from c_lower up to c_upper.
+      Handle(Geom_Curve) iso = d == 0 ? os.surf->UIso(a) : os.surf->VIso(a);
+      TopoDS_Edge se;
+      bb_.MakeEdge(se, iso, kOcctTolerance);
+      bb_.Add(se, v_lower.Oriented(TopAbs_FORWARD));
+      bb_.Add(se, v_upper.Oriented(TopAbs_REVERSED));
+      bb_.Range(se, c_lower, c_upper);
+      auto line = [&](double along_value) {
+        gp_Pnt2d o(0, 0);
+        o.SetCoord(d + 1, along_value);
+        gp_Dir2d dir(d == 0 ? 0 : 1, d == 0 ? 1 : 0);
+        return Handle(Geom2d_Curve)(new Geom2d_Line(o, dir));
+      };
+      bb_.UpdateEdge(se, line(a_up), line(a_down), face, kOcctTolerance);
+      wire.insert(wire.begin() + static_cast<long>(seam_at), TopoDS::Edge(se.Oriented(TopAbs_FORWARD)));
+      wire.push_back(TopoDS::Edge(se.Oriented(TopAbs_REVERSED)));
+      bb_.Add(face, make_wire(wire));
+    }
+  }
+  // Isolated loops: internal vertices.
+  for (Tag iv : fp.isolated) {
+    auto it = vertices_.find(iv);
+    if (it == vertices_.end()) continue;
+    const gp_Pnt2d uv = os.analysis->ValueOfUV(BRep_Tool::Pnt(it->second), 1e-7);
+    bb_.UpdateVertex(it->second, uv.X(), uv.Y(), face, BRep_Tool::Tolerance(it->second));
+    bb_.Add(face, it->second.Oriented(TopAbs_INTERNAL));
+  }
+  face.Orientation(fp.forward ? TopAbs_FORWARD : TopAbs_REVERSED);
+  out = face;
+  return Status{};
+}
+
+Status Exporter::Run(Tag body, ShapeMap& map) {
+  map = ShapeMap{};
+  map_ = &map;
+  map.body = body;
+  const store::Body* b = s_.Get<store::Body>(body);
+  if (!b) return Status::Error(PK_ERROR_wrong_entity, "not a body");
+
+  // Plan every face first: seams decide where edges must be split.
+  plans_.reserve(b->faces.size());
+  for (Tag f : b->faces) {
+    if (!s_.Get<store::Face>(f)) continue;
+    FacePlan fp;
+    Status st = PlanFace(f, fp);
+    if (!st.ok()) return st;
+    plans_.push_back(std::move(fp));
+  }
+  Status st = BuildEdges();
+  if (!st.ok()) return st;
+  std::unordered_map<Tag, TopoDS_Face> faces;
+  for (FacePlan& fp : plans_) {
+    TopoDS_Face face;
+    st = BuildFace(fp, face);
+    if (!st.ok()) return st;
+    faces[fp.face] = face;
+    map.shapes[fp.face] = face;
+    map.tags.Bind(face, fp.face);
+  }
+
+  // Shells, solids and the body.
+  auto make_shell = [&](Tag shell, bool solid_side) {
+    const store::Shell* sh = s_.Get<store::Shell>(shell);
+    TopoDS_Shell os;
+    bb_.MakeShell(os);
+    for (Tag f : sh->back_faces)
+      if (auto it = faces.find(f); it != faces.end()) bb_.Add(os, it->second);
+    if (!solid_side)
+      for (Tag f : sh->front_faces)
+        if (std::find(sh->back_faces.begin(), sh->back_faces.end(), f) == sh->back_faces.end())
+          if (auto it = faces.find(f); it != faces.end()) bb_.Add(os, it->second.Reversed());
+    os.Closed(BRep_Tool::IsClosed(os));
+    map.shapes[shell] = os;
+    map.tags.Bind(os, shell);
+    return os;
+  };
+  std::vector<TopoDS_Shape> parts;
+  if (b->body_type == store::BodyType::Solid) {
+    for (Tag r : b->regions) {
+      const store::Region* reg = s_.Get<store::Region>(r);
+      if (!reg || !reg->solid) continue;
+      TopoDS_Solid so;
+      bb_.MakeSolid(so);
+      for (Tag sh : reg->shells) bb_.Add(so, make_shell(sh, true));
+      map.shapes[r] = so;
+      map.tags.Bind(so, r);
+      parts.push_back(so);
+    }
+  } else {
+    for (Tag r : b->regions) {
+      const store::Region* reg = s_.Get<store::Region>(r);
+      if (!reg) continue;
+      for (Tag sh : reg->shells) {
+        const store::Shell* shr = s_.Get<store::Shell>(sh);
+        if (!shr) continue;
+        if (!shr->back_faces.empty() || !shr->front_faces.empty()) parts.push_back(make_shell(sh, false));
+        for (Tag e : shr->wire_edges)
+          if (auto it = pieces_.find(e); it != pieces_.end())
+            for (const Piece& p : it->second) parts.push_back(p.edge);
+      }
+    }
+  }
+  if (parts.size() == 1) {
+    map.shape = parts.front();
+  } else {
+    TopoDS_Compound c;
+    bb_.MakeCompound(c);
+    for (const TopoDS_Shape& p : parts) bb_.Add(c, p);
+    map.shape = c;
+  }
+  map.tags.Bind(map.shape, body);
+  BRepLib::SameParameter(map.shape, 1e-7);
+  BRepLib::UpdateTolerances(map.shape);
+  return Status{};
+}
+
+}  // namespace
+
+Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {
+  try {
+    Exporter ex(session);
+    return ex.Run(body, map);
+  } catch (const Standard_Failure& f) {
+    return Status::Error(PK_ERROR_bad_geometry, std::string("OCCT failed while building the shape: ") +
+                                                    f.GetMessageString());
+  }
+}
+
+}  // namespace kivu::pk::bridge

@@ -1,0 +1,304 @@
+#include "pk/geometry/Numeric.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace kivu::pk::geom {
+
+double WrapPeriodic(double t, double low, double period) {
+  if (!(period > 0.0) || !std::isfinite(t)) return t;
+  double r = std::fmod(t - low, period);
+  if (r < 0.0) r += period;
+  if (r >= period) r -= period;
+  return low + r;
+}
+
+double IntoRange(const ParamInfo& p, double t) {
+  if (p.periodic) return WrapPeriodic(t, p.range.low, p.range.Length());
+  return std::clamp(t, p.range.low, p.range.high);
+}
+
+Interval SearchWindow(const ParamInfo& p) {
+  Interval w = p.range;
+  if (!std::isfinite(w.low)) w.low = -kUnboundedWindow;
+  if (!std::isfinite(w.high)) w.high = kUnboundedWindow;
+  if (w.high < w.low) std::swap(w.low, w.high);
+  return w;
+}
+
+namespace {
+
+int SampleCount(const Curve& c) {
+  switch (c.Kind()) {
+    case CurveKind::Line: return 2;
+    case CurveKind::Circle:
+    case CurveKind::Ellipse: return 16;
+    case CurveKind::BCurve: {
+      const auto& b = static_cast<const BCurve&>(c);
+      return std::clamp(8 * (b.Nurbs().n_knots + 1), 32, 2048);
+    }
+    case CurveKind::Intersection: {
+      const auto& ic = static_cast<const IntersectionCurve&>(c);
+      return std::clamp(4 * static_cast<int>(ic.Data().chart.hvec.size()), 32, 4096);
+    }
+    default: return 96;
+  }
+}
+
+}  // namespace
+
+bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t) {
+  Vec3 d[3];
+  double best = t;
+  if (!c.Eval(t, 0, d)) return false;
+  double bestDist = Distance(d[0], p);
+  for (int it = 0; it < 40; ++it) {
+    if (!c.Eval(t, 2, d)) break;
+    const Vec3 r = d[0] - p;
+    const double f = Dot(r, d[1]);
+    double fp = Dot(d[1], d[1]) + Dot(r, d[2]);
+    if (fp <= 0.0) fp = Dot(d[1], d[1]);
+    if (!(fp > 0.0)) break;
+    double step = -f / fp;
+    const double span = window.Length();
+    if (span > 0.0 && std::fabs(step) > 0.25 * span) step = std::copysign(0.25 * span, step);
+    double tn = t + step;
+    if (!periodic) tn = std::clamp(tn, window.low, window.high);
+    Vec3 q[1];
+    if (!c.Eval(tn, 0, q)) break;
+    const double dist = Distance(q[0], p);
+    if (dist <= bestDist) {
+      bestDist = dist;
+      best = tn;
+    } else {
+      // Damp the step when it overshoots.
+      tn = t + 0.5 * (tn - t);
+      if (c.Eval(tn, 0, q) && Distance(q[0], p) < bestDist) {
+        bestDist = Distance(q[0], p);
+        best = tn;
+      }
+    }
+    if (std::fabs(tn - t) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    t = best;
+  }
+  t = best;
+  if (periodic && window.Length() > 0.0) t = WrapPeriodic(t, window.low, window.Length());
+  return true;
+}
+
+bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t) {
+  if (!c.IsEvaluable()) return false;
+  const int n = SampleCount(c);
+  double bestT = window.low;
+  double bestD = std::numeric_limits<double>::infinity();
+  Vec3 q[1];
+  for (int i = 0; i <= n; ++i) {
+    const double s = window.low + window.Length() * i / n;
+    if (!c.Eval(s, 0, q)) continue;
+    const double dd = Distance(q[0], p);
+    if (dd < bestD) {
+      bestD = dd;
+      bestT = s;
+    }
+  }
+  if (!std::isfinite(bestD)) return false;
+  // Refine from the best sample and from its neighbours to avoid a wrong local minimum.
+  double result = bestT;
+  double resultD = std::numeric_limits<double>::infinity();
+  const double h = window.Length() / n;
+  for (double start : {bestT, bestT - 0.5 * h, bestT + 0.5 * h}) {
+    if (!periodic) start = std::clamp(start, window.low, window.high);
+    double tt = start;
+    if (!RefineOnCurve(c, p, window, periodic, tt)) continue;
+    if (c.Eval(tt, 0, q)) {
+      const double dd = Distance(q[0], p);
+      if (dd < resultD - 1e-15) {
+        resultD = dd;
+        result = tt;
+      }
+    }
+  }
+  if (!std::isfinite(resultD)) return false;
+  t = result;
+  return true;
+}
+
+bool NearestOnCurve(const Curve& c, const Vec3& p, double& t) {
+  const ParamInfo pi = c.Param();
+  return NearestOnCurve(c, p, SearchWindow(pi), pi.periodic, t);
+}
+
+bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
+  const SurfaceParamInfo pi = s.Param();
+  const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
+  Vec3 d[9];
+  Vec3 q[1];
+  if (!s.Eval(uv.u, uv.v, 0, 0, q)) return false;
+  double bestD = Distance(q[0], p);
+  Vec2 best = uv;
+  for (int it = 0; it < 50; ++it) {
+    if (!s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    const Vec3 r = d[0] - p;
+    const Vec3& su = d[1];
+    const Vec3& sv = d[3];
+    const Vec3& suu = d[2];
+    const Vec3& suv = d[4];
+    const Vec3& svv = d[6];
+    const double gu = Dot(r, su), gv = Dot(r, sv);
+    double a = Dot(su, su) + Dot(r, suu), b = Dot(su, sv) + Dot(r, suv), cc = Dot(sv, sv) + Dot(r, svv);
+    double det = a * cc - b * b;
+    if (!(det > 0.0) || a <= 0.0) {
+      a = Dot(su, su);
+      b = Dot(su, sv);
+      cc = Dot(sv, sv);
+      det = a * cc - b * b;
+    }
+    double du, dv;
+    if (det > 1e-300) {
+      du = -(cc * gu - b * gv) / det;
+      dv = -(a * gv - b * gu) / det;
+    } else if (a > 1e-300) {
+      du = -gu / a;
+      dv = 0.0;
+    } else if (cc > 1e-300) {
+      du = 0.0;
+      dv = -gv / cc;
+    } else {
+      break;
+    }
+    const double maxU = 0.25 * wu.Length(), maxV = 0.25 * wv.Length();
+    if (maxU > 0 && std::fabs(du) > maxU) du = std::copysign(maxU, du);
+    if (maxV > 0 && std::fabs(dv) > maxV) dv = std::copysign(maxV, dv);
+    Vec2 next{uv.u + du, uv.v + dv};
+    if (!pi.u.periodic) next.u = std::clamp(next.u, wu.low, wu.high);
+    if (!pi.v.periodic) next.v = std::clamp(next.v, wv.low, wv.high);
+    double dist = std::numeric_limits<double>::infinity();
+    if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+    if (!(dist <= bestD)) {
+      next = {uv.u + 0.5 * (next.u - uv.u), uv.v + 0.5 * (next.v - uv.v)};
+      if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+    }
+    const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
+                       std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
+    if (dist <= bestD) {
+      bestD = dist;
+      best = next;
+    }
+    uv = next;
+    if (small) break;
+  }
+  uv = best;
+  if (pi.u.periodic) uv.u = WrapPeriodic(uv.u, pi.u.range.low, pi.u.range.Length());
+  if (pi.v.periodic) uv.v = WrapPeriodic(uv.v, pi.v.range.low, pi.v.range.Length());
+  return true;
+}
+
+bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
+  if (!s.IsEvaluable()) return false;
+  const SurfaceParamInfo pi = s.Param();
+  const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
+  const int nu = 24, nv = 24;
+  Vec3 q[1];
+  double bestD = std::numeric_limits<double>::infinity();
+  Vec2 best{wu.low, wv.low};
+  for (int i = 0; i <= nu; ++i)
+    for (int j = 0; j <= nv; ++j) {
+      const Vec2 c{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
+      if (!s.Eval(c.u, c.v, 0, 0, q)) continue;
+      const double d = Distance(q[0], p);
+      if (d < bestD) {
+        bestD = d;
+        best = c;
+      }
+    }
+  if (!std::isfinite(bestD)) return false;
+  Vec2 result = best;
+  double resultD = std::numeric_limits<double>::infinity();
+  const double hu = wu.Length() / nu, hv = wv.Length() / nv;
+  const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
+                          {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
+  for (Vec2 st : starts) {
+    if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
+    if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
+    if (!RefineOnSurface(s, p, st)) continue;
+    if (s.Eval(st.u, st.v, 0, 0, q)) {
+      const double d = Distance(q[0], p);
+      if (d < resultD - 1e-15) {
+        resultD = d;
+        result = st;
+      }
+    }
+  }
+  if (!std::isfinite(resultD)) return false;
+  uv = result;
+  return true;
+}
+
+namespace {
+
+// 7-point Gauss-Legendre on [a, b].
+bool GaussPiece(const Curve& c, double a, double b, double& out) {
+  static const double x[7] = {-0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
+                              0.4058451513773972,  0.7415311855993945,  0.9491079123427585};
+  static const double w[7] = {0.1294849661688697, 0.2797053914892766, 0.3818300505051189, 0.4179591836734694,
+                              0.3818300505051189, 0.2797053914892766, 0.1294849661688697};
+  const double m = 0.5 * (a + b), h = 0.5 * (b - a);
+  double s = 0.0;
+  Vec3 d[2];
+  for (int i = 0; i < 7; ++i) {
+    if (!c.Eval(m + h * x[i], 1, d)) return false;
+    s += w[i] * Norm(d[1]);
+  }
+  out = s * h;
+  return true;
+}
+
+bool Adaptive(const Curve& c, double a, double b, double whole, int depth, double& out) {
+  const double m = 0.5 * (a + b);
+  double l = 0, r = 0;
+  if (!GaussPiece(c, a, m, l) || !GaussPiece(c, m, b, r)) return false;
+  if (depth >= 12 || std::fabs(l + r - whole) <= 1e-12 * std::max(1.0, std::fabs(l + r))) {
+    out = l + r;
+    return true;
+  }
+  double l2 = 0, r2 = 0;
+  if (!Adaptive(c, a, m, l, depth + 1, l2) || !Adaptive(c, m, b, r, depth + 1, r2)) return false;
+  out = l2 + r2;
+  return true;
+}
+
+}  // namespace
+
+bool CurveLength(const Curve& c, double t1, double t2, double& length) {
+  if (!c.IsEvaluable() || !std::isfinite(t1) || !std::isfinite(t2)) return false;
+  if (t1 == t2) {
+    length = 0.0;
+    return true;
+  }
+  const double sign = t2 < t1 ? -1.0 : 1.0;
+  const double a = std::min(t1, t2), b = std::max(t1, t2);
+  // Break at B-curve knots so that every piece is smooth.
+  std::vector<double> cuts{a};
+  if (c.Kind() == CurveKind::BCurve) {
+    for (double k : static_cast<const BCurve&>(c).ExpandedKnots())
+      if (k > a && k < b && k > cuts.back()) cuts.push_back(k);
+  }
+  const int pieces = 16;
+  std::vector<double> all;
+  cuts.push_back(b);
+  for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    for (int j = 0; j < pieces; ++j) all.push_back(cuts[i] + (cuts[i + 1] - cuts[i]) * j / pieces);
+  all.push_back(b);
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < all.size(); ++i) {
+    double whole = 0, piece = 0;
+    if (!GaussPiece(c, all[i], all[i + 1], whole)) return false;
+    if (!Adaptive(c, all[i], all[i + 1], whole, 0, piece)) return false;
+    sum += piece;
+  }
+  length = sign * sum;
+  return true;
+}
+
+}  // namespace kivu::pk::geom

@@ -1,0 +1,197 @@
+#include "pk/geometry/Nurbs.h"
+
+#include <algorithm>
+
+namespace kivu::pk::geom::nurbs {
+
+namespace {
+
+double Binomial(int n, int k) {
+  double r = 1.0;
+  for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
+  return r;
+}
+
+}  // namespace
+
+bool ExpandKnots(const std::vector<double>& knots, const std::vector<int>& mults, int n,
+                 std::vector<double>& expanded) {
+  if (n < 0 || static_cast<int>(knots.size()) < n || static_cast<int>(mults.size()) < n) return false;
+  expanded.clear();
+  for (int i = 0; i < n; ++i) {
+    if (mults[i] <= 0 || mults[i] > 64) return false;
+    if (i > 0 && !(knots[i] > knots[i - 1])) return false;
+    if (!std::isfinite(knots[i])) return false;
+    expanded.insert(expanded.end(), mults[i], knots[i]);
+  }
+  return true;
+}
+
+int FindSpan(const std::vector<double>& knots, int degree, int nCtrl, double t) {
+  const double lo = knots[degree];
+  const double hi = knots[nCtrl];
+  if (t >= hi) {
+    // The last non-empty span.
+    int s = nCtrl - 1;
+    while (s > degree && knots[s] >= hi) --s;
+    return s;
+  }
+  if (t <= lo) {
+    int s = degree;
+    while (s < nCtrl - 1 && knots[s + 1] <= lo) ++s;
+    return s;
+  }
+  // Binary search in [degree, nCtrl).
+  int low = degree, high = nCtrl;
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    if (t < knots[mid]) high = mid; else low = mid;
+  }
+  return low;
+}
+
+void BasisDerivs(const std::vector<double>& knots, int span, int degree, double t, int n,
+                 std::vector<double>& ders) {
+  const int p = degree;
+  const int w = p + 1;
+  ders.assign(static_cast<size_t>(n + 1) * w, 0.0);
+  std::vector<double> ndu(static_cast<size_t>(w) * w, 0.0), left(w, 0.0), right(w, 0.0);
+  auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
+  NDU(0, 0) = 1.0;
+  for (int j = 1; j <= p; ++j) {
+    left[j] = t - knots[span + 1 - j];
+    right[j] = knots[span + j] - t;
+    double saved = 0.0;
+    for (int r = 0; r < j; ++r) {
+      NDU(j, r) = right[r + 1] + left[j - r];
+      const double temp = NDU(j, r) != 0.0 ? NDU(r, j - 1) / NDU(j, r) : 0.0;
+      NDU(r, j) = saved + right[r + 1] * temp;
+      saved = left[j - r] * temp;
+    }
+    NDU(j, j) = saved;
+  }
+  for (int j = 0; j <= p; ++j) ders[j] = NDU(j, p);
+  const int top = std::min(n, p);
+  std::vector<double> a(2 * static_cast<size_t>(w), 0.0);
+  auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
+  for (int r = 0; r <= p; ++r) {
+    int s1 = 0, s2 = 1;
+    std::fill(a.begin(), a.end(), 0.0);
+    A(0, 0) = 1.0;
+    for (int k = 1; k <= top; ++k) {
+      double d = 0.0;
+      const int rk = r - k, pk = p - k;
+      if (r >= k) {
+        A(s2, 0) = NDU(pk + 1, rk) != 0.0 ? A(s1, 0) / NDU(pk + 1, rk) : 0.0;
+        d = A(s2, 0) * NDU(rk, pk);
+      }
+      const int j1 = rk >= -1 ? 1 : -rk;
+      const int j2 = (r - 1 <= pk) ? k - 1 : p - r;
+      for (int j = j1; j <= j2; ++j) {
+        A(s2, j) = NDU(pk + 1, rk + j) != 0.0 ? (A(s1, j) - A(s1, j - 1)) / NDU(pk + 1, rk + j) : 0.0;
+        d += A(s2, j) * NDU(rk + j, pk);
+      }
+      if (r <= pk) {
+        A(s2, k) = NDU(pk + 1, r) != 0.0 ? -A(s1, k - 1) / NDU(pk + 1, r) : 0.0;
+        d += A(s2, k) * NDU(r, pk);
+      }
+      ders[static_cast<size_t>(k) * w + r] = d;
+      std::swap(s1, s2);
+    }
+  }
+  double f = p;
+  for (int k = 1; k <= top; ++k) {
+    for (int j = 0; j <= p; ++j) ders[static_cast<size_t>(k) * w + j] *= f;
+    f *= (p - k);
+  }
+}
+
+void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
+                 const std::vector<double>& ctrl, double t, int n, std::vector<double>& out) {
+  out.assign(static_cast<size_t>(n + 1) * dim, 0.0);
+  const int span = FindSpan(knots, degree, nCtrl, t);
+  std::vector<double> ders;
+  BasisDerivs(knots, span, degree, t, n, ders);
+  const int w = degree + 1;
+  for (int k = 0; k <= std::min(n, degree); ++k)
+    for (int j = 0; j <= degree; ++j) {
+      const double b = ders[static_cast<size_t>(k) * w + j];
+      const size_t ci = static_cast<size_t>(span - degree + j) * dim;
+      for (int c = 0; c < dim; ++c) out[static_cast<size_t>(k) * dim + c] += b * ctrl[ci + c];
+    }
+}
+
+void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out) {
+  const int sd = dim - 1;
+  std::vector<Vec3> a(n + 1);
+  std::vector<double> w(n + 1);
+  for (int k = 0; k <= n; ++k) {
+    double c[3] = {0, 0, 0};
+    for (int i = 0; i < sd && i < 3; ++i) c[i] = hom[static_cast<size_t>(k) * dim + i];
+    a[k] = {c[0], c[1], c[2]};
+    w[k] = hom[static_cast<size_t>(k) * dim + sd];
+  }
+  for (int k = 0; k <= n; ++k) {
+    Vec3 v = a[k];
+    for (int i = 1; i <= k; ++i) v -= Binomial(k, i) * w[i] * out[k - i];
+    out[k] = w[0] != 0.0 ? v / w[0] : v;
+  }
+}
+
+void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                   int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v,
+                   int nu, int nv, std::vector<double>& out) {
+  const int W = nu + 1;
+  out.assign(static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
+  const int uSpan = FindSpan(uKnots, uDegree, nU, u);
+  const int vSpan = FindSpan(vKnots, vDegree, nV, v);
+  std::vector<double> Nu, Nv;
+  BasisDerivs(uKnots, uSpan, uDegree, u, nu, Nu);
+  BasisDerivs(vKnots, vSpan, vDegree, v, nv, Nv);
+  const int wu = uDegree + 1, wv = vDegree + 1;
+  std::vector<double> temp(static_cast<size_t>(wv) * dim);
+  for (int k = 0; k <= std::min(nu, uDegree); ++k) {
+    // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
+    std::fill(temp.begin(), temp.end(), 0.0);
+    for (int s = 0; s <= vDegree; ++s)
+      for (int r = 0; r <= uDegree; ++r) {
+        const double b = Nu[static_cast<size_t>(k) * wu + r];
+        const size_t ci = (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
+        for (int c = 0; c < dim; ++c) temp[static_cast<size_t>(s) * dim + c] += b * ctrl[ci + c];
+      }
+    for (int l = 0; l <= std::min(nv, vDegree); ++l)
+      for (int s = 0; s <= vDegree; ++s) {
+        const double b = Nv[static_cast<size_t>(l) * wv + s];
+        for (int c = 0; c < dim; ++c)
+          out[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + c] += b * temp[static_cast<size_t>(s) * dim + c];
+      }
+  }
+}
+
+void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out) {
+  const int W = nu + 1;
+  const int sd = dim - 1;
+  auto A = [&](int k, int l) {
+    const size_t b = (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim;
+    double c[3] = {0, 0, 0};
+    for (int i = 0; i < sd && i < 3; ++i) c[i] = hom[b + i];
+    return Vec3{c[0], c[1], c[2]};
+  };
+  auto Wt = [&](int k, int l) { return hom[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + sd]; };
+  auto S = [&](int k, int l) -> Vec3& { return out[k + W * l]; };
+  const double w00 = Wt(0, 0);
+  for (int k = 0; k <= nu; ++k)
+    for (int l = 0; l <= nv; ++l) {
+      Vec3 v = A(k, l);
+      for (int j = 1; j <= l; ++j) v -= Binomial(l, j) * Wt(0, j) * S(k, l - j);
+      for (int i = 1; i <= k; ++i) {
+        v -= Binomial(k, i) * Wt(i, 0) * S(k - i, l);
+        Vec3 v2;
+        for (int j = 1; j <= l; ++j) v2 += Binomial(l, j) * Wt(i, j) * S(k - i, l - j);
+        v -= Binomial(k, i) * v2;
+      }
+      S(k, l) = w00 != 0.0 ? v / w00 : v;
+    }
+}
+
+}  // namespace kivu::pk::geom::nurbs

@@ -1,0 +1,852 @@
+#include "pk/geometry/TopolGeom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "pk/geometry/Numeric.h"
+
+namespace kivu::pk::geom {
+
+using store::Tag;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kBigParam = 1.0e6;  // stands for an unbounded parameter end
+
+double Finite(double v) { return std::isfinite(v) ? v : (v < 0 ? -kBigParam : kBigParam); }
+
+struct Box {
+  double lo[3] = {kInf, kInf, kInf};
+  double hi[3] = {-kInf, -kInf, -kInf};
+  void Add(const Vec3& p) {
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
+    }
+  }
+  void Add(const Box& b) {
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], b.lo[k]);
+      hi[k] = std::max(hi[k], b.hi[k]);
+    }
+  }
+  void Pad(double m) {
+    for (int k = 0; k < 3; ++k) {
+      lo[k] -= m;
+      hi[k] += m;
+    }
+  }
+  bool Empty() const { return !(lo[0] <= hi[0]); }
+};
+
+// Fins of a loop in ring order.
+std::vector<Tag> LoopFins(const store::Session& s, const store::Loop& l) {
+  std::vector<Tag> fins;
+  Tag f = l.first_fin;
+  while (f && fins.size() < 1000000) {
+    fins.push_back(f);
+    const store::Fin* fin = s.Get<store::Fin>(f);
+    if (!fin) break;
+    f = fin->forward;
+    if (f == l.first_fin) break;
+  }
+  return fins;
+}
+
+// The interval from ts to te in the running direction on a curve with parameterisation pi.
+Interval UseInterval(const ParamInfo& pi, double ts, double te, bool along, bool closedEdge) {
+  if (pi.periodic) {
+    const double P = pi.range.Length();
+    double a = along ? ts : te;
+    double b = along ? te : ts;
+    if (closedEdge) {
+      b = a + P;
+    } else {
+      const double eps = 1e-12 * std::max(1.0, P);
+      while (b <= a + eps) b += P;
+      while (b > a + P + eps) b -= P;
+    }
+    const double k = std::floor((a - pi.range.low) / P + 1e-12);
+    return {a - k * P, b - k * P};
+  }
+  if (closedEdge && pi.closed && std::isfinite(pi.range.low) && std::isfinite(pi.range.high)) return pi.range;
+  return {std::min(ts, te), std::max(ts, te)};
+}
+
+}  // namespace
+
+CurvePtr CurveOfTag(const store::Session& s, Tag curve) {
+  const store::CurveEnt* c = curve ? s.Get<store::CurveEnt>(curve) : nullptr;
+  return c ? c->geom : nullptr;
+}
+
+SurfacePtr SurfaceOfTag(const store::Session& s, Tag surf) {
+  const store::SurfaceEnt* c = surf ? s.Get<store::SurfaceEnt>(surf) : nullptr;
+  return c ? c->geom : nullptr;
+}
+
+bool VertexPosition(const store::Session& s, Tag vertex, Vec3& p) {
+  const store::Vertex* v = s.Get<store::Vertex>(vertex);
+  if (!v) return false;
+  const store::PointEnt* pt = s.Get<store::PointEnt>(v->point);
+  if (!pt || !pt->geom) return false;
+  p = pt->geom->Pvec();
+  return true;
+}
+
+bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+  CurvePtr c = CurveOfTag(s, e.curve);
+  if (!c || !c->IsEvaluable()) return false;
+  const ParamInfo pi = c->Param();
+  use.curve = e.curve;
+  use.geom = c;
+  use.along = c->IsPositive();
+  if (e.start == 0 || e.end == 0) {
+    if (!std::isfinite(pi.range.low) || !std::isfinite(pi.range.high)) return false;
+    use.interval = pi.range;
+    return true;
+  }
+  Vec3 ps, pe;
+  if (!VertexPosition(s, e.start, ps) || !VertexPosition(s, e.end, pe)) return false;
+  double ts = 0, te = 0;
+  if (!c->Parameterise(ps, ts) || !c->Parameterise(pe, te)) return false;
+  use.interval = UseInterval(pi, ts, te, use.along, e.start == e.end);
+  return true;
+}
+
+bool FinCurveUse(const store::Session& s, const store::Fin& f, CurveUse& use) {
+  const store::Edge* e = s.Get<store::Edge>(f.edge);
+  if (f.curve) {
+    CurvePtr c = CurveOfTag(s, f.curve);
+    if (!c || !c->IsEvaluable()) return false;
+    const ParamInfo pi = c->Param();
+    if (!std::isfinite(pi.range.low) || !std::isfinite(pi.range.high)) return false;
+    use.curve = f.curve;
+    use.geom = c;
+    use.interval = pi.range;
+    use.along = c->IsPositive();
+    // Which way the fin runs along its own curve: compare the curve's ends with the fin's start.
+    if (e && e->start && e->end && e->start != e->end) {
+      Vec3 ps, pe;
+      if (VertexPosition(s, f.positive ? e->start : e->end, ps) &&
+          VertexPosition(s, f.positive ? e->end : e->start, pe)) {
+        Vec3 a[1], b[1];
+        if (c->Eval(pi.range.low, 0, a) && c->Eval(pi.range.high, 0, b))
+          use.along = Distance(a[0], ps) + Distance(b[0], pe) <= Distance(a[0], pe) + Distance(b[0], ps);
+      }
+    }
+    return true;
+  }
+  if (!e || !EdgeCurveUse(s, *e, use)) return false;
+  use.along = use.along == f.positive;
+  return true;
+}
+
+int SamplesFor(const Curve& c) {
+  switch (c.Kind()) {
+    case CurveKind::Line: return 1;
+    case CurveKind::Circle:
+    case CurveKind::Ellipse: return 32;
+    case CurveKind::BCurve: {
+      const auto& b = static_cast<const BCurve&>(c);
+      return std::clamp(4 * b.Nurbs().n_knots, 16, 512);
+    }
+    case CurveKind::Trimmed: {
+      const auto& t = static_cast<const TrimmedCurve&>(c);
+      return t.Data().basis_curve ? SamplesFor(*t.Data().basis_curve) : 16;
+    }
+    case CurveKind::Intersection:
+      return std::clamp(2 * static_cast<int>(static_cast<const IntersectionCurve&>(c).Data().chart.hvec.size()), 16, 512);
+    default: return 32;
+  }
+}
+
+bool SampleUse(const CurveUse& use, int n, std::vector<Vec3>& points) {
+  if (!use.geom || n < 1) return false;
+  points.clear();
+  Vec3 q[1];
+  for (int i = 0; i <= n; ++i) {
+    const double s = static_cast<double>(i) / n;
+    const double t = use.along ? use.interval.low + s * use.interval.Length()
+                               : use.interval.high - s * use.interval.Length();
+    if (!use.geom->Eval(t, 0, q)) return false;
+    points.push_back(q[0]);
+  }
+  return true;
+}
+
+// ---- Face domains ----------------------------------------------------------------------------------
+
+namespace {
+
+bool AtDegenerateV(const SurfaceParamInfo& pi, double v) {
+  for (int k = 0; k < 2; ++k) {
+    if (pi.v.bound[k] != BoundKind::Degenerate) continue;
+    const double b = k == 0 ? pi.v.range.low : pi.v.range.high;
+    if (std::fabs(v - b) <= 1e-7 * std::max(1.0, std::fabs(b))) return true;
+  }
+  return false;
+}
+
+double Unwrap(double value, double near, const ParamInfo& p) {
+  if (!p.periodic) return value;
+  const double P = p.range.Length();
+  return value + P * std::round((near - value) / P);
+}
+
+}  // namespace
+
+bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d) {
+  d = FaceDomain{};
+  d.surface = SurfaceOfTag(s, f.surface);
+  if (!d.surface || !d.surface->IsEvaluable()) return false;
+  d.along_natural = d.surface->IsPositive() == f.positive;
+  const SurfaceParamInfo pi = d.surface->Param();
+  const double Pu = pi.u.range.Length();
+  for (Tag lt : f.loops) {
+    const store::Loop* l = s.Get<store::Loop>(lt);
+    if (!l) continue;
+    std::vector<Vec3> pts;
+    std::vector<bool> singular;
+    for (Tag ft : LoopFins(s, *l)) {
+      const store::Fin* fin = s.Get<store::Fin>(ft);
+      if (!fin) continue;
+      if (fin->edge == 0) {
+        Vec3 p;
+        if (VertexPosition(s, fin->vertex, p)) d.vertex_points.push_back(p);
+        continue;
+      }
+      CurveUse use;
+      if (!FinCurveUse(s, *fin, use)) {
+        // An edge without a curve (an apex): its vertex is a point of the boundary.
+        const store::Edge* e = s.Get<store::Edge>(fin->edge);
+        Vec3 p;
+        if (e && VertexPosition(s, e->start, p)) {
+          d.vertex_points.push_back(p);
+          pts.push_back(p);
+        }
+        continue;
+      }
+      std::vector<Vec3> sp;
+      if (!SampleUse(use, SamplesFor(*use.geom), sp)) continue;
+      sp.pop_back();  // the next fin starts there
+      pts.insert(pts.end(), sp.begin(), sp.end());
+    }
+    if (pts.empty()) continue;
+    // Parameters with continuity along the loop.
+    std::vector<Vec2> uv;
+    std::vector<bool> sing;
+    Vec2 prev{};
+    bool havePrev = false;
+    for (const Vec3& p : pts) {
+      Vec2 q{};
+      if (!d.surface->Parameterise(p, q)) continue;
+      const bool sg = AtDegenerateV(pi, q.v);
+      if (havePrev) {
+        q.u = Unwrap(q.u, prev.u, pi.u);
+        q.v = Unwrap(q.v, prev.v, pi.v);
+      }
+      uv.push_back(q);
+      sing.push_back(sg);
+      if (!sg) {
+        prev = q;
+        havePrev = true;
+      } else if (!havePrev) {
+        prev = q;
+      }
+    }
+    if (uv.empty()) continue;
+    // A singular point (pole, apex) takes the u of its neighbours on either side.
+    std::vector<Vec2> loop;
+    const size_t n = uv.size();
+    for (size_t i = 0; i < n; ++i) {
+      if (!sing[i] || n == 1) {
+        loop.push_back(uv[i]);
+        continue;
+      }
+      size_t a = (i + n - 1) % n, b = (i + 1) % n;
+      while (sing[a] && a != i) a = (a + n - 1) % n;
+      while (sing[b] && b != i) b = (b + 1) % n;
+      const double ua = Unwrap(uv[a].u, loop.empty() ? uv[a].u : loop.back().u, pi.u);
+      loop.push_back({ua, uv[i].v});
+      loop.push_back({Unwrap(uv[b].u, ua, pi.u), uv[i].v});
+    }
+    // Close the loop: back to the first point, which a winding loop reaches one period on.
+    const Vec2 first = loop.front(), last = loop.back();
+    Vec2 close{Unwrap(first.u, last.u, pi.u), Unwrap(first.v, last.v, pi.v)};
+    const bool winding = pi.u.periodic && std::fabs(close.u - first.u) > 0.5 * Pu;
+    loop.push_back(close);
+    d.loops.push_back(std::move(loop));
+    d.winding.push_back(winding);
+  }
+  d.has_boundary = false;
+  for (const auto& l : d.loops)
+    if (l.size() >= 3) d.has_boundary = true;
+
+  // Parameter box.
+  const Interval fv = SearchWindow(pi.v);
+  if (!d.has_boundary) {
+    d.ubox = {Finite(pi.u.range.low), Finite(pi.u.range.high)};
+    d.vbox = {Finite(pi.v.range.low), Finite(pi.v.range.high)};
+    return true;
+  }
+  double ulo = kInf, uhi = -kInf, vlo = kInf, vhi = -kInf;
+  bool anyWinding = false;
+  for (size_t i = 0; i < d.loops.size(); ++i) {
+    for (const Vec2& q : d.loops[i]) {
+      ulo = std::min(ulo, q.u);
+      uhi = std::max(uhi, q.u);
+      vlo = std::min(vlo, q.v);
+      vhi = std::max(vhi, q.v);
+    }
+    anyWinding = anyWinding || d.winding[i];
+  }
+  if (pi.u.periodic && (anyWinding || uhi - ulo >= Pu)) {
+    const double k = std::floor((ulo - pi.u.range.low) / Pu + 1e-9);
+    ulo = pi.u.range.low + k * Pu;
+    ulo = WrapPeriodic(ulo, pi.u.range.low, Pu);
+    uhi = ulo + Pu;
+  } else if (pi.u.periodic) {
+    const double k = std::floor((ulo - pi.u.range.low) / Pu);
+    ulo -= k * Pu;
+    uhi -= k * Pu;
+    // The loops were unwrapped from their own start; shift every loop to match the box.
+    for (auto& l : d.loops)
+      for (auto& q : l) q.u -= k * Pu;
+  }
+  if (pi.v.periodic && vhi - vlo >= pi.v.range.Length()) {
+    vlo = WrapPeriodic(vlo, pi.v.range.low, pi.v.range.Length());
+    vhi = vlo + pi.v.range.Length();
+  }
+  // The face may reach beyond its boundary to a pole, an apex or an unbounded end.
+  if (!pi.v.periodic) {
+    const double um = 0.5 * (ulo + uhi);
+    const double step = 1e-6 * std::max(1.0, vhi - vlo);
+    if (vhi + step <= fv.high && DomainContains(d, {um, vhi + step})) vhi = Finite(pi.v.range.high);
+    if (vlo - step >= fv.low && DomainContains(d, {um, vlo - step})) vlo = Finite(pi.v.range.low);
+  }
+  d.ubox = {ulo, uhi};
+  d.vbox = {vlo, vhi};
+  return true;
+}
+
+bool DomainContains(const FaceDomain& d, const Vec2& uv) {
+  if (!d.has_boundary) return true;
+  const SurfaceParamInfo pi = d.surface->Param();
+  const double Pu = pi.u.range.Length(), Pv = pi.v.range.Length();
+  double up = kInf, down = kInf;
+  int upSign = 0, downSign = 0;
+  for (const auto& loop : d.loops) {
+    for (size_t i = 0; i + 1 < loop.size(); ++i) {
+      const Vec2 a = loop[i], b = loop[i + 1];
+      const double du = b.u - a.u;
+      if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
+      const double umin = std::min(a.u, b.u), umax = std::max(a.u, b.u);
+      double u = uv.u;
+      if (pi.u.periodic) u += Pu * std::ceil((umin - u) / Pu);
+      if (u < umin || u > umax) continue;
+      const double t = (u - a.u) / du;
+      double dv = a.v + t * (b.v - a.v) - uv.v;
+      if (pi.v.periodic) dv = std::remainder(dv, Pv);
+      const int sg = du > 0 ? 1 : -1;
+      if (dv >= 0 && dv < up) {
+        up = dv;
+        upSign = sg;
+      }
+      if (dv <= 0 && -dv < down) {
+        down = -dv;
+        downSign = sg;
+      }
+    }
+  }
+  const int o = d.along_natural ? 1 : -1;
+  // The face lies on the +v side of a boundary piece running towards +u when o > 0.
+  if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
+  if (downSign != 0) return o * downSign > 0;
+  return false;
+}
+
+// ---- Boxes -------------------------------------------------------------------------------------------
+
+namespace {
+
+const Vec3 kAxes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+
+// Newton steps on C'(t) . dir = 0 from t, towards the maximum of dir . C(t) within [iv].
+double RefineCurveExtreme(const Curve& c, const Interval& iv, const Vec3& dir, double t) {
+  Vec3 q[3];
+  for (int it = 0; it < 30; ++it) {
+    if (!c.Eval(t, 2, q)) break;
+    const double g = Dot(q[1], dir), h = Dot(q[2], dir);
+    if (!(h < 0.0)) break;
+    const double tn = std::clamp(t - g / h, iv.low, iv.high);
+    if (std::fabs(tn - t) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    t = tn;
+  }
+  return t;
+}
+
+// Newton steps on the gradient of dir . S(u, v) = 0 from uv; false when it leaves the face.
+bool RefineSurfaceExtreme(const FaceDomain& d, const Vec3& dir, Vec2& uv) {
+  Vec3 q[9];
+  Vec2 cur = uv;
+  for (int it = 0; it < 30; ++it) {
+    if (!d.surface->Eval(cur.u, cur.v, 2, 2, q)) return false;
+    const double gu = Dot(q[1], dir), gv = Dot(q[3], dir);
+    const double a = Dot(q[2], dir), b = Dot(q[4], dir), c = Dot(q[6], dir);
+    const double det = a * c - b * b;
+    if (!(det > 0.0) || !(a < 0.0)) break;
+    const Vec2 next{cur.u - (c * gu - b * gv) / det, cur.v - (a * gv - b * gu) / det};
+    const bool small = std::fabs(next.u - cur.u) + std::fabs(next.v - cur.v) < 1e-14 * (1.0 + std::fabs(cur.u) + std::fabs(cur.v));
+    cur = next;
+    if (small) break;
+  }
+  if (!DomainContains(d, cur)) return false;
+  uv = cur;
+  return true;
+}
+
+bool UseBox(const CurveUse& use, Box& box) {
+  const int n = std::max(8, 2 * SamplesFor(*use.geom));
+  double best[6];
+  double bestT[6];
+  std::fill(best, best + 6, -kInf);
+  Vec3 q[1];
+  bool any = false;
+  for (int i = 0; i <= n; ++i) {
+    const double t = use.interval.low + use.interval.Length() * i / n;
+    if (!use.geom->Eval(t, 0, q)) return false;
+    box.Add(q[0]);
+    any = true;
+    for (int k = 0; k < 6; ++k)
+      if (Dot(q[0], kAxes[k]) > best[k]) {
+        best[k] = Dot(q[0], kAxes[k]);
+        bestT[k] = t;
+      }
+  }
+  if (use.geom->Kind() == CurveKind::Line) return any;
+  for (int k = 0; k < 6; ++k) {
+    const double t = RefineCurveExtreme(*use.geom, use.interval, kAxes[k], bestT[k]);
+    if (use.geom->Eval(t, 0, q)) box.Add(q[0]);
+  }
+  return any;
+}
+
+bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
+  const store::Edge* e = s.Get<store::Edge>(edge);
+  if (!e) return false;
+  bool any = false;
+  Vec3 p;
+  if (e->start && VertexPosition(s, e->start, p)) { box.Add(p); any = true; }
+  if (e->end && VertexPosition(s, e->end, p)) { box.Add(p); any = true; }
+  CurveUse use;
+  if (EdgeCurveUse(s, *e, use)) {
+    any = UseBox(use, box) || any;
+  } else {
+    // A tolerant edge: the curves of its fins.
+    Tag f = e->first_fin;
+    for (int guard = 0; f && guard < 64; ++guard) {
+      const store::Fin* fin = s.Get<store::Fin>(f);
+      if (!fin) break;
+      if (FinCurveUse(s, *fin, use)) any = UseBox(use, box) || any;
+      f = fin->other;
+      if (f == e->first_fin) break;
+    }
+  }
+  return any;
+}
+
+bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
+  bool any = false;
+  for (Tag lt : f.loops) {
+    const store::Loop* l = s.Get<store::Loop>(lt);
+    if (!l) continue;
+    for (Tag ft : LoopFins(s, *l)) {
+      const store::Fin* fin = s.Get<store::Fin>(ft);
+      if (!fin) continue;
+      Vec3 p;
+      if (fin->edge) {
+        any = EdgeBox(s, fin->edge, box) || any;
+      } else if (VertexPosition(s, fin->vertex, p)) {
+        box.Add(p);
+        any = true;
+      }
+    }
+  }
+  FaceDomain d;
+  if (!BuildFaceDomain(s, f, d)) return any;
+  if (d.surface->Kind() == SurfaceKind::Plane && d.has_boundary) return any;
+  // Interior extremes: the best point of a grid in each axis direction, refined on the surface.
+  const int n = 16;
+  const Interval U = d.ubox, V = d.vbox;
+  double best[6];
+  Vec2 bestUv[6];
+  std::fill(best, best + 6, -kInf);
+  Vec3 q[1];
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const Vec2 uv{U.low + U.Length() * i / n, V.low + V.Length() * j / n};
+      if (d.has_boundary && !DomainContains(d, uv)) continue;
+      if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
+      box.Add(q[0]);
+      any = true;
+      for (int k = 0; k < 6; ++k)
+        if (Dot(q[0], kAxes[k]) > best[k]) {
+          best[k] = Dot(q[0], kAxes[k]);
+          bestUv[k] = uv;
+        }
+    }
+  for (int k = 0; k < 6; ++k) {
+    if (!std::isfinite(best[k])) continue;
+    Vec2 uv = bestUv[k];
+    if (RefineSurfaceExtreme(d, kAxes[k], uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q)) box.Add(q[0]);
+  }
+  return any;
+}
+
+bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
+  if (depth > 8) return false;
+  if (const store::Vertex* v = s.Get<store::Vertex>(t)) {
+    (void)v;
+    Vec3 p;
+    if (!VertexPosition(s, t, p)) return false;
+    box.Add(p);
+    return true;
+  }
+  if (s.Get<store::Edge>(t)) return EdgeBox(s, t, box);
+  if (const store::Fin* f = s.Get<store::Fin>(t)) {
+    Vec3 p;
+    if (f->edge) return EdgeBox(s, f->edge, box);
+    if (VertexPosition(s, f->vertex, p)) { box.Add(p); return true; }
+    return false;
+  }
+  if (const store::Loop* l = s.Get<store::Loop>(t)) {
+    bool any = false;
+    for (Tag ft : LoopFins(s, *l)) any = AddTopolBox(s, ft, box, depth + 1) || any;
+    return any;
+  }
+  if (const store::Face* f = s.Get<store::Face>(t)) return FaceBox(s, *f, box);
+  if (const store::Shell* sh = s.Get<store::Shell>(t)) {
+    bool any = false;
+    for (Tag x : sh->back_faces) any = AddTopolBox(s, x, box, depth + 1) || any;
+    for (Tag x : sh->front_faces) any = AddTopolBox(s, x, box, depth + 1) || any;
+    for (Tag x : sh->wire_edges) any = AddTopolBox(s, x, box, depth + 1) || any;
+    if (sh->acorn_vertex) any = AddTopolBox(s, sh->acorn_vertex, box, depth + 1) || any;
+    return any;
+  }
+  if (const store::Region* r = s.Get<store::Region>(t)) {
+    bool any = false;
+    for (Tag x : r->shells) any = AddTopolBox(s, x, box, depth + 1) || any;
+    return any;
+  }
+  if (const store::Body* b = s.Get<store::Body>(t)) {
+    bool any = false;
+    for (Tag x : b->faces) any = AddTopolBox(s, x, box, depth + 1) || any;
+    for (Tag x : b->edges) {
+      const store::Edge* e = s.Get<store::Edge>(x);
+      if (e && e->first_fin == 0) any = AddTopolBox(s, x, box, depth + 1) || any;
+    }
+    for (Tag x : b->vertices) any = AddTopolBox(s, x, box, depth + 1) || any;
+    return any;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
+  Box box;
+  if (!AddTopolBox(s, topol, box, 0) || box.Empty()) return false;
+  // Round outwards by a little more than the linear precision.
+  box.Pad(1e-9 * (1.0 + std::max({std::fabs(box.lo[0]), std::fabs(box.hi[0]), std::fabs(box.lo[1]),
+                                   std::fabs(box.hi[1]), std::fabs(box.lo[2]), std::fabs(box.hi[2])})));
+  for (int k = 0; k < 3; ++k) {
+    out[k] = box.lo[k];
+    out[k + 3] = box.hi[k];
+  }
+  return true;
+}
+
+// ---- Nearest points ----------------------------------------------------------------------------------
+
+namespace {
+
+void Consider(NearestResult& best, bool& found, const Vec3& p, const Vec3& q, Tag entity, double a, double b) {
+  const double d = Distance(p, q);
+  if (!found || d < best.distance) {
+    best.point = q;
+    best.distance = d;
+    best.entity = entity;
+    best.params[0] = a;
+    best.params[1] = b;
+    found = true;
+  }
+}
+
+bool NearestOnEdge(const store::Session& s, Tag edge, const Vec3& p, NearestResult& best, bool& found) {
+  const store::Edge* e = s.Get<store::Edge>(edge);
+  if (!e) return false;
+  bool any = false;
+  CurveUse use;
+  bool have = EdgeCurveUse(s, *e, use);
+  if (!have) {
+    const store::Fin* fin = s.Get<store::Fin>(e->first_fin);
+    have = fin && FinCurveUse(s, *fin, use);
+  }
+  if (have) {
+    double t = 0;
+    if (NearestOnCurve(*use.geom, p, use.interval, false, t)) {
+      Vec3 q[1];
+      if (use.geom->Eval(t, 0, q)) {
+        Consider(best, found, p, q[0], edge, t, 0.0);
+        any = true;
+      }
+    }
+  }
+  for (Tag v : {e->start, e->end}) {
+    Vec3 q;
+    if (v && VertexPosition(s, v, q)) {
+      double t = 0.0;
+      if (have) use.geom->Parameterise(q, t);
+      const bool wasFound = found;
+      const double before = best.distance;
+      Consider(best, found, p, q, edge, t, 0.0);
+      // A vertex only wins when it is strictly nearer than the curve point.
+      if (wasFound && best.distance < before - 1e-12) best.entity = v;
+      any = true;
+    }
+  }
+  return any;
+}
+
+bool NearestOnFace(const store::Session& s, const store::Face& f, Tag face, const Vec3& p, NearestResult& best,
+                   bool& found) {
+  bool any = false;
+  FaceDomain d;
+  if (BuildFaceDomain(s, f, d)) {
+    Vec2 uv{};
+    Vec3 q[1];
+    if (d.surface->Parameterise(p, uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q) && DomainContains(d, uv)) {
+      Consider(best, found, p, q[0], face, uv.u, uv.v);
+      return true;
+    }
+  }
+  for (Tag lt : f.loops) {
+    const store::Loop* l = s.Get<store::Loop>(lt);
+    if (!l) continue;
+    for (Tag ft : LoopFins(s, *l)) {
+      const store::Fin* fin = s.Get<store::Fin>(ft);
+      if (!fin) continue;
+      Vec3 q;
+      if (fin->edge) {
+        any = NearestOnEdge(s, fin->edge, p, best, found) || any;
+      } else if (VertexPosition(s, fin->vertex, q)) {
+        Consider(best, found, p, q, fin->vertex, 0.0, 0.0);
+        any = true;
+      }
+    }
+  }
+  return any;
+}
+
+bool NearestRec(const store::Session& s, Tag t, const Vec3& p, NearestResult& best, bool& found, int depth) {
+  if (depth > 8) return false;
+  Vec3 q;
+  if (s.Get<store::Vertex>(t)) {
+    if (!VertexPosition(s, t, q)) return false;
+    Consider(best, found, p, q, t, 0.0, 0.0);
+    return true;
+  }
+  if (s.Get<store::Edge>(t)) return NearestOnEdge(s, t, p, best, found);
+  if (const store::Fin* f = s.Get<store::Fin>(t)) return f->edge ? NearestOnEdge(s, f->edge, p, best, found) : false;
+  if (const store::Loop* l = s.Get<store::Loop>(t)) {
+    bool any = false;
+    for (Tag ft : LoopFins(s, *l)) any = NearestRec(s, ft, p, best, found, depth + 1) || any;
+    return any;
+  }
+  if (const store::Face* f = s.Get<store::Face>(t)) return NearestOnFace(s, *f, t, p, best, found);
+  if (const store::Shell* sh = s.Get<store::Shell>(t)) {
+    bool any = false;
+    for (Tag x : sh->back_faces) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    for (Tag x : sh->front_faces) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    for (Tag x : sh->wire_edges) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    if (sh->acorn_vertex) any = NearestRec(s, sh->acorn_vertex, p, best, found, depth + 1) || any;
+    return any;
+  }
+  if (const store::Region* r = s.Get<store::Region>(t)) {
+    bool any = false;
+    for (Tag x : r->shells) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    return any;
+  }
+  if (const store::Body* b = s.Get<store::Body>(t)) {
+    bool any = false;
+    for (Tag x : b->faces) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    for (Tag x : b->edges) {
+      const store::Edge* e = s.Get<store::Edge>(x);
+      if (e && e->first_fin == 0) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    }
+    if (b->faces.empty())
+      for (Tag x : b->vertices) any = NearestRec(s, x, p, best, found, depth + 1) || any;
+    return any;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool NearestOnTopol(const store::Session& s, Tag topol, const Vec3& p, NearestResult& r) {
+  bool found = false;
+  NearestResult best;
+  NearestRec(s, topol, p, best, found, 0);
+  if (!found) return false;
+  r = best;
+  return true;
+}
+
+// ---- Extremes ------------------------------------------------------------------------------------------
+
+namespace {
+
+struct Extreme {
+  Vec3 point;
+  Tag on = 0;
+  bool found = false;
+  Vec3 d[3];
+  double tol = 1e-9;
+  bool Better(const Vec3& q) const {
+    if (!found) return true;
+    for (const Vec3& dir : d) {
+      const double a = Dot(q, dir), b = Dot(point, dir);
+      if (a > b + tol) return true;
+      if (a < b - tol) return false;
+    }
+    return false;
+  }
+  void Offer(const Vec3& q, Tag t) {
+    if (Better(q)) {
+      point = q;
+      on = t;
+      found = true;
+    }
+  }
+};
+
+void ExtremeOnEdge(const store::Session& s, Tag edge, Extreme& x) {
+  const store::Edge* e = s.Get<store::Edge>(edge);
+  if (!e) return;
+  CurveUse use;
+  if (EdgeCurveUse(s, *e, use)) {
+    const int n = std::max(16, 4 * SamplesFor(*use.geom));
+    double bestT = use.interval.low, bestV = -kInf;
+    Vec3 q[3];
+    for (int i = 0; i <= n; ++i) {
+      const double t = use.interval.low + use.interval.Length() * i / n;
+      if (!use.geom->Eval(t, 0, q)) continue;
+      x.Offer(q[0], edge);
+      if (Dot(q[0], x.d[0]) > bestV) {
+        bestV = Dot(q[0], x.d[0]);
+        bestT = t;
+      }
+    }
+    // Newton on C'(t).d1 = 0 from the best sample.
+    double t = bestT;
+    for (int it = 0; it < 30; ++it) {
+      if (!use.geom->Eval(t, 2, q)) break;
+      const double g = Dot(q[1], x.d[0]), h = Dot(q[2], x.d[0]);
+      if (!(h < 0.0)) break;
+      const double tn = std::clamp(t - g / h, use.interval.low, use.interval.high);
+      if (std::fabs(tn - t) < 1e-15 * std::max(1.0, std::fabs(t))) break;
+      t = tn;
+    }
+    if (use.geom->Eval(t, 0, q)) x.Offer(q[0], edge);
+  }
+  for (Tag v : {e->start, e->end}) {
+    Vec3 q;
+    if (v && VertexPosition(s, v, q)) x.Offer(q, v);
+  }
+}
+
+void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extreme& x) {
+  for (Tag lt : f.loops) {
+    const store::Loop* l = s.Get<store::Loop>(lt);
+    if (!l) continue;
+    for (Tag ft : LoopFins(s, *l)) {
+      const store::Fin* fin = s.Get<store::Fin>(ft);
+      if (!fin) continue;
+      Vec3 q;
+      if (fin->edge) ExtremeOnEdge(s, fin->edge, x);
+      else if (VertexPosition(s, fin->vertex, q)) x.Offer(q, fin->vertex);
+    }
+  }
+  FaceDomain d;
+  if (!BuildFaceDomain(s, f, d) || d.surface->Kind() == SurfaceKind::Plane) return;
+  const int n = 24;
+  Vec3 q[9];
+  Vec2 best{};
+  double bestV = -kInf;
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
+      if (!DomainContains(d, uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
+      x.Offer(q[0], face);
+      if (Dot(q[0], x.d[0]) > bestV) {
+        bestV = Dot(q[0], x.d[0]);
+        best = uv;
+      }
+    }
+  if (!std::isfinite(bestV)) return;
+  // Newton on the gradient of d1 . S(u, v).
+  Vec2 uv = best;
+  for (int it = 0; it < 30; ++it) {
+    if (!d.surface->Eval(uv.u, uv.v, 2, 2, q)) break;
+    const double gu = Dot(q[1], x.d[0]), gv = Dot(q[3], x.d[0]);
+    const double a = Dot(q[2], x.d[0]), b = Dot(q[4], x.d[0]), c = Dot(q[6], x.d[0]);
+    const double det = a * c - b * b;
+    if (!(det > 0.0) || !(a < 0.0)) break;
+    const Vec2 next{uv.u - (c * gu - b * gv) / det, uv.v - (a * gv - b * gu) / det};
+    if (!DomainContains(d, next)) break;
+    const bool small = std::fabs(next.u - uv.u) + std::fabs(next.v - uv.v) < 1e-14;
+    uv = next;
+    if (small) break;
+  }
+  if (DomainContains(d, uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q)) x.Offer(q[0], face);
+}
+
+void ExtremeRec(const store::Session& s, Tag t, Extreme& x, int depth) {
+  if (depth > 8) return;
+  if (const store::Face* f = s.Get<store::Face>(t)) {
+    ExtremeOnFace(s, *f, t, x);
+  } else if (s.Get<store::Edge>(t)) {
+    ExtremeOnEdge(s, t, x);
+  } else if (s.Get<store::Vertex>(t)) {
+    Vec3 q;
+    if (VertexPosition(s, t, q)) x.Offer(q, t);
+  } else if (const store::Body* b = s.Get<store::Body>(t)) {
+    for (Tag f : b->faces) ExtremeRec(s, f, x, depth + 1);
+    for (Tag e : b->edges) {
+      const store::Edge* ed = s.Get<store::Edge>(e);
+      if (ed && ed->first_fin == 0) ExtremeRec(s, e, x, depth + 1);
+    }
+    if (b->faces.empty())
+      for (Tag v : b->vertices) ExtremeRec(s, v, x, depth + 1);
+  }
+}
+
+}  // namespace
+
+bool ExtremeOfTopol(const store::Session& s, Tag topol, const Vec3& d1, const Vec3& d2, const Vec3& d3, Vec3& point,
+                    Tag& on) {
+  Extreme x;
+  x.d[0] = d1;
+  x.d[1] = d2;
+  x.d[2] = d3;
+  ExtremeRec(s, topol, x, 0);
+  if (!x.found) return false;
+  point = x.point;
+  on = x.on;
+  return true;
+}
+
+}  // namespace kivu::pk::geom

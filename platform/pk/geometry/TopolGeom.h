@@ -1,0 +1,71 @@
+// Geometry of topology in the store: the curve interval an edge or fin uses, the parameter-space
+// domain of a face, boxes and nearest points of topological entities.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk::geom {
+
+// Geometry records of store entities (null when the tag is no such entity or carries no geometry).
+CurvePtr CurveOfTag(const store::Session& s, store::Tag curve);
+SurfacePtr SurfaceOfTag(const store::Session& s, store::Tag surf);
+bool VertexPosition(const store::Session& s, store::Tag vertex, Vec3& p);
+
+// The curve a fin or edge runs on, the interval of it that the fin or edge uses (low < high) and
+// whether it runs along increasing parameter.
+struct CurveUse {
+  store::Tag curve = 0;
+  CurvePtr geom;
+  Interval interval;
+  bool along = true;
+};
+
+// The edge's own curve; false when the edge has none or its interval cannot be found.
+bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use);
+// The fin's own curve when it has one, else its edge's curve, run in the fin's direction.
+bool FinCurveUse(const store::Session& s, const store::Fin& f, CurveUse& use);
+
+// Positions along a curve use in its running direction, n + 1 points, ends included.
+bool SampleUse(const CurveUse& use, int n, std::vector<Vec3>& points);
+// Sample count suited to a curve's kind.
+int SamplesFor(const Curve& c);
+
+// The face's boundary mapped to its surface's parameters, periodic directions unwrapped along each
+// loop, and the rule that tells which side of the boundary belongs to the face.
+struct FaceDomain {
+  SurfacePtr surface;
+  bool along_natural = true;               // face normal along dS/du x dS/dv
+  std::vector<std::vector<Vec2>> loops;    // loop polylines in fin order (closed loops not repeated)
+  std::vector<bool> winding;               // the loop winds once round the periodic u direction
+  std::vector<Vec3> vertex_points;         // points of isolated loops and apexes
+  Interval ubox, vbox;                     // parameter box of the face
+  bool has_boundary = false;
+};
+
+bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d);
+// Whether (u, v) lies in the face.
+bool DomainContains(const FaceDomain& d, const Vec2& uv);
+
+// A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high).
+bool TopolBox(const store::Session& s, store::Tag topol, double box[6]);
+
+// The nearest point of a topological entity to p.
+struct NearestResult {
+  Vec3 point;
+  double distance = 0.0;
+  store::Tag entity = 0;    // the face, edge or vertex the point lies on
+  double params[2] = {0.0, 0.0};
+};
+bool NearestOnTopol(const store::Session& s, store::Tag topol, const Vec3& p, NearestResult& r);
+
+// The point of a face or body furthest along d1, ties broken along d2 then d3.
+bool ExtremeOfTopol(const store::Session& s, store::Tag topol, const Vec3& d1, const Vec3& d2, const Vec3& d3,
+                    Vec3& point, store::Tag& on);
+
+}  // namespace kivu::pk::geom

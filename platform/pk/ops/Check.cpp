@@ -1,0 +1,483 @@
+// Body, face and edge checks. Each option asks one family of tests:
+//   corrupt    the store's records fit together (rings, chains, back references);
+//   geom/bgeom every entity that needs geometry has it, and it is valid and not degenerate;
+//   size_box   everything lies inside the size box;
+//   top_geo    the geometry fits the topology (the layer's consistency check: vertices on curves and
+//              surfaces, curves on their faces' surfaces, loops oriented);
+//   loops/fa_X/sh  OCCT's shape analysis of the body's OCCT shape: loops sound and nested, faces not
+//              crossing themselves, shells closed and oriented, solids not inside out;
+//   fa_fa      faces of the body do not cross each other (OCCT's self-interference test).
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BOPAlgo_CheckResult.hxx>
+#include <BRepAlgoAPI_Check.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepCheck_ListOfStatus.hxx>
+#include <BRepCheck_Result.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopExp.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_consistency.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/geometry/TopolGeom.h"
+#include "pk/ops/OpsCommon.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+using namespace geom;
+
+namespace {
+
+constexpr double kSizeBox = 500.0;
+
+// The families of tests asked for, read from an option record's token fields.
+struct Asked {
+  bool corrupt = true, geom = true, bgeom = true, size_box = true, top_geo = true, loops = true, fa_x = true,
+       fa_fa = true, sh = true;
+  int max_faults = 0;
+};
+
+// Reads a token field that takes its "yes" or "no" value; false after reporting bad option data.
+bool Token(const char* fn, int value, int yes, int no, bool& on, PK_ERROR_code_t* err) {
+  if (value == yes) on = true;
+  else if (value == no) on = false;
+  else {
+    *err = Fail(fn, PK_ERROR_bad_option_data, 0, "unknown check option value", 2);
+    return false;
+  }
+  return true;
+}
+
+bool MeshToken(const char* fn, int value, PK_ERROR_code_t* err) {
+  if (value == PK_check_mesh_yes_c || value == PK_check_mesh_no_c) return true;
+  *err = Fail(fn, PK_ERROR_bad_option_data, 0, "unknown check option value", 2);
+  return false;
+}
+
+class Faults {
+ public:
+  explicit Faults(int max) : max_(max) {}
+  bool Full() const { return max_ > 0 && static_cast<int>(list_.size()) >= max_; }
+  void Add(PK_check_state_t state, Tag e1, Tag e2 = 0, const Vec3& p = {}) {
+    if (Full()) return;
+    for (const PK_check_fault_t& f : list_)
+      if (f.state == state && f.entity_1 == e1 && f.entity_2 == e2) return;
+    PK_check_fault_t f{};
+    f.state = state;
+    f.entity_1 = e1;
+    f.entity_2 = e2;
+    f.point = ToPk(p);
+    list_.push_back(f);
+  }
+  const std::vector<PK_check_fault_t>& list() const { return list_; }
+
+ private:
+  int max_;
+  std::vector<PK_check_fault_t> list_;
+};
+
+// The entities a check looks at: the whole body, or one face with its edges and vertices, or one edge
+// with its vertices.
+struct Scope {
+  Tag body = 0;
+  std::set<Tag> faces, edges, vertices;
+  bool whole = true;
+  bool Has(Tag t) const { return whole || faces.count(t) || edges.count(t) || vertices.count(t); }
+};
+
+Scope BodyScope(const store::Session& s, Tag body) {
+  Scope sc;
+  sc.body = body;
+  const store::Body* b = s.Get<store::Body>(body);
+  sc.faces.insert(b->faces.begin(), b->faces.end());
+  sc.edges.insert(b->edges.begin(), b->edges.end());
+  sc.vertices.insert(b->vertices.begin(), b->vertices.end());
+  return sc;
+}
+
+void AddEdge(const store::Session& s, Scope& sc, Tag e) {
+  sc.edges.insert(e);
+  if (const store::Edge* er = s.Get<store::Edge>(e)) {
+    if (er->start) sc.vertices.insert(er->start);
+    if (er->end) sc.vertices.insert(er->end);
+  }
+}
+
+bool Degenerate(const Curve& c) {
+  const double tol = ops::Precision();
+  switch (c.Kind()) {
+    case CurveKind::Circle: return !(static_cast<const Circle&>(c).Data().radius > tol);
+    case CurveKind::Ellipse: {
+      const auto& d = static_cast<const Ellipse&>(c).Data();
+      return !(d.minor_radius > tol && d.major_radius >= d.minor_radius - tol);
+    }
+    case CurveKind::Line: return !(Norm(static_cast<const Line&>(c).Data().direction) > 0.5);
+    default: return false;
+  }
+}
+
+bool Degenerate(const Surface& f) {
+  const double tol = ops::Precision();
+  switch (f.Kind()) {
+    case SurfaceKind::Cylinder: return !(static_cast<const Cylinder&>(f).Data().radius > tol);
+    case SurfaceKind::Sphere: return !(static_cast<const Sphere&>(f).Data().radius > tol);
+    case SurfaceKind::Torus: {
+      const auto& d = static_cast<const Torus&>(f).Data();
+      return !(d.minor_radius > tol) || std::fabs(d.major_radius) <= tol;
+    }
+    case SurfaceKind::Plane: return !(Norm(static_cast<const Plane&>(f).Data().normal) > 0.5);
+    default: return false;
+  }
+}
+
+bool Valid(const Curve& c) {
+  if (c.Kind() == CurveKind::BCurve) return static_cast<const BCurve&>(c).IsValid();
+  return true;
+}
+
+bool Valid(const Surface& f) {
+  if (f.Kind() == SurfaceKind::BSurface) return static_cast<const BSurface&>(f).IsValid();
+  return true;
+}
+
+void CheckGeometry(const store::Session& s, const Scope& sc, const Asked& a, Faults& out) {
+  for (Tag t : sc.faces) {
+    const store::Face* f = s.Get<store::Face>(t);
+    const store::SurfaceEnt* se = f && f->surface ? s.Get<store::SurfaceEnt>(f->surface) : nullptr;
+    if (!se || !se->geom) {
+      out.Add(PK_TOPOL_state_no_geom_c, t);
+      continue;
+    }
+    if (se->geom->IsEvaluable() && a.bgeom && !Valid(*se->geom)) out.Add(PK_ENTITY_state_invalid_c, t, f->surface);
+    else if (se->geom->IsEvaluable() && Degenerate(*se->geom)) out.Add(PK_GEOM_state_degenerate_c, t, f->surface);
+  }
+  for (Tag t : sc.edges) {
+    const store::Edge* e = s.Get<store::Edge>(t);
+    if (!e) continue;
+    if (!e->curve) {
+      bool fin_curves = false;
+      for (Tag fin : store::EdgeFins(s, t))
+        if (const store::Fin* fr = s.Get<store::Fin>(fin); fr && fr->curve) fin_curves = true;
+      const bool apex = e->start != 0 && e->start == e->end;  // a cone's apex: an edge without a curve
+      if (!fin_curves && !apex) out.Add(PK_TOPOL_state_no_geom_c, t);
+      continue;
+    }
+    const store::CurveEnt* ce = s.Get<store::CurveEnt>(e->curve);
+    if (!ce || !ce->geom) {
+      out.Add(PK_TOPOL_state_no_geom_c, t);
+      continue;
+    }
+    if (ce->geom->IsEvaluable() && a.bgeom && !Valid(*ce->geom)) out.Add(PK_ENTITY_state_invalid_c, t, e->curve);
+    else if (ce->geom->IsEvaluable() && Degenerate(*ce->geom)) out.Add(PK_GEOM_state_degenerate_c, t, e->curve);
+  }
+  for (Tag t : sc.vertices) {
+    Vec3 p;
+    if (!VertexPosition(s, t, p)) out.Add(PK_TOPOL_state_no_geom_c, t);
+  }
+}
+
+void CheckSizeBox(const store::Session& s, const Scope& sc, Faults& out) {
+  auto outside = [](const double b[6]) {
+    for (int i = 0; i < 6; ++i)
+      if (!std::isfinite(b[i]) || std::fabs(b[i]) > kSizeBox * (1.0 + 1e-12)) return true;
+    return false;
+  };
+  for (Tag t : sc.faces) {
+    double b[6];
+    if (TopolBox(s, t, b) && outside(b)) out.Add(PK_TOPOL_state_size_box_c, t);
+  }
+  for (Tag t : sc.edges) {
+    double b[6];
+    if (TopolBox(s, t, b) && outside(b)) out.Add(PK_TOPOL_state_size_box_c, t);
+  }
+  for (Tag t : sc.vertices) {
+    Vec3 p;
+    if (VertexPosition(s, t, p)) {
+      const double b[6] = {p.x, p.y, p.z, p.x, p.y, p.z};
+      if (outside(b)) out.Add(PK_TOPOL_state_size_box_c, t);
+    }
+  }
+}
+
+void CheckTopGeo(const Scope& sc, Faults& out) {
+  ConsistencyOptions opt;
+  opt.max_faults = 1000;
+  ConsistencyReport rep;
+  if (CheckBodyConsistency(sc.body, opt, &rep) != PK_ERROR_no_errors) {
+    out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+    return;
+  }
+  for (const ConsistencyFault& f : rep.faults)
+    if (sc.Has(f.entity_1) || sc.Has(f.entity_2))
+      out.Add(f.state, f.entity_1, f.entity_2, Vec3{f.point[0], f.point[1], f.point[2]});
+}
+
+// OCCT's statuses of shape analysis, as fault states of the store entities they concern.
+void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Faults& out) {
+  bridge::ShapeMap m;
+  const bridge::Status st = bridge::BodyToShape(s, sc.body, m);
+  if (!st.ok()) {
+    out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+    return;
+  }
+  // The store entity of an OCCT sub-shape; wires stand for their face.
+  auto tag_of = [&](const TopoDS_Shape& sh, const TopoDS_Shape& context) -> Tag {
+    Tag t = m.TagOf(sh);
+    if (!t && !context.IsNull()) t = m.TagOf(context);
+    return t;
+  };
+  auto report = [&](BRepCheck_Status status, const TopoDS_Shape& sh, const TopoDS_Shape& context) {
+    const TopAbs_ShapeEnum type = sh.ShapeType();
+    Tag e1 = tag_of(sh, context);
+    switch (status) {
+      case BRepCheck_NoError:
+      case BRepCheck_InvalidPolygonOnTriangulation:
+      case BRepCheck_InvalidToleranceValue:
+        return;
+      case BRepCheck_SelfIntersectingWire:
+        if (a.fa_x && sc.Has(e1)) out.Add(PK_FACE_state_self_int_c, e1);
+        return;
+      case BRepCheck_EmptyWire:
+      case BRepCheck_RedundantEdge:
+      case BRepCheck_InvalidWire:
+      case BRepCheck_RedundantWire:
+      case BRepCheck_IntersectingWires:
+      case BRepCheck_InvalidImbricationOfWires:
+        if (a.loops && sc.Has(e1)) out.Add(PK_FACE_state_bad_loops_c, e1);
+        return;
+      case BRepCheck_NotClosed:
+      case BRepCheck_NotConnected:
+      case BRepCheck_BadOrientationOfSubshape:
+        if (type == TopAbs_WIRE || type == TopAbs_FACE) {
+          if (a.loops && sc.Has(e1)) out.Add(PK_FACE_state_bad_loops_c, e1);
+        } else if (a.sh && sc.whole) {
+          out.Add(PK_SHELL_state_bad_topol_geom_c, e1 ? e1 : sc.body);
+        }
+        return;
+      case BRepCheck_FreeEdge:
+        if (a.sh && sc.Has(e1)) out.Add(PK_EDGE_state_open_c, e1);
+        return;
+      case BRepCheck_EmptyShell:
+      case BRepCheck_RedundantFace:
+      case BRepCheck_UnorientableShape:
+        if (a.sh && sc.whole) out.Add(PK_SHELL_state_bad_topol_geom_c, e1 ? e1 : sc.body);
+        return;
+      case BRepCheck_InvalidImbricationOfShells:
+      case BRepCheck_EnclosedRegion:
+      case BRepCheck_BadOrientation:
+        if (a.sh && sc.whole) out.Add(PK_REGION_state_bad_shells_c, e1 ? e1 : sc.body);
+        return;
+      default:
+        // Edge and vertex geometry statuses: the consistency check judges the store's own geometry.
+        return;
+    }
+  };
+  try {
+    BRepCheck_Analyzer an(m.shape, Standard_True);
+    if (!an.IsValid()) {
+      TopTools_IndexedMapOfShape subs;
+      for (TopAbs_ShapeEnum t : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE})
+        TopExp::MapShapes(m.shape, t, subs);
+      for (int i = 1; i <= subs.Extent() && !out.Full(); ++i) {
+        const TopoDS_Shape& sh = subs(i);
+        if (!an.IsValid(sh)) {
+          const opencascade::handle<BRepCheck_Result>& r = an.Result(sh);
+          if (r.IsNull()) continue;
+          for (BRepCheck_ListOfStatus::Iterator it(r->Status()); it.More(); it.Next()) report(it.Value(), sh, TopoDS_Shape());
+          for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+            for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
+              report(it.Value(), sh, r->ContextualShape());
+        }
+      }
+    }
+    // A solid whose faces enclose a negative volume is inside out.
+    const store::Body* b = s.Get<store::Body>(sc.body);
+    if (a.sh && sc.whole && b->body_type == store::BodyType::Solid) {
+      GProp_GProps p;
+      BRepGProp::VolumeProperties(m.shape, p);
+      if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
+    }
+    if (a.fa_fa && sc.whole && !out.Full()) {
+      BRepAlgoAPI_Check check(m.shape, Standard_False, Standard_True);
+      for (const BOPAlgo_CheckResult& r : check.Result()) {
+        if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
+        std::vector<Tag> faces;
+        for (const TopoDS_Shape& f : r.GetFaultyShapes1())
+          if (f.ShapeType() == TopAbs_FACE) faces.push_back(m.TagOf(f));
+        if (faces.size() >= 2 && faces[0] && faces[1] && faces[0] != faces[1])
+          out.Add(PK_FACE_state_bad_face_face_c, faces[0], faces[1]);
+      }
+    }
+  } catch (const Standard_Failure&) {
+    out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+  }
+}
+
+PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_check_fault_t** faults) {
+  const store::Session& s = store::TheSession();
+  Faults out(a.max_faults);
+  if (a.corrupt) {
+    const std::string why = store::CheckBodyStructure(s, sc.body);
+    if (!why.empty()) {
+      out.Add(PK_BODY_state_corrupt_c, sc.body);
+      HandOut(out.list(), n_faults, faults);
+      return PK_ERROR_no_errors;  // nothing further can be trusted
+    }
+  }
+  if (a.geom) CheckGeometry(s, sc, a, out);
+  if (a.size_box && !out.Full()) CheckSizeBox(s, sc, out);
+  if (a.top_geo && !out.Full()) CheckTopGeo(sc, out);
+  if ((a.loops || a.fa_x || a.sh || a.fa_fa) && !out.Full()) CheckShapes(s, sc, a, out);
+  HandOut(out.list(), n_faults, faults);
+  return PK_ERROR_no_errors;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+PK_ERROR_code_t PK_BODY_check(PK_BODY_t body, const PK_BODY_check_o_t* options, int* n_faults,
+                              PK_check_fault_t** faults) {
+  static const char* fn = "PK_BODY_check";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_faults || !faults) return Fail(fn, PK_ERROR_null_arg_address);
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, body, &err);
+    if (!b) return err;
+    PK_BODY_check_o_t o;
+    PK_BODY_check_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 4, 2)) return e;
+      const PK_BODY_check_o_t defaults = o;
+      o = *options;
+      if (options->o_t_version < 4) {
+        o.corrupt = defaults.corrupt;
+        o.nmnl_geom = defaults.nmnl_geom;
+        o.self_int = defaults.self_int;
+        o.tolerances = defaults.tolerances;
+      }
+    }
+    if (o.max_faults < 0) return Fail(fn, PK_ERROR_bad_option_data, 0, "negative fault count", 2);
+    Asked a;
+    a.max_faults = o.max_faults;
+    bool unused = false;
+    if (!Token(fn, o.geom, PK_check_geom_yes_c, PK_check_geom_no_c, a.geom, &err) ||
+        !Token(fn, o.bgeom, PK_check_bgeom_yes_c, PK_check_bgeom_no_c, a.bgeom, &err) || !MeshToken(fn, o.mesh, &err) ||
+        !Token(fn, o.top_geo, PK_check_top_geo_yes_c, PK_check_top_geo_no_c, a.top_geo, &err) ||
+        !Token(fn, o.size_box, PK_check_size_box_yes_c, PK_check_size_box_no_c, a.size_box, &err) ||
+        !Token(fn, o.fa_X, PK_check_fa_X_yes_c, PK_check_fa_X_no_c, a.fa_x, &err) ||
+        !Token(fn, o.loops, PK_check_loops_yes_c, PK_check_loops_no_c, a.loops, &err) ||
+        !Token(fn, o.fa_fa, PK_check_fa_fa_yes_c, PK_check_fa_fa_no_c, a.fa_fa, &err) ||
+        !Token(fn, o.sh, PK_check_sh_yes_c, PK_check_sh_no_c, a.sh, &err) ||
+        !Token(fn, o.corrupt, PK_check_corrupt_yes_c, PK_check_corrupt_no_c, a.corrupt, &err) ||
+        !Token(fn, o.nmnl_geom, PK_check_nmnl_geom_yes_c, PK_check_nmnl_geom_no_c, unused, &err) ||
+        !Token(fn, o.self_int, PK_check_self_int_yes_c, PK_check_self_int_no_c, unused, &err) ||
+        !Token(fn, o.tolerances, PK_check_tolerances_yes_c, PK_check_tolerances_no_c, unused, &err))
+      return err;
+    if (b->faces.empty() && b->edges.empty() && b->vertices.empty())
+      return Fail(fn, PK_ERROR_check_not_run, body, "an empty body cannot be checked");
+    return RunChecks(BodyScope(store::TheSession(), body), a, n_faults, faults);
+  });
+}
+
+PK_ERROR_code_t PK_FACE_check(PK_FACE_t face, const PK_FACE_check_o_t* options, int* n_faults,
+                              PK_check_fault_t** faults) {
+  static const char* fn = "PK_FACE_check";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_faults || !faults) return Fail(fn, PK_ERROR_null_arg_address);
+    PK_ERROR_code_t err = 0;
+    const store::Face* f = Lookup<store::Face>(fn, face, &err);
+    if (!f) return err;
+    PK_FACE_check_o_t o;
+    PK_FACE_check_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 3, 2)) return e;
+      o = *options;
+    }
+    if (o.max_faults < 0) return Fail(fn, PK_ERROR_bad_option_data, 0, "negative fault count", 2);
+    Asked a;
+    a.max_faults = o.max_faults;
+    a.fa_fa = false;
+    a.sh = false;
+    a.loops = true;
+    bool unused = false;
+    if (!Token(fn, o.geom, PK_check_geom_yes_c, PK_check_geom_no_c, a.geom, &err) ||
+        !Token(fn, o.bgeom, PK_check_bgeom_yes_c, PK_check_bgeom_no_c, a.bgeom, &err) || !MeshToken(fn, o.mesh, &err) ||
+        !Token(fn, o.top_geo, PK_check_top_geo_yes_c, PK_check_top_geo_no_c, a.top_geo, &err) ||
+        !Token(fn, o.size_box, PK_check_size_box_yes_c, PK_check_size_box_no_c, a.size_box, &err) ||
+        !Token(fn, o.fa_X, PK_check_fa_X_yes_c, PK_check_fa_X_no_c, a.fa_x, &err) ||
+        !Token(fn, o.corrupt, PK_check_corrupt_yes_c, PK_check_corrupt_no_c, a.corrupt, &err) ||
+        !Token(fn, o.nmnl_geom, PK_check_nmnl_geom_yes_c, PK_check_nmnl_geom_no_c, unused, &err) ||
+        !Token(fn, o.tolerances, PK_check_tolerances_yes_c, PK_check_tolerances_no_c, unused, &err))
+      return err;
+    const store::Session& s = store::TheSession();
+    Scope sc;
+    sc.body = f->body;
+    sc.whole = false;
+    sc.faces.insert(face);
+    for (Tag l : f->loops)
+      for (Tag fin : store::LoopFins(s, l))
+        if (const store::Fin* fr = s.Get<store::Fin>(fin)) {
+          if (fr->edge) AddEdge(s, sc, fr->edge);
+          if (fr->vertex) sc.vertices.insert(fr->vertex);
+        }
+    return RunChecks(sc, a, n_faults, faults);
+  });
+}
+
+PK_ERROR_code_t PK_EDGE_check(PK_EDGE_t edge, const PK_EDGE_check_o_t* options, int* n_faults,
+                              PK_check_fault_t** faults) {
+  static const char* fn = "PK_EDGE_check";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_faults || !faults) return Fail(fn, PK_ERROR_null_arg_address);
+    PK_ERROR_code_t err = 0;
+    const store::Edge* e = Lookup<store::Edge>(fn, edge, &err);
+    if (!e) return err;
+    PK_EDGE_check_o_t o;
+    PK_EDGE_check_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t ec = CheckVersion(fn, options->o_t_version, 3, 2)) return ec;
+      o = *options;
+    }
+    if (o.max_faults < 0) return Fail(fn, PK_ERROR_bad_option_data, 0, "negative fault count", 2);
+    Asked a;
+    a.max_faults = o.max_faults;
+    a.loops = a.fa_x = a.fa_fa = a.sh = false;
+    a.size_box = true;
+    bool unused = false;
+    if (!Token(fn, o.geom, PK_check_geom_yes_c, PK_check_geom_no_c, a.geom, &err) ||
+        !Token(fn, o.bgeom, PK_check_bgeom_yes_c, PK_check_bgeom_no_c, a.bgeom, &err) || !MeshToken(fn, o.mesh, &err) ||
+        !Token(fn, o.top_geo, PK_check_top_geo_yes_c, PK_check_top_geo_no_c, a.top_geo, &err) ||
+        !Token(fn, o.corrupt, PK_check_corrupt_yes_c, PK_check_corrupt_no_c, a.corrupt, &err) ||
+        !Token(fn, o.nmnl_geom, PK_check_nmnl_geom_yes_c, PK_check_nmnl_geom_no_c, unused, &err) ||
+        !Token(fn, o.tolerances, PK_check_tolerances_yes_c, PK_check_tolerances_no_c, unused, &err))
+      return err;
+    Scope sc;
+    sc.body = e->body;
+    sc.whole = false;
+    AddEdge(store::TheSession(), sc, edge);
+    return RunChecks(sc, a, n_faults, faults);
+  });
+}
+
+}  // extern "C"

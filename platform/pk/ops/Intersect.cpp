@@ -1,0 +1,474 @@
+// Intersections of curves and surfaces through OCCT's intersectors, answered in the records'
+// parameterisations. Results are ordered deterministically: points along the (first) curve, curves by
+// their start point.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <Extrema_ExtCC.hxx>
+#include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_IntCS.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <GeomInt_IntSS.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/bridge/BridgeUtil.h"
+#include "pk/bridge/RecordFromOcct.h"
+#include "pk/geometry/Numeric.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/ops/OpsCommon.h"
+
+namespace kivu::pk::ops {
+
+using namespace geom;
+
+namespace {
+
+// Distances below this count as meeting: ten times the session precision, which absorbs the rounding
+// of curves made from positions given to the precision.
+double MeetTol() { return 10.0 * ops::Precision(); }
+
+// The size box: the part of space the kernel models in.
+constexpr double kSizeBox = 500.0;
+
+// An OCCT curve over the record interval [t0, t1] (record parameters), and the OCCT interval.
+struct OcctUse {
+  opencascade::handle<Geom_Curve> curve;  // trimmed to the interval
+  OcctParamMap map;
+  double o0 = 0.0, o1 = 0.0;  // OCCT interval, o0 < o1
+};
+
+bool UseOf(const Curve& c, double t0, double t1, OcctUse& u) {
+  const OcctCurveCache& cc = OcctCurve(c);
+  if (cc.curve.IsNull()) return false;
+  u.map = cc.map;
+  u.o0 = cc.map.ToOcct(t0);
+  u.o1 = cc.map.ToOcct(t1);
+  if (u.o1 < u.o0) std::swap(u.o0, u.o1);
+  u.curve = new Geom_TrimmedCurve(cc.curve, u.o0, u.o1);
+  return true;
+}
+
+struct CurveHit {
+  Vec3 p;
+  double t1 = 0.0, t2 = 0.0;  // record parameters (on the first and second curve / surface u, v)
+  double v = 0.0;             // second surface parameter
+  PK_intersect_vector_t kind = PK_intersect_vector_simple_c;
+};
+
+void SortAndMerge(std::vector<CurveHit>& hits, double tol) {
+  std::stable_sort(hits.begin(), hits.end(), [](const CurveHit& a, const CurveHit& b) { return a.t1 < b.t1; });
+  std::vector<CurveHit> out;
+  for (const CurveHit& h : hits) {
+    bool dup = false;
+    for (const CurveHit& o : out)
+      if (Distance(o.p, h.p) <= tol && o.kind == h.kind) dup = true;
+    if (!dup) out.push_back(h);
+  }
+  hits.swap(out);
+}
+
+Vec3 UnitTangent(const Curve& c, double t) {
+  Vec3 d[2];
+  if (!c.Eval(t, 1, d)) return {};
+  return Normalized(d[1]);
+}
+
+bool Lexicographic(const Vec3& a, const Vec3& b, double tol) {
+  for (int i = 0; i < 3; ++i) {
+    if (a[i] < b[i] - tol) return true;
+    if (a[i] > b[i] + tol) return false;
+  }
+  return false;
+}
+
+// The parameter interval of an infinite OCCT line that lies inside a box.
+bool ClipLine(const gp_Lin& l, const double box[6], double& a, double& b) {
+  a = -std::numeric_limits<double>::infinity();
+  b = std::numeric_limits<double>::infinity();
+  const double o[3] = {l.Location().X(), l.Location().Y(), l.Location().Z()};
+  const double d[3] = {l.Direction().X(), l.Direction().Y(), l.Direction().Z()};
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-15) {
+      if (o[i] < box[i] || o[i] > box[i + 3]) return false;
+      continue;
+    }
+    double s0 = (box[i] - o[i]) / d[i], s1 = (box[i + 3] - o[i]) / d[i];
+    if (s0 > s1) std::swap(s0, s1);
+    a = std::max(a, s0);
+    b = std::min(b, s1);
+  }
+  return b > a;
+}
+
+bool InBox(const Vec3& p, const double box[6], double tol) {
+  for (int i = 0; i < 3; ++i)
+    if (p[i] < box[i] - tol || p[i] > box[i + 3] + tol) return false;
+  return true;
+}
+
+bool InUvBox(const PK_UVBOX_t& b, double u, double v, double tol) {
+  return u >= b.param[0] - tol && u <= b.param[2] + tol && v >= b.param[1] - tol && v <= b.param[3] + tol;
+}
+
+// Record parameters of an OCCT surface point, periodic directions wrapped into the record's range.
+void RecordUv(const Surface& s, const OcctSurfaceCache& sc, double ou, double ov, double& u, double& v) {
+  bridge::SurfaceParamMap m;
+  m.u = sc.u;
+  m.v = sc.v;
+  m.swapped = sc.swapped;
+  m.FromOcct(ou, ov, u, v);
+  const SurfaceParamInfo pi = s.Param();
+  if (pi.u.periodic) u = WrapPeriodic(u, pi.u.range.low, pi.u.range.Length());
+  if (pi.v.periodic) v = WrapPeriodic(v, pi.v.range.low, pi.v.range.Length());
+}
+
+bool BoundsOk(const char* fn, const Curve& c, PK_INTERVAL_t b, PK_CURVE_t tag, int arg, double& t0, double& t1,
+              PK_ERROR_code_t* err) {
+  t0 = b.value[0];
+  t1 = b.value[1];
+  if (!std::isfinite(t0) || !std::isfinite(t1) || t1 < t0) {
+    *err = Fail(fn, PK_ERROR_bad_value, tag, "the bounds are not an interval", arg);
+    return false;
+  }
+  const ParamInfo pi = c.Param();
+  const double tol = 1e-9 * std::max({1.0, std::fabs(t0), std::fabs(t1)});
+  if (!pi.periodic && (t0 < pi.range.low - tol || t1 > pi.range.high + tol)) {
+    *err = Fail(fn, PK_ERROR_bad_value, tag, "the bounds lie outside the curve", arg);
+    return false;
+  }
+  if (pi.periodic && t1 - t0 > pi.range.Length() + tol) {
+    *err = Fail(fn, PK_ERROR_bad_value, tag, "the bounds are longer than a period", arg);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+using kivu::pk::geom::Vec3;
+
+extern "C" {
+
+PK_ERROR_code_t PK_CURVE_intersect_curve(PK_CURVE_t curve_1, PK_INTERVAL_t bounds_1, PK_CURVE_t curve_2,
+                                         PK_INTERVAL_t bounds_2, const PK_CURVE_intersect_curve_o_t* options,
+                                         int* n_vectors, PK_VECTOR_t** vectors, double** ts_1, double** ts_2,
+                                         PK_intersect_vector_t** types) {
+  static const char* fn = "PK_CURVE_intersect_curve";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_vectors) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 6);
+    PK_ERROR_code_t err = 0;
+    auto c1 = CurveArg(fn, curve_1, &err, 1);
+    if (!c1) return err;
+    auto c2 = CurveArg(fn, curve_2, &err, 3);
+    if (!c2) return err;
+    PK_CURVE_intersect_curve_o_t o;
+    PK_CURVE_intersect_curve_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 1, 5)) return e;
+      o = *options;
+    }
+    double a0, a1, b0, b1;
+    if (!BoundsOk(fn, *c1, bounds_1, curve_1, 2, a0, a1, &err)) return err;
+    if (!BoundsOk(fn, *c2, bounds_2, curve_2, 4, b0, b1, &err)) return err;
+    OcctUse u1, u2;
+    if (!UseOf(*c1, a0, a1, u1) || !UseOf(*c2, b0, b1, u2))
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "a curve cannot be handed to the intersector");
+    const double tol = MeetTol();
+    std::vector<CurveHit> hits;
+    auto add = [&](double o1, double o2, PK_intersect_vector_t kind) {
+      CurveHit h;
+      h.t1 = u1.map.FromOcct(o1);
+      h.t2 = u2.map.FromOcct(o2);
+      Vec3 p1, p2;
+      if (!c1->Eval(h.t1, 0, &p1) || !c2->Eval(h.t2, 0, &p2) || Distance(p1, p2) > tol) return;
+      h.p = (p1 + p2) * 0.5;
+      if (o.have_box && !InBox(h.p, o.box.coord, tol)) return;
+      if (kind == PK_intersect_vector_simple_c &&
+          Norm(Cross(UnitTangent(*c1, h.t1), UnitTangent(*c2, h.t2))) < 1e-6)
+        kind = PK_intersect_vector_tangent_c;
+      h.kind = kind;
+      hits.push_back(h);
+    };
+    bool parallel = false;
+    try {
+      GeomAPI_ExtremaCurveCurve ext(u1.curve, u2.curve, u1.o0, u1.o1, u2.o0, u2.o1);
+      parallel = ext.Extrema().IsParallel();
+      if (!parallel)
+        for (int i = 1; i <= ext.NbExtrema(); ++i)
+          if (ext.Distance(i) <= tol) {
+            double p = 0, q = 0;
+            ext.Parameters(i, p, q);
+            add(p, q, PK_intersect_vector_simple_c);
+          }
+    } catch (const Standard_Failure&) {
+      // No extrema (for instance curves that cannot meet); the ends are still tried below.
+    }
+    // Ends of each curve lying on the other: crossings at an end, and the ends of coincident stretches.
+    std::vector<CurveHit> ends;
+    auto end_on = [&](const OcctUse& from, const OcctUse& to, double o_from, bool first_is_from) {
+      const gp_Pnt p = from.curve->Value(o_from);
+      GeomAPI_ProjectPointOnCurve proj(p, to.curve, to.o0, to.o1);
+      if (proj.NbPoints() == 0 || proj.LowerDistance() > tol) return;
+      const double o_to = proj.LowerDistanceParameter();
+      if (first_is_from) add(o_from, o_to, PK_intersect_vector_simple_c);
+      else add(o_to, o_from, PK_intersect_vector_simple_c);
+    };
+    const size_t before = hits.size();
+    try {
+      end_on(u1, u2, u1.o0, true);
+      end_on(u1, u2, u1.o1, true);
+      end_on(u2, u1, u2.o0, false);
+      end_on(u2, u1, u2.o1, false);
+    } catch (const Standard_Failure&) {
+    }
+    if (parallel && hits.size() > before + 1) {
+      // A coincident stretch: its two ends, first along the first curve the start.
+      std::vector<CurveHit> stretch(hits.begin() + static_cast<long>(before), hits.end());
+      hits.resize(before);
+      SortAndMerge(stretch, tol);
+      if (stretch.size() >= 2) {
+        stretch.front().kind = PK_intersect_vector_start_c;
+        stretch.back().kind = PK_intersect_vector_end_c;
+        hits.push_back(stretch.front());
+        hits.push_back(stretch.back());
+      } else {
+        hits.insert(hits.end(), stretch.begin(), stretch.end());
+      }
+    }
+    SortAndMerge(hits, tol);
+    std::vector<PK_VECTOR_t> pv;
+    std::vector<double> t1v, t2v;
+    std::vector<PK_intersect_vector_t> kv;
+    for (const CurveHit& h : hits) {
+      pv.push_back(ToPk(h.p));
+      t1v.push_back(h.t1);
+      t2v.push_back(h.t2);
+      kv.push_back(h.kind);
+    }
+    HandOut(pv, n_vectors, vectors);
+    HandOut(t1v, nullptr, ts_1);
+    HandOut(t2v, nullptr, ts_2);
+    HandOut(kv, nullptr, types);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_SURF_intersect_curve(PK_SURF_t surf, PK_CURVE_t curve, PK_INTERVAL_t bounds,
+                                        const PK_SURF_intersect_curve_o_t* options, int* n_vectors,
+                                        PK_VECTOR_t** vectors, PK_UV_t** uvs, double** ts,
+                                        PK_intersect_vector_t** types) {
+  static const char* fn = "PK_SURF_intersect_curve";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_vectors) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 5);
+    PK_ERROR_code_t err = 0;
+    auto s = SurfaceArg(fn, surf, &err, 1);
+    if (!s) return err;
+    auto c = CurveArg(fn, curve, &err, 2);
+    if (!c) return err;
+    PK_SURF_intersect_curve_o_t o;
+    PK_SURF_intersect_curve_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 1, 5)) return e;
+      o = *options;
+    }
+    double t0, t1;
+    if (!BoundsOk(fn, *c, bounds, curve, 3, t0, t1, &err)) return err;
+    OcctUse u;
+    const OcctSurfaceCache& sc = OcctSurface(*s);
+    if (!UseOf(*c, t0, t1, u) || sc.surface.IsNull())
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "the geometry cannot be handed to the intersector");
+    const double tol = MeetTol();
+    std::vector<CurveHit> hits;
+    auto add = [&](double ou, double ov, double ow, PK_intersect_vector_t kind) {
+      CurveHit h;
+      h.t1 = u.map.FromOcct(ow);
+      RecordUv(*s, sc, ou, ov, h.t2, h.v);
+      Vec3 pc, ps;
+      if (!c->Eval(h.t1, 0, &pc) || !s->Eval(h.t2, h.v, 0, 0, &ps) || Distance(pc, ps) > tol) return;
+      if (o.have_uvbox && !InUvBox(o.uvbox, h.t2, h.v, 1e-9)) return;
+      h.p = pc;
+      if (kind == PK_intersect_vector_simple_c) {
+        Vec3 n;
+        if (s->Normal(h.t2, h.v, n) && std::fabs(Dot(n, UnitTangent(*c, h.t1))) < 1e-6)
+          kind = PK_intersect_vector_tangent_c;
+      }
+      h.kind = kind;
+      hits.push_back(h);
+    };
+    try {
+      GeomAPI_IntCS inter(u.curve, sc.surface);
+      if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
+      for (int i = 1; i <= inter.NbPoints(); ++i) {
+        double ou = 0, ov = 0, ow = 0;
+        inter.Parameters(i, ou, ov, ow);
+        add(ou, ov, ow, PK_intersect_vector_simple_c);
+      }
+      for (int i = 1; i <= inter.NbSegments(); ++i) {
+        double ua = 0, va = 0, ub = 0, vb = 0;
+        inter.Parameters(i, ua, va, ub, vb);
+        const opencascade::handle<Geom_Curve> seg = inter.Segment(i);
+        if (seg.IsNull()) continue;
+        // The segment's ends on the curve.
+        for (int k = 0; k < 2; ++k) {
+          const gp_Pnt p = k == 0 ? seg->Value(seg->FirstParameter()) : seg->Value(seg->LastParameter());
+          GeomAPI_ProjectPointOnCurve proj(p, u.curve, u.o0, u.o1);
+          if (proj.NbPoints() == 0) continue;
+          add(k == 0 ? ua : ub, k == 0 ? va : vb, proj.LowerDistanceParameter(),
+              k == 0 ? PK_intersect_vector_start_c : PK_intersect_vector_end_c);
+        }
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, 0, f.GetMessageString());
+    }
+    SortAndMerge(hits, tol);
+    std::vector<PK_VECTOR_t> pv;
+    std::vector<PK_UV_t> uvv;
+    std::vector<double> tv;
+    std::vector<PK_intersect_vector_t> kv;
+    for (const CurveHit& h : hits) {
+      pv.push_back(ToPk(h.p));
+      PK_UV_t uv;
+      uv.param[0] = h.t2;
+      uv.param[1] = h.v;
+      uvv.push_back(uv);
+      tv.push_back(h.t1);
+      kv.push_back(h.kind);
+    }
+    HandOut(pv, n_vectors, vectors);
+    HandOut(uvv, nullptr, uvs);
+    HandOut(tv, nullptr, ts);
+    HandOut(kv, nullptr, types);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const PK_SURF_intersect_surf_o_t* options,
+                                       int* n_vectors, PK_VECTOR_t** vectors, int* n_curves, PK_CURVE_t** curves,
+                                       PK_INTERVAL_t** bounds, PK_intersect_curve_t** types) {
+  static const char* fn = "PK_SURF_intersect_surf";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_ERROR_code_t err = 0;
+    auto s1 = SurfaceArg(fn, surf_1, &err, 1);
+    if (!s1) return err;
+    auto s2 = SurfaceArg(fn, surf_2, &err, 2);
+    if (!s2) return err;
+    PK_SURF_intersect_surf_o_t o;
+    PK_SURF_intersect_surf_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 1, 5)) return e;
+      o = *options;
+    }
+    const OcctSurfaceCache& sc1 = OcctSurface(*s1);
+    const OcctSurfaceCache& sc2 = OcctSurface(*s2);
+    if (sc1.surface.IsNull() || sc2.surface.IsNull())
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "a surface cannot be handed to the intersector");
+    double box[6] = {-kSizeBox, -kSizeBox, -kSizeBox, kSizeBox, kSizeBox, kSizeBox};
+    if (o.have_box)
+      for (int i = 0; i < 6; ++i) box[i] = o.box.coord[i];
+    const double tol = MeetTol();
+
+    struct Found {
+      std::shared_ptr<const Curve> curve;
+      double t0 = 0, t1 = 0;
+      Vec3 start, end;
+      PK_intersect_curve_t kind = PK_intersect_curve_simple_c;
+    };
+    std::vector<Found> found;
+    std::vector<Vec3> points;
+    auto on_both_uvboxes = [&](const Vec3& p) {
+      Vec2 uv;
+      if (o.have_uvbox_1 && (!s1->Parameterise(p, uv) || !InUvBox(o.uvbox_1, uv.u, uv.v, 1e-9))) return false;
+      if (o.have_uvbox_2 && (!s2->Parameterise(p, uv) || !InUvBox(o.uvbox_2, uv.u, uv.v, 1e-9))) return false;
+      return true;
+    };
+    try {
+      GeomInt_IntSS inter;
+      inter.Perform(sc1.surface, sc2.surface, tol, Standard_True, Standard_False, Standard_False);
+      if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
+      for (int i = 1; i <= inter.NbLines(); ++i) {
+        opencascade::handle<Geom_Curve> c = inter.Line(i);
+        if (c.IsNull()) continue;
+        double f = c->FirstParameter(), l = c->LastParameter();
+        if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
+        if (auto line = opencascade::handle<Geom_Line>::DownCast(c); !line.IsNull()) {
+          double a = 0, b = 0;
+          if (!ClipLine(line->Lin(), box, a, b)) continue;
+          f = std::max(f, a);
+          l = std::min(l, b);
+          if (!(l > f)) continue;
+        }
+        if (!std::isfinite(f) || !std::isfinite(l)) continue;
+        bridge::RecordGeom rg;
+        if (!bridge::CurveFromOcct(c, f, l, rg) || !rg.curve) continue;
+        Found fd;
+        fd.curve = rg.curve;
+        fd.t0 = rg.curve_map.FromOcct(f);
+        fd.t1 = rg.curve_map.FromOcct(l);
+        if (fd.t1 < fd.t0) std::swap(fd.t0, fd.t1);
+        const ParamInfo pi = fd.curve->Param();
+        if (pi.periodic && fd.t1 - fd.t0 >= pi.range.Length() - 1e-9) {
+          fd.t0 = pi.range.low;
+          fd.t1 = pi.range.high;
+        }
+        if (!fd.curve->Eval(fd.t0, 0, &fd.start) || !fd.curve->Eval(fd.t1, 0, &fd.end)) continue;
+        Vec3 mid;
+        if (!fd.curve->Eval(0.5 * (fd.t0 + fd.t1), 0, &mid)) continue;
+        if (o.have_box && !InBox(mid, box, tol) && !InBox(fd.start, box, tol)) continue;
+        if (!on_both_uvboxes(mid)) continue;
+        Vec2 uv1, uv2;
+        Vec3 n1, n2;
+        if (s1->Parameterise(mid, uv1) && s2->Parameterise(mid, uv2) && s1->Normal(uv1.u, uv1.v, n1) &&
+            s2->Normal(uv2.u, uv2.v, n2) && Norm(Cross(n1, n2)) < 1e-6)
+          fd.kind = PK_intersect_curve_tangent_c;
+        found.push_back(std::move(fd));
+      }
+      for (int i = 1; i <= inter.NbPoints(); ++i) {
+        const Vec3 p = bridge::V3(inter.Point(i));
+        if (o.have_box && !InBox(p, box, tol)) continue;
+        if (!on_both_uvboxes(p)) continue;
+        points.push_back(p);
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, 0, f.GetMessageString());
+    }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+      if (Lexicographic(a.start, b.start, 1e-9)) return true;
+      if (Lexicographic(b.start, a.start, 1e-9)) return false;
+      return Lexicographic(a.end, b.end, 1e-9);
+    });
+    std::stable_sort(points.begin(), points.end(), [](const Vec3& a, const Vec3& b) { return Lexicographic(a, b, 1e-9); });
+    std::vector<PK_CURVE_t> tags;
+    std::vector<PK_INTERVAL_t> iv;
+    std::vector<PK_intersect_curve_t> kv;
+    for (const Found& fd : found) {
+      tags.push_back(NewOrphanCurve(fd.curve));
+      iv.push_back(PK_INTERVAL_t{{fd.t0, fd.t1}});
+      kv.push_back(fd.kind);
+    }
+    std::vector<PK_VECTOR_t> pv;
+    for (const Vec3& p : points) pv.push_back(ToPk(p));
+    HandOut(pv, n_vectors, vectors);
+    HandOut(tags, n_curves, curves);
+    HandOut(iv, nullptr, bounds);
+    HandOut(kv, nullptr, types);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,169 @@
+// Mass properties of bodies, faces and edges through OCCT's global properties.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <gp_Mat.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/bridge/Bridge.h"
+#include "pk/ops/OpsCommon.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+// The length of the store edges, summed over the OCCT edges each maps to.
+double EdgeLength(const bridge::ShapeMap& map, Tag edge, GProp_GProps* into) {
+  auto it = map.edges.find(edge);
+  if (it == map.edges.end()) return 0.0;
+  double len = 0.0;
+  for (const TopoDS_Edge& e : it->second) {
+    GProp_GProps p;
+    BRepGProp::LinearProperties(e, p);
+    len += p.Mass();
+    if (into) into->Add(p);
+  }
+  return len;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[], double accuracy,
+                                         const PK_TOPOL_eval_mass_props_o_t* options, double* amount,
+                                         double* mass, PK_VECTOR_t* c_of_g, double m_of_i[9],
+                                         double* periphery) {
+  static const char* fn = "PK_TOPOL_eval_mass_props";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (n_topols < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no topologies", 1);
+    if (!topols) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
+    if (!(accuracy > 0.0 && accuracy <= 1.0)) return Fail(fn, PK_ERROR_bad_value, 0, "the accuracy lies outside (0, 1]", 3);
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 3, 4)) return e;
+      o = *options;
+    }
+    if (o.mass != PK_mass_no_c && o.mass != PK_mass_mass_c && o.mass != PK_mass_c_of_g_c && o.mass != PK_mass_m_of_i_c)
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown mass option", 4);
+    if (o.periphery != PK_mass_periphery_yes_c && o.periphery != PK_mass_periphery_no_c)
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown periphery option", 4);
+    if (o.bound == PK_mass_bound_yes_c || o.use_facets)
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "error bounds and facet-based properties are not offered", 4);
+    if (o.bound != PK_mass_bound_no_c) return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown bound option", 4);
+    if (o.single_1 != PK_mass_single_c || o.single_2 != PK_mass_single_c)
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown option token", 4);
+    const double density = o.is_density ? o.density : 1.0;
+    if (!(std::isfinite(density) && density > 0.0)) return Fail(fn, PK_ERROR_bad_option_data, 0, "bad density", 4);
+
+    const store::Session& s = store::TheSession();
+    PK_CLASS_t kind = PK_CLASS_null;
+    for (int i = 0; i < n_topols; ++i) {
+      const PK_CLASS_t cls = s.ClassOfTag(topols[i]);
+      if (cls == PK_CLASS_null) return Fail(fn, PK_ERROR_not_an_entity, topols[i], nullptr, 2);
+      if (cls != PK_CLASS_body && cls != PK_CLASS_face && cls != PK_CLASS_edge)
+        return Fail(fn, PK_ERROR_wrong_entity, topols[i], nullptr, 2);
+      if (kind != PK_CLASS_null && cls != kind)
+        return Fail(fn, PK_ERROR_wrong_entity, topols[i], "bodies, faces and edges cannot be mixed", 2);
+      kind = cls;
+    }
+    std::map<Tag, bridge::ShapeMap> maps;
+    auto map_of = [&](Tag body, bridge::ShapeMap*& out) -> PK_ERROR_code_t {
+      auto it = maps.find(body);
+      if (it == maps.end()) {
+        bridge::ShapeMap m;
+        const bridge::Status st = bridge::BodyToShape(s, body, m);
+        if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+        it = maps.emplace(body, std::move(m)).first;
+      }
+      out = &it->second;
+      return PK_ERROR_no_errors;
+    };
+
+    GProp_GProps total;
+    double outline = 0.0;
+    try {
+      for (int i = 0; i < n_topols; ++i) {
+        const Tag t = topols[i];
+        bridge::ShapeMap* m = nullptr;
+        if (kind == PK_CLASS_body) {
+          if (PK_ERROR_code_t e = map_of(t, m)) return e;
+          const store::Body* b = s.Get<store::Body>(t);
+          GProp_GProps p;
+          if (b->body_type == store::BodyType::Solid) {
+            BRepGProp::VolumeProperties(m->shape, p);
+            GProp_GProps a;
+            BRepGProp::SurfaceProperties(m->shape, a);
+            outline += a.Mass();
+          } else if (!b->faces.empty()) {
+            BRepGProp::SurfaceProperties(m->shape, p);
+            for (Tag e : b->edges)
+              if (store::EdgeFins(s, e).size() == 1) outline += EdgeLength(*m, e, nullptr);
+          } else {
+            for (Tag e : b->edges) EdgeLength(*m, e, &p);
+          }
+          total.Add(p);
+        } else if (kind == PK_CLASS_face) {
+          const store::Face* f = s.Get<store::Face>(t);
+          if (PK_ERROR_code_t e = map_of(f->body, m)) return e;
+          const TopoDS_Shape fs = m->ShapeOf(t);
+          if (fs.IsNull()) return Fail(fn, PK_ERROR_missing_geom, t, "the face has no surface", 2);
+          GProp_GProps p;
+          BRepGProp::SurfaceProperties(fs, p);
+          total.Add(p);
+          TagList seen;
+          for (Tag l : f->loops)
+            for (Tag fin : store::LoopFins(s, l)) {
+              const store::Fin* fr = s.Get<store::Fin>(fin);
+              if (!fr || !fr->edge || std::find(seen.begin(), seen.end(), fr->edge) != seen.end()) continue;
+              seen.push_back(fr->edge);
+              outline += EdgeLength(*m, fr->edge, nullptr);
+            }
+        } else {
+          const store::Edge* e = s.Get<store::Edge>(t);
+          if (PK_ERROR_code_t err = map_of(e->body, m)) return err;
+          GProp_GProps p;
+          EdgeLength(*m, t, &p);
+          total.Add(p);
+        }
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, 0, f.GetMessageString());
+    }
+    const double amt = total.Mass();
+    if (amount) *amount = amt;
+    if (o.mass != PK_mass_no_c && mass) *mass = amt * density;
+    const bool has_centre = std::fabs(amt) > 0.0;
+    if ((o.mass == PK_mass_c_of_g_c || o.mass == PK_mass_m_of_i_c) && c_of_g && has_centre) {
+      const gp_Pnt c = total.CentreOfMass();
+      *c_of_g = ToPk(Vec3{c.X(), c.Y(), c.Z()});
+    }
+    if (o.mass == PK_mass_m_of_i_c && m_of_i && has_centre) {
+      const gp_Mat mi = total.MatrixOfInertia();
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m_of_i[3 * r + c] = mi(r + 1, c + 1) * density;
+    }
+    if (o.periphery == PK_mass_periphery_yes_c && periphery) *periphery = kind == PK_CLASS_edge ? 0.0 : outline;
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

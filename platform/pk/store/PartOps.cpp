@@ -1,0 +1,385 @@
+#include "pk/store/PartOps.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kivu::pk::store {
+
+namespace {
+
+void Each(TagList& l, const std::function<void(Tag&)>& f) {
+  for (Tag& t : l) f(t);
+}
+
+bool IsGeometryRecord(const Record* r) {
+  return r && (std::holds_alternative<PointEnt>(*r) || std::holds_alternative<CurveEnt>(*r) ||
+               std::holds_alternative<SurfaceEnt>(*r) || std::holds_alternative<TransformEnt>(*r));
+}
+
+}  // namespace
+
+void ForEachTagRef(Record& r, const std::function<void(Tag&)>& f) {
+  std::visit(
+      [&](auto& rec) {
+        using T = std::decay_t<decltype(rec)>;
+        Each(rec.attribs, f);
+        if constexpr (std::is_same_v<T, Body>) {
+          Each(rec.regions, f); Each(rec.faces, f); Each(rec.edges, f); Each(rec.vertices, f);
+          Each(rec.surfaces, f); Each(rec.curves, f); Each(rec.points, f); Each(rec.construction, f);
+          Each(rec.ref_instances, f); Each(rec.groups, f);
+        } else if constexpr (std::is_same_v<T, Region>) {
+          f(rec.body); Each(rec.shells, f);
+        } else if constexpr (std::is_same_v<T, Shell>) {
+          f(rec.body); f(rec.region); Each(rec.back_faces, f); Each(rec.front_faces, f);
+          Each(rec.wire_edges, f); f(rec.acorn_vertex);
+        } else if constexpr (std::is_same_v<T, Face>) {
+          f(rec.body); f(rec.back_shell); f(rec.front_shell); Each(rec.loops, f); f(rec.surface);
+        } else if constexpr (std::is_same_v<T, Loop>) {
+          f(rec.face); f(rec.first_fin);
+        } else if constexpr (std::is_same_v<T, Fin>) {
+          f(rec.loop); f(rec.forward); f(rec.backward); f(rec.other); f(rec.edge); f(rec.vertex);
+          f(rec.curve);
+        } else if constexpr (std::is_same_v<T, Edge>) {
+          f(rec.body); f(rec.shell); f(rec.first_fin); f(rec.start); f(rec.end); f(rec.curve);
+        } else if constexpr (std::is_same_v<T, Vertex>) {
+          f(rec.body); f(rec.shell); f(rec.point);
+        } else if constexpr (std::is_same_v<T, PointEnt> || std::is_same_v<T, TransformEnt>) {
+          f(rec.owner);
+        } else if constexpr (std::is_same_v<T, CurveEnt> || std::is_same_v<T, SurfaceEnt>) {
+          f(rec.owner); Each(rec.depends_on, f);
+        } else if constexpr (std::is_same_v<T, Assembly>) {
+          Each(rec.sub_instances, f); Each(rec.ref_instances, f); Each(rec.construction, f);
+          Each(rec.groups, f);
+        } else if constexpr (std::is_same_v<T, Instance>) {
+          f(rec.assembly); f(rec.part); f(rec.transform);
+        } else if constexpr (std::is_same_v<T, Attrib>) {
+          f(rec.owner);
+          for (AttribField& fld : rec.fields)
+            if (fld.type == FieldType::Tag) Each(fld.ints, f);
+        } else if constexpr (std::is_same_v<T, Group>) {
+          f(rec.owner); Each(rec.members, f);
+        }
+      },
+      r);
+}
+
+TagList LoopFins(const Session& s, Tag loop, std::size_t limit) {
+  TagList out;
+  const Loop* l = s.Get<Loop>(loop);
+  if (!l || !l->first_fin) return out;
+  if (limit == 0) limit = s.PartitionSize(loop) + 1;
+  Tag f = l->first_fin;
+  while (f && out.size() < limit) {
+    const Fin* fin = s.Get<Fin>(f);
+    if (!fin) break;
+    out.push_back(f);
+    f = fin->forward;
+    if (f == l->first_fin) break;
+  }
+  return out;
+}
+
+TagList EdgeFins(const Session& s, Tag edge, std::size_t limit) {
+  TagList out;
+  const Edge* e = s.Get<Edge>(edge);
+  if (!e || !e->first_fin) return out;
+  if (limit == 0) limit = s.PartitionSize(edge) + 1;
+  Tag f = e->first_fin;
+  while (f && out.size() < limit) {
+    const Fin* fin = s.Get<Fin>(f);
+    if (!fin) break;
+    out.push_back(f);
+    f = fin->other;
+    if (f == e->first_fin) break;
+  }
+  return out;
+}
+
+TagList PartRecords(const Session& s, Tag part) {
+  TagList out;
+  std::unordered_set<Tag> seen;
+  auto add = [&](Tag t) {
+    if (t && s.Find(t) && seen.insert(t).second) out.push_back(t);
+  };
+  if (const Body* b = s.Get<Body>(part)) {
+    add(part);
+    TagList shells, fins;
+    for (Tag r : b->regions) {
+      add(r);
+      if (const Region* reg = s.Get<Region>(r))
+        for (Tag sh : reg->shells) {
+          add(sh);
+          shells.push_back(sh);
+        }
+    }
+    for (Tag f : b->faces) {
+      add(f);
+      if (const Face* face = s.Get<Face>(f))
+        for (Tag l : face->loops) {
+          add(l);
+          for (Tag fin : LoopFins(s, l)) {
+            add(fin);
+            fins.push_back(fin);
+          }
+        }
+    }
+    // Edges and vertices: the body's chains first, then any the topology reaches that the chains miss.
+    for (Tag e : b->edges) add(e);
+    for (Tag fin : fins)
+      if (const Fin* f = s.Get<Fin>(fin)) add(f->edge);
+    for (Tag sh : shells)
+      if (const Shell* shell = s.Get<Shell>(sh))
+        for (Tag e : shell->wire_edges) add(e);
+    const std::size_t edges_end = out.size();
+    for (Tag v : b->vertices) add(v);
+    for (std::size_t i = 0; i < edges_end; ++i)
+      if (const Edge* e = s.Get<Edge>(out[i])) {
+        add(e->start);
+        add(e->end);
+      }
+    for (Tag fin : fins)
+      if (const Fin* f = s.Get<Fin>(fin)) add(f->vertex);
+    for (Tag sh : shells)
+      if (const Shell* shell = s.Get<Shell>(sh)) add(shell->acorn_vertex);
+    for (Tag g : b->surfaces) add(g);
+    for (Tag g : b->curves) add(g);
+    for (Tag g : b->points) add(g);
+    for (Tag g : b->construction) add(g);
+    // Geometry reached from the topology or from other geometry but missing from the chains.
+    const std::size_t topo_end = out.size();
+    for (std::size_t i = 0; i < topo_end; ++i) {
+      const Record* r = s.Find(out[i]);
+      if (const Face* f = std::get_if<Face>(r)) add(f->surface);
+      else if (const Edge* e = std::get_if<Edge>(r)) add(e->curve);
+      else if (const Fin* fin = std::get_if<Fin>(r)) add(fin->curve);
+      else if (const Vertex* v = std::get_if<Vertex>(r)) add(v->point);
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const Record* r = s.Find(out[i]);
+      if (const CurveEnt* c = std::get_if<CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
+      else if (const SurfaceEnt* su = std::get_if<SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
+    }
+    for (Tag g : b->groups) add(g);
+  } else if (const Assembly* a = s.Get<Assembly>(part)) {
+    add(part);
+    for (Tag in : a->sub_instances) {
+      add(in);
+      if (const Instance* inst = s.Get<Instance>(in)) add(inst->transform);
+    }
+    for (Tag g : a->construction) add(g);
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      const Record* r = s.Find(out[i]);
+      if (const CurveEnt* c = std::get_if<CurveEnt>(r)) for (Tag d : c->depends_on) add(d);
+      else if (const SurfaceEnt* su = std::get_if<SurfaceEnt>(r)) for (Tag d : su->depends_on) add(d);
+    }
+    for (Tag g : a->groups) add(g);
+  } else {
+    return out;
+  }
+  const std::size_t owners_end = out.size();
+  for (std::size_t i = 0; i < owners_end; ++i)
+    for (Tag at : HeaderOf(*s.Find(out[i])).attribs)
+      if (s.Get<Attrib>(at)) add(at);
+  return out;
+}
+
+Tag CopyPart(Session& s, Tag part) {
+  const TagList old = PartRecords(s, part);
+  if (old.empty()) return 0;
+  const Tag partition = s.PartitionOf(part);
+  std::unordered_map<Tag, Tag> map;
+  map.reserve(old.size());
+  for (Tag t : old) map[t] = s.NewTag();
+  auto remap = [&](Tag& t) {
+    auto it = map.find(t);
+    if (it != map.end()) t = it->second;
+  };
+  for (Tag t : old) {
+    Record rec = *s.Find(t);
+    HeaderOf(rec).tag = map[t];
+    ForEachTagRef(rec, remap);
+    if (Body* b = std::get_if<Body>(&rec)) b->ref_instances.clear();
+    if (Assembly* a = std::get_if<Assembly>(&rec)) a->ref_instances.clear();
+    s.Insert(partition, std::move(rec));
+  }
+  const Tag copy = map[part];
+  s.FindPartition(partition)->state.parts.push_back(copy);
+  // Instances of the copied assembly reference the same parts as the original's.
+  if (const Assembly* a = s.Get<Assembly>(copy)) {
+    const TagList instances = a->sub_instances;
+    for (Tag in : instances) {
+      const Tag instanced = s.Get<Instance>(in)->part;
+      if (Body* b = s.Mut<Body>(instanced)) b->ref_instances.push_back(in);
+      else if (Assembly* sub = s.Mut<Assembly>(instanced)) sub->ref_instances.push_back(in);
+    }
+  }
+  return copy;
+}
+
+Tag CopyGeometry(Session& s, Tag geom) {
+  const Record* r = s.Find(geom);
+  if (!IsGeometryRecord(r)) return 0;
+  Record rec = *r;
+  const Tag t = s.NewTag();
+  Header& h = HeaderOf(rec);
+  h.tag = t;
+  h.attribs.clear();
+  h.ident = 0;
+  std::visit(
+      [](auto& g) {
+        using T = std::decay_t<decltype(g)>;
+        if constexpr (std::is_same_v<T, PointEnt> || std::is_same_v<T, CurveEnt> ||
+                      std::is_same_v<T, SurfaceEnt> || std::is_same_v<T, TransformEnt>)
+          g.owner = 0;
+      },
+      rec);
+  const Tag partition = s.PartitionOf(geom);
+  s.Insert(partition, std::move(rec));
+  s.FindPartition(partition)->state.orphans.push_back(t);
+  return t;
+}
+
+namespace {
+
+void DeleteInstance(Session& s, Tag inst_tag) {
+  const Instance* inst = s.Get<Instance>(inst_tag);
+  if (!inst) return;
+  const Tag assembly = inst->assembly, part = inst->part, transform = inst->transform;
+  const TagList attribs = inst->attribs;
+  if (Assembly* a = s.Mut<Assembly>(assembly)) std::erase(a->sub_instances, inst_tag);
+  if (Body* b = s.Mut<Body>(part)) std::erase(b->ref_instances, inst_tag);
+  else if (Assembly* a = s.Mut<Assembly>(part)) std::erase(a->ref_instances, inst_tag);
+  for (Tag at : attribs) s.Erase(at);
+  if (const TransformEnt* tr = s.Get<TransformEnt>(transform); tr && tr->owner == inst_tag) s.Erase(transform);
+  s.Erase(inst_tag);
+}
+
+}  // namespace
+
+void DeletePart(Session& s, Tag part) {
+  const Record* r = s.Find(part);
+  if (!r) return;
+  TagList referencing;
+  TagList inside;
+  if (const Body* b = std::get_if<Body>(r)) referencing = b->ref_instances;
+  if (const Assembly* a = std::get_if<Assembly>(r)) {
+    referencing = a->ref_instances;
+    inside = a->sub_instances;
+  }
+  for (Tag in : referencing) DeleteInstance(s, in);
+  for (Tag in : inside) DeleteInstance(s, in);
+  const Tag partition = s.PartitionOf(part);
+  for (Tag t : PartRecords(s, part)) s.Erase(t);
+  if (Partition* p = s.FindPartition(partition)) std::erase(p->state.parts, part);
+}
+
+void DeleteAttrib(Session& s, Tag attrib) {
+  const Attrib* a = s.Get<Attrib>(attrib);
+  if (!a) return;
+  if (Record* owner = s.Edit(a->owner)) std::erase(HeaderOf(*owner).attribs, attrib);
+  s.Erase(attrib);
+}
+
+void MovePart(Session& s, Tag part, Tag partition) {
+  const Tag from = s.PartitionOf(part);
+  if (from == 0 || from == partition || !s.FindPartition(partition)) return;
+  for (Tag t : PartRecords(s, part)) s.MoveRecord(t, partition);
+  std::erase(s.FindPartition(from)->state.parts, part);
+  s.FindPartition(partition)->state.parts.push_back(part);
+}
+
+std::string CheckBodyStructure(const Session& s, Tag body) {
+  const Body* b = s.Get<Body>(body);
+  if (!b) return "not a body";
+  auto name = [](Tag t) { return std::to_string(t); };
+  std::unordered_set<Tag> faces(b->faces.begin(), b->faces.end());
+  std::unordered_set<Tag> edges(b->edges.begin(), b->edges.end());
+  std::unordered_set<Tag> vertices(b->vertices.begin(), b->vertices.end());
+  if (faces.size() != b->faces.size()) return "a face is listed twice in the body";
+  if (edges.size() != b->edges.size()) return "an edge is listed twice in the body";
+  if (vertices.size() != b->vertices.size()) return "a vertex is listed twice in the body";
+
+  std::unordered_set<Tag> shells;
+  for (Tag r : b->regions) {
+    const Region* reg = s.Get<Region>(r);
+    if (!reg || reg->body != body) return "region " + name(r) + " does not belong to the body";
+    for (Tag sh : reg->shells) {
+      const Shell* shell = s.Get<Shell>(sh);
+      if (!shell || shell->region != r) return "shell " + name(sh) + " does not belong to its region";
+      if (!shells.insert(sh).second) return "shell " + name(sh) + " is listed twice";
+      for (Tag f : shell->back_faces)
+        if (!faces.count(f)) return "shell " + name(sh) + " names a face outside the body";
+      for (Tag f : shell->front_faces)
+        if (!faces.count(f)) return "shell " + name(sh) + " names a face outside the body";
+      for (Tag e : shell->wire_edges)
+        if (!edges.count(e)) return "shell " + name(sh) + " names an edge outside the body";
+    }
+  }
+
+  for (Tag f : b->faces) {
+    const Face* face = s.Get<Face>(f);
+    if (!face || face->body != body) return "face " + name(f) + " does not belong to the body";
+    if (face->back_shell && !shells.count(face->back_shell)) return "face " + name(f) + " has a foreign shell";
+    if (face->front_shell && !shells.count(face->front_shell)) return "face " + name(f) + " has a foreign shell";
+    if (face->surface && !s.Get<SurfaceEnt>(face->surface)) return "face " + name(f) + " has no surface record";
+    std::unordered_set<Tag> loops;
+    for (Tag l : face->loops) {
+      const Loop* loop = s.Get<Loop>(l);
+      if (!loop || loop->face != f) return "loop " + name(l) + " does not belong to face " + name(f);
+      if (!loops.insert(l).second) return "loop " + name(l) + " is listed twice";
+      if (!loop->first_fin) return "loop " + name(l) + " has no fin";
+      // The ring must close, each fin's neighbours must point back at it.
+      const std::size_t limit = s.PartitionSize(l) + 1;
+      std::size_t n = 0;
+      Tag fin_tag = loop->first_fin;
+      do {
+        const Fin* fin = s.Get<Fin>(fin_tag);
+        if (!fin || fin->loop != l) return "fin " + name(fin_tag) + " does not belong to loop " + name(l);
+        const Fin* next = s.Get<Fin>(fin->forward);
+        if (!next || next->backward != fin_tag) return "the fin ring of loop " + name(l) + " is broken";
+        if (fin->edge) {
+          if (!edges.count(fin->edge)) return "fin " + name(fin_tag) + " names an edge outside the body";
+          const TagList ring = EdgeFins(s, fin->edge);
+          if (std::find(ring.begin(), ring.end(), fin_tag) == ring.end())
+            return "fin " + name(fin_tag) + " is not in its edge's fin ring";
+        } else {
+          if (!vertices.count(fin->vertex)) return "isolated loop " + name(l) + " has no vertex of the body";
+          if (fin->forward != fin_tag) return "isolated loop " + name(l) + " has more than one fin";
+        }
+        if (fin->curve && !s.Get<CurveEnt>(fin->curve)) return "fin " + name(fin_tag) + " has no curve record";
+        fin_tag = fin->forward;
+        if (++n > limit) return "the fin ring of loop " + name(l) + " does not close";
+      } while (fin_tag != loop->first_fin);
+    }
+  }
+
+  for (Tag e : b->edges) {
+    const Edge* edge = s.Get<Edge>(e);
+    if (!edge || edge->body != body) return "edge " + name(e) + " does not belong to the body";
+    if ((edge->start == 0) != (edge->end == 0)) return "edge " + name(e) + " has one vertex";
+    if (edge->start && !vertices.count(edge->start)) return "edge " + name(e) + " has a foreign vertex";
+    if (edge->end && !vertices.count(edge->end)) return "edge " + name(e) + " has a foreign vertex";
+    if (edge->curve && !s.Get<CurveEnt>(edge->curve)) return "edge " + name(e) + " has no curve record";
+    if (edge->first_fin) {
+      const std::size_t limit = s.PartitionSize(e) + 1;
+      std::size_t n = 0;
+      Tag fin_tag = edge->first_fin;
+      do {
+        const Fin* fin = s.Get<Fin>(fin_tag);
+        if (!fin || fin->edge != e) return "the fin ring of edge " + name(e) + " is broken";
+        if (!fin->loop) return "fin " + name(fin_tag) + " has no loop";
+        fin_tag = fin->other;
+        if (++n > limit) return "the fin ring of edge " + name(e) + " does not close";
+      } while (fin_tag != edge->first_fin);
+    }
+  }
+  for (Tag v : b->vertices) {
+    const Vertex* vx = s.Get<Vertex>(v);
+    if (!vx || vx->body != body) return "vertex " + name(v) + " does not belong to the body";
+    if (vx->point && !s.Get<PointEnt>(vx->point)) return "vertex " + name(v) + " has no point record";
+  }
+  return {};
+}
+
+}  // namespace kivu::pk::store

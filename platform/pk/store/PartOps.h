@@ -1,0 +1,50 @@
+// Whole-part operations on the store: walking a part's records in store order, copying, deleting and
+// moving parts, and checking that a part's records fit together.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "pk/store/Store.h"
+
+namespace kivu::pk::store {
+
+// Calls f on every tag-valued member of a record (lists element by element), with a reference so that
+// f may rewrite it. Tag-typed attribute field values are included.
+void ForEachTagRef(Record& r, const std::function<void(Tag&)>& f);
+
+// The fins of a loop in ring order from its first fin. Stops after `limit` fins so that a broken ring
+// cannot hang a walk (a complete ring never reaches it: limit defaults to the partition's size).
+TagList LoopFins(const Session& s, Tag loop, std::size_t limit = 0);
+// The fins of an edge in ring order from its first fin, with the same guard.
+TagList EdgeFins(const Session& s, Tag edge, std::size_t limit = 0);
+
+// Every record of a part in store order: the part, then (for a body) regions, shells, faces, loops,
+// fins, edges, vertices, the geometry of the boundary and construction chains and any further
+// geometry the topology or other geometry refers to, then groups, then every attribute of all of
+// these; (for an assembly) instances and their transforms, construction geometry, groups, attributes.
+TagList PartRecords(const Session& s, Tag part);
+
+// A copy of a part in the part's partition, with new tags allocated in the order of PartRecords;
+// geometry records are shared. The copy references no instances. Returns the new part's tag.
+Tag CopyPart(Session& s, Tag part);
+
+// A copy of one geometry entity as orphan geometry of its partition (the record is shared).
+Tag CopyGeometry(Session& s, Tag geom);
+
+// Deletes a part and every record in it. Instances of a deleted body or assembly go with it; the
+// parts instanced by a deleted assembly stay.
+void DeletePart(Session& s, Tag part);
+
+// Removes one attribute from its owner's chain and the store.
+void DeleteAttrib(Session& s, Tag attrib);
+
+// Moves a part and every record in it into another partition.
+void MovePart(Session& s, Tag part, Tag partition);
+
+// Checks a body's records: every reference names a record of the right kind in the same body, the
+// chains and rings are consistent and closed. Returns an empty string when the body is sound, else a
+// sentence naming the first fault found.
+std::string CheckBodyStructure(const Session& s, Tag body);
+
+}  // namespace kivu::pk::store

@@ -1,0 +1,349 @@
+#include "pk/store/Store.h"
+
+#include <algorithm>
+
+namespace kivu::pk::store {
+
+int AttribField::Count() const {
+  switch (type) {
+    case FieldType::Integer:
+    case FieldType::Tag: return static_cast<int>(ints.size());
+    case FieldType::String: return static_cast<int>(chars.size());
+    case FieldType::UString: return static_cast<int>(uchars.size());
+    case FieldType::Pointer: return static_cast<int>(keys.size());
+    default: {
+      const int per = RealsPerValue(type);
+      return per > 0 ? static_cast<int>(reals.size()) / per : 0;
+    }
+  }
+}
+
+int OwnerIndexOfClass(PK_CLASS_t cls) {
+  switch (cls) {
+    case PK_CLASS_assembly: return static_cast<int>(OwnerIndex::Assembly);
+    case PK_CLASS_instance: return static_cast<int>(OwnerIndex::Instance);
+    case PK_CLASS_body: return static_cast<int>(OwnerIndex::Body);
+    case PK_CLASS_shell: return static_cast<int>(OwnerIndex::Shell);
+    case PK_CLASS_face: return static_cast<int>(OwnerIndex::Face);
+    case PK_CLASS_loop: return static_cast<int>(OwnerIndex::Loop);
+    case PK_CLASS_edge: return static_cast<int>(OwnerIndex::Edge);
+    case PK_CLASS_vertex: return static_cast<int>(OwnerIndex::Vertex);
+    case PK_CLASS_group: return static_cast<int>(OwnerIndex::Group);
+    case PK_CLASS_point: return static_cast<int>(OwnerIndex::Point);
+    case PK_CLASS_region: return static_cast<int>(OwnerIndex::Region);
+    case PK_CLASS_fin: return static_cast<int>(OwnerIndex::Fin);
+    default: break;
+  }
+  if (cls >= PK_CLASS_surf && cls < PK_CLASS_surf + 100) return static_cast<int>(OwnerIndex::Surface);
+  if (cls >= PK_CLASS_curve && cls < PK_CLASS_curve + 100) return static_cast<int>(OwnerIndex::Curve);
+  return -1;
+}
+
+PK_CLASS_t ClassOf(const Record& r) {
+  return std::visit(
+      [](const auto& rec) -> PK_CLASS_t {
+        using T = std::decay_t<decltype(rec)>;
+        if constexpr (std::is_same_v<T, CurveEnt> || std::is_same_v<T, SurfaceEnt>) {
+          return rec.cls;
+        } else {
+          return T::kClass;
+        }
+      },
+      r);
+}
+
+const Header& HeaderOf(const Record& r) {
+  return std::visit([](const auto& rec) -> const Header& { return rec; }, r);
+}
+
+Header& HeaderOf(Record& r) {
+  return std::visit([](auto& rec) -> Header& { return rec; }, r);
+}
+
+// ---- Session -------------------------------------------------------------------------------------
+
+Session::Session() = default;
+
+void Session::Start() {
+  if (started_) return;
+  started_ = true;
+  current_ = CreatePartition();
+}
+
+void Session::Stop() {
+  started_ = false;
+  next_tag_ = 1;
+  current_ = 0;
+  partitions_.clear();
+  marks_.clear();
+  where_.clear();
+  attdefs_.clear();
+  attdef_order_.clear();
+  attdef_by_name_.clear();
+  pointers_.clear();
+  next_pointer_key_ = 1;
+  check_self_int_ = true;
+}
+
+Tag Session::CreatePartition() {
+  const Tag t = NewTag();
+  Partition& p = partitions_[t];
+  p.tag = t;
+  return t;
+}
+
+bool Session::DeletePartition(Tag t) {
+  auto it = partitions_.find(t);
+  if (it == partitions_.end()) return false;
+  for (const auto& [tag, rec] : it->second.state.records) where_.erase(tag);
+  for (Tag m : it->second.pmarks) marks_.erase(m);
+  partitions_.erase(it);
+  if (current_ == t) current_ = 0;
+  return true;
+}
+
+Partition* Session::FindPartition(Tag t) {
+  auto it = partitions_.find(t);
+  return it == partitions_.end() ? nullptr : &it->second;
+}
+
+const Partition* Session::FindPartition(Tag t) const {
+  auto it = partitions_.find(t);
+  return it == partitions_.end() ? nullptr : &it->second;
+}
+
+const Record* Session::Find(Tag t) const {
+  auto w = where_.find(t);
+  if (w == where_.end()) return nullptr;
+  auto p = partitions_.find(w->second);
+  if (p == partitions_.end()) return nullptr;
+  auto r = p->second.state.records.find(t);
+  return r == p->second.state.records.end() ? nullptr : r->second.get();
+}
+
+Tag Session::PartitionOf(Tag t) const {
+  auto w = where_.find(t);
+  return w == where_.end() ? 0 : w->second;
+}
+
+Record* Session::Edit(Tag t) {
+  auto w = where_.find(t);
+  if (w == where_.end()) return nullptr;
+  auto p = partitions_.find(w->second);
+  if (p == partitions_.end()) return nullptr;
+  auto r = p->second.state.records.find(t);
+  if (r == p->second.state.records.end()) return nullptr;
+  // A mark that still holds this record must keep the old contents: copy before writing.
+  if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
+  return r->second.get();
+}
+
+Record& Session::Insert(Tag p, Record rec) {
+  Partition& part = partitions_.at(p);
+  const Tag t = HeaderOf(rec).tag;
+  auto ptr = std::make_shared<Record>(std::move(rec));
+  Record& out = *ptr;
+  part.state.records[t] = std::move(ptr);
+  where_[t] = p;
+  if (next_tag_ <= t) next_tag_ = t + 1;
+  return out;
+}
+
+void Session::Erase(Tag t) {
+  auto w = where_.find(t);
+  if (w == where_.end()) return;
+  auto p = partitions_.find(w->second);
+  if (p != partitions_.end()) p->second.state.records.erase(t);
+  where_.erase(w);
+}
+
+void Session::MoveRecord(Tag t, Tag partition) {
+  auto w = where_.find(t);
+  if (w == where_.end() || w->second == partition) return;
+  Partition& to = partitions_.at(partition);
+  Partition& from = partitions_.at(w->second);
+  auto r = from.state.records.find(t);
+  if (r == from.state.records.end()) return;
+  to.state.records[t] = std::move(r->second);
+  from.state.records.erase(r);
+  w->second = partition;
+}
+
+std::size_t Session::PartitionSize(Tag t) const {
+  auto w = where_.find(t);
+  if (w == where_.end()) return 0;
+  auto p = partitions_.find(w->second);
+  return p == partitions_.end() ? 0 : p->second.state.records.size();
+}
+
+PK_CLASS_t Session::ClassOfTag(Tag t) const {
+  if (t == 0) return PK_CLASS_null;
+  if (const Record* r = Find(t)) return ClassOf(*r);
+  if (partitions_.count(t)) return PK_CLASS_partition;
+  if (marks_.count(t)) return PK_CLASS_pmark;
+  if (attdefs_.count(t)) return PK_CLASS_attdef;
+  return PK_CLASS_null;
+}
+
+// ---- Marks ----------------------------------------------------------------------------------------
+
+Tag Session::MakeMark(Tag partition) {
+  Partition* p = FindPartition(partition);
+  if (!p) return 0;
+  const Tag t = NewTag();
+  PMark& m = marks_[t];
+  m.tag = t;
+  m.partition = partition;
+  m.snapshot = p->state;  // shares every record until one is edited
+  m.next_tag = next_tag_;
+  p->pmarks.push_back(t);
+  return t;
+}
+
+PMark* Session::FindMark(Tag m) {
+  auto it = marks_.find(m);
+  return it == marks_.end() ? nullptr : &it->second;
+}
+
+bool Session::GotoMark(Tag m, GotoReport* report) {
+  PMark* mark = FindMark(m);
+  if (!mark) return false;
+  Partition* p = FindPartition(mark->partition);
+  if (!p) return false;
+
+  GotoReport rep;
+  const auto& now = p->state.records;
+  const auto& then = mark->snapshot.records;
+  for (const auto& [tag, rec] : then) {
+    auto it = now.find(tag);
+    if (it == now.end()) {
+      rep.created.push_back(tag);
+    } else if (it->second != rec && !(*it->second == *rec)) {
+      rep.modified.push_back(tag);
+    }
+  }
+  for (const auto& [tag, rec] : now)
+    if (!then.count(tag)) rep.deleted.push_back(tag);
+  std::sort(rep.created.begin(), rep.created.end());
+  std::sort(rep.modified.begin(), rep.modified.end());
+  std::sort(rep.deleted.begin(), rep.deleted.end());
+
+  for (Tag t : rep.deleted) where_.erase(t);
+  for (Tag t : rep.created) {
+    // A record that moved to another partition after the mark comes back here alone.
+    auto w = where_.find(t);
+    if (w != where_.end() && w->second != p->tag) {
+      Partition& other = partitions_.at(w->second);
+      other.state.records.erase(t);
+      std::erase(other.state.parts, t);
+      std::erase(other.state.orphans, t);
+    }
+    where_[t] = p->tag;
+  }
+  p->state = mark->snapshot;
+
+  // Marks made after this one are gone with the state they were made in.
+  auto self = std::find(p->pmarks.begin(), p->pmarks.end(), m);
+  if (self != p->pmarks.end()) {
+    for (auto it = self + 1; it != p->pmarks.end(); ++it) marks_.erase(*it);
+    p->pmarks.erase(self + 1, p->pmarks.end());
+  }
+
+  // The tag counter goes back to the mark's unless something still alive (in another partition,
+  // a definition, a later partition) holds a tag above it.
+  Tag highest = 0;
+  for (const auto& [tag, part] : where_) highest = std::max(highest, tag);
+  for (const auto& [tag, part] : partitions_) highest = std::max(highest, tag);
+  for (const auto& [tag, mk] : marks_) highest = std::max(highest, tag);
+  for (const auto& [tag, def] : attdefs_) highest = std::max(highest, tag);
+  next_tag_ = std::max(mark->next_tag, highest + 1);
+
+  if (report) *report = std::move(rep);
+  return true;
+}
+
+bool Session::DeleteMark(Tag m) {
+  PMark* mark = FindMark(m);
+  if (!mark) return false;
+  if (Partition* p = FindPartition(mark->partition)) {
+    auto it = std::find(p->pmarks.begin(), p->pmarks.end(), m);
+    if (it != p->pmarks.end()) p->pmarks.erase(it);
+  }
+  marks_.erase(m);
+  return true;
+}
+
+// ---- Attribute definitions --------------------------------------------------------------------------
+
+Tag Session::AddAttDef(AttDef def) {
+  if (def.tag == 0) def.tag = NewTag();
+  else if (next_tag_ <= def.tag) next_tag_ = def.tag + 1;
+  const Tag t = def.tag;
+  attdef_by_name_[def.name] = t;
+  attdef_order_.push_back(t);
+  attdefs_[t] = std::move(def);
+  return t;
+}
+
+const AttDef* Session::FindAttDef(Tag t) const {
+  auto it = attdefs_.find(t);
+  return it == attdefs_.end() ? nullptr : &it->second;
+}
+
+const AttDef* Session::FindAttDefByName(const std::string& name) const {
+  auto it = attdef_by_name_.find(name);
+  return it == attdef_by_name_.end() ? nullptr : FindAttDef(it->second);
+}
+
+std::int64_t Session::StorePointer(void* p) {
+  const std::int64_t key = next_pointer_key_++;
+  pointers_[key] = p;
+  return key;
+}
+
+void* Session::LookupPointer(std::int64_t key) const {
+  auto it = pointers_.find(key);
+  return it == pointers_.end() ? nullptr : it->second;
+}
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+}  // namespace kivu::pk::store
+
+namespace kivu::pk::store {
+
+Tag PartOf(const Session& s, Tag t) {
+  for (int guard = 0; guard < 8 && t; ++guard) {
+    const Record* r = s.Find(t);
+    if (!r) return 0;
+    Tag next = 0;
+    std::visit(
+        [&](const auto& rec) {
+          using T = std::decay_t<decltype(rec)>;
+          if constexpr (std::is_same_v<T, Body> || std::is_same_v<T, Assembly>) {
+            next = -1;
+          } else if constexpr (std::is_same_v<T, Region> || std::is_same_v<T, Shell> ||
+                               std::is_same_v<T, Face> || std::is_same_v<T, Edge> ||
+                               std::is_same_v<T, Vertex>) {
+            next = rec.body;
+          } else if constexpr (std::is_same_v<T, Loop>) {
+            next = rec.face;
+          } else if constexpr (std::is_same_v<T, Fin>) {
+            next = rec.loop ? rec.loop : rec.edge;
+          } else if constexpr (std::is_same_v<T, Instance>) {
+            next = rec.assembly;
+          } else {
+            next = rec.owner;  // geometry, attributes, groups, transforms
+          }
+        },
+        *r);
+    if (next == -1) return t;
+    t = next;
+  }
+  return 0;
+}
+
+}  // namespace kivu::pk::store

@@ -1,0 +1,409 @@
+// The B-rep store: session state, partitions and the entity records of every class.
+//
+// The records are shaped like the part-file format (xt-format.md): a body holds its regions, a region
+// its shells, a shell the faces it bounds on their back and front sides, a face its loops, a loop a
+// ring of fins; an edge holds a ring of the fins that use it and its two vertices (none for a ring
+// edge). Records name each other by tag only, never by pointer, so that a copy of a partition's
+// records is a complete, independent state (partition marks keep such copies). Geometry records are
+// immutable and shared (std::shared_ptr<const ...>) between the live state and its snapshots.
+//
+// Dummy fins of the file format are not stored: an edge's fin ring holds the real fins only (one for
+// a laminar edge, none for a wireframe edge, more than two for a non-manifold one); the edge keeps its
+// start and end vertex itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "pk/api/pk_types.h"
+
+namespace kivu::pk::geom {
+class Curve;
+class Surface;
+class Point;
+struct Transform;
+}  // namespace kivu::pk::geom
+
+namespace kivu::pk::store {
+
+using Tag = PK_ENTITY_t;
+using TagList = std::vector<Tag>;
+
+// ---- Attribute field model --------------------------------------------------------------------
+// Field types, numbered as the format numbers them (ATTRIB_DEF.fields).
+enum class FieldType : int {
+  Integer = 1,
+  Real = 2,
+  String = 3,      // char string
+  Coordinate = 4,  // point: 3 reals per value
+  Vector = 5,      // 3 reals per value
+  Direction = 6,   // unit vector: 3 reals per value
+  Axis = 7,        // position and direction: 6 reals per value
+  Tag = 8,         // entity tags
+  Pointer = 9,     // keys into the session's pointer table; transmitted empty
+  UString = 10,    // Unicode string (UTF-16 code units)
+};
+
+// Number of reals that one value of a field type occupies (0 for non-real types).
+constexpr int RealsPerValue(FieldType t) {
+  switch (t) {
+    case FieldType::Real: return 1;
+    case FieldType::Coordinate:
+    case FieldType::Vector:
+    case FieldType::Direction: return 3;
+    case FieldType::Axis: return 6;
+    default: return 0;
+  }
+}
+
+// One field of an attribute. Only the member that belongs to the field's type is used:
+// Integer and Tag -> ints; Real, Coordinate, Vector, Direction, Axis -> reals (flattened);
+// String -> chars; UString -> uchars; Pointer -> keys.
+struct AttribField {
+  FieldType type = FieldType::Integer;
+  std::vector<int> ints;
+  std::vector<double> reals;
+  std::string chars;
+  std::u16string uchars;
+  std::vector<std::int64_t> keys;
+
+  // Number of values held (a string counts its characters).
+  int Count() const;
+  bool operator==(const AttribField&) const = default;
+};
+
+// What happens to an attribute on an event, indexed as the format indexes ATTRIB_DEF.actions.
+enum class AttEvent : int { Rotate = 0, Scale = 1, Translate = 2, Reflect = 3, Split = 4, Merge = 5,
+                            Transfer = 6, Change = 7 };
+enum class AttAction : int { DoNothing = 0, Delete = 1, Transform = 2, Propagate = 3,
+                             KeepSubDominant = 4, KeepIfEqual = 5, Combine = 6 };
+
+// Owner class indices of ATTRIB_DEF.legal_owners.
+enum class OwnerIndex : int { Assembly = 0, Instance = 1, Body = 2, Shell = 3, Face = 4, Loop = 5,
+                              Edge = 6, Vertex = 7, Group = 8, Surface = 9, Curve = 10, Point = 11,
+                              Region = 12, Fin = 13, Extra14 = 14, Extra15 = 15 };
+// The owner index of an entity class (-1 when the class cannot own attributes).
+int OwnerIndexOfClass(PK_CLASS_t cls);
+
+// ---- Records -------------------------------------------------------------------------------------
+// Members common to every record.
+struct Header {
+  Tag tag = 0;
+  int ident = 0;        // node identifier within the part (0 = none)
+  TagList attribs;      // the owner's attribute and group-membership chain, in order (attribute tags)
+  bool operator==(const Header&) const = default;
+};
+
+// body_type values as the format writes them.
+enum class BodyType : int { Solid = 1, Wire = 2, Sheet = 3, General = 6, Acorn = 7, Minimum = 8,
+                            Empty = 9 };
+
+struct Body : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_body;
+  BodyType body_type = BodyType::Solid;
+  TagList regions;          // first = the infinite void region
+  TagList faces;            // every face of the body, in store order
+  TagList edges;            // the body's edge chain (edges that bound faces, then wireframe edges)
+  TagList vertices;         // the body's vertex chain
+  TagList surfaces;         // boundary surfaces (used by faces, directly or as dependents)
+  TagList curves;           // boundary curves
+  TagList points;           // boundary points
+  TagList construction;     // construction geometry (surfaces, curves, points) in order
+  TagList ref_instances;    // instances that reference this body
+  TagList groups;           // groups of the part
+  int highest_ident = 0;    // highest node identifier used in the part
+  double res_size = 1000.0;
+  double res_linear = 1e-8;
+  bool operator==(const Body&) const = default;
+};
+
+struct Region : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_region;
+  Tag body = 0;
+  bool solid = false;       // 'S' solid, else 'V' void
+  TagList shells;
+  bool operator==(const Region&) const = default;
+};
+
+struct Shell : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_shell;
+  Tag body = 0;
+  Tag region = 0;
+  TagList back_faces;       // faces whose back side bounds this shell's region
+  TagList front_faces;      // faces whose front side bounds this shell's region
+  TagList wire_edges;       // wireframe edges
+  Tag acorn_vertex = 0;
+  bool operator==(const Shell&) const = default;
+};
+
+struct Face : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_face;
+  Tag body = 0;
+  Tag back_shell = 0;
+  Tag front_shell = 0;
+  TagList loops;            // in store order; the first loop is not necessarily the outer one
+  Tag surface = 0;
+  bool positive = true;     // face normal along the surface's oriented normal ('+')
+  double tolerance = 0.0;   // 0 = none
+  bool operator==(const Face&) const = default;
+};
+
+struct Loop : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_loop;
+  Tag face = 0;
+  Tag first_fin = 0;        // any fin of the ring; lists of fins start here
+  bool operator==(const Loop&) const = default;
+};
+
+struct Fin : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_fin;
+  Tag loop = 0;
+  Tag forward = 0;          // next fin round the loop
+  Tag backward = 0;         // previous fin round the loop
+  Tag other = 0;            // next fin round the edge (ring of the edge's real fins)
+  Tag edge = 0;             // 0 for the fin of an isolated (vertex) loop
+  Tag vertex = 0;           // only for the fin of an isolated loop: its vertex
+  Tag curve = 0;            // the fin's own curve (tolerant edges), else 0
+  bool positive = true;     // fin direction along the edge direction
+  bool operator==(const Fin&) const = default;
+};
+
+struct Edge : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_edge;
+  Tag body = 0;
+  Tag shell = 0;            // the owning shell of a wireframe edge, else 0
+  Tag first_fin = 0;        // head of the fin ring (the '+' fin when there is one)
+  Tag start = 0;            // start vertex, 0 for a ring edge
+  Tag end = 0;              // end vertex, 0 for a ring edge
+  Tag curve = 0;            // 0 for a tolerant edge or an edge without a curve (cone apex)
+  double tolerance = 0.0;   // 0 = accurate
+  bool operator==(const Edge&) const = default;
+};
+
+struct Vertex : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_vertex;
+  Tag body = 0;
+  Tag shell = 0;            // the acorn shell of an acorn vertex, else 0
+  Tag point = 0;
+  double tolerance = 0.0;   // 0 = accurate
+  bool operator==(const Vertex&) const = default;
+};
+
+// Geometry entities. `owner` is the part whose chains hold the geometry, 0 for orphan geometry of
+// the partition. `depends_on` lists the geometry this one is defined from (basis of a trimmed
+// curve, surfaces of an intersection curve, surface of an SP-curve...), in the record's field order.
+struct PointEnt : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_point;
+  Tag owner = 0;
+  std::shared_ptr<const geom::Point> geom;
+  bool operator==(const PointEnt&) const = default;
+};
+
+struct CurveEnt : Header {
+  PK_CLASS_t cls = PK_CLASS_line;  // the concrete curve class
+  Tag owner = 0;
+  TagList depends_on;
+  std::shared_ptr<const geom::Curve> geom;
+  bool operator==(const CurveEnt&) const = default;
+};
+
+struct SurfaceEnt : Header {
+  PK_CLASS_t cls = PK_CLASS_plane;  // the concrete surface class
+  Tag owner = 0;
+  TagList depends_on;
+  std::shared_ptr<const geom::Surface> geom;
+  bool operator==(const SurfaceEnt&) const = default;
+};
+
+struct TransformEnt : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_transf;
+  Tag owner = 0;            // the instance using it, or 0
+  std::shared_ptr<const geom::Transform> geom;
+  bool operator==(const TransformEnt&) const = default;
+};
+
+struct Assembly : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_assembly;
+  TagList sub_instances;    // instances inside this assembly, in order
+  TagList ref_instances;    // instances that reference this assembly
+  TagList construction;     // construction geometry
+  TagList groups;
+  int highest_ident = 0;
+  bool operator==(const Assembly&) const = default;
+};
+
+struct Instance : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_instance;
+  Tag assembly = 0;         // the containing assembly
+  Tag part = 0;             // the instanced body or assembly
+  Tag transform = 0;        // 0 = identity
+  bool positive = true;     // type 1 positive, 2 negative
+  bool operator==(const Instance&) const = default;
+};
+
+struct Attrib : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_attrib;
+  Tag attdef = 0;
+  Tag owner = 0;
+  std::vector<AttribField> fields;  // one per field of the definition, in its order
+  bool operator==(const Attrib&) const = default;
+};
+
+struct Group : Header {
+  static constexpr PK_CLASS_t kClass = PK_CLASS_group;
+  Tag owner = 0;            // the part
+  int type = 9;             // group type as the format numbers it (9 = mixed)
+  TagList members;
+  bool operator==(const Group&) const = default;
+};
+
+using Record = std::variant<Body, Region, Shell, Face, Loop, Fin, Edge, Vertex, PointEnt, CurveEnt,
+                            SurfaceEnt, TransformEnt, Assembly, Instance, Attrib, Group>;
+
+// The concrete class of a record.
+PK_CLASS_t ClassOf(const Record& r);
+const Header& HeaderOf(const Record& r);
+Header& HeaderOf(Record& r);
+
+// Attribute definitions live in the session, not in partitions (roll-back does not touch them).
+struct AttDef {
+  Tag tag = 0;
+  std::string name;                       // e.g. "SDL/TYSA_COLOUR"
+  int type_id = 9000;                     // the format's type_id (system definitions 8001...)
+  int attdef_class = 0;                   // the interface's class token (0 when received)
+  std::array<int, 8> actions{};           // AttAction per AttEvent
+  std::array<bool, 16> legal_owners{};    // per OwnerIndex
+  std::vector<FieldType> field_types;
+  std::vector<std::string> field_names;   // empty, or one per field
+  bool operator==(const AttDef&) const = default;
+};
+
+// ---- Partitions and marks ------------------------------------------------------------------------
+// Everything a partition mark must bring back.
+struct PartitionState {
+  std::unordered_map<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Partition::Edit
+  TagList parts;            // bodies and assemblies of the partition, in creation order
+  TagList orphans;          // geometry owned by no part
+};
+
+struct Partition {
+  Tag tag = 0;
+  PartitionState state;
+  TagList pmarks;           // live marks of the partition, oldest first
+};
+
+struct PMark {
+  Tag tag = 0;
+  Tag partition = 0;
+  PartitionState snapshot;  // shares unchanged records with the live state
+  Tag next_tag = 0;         // the session's tag counter when the mark was made
+};
+
+// ---- Session -------------------------------------------------------------------------------------
+class Session {
+ public:
+  Session();
+
+  // Starting and stopping. Start makes the first partition and makes it current.
+  bool started() const { return started_; }
+  void Start();
+  void Stop();  // forgets everything; tags start again from 1 after the next Start
+
+  // Tags: allocated increasing, never reused except through roll-back.
+  Tag NewTag() { return next_tag_++; }
+  Tag PeekNextTag() const { return next_tag_; }
+
+  // Partitions.
+  Tag current_partition() const { return current_; }
+  void set_current_partition(Tag p) { current_ = p; }
+  Tag CreatePartition();
+  bool DeletePartition(Tag p);  // false when p is not a partition
+  Partition* FindPartition(Tag p);
+  const Partition* FindPartition(Tag p) const;
+  const std::map<Tag, Partition>& partitions() const { return partitions_; }
+
+  // Entity records. Find looks in every partition; Get<T> also checks the record's type.
+  const Record* Find(Tag t) const;
+  Tag PartitionOf(Tag t) const;  // 0 when t is not a record
+  template <class T>
+  const T* Get(Tag t) const {
+    const Record* r = Find(t);
+    return r ? std::get_if<T>(r) : nullptr;
+  }
+  // Mutable access; copies the record first when a mark still shares it.
+  Record* Edit(Tag t);
+  template <class T>
+  T* Mut(Tag t) {
+    Record* r = Edit(t);
+    return r ? std::get_if<T>(r) : nullptr;
+  }
+  // Adds a record under its header's tag (which must be new) to partition p; returns it.
+  Record& Insert(Tag p, Record rec);
+  template <class T>
+  T& Add(Tag p, T rec) {
+    return std::get<T>(Insert(p, Record(std::move(rec))));
+  }
+  void Erase(Tag t);
+  // Moves a record into another partition (marks of the old partition keep their copies).
+  void MoveRecord(Tag t, Tag partition);
+  // Number of records of the partition that holds t (a bound for walks over rings); 0 if none.
+  std::size_t PartitionSize(Tag t) const;
+  // The class of any entity of the session (records, partitions, marks, definitions); 0 if none.
+  PK_CLASS_t ClassOfTag(Tag t) const;
+
+  // Partition marks.
+  Tag MakeMark(Tag partition);
+  PMark* FindMark(Tag m);
+  struct GotoReport {
+    TagList created, modified, deleted;  // brought back, changed back, removed by the roll-back
+  };
+  bool GotoMark(Tag m, GotoReport* report);
+  bool DeleteMark(Tag m);
+
+  // Attribute definitions.
+  Tag AddAttDef(AttDef def);  // def.tag is set when 0
+  const AttDef* FindAttDef(Tag t) const;
+  const AttDef* FindAttDefByName(const std::string& name) const;
+  const TagList& attdef_order() const { return attdef_order_; }
+
+  // The session's pointer table: the values of pointer fields of attributes are keys into it.
+  std::int64_t StorePointer(void* p);
+  void* LookupPointer(std::int64_t key) const;
+
+  // Settings.
+  double precision() const { return precision_; }
+  double angle_precision() const { return angle_precision_; }
+  bool check_self_int() const { return check_self_int_; }
+  void set_check_self_int(bool on) { check_self_int_ = on; }
+
+ private:
+  bool started_ = false;
+  Tag next_tag_ = 1;
+  Tag current_ = 0;
+  std::map<Tag, Partition> partitions_;
+  std::unordered_map<Tag, Tag> where_;  // record tag -> its partition
+  std::map<Tag, PMark> marks_;
+  std::map<Tag, AttDef> attdefs_;
+  TagList attdef_order_;
+  std::unordered_map<std::string, Tag> attdef_by_name_;
+  std::unordered_map<std::int64_t, void*> pointers_;
+  std::int64_t next_pointer_key_ = 1;
+  double precision_ = 1e-8;
+  double angle_precision_ = 1e-11;
+  bool check_self_int_ = true;
+};
+
+// The part (body or assembly) that an entity belongs to: the body of topology, the owner of
+// geometry, the assembly of an instance, the part of an attribute's owner; 0 when it has none.
+Tag PartOf(const Session& s, Tag t);
+
+// The process's session.
+Session& TheSession();
+
+}  // namespace kivu::pk::store

@@ -1,0 +1,47 @@
+// STEP import: the solids, sheets and wires of a STEP file (ISO 10303-21, AP203/AP214/AP242) as parts
+// of the store, converted exactly as a modelling result is (see bridge/Bridge.h); and STEP export of
+// bodies.
+// Plain declarations: callers outside the kernel layer may include this header.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pk/api/pk_types.h"
+
+namespace kivu::pk::xt {
+
+struct StepReceiveOptions {
+  // Lengths in metres, the store's unit (1 unit = 1 m, as in part files); false keeps the file's own
+  // length unit (millimetres for most files).
+  bool metres = true;
+};
+
+// Reads a STEP file into the current partition of the running session: one body per solid (a solid
+// body), one per shell or free face that belongs to no solid (a sheet body), one per free wire (a wire
+// body), in the file's order. Face names (the name of each ADVANCED_FACE) are kept as SDL/TYSA_NAME
+// attributes of the faces; unnamed faces get none.
+// Errors (nothing is added to the session, `parts` is untouched, `message` says why):
+//   PK_ERROR_not_started      no session is running
+//   PK_ERROR_file_open_failed the file cannot be opened
+//   PK_ERROR_bad_file_format  the file is not a STEP file that can be read (bad header, truncated data)
+//   PK_ERROR_no_parts         the file holds no shape
+//   PK_ERROR_bad_geometry     a shape holds geometry the store cannot hold
+PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
+                            const StepReceiveOptions& options = {});
+
+struct StepSendOptions {
+  // Lengths in the store are metres; false takes them as millimetres. Files are written in millimetres.
+  bool metres = true;
+  // Several bodies: an assembly with one product per body (true) or one product holding them all.
+  bool assembly = true;
+};
+
+// Writes bodies to a STEP file (AP214), each converted to OCCT by the bridge. Face names
+// (SDL/TYSA_NAME) are not written.
+// Errors: PK_ERROR_not_started, PK_ERROR_bad_value (no bodies), PK_ERROR_wrong_entity (a part that is
+// not a body), PK_ERROR_bad_geometry (a body OCCT cannot hold), PK_ERROR_file_write_failed.
+PK_ERROR_code_t SendStep(const std::vector<PK_PART_t>& bodies, const std::string& path, std::string& message,
+                         const StepSendOptions& options = {});
+
+}  // namespace kivu::pk::xt

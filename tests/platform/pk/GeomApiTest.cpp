@@ -1,0 +1,557 @@
+// The kernel's geometry functions over the store: enquiries and creation of each kind, curve and
+// surface evaluation and parameterisation, the geometry of edges, fins and faces, boxes, distances and
+// extremes, and the error codes for bad tags, wrong classes, bad values and data-only geometry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Surface.h"
+#include "pk/geometry/TopolGeom.h"
+#include "pk/store/Builder.h"
+
+namespace kivu::pk {
+namespace {
+
+constexpr double kPiD = 3.14159265358979323846;
+
+using geom::Vec3;
+using storetest::FreshSession;
+
+PK_VECTOR_t Vec(double x, double y, double z) { return PK_VECTOR_t{{x, y, z}}; }
+Vec3 V(const PK_VECTOR_t& v) { return {v.coord[0], v.coord[1], v.coord[2]}; }
+PK_AXIS2_sf_t Axes(Vec3 loc, Vec3 axis, Vec3 ref) {
+  return PK_AXIS2_sf_t{Vec(loc.x, loc.y, loc.z), Vec(axis.x, axis.y, axis.z), Vec(ref.x, ref.y, ref.z)};
+}
+void ExpectVec(const PK_VECTOR_t& a, Vec3 b, double tol, const std::string& what) {
+  EXPECT_LT(geom::Distance(V(a), b), tol) << what << ": (" << a.coord[0] << ", " << a.coord[1] << ", " << a.coord[2]
+                                          << ")";
+}
+
+class GeomApi : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshSession(); }
+};
+
+PK_CIRCLE_t MakeCircle(Vec3 c, Vec3 n, Vec3 x, double r) {
+  PK_CIRCLE_sf_t sf{Axes(c, n, x), r};
+  PK_CIRCLE_t t = 0;
+  EXPECT_EQ(PK_CIRCLE_create(&sf, &t), PK_ERROR_no_errors);
+  return t;
+}
+
+// ---- Enquiries and creation -----------------------------------------------------------------------
+
+TEST_F(GeomApi, CreatedGeometryAsksBackNormalised) {
+  // Directions are normalised and the reference direction made perpendicular to the axis.
+  PK_LINE_sf_t line{PK_AXIS1_sf_t{Vec(1, 2, 3), Vec(0, 0, 4)}};
+  PK_LINE_t l = 0;
+  ASSERT_EQ(PK_LINE_create(&line, &l), PK_ERROR_no_errors);
+  PK_LINE_sf_t la{};
+  ASSERT_EQ(PK_LINE_ask(l, &la), PK_ERROR_no_errors);
+  ExpectVec(la.basis_set.axis, {0, 0, 1}, 1e-15, "line axis");
+
+  PK_CIRCLE_t c = MakeCircle({0, 0, 0}, {0, 0, 2}, {1, 0, 1}, 2.5);
+  PK_CIRCLE_sf_t ca{};
+  ASSERT_EQ(PK_CIRCLE_ask(c, &ca), PK_ERROR_no_errors);
+  ExpectVec(ca.basis_set.axis, {0, 0, 1}, 1e-15, "circle axis");
+  ExpectVec(ca.basis_set.ref_direction, {1, 0, 0}, 1e-15, "circle reference");
+  EXPECT_DOUBLE_EQ(ca.radius, 2.5);
+
+  PK_TORUS_sf_t tor{Axes({0, 0, 1}, {0, 1, 0}, {1, 0, 0}), 5.0, 1.0};
+  PK_TORUS_t t = 0;
+  ASSERT_EQ(PK_TORUS_create(&tor, &t), PK_ERROR_no_errors);
+  PK_TORUS_sf_t ta{};
+  ASSERT_EQ(PK_TORUS_ask(t, &ta), PK_ERROR_no_errors);
+  EXPECT_DOUBLE_EQ(ta.major_radius, 5.0);
+  EXPECT_DOUBLE_EQ(ta.minor_radius, 1.0);
+  PK_CLASS_t cls = 0;
+  ASSERT_EQ(PK_ENTITY_ask_class(t, &cls), PK_ERROR_no_errors);
+  EXPECT_EQ(cls, PK_CLASS_torus);
+}
+
+TEST_F(GeomApi, ConeOpensAlongTheAxisItReports) {
+  PK_CONE_sf_t sf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 1.0, kPiD / 6};
+  PK_CONE_t cone = 0;
+  ASSERT_EQ(PK_CONE_create(&sf, &cone), PK_ERROR_no_errors);
+  PK_CONE_sf_t back{};
+  ASSERT_EQ(PK_CONE_ask(cone, &back), PK_ERROR_no_errors);
+  ExpectVec(back.basis_set.axis, {0, 0, 1}, 1e-15, "reported axis");
+  EXPECT_NEAR(back.semi_angle, kPiD / 6, 1e-15);
+  EXPECT_DOUBLE_EQ(back.radius, 1.0);
+  // v runs along the reported axis and the radius grows with it.
+  PK_VECTOR_t p[1];
+  ASSERT_EQ(PK_SURF_eval(cone, PK_UV_t{{0.0, 2.0}}, 0, 0, PK_LOGICAL_false, p), PK_ERROR_no_errors);
+  ExpectVec(p[0], {1.0 + 2.0 * std::tan(kPiD / 6), 0, 2}, 1e-14, "cone point");
+  // The record underneath keeps the format's axis, pointing away from the half in use.
+  const auto* rec = store::TheSession().Get<store::SurfaceEnt>(cone);
+  ASSERT_TRUE(rec);
+  EXPECT_NEAR(static_cast<const geom::Cone&>(*rec->geom).Data().axis.z, -1.0, 1e-15);
+}
+
+TEST_F(GeomApi, EnquiriesReportBadTagsWrongClassesAndMissingOutputs) {
+  const PK_CIRCLE_t circle = MakeCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0);
+  PK_PLANE_sf_t psf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0})};
+  PK_PLANE_t plane = 0;
+  ASSERT_EQ(PK_PLANE_create(&psf, &plane), PK_ERROR_no_errors);
+  struct Call {
+    const char* name;
+    std::function<PK_ERROR_code_t(PK_ENTITY_t, bool)> call;  // tag, with an output
+    PK_ENTITY_t right;
+  };
+  PK_LINE_sf_t l;
+  PK_CIRCLE_sf_t c;
+  PK_PLANE_sf_t p;
+  PK_CYL_sf_t cy;
+  PK_CONE_sf_t co;
+  PK_BCURVE_sf_t bc;
+  PK_BSURF_sf_t bs;
+  PK_INTERVAL_t iv;
+  PK_UVBOX_t box;
+  const std::vector<Call> calls = {
+      {"PK_LINE_ask", [&](PK_ENTITY_t t, bool o) { return PK_LINE_ask(t, o ? &l : nullptr); }, 0},
+      {"PK_CIRCLE_ask", [&](PK_ENTITY_t t, bool o) { return PK_CIRCLE_ask(t, o ? &c : nullptr); }, circle},
+      {"PK_PLANE_ask", [&](PK_ENTITY_t t, bool o) { return PK_PLANE_ask(t, o ? &p : nullptr); }, plane},
+      {"PK_CYL_ask", [&](PK_ENTITY_t t, bool o) { return PK_CYL_ask(t, o ? &cy : nullptr); }, 0},
+      {"PK_CONE_ask", [&](PK_ENTITY_t t, bool o) { return PK_CONE_ask(t, o ? &co : nullptr); }, 0},
+      {"PK_BCURVE_ask", [&](PK_ENTITY_t t, bool o) { return PK_BCURVE_ask(t, o ? &bc : nullptr); }, 0},
+      {"PK_BSURF_ask", [&](PK_ENTITY_t t, bool o) { return PK_BSURF_ask(t, o ? &bs : nullptr); }, 0},
+      {"PK_CURVE_ask_interval", [&](PK_ENTITY_t t, bool o) { return PK_CURVE_ask_interval(t, o ? &iv : nullptr); }, circle},
+      {"PK_SURF_ask_uvbox", [&](PK_ENTITY_t t, bool o) { return PK_SURF_ask_uvbox(t, o ? &box : nullptr); }, plane},
+  };
+  for (const Call& k : calls) {
+    EXPECT_EQ(k.call(0, true), PK_ERROR_not_an_entity) << k.name << " of tag 0";
+    EXPECT_EQ(k.call(987654, true), PK_ERROR_not_an_entity) << k.name << " of a dead tag";
+    EXPECT_EQ(k.call(-5, true), PK_ERROR_not_an_entity) << k.name << " of a negative tag";
+    // A curve where a surface is wanted, a surface where a curve is wanted, or another kind.
+    const PK_ENTITY_t wrong = k.right == plane ? circle : plane;
+    EXPECT_EQ(k.call(wrong, true), PK_ERROR_wrong_entity) << k.name;
+    if (k.right) {
+      EXPECT_EQ(k.call(k.right, false), PK_ERROR_null_arg_address) << k.name;
+      EXPECT_EQ(k.call(k.right, true), PK_ERROR_no_errors) << k.name;
+    }
+  }
+  // A failed call leaves its outputs as they were.
+  PK_LINE_sf_t untouched{PK_AXIS1_sf_t{Vec(7, 7, 7), Vec(7, 7, 7)}};
+  EXPECT_EQ(PK_LINE_ask(circle, &untouched), PK_ERROR_wrong_entity);
+  EXPECT_EQ(untouched.basis_set.location.coord[0], 7.0);
+}
+
+TEST_F(GeomApi, CreationRejectsDegenerateData) {
+  PK_CIRCLE_t out = 0;
+  const PK_CIRCLE_sf_t zeroAxis{Axes({0, 0, 0}, {0, 0, 0}, {1, 0, 0}), 1.0};
+  const PK_CIRCLE_sf_t refAlongAxis{Axes({0, 0, 0}, {0, 0, 1}, {0, 0, 3}), 1.0};
+  const PK_CIRCLE_sf_t zeroRadius{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 0.0};
+  const PK_CIRCLE_sf_t nanCentre{Axes({NAN, 0, 0}, {0, 0, 1}, {1, 0, 0}), 1.0};
+  for (const PK_CIRCLE_sf_t* sf : {&zeroAxis, &refAlongAxis, &zeroRadius, &nanCentre}) {
+    EXPECT_EQ(PK_CIRCLE_create(sf, &out), PK_ERROR_bad_value);
+    EXPECT_EQ(out, 0);
+  }
+  const PK_CONE_sf_t flat{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 1.0, kPiD / 2};
+  EXPECT_EQ(PK_CONE_create(&flat, &out), PK_ERROR_bad_value);
+  const PK_LINE_sf_t noDir{PK_AXIS1_sf_t{Vec(0, 0, 0), Vec(0, 0, 0)}};
+  EXPECT_EQ(PK_LINE_create(&noDir, &out), PK_ERROR_bad_value);
+  EXPECT_EQ(PK_LINE_create(nullptr, &out), PK_ERROR_null_arg_address);
+  store::TheSession().Stop();
+  const PK_POINT_sf_t pt{Vec(0, 0, 0)};
+  EXPECT_EQ(PK_POINT_create(&pt, &out), PK_ERROR_not_started);
+}
+
+TEST_F(GeomApi, BCurveAndBSurfaceAnswersAreCallerOwnedArrays) {
+  geom::NurbsCurveData n;
+  n.degree = 2;
+  n.n_vertices = 4;
+  n.vertex_dim = 3;
+  n.n_knots = 3;
+  n.vertices = {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0};
+  n.knot_mult = {3, 1, 3, 0};  // padded
+  n.knots = {0, 0.5, 1, 0};
+  const store::Tag bc = store::Builder().Curve(0, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(n));
+  PK_BCURVE_sf_t sf{};
+  ASSERT_EQ(PK_BCURVE_ask(bc, &sf), PK_ERROR_no_errors);
+  EXPECT_EQ(sf.degree, 2);
+  EXPECT_EQ(sf.n_knots, 3);
+  EXPECT_EQ(sf.knot_mult[1], 1);
+  EXPECT_DOUBLE_EQ(sf.knot[2], 1.0);
+  EXPECT_DOUBLE_EQ(sf.vertex[9], 3.0);
+  EXPECT_EQ(sf.is_rational, PK_LOGICAL_false);
+  PK_MEMORY_free(sf.vertex);
+  PK_MEMORY_free(sf.knot_mult);
+  PK_MEMORY_free(sf.knot);
+}
+
+// ---- Curves -----------------------------------------------------------------------------------------
+
+TEST_F(GeomApi, CurveParameterisationRecords) {
+  const PK_CIRCLE_t circle = MakeCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2.0);
+  PK_LINE_sf_t lsf{PK_AXIS1_sf_t{Vec(0, 0, 0), Vec(1, 0, 0)}};
+  PK_LINE_t line = 0;
+  ASSERT_EQ(PK_LINE_create(&lsf, &line), PK_ERROR_no_errors);
+  PK_PARAM_sf_t p{};
+  ASSERT_EQ(PK_CURVE_ask_param(circle, &p), PK_ERROR_no_errors);
+  EXPECT_EQ(p.periodic, PK_PARAM_periodic_yes_c);
+  EXPECT_EQ(p.bound[0], PK_PARAM_bound_closed_c);
+  EXPECT_DOUBLE_EQ(p.range.value[1], 2 * kPiD);
+  ASSERT_EQ(PK_CURVE_ask_param(line, &p), PK_ERROR_no_errors);
+  EXPECT_EQ(p.periodic, PK_PARAM_periodic_no_c);
+  EXPECT_EQ(p.bound[0], PK_PARAM_bound_infinite_c);
+  PK_INTERVAL_t iv{};
+  ASSERT_EQ(PK_CURVE_ask_interval(line, &iv), PK_ERROR_no_errors);
+  EXPECT_DOUBLE_EQ(iv.value[0], -1e6);
+  EXPECT_DOUBLE_EQ(iv.value[1], 1e6);
+}
+
+TEST_F(GeomApi, CurveEvaluationLengthsAndIntervals) {
+  const PK_CIRCLE_t circle = MakeCircle({1, 0, 0}, {0, 0, 1}, {1, 0, 0}, 2.0);
+  PK_VECTOR_t p[3], tan;
+  ASSERT_EQ(PK_CURVE_eval_with_tangent(circle, kPiD / 2, 2, p, &tan), PK_ERROR_no_errors);
+  ExpectVec(p[0], {1, 2, 0}, 1e-14, "point");
+  ExpectVec(p[1], {-2, 0, 0}, 1e-14, "first derivative");
+  ExpectVec(p[2], {0, -2, 0}, 1e-14, "second derivative");
+  ExpectVec(tan, {-1, 0, 0}, 1e-15, "unit tangent");
+  EXPECT_EQ(PK_CURVE_eval(circle, 0.0, -1, p), PK_ERROR_bad_value);
+  EXPECT_EQ(PK_CURVE_eval(circle, NAN, 0, p), PK_ERROR_bad_parameter);
+
+  double len = 0;
+  PK_INTERVAL_t measured{};
+  ASSERT_EQ(PK_CURVE_find_length(circle, PK_INTERVAL_t{{2 * kPiD, 0.0}}, &len, &measured), PK_ERROR_no_errors);
+  EXPECT_NEAR(len, 4 * kPiD, 1e-10);
+  EXPECT_DOUBLE_EQ(measured.value[0], 0.0);
+
+  // From a start to an end along increasing parameter, across the seam; equal points: a whole turn.
+  PK_INTERVAL_t iv{};
+  ASSERT_EQ(PK_CURVE_find_vector_interval(circle, Vec(1, -2, 0), Vec(3, 0, 0), &iv), PK_ERROR_no_errors);
+  EXPECT_NEAR(iv.value[0], 1.5 * kPiD, 1e-12);
+  EXPECT_NEAR(iv.value[1], 2 * kPiD, 1e-12);
+  ASSERT_EQ(PK_CURVE_find_vector_interval(circle, Vec(1, 2, 0), Vec(1, 2, 0), &iv), PK_ERROR_no_errors);
+  EXPECT_NEAR(iv.value[1] - iv.value[0], 2 * kPiD, 1e-12);
+  double t = 0;
+  ASSERT_EQ(PK_CURVE_parameterise_vector(circle, Vec(1, -2, 0), &t), PK_ERROR_no_errors);
+  EXPECT_NEAR(t, 1.5 * kPiD, 1e-12);
+  double ki = 0;
+  ASSERT_EQ(PK_CURVE_convert_parm_to_ki(circle, 1.25, &ki), PK_ERROR_no_errors);
+  EXPECT_DOUBLE_EQ(ki, 1.25);
+
+  // Reversed copy and B-curve copy.
+  PK_CURVE_t rev = 0, bc = 0;
+  ASSERT_EQ(PK_CURVE_make_curve_reversed(circle, &rev), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_CURVE_eval_with_tangent(rev, -kPiD / 2, 0, p, &tan), PK_ERROR_no_errors);
+  ExpectVec(p[0], {1, 2, 0}, 1e-14, "reversed point");
+  ExpectVec(tan, {1, 0, 0}, 1e-14, "reversed tangent");
+  PK_LOGICAL_t exact = PK_LOGICAL_false;
+  ASSERT_EQ(PK_CURVE_make_bcurve(circle, PK_INTERVAL_t{{0.0, kPiD}}, PK_LOGICAL_false, PK_LOGICAL_false, 1e-6, &bc, &exact),
+            PK_ERROR_no_errors);
+  EXPECT_EQ(exact, PK_LOGICAL_true);
+  PK_CLASS_t cls = 0;
+  ASSERT_EQ(PK_ENTITY_ask_class(bc, &cls), PK_ERROR_no_errors);
+  EXPECT_EQ(cls, PK_CLASS_bcurve);
+  EXPECT_EQ(PK_CURVE_make_bcurve(circle, PK_INTERVAL_t{{2.0, 1.0}}, PK_LOGICAL_false, PK_LOGICAL_false, 1e-6, &bc, nullptr),
+            PK_ERROR_bad_parameter);
+
+  int n = 0;
+  PK_VECTOR_t* pts = nullptr;
+  ASSERT_EQ(PK_CURVE_output_vectors(circle, PK_INTERVAL_t{{0.0, kPiD}}, 0, 5e-5, 0.0, 0.0, &n, &pts), PK_ERROR_no_errors);
+  ASSERT_GT(n, 2);
+  ExpectVec(pts[0], {3, 0, 0}, 1e-14, "first output vector");
+  ExpectVec(pts[n - 1], {-1, 0, 0}, 1e-12, "last output vector");
+  for (int i = 0; i + 1 < n; ++i) {
+    const Vec3 mid = (V(pts[i]) + V(pts[i + 1])) * 0.5;
+    EXPECT_LT(2.0 - geom::Distance(mid, {1, 0, 0}), 5e-5);  // sagitta within the chord tolerance
+  }
+  PK_MEMORY_free(pts);
+}
+
+TEST_F(GeomApi, DataOnlyCurvesAndSurfacesGiveAnUnsupportedError) {
+  store::Builder b;
+  const store::Tag pe = b.Curve(0, PK_CLASS_fcurve, std::make_shared<geom::PECurve>(geom::PECurveData{}));
+  const store::Tag mesh = b.Surface(0, PK_CLASS_mesh, std::make_shared<geom::Mesh>(geom::MeshData{}));
+  PK_VECTOR_t p[1];
+  PK_INTERVAL_t iv;
+  double t;
+  EXPECT_EQ(PK_CURVE_eval(pe, 0.0, 0, p), PK_ERROR_unsupported_operation);
+  EXPECT_EQ(PK_CURVE_ask_interval(pe, &iv), PK_ERROR_unsupported_operation);
+  EXPECT_EQ(PK_CURVE_parameterise_vector(pe, Vec(0, 0, 0), &t), PK_ERROR_unsupported_operation);
+  EXPECT_EQ(PK_SURF_eval(mesh, PK_UV_t{{0, 0}}, 0, 0, PK_LOGICAL_false, p), PK_ERROR_unsupported_operation);
+  PK_range_result_t res;
+  EXPECT_EQ(PK_GEOM_range_vector(pe, Vec(0, 0, 0), nullptr, &res, nullptr), PK_ERROR_unsupported_operation);
+}
+
+// ---- Surfaces -----------------------------------------------------------------------------------------
+
+TEST_F(GeomApi, SurfaceDerivativesComeUFastest) {
+  PK_CYL_sf_t sf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 2.0};
+  PK_CYL_t cyl = 0;
+  ASSERT_EQ(PK_CYL_create(&sf, &cyl), PK_ERROR_no_errors);
+  PK_VECTOR_t p[6], n;
+  // n_u = 2, n_v = 1: entries S, Su, Suu, Sv, Suv, Suuv.
+  ASSERT_EQ(PK_SURF_eval_with_normal(cyl, PK_UV_t{{0.0, 3.0}}, 2, 1, PK_LOGICAL_false, p, &n), PK_ERROR_no_errors);
+  ExpectVec(p[0], {2, 0, 3}, 1e-15, "S");
+  ExpectVec(p[1], {0, 2, 0}, 1e-15, "Su");
+  ExpectVec(p[2], {-2, 0, 0}, 1e-15, "Suu");
+  ExpectVec(p[3], {0, 0, 1}, 1e-15, "Sv");
+  ExpectVec(p[4], {0, 0, 0}, 1e-15, "Suv");
+  ExpectVec(n, {1, 0, 0}, 1e-15, "normal Su x Sv");
+  EXPECT_EQ(PK_SURF_eval(cyl, PK_UV_t{{0.0, 0.0}}, 1, 1, PK_LOGICAL_true, p), PK_ERROR_unsupported_operation);
+  PK_PARAM_sf_t params[2];
+  ASSERT_EQ(PK_SURF_ask_params(cyl, params), PK_ERROR_no_errors);
+  EXPECT_EQ(params[0].periodic, PK_PARAM_periodic_yes_c);
+  EXPECT_EQ(params[1].periodic, PK_PARAM_periodic_no_c);
+  PK_UVBOX_t box{};
+  ASSERT_EQ(PK_SURF_ask_uvbox(cyl, &box), PK_ERROR_no_errors);
+  EXPECT_DOUBLE_EQ(box.param[2], 2 * kPiD);
+  EXPECT_DOUBLE_EQ(box.param[1], -1e6);
+  PK_UV_t uv{};
+  ASSERT_EQ(PK_SURF_parameterise_vector(cyl, Vec(0, -2, 7), &uv), PK_ERROR_no_errors);
+  EXPECT_NEAR(uv.param[0], 1.5 * kPiD, 1e-12);
+  EXPECT_NEAR(uv.param[1], 7.0, 1e-12);
+}
+
+TEST_F(GeomApi, CurvaturesArePositiveWhereTheSurfaceBendsAwayFromItsNormal) {
+  PK_SPHERE_sf_t ssf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 2.0};
+  PK_CYL_sf_t csf{Axes({0, 0, 0}, {0, 0, 1}, {1, 0, 0}), 4.0};
+  PK_SPHERE_t sph = 0;
+  PK_CYL_t cyl = 0;
+  ASSERT_EQ(PK_SPHERE_create(&ssf, &sph), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_CYL_create(&csf, &cyl), PK_ERROR_no_errors);
+  PK_VECTOR_t n, d1, d2;
+  double k1 = 0, k2 = 0;
+  ASSERT_EQ(PK_SURF_eval_curvature(sph, PK_UV_t{{1.0, 0.4}}, &n, &d1, &d2, &k1, &k2), PK_ERROR_no_errors);
+  EXPECT_NEAR(k1, 0.5, 1e-9);
+  EXPECT_NEAR(k2, 0.5, 1e-9);
+  // At a pole too.
+  ASSERT_EQ(PK_SURF_eval_curvature(sph, PK_UV_t{{1.0, kPiD / 2}}, &n, &d1, &d2, &k1, &k2), PK_ERROR_no_errors);
+  EXPECT_NEAR(k1, 0.5, 1e-5);
+  ExpectVec(n, {0, 0, 1}, 1e-9, "pole normal");
+
+  ASSERT_EQ(PK_SURF_eval_curvature(cyl, PK_UV_t{{0.0, 1.0}}, &n, &d1, &d2, &k1, &k2), PK_ERROR_no_errors);
+  EXPECT_NEAR(k1, 0.25, 1e-12);  // round the circumference
+  EXPECT_NEAR(k2, 0.0, 1e-12);   // along the axis
+  EXPECT_NEAR(std::fabs(d1.coord[1]), 1.0, 1e-12);
+  EXPECT_NEAR(std::fabs(d2.coord[2]), 1.0, 1e-12);
+  ExpectVec(n, {1, 0, 0}, 1e-15, "outward normal");
+  EXPECT_NEAR(geom::Dot(geom::Cross(V(n), V(d1)), V(d2)), 1.0, 1e-12);  // d2 = normal x d1
+}
+
+// ---- Topology and its geometry ------------------------------------------------------------------------
+
+TEST_F(GeomApi, EdgeAndFinGeometryRunTheirOwnWay) {
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  // Edges run from their start to their end vertex along the line (sense true); ends and interval
+  // in curve order.
+  const store::Edge* e0 = store::TheSession().Get<store::Edge>(blk.edges[0]);
+  ASSERT_TRUE(e0);
+  PK_CURVE_t curve = 0;
+  PK_CLASS_t cls = 0;
+  PK_VECTOR_t ends[2];
+  PK_INTERVAL_t iv{};
+  PK_LOGICAL_t sense = PK_LOGICAL_false;
+  ASSERT_EQ(PK_EDGE_ask_geometry(blk.edges[0], PK_LOGICAL_true, &curve, &cls, ends, &iv, &sense), PK_ERROR_no_errors);
+  EXPECT_EQ(curve, e0->curve);
+  EXPECT_EQ(cls, PK_CLASS_line);
+  EXPECT_EQ(sense, PK_LOGICAL_true);
+  Vec3 start, end;
+  ASSERT_TRUE(geom::VertexPosition(store::TheSession(), e0->start, start));
+  ASSERT_TRUE(geom::VertexPosition(store::TheSession(), e0->end, end));
+  ExpectVec(ends[0], start, 1e-12, "low end");
+  ExpectVec(ends[1], end, 1e-12, "high end");
+  EXPECT_NEAR(iv.value[1] - iv.value[0], geom::Distance(start, end), 1e-12);
+  PK_INTERVAL_t fi{};
+  ASSERT_EQ(PK_EDGE_find_interval(blk.edges[0], &fi), PK_ERROR_no_errors);
+  EXPECT_EQ(fi.value[0], iv.value[0]);
+
+  // A fin against its edge runs against the curve; the interval stays low < high.
+  const store::Tag fin2 = e0->first_fin ? store::TheSession().Get<store::Fin>(e0->first_fin)->other : 0;
+  ASSERT_TRUE(fin2);
+  ASSERT_EQ(PK_FIN_ask_geometry(fin2, PK_LOGICAL_true, &curve, &cls, ends, &iv, &sense), PK_ERROR_no_errors);
+  EXPECT_EQ(sense, PK_LOGICAL_false);
+  EXPECT_LT(iv.value[0], iv.value[1]);
+  PK_LOGICAL_t orient = PK_LOGICAL_true;
+  ASSERT_EQ(PK_FIN_ask_oriented_curve(fin2, &curve, &orient), PK_ERROR_no_errors);
+  EXPECT_EQ(orient, PK_LOGICAL_false);
+  ASSERT_EQ(PK_EDGE_ask_oriented_curve(blk.edges[0], &curve, &orient), PK_ERROR_no_errors);
+  EXPECT_EQ(orient, PK_LOGICAL_true);
+
+  // Wrong classes and null outputs.
+  EXPECT_EQ(PK_EDGE_ask_curve(blk.faces[0], &curve), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_FIN_ask_geometry(blk.edges[0], PK_LOGICAL_false, &curve, &cls, ends, &iv, &sense), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_EDGE_find_interval(blk.edges[0], nullptr), PK_ERROR_null_arg_address);
+}
+
+TEST_F(GeomApi, RingEdgesEdgesWithoutCurvesAndFaceSenses) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  PK_CURVE_t curve = -1;
+  PK_CLASS_t cls = -1;
+  PK_VECTOR_t ends[2];
+  PK_INTERVAL_t iv{};
+  PK_LOGICAL_t sense;
+  ASSERT_EQ(PK_EDGE_ask_geometry(hb.top_ring, PK_LOGICAL_true, &curve, &cls, ends, &iv, &sense), PK_ERROR_no_errors);
+  EXPECT_EQ(cls, PK_CLASS_circle);
+  EXPECT_DOUBLE_EQ(iv.value[0], 0.0);
+  EXPECT_DOUBLE_EQ(iv.value[1], 2 * kPiD);  // a ring edge: one whole period
+
+  // The hole's face is used against its cylinder.
+  PK_SURF_t surf = 0;
+  PK_LOGICAL_t orient = PK_LOGICAL_true;
+  ASSERT_EQ(PK_FACE_ask_oriented_surf(hb.hole, &surf, &orient), PK_ERROR_no_errors);
+  EXPECT_NE(surf, 0);
+  EXPECT_EQ(orient, PK_LOGICAL_false);
+  ASSERT_EQ(PK_FACE_ask_oriented_surf(hb.top, &surf, &orient), PK_ERROR_no_errors);
+  EXPECT_EQ(orient, PK_LOGICAL_true);
+
+  // The cone's apex edge has no curve: curve 0, no error.
+  const storetest::Cone cn = storetest::MakeCone(3, 4);
+  curve = -1;
+  ASSERT_EQ(PK_EDGE_ask_geometry(cn.apex_edge, PK_LOGICAL_true, &curve, &cls, ends, &iv, &sense), PK_ERROR_no_errors);
+  EXPECT_EQ(curve, 0);
+  EXPECT_EQ(cls, PK_CLASS_null);
+  ASSERT_EQ(PK_EDGE_ask_oriented_curve(cn.apex_edge, &curve, &orient), PK_ERROR_no_errors);
+  EXPECT_EQ(curve, 0);
+  EXPECT_EQ(PK_EDGE_find_interval(cn.apex_edge, &iv), PK_ERROR_missing_geom);
+}
+
+TEST_F(GeomApi, FaceParameterBoxesFollowTheirBoundaries) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  const storetest::Cone cn = storetest::MakeCone(3, 4);
+  struct Expect {
+    const char* name;
+    store::Tag face;
+    double box[4];  // u low, v low, u high, v high
+  };
+  const Expect table[] = {
+      {"top plane", hb.top, {-10, -10, 10, 10}},
+      // Bottom plane: normal -z, u along +x, so v = y x ... runs along -y.
+      {"bottom plane", hb.bottom, {-10, -10, 10, 10}},
+      {"hole band", hb.hole, {0, 0, 2 * kPiD, 5}},
+      // The cone side reaches from its rim (v = 0) to the apex (v = -4).
+      {"cone side", cn.side, {0, -4, 2 * kPiD, 0}},
+  };
+  for (const Expect& e : table) {
+    PK_UVBOX_t box{};
+    ASSERT_EQ(PK_FACE_find_uvbox(e.face, &box), PK_ERROR_no_errors) << e.name;
+    for (int k = 0; k < 4; ++k) EXPECT_NEAR(box.param[k], e.box[k], 1e-9) << e.name << " " << k;
+  }
+  EXPECT_EQ(PK_FACE_find_uvbox(hb.top_ring, nullptr), PK_ERROR_wrong_entity);
+}
+
+TEST_F(GeomApi, BoxesHoldTheirTopology) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  struct Expect {
+    const char* name;
+    store::Tag topol;
+    double lo[3], hi[3];
+  };
+  const Expect table[] = {
+      {"body", hb.body, {-10, -10, 0}, {10, 10, 5}},
+      {"hole face", hb.hole, {-2, -2, 0}, {2, 2, 5}},
+      {"ring edge", hb.top_ring, {-2, -2, 5}, {2, 2, 5}},
+      {"top hole loop", hb.top_inner, {-2, -2, 5}, {2, 2, 5}},
+  };
+  for (const Expect& e : table) {
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(e.topol, &box), PK_ERROR_no_errors) << e.name;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_LE(box.coord[k], e.lo[k] + 1e-9) << e.name;
+      EXPECT_GE(box.coord[k], e.lo[k] - 1e-3) << e.name;
+      EXPECT_GE(box.coord[k + 3], e.hi[k] - 1e-9) << e.name;
+      EXPECT_LE(box.coord[k + 3], e.hi[k] + 1e-3) << e.name;
+    }
+  }
+  PK_BOX_t box;
+  const PK_CIRCLE_t free = MakeCircle({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0);
+  EXPECT_EQ(PK_TOPOL_find_box(free, &box), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_TOPOL_find_box(0, &box), PK_ERROR_not_an_entity);
+}
+
+TEST_F(GeomApi, NearestPointsAndContainment) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  PK_range_result_t res = 0;
+  PK_range_1_r_t r{};
+  // Above the top face, inside it: the foot of the perpendicular.
+  ASSERT_EQ(PK_TOPOL_range_vector(hb.top, Vec(5, 5, 9), nullptr, &res, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(res, PK_range_result_found_c);
+  ExpectVec(r.end.vector, {5, 5, 5}, 1e-9, "inside the face");
+  EXPECT_EQ(r.end.entity, hb.top);
+  // Above the hole: the nearest point of the face is on the hole's rim.
+  ASSERT_EQ(PK_TOPOL_range_vector(hb.top, Vec(1, 0, 9), nullptr, &res, &r), PK_ERROR_no_errors);
+  ExpectVec(r.end.vector, {2, 0, 5}, 1e-7, "on the rim");
+  EXPECT_EQ(r.end.entity, hb.top_ring);
+  // With a separation limit nothing is found.
+  PK_TOPOL_range_vector_o_t opts;
+  PK_TOPOL_range_vector_o_m(opts);
+  opts.have_max_separation = PK_LOGICAL_true;
+  opts.max_separation = 1.0;
+  ASSERT_EQ(PK_TOPOL_range_vector(hb.top, Vec(1, 0, 9), &opts, &res, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(res, PK_range_result_not_found_c);
+  opts.o_t_version = 99;
+  EXPECT_EQ(PK_TOPOL_range_vector(hb.top, Vec(1, 0, 9), &opts, &res, &r), PK_ERROR_bad_option_data);
+
+  // A free curve: the foot of the perpendicular and its parameter.
+  PK_LINE_sf_t lsf{PK_AXIS1_sf_t{Vec(0, 0, 0), Vec(1, 0, 0)}};
+  PK_LINE_t line = 0;
+  ASSERT_EQ(PK_LINE_create(&lsf, &line), PK_ERROR_no_errors);
+  PK_GEOM_range_vector_o_t go;
+  PK_GEOM_range_vector_o_m(go);
+  ASSERT_EQ(PK_GEOM_range_vector(line, Vec(3, 1, 0), &go, &res, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(res, PK_range_result_found_c);
+  ExpectVec(r.end.vector, {3, 0, 0}, 1e-15, "foot");
+  EXPECT_DOUBLE_EQ(r.end.parameters[0], 3.0);
+  EXPECT_DOUBLE_EQ(r.distance, 1.0);
+
+  // On the ring edge, at no vertex; off it.
+  PK_TOPOL_t on = -1;
+  ASSERT_EQ(PK_EDGE_contains_vector(hb.top_ring, Vec(0, 2, 5), &on), PK_ERROR_no_errors);
+  EXPECT_EQ(on, hb.top_ring);
+  ASSERT_EQ(PK_EDGE_contains_vector(hb.top_ring, Vec(0, 2.001, 5), &on), PK_ERROR_no_errors);
+  EXPECT_EQ(on, 0);
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  const store::Edge* e = store::TheSession().Get<store::Edge>(blk.edges[0]);
+  Vec3 at;
+  ASSERT_TRUE(geom::VertexPosition(store::TheSession(), e->end, at));
+  ASSERT_EQ(PK_EDGE_contains_vector(blk.edges[0], Vec(at.x, at.y, at.z), &on), PK_ERROR_no_errors);
+  EXPECT_EQ(on, e->end);
+}
+
+TEST_F(GeomApi, ExtremesBreakTiesAlongTheFurtherDirections) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  PK_VECTOR_t p;
+  PK_TOPOL_t on = 0;
+  ASSERT_EQ(PK_BODY_find_extreme(hb.body, Vec(0, 0, 1), Vec(1, 0, 0), Vec(0, 1, 0), &p, &on), PK_ERROR_no_errors);
+  ExpectVec(p, {10, 10, 5}, 1e-9, "top, then +x, then +y");
+  ASSERT_EQ(PK_FACE_find_extreme(hb.hole, Vec(1, 0, 0), Vec(0, 0, -1), Vec(0, 1, 0), &p, &on), PK_ERROR_no_errors);
+  ExpectVec(p, {2, 0, 0}, 1e-7, "the hole's +x line, bottom end");
+  EXPECT_EQ(PK_FACE_find_extreme(hb.hole, Vec(0, 0, 0), Vec(0, 0, -1), Vec(0, 1, 0), &p, &on), PK_ERROR_bad_value);
+}
+
+TEST_F(GeomApi, VectorsAndTransformedGeometry) {
+  PK_VECTOR_t perp;
+  ASSERT_EQ(PK_VECTOR_perpendicular(Vec(0, 0, 3), Vec(0, 0, 0), &perp), PK_ERROR_no_errors);
+  EXPECT_NEAR(geom::Norm(V(perp)), 1.0, 1e-15);
+  EXPECT_NEAR(perp.coord[2], 0.0, 1e-15);
+  ASSERT_EQ(PK_VECTOR_perpendicular(Vec(1, 0, 0), Vec(0, 1, 0), &perp), PK_ERROR_no_errors);
+  ExpectVec(perp, {0, 0, 1}, 1e-15, "perpendicular to both");
+  EXPECT_EQ(PK_VECTOR_perpendicular(Vec(0, 0, 0), Vec(0, 0, 0), &perp), PK_ERROR_bad_value);
+
+  // A quarter turn about z and a shift: the circle's image keeps its parameterisation.
+  PK_TRANSF_sf_t tsf{};
+  const double m[4][4] = {{0, -1, 0, 1}, {1, 0, 0, 2}, {0, 0, 1, 3}, {0, 0, 0, 1}};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) tsf.matrix[i][j] = m[i][j];
+  PK_TRANSF_t tf = 0;
+  ASSERT_EQ(PK_TRANSF_create(&tsf, &tf), PK_ERROR_no_errors);
+  const PK_CIRCLE_t circle = MakeCircle({1, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0);
+  PK_GEOM_t moved = 0;
+  ASSERT_EQ(PK_GEOM_transform(circle, tf, 1e-8, &moved), PK_ERROR_no_errors);
+  PK_VECTOR_t p[1];
+  ASSERT_EQ(PK_CURVE_eval(moved, 0.0, 0, p), PK_ERROR_no_errors);
+  ExpectVec(p[0], {1, 4, 3}, 1e-14, "image of (2, 0, 0)");
+  EXPECT_EQ(PK_GEOM_transform(circle, circle, 1e-8, &moved), PK_ERROR_wrong_entity);
+}
+
+}  // namespace
+}  // namespace kivu::pk

@@ -1,0 +1,276 @@
+// Surface records: evaluation in the format's (u, v) parameterisation, partial derivatives, natural
+// normals, parameterisation round trips, ranges, B-surface vertex order and the derived surfaces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Surface.h"
+#include "pk/geometry/Transform.h"
+
+namespace kivu::pk::geom {
+namespace {
+
+constexpr double kPiD = 3.14159265358979323846;
+
+void ExpectNear(const Vec3& a, const Vec3& b, double tol, const std::string& what) {
+  EXPECT_LT(Distance(a, b), tol) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                 << b.y << ", " << b.z << ")";
+}
+
+// Su, Sv, Suu, Suv, Svv against central differences; the normal against Su x Sv.
+void CheckDerivatives(const Surface& s, double u, double v, const std::string& name) {
+  Vec3 d[9];
+  ASSERT_TRUE(s.Eval(u, v, 2, 2, d)) << name;
+  const double h = 1e-5;
+  Vec3 a[4], b[4];
+  ASSERT_TRUE(s.Eval(u - h, v, 1, 1, a));
+  ASSERT_TRUE(s.Eval(u + h, v, 1, 1, b));
+  const double su = std::max(1.0, Norm(d[1])), sv = std::max(1.0, Norm(d[3]));
+  ExpectNear(d[1], (b[0] - a[0]) / (2 * h), 1e-6 * su, name + " Su");
+  ExpectNear(d[2], (b[1] - a[1]) / (2 * h), 1e-5 * su, name + " Suu");
+  ExpectNear(d[4], (b[2] - a[2]) / (2 * h), 1e-5 * std::max(su, sv), name + " Suv");
+  ASSERT_TRUE(s.Eval(u, v - h, 1, 1, a));
+  ASSERT_TRUE(s.Eval(u, v + h, 1, 1, b));
+  ExpectNear(d[3], (b[0] - a[0]) / (2 * h), 1e-6 * sv, name + " Sv");
+  ExpectNear(d[6], (b[2] - a[2]) / (2 * h), 1e-5 * sv, name + " Svv");
+  Vec3 n;
+  ASSERT_TRUE(s.Normal(u, v, n)) << name;
+  ExpectNear(n, Normalized(Cross(d[1], d[3])), 1e-9, name + " normal");
+}
+
+void CheckRoundTrip(const Surface& s, double u, double v, const std::string& name) {
+  Vec3 p[1];
+  ASSERT_TRUE(s.Eval(u, v, 0, 0, p)) << name;
+  Vec2 uv{};
+  ASSERT_TRUE(s.Parameterise(p[0], uv)) << name;
+  const SurfaceParamInfo pi = s.Param();
+  const double du = pi.u.periodic ? std::remainder(uv.u - u, pi.u.range.Length()) : uv.u - u;
+  const double dv = pi.v.periodic ? std::remainder(uv.v - v, pi.v.range.Length()) : uv.v - v;
+  EXPECT_NEAR(du, 0.0, 1e-7) << name << " u";
+  EXPECT_NEAR(dv, 0.0, 1e-7) << name << " v";
+  if (pi.u.periodic) {
+    EXPECT_GE(uv.u, pi.u.range.low - 1e-12) << name;
+    EXPECT_LT(uv.u, pi.u.range.high) << name;
+  }
+}
+
+std::shared_ptr<BSurface> Biquadratic(bool rational) {
+  NurbsSurfaceData n;
+  n.u_degree = 2;
+  n.v_degree = 2;
+  n.n_u_vertices = 3;
+  n.n_v_vertices = 4;
+  n.n_u_knots = 2;
+  n.n_v_knots = 3;
+  n.u_knots = {0, 1};
+  n.u_knot_mult = {3, 3};
+  n.v_knots = {0, 1, 2};
+  n.v_knot_mult = {3, 1, 3};
+  n.rational = rational;
+  n.vertex_dim = rational ? 4 : 3;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 4; ++j) {
+      const double w = rational ? 1.0 + 0.25 * ((i + j) % 2) : 1.0;
+      const double p[3] = {static_cast<double>(i), static_cast<double>(j), 0.3 * std::sin(i + 2.0 * j)};
+      for (int k = 0; k < 3; ++k) n.vertices.push_back(p[k] * w);
+      if (rational) n.vertices.push_back(w);
+    }
+  return std::make_shared<BSurface>(n);
+}
+
+struct Case {
+  std::string name;
+  SurfacePtr surface;
+  std::vector<Vec2> params;
+};
+
+std::vector<Case> Cases() {
+  auto cyl = std::make_shared<Cylinder>(CylinderData{{1, 0, 0}, {0, 0, 1}, 2.0, {0, 1, 0}});
+  auto line = std::make_shared<Line>(LineData{{3, 0, 0}, Normalized({1, 0, 1})});
+  auto circle = std::make_shared<Circle>(CircleData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.5});
+  return {
+      {"plane", std::make_shared<Plane>(PlaneData{{1, 2, 3}, Normalized({1, 1, 1}), Normalized({1, -1, 0})}),
+       {{0, 0}, {2, -3}}},
+      {"cylinder", cyl, {{0.3, 1.0}, {5.0, -2.0}}},
+      {"cone", std::make_shared<Cone>(ConeData{{0, 0, 0}, {0, 0, 1}, 2.0, 0.6, 0.8, {1, 0, 0}}), {{0.4, 1.0}, {4.0, -1.0}}},
+      {"sphere", std::make_shared<Sphere>(SphereData{{0, 1, 0}, 3.0, {0, 0, 1}, {1, 0, 0}}), {{0.5, 0.3}, {4.0, -1.2}}},
+      {"torus", std::make_shared<Torus>(TorusData{{0, 0, 0}, {0, 0, 1}, 5.0, 1.0, {1, 0, 0}}), {{0.5, 0.3}, {4.0, -2.5}}},
+      {"b-surface", Biquadratic(false), {{0.3, 0.4}, {0.8, 1.6}}},
+      {"rational b-surface", Biquadratic(true), {{0.3, 0.4}, {0.8, 1.6}}},
+      {"offset cylinder", std::make_shared<OffsetSurface>(OffsetSurfaceData{'U', true, cyl, 0.5, 1.0}), {{0.3, 1.0}, {2.0, 0.0}}},
+      {"swept circle", std::make_shared<SweptSurface>(SweptSurfaceData{circle, Normalized({0, 1, 1}), 1.0}),
+       {{0.3, 1.0}, {4.0, -2.0}}},
+      {"spun line", std::make_shared<SpunSurface>(SpunSurfaceData{line, {0, 0, 0}, {0, 0, 1}, {}, {}, {}, {}, {}, 1.0}),
+       {{1.0, 0.5}, {2.0, 5.0}}},
+  };
+}
+
+TEST(GeomSurface, DerivativesAndNormalsAgreeWithFiniteDifferences) {
+  for (const Case& c : Cases())
+    for (const Vec2& uv : c.params) CheckDerivatives(*c.surface, uv.u, uv.v, c.name);
+}
+
+TEST(GeomSurface, ParameteriseInvertsEvaluation) {
+  for (const Case& c : Cases())
+    for (const Vec2& uv : c.params) CheckRoundTrip(*c.surface, uv.u, uv.v, c.name);
+}
+
+// The natural normal dS/du x dS/dv of each analytic type, from the format's formulas.
+TEST(GeomSurface, NaturalNormalsFollowTheFormatsFormulas) {
+  Vec3 p[1], n;
+  Cylinder cyl(CylinderData{{0, 0, 0}, {0, 0, 1}, 2.0, {1, 0, 0}});
+  ASSERT_TRUE(cyl.Eval(0.7, 3.0, 0, 0, p));
+  ASSERT_TRUE(cyl.Normal(0.7, 3.0, n));
+  EXPECT_GT(Dot(n, {p[0].x, p[0].y, 0}), 0.0) << "cylinder: away from the axis";
+  ExpectNear(p[0], {2 * std::cos(0.7), 2 * std::sin(0.7), 3.0}, 1e-14, "cylinder: Y = A x X");
+
+  Sphere sph(SphereData{{0, 0, 0}, 2.0, {0, 0, 1}, {1, 0, 0}});
+  ASSERT_TRUE(sph.Eval(1.0, kPiD / 2, 0, 0, p));
+  ExpectNear(p[0], {0, 0, 2}, 1e-14, "sphere: pole at v = pi/2");
+  ASSERT_TRUE(sph.Normal(1.0, kPiD / 2, n));
+  ExpectNear(n, {0, 0, 1}, 1e-12, "sphere: outward at the pole");
+
+  Torus tor(TorusData{{0, 0, 0}, {0, 0, 1}, 5.0, 1.0, {1, 0, 0}});
+  ASSERT_TRUE(tor.Eval(0.0, kPiD, 0, 0, p));
+  ExpectNear(p[0], {4, 0, 0}, 1e-14, "torus: inner equator");
+  ASSERT_TRUE(tor.Normal(0.0, kPiD, n));
+  ExpectNear(n, {-1, 0, 0}, 1e-12, "torus: away from the tube's centre");
+
+  // Cone: P - v A + (X cos u + Y sin u)(r + v tan a). The axis points away from the half in use,
+  // the apex sits at P + (r / tan a) A, and the natural normal points towards the axis.
+  Cone cone(ConeData{{0, 0, 0}, {0, 0, 1}, 3.0, 0.6, 0.8, {1, 0, 0}});
+  ExpectNear(cone.Apex(), {0, 0, 4}, 1e-14, "cone apex");
+  ASSERT_TRUE(cone.Eval(0.0, -2.0, 0, 0, p));
+  ExpectNear(p[0], {1.5, 0, 2}, 1e-14, "cone: half way to the apex");
+  ASSERT_TRUE(cone.Normal(0.0, -2.0, n));
+  EXPECT_LT(n.x, 0.0) << "cone: towards the axis";
+  const SurfaceParamInfo cp = cone.Param();
+  EXPECT_DOUBLE_EQ(cp.v.range.low, -4.0);
+  EXPECT_EQ(cp.v.bound[0], BoundKind::Degenerate);
+  EXPECT_EQ(cp.v.bound[1], BoundKind::Infinite);
+  // At the apex the normal is the limit from the half in use.
+  Vec3 n2;
+  ASSERT_TRUE(cone.Normal(0.0, -4.0, n2));
+  ExpectNear(n2, n, 1e-12, "cone: normal at the apex");
+}
+
+TEST(GeomSurface, RangesAndPeriodicity) {
+  struct Expect {
+    SurfacePtr s;
+    bool up, vp;
+    double vlo, vhi;
+  };
+  const Expect table[] = {
+      {std::make_shared<Sphere>(SphereData{{0, 0, 0}, 1.0, {0, 0, 1}, {1, 0, 0}}), true, false, -kPiD / 2, kPiD / 2},
+      {std::make_shared<Torus>(TorusData{{0, 0, 0}, {0, 0, 1}, 3.0, 1.0, {1, 0, 0}}), true, true, -kPiD, kPiD},
+      // Apple torus (a <= b): only the part where a + b cos v >= 0.
+      {std::make_shared<Torus>(TorusData{{0, 0, 0}, {0, 0, 1}, 1.0, 2.0, {1, 0, 0}}), true, false,
+       -std::acos(-0.5), std::acos(-0.5)},
+      {std::make_shared<Plane>(PlaneData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}}), false, false, -INFINITY, INFINITY},
+  };
+  for (const Expect& e : table) {
+    const SurfaceParamInfo pi = e.s->Param();
+    EXPECT_EQ(pi.u.periodic, e.up);
+    EXPECT_EQ(pi.v.periodic, e.vp);
+    EXPECT_DOUBLE_EQ(pi.v.range.low, e.vlo);
+    EXPECT_DOUBLE_EQ(pi.v.range.high, e.vhi);
+  }
+}
+
+TEST(GeomSurface, BSurfaceVerticesRunWithVFastest) {
+  auto b = Biquadratic(false);
+  ASSERT_TRUE(b->IsValid());
+  EXPECT_EQ(b->VertexIndex(1, 2), 6);
+  ExpectNear(b->Pole(2, 3), {2, 3, 0.3 * std::sin(8.0)}, 1e-15, "pole (2, 3)");
+  // Clamped corners interpolate the corner vertices: u along the first index, v along the second.
+  Vec3 p[1];
+  ASSERT_TRUE(b->Eval(1.0, 0.0, 0, 0, p));
+  ExpectNear(p[0], b->Pole(2, 0), 1e-14, "corner (u high, v low)");
+  ASSERT_TRUE(b->Eval(0.0, 2.0, 0, 0, p));
+  ExpectNear(p[0], b->Pole(0, 3), 1e-14, "corner (u low, v high)");
+  EXPECT_EQ(b->ExpandedVKnots(), (std::vector<double>{0, 0, 0, 1, 2, 2, 2}));
+  // A rational surface divides its homogeneous vertices.
+  auto r = Biquadratic(true);
+  EXPECT_NEAR(r->Weight(0, 1), 1.25, 1e-15);
+  ExpectNear(r->Pole(0, 1), {0, 1, 0.3 * std::sin(2.0)}, 1e-14, "rational pole");
+  // Counts that do not fit make the record unevaluable.
+  NurbsSurfaceData bad = b->Nurbs();
+  bad.n_v_vertices = 5;
+  EXPECT_FALSE(BSurface(bad).IsEvaluable());
+}
+
+TEST(GeomSurface, DerivedSurfacesMatchTheirDefinitions) {
+  // A line parallel to the axis spun round it is a cylinder; v turns right-handed about the axis.
+  auto line = std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}});
+  SpunSurface spun(SpunSurfaceData{line, {0, 0, 0}, {0, 0, 1}, {}, {}, {}, {}, {}, 1.0});
+  Vec3 p[1];
+  ASSERT_TRUE(spun.Eval(1.5, kPiD / 2, 0, 0, p));
+  ExpectNear(p[0], {0, 2, 1.5}, 1e-14, "spun");
+
+  // Offset along the base's oriented normal: a reversed base offsets inwards.
+  auto cylNeg = std::make_shared<Cylinder>(CylinderData{{0, 0, 0}, {0, 0, 1}, 2.0, {1, 0, 0}}, '-');
+  OffsetSurface off(OffsetSurfaceData{'U', true, cylNeg, 0.5, 1.0});
+  ASSERT_TRUE(off.Eval(0.0, 1.0, 0, 0, p));
+  ExpectNear(p[0], {1.5, 0, 1}, 1e-14, "offset of a reversed cylinder");
+
+  // A rolling-ball blend between the planes z = 0 and x = 0 along a spine at (1, y, 1): a quarter
+  // cylinder of radius 1 from the first support (v = 0) to the second (v = 1).
+  auto floor = std::make_shared<Plane>(PlaneData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}});
+  auto wall = std::make_shared<Plane>(PlaneData{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  auto spine = std::make_shared<Line>(LineData{{1, 0, 1}, {0, 1, 0}});
+  BlendedEdgeData bd;
+  bd.surface[0] = floor;
+  bd.surface[1] = wall;
+  bd.spine = spine;
+  bd.range[0] = bd.range[1] = 1.0;
+  BlendedEdge blend(bd);
+  ASSERT_TRUE(blend.IsEvaluable());
+  ASSERT_TRUE(blend.Eval(2.0, 0.0, 0, 0, p));
+  ExpectNear(p[0], {1, 2, 0}, 1e-8, "blend v = 0 on the first support");
+  ASSERT_TRUE(blend.Eval(2.0, 1.0, 0, 0, p));
+  ExpectNear(p[0], {0, 2, 1}, 1e-8, "blend v = 1 on the second support");
+  ASSERT_TRUE(blend.Eval(2.0, 0.5, 0, 0, p));
+  EXPECT_NEAR(Distance(p[0], {1, 2, 1}), 1.0, 1e-8);
+  CheckDerivatives(blend, 2.0, 0.4, "blend");
+  CheckRoundTrip(blend, 2.0, 0.4, "blend");
+
+  // Data-only surfaces are kept but not evaluated.
+  BlendBound bound(BlendBoundData{0, std::make_shared<BlendedEdge>(bd)});
+  EXPECT_FALSE(bound.IsEvaluable());
+  EXPECT_FALSE(PESurface(PESurfaceData{}).Eval(0, 0, 0, 0, p));
+  EXPECT_FALSE(Mesh(MeshData{}).IsEvaluable());
+}
+
+TEST(GeomSurface, TransformedSurfacesMapEveryPoint) {
+  // A rigid motion keeps the parameterisation; a uniform scale keeps the point set (lengths along
+  // unit-vector directions then change with the scale).
+  Transform rigid;
+  const double r[9] = {0, 0, 1, 0, 1, 0, -1, 0, 0};  // a quarter turn about y
+  std::copy(r, r + 9, rigid.rotation);
+  rigid.translation = {1, 2, 3};
+  Transform scaled = rigid;
+  scaled.scale = 0.5;
+  for (const Case& c : Cases()) {
+    SurfacePtr t = c.surface->Transformed(rigid);
+    SurfacePtr ts = c.surface->Transformed(scaled);
+    ASSERT_TRUE(t && ts) << c.name;
+    for (const Vec2& uv : c.params) {
+      Vec3 a[1], b[1];
+      ASSERT_TRUE(c.surface->Eval(uv.u, uv.v, 0, 0, a));
+      ASSERT_TRUE(t->Eval(uv.u, uv.v, 0, 0, b));
+      ExpectNear(b[0], rigid.Apply(a[0]), 1e-9, c.name);
+      Vec2 q{};
+      const Vec3 image = scaled.Apply(a[0]);
+      ASSERT_TRUE(ts->Parameterise(image, q));
+      ASSERT_TRUE(ts->Eval(q.u, q.v, 0, 0, b));
+      ExpectNear(b[0], image, 1e-9, c.name + " scaled");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kivu::pk::geom

@@ -1,0 +1,477 @@
+// The B-rep store: tags, classes, copies, deletion, partitions, marks and roll-back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "StoreFixtures.h"
+#include "pk/api/pk_attrib.h"
+#include "pk/api/pk_session.h"
+#include "pk/api/pk_topol.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/Builder.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::storetest {
+namespace {
+
+TagList Faces(Tag body) {
+  int n = 0;
+  PK_FACE_t* f = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &f), PK_ERROR_no_errors);
+  return Take(n, f);
+}
+
+TagList Edges(Tag body) {
+  int n = 0;
+  PK_EDGE_t* e = nullptr;
+  EXPECT_EQ(PK_BODY_ask_edges(body, &n, &e), PK_ERROR_no_errors);
+  return Take(n, e);
+}
+
+bool IsEntity(Tag t) {
+  PK_LOGICAL_t is = PK_LOGICAL_false;
+  EXPECT_EQ(PK_ENTITY_is(t, &is), PK_ERROR_no_errors);
+  return is == PK_LOGICAL_true;
+}
+
+Tag StringAttdef(const char* name) {
+  PK_ATTDEF_t def = 0;
+  PK_ATTDEF_find(name, &def);
+  if (def) return def;
+  const PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face, PK_CLASS_loop, PK_CLASS_edge, PK_CLASS_vertex};
+  const PK_ATTRIB_field_t fields[] = {PK_ATTRIB_field_string_c};
+  PK_ATTDEF_sf_t sf{name, PK_ATTDEF_class_06_c, 5, owners, 1, fields};
+  EXPECT_EQ(PK_ATTDEF_create(&sf, &def), PK_ERROR_no_errors);
+  return def;
+}
+
+Tag Label(Tag owner, Tag def, const char* text) {
+  PK_ATTRIB_t a = 0;
+  EXPECT_EQ(PK_ATTRIB_create_empty(owner, def, &a), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_ATTRIB_set_string(a, 0, text), PK_ERROR_no_errors);
+  return a;
+}
+
+std::string LabelOf(Tag owner, Tag def) {
+  PK_ATTRIB_t a = 0;
+  PK_LOGICAL_t found = PK_LOGICAL_false;
+  if (PK_ENTITY_ask_first_attrib(owner, def, &found, &a) != PK_ERROR_no_errors || !found) return "<none>";
+  char* s = nullptr;
+  if (PK_ATTRIB_ask_string(a, 0, &s) != PK_ERROR_no_errors || !s) return "<empty>";
+  std::string out(s);
+  PK_MEMORY_free(s);
+  return out;
+}
+
+TEST(StoreTags, AllocatedIncreasingAndIdenticallyInAFreshSession) {
+  FreshSession();
+  const Block first = MakeBlock();
+  TagList all = store::PartRecords(store::TheSession(), first.body);
+  // Every tag is new, tags of later entities are larger, and nothing got tag 0.
+  TagList sorted = all;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end());
+  EXPECT_GT(sorted.front(), 0);
+  EXPECT_TRUE(std::is_sorted(first.faces.begin(), first.faces.end()));
+  EXPECT_TRUE(std::is_sorted(first.edges.begin(), first.edges.end()));
+
+  FreshSession();
+  const Block second = MakeBlock();
+  EXPECT_EQ(second.faces, first.faces);
+  EXPECT_EQ(second.edges, first.edges);
+  EXPECT_EQ(second.vertices, first.vertices);
+  EXPECT_EQ(store::PartRecords(store::TheSession(), second.body), all);
+}
+
+TEST(StoreTags, ClassesOfEveryKindOfEntity) {
+  FreshSession();
+  const HoledBlock hb = MakeHoledBlock();
+  const TwoInstances ti = MakeTwoInstances();
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_SESSION_ask_curr_partition(&partition), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  const store::Face* top = store::TheSession().Get<store::Face>(hb.top);
+  const store::Edge* ring = store::TheSession().Get<store::Edge>(hb.top_ring);
+  const store::Loop* loop = store::TheSession().Get<store::Loop>(hb.top_outer);
+  const store::Edge* line = store::TheSession().Get<store::Edge>(store::TheSession().Get<store::Body>(hb.body)->edges.back());
+  PK_INSTANCE_sf_t second{};
+  ASSERT_EQ(PK_INSTANCE_ask(ti.second, &second), PK_ERROR_no_errors);
+  const struct {
+    Tag tag;
+    PK_CLASS_t cls;
+  } cases[] = {
+      {hb.body, PK_CLASS_body},        {store::TheSession().Get<store::Body>(hb.body)->regions[0], PK_CLASS_region},
+      {top->back_shell, PK_CLASS_shell}, {hb.top, PK_CLASS_face},
+      {hb.top_outer, PK_CLASS_loop},   {loop->first_fin, PK_CLASS_fin},
+      {hb.top_ring, PK_CLASS_edge},    {line->start, PK_CLASS_vertex},
+      {top->surface, PK_CLASS_plane},  {store::TheSession().Get<store::Face>(hb.hole)->surface, PK_CLASS_cyl},
+      {ring->curve, PK_CLASS_circle},  {line->curve, PK_CLASS_line},
+      {store::TheSession().Get<store::Vertex>(line->start)->point, PK_CLASS_point},
+      {ti.assembly, PK_CLASS_assembly}, {ti.first, PK_CLASS_instance},
+      {second.transf, PK_CLASS_transf}, {partition, PK_CLASS_partition},
+      {mark, PK_CLASS_pmark},          {StringAttdef("CLS"), PK_CLASS_attdef},
+      {Label(hb.top, StringAttdef("CLS"), "x"), PK_CLASS_attrib},
+  };
+  for (const auto& c : cases) {
+    PK_CLASS_t cls = PK_CLASS_null;
+    EXPECT_EQ(PK_ENTITY_ask_class(c.tag, &cls), PK_ERROR_no_errors) << c.tag;
+    EXPECT_EQ(cls, c.cls) << c.tag;
+  }
+}
+
+TEST(StoreIdentifiers, UniqueInAPartKeptByCopiesAndFoundByClass) {
+  FreshSession();
+  const Block blk = MakeBlock();
+  std::vector<int> idents;
+  for (Tag t : store::PartRecords(store::TheSession(), blk.body)) {
+    int id = 0;
+    if (PK_ENTITY_ask_identifier(t, &id) == PK_ERROR_no_errors) idents.push_back(id);
+  }
+  std::sort(idents.begin(), idents.end());
+  EXPECT_TRUE(std::adjacent_find(idents.begin(), idents.end()) == idents.end());
+  EXPECT_GT(idents.front(), 0);
+
+  int face_id = 0;
+  ASSERT_EQ(PK_ENTITY_ask_identifier(blk.faces[3], &face_id), PK_ERROR_no_errors);
+  PK_BODY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(blk.body, &copy), PK_ERROR_no_errors);
+  const struct {
+    PK_PART_t part;
+    PK_CLASS_t cls;
+    int ident;
+    PK_ENTITY_t expected;
+  } cases[] = {
+      {blk.body, PK_CLASS_face, face_id, blk.faces[3]},
+      {blk.body, PK_CLASS_topol, face_id, blk.faces[3]},  // an abstract class matches its members
+      {blk.body, PK_CLASS_edge, face_id, 0},              // the identifier belongs to a face
+      {blk.body, PK_CLASS_face, 987654, 0},               // no such identifier: no error, no entity
+      {copy, PK_CLASS_face, face_id, Faces(copy)[3]},     // a copy keeps the identifiers
+  };
+  for (const auto& c : cases) {
+    PK_ENTITY_t found = -1;
+    EXPECT_EQ(PK_PART_find_entity_by_ident(c.part, c.cls, c.ident, &found), PK_ERROR_no_errors);
+    EXPECT_EQ(found, c.expected);
+  }
+  PK_ENTITY_t found = -1;
+  EXPECT_EQ(PK_PART_find_entity_by_ident(blk.faces[0], PK_CLASS_face, face_id, &found), PK_ERROR_wrong_entity);
+  EXPECT_EQ(found, -1);
+  int id = -1;
+  const Tag fin = store::TheSession().Get<store::Loop>(store::TheSession().Get<store::Face>(blk.faces[0])->loops[0])->first_fin;
+  EXPECT_EQ(PK_ENTITY_ask_identifier(fin, &id), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_ENTITY_ask_identifier(blk.body, &id), PK_ERROR_wrong_entity);
+  EXPECT_EQ(id, -1);
+}
+
+TEST(StoreCopy, BodyCopyKeepsOrderTopologyGeometryAndAttributes) {
+  FreshSession();
+  const HoledBlock hb = MakeHoledBlock();
+  const Tag def = StringAttdef("LINK");
+  Label(hb.top, def, "top");
+  Label(hb.top_ring, def, "ring");
+  const TagList source = store::PartRecords(store::TheSession(), hb.body);
+  const Tag highest_before = *std::max_element(source.begin(), source.end());
+
+  PK_BODY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(hb.body, &copy), PK_ERROR_no_errors);
+  const store::Session& s = store::TheSession();
+  const TagList copied = store::PartRecords(s, copy);
+  ASSERT_EQ(copied.size(), source.size());
+  // The copy's tags are all new and follow the source's store order.
+  EXPECT_TRUE(std::is_sorted(copied.begin(), copied.end()));
+  EXPECT_GT(copied.front(), highest_before);
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    const store::Record& a = *s.Find(source[i]);
+    const store::Record& b = *s.Find(copied[i]);
+    EXPECT_EQ(store::ClassOf(a), store::ClassOf(b)) << i;
+    EXPECT_EQ(store::HeaderOf(a).ident, store::HeaderOf(b).ident) << i;
+  }
+  const TagList faces = Faces(hb.body), copy_faces = Faces(copy);
+  ASSERT_EQ(copy_faces.size(), faces.size());
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    const store::Face* f = s.Get<store::Face>(faces[i]);
+    const store::Face* g = s.Get<store::Face>(copy_faces[i]);
+    EXPECT_EQ(f->positive, g->positive);
+    EXPECT_EQ(f->loops.size(), g->loops.size());
+    EXPECT_NE(f->surface, g->surface);
+    // The geometry record itself is shared: it is immutable.
+    EXPECT_EQ(s.Get<store::SurfaceEnt>(f->surface)->geom, s.Get<store::SurfaceEnt>(g->surface)->geom);
+    EXPECT_EQ(s.Get<store::SurfaceEnt>(g->surface)->owner, copy);
+    EXPECT_EQ(g->body, copy);
+  }
+  // Attributes come along with their text; the copy's face and ring edge carry their own attribute.
+  const Tag copy_top = copy_faces[static_cast<std::size_t>(std::find(faces.begin(), faces.end(), hb.top) - faces.begin())];
+  EXPECT_EQ(LabelOf(copy_top, def), "top");
+  const TagList edges = Edges(hb.body), copy_edges = Edges(copy);
+  const Tag copy_ring = copy_edges[static_cast<std::size_t>(std::find(edges.begin(), edges.end(), hb.top_ring) - edges.begin())];
+  EXPECT_EQ(LabelOf(copy_ring, def), "ring");
+  PK_ATTRIB_t src_attr = 0, copy_attr = 0;
+  PK_ENTITY_ask_first_attrib(hb.top, def, nullptr, &src_attr);
+  PK_ENTITY_ask_first_attrib(copy_top, def, nullptr, &copy_attr);
+  EXPECT_NE(src_attr, copy_attr);
+  // Changing the copy's attribute leaves the source's alone.
+  PK_ATTRIB_set_string(copy_attr, 0, "changed");
+  EXPECT_EQ(LabelOf(hb.top, def), "top");
+  EXPECT_EQ(store::CheckBodyStructure(s, copy), "");
+}
+
+TEST(StoreCopy, CopyOfAnInstancedBodyIsNotInstanced) {
+  FreshSession();
+  const TwoInstances ti = MakeTwoInstances();
+  PK_BODY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(ti.block, &copy), PK_ERROR_no_errors);
+  int n = -1;
+  ASSERT_EQ(PK_PART_ask_ref_instances(copy, &n, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(n, 0);
+  ASSERT_EQ(PK_PART_ask_ref_instances(ti.block, &n, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(n, 2);
+}
+
+TEST(StoreCopy, AssemblyCopyInstancesTheSamePartsAndDeletingItLeavesThem) {
+  FreshSession();
+  const TwoInstances ti = MakeTwoInstances({7, 0, 0});
+  PK_ASSEMBLY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(ti.assembly, &copy), PK_ERROR_no_errors);
+  int n = 0;
+  PK_INSTANCE_t* inst = nullptr;
+  ASSERT_EQ(PK_ASSEMBLY_ask_instances(copy, &n, &inst), PK_ERROR_no_errors);
+  const TagList copied = Take(n, inst);
+  ASSERT_EQ(copied.size(), 2u);
+  PK_INSTANCE_sf_t sf{};
+  ASSERT_EQ(PK_INSTANCE_ask(copied[1], &sf), PK_ERROR_no_errors);
+  EXPECT_EQ(sf.assembly, copy);
+  EXPECT_EQ(sf.part, ti.block);
+  PK_TRANSF_sf_t m{};
+  ASSERT_EQ(PK_TRANSF_ask(sf.transf, &m), PK_ERROR_no_errors);
+  EXPECT_EQ(m.matrix[0][3], 7);
+  ASSERT_EQ(PK_PART_ask_ref_instances(ti.block, &n, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(n, 4);
+
+  ASSERT_EQ(PK_ENTITY_delete(1, &ti.assembly), PK_ERROR_no_errors);
+  EXPECT_FALSE(IsEntity(ti.first));
+  EXPECT_TRUE(IsEntity(ti.block));
+  PK_INSTANCE_t* refs = nullptr;
+  ASSERT_EQ(PK_PART_ask_ref_instances(ti.block, &n, &refs), PK_ERROR_no_errors);
+  EXPECT_EQ(Take(n, refs), copied);
+}
+
+TEST(StoreDelete, DeletingABodyKillsEverythingInItAndNothingElse) {
+  FreshSession();
+  const Block keep = MakeBlock();
+  const HoledBlock gone = MakeHoledBlock();
+  Label(gone.top, StringAttdef("A"), "x");
+  const TagList records = store::PartRecords(store::TheSession(), gone.body);
+  ASSERT_EQ(PK_ENTITY_delete(1, &gone.body), PK_ERROR_no_errors);
+  for (Tag t : records) EXPECT_FALSE(IsEntity(t)) << t;
+  for (Tag t : store::PartRecords(store::TheSession(), keep.body)) EXPECT_TRUE(IsEntity(t)) << t;
+  int n = 0;
+  PK_PART_t* parts = nullptr;
+  ASSERT_EQ(PK_SESSION_ask_parts(&n, &parts), PK_ERROR_no_errors);
+  EXPECT_EQ(Take(n, parts), TagList{keep.body});
+}
+
+TEST(StoreDelete, RefusalsLeaveTheSessionUnchanged) {
+  FreshSession();
+  const Block blk = MakeBlock();
+  const Tag surface = store::TheSession().Get<store::Face>(blk.faces[0])->surface;
+  struct Case {
+    const char* what;
+    std::vector<PK_ENTITY_t> tags;
+    PK_ERROR_code_t code;
+  };
+  const Case cases[] = {
+      {"a face is not deleted on its own", {blk.faces[0]}, PK_ERROR_wrong_entity},
+      {"a surface in use", {surface}, PK_ERROR_in_use},
+      {"the same body twice", {blk.body, blk.body}, PK_ERROR_duplicate_tags},
+      {"a dead tag after a live one", {blk.body, 999999}, PK_ERROR_not_an_entity},
+      {"tag 0", {0}, PK_ERROR_not_an_entity},
+  };
+  const TagList before = store::PartRecords(store::TheSession(), blk.body);
+  for (const Case& c : cases) {
+    EXPECT_EQ(PK_ENTITY_delete(static_cast<int>(c.tags.size()), c.tags.data()), c.code) << c.what;
+    EXPECT_EQ(store::PartRecords(store::TheSession(), blk.body), before) << c.what;
+  }
+  // Orphan geometry that nothing uses can go.
+  PK_ENTITY_t orphan = 0;
+  ASSERT_EQ(PK_ENTITY_copy(surface, &orphan), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_ENTITY_delete(1, &orphan), PK_ERROR_no_errors);
+  EXPECT_FALSE(IsEntity(orphan));
+}
+
+TEST(StorePartitions, EntitiesLiveInPartitionsAndMoveBetweenThem) {
+  FreshSession();
+  PK_PARTITION_t first = 0, second = 0;
+  ASSERT_EQ(PK_SESSION_ask_curr_partition(&first), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_PARTITION_create_empty(&second), PK_ERROR_no_errors);
+  EXPECT_NE(first, second);
+  ASSERT_EQ(PK_PARTITION_set_current(second), PK_ERROR_no_errors);
+  const Block blk = MakeBlock();  // built in the current partition
+  PK_PARTITION_t p = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(blk.faces[2], &p), PK_ERROR_no_errors);
+  EXPECT_EQ(p, second);
+
+  // The current partition and a non-empty one are not deleted unless asked for explicitly.
+  PK_PARTITION_delete_o_t opts;
+  PK_PARTITION_delete_o_m(opts);
+  EXPECT_EQ(PK_PARTITION_delete(second, &opts), PK_ERROR_cant_delete_current);
+  ASSERT_EQ(PK_PARTITION_set_current(first), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_PARTITION_delete(second, &opts), PK_ERROR_partition_not_empty);
+
+  ASSERT_EQ(PK_BODY_change_partition(blk.body, first), PK_ERROR_no_errors);
+  for (Tag t : store::PartRecords(store::TheSession(), blk.body)) {
+    ASSERT_EQ(PK_ENTITY_ask_partition(t, &p), PK_ERROR_no_errors);
+    EXPECT_EQ(p, first) << t;
+  }
+  EXPECT_EQ(PK_PARTITION_delete(second, &opts), PK_ERROR_no_errors);
+  PK_LOGICAL_t is = PK_LOGICAL_true;
+  PK_PARTITION_is(second, &is);
+  EXPECT_EQ(is, PK_LOGICAL_false);
+  EXPECT_TRUE(IsEntity(blk.body));
+}
+
+// Everything a mark must bring back: which tags live, their records, attribute texts and the tag counter.
+struct Snapshot {
+  TagList live;
+  std::vector<store::Record> records;
+  Tag next_tag;
+};
+
+Snapshot Capture(PK_PARTITION_t partition) {
+  Snapshot snap;
+  const store::Partition* p = store::TheSession().FindPartition(partition);
+  for (const auto& [tag, rec] : p->state.records) snap.live.push_back(tag);
+  std::sort(snap.live.begin(), snap.live.end());
+  for (Tag t : snap.live) snap.records.push_back(*store::TheSession().Find(t));
+  snap.next_tag = store::TheSession().PeekNextTag();
+  return snap;
+}
+
+TEST(StoreRollback, GotoRestoresTagsRecordsAttributesAndTheTagCounter) {
+  FreshSession();
+  const HoledBlock hb = MakeHoledBlock();
+  const Block other = MakeBlock();
+  const Tag def = StringAttdef("ROLL");
+  Label(hb.top, def, "before");
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  const Snapshot at_mark = Capture(partition);
+
+  // Change everything a trial operation may change: delete a body, make a body, change an attribute,
+  // flip a face onto another surface, copy a body.
+  ASSERT_EQ(PK_ENTITY_delete(1, &other.body), PK_ERROR_no_errors);
+  const Block made = MakeBlock(1, 1, 1);
+  PK_ATTRIB_t attr = 0;
+  PK_ENTITY_ask_first_attrib(hb.top, def, nullptr, &attr);
+  PK_ATTRIB_set_string(attr, 0, "after");
+  {
+    store::Builder b;
+    b.SetFaceSurface(hb.top, store::TheSession().Get<store::Face>(hb.bottom)->surface, false);
+  }
+  PK_BODY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(hb.body, &copy), PK_ERROR_no_errors);
+
+  int n_new = 0, n_mod = 0, n_del = 0;
+  PK_ENTITY_t *news = nullptr, *mods = nullptr, *dels = nullptr;
+  ASSERT_EQ(PK_PMARK_goto(mark, &n_new, &news, &n_mod, &mods, &n_del, &dels), PK_ERROR_no_errors);
+  const TagList brought_back = Take(n_new, news), changed_back = Take(n_mod, mods), removed = Take(n_del, dels);
+
+  const Snapshot after = Capture(partition);
+  EXPECT_EQ(after.live, at_mark.live);
+  EXPECT_TRUE(after.records == at_mark.records);
+  EXPECT_EQ(after.next_tag, at_mark.next_tag);
+  EXPECT_EQ(LabelOf(hb.top, def), "before");
+  EXPECT_TRUE(IsEntity(other.body));
+  EXPECT_FALSE(IsEntity(made.body));
+  EXPECT_FALSE(IsEntity(copy));
+  // The report names what came back, what changed back and what went.
+  EXPECT_TRUE(std::find(brought_back.begin(), brought_back.end(), other.body) != brought_back.end());
+  EXPECT_TRUE(std::find(changed_back.begin(), changed_back.end(), hb.top) != changed_back.end());
+  EXPECT_TRUE(std::find(changed_back.begin(), changed_back.end(), attr) != changed_back.end());
+  EXPECT_TRUE(std::find(removed.begin(), removed.end(), made.body) != removed.end());
+  EXPECT_TRUE(std::find(removed.begin(), removed.end(), copy) != removed.end());
+  EXPECT_TRUE(std::find(changed_back.begin(), changed_back.end(), hb.bottom) == changed_back.end());
+
+  // The next entity gets the same tag as it would have got right after the mark.
+  const Block again = MakeBlock(1, 1, 1);
+  EXPECT_EQ(again.body, made.body);
+}
+
+TEST(StoreRollback, MarkStaysForASecondGotoAndLaterMarksGo) {
+  FreshSession();
+  const Block blk = MakeBlock();
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  PK_PMARK_t first = 0, second = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &first), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_ENTITY_delete(1, &blk.body), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &second), PK_ERROR_no_errors);
+
+  ASSERT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_TRUE(IsEntity(blk.body));
+  PK_LOGICAL_t is = PK_LOGICAL_true;
+  PK_PMARK_is(second, &is);
+  EXPECT_EQ(is, PK_LOGICAL_false);  // made after the mark rolled back to
+
+  ASSERT_EQ(PK_ENTITY_delete(1, &blk.body), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_TRUE(IsEntity(blk.body));
+
+  int n = 0;
+  PK_PMARK_t* gone = nullptr;
+  ASSERT_EQ(PK_PMARK_delete(1, &first, &n, &gone), PK_ERROR_no_errors);
+  EXPECT_EQ(Take(n, gone), TagList{first});
+  EXPECT_EQ(PK_PMARK_goto(first, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_not_an_entity);
+  EXPECT_EQ(PK_PMARK_goto(blk.body, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_wrong_entity);
+}
+
+TEST(StoreRollback, GotoInOnePartitionLeavesAnotherAlone) {
+  FreshSession();
+  PK_PARTITION_t first = 0, second = 0;
+  PK_SESSION_ask_curr_partition(&first);
+  PK_PARTITION_create_empty(&second);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(first, &mark), PK_ERROR_no_errors);
+  PK_PARTITION_set_current(second);
+  const Block elsewhere = MakeBlock();
+  PK_PARTITION_set_current(first);
+  const Block here = MakeBlock();
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_FALSE(IsEntity(here.body));
+  EXPECT_TRUE(IsEntity(elsewhere.body));
+  // Tags still alive elsewhere are never handed out again.
+  const Block next = MakeBlock();
+  const TagList live = store::PartRecords(store::TheSession(), elsewhere.body);
+  EXPECT_GT(next.body, *std::max_element(live.begin(), live.end()));
+}
+
+TEST(StoreStructure, CheckFindsBrokenRingsAndDanglingReferences) {
+  FreshSession();
+  const Block blk = MakeBlock();
+  store::Session& s = store::TheSession();
+  EXPECT_EQ(store::CheckBodyStructure(s, blk.body), "");
+
+  PK_PARTITION_t partition = 0;
+  PK_SESSION_ask_curr_partition(&partition);
+  PK_PMARK_t mark = 0;
+  PK_PARTITION_make_pmark(partition, &mark);
+  const Tag loop = s.Get<store::Face>(blk.faces[1])->loops[0];
+  const Tag fin = s.Get<store::Loop>(loop)->first_fin;
+  // A fin ring that never comes back to its start must not hang a walk.
+  s.Mut<store::Fin>(s.Get<store::Fin>(fin)->forward)->forward = s.Get<store::Fin>(fin)->forward;
+  EXPECT_NE(store::CheckBodyStructure(s, blk.body), "");
+  int n = 0;
+  EXPECT_EQ(PK_LOOP_ask_fins(loop, &n, nullptr), PK_ERROR_no_errors);
+  EXPECT_LE(n, static_cast<int>(s.PartitionSize(loop)) + 1);
+  PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(store::CheckBodyStructure(s, blk.body), "");
+
+  s.Mut<store::Edge>(blk.edges[3])->end = 999999;
+  EXPECT_NE(store::CheckBodyStructure(s, blk.body), "");
+}
+
+}  // namespace
+}  // namespace kivu::pk::storetest
