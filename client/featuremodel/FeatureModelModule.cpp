@@ -1,0 +1,2 @@
+// Module anchor for the machining feature model.
+namespace kivu { const char* FeatureModelModuleName() { return "featuremodel"; } }

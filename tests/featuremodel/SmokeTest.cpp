@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+namespace kivu { const char* FeatureModelModuleName(); }
+TEST(FeatureModelModule, Links) { EXPECT_STREQ(kivu::FeatureModelModuleName(), "featuremodel"); }
