@@ -23,15 +23,20 @@ public:
     virtual IKIVUEnt* CreateFacelessBody(long long id, int count, const double* values,
                                          const kvuMaterial* material) = 0;
     // 12 doubles per flat triangle: normal, then three positions.
-    virtual IKIVUEnt* CreateFacetBody(long long id, int count, const double* values, const kvuMaterial* material) = 0;
-    virtual IKIVUEnt* CreateFace(long long id, int count, const double* values, const kvuMaterial* material) = 0;
+    virtual IKIVUEnt* CreateFacetBody(long long id, int count, const double* values,
+                                      const kvuMaterial* material) = 0;
+    virtual IKIVUEnt* CreateFace(long long id, int count, const double* values,
+                                 const kvuMaterial* material) = 0;
     // 18 doubles per smooth triangle.
-    virtual IKIVUEnt* CreateSmoothFace(long long id, int count, const double* values, const kvuMaterial* material) = 0;
+    virtual IKIVUEnt* CreateSmoothFace(long long id, int count, const double* values,
+                                       const kvuMaterial* material) = 0;
     // 3 doubles per polyline point.
-    virtual IKIVUEnt* CreateEdge(long long id, int count, const double* values, const kvuMaterial* material) = 0;
+    virtual IKIVUEnt* CreateEdge(long long id, int count, const double* values,
+                                 const kvuMaterial* material) = 0;
     virtual IKIVUEnt* CreateVertex(long long id, const double* point, const kvuMaterial* material) = 0;
     // A group of the entities (the array may be null when count is 0), picked as a whole.
-    virtual IKIVUEnt* CreateGroup(long long id, int count, IKIVUEnt* const* entities, const kvuMaterial* material) = 0;
+    virtual IKIVUEnt* CreateGroup(long long id, int count, IKIVUEnt* const* entities,
+                                  const kvuMaterial* material) = 0;
     // 1 when the identifier names a group and the non-null entities were appended, else 0.
     virtual int AddToGroup(long long groupId, int count, IKIVUEnt* const* entities) = 0;
     // A new entity that draws the source; not registered.
@@ -54,9 +59,11 @@ public:
     virtual int DeleteEntityById(long long id, int unregister) = 0;
     // Six doubles: xmin, xmax, ymin, ymax, zmin, zmax.
     virtual void GetViewVolume(double* volume) = 0;
-    virtual int SetViewVolume(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) = 0;
+    virtual int SetViewVolume(double xmin, double xmax, double ymin, double ymax, double zmin,
+                              double zmax) = 0;
     // Grows the view volume to hold the box (takes the box as it is while the volume is all 0).
-    virtual int ExtendViewVolume(double xmin, double xmax, double ymin, double ymax, double zmin, double zmax) = 0;
+    virtual int ExtendViewVolume(double xmin, double xmax, double ymin, double ymax, double zmin,
+                                 double zmax) = 0;
     virtual void ApplyMaterial(const kvuMaterial* material) = 0;
     // Four floats each.
     virtual void GetDefaultColor(float* rgba) = 0;

@@ -8,10 +8,12 @@ struct kvuMaterial {
     kvuMaterial() : m_color{0.6f, 0.2f, 1.0f, 1.0f}, m_highlight{1.0f, 0.0f, 0.0f, 1.0f} {}
 
     void SetColor(const float* rgba) {
-        for (int i = 0; i < 4; ++i) m_color[i] = rgba[i];
+        for (int i = 0; i < 4; ++i)
+            m_color[i] = rgba[i];
     }
     void SetHighlightColor(const float* rgba) {
-        for (int i = 0; i < 4; ++i) m_highlight[i] = rgba[i];
+        for (int i = 0; i < 4; ++i)
+            m_highlight[i] = rgba[i];
     }
 
     float m_color[4];

@@ -36,8 +36,7 @@ struct AFX_MSGMAP;
 // Collections of the class library (lists of objects, of pointers, of values).
 class CObList;
 class CPtrList;
-template <class TYPE, class ARG_TYPE>
-class CList;
+template <class TYPE, class ARG_TYPE> class CList;
 
 // The base of the library's objects: five virtual operations, in this order: run-time class,
 // destructor, serialization, validity check, dump. Objects are not copied.
@@ -73,7 +72,8 @@ class CString {
 public:
     CString() = default;
     CString(const char* text) : m_text(text ? text : "") {}
-    CString(const char* text, int length) : m_text(text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string()) {}
+    CString(const char* text, int length)
+        : m_text(text && length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string()) {}
     CString(const std::string& text) : m_text(text) {}
     CString(const CString&) = default;
     CString& operator=(const CString&) = default;
@@ -97,7 +97,8 @@ public:
         return *this;
     }
     CString& operator+=(const char* text) {
-        if (text) m_text += text;
+        if (text)
+            m_text += text;
         return *this;
     }
     CString& operator+=(char c) {

@@ -10,3 +10,4 @@
 #include "pk/api/pk_geom.h"      // curves, surfaces, points: records, evaluation, creation
 #include "pk/api/pk_part.h"      // part files: receive and transmit
 #include "pk/api/pk_oldstyle.h"  // old-style routines (six-letter names)
+#include "pk/api/pk_ops.h"       // faceting, rendering, measurement, intersections, creation, checks

@@ -1,0 +1,333 @@
+#include "MIL/para/MDL/CSimGeom.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A new[] copy of the formatted text.
+template <class... Args>
+char* FormatText(const char* format, Args... args) {
+    const int n = std::snprintf(nullptr, 0, format, args...);
+    char* text = new char[n > 0 ? n + 1 : 1];
+    std::snprintf(text, n > 0 ? n + 1 : 1, format, args...);
+    return text;
+}
+
+int WrittenFlag(int orientation) { return orientation == 1 ? 1 : 0; }
+
+int RouteCode(int kind, bool route) { return route ? kind + 100 : kind; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Curves.
+// ---------------------------------------------------------------------------------------------
+
+int CSimGeomLinearCurve::WriteText(char** text) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf", GetType(), m_point.x(), m_point.y(),
+                       m_point.z(), m_direction.x(), m_direction.y(), m_direction.z());
+    return 1;
+}
+
+int CSimGeomLinearCurve::GetParams(QVPosition& point, QVUnitVector& direction, QVPosition& start, QVPosition& end,
+                                   QVPosition& middle) const {
+    point = m_point;
+    direction = m_direction;
+    start = m_start;
+    end = m_end;
+    middle = m_middle;
+    return 1;
+}
+
+int CSimGeomCircularCurve::WriteText(char** text) const {
+    const double radius = m_start.distance(m_centre);
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf", GetType(), m_centre.x(), m_centre.y(),
+                       m_centre.z(), m_normal.x(), m_normal.y(), m_normal.z(), radius);
+    return 1;
+}
+
+int CSimGeomCircularCurve::GetParams(QVPosition& centre, QVVector& radiusVector, QVUnitVector& normal,
+                                     QVPosition& start, QVPosition& end, QVPosition& middle) const {
+    centre = m_centre;
+    radiusVector = m_radiusVector;
+    normal = m_normal;
+    start = m_start;
+    end = m_end;
+    middle = m_middle;
+    return 1;
+}
+
+int CSimGeomEllipticalCurve::WriteText(char** text) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf", GetType(),
+                       m_centre.x(), m_centre.y(), m_centre.z(), m_normal.x(), m_normal.y(), m_normal.z(),
+                       m_semiAxis.x(), m_semiAxis.y(), m_semiAxis.z(), m_ratio);
+    return 1;
+}
+
+int CSimGeomEllipticalCurve::GetParams(QVPosition& centre, QVVector& semiAxis, QVUnitVector& normal, double& ratio,
+                                       QVPosition& start, QVPosition& end, QVPosition& middle) const {
+    centre = m_centre;
+    semiAxis = m_semiAxis;
+    normal = m_normal;
+    ratio = m_ratio;
+    start = m_start;
+    end = m_end;
+    middle = m_middle;
+    return 1;
+}
+
+int CSimGeomParabolicCurve::WriteText(char** text) const {
+    *text = FormatText("%d", GetType());
+    return 1;
+}
+
+int CSimGeomParabolicCurve::GetParams(QVPosition& secondPoint, QVPosition& vertex, QVUnitVector& normal,
+                                      QVPosition& start, QVPosition& end) const {
+    secondPoint = m_secondPoint;
+    vertex = m_vertex;
+    normal = m_normal;
+    start = m_start;
+    end = m_end;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces.
+// ---------------------------------------------------------------------------------------------
+
+int CSimGeomSurface::GetAxis(QVUnitVector&, QVPosition&) const { return 0; }
+
+int CSimGeomPlanarSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf", RouteCode(GetType(), route), m_point.x(),
+                       m_point.y(), m_point.z(), m_normal.x(), m_normal.y(), m_normal.z());
+    return 1;
+}
+
+int CSimGeomPlanarSurface::GetParams(QVPosition& point, QVUnitVector& normal) const {
+    point = m_point;
+    normal = m_normal;
+    return 1;
+}
+
+int CSimGeomCylindricalSurface::GetAxis(QVUnitVector& direction, QVPosition& point) const {
+    direction = m_axis;
+    point = m_axisPoint;
+    return 1;
+}
+
+int CSimGeomCylindricalSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %d", RouteCode(GetType(), route),
+                       m_axisPoint.x(), m_axisPoint.y(), m_axisPoint.z(), m_axis.x(), m_axis.y(), m_axis.z(),
+                       m_radiusVector.len(), 0.0, WrittenFlag(m_orientation));
+    return 1;
+}
+
+int CSimGeomCylindricalSurface::GetParams(QVPosition& axisPoint, QVVector& radiusVector, QVUnitVector& axis,
+                                          int& orientation) const {
+    axisPoint = m_axisPoint;
+    radiusVector = m_radiusVector;
+    axis = m_axis;
+    orientation = m_orientation;
+    return 1;
+}
+
+int CSimGeomConicalSurface::GetAxis(QVUnitVector& direction, QVPosition& point) const {
+    direction = m_axis;
+    point = m_axisPoint;
+    return 1;
+}
+
+int CSimGeomConicalSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %d", RouteCode(GetType(), route),
+                       m_axisPoint.x(), m_axisPoint.y(), m_axisPoint.z(), m_axis.x(), m_axis.y(), m_axis.z(),
+                       m_radiusVector.len(), std::fabs(std::atan2(m_sin, m_cos)), WrittenFlag(m_orientation));
+    return 1;
+}
+
+int CSimGeomConicalSurface::GetParams(QVPosition& axisPoint, QVVector& radiusVector, QVUnitVector& axis,
+                                      double& sinHalfAngle, double& cosHalfAngle, int& orientation) const {
+    axisPoint = m_axisPoint;
+    radiusVector = m_radiusVector;
+    axis = m_axis;
+    sinHalfAngle = m_sin;
+    cosHalfAngle = m_cos;
+    orientation = m_orientation;
+    return 1;
+}
+
+int CSimGeomToroidalSurface::GetAxis(QVUnitVector& direction, QVPosition& point) const {
+    direction = m_axis;
+    point = m_centre;
+    return 1;
+}
+
+int CSimGeomToroidalSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf %d", RouteCode(GetType(), route),
+                       m_centre.x(), m_centre.y(), m_centre.z(), m_axis.x(), m_axis.y(), m_axis.z(), m_major, m_minor,
+                       WrittenFlag(m_orientation));
+    return 1;
+}
+
+int CSimGeomToroidalSurface::GetParams(QVPosition& centre, QVUnitVector& axis, double& majorRadius,
+                                       double& minorRadius, int& orientation) const {
+    centre = m_centre;
+    axis = m_axis;
+    majorRadius = m_major;
+    minorRadius = m_minor;
+    orientation = m_orientation;
+    return 1;
+}
+
+int CSimGeomSphericalSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %d", RouteCode(GetType(), route), m_centre.x(), m_centre.y(),
+                       m_centre.z(), m_radius, WrittenFlag(m_orientation));
+    return 1;
+}
+
+int CSimGeomSphericalSurface::GetParams(QVPosition& centre, double& radius, int& orientation) const {
+    centre = m_centre;
+    radius = m_radius;
+    orientation = m_orientation;
+    return 1;
+}
+
+int CSimGeomExtrudeSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf", RouteCode(GetType(), route), m_direction.x(),
+                       m_direction.y(), m_direction.z(), m_halfAngle);
+    return 1;
+}
+
+int CSimGeomExtrudeSurface::GetParams(QVUnitVector& direction, double& halfAngle) const {
+    direction = m_direction;
+    halfAngle = m_halfAngle;
+    return 1;
+}
+
+int CSimGeomRevolvedSurface::WriteText(char** text, bool route) const {
+    *text = FormatText("%d %.16lf %.16lf %.16lf %.16lf %.16lf %.16lf", RouteCode(GetType(), route), m_axisPoint.x(),
+                       m_axisPoint.y(), m_axisPoint.z(), m_axis.x(), m_axis.y(), m_axis.z());
+    return 1;
+}
+
+int CSimGeomRevolvedSurface::GetParams(QVUnitVector& axis, QVPosition& axisPoint) const {
+    axis = m_axis;
+    axisPoint = m_axisPoint;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// No-fit texts and readers.
+// ---------------------------------------------------------------------------------------------
+
+int WriteNoSimGeomCurveText(char** text) {
+    *text = FormatText("%d", 0);
+    return 1;
+}
+
+int WriteNoSimGeomSurfaceText(char** text, bool route) {
+    *text = FormatText("%d", route ? 100 : 0);
+    return 1;
+}
+
+namespace {
+
+int ReadKind(const char* text) {
+    if (!text) return 0;
+    int code = 0;
+    return std::sscanf(text, "%d", &code) == 1 ? code : -1;
+}
+
+// The flag of a text whose final integer was read into `value` (`read` values found in all).
+void TakeFlag(int read, int needed, int value, int& flag) {
+    if (read >= needed) flag = value == 1 ? 1 : 0;
+}
+
+}  // namespace
+
+int ReadSimGeomCurveKind(const char* text) { return ReadKind(text); }
+
+int ReadSimGeomSurfaceKind(const char* text) { return ReadKind(text); }
+
+int ReadLinearCurveText(const char* text, QVPosition& point, QVUnitVector& direction) {
+    if (!text) return 0;
+    int code = 0;
+    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &point.x(), &point.y(), &point.z(), &direction.x(),
+                &direction.y(), &direction.z());
+    return 1;
+}
+
+int ReadCircularCurveText(const char* text, QVPosition& centre, QVVector& normal, double& radius) {
+    if (!text) return 0;
+    int code = 0;
+    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf", &code, &centre.x(), &centre.y(), &centre.z(), &normal.x(),
+                &normal.y(), &normal.z(), &radius);
+    return 1;
+}
+
+int ReadEllipticalCurveText(const char* text, QVPosition& centre, QVVector& semiAxis, QVVector& normal,
+                            double& ratio) {
+    if (!text) return 0;
+    int code = 0;
+    // The text holds the normal before the semi-axis vector.
+    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &code, &centre.x(), &centre.y(), &centre.z(), &normal.x(),
+                &normal.y(), &normal.z(), &semiAxis.x(), &semiAxis.y(), &semiAxis.z(), &ratio);
+    return 1;
+}
+
+int ReadPlanarSurfaceText(const char* text, QVPosition& point, QVUnitVector& normal) {
+    if (!text) return 0;
+    int code = 0;
+    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &point.x(), &point.y(), &point.z(), &normal.x(), &normal.y(),
+                &normal.z());
+    return 1;
+}
+
+int ReadConicalSurfaceText(const char* text, QVPosition& axisPoint, double axis[3], double& radius,
+                           double& halfAngle, int& flag) {
+    if (!text) return 0;
+    int code = 0;
+    int value = 0;
+    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%d", &code, &axisPoint.x(), &axisPoint.y(),
+                                 &axisPoint.z(), &axis[0], &axis[1], &axis[2], &radius, &halfAngle, &value);
+    TakeFlag(read, 10, value, flag);
+    return 1;
+}
+
+int ReadToroidalSurfaceText(const char* text, QVPosition& centre, double axis[3], double& majorRadius,
+                            double& minorRadius, int& flag) {
+    if (!text) return 0;
+    int code = 0;
+    int value = 0;
+    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%d", &code, &centre.x(), &centre.y(), &centre.z(),
+                                 &axis[0], &axis[1], &axis[2], &majorRadius, &minorRadius, &value);
+    TakeFlag(read, 10, value, flag);
+    return 1;
+}
+
+int ReadSphericalSurfaceText(const char* text, QVPosition& centre, double& radius, int& flag) {
+    if (!text) return 0;
+    int code = 0;
+    int value = 0;
+    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%d", &code, &centre.x(), &centre.y(), &centre.z(), &radius,
+                                 &value);
+    TakeFlag(read, 6, value, flag);
+    return 1;
+}
+
+int ReadExtrudeSurfaceText(const char* text, QVUnitVector& direction, double& halfAngle) {
+    if (!text) return 0;
+    int code = 0;
+    std::sscanf(text, "%d%lf%lf%lf%lf", &code, &direction.x(), &direction.y(), &direction.z(), &halfAngle);
+    return 1;
+}
+
+int ReadRevolvedSurfaceText(const char* text, QVPosition& axisPoint, QVUnitVector& axis) {
+    if (!text) return 0;
+    int code = 0;
+    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &axisPoint.x(), &axisPoint.y(), &axisPoint.z(), &axis.x(),
+                &axis.y(), &axis.z());
+    return 1;
+}

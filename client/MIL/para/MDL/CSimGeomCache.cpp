@@ -1,0 +1,114 @@
+#include "MIL/para/MDL/CSimGeomCache.h"
+
+#include <cmath>
+
+#include "MIL/para/MDL/MILAttrib.h"
+#include "containers/AQVLinList.h"
+#include "geometry/SimGeomCache.h"
+
+namespace {
+
+MOD_ATTRIB_DEF* g_curveDef = nullptr;
+MOD_ATTRIB_DEF* g_surfaceDef = nullptr;
+
+double g_fitTolerance = 0.001;
+double g_angularTolerance = 0.0001;
+
+constexpr double kRelativeLengthFactor = 0.001;
+constexpr double kAbsoluteLength = 1e-08;
+constexpr double kAbsoluteAngle = 1e-11;
+
+int Relative() { return GetSimGeomCompareMode() != 0 ? 1 : 0; }
+
+}  // namespace
+
+void EnsureSimGeomAttribDefs() {
+    if (g_curveDef) return;
+    g_curveDef = CreateModAttribDef("TRX_AQV_MIL_CURVE_ATTRIB_DEF");
+    if (!g_surfaceDef) g_surfaceDef = CreateModAttribDef("TRX_AQV_MIL_SURFACE_ATTRIB_DEF");
+}
+
+void ReleaseSimGeomCacheAttribDefs() {
+    DeleteModAttribDef(g_curveDef);
+    DeleteModAttribDef(g_surfaceDef);
+}
+
+MDLAttribDef* GetSimGeomCurveAttribDef() { return g_curveDef; }
+
+MDLAttribDef* GetSimGeomSurfaceAttribDef() { return g_surfaceDef; }
+
+void SetEdgeSimGeomText(const char* text, const MILEntity& edge) {
+    EnsureSimGeomAttribDefs();
+    AttachStringAttrib(text, edge, g_curveDef);
+}
+
+void SetFaceSimGeomText(const char* text, const MILEntity& face) {
+    EnsureSimGeomAttribDefs();
+    AttachStringAttrib(text, face, g_surfaceDef);
+}
+
+char* GetEdgeSimGeomText(const MILEntity& edge) {
+    EnsureSimGeomAttribDefs();
+    return GetStringAttrib(edge, g_curveDef);
+}
+
+char* GetFaceSimGeomText(const MILEntity& face) {
+    EnsureSimGeomAttribDefs();
+    return GetStringAttrib(face, g_surfaceDef);
+}
+
+int DeleteEdgeSimGeomText(const MILEntity& edge) {
+    EnsureSimGeomAttribDefs();
+    return RemoveStringAttribs(edge, g_curveDef);
+}
+
+int DeleteFaceSimGeomText(const MILEntity& face) {
+    EnsureSimGeomAttribDefs();
+    return RemoveStringAttribs(face, g_surfaceDef);
+}
+
+void ClearBodySimGeomCache(const MILBody& body) {
+    QVTagList faces;
+    QVTagList edges;
+    const int nFaces = body.GetAllFaces(faces).GetValue();
+    const int nEdges = body.GetAllEdges(edges).GetValue();
+    for (int i = 0; i < nFaces && i < faces.num_entry(); ++i) DeleteFaceSimGeomText(MILEntity(faces[i]));
+    for (int i = 0; i < nEdges && i < edges.num_entry(); ++i) DeleteEdgeSimGeomText(MILEntity(edges[i]));
+}
+
+int SetSimGeomFitTolerance(double tolerance, int force) {
+    if (force == 0 && tolerance > 0.01) tolerance = 0.01;
+    g_fitTolerance = tolerance;
+    g_angularTolerance = tolerance / 10.0;
+    return 1;
+}
+
+double GetSimGeomFitTolerance() { return g_fitTolerance; }
+
+double GetSimGeomAngularTolerance() { return g_angularTolerance; }
+
+// Every test asks whether a magnitude is not greater than a bound, so a NaN argument answers yes.
+int SimGeomLengthsEqual(double a, double b) {
+    const double bound = Relative() ? b * kRelativeLengthFactor : kAbsoluteLength;
+    return !(std::fabs(a - b) > bound) ? 1 : 0;
+}
+
+int SimGeomLengthWithin(double a, double b) {
+    const double bound = b < kAbsoluteLength ? kAbsoluteLength : b;
+    return !(a > bound) ? 1 : 0;
+}
+
+int SimGeomAnglesEqual(double a, double b) {
+    const double bound = Relative() ? b * g_angularTolerance : kAbsoluteAngle;
+    return !(std::fabs(a - b) > bound) ? 1 : 0;
+}
+
+int SimGeomIsZeroLength(double x) {
+    const double bound = Relative() ? g_fitTolerance : kAbsoluteLength;
+    return !(std::fabs(x) > bound) ? 1 : 0;
+}
+
+int SimGeomIsZeroAngle(double x) {
+    const double bound = Relative() ? g_angularTolerance : kAbsoluteAngle;
+    return !(std::fabs(x) > bound) ? 1 : 0;
+}

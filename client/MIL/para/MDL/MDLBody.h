@@ -1,0 +1,44 @@
+// MDL handle of a kernel body: mass properties, box, faces, edges, vertices, an extreme point, the
+// validity check, copying and deletion.
+#pragma once
+
+#include "MIL/para/MDL/MDLEdge.h"
+#include "MIL/para/MDL/MDLEntity.h"
+#include "MIL/para/MDL/MDLFace.h"
+#include "MIL/para/MDL/MDLHandle.h"
+#include "MIL/para/MDL/MILResult.h"
+#include "containers/AQVLinList.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class MDLBody : public MDLKindHandle<MDLBody> {
+public:
+    MDL_HANDLE_BASICS(MDLBody)
+
+    MILResult<MDLEntity> GetEntity() const;
+    // Volume (amount), surface area (periphery), mass, centre of gravity and the six inertia
+    // values at accuracy 0.999; every output may be null.
+    MILResult<int> GetMassProperties(QVPosition* centre, double* amount, double* periphery, double* mass,
+                                     double* Ixx, double* Iyy, double* Izz, double* Ixy, double* Ixz,
+                                     double* Iyz) const;
+    MILResult<QVBox> GetBox() const;
+    MILResult<int> GetNumFaces() const;
+    MILResult<MDLFace> GetFirstFace() const;
+    // Append in kernel order; the value is the number appended.
+    MILResult<int> GetAllFaces(AqvLinkList<int>& faces) const;
+    MILResult<MDLEdge> GetFirstEdge() const;
+    MILResult<int> GetAllEdges(AqvLinkList<int>& edges) const;
+    MILResult<int> GetAllVertices(AqvLinkList<int>& vertices) const;
+    // The point furthest along the first direction, ties broken by the second and the third;
+    // value 0 (point untouched) when the kernel finds none.
+    MILResult<int> FindExtreme(QVPosition* point, QVVector first, QVVector second, QVVector third) const;
+    // *valid := 1 when the kernel's full check finds no fault; value 1 whenever the check ran.
+    MILResult<int> MILCheck(int* valid) const;
+    // Value 1 when MILCheck ran and found the body valid; the status is always 0.
+    MILResult<int> CheckValid() const;
+    // A new body of the session that the caller must delete.
+    MILResult<MDLBody> Copy() const;
+    // Deletes the body; on success the handle becomes null.
+    MILResult<int> DeleteBody();
+};

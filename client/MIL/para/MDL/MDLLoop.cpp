@@ -1,0 +1,80 @@
+#include "MIL/para/MDL/MDLLoop.h"
+
+#include "MIL/para/MDL/MDLCoEdge.h"
+#include "MIL/para/MDL/MDLFace.h"
+#include "MIL/para/MDL/MDLReport.h"
+
+#define MDL_SOURCE_FILE MDL_SOURCE_PATH("MDLLoop")
+
+MILResult<MDLEntity> MDLLoop::GetEntity() const {
+    MILResult<MDLEntity> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    result.SetValue(MDLEntity(GetTag()));
+    return result;
+}
+
+MILResult<int> MDLLoop::IsExternal() const {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_LOOP_type_t type = 0;
+    MDL_KERNEL(PK_LOOP_ask_type(GetTag(), &type), result, "PS API Failure: [ PK_LOOP_ask_type in MDLLoop::IsExternal() ]");
+    switch (type) {
+        case PK_LOOP_type_wire_c:
+        case PK_LOOP_type_outer_c:
+        case PK_LOOP_type_outer_sing_c:
+        case PK_LOOP_type_winding_outer_c:
+        case PK_LOOP_type_likely_outer_sing_c:
+        case PK_LOOP_type_outer_unclear_c: result.SetValue(1); break;
+        default: break;
+    }
+    return result;
+}
+
+MILResult<int> MDLLoop::GetNumEdges() const {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    int n = 0;
+    MDL_KERNEL(PK_LOOP_ask_fins(GetTag(), &n, nullptr), result,
+               "PS API Failure: [ PK_LOOP_ask_fins in MDLLoop::GetNumEdges() ]");
+    result.SetValue(n);
+    return result;
+}
+
+MILResult<MDLFace> MDLLoop::GetFace() const {
+    MILResult<MDLFace> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_FACE_t face = PK_ENTITY_null;
+    MDL_KERNEL(PK_LOOP_ask_face(GetTag(), &face), result, "PS API Failure: [ PK_LOOP_ask_face in MDLLoop::GetFace() ]");
+    result.SetValue(MDLFace(face));
+    return result;
+}
+
+MILResult<MDLCoEdge> MDLLoop::GetFirstCoEdge() const {
+    MILResult<MDLCoEdge> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_FIN_t fin = PK_ENTITY_null;
+    MDL_KERNEL(PK_LOOP_ask_first_fin(GetTag(), &fin), result,
+               "PS API Failure: [ PK_LOOP_ask_first_fin in MDLLoop::GetFirstCoEdge() ]");
+    result.SetValue(MDLCoEdge(fin));
+    return result;
+}
+
+MILResult<MDLLoop> MDLLoop::GetNext() const {
+    MILResult<MDLLoop> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_LOOP_t next = PK_ENTITY_null;
+    MDL_KERNEL(PK_LOOP_ask_next_in_face(GetTag(), &next), result,
+               "PS API Failure: [ PK_LOOP_ask_next_in_face in MDLLoop::GetNext() ]");
+    result.SetValue(MDLLoop(next));
+    return result;
+}
+
+MILResult<QVBox> MDLLoop::GetBox() const {
+    MILResult<QVBox> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    PK_BOX_t box;
+    MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLLoop::GetBox() ]");
+    result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
+                          QVPosition(box.coord[3], box.coord[4], box.coord[5])));
+    return result;
+}

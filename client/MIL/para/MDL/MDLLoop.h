@@ -1,0 +1,28 @@
+// MDL handle of a kernel loop: one closed chain of fins bounding a face.
+#pragma once
+
+#include "MIL/para/MDL/MDLEntity.h"
+#include "MIL/para/MDL/MDLHandle.h"
+#include "MIL/para/MDL/MILResult.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class MDLCoEdge;
+class MDLFace;
+
+class MDLLoop : public MDLKindHandle<MDLLoop> {
+public:
+    MDL_HANDLE_BASICS(MDLLoop)
+
+    MILResult<MDLEntity> GetEntity() const;
+    // Value 1 for an outer boundary (loop types 5402, 5403, 5412, 5414, 5416, 5418).
+    MILResult<int> IsExternal() const;
+    // The number of fins (an edge with both fins in the loop counts twice).
+    MILResult<int> GetNumEdges() const;
+    MILResult<MDLFace> GetFace() const;
+    MILResult<MDLCoEdge> GetFirstCoEdge() const;
+    // The next loop of the face; the null loop after the last.
+    MILResult<MDLLoop> GetNext() const;
+    MILResult<QVBox> GetBox() const;
+};

@@ -1,0 +1,37 @@
+#include "MIL/para/MDL/MILFace.h"
+
+#include "MIL/para/MDL/MILBody.h"
+
+MILSurface MILFace::GetSurface() const { return MILSurface(MDLFace::GetSurface().GetValue().GetTag()); }
+
+MILFace MILFace::GetNext() const { return MILFace(MDLFace::GetNext().GetValue().GetTag()); }
+
+MILBody MILFace::GetBody() const { return MILBody(MDLFace::GetBody().GetValue().GetTag()); }
+
+MILLoop MILFace::GetFirstLoop() const { return MILLoop(MDLFace::GetFirstLoop().GetValue().GetTag()); }
+
+MILResult<QVUnitVector> MILFace::GetNormalAtPoint(const QVPosition& position) const {
+    MILResult<QVUnitVector> result;
+    const MILSurface surface = GetSurface();
+    double uv[2] = {0.0, 0.0};
+    if (surface.GetParam(position, uv).GetValue() == 0) {
+        // Off the surface: the parameters of the nearest point of the face.
+        const QVPosition nearest = GetClosestPointOn(position).GetValue();
+        const MILResult<int> param = surface.GetParam(nearest, uv);
+        if (param.GetStatus() != MIL_OK) {
+            result.SetStatus(param.GetStatus());
+            return result;
+        }
+    }
+    QVPosition point;
+    QVVector normal;
+    const MILResult<int> evaluated = surface.EvaluateDerivatives(uv[0], uv[1], 0, 0, point, nullptr, &normal);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
+    QVUnitVector unit(normal);
+    if (GetSense().GetValue() == 0) unit = -unit;
+    result.SetValue(unit);
+    return result;
+}

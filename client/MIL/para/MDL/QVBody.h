@@ -1,0 +1,18 @@
+// QV handle of a kernel body: the MIL answers without their status.
+#pragma once
+
+#include "MIL/para/MDL/MILBody.h"
+
+class QVBody : public MILBody {
+public:
+    MIL_HANDLE_BASICS(QVBody, MILBody)
+    QVBody(const MILBody& other) : MILBody(other.GetTag()) {}
+
+    // A kernel copy of the body (the caller owns it); the null body on failure.
+    QVBody Copy() const;
+    // The number of faces; 0 on failure.
+    int GetNumFaces() const;
+    // 1 when the mass properties were evaluated (each output may be null), else 0.
+    int GetMassProperties(QVPosition* centre, double* amount, double* periphery, double* mass, double* Ixx,
+                          double* Iyy, double* Izz, double* Ixy, double* Ixz, double* Iyz) const;
+};

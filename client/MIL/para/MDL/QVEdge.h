@@ -1,0 +1,19 @@
+// QV handle of a kernel edge: the MIL answers without their status.
+#pragma once
+
+#include "MIL/para/MDL/MILEdge.h"
+
+class QVEdge : public MILEdge {
+public:
+    MIL_HANDLE_BASICS(QVEdge, MILEdge)
+    QVEdge(const MILEdge& other) : MILEdge(other.GetTag()) {}
+
+    // The position at the middle of the edge's first co-edge; the origin on failure.
+    QVPosition GetMidPos() const;
+    // The end position in the edge's direction; the origin on failure.
+    QVPosition GetEndPos() const;
+    // 1 for a circular edge (centre, axis and radius written), else 0.
+    int GetCircleParams(QVPosition& centre, QVVector& axis, double& radius) const;
+    // 1 when the position lies on the edge.
+    int IsOnEdge(const QVPosition& position) const;
+};

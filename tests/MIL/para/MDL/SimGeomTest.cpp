@@ -1,0 +1,349 @@
+// Simplified-geometry records and texts, the cache on edges and faces, the fitting tolerances, the
+// point fits, the edge curve builder and the root solvers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "MIL/para/MDL/CSimGeom.h"
+#include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MILEdge.h"
+#include "MIL/para/MDL/SimGeomFit.h"
+#include "MilFixtures.h"
+#include "geometry/SimGeomCache.h"
+
+namespace {
+
+std::string Take(char* text) {
+    std::string s = text ? text : "";
+    delete[] text;
+    return s;
+}
+
+std::string SurfaceText(const CSimGeomSurface& s, bool route) {
+    char* text = nullptr;
+    EXPECT_EQ(s.WriteText(&text, route), 1);
+    return Take(text);
+}
+
+std::string CurveText(const CSimGeomCurve& c) {
+    char* text = nullptr;
+    EXPECT_EQ(c.WriteText(&text), 1);
+    return Take(text);
+}
+
+// Restores the default tolerance and comparison mode after a test that changes them.
+struct ToleranceGuard {
+    ~ToleranceGuard() {
+        SetSimGeomFitTolerance(0.001, 0);
+        SetSimGeomCompareMode(1);
+    }
+};
+
+}  // namespace
+
+TEST(SimGeomTextTest, SurfaceTextsAreWrittenByteForByte) {
+    const QVPosition o;
+    const QVUnitVector z(0, 0, 1);
+    struct Case {
+        std::unique_ptr<CSimGeomSurface> record;
+        bool route;
+        const char* text;
+    };
+    Case cases[] = {
+        {std::make_unique<CSimGeomPlanarSurface>(o, z), false,
+         "1 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000"},
+        {std::make_unique<CSimGeomPlanarSurface>(o, z), true,
+         "101 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000"},
+        // A cylinder writes the real 0 in the half-angle place; a flag other than 1 is written as 0.
+        {std::make_unique<CSimGeomCylindricalSurface>(QVPosition(1, 2, 3), QVVector(0, 2.5, 0), z, 2), false,
+         "2 1.0000000000000000 2.0000000000000000 3.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000 2.5000000000000000 0.0000000000000000 0"},
+        // A negative sine still gives a positive half-angle.
+        {std::make_unique<CSimGeomConicalSurface>(o, QVVector(1, 0, 0), z, -0.5, std::sqrt(0.75), 1), true,
+         "103 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000 1.0000000000000000 0.5235987755982989 1"},
+        {std::make_unique<CSimGeomToroidalSurface>(o, z, 5.0, -1.25, -1), false,
+         "4 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000 5.0000000000000000 -1.2500000000000000 0"},
+        {std::make_unique<CSimGeomSphericalSurface>(QVPosition(0, 0, -1), 3.0, 1), true,
+         "105 0.0000000000000000 0.0000000000000000 -1.0000000000000000 3.0000000000000000 1"},
+        {std::make_unique<CSimGeomExtrudeSurface>(z, 0.25), false,
+         "6 0.0000000000000000 0.0000000000000000 1.0000000000000000 0.2500000000000000"},
+        // The revolved record takes the axis first but writes the point first.
+        {std::make_unique<CSimGeomRevolvedSurface>(z, QVPosition(7, 8, 9)), false,
+         "7 7.0000000000000000 8.0000000000000000 9.0000000000000000 0.0000000000000000 0.0000000000000000 "
+         "1.0000000000000000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SurfaceText(*c.record, c.route), c.text);
+
+    char* none = nullptr;
+    WriteNoSimGeomSurfaceText(&none, true);
+    EXPECT_EQ(Take(none), "100");
+    WriteNoSimGeomCurveText(&none);
+    EXPECT_EQ(Take(none), "0");
+}
+
+TEST(SimGeomTextTest, CurveTextsAndKinds) {
+    // The circle's text carries the distance from the centre to the start, not the radius vector.
+    const CSimGeomCircularCurve circle(QVPosition(), QVVector(3, 0, 0), QVUnitVector(0, 0, 1), QVPosition(0, 2, 0),
+                                       QVPosition(), QVPosition());
+    EXPECT_EQ(CurveText(circle),
+              "2 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 0.0000000000000000 "
+              "1.0000000000000000 2.0000000000000000");
+    const CSimGeomParabolicCurve parabola(QVPosition(), QVPosition(), QVUnitVector(0, 0, 1), QVPosition(),
+                                          QVPosition());
+    EXPECT_EQ(CurveText(parabola), "4");
+    EXPECT_EQ(parabola.IsType(4), 1);
+    EXPECT_EQ(parabola.IsType(0), 0);
+
+    // The ellipse text holds the normal before the semi-axis; the reader gives each back in place.
+    const CSimGeomEllipticalCurve ellipse(QVPosition(1, 1, 1), QVVector(4, 0, 0), QVUnitVector(0, 0, 1), 0.5,
+                                          QVPosition(), QVPosition(), QVPosition());
+    const std::string text = CurveText(ellipse);
+    QVPosition centre;
+    QVVector semiAxis, normal;
+    double ratio = 0.0;
+    ASSERT_EQ(ReadEllipticalCurveText(text.c_str(), centre, semiAxis, normal, ratio), 1);
+    EXPECT_TRUE(centre == QVPosition(1, 1, 1));
+    EXPECT_TRUE(semiAxis == QVVector(4, 0, 0));
+    EXPECT_TRUE(normal == QVVector(0, 0, 1));
+    EXPECT_DOUBLE_EQ(ratio, 0.5);
+}
+
+TEST(SimGeomTextTest, ReadersAndKindCodes) {
+    EXPECT_EQ(ReadSimGeomSurfaceKind(nullptr), 0);
+    EXPECT_EQ(ReadSimGeomSurfaceKind(""), -1);
+    EXPECT_EQ(ReadSimGeomSurfaceKind("abc 1"), -1);
+    EXPECT_EQ(ReadSimGeomSurfaceKind("100"), 100);
+    EXPECT_EQ(ReadSimGeomCurveKind("  2 1.0"), 2);
+
+    // A null text touches nothing; a short text leaves the missing values as they were.
+    QVPosition point(9, 9, 9);
+    QVUnitVector direction(QVVector(1, 0, 0));
+    EXPECT_EQ(ReadLinearCurveText(nullptr, point, direction), 0);
+    EXPECT_EQ(ReadLinearCurveText("0", point, direction), 1);
+    EXPECT_TRUE(point == QVPosition(9, 9, 9));
+    EXPECT_TRUE(direction == QVVector(1, 0, 0));
+
+    // A cylinder's text reads back through the cone reader with half-angle 0.
+    const CSimGeomCylindricalSurface cyl(QVPosition(1, 0, 0), QVVector(0, 0, 2), QVUnitVector(0, 1, 0), 1);
+    const std::string text = SurfaceText(cyl, false);
+    QVPosition axisPoint;
+    double axis[3] = {0, 0, 0};
+    double radius = 0.0, half = 7.0;
+    int flag = 5;
+    ASSERT_EQ(ReadConicalSurfaceText(text.c_str(), axisPoint, axis, radius, half, flag), 1);
+    EXPECT_DOUBLE_EQ(radius, 2.0);
+    EXPECT_DOUBLE_EQ(half, 0.0);
+    EXPECT_EQ(flag, 1);
+    EXPECT_DOUBLE_EQ(axis[1], 1.0);
+    // A final integer other than 1 reads as 0.
+    double centreRadius = 0.0;
+    QVPosition centre;
+    ASSERT_EQ(ReadSphericalSurfaceText("105 0 0 0 2.5 7", centre, centreRadius, flag), 1);
+    EXPECT_EQ(flag, 0);
+    EXPECT_DOUBLE_EQ(centreRadius, 2.5);
+}
+
+TEST(SimGeomTextTest, OnlyAxisRecordsAnswerTheirAxis) {
+    QVUnitVector dir(QVVector(9, 9, 9));
+    QVPosition point(9, 9, 9);
+    const CSimGeomRevolvedSurface revolved(QVUnitVector(0, 0, 1), QVPosition(1, 2, 3));
+    EXPECT_EQ(revolved.GetAxis(dir, point), 0);
+    EXPECT_TRUE(point == QVPosition(9, 9, 9));
+    const CSimGeomToroidalSurface torus(QVPosition(1, 2, 3), QVUnitVector(0, 0, 1), 5, 1, 1);
+    EXPECT_EQ(torus.GetAxis(dir, point), 1);
+    EXPECT_TRUE(point == QVPosition(1, 2, 3));
+    EXPECT_TRUE(dir == QVVector(0, 0, 1));
+}
+
+TEST(SimGeomToleranceTest, FitToleranceIsCutUnlessForced) {
+    ToleranceGuard guard;
+    struct Case {
+        double tolerance;
+        int force;
+        double fit, angular;
+    } cases[] = {{0.05, 0, 0.01, 0.001}, {0.05, 1, 0.05, 0.005}, {0.005, 0, 0.005, 0.0005}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetSimGeomFitTolerance(c.tolerance, c.force), 1);
+        EXPECT_DOUBLE_EQ(GetSimGeomFitTolerance(), c.fit);
+        EXPECT_DOUBLE_EQ(GetSimGeomAngularTolerance(), c.angular);
+    }
+}
+
+TEST(SimGeomToleranceTest, ComparisonsFollowTheMode) {
+    ToleranceGuard guard;
+    SetSimGeomFitTolerance(0.001, 0);
+    SetSimGeomCompareMode(1);
+    EXPECT_EQ(SimGeomLengthsEqual(1.0005, 1.0), 1);
+    EXPECT_EQ(SimGeomLengthsEqual(1.0, -1.0), 0);
+    EXPECT_EQ(SimGeomIsZeroAngle(0.0001), 1);
+    EXPECT_EQ(SimGeomIsZeroAngle(0.00011), 0);
+    EXPECT_EQ(SimGeomIsZeroLength(0.001), 1);
+    EXPECT_EQ(SimGeomIsZeroLength(NAN), 1);
+    SetSimGeomCompareMode(0);
+    EXPECT_EQ(SimGeomLengthsEqual(1.0005, 1.0), 0);
+    EXPECT_EQ(SimGeomLengthsEqual(1.0, 1.0), 1);
+    EXPECT_EQ(SimGeomIsZeroAngle(0.0001), 0);
+    EXPECT_EQ(SimGeomIsZeroLength(2e-8), 0);
+    // The bound test is the same in both modes.
+    EXPECT_EQ(SimGeomLengthWithin(5e-9, 0), 1);
+    EXPECT_EQ(SimGeomLengthWithin(2e-8, 0), 0);
+    EXPECT_EQ(SimGeomLengthWithin(0.5, 0.5), 1);
+}
+
+TEST(SimGeomCacheTest, EntriesAreStoredFetchedAndDeleted) {
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    const MILEntity face(prism.sides[0]);
+    const MILEntity edge(prism.bottomEdges[0]);
+    EXPECT_EQ(GetFaceSimGeomText(face), nullptr);
+    SetFaceSimGeomText("1 0 0 0 0 0 1", face);
+    SetFaceSimGeomText("5 0 0 0 1 1", face);
+    SetEdgeSimGeomText("0", edge);
+    EXPECT_EQ(Take(GetFaceSimGeomText(face)), "1 0 0 0 0 0 1");
+    EXPECT_EQ(Take(GetEdgeSimGeomText(edge)), "0");
+    // The face's entries and the edge's live under different definitions.
+    EXPECT_EQ(GetEdgeSimGeomText(face), nullptr);
+
+    // Released definitions are found again by name, with the entries stored before.
+    ReleaseSimGeomCacheAttribDefs();
+    EXPECT_EQ(GetSimGeomCurveAttribDef(), nullptr);
+    EXPECT_EQ(Take(GetFaceSimGeomText(face)), "1 0 0 0 0 0 1");
+
+    EXPECT_EQ(DeleteFaceSimGeomText(face), 1);
+    EXPECT_EQ(GetFaceSimGeomText(face), nullptr);
+    EXPECT_EQ(DeleteFaceSimGeomText(face), 0);
+    EXPECT_EQ(DeleteFaceSimGeomText(MILEntity(987654321)), 0);
+    SetFaceSimGeomText("1 0 0 0 0 0 1", MILEntity(987654321));
+
+    // Clearing the body removes every face and edge entry.
+    SetFaceSimGeomText("0", MILEntity(prism.cap0));
+    ClearBodySimGeomCache(MILBody(prism.body));
+    EXPECT_EQ(GetFaceSimGeomText(MILEntity(prism.cap0)), nullptr);
+    EXPECT_EQ(GetEdgeSimGeomText(edge), nullptr);
+}
+
+TEST(SimGeomPointFitTest, LinesAndCircles) {
+    QVPosition line[20];
+    for (int i = 0; i < 20; ++i) line[i] = QVPosition(1.0 + i, 2.0, 0.5 * i);
+    QVPosition point;
+    QVUnitVector direction;
+    ASSERT_EQ(FitLineToPoints(line, 20, point, direction), 1);
+    EXPECT_TRUE(point == line[6]);
+    EXPECT_TRUE(direction == normalise(line[13] - line[6]));
+    // The last point is not tested.
+    QVPosition bent[20];
+    for (int i = 0; i < 20; ++i) bent[i] = line[i];
+    bent[19] = QVPosition(0, 50, 0);
+    EXPECT_EQ(FitLineToPoints(bent, 20, point, direction), 1);
+    bent[18] = QVPosition(0, 50, 0);
+    EXPECT_EQ(FitLineToPoints(bent, 20, point, direction), 0);
+    const QVPosition close[2] = {QVPosition(), QVPosition(0.00005, 0, 0)};
+    EXPECT_EQ(FitLineToPoints(close, 2, point, direction), 0);
+
+    // A closed circle: the first and last samples coincide.
+    QVPosition circle[20];
+    for (int i = 0; i < 20; ++i) {
+        const double t = 2.0 * M_PI * i / 19.0;
+        circle[i] = QVPosition(5.0 + 3.0 * std::cos(t), -1.0 + 3.0 * std::sin(t), 2.0);
+    }
+    EXPECT_EQ(FitLineToPoints(circle, 20, point, direction), 0);
+    QVPosition centre;
+    QVVector radiusVector;
+    QVUnitVector normal;
+    ASSERT_EQ(FitCircleToPoints(circle, 20, centre, radiusVector, normal), 1);
+    EXPECT_NEAR(centre.distance(QVPosition(5, -1, 2)), 0.0, 1e-9);
+    EXPECT_TRUE(radiusVector == circle[0] - centre);
+    EXPECT_EQ(std::abs(parallel(normal, QVVector(0, 0, 1))), 1);
+
+    QVPosition huge[20];
+    for (int i = 0; i < 20; ++i) {
+        const double t = 0.001 * i;
+        huge[i] = QVPosition(2e6 * std::cos(t), 2e6 * std::sin(t), 0);
+    }
+    EXPECT_EQ(FitCircleToPoints(huge, 20, centre, radiusVector, normal), 0);
+
+    // Collinear points: no circle, but a plane with a zero normal.
+    const QVPosition three[3] = {QVPosition(), QVPosition(1, 1, 1), QVPosition(2, 2, 2)};
+    EXPECT_EQ(FitCircleToPoints(three, 3, centre, radiusVector, normal), 0);
+    ASSERT_EQ(FitPlaneToPoints(three, 3, point, normal), 1);
+    EXPECT_TRUE(normal == QVNullVector);
+    EXPECT_EQ(FitPlaneToPoints(three, 2, point, normal), 0);
+
+    QVPosition untouched(4, 4, 4);
+    EXPECT_EQ(ClosestPointOnSecondLine(QVPosition(), QVPosition(0, 1, 0), QVVector(1, 0, 0), QVVector(-1, 0, 0),
+                                       untouched),
+              0);
+    EXPECT_TRUE(untouched == QVPosition(4, 4, 4));
+}
+
+TEST(SimGeomPointFitTest, EdgeCurveBuilderTypesLinesAndArcs) {
+    SetSimGeomFitTolerance(0.001, 0);
+    const miltest::Prism prism = miltest::MakeFilletedBlock();
+    CSimGeomCurve* record = nullptr;
+    // The lateral edge at the first profile point is a line along y.
+    EXPECT_EQ(BuildSimGeomCurve(MILEdge(prism.lateralEdges[0]), 1, &record), 1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetType(), 1);
+    delete record;
+    // The fillet's bottom edge is a quarter circle of radius 2 about (8, 0, 8).
+    EXPECT_EQ(BuildSimGeomCurve(MILEdge(prism.bottomEdges[2]), 1, &record), 2);
+    auto* arc = dynamic_cast<CSimGeomCircularCurve*>(record);
+    ASSERT_NE(arc, nullptr);
+    QVPosition centre, start, end, middle;
+    QVVector radiusVector;
+    QVUnitVector normal;
+    arc->GetParams(centre, radiusVector, normal, start, end, middle);
+    EXPECT_NEAR(centre.distance(QVPosition(8, 0, 8)), 0.0, 1e-6);
+    EXPECT_NEAR(radiusVector.len(), 2.0, 1e-6);
+    EXPECT_TRUE(start == QVPosition(10, 0, 8));
+    delete record;
+    // Any other mode only classifies.
+    CSimGeomParabolicCurve dummy(QVPosition(), QVPosition(), QVUnitVector(0, 0, 1), QVPosition(), QVPosition());
+    record = &dummy;
+    EXPECT_EQ(BuildSimGeomCurve(MILEdge(prism.bottomEdges[2]), 0, &record), 2);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(BuildSimGeomCurve(MILEdge(987654321), 1, &record), 0);
+}
+
+TEST(SimGeomRootsTest, QuadraticAndCubicRoots) {
+    double roots[5];
+    struct Quadratic {
+        double c[3];
+        int n;
+        double r0, r1;
+    } quadratics[] = {{{2, -3, 1}, 2, 2, 1},     {{1, -2, 1}, 1, 1, 0},     {{1.0005, -2, 1}, 1, 1, 0},
+                      {{2, 0, 1}, 0, 0, 0},      {{1.002, -2, 1}, 0, 0, 0}};
+    for (const Quadratic& q : quadratics) {
+        ASSERT_EQ(SolveQuadraticTolerant(q.c, roots), q.n) << q.c[0];
+        if (q.n > 0) {
+            EXPECT_NEAR(roots[0], q.r0, 1e-12);
+        }
+        if (q.n > 1) {
+            EXPECT_NEAR(roots[1], q.r1, 1e-12);
+        }
+    }
+    const double three[4] = {-6, 11, -6, 1};
+    ASSERT_EQ(SolveCubicTolerant(three, roots), 3);
+    EXPECT_NEAR(roots[0], 3, 1e-9);
+    EXPECT_NEAR(roots[1], 2, 1e-9);
+    EXPECT_NEAR(roots[2], 1, 1e-9);
+    const double zero[4] = {0, 0, 0, 1};
+    ASSERT_EQ(SolveCubicTolerant(zero, roots), 1);
+    EXPECT_NEAR(roots[0], 0, 1e-12);
+    // A double root puts the pair first.
+    const double doubled[4] = {-2, 5, -4, 1};
+    const int n = SolveCubicTolerant(doubled, roots);
+    ASSERT_GE(n, 3);
+    EXPECT_NEAR(roots[0], 2, 1e-6);
+    EXPECT_NEAR(roots[1], 1, 1e-6);
+    EXPECT_DOUBLE_EQ(CubeRoot(27), 3);
+    EXPECT_DOUBLE_EQ(CubeRoot(-8), -2);
+    EXPECT_EQ(IsNearZeroE3(0.001), 0);
+    EXPECT_EQ(IsNearZeroE3(-0.000999), 1);
+}
