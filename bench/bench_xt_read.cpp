@@ -52,8 +52,16 @@ int FacesOf(const std::vector<PK_PART_t>& parts) {
   return faces;
 }
 
+// Deletes the parts and the bodies their assemblies instance (deleting an assembly leaves the parts
+// it instances), so that every iteration reads into a session of the same size.
 void DeleteParts(const std::vector<PK_PART_t>& parts) {
-  if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  if (parts.empty()) return;
+  const std::vector<PK_BODY_t> bodies = kivu::pk::BodiesOfParts(parts);
+  PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  for (PK_BODY_t b : bodies) {
+    PK_LOGICAL_t alive = PK_LOGICAL_false;
+    if (PK_ENTITY_is(b, &alive) == 0 && alive) PK_ENTITY_delete(1, &b);
+  }
 }
 
 // Receives `path` once per iteration; reports bytes and faces per second.

@@ -34,6 +34,7 @@
 #pragma GCC diagnostic pop
 
 #include "pk/api/pk_types.h"
+#include "pk/bridge/NameAttDef.h"
 #include "pk/bridge/Status.h"
 #include "pk/store/Store.h"
 
@@ -99,9 +100,5 @@ struct FromShapeOptions {
 // (geometry the format cannot hold), PK_ERROR_wrong_entity (replace is not a body).
 Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options,
                    Tag& body, ShapeMap* map = nullptr);
-
-// The definition of the face and entity name attribute (SDL/TYSA_NAME: one string field), made in the
-// session when it does not exist yet.
-Tag NameAttDef(store::Session& session);
 
 }  // namespace kivu::pk::bridge

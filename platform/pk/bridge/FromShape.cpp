@@ -74,8 +74,6 @@ Tag NameAttDef(store::Session& s) {
   store::AttDef def;
   def.name = "SDL/TYSA_NAME";
   def.type_id = 8017;
-  // Names stay with their owner when it is transformed, split or changed; on a merge the survivor's
-  // name is kept.
   def.actions.fill(static_cast<int>(store::AttAction::DoNothing));
   for (store::OwnerIndex o : {store::OwnerIndex::Assembly, store::OwnerIndex::Instance, store::OwnerIndex::Body,
                               store::OwnerIndex::Shell, store::OwnerIndex::Face, store::OwnerIndex::Loop,
@@ -689,6 +687,10 @@ void Importer::MergeFaces() {
     for (int f : members) comps[find(f)].push_back(f);
     for (auto& [root, comp] : comps) {
       if (comp.size() < 2) continue;
+      // Faces that each keep a tag stay apart: both survived the operation.
+      int tagged = 0;
+      for (int f : comp) tagged += faces_[f].tag ? 1 : 0;
+      if (tagged > 1) continue;
       std::set<int> inner;
       for (int ei : shared) {
         const int fa = loops_[fins_[edges_[ei].fins[0]].loop].face;
@@ -1200,13 +1202,17 @@ void Importer::WriteStore(Tag& body) {
     }
     for (size_t k = 0; k < lumps_.size(); ++k)
       for (int si : lumps_[k].shells) shells_[si].tag = shell(solids[k]);
-    Tag void_shell = 0;
+    // The infinite void region gets a shell for each lump's outer boundary, holding its faces as front
+    // faces as part files have it, unless the body being rebuilt was made without such shells.
+    bool void_shell_wanted = true;
+    if (o_.replace && !old_regions.empty())
+      if (const store::Region* r = std::get_if<store::Region>(&old_.at(old_regions.front())))
+        void_shell_wanted = !r->shells.empty();
     for (IrLump& lump : lumps_)
       for (int si : lump.shells) {
         IrShell& sh = shells_[si];
         if (sh.outer) {
-          if (!void_shell) void_shell = shell(void_region);
-          sh.front = void_shell;
+          sh.front = void_shell_wanted ? shell(void_region) : 0;
         } else {
           RegionSlot cavity = region(false);
           sh.front = shell(cavity);
@@ -1313,7 +1319,7 @@ void Importer::WriteStore(Tag& body) {
       }
     }
   }
-  // Each edge's ring starts at a positive fin.
+  // Each edge's ring: a surviving edge's fins in their old order, otherwise starting at a positive fin.
   for (size_t ei : edge_order) {
     const IrEdge& e = edges_[ei];
     store::TagList ring;
@@ -1321,6 +1327,20 @@ void Importer::WriteStore(Tag& body) {
       if (fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
     for (int fid : e.fins)
       if (!fins_[fid].positive && fins_[fid].tag) ring.push_back(fins_[fid].tag);
+    if (auto old = old_.find(e.tag); old != old_.end())
+      if (const store::Edge* oe = std::get_if<store::Edge>(&old->second)) {
+        std::unordered_map<Tag, size_t> pos;
+        size_t i = 0;
+        for (Tag f = oe->first_fin; f && !pos.count(f) && i <= old_.size(); ++i) {
+          pos[f] = i;
+          auto of = old_.find(f);
+          const store::Fin* fr = of == old_.end() ? nullptr : std::get_if<store::Fin>(&of->second);
+          f = fr ? fr->other : 0;
+        }
+        std::stable_sort(ring.begin(), ring.end(), [&](Tag x, Tag y) {
+          return (pos.count(x) ? pos[x] : SIZE_MAX) < (pos.count(y) ? pos[y] : SIZE_MAX);
+        });
+      }
     if (ring.size() > 1) b.SetEdgeFins(e.tag, ring);
   }
 

@@ -7,7 +7,9 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Section.hxx>
 #include <BRepCheck_Analyzer.hxx>
+#include <BRepFeat_SplitShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepTools.hxx>
@@ -23,6 +25,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <gp_Pln.hxx>
 #pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
@@ -74,11 +77,11 @@ ShapeReport Describe(const TopoDS_Shape& s) {
   }
   GProp_GProps props;
   if (r.solids > 0) {
-    BRepGProp::VolumeProperties(s, props, 1e-9, true);
+    BRepGProp::VolumeProperties(s, props, true);
     r.volume = props.Mass();
   }
   GProp_GProps sprops;
-  BRepGProp::SurfaceProperties(s, sprops, 1e-9, true);
+  BRepGProp::SurfaceProperties(s, sprops, true);
   r.area = sprops.Mass();
   return r;
 }
@@ -163,6 +166,19 @@ Status RoundTripBody(store::Session& session, store::Tag body) {
   }
 }
 
+Status CopyBodyThroughOcct(store::Session& session, store::Tag body, store::Tag& copy) {
+  try {
+    ShapeMap map;
+    Status st = BodyToShape(session, body, map);
+    if (!st.ok()) return st;
+    FromShapeOptions o;
+    o.partition = session.PartitionOf(body);
+    return ShapeToBody(session, map.shape, o, copy);
+  } catch (const Standard_Failure& f) {
+    return Status::Error(PK_ERROR_internal_error, f.GetMessageString());
+  }
+}
+
 Status SubtractBox(store::Session& session, store::Tag body, const geom::Vec3& low, const geom::Vec3& high) {
   try {
     ShapeMap map;
@@ -178,6 +194,39 @@ Status SubtractBox(store::Session& session, store::Tag body, const geom::Vec3& l
     o.history = h.get();
     store::Tag out = 0;
     return ShapeToBody(session, cut.Shape(), o, out);
+  } catch (const Standard_Failure& f) {
+    return Status::Error(PK_ERROR_operation_failed, f.GetMessageString());
+  }
+}
+
+Status SplitFacesByPlane(store::Session& session, store::Tag body, const geom::Vec3& point, const geom::Vec3& normal,
+                         bool merge_faces) {
+  try {
+    ShapeMap map;
+    Status st = BodyToShape(session, body, map);
+    if (!st.ok()) return st;
+    BRepAlgoAPI_Section section(map.shape, gp_Pln(Pnt(point), Dir(normal)), false);
+    section.ComputePCurveOn1(true);
+    section.Approximation(true);
+    section.Build();
+    if (!section.IsDone()) return Status::Error(PK_ERROR_operation_failed, "the section failed");
+    BRepFeat_SplitShape split(map.shape);
+    for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      TopoDS_Shape face;
+      if (section.HasAncestorFaceOn1(ex.Current(), face)) split.Add(TopoDS::Edge(ex.Current()), TopoDS::Face(face));
+    }
+    split.Build();
+    if (!split.IsDone()) return Status::Error(PK_ERROR_operation_failed, "the split failed");
+    TopTools_ListOfShape arguments;
+    arguments.Append(map.shape);
+    BRepTools_History history(arguments, split);
+    FromShapeOptions o;
+    o.replace = body;
+    o.old_map = &map;
+    o.history = &history;
+    o.merge_faces = merge_faces;
+    store::Tag out = 0;
+    return ShapeToBody(session, split.Shape(), o, out);
   } catch (const Standard_Failure& f) {
     return Status::Error(PK_ERROR_operation_failed, f.GetMessageString());
   }
@@ -276,6 +325,83 @@ ParameterisationReport CheckStepParameterisation(const std::string& path) {
         if (!own.curve.IsNull())
           r.rebuild_error = std::max(r.rebuild_error, own.curve->Value(own.map.ToOcct(rec.curve_map.FromOcct(t))).Distance(p));
       }
+    }
+  } catch (const Standard_Failure& f) {
+    r.status = Status::Error(PK_ERROR_internal_error, f.GetMessageString());
+  }
+  return r;
+}
+
+GeometryTrip SurfaceThroughOcct(const geom::Surface& s, const geom::Interval& u, const geom::Interval& v) {
+  GeometryTrip r;
+  try {
+    const geom::OcctSurfaceCache& occ = geom::OcctSurface(s);
+    if (occ.surface.IsNull()) {
+      r.status = Status::Error(PK_ERROR_bad_geometry, "the record makes no OCCT surface");
+      return r;
+    }
+    RecordGeom back;
+    std::string why;
+    if (!SurfaceFromOcct(occ.surface, back, &why)) {
+      r.status = Status::Error(PK_ERROR_bad_geometry, why);
+      return r;
+    }
+    r.cls = back.cls;
+    for (int i = 0; i <= 4; ++i)
+      for (int j = 0; j <= 4; ++j) {
+        const double ru = u.low + u.Length() * i / 4, rv = v.low + v.Length() * j / 4;
+        double a = occ.u.ToOcct(ru), b = occ.v.ToOcct(rv);
+        if (occ.swapped) std::swap(a, b);
+        double bu, bv;
+        back.map.FromOcct(a, b, bu, bv);
+        geom::Vec3 p[1], q[1];
+        if (!s.Eval(ru, rv, 0, 0, p) || !back.surface->Eval(bu, bv, 0, 0, q)) {
+          r.point_error = 1e300;
+          continue;
+        }
+        r.point_error = std::max(r.point_error, geom::Distance(p[0], q[0]));
+        geom::Vec3 n1, n2;
+        if (s.Normal(ru, rv, n1) && back.surface->Normal(bu, bv, n2)) {
+          // Both natural normals taken to OCCT's: each record's times the sign of its parameter map.
+          int s1 = 1;
+          if ((occ.u.scale < 0) != (occ.v.scale < 0)) s1 = -s1;
+          if (occ.swapped) s1 = -s1;
+          r.normal_error = std::max(r.normal_error, Angle(Vec(n1) * s1, Vec(n2) * back.map.NormalSign()));
+        }
+      }
+  } catch (const Standard_Failure& f) {
+    r.status = Status::Error(PK_ERROR_internal_error, f.GetMessageString());
+  }
+  return r;
+}
+
+GeometryTrip CurveThroughOcct(const geom::Curve& c, const geom::Interval& t) {
+  GeometryTrip r;
+  try {
+    const geom::OcctCurveCache& occ = geom::OcctCurve(c);
+    if (occ.curve.IsNull()) {
+      r.status = Status::Error(PK_ERROR_bad_geometry, "the record makes no OCCT curve");
+      return r;
+    }
+    RecordGeom back;
+    std::string why;
+    const double a = occ.map.ToOcct(t.low), b = occ.map.ToOcct(t.high);
+    if (!CurveFromOcct(occ.curve, std::min(a, b), std::max(a, b), back, &why)) {
+      r.status = Status::Error(PK_ERROR_bad_geometry, why);
+      return r;
+    }
+    r.cls = back.cls;
+    for (int i = 0; i <= 8; ++i) {
+      const double rt = t.low + t.Length() * i / 8;
+      const double bt = back.curve_map.FromOcct(occ.map.ToOcct(rt));
+      geom::Vec3 p[2], q[2];
+      if (!c.Eval(rt, 1, p) || !back.curve->Eval(bt, 1, q)) {
+        r.point_error = 1e300;
+        continue;
+      }
+      r.point_error = std::max(r.point_error, geom::Distance(p[0], q[0]));
+      const double sign = (occ.map.scale < 0) != (back.curve_map.scale < 0) ? -1.0 : 1.0;
+      r.normal_error = std::max(r.normal_error, Angle(Vec(p[1]), Vec(q[1]) * sign));
     }
   } catch (const Standard_Failure& f) {
     r.status = Status::Error(PK_ERROR_internal_error, f.GetMessageString());

@@ -9,6 +9,8 @@
 
 #include "pk/api/pk_types.h"
 #include "pk/bridge/Status.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Surface.h"
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
 
@@ -33,9 +35,18 @@ ShapeReport ReportStepFile(const std::string& path, bool metres = true);
 // Takes a body to OCCT and back in place with a history in which nothing changes.
 Status RoundTripBody(store::Session& session, store::Tag body);
 
+// A new body made from the OCCT shape of a body, as an OCCT result with no history is made.
+Status CopyBodyThroughOcct(store::Session& session, store::Tag body, store::Tag& copy);
+
 // Removes an axis-aligned box from a solid body with OCCT's boolean and rebuilds the body in place
 // from the result and the boolean's history.
 Status SubtractBox(store::Session& session, store::Tag body, const geom::Vec3& low, const geom::Vec3& high);
+
+// Splits every face of a body that a plane crosses along the section (OCCT's section and split-shape
+// algorithms; the body stays one solid) and rebuilds the body in place from the result and its history,
+// merging faces of one surface that meet again when merge_faces is set.
+Status SplitFacesByPlane(store::Session& session, store::Tag body, const geom::Vec3& point,
+                         const geom::Vec3& normal, bool merge_faces);
 
 // How closely the records made from the geometry of a STEP file reproduce it. For every face: the
 // record's point and oriented normal at parameters mapped from OCCT's, against OCCT's surface, at a grid
@@ -52,5 +63,17 @@ struct ParameterisationReport {
   double curve_error = 0.0;   // record curve against OCCT's curve, at mapped parameters
 };
 ParameterisationReport CheckStepParameterisation(const std::string& path);
+
+// A record through OCCT and back: the OCCT surface or curve the record makes, converted to a record
+// again, compared with the original at a grid of parameters (records carry no sense through OCCT: the
+// normals compared are the natural ones).
+struct GeometryTrip {
+  Status status;
+  PK_CLASS_t cls = PK_CLASS_null;  // the class of the record made back
+  double point_error = 0.0;        // distance between the two records' points
+  double normal_error = 0.0;       // angle between their natural normals (surfaces) or tangents (curves)
+};
+GeometryTrip SurfaceThroughOcct(const geom::Surface& s, const geom::Interval& u, const geom::Interval& v);
+GeometryTrip CurveThroughOcct(const geom::Curve& c, const geom::Interval& t);
 
 }  // namespace kivu::pk::bridge

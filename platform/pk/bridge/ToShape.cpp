@@ -12,7 +12,9 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 
 // OCCT's collection headers derive from std::iterator, which C++17 deprecates.
 #pragma GCC diagnostic push
@@ -25,12 +27,15 @@
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <GeomProjLib.hxx>
 #include <Geom_Plane.hxx>
 #include <Precision.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
@@ -68,7 +73,36 @@ struct OccSurface {
   double lo[2] = {0.0, 0.0}, hi[2] = {0.0, 0.0};
   bool plane = false;
   int normal_sign = 1;  // record natural normal against OCCT's
+  // Points where the surface collapses (sphere poles, cone apex): coordinate `fixed` of the parameter
+  // plane has `value` there, whatever the other coordinate.
+  struct Pole {
+    gp_Pnt p;
+    int fixed = 1;
+    double value = 0.0;
+  };
+  std::vector<Pole> poles;
+  const Pole* PoleAt(const gp_Pnt& q) const {
+    for (const Pole& pl : poles)
+      if (pl.p.Distance(q) < 1e-7) return &pl;
+    return nullptr;
+  }
 };
+
+// The step across a pole, from `along_in` where a boundary arrives to `along_out` where it leaves, moved
+// by whole periods so that the face stays on the left: along the pole line with increasing parameter
+// when the face lies above a pole of the v coordinate, decreasing when below (the other way round for
+// a pole of the u coordinate).
+double AcrossPole(const OccSurface::Pole& pl, double along_in, double along_out, bool face_above, double period) {
+  const double sign = (pl.fixed == 1 ? 1.0 : -1.0) * (face_above ? 1.0 : -1.0);
+  double step = along_out - along_in;
+  if (period > 0) {
+    step = sign * step;
+    step -= period * std::floor(step / period);
+    if (step >= period - 1e-12) step -= period;
+    step = sign * step;
+  }
+  return step;
+}
 
 // One OCCT edge of a store edge: a piece of its curve between two OCCT vertices, along the store edge.
 struct Piece {
@@ -89,6 +123,7 @@ struct Trace {
   std::vector<int> fin;       // which fin (index in the loop's use order) each sample lies on
   std::vector<double> t;      // record parameter of each sample on that fin's curve
   std::vector<bool> at_vertex;
+  std::vector<bool> pole;
 };
 
 double Wrap(double x, double lo, double period) {
@@ -143,6 +178,8 @@ class Exporter {
   const store::Session& s_;
   BRep_Builder bb_;
   std::unordered_map<Tag, OccSurface> surfaces_;
+  std::unordered_set<Tag> surface_users_;               // surfaces given to a face already
+  std::vector<std::unique_ptr<OccSurface>> copies_;     // copies for further faces on closed surfaces
   std::unordered_map<Tag, TopoDS_Vertex> vertices_;
   std::unordered_map<Tag, std::vector<Piece>> pieces_;
   // Extra vertices wanted on edges: the points where seams end inside them.
@@ -178,6 +215,19 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   int sign = (c.u.scale < 0) == (c.v.scale < 0) ? 1 : -1;
   if (c.swapped) sign = -sign;
   os.normal_sign = sign;
+  for (int fixed = 0; fixed < 2; ++fixed) {
+    const int d = 1 - fixed;
+    if (!os.closed[d]) continue;
+    for (double value : {os.lo[fixed], os.hi[fixed]}) {
+      if (Precision::IsInfinite(value)) continue;
+      auto at = [&](double a) { return fixed == 1 ? os.surf->Value(a, value) : os.surf->Value(value, a); };
+      const gp_Pnt p0 = at(os.lo[d]);
+      if (p0.Distance(at(os.lo[d] + os.period[d] / 3)) < 1e-9 && p0.Distance(at(os.lo[d] + 2 * os.period[d] / 3)) < 1e-9)
+        os.poles.push_back({p0, fixed, value});
+    }
+  }
+  if (auto cone = Handle(Geom_ConicalSurface)::DownCast(os.surf))
+    os.poles.push_back({cone->Apex(), 1, -cone->RefRadius() / std::sin(cone->SemiAngle())});
   auto [it, ok] = surfaces_.emplace(surf, std::move(os));
   (void)ok;
   out = &it->second;
@@ -189,39 +239,92 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
 bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
   const OccSurface& os = *fp.surf;
   Trace& tr = lp.trace;
-  bool have = false;
-  gp_Pnt2d prev;
+  std::vector<geom::CurveUse> uses(lp.fins.size());
+  std::vector<bool> flips(lp.fins.size());
   for (size_t k = 0; k < lp.fins.size(); ++k) {
     const store::Fin* fin = s_.Get<store::Fin>(lp.fins[k].fin);
-    if (!fin) return false;
-    geom::CurveUse use;
-    if (!geom::FinCurveUse(s_, *fin, use)) return false;
-    const bool flip = lp.fins[k].along != (fin->positive);  // the face's own sense runs the fin backwards
+    if (!fin || !geom::FinCurveUse(s_, *fin, uses[k])) return false;
+    flips[k] = lp.fins[k].along != fin->positive;  // the face's own sense runs the fin backwards
+  }
+  // Start at a fin that does not start at a pole, where the parameter plane's position is defined.
+  if (!os.poles.empty())
+    for (size_t k = 0; k < lp.fins.size(); ++k) {
+      const geom::CurveUse& u = uses[k];
+      const bool from_low = u.along != flips[k];
+      Vec3 q[1];
+      if (!u.geom->Eval(from_low ? u.interval.low : u.interval.high, 0, q) || os.PoleAt(Pnt(q[0]))) continue;
+      std::rotate(lp.fins.begin(), lp.fins.begin() + static_cast<long>(k), lp.fins.end());
+      std::rotate(uses.begin(), uses.begin() + static_cast<long>(k), uses.end());
+      std::vector<bool> f2(flips.begin() + static_cast<long>(k), flips.end());
+      f2.insert(f2.end(), flips.begin(), flips.begin() + static_cast<long>(k));
+      flips = f2;
+      break;
+    }
+  bool have = false;
+  gp_Pnt2d prev;
+  const OccSurface::Pole* prev_pole = nullptr;
+  for (size_t k = 0; k < lp.fins.size(); ++k) {
+    const geom::CurveUse& use = uses[k];
     const int n = use.geom->Kind() == geom::CurveKind::Line ? 4 : 24;
-    for (int i = 0; i <= n; ++i) {
-      const int j = flip ? n - i : i;
-      const double t = use.along ? use.interval.low + use.interval.Length() * j / n
-                                 : use.interval.high - use.interval.Length() * j / n;
+    // Parameters in running order, with a sample exactly where the fin passes through a pole (its edge
+    // is split there: OCCT needs a degenerate edge between the halves).
+    std::vector<double> ts;
+    const bool up = use.along != flips[k];
+    for (int i = 0; i <= n; ++i)
+      ts.push_back(up ? use.interval.low + use.interval.Length() * i / n : use.interval.high - use.interval.Length() * i / n);
+    for (const OccSurface::Pole& pl : os.poles) {
+      double tp = 0;
+      Vec3 q[1];
+      const double eps = 1e-9 * std::max(1.0, use.interval.Length());
+      if (!use.geom->Parameterise(V3(pl.p), tp)) continue;
+      const geom::ParamInfo pi = use.geom->Param();
+      if (pi.periodic && pi.range.Length() > 0)
+        tp = use.interval.low + Wrap(tp - use.interval.low, 0.0, pi.range.Length());
+      if (tp <= use.interval.low + eps || tp >= use.interval.high - eps ||
+          !use.geom->Eval(tp, 0, q) || Pnt(q[0]).Distance(pl.p) > 1e-7)
+        continue;
+      ts.push_back(tp);
+      auto& sp = splits_[lp.fins[k].edge];
+      if (std::none_of(sp.begin(), sp.end(), [&](const gp_Pnt& x) { return x.Distance(pl.p) < 1e-9; })) sp.push_back(pl.p);
+    }
+    std::sort(ts.begin(), ts.end());
+    if (!up) std::reverse(ts.begin(), ts.end());
+    for (size_t i = 0; i < ts.size(); ++i) {
+      const double t = ts[i];
       Vec3 q[1];
       if (!use.geom->Eval(t, 0, q)) return false;
       const gp_Pnt p = Pnt(q[0]);
-      gp_Pnt2d uv = have ? os.analysis->NextValueOfUV(prev, p, 1e-7) : os.analysis->ValueOfUV(p, 1e-7);
-      if (have)
-        for (int d = 0; d < 2; ++d)
-          if (os.closed[d]) {
-            double c = d == 0 ? uv.X() : uv.Y();
-            const double pv = d == 0 ? prev.X() : prev.Y();
-            c += os.period[d] * std::round((pv - c) / os.period[d]);
-            if (d == 0) uv.SetX(c);
-            else uv.SetY(c);
-          }
+      const OccSurface::Pole* pole = os.PoleAt(p);
+      gp_Pnt2d uv;
+      if (pole && have) {
+        // At a pole only the fixed coordinate is defined: the other stays where the boundary arrived.
+        uv = prev;
+        uv.SetCoord(pole->fixed + 1, pole->value);
+      } else {
+        uv = have ? os.analysis->NextValueOfUV(prev, p, 1e-7) : os.analysis->ValueOfUV(p, 1e-7);
+        if (have)
+          for (int d = 0; d < 2; ++d)
+            if (os.closed[d]) {
+              double c = uv.Coord(d + 1);
+              const double pv = prev.Coord(d + 1);
+              if (prev_pole && d == 1 - prev_pole->fixed) {
+                const bool above = uv.Coord(prev_pole->fixed + 1) > prev_pole->value;
+                c = pv + AcrossPole(*prev_pole, pv, c, above, os.period[d]);
+              } else {
+                c += os.period[d] * std::round((pv - c) / os.period[d]);
+              }
+              uv.SetCoord(d + 1, c);
+            }
+      }
       prev = uv;
+      prev_pole = pole;
       have = true;
       tr.uv.push_back(uv);
       tr.xyz.push_back(p);
       tr.fin.push_back(static_cast<int>(k));
       tr.t.push_back(t);
-      tr.at_vertex.push_back(i == 0 || i == n);
+      tr.at_vertex.push_back(i == 0 || i + 1 == ts.size() || pole);
+      tr.pole.push_back(pole != nullptr);
     }
   }
   if (tr.uv.size() < 2) return false;
@@ -266,6 +369,16 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   OccSurface* os = nullptr;
   Status st = PrepareSurface(f->surface, os);
   if (!st.ok()) return st;
+  // OCCT keeps an edge's p-curves per surface: faces sharing a closed surface could need different
+  // p-curves for one edge (a period apart), so each further face on it gets its own copy.
+  if ((os->closed[0] || os->closed[1]) && !surface_users_.insert(f->surface).second) {
+    OccSurface copy = *os;
+    copy.surf = Handle(Geom_Surface)::DownCast(os->surf->Copy());
+    copy.analysis = new ShapeAnalysis_Surface(copy.surf);
+    copies_.push_back(std::make_unique<OccSurface>(copy));
+    os = copies_.back().get();
+    map_->geometry[os->surf.get()] = ShapeMap::GeomUse{f->surface, Handle(Standard_Transient)(os->surf), os->normal_sign};
+  }
   fp.surf = os;
   const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(f->surface);
   const int sense = se->geom->IsPositive() ? 1 : -1;
@@ -358,7 +471,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
   for (const LoopPlan& lp : fp.loops) {
     if (lp.winding[d] == 0) continue;
     for (size_t i = 0; i < lp.trace.uv.size(); ++i)
-      if (lp.trace.at_vertex[i]) {
+      if (lp.trace.at_vertex[i] && !lp.trace.pole[i]) {
         const store::Edge* e = s_.Get<store::Edge>(lp.fins[lp.trace.fin[i]].edge);
         if (e && e->start) cands.push_back(along(lp.trace.uv[i]));
       }
@@ -369,6 +482,28 @@ void Exporter::RequestSeam(FacePlan& fp) {
     }
   }
   if (per && cands.empty()) cands.push_back(os.lo[d]);
+  // Where the winding loops leave the seam free (ring edges), the middle of the widest gap between
+  // the other loops keeps the seam out of them.
+  if (per) {
+    std::vector<std::pair<double, double>> spans;
+    for (const LoopPlan& lp : fp.loops)
+      if (lp.winding[d] == 0) {
+        const double lo = Wrap(lp.box_lo[d], os.lo[d], P);
+        spans.push_back({lo, lo + (lp.box_hi[d] - lp.box_lo[d])});
+      }
+    std::sort(spans.begin(), spans.end());
+    double best_gap = 0, where = os.lo[d];
+    for (size_t i = 0; i < spans.size(); ++i) {
+      double reach = spans[i].second;
+      for (size_t j = 0; j <= i; ++j) reach = std::max(reach, spans[j].second);
+      const double next = i + 1 < spans.size() ? spans[i + 1].first : spans.front().first + P;
+      if (next - reach > best_gap) {
+        best_gap = next - reach;
+        where = reach + (next - reach) / 2;
+      }
+    }
+    if (!spans.empty()) cands.push_back(where);
+  }
   double best = cands.front();
   int best_cost = 1 << 30;
   for (double a : cands) {
@@ -406,7 +541,7 @@ void Exporter::RequestSeam(FacePlan& fp) {
     const Trace& tr = lp.trace;
     const size_t n = tr.uv.size();
     for (size_t i = 0; i < n && !lp.seam_point; ++i)
-      if (tr.at_vertex[i] && same(along(tr.uv[i]), fp.seam)) {
+      if (tr.at_vertex[i] && !tr.pole[i] && same(along(tr.uv[i]), fp.seam)) {
         const store::Edge* e = s_.Get<store::Edge>(lp.fins[tr.fin[i]].edge);
         if (e && e->start) lp.seam_point = tr.xyz[i];
       }
@@ -445,6 +580,39 @@ void Exporter::RequestSeam(FacePlan& fp) {
   }
 }
 
+// Curves OCCT holds exactly: lines, conics, B-curves and trimmed curves of them.
+bool ExactInOcct(const geom::Curve& c) {
+  switch (c.Kind()) {
+    case geom::CurveKind::Line:
+    case geom::CurveKind::Circle:
+    case geom::CurveKind::Ellipse:
+    case geom::CurveKind::BCurve: return true;
+    case geom::CurveKind::Trimmed: {
+      const auto& basis = static_cast<const geom::TrimmedCurve&>(c).Data().basis_curve;
+      return basis && ExactInOcct(*basis);
+    }
+    default: return false;
+  }
+}
+
+// A B-spline through points of a curve use, at the curve's own parameters.
+Handle(Geom_Curve) Interpolate(const geom::CurveUse& use) {
+  const int n = 40;
+  Handle(TColgp_HArray1OfPnt) pts = new TColgp_HArray1OfPnt(1, n + 1);
+  Handle(TColStd_HArray1OfReal) ts = new TColStd_HArray1OfReal(1, n + 1);
+  for (int i = 0; i <= n; ++i) {
+    const double t = use.interval.low + use.interval.Length() * i / n;
+    Vec3 q[1];
+    if (!use.geom->Eval(t, 0, q)) return nullptr;
+    pts->SetValue(i + 1, Pnt(q[0]));
+    ts->SetValue(i + 1, t);
+  }
+  GeomAPI_Interpolate fit(pts, ts, false, 1e-9);
+  fit.Perform();
+  if (!fit.IsDone()) return nullptr;
+  return Handle(Geom_Curve)(fit.Curve());
+}
+
 TopoDS_Vertex Exporter::VertexAt(const gp_Pnt& p, double tol) {
   TopoDS_Vertex v;
   bb_.MakeVertex(v, p, tol);
@@ -480,26 +648,28 @@ Status Exporter::BuildEdges() {
     if (e->curve) {
       const store::CurveEnt* ce = s_.Get<store::CurveEnt>(e->curve);
       if (!ce || !ce->geom) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
-      const geom::OcctCurveCache& cc = geom::OcctCurve(*ce->geom);
-      if (cc.curve.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "an edge's curve cannot be given to OCCT");
       if (!geom::EdgeCurveUse(s_, *e, use))
         return Status::Error(PK_ERROR_bad_geometry, "the part of its curve an edge uses cannot be found");
-      curve = cc.curve;
-      cmap = cc.map;
-      map_->geometry[cc.curve.get()] = ShapeMap::GeomUse{e->curve, Handle(Standard_Transient)(cc.curve), 1};
-    } else {
-      // A tolerant edge: the curve of its first fin that has one.
-      for (Tag f : store::EdgeFins(s_, et)) {
-        const store::Fin* fr = s_.Get<store::Fin>(f);
-        if (!fr || !fr->curve) continue;
-        const store::CurveEnt* ce = s_.Get<store::CurveEnt>(fr->curve);
-        if (!ce || !ce->geom) continue;
+      if (ExactInOcct(*ce->geom)) {
         const geom::OcctCurveCache& cc = geom::OcctCurve(*ce->geom);
-        if (cc.curve.IsNull() || !geom::FinCurveUse(s_, *fr, use)) continue;
-        if (!fr->positive) use.along = !use.along;
+        if (cc.curve.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "an edge's curve cannot be given to OCCT");
         curve = cc.curve;
         cmap = cc.map;
-        break;
+      } else {
+        // Intersection and SP-curves: a curve through the part the edge uses, at the record's parameters.
+        curve = Interpolate(use);
+        if (curve.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "an edge's curve cannot be given to OCCT");
+      }
+      map_->geometry[curve.get()] = ShapeMap::GeomUse{e->curve, Handle(Standard_Transient)(curve), 1};
+    } else {
+      // A tolerant edge: a curve through points of its first fin's own curve (an SP-curve, normally),
+      // at that curve's parameters; its p-curves are then projected like any other edge's.
+      for (Tag f : store::EdgeFins(s_, et)) {
+        const store::Fin* fr = s_.Get<store::Fin>(f);
+        if (!fr || !fr->curve || !geom::FinCurveUse(s_, *fr, use)) continue;
+        if (!fr->positive) use.along = !use.along;
+        curve = Interpolate(use);
+        if (!curve.IsNull()) break;
       }
       if (curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
     }
@@ -647,6 +817,30 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
       gp_Pnt2d s, e;
       if (!os.plane) {
         if (!AddPCurve(uses[i].edge, face, os, cur, s, e)) return false;
+        // Leaving a pole: a degenerate edge along the pole line from where the boundary arrived.
+        const OccSurface::Pole* pl = i > 0 ? os.PoleAt(uses[i].start) : nullptr;
+        if (pl) {
+          const int d = 1 - pl->fixed;
+          const bool above = e.Coord(pl->fixed + 1) > pl->value;
+          const double step = AcrossPole(*pl, cur.Coord(d + 1), s.Coord(d + 1), above, os.period[d]);
+          gp_Pnt2d want = cur;
+          want.SetCoord(d + 1, cur.Coord(d + 1) + step);
+          if (!AddPCurve(uses[i].edge, face, os, want, s, e)) return false;
+          if (std::fabs(step) > 1e-12) {
+            const TopoDS_Vertex v = TopExp::LastVertex(uses[i - 1].edge, true);
+            TopoDS_Edge de;
+            bb_.MakeEdge(de);
+            bb_.Degenerated(de, true);
+            gp_Pnt2d o = cur;
+            o.SetCoord(pl->fixed + 1, pl->value);
+            gp_Dir2d dir(d == 0 ? (step > 0 ? 1 : -1) : 0, d == 0 ? 0 : (step > 0 ? 1 : -1));
+            bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
+            bb_.Add(de, v.Oriented(TopAbs_FORWARD));
+            bb_.Add(de, v.Oriented(TopAbs_REVERSED));
+            bb_.Range(de, 0.0, std::fabs(step));
+            wire.push_back(de);
+          }
+        }
         cur = e;
       }
       wire.push_back(uses[i].edge);

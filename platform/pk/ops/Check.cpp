@@ -224,6 +224,48 @@ void CheckTopGeo(const Scope& sc, Faults& out) {
       out.Add(f.state, f.entity_1, f.entity_2, Vec3{f.point[0], f.point[1], f.point[2]});
 }
 
+// Loops of a face that touch each other or themselves: a vertex of the face lying on one of the face's
+// edges away from that edge's own vertices. The face's boundary then does not part it cleanly from
+// the rest of its surface (and faceting cannot follow it).
+void CheckLoopContacts(const store::Session& s, const Scope& sc, Faults& out) {
+  for (Tag face : sc.faces) {
+    const store::Face* f = s.Get<store::Face>(face);
+    if (!f) continue;
+    std::set<Tag> edges, vertices;
+    for (Tag l : f->loops)
+      for (Tag fin : store::LoopFins(s, l))
+        if (const store::Fin* fr = s.Get<store::Fin>(fin)) {
+          if (fr->vertex) vertices.insert(fr->vertex);
+          if (const store::Edge* e = fr->edge ? s.Get<store::Edge>(fr->edge) : nullptr) {
+            edges.insert(fr->edge);
+            if (e->start) vertices.insert(e->start);
+            if (e->end) vertices.insert(e->end);
+          }
+        }
+    if (edges.size() < 2) continue;
+    for (Tag v : vertices) {
+      Vec3 p;
+      if (!VertexPosition(s, v, p)) continue;
+      const store::Vertex* vr = s.Get<store::Vertex>(v);
+      for (Tag e : edges) {
+        const store::Edge* er = s.Get<store::Edge>(e);
+        if (!er->curve || er->start == v || er->end == v) continue;
+        double box[6];
+        const double tol = std::max({10.0 * ops::Precision(), er->tolerance, vr->tolerance});
+        if (TopolBox(s, e, box) && (p.x < box[0] - tol || p.y < box[1] - tol || p.z < box[2] - tol ||
+                                    p.x > box[3] + tol || p.y > box[4] + tol || p.z > box[5] + tol))
+          continue;
+        NearestResult r;
+        if (NearestOnTopol(s, e, p, r) && r.entity == e && r.distance <= tol) {
+          out.Add(PK_FACE_state_bad_loops_c, face, e, p);
+          break;
+        }
+      }
+      if (out.Full()) return;
+    }
+  }
+}
+
 // OCCT's statuses of shape analysis, as fault states of the store entities they concern.
 void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Faults& out) {
   bridge::ShapeMap m;
@@ -310,15 +352,22 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
     if (a.fa_fa && sc.whole && !out.Full()) {
-      BRepAlgoAPI_Check check(m.shape, Standard_False, Standard_True);
+      BRepAlgoAPI_Check check;
+      check.SetData(m.shape, Standard_False, Standard_True);
+      check.SetRunParallel(Standard_True);
+      check.Perform();
+      // Pairs of faces that cross, in tag order whatever order the parallel test found them in.
+      std::vector<std::pair<Tag, Tag>> pairs;
       for (const BOPAlgo_CheckResult& r : check.Result()) {
         if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
         std::vector<Tag> faces;
         for (const TopoDS_Shape& f : r.GetFaultyShapes1())
           if (f.ShapeType() == TopAbs_FACE) faces.push_back(m.TagOf(f));
         if (faces.size() >= 2 && faces[0] && faces[1] && faces[0] != faces[1])
-          out.Add(PK_FACE_state_bad_face_face_c, faces[0], faces[1]);
+          pairs.emplace_back(std::min(faces[0], faces[1]), std::max(faces[0], faces[1]));
       }
+      std::sort(pairs.begin(), pairs.end());
+      for (const auto& [f1, f2] : pairs) out.Add(PK_FACE_state_bad_face_face_c, f1, f2);
     }
   } catch (const Standard_Failure&) {
     out.Add(PK_TOPOL_state_check_fail_c, sc.body);
@@ -339,6 +388,7 @@ PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_che
   if (a.geom) CheckGeometry(s, sc, a, out);
   if (a.size_box && !out.Full()) CheckSizeBox(s, sc, out);
   if (a.top_geo && !out.Full()) CheckTopGeo(sc, out);
+  if (a.loops && !out.Full()) CheckLoopContacts(s, sc, out);
   if ((a.loops || a.fa_x || a.sh || a.fa_fa) && !out.Full()) CheckShapes(s, sc, a, out);
   HandOut(out.list(), n_faults, faults);
   return PK_ERROR_no_errors;

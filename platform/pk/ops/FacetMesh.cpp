@@ -12,6 +12,8 @@
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
+#include <BRepTools.hxx>
+#include <GeomAbs_SurfaceType.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <IMeshTools_Parameters.hxx>
@@ -89,6 +91,35 @@ bool SurfaceNormal(BRepAdaptor_Surface& ad, const TopoDS_Face& f, const gp_Pnt2d
   return true;
 }
 
+// The largest distance of a facet's centre from the surface point at the mean of its corners'
+// parameters, over the faces of a meshed shape that are not planar.
+double WorstDeviation(const TopoDS_Shape& shape) {
+  double worst = 0.0;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    const TopoDS_Face face = TopoDS::Face(ex.Current());
+    BRepAdaptor_Surface ad(face, Standard_False);
+    if (ad.GetType() == GeomAbs_Plane) continue;
+    TopLoc_Location loc;
+    const opencascade::handle<Poly_Triangulation> tri = BRep_Tool::Triangulation(face, loc);
+    if (tri.IsNull() || !tri->HasUVNodes()) continue;
+    const gp_Trsf trsf = loc.Transformation();
+    for (int t = 1; t <= tri->NbTriangles(); ++t) {
+      int n[3];
+      tri->Triangle(t).Get(n[0], n[1], n[2]);
+      gp_XYZ c(0, 0, 0);
+      gp_XY uv(0, 0);
+      for (int k = 0; k < 3; ++k) {
+        c += tri->Node(n[k]).Transformed(trsf).XYZ();
+        uv += tri->UVNode(n[k]).XY();
+      }
+      c /= 3.0;
+      uv /= 3.0;
+      worst = std::max(worst, gp_Pnt(c).Distance(ad.Value(uv.X(), uv.Y())));
+    }
+  }
+  return worst;
+}
+
 }  // namespace
 
 PK_ERROR_code_t CheckMeshControls(const char* fn, const PK_TOPOL_facet_mesh_2_o_t& c, int arg) {
@@ -154,8 +185,20 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
     try {
-      BRepMesh_IncrementalMesh mesher(bs.map.shape, p);
-      if (!mesher.IsDone()) return Fail(fn, PK_ERROR_operation_failed, it.body, "the body could not be faceted");
+      // The mesher aims at its deflection; where a facet still strays further from its surface than
+      // the tolerance asked, the body is faceted again, finer, a few times at most.
+      for (int round = 0; round < 4; ++round) {
+        BRepMesh_IncrementalMesh mesher(bs.map.shape, p);
+        if (!mesher.IsDone()) return Fail(fn, PK_ERROR_operation_failed, it.body, "the body could not be faceted");
+        if (!control.is_surface_plane_tol || round == 3) break;
+        const double worst = WorstDeviation(bs.map.shape);
+        if (worst <= control.surface_plane_tol) break;
+        BRepTools::Clean(bs.map.shape);
+        // Facets at the face's boundary follow its edges' chords: both get finer.
+        const double f = 0.8 * control.surface_plane_tol / worst;
+        p.DeflectionInterior *= f;
+        p.Deflection = std::min(p.Deflection, p.DeflectionInterior);
+      }
     } catch (const Standard_Failure& f) {
       return Fail(fn, PK_ERROR_operation_failed, it.body, f.GetMessageString());
     }

@@ -47,7 +47,23 @@ Builder::SolidParts Builder::SolidBody() {
   p.void_region = Region(p.body, false);
   p.solid_region = Region(p.body, true);
   p.shell = Shell(p.solid_region);
+  solid_void_[p.body] = {p.void_region, 0};
   return p;
+}
+
+Tag Builder::VoidShellFor(Tag body, Tag back) {
+  auto it = solid_void_.find(body);
+  if (it == solid_void_.end() || back == 0) return 0;
+  const store::Shell* sh = s_.Get<store::Shell>(back);
+  const store::Region* solid = sh ? s_.Get<store::Region>(sh->region) : nullptr;
+  const store::Region* vr = s_.Get<store::Region>(it->second.region);
+  if (!solid || !solid->solid || !vr || vr->body != body) return 0;
+  SolidVoid& v = it->second;
+  if (v.shell != 0) return s_.Get<store::Shell>(v.shell) ? v.shell : 0;
+  // The caller's own void shell stays the caller's business.
+  if (!vr->shells.empty()) return 0;
+  v.shell = Shell(v.region);
+  return v.shell;
 }
 
 Builder::SheetParts Builder::SheetBody() {
@@ -123,6 +139,7 @@ Tag Builder::Face(Tag body, Tag back_shell, Tag front_shell, Tag surface, bool p
   if (front_shell && Need<store::Shell>(front_shell, "shell").body != body)
     throw BuildError("front shell of another body");
   if (surface && !s_.Get<SurfaceEnt>(surface)) throw BuildError("not a surface");
+  if (front_shell == 0) front_shell = VoidShellFor(body, back_shell);
   store::Face f;
   f.tag = Take(tag);
   f.body = body;

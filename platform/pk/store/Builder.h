@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "pk/store/Store.h"
 
@@ -36,6 +37,9 @@ class Builder {
   Tag Body(BodyType type, Tag tag = 0);
   // A solid body with its infinite void region, one solid region and that region's shell:
   // faces made with Face(body, shell, 0, ...) then have solid at their back and void in front.
+  // The void region gets its shell (the front shell of those faces, as every solid has) when the
+  // first such face is made through this builder; a caller that makes the void region's shell itself
+  // before that keeps it and names it as front shell.
   struct SolidParts { Tag body = 0, void_region = 0, solid_region = 0, shell = 0; };
   SolidParts SolidBody();
   // A sheet body: one void region whose shell holds every face on both sides.
@@ -48,7 +52,9 @@ class Builder {
   Tag Region(Tag body, bool solid, Tag tag = 0);   // appended to the body's region chain
   Tag Shell(Tag region, Tag tag = 0);              // appended to the region's shell chain
   // A face; appended to the body's faces, to back_shell's back faces and to front_shell's front
-  // faces (either shell may be 0; for a sheet pass the same shell twice).
+  // faces (either shell may be 0; for a sheet pass the same shell twice). For a body made by this
+  // builder's SolidBody, a face with a back shell in a solid region and front_shell 0 goes into the
+  // void region's shell (made on first use).
   Tag Face(Tag body, Tag back_shell, Tag front_shell, Tag surface, bool positive, Tag tag = 0);
   Tag Loop(Tag face, Tag tag = 0);                 // appended to the face's loops
   Tag Vertex(Tag body, Tag point, Tag tag = 0);    // appended to the body's vertex chain
@@ -92,8 +98,15 @@ class Builder {
   template <class T>
   T& Need(Tag t, const char* what);
 
+  // Front shell of a face with back shell `back` of a SolidBody body (0 when none applies).
+  Tag VoidShellFor(Tag body, Tag back);
+
   Session& s_;
   Tag partition_ = 0;
+  // Bodies made by SolidBody: their void region and the void shell made for their faces (0 until
+  // the first face).
+  struct SolidVoid { Tag region = 0, shell = 0; };
+  std::unordered_map<Tag, SolidVoid> solid_void_;
 };
 
 }  // namespace kivu::pk::store

@@ -154,8 +154,38 @@ XtNode MakeNode(const LayoutPtr& layout, int index, int varLength) {
 
 const XtNode* XtGraph::Find(int index) const {
   if (index <= 0) return nullptr;
+  const size_t i = static_cast<size_t>(index);
+  if (i < dense.size()) return dense[i] ? &nodes[static_cast<size_t>(dense[i] - 1)] : nullptr;
+  if (position.empty()) return nullptr;
   auto it = position.find(index);
   return it == position.end() ? nullptr : &nodes[static_cast<size_t>(it->second)];
+}
+
+bool XtGraph::AddPosition(int index, int pos) {
+  const size_t i = static_cast<size_t>(index);
+  if (i >= dense.size()) {
+    // Files number their nodes from 1 with few gaps; a far index (hostile or sparse) goes to the map
+    // so that the table stays within a few times the node count.
+    const size_t limit = 4 * (static_cast<size_t>(pos) + 1) + 1024;
+    if (index > 0 && i < limit) {
+      dense.resize(std::max({dense.size() * 2, i + 1, size_t{1024}}), 0);
+      // Entries of the map that the table now covers move into it.
+      for (auto it = position.begin(); it != position.end();) {
+        if (it->first > 0 && static_cast<size_t>(it->first) < dense.size()) {
+          dense[static_cast<size_t>(it->first)] = it->second + 1;
+          it = position.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  if (i < dense.size()) {
+    if (dense[i] != 0) return false;
+    dense[i] = pos + 1;
+    return true;
+  }
+  return position.emplace(index, pos).second;
 }
 
 const XtNode* XtGraph::Follow(const XtNode& node, std::string_view field, int k) const {
@@ -166,9 +196,9 @@ const XtNode* XtGraph::Follow(const XtNode& node, std::string_view field, int k)
 
 bool XtGraph::Reindex() {
   position.clear();
-  position.reserve(nodes.size());
+  dense.clear();
   for (size_t i = 0; i < nodes.size(); ++i)
-    if (!position.emplace(nodes[i].index, static_cast<int>(i)).second) return false;
+    if (!AddPosition(nodes[i].index, static_cast<int>(i))) return false;
   return true;
 }
 

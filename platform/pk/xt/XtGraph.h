@@ -100,11 +100,16 @@ struct XtGraph {
   XtFileInfo info;
   std::vector<XtNode> nodes;              // file order
   std::map<int, LayoutPtr> layouts;       // the layout of every node type of this file
-  std::unordered_map<int, int> position;  // node index -> position in `nodes`
+  // Node index -> position in `nodes`: indices up to a few times the node count sit in `dense`
+  // (position + 1, 0 = no node), the rest in `position`. Fill both through AddPosition or Reindex.
+  std::vector<int> dense;
+  std::unordered_map<int, int> position;
   int unresolvedPointers = 0;             // pointers naming no node (treated as none)
   std::vector<std::string> warnings;
 
   const XtNode* Find(int index) const;
+  // Records that the node of `index` sits at `pos`; false when the index is taken already.
+  bool AddPosition(int index, int pos);
   const XtNode* Root() const { return Find(1); }
   // The node a pointer field of `node` names, or null (zero or unresolved pointer).
   const XtNode* Follow(const XtNode& node, std::string_view field, int k = 0) const;

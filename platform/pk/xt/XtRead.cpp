@@ -491,7 +491,7 @@ class Decoder {
       }
       const int index = src_.Index();
       if (index <= 0) Corrupt("a " + layout->name + " node with index 0 at offset " + std::to_string(at));
-      if (!g_.position.emplace(index, static_cast<int>(g_.nodes.size())).second)
+      if (!g_.AddPosition(index, static_cast<int>(g_.nodes.size())))
         Corrupt("two nodes with index " + std::to_string(index) + " (the second at offset " + std::to_string(at) + ")");
       XtNode node;
       node.type = type;

@@ -4,6 +4,7 @@
 // pieces fit together and converts the geometry; only then are tags reserved in the file's node order
 // and the entities built, so a bad file leaves the store as it was.
 #include <algorithm>
+#include <climits>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -668,7 +669,9 @@ constexpr size_t kMaxFinsPerEdge = 256;
 
 class Receiver {
  public:
-  Receiver(const XtGraph& g, store::Session& s, Tag partition) : g_(g), s_(s), partition_(partition), geo_(g) {}
+  Receiver(const XtGraph& g, store::Session& s, Tag partition)
+      : g_(g), s_(s), partition_(partition), geo_(g), walked_(g.nodes.size(), 0), entityPart_(g.nodes.size(), nullptr),
+        planned_(g.nodes.size(), 0), tags_(g.nodes.size(), 0) {}
 
   void Run(std::vector<Tag>& parts) {
     const std::vector<const XtNode*> roots = RootParts();
@@ -696,13 +699,32 @@ class Receiver {
   }
 
  private:
+  // ---- Node positions and walks ----
+  // Every node pointer the receiver handles points into the graph's node array.
+  size_t Pos(const XtNode* n) const { return static_cast<size_t>(n - g_.nodes.data()); }
+  // A walk along a chain or ring marks the nodes it reaches; a node reached twice in one walk means
+  // the chain loops.
+  unsigned NewWalk() {
+    if (++walks_ == 0) {
+      std::fill(walked_.begin(), walked_.end(), 0u);
+      walks_ = 1;
+    }
+    return walks_;
+  }
+  bool FirstVisit(const XtNode* n, unsigned walk) {
+    unsigned& w = walked_[Pos(n)];
+    if (w == walk) return false;
+    w = walk;
+    return true;
+  }
+
   // ---- Chains ----
   std::vector<const XtNode*> Chain(const XtNode* head, std::string_view next, int type, const char* what) {
     std::vector<const XtNode*> out;
-    std::unordered_set<int> seen;
+    const unsigned walk = NewWalk();
     for (const XtNode* n = head; n != nullptr; n = g_.Follow(*n, next)) {
       if (type != 0 && n->type != type) Corrupt(std::string("the ") + what + " chain reaches a " + Where(*n));
-      if (!seen.insert(n->index).second) Corrupt(std::string("the ") + what + " chain loops at " + Where(*n));
+      if (!FirstVisit(n, walk)) Corrupt(std::string("the ") + what + " chain loops at " + Where(*n));
       out.push_back(n);
     }
     return out;
@@ -710,10 +732,10 @@ class Receiver {
 
   std::vector<const XtNode*> Ring(const XtNode& start, std::string_view next, const char* what) {
     std::vector<const XtNode*> out;
-    std::unordered_set<int> seen;
+    const unsigned walk = NewWalk();
     const XtNode* n = &start;
     for (;;) {
-      if (!seen.insert(n->index).second) Corrupt(std::string("the ") + what + " ring from " + Where(start) + " does not close");
+      if (!FirstVisit(n, walk)) Corrupt(std::string("the ") + what + " ring from " + Where(start) + " does not close");
       out.push_back(n);
       const XtNode* nx = g_.Follow(*n, next);
       if (nx == nullptr) Corrupt(std::string("the ") + what + " ring from " + Where(start) + " is broken at " + Where(*n));
@@ -731,9 +753,9 @@ class Receiver {
     if (root->type == 12 || root->type == 10) {
       roots.push_back(root);
     } else if (root->type == 176 || root->type == 74) {
-      std::unordered_set<int> seen;
+      const unsigned walk = NewWalk();
       for (const XtNode* b = root; b != nullptr; b = root->type == 74 ? g_.Follow(*b, "next_block") : nullptr) {
-        if (!seen.insert(b->index).second) Corrupt("the part blocks of the root loop");
+        if (!FirstVisit(b, walk)) Corrupt("the part blocks of the root loop");
         const int f = b->Field("entries");
         const int n = std::min(b->Elements(f), std::max(0, b->Int("n_entries")));
         for (int k = 0; k < n; ++k) {
@@ -773,20 +795,22 @@ class Receiver {
 
   void AddEntity(PartPlan& p, const XtNode* n) {
     if (n == nullptr) return;
-    if (!entityPart_.emplace(n->index, &p).second) {
-      if (entityPart_[n->index] != &p) Corrupt(Where(*n) + " belongs to two parts");
+    PartPlan*& owner = entityPart_[Pos(n)];
+    if (owner != nullptr) {
+      if (owner != &p) Corrupt(Where(*n) + " belongs to two parts");
       return;
     }
+    owner = &p;
     p.owners.push_back(n);
   }
 
   // Geometry nodes used by the part: the chains in order, then anything else referenced.
   void AddGeometry(PartPlan& p, const XtNode* n, bool construction) {
     if (n == nullptr) return;
-    if (planned_.count(n->index)) return;
+    if (planned_[Pos(n)]) return;
     if (!GeomReader::IsCurveNode(n->type) && !GeomReader::IsSurfaceNode(n->type) && n->type != 29)
       Corrupt(Where(*n) + " is used as geometry");
-    planned_.insert(n->index);
+    planned_[Pos(n)] = 1;
     AddEntity(p, n);
     p.geometry.push_back({n, construction});
   }
@@ -1041,9 +1065,11 @@ class Receiver {
   // The attributes-and-groups chain of a node.
   std::vector<const XtNode*> AttribChain(const XtNode& owner) {
     std::vector<const XtNode*> out;
-    std::unordered_set<int> seen;
-    for (const XtNode* n = g_.Follow(owner, "attributes_features"); n != nullptr; n = g_.Follow(*n, "next")) {
-      if (!seen.insert(n->index).second) Corrupt("the attribute chain of " + Where(owner) + " loops");
+    const XtNode* head = g_.Follow(owner, "attributes_features");
+    if (head == nullptr) return out;
+    const unsigned walk = NewWalk();
+    for (const XtNode* n = head; n != nullptr; n = g_.Follow(*n, "next")) {
+      if (!FirstVisit(n, walk)) Corrupt("the attribute chain of " + Where(owner) + " loops");
       if (n->type != 81 && n->type != 90 && n->type != 91) Corrupt("the attribute chain of " + Where(owner) + " reaches a " + Where(*n));
       out.push_back(n);
     }
@@ -1175,27 +1201,30 @@ class Receiver {
 
   // ---- Tags ----
   void ReserveTags() {
-    std::unordered_set<int> entity;
-    for (const auto& [idx, part] : entityPart_) entity.insert(idx);
-    for (const Attr& a : attribs_) entity.insert(a.node->index);
+    std::vector<char> entity(g_.nodes.size(), 0);
+    for (size_t i = 0; i < entityPart_.size(); ++i)
+      if (entityPart_[i] != nullptr) entity[i] = 1;
+    for (const Attr& a : attribs_) entity[Pos(a.node)] = 1;
     for (const AttDefPlan& d : defs_)
-      if (d.existing == 0) entity.insert(d.node->index);
-    for (const XtNode& n : g_.nodes) {
-      if (!entity.count(n.index)) continue;
-      tags_[n.index] = s_.NewTag();
+      if (d.existing == 0) entity[Pos(d.node)] = 1;
+    for (size_t i = 0; i < g_.nodes.size(); ++i) {
+      if (!entity[i]) continue;
+      const XtNode& n = g_.nodes[i];
+      tags_[i] = s_.NewTag();
       if (n.type == 12 && !n.Has("region")) {
         const bool solid = n.Int("body_type") == 1;
-        for (int k = 1; k <= (solid ? 3 : 1); ++k) tags_[SynthKey(n, k)] = s_.NewTag();
+        for (int k = 1; k <= (solid ? 3 : 1); ++k) synthTags_[SynthKey(n, k)] = s_.NewTag();
       }
     }
   }
 
   Tag TagOf(long long key) const {
     if (key == 0) return 0;
-    auto it = tags_.find(key);
-    return it == tags_.end() ? 0 : it->second;
+    if (key > 0) return key <= INT_MAX ? TagOf(g_.Find(static_cast<int>(key))) : 0;
+    auto it = synthTags_.find(key);
+    return it == synthTags_.end() ? 0 : it->second;
   }
-  Tag TagOf(const XtNode* n) const { return n ? TagOf(n->index) : 0; }
+  Tag TagOf(const XtNode* n) const { return n ? tags_[Pos(n)] : 0; }
 
   static int Ident(const XtNode& n) {
     int id = n.Has("node_id") ? n.Int("node_id") : 0;
@@ -1355,9 +1384,9 @@ class Receiver {
       grp.ident = Ident(*gn);
       grp.owner = part;
       grp.type = gn->Int("type", 9);
-      std::unordered_set<int> seen;
+      const unsigned walk = NewWalk();
       for (const XtNode* m = g_.Follow(*gn, "first_member"); m != nullptr; m = g_.Follow(*m, "next_member")) {
-        if (m->type != 91 || !seen.insert(m->index).second) Corrupt("the member chain of " + Where(*gn) + " is broken");
+        if (m->type != 91 || !FirstVisit(m, walk)) Corrupt("the member chain of " + Where(*gn) + " is broken");
         const Tag member = TagOf(g_.Follow(*m, "owner"));
         if (member != 0) grp.members.push_back(member);
       }
@@ -1400,14 +1429,18 @@ class Receiver {
   std::vector<PartPlan> plans_;
   std::unordered_map<int, size_t> planOf_;
   std::unordered_set<int> inProgress_;
-  std::unordered_map<int, PartPlan*> entityPart_;
-  std::unordered_set<int> planned_;
+  // Per-node tables, indexed by a node's position in the graph.
+  std::vector<unsigned> walked_;          // the last chain or ring walk that reached the node
+  unsigned walks_ = 0;
+  std::vector<PartPlan*> entityPart_;     // the part a node becomes an entity of
+  std::vector<char> planned_;             // geometry already in a part's plan
   std::vector<AttDefPlan> defs_;
   std::unordered_map<int, size_t> defOf_;
   std::unordered_set<std::string> defNames_;
   std::vector<Attr> attribs_;
   std::unordered_map<const PartPlan*, int> attribHighest_;
-  std::unordered_map<long long, Tag> tags_;
+  std::vector<Tag> tags_;                        // reserved tag of each node (0 = none)
+  std::unordered_map<long long, Tag> synthTags_;  // reserved tags of synthesized entities
   std::unordered_map<int, geom::TransformPtr> transforms_;
   std::vector<std::string> warnings_;
 };

@@ -5,6 +5,7 @@
 #include "MIL/para/MDL/MILAttrib.h"
 #include "containers/AQVLinList.h"
 #include "geometry/SimGeomCache.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -20,9 +21,18 @@ constexpr double kAbsoluteAngle = 1e-11;
 
 int Relative() { return GetSimGeomCompareMode() != 0 ? 1 : 0; }
 
+// 1 while the definition's kernel tag still names an attribute definition: a kernel session that
+// was stopped and started again has none of the definitions made before.
+int IsLiveDefinition(const MDLAttribDef* definition) {
+    if (!definition || definition->GetTag() == 0) return 0;
+    PK_LOGICAL_t is = PK_LOGICAL_false;
+    return PK_ATTDEF_is(definition->GetTag(), &is) == PK_ERROR_no_errors && is ? 1 : 0;
+}
+
 }  // namespace
 
 void EnsureSimGeomAttribDefs() {
+    if (g_curveDef && !IsLiveDefinition(g_curveDef)) ReleaseSimGeomCacheAttribDefs();
     if (g_curveDef) return;
     g_curveDef = CreateModAttribDef("TRX_AQV_MIL_CURVE_ATTRIB_DEF");
     if (!g_surfaceDef) g_surfaceDef = CreateModAttribDef("TRX_AQV_MIL_SURFACE_ATTRIB_DEF");

@@ -1,16 +1,21 @@
 #include "MIL/para/MDL/MDLAttribDef.h"
 
 #include <string>
+#include <vector>
 
 #include "pk/api/pk.h"
 
 namespace {
 
-// The prefix: a private heap copy, null when not set.
-std::string* g_prefix = nullptr;
+// The prefixes of the recognition runs in progress, the innermost last; the current prefix is the
+// last one, none when the stack is empty.
+std::vector<std::string>& Prefixes() {
+    static auto* prefixes = new std::vector<std::string>();
+    return *prefixes;
+}
 
 std::string FullName(const char* name) {
-    std::string full = g_prefix ? *g_prefix : std::string();
+    std::string full = Prefixes().empty() ? std::string() : Prefixes().back();
     if (name) full += name;
     return full;
 }
@@ -38,16 +43,29 @@ MDLAttribDef::MDLAttribDef(const char* name) {
 }
 
 void SetAttribNamePrefix(const char* text) {
-    ClearAttribNamePrefix();
-    if (text) g_prefix = new std::string(text);
+    std::vector<std::string>& prefixes = Prefixes();
+    if (!text) {
+        if (!prefixes.empty()) prefixes.pop_back();
+        return;
+    }
+    if (prefixes.empty()) {
+        prefixes.emplace_back(text);
+    } else {
+        prefixes.back() = text;
+    }
 }
 
-const char* GetAttribNamePrefix() { return g_prefix ? g_prefix->c_str() : nullptr; }
+const char* GetAttribNamePrefix() { return Prefixes().empty() ? nullptr : Prefixes().back().c_str(); }
 
-void ClearAttribNamePrefix() {
-    delete g_prefix;
-    g_prefix = nullptr;
+void ClearAttribNamePrefix() { Prefixes().clear(); }
+
+void PushAttribNamePrefix(const char* text) { Prefixes().emplace_back(text ? text : ""); }
+
+void PopAttribNamePrefix() {
+    if (!Prefixes().empty()) Prefixes().pop_back();
 }
+
+int GetAttribNamePrefixDepth() { return static_cast<int>(Prefixes().size()); }
 
 MDLAttribDef* CreateAttribDef(const char* name) { return new MDLAttribDef(FullName(name).c_str()); }
 

@@ -26,11 +26,22 @@ public:
     explicit MOD_ATTRIB_DEF(const char* name) : MDLAttribDef(name) {}
 };
 
-// Frees the current prefix and keeps a copy of the text (null clears it).
+// The prefix is one store kept as a stack: a recognition run pushes the name it runs under and pops
+// it when it ends, so that a nested run gives the outer run's name back. The current prefix is the
+// innermost one.
+// Replaces the current prefix by a copy of the text (pushes it when none is set); null drops the
+// current prefix.
 void SetAttribNamePrefix(const char* text);
-// The prefix, or null.
+// The current prefix, or null.
 const char* GetAttribNamePrefix();
+// Drops every prefix.
 void ClearAttribNamePrefix();
+// Makes a copy of the text the current prefix, keeping the one before for PopAttribNamePrefix.
+void PushAttribNamePrefix(const char* text);
+// Drops the current prefix; the one pushed before it is current again. Nothing when none is set.
+void PopAttribNamePrefix();
+// How many prefixes are stacked.
+int GetAttribNamePrefixDepth();
 
 // New definitions named by the prefix followed by `name`; the caller owns them.
 MDLAttribDef* CreateAttribDef(const char* name);

@@ -59,7 +59,12 @@ MILResult<QVPosition> MDLFace::GetClosestPointOn(const QVPosition& p) const {
     PK_range_1_r_t range;
     MDL_KERNEL(PK_TOPOL_range_vector(GetTag(), MDLToVector(p), &options, &found, &range), result,
                "PS API Failure: [ PK_TOPOL_range_vector in MDLFace::GetClosestPointOn() ]");
-    if (found == PK_range_result_found_c) result.SetValue(MDLToPosition(range.end.vector));
+    // No nearest point is no answer: status 3 with the origin, never a success at the origin.
+    if (found == PK_range_result_found_c) {
+        result.SetValue(MDLToPosition(range.end.vector));
+    } else {
+        result.SetStatus(MIL_NOT_APPLICABLE);
+    }
     return result;
 }
 

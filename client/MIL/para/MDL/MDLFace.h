@@ -28,7 +28,7 @@ public:
     MILResult<QVBox> GetBox() const;
     // uv: u low, u high, v low, v high.
     MILResult<int> GetUVBounds(double uv[4]) const;
-    // The nearest point of the face; the origin with status 0 when the kernel finds none.
+    // The nearest point of the face; the origin with status 3 when the kernel finds none.
     MILResult<QVPosition> GetClosestPointOn(const QVPosition& p) const;
     // Value 1 when p lies within 1e-6 of the face; with excludeEdges set, a position on one of
     // the face's edges answers 0.

@@ -21,6 +21,8 @@ enum MILSurfaceType : int {
     MIL_SURFACE_SPHERE = 2,
     MIL_SURFACE_TORUS = 3,
     MIL_SURFACE_OTHER = 4,
+    MIL_SURFACE_EXTRUSION = 5,   // only from the face's simplified-surface typing
+    MIL_SURFACE_REVOLUTION = 6,  // only from the face's simplified-surface typing
     MIL_SURFACE_UNKNOWN = 7
 };
 

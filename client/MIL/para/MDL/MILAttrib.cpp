@@ -1,18 +1,39 @@
 #include "MIL/para/MDL/MILAttrib.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <unordered_map>
 
 #include "MIL/para/MDL/MDLReport.h"
 
 namespace {
 
-// The attribute objects alive now: a text is turned back into an object only when it names one.
-std::unordered_set<const MILAttrib*>& LiveObjects() {
+// The attribute objects alive in this session, by key. An object's kernel attribute holds only its
+// key; a key that is not in the table (the object was deleted, or the text came with a part file
+// or from another session) finds nothing, so no text is ever turned into an address.
+struct AttribTable {
+    std::unordered_map<std::uint64_t, MILAttrib*> byKey;
+    std::unordered_map<const MILAttrib*, std::uint64_t> keyOf;
+    std::uint64_t nextKey = 1;
+};
+
+AttribTable& Table() {
     // Never destroyed, so that objects deleted during program exit still find it.
-    static auto* live = new std::unordered_set<const MILAttrib*>();
-    return *live;
+    static auto* table = new AttribTable();
+    return *table;
+}
+
+// The text form of a key.
+constexpr const char* kKeyFormat = "MILATTRIB:%" PRIu64;
+
+MILAttrib* ObjectOfText(const char* text) {
+    if (!text) return nullptr;
+    std::uint64_t key = 0;
+    char tail = 0;
+    if (std::sscanf(text, "MILATTRIB:%" SCNu64 "%c", &key, &tail) != 1) return nullptr;
+    const auto it = Table().byKey.find(key);
+    return it == Table().byKey.end() ? nullptr : it->second;
 }
 
 }  // namespace
@@ -50,24 +71,52 @@ int RemoveStringAttribs(const MDLEntity& owner, const MDLAttribDef* definition) 
 }
 
 MILAttrib::MILAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
-    LiveObjects().insert(this);
+    AttribTable& table = Table();
+    const std::uint64_t key = table.nextKey++;
+    table.byKey[key] = this;
+    table.keyOf[this] = key;
     char text[64];
-    std::snprintf(text, sizeof text, "%p", static_cast<const void*>(this));
+    std::snprintf(text, sizeof text, kKeyFormat, key);
     AttachStringAttrib(text, owner, definition);
 }
 
-MILAttrib::~MILAttrib() { LiveObjects().erase(this); }
+MILAttrib::~MILAttrib() {
+    AttribTable& table = Table();
+    const auto it = table.keyOf.find(this);
+    if (it == table.keyOf.end()) return;
+    table.byKey.erase(it->second);
+    table.keyOf.erase(it);
+}
 
 MILAttrib* FindAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
     if (!definition) return nullptr;
     char* text = GetStringAttrib(owner, definition);
-    if (!text) return nullptr;
-    void* address = nullptr;
-    const int read = std::sscanf(text, "%p", &address);
+    MILAttrib* object = ObjectOfText(text);
     delete[] text;
-    if (read != 1) return nullptr;
-    const auto it = LiveObjects().find(static_cast<const MILAttrib*>(address));
-    return it == LiveObjects().end() ? nullptr : const_cast<MILAttrib*>(*it);
+    return object;
+}
+
+int FindAllAttribs(const MILEntity& owner, const MDLAttribDef* definition, std::vector<MILAttrib*>& objects) {
+    if (!definition || !MDLIsEntity(owner.GetTag())) return 0;
+    int n = 0;
+    PK_ATTRIB_t* attribs = nullptr;
+    if (PK_ENTITY_ask_attribs(owner.GetTag(), definition->GetTag(), &n, &attribs) != PK_ERROR_no_errors) return 0;
+    int found = 0;
+    for (int i = 0; i < n; ++i) {
+        char* text = nullptr;
+        if (PK_ATTRIB_ask_string(attribs[i], 0, &text) != PK_ERROR_no_errors || !text) continue;
+        MILAttrib* object = ObjectOfText(text);
+        PK_MEMORY_free(text);
+        if (!object) continue;
+        bool listed = false;
+        for (const MILAttrib* o : objects) listed = listed || o == object;
+        if (!listed) {
+            objects.push_back(object);
+            ++found;
+        }
+    }
+    PK_MEMORY_free(attribs);
+    return found;
 }
 
 MILAttrib* DetachAttrib(const MILEntity& owner, const MDLAttribDef* definition, int deleteObject, int* removed) {

@@ -1,14 +1,17 @@
 // Attribute objects: recognizer objects hung on kernel entities.
 //
 // The kernel holds the association: an attribute of the object's definition on the entity, whose
-// string field holds the object's address as text. Because the kernel copies attributes with their
-// entities, the entities of a copied body lead to the same objects. Only objects that are alive are
-// ever found: a text that names no live attribute object (a deleted one, or one that came with a
-// part file) finds nothing.
+// string field holds the object's key in a session-local table of the live objects. Because the
+// kernel copies attributes with their entities, the entities of a copied body lead to the same
+// objects. No text is ever turned into an address: a key that is not in the table (the object was
+// deleted, or the text came with a part file or from another session) finds nothing, and keys are
+// never given out twice.
 //
 // Destroying an object does not touch the kernel: remove its kernel attribute (DetachAttrib,
 // RemoveAttrib) before deleting it.
 #pragma once
+
+#include <vector>
 
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/MDLEntity.h"
@@ -43,6 +46,9 @@ public:
 
 // The live object the owner carries under the definition, or null.
 MILAttrib* FindAttrib(const MILEntity& owner, const MDLAttribDef* definition);
+// Appends every live object, each once, that the owner carries under the definition (one per
+// kernel attribute, in the kernel's order); returns how many were appended.
+int FindAllAttribs(const MILEntity& owner, const MDLAttribDef* definition, std::vector<MILAttrib*>& objects);
 // Finds the object and removes the definition's attributes from the owner (*removed := 1 when some
 // were removed). With deleteObject set the object is deleted and null returned; otherwise the
 // object is returned. Null, with nothing changed, when the owner carries no object.

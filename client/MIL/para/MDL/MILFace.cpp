@@ -16,8 +16,12 @@ MILResult<QVUnitVector> MILFace::GetNormalAtPoint(const QVPosition& position) co
     double uv[2] = {0.0, 0.0};
     if (surface.GetParam(position, uv).GetValue() == 0) {
         // Off the surface: the parameters of the nearest point of the face.
-        const QVPosition nearest = GetClosestPointOn(position).GetValue();
-        const MILResult<int> param = surface.GetParam(nearest, uv);
+        const MILResult<QVPosition> nearest = GetClosestPointOn(position);
+        if (nearest.GetStatus() != MIL_OK) {
+            result.SetStatus(nearest.GetStatus());
+            return result;
+        }
+        const MILResult<int> param = surface.GetParam(nearest.GetValue(), uv);
         if (param.GetStatus() != MIL_OK) {
             result.SetStatus(param.GetStatus());
             return result;
@@ -35,3 +39,9 @@ MILResult<QVUnitVector> MILFace::GetNormalAtPoint(const QVPosition& position) co
     result.SetValue(unit);
     return result;
 }
+
+MILBody MILFace::CreateSheetBody() const { return MILBody(MDLFace::CreateSheetBody().GetValue().GetTag()); }
+
+MILEntity MILFace::GetEntity() const { return MILEntity(MDLFace::GetEntity().GetValue().GetTag()); }
+
+MILResult<QVPosition> MILFace::GetClosestPointOn(const QVPosition& p) const { return MDLFace::GetClosestPointOn(p); }

@@ -8,3 +8,6 @@ MILFace MILLoop::GetFace() const { return MILFace(MDLLoop::GetFace().GetValue().
 MILCoEdge MILLoop::GetFirstCoEdge() const { return MILCoEdge(MDLLoop::GetFirstCoEdge().GetValue().GetTag()); }
 
 MILLoop MILLoop::GetNext() const { return MILLoop(MDLLoop::GetNext().GetValue().GetTag()); }
+
+MILEntity MILLoop::GetEntity() const { return MILEntity(MDLLoop::GetEntity().GetValue().GetTag()); }
+

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MIL/para/MDL/MDLSurface.h"
+#include "MIL/para/MDL/MILEntity.h"
 
 class MILSurface : public MDLSurface {
 public:
@@ -13,4 +14,16 @@ public:
                                        QVVector* derivatives, QVVector* normal) const;
     // A new kernel copy; the null surface on failure.
     MILSurface Copy() const;
+    // The two first partial derivatives with the position and unit normal at (u, v).
+    MILResult<int> EvaluateFirstDerivatives(double u, double v, QVVector& derivativeU, QVVector& derivativeV,
+                                            QVPosition& position, QVUnitVector& normal) const;
+    MILEntity GetEntity() const;
+    int IsSenseForward() const { return 1; }
+    // The unit normal at the position's (u, v) ((0, 0) when it is off the surface).
+    MILResult<int> GetNormalAtPoint(const QVPosition& position, QVUnitVector& normal) const;
+    // k1 (t.d2)^2 + k2 (t.d1)^2 at the position: the normal curvature in the tangent direction
+    // perpendicular to t; value 0 with the status of a failing evaluation.
+    MILResult<double> GetCurvatureAcross(const QVPosition& position, const QVUnitVector& direction) const;
+    // The plane's position; the origin with the status of a failing query.
+    MILResult<QVPosition> GetPlanePosition() const;
 };

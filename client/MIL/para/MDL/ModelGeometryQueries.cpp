@@ -5,9 +5,9 @@
 
 MILResult<QVUnitVector> GetPlanarFaceNormal(const MILFace& face) {
     MILResult<QVUnitVector> result;
-    const MILSurface surface = face.GetSurface();
-    int type = MIL_SURFACE_UNKNOWN;
-    const MILResult<int> typed = surface.GetType(&type);
+    // The face's MIL type, so that a free-form face fitted as a plane counts as planar too.
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    const MILResult<int> typed = face.GetSurfaceType(type, fromCache);
     if (typed.GetStatus() != MIL_OK) {
         result.SetStatus(typed.GetStatus());
         return result;
@@ -15,17 +15,13 @@ MILResult<QVUnitVector> GetPlanarFaceNormal(const MILFace& face) {
     if (type != MIL_SURFACE_PLANE) return result;
     QVPosition origin;
     QVUnitVector normal;
-    const MILResult<int> plane = surface.GetPlaneParams(origin, normal);
+    // The face's plane normal, already reversed where the face runs against its surface.
+    const MILResult<int> plane = face.GetPlaneParams(origin, normal);
     if (plane.GetStatus() != MIL_OK) {
         result.SetStatus(plane.GetStatus());
         return result;
     }
-    const MILResult<int> sense = face.GetSense();
-    if (sense.GetStatus() != MIL_OK) {
-        result.SetStatus(sense.GetStatus());
-        return result;
-    }
-    result.SetValue(sense.GetValue() == 0 ? -normal : normal);
+    result.SetValue(normal);
     return result;
 }
 

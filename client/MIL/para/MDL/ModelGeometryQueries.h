@@ -5,8 +5,9 @@
 #include "MIL/para/MDL/MILResult.h"
 #include "geometry/QVVector.h"
 
-// For a planar face its plane normal, reversed when the face runs against its surface; status 0
-// and the zero vector for any other face; the status of a failing query otherwise.
+// For a planar face (also a free-form face fitted as a plane) its plane normal, reversed when the
+// face runs against its surface; status 0 and the zero vector for any other face; the status of a
+// failing query otherwise.
 MILResult<QVUnitVector> GetPlanarFaceNormal(const MILFace& face);
 // The number of holes of the face (its inner loops); the status of a failing query.
 MILResult<int> CountFaceInnerLoops(const MILFace& face);

@@ -9,3 +9,7 @@ int QVEdge::GetCircleParams(QVPosition& centre, QVVector& axis, double& radius) 
 }
 
 int QVEdge::IsOnEdge(const QVPosition& position) const { return MILEdge::IsOnEdge(position).GetValue(); }
+
+int QVEdge::GetLineParams(QVPosition& point, QVVector& direction) const {
+    return MILEdge::GetLineParams(point, direction).GetValue();
+}

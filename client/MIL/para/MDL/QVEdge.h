@@ -16,4 +16,6 @@ public:
     int GetCircleParams(QVPosition& centre, QVVector& axis, double& radius) const;
     // 1 when the position lies on the edge.
     int IsOnEdge(const QVPosition& position) const;
+    // 1 for a straight edge (point and direction written), else 0.
+    int GetLineParams(QVPosition& point, QVVector& direction) const;
 };

@@ -1,5 +1,5 @@
-// One piece of a profile: a curve in model space with its start, end and an intermediate point, a
-// curve type, a convexity and an orientation code, and optionally a wire body made from the piece.
+// One segment of a profile: a curve in model space with its start, end and an intermediate point, a
+// curve type, a convexity and an orientation code, and optionally a wire body made from the segment.
 //
 // The segment owns its curve (always its own kernel copy) and its wire body, and deletes both when
 // it is destroyed. Profiles are held as AQVList of segment pointers and freed with DeleteQVProfile.
@@ -65,7 +65,7 @@ public:
     // The stored type, or (when 3 is stored) the type of the curve's own kind.
     QV_CURVE_TYPE GetCurveType() const;
     // The stored intermediate position when set; otherwise the curve's point between the ends
-    // (parameter 0 when the piece crosses the seam of a closed curve). Always 1.
+    // (parameter 0 when the segment crosses the seam of a closed curve). Always 1.
     int GetIntermediatePos(double p[3]) const;
     // -1.0 without a curve or when an end cannot be placed on it.
     double GetSegmentLength() const;

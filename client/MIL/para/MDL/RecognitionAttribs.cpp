@@ -23,7 +23,7 @@ void Define(MOD_ATTRIB_DEF*& slot, const char* name) {
     if (!slot) slot = CreateModAttribDef(name);
 }
 
-MILEntity FaceEntity(const QVFace& face) { return MILEntity(face.MDLFace::GetEntity().GetValue().GetTag()); }
+MILEntity FaceEntity(const QVFace& face) { return face.MILFace::GetEntity(); }
 
 MILEntity EdgeEntity(const QVEdge& edge) { return edge.MILEdge::GetEntity(); }
 

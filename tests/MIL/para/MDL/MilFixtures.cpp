@@ -20,15 +20,15 @@ using kivu::pk::geom::Vec3;
 using kivu::pk::store::Builder;
 using kivu::pk::store::Tag;
 
-Vec3 At(const ProfilePiece& p, double y) { return {p.x, y, p.z}; }
+Vec3 At(const ProfileSpan& p, double y) { return {p.x, y, p.z}; }
 
 Tag MakeLineCurve(Builder& b, Tag body, const Vec3& from, const Vec3& to) {
     kivu::pk::geom::LineData d{from, kivu::pk::geom::Normalized(to - from)};
     return b.Curve(body, PK_CLASS_line, std::make_shared<kivu::pk::geom::Line>(d));
 }
 
-// The arc of a piece at height y, running from the piece's point to `to`.
-Tag MakeArcCurve(Builder& b, Tag body, const ProfilePiece& p, double y) {
+// The arc of a span at height y, running from the span's point to `to`.
+Tag MakeArcCurve(Builder& b, Tag body, const ProfileSpan& p, double y) {
     const Vec3 centre{p.cx, y, p.cz};
     const Vec3 from = At(p, y);
     const Vec3 axis = p.ccw ? Vec3{0, -1, 0} : Vec3{0, 1, 0};
@@ -121,12 +121,12 @@ void StartKernel() {
     ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
 }
 
-Prism MakePrism(const std::vector<ProfilePiece>& profile, double depth, bool closed) {
+Prism MakePrism(const std::vector<ProfileSpan>& profile, double depth, bool closed) {
     StartKernel();
     Builder b;
     Prism prism;
     const int nPoints = static_cast<int>(profile.size());
-    const int nPieces = closed ? nPoints : nPoints - 1;
+    const int nSpans = closed ? nPoints : nPoints - 1;
     Tag shell = 0;
     if (closed) {
         const auto parts = b.SolidBody();
@@ -145,10 +145,10 @@ Prism MakePrism(const std::vector<ProfilePiece>& profile, double depth, bool clo
         prism.lateralEdges.push_back(
             b.Edge(body, low[i], high[i], MakeLineCurve(b, body, At(profile[i], 0.0), At(profile[i], depth))));
     }
-    for (int i = 0; i < nPieces; ++i) {
-        const ProfilePiece& p = profile[i];
+    for (int i = 0; i < nSpans; ++i) {
+        const ProfileSpan& p = profile[i];
         const int j = (i + 1) % nPoints;
-        const ProfilePiece& q = profile[j];
+        const ProfileSpan& q = profile[j];
         Tag c0, c1;
         if (p.arc) {
             c0 = MakeArcCurve(b, body, p, 0.0);
@@ -159,7 +159,7 @@ Prism MakePrism(const std::vector<ProfilePiece>& profile, double depth, bool clo
         }
         prism.bottomEdges.push_back(b.Edge(body, low[i], low[j], c0));
         prism.topEdges.push_back(b.Edge(body, high[i], high[j], c1));
-        // Side face: its normal is Y x d for the piece's direction d.
+        // Side face: its normal is Y x d for the span's direction d.
         Tag surface;
         bool positive = true;
         if (p.arc) {
@@ -184,18 +184,19 @@ Prism MakePrism(const std::vector<ProfilePiece>& profile, double depth, bool clo
         b.Fin(loop, prism.bottomEdges[i], false);
     }
     if (closed) {
+        // This cap's plane faces into the body and is used against its normal.
         const Tag plane0 = b.Surface(body, PK_CLASS_plane,
                                      std::make_shared<kivu::pk::geom::Plane>(kivu::pk::geom::PlaneData{
-                                         At(profile[0], 0.0), {0, -1, 0}, {1, 0, 0}}));
-        prism.cap0 = b.Face(body, shell, 0, plane0, true);
+                                         At(profile[0], 0.0), {0, 1, 0}, {1, 0, 0}}));
+        prism.cap0 = b.Face(body, shell, 0, plane0, false);
         const Tag loop0 = b.Loop(prism.cap0);
-        for (int i = 0; i < nPieces; ++i) b.Fin(loop0, prism.bottomEdges[i], true);
+        for (int i = 0; i < nSpans; ++i) b.Fin(loop0, prism.bottomEdges[i], true);
         const Tag plane1 = b.Surface(body, PK_CLASS_plane,
                                      std::make_shared<kivu::pk::geom::Plane>(kivu::pk::geom::PlaneData{
                                          At(profile[0], depth), {0, 1, 0}, {1, 0, 0}}));
         prism.cap1 = b.Face(body, shell, 0, plane1, true);
         const Tag loop1 = b.Loop(prism.cap1);
-        for (int i = nPieces - 1; i >= 0; --i) b.Fin(loop1, prism.topEdges[i], false);
+        for (int i = nSpans - 1; i >= 0; --i) b.Fin(loop1, prism.topEdges[i], false);
     }
     return prism;
 }

@@ -1,10 +1,11 @@
 // Bodies for the MIL-layer tests, built straight into the kernel's store.
 //
 // Prisms: a profile in the (x, z) plane, run counter-clockwise with x to the right and z up (seen
-// from -y), extruded along +y from y = 0 to y = depth. Line pieces give planar side faces, arcs
+// from -y), extruded along +y from y = 0 to y = depth. Line spans give planar side faces, arcs
 // cylindrical ones (a counter-clockwise arc is a convex fillet, a clockwise arc a concave one). A
 // closed profile gives a solid with two planar caps; an open profile gives a sheet without caps,
-// whose side faces carry the outward normals the same rule gives.
+// whose side faces carry the outward normals the same rule gives. The cap at y = 0 lies on a plane
+// whose normal points into the body, used against it.
 //
 // B-surface twins: sheets of one face on a NURBS surface that is exactly a plane, cylinder, cone,
 // sphere or torus, or on a general bicubic patch.
@@ -20,30 +21,30 @@ namespace miltest {
 // Starts the kernel session when it is not running.
 void StartKernel();
 
-struct ProfilePiece {
-    double x = 0.0, z = 0.0;  // the piece starts here
+struct ProfileSpan {
+    double x = 0.0, z = 0.0;  // the span starts here
     bool arc = false;         // an arc to the next point about (cx, cz); else a line
     double cx = 0.0, cz = 0.0;
     bool ccw = true;          // arc direction
 };
 
-inline ProfilePiece Line(double x, double z) { return ProfilePiece{x, z, false, 0.0, 0.0, true}; }
-inline ProfilePiece Arc(double x, double z, double cx, double cz, bool ccw) {
-    return ProfilePiece{x, z, true, cx, cz, ccw};
+inline ProfileSpan Line(double x, double z) { return ProfileSpan{x, z, false, 0.0, 0.0, true}; }
+inline ProfileSpan Arc(double x, double z, double cx, double cz, bool ccw) {
+    return ProfileSpan{x, z, true, cx, cz, ccw};
 }
 
 struct Prism {
     int body = 0;
-    std::vector<int> sides;        // one face per piece
+    std::vector<int> sides;        // one face per span
     int cap0 = 0, cap1 = 0;        // faces at y = 0 and y = depth (solids)
-    std::vector<int> bottomEdges;  // profile edges at y = 0, per piece
-    std::vector<int> topEdges;     // profile edges at y = depth, per piece
+    std::vector<int> bottomEdges;  // profile edges at y = 0, per span
+    std::vector<int> topEdges;     // profile edges at y = depth, per span
     std::vector<int> lateralEdges; // edges along y, per profile point
 };
 
-// closed: the last piece runs back to the first point (a solid); otherwise the last entry only
+// closed: the last span runs back to the first point (a solid); otherwise the last entry only
 // gives the end point (a sheet).
-Prism MakePrism(const std::vector<ProfilePiece>& profile, double depth, bool closed);
+Prism MakePrism(const std::vector<ProfileSpan>& profile, double depth, bool closed);
 
 // Ready-made prisms (depth 4).
 Prism MakeBlockPrism();          // the square [0, 10] x [0, 10]

@@ -102,7 +102,7 @@ TEST(ProfileSegmentTest, CircleSegmentsAcrossTheSeam) {
     EXPECT_EQ(crossing.GetCurveType(), CURVE_TYPE_CIRCLE);
     double p[3];
     crossing.GetIntermediatePos(p);
-    EXPECT_NEAR(p[0], 1.0, 1e-9) << "a piece across the seam is sampled at parameter 0";
+    EXPECT_NEAR(p[0], 1.0, 1e-9) << "a segment across the seam is sampled at parameter 0";
     EXPECT_NEAR(p[1], 0.0, 1e-9);
     const double half[3] = {std::cos(0.5), std::sin(0.5), 0};
     const double start0[3] = {1, 0, 0};

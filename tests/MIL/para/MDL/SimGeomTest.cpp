@@ -13,6 +13,7 @@
 #include "MIL/para/MDL/SimGeomFit.h"
 #include "MilFixtures.h"
 #include "geometry/SimGeomCache.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -226,6 +227,23 @@ TEST(SimGeomCacheTest, EntriesAreStoredFetchedAndDeleted) {
     ClearBodySimGeomCache(MILBody(prism.body));
     EXPECT_EQ(GetFaceSimGeomText(MILEntity(prism.cap0)), nullptr);
     EXPECT_EQ(GetEdgeSimGeomText(edge), nullptr);
+}
+
+TEST(SimGeomCacheTest, DefinitionsOfAStoppedSessionAreMadeAgain) {
+    const miltest::Prism before = miltest::MakeBlockPrism();
+    SetFaceSimGeomText("0", MILEntity(before.sides[0]));
+    ASSERT_NE(GetSimGeomSurfaceAttribDef(), nullptr);
+    // A new kernel session knows none of the definitions made in the old one.
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    if (n > 0) PK_ENTITY_delete(n, parts);
+    PK_MEMORY_free(parts);
+    ASSERT_EQ(PK_SESSION_stop(), PK_ERROR_no_errors);
+    miltest::StartKernel();
+    const miltest::Prism after = miltest::MakeBlockPrism();
+    SetFaceSimGeomText("5 0 0 0 1 1", MILEntity(after.sides[0]));
+    EXPECT_EQ(Take(GetFaceSimGeomText(MILEntity(after.sides[0]))), "5 0 0 0 1 1");
 }
 
 TEST(SimGeomPointFitTest, LinesAndCircles) {

@@ -1,0 +1,193 @@
+// Edge convexity: the classification of the edge between a co-edge's face and the face across it.
+#include <cmath>
+
+#include "MIL/para/MDL/MILCoEdge.h"
+#include "MIL/para/MDL/MILEdge.h"
+#include "MIL/para/MDL/MILEdgeConvexity.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/MILLoop.h"
+#include "MIL/para/MDL/MILSurface.h"
+#include "MIL/para/MDL/MILVertex.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "containers/AQVLinList.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.2831853071796;
+
+}  // namespace
+
+MILResult<double> MILCoEdge::GetNormalCurvature(double t) const {
+    MILResult<double> result(0.0);
+    QVPosition position;
+    QVUnitVector tangent;
+    const MILResult<int> evaluated = EvalAtParam(t, &position, &tangent, nullptr);
+    if (evaluated.GetStatus() != MIL_OK) {
+        result.SetStatus(evaluated.GetStatus());
+        return result;
+    }
+    const MILFace face = GetFace();
+    const MILResult<double> across = face.GetSurface().GetCurvatureAcross(position, tangent);
+    if (across.GetStatus() != MIL_OK) {
+        result.SetStatus(across.GetStatus());
+        return result;
+    }
+    // The kernel's curvature is positive where the surface bends away from its normal, so a convex
+    // blend is positive once the face sense is applied.
+    const double k = across.GetValue();
+    result.SetValue(face.MDLFace::GetSense().GetValue() == 1 ? k : -k);
+    return result;
+}
+
+MILResult<int> MILCoEdge::GetConvexityAt(double t, double tPartner, int& code, double& angle) const {
+    MILResult<int> result;
+    const MILCoEdge partner = GetPartner();
+    QVUnitVector tangent, n1, n2;
+    const MILResult<int> here = EvalAtParam(t, nullptr, &tangent, &n1);
+    if (here.GetStatus() != MIL_OK) {
+        result.SetStatus(here.GetStatus());
+        return result;
+    }
+    const MILResult<int> there = partner.EvalAtParam(tPartner, nullptr, nullptr, &n2);
+    if (there.GetStatus() != MIL_OK) {
+        result.SetStatus(there.GetStatus());
+        return result;
+    }
+    const double s = (n1 * n2) % tangent;
+    const double c = n1 % n2;
+    const MILResult<double> c1 = GetNormalCurvature(t);
+    const MILResult<double> c2 = partner.GetNormalCurvature(tPartner);
+    const double k1 = c1.GetStatus() == MIL_OK ? c1.GetValue() : 0.0;
+    const double k2 = c2.GetStatus() == MIL_OK ? c2.GetValue() : 0.0;
+    double tol = std::sqrt(0.5 * (std::fabs(k1) + std::fabs(k2)) * 1e-8);
+    if (tol < 1e-11) tol = 1e-11;
+    int found = EDGE_UNCLASSIFIED;
+    if (s < -tol) {
+        found = EDGE_CONCAVE;
+    } else if (s > tol) {
+        found = EDGE_CONVEX;
+    } else {
+        const double f = 1e-11 / 1e-8;
+        const double m = 0.5 * (k1 + k2);
+        if (c > 0.0) {
+            if ((k1 > f && k2 > -f) || (k1 > -f && k2 > f)) {
+                found = EDGE_SMOOTH_CONVEX;
+            } else if ((k2 < -f && k1 < f) || (k2 < f && k1 < -f)) {
+                found = EDGE_SMOOTH_CONCAVE;
+            } else {
+                found = m > f ? EDGE_SMOOTH_CONVEX : (m < -f ? EDGE_SMOOTH_CONCAVE : EDGE_SMOOTH_FLAT);
+            }
+        } else {
+            found = m > f ? EDGE_FOLDED_CONCAVE : (m < -f ? EDGE_FOLDED_CONVEX : EDGE_FOLDED_FLAT);
+        }
+    }
+    double a = 0.0;
+    if (found != EDGE_SMOOTH_CONVEX && found != EDGE_SMOOTH_CONCAVE && found != EDGE_SMOOTH_FLAT) {
+        a = std::atan2(s, c);
+        if (a < 0.0) a += kTwoPi;
+    }
+    code = found;
+    angle = a;
+    result.SetValue(1);
+    return result;
+}
+
+namespace {
+
+// Classifies at the parameters that `pick` chooses on a co-edge and its partner.
+template <class Pick>
+MILResult<int> ConvexityWith(const MILCoEdge& coedge, int& code, double& angle, Pick pick) {
+    MILResult<int> result;
+    code = EDGE_UNCLASSIFIED;
+    angle = 0.0;
+    const MILCoEdge partner = coedge.GetPartner();
+    if (partner.IsNull()) return result;
+    double t = 0.0, tPartner = 0.0;
+    bool classify = true;
+    const MILResult<int> picked = pick(partner, t, tPartner, classify);
+    if (picked.GetStatus() != MIL_OK) return picked;
+    if (!classify) return result;
+    const MILResult<int> classified = coedge.GetConvexityAt(t, tPartner, code, angle);
+    if (classified.GetStatus() != MIL_OK) {
+        result.SetStatus(classified.GetStatus());
+        return result;
+    }
+    result.SetValue(1);
+    return result;
+}
+
+}  // namespace
+
+MILResult<int> MILCoEdge::GetStartConvexity(int& code, double& angle) const {
+    return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool&) {
+        MILResult<int> r = GetStartEndParamsPos(&t, nullptr, nullptr, nullptr);
+        if (r.GetStatus() != MIL_OK) return r;
+        return partner.GetStartEndParamsPos(nullptr, &tp, nullptr, nullptr);
+    });
+}
+
+MILResult<int> MILCoEdge::GetEndConvexity(int& code, double& angle) const {
+    return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool&) {
+        MILResult<int> r = GetStartEndParamsPos(nullptr, &t, nullptr, nullptr);
+        if (r.GetStatus() != MIL_OK) return r;
+        return partner.GetStartEndParamsPos(&tp, nullptr, nullptr, nullptr);
+    });
+}
+
+MILResult<int> MILCoEdge::GetMidConvexity(int& code, double& angle) const {
+    return ConvexityWith(*this, code, angle, [&](const MILCoEdge& partner, double& t, double& tp, bool& classify) {
+        MILResult<int> r;
+        const MILResult<double> mid = GetMidParam();
+        if (mid.GetStatus() != MIL_OK) {
+            r.SetStatus(mid.GetStatus());
+            return r;
+        }
+        t = mid.GetValue();
+        QVPosition start, end;
+        r = GetStartEndParamsPos(nullptr, nullptr, &start, &end);
+        if (r.GetStatus() != MIL_OK) return r;
+        const MILResult<QVPosition> midPos = GetMidPos();
+        if (midPos.GetStatus() != MIL_OK) {
+            r.SetStatus(midPos.GetStatus());
+            return r;
+        }
+        if (start == end && start != midPos.GetValue()) {
+            // A closed co-edge: the partner's own middle need not face this one's.
+            QVPosition closest;
+            if (!GetClosestPointOnCurve(partner.GetCurve(), midPos.GetValue(), closest, &tp)) classify = false;
+            return MILResult<int>(1);
+        }
+        const MILResult<double> partnerMid = partner.GetMidParam();
+        if (partnerMid.GetStatus() != MIL_OK) {
+            r.SetStatus(partnerMid.GetStatus());
+            return r;
+        }
+        tp = partnerMid.GetValue();
+        return MILResult<int>(1);
+    });
+}
+
+MILResult<int> MILCoEdge::HasConcaveEdgeAtVertex(int atEnd, int& answer) const {
+    MILResult<int> result;
+    answer = 4;
+    const MILEdge edge = GetEdge();
+    if (edge.IsNull()) return result;
+    const MILVertex vertex = atEnd ? edge.GetEndVertex() : edge.GetStartVertex();
+    if (vertex.IsNull()) return result;
+    AqvLinkList<int> edges;
+    vertex.GetAllEdges(edges);
+    int found = 0;
+    for (int i = 0; i < edges.num_entry() && !found; ++i) {
+        AqvLinkList<int> coedges;
+        MILEdge(edges[i]).GetAllCoEdges(coedges);
+        for (int j = 0; j < coedges.num_entry() && !found; ++j) {
+            int code = EDGE_UNCLASSIFIED;
+            double angle = 0.0;
+            MILCoEdge(coedges[j]).GetMidConvexity(code, angle);
+            if (code == EDGE_CONCAVE) found = 1;
+        }
+    }
+    answer = found;
+    result.SetValue(1);
+    return result;
+}

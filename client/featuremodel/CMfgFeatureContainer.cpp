@@ -1,0 +1,296 @@
+#include "featuremodel/CMfgFeatureContainer.h"
+
+#include <cmath>
+
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/QVHoleRecords.h"
+#include "geometry/QVVector.h"
+
+namespace {
+
+int IsProfileAggregate(int type) { return type == 22 || type == 23 || type == 25 || type == 26 || type == 27; }
+
+int IsMillingType(int type) { return (type >= 3 && type <= 8) || type == 28 || type == 43 || type == 44; }
+
+// Takes the feature out of the relation lists of its relatives and empties its own.
+void DetachFromRelatives(CMfgFeature* f) {
+    CMfgPtrList parents, children, interacting;
+    f->GetParentFeatures(parents);
+    f->GetChildFeatures(children);
+    f->GetInteractingFeatures(interacting);
+    for (CMfgPtrList::POSITION pos = parents.GetHeadPosition(); pos;) {
+        CMfgFeature* p = static_cast<CMfgFeature*>(parents.GetNext(pos));
+        if (!p) continue;
+        p->RemoveChildFeature(f);
+        f->RemoveParentFeature(p);
+    }
+    for (CMfgPtrList::POSITION pos = children.GetHeadPosition(); pos;) {
+        CMfgFeature* c = static_cast<CMfgFeature*>(children.GetNext(pos));
+        if (!c) continue;
+        c->RemoveParentFeature(f);
+        f->RemoveChildFeature(c);
+    }
+    for (CMfgPtrList::POSITION pos = interacting.GetHeadPosition(); pos;) {
+        CMfgFeature* i = static_cast<CMfgFeature*>(interacting.GetNext(pos));
+        if (!i) continue;
+        i->RemoveInteractingFeature(f);
+        f->RemoveInteractingFeature(i);
+    }
+}
+
+void RemoveAllNodesOf(CMfgPtrList& list, const void* item) {
+    while (CMfgPtrList::POSITION pos = list.Find(item)) list.RemoveAt(pos);
+}
+
+}  // namespace
+
+CMfgFeatureContainer::~CMfgFeatureContainer() {
+    m_CurrentFeatures.RemoveAll();
+    // Every listed feature is deleted once, whatever its category.
+    while (!m_AllFeatures.IsEmpty()) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(m_AllFeatures.RemoveHead());
+        if (!f) continue;
+        RemoveAllNodesOf(m_AllFeatures, f);
+        RemoveAllNodesOf(m_TurnedMembers, f);
+        RemoveAllNodesOf(m_ConstituentFeatures, f);
+        ReleaseBlockOwnedMembers(f);
+        delete f;
+    }
+    while (!m_TurnedMembers.IsEmpty()) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(m_TurnedMembers.RemoveHead());
+        if (!f) continue;
+        RemoveAllNodesOf(m_TurnedMembers, f);
+        RemoveAllNodesOf(m_ConstituentFeatures, f);
+        delete f;
+    }
+    while (!m_ConstituentFeatures.IsEmpty()) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(m_ConstituentFeatures.RemoveHead());
+        if (!f) continue;
+        RemoveAllNodesOf(m_ConstituentFeatures, f);
+        delete f;
+    }
+    m_BlockOwnedMembers.RemoveAll();
+    m_BlockOwners.RemoveAll();
+}
+
+void CMfgFeatureContainer::ReleaseBlockOwnedMembers(CMfgFeature* block) {
+    CMfgPtrList::POSITION member = m_BlockOwnedMembers.GetHeadPosition();
+    CMfgPtrList::POSITION owner = m_BlockOwners.GetHeadPosition();
+    while (member && owner) {
+        CMfgPtrList::POSITION m = member, o = owner;
+        void* item = m_BlockOwnedMembers.GetNext(member);
+        void* by = m_BlockOwners.GetNext(owner);
+        if (by != block) continue;
+        RemoveAllNodesOf(m_TurnedMembers, item);
+        m_BlockOwnedMembers.RemoveAt(m);
+        m_BlockOwners.RemoveAt(o);
+    }
+}
+
+void CMfgFeatureContainer::AddFeature(CMfgFeature* f) {
+    m_AllFeatures.AddTail(f);
+    m_CurrentFeatures.AddTail(f);
+    if (!f) return;
+    f->GetConstituentFeatures(m_ConstituentFeatures);
+    if (f->GetCategory() != 5) return;
+
+    const int type = f->GetType();
+    CMfgPtrList work;
+    if (IsProfileAggregate(type) || type == 29) f->CollectAggregateMembers(work);
+    const bool fromBlock = type == 29;
+    CMfgPtrList blockOwned;
+    if (fromBlock)
+        for (CMfgPtrList::POSITION pos = work.GetHeadPosition(); pos;) {
+            CMfgFeature* g = static_cast<CMfgFeature*>(work.GetNext(pos));
+            if (g && IsProfileAggregate(g->GetType())) blockOwned.AddTail(g);
+        }
+
+    while (!work.IsEmpty()) {
+        CMfgFeature* g = static_cast<CMfgFeature*>(work.RemoveHead());
+        if (!g) continue;
+        CMfgPtrList members;
+        if (IsProfileAggregate(g->GetType()) && g->CollectAggregateMembers(members) > 0) {
+            work.AddTailList(&members);
+            continue;
+        }
+        if (m_TurnedMembers.Find(g)) continue;
+        m_TurnedMembers.AddTail(g);
+        if (blockOwned.Find(g)) {
+            m_BlockOwnedMembers.AddTail(g);
+            m_BlockOwners.AddTail(f);
+        }
+    }
+}
+
+void CMfgFeatureContainer::RemoveFeature(CMfgFeature* f) {
+    if (!f) return;
+    CMfgPtrList islands;
+    const int type = f->GetType();
+    if (type == 4 || type == 6 || type == 8) f->CollectIslandFeatures(islands);
+
+    DetachFromRelatives(f);
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+        CMfgFeature* island = static_cast<CMfgFeature*>(islands.GetNext(pos));
+        if (island) DetachFromRelatives(island);
+    }
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+        CMfgFeature* island = static_cast<CMfgFeature*>(islands.GetNext(pos));
+        if (island && island != f && !m_AllFeatures.Find(island)) delete island;
+    }
+
+    RemoveAllNodesOf(m_AllFeatures, f);
+    RemoveAllNodesOf(m_CurrentFeatures, f);
+
+    CMfgPtrList constituents;
+    f->GetConstituentFeatures(constituents);
+    f->RemoveConstituentFeatures(constituents);
+    for (CMfgPtrList::POSITION pos = constituents.GetHeadPosition(); pos;) {
+        CMfgFeature* c = static_cast<CMfgFeature*>(constituents.GetNext(pos));
+        if (!c || !m_ConstituentFeatures.Find(c)) continue;
+        RemoveAllNodesOf(m_ConstituentFeatures, c);
+        delete c;
+    }
+
+    if (m_TurnedMembers.Find(f)) return;
+    ReleaseBlockOwnedMembers(f);
+    delete f;
+}
+
+int CMfgFeatureContainer::GetAllFeatures(CMfgPtrList& list) {
+    list.AddTailList(&m_AllFeatures);
+    return list.GetCount();
+}
+int CMfgFeatureContainer::GetCurrentFeatures(CMfgPtrList& list) {
+    list.AddTailList(&m_CurrentFeatures);
+    return list.GetCount();
+}
+int CMfgFeatureContainer::GetConstituentFeatures(CMfgPtrList& list) {
+    list.AddTailList(&m_ConstituentFeatures);
+    return list.GetCount();
+}
+int CMfgFeatureContainer::GetTurnedMembers(CMfgPtrList& list) {
+    list.AddTailList(&m_TurnedMembers);
+    return list.GetCount();
+}
+
+CMfgFeature* CMfgFeatureContainer::GetFeatureAt(int index) const {
+    CMfgPtrList::POSITION pos = m_AllFeatures.FindIndex(index);
+    return pos ? static_cast<CMfgFeature*>(m_AllFeatures.GetAt(pos)) : nullptr;
+}
+
+int CMfgFeatureContainer::GetFeatureIndex(CMfgFeature* feature) const {
+    int index = 0;
+    for (CMfgPtrList::POSITION pos = m_AllFeatures.GetHeadPosition(); pos; ++index)
+        if (m_AllFeatures.GetNext(pos) == feature) return index;
+    return -1;
+}
+
+int CMfgFeatureContainer::GetFeaturesOfType(int type, CMfgPtrList* list) {
+    int n = 0;
+    for (CMfgPtrList::POSITION pos = m_AllFeatures.GetHeadPosition(); pos;) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(m_AllFeatures.GetNext(pos));
+        if (!f || f->GetType() != type) continue;
+        ++n;
+        if (list) list->AddTail(f);
+    }
+    return n;
+}
+
+void CMfgFeatureContainer::AddFeatureAtHead(CMfgFeature* feature) { m_AllFeatures.AddHead(feature); }
+
+void CMfgFeatureContainer::InsertFeatureBefore(CMfgFeature* feature, CMfgFeature* existing) {
+    CMfgPtrList::POSITION pos = m_AllFeatures.Find(existing);
+    if (!pos)
+        m_AllFeatures.AddTail(feature);
+    else if (!pos->pPrev)
+        m_AllFeatures.AddHead(feature);
+    else
+        m_AllFeatures.InsertAfter(pos->pPrev, feature);
+}
+
+void CMfgFeatureContainer::InsertFeatureAfter(CMfgFeature* feature, CMfgFeature* existing) {
+    CMfgPtrList::POSITION pos = m_AllFeatures.Find(existing);
+    if (!pos)
+        m_AllFeatures.AddHead(feature);
+    else
+        m_AllFeatures.InsertAfter(pos, feature);
+}
+
+int CMfgFeatureContainer::GetSetupDirection(CMfgFeature* feature, QVUnitVector& direction) {
+    if (!feature) return 0;
+    const int type = feature->GetType();
+    if (type == 40) return 0;
+    double d[3] = {0.0, 0.0, 0.0};
+    feature->GetDirection(d);
+    const QVVector v(d[0], d[1], d[2]);
+    if (v.len() > 0.0) {
+        if (IsMillingType(type)) {
+            if (feature->GetFeatureVolumeType() != 1) return 0;
+        } else if (type != 14) {
+            return 0;
+        }
+        direction = normalise(v);
+        return 1;
+    }
+    if (type == 2 || (type >= 10 && type <= 16)) {
+        CMfgHoleChain* chain = dynamic_cast<CMfgHoleChain*>(feature);
+        if (chain && chain->GetHoleChain()) {
+            QVVector axis;
+            chain->GetAxisDirection(axis);
+            direction = normalise(axis);
+            return 1;
+        }
+        // A chain without a recognizer chain keeps the zero direction, which matches no set-up.
+        direction = QVUnitVector();
+        return 1;
+    }
+    return 0;
+}
+
+void CMfgFeatureContainer::GetSetups(AQVList<CMfgSetup*>& setups) {
+    const CMfgPtrList snapshot(m_AllFeatures);
+    AQVList<QVUnitVector*> directions;
+    AQVList<CMfgPtrList*> groups;
+    auto place = [&](CMfgFeature* f) {
+        QVUnitVector dir;
+        if (!GetSetupDirection(f, dir)) return;
+        const int n = directions.GetCount();
+        for (int i = 0; i < n; ++i) {
+            if (parallel(*directions[i], dir) == 1) {
+                groups[i]->AddTail(f);
+                return;
+            }
+        }
+        directions.Append(new QVUnitVector(dir));
+        CMfgPtrList* group = new CMfgPtrList;
+        group->AddTail(f);
+        groups.Append(group);
+    };
+    for (CMfgPtrList::POSITION pos = snapshot.GetHeadPosition(); pos;) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(snapshot.GetNext(pos));
+        if (!f) continue;
+        place(f);
+        CMfgFeature* next = nullptr;
+        f->GetNextFeature(next);
+        for (int guard = 0; next && next != f && guard < 100000; ++guard) {
+            place(next);
+            CMfgFeature* after = nullptr;
+            next->GetNextFeature(after);
+            next = after;
+        }
+    }
+    const int n = directions.GetCount();
+    for (int i = 0; i < n; ++i) {
+        CMfgSetup* setup = new CMfgSetup(*directions[i], *groups[i]);
+        setups.AddUnique(setup);
+        delete directions[i];
+        delete groups[i];
+    }
+}
+
+void CMfgFeatureContainer::FreeSetups(AQVList<CMfgSetup*>& setups) {
+    const int n = setups.GetCount();
+    for (int i = 0; i < n; ++i) delete setups[i];
+    setups.RemoveAll();
+}

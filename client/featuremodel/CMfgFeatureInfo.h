@@ -1,0 +1,88 @@
+// Information objects that a feature can carry: passive records of geometry that a machining
+// planner fills and reads. A feature owns its info and deletes it with itself.
+#pragma once
+
+#include "containers/AQVList.h"
+
+class CMfgFeature;
+class QVPosition;
+class QVProfileSegment;
+
+class CMfgFeatureInfo {
+public:
+    CMfgFeatureInfo() = default;
+    CMfgFeatureInfo(const CMfgFeatureInfo&) = delete;
+    CMfgFeatureInfo& operator=(const CMfgFeatureInfo&) = delete;
+    virtual ~CMfgFeatureInfo() = default;
+};
+
+// Information of a hole chain.
+class CMfgDrillingFeatureInfo : public CMfgFeatureInfo {
+public:
+    explicit CMfgDrillingFeatureInfo(CMfgFeature* feature) : m_pFeature(feature) {}
+    ~CMfgDrillingFeatureInfo() override;
+
+    void SetFirst(const double v[3]) { Copy3(v, m_First); }
+    void GetFirst(double v[3]) const { Copy3(m_First, v); }
+    void SetSecond(const double v[3]) { Copy3(v, m_Second); }
+    void GetSecond(double v[3]) const { Copy3(m_Second, v); }
+    void SetGroup(const double a[3], const double b[3], const double c[3]);
+    void GetGroup(double a[3], double b[3], double c[3]) const;
+    void SetUseEndOne(int value) { m_bUseEndOne = value; }
+    int GetUseEndOne() const { return m_bUseEndOne; }
+    CMfgFeature* GetFeature() const { return m_pFeature; }
+
+    // Keeps a copy of count points; nothing for a non-positive count or a null array.
+    void SetPoints(int count, const double* points);
+    // The count; points receives the stored array, still owned by the info.
+    int GetPoints(const double** points) const;
+
+    // Segment n (1-based) of the chain: its extreme position at one end and two points of the
+    // arc about the chain axis through the segment's upper maximum. 0 when n is out of range.
+    int GetEnd1ArcPoints(int n, QVPosition& position, QVPosition& a, QVPosition& b);
+    int GetEnd2ArcPoints(int n, QVPosition& position, QVPosition& a, QVPosition& b);
+
+private:
+    static void Copy3(const double* from, double* to) {
+        for (int i = 0; i < 3; ++i) to[i] = from[i];
+    }
+    int ArcPoints(int n, int endOne, QVPosition& position, QVPosition& a, QVPosition& b);
+
+    double m_First[3] = {0, 0, 0};
+    double m_Second[3] = {0, 0, 0};
+    double m_Group[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    int m_bUseEndOne = 0;
+    CMfgFeature* m_pFeature;
+    int m_nPoints = 0;
+    double* m_pPoints = nullptr;
+};
+
+// Information of a core or machining pocket.
+class CMfgMillingFeatureInfo : public CMfgFeatureInfo {
+public:
+    explicit CMfgMillingFeatureInfo(CMfgFeature* feature) : m_pFeature(feature) {}
+    ~CMfgMillingFeatureInfo() override;
+
+    // An empty or null text leaves the info without a name.
+    void SetName(const char* name);
+    const char* GetName() const { return m_pName; }
+    CMfgFeature* GetFeature() const { return m_pFeature; }
+
+    void SetPoints(int count, const double* points);
+    int GetPoints(const double** points) const;
+    // Copies of the caller's lists; nothing for a non-positive count or a null array.
+    void SetFaceIdLists(int count, AQVList<int>* lists);
+    // Empties faces, then copies list i (1-based); its item count, 0 when out of range.
+    int GetFaceIdList(int i, AQVList<int>& faces) const;
+    int GetFaceIdListCount() const { return m_nFaceIdLists; }
+
+private:
+    AQVList<QVProfileSegment*> m_ProfileOne;  // owned segments
+    char* m_pName = nullptr;
+    int m_nPoints = 0;
+    double* m_pPoints = nullptr;
+    AQVList<QVProfileSegment*> m_ProfileTwo, m_ProfileThree;  // owned segments
+    CMfgFeature* m_pFeature;
+    int m_nFaceIdLists = 0;
+    AQVList<int>* m_pFaceIdLists = nullptr;
+};

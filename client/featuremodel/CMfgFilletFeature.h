@@ -1,0 +1,74 @@
+// A fillet or chamfer (type 9, also made for the chamfer code 39) and a chain of them (type 40).
+#pragma once
+
+#include "featuremodel/CMfgFeature.h"
+
+class CflChain;
+class CflFeature;
+
+class CMfgFilletFeature : public CMfgFeature {
+public:
+    CMfgFilletFeature() = default;
+    ~CMfgFilletFeature() override;
+
+    int GetType() override { return 9; }
+    // Adds nothing: the blend's faces are read through GetBlendFaces and its siblings.
+    void GetFaces(AQVList<int>&) override {}
+
+    // The feature owns the blend from now on; an earlier one is not freed.
+    void SetCflFeature(CflFeature* blend) { m_pBlend = blend; }
+    CflFeature* GetCflFeature() const { return m_pBlend; }
+    void SetBlendFaces(AQVList<int>& faces) { m_Faces = faces; }
+    void SetSideOneFaces(AQVList<int>& faces) { m_SideOne = faces; }
+    void SetSideTwoFaces(AQVList<int>& faces) { m_SideTwo = faces; }
+    void SetFourthFaces(AQVList<int>& faces) { m_Fourth = faces; }
+    // Add the list to the caller's, skipping tags already there.
+    void GetBlendFaces(AQVList<int>& faces) { faces.AddAllUnique(m_Faces); }
+    void GetSideOneFaces(AQVList<int>& faces) { faces.AddAllUnique(m_SideOne); }
+    void GetSideTwoFaces(AQVList<int>& faces) { faces.AddAllUnique(m_SideTwo); }
+    void GetFourthFaces(AQVList<int>& faces) { faces.AddAllUnique(m_Fourth); }
+    void SetSupportFlag(int value) { m_nSupport = value; }
+    int GetSupportFlag() const { return m_nSupport; }
+
+    int GetKind();             // 1 fillet, 2 chamfer, else 0
+    int GetGeometryType();     // 1 to 5, else 0
+    int GetAngleType();        // 1 concave, 2 convex, else 0
+    int GetTopologicalType();  // 1 edge, 2 vertex, else 0
+    int GetValueCount();
+    // Writes GetValueCount doubles; nothing without blend or geometry.
+    void GetValues(double* values);
+    // A new feature with a deep copy of the blend and the same lists; null without blend.
+    CMfgFilletFeature* Clone();
+
+private:
+    CflFeature* m_pBlend = nullptr;
+    AQVList<int> m_Faces, m_SideOne, m_SideTwo, m_Fourth;
+    int m_nSupport = 0;
+};
+
+class CMfgCflChain : public CMfgFeature {
+public:
+    CMfgCflChain() = default;
+    ~CMfgCflChain() override;
+
+    int GetType() override { return 40; }
+    // Adds the chain's face ids, skipping tags already there.
+    void GetFaces(AQVList<int>& faces) override { faces.AddAllUnique(m_FaceIds); }
+
+    // The chain feature owns the recognizer chain from now on.
+    void SetCflChain(CflChain* chain) { m_pChain = chain; }
+    CflChain* GetCflChain() const { return m_pChain; }
+    // The chain owns the appended members.
+    void AddMemberFeatures(CMfgPtrList& members);
+    void GetMemberFeatures(CMfgPtrList& members) { members.AddTailList(&m_Members); }
+    void AddFaceIds(AQVList<int>& faces) { m_FaceIds.AddAllUnique(faces); }
+    int GetChainKind();
+
+protected:
+    void OnReferencedFeatureDeleted(CMfgFeature* deleted) override;
+
+private:
+    CflChain* m_pChain = nullptr;
+    CMfgPtrList m_Members;
+    AQVList<int> m_FaceIds;
+};

@@ -1,0 +1,241 @@
+// Shape tests on grids sampled from analytic surfaces, and the list fits they build on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "featuremodel/SrSampleGrid.h"
+#include "featuremodel/SrValueList.h"
+
+namespace {
+
+using Surface = std::function<QVVector(double, double)>;
+
+// Samples the surface on rows x columns parameters; derivatives, normals and iso-line curvatures
+// by central differences.
+std::unique_ptr<SrSampleGrid> Sample(const Surface& s, int rows, int columns, double u0, double u1,
+                                     double v0, double v1) {
+    auto grid = std::make_unique<SrSampleGrid>(rows, columns, QVInterval(u0, u1), QVInterval(v0, v1));
+    const double h = 1e-4;
+    for (int i = 0; i < rows; ++i)
+        for (int j = 0; j < columns; ++j) {
+            const double u = u0 + (u1 - u0) * i / (rows - 1);
+            const double v = v0 + (v1 - v0) * j / (columns - 1);
+            SrSample& x = grid->At(i, j);
+            x.u = u;
+            x.v = v;
+            x.order = 2;
+            x.position = s(u, v);
+            x.du = (s(u + h, v) - s(u - h, v)) / (2 * h);
+            x.dv = (s(u, v + h) - s(u, v - h)) / (2 * h);
+            x.duu = (s(u + h, v) - 2.0 * x.position + s(u - h, v)) / (h * h);
+            x.dvv = (s(u, v + h) - 2.0 * x.position + s(u, v - h)) / (h * h);
+            const QVVector n = x.du * x.dv;
+            x.normal = n.len() > 1e-12 ? QVVector(normalise(n)) : QVVector();
+            auto curvature = [](const QVVector& d1, const QVVector& d2) {
+                const double l = d1.len();
+                return l < 1e-9 ? 10001.0 : (d1 * d2).len() / (l * l * l);
+            };
+            x.curvature[0] = curvature(x.du, x.duu);
+            x.curvature[1] = curvature(x.dv, x.dvv);
+            x.curvatureProduct = x.curvature[0] * x.curvature[1];
+        }
+    return grid;
+}
+
+QVVector Cone(double u, double v, double halfAngle) {
+    const double r = 1.0 + u * std::tan(halfAngle);
+    return QVVector(r * std::cos(v), r * std::sin(v), u);
+}
+
+}  // namespace
+
+TEST(SrValueListTest, AppendGrowsPastCapacityWithoutLosingValues) {
+    SrValueList list(1);
+    for (int i = 0; i < 40; ++i) list.Append(i);
+    ASSERT_EQ(list.GetCount(), 40);
+    EXPECT_GE(list.GetCapacity(), 40);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(list.GetAt(i), i);
+
+    SrVectorList vectors(2);
+    for (int i = 0; i < 9; ++i) vectors.Append(QVVector(i, 0, 0));
+    EXPECT_EQ(vectors.GetCount(), 9);
+    EXPECT_EQ(vectors.GetAt(8).x(), 8);
+}
+
+TEST(SrValueListTest, StatisticsWindowMeansAndRefine) {
+    SrValueList empty(3);
+    EXPECT_EQ(empty.GetMean(), 0.0);
+    double mean = -7;
+    EXPECT_EQ(empty.AreAllNearMean(0.1, &mean), 0);
+    EXPECT_EQ(empty.AreAllAtLeast(1), 0);
+    EXPECT_EQ(mean, -7);
+
+    SrValueList knots(8);
+    for (double k : {0, 0, 0, 0, 1, 1, 1, 1}) knots.Append(k);
+    std::unique_ptr<SrValueList> greville(knots.GetWindowMeans(3));
+    ASSERT_EQ(greville->GetCount(), 4);
+    const double expected[] = {0, 1.0 / 3, 2.0 / 3, 1};
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(greville->GetAt(i), expected[i], 1e-12);
+
+    SrValueList values(3);
+    for (double x : {10.0, 10.5, 9.6}) values.Append(x);
+    EXPECT_EQ(values.AreAllNearMean(0.01, &mean), 0);
+    EXPECT_EQ(values.AreAllNearMean(0.1, &mean), 1);
+    EXPECT_NEAR(mean, 10.0333333, 1e-6);
+    EXPECT_EQ(values.AreAllAtLeast(0), 1);
+    EXPECT_EQ(values.AreAllAtMost(10), 0);
+
+    // A refinement with no points between steps still appends one midpoint per step: more values
+    // than the capacity it was sized with, all of them kept.
+    SrValueList steps(3);
+    for (double x : {0.0, 1.0, 3.0}) steps.Append(x);
+    std::unique_ptr<SrValueList> refined(steps.Refine(0));
+    ASSERT_EQ(refined->GetCount(), 4);
+    EXPECT_EQ(refined->GetAt(0), 1.0);
+    EXPECT_EQ(refined->GetAt(1), 0.0);
+    EXPECT_EQ(refined->GetAt(2), 3.0);
+    EXPECT_EQ(refined->GetAt(3), 1.0);
+}
+
+TEST(SrVectorListTest, CollinearFailsForAnyOrderWithOnePointOff) {
+    std::vector<QVVector> points = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 1, 0}};
+    std::sort(points.begin(), points.end(),
+              [](const QVVector& a, const QVVector& b) { return a.x() + 3 * a.y() < b.x() + 3 * b.y(); });
+    int orders = 0;
+    std::vector<int> index = {0, 1, 2, 3};
+    do {
+        SrVectorList list(4);
+        for (int i : index) list.Append(points[i]);
+        SrPointDir line(QVVector(9, 9, 9), QVVector(9, 9, 9));
+        EXPECT_EQ(list.IsCollinear(&line), 0);
+        EXPECT_EQ(line.GetPoint().x(), 9);
+        ++orders;
+    } while (std::next_permutation(index.begin(), index.end()));
+    EXPECT_EQ(orders, 24);
+
+    SrVectorList onLine(3);
+    for (double t : {2.0, 0.0, 5.0}) onLine.Append(QVVector(1 + t, 2 - t, 3));
+    SrPointDir line;
+    ASSERT_EQ(onLine.IsCollinear(&line), 1);
+    EXPECT_NEAR(std::fabs(line.GetVector() % QVVector(1 / std::sqrt(2.0), -1 / std::sqrt(2.0), 0)), 1, 1e-9);
+
+    SrVectorList samePoint(3);
+    for (int i = 0; i < 3; ++i) samePoint.Append(QVVector(1, 1, 1));
+    EXPECT_EQ(samePoint.IsCollinear(nullptr), 0);
+    EXPECT_EQ(samePoint.IsCoplanar(nullptr), 0);
+    EXPECT_EQ(samePoint.IsOnCircle(nullptr), 0);
+}
+
+TEST(SrVectorListTest, CircleAndPlaneFits) {
+    SrVectorList arc(7);
+    for (int i = 0; i < 7; ++i) {
+        const double a = 0.3 * i;
+        arc.Append(QVVector(5 + 2 * std::cos(a), -1, 4 + 2 * std::sin(a)));
+    }
+    SrCircle circle;
+    ASSERT_EQ(arc.IsOnCircle(&circle), 1);
+    EXPECT_NEAR(circle.GetRadius(), 2, 1e-9);
+    EXPECT_NEAR((circle.GetCentre() - QVVector(5, -1, 4)).len(), 0, 1e-9);
+    EXPECT_NEAR(std::fabs(circle.GetNormal().y()), 1, 1e-9);
+    SrPointDir plane;
+    ASSERT_EQ(arc.IsCoplanar(&plane), 1);
+    EXPECT_NEAR(std::fabs(plane.GetVector().y()), 1, 1e-9);
+
+    arc.Append(QVVector(5, -1.5, 6));  // off the plane
+    EXPECT_EQ(arc.IsOnCircle(nullptr), 0);
+    EXPECT_EQ(arc.IsCoplanar(nullptr), 0);
+
+    // Nearly collinear points give a circle of enormous radius, which is refused.
+    SrVectorList flat(3);
+    flat.Append(QVVector(0, 0, 0));
+    flat.Append(QVVector(1, 1e-7, 0));
+    flat.Append(QVVector(2, 0, 0));
+    EXPECT_EQ(flat.IsOnCircle(nullptr), 0);
+
+    EXPECT_EQ(GetClosestPointToLine(SrPointDir({0, 0, 0}, {1, 0, 0}), SrPointDir({0, 0, 5}, {1, 0, 0})).len(), 0);
+    const QVVector p = GetClosestPointToLine(SrPointDir({0, 0, 0}, {1, 0, 0}), SrPointDir({3, 2, 5}, {0, 0, 1}));
+    EXPECT_NEAR((p - QVVector(3, 2, 0)).len(), 0, 1e-12);
+}
+
+TEST(SrSampleGridTest, PlaneIsPlanarButNotConical) {
+    auto grid = Sample([](double u, double v) { return QVVector(u, v, 2 * u - v + 1); }, 4, 5, 0, 3, -1, 1);
+    SrPointDir plane;
+    ASSERT_EQ(grid->IsPlanar(&plane), 1);
+    EXPECT_NEAR(std::fabs(normalise(plane.GetVector()) % normalise(QVVector(2, -1, -1))), 1, 1e-6);
+    EXPECT_NEAR((plane.GetPoint() - grid->At(2, 2).position).len(), 0, 1e-12);
+    SrConeData cone;
+    cone.halfAngle = -5;
+    EXPECT_EQ(grid->IsConical(&cone), 0);
+    EXPECT_EQ(cone.halfAngle, -5);
+}
+
+TEST(SrSampleGridTest, ConesAndCylinderGiveTheirHalfAngle) {
+    for (double halfAngle : {0.0, 0.3, 0.7}) {
+        SCOPED_TRACE(halfAngle);
+        auto grid = Sample([&](double u, double v) { return Cone(u, v, halfAngle); }, 5, 7, 0, 1, 0, 2.5);
+        EXPECT_EQ(grid->IsPlanar(nullptr), 0);
+        EXPECT_EQ(grid->IsConical(nullptr), 1);
+        SrConeData cone;
+        ASSERT_EQ(grid->IsConical(&cone), 1);
+        EXPECT_NEAR(cone.halfAngle, halfAngle, 1e-6);
+        EXPECT_NEAR(std::fabs(cone.axis.z()), 1, 1e-6);
+        EXPECT_EQ(cone.endIsoLine.GetKind(), 1);  // a circle across the generators
+        EXPECT_EQ(cone.endPlanar, 1);
+        EXPECT_EQ(cone.secondFlag, 0);
+        if (halfAngle > 0) {
+            // The wide end is the last circle; the axis points away from it, towards the apex.
+            EXPECT_EQ(cone.endIsoLine.GetEnd(), 1);
+            EXPECT_EQ(cone.endIsoLine.GetIndex(), 4);
+            EXPECT_DOUBLE_EQ(cone.endIsoLine.GetParameter(), 1.0);
+            EXPECT_LT(cone.axis.z(), 0);
+        }
+    }
+}
+
+TEST(SrSampleGridTest, RevolvedSurfaceWithPoleIsRecognised) {
+    // A dome about the z axis through (1, 2, 0): the first circle collapses to the pole.
+    auto dome = [](double u, double v) {
+        const double r = u * (2.5 - u);
+        return QVVector(1 + r * std::cos(v), 2 + r * std::sin(v), -u * u);
+    };
+    auto grid = Sample(dome, 6, 6, 0, 2, 0, 3);
+    EXPECT_EQ(grid->IsIsoLineDegenerate(SrIsoLine(1, -1, -1, 0)), 1);
+    EXPECT_EQ(grid->IsIsoLineDegenerate(SrIsoLine(1, -1, -1, 1)), 0);
+    SrRevolutionData revolution;
+    ASSERT_EQ(grid->IsRevolved(&revolution), 1);
+    EXPECT_NEAR(std::fabs(normalise(revolution.axisDirection).z()), 1, 1e-6);
+    EXPECT_NEAR(revolution.axisPoint.x(), 1, 1e-6);
+    EXPECT_NEAR(revolution.axisPoint.y(), 2, 1e-6);
+    EXPECT_EQ(revolution.profileIsoLine.GetKind(), 0);
+    EXPECT_EQ(revolution.profileFlag, 1);
+
+    // Tilting every other circle breaks the common axis.
+    auto wobbly = [&](double u, double v) {
+        QVVector p = dome(u, v);
+        if (u > 1.5) p.z() += 0.3 * std::cos(v);
+        return p;
+    };
+    EXPECT_EQ(Sample(wobbly, 6, 6, 0, 2, 0, 3)->IsRevolved(nullptr), 0);
+}
+
+TEST(SrSampleGridTest, CurvatureSignsAndDevelopability) {
+    auto cylinder = Sample([](double u, double v) { return Cone(u, v, 0); }, 4, 5, 0, 1, 0, 2);
+    EXPECT_EQ(cylinder->IsDevelopable(), 1);
+    int s0 = 9, s1 = 9, combined = 9;
+    cylinder->GetCurvatureSigns(s0, s1, combined);
+    EXPECT_EQ(s0, 0);
+    EXPECT_EQ(s1, 1);
+    EXPECT_EQ(combined, 1);
+    EXPECT_EQ(cylinder->IsIsoLineStraight(SrIsoLine(0, 0, -1, 2)), 1);
+    EXPECT_EQ(cylinder->IsIsoLineStraight(SrIsoLine(1, 0, -1, 2)), 0);
+    EXPECT_EQ(cylinder->FindFirstRegularIsoLine(0), 0);
+
+    auto sphere = Sample([](double u, double v) {
+        return QVVector(std::sin(u) * std::cos(v), std::sin(u) * std::sin(v), std::cos(u));
+    }, 4, 4, 0.5, 1.5, 0, 1);
+    EXPECT_EQ(sphere->IsDevelopable(), 0);
+}

@@ -1,0 +1,195 @@
+// Bodies built the store's way (ring edges, no seams, apex and vertex loops, faces without loops, every
+// combination of face, fin and surface senses) become valid OCCT shapes of the right size with the
+// seams and degenerate edges OCCT needs, come back record for record, and convert into new bodies of
+// the same shape.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "BridgeFixtures.h"
+#include "BridgeTestSupport.h"
+#include "StoreFixtures.h"
+#include "pk/bridge/ShapeReport.h"
+
+namespace kivu::pk {
+namespace {
+
+using bridgetest::Session;
+using store::Tag;
+constexpr double kPi = 3.14159265358979323846;
+
+std::map<Tag, store::Record> Snapshot(const store::Session& s, Tag body) {
+  std::map<Tag, store::Record> out;
+  for (Tag t : store::PartRecords(s, body)) out[t] = *s.Find(t);
+  return out;
+}
+
+// Through OCCT and back in place: every record as it was, no tag used up.
+void ExpectIdentityRoundTrip(Tag body) {
+  store::Session& s = Session();
+  const auto before = Snapshot(s, body);
+  const Tag next = s.PeekNextTag();
+  const bridge::Status st = bridge::RoundTripBody(s, body);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(s.PeekNextTag(), next);
+  EXPECT_EQ(store::PartRecords(s, body).size(), before.size());
+  for (Tag t : store::PartRecords(s, body)) {
+    if (!before.count(t)) ADD_FAILURE() << "new record " << t << " of class " << store::ClassOf(*s.Find(t));
+  }
+  for (const auto& [tag, rec] : before) {
+    const store::Record* now = s.Find(tag);
+    ASSERT_NE(now, nullptr) << "tag " << tag << " lost";
+    EXPECT_TRUE(*now == rec) << "record " << tag << " of class " << store::ClassOf(rec) << " changed";
+  }
+}
+
+// The store-level shape of a body: faces, ring edges, apex edges, isolated loops, surface classes.
+struct Shape {
+  size_t faces = 0;
+  int rings = 0, apexes = 0, isolated = 0;
+  std::multiset<PK_CLASS_t> surfaces;
+  bool operator==(const Shape&) const = default;
+};
+Shape ShapeOf(const store::Session& s, Tag body) {
+  Shape sh;
+  const store::Body* b = s.Get<store::Body>(body);
+  sh.faces = b->faces.size();
+  for (Tag e : b->edges) {
+    const store::Edge* edge = s.Get<store::Edge>(e);
+    if (!edge->start) ++sh.rings;
+    else if (!edge->curve) ++sh.apexes;
+  }
+  for (Tag f : b->faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    sh.surfaces.insert(s.Get<store::SurfaceEnt>(face->surface)->cls);
+    for (Tag l : face->loops) {
+      const store::Fin* fin = s.Get<store::Fin>(s.Get<store::Loop>(l)->first_fin);
+      if (fin && !fin->edge) ++sh.isolated;
+    }
+  }
+  return sh;
+}
+
+struct Case {
+  const char* name;
+  std::function<Tag()> make;
+  double volume;  // 0 for sheets
+  double area;
+  int seams, degenerate;  // in the OCCT shape
+};
+
+double SaddleArea() {
+  // z = xy over the unit square: the integral of sqrt(1 + x^2 + y^2), by the midpoint rule.
+  const int n = 800;
+  double sum = 0;
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < n; ++j) {
+      const double x = (i + 0.5) / n, y = (j + 0.5) / n;
+      sum += std::sqrt(1 + x * x + y * y);
+    }
+  return sum / (double(n) * n);
+}
+
+class BridgeBodies : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BridgeBodies, BecomeValidShapesAndComeBack) {
+  const Case& c = GetParam();
+  storetest::FreshSession();
+  store::Session& s = Session();
+  const Tag body = c.make();
+  ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+  const bridge::ShapeReport r = bridge::ReportBodyShape(s, body);
+  ASSERT_TRUE(r.status.ok()) << r.status.message;
+  EXPECT_TRUE(r.valid) << r.fault;
+  EXPECT_EQ(r.seams, c.seams);
+  EXPECT_EQ(r.degenerate, c.degenerate);
+  if (c.volume > 0) {
+    EXPECT_NEAR(r.volume, c.volume, 1e-6 * c.volume);
+  }
+  EXPECT_NEAR(r.area, c.area, 1e-6 * c.area);
+  ExpectIdentityRoundTrip(body);
+
+  Tag copy = 0;
+  const bridge::Status st = bridge::CopyBodyThroughOcct(s, body, copy);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(bridgetest::BodyFaults(s, copy), "");
+  EXPECT_EQ(s.Get<store::Body>(copy)->body_type, s.Get<store::Body>(body)->body_type);
+  EXPECT_TRUE(ShapeOf(s, copy) == ShapeOf(s, body));
+  const bridge::ShapeReport rc = bridge::ReportBodyShape(s, copy);
+  EXPECT_TRUE(rc.valid) << rc.fault;
+  EXPECT_NEAR(rc.volume, r.volume, 1e-9 * std::max(1.0, r.volume));
+  EXPECT_NEAR(rc.area, r.area, 1e-9 * r.area);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Closed, BridgeBodies,
+    ::testing::Values(
+        Case{"sphere", [] { return bridgetest::MakeSphere(1.5); }, 4.5 * kPi, 9 * kPi, 1, 2},
+        Case{"torus", [] { return bridgetest::MakeTorus(3, 1); }, 6 * kPi * kPi, 12 * kPi * kPi, 2, 0},
+        Case{"hemisphere", [] { return bridgetest::MakeHemisphere(2); }, 16 * kPi / 3, 12 * kPi, 1, 1},
+        Case{"cone_with_apex_loop", [] { return storetest::MakeCone(3, 4).body; }, 12 * kPi, 24 * kPi, 1, 1},
+        Case{"holed_block", [] { return storetest::MakeHoledBlock(10, 5, 2).body; }, 2000 - 20 * kPi,
+             2 * (400 - 4 * kPi) + 4 * 20 * 5 + 4 * kPi * 5, 1, 0},
+        Case{"sheet_with_vertex_loop", [] { return storetest::MakeSheetWithPoint().body; }, 0, 16, 0, 0},
+        Case{"cylinder_tube_sheet", [] { return bridgetest::MakeTubeSheet(1, 2, false); }, 0, 4 * kPi, 1, 0},
+        Case{"spun_tube_sheet", [] { return bridgetest::MakeTubeSheet(1, 2, true); }, 0, 4 * kPi, 1, 0},
+        Case{"saddle_sheet", [] { return bridgetest::MakeSaddleSheet(); }, 0, SaddleArea(), 0, 0}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A side made of two half-cylinder faces, on one surface record or on two equal ones: OCCT gets a
+// valid solid either way (faces sharing a closed surface must not share OCCT's p-curves), the body comes
+// back record for record, and a copy made without history keeps the two faces.
+TEST(BridgeSplitSide, HalvesOfACylinderStayValidAndApart) {
+  for (bool shared : {true, false}) {
+    SCOPED_TRACE(shared ? "one surface record" : "two surface records");
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const bridgetest::HalfCylinders hc = bridgetest::MakeHalfCylinders(2, 3, shared);
+    ASSERT_EQ(bridgetest::BodyFaults(s, hc.body), "");
+    const bridge::ShapeReport r = bridge::ReportBodyShape(s, hc.body);
+    EXPECT_TRUE(r.valid) << r.fault;
+    EXPECT_EQ(r.seams, 0);
+    EXPECT_NEAR(r.volume, kPi * 12, 1e-9);
+    ExpectIdentityRoundTrip(hc.body);
+
+    Tag copy = 0;
+    ASSERT_TRUE(bridge::CopyBodyThroughOcct(s, hc.body, copy).ok());
+    EXPECT_EQ(bridgetest::BodyFaults(s, copy), "");
+    EXPECT_TRUE(ShapeOf(s, copy) == ShapeOf(s, hc.body));
+    const bridge::ShapeReport rc = bridge::ReportBodyShape(s, copy);
+    EXPECT_TRUE(rc.valid) << rc.fault;
+    EXPECT_NEAR(rc.volume, kPi * 12, 1e-9);
+  }
+}
+
+// Every way of writing the same cylinder: axis up or down, circles running either way, the surface
+// used with either sense; rims as ring edges or as arcs placed so that the seam must split an edge.
+class BridgeCylinderSenses : public ::testing::TestWithParam<std::tuple<bool, bool, char, bool>> {};
+
+TEST_P(BridgeCylinderSenses, GiveTheSameSolid) {
+  storetest::FreshSession();
+  store::Session& s = Session();
+  bridgetest::CylinderSpec spec;
+  std::tie(spec.axis_up, spec.circles_up, spec.sense, spec.arcs) = GetParam();
+  spec.centre_vertex = spec.arcs && spec.sense == '-';
+  const bridgetest::Cylinder cy = bridgetest::MakeCylinder(spec);
+  ASSERT_EQ(bridgetest::BodyFaults(s, cy.body), "");
+  const bridge::ShapeReport r = bridge::ReportBodyShape(s, cy.body);
+  ASSERT_TRUE(r.status.ok()) << r.status.message;
+  EXPECT_TRUE(r.valid) << r.fault;
+  EXPECT_EQ(r.seams, 1);
+  EXPECT_NEAR(r.volume, kPi * spec.r * spec.r * spec.h, 1e-9);
+  // Arcs: the seam meets each rim at a vertex, one of them made inside an arc.
+  EXPECT_EQ(r.edges, spec.arcs ? 6 : 3);
+  ExpectIdentityRoundTrip(cy.body);
+}
+
+INSTANTIATE_TEST_SUITE_P(All, BridgeCylinderSenses,
+                         ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Values('+', '-'),
+                                            ::testing::Bool()));
+
+}  // namespace
+}  // namespace kivu::pk
