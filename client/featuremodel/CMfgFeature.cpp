@@ -1,6 +1,7 @@
 #include "featuremodel/CMfgFeature.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgHoleChain.h"
@@ -16,6 +17,11 @@ void ScalePosition(QVPosition* position, double factor) {
 
 namespace {
 
+std::unordered_set<const void*>& LiveFeatures() {
+    static std::unordered_set<const void*>* live = new std::unordered_set<const void*>;
+    return *live;
+}
+
 int Contains(const CMfgPtrList& list, const void* item) { return list.Find(item) ? 1 : 0; }
 
 int AppendAll(const CMfgPtrList& from, CMfgPtrList& to) {
@@ -27,9 +33,14 @@ int AppendAll(const CMfgPtrList& from, CMfgPtrList& to) {
 
 CMfgFeature::CMfgFeature()
     : m_pNextFeature(nullptr), m_nCategory(8), m_pFeatureInfo(nullptr), m_pWallChain(nullptr),
-      m_bChainCollapsed(0), m_bChainStopsHere(0), m_dScaleFactor(1.0) {}
+      m_bChainCollapsed(0), m_bChainStopsHere(0), m_dScaleFactor(1.0) {
+    LiveFeatures().insert(this);
+}
+
+int CMfgFeature::IsLiveFeature(const void* feature) { return LiveFeatures().count(feature) ? 1 : 0; }
 
 CMfgFeature::~CMfgFeature() {
+    LiveFeatures().erase(this);
     // Whoever still refers to this feature forgets it first, so no list is left dangling.
     while (!m_Referrers.empty()) {
         CMfgFeature* referrer = m_Referrers.back();

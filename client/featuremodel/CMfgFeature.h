@@ -122,6 +122,11 @@ public:
     // The volume type of a milling feature (1 depression, 2 protrusion); 0 for other features.
     virtual int GetFeatureVolumeType();
 
+    // 1 while the object is a constructed, not yet deleted feature. Owners that may share
+    // features with other owners (the container and the features that own members) test it
+    // before deleting, so that no feature is deleted twice.
+    static int IsLiveFeature(const void* feature);
+
     double GetScaleFactor() const { return m_dScaleFactor; }
     void SetScaleFactor(double factor) { m_dScaleFactor = factor; }
 

@@ -48,33 +48,35 @@ void RemoveAllNodesOf(CMfgPtrList& list, const void* item) {
 CMfgFeatureContainer::~CMfgFeatureContainer() {
     m_CurrentFeatures.RemoveAll();
     // Every listed feature is deleted once, whatever its category.
+    // A feature that another listed feature owned may be gone already: items are looked at as
+    // features only while they are alive.
     while (!m_AllFeatures.IsEmpty()) {
-        CMfgFeature* f = static_cast<CMfgFeature*>(m_AllFeatures.RemoveHead());
-        if (!f) continue;
-        RemoveAllNodesOf(m_AllFeatures, f);
-        RemoveAllNodesOf(m_TurnedMembers, f);
-        RemoveAllNodesOf(m_ConstituentFeatures, f);
-        ReleaseBlockOwnedMembers(f);
-        delete f;
+        void* item = m_AllFeatures.RemoveHead();
+        if (!item) continue;
+        RemoveAllNodesOf(m_AllFeatures, item);
+        RemoveAllNodesOf(m_TurnedMembers, item);
+        RemoveAllNodesOf(m_ConstituentFeatures, item);
+        ReleaseBlockOwnedMembers(item);
+        if (CMfgFeature::IsLiveFeature(item)) delete static_cast<CMfgFeature*>(item);
     }
     while (!m_TurnedMembers.IsEmpty()) {
-        CMfgFeature* f = static_cast<CMfgFeature*>(m_TurnedMembers.RemoveHead());
-        if (!f) continue;
-        RemoveAllNodesOf(m_TurnedMembers, f);
-        RemoveAllNodesOf(m_ConstituentFeatures, f);
-        delete f;
+        void* item = m_TurnedMembers.RemoveHead();
+        if (!item || !CMfgFeature::IsLiveFeature(item)) continue;
+        RemoveAllNodesOf(m_TurnedMembers, item);
+        RemoveAllNodesOf(m_ConstituentFeatures, item);
+        delete static_cast<CMfgFeature*>(item);
     }
     while (!m_ConstituentFeatures.IsEmpty()) {
-        CMfgFeature* f = static_cast<CMfgFeature*>(m_ConstituentFeatures.RemoveHead());
-        if (!f) continue;
-        RemoveAllNodesOf(m_ConstituentFeatures, f);
-        delete f;
+        void* item = m_ConstituentFeatures.RemoveHead();
+        if (!item || !CMfgFeature::IsLiveFeature(item)) continue;
+        RemoveAllNodesOf(m_ConstituentFeatures, item);
+        delete static_cast<CMfgFeature*>(item);
     }
     m_BlockOwnedMembers.RemoveAll();
     m_BlockOwners.RemoveAll();
 }
 
-void CMfgFeatureContainer::ReleaseBlockOwnedMembers(CMfgFeature* block) {
+void CMfgFeatureContainer::ReleaseBlockOwnedMembers(const void* block) {
     CMfgPtrList::POSITION member = m_BlockOwnedMembers.GetHeadPosition();
     CMfgPtrList::POSITION owner = m_BlockOwners.GetHeadPosition();
     while (member && owner) {

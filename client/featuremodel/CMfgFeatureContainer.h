@@ -61,7 +61,7 @@ public:
 
 private:
     // Takes out of the turned members the profiles that the block owns and deletes itself.
-    void ReleaseBlockOwnedMembers(CMfgFeature* block);
+    void ReleaseBlockOwnedMembers(const void* block);
 
     CMfgPtrList m_AllFeatures;
     CMfgPtrList m_CurrentFeatures;

@@ -7,6 +7,7 @@
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
+#include "featuremodel/CMfgPerimeterFeature.h"
 
 CMfgFeature* CMfgFeatureFactory::CreateFeature(int type, const char* name) {
     switch (type) {
@@ -22,6 +23,8 @@ CMfgFeature* CMfgFeatureFactory::CreateFeature(int type, const char* name) {
         case 39: return new CMfgFilletFeature;
         case 40: return new CMfgCflChain;
         case 55: return new CMfgHoleGrooveFeature;
+        case 56: return new CMfgPerimeterFeature;
+        case 57: return new CMfgOpenProfileFeature;
         default: return nullptr;
     }
 }

@@ -114,6 +114,85 @@ int QVCurveUtil::AreCurvesParallel(const QVCurve& a0, const QVCurve& b0, double&
     return ok;
 }
 
+int QVCurveUtil::AreEdgesParallel(const QVEdge& edgeA, const QVEdge& edgeB, double& distance, double f) {
+    if (edgeA.IsNull() || edgeB.IsNull()) return 0;
+    QVCurve a = QVCurve(edgeA.GetCurve().GetTag()).Copy();
+    QVCurve b = QVCurve(edgeB.GetCurve().GetTag()).Copy();
+    if (a.IsNull() || b.IsNull()) {
+        DeleteCurveEntity(a);
+        DeleteCurveEntity(b);
+        return 0;
+    }
+    distance = 0.0;
+    const QVPosition sa = edgeA.GetStartPos().GetValue(), ea = edgeA.GetEndPos();
+    const QVPosition sb = edgeB.GetStartPos().GetValue(), eb = edgeB.GetEndPos();
+    if (sa == sb || sa == eb || ea == sb || ea == eb) {
+        DeleteCurveEntity(a);
+        DeleteCurveEntity(b);
+        return 0;
+    }
+    int ka = MIL_CURVE_OTHER, kb = MIL_CURVE_OTHER;
+    edgeA.GetCurveType(ka, 0);
+    edgeB.GetCurveType(kb, 0);
+    double la = std::fabs(edgeA.GetLength().GetValue());
+    double lb = std::fabs(edgeB.GetLength().GetValue());
+    if (ka == MIL_CURVE_LINE && la < QV_RESABS) la = sa.distance(ea);
+    if (kb == MIL_CURVE_LINE && lb < QV_RESABS) lb = sb.distance(eb);
+    bool exchange;
+    if (ka == MIL_CURVE_CIRCLE && kb == MIL_CURVE_CIRCLE) {
+        QVPosition ca, cb;
+        QVVector xa, xb;
+        double ra = 0.0, rb = 0.0;
+        edgeA.GetCircleParams(ca, xa, ra);
+        edgeB.GetCircleParams(cb, xb, rb);
+        double alpha = 0.0;
+        (sa - ca).angle(ea - ca, alpha);
+        exchange = lb < alpha * rb - kExact;
+    } else {
+        exchange = lb < la - QV_RESABS;
+    }
+    QVPosition s = sa, e = ea;
+    if (exchange) {
+        std::swap(a, b);
+        s = sb;
+        e = eb;
+    }
+    if (ka == MIL_CURVE_LINE && kb == MIL_CURVE_LINE) {
+        QVPosition p;
+        QVVector da, db;
+        a.GetLineParams(p, da);
+        b.GetLineParams(p, db);
+        const QVVector ua = normalise(da), ub = normalise(db);
+        if (!(ua == ub) && !(ua == -ub)) {
+            DeleteCurveEntity(a);
+            DeleteCurveEntity(b);
+            return 0;
+        }
+    }
+    double t0 = 0.0, t1 = 0.0;
+    GetCurveParamAt(a, s, &t0);
+    GetCurveParamAt(a, e, &t1);
+    double d0 = 0.0;
+    std::vector<QVPosition> samples;
+    int ok = SampleDistances(a, b, t0, t1, f, d0, samples);
+    if (!ok) {
+        QVInterval ib;
+        GetCurveInterval(b, ib);
+        const QVPosition q0 = EvalCurveAt(b, ib.low());
+        const QVVector v = q0 - s;
+        double t = s.distance(q0) * f;
+        ok = 1;
+        for (int i = 1; i <= 4 && ok; ++i) {
+            while (t > -QV_RESABS && t < QV_RESABS && t != 0.0) t *= 2.0;
+            if (!Accepted(DistanceTo(b, samples[i] + v), 0.0, t)) ok = 0;
+        }
+    }
+    distance = d0;
+    DeleteCurveEntity(a);
+    DeleteCurveEntity(b);
+    return ok;
+}
+
 int QVCurveUtil::AreCurveSpansParallel(const QVCurve& a0, const QVCurve& b0, double& distance,
                                        const QVPosition& a1, const QVPosition& b1, const QVPosition& a2,
                                        const QVPosition& b2, double f) {

@@ -26,6 +26,9 @@ public:
     // f of the first distance), or the first moved by the vector between the start points lies on
     // the second; lines and circles in closed form.
     int AreCurvesParallel(const QVCurve& a, const QVCurve& b, double& distance, double f);
+    // The same for two edges over the shorter edge's span; edges that share an end are never
+    // parallel.
+    int AreEdgesParallel(const QVEdge& a, const QVEdge& b, double& distance, double f);
     // The same over the spans a1..b1 on the first curve and a2..b2 on the second; no translation
     // test.
     int AreCurveSpansParallel(const QVCurve& a, const QVCurve& b, double& distance, const QVPosition& a1,

@@ -213,3 +213,30 @@ TEST(Container, InsertionsTouchOnlyAllFeatures) {
 }
 
 }  // namespace
+
+#include "featuremodel/CMfgFilletFeature.h"
+
+namespace {
+
+TEST(Container, ChainAndItsMembersListedTogetherAreDeletedOnce) {
+    // The post-processor's blends may reach the container beside the chain that owns them.
+    for (bool chainFirst : {true, false}) {
+        CMfgFeatureContainer c;
+        CMfgCflChain* chain = new CMfgCflChain;
+        CMfgFilletFeature* blend = new CMfgFilletFeature;
+        blend->SetCategory(9);
+        chain->SetCategory(9);
+        CMfgPtrList members;
+        members.AddTail(blend);
+        chain->AddMemberFeatures(members);
+        if (chainFirst) {
+            c.AddFeature(chain);
+            c.AddFeature(blend);
+        } else {
+            c.AddFeature(blend);
+            c.AddFeature(chain);
+        }
+    }  // the address sanitizer reports a second deletion
+}
+
+}  // namespace

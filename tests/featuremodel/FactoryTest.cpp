@@ -27,8 +27,13 @@ TEST(Factory, MadeCodesAnswerTheirTypeAndStartUncategorised) {
         EXPECT_EQ(factory.CreateFeature(code, nullptr), nullptr) << code;
 }
 
-TEST(Factory, ChamferCodeMakesAFilletFeature) {
+TEST(Factory, PerimeterOpenProfileAndChamferCodes) {
     CMfgFeatureFactory factory;
+    for (int code : {56, 57}) {
+        std::unique_ptr<CMfgFeature> f(factory.CreateFeature(code, nullptr));
+        ASSERT_NE(f, nullptr) << code;
+        EXPECT_EQ(f->GetType(), code);
+    }
     std::unique_ptr<CMfgFeature> f(factory.CreateFeature(39, nullptr));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->GetType(), 9);

@@ -1,11 +1,13 @@
 // Sketch entities, sketches over kernel curves, and the curve relations they rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "featuremodel/QVCurveUtil.h"
 #include "featuremodel/QVSketch.h"
 #include "featuremodel/QVSketchUtils.h"
@@ -84,7 +86,7 @@ TEST(SketchEntityTest, ValueSemanticsOfEachEntityKind) {
     QVSketchLine line(QVPosition(1, 2, 3), QVPosition(4, 5, 6));
     EXPECT_EQ(line.GetStartPos(), QVPosition(1, 2, 3));
     EXPECT_EQ(line.GetEndPos(), QVPosition(4, 5, 6));
-    line.SetCurveTag(77);  // not a curve of the session; the copy must not carry it
+    line.SetCurveTag(77);  // names no kernel curve; the copy must not carry it
     std::unique_ptr<QVSketchEntity> lineClone(line.Clone());
     EXPECT_EQ(lineClone->GetType(), 2);
     EXPECT_EQ(lineClone->GetCurveTag(), 0);
@@ -482,4 +484,75 @@ TEST(SketchMergeTest, AdjacentArcsOfOneCircleMergeWithTheirMidPoint) {
     EXPECT_EQ(utils.GetCircleCentre(out[0], centre), 1);
     EXPECT_EQ(centre, QVPosition());
     EXPECT_EQ(utils.GetCircleCentre(nullptr, centre), 0);
+}
+
+namespace {
+
+std::vector<int> EdgesOfBody(int body) {
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    PK_BODY_ask_edges(body, &n, &edges);
+    std::vector<int> out(edges, edges + n);
+    PK_MEMORY_free(edges);
+    return out;
+}
+
+PK_AXIS2_sf_t ZFrame() { return Frame(QVPosition(), QVVector(0, 0, 1), QVVector(1, 0, 0)); }
+
+}  // namespace
+
+TEST(CurveUtilTest, ParallelEdgesOfSolids) {
+    StartKernel();
+    const PK_AXIS2_sf_t frame = ZFrame();
+    PK_BODY_t block = 0, cylinder = 0;
+    ASSERT_EQ(PK_BODY_create_solid_block(1, 2, 3, &frame, &block), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_BODY_create_solid_cyl(2, 5, &frame, &cylinder), PK_ERROR_no_errors);
+    QVCurveUtil util;
+
+    // Block edges along z: the pairs at distance 1, 2 and sqrt(5); edges that share a corner never.
+    std::vector<QVEdge> vertical, horizontal;
+    for (int tag : EdgesOfBody(block)) {
+        const QVEdge edge(tag);
+        const QVVector d = edge.GetEndPos() - edge.GetStartPos().GetValue();
+        (std::fabs(d.z()) > 1 ? vertical : horizontal).push_back(edge);
+    }
+    ASSERT_EQ(vertical.size(), 4u);
+    std::vector<double> distances;
+    for (size_t i = 0; i < vertical.size(); ++i)
+        for (size_t j = i + 1; j < vertical.size(); ++j) {
+            double d = -1;
+            EXPECT_EQ(util.AreEdgesParallel(vertical[i], vertical[j], d, 0.01), 1);
+            distances.push_back(d);
+        }
+    std::sort(distances.begin(), distances.end());
+    const double expected[] = {1, 1, 2, 2, std::sqrt(5.0), std::sqrt(5.0)};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(distances[i], expected[i], 1e-9);
+    int touching = 0;
+    for (const QVEdge& h : horizontal) {
+        double d = -1;
+        if (h.GetStartPos().GetValue() == vertical[0].GetStartPos().GetValue() ||
+            h.GetEndPos() == vertical[0].GetStartPos().GetValue() ||
+            h.GetStartPos().GetValue() == vertical[0].GetEndPos() || h.GetEndPos() == vertical[0].GetEndPos()) {
+            ++touching;
+            EXPECT_EQ(util.AreEdgesParallel(vertical[0], h, d, 0.01), 0);
+        }
+    }
+    EXPECT_EQ(touching, 4);  // two at each end
+
+    // The two rims of the cylinder: concentric circles one height apart.
+    std::vector<QVEdge> rims;
+    for (int tag : EdgesOfBody(cylinder)) {
+        QVPosition c;
+        QVVector axis;
+        double r = 0;
+        if (QVEdge(tag).GetCircleParams(c, axis, r)) rims.push_back(QVEdge(tag));
+    }
+    ASSERT_EQ(rims.size(), 2u);
+    double d = -1;
+    EXPECT_EQ(util.AreEdgesParallel(rims[0], rims[1], d, 0.01), 1);
+    EXPECT_NEAR(d, 5, 1e-9);
+    EXPECT_EQ(util.AreEdgesParallel(QVEdge(), rims[1], d, 0.01), 0);
+
+    PK_ENTITY_delete(1, &block);
+    PK_ENTITY_delete(1, &cylinder);
 }

@@ -13,7 +13,7 @@
 // OCCT surface that meet along edges are merged when they do so cleanly, and OCCT geometry becomes the
 // store's geometry records. Given the map of the shape an algorithm started from and the algorithm's
 // history, every face, edge and vertex that survives or is modified keeps its tag and attributes (a
-// split one keeps its tag on one piece); only really new entities get new tags.
+// face or edge split in two keeps its tag on one of them); only really new entities get new tags.
 //
 // Internal to the kernel layer: includes OCCT headers.
 #pragma once
@@ -62,7 +62,7 @@ struct ShapeMap {
   struct GeomUse {
     Tag tag = 0;
     opencascade::handle<Standard_Transient> handle;  // keeps the key alive
-    int normal_sign = 1;  // surfaces: +1 when the record's natural normal is along OCCT's
+    int normal_sign = 1;                             // surfaces: +1 when the record's natural normal is along OCCT's
   };
   std::unordered_map<const Standard_Transient*, GeomUse> geometry;
 
@@ -98,7 +98,7 @@ struct FromShapeOptions {
 // faces a sheet body, wires and edges a wire body. On failure the store is left as it was.
 // Errors: PK_ERROR_bad_value (an empty shape or one mixing dimensions), PK_ERROR_bad_geometry
 // (geometry the format cannot hold), PK_ERROR_wrong_entity (replace is not a body).
-Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options,
-                   Tag& body, ShapeMap* map = nullptr);
+Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options, Tag& body,
+                   ShapeMap* map = nullptr);
 
 }  // namespace kivu::pk::bridge

@@ -1,4 +1,4 @@
-// Small helpers shared by the two directions of the bridge. Internal to the kernel layer.
+// Small conversions and constants shared by the two directions of the bridge. Internal to the kernel layer.
 #pragma once
 
 // OCCT's collection headers derive from std::iterator, which C++17 deprecates.

@@ -1,7 +1,7 @@
 // OCCT shape -> body of the store.
 //
 // The shape is first read into a small intermediate topology (vertices, edges, fins, loops, faces,
-// shells, lumps) in which OCCT's artefacts are undone: seam edges are dropped and the wire pieces
+// shells, lumps) in which OCCT's artefacts are undone: seam edges are dropped and the wire segments
 // between them joined into the store's loops, degenerate edges become apex loops or vanish, faces on
 // one OCCT surface are merged, and vertices that only split one smooth curve are merged away. Tags are
 // then claimed from the old map and the history, all geometry is converted, and only then is the store
@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <numbers>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -75,11 +74,11 @@ Tag NameAttDef(store::Session& s) {
   def.name = "SDL/TYSA_NAME";
   def.type_id = 8017;
   def.actions.fill(static_cast<int>(store::AttAction::DoNothing));
-  for (store::OwnerIndex o : {store::OwnerIndex::Assembly, store::OwnerIndex::Instance, store::OwnerIndex::Body,
-                              store::OwnerIndex::Shell, store::OwnerIndex::Face, store::OwnerIndex::Loop,
-                              store::OwnerIndex::Edge, store::OwnerIndex::Vertex, store::OwnerIndex::Group,
-                              store::OwnerIndex::Surface, store::OwnerIndex::Curve, store::OwnerIndex::Point,
-                              store::OwnerIndex::Region, store::OwnerIndex::Extra14})
+  for (store::OwnerIndex o :
+       {store::OwnerIndex::Assembly, store::OwnerIndex::Instance, store::OwnerIndex::Body, store::OwnerIndex::Shell,
+        store::OwnerIndex::Face, store::OwnerIndex::Loop, store::OwnerIndex::Edge, store::OwnerIndex::Vertex,
+        store::OwnerIndex::Group, store::OwnerIndex::Surface, store::OwnerIndex::Curve, store::OwnerIndex::Point,
+        store::OwnerIndex::Region, store::OwnerIndex::Extra14})
     def.legal_owners[static_cast<int>(o)] = true;
   def.field_types = {store::FieldType::String};
   return s.AddAttDef(std::move(def));
@@ -97,25 +96,25 @@ struct IrVertex {
 };
 
 struct IrEdge {
-  Handle(Geom_Curve) curve;       // global coordinates; null for an apex edge
+  Handle(Geom_Curve) curve;                 // global coordinates; null for an apex edge
   const Standard_Transient* key = nullptr;  // the OCCT curve handle as the edge holds it (identity location)
   TopLoc_Location loc;
   const Standard_Transient* raw = nullptr;  // the OCCT curve handle before any location
-  double t0 = 0.0, t1 = 0.0;      // parameters at the start and end (t0 < t1)
-  int v0 = -1, v1 = -1;           // start and end vertex; -1 for a ring edge
+  double t0 = 0.0, t1 = 0.0;                // parameters at the start and end (t0 < t1)
+  int v0 = -1, v1 = -1;                     // start and end vertex; -1 for a ring edge
   double tol = 0.0;
   bool apex = false;
   bool alive = true;
-  std::vector<std::pair<TopoDS_Edge, bool>> pieces;  // OCCT edges, and whether each runs along this edge
+  std::vector<std::pair<TopoDS_Edge, bool>> segments;  // OCCT edges, and whether each runs along this edge
   std::vector<int> fins;
   Tag tag = 0;
 };
 
 struct IrFin {
-  int edge = -1;       // -1 for the fin of an isolated loop
+  int edge = -1;  // -1 for the fin of an isolated loop
   bool positive = true;
   int loop = -1;
-  int vertex = -1;     // isolated loops
+  int vertex = -1;  // isolated loops
   Tag tag = 0;
 };
 
@@ -127,11 +126,11 @@ struct IrLoop {
 };
 
 struct IrFace {
-  TopoDS_Face occ;           // oriented as in its shell
-  Handle(Geom_Surface) surf; // global coordinates
+  TopoDS_Face occ;            // oriented as in its shell
+  Handle(Geom_Surface) surf;  // global coordinates
   const Standard_Transient* raw = nullptr;
   TopLoc_Location loc;
-  bool reversed = false;     // OCCT face normal against the surface's natural normal
+  bool reversed = false;  // OCCT face normal against the surface's natural normal
   std::vector<int> loops;
   int shell = -1;
   bool alive = true;
@@ -145,8 +144,8 @@ struct IrShell {
   std::vector<int> wire_edges;
   int lump = -1;
   bool outer = true;
-  Tag tag = 0;       // the shell on the back of its faces
-  Tag front = 0;     // solids: the void shell on the front
+  Tag tag = 0;    // the shell on the back of its faces
+  Tag front = 0;  // solids: the void shell on the front
 };
 
 struct IrLump {
@@ -155,14 +154,14 @@ struct IrLump {
   Tag tag = 0;
 };
 
-Handle(Geom_Surface) GlobalSurface(const Handle(Geom_Surface)& s, const TopLoc_Location& loc) {
+Handle(Geom_Surface) GlobalSurface(const Handle(Geom_Surface) & s, const TopLoc_Location& loc) {
   if (loc.IsIdentity()) return s;
   return Handle(Geom_Surface)::DownCast(s->Transformed(loc.Transformation()));
 }
 
 // Whether the surface is smooth round the point where a degenerate edge collapses: a pole of a sphere
 // is, the apex of a cone is not.
-bool SmoothAtDegenerate(const TopoDS_Edge& e, const TopoDS_Face& f, const Handle(Geom_Surface)& s) {
+bool SmoothAtDegenerate(const TopoDS_Edge& e, const TopoDS_Face& f, const Handle(Geom_Surface) & s) {
   double a = 0, b = 0;
   Handle(Geom2d_Curve) pc = BRep_Tool::CurveOnSurface(e, f, a, b);
   if (pc.IsNull() || s.IsNull()) return true;
@@ -170,8 +169,8 @@ bool SmoothAtDegenerate(const TopoDS_Edge& e, const TopoDS_Face& f, const Handle
   s->Bounds(u1, u2, v1, v2);
   const gp_Pnt2d p0 = pc->Value(a), p1 = pc->Value(b);
   const bool along_u = std::fabs(p1.X() - p0.X()) >= std::fabs(p1.Y() - p0.Y());
-  const double span = along_u ? (Precision::IsInfinite(v2 - v1) ? 1.0 : v2 - v1)
-                              : (Precision::IsInfinite(u2 - u1) ? 1.0 : u2 - u1);
+  const double span =
+      along_u ? (Precision::IsInfinite(v2 - v1) ? 1.0 : v2 - v1) : (Precision::IsInfinite(u2 - u1) ? 1.0 : u2 - u1);
   const double delta = 1e-4 * span;
   for (int side : {1, -1}) {
     std::vector<gp_Dir> normals;
@@ -212,8 +211,7 @@ bool SameCurve(const IrEdge& a, const IrEdge& b, double tol) {
   if (auto ea = Handle(Geom_Ellipse)::DownCast(a.curve)) {
     auto eb = Handle(Geom_Ellipse)::DownCast(b.curve);
     if (eb.IsNull()) return false;
-    return ea->Location().Distance(eb->Location()) < tol &&
-           std::fabs(ea->MajorRadius() - eb->MajorRadius()) < tol &&
+    return ea->Location().Distance(eb->Location()) < tol && std::fabs(ea->MajorRadius() - eb->MajorRadius()) < tol &&
            std::fabs(ea->MinorRadius() - eb->MinorRadius()) < tol &&
            ea->Axis().Direction().IsParallel(eb->Axis().Direction(), 1e-9) &&
            ea->XAxis().Direction().IsParallel(eb->XAxis().Direction(), 1e-9);
@@ -221,13 +219,14 @@ bool SameCurve(const IrEdge& a, const IrEdge& b, double tol) {
   return false;
 }
 
-// A curve whose closed edges can be ring edges: a full circle or ellipse.
-bool RingCurve(const Handle(Geom_Curve)& c) {
-  return !Handle(Geom_Circle)::DownCast(c).IsNull() || !Handle(Geom_Ellipse)::DownCast(c).IsNull();
+// A curve whose closed edges can be ring edges: a circle, an ellipse, a periodic curve.
+bool RingCurve(const Handle(Geom_Curve) & c) {
+  return !Handle(Geom_Circle)::DownCast(c).IsNull() || !Handle(Geom_Ellipse)::DownCast(c).IsNull() ||
+         (!c.IsNull() && c->IsPeriodic());
 }
 
 // The parameter of p on an edge curve (projection), near `hint`.
-double ParamOn(const Handle(Geom_Curve)& c, const gp_Pnt& p, double hint) {
+double ParamOn(const Handle(Geom_Curve) & c, const gp_Pnt& p, double hint) {
   if (auto l = Handle(Geom_Line)::DownCast(c)) return gp_Vec(l->Lin().Location(), p).Dot(gp_Vec(l->Lin().Direction()));
   if (auto ci = Handle(Geom_Circle)::DownCast(c)) {
     const gp_Ax2 a = ci->Position();
@@ -281,8 +280,8 @@ class Importer {
   store::BodyType type_ = store::BodyType::Solid;
 
   TopTools_IndexedMapOfShape vmap_, emap_;
-  std::vector<int> edge_of_occ_;      // emap index - 1 -> IR edge (-1 for seams and degenerate edges)
-  std::vector<char> edge_kind_;       // 0 regular, 1 seam, 2 degenerate
+  std::vector<int> edge_of_occ_;  // emap index - 1 -> IR edge (-1 for seams and degenerate edges)
+  std::vector<char> edge_kind_;   // 0 regular, 1 seam, 2 degenerate
   std::vector<IrVertex> vertices_;
   std::vector<IrEdge> edges_;
   std::vector<IrFin> fins_;
@@ -316,6 +315,7 @@ class Importer {
     Handle(Geom_Curve) global;
     double t0 = 0, t1 = 0;
     Tag reuse = 0;
+    bool tolerant = false;  // the curve the bridge made for a tolerant edge (which has no curve record)
     RecordGeom rec;
     Tag tag = 0;
   };
@@ -381,8 +381,7 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
     const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
     const int k = EdgeIndex(e);
     const TopTools_ListOfShape& fl = edge_faces.FindFromIndex(i);
-    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First())))
-      edge_kind_[k] = 1;
+    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First()))) edge_kind_[k] = 1;
   }
 
   if (type_ == store::BodyType::Solid) {
@@ -405,7 +404,8 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
         const int si = static_cast<int>(shells_.size());
         shells_.push_back(sh);
         lumps_[li].shells.push_back(si);
-        for (TopExp_Explorer ex(it.Value(), TopAbs_FACE); ex.More(); ex.Next()) ReadFace(TopoDS::Face(ex.Current()), si);
+        for (TopExp_Explorer ex(it.Value(), TopAbs_FACE); ex.More(); ex.Next())
+          ReadFace(TopoDS::Face(ex.Current()), si);
       }
     }
   } else if (type_ == store::BodyType::Sheet) {
@@ -479,7 +479,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
       ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
       ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
       ie.tol = BRep_Tool::Tolerance(fe);
-      ie.pieces.push_back({fe, true});
+      ie.segments.push_back({fe, true});
       edge_of_occ_[k] = static_cast<int>(edges_.size());
       edges_.push_back(std::move(ie));
     }
@@ -543,7 +543,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     if (!cur.fins.empty()) chains.push_back(cur);
   }
 
-  // Join the pieces into closed loops at their vertices.
+  // Join the segments into closed loops at their vertices.
   std::vector<bool> used(chains.size(), false);
   std::set<int> loop_vertices;
   for (size_t i = 0; i < chains.size(); ++i) {
@@ -589,7 +589,7 @@ void Importer::ReadFace(const TopoDS_Face& f, int shell) {
     ie.apex = true;
     ie.v0 = ie.v1 = vi;
     ie.tol = BRep_Tool::Tolerance(d);
-    ie.pieces.push_back({TopoDS::Edge(d.Oriented(TopAbs_FORWARD)), true});
+    ie.segments.push_back({TopoDS::Edge(d.Oriented(TopAbs_FORWARD)), true});
     const int ei = static_cast<int>(edges_.size());
     edges_.push_back(ie);
     IrFin fin;
@@ -646,7 +646,7 @@ void Importer::ReadWireEdges(const TopoDS_Shape& shape, int shell) {
     ie.v0 = va.IsNull() ? -1 : VertexIndex(va);
     ie.v1 = vb.IsNull() ? -1 : VertexIndex(vb);
     ie.tol = BRep_Tool::Tolerance(fe);
-    ie.pieces.push_back({fe, true});
+    ie.segments.push_back({fe, true});
     edge_of_occ_[k] = static_cast<int>(edges_.size());
     shells_[shell].wire_edges.push_back(static_cast<int>(edges_.size()));
     edges_.push_back(std::move(ie));
@@ -811,6 +811,17 @@ void Importer::MergeEdges() {
   for (int vi = 0; vi < static_cast<int>(vertices_.size()); ++vi)
     if (vertices_[vi].tag) pinned[vi] = true;
 
+  // Closed curve records of the old body (intersection curves, closed B-curves) carry ring edges too.
+  auto ring_capable = [&](const IrEdge& e) {
+    if (RingCurve(e.curve)) return true;
+    if (!o_.old_map || !e.loc.IsIdentity()) return false;
+    auto g = o_.old_map->geometry.find(e.raw);
+    if (g == o_.old_map->geometry.end() || !old_.count(g->second.tag)) return false;
+    const store::CurveEnt* ce = std::get_if<store::CurveEnt>(&old_.at(g->second.tag));
+    if (!ce || !ce->geom) return false;
+    const geom::ParamInfo pi = ce->geom->Param();
+    return pi.periodic || pi.closed;
+  };
   // Loops holding each fin's edge, for checking that two edges bound the same loops.
   auto loops_of = [&](int ei) {
     std::multiset<int> ls;
@@ -826,9 +837,9 @@ void Importer::MergeEdges() {
     if (inc[0] == inc[1]) {
       // A closed edge whose vertex bounds nothing else: a ring edge on a full circle or ellipse.
       IrEdge& e = edges_[inc[0]];
-      if (e.apex || !RingCurve(e.curve)) continue;
+      if (e.apex || !ring_capable(e)) continue;
       e.v0 = e.v1 = -1;
-      e.t1 = e.t0 + 2 * std::numbers::pi;
+      e.t1 = e.t0 + (e.curve->IsPeriodic() ? e.curve->Period() : e.t1 - e.t0);
       at[vi].clear();
       continue;
     }
@@ -860,11 +871,13 @@ void Importer::MergeEdges() {
       s.t0 = t;
       s.v0 = far;
     }
-    // a's pieces join s's; a's fins leave their loops.
-    for (auto& p : a.pieces) {
+    // a's segments join s's; a's fins leave their loops.
+    for (auto& p : a.segments) {
       const bool along = same_dir ? p.second : !p.second;
-      if (s_ends_here) s.pieces.push_back({p.first, along});
-      else s.pieces.insert(s.pieces.begin(), {p.first, along});
+      if (s_ends_here)
+        s.segments.push_back({p.first, along});
+      else
+        s.segments.insert(s.segments.begin(), {p.first, along});
     }
     for (int fin : a.fins) {
       IrLoop& l = loops_[fins_[fin].loop];
@@ -874,14 +887,15 @@ void Importer::MergeEdges() {
     a.fins.clear();
     a.alive = false;
     s.tol = std::max(s.tol, a.tol);
-    rebuild();
+    at[vi].clear();
+    std::replace(at[far].begin(), at[far].end(), ai, si);
     // The far vertex may now be the closing vertex of a ring: look at it again later in the loop.
     if (far < vi && !pinned[far] && at[far].size() == 2 && at[far][0] == at[far][1]) {
       IrEdge& e = edges_[at[far][0]];
-      if (!e.apex && RingCurve(e.curve)) {
+      if (!e.apex && ring_capable(e)) {
         e.v0 = e.v1 = -1;
-        e.t1 = e.t0 + 2 * std::numbers::pi;
-        rebuild();
+        e.t1 = e.t0 + (e.curve->IsPeriodic() ? e.curve->Period() : e.t1 - e.t0);
+        at[far].clear();
       }
     }
   }
@@ -897,7 +911,7 @@ void Importer::ClaimTags() {
     const TopAbs_ShapeEnum t = sh.ShapeType();
     return t == TopAbs_VERTEX || t == TopAbs_EDGE || t == TopAbs_FACE;
   };
-  // Unchanged sub-shapes first, then the modified ones (the first piece of a split keeps the tag).
+  // Unchanged sub-shapes first, then the modified ones (the first segment of a split keeps the tag).
   for (TopTools_DataMapOfShapeInteger::Iterator it(om.tags); it.More(); it.Next()) {
     const TopoDS_Shape& o = it.Key();
     if (!supported(o)) continue;
@@ -931,7 +945,7 @@ void Importer::ClaimTags() {
   for (IrVertex& v : vertices_) v.tag = pick(v.sources, is_vertex);
   for (IrEdge& e : edges_) {
     std::vector<TopoDS_Shape> src;
-    for (auto& p : e.pieces) src.push_back(p.first);
+    for (auto& p : e.segments) src.push_back(p.first);
     e.tag = pick(src, is_edge);
   }
 }
@@ -1058,6 +1072,8 @@ Status Importer::ConvertGeometry() {
         if (g != om->geometry.end() && old_.count(g->second.tag) &&
             std::holds_alternative<store::CurveEnt>(old_.at(g->second.tag)))
           cs.reuse = g->second.tag;
+        else if (g != om->geometry.end() && g->second.tag == 0)
+          cs.tolerant = true;
       }
       if (!cs.reuse) {
         std::string why;
@@ -1067,6 +1083,19 @@ Status Importer::ConvertGeometry() {
       curves_.push_back(std::move(cs));
     }
     edge_curve_[ei] = slot;
+    // A curve record kept from the old body says which way its edges run: against its parameter when
+    // its sense is '-'. The OCCT edge runs along the parameter, so the store edge is reversed.
+    if (const Tag r = curves_[slot].reuse) {
+      const store::CurveEnt* ce = std::get_if<store::CurveEnt>(&old_.at(r));
+      if (ce && ce->geom && !ce->geom->IsPositive()) {
+        IrEdge& ed = edges_[ei];
+        std::swap(ed.v0, ed.v1);
+        std::swap(ed.t0, ed.t1);
+        for (auto& p : ed.segments) p.second = !p.second;
+        std::reverse(ed.segments.begin(), ed.segments.end());
+        for (int f : ed.fins) fins_[f].positive = !fins_[f].positive;
+      }
+    }
   }
   return Status{};
 }
@@ -1101,6 +1130,13 @@ Tag Importer::ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom) {
   Restore(t);
   reinserted_[old_geom] = t;
   return t;
+}
+
+// The tolerance a vertex or edge gets: OCCT's, or none when OCCT's is within the accurate bound; a
+// surviving entity keeps its old value unless OCCT needed a much larger one.
+double KeptTolerance(double occt, double old) {
+  if (old >= 0 && occt <= 10 * std::max(old, kAccurateTolerance)) return old;
+  return occt > kAccurateTolerance ? occt : 0.0;
 }
 
 // Creates the entities of a converted record tree (dependencies first); returns the top one's tag.
@@ -1227,8 +1263,8 @@ void Importer::WriteStore(Tag& body) {
   for (SurfaceSlot& ss : surfaces_) {
     if (ss.reuse) ss.tag = ReinsertGeometry(b, body, ss.reuse);
   }
-  const auto face_order = order(faces_.size(), [&](size_t i) { return faces_[i].tag; },
-                                [&](size_t i) { return faces_[i].alive; });
+  const auto face_order = order(
+      faces_.size(), [&](size_t i) { return faces_[i].tag; }, [&](size_t i) { return faces_[i].alive; });
   for (size_t fi : face_order) {
     IrFace& f = faces_[fi];
     SurfaceSlot& ss = surfaces_[face_surface_[fi]];
@@ -1243,8 +1279,8 @@ void Importer::WriteStore(Tag& body) {
 
   // Vertices with their points.
   CountUses();
-  const auto vertex_order = order(vertices_.size(), [&](size_t i) { return vertices_[i].tag; },
-                                  [&](size_t i) { return vertex_uses_[i] > 0; });
+  const auto vertex_order = order(
+      vertices_.size(), [&](size_t i) { return vertices_[i].tag; }, [&](size_t i) { return vertex_uses_[i] > 0; });
   for (size_t vi : vertex_order) {
     IrVertex& v = vertices_[vi];
     Tag point = 0;
@@ -1259,23 +1295,28 @@ void Importer::WriteStore(Tag& body) {
       }
     }
     if (!point) point = b.Point(body, std::make_shared<const geom::Point>(V3(v.p)));
+    const store::Vertex* old_vertex =
+        v.tag && old_.count(v.tag) ? std::get_if<store::Vertex>(&old_.at(v.tag)) : nullptr;
     v.tag = b.Vertex(body, point, v.tag);
     Restore(v.tag);
-    if (v.tol > kAccurateTolerance) s_.Mut<store::Vertex>(v.tag)->tolerance = v.tol;
+    s_.Mut<store::Vertex>(v.tag)->tolerance = KeptTolerance(v.tol, old_vertex ? old_vertex->tolerance : -1);
   }
 
   // Curves and edges.
   for (CurveSlot& cs : curves_)
     if (cs.reuse) cs.tag = ReinsertGeometry(b, body, cs.reuse);
-  const auto edge_order = order(edges_.size(), [&](size_t i) { return edges_[i].tag; },
-                                [&](size_t i) { return edges_[i].alive && !edges_[i].fins.empty(); });
+  const auto edge_order = order(
+      edges_.size(), [&](size_t i) { return edges_[i].tag; },
+      [&](size_t i) { return edges_[i].alive && !edges_[i].fins.empty(); });
   std::vector<size_t> wire_order;
   for (size_t i = 0; i < edges_.size(); ++i)
     if (edges_[i].alive && edges_[i].fins.empty() && type_ == store::BodyType::Wire) wire_order.push_back(i);
   auto make_edge = [&](size_t ei, bool wire) {
     IrEdge& e = edges_[ei];
     Tag curve = 0;
-    if (!e.apex) {
+    const store::Edge* old_edge = e.tag && old_.count(e.tag) ? std::get_if<store::Edge>(&old_.at(e.tag)) : nullptr;
+    const bool keep_tolerant = old_edge && !old_edge->curve && !e.apex && curves_[edge_curve_[ei]].tolerant;
+    if (!e.apex && !keep_tolerant) {
       CurveSlot& cs = curves_[edge_curve_[ei]];
       if (!cs.tag) cs.tag = MakeGeometry(b, body, cs.rec);
       curve = cs.tag;
@@ -1284,7 +1325,7 @@ void Importer::WriteStore(Tag& body) {
     const Tag ve = e.v1 >= 0 ? vertices_[e.v1].tag : 0;
     e.tag = wire ? b.WireEdge(shells_[0].tag, vs, ve, curve, e.tag) : b.Edge(body, vs, ve, curve, e.tag);
     Restore(e.tag);
-    if (e.tol > kAccurateTolerance) s_.Mut<store::Edge>(e.tag)->tolerance = e.tol;
+    s_.Mut<store::Edge>(e.tag)->tolerance = KeptTolerance(e.tol, old_edge ? old_edge->tolerance : -1);
   };
   for (size_t ei : edge_order) make_edge(ei, false);
   for (size_t ei : wire_order) make_edge(ei, true);
@@ -1313,9 +1354,16 @@ void Importer::WriteStore(Tag& body) {
       Restore(l.tag);
       for (int fid : l.fins) {
         IrFin& fin = fins_[fid];
-        if (fin.edge < 0) fin.tag = b.IsolatedFin(l.tag, vertices_[fin.vertex].tag, fin.tag);
-        else fin.tag = b.Fin(l.tag, edges_[fin.edge].tag, fin.positive, fin.tag);
+        if (fin.edge < 0)
+          fin.tag = b.IsolatedFin(l.tag, vertices_[fin.vertex].tag, fin.tag);
+        else
+          fin.tag = b.Fin(l.tag, edges_[fin.edge].tag, fin.positive, fin.tag);
         Restore(fin.tag);
+        // A surviving fin of a tolerant edge keeps its own curve.
+        if (auto of = old_.find(fin.tag); of != old_.end() && fin.edge >= 0)
+          if (const store::Fin* ofin = std::get_if<store::Fin>(&of->second);
+              ofin && ofin->curve && old_.count(ofin->curve) && !s_.Get<store::Edge>(edges_[fin.edge].tag)->curve)
+            s_.Mut<store::Fin>(fin.tag)->curve = ReinsertGeometry(b, body, ofin->curve);
       }
     }
   }
@@ -1362,6 +1410,12 @@ void Importer::WriteStore(Tag& body) {
       });
     };
     keep_order(nb.surfaces, ob.surfaces);
+    for (Tag sh : store::PartRecords(s_, body))
+      if (store::Shell* now = s_.Mut<store::Shell>(sh); now && old_.count(sh))
+        if (const store::Shell* was = std::get_if<store::Shell>(&old_.at(sh))) {
+          keep_order(now->back_faces, was->back_faces);
+          keep_order(now->front_faces, was->front_faces);
+        }
     keep_order(nb.curves, ob.curves);
     keep_order(nb.points, ob.points);
     // New entities are numbered after the old highest node identifier, in store order.
@@ -1374,9 +1428,9 @@ void Importer::WriteStore(Tag& body) {
     s_.Mut<store::Body>(body)->highest_ident = highest;
     for (Tag g : s_.Mut<store::Body>(body)->groups)
       if (store::Group* gr = s_.Mut<store::Group>(g))
-        gr->members.erase(std::remove_if(gr->members.begin(), gr->members.end(),
-                                         [&](Tag m) { return s_.Find(m) == nullptr; }),
-                          gr->members.end());
+        gr->members.erase(
+            std::remove_if(gr->members.begin(), gr->members.end(), [&](Tag m) { return s_.Find(m) == nullptr; }),
+            gr->members.end());
   }
 }
 
@@ -1397,7 +1451,7 @@ void Importer::FillMap(Tag body, ShapeMap& map) {
   for (const IrEdge& e : edges_) {
     if (!e.alive || !e.tag) continue;
     auto& list = map.edges[e.tag];
-    for (auto& [occ, along] : e.pieces) {
+    for (auto& [occ, along] : e.segments) {
       map.tags.Bind(occ, e.tag);
       list.push_back(along ? occ : TopoDS::Edge(occ.Reversed()));
     }
@@ -1426,7 +1480,8 @@ void Importer::FillMap(Tag body, ShapeMap& map) {
 Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   if (shape.IsNull()) return Status::Error(PK_ERROR_bad_value, "the shape is empty");
   if (o_.replace) {
-    if (!s_.Get<store::Body>(o_.replace)) return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
+    if (!s_.Get<store::Body>(o_.replace))
+      return Status::Error(PK_ERROR_wrong_entity, "the entity to replace is not a body");
     for (Tag t : store::PartRecords(s_, o_.replace)) old_[t] = *s_.Find(t);
   }
   Status st = Classify(shape);
@@ -1436,9 +1491,9 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   ClaimTags();
   if (o_.merge_faces) MergeFaces();
   if (o_.merge_edges) MergeEdges();
-  ClaimLoopsAndFins(faces_, loops_, fins_, edges_, vertices_, old_, taken_);
   st = ConvertGeometry();
   if (!st.ok()) return st;
+  ClaimLoopsAndFins(faces_, loops_, fins_, edges_, vertices_, old_, taken_);
   WriteStore(body);
   if (map) FillMap(body, *map);
   return Status{};
@@ -1454,8 +1509,12 @@ Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const Fro
   } catch (const store::BuildError& e) {
     return Status::Error(PK_ERROR_internal_error, std::string("the body could not be built: ") + e.what());
   } catch (const Standard_Failure& f) {
-    return Status::Error(PK_ERROR_bad_geometry, std::string("OCCT failed while reading the shape: ") +
-                                                    f.GetMessageString());
+    return Status::Error(PK_ERROR_bad_geometry,
+                         std::string("OCCT failed while reading the shape: ") + f.GetMessageString());
+  } catch (const std::bad_alloc&) {
+    return Status::Error(PK_ERROR_memory_full, "out of memory while reading the shape");
+  } catch (const std::exception& e) {
+    return Status::Error(PK_ERROR_internal_error, std::string("the body could not be built: ") + e.what());
   }
 }
 

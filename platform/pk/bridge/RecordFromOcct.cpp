@@ -101,7 +101,7 @@ bool FromBSpline(Handle(Geom_BSplineCurve) b, RecordGeom& out) {
 }
 
 // A B-spline for curves without a record of their own, over [t1, t2] (finite).
-Handle(Geom_BSplineCurve) ToBSpline(const Handle(Geom_Curve)& c, double t1, double t2) {
+Handle(Geom_BSplineCurve) ToBSpline(const Handle(Geom_Curve) & c, double t1, double t2) {
   Handle(Geom_TrimmedCurve) tc = new Geom_TrimmedCurve(c, t1, t2);
   try {
     return GeomConvert::CurveToBSplineCurve(tc);
@@ -132,8 +132,8 @@ bool CurveFromOcctImpl(Handle(Geom_Curve) c, double t1, double t2, RecordGeom& o
   if (auto el = Handle(Geom_Ellipse)::DownCast(c)) {
     const gp_Ax2 a = el->Position();
     out.cls = PK_CLASS_ellipse;
-    out.curve = std::make_shared<const geom::Ellipse>(geom::EllipseData{
-        V(a.Location()), V(a.Direction()), V(a.XDirection()), el->MajorRadius(), el->MinorRadius()});
+    out.curve = std::make_shared<const geom::Ellipse>(
+        geom::EllipseData{V(a.Location()), V(a.Direction()), V(a.XDirection()), el->MajorRadius(), el->MinorRadius()});
     return true;
   }
   if (auto b = Handle(Geom_BSplineCurve)::DownCast(c)) {
@@ -206,7 +206,7 @@ bool FromBSplineSurface(Handle(Geom_BSplineSurface) b, RecordGeom& out) {
 }
 
 // Where a profile meets an axis: its parameter and point at either end, when it does.
-void AxisMeetings(const Handle(Geom_Curve)& profile, const gp_Ax1& axis, geom::SpunSurfaceData& d) {
+void AxisMeetings(const Handle(Geom_Curve) & profile, const gp_Ax1& axis, geom::SpunSurfaceData& d) {
   const double t[2] = {profile->FirstParameter(), profile->LastParameter()};
   const gp_Lin line(axis);
   for (int k = 0; k < 2; ++k) {
@@ -273,8 +273,8 @@ bool SurfaceFromOcctImpl(Handle(Geom_Surface) s, RecordGeom& out, std::string* w
     int zeta = 1;
     const gp_Dir z = RightAxis(a, zeta);
     out.cls = PK_CLASS_sphere;
-    out.surface = std::make_shared<const geom::Sphere>(
-        geom::SphereData{V(a.Location()), sp->Radius(), V(z), V(a.XDirection())});
+    out.surface =
+        std::make_shared<const geom::Sphere>(geom::SphereData{V(a.Location()), sp->Radius(), V(z), V(a.XDirection())});
     out.map.v.scale = zeta;
     return true;
   }
@@ -351,7 +351,7 @@ bool SurfaceFromOcctImpl(Handle(Geom_Surface) s, RecordGeom& out, std::string* w
 
 }  // namespace
 
-bool CurveFromOcct(const Handle(Geom_Curve)& c, RecordGeom& out, std::string* why) {
+bool CurveFromOcct(const Handle(Geom_Curve) & c, RecordGeom& out, std::string* why) {
   try {
     const double t1 = c.IsNull() ? 0.0 : c->FirstParameter(), t2 = c.IsNull() ? 0.0 : c->LastParameter();
     return CurveFromOcctImpl(c, t1, t2, out, why);
@@ -360,7 +360,7 @@ bool CurveFromOcct(const Handle(Geom_Curve)& c, RecordGeom& out, std::string* wh
   }
 }
 
-bool CurveFromOcct(const Handle(Geom_Curve)& c, double t1, double t2, RecordGeom& out, std::string* why) {
+bool CurveFromOcct(const Handle(Geom_Curve) & c, double t1, double t2, RecordGeom& out, std::string* why) {
   try {
     return CurveFromOcctImpl(c, t1, t2, out, why);
   } catch (const Standard_Failure& f) {
@@ -368,7 +368,7 @@ bool CurveFromOcct(const Handle(Geom_Curve)& c, double t1, double t2, RecordGeom
   }
 }
 
-bool SurfaceFromOcct(const Handle(Geom_Surface)& s, RecordGeom& out, std::string* why) {
+bool SurfaceFromOcct(const Handle(Geom_Surface) & s, RecordGeom& out, std::string* why) {
   try {
     return SurfaceFromOcctImpl(s, out, why);
   } catch (const Standard_Failure& f) {

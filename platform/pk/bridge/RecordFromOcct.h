@@ -45,7 +45,7 @@ struct RecordGeom {
   std::shared_ptr<const geom::Curve> curve;
   std::shared_ptr<const geom::Surface> surface;
   std::vector<RecordGeom> depends_on;
-  SurfaceParamMap map;        // surfaces: OCCT's parameters for the record's
+  SurfaceParamMap map;           // surfaces: OCCT's parameters for the record's
   geom::OcctParamMap curve_map;  // curves: OCCT's parameter for the record's
 };
 

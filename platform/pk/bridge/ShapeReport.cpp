@@ -60,8 +60,10 @@ ShapeReport Describe(const TopoDS_Shape& s) {
   for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next())
     for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-      if (BRep_Tool::Degenerated(e)) degenerate.Add(e);
-      else if (BRep_Tool::IsClosed(e, TopoDS::Face(fx.Current()))) seams.Add(e);
+      if (BRep_Tool::Degenerated(e))
+        degenerate.Add(e);
+      else if (BRep_Tool::IsClosed(e, TopoDS::Face(fx.Current())))
+        seams.Add(e);
     }
   r.seams = seams.Extent();
   r.degenerate = degenerate.Extent();
@@ -323,7 +325,8 @@ ParameterisationReport CheckStepParameterisation(const std::string& path) {
         }
         r.curve_error = std::max(r.curve_error, p.Distance(Pnt(q[0])));
         if (!own.curve.IsNull())
-          r.rebuild_error = std::max(r.rebuild_error, own.curve->Value(own.map.ToOcct(rec.curve_map.FromOcct(t))).Distance(p));
+          r.rebuild_error =
+              std::max(r.rebuild_error, own.curve->Value(own.map.ToOcct(rec.curve_map.FromOcct(t))).Distance(p));
       }
     }
   } catch (const Standard_Failure& f) {

@@ -19,11 +19,11 @@ namespace kivu::pk::bridge {
 struct ShapeReport {
   Status status;
   int solids = 0, shells = 0, faces = 0, edges = 0, vertices = 0;
-  int seams = 0;       // edges used twice by one face
-  int degenerate = 0;  // degenerate edges
-  bool valid = false;  // OCCT's shape check (BRepCheck_Analyzer) passes
-  std::string fault;   // when not valid: the kind of sub-shape the check first complains about
-  double volume = 0.0; // of the solids (0 when there are none)
+  int seams = 0;        // edges used twice by one face
+  int degenerate = 0;   // degenerate edges
+  bool valid = false;   // OCCT's shape check (BRepCheck_Analyzer) passes
+  std::string fault;    // when not valid: the kind of sub-shape the check first complains about
+  double volume = 0.0;  // of the solids (0 when there are none)
   double area = 0.0;
 };
 
@@ -45,8 +45,8 @@ Status SubtractBox(store::Session& session, store::Tag body, const geom::Vec3& l
 // Splits every face of a body that a plane crosses along the section (OCCT's section and split-shape
 // algorithms; the body stays one solid) and rebuilds the body in place from the result and its history,
 // merging faces of one surface that meet again when merge_faces is set.
-Status SplitFacesByPlane(store::Session& session, store::Tag body, const geom::Vec3& point,
-                         const geom::Vec3& normal, bool merge_faces);
+Status SplitFacesByPlane(store::Session& session, store::Tag body, const geom::Vec3& point, const geom::Vec3& normal,
+                         bool merge_faces);
 
 // How closely the records made from the geometry of a STEP file reproduce it. For every face: the
 // record's point and oriented normal at parameters mapped from OCCT's, against OCCT's surface, at a grid
@@ -56,11 +56,11 @@ struct ParameterisationReport {
   Status status;
   int faces = 0, edges = 0;
   std::map<PK_CLASS_t, int> surface_classes, curve_classes;
-  double point_error = 0.0;   // record point against OCCT's, at mapped parameters
-  double normal_error = 0.0;  // angle between the oriented normals
-  double param_error = 0.0;   // point of the record's parameterisation of a point, mapped back to OCCT
-  double rebuild_error = 0.0; // the record's own OCCT surface or curve against the record
-  double curve_error = 0.0;   // record curve against OCCT's curve, at mapped parameters
+  double point_error = 0.0;    // record point against OCCT's, at mapped parameters
+  double normal_error = 0.0;   // angle between the oriented normals
+  double param_error = 0.0;    // point of the record's parameterisation of a point, mapped back to OCCT
+  double rebuild_error = 0.0;  // the record's own OCCT surface or curve against the record
+  double curve_error = 0.0;    // record curve against OCCT's curve, at mapped parameters
 };
 ParameterisationReport CheckStepParameterisation(const std::string& path);
 

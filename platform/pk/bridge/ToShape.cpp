@@ -104,15 +104,15 @@ double AcrossPole(const OccSurface::Pole& pl, double along_in, double along_out,
   return step;
 }
 
-// One OCCT edge of a store edge: a piece of its curve between two OCCT vertices, along the store edge.
-struct Piece {
-  TopoDS_Edge edge;       // oriented along the store edge
-  gp_Pnt start, end;      // in the store edge's direction
+// One OCCT edge of a store edge: a segment of its curve between two OCCT vertices, along the store edge.
+struct Segment {
+  TopoDS_Edge edge;   // oriented along the store edge
+  gp_Pnt start, end;  // in the store edge's direction
 };
 
-// An edge use in a wire of the face being built: a piece, oriented for the face's own sense.
+// An edge use in a wire of the face being built: a segment, oriented for the face's own sense.
 struct Use {
-  TopoDS_Edge edge;       // oriented as it runs in the wire
+  TopoDS_Edge edge;  // oriented as it runs in the wire
   gp_Pnt start, end;
 };
 
@@ -120,8 +120,8 @@ struct Use {
 struct Trace {
   std::vector<gp_Pnt2d> uv;
   std::vector<gp_Pnt> xyz;
-  std::vector<int> fin;       // which fin (index in the loop's use order) each sample lies on
-  std::vector<double> t;      // record parameter of each sample on that fin's curve
+  std::vector<int> fin;   // which fin (index in the loop's use order) each sample lies on
+  std::vector<double> t;  // record parameter of each sample on that fin's curve
   std::vector<bool> at_vertex;
   std::vector<bool> pole;
 };
@@ -178,10 +178,10 @@ class Exporter {
   const store::Session& s_;
   BRep_Builder bb_;
   std::unordered_map<Tag, OccSurface> surfaces_;
-  std::unordered_set<Tag> surface_users_;               // surfaces given to a face already
-  std::vector<std::unique_ptr<OccSurface>> copies_;     // copies for further faces on closed surfaces
+  std::unordered_set<Tag> surface_users_;            // surfaces given to a face already
+  std::vector<std::unique_ptr<OccSurface>> copies_;  // copies for further faces on closed surfaces
   std::unordered_map<Tag, TopoDS_Vertex> vertices_;
-  std::unordered_map<Tag, std::vector<Piece>> pieces_;
+  std::unordered_map<Tag, std::vector<Segment>> segments_;
   // Extra vertices wanted on edges: the points where seams end inside them.
   std::unordered_map<Tag, std::vector<gp_Pnt>> splits_;
   std::vector<TopoDS_Vertex> extra_vertices_;
@@ -197,8 +197,7 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(surf);
   if (!se || !se->geom) return Status::Error(PK_ERROR_missing_geom, "a face has no surface");
   const geom::OcctSurfaceCache& c = geom::OcctSurface(*se->geom);
-  if (c.surface.IsNull())
-    return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
+  if (c.surface.IsNull()) return Status::Error(PK_ERROR_bad_geometry, "a face's surface cannot be given to OCCT");
   OccSurface os;
   os.surf = c.surface;
   os.analysis = new ShapeAnalysis_Surface(os.surf);
@@ -222,15 +221,14 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
       if (Precision::IsInfinite(value)) continue;
       auto at = [&](double a) { return fixed == 1 ? os.surf->Value(a, value) : os.surf->Value(value, a); };
       const gp_Pnt p0 = at(os.lo[d]);
-      if (p0.Distance(at(os.lo[d] + os.period[d] / 3)) < 1e-9 && p0.Distance(at(os.lo[d] + 2 * os.period[d] / 3)) < 1e-9)
+      if (p0.Distance(at(os.lo[d] + os.period[d] / 3)) < 1e-9 &&
+          p0.Distance(at(os.lo[d] + 2 * os.period[d] / 3)) < 1e-9)
         os.poles.push_back({p0, fixed, value});
     }
   }
   if (auto cone = Handle(Geom_ConicalSurface)::DownCast(os.surf))
     os.poles.push_back({cone->Apex(), 1, -cone->RefRadius() / std::sin(cone->SemiAngle())});
-  auto [it, ok] = surfaces_.emplace(surf, std::move(os));
-  (void)ok;
-  out = &it->second;
+  out = &surfaces_.emplace(surf, std::move(os)).first->second;
   map_->geometry[c.surface.get()] = ShapeMap::GeomUse{surf, Handle(Standard_Transient)(c.surface), out->normal_sign};
   return Status{};
 }
@@ -271,7 +269,8 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
     std::vector<double> ts;
     const bool up = use.along != flips[k];
     for (int i = 0; i <= n; ++i)
-      ts.push_back(up ? use.interval.low + use.interval.Length() * i / n : use.interval.high - use.interval.Length() * i / n);
+      ts.push_back(up ? use.interval.low + use.interval.Length() * i / n
+                      : use.interval.high - use.interval.Length() * i / n);
     for (const OccSurface::Pole& pl : os.poles) {
       double tp = 0;
       Vec3 q[1];
@@ -280,12 +279,13 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
       const geom::ParamInfo pi = use.geom->Param();
       if (pi.periodic && pi.range.Length() > 0)
         tp = use.interval.low + Wrap(tp - use.interval.low, 0.0, pi.range.Length());
-      if (tp <= use.interval.low + eps || tp >= use.interval.high - eps ||
-          !use.geom->Eval(tp, 0, q) || Pnt(q[0]).Distance(pl.p) > 1e-7)
+      if (tp <= use.interval.low + eps || tp >= use.interval.high - eps || !use.geom->Eval(tp, 0, q) ||
+          Pnt(q[0]).Distance(pl.p) > 1e-7)
         continue;
       ts.push_back(tp);
       auto& sp = splits_[lp.fins[k].edge];
-      if (std::none_of(sp.begin(), sp.end(), [&](const gp_Pnt& x) { return x.Distance(pl.p) < 1e-9; })) sp.push_back(pl.p);
+      if (std::none_of(sp.begin(), sp.end(), [&](const gp_Pnt& x) { return x.Distance(pl.p) < 1e-9; }))
+        sp.push_back(pl.p);
     }
     std::sort(ts.begin(), ts.end());
     if (!up) std::reverse(ts.begin(), ts.end());
@@ -377,7 +377,8 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
     copy.analysis = new ShapeAnalysis_Surface(copy.surf);
     copies_.push_back(std::make_unique<OccSurface>(copy));
     os = copies_.back().get();
-    map_->geometry[os->surf.get()] = ShapeMap::GeomUse{f->surface, Handle(Standard_Transient)(os->surf), os->normal_sign};
+    map_->geometry[os->surf.get()] =
+        ShapeMap::GeomUse{f->surface, Handle(Standard_Transient)(os->surf), os->normal_sign};
   }
   fp.surf = os;
   const store::SurfaceEnt* se = s_.Get<store::SurfaceEnt>(f->surface);
@@ -413,7 +414,8 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   }
   if (os->closed[0] || os->closed[1]) {
     for (LoopPlan& lp : fp.loops)
-      if (!TraceLoop(fp, lp)) return Status::Error(PK_ERROR_bad_geometry, "a loop of a face cannot be laid out on its surface");
+      if (!TraceLoop(fp, lp))
+        return Status::Error(PK_ERROR_bad_geometry, "a loop of a face cannot be laid out on its surface");
     RequestSeam(fp);
   }
   return Status{};
@@ -586,12 +588,14 @@ bool ExactInOcct(const geom::Curve& c) {
     case geom::CurveKind::Line:
     case geom::CurveKind::Circle:
     case geom::CurveKind::Ellipse:
-    case geom::CurveKind::BCurve: return true;
+    case geom::CurveKind::BCurve:
+      return true;
     case geom::CurveKind::Trimmed: {
       const auto& basis = static_cast<const geom::TrimmedCurve&>(c).Data().basis_curve;
       return basis && ExactInOcct(*basis);
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -672,6 +676,8 @@ Status Exporter::BuildEdges() {
         if (!curve.IsNull()) break;
       }
       if (curve.IsNull()) return Status::Error(PK_ERROR_missing_geom, "an edge has no curve");
+      // A curve of no record: an edge coming back on it unchanged stays tolerant.
+      map_->geometry[curve.get()] = ShapeMap::GeomUse{0, Handle(Standard_Transient)(curve), 1};
     }
     double a = cmap.ToOcct(use.interval.low), c = cmap.ToOcct(use.interval.high);
     bool along = use.along;
@@ -721,32 +727,32 @@ Status Exporter::BuildEdges() {
     }
     vs.push_back(vc);
     ts.push_back(c);
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     for (size_t i = 0; i + 1 < vs.size(); ++i) {
       TopoDS_Edge oe;
       bb_.MakeEdge(oe, curve, tol);
       bb_.Add(oe, vs[i].Oriented(TopAbs_FORWARD));
       bb_.Add(oe, vs[i + 1].Oriented(TopAbs_REVERSED));
       bb_.Range(oe, ts[i], ts[i + 1]);
-      Piece p;
+      Segment p;
       p.edge = oe;
       p.start = curve->Value(ts[i]);
       p.end = curve->Value(ts[i + 1]);
-      pieces.push_back(p);
+      segments.push_back(p);
     }
     if (!along) {
-      std::reverse(pieces.begin(), pieces.end());
-      for (Piece& p : pieces) {
+      std::reverse(segments.begin(), segments.end());
+      for (Segment& p : segments) {
         p.edge = TopoDS::Edge(p.edge.Reversed());
         std::swap(p.start, p.end);
       }
     }
     auto& list = map_->edges[et];
-    for (const Piece& p : pieces) {
+    for (const Segment& p : segments) {
       list.push_back(p.edge);
       map_->tags.Bind(p.edge, et);
     }
-    pieces_[et] = std::move(pieces);
+    segments_[et] = std::move(segments);
   }
   return Status{};
 }
@@ -754,11 +760,11 @@ Status Exporter::BuildEdges() {
 std::vector<Use> Exporter::LoopUses(const LoopPlan& lp) const {
   std::vector<Use> uses;
   for (const FinUse& u : lp.fins) {
-    auto it = pieces_.find(u.edge);
-    if (it == pieces_.end()) continue;
-    const std::vector<Piece>& ps = it->second;
+    auto it = segments_.find(u.edge);
+    if (it == segments_.end()) continue;
+    const std::vector<Segment>& ps = it->second;
     if (u.along) {
-      for (const Piece& p : ps) uses.push_back({p.edge, p.start, p.end});
+      for (const Segment& p : ps) uses.push_back({p.edge, p.start, p.end});
     } else {
       for (auto r = ps.rbegin(); r != ps.rend(); ++r)
         uses.push_back({TopoDS::Edge(r->edge.Reversed()), r->end, r->start});
@@ -785,8 +791,10 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
     const double have = d == 0 ? s0.X() : s0.Y();
     const double want = d == 0 ? hint.X() : hint.Y();
     const double delta = std::round((want - have) / os.period[d]) * os.period[d];
-    if (d == 0) shift.SetX(delta);
-    else shift.SetY(delta);
+    if (d == 0)
+      shift.SetX(delta);
+    else
+      shift.SetY(delta);
   }
   if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
   bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
@@ -855,11 +863,8 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     w.Closed(BRep_Tool::IsClosed(w));
     return w;
   };
-  auto start_uv = [&](const LoopPlan& lp, double shift_along, int d) {
-    gp_Pnt2d p = lp.trace.uv.empty() ? gp_Pnt2d(0, 0) : lp.trace.uv.front();
-    if (d >= 0) p.SetCoord(d + 1, p.Coord(d + 1) + shift_along);
-    return p;
-  };
+  // Where a loop's trace starts in the parameter plane.
+  auto start_uv = [&](const LoopPlan& lp) { return lp.trace.uv.empty() ? gp_Pnt2d(0, 0) : lp.trace.uv.front(); };
 
   if (!layout) {
     for (const LoopPlan& lp : fp.loops) {
@@ -874,7 +879,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     for (const LoopPlan& lp : fp.loops)
       if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
     for (const LoopPlan& lp : fp.loops) {
-      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      gp_Pnt2d hint = start_uv(lp);
       for (int d = 0; d < 2; ++d)
         if (os.closed[d] && outer) {
           const double k = std::round((outer->centre[d] - lp.centre[d]) / os.period[d]);
@@ -899,7 +904,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     for (TopoDS_Iterator it(mf.Face()); it.More(); it.Next())
       if (it.Value().ShapeType() == TopAbs_WIRE) bb_.Add(face, it.Value());
     for (const LoopPlan& lp : fp.loops) {
-      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      gp_Pnt2d hint = start_uv(lp);
       for (int d = 0; d < 2; ++d)
         if (os.closed[d]) {
           const double k = std::floor((lp.box_lo[d] - lo[d]) / os.period[d]);
@@ -936,35 +941,14 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     }
     std::sort(bands.begin(), bands.end(), [](const Band& p, const Band& q) { return p.across < q.across; });
     const bool x_closed = os.closed[x];
-    // A pole on the needed side: the surface's bound there if it collapses, or an apex vertex.
+    // A pole of the surface on the needed side of the winding loops (a sphere's pole, a cone's apex).
     auto find_pole = [&](bool low, double limit, Band& pole) -> bool {
-      std::vector<std::pair<double, gp_Pnt>> cands;
-      for (Tag av : fp.apexes) {
-        const store::Vertex* v = s_.Get<store::Vertex>(av);
-        const store::PointEnt* p = v ? s_.Get<store::PointEnt>(v->point) : nullptr;
-        if (!p) continue;
-        const gp_Pnt q = Pnt(p->geom->Pvec());
-        const gp_Pnt2d uv = os.analysis->ValueOfUV(q, 1e-7);
-        cands.push_back({uv.Coord(x + 1), q});
-      }
-      const double bound = low ? os.lo[x] : os.hi[x];
-      if (!Precision::IsInfinite(bound)) {
-        gp_Pnt q0 = d == 0 ? os.surf->Value(a, bound) : os.surf->Value(bound, a);
-        gp_Pnt q1 = d == 0 ? os.surf->Value(a + P / 3, bound) : os.surf->Value(bound, a + P / 3);
-        if (q0.Distance(q1) < 1e-7) cands.push_back({bound, q0});
-      }
-      // A cone's apex (OCCT's cones run on through it).
-      if (auto cone = Handle(Geom_ConicalSurface)::DownCast(os.surf); !cone.IsNull() && d == 0)
-        cands.push_back({-cone->RefRadius() / std::sin(cone->SemiAngle()), cone->Apex()});
-      for (auto& [c, q] : cands) {
-        if (low ? c < limit : c > limit) {
-          gp_Pnt q1 = d == 0 ? os.surf->Value(a + P / 3, c) : os.surf->Value(c, a + P / 3);
-          if (q1.Distance(q) > 1e-6) continue;
-          pole.loop = nullptr;
-          pole.across = c;
-          pole.pole = q;
-          return true;
-        }
+      for (const OccSurface::Pole& pl : os.poles) {
+        if (pl.fixed != x || (low ? pl.value >= limit : pl.value <= limit)) continue;
+        pole.loop = nullptr;
+        pole.across = pl.value;
+        pole.pole = pl.p;
+        return true;
       }
       return false;
     };
@@ -993,7 +977,7 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     // Non-winding loops (holes between bands) placed within [a, a + P].
     for (const LoopPlan& lp : fp.loops) {
       if (lp.winding[d] != 0) continue;
-      gp_Pnt2d hint = start_uv(lp, 0, -1);
+      gp_Pnt2d hint = start_uv(lp);
       const double k = std::floor((lp.box_lo[d] - a) / P);
       hint.SetCoord(d + 1, hint.Coord(d + 1) - k * P);
       std::vector<TopoDS_Edge> w;
@@ -1017,8 +1001,8 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
         return false;
       };
       const double a_start_lower = lower.sigma > 0 ? a : a + P;
-      const double a_up = lower.sigma > 0 ? a + P : a;      // where the seam runs up
-      const double a_down = lower.sigma > 0 ? a : a + P;    // where it comes back down
+      const double a_up = lower.sigma > 0 ? a + P : a;    // where the seam runs up
+      const double a_down = lower.sigma > 0 ? a : a + P;  // where it comes back down
       std::vector<TopoDS_Edge> wire;
       TopoDS_Vertex v_lower, v_upper;
       double c_lower = 0, c_upper = 0;
@@ -1183,8 +1167,8 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
         if (!shr) continue;
         if (!shr->back_faces.empty() || !shr->front_faces.empty()) parts.push_back(make_shell(sh, false));
         for (Tag e : shr->wire_edges)
-          if (auto it = pieces_.find(e); it != pieces_.end())
-            for (const Piece& p : it->second) parts.push_back(p.edge);
+          if (auto it = segments_.find(e); it != segments_.end())
+            for (const Segment& p : it->second) parts.push_back(p.edge);
       }
     }
   }
@@ -1209,8 +1193,12 @@ Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {
     Exporter ex(session);
     return ex.Run(body, map);
   } catch (const Standard_Failure& f) {
-    return Status::Error(PK_ERROR_bad_geometry, std::string("OCCT failed while building the shape: ") +
-                                                    f.GetMessageString());
+    return Status::Error(PK_ERROR_bad_geometry,
+                         std::string("OCCT failed while building the shape: ") + f.GetMessageString());
+  } catch (const std::bad_alloc&) {
+    return Status::Error(PK_ERROR_memory_full, "out of memory while building the shape");
+  } catch (const std::exception& e) {
+    return Status::Error(PK_ERROR_internal_error, std::string("the shape could not be built: ") + e.what());
   }
 }
 

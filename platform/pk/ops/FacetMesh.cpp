@@ -107,14 +107,30 @@ double WorstDeviation(const TopoDS_Shape& shape) {
       int n[3];
       tri->Triangle(t).Get(n[0], n[1], n[2]);
       gp_XYZ c(0, 0, 0);
-      gp_XY uv(0, 0);
+      gp_Pnt2d uv[3];
+      bool pole[3];
       for (int k = 0; k < 3; ++k) {
         c += tri->Node(n[k]).Transformed(trsf).XYZ();
-        uv += tri->UVNode(n[k]).XY();
+        uv[k] = tri->UVNode(n[k]);
+        // At a pole or an apex every u is the same point: the corner takes the u of the others.
+        gp_Pnt q;
+        gp_Vec du, dv;
+        ad.D1(uv[k].X(), uv[k].Y(), q, du, dv);
+        pole[k] = du.Magnitude() < 1e-9 * (1.0 + dv.Magnitude());
       }
       c /= 3.0;
-      uv /= 3.0;
-      worst = std::max(worst, gp_Pnt(c).Distance(ad.Value(uv.X(), uv.Y())));
+      double u = 0.0, v = 0.0;
+      int nu = 0;
+      for (int k = 0; k < 3; ++k) {
+        v += uv[k].Y() / 3.0;
+        if (!pole[k]) {
+          u += uv[k].X();
+          ++nu;
+        }
+      }
+      if (nu == 0) continue;
+      u /= nu;
+      worst = std::max(worst, gp_Pnt(c).Distance(ad.Value(u, v)));
     }
   }
   return worst;

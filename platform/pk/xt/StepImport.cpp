@@ -75,8 +75,7 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file that can be read");
     if (options.metres) reader.SetSystemLengthUnit(1000.0);
-    if (reader.NbRootsForTransfer() == 0)
-      return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
+    if (reader.NbRootsForTransfer() == 0) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
     reader.TransferRoots();
     if (reader.NbShapes() == 0) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
     const TopoDS_Shape shape = reader.OneShape();
@@ -100,21 +99,23 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     }
 
     // One body per solid, per shell or face outside solids, per wire or edge outside faces.
-    std::vector<TopoDS_Shape> pieces;
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) pieces.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next()) pieces.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next()) pieces.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) pieces.push_back(ex.Current());
-    for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) pieces.push_back(ex.Current());
-    if (pieces.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
+    std::vector<TopoDS_Shape> body_shapes;
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+    for (TopExp_Explorer ex(shape, TopAbs_SHELL, TopAbs_SOLID); ex.More(); ex.Next())
+      body_shapes.push_back(ex.Current());
+    for (TopExp_Explorer ex(shape, TopAbs_FACE, TopAbs_SHELL); ex.More(); ex.Next())
+      body_shapes.push_back(ex.Current());
+    for (TopExp_Explorer ex(shape, TopAbs_WIRE, TopAbs_FACE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+    for (TopExp_Explorer ex(shape, TopAbs_EDGE, TopAbs_WIRE); ex.More(); ex.Next()) body_shapes.push_back(ex.Current());
+    if (body_shapes.empty()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no solid, sheet or wire");
 
     const store::Tag name_def = names.empty() ? 0 : bridge::NameAttDef(session);
     store::Builder builder(session);
-    for (const TopoDS_Shape& piece : pieces) {
+    for (const TopoDS_Shape& sub : body_shapes) {
       bridge::FromShapeOptions o;
       bridge::ShapeMap map;
       store::Tag body = 0;
-      const bridge::Status st = bridge::ShapeToBody(session, piece, o, body, &map);
+      const bridge::Status st = bridge::ShapeToBody(session, sub, o, body, &map);
       if (!st.ok()) {
         for (PK_PART_t p : made) store::DeletePart(session, p);
         return Failed(message, st.code, "'" + path + "': " + st.message);
@@ -122,7 +123,7 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
       made.push_back(body);
       if (!name_def) continue;
       // Names: a face merged from several named faces keeps the first name.
-      for (TopExp_Explorer ex(piece, TopAbs_FACE); ex.More(); ex.Next()) {
+      for (TopExp_Explorer ex(sub, TopAbs_FACE); ex.More(); ex.Next()) {
         const int* n = name_of.Seek(ex.Current());
         const store::Tag face = n ? map.TagOf(ex.Current()) : 0;
         if (!face || !session.Get<store::Face>(face)) continue;

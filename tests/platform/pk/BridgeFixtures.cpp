@@ -110,8 +110,8 @@ Tag MakeHemisphere(double r) {
   const Tag disc = b.Face(parts.body, parts.shell, 0, Plane(b, parts.body, 0.0, {0, 0, 1}), false);
   b.Fin(b.Loop(disc), equator, false);
   auto sp = std::make_shared<geom::Sphere>(geom::SphereData{{0, 0, 0}, r, {0, 0, 1}, {1, 0, 0}});
-  const Tag dome =
-      b.Face(parts.body, parts.shell, 0, b.Surface(parts.body, PK_CLASS_sphere, sp), PositiveFor(*sp, 0, 0.5, {1, 0, 1}));
+  const Tag dome = b.Face(parts.body, parts.shell, 0, b.Surface(parts.body, PK_CLASS_sphere, sp),
+                          PositiveFor(*sp, 0, 0.5, {1, 0, 1}));
   b.Fin(b.Loop(dome), equator, true);
   return parts.body;
 }
@@ -181,6 +181,22 @@ Tag MakeSaddleSheet() {
     b.Fin(l, b.Edge(parts.body, v[i], v[(i + 1) % 4], line), true);
   }
   return parts.body;
+}
+
+Tag MakeWire() {
+  store::Builder b;
+  const Tag body = b.Body(store::BodyType::Wire);
+  const Tag shell = b.Shell(b.Region(body, false));
+  const Tag v0 = b.Vertex(body, Point(b, body, {0, 0, 0}));
+  const Tag v1 = b.Vertex(body, Point(b, body, {1, 0, 0}));
+  const Tag v2 = b.Vertex(body, Point(b, body, {2, 1, 0}));
+  b.WireEdge(shell, v0, v1,
+             b.Curve(body, PK_CLASS_line, std::make_shared<geom::Line>(geom::LineData{{0, 0, 0}, {1, 0, 0}})));
+  // Centre (1, 1, 0), from angle -pi/2 to 0.
+  b.WireEdge(shell, v1, v2,
+             b.Curve(body, PK_CLASS_circle,
+                     std::make_shared<geom::Circle>(geom::CircleData{{1, 1, 0}, {0, 0, 1}, {1, 0, 0}, 1})));
+  return body;
 }
 
 HalfCylinders MakeHalfCylinders(double r, double h, bool shared_surface) {

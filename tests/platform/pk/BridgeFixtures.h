@@ -40,6 +40,9 @@ Tag MakeTubeSheet(double r, double h, bool spun);
 // its four straight edges (z = xy over the unit square).
 Tag MakeSaddleSheet();
 
+// A wire body: a straight edge from (0, 0, 0) to (1, 0, 0) followed by a quarter circle to (2, 1, 0).
+Tag MakeWire();
+
 // A solid cylinder (radius r, height h, base at z = 0) whose side is two half-cylinder faces meeting
 // along two straight edges, each rim two arcs; the halves use one surface record, or two equal ones.
 struct HalfCylinders {

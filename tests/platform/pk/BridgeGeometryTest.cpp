@@ -19,8 +19,8 @@ using geom::Interval;
 using geom::Vec3;
 constexpr double kPi = 3.14159265358979323846;
 
-std::shared_ptr<geom::BCurve> Spline(int degree, std::vector<double> homogeneous, bool rational, std::vector<double> knots,
-                                     std::vector<int> mults) {
+std::shared_ptr<geom::BCurve> Spline(int degree, std::vector<double> homogeneous, bool rational,
+                                     std::vector<double> knots, std::vector<int> mults) {
   geom::NurbsCurveData n;
   n.degree = degree;
   n.rational = rational;
@@ -46,6 +46,8 @@ struct SurfaceCase {
   PK_CLASS_t back;
 };
 
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
+
 class BridgeSurfaceTrip : public ::testing::TestWithParam<SurfaceCase> {};
 
 TEST_P(BridgeSurfaceTrip, ComesBackAsTheSameSurface) {
@@ -68,20 +70,32 @@ INSTANTIATE_TEST_SUITE_P(
                       return std::make_shared<geom::Plane>(
                           geom::PlaneData{{1, 2, 3}, geom::Normalized({1, 1, 1}), geom::Normalized({1, -1, 0})});
                     },
-                    {-2, 2}, {-2, 2}, PK_CLASS_plane},
+                    {-2, 2},
+                    {-2, 2},
+                    PK_CLASS_plane},
         SurfaceCase{"cylinder", [] { return Cyl(); }, {0, 2 * kPi}, {-1, 3}, PK_CLASS_cyl},
         SurfaceCase{"cone",
                     [] {
                       return std::make_shared<geom::Cone>(
                           geom::ConeData{{0, 0, 0}, {0, 0, 1}, 1, 0.5, std::sqrt(0.75), {1, 0, 0}});
                     },
-                    {0, 2 * kPi}, {-1, 1}, PK_CLASS_cone},
+                    {0, 2 * kPi},
+                    {-1, 1},
+                    PK_CLASS_cone},
         SurfaceCase{"sphere",
-                    [] { return std::make_shared<geom::Sphere>(geom::SphereData{{1, 0, 0}, 2, {0, 0, 1}, {1, 0, 0}}); },
-                    {0, 2 * kPi}, {-1.4, 1.4}, PK_CLASS_sphere},
+                    [] {
+                      return std::make_shared<geom::Sphere>(geom::SphereData{{1, 0, 0}, 2, {0, 0, 1}, {1, 0, 0}});
+                    },
+                    {0, 2 * kPi},
+                    {-1.4, 1.4},
+                    PK_CLASS_sphere},
         SurfaceCase{"torus",
-                    [] { return std::make_shared<geom::Torus>(geom::TorusData{{0, 0, 0}, {0, 0, 1}, 3, 1, {1, 0, 0}}); },
-                    {0, 2 * kPi}, {0, 2 * kPi}, PK_CLASS_torus},
+                    [] {
+                      return std::make_shared<geom::Torus>(geom::TorusData{{0, 0, 0}, {0, 0, 1}, 3, 1, {1, 0, 0}});
+                    },
+                    {0, 2 * kPi},
+                    {0, 2 * kPi},
+                    PK_CLASS_torus},
         SurfaceCase{"rational_bsurf",
                     [] {
                       // A quarter of a unit cylinder: degree 2 (rational) in u, 1 in v; v runs fastest.
@@ -95,16 +109,22 @@ INSTANTIATE_TEST_SUITE_P(
                       n.rational = true;
                       n.vertex_dim = 4;
                       n.surface_form = 2;
-                      n.vertices = {1, 0, 0, 1,   1, 0, 1, 1,   kW, kW, 0, kW, kW, kW, kW, kW,   0, 1, 0, 1,   0, 1, 1, 1};
+                      n.vertices = {1, 0, 0, 1, 1, 0, 1, 1, kW, kW, 0, kW, kW, kW, kW, kW, 0, 1, 0, 1, 0, 1, 1, 1};
                       n.u_knot_mult = {3, 3};
                       n.v_knot_mult = {2, 2};
                       n.u_knots = n.v_knots = {0.0, 1.0};
                       return std::make_shared<geom::BSurface>(n);
                     },
-                    {0, 1}, {0, 1}, PK_CLASS_bsurf},
+                    {0, 1},
+                    {0, 1},
+                    PK_CLASS_bsurf},
         SurfaceCase{"offset_cylinder",
-                    [] { return std::make_shared<geom::OffsetSurface>(geom::OffsetSurfaceData{'U', true, Cyl(), 0.5, 1.0}); },
-                    {0, 2 * kPi}, {-1, 3}, PK_CLASS_offset},
+                    [] {
+                      return std::make_shared<geom::OffsetSurface>(geom::OffsetSurfaceData{'U', true, Cyl(), 0.5, 1.0});
+                    },
+                    {0, 2 * kPi},
+                    {-1, 3},
+                    PK_CLASS_offset},
         SurfaceCase{"swept_spline",
                     [] {
                       geom::SweptSurfaceData d;
@@ -112,7 +132,9 @@ INSTANTIATE_TEST_SUITE_P(
                       d.sweep = {0, 0, 2};  // not a unit vector: OCCT's v is twice the record's
                       return std::make_shared<geom::SweptSurface>(d);
                     },
-                    {0, 1}, {-1, 1}, PK_CLASS_swept},
+                    {0, 1},
+                    {-1, 1},
+                    PK_CLASS_swept},
         SurfaceCase{"spun_spline",
                     [] {
                       geom::SpunSurfaceData d;
@@ -121,7 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
                       d.axis = {0, 0, 1};
                       return std::make_shared<geom::SpunSurface>(d);
                     },
-                    {0, 1}, {0, 2 * kPi}, PK_CLASS_spun}),
+                    {0, 1},
+                    {0, 2 * kPi},
+                    PK_CLASS_spun}),
     [](const ::testing::TestParamInfo<SurfaceCase>& i) { return std::string(i.param.name); });
 
 struct CurveCase {
@@ -130,6 +154,8 @@ struct CurveCase {
   Interval t;
   PK_CLASS_t back;
 };
+
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
 
 class BridgeCurveTrip : public ::testing::TestWithParam<CurveCase> {};
 
@@ -147,19 +173,29 @@ INSTANTIATE_TEST_SUITE_P(
     Records, BridgeCurveTrip,
     ::testing::Values(
         CurveCase{"line",
-                  [] { return std::make_shared<geom::Line>(geom::LineData{{1, 2, 3}, geom::Normalized({1, -1, 2})}); },
-                  {-5, 5}, PK_CLASS_line},
+                  [] {
+                    return std::make_shared<geom::Line>(geom::LineData{{1, 2, 3}, geom::Normalized({1, -1, 2})});
+                  },
+                  {-5, 5},
+                  PK_CLASS_line},
         CurveCase{"circle",
                   [] {
                     return std::make_shared<geom::Circle>(
                         geom::CircleData{{0, 0, 1}, geom::Normalized({0, 1, 1}), {1, 0, 0}, 2});
                   },
-                  {0, 2 * kPi}, PK_CLASS_circle},
+                  {0, 2 * kPi},
+                  PK_CLASS_circle},
         CurveCase{"ellipse",
-                  [] { return std::make_shared<geom::Ellipse>(geom::EllipseData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 3, 1}); },
-                  {0, 2 * kPi}, PK_CLASS_ellipse},
+                  [] {
+                    return std::make_shared<geom::Ellipse>(geom::EllipseData{{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 3, 1});
+                  },
+                  {0, 2 * kPi},
+                  PK_CLASS_ellipse},
         CurveCase{"rational_bcurve",
-                  [] { return Spline(2, {1, 0, 0, 1, kW, kW, 0, kW, 0, 1, 0, 1}, true, {0, 1}, {3, 3}); }, {0, 1},
+                  [] {
+                    return Spline(2, {1, 0, 0, 1, kW, kW, 0, kW, 0, 1, 0, 1}, true, {0, 1}, {3, 3});
+                  },
+                  {0, 1},
                   PK_CLASS_bcurve},
         CurveCase{"trimmed_circle",
                   [] {
@@ -167,7 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                     return std::make_shared<geom::TrimmedCurve>(geom::TrimmedCurveData{
                         basis, {std::cos(0.5), std::sin(0.5), 0}, {std::cos(2.0), std::sin(2.0), 0}, 0.5, 2.0});
                   },
-                  {0.5, 2.0}, PK_CLASS_circle}),
+                  {0.5, 2.0},
+                  PK_CLASS_circle}),
     [](const ::testing::TestParamInfo<CurveCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -1,5 +1,5 @@
 // A modelling result comes back into the body it was made from: faces, edges and vertices that OCCT's
-// history says survive or were modified keep their tags and attributes (a split one on one piece), the
+// history says survive or were modified keep their tags and attributes (a split one on one segment), the
 // deleted ones take their attributes with them, and only new entities get new tags.
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(BridgeHistory, CuttingOffTheTopKeepsSurvivorsAndDropsTheTop) {
   EXPECT_NEAR(r.volume, 10.0 * 20 * 25, 1e-6);
 }
 
-TEST(BridgeHistory, ASplitFaceKeepsItsTagOnOnePiece) {
+TEST(BridgeHistory, ASplitFaceKeepsItsTagOnOneOfItsParts) {
   storetest::FreshSession();
   store::Session& s = store::TheSession();
   const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
@@ -112,7 +112,7 @@ TEST(BridgeHistory, ASplitFaceKeepsItsTagOnOnePiece) {
     EXPECT_GE(b->faces[i], first_new);
     EXPECT_EQ(NameOf(b->faces[i], def), "");
   }
-  // Every old vertex survives; the edges along y are split, each keeping its tag on one piece.
+  // Every old vertex survives; the edges along y are split, each keeping its tag on one segment.
   for (Tag v : blk.vertices) EXPECT_TRUE(Contains(b->vertices, v));
   for (Tag e : blk.edges) EXPECT_TRUE(Contains(b->edges, e));
   EXPECT_EQ(b->edges.size(), blk.edges.size() + 4 + 8);
@@ -124,7 +124,35 @@ TEST(BridgeHistory, ASplitFaceKeepsItsTagOnOnePiece) {
   EXPECT_NEAR(r.volume, 10.0 * 18 * 30, 1e-6);
 }
 
-// Faces split along a section keep their tags on one piece; with merging on, pieces of one face that
+// Removing a box from inside a block leaves a cavity: a void region of its own, whose shell holds the
+// six new faces as front faces, behind a second shell of the solid region; the old faces are untouched.
+TEST(BridgeHistory, AnInnerBoxLeavesACavity) {
+  storetest::FreshSession();
+  store::Session& s = store::TheSession();
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  const bridge::Status st = bridge::SubtractBox(s, blk.body, {2, 2, 2}, {8, 8, 8});
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+  const store::Body* b = s.Get<store::Body>(blk.body);
+  ASSERT_EQ(b->regions.size(), 3u);
+  const store::Region* solid = s.Get<store::Region>(b->regions[1]);
+  const store::Region* cavity = s.Get<store::Region>(b->regions[2]);
+  ASSERT_TRUE(solid && cavity);
+  EXPECT_TRUE(solid->solid);
+  EXPECT_FALSE(cavity->solid);
+  ASSERT_EQ(solid->shells.size(), 2u);
+  ASSERT_EQ(cavity->shells.size(), 1u);
+  EXPECT_EQ(s.Get<store::Shell>(cavity->shells[0])->front_faces, s.Get<store::Shell>(solid->shells[1])->back_faces);
+  EXPECT_EQ(s.Get<store::Shell>(solid->shells[1])->back_faces.size(), 6u);
+  for (size_t i = 0; i < blk.faces.size(); ++i) EXPECT_EQ(b->faces[i], blk.faces[i]);
+  const bridge::ShapeReport r = bridge::ReportBodyShape(s, blk.body);
+  EXPECT_TRUE(r.valid) << r.fault;
+  EXPECT_EQ(r.shells, 2);
+  EXPECT_NEAR(r.volume, 6000.0 - 216.0, 1e-6);
+  bridgetest::ExpectIdentityRoundTrip(blk.body);
+}
+
+// Faces split along a section keep their tags on one segment; with merging on, segments of one face that
 // meet along the section are merged again (OCCT leaves them split where the kernel would not) and the
 // body is back to its old entities.
 TEST(BridgeHistory, SplitFacesStaySplitOrMergeBack) {

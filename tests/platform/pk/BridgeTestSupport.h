@@ -1,9 +1,17 @@
-// Shared helpers of the bridge and STEP import tests: a running session, and the faults of a body the
+// What the bridge and STEP import tests share: a running session, and the faults of a body the
 // bridge made that the store's own structure check does not look for.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
 #include <string>
 
+#include "pk/api/pk_part.h"
+#include "pk/bridge/ShapeReport.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/Store.h"
 
@@ -42,6 +50,71 @@ inline std::string BodyFaults(const store::Session& s, store::Tag body) {
       return "edge " + std::to_string(e) + " is not used once each way";
   }
   return "";
+}
+
+// Takes a body through OCCT and back in place with a history in which nothing changes: every record
+// must come back as it was, and no tag may be used up.
+inline void ExpectIdentityRoundTrip(store::Tag body) {
+  store::Session& s = Session();
+  std::map<store::Tag, store::Record> before;
+  for (store::Tag t : store::PartRecords(s, body)) before[t] = *s.Find(t);
+  const store::Tag next = s.PeekNextTag();
+  const bridge::Status st = bridge::RoundTripBody(s, body);
+  ASSERT_TRUE(st.ok()) << st.message;
+  EXPECT_EQ(s.PeekNextTag(), next);
+  for (store::Tag t : store::PartRecords(s, body)) {
+    if (!before.count(t)) ADD_FAILURE() << "new record " << t << " of class " << store::ClassOf(*s.Find(t));
+  }
+  for (const auto& [tag, rec] : before) {
+    const store::Record* now = s.Find(tag);
+    ASSERT_NE(now, nullptr) << "tag " << tag << " lost";
+    EXPECT_TRUE(*now == rec) << "record " << tag << " of class " << store::ClassOf(rec) << " changed";
+  }
+}
+
+// A scratch file of this test program.
+inline std::string Scratch(const std::string& name) {
+  const auto dir = std::filesystem::temp_directory_path() / ("kivu_step_test_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  return (dir / name).string();
+}
+
+// The body written to a text part file and read back, compared with the original; false (with the
+// code in *why) when the part-file functions report an error, so that callers can skip the step.
+inline bool ThroughPartFile(store::Tag body, std::string* why) {
+  const std::string key = Scratch("body_" + std::to_string(body));
+  PK_PART_transmit_o_t to;
+  PK_PART_transmit_o_m(to);
+  to.transmit_format = PK_transmit_format_text_c;
+  PK_ERROR_code_t rc = PK_PART_transmit(1, &body, key.c_str(), &to);
+  if (rc != PK_ERROR_no_errors) {
+    *why = "PK_PART_transmit gave " + std::to_string(rc);
+    return false;
+  }
+  PK_PART_receive_o_t ro;
+  PK_PART_receive_o_m(ro);
+  int n = 0;
+  PK_PART_t* got = nullptr;
+  rc = PK_PART_receive(key.c_str(), &ro, &n, &got);
+  if (rc != PK_ERROR_no_errors) {
+    *why = "PK_PART_receive gave " + std::to_string(rc);
+    return false;
+  }
+  EXPECT_EQ(n, 1);
+  if (n == 1) {
+    store::Session& s = Session();
+    EXPECT_EQ(bridgetest::BodyFaults(s, got[0]), "");
+    const bridge::ShapeReport a = bridge::ReportBodyShape(s, body), b = bridge::ReportBodyShape(s, got[0]);
+    EXPECT_TRUE(b.valid) << b.fault;
+    EXPECT_EQ(b.faces, a.faces);
+    EXPECT_EQ(b.edges, a.edges);
+    EXPECT_EQ(b.vertices, a.vertices);
+    EXPECT_NEAR(b.volume, a.volume, 1e-9 * a.volume);
+    EXPECT_NEAR(b.area, a.area, 1e-9 * a.area);
+    store::DeletePart(s, got[0]);
+  }
+  PK_MEMORY_free(got);
+  return true;
 }
 
 }  // namespace kivu::pk::bridgetest

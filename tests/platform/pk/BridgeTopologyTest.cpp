@@ -21,30 +21,7 @@ using bridgetest::Session;
 using store::Tag;
 constexpr double kPi = 3.14159265358979323846;
 
-std::map<Tag, store::Record> Snapshot(const store::Session& s, Tag body) {
-  std::map<Tag, store::Record> out;
-  for (Tag t : store::PartRecords(s, body)) out[t] = *s.Find(t);
-  return out;
-}
-
-// Through OCCT and back in place: every record as it was, no tag used up.
-void ExpectIdentityRoundTrip(Tag body) {
-  store::Session& s = Session();
-  const auto before = Snapshot(s, body);
-  const Tag next = s.PeekNextTag();
-  const bridge::Status st = bridge::RoundTripBody(s, body);
-  ASSERT_TRUE(st.ok()) << st.message;
-  EXPECT_EQ(s.PeekNextTag(), next);
-  EXPECT_EQ(store::PartRecords(s, body).size(), before.size());
-  for (Tag t : store::PartRecords(s, body)) {
-    if (!before.count(t)) ADD_FAILURE() << "new record " << t << " of class " << store::ClassOf(*s.Find(t));
-  }
-  for (const auto& [tag, rec] : before) {
-    const store::Record* now = s.Find(tag);
-    ASSERT_NE(now, nullptr) << "tag " << tag << " lost";
-    EXPECT_TRUE(*now == rec) << "record " << tag << " of class " << store::ClassOf(rec) << " changed";
-  }
-}
+using bridgetest::ExpectIdentityRoundTrip;
 
 // The store-level shape of a body: faces, ring edges, apex edges, isolated loops, surface classes.
 struct Shape {
@@ -59,8 +36,10 @@ Shape ShapeOf(const store::Session& s, Tag body) {
   sh.faces = b->faces.size();
   for (Tag e : b->edges) {
     const store::Edge* edge = s.Get<store::Edge>(e);
-    if (!edge->start) ++sh.rings;
-    else if (!edge->curve) ++sh.apexes;
+    if (!edge->start)
+      ++sh.rings;
+    else if (!edge->curve)
+      ++sh.apexes;
   }
   for (Tag f : b->faces) {
     const store::Face* face = s.Get<store::Face>(f);
@@ -80,6 +59,8 @@ struct Case {
   double area;
   int seams, degenerate;  // in the OCCT shape
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 double SaddleArea() {
   // z = xy over the unit square: the integral of sqrt(1 + x^2 + y^2), by the midpoint rule.
@@ -128,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
     Closed, BridgeBodies,
     ::testing::Values(
         Case{"sphere", [] { return bridgetest::MakeSphere(1.5); }, 4.5 * kPi, 9 * kPi, 1, 2},
-        Case{"torus", [] { return bridgetest::MakeTorus(3, 1); }, 6 * kPi * kPi, 12 * kPi * kPi, 2, 0},
+        Case{"torus", [] { return bridgetest::MakeTorus(3, 1); }, 6 * kPi* kPi, 12 * kPi* kPi, 2, 0},
         Case{"hemisphere", [] { return bridgetest::MakeHemisphere(2); }, 16 * kPi / 3, 12 * kPi, 1, 1},
         Case{"cone_with_apex_loop", [] { return storetest::MakeCone(3, 4).body; }, 12 * kPi, 24 * kPi, 1, 1},
         Case{"holed_block", [] { return storetest::MakeHoledBlock(10, 5, 2).body; }, 2000 - 20 * kPi,
@@ -163,6 +144,26 @@ TEST(BridgeSplitSide, HalvesOfACylinderStayValidAndApart) {
     EXPECT_TRUE(rc.valid) << rc.fault;
     EXPECT_NEAR(rc.volume, kPi * 12, 1e-9);
   }
+}
+
+TEST(BridgeWire, AWireBodyGoesThroughOcctAndBack) {
+  storetest::FreshSession();
+  store::Session& s = Session();
+  const Tag wire = bridgetest::MakeWire();
+  ASSERT_EQ(bridgetest::BodyFaults(s, wire), "");
+  const bridge::ShapeReport r = bridge::ReportBodyShape(s, wire);
+  ASSERT_TRUE(r.status.ok()) << r.status.message;
+  EXPECT_TRUE(r.valid) << r.fault;
+  EXPECT_EQ(r.edges, 2);
+  EXPECT_EQ(r.vertices, 3);
+  ExpectIdentityRoundTrip(wire);
+  Tag copy = 0;
+  ASSERT_TRUE(bridge::CopyBodyThroughOcct(s, wire, copy).ok());
+  const store::Body* b = s.Get<store::Body>(copy);
+  EXPECT_EQ(b->body_type, store::BodyType::Wire);
+  EXPECT_EQ(b->edges.size(), 2u);
+  EXPECT_EQ(b->vertices.size(), 3u);
+  EXPECT_EQ(bridgetest::BodyFaults(s, copy), "");
 }
 
 // Every way of writing the same cylinder: axis up or down, circles running either way, the surface

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "MIL/para/MDL/AqvNotify.h"
+#include "ffeature/control/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/SharedAttribDefs.h"
 #include "containers/AQVLinList.h"

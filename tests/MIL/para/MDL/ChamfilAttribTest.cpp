@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MIL/para/MDL/AqvNotify.h"
+#include "ffeature/control/AqvNotification.h"
 #include "MIL/para/MDL/ChamfilAttrib.h"
 #include "MilFixtures.h"
 

@@ -1,0 +1,66 @@
+#include "pk/ops/ShapeCache.h"
+
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+struct Entry {
+  store::Tag body = 0;
+  // Copies of the body's records when the shape was made; they also keep its geometry alive, so that
+  // a record compares equal only to the very same geometry.
+  std::vector<store::Tag> tags;
+  std::vector<store::Record> records;
+  std::unique_ptr<bridge::ShapeMap> map;
+};
+
+constexpr size_t kCapacity = 8;
+
+std::list<Entry>& Cache() {
+  static std::list<Entry> cache;
+  return cache;
+}
+
+bool Unchanged(const store::Session& s, const Entry& e, const std::vector<store::Tag>& tags) {
+  if (tags != e.tags) return false;
+  for (size_t i = 0; i < tags.size(); ++i) {
+    const store::Record* r = s.Find(tags[i]);
+    if (!r || !(*r == e.records[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, bridge::Status& status) {
+  std::list<Entry>& cache = Cache();
+  const std::vector<store::Tag> tags = store::PartRecords(s, body);
+  for (auto it = cache.begin(); it != cache.end(); ++it) {
+    if (it->body != body) continue;
+    if (Unchanged(s, *it, tags)) {
+      cache.splice(cache.begin(), cache, it);  // most recently used first
+      status = bridge::Status{};
+      return cache.front().map.get();
+    }
+    cache.erase(it);
+    break;
+  }
+  Entry e;
+  e.body = body;
+  e.map = std::make_unique<bridge::ShapeMap>();
+  status = bridge::BodyToShape(s, body, *e.map);
+  if (!status.ok()) return nullptr;
+  e.tags = tags;
+  e.records.reserve(tags.size());
+  for (store::Tag t : tags) e.records.push_back(*s.Find(t));
+  cache.push_front(std::move(e));
+  if (cache.size() > kCapacity) cache.pop_back();
+  return cache.front().map.get();
+}
+
+}  // namespace kivu::pk::ops
