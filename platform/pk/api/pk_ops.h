@@ -109,32 +109,36 @@ PK_ERROR_code_t PK_TOPOL_track_r_f(PK_TOPOL_track_r_t* tracking);
 
 /* ---- Faceting -------------------------------------------------------------------------------------
  * The mesh controls shared by faceting and facet rendering. Each optional tolerance is a pair: a
- * switch and its value; a tolerance that is off is chosen by the layer from the body's size. */
+ * switch and its value; a tolerance that is off is chosen by the layer from the body's size (a chord
+ * distance of a thousandth of its box's diagonal, half a radian per chord). Controls marked "not
+ * offered" give PK_ERROR_unsupported_operation when switched on. */
 typedef struct PK_TOPOL_facet_mesh_2_o_s {
   int max_facet_sides;                 /* 3: facets are triangles (values above 3 are accepted) */
   PK_LOGICAL_t is_min_facet_width;     /* 1: facets not narrower than this */
   double min_facet_width;
-  PK_LOGICAL_t is_max_facet_width;     /* 2: no facet side longer than this */
+  PK_LOGICAL_t is_max_facet_width;     /* 2: longest facet side (not offered) */
   double max_facet_width;
   PK_LOGICAL_t is_curve_chord_tol;     /* 3: distance of an edge's chords from the edge */
   double curve_chord_tol;
-  PK_LOGICAL_t is_curve_chord_max;     /* 4: longest chord along an edge */
+  PK_LOGICAL_t is_curve_chord_max;     /* 4: longest chord along an edge (not offered) */
   double curve_chord_max;
   PK_LOGICAL_t is_curve_chord_ang;     /* 5: angle turned by an edge along one chord (radians) */
   double curve_chord_ang;
-  PK_LOGICAL_t is_surface_plane_tol;   /* 6: distance of a facet from its surface */
+  PK_LOGICAL_t is_surface_plane_tol;   /* 6: distance of a facet from its surface (met: faces are
+                                          faceted again, finer, where a facet strays further) */
   double surface_plane_tol;
   PK_LOGICAL_t is_surface_plane_ang;   /* 7: angle between surface normals across a facet (radians) */
   double surface_plane_ang;
-  PK_LOGICAL_t is_facet_plane_tol;     /* 8: accepted, met through the surface tolerance */
+  PK_LOGICAL_t is_facet_plane_tol;     /* 8: not offered */
   double facet_plane_tol;
-  PK_LOGICAL_t is_facet_plane_ang;     /* 9: accepted, met through the surface angle */
+  PK_LOGICAL_t is_facet_plane_ang;     /* 9: not offered */
   double facet_plane_ang;
-  PK_LOGICAL_t is_local_density_tol;   /* 10: accepted, met through the surface tolerance */
+  PK_LOGICAL_t is_local_density_tol;   /* 10: not offered */
   double local_density_tol;
-  PK_LOGICAL_t is_local_density_ang;   /* 11: accepted, met through the surface angle */
+  PK_LOGICAL_t is_local_density_ang;   /* 11: not offered */
   double local_density_ang;
-  int quality;                         /* PK_facet_quality_standard_c or PK_facet_quality_improved_c */
+  int quality;                         /* PK_facet_quality_standard_c or PK_facet_quality_improved_c
+                                          (finer angles where none is given) */
 } PK_TOPOL_facet_mesh_2_o_t;
 
 void PK_TOPOL_facet_mesh_2_o_init(PK_TOPOL_facet_mesh_2_o_t* options);
@@ -220,7 +224,8 @@ PK_ERROR_code_t PK_TOPOL_facet_2_r_f(PK_TOPOL_facet_2_r_t* tables);
  * PK_ERROR_operation_failed; without registered entries the call fails with
  * PK_ERROR_frustrum_not_registered.
  *
- * render_facet, per body: open 2003 (tag: the body), then per face open 2017 (tag: the face), one
+ * render_facet, per body: open 2003 (tag: the body; geometry: its box in view coordinates, as for
+ * render_line), then per face open 2017 (tag: the face), one
  * output 2016 per facet, close 2017; then close 2003. A faceted face given alone gets its 2017
  * segment only. A facet output has 6 geometry vectors (18 doubles): the three corner positions, then
  * the three corner normals; line-type data {3008, 1, 3}: facet with vertex normals, 1 facet, 3 corners.
@@ -284,7 +289,8 @@ void PK_TOPOL_eval_mass_props_o_init(PK_TOPOL_eval_mass_props_o_t* options);
  * mass = amount x density; c_of_g the centre of the amount; m_of_i the 3 x 3 inertia tensor about
  * c_of_g in row order (diagonal: moments, off-diagonal: negated products); periphery the area of a
  * solid's boundary, the length of a sheet's or face's boundary, 0 for edges. accuracy in (0, 1]: the
- * relative accuracy asked (0.999: three digits). Outputs not asked for, and null ones, are left alone. */
+ * relative accuracy asked (0.999: three digits); the answers are integrated to six digits or better
+ * whatever is asked. Outputs not asked for, and null ones, are left alone. */
 PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[], double accuracy,
                                          const PK_TOPOL_eval_mass_props_o_t* options, double* amount,
                                          double* mass, PK_VECTOR_t* c_of_g, double m_of_i[9],
@@ -292,16 +298,16 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
 
 /* ---- Containment and picks ---------------------------------------------------------------------------- */
 /* Where the point lies against the body: PK_ENCLOSE_inside_c (topol: the solid region holding it),
- * PK_ENCLOSE_outside_c (topol: the void region), PK_ENCLOSE_on_c (topol: the face, edge or vertex it is
- * on, within the session precision). topol may be null. Sheet and wire bodies answer on or outside. */
+ * PK_ENCLOSE_outside_c (topol: the void region), PK_ENCLOSE_on_c (topol: the vertex, else the edge, else
+ * the face it is on, within 1e-7). topol may be null. Sheet and wire bodies answer on or outside. */
 PK_ERROR_code_t PK_BODY_contains_vector(PK_BODY_t body, PK_VECTOR_t vector, PK_ENCLOSE_t* enclosure,
                                         PK_TOPOL_t* topol);
 
 typedef struct PK_BODY_pick_topols_o_s {
   int o_t_version;               /* 1 */
   int max_faces;                 /* faces reported per ray: -1 all (default), 0 none, n the nearest n */
-  int max_edges;                 /* 0 (edges are not picked) */
-  int max_vertices;              /* 0 (vertices are not picked) */
+  int max_edges;                 /* 0: edges are not picked (other values: PK_ERROR_unsupported_operation) */
+  int max_vertices;              /* 0: vertices are not picked (likewise) */
   PK_LOGICAL_t sort_by_distance; /* false: hits of a ray in the bodies' face order; true: nearest first */
 } PK_BODY_pick_topols_o_t;
 

@@ -17,6 +17,7 @@
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_tokens.h"
 #include "pk/api/pk_topol.h"
+#include "pk/xt/StepImport.h"
 
 namespace kivu::pk {
 namespace {
@@ -306,7 +307,28 @@ int PartFormatOfName(const std::string& path) {
   return e ? e->format : 0;
 }
 
+namespace {
+bool IsStepName(const std::string& path) {
+  const std::string lower = Lower(path);
+  for (const char* ext : {".step", ".stp"}) {
+    const size_t n = std::strlen(ext);
+    if (lower.size() > n && lower.compare(lower.size() - n, n, ext) == 0) return true;
+  }
+  return false;
+}
+}  // namespace
+
 PartFileStatus ReceivePartFile(const std::string& path, std::vector<PK_PART_t>* parts) {
+  if (IsStepName(path)) {
+    PartFileStatus st = EnsureSession();
+    if (!st.ok()) return st;
+    std::vector<PK_PART_t> got;
+    std::string message;
+    const PK_ERROR_code_t err = xt::ReceiveStep(path, got, message);
+    if (err) return {err, "the STEP file could not be read: " + message};
+    if (parts) parts->insert(parts->end(), got.begin(), got.end());
+    return {};
+  }
   const int format = PartFormatOfName(path);
   if (format == 0) return {PK_ERROR_bad_file_format, "the file name does not end in a part-file extension (.x_t, .x_b)"};
   PartFileStatus st = EnsureSession();

@@ -271,7 +271,6 @@ class Importer {
   Status ConvertGeometry();
   void WriteStore(Tag& body);
   void FillMap(Tag body, ShapeMap& map);
-  Tag ReuseOrNew(Tag old_tag, const std::function<Tag(Tag)>& make);
   void Restore(Tag tag);
   Tag ReinsertGeometry(store::Builder& b, Tag body, Tag old_geom);
 
@@ -291,7 +290,6 @@ class Importer {
   std::vector<IrLump> lumps_;
   std::vector<int> vertex_uses_;
   TopTools_IndexedMapOfShape face_seen_;
-  std::unordered_map<int, std::vector<int>> occ_edge_faces_;  // emap index -> faces using it
 
   // Tags.
   TopTools_DataMapOfShapeInteger claim_;
@@ -432,7 +430,8 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
   return Status{};
 }
 
-// The IR edge of an ordinary OCCT edge, made on first use.
+// A face of a shell: its wires become loops of fins (edges made on first use), with seams dropped and
+// the runs between them joined at their vertices; apex loops and isolated loops as found.
 void Importer::ReadFace(const TopoDS_Face& f, int shell) {
   if (face_seen_.Contains(f)) return;  // a face used twice (non-manifold): first use only
   face_seen_.Add(f);
@@ -1152,7 +1151,6 @@ void Importer::WriteStore(Tag& body) {
   store::Builder b(s_, partition);
 
   // The old body's records go, except what stays with the body itself.
-  std::unordered_set<Tag> keep_attribs;
   if (o_.replace) {
     store::Body& ob = *s_.Mut<store::Body>(o_.replace);
     std::unordered_set<Tag> construction(ob.construction.begin(), ob.construction.end());

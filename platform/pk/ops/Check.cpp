@@ -32,6 +32,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
@@ -268,12 +269,13 @@ void CheckLoopContacts(const store::Session& s, const Scope& sc, Faults& out) {
 
 // OCCT's statuses of shape analysis, as fault states of the store entities they concern.
 void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Faults& out) {
-  bridge::ShapeMap m;
-  const bridge::Status st = bridge::BodyToShape(s, sc.body, m);
-  if (!st.ok()) {
+  bridge::Status st;
+  const bridge::ShapeMap* cached = BodyShape(s, sc.body, st);
+  if (!cached) {
     out.Add(PK_TOPOL_state_check_fail_c, sc.body);
     return;
   }
+  const bridge::ShapeMap& m = *cached;
   // The store entity of an OCCT sub-shape; wires stand for their face.
   auto tag_of = [&](const TopoDS_Shape& sh, const TopoDS_Shape& context) -> Tag {
     Tag t = m.TagOf(sh);

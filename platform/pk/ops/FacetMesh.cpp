@@ -31,6 +31,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
@@ -72,7 +73,7 @@ class PointPool {
   std::unordered_map<const void*, std::vector<std::pair<int, Vec3>>> edge_;
 };
 
-struct BodyShape {
+struct MeshedBody {
   bridge::ShapeMap map;
   bool meshed = false;
 };
@@ -154,8 +155,10 @@ PK_ERROR_code_t CheckMeshControls(const char* fn, const PK_TOPOL_facet_mesh_2_o_
   for (const auto& p : pairs)
     if (p.on && !(std::isfinite(p.value) && p.value > 0.0))
       return Fail(fn, PK_ERROR_bad_option_data, 0, "a tolerance switched on is not positive", arg);
-  if (c.is_max_facet_width || c.is_curve_chord_max)
-    return Fail(fn, PK_ERROR_unsupported_operation, 0, "facet widths and chord lengths cannot be bounded", arg);
+  if (c.is_max_facet_width || c.is_curve_chord_max || c.is_facet_plane_tol || c.is_facet_plane_ang ||
+      c.is_local_density_tol || c.is_local_density_ang)
+    return Fail(fn, PK_ERROR_unsupported_operation, 0,
+                "facet widths, chord lengths, facet planarity and local density cannot be bounded", arg);
   return PK_ERROR_no_errors;
 }
 
@@ -180,12 +183,15 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     }
   }
   // One OCCT shape per body, meshed once with controls that fit its size.
-  std::map<Tag, BodyShape> shapes;
+  std::map<Tag, MeshedBody> shapes;
   for (const Item& it : items) {
     if (shapes.count(it.body)) continue;
-    BodyShape& bs = shapes[it.body];
-    const bridge::Status st = bridge::BodyToShape(s, it.body, bs.map);
-    if (!st.ok()) return Fail(fn, st.code, it.body, st.message.c_str());
+    MeshedBody& bs = shapes[it.body];
+    bridge::Status st;
+    const bridge::ShapeMap* cached = BodyShape(s, it.body, st);
+    if (!cached) return Fail(fn, st.code, it.body, st.message.c_str());
+    bs.map = *cached;
+    BRepTools::Clean(bs.map.shape);  // facets of an earlier call
     Bnd_Box box;
     BRepBndLib::Add(bs.map.shape, box);
     double diag = 1.0;
@@ -224,7 +230,7 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
   out = FacetMesh{};
   PointPool pool(out.points, 1e-9 * 1e3);
   for (const Item& it : items) {
-    const BodyShape& bs = shapes[it.body];
+    const MeshedBody& bs = shapes[it.body];
     const geom::Transform tf = transforms.empty() ? geom::Transform::Identity() : transforms[it.transform];
     FacetMesh::FaceRange range;
     range.face = it.face;

@@ -17,6 +17,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
@@ -89,10 +90,10 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
     auto map_of = [&](Tag body, bridge::ShapeMap*& out) -> PK_ERROR_code_t {
       auto it = maps.find(body);
       if (it == maps.end()) {
-        bridge::ShapeMap m;
-        const bridge::Status st = bridge::BodyToShape(s, body, m);
-        if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-        it = maps.emplace(body, std::move(m)).first;
+        bridge::Status st;
+        const bridge::ShapeMap* cached = BodyShape(s, body, st);
+        if (!cached) return Fail(fn, st.code, body, st.message.c_str());
+        it = maps.emplace(body, *cached).first;
       }
       out = &it->second;
       return PK_ERROR_no_errors;

@@ -18,9 +18,26 @@
 
 namespace kivu::pk::ops {
 
+namespace {
+
+// OCCT's reader reports on what it reads through the default messenger; the measurement keeps quiet.
+class Quiet {
+ public:
+  Quiet() : saved_(Message::DefaultMessenger()->Printers()) { Message::DefaultMessenger()->ChangePrinters().Clear(); }
+  ~Quiet() { Message::DefaultMessenger()->ChangePrinters() = saved_; }
+  Quiet(const Quiet&) = delete;
+  Quiet& operator=(const Quiet&) = delete;
+
+ private:
+  Message_SequenceOfPrinters saved_;
+};
+
+}  // namespace
+
 OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
   OcctStepReference r;
   try {
+    Quiet quiet;
     const auto start = std::chrono::steady_clock::now();
     STEPControl_Reader reader;
     if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {

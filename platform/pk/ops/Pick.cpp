@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #pragma GCC diagnostic push
@@ -24,6 +25,7 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/ShapeCache.h"
 
 namespace kivu::pk::ops {
 
@@ -99,9 +101,10 @@ PK_ERROR_code_t PK_BODY_contains_vector(PK_BODY_t body, PK_VECTOR_t vector, PK_E
     const Vec3 q = ToVec(vector);
     if (!IsFinite(q)) return Fail(fn, PK_ERROR_bad_value, 0, "the point is not finite", 2);
     const store::Session& s = store::TheSession();
-    bridge::ShapeMap m;
-    const bridge::Status st = bridge::BodyToShape(s, body, m);
-    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+    bridge::Status st;
+    const bridge::ShapeMap* cached = BodyShape(s, body, st);
+    if (!cached) return Fail(fn, st.code, body, st.message.c_str());
+    const bridge::ShapeMap& m = *cached;
     const gp_Pnt p = bridge::Pnt(q);
     PK_ENCLOSE_t where = PK_ENCLOSE_outside_c;
     Tag on = 0;
@@ -169,8 +172,10 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
       Target& t = targets[static_cast<size_t>(i)];
       t.body = bodies[i];
       for (size_t k = 0; k < b->faces.size(); ++k) t.face_order[b->faces[k]] = static_cast<int>(k);
-      const bridge::Status st = bridge::BodyToShape(s, bodies[i], t.map);
-      if (!st.ok()) return Fail(fn, st.code, bodies[i], st.message.c_str());
+      bridge::Status st;
+      const bridge::ShapeMap* cached = BodyShape(s, bodies[i], st);
+      if (!cached) return Fail(fn, st.code, bodies[i], st.message.c_str());
+      t.map = *cached;
       t.shape = t.map.shape;
       if (transfs && transfs[i]) {
         geom::Transform tf;
@@ -183,6 +188,12 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
     }
     std::vector<PK_BODY_pick_topols_hit_t> hits;
     try {
+      // One intersector per body, loaded once for every ray.
+      std::vector<std::unique_ptr<IntCurvesFace_ShapeIntersector>> intersectors;
+      for (Target& t : targets) {
+        intersectors.push_back(std::make_unique<IntCurvesFace_ShapeIntersector>());
+        intersectors.back()->Load(t.shape, kOnTol);
+      }
       for (int r = 0; r < n_rays; ++r) {
         const Vec3 p0 = ToVec(ray_points[r]);
         const Vec3 d = ToVec(ray_directions[r]);
@@ -196,8 +207,7 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
         std::vector<Hit> ray_hits;
         for (size_t bi = 0; bi < targets.size(); ++bi) {
           Target& t = targets[bi];
-          IntCurvesFace_ShapeIntersector inter;
-          inter.Load(t.shape, kOnTol);
+          IntCurvesFace_ShapeIntersector& inter = *intersectors[bi];
           inter.Perform(line, -kOnTol, 1e100);
           if (!inter.IsDone()) continue;
           for (int k = 1; k <= inter.NbPnt(); ++k) {

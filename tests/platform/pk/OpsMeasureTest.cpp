@@ -11,6 +11,10 @@
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/Store.h"
 
 namespace kivu::pk {
 namespace {
@@ -171,6 +175,48 @@ TEST_F(OpsMeasure, ContainmentSeesTheHoleOfAHoledBlock) {
   EXPECT_EQ(where, PK_ENCLOSE_on_c);
   EXPECT_EQ(topol, hb.hole);
   EXPECT_EQ(PK_BODY_contains_vector(hb.top, PK_VECTOR_t{{0, 0, 0}}, &where, nullptr), PK_ERROR_wrong_entity);
+}
+
+// Raises the top of a MakeBlock block (its four top corners, their edges and the top plane) to z.
+void RaiseTop(const storetest::Block& b, double z) {
+  store::Session& s = store::TheSession();
+  for (size_t i = 4; i < 8; ++i) {
+    const geom::Vec3 c = b.corners[i];
+    s.Mut<store::PointEnt>(s.Get<store::Vertex>(b.vertices[i])->point)->geom =
+        std::make_shared<geom::Point>(geom::Vec3{c.x, c.y, z});
+  }
+  auto is_top = [&](store::Tag v) {
+    for (size_t i = 4; i < 8; ++i)
+      if (b.vertices[i] == v) return true;
+    return false;
+  };
+  for (store::Tag e : b.edges) {
+    const store::Edge* er = s.Get<store::Edge>(e);
+    if (!is_top(er->start) || !is_top(er->end)) continue;
+    const auto& line = static_cast<const geom::Line&>(*s.Get<store::CurveEnt>(er->curve)->geom).Data();
+    s.Mut<store::CurveEnt>(er->curve)->geom =
+        std::make_shared<geom::Line>(geom::LineData{{line.pvec.x, line.pvec.y, z}, line.direction});
+  }
+  const store::Tag top_plane = s.Get<store::Face>(b.faces[1])->surface;
+  s.Mut<store::SurfaceEnt>(top_plane)->geom =
+      std::make_shared<geom::Plane>(geom::PlaneData{{0, 0, z}, {0, 0, 1}, {1, 0, 0}});
+}
+
+TEST_F(OpsMeasure, AnswersFollowChangesToTheBody) {
+  // Answers about one body come from one conversion of it while it stays as it is, and from a new one
+  // as soon as any of its records changes.
+  const storetest::Block b = storetest::MakeBlock(10, 20, 30);
+  PK_ENCLOSE_t where = 0;
+  Props p;
+  ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 45}}, &where, nullptr), 0);
+  EXPECT_EQ(where, PK_ENCLOSE_outside_c);
+  ASSERT_EQ(Eval({b.body}, p), 0);
+  EXPECT_NEAR(p.amount, 6000, 1e-6);
+  RaiseTop(b, 60);
+  ASSERT_EQ(PK_BODY_contains_vector(b.body, PK_VECTOR_t{{5, 5, 45}}, &where, nullptr), 0);
+  EXPECT_EQ(where, PK_ENCLOSE_inside_c);
+  ASSERT_EQ(Eval({b.body}, p), 0);
+  EXPECT_NEAR(p.amount, 12000, 1e-6);
 }
 
 struct Hit {

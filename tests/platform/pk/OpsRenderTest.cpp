@@ -97,7 +97,9 @@ TEST(OpsRender, LineRenderingGivesEachEdgeInTheFormOfItsCurve) {
       EXPECT_NEAR(std::fabs(c.geom[5]), 1.0, 1e-12);  // axis along z
       EXPECT_NEAR(c.geom[6], 2.0, 1e-12);  // radius
     }
-    if (c.lntp[0] == PK_GO_line_type_line_c) EXPECT_EQ(c.ngeom, 2);
+    if (c.lntp[0] == PK_GO_line_type_line_c) {
+      EXPECT_EQ(c.ngeom, 2);
+    }
   }
   EXPECT_EQ(by_type[PK_GO_line_type_line_c], 12);
   EXPECT_EQ(by_type[PK_GO_line_type_circle_c], 2);
