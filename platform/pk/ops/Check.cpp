@@ -329,7 +329,7 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
     }
   };
   try {
-    BRepCheck_Analyzer an(m.shape, Standard_True);
+    BRepCheck_Analyzer an(m.shape, Standard_True, Standard_True);
     if (!an.IsValid()) {
       TopTools_IndexedMapOfShape subs;
       for (TopAbs_ShapeEnum t : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE})

@@ -98,7 +98,7 @@ void PolyhedronFaces(SolidMaker& m, const std::vector<Vec3>& pts, const std::vec
 
 // ---- Wires -------------------------------------------------------------------------------------------
 // One edge of a wire under construction.
-struct WireEdgeSpec {
+struct WireEdgePlan {
   Tag curve_entity = 0;          // the original curve entity (copied into the body)
   std::shared_ptr<const geom::Curve> curve;
   Vec3 start, end;               // in the edge's direction
@@ -109,7 +109,7 @@ struct WireEdgeSpec {
 
 // Groups end points into vertices: ends within `tol` of each other (or naming the same original
 // vertex) share one. Returns the vertex index of each end (2 per edge; -1 for ring edges).
-std::vector<int> ClusterEnds(const std::vector<WireEdgeSpec>& edges, double tol, std::vector<Vec3>& positions) {
+std::vector<int> ClusterEnds(const std::vector<WireEdgePlan>& edges, double tol, std::vector<Vec3>& positions) {
   std::vector<int> idx(edges.size() * 2, -1);
   std::vector<Tag> hints;
   for (size_t i = 0; i < edges.size(); ++i) {
@@ -131,8 +131,8 @@ std::vector<int> ClusterEnds(const std::vector<WireEdgeSpec>& edges, double tol,
   return idx;
 }
 
-// Number of connected pieces of the wire (ring edges are pieces of their own).
-int CountPieces(size_t n_edges, const std::vector<int>& ends, size_t n_vertices) {
+// Number of connected components of the wire (ring edges are components of their own).
+int CountComponents(size_t n_edges, const std::vector<int>& ends, size_t n_vertices) {
   std::vector<int> parent(n_vertices + n_edges);
   std::iota(parent.begin(), parent.end(), 0);
   std::function<int(int)> find = [&](int a) { return parent[a] == a ? a : parent[a] = find(parent[a]); };
@@ -141,16 +141,16 @@ int CountPieces(size_t n_edges, const std::vector<int>& ends, size_t n_vertices)
     for (int k = 0; k < 2; ++k)
       if (ends[2 * i + k] >= 0) parent[find(ends[2 * i + k])] = find(e);
   }
-  int pieces = 0;
+  int components = 0;
   for (size_t i = 0; i < n_edges; ++i) {
     const int e = static_cast<int>(n_vertices + i);
-    if (find(e) == e) ++pieces;
+    if (find(e) == e) ++components;
   }
-  return pieces;
+  return components;
 }
 
 // The curve interval an edge of the wire uses (its whole range for a ring edge).
-bool SpecInterval(const WireEdgeSpec& w, double& t0, double& t1) {
+bool PlanInterval(const WireEdgePlan& w, double& t0, double& t1) {
   const ParamInfo p = w.curve->Param();
   if (w.ring) {
     t0 = p.range.low;
@@ -164,9 +164,9 @@ bool SpecInterval(const WireEdgeSpec& w, double& t0, double& t1) {
 }
 
 // Whether two edges of the wire overlap or cross away from their ends.
-bool EdgesMeet(const WireEdgeSpec& a, const WireEdgeSpec& b, double tol) {
+bool EdgesMeet(const WireEdgePlan& a, const WireEdgePlan& b, double tol) {
   double a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-  if (!SpecInterval(a, a0, a1) || !SpecInterval(b, b0, b1)) return false;
+  if (!PlanInterval(a, a0, a1) || !PlanInterval(b, b0, b1)) return false;
   const ParamInfo pb = b.curve->Param();
   for (int i = 1; i < 16; ++i) {
     Vec3 p, q;
@@ -181,22 +181,22 @@ bool EdgesMeet(const WireEdgeSpec& a, const WireEdgeSpec& b, double tol) {
 }
 
 // Builds the wire body of the edges. `fn` names the calling function for errors.
-PK_ERROR_code_t BuildWire(const char* fn, std::vector<WireEdgeSpec>& specs, double tol, bool allow_disjoint,
+PK_ERROR_code_t BuildWire(const char* fn, std::vector<WireEdgePlan>& plans, double tol, bool allow_disjoint,
                           bool allow_general, bool check, PK_BODY_t* body, std::vector<Tag>* new_edges) {
   std::vector<Vec3> positions;
-  const std::vector<int> ends = ClusterEnds(specs, tol, positions);
+  const std::vector<int> ends = ClusterEnds(plans, tol, positions);
   std::vector<int> degree(positions.size(), 0);
   for (int v : ends)
     if (v >= 0) ++degree[v];
   if (!allow_general)
     for (int d : degree)
       if (d > 2) return Fail(fn, PK_ERROR_operation_failed, 0, "more than two edges would meet at a vertex");
-  if (!allow_disjoint && CountPieces(specs.size(), ends, positions.size()) > 1)
+  if (!allow_disjoint && CountComponents(plans.size(), ends, positions.size()) > 1)
     return Fail(fn, PK_ERROR_operation_failed, 0, "the curves do not form one connected wire");
   if (check)
-    for (size_t i = 0; i < specs.size(); ++i)
-      for (size_t j = 0; j < specs.size(); ++j)
-        if (i != j && EdgesMeet(specs[i], specs[j], tol))
+    for (size_t i = 0; i < plans.size(); ++i)
+      for (size_t j = 0; j < plans.size(); ++j)
+        if (i != j && EdgesMeet(plans[i], plans[j], tol))
           return Fail(fn, PK_ERROR_operation_failed, 0, "edges of the wire would overlap or cross");
 
   store::Builder b;
@@ -206,16 +206,16 @@ PK_ERROR_code_t BuildWire(const char* fn, std::vector<WireEdgeSpec>& specs, doub
   std::vector<Tag> verts;
   for (const Vec3& p : positions) verts.push_back(b.Vertex(bt, b.Point(bt, std::make_shared<geom::Point>(p))));
   std::vector<std::pair<Tag, Tag>> copies;
-  for (size_t i = 0; i < specs.size(); ++i) {
+  for (size_t i = 0; i < plans.size(); ++i) {
     Tag curve = 0;
-    if (specs[i].curve_entity) {
-      curve = CopyGeometryInto(b, bt, specs[i].curve_entity, copies);
+    if (plans[i].curve_entity) {
+      curve = CopyGeometryInto(b, bt, plans[i].curve_entity, copies);
     } else {
-      const PK_CLASS_t cls = CurveClass(*specs[i].curve);
-      curve = b.Curve(bt, cls, specs[i].curve);
+      const PK_CLASS_t cls = CurveClass(*plans[i].curve);
+      curve = b.Curve(bt, cls, plans[i].curve);
     }
-    const Tag s = specs[i].ring ? 0 : verts[ends[2 * i]];
-    const Tag e = specs[i].ring ? 0 : verts[ends[2 * i + 1]];
+    const Tag s = plans[i].ring ? 0 : verts[ends[2 * i]];
+    const Tag e = plans[i].ring ? 0 : verts[ends[2 * i + 1]];
     const Tag edge = b.WireEdge(shell, s, e, curve);
     if (new_edges) new_edges->push_back(edge);
   }
@@ -224,7 +224,7 @@ PK_ERROR_code_t BuildWire(const char* fn, std::vector<WireEdgeSpec>& specs, doub
 }
 
 // The wire edge of a curve over an interval: ends in the edge's direction (the curve's sense).
-PK_ERROR_code_t CurveEdgeSpec(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t bounds, int arg, WireEdgeSpec& spec) {
+PK_ERROR_code_t CurveEdgePlan(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t bounds, int arg, WireEdgePlan& plan) {
   PK_ERROR_code_t err = 0;
   auto c = CurveArg(fn, curve, &err, arg);
   if (!c) return err;
@@ -241,11 +241,11 @@ PK_ERROR_code_t CurveEdgeSpec(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t bo
   Vec3 a, b;
   if (!c->Eval(t0, 0, &a) || !c->Eval(t1, 0, &b))
     return Fail(fn, PK_ERROR_eval_failure, curve, "the curve cannot be evaluated over the interval", arg);
-  spec.curve_entity = curve;
-  spec.curve = c;
-  spec.ring = pi.periodic && std::fabs(t1 - t0 - pi.range.Length()) <= tol;
-  spec.start = c->IsPositive() ? a : b;
-  spec.end = c->IsPositive() ? b : a;
+  plan.curve_entity = curve;
+  plan.curve = c;
+  plan.ring = pi.periodic && std::fabs(t1 - t0 - pi.range.Length()) <= tol;
+  plan.start = c->IsPositive() ? a : b;
+  plan.end = c->IsPositive() ? b : a;
   return PK_ERROR_no_errors;
 }
 
@@ -423,9 +423,9 @@ PK_ERROR_code_t PK_CURVE_make_wire_body(PK_CURVE_t curve, PK_INTERVAL_t interval
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
     if (!body) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 3);
-    std::vector<WireEdgeSpec> specs(1);
-    if (PK_ERROR_code_t e = CurveEdgeSpec(fn, curve, interval, 1, specs[0])) return e;
-    return BuildWire(fn, specs, Precision(), true, false, false, body, nullptr);
+    std::vector<WireEdgePlan> plans(1);
+    if (PK_ERROR_code_t e = CurveEdgePlan(fn, curve, interval, 1, plans[0])) return e;
+    return BuildWire(fn, plans, Precision(), true, false, false, body, nullptr);
   });
 }
 
@@ -447,13 +447,13 @@ PK_ERROR_code_t PK_CURVE_make_wire_body_2(int n_curves, const PK_CURVE_t curves[
     if (o.mode != PK_wire_body_default_c) return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown wire-body mode", 4);
     if (!std::isfinite(o.tolerance) || o.tolerance < 0.0) return Fail(fn, PK_ERROR_bad_option_data, 0, "bad tolerance", 4);
     if (o.want_edges && (!n_new_edges || !new_edges || !edge_index)) return Fail(fn, PK_ERROR_null_arg_address);
-    std::vector<WireEdgeSpec> specs(static_cast<size_t>(n_curves));
+    std::vector<WireEdgePlan> plans(static_cast<size_t>(n_curves));
     for (int i = 0; i < n_curves; ++i)
-      if (PK_ERROR_code_t e = CurveEdgeSpec(fn, curves[i], bounds[i], 2, specs[i])) return e;
+      if (PK_ERROR_code_t e = CurveEdgePlan(fn, curves[i], bounds[i], 2, plans[i])) return e;
     const double tol = std::max(o.tolerance, Precision());
     std::vector<Tag> made;
     PK_BODY_t result = 0;
-    if (PK_ERROR_code_t e = BuildWire(fn, specs, tol, o.allow_disjoint, o.allow_general, o.check, &result, &made)) return e;
+    if (PK_ERROR_code_t e = BuildWire(fn, plans, tol, o.allow_disjoint, o.allow_general, o.check, &result, &made)) return e;
     *body = result;
     if (o.want_edges) {
       std::vector<int> index(made.size());
@@ -484,14 +484,14 @@ PK_ERROR_code_t PK_EDGE_make_wire_body(int n_edges, const PK_EDGE_t edges[], con
     }
     if (!std::isfinite(o.tolerance) || o.tolerance < 0.0) return Fail(fn, PK_ERROR_bad_option_data, 0, "bad tolerance", 3);
     const store::Session& s = store::TheSession();
-    std::vector<WireEdgeSpec> specs;
+    std::vector<WireEdgePlan> plans;
     for (int i = 0; i < n_edges; ++i) {
       PK_ERROR_code_t err = 0;
       const store::Edge* e = Lookup<store::Edge>(fn, edges[i], &err, 2);
       if (!e) return err;
       for (int j = 0; j < i; ++j)
         if (edges[j] == edges[i]) return Fail(fn, PK_ERROR_duplicate_tags, edges[i], nullptr, 2);
-      WireEdgeSpec spec;
+      WireEdgePlan plan;
       Tag curve = e->curve;
       if (!curve) {
         // A tolerant edge: the curve of its first fin stands for it.
@@ -502,26 +502,26 @@ PK_ERROR_code_t PK_EDGE_make_wire_body(int n_edges, const PK_EDGE_t edges[], con
       const store::CurveEnt* ce = curve ? s.Get<store::CurveEnt>(curve) : nullptr;
       if (!ce || !ce->geom || !ce->geom->IsEvaluable())
         return Fail(fn, PK_ERROR_missing_geom, edges[i], "the edge has no curve", 2);
-      spec.curve_entity = curve;
-      spec.curve = ce->geom;
-      spec.ring = e->start == 0;
-      if (!spec.ring) {
+      plan.curve_entity = curve;
+      plan.curve = ce->geom;
+      plan.ring = e->start == 0;
+      if (!plan.ring) {
         const store::Vertex* vs = s.Get<store::Vertex>(e->start);
         const store::Vertex* ve = s.Get<store::Vertex>(e->end);
         const store::PointEnt* ps = vs ? s.Get<store::PointEnt>(vs->point) : nullptr;
         const store::PointEnt* pe = ve ? s.Get<store::PointEnt>(ve->point) : nullptr;
         if (!ps || !pe || !ps->geom || !pe->geom) return Fail(fn, PK_ERROR_missing_geom, edges[i], "a vertex has no point", 2);
-        spec.start = ps->geom->Pvec();
-        spec.end = pe->geom->Pvec();
-        spec.start_vertex_hint = e->start;
-        spec.end_vertex_hint = e->end;
+        plan.start = ps->geom->Pvec();
+        plan.end = pe->geom->Pvec();
+        plan.start_vertex_hint = e->start;
+        plan.end_vertex_hint = e->end;
       }
-      specs.push_back(std::move(spec));
+      plans.push_back(std::move(plan));
     }
     std::vector<Tag> made;
     PK_BODY_t result = 0;
     const double tol = std::max(o.tolerance, Precision());
-    if (PK_ERROR_code_t e = BuildWire(fn, specs, tol, o.allow_disjoint, o.allow_general, o.check, &result, &made)) return e;
+    if (PK_ERROR_code_t e = BuildWire(fn, plans, tol, o.allow_disjoint, o.allow_general, o.check, &result, &made)) return e;
     *body = result;
     if (tracking) {
       tracking->n_track_records = n_edges;

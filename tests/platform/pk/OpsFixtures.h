@@ -1,5 +1,5 @@
-// Fixture bodies and helpers shared by the tests of faceting, rendering, measurement, checks and
-// creation.
+// Fixture bodies and a recording graphical output, shared by the tests of faceting, rendering,
+// measurement, checks and creation.
 #pragma once
 
 #include <vector>

@@ -16,7 +16,6 @@
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
-#include "pk/store/Store.h"
 #include "pk/xt/StepImport.h"
 
 namespace kivu::pk {
@@ -84,18 +83,6 @@ double Volume(PK_BODY_t body, double* area = nullptr) {
   return amount;
 }
 
-// Whether the body has intersection curves or tolerant edges (curves on the faces of each fin): their
-// conversion for OCCT takes far longer than these tests may.
-bool HasSlowGeometry(PK_BODY_t body) {
-  const store::Session& s = store::TheSession();
-  const store::Body* b = s.Get<store::Body>(body);
-  for (store::Tag c : b->curves)
-    if (const store::CurveEnt* ce = s.Get<store::CurveEnt>(c); ce && ce->cls == PK_CLASS_icurve) return true;
-  for (store::Tag e : b->edges)
-    if (const store::Edge* er = s.Get<store::Edge>(e); er && er->curve == 0 && er->start != er->end) return true;
-  return false;
-}
-
 int FaceCount(PK_BODY_t body) {
   int n = 0;
   EXPECT_EQ(PK_BODY_ask_faces(body, &n, nullptr), 0);
@@ -117,7 +104,6 @@ TEST(OpsSample, SamplePartsPassTheCheckAndFacetClosed) {
     const PartFileStatus st = ReceivePartFile(file.string(), &parts);
     ASSERT_TRUE(st.ok()) << st.message;
     for (PK_BODY_t body : BodiesOfParts(parts)) {
-      if (HasSlowGeometry(body)) continue;
       PK_BODY_type_t type = 0;
       ASSERT_EQ(PK_BODY_ask_type(body, &type), 0);
       // Every test; faces crossing each other only on bodies of moderate size (the test is quadratic).
