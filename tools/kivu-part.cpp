@@ -1,6 +1,7 @@
 // kivu-part: inspects, converts and checks part files through the kernel interface.
 //
-//   kivu-part info FILE        one JSON object describing the parts of FILE
+//   kivu-part info [--faces] FILE  one JSON object describing the parts of FILE (part file or STEP
+//                                  file), with a table of each body's faces when asked
 //   kivu-part convert IN OUT   writes the parts of IN to OUT in the format OUT's extension names
 //   kivu-part check FILE       the geometric consistency check of every body of FILE
 //
@@ -14,7 +15,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: kivu-part info FILE | kivu-part convert IN OUT | kivu-part check FILE\n");
+  std::fprintf(stderr, "usage: kivu-part info [--faces] FILE | kivu-part convert IN OUT | kivu-part check FILE\n");
   return 2;
 }
 
@@ -28,11 +29,11 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int Info(const std::string& file) {
+int Info(const std::string& file, bool faces) {
   std::vector<PK_PART_t> parts;
   auto st = kivu::pk::ReceivePartFile(file, &parts);
   if (!st.ok()) return Failed(file, st);
-  std::printf("%s\n", kivu::pk::PartInfoJson(BaseName(file), parts).c_str());
+  std::printf("%s\n", kivu::pk::PartInfoJson(BaseName(file), parts, faces).c_str());
   return 0;
 }
 
@@ -81,7 +82,8 @@ int Check(const std::string& file) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
-  if (cmd == "info" && argc == 3) return Info(argv[2]);
+  if (cmd == "info" && argc == 3 && std::string(argv[2]) != "--faces") return Info(argv[2], false);
+  if (cmd == "info" && argc == 4 && std::string(argv[2]) == "--faces") return Info(argv[3], true);
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);
   if (cmd == "check" && argc == 3) return Check(argv[2]);
   return Usage();

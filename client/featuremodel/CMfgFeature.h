@@ -138,6 +138,10 @@ protected:
     // Called when a feature that this one refers to is being deleted; the base takes it out of
     // its relation lists and its next-feature link. Overrides call the base.
     virtual void OnReferencedFeatureDeleted(CMfgFeature* deleted);
+    // Copies a position or direction of three coordinates.
+    static void Copy3(const double* from, double* to) {
+        for (int i = 0; i < 3; ++i) to[i] = from[i];
+    }
 
 private:
     void AddReferrer(CMfgFeature* referrer);

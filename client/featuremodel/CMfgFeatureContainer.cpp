@@ -1,9 +1,12 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureUnlink.h"
 #include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/FeatureLists.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "geometry/QVVector.h"
 
@@ -14,34 +17,9 @@ int IsProfileAggregate(int type) { return type == 22 || type == 23 || type == 25
 int IsMillingType(int type) { return (type >= 3 && type <= 8) || type == 28 || type == 43 || type == 44; }
 
 // Takes the feature out of the relation lists of its relatives and empties its own.
-void DetachFromRelatives(CMfgFeature* f) {
-    CMfgPtrList parents, children, interacting;
-    f->GetParentFeatures(parents);
-    f->GetChildFeatures(children);
-    f->GetInteractingFeatures(interacting);
-    for (CMfgPtrList::POSITION pos = parents.GetHeadPosition(); pos;) {
-        CMfgFeature* p = static_cast<CMfgFeature*>(parents.GetNext(pos));
-        if (!p) continue;
-        p->RemoveChildFeature(f);
-        f->RemoveParentFeature(p);
-    }
-    for (CMfgPtrList::POSITION pos = children.GetHeadPosition(); pos;) {
-        CMfgFeature* c = static_cast<CMfgFeature*>(children.GetNext(pos));
-        if (!c) continue;
-        c->RemoveParentFeature(f);
-        f->RemoveChildFeature(c);
-    }
-    for (CMfgPtrList::POSITION pos = interacting.GetHeadPosition(); pos;) {
-        CMfgFeature* i = static_cast<CMfgFeature*>(interacting.GetNext(pos));
-        if (!i) continue;
-        i->RemoveInteractingFeature(f);
-        f->RemoveInteractingFeature(i);
-    }
-}
+void DetachFromRelatives(CMfgFeature* f) { UnlinkFeatureFromRelatives(f); }
 
-void RemoveAllNodesOf(CMfgPtrList& list, const void* item) {
-    while (CMfgPtrList::POSITION pos = list.Find(item)) list.RemoveAt(pos);
-}
+using featurelists::RemoveAllNodesOf;
 
 }  // namespace
 
@@ -56,6 +34,7 @@ CMfgFeatureContainer::~CMfgFeatureContainer() {
         RemoveAllNodesOf(m_AllFeatures, item);
         RemoveAllNodesOf(m_TurnedMembers, item);
         RemoveAllNodesOf(m_ConstituentFeatures, item);
+        RemoveAllNodesOf(m_ExpandedAggregates, item);
         ReleaseBlockOwnedMembers(item);
         if (CMfgFeature::IsLiveFeature(item)) delete static_cast<CMfgFeature*>(item);
     }
@@ -70,6 +49,12 @@ CMfgFeatureContainer::~CMfgFeatureContainer() {
         void* item = m_ConstituentFeatures.RemoveHead();
         if (!item || !CMfgFeature::IsLiveFeature(item)) continue;
         RemoveAllNodesOf(m_ConstituentFeatures, item);
+        delete static_cast<CMfgFeature*>(item);
+    }
+    while (!m_ExpandedAggregates.IsEmpty()) {
+        void* item = m_ExpandedAggregates.RemoveHead();
+        if (!item || !CMfgFeature::IsLiveFeature(item)) continue;
+        RemoveAllNodesOf(m_ExpandedAggregates, item);
         delete static_cast<CMfgFeature*>(item);
     }
     m_BlockOwnedMembers.RemoveAll();
@@ -108,12 +93,22 @@ void CMfgFeatureContainer::AddFeature(CMfgFeature* f) {
             if (g && IsProfileAggregate(g->GetType())) blockOwned.AddTail(g);
         }
 
+    // Each profile is opened once: profiles that list each other (or themselves) would otherwise
+    // feed the work list for ever.
+    std::unordered_set<const CMfgFeature*> opened;
+    if (IsProfileAggregate(type)) opened.insert(f);
     while (!work.IsEmpty()) {
         CMfgFeature* g = static_cast<CMfgFeature*>(work.RemoveHead());
         if (!g) continue;
         CMfgPtrList members;
-        if (IsProfileAggregate(g->GetType()) && g->CollectAggregateMembers(members) > 0) {
+        const bool aggregate = IsProfileAggregate(g->GetType());
+        if (aggregate && opened.count(g)) continue;
+        if (aggregate && g->CollectAggregateMembers(members) > 0) {
+            opened.insert(g);
             work.AddTailList(&members);
+            // A profile opened up here that neither the added feature nor its block owns (a
+            // groove profile inside an end profile) would belong to nobody: the container keeps it.
+            if (g != f && !blockOwned.Find(g) && !m_ExpandedAggregates.Find(g)) m_ExpandedAggregates.AddTail(g);
             continue;
         }
         if (m_TurnedMembers.Find(g)) continue;

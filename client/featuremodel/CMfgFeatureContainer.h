@@ -71,4 +71,6 @@ private:
     // own), with their blocks at the same index: the block deletes them, not the container.
     CMfgPtrList m_BlockOwnedMembers;
     CMfgPtrList m_BlockOwners;
+    // Profiles nested in an added aggregate that no feature owns; deleted with the container.
+    CMfgPtrList m_ExpandedAggregates;
 };

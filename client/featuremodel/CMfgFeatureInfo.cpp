@@ -5,6 +5,7 @@
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
@@ -92,7 +93,100 @@ CMfgMillingFeatureInfo::~CMfgMillingFeatureInfo() {
     delete[] m_pName;
     delete[] m_pFaceIdLists;
     delete[] m_pPoints;
+    delete[] m_pFirstArray;
+    delete[] m_pSecondArray;
+    delete[] m_pProfileLists;
     m_pFeature = nullptr;
+}
+
+
+void CMfgMillingFeatureInfo::SetFirstGroup(const double a[3], const double b[3], const double c[3]) {
+    Copy3(a, m_FirstGroup[0]);
+    Copy3(b, m_FirstGroup[1]);
+    Copy3(c, m_FirstGroup[2]);
+}
+
+void CMfgMillingFeatureInfo::GetFirstGroup(double a[3], double b[3], double c[3]) const {
+    Copy3(m_FirstGroup[0], a);
+    Copy3(m_FirstGroup[1], b);
+    Copy3(m_FirstGroup[2], c);
+}
+
+// The first record of the second group is kept last.
+void CMfgMillingFeatureInfo::SetSecondGroup(const double a[3], const double b[3], const double c[3],
+                                            const double d[3]) {
+    Copy3(b, m_SecondGroup[0]);
+    Copy3(c, m_SecondGroup[1]);
+    Copy3(d, m_SecondGroup[2]);
+    Copy3(a, m_SecondGroup[3]);
+}
+
+void CMfgMillingFeatureInfo::GetSecondGroup(double a[3], double b[3], double c[3], double d[3]) const {
+    Copy3(m_SecondGroup[3], a);
+    Copy3(m_SecondGroup[0], b);
+    Copy3(m_SecondGroup[1], c);
+    Copy3(m_SecondGroup[2], d);
+}
+
+void CMfgMillingFeatureInfo::SetLastTriple(const double v[3]) { Copy3(v, m_LastTriple); }
+void CMfgMillingFeatureInfo::GetLastTriple(double v[3]) const { Copy3(m_LastTriple, v); }
+
+void CMfgMillingFeatureInfo::SetFirstArray(int count, int* values) {
+    if (values != m_pFirstArray) delete[] m_pFirstArray;
+    m_pFirstArray = values;
+    m_nFirstArray = values ? count : 0;
+}
+
+int CMfgMillingFeatureInfo::GetFirstArray(const int** values) const {
+    if (values) *values = m_pFirstArray;
+    return m_nFirstArray;
+}
+
+void CMfgMillingFeatureInfo::SetSecondArray(int count, int* values) {
+    if (values != m_pSecondArray) delete[] m_pSecondArray;
+    m_pSecondArray = values;
+    m_nSecondArray = values ? count : 0;
+}
+
+int CMfgMillingFeatureInfo::GetSecondArray(const int** values) const {
+    if (values) *values = m_pSecondArray;
+    return m_nSecondArray;
+}
+
+void CMfgMillingFeatureInfo::SetProfileLists(int count, AQVList<QVProfileSegment*>* lists) {
+    if (count <= 0 || !lists) return;
+    AQVList<QVProfileSegment*>* copy = new AQVList<QVProfileSegment*>[count];
+    for (int i = 0; i < count; ++i) copy[i] = lists[i];
+    delete[] m_pProfileLists;
+    m_pProfileLists = copy;
+    m_nProfileLists = count;
+}
+
+int CMfgMillingFeatureInfo::GetProfileList(int i, AQVList<QVProfileSegment*>& profile) const {
+    profile.RemoveAll();
+    if (i < 1 || i > m_nProfileLists) return 0;
+    profile = m_pProfileLists[i - 1];
+    return profile.GetCount();
+}
+
+int CMfgMillingFeatureInfo::GetProfileAxisPoints(QVPosition& point, QVPosition& top) const {
+    CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(m_pFeature);
+    if (!m) return 0;
+    QVPosition t, b;
+    m->GetTopProfilePosition(t);
+    m->GetBottomProfilePosition(b);
+    double d[3] = {0, 0, 0};
+    m->GetDirection(d);
+    const QVVector axis(d[0], d[1], d[2]);
+    const double length2 = axis % axis;
+    top = t;
+    if (length2 <= 0.0) {
+        point = t;
+        return 1;
+    }
+    const double along = ((b - t) % axis) / length2;
+    point = QVPosition(t.x() + along * d[0], t.y() + along * d[1], t.z() + along * d[2]);
+    return 1;
 }
 
 void CMfgMillingFeatureInfo::SetName(const char* name) {

@@ -14,6 +14,12 @@ public:
     CMfgFeatureInfo(const CMfgFeatureInfo&) = delete;
     CMfgFeatureInfo& operator=(const CMfgFeatureInfo&) = delete;
     virtual ~CMfgFeatureInfo() = default;
+
+protected:
+    // Copies a position or direction of three coordinates.
+    static void Copy3(const double* from, double* to) {
+        for (int i = 0; i < 3; ++i) to[i] = from[i];
+    }
 };
 
 // Information of a hole chain.
@@ -43,9 +49,6 @@ public:
     int GetEnd2ArcPoints(int n, QVPosition& position, QVPosition& a, QVPosition& b);
 
 private:
-    static void Copy3(const double* from, double* to) {
-        for (int i = 0; i < 3; ++i) to[i] = from[i];
-    }
     int ArcPoints(int n, int endOne, QVPosition& position, QVPosition& a, QVPosition& b);
 
     double m_First[3] = {0, 0, 0};
@@ -76,6 +79,31 @@ public:
     int GetFaceIdList(int i, AQVList<int>& faces) const;
     int GetFaceIdListCount() const { return m_nFaceIdLists; }
 
+    void SetFirstGroup(const double a[3], const double b[3], const double c[3]);
+    void GetFirstGroup(double a[3], double b[3], double c[3]) const;
+    void SetSecondGroup(const double a[3], const double b[3], const double c[3], const double d[3]);
+    void GetSecondGroup(double a[3], double b[3], double c[3], double d[3]) const;
+    void SetLastTriple(const double v[3]);
+    void GetLastTriple(double v[3]) const;
+    // The info takes the array over and frees the one it held.
+    void SetFirstArray(int count, int* values);
+    int GetFirstArray(const int** values) const;
+    void SetSecondArray(int count, int* values);
+    int GetSecondArray(const int** values) const;
+    // Copies of the caller's segment-pointer lists; nothing for a non-positive count or a null array.
+    void SetProfileLists(int count, AQVList<QVProfileSegment*>* lists);
+    // Empties profile, then copies list i (1-based); its item count, 0 when out of range.
+    int GetProfileList(int i, AQVList<QVProfileSegment*>& profile) const;
+    int GetProfileListCount() const { return m_nProfileLists; }
+    // Adds the face ids not yet in the caller's list; the info's count.
+    int GetFaceIds(AQVList<int>& faces) const {
+        faces.AddAllUnique(m_FaceIds);
+        return m_FaceIds.GetCount();
+    }
+    // The bottom profile centroid projected onto the axis line through the top profile centroid
+    // (point) and that top centroid (top). 0 without a described milling feature.
+    int GetProfileAxisPoints(QVPosition& point, QVPosition& top) const;
+
 private:
     AQVList<QVProfileSegment*> m_ProfileOne;  // owned segments
     char* m_pName = nullptr;
@@ -85,4 +113,15 @@ private:
     CMfgFeature* m_pFeature;
     int m_nFaceIdLists = 0;
     AQVList<int>* m_pFaceIdLists = nullptr;
+    double m_FirstGroup[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double m_SecondGroup[4][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
+    double m_LastTriple[3] = {0, 0, 0};
+    int m_nFirstArray = 0;
+    int* m_pFirstArray = nullptr;
+    int m_nSecondArray = 0;
+    int* m_pSecondArray = nullptr;
+    AQVList<QVProfileSegment*> m_ProfileFour, m_ProfileFive;  // segments not owned
+    AQVList<int> m_FaceIds;
+    int m_nProfileLists = 0;
+    AQVList<QVProfileSegment*>* m_pProfileLists = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/CMfgFeature.h"
@@ -16,8 +17,6 @@
 #include "geometry/QVTolerance.h"
 
 namespace {
-
-std::string* g_libraryName = nullptr;
 
 // Progress counters of the relay.
 int g_total = 0;
@@ -41,12 +40,12 @@ int CorvaneCode(int index) { return make_category_error_code(CORVANE_ERROR_CATEG
 
 CMfgFeatureContainer* (*CCorvaneManager::ms_MakeContainer)() = MakeContainer;
 
-void aqv_set_library_name(const char* name) {
-    delete g_libraryName;
-    g_libraryName = name ? new std::string(name) : nullptr;
-}
+// The library name and the attribute-definition prefix are one store: the name a run works under
+// is the prefix its attribute definitions get, and a nested run that pushes its own name gives the
+// outer run's name back when it ends.
+void aqv_set_library_name(const char* name) { SetAttribNamePrefix(name); }
 
-const char* aqv_get_library_name() { return g_libraryName ? g_libraryName->c_str() : nullptr; }
+const char* aqv_get_library_name() { return GetAttribNamePrefix(); }
 
 CCorvaneManager::~CCorvaneManager() { m_Messages.RemoveAll(); }
 

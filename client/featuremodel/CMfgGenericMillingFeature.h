@@ -3,8 +3,12 @@
 // setters replace the feature's list by a copy.
 #pragma once
 
+#include <vector>
+
 #include "containers/AQVList.h"
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/QVOutcome.h"
+#include "geometry/QVVector.h"
 
 class CMfgGenericMillingFeature : public CMfgFeature {
 public:
@@ -62,3 +66,15 @@ class CMfgGenericPocketFeature : public CMfgGenericMillingFeature {
 public:
     int GetType() override { return m_nGenericKind >= 1 && m_nGenericKind <= 3 ? 49 + m_nGenericKind : 0; }
 };
+
+// One machining axis for a feature (a chain of generic milling features in practice) from the
+// tessellation of its faces. A feature without faces gives success and leaves axis alone; a null
+// direction gives QV_FAILED and leaves axis alone.
+QVOutcome GetFeatureChainAxis(CMfgFeature* feature, QVUnitVector& axis);
+
+// The access direction from the results of the accessibility check: with probable directions, the
+// first one when nothing is ranked, the single ranked one, or the mean of several ranked ones;
+// without any, the first ranked of the face-normal candidates, else the first candidate. The null
+// vector when there is nothing to choose from.
+QVVector ChooseAccessDirection(const std::vector<QVVector>& probable, const std::vector<QVVector>& ranked,
+                               const std::vector<QVVector>& candidates);

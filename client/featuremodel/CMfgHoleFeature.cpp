@@ -141,7 +141,7 @@ double CMfgHoleFeature::GetConeHalfAngle() {
 
 double CMfgHoleFeature::GetWrapAngle() {
     if (!m_pHole || !m_pHole->param) return 0.0;
-    return m_pHole->param->wrapAngle;
+    return m_pHole->param->GetWrapAngle();
 }
 
 void CMfgHoleFeature::GetScaledPosition(const QVPosition* source, QVPosition& position) {

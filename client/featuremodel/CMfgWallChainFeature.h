@@ -4,6 +4,34 @@
 
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+
+class CMfgFeature;
+class CMfgMillingFeature;
+
+// The topology queries of the wall-chain pass, answered from the kernel by default. Tags of 0
+// stand for no entity.
+class WallChainTopology {
+public:
+    virtual ~WallChainTopology() = default;
+    // The co-edges of all loops of the face, loop by loop, each loop in loop order.
+    virtual void GetLoopWalk(int face, AQVList<int>& coedges);
+    virtual int GetPartner(int coedge);
+    virtual int GetFace(int coedge);
+    // The co-edges of the same face that lie opposite the given one (inner loops included).
+    virtual void GetOppositeCoEdges(int coedge, AQVList<int>& opposite);
+    virtual QVPosition GetCoEdgeStart(int coedge);
+    virtual QVPosition GetCoEdgeEnd(int coedge);
+    virtual void GetFaceEdges(int face, AQVList<int>& edges);
+    virtual int GetEdgeFirstCoEdge(int edge);
+    virtual QVPosition GetEdgeStart(int edge);
+    virtual QVPosition GetEdgeEnd(int edge);
+    // The face's outward unit normal at the position.
+    virtual QVUnitVector GetFaceNormal(int face, const QVPosition& position);
+    // A position on the face near its middle.
+    virtual QVPosition GetFaceInteriorPoint(int face);
+};
 
 class CMfgWallChainFeature {
 public:
@@ -23,8 +51,26 @@ public:
 
     // Attaches wall chains to the suitable features of the list; 0 for an empty list, else 1.
     int BuildWallChains(CMfgPtrList& features);
+    int BuildWallChains(CMfgPtrList& features, WallChainTopology& topology);
+
+    // Steps of the pass.
+    static int IsWallChainCandidate(CMfgMillingFeature* feature, WallChainTopology& topology);
+    static int HasUniformWallAngle(const AQVList<int>& faces, const double direction[3], WallChainTopology& topology);
+    // 1 when the first count blends are all fillets or all chamfers with equal second values.
+    static int HasUniformBlends(CMfgPtrList& fillets, int count);
+    // The chain of model edges round the walls from the feature's far end faces; 1 when found.
+    static int FindEndFaceEdgeChain(CMfgMillingFeature* pocket, WallChainTopology& topology, QVPosition& point,
+                                    QVUnitVector& normal, AQVList<int>& edges);
+    // The first edge of face r that is no edge of face q and has an end at a; a moves to its other end.
+    static int NextEdgeAtVertex(int q, QVPosition& a, int r, WallChainTopology& topology);
+    static int IsPlanarEdgeChain(const AQVList<int>& edges, WallChainTopology& topology, QVPosition& point,
+                                 QVUnitVector& normal);
+    static void AttachWallChain(const AQVList<int>& bodies, const AQVList<int>& edges, const QVPosition& origin,
+                                const double direction[3], CMfgFeature* feature);
 
 private:
+    static void BuildMillingWallChain(CMfgMillingFeature* feature, WallChainTopology& topology);
+
     double m_Origin[3];
     double m_Direction[3];
     AQVList<int> m_Bodies;

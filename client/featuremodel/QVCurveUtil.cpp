@@ -532,3 +532,29 @@ void QVCurveUtil::SubtractSketch(const QVSketch& a, const QVSketch&, const QVSke
         if (!matched) target.AddEntity(e->Clone());
     }
 }
+
+void QVCurveUtil::GetIsoParameterDirection(const QVFace& face, const QVCurve& curve, int& direction, double uv[2]) {
+    QVInterval interval;
+    if (!uv || !GetCurveInterval(curve, interval)) return;
+    const MILSurface surface = face.GetSurface();
+    const double step = (interval.high() - interval.low()) / 4.0;
+    double first[2] = {0.0, 0.0};
+    int sameU = 0, sameV = 0;
+    for (int k = 0; k < 5; ++k) {
+        const QVPosition sample = EvalCurveAt(curve, interval.low() + k * step);
+        const QVPosition onFace = face.GetClosestPointOn(sample).GetValue();
+        double p[2] = {0.0, 0.0};
+        surface.GetParam(onFace, p);
+        uv[0] = p[0];
+        uv[1] = p[1];
+        if (k == 0) {
+            first[0] = p[0];
+            first[1] = p[1];
+        } else if (k < 4) {
+            if (std::fabs(p[0] - first[0]) < QV_RESABS) ++sameU;
+            if (std::fabs(p[1] - first[1]) < QV_RESABS) ++sameV;
+        }
+    }
+    if (sameU == 3 && sameV == 0) direction = 0;
+    else if (sameV == 3 && sameU == 0) direction = 1;
+}

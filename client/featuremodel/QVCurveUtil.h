@@ -53,6 +53,11 @@ public:
     int FitEllipseToCurve(const QVCurve& curve, QVPosition& centre, QVUnitVector& major, QVUnitVector& minor,
                           double& majorRadius, double& minorRadius);
 
+    // Whether the curve runs along an iso-parameter line of the face: direction 0 when the u of
+    // five samples (projected onto the face) agrees and no v does, 1 for constant v and no u;
+    // otherwise direction is left alone. uv receives the last sample's parameters.
+    void GetIsoParameterDirection(const QVFace& face, const QVCurve& curve, int& direction, double uv[2]);
+
     // Sketch copies; the target is expected to be empty and only gains entities.
     static void TransformSketch(const QVTransf& transform, const QVSketch& source, QVSketch& target);
     static void ProjectSketchOnPlane(const QVSketch& source, const QVUnitVector& normal, const QVPosition& point,

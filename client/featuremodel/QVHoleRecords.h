@@ -13,6 +13,8 @@ class QVProfileSegment;
 class QVHoleParam {
 public:
     virtual ~QVHoleParam() = default;
+    // The angular extent of the segment about its axis (radians); two pi for a full hole.
+    double GetWrapAngle() const { return wrapAngle; }
 
     double axis[3] = {0, 0, 0};
     QVPosition axisPosition;

@@ -134,6 +134,29 @@ TEST(Container, TurnedMembersExpandAndBlockOwnedProfilesDieOnce) {
     EXPECT_EQ(deaths, 8);
 }
 
+TEST(Container, ProfilesListingEachOtherOrThemselvesAreOpenedOnce) {
+    int deaths = 0;
+    {
+        CMfgFeatureContainer c;
+        FakeFeature* end = new FakeFeature(23, &deaths);
+        FakeFeature* groove = new FakeFeature(26, &deaths);
+        FakeFeature* element = new FakeFeature(20, &deaths);
+        end->members.AddTail(end);
+        end->members.AddTail(groove);
+        groove->members.AddTail(end);
+        groove->members.AddTail(groove);
+        groove->members.AddTail(element);
+        end->SetCategory(5);
+        c.AddFeature(end);
+        CMfgPtrList turned;
+        ASSERT_EQ(c.GetTurnedMembers(turned), 1);
+        EXPECT_EQ(turned.GetAt(turned.GetHeadPosition()), element);
+    }
+    // The end profile (listed), the element (a turned member) and the groove profile (opened up,
+    // kept by the container) each die once.
+    EXPECT_EQ(deaths, 3);
+}
+
 TEST(Container, RemoveFeatureDetachesAndDeletesOnlyUnlistedIslands) {
     int deaths = 0;
     CMfgFeatureContainer c;

@@ -7,6 +7,14 @@
 #include "featuremodel/CMfgCompoundHole.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFeatureInfo.h"
+#include "featuremodel/CMfgFilletFeature.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/CMfgHoleGrooveFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgPerimeterFeature.h"
+#include "featuremodel/CMfgSweepFeature.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/QVHoleRecords.h"
 
@@ -25,6 +33,78 @@ TEST(Factory, MadeCodesAnswerTheirTypeAndStartUncategorised) {
     }
     for (int code : {-1, 0, 3, 10, 17, 18, 21, 29, 35, 36, 41, 42, 47, 50, 54, 58, 1000})
         EXPECT_EQ(factory.CreateFeature(code, nullptr), nullptr) << code;
+}
+
+// Which accessor family a made object must offer.
+enum class Family { Hole, HoleChain, Milling, Turn, Fillet, CflChain, Edge, Generic, HoleGroove, Perimeter, OpenProfile };
+
+bool IsOfFamily(CMfgFeature* f, Family family) {
+    switch (family) {
+        case Family::Hole: return dynamic_cast<CMfgHoleFeature*>(f) != nullptr;
+        case Family::HoleChain: return dynamic_cast<CMfgHoleChain*>(f) != nullptr;
+        case Family::Milling: return dynamic_cast<CMfgMillingFeature*>(f) != nullptr;
+        case Family::Turn: return dynamic_cast<CMfgTurnFeature*>(f) != nullptr;
+        case Family::Fillet: return dynamic_cast<CMfgFilletFeature*>(f) != nullptr;
+        case Family::CflChain: return dynamic_cast<CMfgCflChain*>(f) != nullptr;
+        case Family::Edge: return dynamic_cast<CMfgEdgeFeature*>(f) != nullptr;
+        case Family::Generic: return dynamic_cast<CMfgGenericMillingFeature*>(f) != nullptr;
+        case Family::HoleGroove: return dynamic_cast<CMfgHoleGrooveFeature*>(f) != nullptr;
+        case Family::Perimeter: return dynamic_cast<CMfgPerimeterFeature*>(f) != nullptr;
+        case Family::OpenProfile: return dynamic_cast<CMfgOpenProfileFeature*>(f) != nullptr;
+    }
+    return false;
+}
+
+TEST(Factory, EveryCodeOfTheTableMakesItsClass) {
+    struct Case {
+        int code, type, category;
+        Family family;
+    };
+    const Case cases[] = {
+        {1, 1, 8, Family::Hole},        {2, 2, 8, Family::HoleChain},   {4, 4, 8, Family::Milling},
+        {5, 5, 8, Family::Milling},     {6, 6, 8, Family::Milling},     {7, 7, 8, Family::Milling},
+        {8, 8, 8, Family::Milling},     {9, 9, 8, Family::Fillet},      {11, 11, 8, Family::HoleChain},
+        {12, 12, 8, Family::HoleChain}, {13, 13, 8, Family::HoleChain}, {14, 14, 8, Family::HoleChain},
+        {15, 15, 8, Family::HoleChain}, {16, 16, 8, Family::HoleChain}, {19, 19, 8, Family::Turn},
+        {20, 20, 8, Family::Turn},      {22, 22, 8, Family::Turn},      {23, 23, 8, Family::Turn},
+        {24, 24, 8, Family::Turn},      {25, 25, 8, Family::Turn},      {26, 26, 8, Family::Turn},
+        {27, 27, 8, Family::Turn},      {28, 28, 8, Family::Milling},   {30, 30, 8, Family::Turn},
+        {31, 31, 8, Family::Turn},      {32, 32, 8, Family::Turn},      {33, 33, 8, Family::Turn},
+        {34, 34, 8, Family::Turn},      {39, 9, 8, Family::Fillet},     {40, 40, 8, Family::CflChain},
+        {43, 43, 8, Family::Milling},   {44, 44, 8, Family::Milling},   {45, 45, 10, Family::Edge},
+        {46, 46, 8, Family::Generic},   {55, 55, 8, Family::HoleGroove}, {56, 56, 11, Family::Perimeter},
+        {57, 57, 12, Family::OpenProfile},
+    };
+    CMfgFeatureFactory factory;
+    int made = 0;
+    for (const Case& c : cases) {
+        std::unique_ptr<CMfgFeature> f(factory.CreateFeature(c.code, "N"));
+        ASSERT_NE(f, nullptr) << c.code;
+        ++made;
+        EXPECT_EQ(f->GetType(), c.type) << c.code;
+        EXPECT_EQ(f->GetCategory(), c.category) << c.code;
+        EXPECT_TRUE(IsOfFamily(f.get(), c.family)) << c.code;
+        EXPECT_EQ(f->GetScaleFactor(), 1.0) << c.code;
+        AQVList<int> faces;
+        f->GetFaces(faces);
+        EXPECT_EQ(faces.GetCount(), 0) << c.code;
+        if (CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(f.get())) {
+            EXPECT_EQ(m->GetSubType(), 2) << c.code;
+            EXPECT_EQ(m->GetDraftType(), 1) << c.code;
+            EXPECT_EQ(m->GetMachiningType(), c.code == 5 ? 3 : 0) << c.code;
+            ASSERT_NE(m->GetExtraBodies(), nullptr);
+        }
+        if (CMfgTurnFeature* t = dynamic_cast<CMfgTurnFeature*>(f.get())) {
+            double axis[3] = {9, 9, 9};
+            EXPECT_EQ(t->GetDirection(axis), 1);
+            EXPECT_EQ(axis[0], 0.0);
+            EXPECT_EQ(t->GetFeatureLocation(), 0);
+        }
+    }
+    EXPECT_EQ(made, 37);
+    std::unique_ptr<CMfgFeature> caxis(factory.CreateFeature(5, nullptr));
+    EXPECT_EQ(static_cast<CMfgCAxisFeature*>(caxis.get())->GetCAxisKind(), 0);
+    EXPECT_STREQ(GetMillingFeatureLabel(caxis.get()), "CAxis Island ");
 }
 
 TEST(Factory, PerimeterOpenProfileAndChamferCodes) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
@@ -11,6 +12,7 @@
 #include "featuremodel/CMfgProcess.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
+#include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -63,17 +65,8 @@ int Progress(CMfgProgressRecord* record) {
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        PK_LOGICAL_t running = PK_LOGICAL_false;
-        PK_SESSION_is_running(&running);
-        if (!running) {
-            PK_SESSION_start_o_t options;
-            PK_SESSION_start_o_m(options);
-            ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-        }
-        PK_AXIS2_sf_t basis{};
-        basis.location = {0.0, 0.0, 0.0};
-        basis.axis = {0.0, 0.0, 1.0};
-        basis.ref_direction = {1.0, 0.0, 0.0};
+        ASSERT_NO_FATAL_FAILURE(fmtest::StartKernel());
+        const PK_AXIS2_sf_t basis = fmtest::ZFrame();
         ASSERT_EQ(PK_BODY_create_solid_block(10.0, 10.0, 10.0, &basis, &body), PK_ERROR_no_errors);
         g_events.clear();
         g_percents.clear();
@@ -197,6 +190,21 @@ TEST(ManagerLibraryName, ApplicationNameIsKept) {
     m.RegroupFeatures();
     EXPECT_STREQ(aqv_get_library_name(), "Mine");
     aqv_set_library_name(nullptr);
+}
+
+// The library name is the prefix of the attribute definitions, and a nested run's name gives the
+// outer one back when the nested run ends.
+TEST(ManagerLibraryName, IsTheAttributePrefixAndNestsAsAStack) {
+    ClearAttribNamePrefix();
+    aqv_set_library_name("Outer");
+    EXPECT_STREQ(GetAttribNamePrefix(), "Outer");
+    PushAttribNamePrefix("Inner");
+    EXPECT_STREQ(aqv_get_library_name(), "Inner");
+    PopAttribNamePrefix();
+    EXPECT_STREQ(aqv_get_library_name(), "Outer");
+    aqv_set_library_name(nullptr);
+    EXPECT_EQ(aqv_get_library_name(), nullptr);
+    ClearAttribNamePrefix();
 }
 
 }  // namespace

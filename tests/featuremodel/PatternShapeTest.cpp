@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "FeatureModelFixtures.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgShape.h"
 
@@ -20,11 +21,7 @@ private:
     int* m_deletions;
 };
 
-AQVList<int> Faces(std::initializer_list<int> tags) {
-    AQVList<int> list;
-    for (int t : tags) list.Add(t);
-    return list;
-}
+using fmtest::Faces;
 
 }  // namespace
 

@@ -4,38 +4,14 @@
 #include <vector>
 
 #include "featuremodel/TurnRegionSheets.h"
+#include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
 
 namespace {
 
-void StartKernel() {
-    PK_LOGICAL_t running = PK_LOGICAL_false;
-    PK_SESSION_is_running(&running);
-    if (running) return;
-    PK_SESSION_start_o_t options;
-    PK_SESSION_start_o_m(options);
-    ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-}
+using fmtest::StartKernel;
 
-PK_AXIS2_sf_t Frame() {
-    PK_AXIS2_sf_t f;
-    f.location.coord[0] = f.location.coord[1] = f.location.coord[2] = 0.0;
-    f.axis.coord[0] = f.axis.coord[1] = 0.0;
-    f.axis.coord[2] = 1.0;
-    f.ref_direction.coord[0] = 1.0;
-    f.ref_direction.coord[1] = f.ref_direction.coord[2] = 0.0;
-    return f;
-}
-
-AQVList<int> FacesOf(int body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    PK_BODY_ask_faces(body, &n, &faces);
-    AQVList<int> list;
-    for (int i = 0; i < n; ++i) list.Add(faces[i]);
-    PK_MEMORY_free(faces);
-    return list;
-}
+using fmtest::FacesOf;
 
 class Collector : public CMfgSheetBodyReceiver {
 public:
@@ -47,7 +23,7 @@ public:
 
 TEST(PlanarFaceSheetsTest, CountsTheSheetsHandedOver) {
     StartKernel();
-    const PK_AXIS2_sf_t frame = Frame();
+    const PK_AXIS2_sf_t frame = fmtest::ZFrame();
     PK_BODY_t cylinder = 0;
     ASSERT_EQ(PK_BODY_create_solid_cyl(2.0, 5.0, &frame, &cylinder), PK_ERROR_no_errors);
     AQVList<int> faces = FacesOf(cylinder);

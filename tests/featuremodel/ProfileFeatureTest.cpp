@@ -2,18 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "featuremodel/CMfgPerimeterFeature.h"
+#include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
 
 namespace {
 
-void StartKernel() {
-    PK_LOGICAL_t running = PK_LOGICAL_false;
-    PK_SESSION_is_running(&running);
-    if (running) return;
-    PK_SESSION_start_o_t options;
-    PK_SESSION_start_o_m(options);
-    ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-}
+using fmtest::StartKernel;
 
 bool IsEntity(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
@@ -25,12 +19,7 @@ bool IsEntity(int tag) {
 
 TEST(ProfileFeatureTest, PerimeterScalesLengthsAndAreaAndOwnsItsBody) {
     StartKernel();
-    PK_AXIS2_sf_t frame;
-    frame.location.coord[0] = frame.location.coord[1] = frame.location.coord[2] = 0.0;
-    frame.axis.coord[0] = frame.axis.coord[1] = 0.0;
-    frame.axis.coord[2] = 1.0;
-    frame.ref_direction.coord[0] = 1.0;
-    frame.ref_direction.coord[1] = frame.ref_direction.coord[2] = 0.0;
+    const PK_AXIS2_sf_t frame = fmtest::ZFrame();
     PK_BODY_t block = 0;
     ASSERT_EQ(PK_BODY_create_solid_block(1, 2, 3, &frame, &block), PK_ERROR_no_errors);
 

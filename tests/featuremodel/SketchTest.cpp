@@ -8,23 +8,18 @@
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/QVCurveUtil.h"
 #include "featuremodel/QVSketch.h"
 #include "featuremodel/QVSketchUtils.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include <vector>
+#include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
 
 namespace {
 
-void StartKernel() {
-    PK_LOGICAL_t running = PK_LOGICAL_false;
-    PK_SESSION_is_running(&running);
-    if (running) return;
-    PK_SESSION_start_o_t options;
-    PK_SESSION_start_o_m(options);
-    ASSERT_EQ(PK_SESSION_start(&options), PK_ERROR_no_errors);
-}
+using fmtest::StartKernel;
 
 PK_VECTOR_t Vec(double x, double y, double z) {
     PK_VECTOR_t v;
@@ -497,7 +492,45 @@ std::vector<int> EdgesOfBody(int body) {
     return out;
 }
 
-PK_AXIS2_sf_t ZFrame() { return Frame(QVPosition(), QVVector(0, 0, 1), QVVector(1, 0, 0)); }
+using fmtest::ZFrame;
+
+TEST(CurveUtilTest, IsoParameterDirectionOfCurvesOnACylinder) {
+    StartKernel();
+    const PK_AXIS2_sf_t frame = ZFrame();
+    PK_BODY_t cylinder = 0;
+    ASSERT_EQ(PK_BODY_create_solid_cyl(2.0, 5.0, &frame, &cylinder), PK_ERROR_no_errors);
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    PK_BODY_ask_faces(cylinder, &n, &faces);
+    QVFace side;
+    for (int i = 0; i < n; ++i) {
+        int type = 7, cached = 0;
+        MILFace(faces[i]).GetSurfaceType(type, cached);
+        if (type == 1) side = QVFace(faces[i]);
+    }
+    PK_MEMORY_free(faces);
+    ASSERT_NE(side.GetTag(), 0);
+
+    QVCurveUtil util;
+    struct Case {
+        const char* name;
+        QVCurve curve;
+        int expected;
+    };
+    const Case cases[] = {
+        {"circle round the axis: constant height", Circle(QVPosition(0, 0, 1), QVVector(0, 0, 1), 2.0), 1},
+        {"tilted circle: neither", Circle(QVPosition(0, 0, 2), QVVector(1, 0, 1), 1.0), 9},
+    };
+    for (const Case& c : cases) {
+        int direction = 9;
+        double uv[2] = {-1, -1};
+        util.GetIsoParameterDirection(side, c.curve, direction, uv);
+        EXPECT_EQ(direction, c.expected) << c.name;
+        PK_ENTITY_t tag = c.curve.GetTag();
+        PK_ENTITY_delete(1, &tag);
+    }
+    PK_ENTITY_delete(1, &cylinder);
+}
 
 }  // namespace
 

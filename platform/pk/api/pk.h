@@ -11,3 +11,7 @@
 #include "pk/api/pk_part.h"      // part files: receive and transmit
 #include "pk/api/pk_oldstyle.h"  // old-style routines (six-letter names)
 #include "pk/api/pk_ops.h"       // faceting, rendering, measurement, intersections, creation, checks
+#include "pk/api/pk_boolean.h"   // booleans, redundant topology, sections, body transforms
+#include "pk/api/pk_sweep.h"     // sweeps, spins, tapers, offsets, surface replacement, outlines
+#include "pk/api/pk_delete.h"    // face deletion, solids from faces, sewing, imprints
+#include "pk/api/pk_euler.h"     // local topology edits, edge precision and repair, merging

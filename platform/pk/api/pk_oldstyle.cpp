@@ -10,6 +10,7 @@
 
 #include "pk/api/pk_internal.h"
 #include "pk/api/pk_oldstyle_lists.h"
+#include "pk/api/pk_ops.h"
 #include "pk/api/pk_part.h"
 #include "pk/api/pk_session.h"
 #include "pk/geometry/GeomClass.h"
@@ -107,6 +108,12 @@ namespace kivu::pk::oldstyle {
 
 int NewTagList(std::vector<int> tags) { return NewList(OldList{KI_list_tag_c, std::move(tags), {}}); }
 int NewRealList(std::vector<double> reals) { return NewList(OldList{KI_list_tag_c, {}, std::move(reals)}); }
+bool ListTags(int list, std::vector<int>& tags) {
+  const OldList* l = FindList(list);
+  if (!l) return false;
+  tags = l->tags;
+  return true;
+}
 
 }  // namespace kivu::pk::oldstyle
 
@@ -150,27 +157,6 @@ bool SameSurfacePoints(const geom::Surface& a, const geom::Surface& b, double to
         if (!SamePoint(p[0], q[0], tol)) return false;
       }
   }
-  return true;
-}
-
-// ---- Face mass properties -------------------------------------------------------------------------------
-
-bool FaceAreaAndMoment(const store::Face& f, int n, double& area, Vec3& moment) {
-  geom::FaceDomain d;
-  if (!geom::BuildFaceDomain(S(), f, d)) return false;
-  const geom::Interval U = d.ubox, V = d.vbox;
-  if (!std::isfinite(U.Length()) || !std::isfinite(V.Length()) || U.Length() >= 1e6 || V.Length() >= 1e6) return false;
-  const double hu = U.Length() / n, hv = V.Length() / n;
-  Vec3 e[4];
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      const Vec2 uv{U.low + (i + 0.5) * hu, V.low + (j + 0.5) * hv};
-      if (d.has_boundary && !geom::DomainContains(d, uv)) continue;
-      if (!d.surface->Eval(uv.u, uv.v, 1, 1, e)) return false;
-      const double da = geom::Norm(geom::Cross(e[1], e[2])) * hu * hv;
-      area += da;
-      moment += e[0] * da;
-    }
   return true;
 }
 
@@ -462,25 +448,27 @@ void MASSPR(const int* list, const int* n_options, const int* options, const dou
       return PK_ERROR_null_arg_address;
     const OldList* l = FindList(*list);
     if (!l) return PK_ERROR_not_an_entity;
+    if (l->tags.empty()) return PK_ERROR_bad_value;
     for (int i = 0; i < *n_options; ++i)
-      if (options[i] != PK_mass_no_c && options[i] != PK_mass_mass_c && options[i] != PK_mass_c_of_g_c)
+      if (options[i] != PK_mass_no_c && options[i] != PK_mass_mass_c && options[i] != PK_mass_c_of_g_c &&
+          options[i] != PK_mass_m_of_i_c)
         return PK_ERROR_bad_token;
-    if (!(*accuracy > 0.0 && *accuracy <= 1.0)) return PK_ERROR_bad_value;
-    const int n = *accuracy > 0.99 ? 192 : 96;
-    double area = 0.0;
-    Vec3 moment;
-    for (int t : l->tags) {
-      const store::Face* f = S().Get<store::Face>(t);
-      if (!f) return ClassError(t);
-      if (!FaceAreaAndMoment(*f, n, area, moment)) return PK_ERROR_eval_failure;
-    }
-    if (!(area > 0.0)) return PK_ERROR_degenerate;
-    const Vec3 c = moment / area;
-    *amount = oldstyle::NewRealList({area});
-    *mass = oldstyle::NewRealList({area});
-    *periphery = oldstyle::NewRealList({0.0});
-    *centre = oldstyle::NewRealList({c.x, c.y, c.z});
-    *inertia = oldstyle::NewRealList(std::vector<double>(9, 0.0));
+    // The kernel's mass properties of the listed topologies together; every list is filled, whatever
+    // the options name, so that callers may read any of them.
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    o.mass = PK_mass_m_of_i_c;
+    o.periphery = PK_mass_periphery_yes_c;
+    double a = 0.0, m = 0.0, p = 0.0, i9[9] = {};
+    PK_VECTOR_t c{};
+    const PK_ERROR_code_t err = PK_TOPOL_eval_mass_props(static_cast<int>(l->tags.size()), l->tags.data(), *accuracy,
+                                                         &o, &a, &m, &c, i9, &p);
+    if (err) return err;
+    *amount = oldstyle::NewRealList({a});
+    *mass = oldstyle::NewRealList({m});
+    *periphery = oldstyle::NewRealList({p});
+    *centre = oldstyle::NewRealList({c.coord[0], c.coord[1], c.coord[2]});
+    *inertia = oldstyle::NewRealList(std::vector<double>(i9, i9 + 9));
     return PK_ERROR_no_errors;
   });
 }

@@ -12,7 +12,9 @@
 #include <set>
 #include <string_view>
 
+#include "pk/api/pk_attrib.h"
 #include "pk/api/pk_geom.h"
+#include "pk/api/pk_ops.h"
 #include "pk/api/pk_part.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_tokens.h"
@@ -174,7 +176,49 @@ std::string CountObject(const char* const (&keys)[N], const std::map<std::string
   return out + "}";
 }
 
-std::string BodyJson(PK_BODY_t body) {
+// The amount (volume, area or length) and periphery of one topology, as the kernel measures them.
+bool Measure(PK_TOPOL_t topol, double* amount, double* periphery) {
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  o.mass = PK_mass_no_c;
+  o.periphery = periphery ? PK_mass_periphery_yes_c : PK_mass_periphery_no_c;
+  double mass = 0.0, m_of_i[9] = {};
+  PK_VECTOR_t c_of_g{};
+  return PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &o, amount, &mass, &c_of_g, m_of_i, periphery) == 0;
+}
+
+// The name of an entity (its name attribute), or null.
+std::string NameJson(PK_ENTITY_t entity) {
+  PK_ATTDEF_t def = 0;
+  if (PK_ATTDEF_find("SDL/TYSA_NAME", &def) != 0 || def == 0) return "null";
+  PK_LOGICAL_t found = PK_LOGICAL_false;
+  PK_ATTRIB_t attrib = 0;
+  if (PK_ENTITY_ask_first_attrib(entity, def, &found, &attrib) != 0 || !found) return "null";
+  char* text = nullptr;
+  if (PK_ATTRIB_ask_string(attrib, 0, &text) != 0 || !text) return "null";
+  std::string out = Quote(text);
+  PK_MEMORY_free(text);
+  return out;
+}
+
+std::string FacesJson(const std::vector<PK_FACE_t>& faces) {
+  std::string out = ", \"faces\": [";
+  for (size_t i = 0; i < faces.size(); ++i) {
+    const PK_FACE_t f = faces[i];
+    PK_SURF_t surf = 0;
+    PK_CLASS_t cls = 0;
+    std::string kind = "null";
+    if (PK_FACE_ask_surf(f, &surf) == 0 && surf && PK_ENTITY_ask_class(surf, &cls) == 0) kind = Quote(SurfaceKey(cls));
+    double area = 0.0;
+    const std::string area_text = Measure(f, &area, nullptr) ? Number(area) : "null";
+    out += std::string(i ? ", " : "") + "{\"tag\": " + std::to_string(f) + ", \"surface\": " + kind +
+           ", \"area\": " + area_text + ", \"loops\": " + std::to_string(Count(&PK_FACE_ask_loops, f)) +
+           ", \"name\": " + NameJson(f) + "}";
+  }
+  return out + "]";
+}
+
+std::string BodyJson(PK_BODY_t body, bool with_faces) {
   std::string out = "{\"tag\": " + std::to_string(body) + ", \"class\": \"body\"";
   PK_BODY_type_t type = 0;
   PK_BODY_ask_type(body, &type);
@@ -229,13 +273,30 @@ std::string BodyJson(PK_BODY_t body) {
   } else {
     out += ", \"box\": null";
   }
+
+  // Volume and area: a solid's amount is its volume and its periphery the area of its boundary; a
+  // sheet's amount is its area; a wire has neither (and a body without faces measures nothing).
+  double volume = 0.0, area = 0.0;
+  std::string volume_text = "0", area_text = "0";
+  if (type == PK_BODY_type_solid_c) {
+    double amount = 0.0, periphery = 0.0;
+    const bool ok = !faces.empty() && Measure(body, &amount, &periphery);
+    volume = amount;
+    area = periphery;
+    volume_text = ok ? Number(volume) : "null";
+    area_text = ok ? Number(area) : "null";
+  } else if (!faces.empty()) {
+    area_text = Measure(body, &area, nullptr) ? Number(area) : "null";
+  }
+  out += ", \"volume\": " + volume_text + ", \"area\": " + area_text;
+  if (with_faces) out += FacesJson(faces);
   return out + "}";
 }
 
-std::string PartJson(PK_PART_t part, int depth) {
+std::string PartJson(PK_PART_t part, int depth, bool faces) {
   PK_CLASS_t cls = 0;
   PK_ENTITY_ask_class(part, &cls);
-  if (cls == PK_CLASS_body) return BodyJson(part);
+  if (cls == PK_CLASS_body) return BodyJson(part, faces);
   std::string out = "{\"tag\": " + std::to_string(part);
   if (cls != PK_CLASS_assembly || depth > 64) return out + ", \"class\": \"other\"}";
   out += ", \"class\": \"assembly\", \"instances\": [";
@@ -244,7 +305,7 @@ std::string PartJson(PK_PART_t part, int depth) {
     PK_INSTANCE_sf_t sf{};
     if (i) out += ", ";
     out += "{\"tag\": " + std::to_string(instances[i]);
-    if (PK_INSTANCE_ask(instances[i], &sf) == 0 && sf.part) out += ", \"part\": " + PartJson(sf.part, depth + 1);
+    if (PK_INSTANCE_ask(instances[i], &sf) == 0 && sf.part) out += ", \"part\": " + PartJson(sf.part, depth + 1, faces);
     out += "}";
   }
   return out + "]}";
@@ -376,9 +437,9 @@ std::vector<PK_BODY_t> BodiesOfParts(const std::vector<PK_PART_t>& parts) {
   return out;
 }
 
-std::string PartInfoJson(const std::string& file_name, const std::vector<PK_PART_t>& parts) {
+std::string PartInfoJson(const std::string& file_name, const std::vector<PK_PART_t>& parts, bool faces) {
   std::string out = "{\"file\": " + Quote(file_name) + ", \"parts\": [";
-  for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + PartJson(parts[i], 0);
+  for (size_t i = 0; i < parts.size(); ++i) out += (i ? ", " : "") + PartJson(parts[i], 0, faces);
   return out + "]}";
 }
 

@@ -39,8 +39,12 @@ std::vector<PK_BODY_t> BodiesOfParts(const std::vector<PK_PART_t>& parts);
 
 // One JSON object describing the parts of a file:
 // {"file": name, "parts": [ {"tag", "class": "body", "body_type", "counts", "surfaces", "curves",
-//  "box"} or {"tag", "class": "assembly", "instances": [ {"tag", "part": {...}} ]} ]}.
-std::string PartInfoJson(const std::string& file_name, const std::vector<PK_PART_t>& parts);
+//  "box", "volume", "area"} or {"tag", "class": "assembly", "instances": [ {"tag", "part": {...}} ]} ]}.
+// "volume" is a solid's volume (0 for sheets and wires), "area" the area of its faces (null when the
+// kernel cannot measure the body). With `faces`, each body also gets "faces": [ {"tag", "surface": the
+// kind of its surface, "area", "loops": the number of its loops, "name": its name or null} ] in the
+// body's face order.
+std::string PartInfoJson(const std::string& file_name, const std::vector<PK_PART_t>& parts, bool faces = false);
 
 // The consistency check of every body of the parts.
 struct BodyCheck {

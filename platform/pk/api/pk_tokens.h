@@ -25,6 +25,11 @@ typedef int PK_local_status_t;
 typedef int PK_ATTDEF_class_t;
 typedef int PK_ATTRIB_field_t;
 typedef int PK_TOPOL_facet_table_type_t;
+typedef int PK_intersect_vector_t;
+typedef int PK_intersect_curve_t;
+typedef int PK_TOPOL_track_t;
+typedef int PK_check_geom_t;
+typedef int PK_GO_segment_t;
 
 /* ---- Body types (PK_BODY_ask_type) ------------------------------------------------------------- */
 #define PK_BODY_type_minimum_c 5601 /* a body of one vertex and no edges */
@@ -122,6 +127,19 @@ typedef int PK_TOPOL_facet_table_type_t;
 #define PK_check_nmnl_geom_yes_c 23661
 #define PK_check_self_int_yes_c  24720
 #define PK_check_tolerances_yes_c 25230
+/* The "no" values of the same options. */
+#define PK_check_geom_no_c        18280
+#define PK_check_bgeom_no_c       18290
+#define PK_check_top_geo_no_c     18310
+#define PK_check_size_box_no_c    18320
+#define PK_check_fa_X_no_c        18330
+#define PK_check_loops_no_c       18340
+#define PK_check_fa_fa_no_c       18350
+#define PK_check_sh_no_c          18360
+#define PK_check_corrupt_no_c     23650
+#define PK_check_nmnl_geom_no_c   23660
+#define PK_check_self_int_no_c    24721
+#define PK_check_tolerances_no_c  25231
 
 /* Fault states of a check, as the body-check table of the session object lists them. */
 #define PK_ENTITY_state_valid_c          13800 /* layer value: no fault */
@@ -178,6 +196,20 @@ typedef int PK_TOPOL_facet_table_type_t;
 #define PK_range_result_not_found_c 18271 /* layer value */
 #define PK_range_type_closest_c   23760
 #define PK_range_bound_ignore_c   24990
+
+/* ---- Intersections (PK_SURF_intersect_*, PK_CURVE_intersect_curve) ---------------------------- */
+/* Kinds of intersection points (curve/curve, surface/curve). */
+#define PK_intersect_vector_simple_c  18240 /* the curves cross */
+#define PK_intersect_vector_tangent_c 18241 /* they touch: tangent directions parallel */
+#define PK_intersect_vector_start_c   18242 /* start of a coincident stretch */
+#define PK_intersect_vector_end_c     18243 /* end of a coincident stretch */
+/* Kinds of surface/surface intersection curves. */
+#define PK_intersect_curve_simple_c   18250 /* the surfaces cross along the curve */
+#define PK_intersect_curve_tangent_c  18251 /* they touch along the curve */
+
+/* ---- Tracking of topology made by an operation ----------------------------------------------- */
+#define PK_TOPOL_track_create_c   17801 /* a new entity made from the originals */
+#define PK_TOPOL_track_copy_c     17802 /* a copy of one original */
 
 /* ---- Faceting (PK_TOPOL_facet_2) ---------------------------------------------------------------
    The twenty table-choice flags of the option record ask for the tables in this token order: flag k
@@ -278,6 +310,16 @@ typedef int PK_TOPOL_facet_table_type_t;
 #define PK_sew_fourth_c             24240
 #define PK_sew_last_c               25500
 
+/* ---- Booleans and sections (PK_BODY_boolean_2, PK_BODY_section_with_surf) ------------------------ */
+#define PK_boolean_unite_c           15901 /* layer value */
+#define PK_boolean_subtract_c        15902 /* layer value */
+#define PK_boolean_intersect_c       15903 /* layer value */
+#define PK_boolean_result_success_c  15911 /* layer value */
+#define PK_boolean_result_empty_c    15912 /* layer value: no body results */
+#define PK_boolean_result_unchanged_c 15913 /* layer value: the tools did not meet the target */
+#define PK_section_keep_front_c      18200 /* layer value */
+#define PK_section_keep_back_c       18201 /* layer value */
+
 /* ---- Old-style routines (six-letter names) ------------------------------------------------------
    Type codes that OUTCUR and OUTSUR answer share their numbers with the curve and surface classes. */
 #define KI_curve_line_c         3001
@@ -311,3 +353,12 @@ typedef int PK_TOPOL_facet_table_type_t;
 #define KI_orphan_second_c      6002
 #define KI_knit_type_c          15205 /* KNITEN type value */
 #define KI_offset_state_ok_c    17001 /* OFFABY state of a successful offset */
+
+/* ---- Sweeps, tapers, surface replacement ---------------------------------------------------------- */
+#define PK_local_status_failed_c 21452 /* layer value: a local operation that could not be made */
+#define PK_TOPOL_track_modify_c  17803 /* layer value: an original changed in place */
+
+/* ---- Local topology edits (edge precision) ---------------------------------------------------------- */
+#define PK_EDGE_reset_prec_not_reset_c 17202 /* layer value: the edge stays tolerant */
+#define PK_blend_fault_no_fault_c      18391 /* PK_BODY_fix_blends: the blends were made */
+#define PK_blend_fault_failed_c        18392 /* layer value: the blends could not be made; body unchanged */

@@ -139,6 +139,12 @@ TEST_F(GeomOldStyle, ListsAndFaceMassProperties) {
   EXPECT_NEAR(c[0], 0.0, 1e-3);
   EXPECT_NEAR(c[1], 0.0, 1e-3);
   EXPECT_NEAR(c[2], 5.0, 1e-9);
+  // The kernel's measure: the area to six digits, the periphery (outer square and hole) filled too.
+  EXPECT_NEAR(area, 400.0 - 4 * kPiD, 1e-6);
+  double rim = 0;
+  GTRLLI(&periphery, &one, &one, &rim, &ifail);
+  ASSERT_EQ(ifail, 0);
+  EXPECT_NEAR(rim, 80.0 + 4 * kPiD, 1e-6);
   const int face = hb.bottom;
   const int off_end = 3;
   PTTGLI(&list, &off_end, &count, &face, &ifail);

@@ -10,6 +10,8 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class CflFeature;
+
 // One heap value per measured value of the sweep recognizer; DeleteAll frees them.
 typedef AQVList<double*> QVDoublePtrList;
 typedef AQVList<QVPosition*> QVPositionPtrList;
@@ -19,3 +21,8 @@ typedef AQVList<AQVList<int>*> QVIntListPtrList;
 typedef AQVOrderedMap<int, QVUnitVector> QVAxisDirectionMap;
 typedef AQVOrderedMap<int, void*> QVIntPointerMap;
 typedef AQVArray<QVUnitVector> QVUnitVectorArray;
+
+// The blend features that the generic milling recognizer finds on faces: a list of them, and face
+// tag to the feature found on the face (null when none). Neither deletes a feature.
+typedef AQVList<CflFeature*> CflFeaturePtrList;
+typedef AQVOrderedMap<int, CflFeature*> QVFaceBlendFeatureMap;

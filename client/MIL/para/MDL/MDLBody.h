@@ -1,5 +1,5 @@
 // MDL handle of a kernel body: mass properties, box, faces, edges, vertices, an extreme point, the
-// validity check, copying and deletion.
+// validity check, copying and deletion, and the modelling operations that change the body.
 #pragma once
 
 #include "MIL/para/MDL/MDLEdge.h"
@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/MILResult.h"
 #include "containers/AQVLinList.h"
 #include "geometry/QVBox.h"
+#include "geometry/QVTransf.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
@@ -41,4 +42,29 @@ public:
     MILResult<MDLBody> Copy() const;
     // Deletes the body; on success the handle becomes null.
     MILResult<int> DeleteBody();
+
+    // Modelling operations. Each guarded one works under a kernel rollback mark, or, with rollback
+    // off, rehearses on copies first, so that a refusal leaves the body as it was. Result bodies
+    // are added to the caller's lists without duplicates.
+
+    // Unites the tool into this body; the handle names the united body.
+    MILResult<MDLBody> Unite(MDLBody tool);
+    // Status 4 when the tool swallows the whole body.
+    MILResult<int> Subtract(MDLBody tool, AqvLinkList<int>& results);
+    MILResult<int> Intersect(MDLBody tool, AqvLinkList<int>& results);
+    // Cuts a copy of the body by the plane: the pieces in front of it into front, the others into
+    // back. The body itself is not changed.
+    MILResult<int> Section(const QVPosition& point, const QVVector& normal, AqvLinkList<int>& front,
+                           AqvLinkList<int>& back);
+    // Deletes the faces and heals the body; localCheck asks the kernel to check around the openings.
+    MILResult<int> DeleteFaces(const AqvLinkList<int>& faces, int localCheck);
+    MILResult<int> DeleteBlends(const AqvLinkList<int>& blends);
+    // A new solid from copies of the faces; retry tries the fallback healing once more.
+    static MILResult<MDLBody> CreateBodyFromFaces(const AqvLinkList<int>& faces, int retry);
+    MILResult<int> Transform(const QVTransf& transform);
+    // Moves the point to the origin and the direction onto the X axis; both transforms are given
+    // back. The value is that of Transform, the status always 0.
+    MILResult<int> AlignToXAxis(const QVPosition& point, const QVVector& direction, QVTransf& forward,
+                                QVTransf& inverse);
+    MILResult<int> RemoveRedundantTopology();
 };

@@ -236,6 +236,15 @@ MILResult<MDLBody> MDLFace::CreateSheetBody() const {
     return result;
 }
 
+MILResult<int> MDLFace::RemoveRedundantTopology() const {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    MDL_KERNEL(PK_TOPOL_delete_redundant(GetTag()), result,
+               "PS API Failure: [ PK_TOPOL_delete_redundant in MDLFace::RemoveRedundantTopology() ]");
+    result.SetValue(1);
+    return result;
+}
+
 MILResult<int> MDLFace::Check() const {
     MILResult<int> result;
     if (IsNull()) {

@@ -49,6 +49,8 @@ public:
     MILResult<int> GetEdges(AqvLinkList<int>& edges) const;
     // A new sheet body made from a copy of this face.
     MILResult<MDLBody> CreateSheetBody() const;
+    // Merges the face with its neighbours on the same surface and tidies its boundary edges.
+    MILResult<int> RemoveRedundantTopology() const;
     MILResult<int> GetExtremePos(const QVVector& d1, const QVVector& d2, const QVVector& d3,
                                  QVPosition& extreme) const;
     // Hands the face to the application (message hook code 2); the value is the hook's reply, 1

@@ -1,5 +1,6 @@
 #include "MIL/para/MDL/MDLLoop.h"
 
+#include "MIL/para/MDL/MDLBody.h"
 #include "MIL/para/MDL/MDLCoEdge.h"
 #include "MIL/para/MDL/MDLFace.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -76,5 +77,32 @@ MILResult<QVBox> MDLLoop::GetBox() const {
     MDL_KERNEL(PK_TOPOL_find_box(GetTag(), &box), result, "PS API Failure: [ PK_TOPOL_find_box in MDLLoop::GetBox() ]");
     result.SetValue(QVBox(QVPosition(box.coord[0], box.coord[1], box.coord[2]),
                           QVPosition(box.coord[3], box.coord[4], box.coord[5])));
+    return result;
+}
+
+MILResult<MDLBody> MDLLoop::RevolvePlanarLoop(const QVPosition& axisPoint, const QVUnitVector& axisDirection,
+                                              double angle) const {
+    MILResult<MDLBody> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    if (angle > -QV_RESABS && angle < QV_RESABS) return result;
+    const MDLBody sheet = GetFace().GetValue().CreateSheetBody().GetValue();
+    PK_AXIS1_sf_t axis;
+    axis.location = MDLToVector(axisPoint);
+    axis.axis = MDLToVector(axisDirection);
+    int nLaterals = 0;
+    PK_TOPOL_t* laterals = nullptr;
+    PK_TOPOL_t* bases = nullptr;
+    PK_local_check_t check;
+    const PK_ERROR_code_t error =
+        PK_BODY_spin(sheet.GetTag(), &axis, angle, PK_LOGICAL_false, &nLaterals, &laterals, &bases, &check);
+    PK_MEMORY_free(laterals);
+    PK_MEMORY_free(bases);
+    if (error != PK_ERROR_no_errors) {
+        // The sheet copy is not left behind in the session.
+        if (MDLIsEntity(sheet.GetTag())) MDLBody(sheet).DeleteBody();
+        MDL_FAIL(result, "PS API Failure: [ PK_BODY_spin in MDLLoop::RevolvePlanarLoop() ]", MIL_KERNEL_FAILED);
+        return result;
+    }
+    result.SetValue(sheet);
     return result;
 }

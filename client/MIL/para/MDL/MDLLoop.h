@@ -8,6 +8,7 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class MDLBody;
 class MDLCoEdge;
 class MDLFace;
 
@@ -25,4 +26,8 @@ public:
     // The next loop of the face; the null loop after the last.
     MILResult<MDLLoop> GetNext() const;
     MILResult<QVBox> GetBox() const;
+    // A new solid swept by turning a sheet copy of the loop's whole face about the axis by the angle
+    // (radians); the null body with status 0 for an angle within QV_RESABS of zero.
+    MILResult<MDLBody> RevolvePlanarLoop(const QVPosition& axisPoint, const QVUnitVector& axisDirection,
+                                         double angle) const;
 };

@@ -34,7 +34,9 @@ private:
     MILSurface m_surface;
 };
 
+namespace sr {
 class SrAnalyzer;
+}
 
 // The recognition handle over one surface: construct, Build once, then ask. The surface must stay
 // alive until Build has returned.
@@ -67,6 +69,6 @@ public:
     int GetSphere(double centre[3], double* radius) const;
 
 private:
-    SrAnalyzer* m_analyzer = nullptr;
+    sr::SrAnalyzer* m_analyzer = nullptr;
     const SrSurfaceTrait* m_surface;
 };

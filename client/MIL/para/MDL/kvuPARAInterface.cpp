@@ -8,6 +8,7 @@
 #include <string>
 
 #include "MIL/para/MDL/kvuGraphicalOutput.h"
+#include "geometry/QVTolerance.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
@@ -855,15 +856,16 @@ int kvuPARAInterface::DeleteEntities(int count, const int* tags) {
     return 1;
 }
 
-// The kernel of this build offers no body transform (PK_BODY_transform), so a body cannot be moved
-// by an instance's transform.
-int kvuPARAInterface::TransformBody(int, int) {
-    return PK_ERROR_unsupported_operation;
+int kvuPARAInterface::TransformBody(int body, int transform) {
+    return PK_BODY_transform(body, transform, QV_RESABS, nullptr, nullptr, nullptr);
 }
 
-// The kernel of this build offers no face deletion (PK_FACE_delete): after the argument checks the
-// answer is the kernel's "unsupported" code, with no faces made and no fault.
-int kvuPARAInterface::DeleteFaces(int* faces, int count, int, int, int, int* newFaceCount, int* firstFault) {
+// The faces are deleted under a partition mark. A deletion that the kernel refuses, or whose local
+// check finds the healed body invalid or inside out, is rolled back and answered with the kernel's
+// error (PK_ERROR_operation_failed for a refusal by the check); the mark is deleted in both cases,
+// so that nothing of the attempt stays in the partition.
+int kvuPARAInterface::DeleteFaces(int* faces, int count, int option, int flagA, int flagB, int* newFaceCount,
+                                  int* firstFault) {
     if (newFaceCount)
         *newFaceCount = 0;
     if (firstFault)
@@ -872,5 +874,31 @@ int kvuPARAInterface::DeleteFaces(int* faces, int count, int, int, int, int* new
         return 0;
     if (!faces)
         return PK_ERROR_null_arg_address;
-    return PK_ERROR_unsupported_operation;
+    PK_BODY_t body = PK_ENTITY_null;
+    PK_PARTITION_t partition = PK_ENTITY_null;
+    PK_PMARK_t mark = PK_ENTITY_null;
+    if (PK_FACE_ask_body(faces[0], &body) == PK_ERROR_no_errors &&
+        PK_ENTITY_ask_partition(body, &partition) == PK_ERROR_no_errors)
+        PK_PARTITION_make_pmark(partition, &mark);
+    int n = 0;
+    PK_BODY_t* results = nullptr;
+    PK_local_check_t* faults = nullptr;
+    PK_ERROR_code_t error = PK_FACE_delete(count, faces, option, flagA ? PK_LOGICAL_true : PK_LOGICAL_false,
+                                           flagB ? PK_LOGICAL_true : PK_LOGICAL_false, &n, &results, &faults);
+    const int fault = error == PK_ERROR_no_errors && n > 0 && faults ? faults[0] : 0;
+    if (firstFault)
+        *firstFault = fault;
+    PK_MEMORY_free(results);
+    PK_MEMORY_free(faults);
+    if (error == PK_ERROR_no_errors && (fault == PK_local_check_failed_c || fault == PK_local_check_negated_c))
+        error = PK_ERROR_operation_failed;
+    if (error == PK_ERROR_no_errors) {
+        if (newFaceCount)
+            *newFaceCount = n;
+    } else if (mark != PK_ENTITY_null) {
+        PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (mark != PK_ENTITY_null)
+        PK_PMARK_delete(1, &mark, nullptr, nullptr);
+    return error;
 }

@@ -320,6 +320,43 @@ TEST_F(SessionRead, AssemblyExpansionMakesAGroupPerInstance) {
     EXPECT_EQ(shown.back(), "AddToBaseListById " + std::to_string(top->id));
 }
 
+// An instance with a transform is drawn where the transform puts it.
+TEST_F(SessionRead, AssemblyExpansionPlacesTransformedInstances) {
+    int* received = nullptr;
+    ASSERT_EQ(session.ReceiveBodies(DataPath("xt/nut.x_t").c_str(), &received), 1);
+    const int body = received[0];
+    delete[] received;
+    int first = 0;
+    ASSERT_EQ(session.CreateInstance(body, &first), PK_ERROR_no_errors);
+    PK_INSTANCE_sf_t firstSf;
+    ASSERT_EQ(PK_INSTANCE_ask(first, &firstSf), PK_ERROR_no_errors);
+    PK_TRANSF_sf_t shift = {};
+    for (int i = 0; i < 4; ++i) shift.matrix[i][i] = 1.0;
+    shift.matrix[0][3] = 20.0;
+    PK_TRANSF_t transform = 0;
+    ASSERT_EQ(PK_TRANSF_create(&shift, &transform), PK_ERROR_no_errors);
+    PK_INSTANCE_sf_t secondSf = {firstSf.assembly, transform, body};
+    int second = 0;
+    ASSERT_EQ(PK_INSTANCE_create(&secondSf, &second), PK_ERROR_no_errors);
+    sessiontest::TempFolder folder;
+    PK_PART_transmit_o_t options;
+    PK_PART_transmit_o_m(options);
+    options.transmit_format = PK_transmit_format_text_c;
+    const std::string key = folder.File("moved");
+    ASSERT_EQ(PK_PART_transmit(1, &firstSf.assembly, key.c_str(), &options), PK_ERROR_no_errors);
+    PK_ENTITY_delete(1, &firstSf.assembly);
+    PK_ENTITY_delete(1, &body);
+
+    ASSERT_EQ(Read(key + ".x_t", 1), 1);
+    const std::vector<RecordedEntity*> copies = scene.Made("SmoothBody");
+    ASSERT_EQ(copies.size(), 2u);
+    PK_BOX_t boxes[2];
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(PK_TOPOL_find_box(copies[static_cast<std::size_t>(i)]->id, &boxes[i]), PK_ERROR_no_errors);
+    EXPECT_NEAR(boxes[1].coord[0] - boxes[0].coord[0], 20.0, 1e-6);
+    EXPECT_NEAR(boxes[1].coord[4] - boxes[0].coord[4], 0.0, 1e-6);
+}
+
 TEST_F(SessionRead, ReceiveBodiesListsWithoutDrawing) {
     const int before = sessiontest::SessionPartCount();
     int* bodies = nullptr;

@@ -284,3 +284,68 @@ TEST(SessionObject, FactoryAndObjectsWithoutAScene) {
 }
 
 } // namespace
+
+namespace {
+
+int PmarkCount(int body) {
+    PK_PARTITION_t partition = 0;
+    PK_ENTITY_ask_partition(body, &partition);
+    int n = 0;
+    PK_PMARK_t* marks = nullptr;
+    PK_PARTITION_ask_pmarks(partition, &n, &marks);
+    PK_MEMORY_free(marks);
+    return n;
+}
+
+int FaceCount(int body) {
+    int n = 0;
+    PK_BODY_ask_faces(body, &n, nullptr);
+    return n;
+}
+
+}  // namespace
+
+// A deletion the kernel refuses is rolled back and answered with an error; neither outcome leaves
+// a mark in the partition.
+TEST_F(SessionServices, DeleteFacesAnswersRefusalsAndLeavesNoMark) {
+    PK_AXIS2_sf_t frame;
+    frame.location = {{0, 0, 0}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t block = 0;
+    ASSERT_EQ(PK_BODY_create_solid_block(2, 2, 2, &frame, &block), PK_ERROR_no_errors);
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    PK_BODY_ask_faces(block, &n, &faces);
+    ASSERT_EQ(n, 6);
+    const int marks = PmarkCount(block);
+    int made = -1, fault = -1;
+    EXPECT_EQ(session.DeleteFaces(faces, 0, PK_FACE_heal_shrink_c, 1, 1, &made, &fault), 0);
+    EXPECT_NE(session.DeleteFaces(faces, n, PK_FACE_heal_shrink_c, 1, 1, &made, &fault), 0);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(FaceCount(block), 6);
+    EXPECT_EQ(PmarkCount(block), marks);
+
+    // A corner notch heals away: its three faces deleted, the neighbours grow back over it.
+    PK_BODY_t notch = 0;
+    frame.location = {{1, 1, 1}};
+    ASSERT_EQ(PK_BODY_create_solid_block(2, 2, 2, &frame, &notch), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_BODY_subtract_bodies(block, 1, &notch, nullptr, nullptr), PK_ERROR_no_errors);
+    PK_MEMORY_free(faces);
+    PK_BODY_ask_faces(block, &n, &faces);
+    ASSERT_EQ(n, 9);
+    std::vector<int> step;
+    for (int i = 0; i < n; ++i) {
+        PK_BOX_t box;
+        PK_TOPOL_find_box(faces[i], &box);
+        // The notch's walls at x = 0 and y = 0 and its floor at z = 1 lie inside the block's box.
+        if (box.coord[3] - box.coord[0] < 1.5 && box.coord[4] - box.coord[1] < 1.5 && box.coord[5] - box.coord[2] < 1.5)
+            step.push_back(faces[i]);
+    }
+    PK_MEMORY_free(faces);
+    ASSERT_EQ(step.size(), 3u);
+    EXPECT_EQ(session.DeleteFaces(step.data(), 3, PK_FACE_heal_shrink_c, 1, 1, &made, &fault), 0);
+    EXPECT_EQ(FaceCount(block), 6);
+    EXPECT_EQ(PmarkCount(block), marks);
+    PK_ENTITY_delete(1, &block);
+}

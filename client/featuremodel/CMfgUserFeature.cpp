@@ -1,0 +1,70 @@
+#include "featuremodel/CMfgUserFeature.h"
+
+#include <cstring>
+
+CMfgUserFeature::CMfgUserFeature(const char* templateName) {
+    if (!templateName) return;
+    const std::size_t n = std::strlen(templateName);
+    m_pTemplateName = new char[n + 1];
+    std::memcpy(m_pTemplateName, templateName, n + 1);
+}
+
+CMfgUserFeature::~CMfgUserFeature() {
+    delete[] m_pTemplateName;
+    m_pTemplateName = nullptr;
+    delete m_pPlacement;
+    m_pPlacement = nullptr;
+}
+
+void CMfgUserFeature::GetInverseFaceCorrespondence(AQVOrderedMap<int, int>& map) const {
+    AQVOrderedMap<int, int>::POSITION pos = m_Correspondence.GetStartPosition();
+    for (int guard = m_Correspondence.GetCount(); pos && guard > 0; --guard) {
+        int key = 0, value = 0;
+        m_Correspondence.GetNextAssoc(pos, key, value);
+        map.SetAt(value, key);
+    }
+}
+
+CMfgFeatureChain::~CMfgFeatureChain() {
+    // Members are owned; one listed twice (through SetFeatures) is deleted once.
+    while (!m_Members.IsEmpty()) {
+        CMfgFeature* member = static_cast<CMfgFeature*>(m_Members.RemoveHead());
+        if (!member) continue;
+        while (CMfgPtrList::POSITION pos = m_Members.Find(member)) m_Members.RemoveAt(pos);
+        DropReference(member);
+        if (IsLiveFeature(member)) delete member;
+    }
+}
+
+void CMfgFeatureChain::OnReferencedFeatureDeleted(CMfgFeature* deleted) {
+    while (CMfgPtrList::POSITION pos = m_Members.Find(deleted)) m_Members.RemoveAt(pos);
+    CMfgFeature::OnReferencedFeatureDeleted(deleted);
+}
+
+void CMfgFeatureChain::GetFaces(AQVList<int>& faces) {
+    for (CMfgPtrList::POSITION pos = m_Members.GetHeadPosition(); pos;) {
+        CMfgFeature* member = static_cast<CMfgFeature*>(m_Members.GetNext(pos));
+        if (!member) continue;
+        AQVList<int> own;
+        member->GetFaces(own);
+        faces.AddAllUnique(own);
+    }
+}
+
+void CMfgFeatureChain::AddFeature(CMfgFeature* feature) {
+    if (!feature || feature == this || m_Members.Find(feature)) return;
+    m_Members.AddTail(feature);
+    NoteReference(feature);
+}
+
+void CMfgFeatureChain::SetFeatures(const CMfgPtrList& list) {
+    for (CMfgPtrList::POSITION pos = m_Members.GetHeadPosition(); pos;)
+        DropReference(static_cast<CMfgFeature*>(m_Members.GetNext(pos)));
+    m_Members.RemoveAll();
+    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;) {
+        CMfgFeature* f = static_cast<CMfgFeature*>(list.GetNext(pos));
+        if (f == this) continue;
+        m_Members.AddTail(f);
+        NoteReference(f);
+    }
+}

@@ -1,0 +1,40 @@
+#include "featuremodel/CflFaceAttrib.h"
+
+namespace {
+
+MOD_ATTRIB_DEF* g_definition = nullptr;
+
+MILEntity EntityOf(const QVFace& face) { return face.MILFace::GetEntity(); }
+
+}  // namespace
+
+MOD_ATTRIB_DEF* GetCflFaceAttribDef() {
+    if (!g_definition) g_definition = CreateModAttribDef("CflFaceAttrib");
+    return g_definition;
+}
+
+CflFaceAttrib::CflFaceAttrib(int faceTag, MOD_ATTRIB_DEF* definition, const QVFace& face)
+    : MOD_ATTRIB(EntityOf(face), definition), m_nFace(faceTag), m_pDefinition(definition) {}
+
+CflFaceAttrib::~CflFaceAttrib() {
+    if (m_nFace != 0 && m_pDefinition) RemoveAttrib(EntityOf(QVFace(m_nFace)), m_pDefinition);
+}
+
+CflFaceAttrib* FindCflFaceAttrib(const QVFace& face) {
+    MOD_ATTRIB_DEF* definition = GetCflFaceAttribDef();
+    if (face.GetTag() == 0 || !definition) return nullptr;
+    return dynamic_cast<CflFaceAttrib*>(FindAttrib(EntityOf(face), definition));
+}
+
+CflFaceAttrib* GetCflFaceAttrib(const QVFace& face) {
+    if (CflFaceAttrib* found = FindCflFaceAttrib(face)) return found;
+    if (face.GetTag() == 0) return nullptr;
+    return new CflFaceAttrib(face.GetTag(), GetCflFaceAttribDef(), face);
+}
+
+void DeleteCflFaceAttrib(const QVFace& face) {
+    if (face.GetTag() == 0 || !g_definition) return;
+    delete FindCflFaceAttrib(face);
+}
+
+CflWorkFace::CflWorkFace(const QVFace& face) : QVFace(), m_pAttrib(GetCflFaceAttrib(face)) { SetTag(face.GetTag()); }

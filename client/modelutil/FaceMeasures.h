@@ -1,0 +1,39 @@
+// Face analyses of the recognizer-level face handle: concave inner loops, the faces around a loop,
+// the nearest co-edge to a point, the centre of the parameter box, the face's loops as an array and
+// the B-surface data of its surface.
+#pragma once
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "containers/AQVLinList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+// Appends, without repeats, the inner proper loops whose first co-edge is concave (a boss standing
+// on the face, not a hole's convex rim).
+void CollectConcaveInnerLoops(const QVFace& face, QVTagList& loops);
+// The faces across the loop's co-edges (with throughVertices, the faces of every edge at each
+// edge's start vertex), without repeats and without this face in the vertex form; the list's count.
+int GetLoopAdjacentFaces(const QVFace& face, const QVLoop& loop, QVTagList& faces, int throughVertices);
+// The co-edge whose edge lies nearest the point (the earlier one on a near tie).
+QVCoEdge GetNearestCoEdgeOfFace(const QVFace& face, const QVPosition& point);
+// The centre of the parameter box with the surface position and normal there; 1.
+int GetFaceUVCentrePoint(const QVFace& face, double& u, double& v, QVPosition& position, QVUnitVector& normal);
+int IsUVPointOnFace(const QVFace& face, double u, double v);
+// Every loop of the face in kernel order as a new[] array (the caller frees it).
+QVLoop* GetFaceLoopArray(const QVFace& face, int& count);
+// The B-surface data of the face's surface (only for weighted control points); arrays new[], freed
+// by the caller, null on failure.
+int GetFaceBSurfParams(const QVFace& face, int& uOrder, int& vOrder, int& uCount, int& vCount, int& uPeriodic,
+                       int& vPeriodic, int& vertexDim, int& uKnotCount, double*& uKnots, int& vKnotCount,
+                       double*& vKnots, int& poleCount, QVPosition*& poles, double*& weights);
+// The extent of the neighbouring face `other` along this planar face's normal, measured from the
+// edge they share: its nearest (takeMinimum) or farthest point along the normal (against it across
+// a convex edge). 0 unless the shared edge is concave (wantConvex 0) or convex (wantConvex 1).
+double GetAdjacentFaceExtent(const QVFace& face, const QVFace& other, int wantConvex, int takeMinimum);
+// Writes a sheet body of this one face to the text part file key + ".x_t" (the key is the caller's
+// file name); the sheet body is deleted afterwards. 1 when the file was written.
+int SaveFaceAsPart(const QVFace& face, const char* fileName);
+// 1 when the face's surface has B-surface weights, one of them above 1e-8.
+int IsFaceSurfaceRational(const QVFace& face);

@@ -1,0 +1,275 @@
+#include "modelutil/TopologyAccessors.h"
+
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MILCurve.h"
+#include "MIL/para/MDL/ModelGeometryQueries.h"
+#include "modelutil/FaceInsidePoints.h"
+#include "modelutil/FaceLoops.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "pk/api/pk.h"
+
+int FoldFaceSurfaceKind(int faceKind) {
+    switch (faceKind) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4: return faceKind;
+        case 5:
+        case 6: return 4;
+        default: return 5;
+    }
+}
+
+int FoldCurveKind(int curveKind) { return curveKind >= 0 && curveKind <= 7 ? curveKind : 8; }
+
+QVPosition GetEdgeStartPos(const QVEdge& edge) { return edge.GetStartPos().Value(); }
+
+int GetEdgeEndPoints(const QVEdge& edge, QVPosition* start, QVPosition* end) {
+    double record[8];
+    if (edge.GetCurveParams(record).GetStatus() != MIL_OK) return 0;
+    if (start) *start = QVPosition(record[0], record[1], record[2]);
+    if (end) *end = QVPosition(record[3], record[4], record[5]);
+    return 2;
+}
+
+QVCoEdge GetEdgeFirstCoEdge(const QVEdge& edge) { return QVCoEdge(edge.GetFirstCoEdge().GetTag()); }
+QVCurve GetCurveOfEdge(const QVEdge& edge) { return QVCurve(edge.GetCurve().GetTag()); }
+QVCurve GetEdgeAttachedCurve(const QVEdge& edge) { return QVCurve(edge.GetEdgeCurve().GetTag()); }
+
+int GetEdgeCurveKind(const QVEdge& edge) {
+    int type = 8;
+    if (edge.GetCurveType(type, 1).GetStatus() != MIL_OK) return 8;
+    return FoldCurveKind(type);
+}
+
+void GetEdgeFaces(const QVEdge& edge, QVFace& first, QVFace& second) {
+    MDLFace a, b;
+    edge.GetAdjFaces(a, b);
+    first = QVFace(a.GetTag());
+    second = QVFace(b.GetTag());
+}
+
+QVVertex GetEdgeStartVertex(const QVEdge& edge) { return QVVertex(edge.GetStartVertex().GetTag()); }
+QVVertex GetEdgeEndVertex(const QVEdge& edge) { return QVVertex(edge.GetEndVertex().GetTag()); }
+QVBox GetEdgeBox(const QVEdge& edge) { return edge.GetBox().Value(); }
+
+int GetClosestPointOnEdge(const QVEdge& edge, const QVPosition& point, QVPosition& closest, double* t) {
+    double param = 0.0;
+    const MILResult<int> r = edge.GetClosestPointOn(point, closest, param);
+    if (r.GetStatus() != MIL_OK || r.GetValue() != 1) return 0;
+    if (t) *t = param;
+    return 1;
+}
+
+int CollectEdgeFinFaces(const QVEdge& edge, QVTagList& faces) {
+    QVTagList coedges;
+    edge.GetAllCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const MILFace face = MILCoEdge(coedges[i]).GetFace();
+        if (face.IsValid()) faces.PushUnique(face.GetTag());
+    }
+    return 1;
+}
+
+namespace {
+
+int Identifier(int tag) {
+    int identifier = 0;
+    if (tag == 0 || PK_ENTITY_ask_identifier(tag, &identifier) != PK_ERROR_no_errors) return 0;
+    return identifier;
+}
+
+}  // namespace
+
+int GetEdgeIdentifier(const QVEdge& edge) { return Identifier(edge.GetTag()); }
+
+QVPosition GetCoEdgeStartPos(const QVCoEdge& coedge) { return coedge.GetStartPos().Value(); }
+QVPosition GetCoEdgeEndPos(const QVCoEdge& coedge) { return coedge.GetEndPos().Value(); }
+
+QVCoEdge GetPartnerCoEdge(const QVCoEdge& coedge) {
+    const MILCoEdge partner = coedge.GetPartner();
+    return partner == coedge ? QVCoEdge() : QVCoEdge(partner.GetTag());
+}
+
+int GetCoEdgeExtremesAlongDir(const QVCoEdge& coedge, const QVUnitVector& direction, QVPosition& highest,
+                              QVPosition& lowest) {
+    const MILResult<int> r = coedge.GetExtremePoints(direction, highest, lowest);
+    return r.GetStatus() == MIL_OK ? 1 : 0;
+}
+
+int GetLoopTag(const QVLoop& loop) { return loop.GetTag(); }
+
+QVSurface GetSurfaceOfFace(const QVFace& face) { return QVSurface(face.GetSurface().GetTag()); }
+QVBody GetBodyOfFace(const QVFace& face) { return QVBody(face.GetBody().GetTag()); }
+QVEntity GetFaceEntity(const QVFace& face) { return QVEntity(face.GetEntity().GetTag()); }
+
+int GetFaceSurfaceKindAndApprox(const QVFace& face, int& kind, int& approximated) {
+    int type = 7;
+    approximated = 0;
+    const MILResult<int> r = face.GetSurfaceType(type, approximated);
+    kind = FoldFaceSurfaceKind(r.GetStatus() == MIL_OK ? type : 7);
+    return r.GetStatus() == MIL_OK ? 1 : 0;
+}
+
+int GetFaceSurfaceKind(const QVFace& face) {
+    int kind = 5, approximated = 0;
+    GetFaceSurfaceKindAndApprox(face, kind, approximated);
+    return kind;
+}
+
+int GetFaceSurfaceData(const QVFace& face, int& kind, int& approximated, QVPosition& point, QVUnitVector& axis,
+                       double& first, double& second) {
+    int type = 7;
+    const MILResult<int> r = GetFaceSurfaceParams(face, type, approximated, point, axis, first, second);
+    kind = FoldFaceSurfaceKind(r.GetStatus() == MIL_OK ? type : 7);
+    return r.GetStatus() == MIL_OK ? r.GetValue() : 0;
+}
+
+QVLoop GetFaceFirstLoop(const QVFace& face) { return QVLoop(GetFirstProperLoop(face).GetTag()); }
+int GetFaceLoops(const QVFace& face, QVTagList& loops) { return GetProperLoops(face, loops).GetValue(); }
+void GetFaceOuterInnerLoops(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+    ClassifyFaceLoops(face, outer, inner);
+}
+int GetFaceNumLoops(const QVFace& face) { return CountFaceLoops(face).GetValue(); }
+int GetFaceNumOuterLoops(const QVFace& face) { return CountFaceOuterLoops(face).GetValue(); }
+int GetFaceNumEdges(const QVFace& face) { return face.GetNumEdges().GetValue(); }
+void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+    GetCoEdgesByLoopKind(face, outer, inner);
+}
+
+int GetFaceAllLoopEdges(const QVFace& face, QVTagList* coedges) {
+    QVTagList fresh;
+    GetCoEdgesOfLoops(face, fresh);
+    if (coedges) *coedges = fresh;
+    return fresh.num_entry();
+}
+
+int GetFaceVertices(const QVFace& face, QVTagList& vertices) { return GetVertexTags(face, vertices).GetValue(); }
+
+QVTagList GetSharedEdges(const QVFace& face, const QVFace& other) {
+    QVTagList coedges;
+    GetCoEdgesTowardFace(face, other, coedges);
+    return coedges;
+}
+
+QVCoEdge GetCoEdgeBetweenFaces(const QVFace& face, const QVFace& other, QVLoop* loop) {
+    MILCoEdge coedge;
+    MILLoop found;
+    FindCoEdgeBetweenFaces(face, coedge, other, &found);
+    if (loop && coedge.IsValid()) *loop = QVLoop(found.GetTag());
+    return QVCoEdge(coedge.GetTag());
+}
+
+int GetAdjacentFacesByLoop(const QVFace& face, QVTagList& all, QVTagList* outer, QVTagList* inner) {
+    QVTagList outerFaces, innerFaces;
+    const MILResult<int> r = GetAdjacentFacesByLoopKind(face, &outerFaces, &innerFaces);
+    if (r.GetStatus() != MIL_OK) return r.GetValue();
+    all.PushAll(outerFaces);
+    all.PushAll(innerFaces);
+    if (outer) outer->PushAll(outerFaces);
+    if (inner) inner->PushAll(innerFaces);
+    return r.GetValue();
+}
+
+QVBody CreateFaceSheetBody(const QVFace& face) { return QVBody(face.CreateSheetBody().GetTag()); }
+
+QVPosition GetFaceInnerPoint(const QVFace& face) {
+    const MILResult<QVPosition> r = GetPointInsideFace(face);
+    if (r.GetStatus() == MIL_NOT_APPLICABLE) return GetPointInsideFaceAtCorner(face);
+    return r.Value();
+}
+
+QVPosition GetFaceInteriorPoint(const QVFace& face) { return GetFaceInnerPoint(face); }
+
+int FindFaceExtremePos(const QVFace& face, const QVVector& d1, const QVVector& d2, const QVVector& d3,
+                       QVPosition& extreme) {
+    const MILResult<int> r = GetFaceExtremePos(face, d1, d2, d3, extreme);
+    return r.GetStatus() == MIL_OK && r.GetValue() == 1 ? 1 : 0;
+}
+
+int GetFaceUVBox(const QVFace& face, double& uLow, double& uHigh, double& vLow, double& vHigh) {
+    double box[4];
+    if (face.GetUVBounds(box).GetStatus() != MIL_OK) return 0;
+    uLow = box[0];
+    uHigh = box[1];
+    vLow = box[2];
+    vHigh = box[3];
+    return 1;
+}
+
+int GetFaceIdentifier(const QVFace& face) { return Identifier(face.GetTag()); }
+
+int GetFaceMassCentre(const QVFace& face, QVPosition& centre, double accuracy) {
+    const MILResult<int> r = GetMassCentre(face, centre, accuracy);
+    return r.GetStatus() == MIL_OK ? r.GetValue() : 0;
+}
+
+int GetPlanarFaceParams(const QVFace& face, QVPosition& point, QVUnitVector& normal) {
+    if (IsFacePlanar(face).GetValue() != 1) return 0;
+    const MILResult<int> r = face.GetPlaneParams(point, normal);
+    return r.GetStatus() == MIL_OK ? 1 : 0;
+}
+
+int IsPointOnFace(const QVFace& face, const QVPosition& point, int excludeEdges) {
+    return face.IsPointOnFace(point, excludeEdges).GetValue() == 1 ? 1 : 0;
+}
+
+int GetPlaneSurfaceParams(const QVSurface& surface, QVPosition& point, QVUnitVector& normal) {
+    return surface.GetPlaneParams(point, normal).GetStatus() == MIL_OK ? 1 : 0;
+}
+
+int FindTagInList(const QVTagList& list, int tag, int* index) {
+    for (int i = 0; i < list.num_entry(); ++i) {
+        if (list[i] == tag) {
+            if (index) *index = i;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int AppendTagList(QVTagList& list, const QVTagList& other) {
+    if (&list == &other) {
+        const QVTagList copy(other);
+        return list.PushAll(copy);
+    }
+    return list.PushAll(other);
+}
+
+int GetEdgeEllipseParams(const QVEdge& edge, QVPosition& centre, double& majorRadius, QVVector& majorAxis,
+                         double& minorRadius, QVVector& minorAxis) {
+    const MILResult<int> r = edge.GetEllipseParams(centre, majorRadius, majorAxis, minorRadius, minorAxis);
+    return r.GetStatus() == MIL_OK ? 1 : 0;
+}
+
+double GetEdgeStartParam(const QVEdge& edge) {
+    const MILResult<double> r = edge.GetStartParam();
+    return r.GetStatus() == MIL_OK ? r.GetValue() : 0.0;
+}
+
+int GetCurveLineParams(const QVCurve& curve, QVPosition& point, QVVector& direction) {
+    return curve.GetLineParams(point, direction).GetStatus() == MIL_OK ? 1 : 0;
+}
+
+QVPosition GetPlaneOrigin(const QVSurface& surface) {
+    const MILResult<QVPosition> r = surface.GetPlanePosition();
+    return r.GetStatus() == MIL_OK ? r.GetValue() : QVPosition(0.0, 0.0, 0.0);
+}
+
+int TagDiffers(const MDLTagHandle& handle, int tag) { return handle.GetTag() != tag ? 1 : 0; }
+
+void SplitFacesBySurfaceType(const QVTagList& faces, QVTagList& planes, QVTagList& cylinders, QVTagList& tori,
+                             QVTagList& spheres, QVTagList& others) {
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        int type = 7, approximated = 0;
+        MILFace(faces[i]).GetSurfaceType(type, approximated);
+        switch (type) {
+            case 0: planes.push(faces[i]); break;
+            case 1: cylinders.push(faces[i]); break;
+            case 3: tori.push(faces[i]); break;
+            case 2: spheres.push(faces[i]); break;
+            default: others.push(faces[i]); break;
+        }
+    }
+}

@@ -1,0 +1,356 @@
+// Booleans of bodies and the merging of redundant topology. The target and the tools go to OCCT through
+// the bridge; OCCT's boolean (and, to merge what it leaves split, its same-domain unifier) runs with
+// its history; the result is measured against the bodies before it is believed; then the target is
+// rebuilt in place from the result and the history, so that untouched faces keep their tags and
+// attributes.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <set>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRep_Tool.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_boolean.h"
+#include "pk/api/pk_internal.h"
+#include "pk/ops/BooleanJudge.h"
+#include "pk/ops/OpsCommon.h"
+#include "pk/ops/Pieces.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+using bridge::Status;
+
+struct BooleanRequest {
+  BooleanKind kind = BooleanKind::Unite;
+  Tag target = 0;
+  std::vector<Tag> tools;
+  bool allow_disjoint = false;
+  bool merge = true;
+  bool check = true;
+};
+
+// Merges faces on one surface and edges on one curve that OCCT's operations leave split, adding the
+// unifier's history to `history`. `keep` lists shapes that must not be merged.
+TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history,
+                            const TopTools_MapOfShape* keep = nullptr) {
+  ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
+  unify.SetLinearTolerance(Precision() * 10.0);
+  unify.AllowInternalEdges(false);
+  if (keep) unify.KeepShapes(*keep);
+  unify.Build();
+  const Handle(BRepTools_History)& h = unify.History();
+  if (h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated())) return shape;
+  if (history.IsNull())
+    history = h;
+  else
+    history->Merge(h);
+  return unify.Shape();
+}
+
+// Whether every solid of the shape is closed: each edge bounds faces of the solid exactly twice (a seam
+// counts twice for its face; degenerate edges are left out). Much cheaper than OCCT's full shape check,
+// and what a boolean that went wrong breaks first.
+bool SolidsClosed(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer so(shape, TopAbs_SOLID); so.More(); so.Next()) {
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+    TopExp::MapShapesAndAncestors(so.Current(), TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    for (int i = 1; i <= edge_faces.Extent(); ++i) {
+      if (BRep_Tool::Degenerated(TopoDS::Edge(edge_faces.FindKey(i)))) continue;
+      if (edge_faces(i).Extent() != 2) return false;
+    }
+  }
+  return true;
+}
+
+// The overlap of the target with the tools (their common part's amount).
+double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid) {
+  BRepAlgoAPI_Common common;
+  TopTools_ListOfShape args;
+  args.Append(target);
+  common.SetArguments(args);
+  common.SetTools(tools);
+  common.SetRunParallel(false);
+  common.Build();
+  if (!common.IsDone() || common.HasErrors()) return -1.0;
+  return Amount(common.Shape(), solid);
+}
+
+PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
+                           std::vector<Tag>& bodies) {
+  store::Session& s = store::TheSession();
+  // Arguments: live bodies, distinct, all solids or all sheets.
+  const store::Body* tb = s.Get<store::Body>(rq.target);
+  if (!tb) return Fail(fn, s.ClassOfTag(rq.target) ? PK_ERROR_wrong_entity : PK_ERROR_not_an_entity, rq.target);
+  if (rq.tools.empty()) return Fail(fn, PK_ERROR_bad_value, 0, "no tool bodies", 2);
+  std::set<Tag> seen{rq.target};
+  for (Tag t : rq.tools) {
+    const store::Body* b = s.Get<store::Body>(t);
+    if (!b) return Fail(fn, s.ClassOfTag(t) ? PK_ERROR_wrong_entity : PK_ERROR_not_an_entity, t, nullptr, 3);
+    if (!seen.insert(t).second)
+      return Fail(fn, PK_ERROR_duplicate_tags, t, "a tool is the target or is given twice", 3);
+  }
+  const bool solid = tb->body_type == store::BodyType::Solid;
+  if (!solid && tb->body_type != store::BodyType::Sheet)
+    return Fail(fn, PK_ERROR_unsupported_operation, rq.target, "booleans take solid or sheet bodies");
+  if (tb->faces.empty()) return Fail(fn, PK_ERROR_wrong_entity, rq.target, "the target has no faces");
+  for (Tag t : rq.tools) {
+    const store::Body* b = s.Get<store::Body>(t);
+    if (b->body_type != tb->body_type)
+      return Fail(fn, PK_ERROR_unsupported_operation, t, "the tools must be of the target's body type", 3);
+    if (b->faces.empty()) return Fail(fn, PK_ERROR_wrong_entity, t, "a tool has no faces", 3);
+  }
+
+  try {
+    bridge::ShapeMap map;
+    Status st = bridge::BodyToShape(s, rq.target, map);
+    if (!st.ok()) return Fail(fn, st.code, rq.target, st.message.c_str());
+    TopTools_ListOfShape tool_shapes;
+    BooleanMeasures m;
+    m.kind = rq.kind;
+    for (Tag t : rq.tools) {
+      bridge::ShapeMap tm;
+      st = bridge::BodyToShape(s, t, tm);
+      if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
+      tool_shapes.Append(tm.shape);
+      const double a = Amount(tm.shape, solid);
+      m.tools += a;
+      m.largest_tool = std::max(m.largest_tool, a);
+    }
+    m.target = Amount(map.shape, solid);
+
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    switch (rq.kind) {
+      case BooleanKind::Unite: op = std::make_unique<BRepAlgoAPI_Fuse>(); break;
+      case BooleanKind::Subtract: op = std::make_unique<BRepAlgoAPI_Cut>(); break;
+      case BooleanKind::Intersect: op = std::make_unique<BRepAlgoAPI_Common>(); break;
+    }
+    TopTools_ListOfShape args;
+    args.Append(map.shape);
+    op->SetArguments(args);
+    op->SetTools(tool_shapes);
+    op->SetRunParallel(false);
+    op->Build();
+    if (!op->IsDone() || op->HasErrors())
+      return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
+    Handle(BRepTools_History) history = op->History();
+    TopoDS_Shape result = op->Shape();
+    // Sheet results come as loose faces: joined into shells first, so that the unifier sees which
+    // faces meet.
+    if (!solid) result = JoinPieces(ResultPieces(result, false));
+    if (rq.merge && FaceCount(result) > 0) result = MergeRedundant(result, history);
+
+    std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
+    m.result_empty = pieces.empty();
+    m.result = Amount(result, solid);
+    const double same_tol = 1e-9 * std::max(m.target, 1e-300);
+    m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
+    BooleanVerdict v = JudgeBoolean(m);
+    if (v == BooleanVerdict::NeedOverlap) {
+      m.overlap = rq.kind == BooleanKind::Intersect ? m.result : Overlap(map.shape, tool_shapes, solid);
+      v = m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
+    }
+    if (v == BooleanVerdict::Wrong || v == BooleanVerdict::NeedOverlap)
+      return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean gave a result that does not fit its bodies");
+    if (v == BooleanVerdict::Changed && rq.check && solid && !SolidsClosed(result))
+      return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean gave a solid that is not closed");
+
+    bodies.clear();
+    if (v == BooleanVerdict::Unchanged) {
+      // The target stays exactly as it was; the tools are used up.
+      for (Tag t : rq.tools) store::DeletePart(s, t);
+      bodies.push_back(rq.target);
+      *verdict_out = PK_boolean_result_unchanged_c;
+      return PK_ERROR_no_errors;
+    }
+    if (v == BooleanVerdict::Empty) {
+      store::DeletePart(s, rq.target);
+      for (Tag t : rq.tools) store::DeletePart(s, t);
+      *verdict_out = PK_boolean_result_empty_c;
+      return PK_ERROR_no_errors;
+    }
+    if (rq.allow_disjoint && pieces.size() > 1) pieces = {JoinPieces(pieces)};
+    // The piece holding most of the target's faces keeps the target's tag and comes first.
+    const size_t keep = PieceOfOriginal(map, history.get(), pieces);
+    if (keep != 0) std::rotate(pieces.begin(), pieces.begin() + static_cast<long>(keep), pieces.begin() + static_cast<long>(keep) + 1);
+    st = WritePieces(s, rq.target, map, history.get(), pieces, 0, rq.tools, bodies);
+    if (!st.ok()) return Fail(fn, st.code == PK_ERROR_no_errors ? PK_ERROR_operation_failed : st.code, rq.target,
+                              st.message.c_str());
+    *verdict_out = PK_boolean_result_success_c;
+    return PK_ERROR_no_errors;
+  } catch (const Standard_Failure& f) {
+    return Fail(fn, PK_ERROR_operation_failed, rq.target, f.GetMessageString());
+  }
+}
+
+PK_ERROR_code_t Simple(const char* fn, BooleanKind kind, PK_BODY_t target, int n_tools, const PK_BODY_t tools[],
+                       int* n_bodies, PK_BODY_t** bodies) {
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (n_tools < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no tool bodies", 2);
+    if (!tools) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 3);
+    BooleanRequest rq;
+    rq.kind = kind;
+    rq.target = target;
+    rq.tools.assign(tools, tools + n_tools);
+    PK_boolean_result_t verdict = 0;
+    std::vector<Tag> out;
+    if (PK_ERROR_code_t e = RunBoolean(fn, rq, &verdict, out)) return e;
+    HandOut(out, n_bodies, bodies);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+void PK_BODY_boolean_o_init(PK_BODY_boolean_o_t* options) {
+  if (!options) return;
+  options->o_t_version = 1;
+  options->function = PK_boolean_unite_c;
+  options->allow_disjoint = PK_LOGICAL_false;
+  options->merge_imprinted = PK_LOGICAL_true;
+  options->check_result = PK_LOGICAL_true;
+}
+
+PK_ERROR_code_t PK_boolean_r_f(PK_boolean_r_t* results) {
+  if (!results) return PK_ERROR_no_errors;
+  PK_MEMORY_free(results->bodies);
+  results->bodies = nullptr;
+  results->n_bodies = 0;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_BODY_boolean_2(PK_BODY_t target, int n_tools, const PK_BODY_t tools[],
+                                  const PK_BODY_boolean_o_t* options, PK_TOPOL_track_r_t* tracking,
+                                  PK_boolean_r_t* results) {
+  static const char* fn = "PK_BODY_boolean_2";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!results) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 6);
+    if (n_tools < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no tool bodies", 2);
+    if (!tools) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 3);
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 1, 4)) return e;
+      o = *options;
+    }
+    BooleanRequest rq;
+    switch (o.function) {
+      case PK_boolean_unite_c: rq.kind = BooleanKind::Unite; break;
+      case PK_boolean_subtract_c: rq.kind = BooleanKind::Subtract; break;
+      case PK_boolean_intersect_c: rq.kind = BooleanKind::Intersect; break;
+      default: return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown boolean function", 4);
+    }
+    rq.target = target;
+    rq.tools.assign(tools, tools + n_tools);
+    rq.allow_disjoint = o.allow_disjoint != PK_LOGICAL_false;
+    rq.merge = o.merge_imprinted != PK_LOGICAL_false;
+    rq.check = o.check_result != PK_LOGICAL_false;
+    PK_boolean_result_t verdict = 0;
+    std::vector<Tag> out;
+    if (PK_ERROR_code_t e = RunBoolean(fn, rq, &verdict, out)) return e;
+    if (tracking) {
+      tracking->n_track_records = 0;
+      tracking->track_records = nullptr;
+    }
+    results->result = verdict;
+    HandOut(out, &results->n_bodies, &results->bodies);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_unite_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t tools[], int* n_bodies,
+                                     PK_BODY_t** bodies) {
+  return Simple("PK_BODY_unite_bodies", BooleanKind::Unite, target, n_tools, tools, n_bodies, bodies);
+}
+
+PK_ERROR_code_t PK_BODY_subtract_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t tools[], int* n_bodies,
+                                        PK_BODY_t** bodies) {
+  return Simple("PK_BODY_subtract_bodies", BooleanKind::Subtract, target, n_tools, tools, n_bodies, bodies);
+}
+
+PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK_BODY_t tools[], int* n_bodies,
+                                         PK_BODY_t** bodies) {
+  return Simple("PK_BODY_intersect_bodies", BooleanKind::Intersect, target, n_tools, tools, n_bodies, bodies);
+}
+
+PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol) {
+  static const char* fn = "PK_TOPOL_delete_redundant";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    store::Session& s = store::TheSession();
+    const PK_CLASS_t cls = s.ClassOfTag(topol);
+    if (cls == PK_CLASS_null) return Fail(fn, PK_ERROR_not_an_entity, topol);
+    if (cls != PK_CLASS_body && cls != PK_CLASS_face) return Fail(fn, PK_ERROR_wrong_entity, topol);
+    const Tag body = cls == PK_CLASS_body ? topol : s.Get<store::Face>(topol)->body;
+    const store::Body* b = s.Get<store::Body>(body);
+    if (!b) return Fail(fn, PK_ERROR_wrong_entity, topol);
+    if (b->faces.empty()) return PK_ERROR_no_errors;  // nothing that can be redundant
+    try {
+      bridge::ShapeMap map;
+      bridge::Status st = bridge::BodyToShape(s, body, map);
+      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+      // For one face: every face but the face and its neighbours stays as it is.
+      TopTools_MapOfShape keep;
+      if (cls == PK_CLASS_face) {
+        const TopoDS_Shape face = map.ShapeOf(topol);
+        if (face.IsNull()) return Fail(fn, PK_ERROR_wrong_entity, topol, "the face has no shape");
+        TopTools_MapOfShape near;
+        near.Add(face);
+        TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+        TopExp::MapShapesAndAncestors(map.shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+          if (const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current()))
+            for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) near.Add(it.Value());
+        for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next())
+          if (!near.Contains(ex.Current())) keep.Add(ex.Current());
+      }
+      Handle(BRepTools_History) history;
+      const TopoDS_Shape merged = MergeRedundant(map.shape, history, cls == PK_CLASS_face ? &keep : nullptr);
+      if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
+      const bool solid = b->body_type == store::BodyType::Solid;
+      // Merging must not change what the body is.
+      const double before = Amount(map.shape, solid), after = Amount(merged, solid);
+      if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
+        return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology changed the body");
+      bridge::FromShapeOptions o;
+      o.replace = body;
+      o.old_map = &map;
+      o.history = history.get();
+      Tag out = 0;
+      st = bridge::ShapeToBody(s, merged, o, out);
+      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+      return PK_ERROR_no_errors;
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
+    }
+  });
+}
+
+}  // extern "C"

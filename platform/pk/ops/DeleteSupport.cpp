@@ -1,0 +1,106 @@
+#include "pk/ops/DeleteSupport.h"
+
+#include <algorithm>
+#include <set>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops::deleting {
+
+PK_ERROR_code_t FacesOfOneBody(const char* fn, int n, const PK_FACE_t faces[], Tag& body, TagList& out, int arg) {
+  if (n < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no faces given", arg - 1);
+  if (!faces) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, arg);
+  const store::Session& s = store::TheSession();
+  std::set<Tag> seen;
+  body = 0;
+  out.clear();
+  for (int i = 0; i < n; ++i) {
+    PK_ERROR_code_t err = 0;
+    const store::Face* f = Lookup<store::Face>(fn, faces[i], &err, arg);
+    if (!f) return err;
+    if (!seen.insert(faces[i]).second) return Fail(fn, PK_ERROR_duplicate_tags, faces[i], "a face is given twice", arg);
+    if (body == 0) body = f->body;
+    if (f->body != body) return Fail(fn, PK_ERROR_not_in_same_body, faces[i], "the faces belong to different bodies", arg);
+    out.push_back(faces[i]);
+  }
+  if (!s.Get<store::Body>(body)) return Fail(fn, PK_ERROR_topol_not_in_body, faces[0], nullptr, arg);
+  return PK_ERROR_no_errors;
+}
+
+ShapeVerdict Judge(const TopoDS_Shape& shape) {
+  ShapeVerdict v;
+  if (shape.IsNull()) return v;
+  try {
+    v.valid = BRepCheck_Analyzer(shape).IsValid();
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++v.solids;
+    if (v.solids > 0) {
+      GProp_GProps props;
+      BRepGProp::VolumeProperties(shape, props);
+      v.volume = props.Mass();
+    }
+  } catch (const Standard_Failure&) {
+    v.valid = false;
+  }
+  return v;
+}
+
+PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
+                            const BRepTools_History* history, bool merge_edges) {
+  bridge::FromShapeOptions o;
+  o.replace = body;
+  o.old_map = &map;
+  o.history = history;
+  o.merge_edges = merge_edges;
+  Tag out = 0;
+  const bridge::Status st = bridge::ShapeToBody(store::TheSession(), result, o, out);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  return PK_ERROR_no_errors;
+}
+
+TagList BodyEdges(Tag body) {
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  return b ? b->edges : TagList{};
+}
+
+TagList BodyFaces(Tag body) {
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  return b ? b->faces : TagList{};
+}
+
+void NewEdgesAndFaces(Tag body, const TagList& edges_before, const TagList& faces_before, TagList& new_edges,
+                      TagList& touched_faces) {
+  const store::Session& s = store::TheSession();
+  const std::set<Tag> old_edges(edges_before.begin(), edges_before.end());
+  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
+  std::set<Tag> fresh;
+  for (Tag e : BodyEdges(body))
+    if (!old_edges.count(e)) {
+      new_edges.push_back(e);
+      fresh.insert(e);
+    }
+  for (Tag f : BodyFaces(body)) {
+    bool touched = !old_faces.count(f);
+    const store::Face* face = s.Get<store::Face>(f);
+    for (size_t i = 0; face && !touched && i < face->loops.size(); ++i)
+      for (Tag fin : store::LoopFins(s, face->loops[i])) {
+        const store::Fin* rec = s.Get<store::Fin>(fin);
+        if (rec && fresh.count(rec->edge)) {
+          touched = true;
+          break;
+        }
+      }
+    if (touched) touched_faces.push_back(f);
+  }
+}
+
+}  // namespace kivu::pk::ops::deleting

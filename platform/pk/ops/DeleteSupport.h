@@ -1,0 +1,40 @@
+// Services shared by face deletion, sewing and imprinting: checking the faces an operation is given,
+// judging the shape an OCCT algorithm made, and bringing it back into the body it was made from.
+// Internal to the kernel layer: includes OCCT headers.
+#pragma once
+
+#include <vector>
+
+#include "pk/bridge/Bridge.h"
+#include "pk/ops/OpsCommon.h"
+
+namespace kivu::pk::ops::deleting {
+
+// The faces, all live faces of one body and none twice. Errors through Fail: PK_ERROR_null_arg_address,
+// PK_ERROR_bad_value (n < 1), PK_ERROR_not_an_entity / PK_ERROR_wrong_entity, PK_ERROR_duplicate_tags,
+// PK_ERROR_not_in_same_body.
+PK_ERROR_code_t FacesOfOneBody(const char* fn, int n, const PK_FACE_t faces[], Tag& body, TagList& out, int arg = 2);
+
+// What OCCT's check and measurement say of a result shape.
+struct ShapeVerdict {
+  bool valid = false;   // BRepCheck_Analyzer passes
+  int solids = 0;       // solids in it
+  double volume = 0.0;  // of its solids
+};
+ShapeVerdict Judge(const TopoDS_Shape& shape);
+
+// Rebuilds `body` from `result` in place, with the algorithm's history from the shape of `map`.
+// A failure is reported through Fail and leaves the body as it was.
+PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
+                            const BRepTools_History* history, bool merge_edges = true);
+
+// The edges and faces of a body, in its order.
+TagList BodyEdges(Tag body);
+TagList BodyFaces(Tag body);
+
+// Compares a body with what it was: edges not there before, then faces with a new tag or a loop on one
+// of those new edges (each once, in the body's order).
+void NewEdgesAndFaces(Tag body, const TagList& edges_before, const TagList& faces_before, TagList& new_edges,
+                      TagList& touched_faces);
+
+}  // namespace kivu::pk::ops::deleting

@@ -1,0 +1,42 @@
+// The store edits behind the local topology operators (api/pk_euler.h). Each checks everything it
+// needs before it changes anything, so that a failure (a PK_ERROR_ code) leaves the store as it was;
+// on success the body's records fit together again. Entities are named by tag and are known to be
+// of the right class (the interface layer has looked them up).
+#pragma once
+
+#include "pk/api/pk_types.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk::euler {
+
+using store::Session;
+using store::Tag;
+
+PK_ERROR_code_t SplitEdge(Session& s, Tag edge, bool at_start, Tag* new_vertex, Tag* new_edge);
+PK_ERROR_code_t MergeEdges(Session& s, Tag vertex, Tag edge);
+PK_ERROR_code_t MergeVertices(Session& s, Tag edge, Tag vertex);
+PK_ERROR_code_t SplitVertex(Session& s, Tag vertex, Tag fin_1, Tag fin_2, Tag* new_vertex, Tag* new_edge);
+PK_ERROR_code_t DeleteVertex(Session& s, Tag vertex);
+PK_ERROR_code_t MakeEdgeFace(Session& s, Tag loop, Tag fin_1, Tag fin_2, Tag* new_face, Tag* new_edge);
+PK_ERROR_code_t DeleteEdgeWithFace(Session& s, Tag edge, bool sense, bool ring_only);
+PK_ERROR_code_t MakeEdge(Session& s, Tag loop, Tag fin, Tag* new_vertex, Tag* new_edge);
+PK_ERROR_code_t DeleteMakeLoop(Session& s, Tag edge, bool sense, Tag* new_loop);
+PK_ERROR_code_t DeleteMakeEdge(Session& s, Tag loop_1, Tag fin_1, Tag loop_2, Tag fin_2, Tag* new_edge);
+PK_ERROR_code_t Slit(Session& s, Tag edge, bool sense, Tag* new_face, Tag* new_edge);
+PK_ERROR_code_t Unslit(Session& s, Tag face, Tag edge);
+PK_ERROR_code_t CloseZip(Session& s, Tag edge_1, Tag edge_2);
+// Deletes one edge as PK_EDGE_delete does.
+PK_ERROR_code_t DeleteEdge(Session& s, Tag edge);
+PK_ERROR_code_t ReverseEdge(Session& s, Tag edge);
+// Turns a body inside out: faces and loops reversed, regions' solid and void swapped.
+void NegateBody(Session& s, Tag body);
+// Deletes geometry of a body's chains that nothing in the body uses; returns how many went.
+int DropUnusedGeometry(Session& s, Tag body);
+
+// The vertex a fin starts / ends at (the vertex of an isolated fin; 0 on a ring edge).
+Tag FinStart(const Session& s, Tag fin);
+Tag FinEnd(const Session& s, Tag fin);
+// The edges of the body that have the vertex as an end (a closed edge once).
+std::vector<Tag> EdgesAt(const Session& s, Tag vertex);
+
+}  // namespace kivu::pk::euler

@@ -1,0 +1,631 @@
+// Face deletion: faces taken out of a solid and the body healed by growing the faces around each
+// opening (OCCT's defeaturing, with its history, so that untouched faces keep their tags), or the
+// openings closed by faces without surfaces; blend deletion; faces deleted from sheets; and solids made
+// from copies of faces with their openings capped.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <numeric>
+#include <set>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
+#include <BRepLib.hxx>
+#include <BRepOffsetAPI_MakeFilling.hxx>
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Builder.hxx>
+#include <ShapeAnalysis_FreeBounds.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_HSequenceOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_delete.h"
+#include "pk/ops/DeleteSupport.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+using namespace deleting;
+
+namespace {
+
+bool KnownHeal(int h) {
+  return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
+         h == PK_FACE_heal_shrink_c;
+}
+
+// ---- Healing by growing the neighbours -------------------------------------------------------------
+struct Healed {
+  bridge::ShapeMap map;
+  TopoDS_Shape result;
+  opencascade::handle<BRepTools_History> history;
+  ShapeVerdict verdict;
+  TagList grown;  // faces of the body that grew over the openings
+};
+
+PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed& h) {
+  const store::Session& s = store::TheSession();
+  const store::Body* b = s.Get<store::Body>(body);
+  if (b->body_type != store::BodyType::Solid)
+    return Fail(fn, PK_ERROR_wrong_entity, body, "healing needs the faces of a solid body");
+  if (faces.size() >= b->faces.size())
+    return Fail(fn, PK_ERROR_operation_failed, body, "every face of the body would be deleted");
+  const bridge::Status st = bridge::BodyToShape(s, body, h.map);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  TopTools_ListOfShape remove;
+  for (Tag f : faces) {
+    const TopoDS_Shape sh = h.map.ShapeOf(f);
+    if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
+    remove.Append(sh);
+  }
+  try {
+    BRepAlgoAPI_Defeaturing df;
+    df.SetShape(h.map.shape);
+    df.AddFacesToRemove(remove);
+    df.SetRunParallel(false);
+    df.SetToFillHistory(true);
+    df.Build();
+    if (!df.IsDone() || df.HasErrors())
+      return Fail(fn, PK_ERROR_operation_failed, body, "the faces around the openings cannot be grown to close them");
+    // A feature the algorithm could not take out comes back unchanged, with a warning only.
+    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+      if (!df.IsDeleted(it.Value()))
+        return Fail(fn, PK_ERROR_operation_failed, body, "a face could not be deleted and the body healed");
+    h.result = df.Shape();
+    h.history = df.History();
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+  if (h.result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
+  h.verdict = Judge(h.result);
+  const std::set<Tag> deleted(faces.begin(), faces.end());
+  for (Tag f : b->faces) {
+    if (deleted.count(f) || !h.history) continue;
+    const TopoDS_Shape sh = h.map.ShapeOf(f);
+    if (!sh.IsNull() && !h.history->Modified(sh).IsEmpty()) h.grown.push_back(f);
+  }
+  return PK_ERROR_no_errors;
+}
+
+// Puts the healed shape into the body: one body per solid when the result falls apart (the original
+// body holds the first). On failure nothing is left behind.
+PK_ERROR_code_t ApplyHealed(const char* fn, Tag body, Healed& h, TagList& bodies) {
+  std::vector<TopoDS_Shape> solids;
+  for (TopExp_Explorer ex(h.result, TopAbs_SOLID); ex.More(); ex.Next()) solids.push_back(ex.Current());
+  store::Session& s = store::TheSession();
+  TagList extra;
+  auto drop_extra = [&]() {
+    for (Tag t : extra) store::DeletePart(s, t);
+  };
+  for (size_t i = 1; i < solids.size(); ++i) {
+    bridge::FromShapeOptions o;
+    o.partition = s.PartitionOf(body);
+    Tag t = 0;
+    const bridge::Status st = bridge::ShapeToBody(s, solids[i], o, t);
+    if (!st.ok()) {
+      drop_extra();
+      return Fail(fn, st.code, body, st.message.c_str());
+    }
+    extra.push_back(t);
+  }
+  const TopoDS_Shape first = solids.size() > 1 ? solids[0] : h.result;
+  if (PK_ERROR_code_t e = ReplaceBody(fn, body, h.map, first, h.history.get())) {
+    drop_extra();
+    return e;
+  }
+  bodies.push_back(body);
+  bodies.insert(bodies.end(), extra.begin(), extra.end());
+  return PK_ERROR_no_errors;
+}
+
+// ---- Openings closed by faces without surfaces -------------------------------------------------------
+// The deleted faces fall into connected sets (across edges between two of them); each set leaves one
+// opening, closed by one new face with no surface whose loops run round the opening's boundaries. The
+// fins of the deleted faces along the boundary move to the new face, so that edges and fins of the rest
+// of the body keep their tags.
+class RubberDeletion {
+ public:
+  RubberDeletion(const char* fn, Tag body, const TagList& faces) : fn_(fn), body_(body), faces_(faces) {}
+
+  PK_ERROR_code_t Plan() {
+    const store::Session& s = store::TheSession();
+    const store::Body* b = s.Get<store::Body>(body_);
+    if (b->body_type != store::BodyType::Solid)
+      return Fail(fn_, PK_ERROR_wrong_entity, body_, "the faces are not faces of a solid body");
+    if (faces_.size() >= b->faces.size())
+      return Fail(fn_, PK_ERROR_operation_failed, body_, "every face of the body would be deleted");
+    deleted_.insert(faces_.begin(), faces_.end());
+    const std::size_t limit = s.PartitionSize(body_) + 1;
+    for (size_t i = 0; i < faces_.size(); ++i) index_[faces_[i]] = static_cast<int>(i);
+    parent_.resize(faces_.size());
+    std::iota(parent_.begin(), parent_.end(), 0);
+    // Classify the edges of the deleted faces.
+    for (Tag f : faces_)
+      for (Tag l : s.Get<store::Face>(f)->loops)
+        for (Tag fin : store::LoopFins(s, l, limit)) {
+          loop_fins_.push_back(fin);
+          const store::Fin* rec = s.Get<store::Fin>(fin);
+          if (!rec->edge) continue;
+          if (inner_.count(rec->edge) || boundary_.count(rec->edge)) continue;
+          const TagList ef = store::EdgeFins(s, rec->edge, limit);
+          bool inside = true;
+          for (Tag g : ef) inside = inside && deleted_.count(FaceOfFin(g));
+          if (inside) {
+            if (ef.size() != 2)
+              return Fail(fn_, PK_ERROR_operation_failed, rec->edge, "an edge between deleted faces is not manifold");
+            inner_.insert(rec->edge);
+            Unite(index_[FaceOfFin(ef[0])], index_[FaceOfFin(ef[1])]);
+          } else {
+            boundary_.insert(rec->edge);
+          }
+        }
+    // Walk the boundaries of the openings.
+    std::set<Tag> visited;
+    for (Tag fin : loop_fins_) {
+      const store::Fin* rec = s.Get<store::Fin>(fin);
+      if (!rec->edge || !boundary_.count(rec->edge) || visited.count(fin)) continue;
+      TagList cycle;
+      Tag cur = fin;
+      for (std::size_t guard = 0; guard <= limit; ++guard) {
+        cycle.push_back(cur);
+        visited.insert(cur);
+        Tag next = s.Get<store::Fin>(cur)->forward;
+        for (std::size_t g2 = 0; g2 <= limit && inner_.count(s.Get<store::Fin>(next)->edge); ++g2) {
+          const TagList ef = store::EdgeFins(s, s.Get<store::Fin>(next)->edge, limit);
+          const Tag partner = ef[0] == next ? ef[1] : ef[0];
+          next = s.Get<store::Fin>(partner)->forward;
+        }
+        if (next == fin) break;
+        if (visited.count(next) || guard == limit)
+          return Fail(fn_, PK_ERROR_operation_failed, body_, "the boundary of an opening does not close");
+        cur = next;
+      }
+      cycles_.push_back({Find(index_[FaceOfFin(fin)]), cycle});
+    }
+    if (cycles_.empty()) return Fail(fn_, PK_ERROR_operation_failed, body_, "the faces leave no opening");
+    return PK_ERROR_no_errors;
+  }
+
+  // Edits the store; only after Plan succeeded. Returns the new faces.
+  TagList Apply() {
+    store::Session& s = store::TheSession();
+    store::Builder b(s, s.PartitionOf(body_));
+    std::map<int, Tag> rubber;  // connected set -> its new face
+    for (const auto& [set, cycle] : cycles_) {
+      Tag& face = rubber[set];
+      if (!face) {
+        const store::Face* model = s.Get<store::Face>(faces_[set]);
+        face = b.Face(body_, model->back_shell, model->front_shell, 0, true);
+      }
+      const Tag loop = b.Loop(face);
+      for (size_t i = 0; i < cycle.size(); ++i) {
+        store::Fin* f = s.Mut<store::Fin>(cycle[i]);
+        f->loop = loop;
+        f->forward = cycle[(i + 1) % cycle.size()];
+        f->backward = cycle[(i + cycle.size() - 1) % cycle.size()];
+      }
+      s.Mut<store::Loop>(loop)->first_fin = cycle[0];
+    }
+    std::set<Tag> moved;
+    for (const auto& c : cycles_) moved.insert(c.second.begin(), c.second.end());
+
+    // What goes: the faces, their loops, the fins that did not move, the inner edges, and vertices and
+    // geometry nothing uses any more.
+    std::set<Tag> gone;
+    TagList surfaces, curves, vertices;
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (face->surface) surfaces.push_back(face->surface);
+      for (Tag l : face->loops) gone.insert(l);
+      gone.insert(f);
+    }
+    for (Tag fin : loop_fins_) {
+      if (moved.count(fin)) continue;
+      const store::Fin* rec = s.Get<store::Fin>(fin);
+      if (rec->curve) curves.push_back(rec->curve);
+      if (rec->vertex) vertices.push_back(rec->vertex);
+      gone.insert(fin);
+    }
+    for (Tag e : inner_) {
+      const store::Edge* rec = s.Get<store::Edge>(e);
+      if (rec->curve) curves.push_back(rec->curve);
+      if (rec->start) vertices.push_back(rec->start);
+      if (rec->end) vertices.push_back(rec->end);
+      gone.insert(e);
+    }
+    // Vertices still used by a remaining edge or isolated fin stay.
+    std::set<Tag> used_vertices;
+    const store::Body* body = s.Get<store::Body>(body_);
+    for (Tag e : body->edges)
+      if (!gone.count(e)) {
+        const store::Edge* rec = s.Get<store::Edge>(e);
+        used_vertices.insert(rec->start);
+        used_vertices.insert(rec->end);
+      }
+    for (Tag f : body->faces)
+      if (!gone.count(f))
+        for (Tag l : s.Get<store::Face>(f)->loops)
+          for (Tag fin : store::LoopFins(s, l))
+            if (const store::Fin* rec = s.Get<store::Fin>(fin); rec && rec->vertex) used_vertices.insert(rec->vertex);
+    TagList points;
+    for (Tag v : vertices)
+      if (!used_vertices.count(v) && !gone.count(v)) {
+        gone.insert(v);
+        if (const Tag p = s.Get<store::Vertex>(v)->point) points.push_back(p);
+      }
+    // Geometry used by nothing that stays.
+    std::set<Tag> used_geom;
+    for (Tag f : body->faces)
+      if (!gone.count(f)) used_geom.insert(s.Get<store::Face>(f)->surface);
+    for (Tag e : body->edges)
+      if (!gone.count(e)) used_geom.insert(s.Get<store::Edge>(e)->curve);
+    for (Tag v : body->vertices)
+      if (!gone.count(v)) used_geom.insert(s.Get<store::Vertex>(v)->point);
+    auto depended_on = [&](Tag g) {
+      for (Tag list : {0, 1})
+        for (Tag o : list == 0 ? body->surfaces : body->curves) {
+          if (gone.count(o) || o == g) continue;
+          const store::Record* r = s.Find(o);
+          const TagList* deps = nullptr;
+          if (const auto* c = std::get_if<store::CurveEnt>(r)) deps = &c->depends_on;
+          if (const auto* f = std::get_if<store::SurfaceEnt>(r)) deps = &f->depends_on;
+          if (deps && std::find(deps->begin(), deps->end(), g) != deps->end()) return true;
+        }
+      return false;
+    };
+    for (const TagList* list : {&surfaces, &curves, &points})
+      for (Tag g : *list)
+        if (!used_geom.count(g) && !gone.count(g) && !depended_on(g)) gone.insert(g);
+
+    // Unlink and erase.
+    store::Body* mb = s.Mut<store::Body>(body_);
+    auto drop = [&](TagList& l) { std::erase_if(l, [&](Tag t) { return gone.count(t) > 0; }); };
+    drop(mb->faces);
+    drop(mb->edges);
+    drop(mb->vertices);
+    drop(mb->surfaces);
+    drop(mb->curves);
+    drop(mb->points);
+    const TagList groups = mb->groups;
+    for (Tag g : groups)
+      if (store::Group* grp = s.Mut<store::Group>(g)) drop(grp->members);
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      for (Tag sh : {face->back_shell, face->front_shell})
+        if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
+          drop(shell->back_faces);
+          drop(shell->front_faces);
+        }
+    }
+    // Edges that stay keep only their own fins in their rings (the moved fins are still theirs).
+    for (Tag t : gone) {
+      const store::Record* r = s.Find(t);
+      if (!r) continue;
+      const TagList attribs = store::HeaderOf(*r).attribs;
+      for (Tag a : attribs)
+        if (s.Get<store::Attrib>(a)) store::DeleteAttrib(s, a);
+    }
+    for (Tag t : gone)
+      if (s.Find(t)) s.Erase(t);
+    TagList made;
+    for (const auto& [set, face] : rubber) made.push_back(face);
+    return made;
+  }
+
+ private:
+  Tag FaceOfFin(Tag fin) const {
+    const store::Session& s = store::TheSession();
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
+    return l ? l->face : 0;
+  }
+  int Find(int a) {
+    while (parent_[a] != a) a = parent_[a] = parent_[parent_[a]];
+    return a;
+  }
+  void Unite(int a, int b) { parent_[Find(a)] = Find(b); }
+
+  const char* fn_;
+  Tag body_;
+  TagList faces_;
+  std::set<Tag> deleted_, inner_, boundary_;
+  std::map<Tag, int> index_;
+  std::vector<int> parent_;
+  TagList loop_fins_;
+  std::vector<std::pair<int, TagList>> cycles_;
+};
+
+// ---- Faces deleted from sheets ------------------------------------------------------------------------
+PK_ERROR_code_t DeleteFromSheet(const char* fn, Tag body, const TagList& faces) {
+  const store::Session& s = store::TheSession();
+  const store::Body* b = s.Get<store::Body>(body);
+  if (b->body_type != store::BodyType::Sheet) return Fail(fn, PK_ERROR_wrong_entity, body, "the body is not a sheet");
+  if (faces.size() >= b->faces.size())
+    return Fail(fn, PK_ERROR_operation_failed, body, "every face of the sheet would be deleted");
+  bridge::ShapeMap map;
+  const bridge::Status st = bridge::BodyToShape(s, body, map);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  try {
+    opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
+    for (Tag f : faces) {
+      const TopoDS_Shape sh = map.ShapeOf(f);
+      if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
+      reshape->Remove(sh);
+    }
+    const TopoDS_Shape result = reshape->Apply(map.shape);
+    opencascade::handle<BRepTools_History> history = reshape->History();
+    return ReplaceBody(fn, body, map, result, history.get());
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+}
+
+// ---- Solids from copies of faces ---------------------------------------------------------------------
+PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int heal, Tag& solid_body) {
+  store::Session& s = store::TheSession();
+  bridge::ShapeMap map;
+  const bridge::Status st = bridge::BodyToShape(s, body, map);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  const double tol = std::max(1e-6, Precision());
+  try {
+    TopoDS_Shell shell;
+    BRep_Builder bb;
+    bb.MakeShell(shell);
+    std::vector<TopoDS_Shape> sources;
+    for (Tag f : faces) {
+      const TopoDS_Shape sh = map.ShapeOf(f);
+      if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
+      bb.Add(shell, sh);
+      sources.push_back(sh);
+    }
+    BRepBuilderAPI_Sewing sew(tol);
+    for (const TopoDS_Shape& f : sources) sew.Add(f);
+    // The openings: closed chains of edges that bound only one of the faces.
+    ShapeAnalysis_FreeBounds bounds(shell, tol, false, false);
+    const TopoDS_Compound wires = bounds.GetClosedWires();
+    int caps = 0;
+    for (TopExp_Explorer ex(wires, TopAbs_WIRE); ex.More(); ex.Next()) {
+      const TopoDS_Wire w = TopoDS::Wire(ex.Current());
+      BRepBuilderAPI_MakeFace planar(w, true);
+      if (planar.IsDone()) {
+        sew.Add(planar.Face());
+        ++caps;
+        continue;
+      }
+      if (heal != PK_FACE_heal_yes_c)
+        return Fail(fn, PK_ERROR_operation_failed, body, "an opening is not planar and cannot be capped by a plane");
+      BRepOffsetAPI_MakeFilling fill;
+      for (TopExp_Explorer e(w, TopAbs_EDGE); e.More(); e.Next()) fill.Add(TopoDS::Edge(e.Current()), GeomAbs_C0);
+      fill.Build();
+      if (!fill.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "an opening cannot be capped");
+      sew.Add(fill.Shape());
+      ++caps;
+    }
+    // Edges left open that do not form closed chains cannot be capped.
+    if (bounds.GetOpenWires().IsNull() == false) {
+      int open = 0;
+      for (TopExp_Explorer ex(bounds.GetOpenWires(), TopAbs_EDGE); ex.More(); ex.Next()) ++open;
+      if (open > 0) return Fail(fn, PK_ERROR_operation_failed, body, "the faces leave an opening that does not close");
+    }
+    (void)caps;
+    sew.Perform();
+    TopoDS_Shape sewn = sew.SewedShape();
+    TopoDS_Shell closed;
+    int shells = 0;
+    for (TopExp_Explorer ex(sewn, TopAbs_SHELL); ex.More(); ex.Next()) {
+      closed = TopoDS::Shell(ex.Current());
+      ++shells;
+    }
+    if (shells != 1 || !BRep_Tool::IsClosed(closed))
+      return Fail(fn, PK_ERROR_operation_failed, body, "the faces and caps do not close up into one solid");
+    BRepBuilderAPI_MakeSolid ms(closed);
+    if (!ms.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "no solid could be made");
+    TopoDS_Solid solid = ms.Solid();
+    BRepLib::OrientClosedSolid(solid);
+    const ShapeVerdict v = Judge(solid);
+    if (!v.valid || v.volume <= 0.0)
+      return Fail(fn, PK_ERROR_operation_failed, body, "the capped faces do not make a valid solid");
+    bridge::FromShapeOptions o;
+    o.partition = s.PartitionOf(body);
+    bridge::ShapeMap made;
+    const bridge::Status st2 = bridge::ShapeToBody(s, solid, o, solid_body, &made);
+    if (!st2.ok()) return Fail(fn, st2.code, body, st2.message.c_str());
+    // The copies carry the attributes of the faces they were copied from.
+    store::Builder b(s, o.partition);
+    for (size_t i = 0; i < faces.size(); ++i) {
+      TopoDS_Shape copy = sources[i];
+      if (sew.IsModified(copy)) copy = sew.Modified(copy);
+      const Tag t = made.TagOf(copy);
+      if (!t || !s.Get<store::Face>(t)) continue;
+      const TagList attribs = store::HeaderOf(*s.Find(faces[i])).attribs;
+      for (Tag a : attribs)
+        if (const store::Attrib* at = s.Get<store::Attrib>(a)) {
+          const Tag def = at->attdef;
+          const auto fields = at->fields;
+          b.Attribute(t, def, fields);
+        }
+    }
+    return PK_ERROR_no_errors;
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+PK_ERROR_code_t PK_TOPOL_local_r_f(PK_TOPOL_local_r_t* result) {
+  if (!result) return PK_ERROR_no_errors;
+  PK_MEMORY_free(result->topols);
+  result->topols = nullptr;
+  result->n_topols = 0;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_heal_t heal_action,
+                               PK_LOGICAL_t local_check, PK_LOGICAL_t allow_disjoint, int* n_bodies,
+                               PK_BODY_t** bodies, PK_local_check_t** local_checks) {
+  static const char* fn = "PK_FACE_delete";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!KnownHeal(heal_action)) return Fail(fn, PK_ERROR_bad_token, 0, "unknown heal action", 3);
+    if (heal_action == PK_FACE_heal_cap_c)
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "capping the openings is not offered", 3);
+    Tag body = 0;
+    TagList list;
+    if (PK_ERROR_code_t e = FacesOfOneBody(fn, n_faces, faces, body, list)) return e;
+
+    TagList result_bodies;
+    std::vector<PK_local_check_t> checks;
+    if (heal_action == PK_FACE_heal_no_c) {
+      RubberDeletion rubber(fn, body, list);
+      if (PK_ERROR_code_t e = rubber.Plan()) return e;
+      rubber.Apply();
+      result_bodies.push_back(body);
+    } else {
+      Healed h;
+      if (PK_ERROR_code_t e = Defeature(fn, body, list, h)) return e;
+      PK_local_check_t verdict = PK_local_check_ok_c;
+      if (!h.verdict.valid || h.verdict.solids == 0) verdict = PK_local_check_failed_c;
+      else if (h.verdict.volume <= 0.0) verdict = PK_local_check_negated_c;
+      if (verdict != PK_local_check_ok_c) {
+        if (!local_check) return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
+        // The local check found the fault: the body stays as it was and the check says why.
+        result_bodies.push_back(body);
+        checks.push_back(verdict);
+      } else {
+        if (h.verdict.solids > 1 && !allow_disjoint)
+          return Fail(fn, PK_ERROR_operation_failed, body, "the body would fall into several pieces");
+        if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, result_bodies)) return e;
+      }
+    }
+    while (checks.size() < result_bodies.size())
+      checks.push_back(local_check ? PK_local_check_ok_c : PK_local_check_no_check_c);
+    HandOut(result_bodies, n_bodies, bodies);
+    HandOut(checks, static_cast<int*>(nullptr), local_checks);
+    return PK_ERROR_no_errors;
+  });
+}
+
+void PK_FACE_delete_blends_o_init(PK_FACE_delete_blends_o_t* o) {
+  if (!o) return;
+  *o = PK_FACE_delete_blends_o_t{};
+  o->o_t_version = 7;
+  o->check_loops = PK_check_loops_yes_c;
+  o->cap_kind = PK_blend_delete_first_c;
+  o->delete_kind = PK_blend_delete_second_c;
+  o->local_op = PK_local_op_default_c;
+}
+
+PK_ERROR_code_t PK_FACE_delete_blends(int n_faces, const PK_FACE_t faces[], double tolerance,
+                                      const PK_FACE_delete_blends_o_t* options, PK_TOPOL_track_r_t* tracking,
+                                      PK_TOPOL_local_r_t* results) {
+  static const char* fn = "PK_FACE_delete_blends";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_FACE_delete_blends_o_t o;
+    PK_FACE_delete_blends_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 7, 4)) return e;
+      o = *options;
+      const bool known = (o.check_loops == PK_check_loops_yes_c || o.check_loops == PK_check_loops_no_c) &&
+                         o.cap_kind == PK_blend_delete_first_c && o.delete_kind == PK_blend_delete_second_c &&
+                         o.local_op == PK_local_op_default_c && o.n_unblend_edges == 0 && o.n_reserved == 0;
+      if (!known) return Fail(fn, PK_ERROR_bad_option_data, 0, "an option field holds a value that is not offered", 4);
+    }
+    if (!std::isfinite(tolerance) || tolerance <= 0.0) return Fail(fn, PK_ERROR_bad_value, 0, "the tolerance is not positive", 3);
+    Tag body = 0;
+    TagList list;
+    if (PK_ERROR_code_t e = FacesOfOneBody(fn, n_faces, faces, body, list)) return e;
+    Healed h;
+    if (PK_ERROR_code_t e = Defeature(fn, body, list, h)) return e;
+    if (!h.verdict.valid || h.verdict.solids != 1 || h.verdict.volume <= 0.0)
+      return Fail(fn, PK_ERROR_operation_failed, body, "the body without the blends would not be valid");
+    TagList made;
+    if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, made)) return e;
+    if (tracking) {
+      *tracking = PK_TOPOL_track_r_t{};
+      tracking->n_track_records = 1;
+      tracking->track_records = AllocArray<PK_TOPOL_track_record_t>(1);
+      PK_TOPOL_track_record_t& r = tracking->track_records[0];
+      r.track = PK_TOPOL_track_create_c;
+      HandOut(list, &r.n_original_topols, &r.original_topols);
+      TagList grown;
+      for (Tag f : h.grown)
+        if (store::TheSession().Get<store::Face>(f)) grown.push_back(f);
+      HandOut(grown, &r.n_product_topols, &r.product_topols);
+    }
+    if (results) {
+      results->status = PK_local_status_ok_c;
+      results->n_topols = 0;
+      results->topols = nullptr;
+    }
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_FACE_delete_from_sheet_body(PK_FACE_t face) {
+  static const char* fn = "PK_FACE_delete_from_sheet_body";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    Tag body = 0;
+    TagList list;
+    if (PK_ERROR_code_t e = deleting::FacesOfOneBody(fn, 1, &face, body, list, 1)) return e;
+    return DeleteFromSheet(fn, body, list);
+  });
+}
+
+PK_ERROR_code_t PK_FACE_delete_from_sheet(int n_faces, const PK_FACE_t faces[]) {
+  static const char* fn = "PK_FACE_delete_from_sheet";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (n_faces == 0) return PK_ERROR_no_errors;
+    Tag body = 0;
+    TagList list;
+    if (PK_ERROR_code_t e = deleting::FacesOfOneBody(fn, n_faces, faces, body, list)) return e;
+    return DeleteFromSheet(fn, body, list);
+  });
+}
+
+PK_ERROR_code_t PK_FACE_make_solid_bodies(int n_faces, const PK_FACE_t faces[], PK_FACE_heal_t heal_action,
+                                          PK_LOGICAL_t check, int* n_bodies, PK_BODY_t** bodies,
+                                          PK_local_check_t** check_results) {
+  static const char* fn = "PK_FACE_make_solid_bodies";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!KnownHeal(heal_action)) return Fail(fn, PK_ERROR_bad_token, 0, "unknown heal action", 3);
+    if (heal_action != PK_FACE_heal_grow_c && heal_action != PK_FACE_heal_yes_c)
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "this heal action is not offered for solids from faces", 3);
+    Tag body = 0;
+    TagList list;
+    if (PK_ERROR_code_t e = deleting::FacesOfOneBody(fn, n_faces, faces, body, list)) return e;
+    Tag solid = 0;
+    if (PK_ERROR_code_t e = CapFaces(fn, body, list, heal_action, solid)) return e;
+    const TagList made = {solid};
+    const std::vector<PK_local_check_t> checks = {check ? PK_local_check_ok_c : PK_local_check_no_check_c};
+    HandOut(made, n_bodies, bodies);
+    HandOut(checks, static_cast<int*>(nullptr), check_results);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

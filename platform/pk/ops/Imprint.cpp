@@ -1,0 +1,513 @@
+// Imprinting: faces split along the curves where another body, other faces or a curve meet them
+// (OCCT's section and face splitting, or the general-fuse splitter for curves), and an edge split at a
+// point (in the store directly). The body keeps its shape; untouched faces and edges keep their tags
+// and attributes, a split one its tag on one piece.
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepAlgo_NormalProjection.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepFeat_SplitShape.hxx>
+#include <BRep_Builder.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_delete.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/ops/DeleteSupport.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+using namespace deleting;
+
+namespace {
+
+// What an imprint added to one body.
+struct Added {
+  TagList edges, faces, vertices;
+  TagList pieces;  // faces with a new tag: the pieces split off
+};
+
+// Splits `faces` (of the body in `map`, all its faces when empty) along the edges of `section`, each
+// edge on the face it was found on, and brings the result back into the body.
+PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map, const TopTools_MapOfShape& faces,
+                           const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts, Added& added) {
+  if (cuts.empty()) return PK_ERROR_no_errors;
+  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
+  const store::Body* b0 = store::TheSession().Get<store::Body>(body);
+  const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
+  try {
+    BRepFeat_SplitShape split(map.shape);
+    int added_cuts = 0;
+    for (const auto& [edge, face] : cuts)
+      if (faces.IsEmpty() || faces.Contains(face)) {
+        split.Add(edge, face);
+        ++added_cuts;
+      }
+    if (added_cuts == 0) return PK_ERROR_no_errors;
+    split.Build();
+    if (!split.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the faces could not be split");
+    TopTools_ListOfShape arguments;
+    arguments.Append(map.shape);
+    BRepTools_History history(arguments, split);
+    bridge::FromShapeOptions o;
+    o.replace = body;
+    o.old_map = &map;
+    o.history = &history;
+    o.merge_faces = false;
+    Tag out = 0;
+    const bridge::Status st = bridge::ShapeToBody(store::TheSession(), split.Shape(), o, out);
+    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
+  for (Tag v : store::TheSession().Get<store::Body>(body)->vertices)
+    if (!vertices_before.count(v)) added.vertices.push_back(v);
+  return PK_ERROR_no_errors;
+}
+
+// The section edges of `target` (faces of the body in `map`) with `tool`, each with its face.
+PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target, const TopoDS_Shape& tool,
+                            std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts) {
+  try {
+    BRepAlgoAPI_Section section(target, tool, false);
+    section.ComputePCurveOn1(true);
+    section.Approximation(true);
+    section.SetRunParallel(false);
+    section.Build();
+    if (!section.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the bodies could not be intersected");
+    for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      TopoDS_Shape face;
+      if (section.HasAncestorFaceOn1(ex.Current(), face)) cuts.emplace_back(TopoDS::Edge(ex.Current()), TopoDS::Face(face));
+    }
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+  return PK_ERROR_no_errors;
+}
+
+// The OCCT edge of a curve over a record interval.
+PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interval, TopoDS_Edge& edge) {
+  PK_ERROR_code_t err = 0;
+  auto c = CurveArg(fn, curve, &err, 2);
+  if (!c) return err;
+  const double t0 = interval.value[0], t1 = interval.value[1];
+  if (!std::isfinite(t0) || !std::isfinite(t1) || !(t1 > t0)) return Fail(fn, PK_ERROR_bad_value, curve, "the interval is empty", 3);
+  const geom::OcctCurveCache& oc = geom::OcctCurve(*c);
+  if (oc.curve.IsNull()) return Fail(fn, PK_ERROR_unsupported_operation, curve, "the curve cannot be imprinted", 2);
+  double a = oc.map.ToOcct(t0), b = oc.map.ToOcct(t1);
+  if (a > b) std::swap(a, b);
+  try {
+    BRepBuilderAPI_MakeEdge me(oc.curve, a, b);
+    if (!me.IsDone()) return Fail(fn, PK_ERROR_bad_value, curve, "no edge can be made of the curve over the interval", 3);
+    edge = me.Edge();
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_bad_value, curve, e.GetMessageString(), 3);
+  }
+  return PK_ERROR_no_errors;
+}
+
+// A curve imprinted on the body by the general-fuse splitter: faces the curve lies on are split.
+PK_ERROR_code_t ImprintEdge(const char* fn, Tag body, const TopoDS_Edge& edge, Added& added) {
+  store::Session& s = store::TheSession();
+  bridge::ShapeMap map;
+  const bridge::Status st = bridge::BodyToShape(s, body, map);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
+  const store::Body* b0 = s.Get<store::Body>(body);
+  const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
+  try {
+    BRepAlgoAPI_Splitter splitter;
+    TopTools_ListOfShape args, tools;
+    args.Append(map.shape);
+    tools.Append(edge);
+    splitter.SetArguments(args);
+    splitter.SetTools(tools);
+    splitter.SetRunParallel(false);
+    splitter.SetToFillHistory(true);
+    splitter.Build();
+    if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
+    opencascade::handle<BRepTools_History> h = splitter.History();
+    bridge::FromShapeOptions o;
+    o.replace = body;
+    o.old_map = &map;
+    o.history = h.get();
+    o.merge_faces = false;
+    Tag out = 0;
+    const bridge::Status st2 = bridge::ShapeToBody(s, splitter.Shape(), o, out);
+    if (!st2.ok()) return Fail(fn, st2.code, body, st2.message.c_str());
+  } catch (const Standard_Failure& e) {
+    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  }
+  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
+  for (Tag v : s.Get<store::Body>(body)->vertices)
+    if (!vertices_before.count(v)) added.vertices.push_back(v);
+  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
+  for (Tag f : added.faces)
+    if (!old_faces.count(f)) added.pieces.push_back(f);
+  return PK_ERROR_no_errors;
+}
+
+void HandOutResult(const Added& target, const Added& tool, PK_imprint_r_t* r) {
+  if (!r) return;
+  HandOut(target.edges, &r->n_target_edges, &r->target_edges);
+  HandOut(tool.edges, &r->n_tool_edges, &r->tool_edges);
+  HandOut(target.faces, &r->n_target_faces, &r->target_faces);
+  HandOut(tool.faces, &r->n_tool_faces, &r->tool_faces);
+}
+
+PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
+  PK_ERROR_code_t err = 0;
+  if (!Lookup<store::Body>(fn, body, &err, arg)) return err;
+  return PK_ERROR_no_errors;
+}
+
+// Imprints target (faces of body a, all when empty) with tool (faces of body b, all when empty), and
+// the tool with the target when both_ways. On failure both bodies are left as they were.
+PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag b, const TagList& b_faces,
+                              bool target_too, bool both_ways, Added& on_a, Added& on_b) {
+  store::Session& s = store::TheSession();
+  if (a == b) return Fail(fn, PK_ERROR_bad_value, a, "a body cannot be imprinted with itself");
+  bridge::ShapeMap ma, mb;
+  bridge::Status st = bridge::BodyToShape(s, a, ma);
+  if (!st.ok()) return Fail(fn, st.code, a, st.message.c_str());
+  st = bridge::BodyToShape(s, b, mb);
+  if (!st.ok()) return Fail(fn, st.code, b, st.message.c_str());
+  auto part = [](const bridge::ShapeMap& m, const TagList& faces, TopTools_MapOfShape& set) -> TopoDS_Shape {
+    if (faces.empty()) return m.shape;
+    TopoDS_Compound c;
+    BRep_Builder bb;
+    bb.MakeCompound(c);
+    for (Tag f : faces) {
+      const TopoDS_Shape sh = m.ShapeOf(f);
+      if (sh.IsNull()) continue;
+      bb.Add(c, sh);
+      set.Add(sh);
+    }
+    return c;
+  };
+  TopTools_MapOfShape a_set, b_set;
+  const TopoDS_Shape ta = part(ma, a_faces, a_set), tb = part(mb, b_faces, b_set);
+  std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts_a, cuts_b;
+  if (target_too)
+    if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
+  if (both_ways)
+    if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
+  const Tag mark = s.MakeMark(s.PartitionOf(a));
+  PK_ERROR_code_t e = SplitAlong(fn, a, ma, a_set, cuts_a, on_a);
+  if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = SplitAlong(fn, b, mb, b_set, cuts_b, on_b);
+  else if (!e && !cuts_b.empty()) e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
+  if (e) s.GotoMark(mark, nullptr);
+  s.DeleteMark(mark);
+  return e;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+void PK_imprint_o_init(PK_imprint_o_t* o) {
+  if (!o) return;
+  *o = PK_imprint_o_t{};
+  o->o_t_version = 3;
+  o->imprint_target = PK_LOGICAL_true;
+  o->target_edges = PK_imprint_first_c;
+  o->target_faces = PK_imprint_second_c;
+  o->tool_edges = PK_imprint_first_c;
+  o->tool_faces = PK_imprint_second_c;
+}
+
+void PK_BODY_imprint_o_init(PK_BODY_imprint_o_t* o) {
+  if (!o) return;
+  *o = PK_BODY_imprint_o_t{};
+  o->o_t_version = 5;
+  o->imprint_target = PK_LOGICAL_true;
+  o->target_edges = PK_imprint_first_c;
+  o->target_faces = PK_imprint_second_c;
+  o->tool_edges = PK_imprint_first_c;
+  o->tool_faces = PK_imprint_second_c;
+  o->imprint_kind = PK_imprint_body_last_c;
+}
+
+void PK_BODY_imprint_cus_normal_o_init(PK_BODY_imprint_cus_normal_o_t* o) {
+  if (!o) return;
+  *o = PK_BODY_imprint_cus_normal_o_t{};
+  o->o_t_version = 6;
+  o->first_kind = PK_imprint_first_c;
+  o->second_kind = PK_imprint_normal_second_c;
+  o->third_kind = PK_imprint_normal_third_c;
+  o->last_kind = PK_imprint_normal_last_c;
+}
+
+PK_ERROR_code_t PK_imprint_r_f(PK_imprint_r_t* r) {
+  if (!r) return PK_ERROR_no_errors;
+  PK_MEMORY_free(r->target_edges);
+  PK_MEMORY_free(r->tool_edges);
+  PK_MEMORY_free(r->target_faces);
+  PK_MEMORY_free(r->tool_faces);
+  *r = PK_imprint_r_t{};
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_FACE_imprint_faces(int n_targets, const PK_FACE_t targets[], int n_tools, const PK_FACE_t tools[],
+                                      const PK_imprint_o_t* options, PK_imprint_r_t* result) {
+  static const char* fn = "PK_FACE_imprint_faces";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_imprint_o_t o;
+    PK_imprint_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 3, 5)) return e;
+      o = *options;
+      if (o.target_edges != PK_imprint_first_c || o.target_faces != PK_imprint_second_c ||
+          o.tool_edges != PK_imprint_first_c || o.tool_faces != PK_imprint_second_c)
+        return Fail(fn, PK_ERROR_bad_option_data, 0, "an option field holds a value that is not offered", 5);
+    }
+    Tag a = 0, b = 0;
+    TagList fa, fb;
+    if (PK_ERROR_code_t e = FacesOfOneBody(fn, n_targets, targets, a, fa, 2)) return e;
+    if (PK_ERROR_code_t e = FacesOfOneBody(fn, n_tools, tools, b, fb, 4)) return e;
+    Added on_a, on_b;
+    if (PK_ERROR_code_t e = ImprintBodies(fn, a, fa, b, fb, o.imprint_target, o.imprint_tool, on_a, on_b)) return e;
+    HandOutResult(on_a, on_b, result);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_imprint_body(PK_BODY_t target, PK_BODY_t tool, const PK_BODY_imprint_o_t* options,
+                                     PK_imprint_r_t* result) {
+  static const char* fn = "PK_BODY_imprint_body";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_BODY_imprint_o_t o;
+    PK_BODY_imprint_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 5, 3)) return e;
+      o = *options;
+      if (o.target_edges != PK_imprint_first_c || o.target_faces != PK_imprint_second_c ||
+          o.tool_edges != PK_imprint_first_c || o.tool_faces != PK_imprint_second_c ||
+          o.imprint_kind != PK_imprint_body_last_c || !std::isfinite(o.tolerance) || o.tolerance < 0.0)
+        return Fail(fn, PK_ERROR_bad_option_data, 0, "an option field holds a value that is not offered", 3);
+    }
+    if (PK_ERROR_code_t e = BodyArg(fn, target, 1)) return e;
+    if (PK_ERROR_code_t e = BodyArg(fn, tool, 2)) return e;
+    Added on_a, on_b;
+    if (PK_ERROR_code_t e = ImprintBodies(fn, target, {}, tool, {}, o.imprint_target, o.imprint_tool, on_a, on_b)) return e;
+    HandOutResult(on_a, on_b, result);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_imprint_curve(PK_BODY_t body, PK_CURVE_t curve, PK_INTERVAL_t interval, int* n_new_edges,
+                                      PK_EDGE_t** new_edges, int* n_new_vertices, PK_VERTEX_t** new_vertices) {
+  static const char* fn = "PK_BODY_imprint_curve";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (PK_ERROR_code_t e = BodyArg(fn, body, 1)) return e;
+    TopoDS_Edge edge;
+    if (PK_ERROR_code_t e = CurveEdge(fn, curve, interval, edge)) return e;
+    Added added;
+    if (PK_ERROR_code_t e = ImprintEdge(fn, body, edge, added)) return e;
+    if (added.edges.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve lies on no face of the body");
+    HandOut(added.edges, n_new_edges, new_edges);
+    HandOut(added.vertices, n_new_vertices, new_vertices);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_FACE_imprint_curve(PK_FACE_t face, PK_CURVE_t curve, PK_INTERVAL_t interval, int* n_new_edges,
+                                      PK_EDGE_t** new_edges, int* n_new_faces, PK_FACE_t** new_faces) {
+  static const char* fn = "PK_FACE_imprint_curve";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_ERROR_code_t err = 0;
+    const store::Face* f = Lookup<store::Face>(fn, face, &err, 1);
+    if (!f) return err;
+    const Tag body = f->body;
+    TopoDS_Edge edge;
+    if (PK_ERROR_code_t e = CurveEdge(fn, curve, interval, edge)) return e;
+    Added added;
+    if (PK_ERROR_code_t e = ImprintEdge(fn, body, edge, added)) return e;
+    if (added.edges.empty()) return Fail(fn, PK_ERROR_operation_failed, face, "the curve does not lie on the face");
+    // The face first, then the faces split off it.
+    TagList faces;
+    if (store::TheSession().Get<store::Face>(face)) faces.push_back(face);
+    for (Tag t : added.pieces) faces.push_back(t);
+    HandOut(added.edges, n_new_edges, new_edges);
+    HandOut(faces, n_new_faces, new_faces);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const PK_CURVE_t curves[],
+                                           const PK_INTERVAL_t intervals[], double tolerance,
+                                           const PK_BODY_imprint_cus_normal_o_t* options,
+                                           PK_TOPOL_track_r_t* tracking) {
+  static const char* fn = "PK_BODY_imprint_cus_normal";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_BODY_imprint_cus_normal_o_t o;
+    PK_BODY_imprint_cus_normal_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 6, 6)) return e;
+      o = *options;
+      if (o.first_kind != PK_imprint_first_c || o.second_kind != PK_imprint_normal_second_c ||
+          o.third_kind != PK_imprint_normal_third_c || o.last_kind != PK_imprint_normal_last_c ||
+          !std::isfinite(o.max_distance) || o.max_distance < 0.0)
+        return Fail(fn, PK_ERROR_bad_option_data, 0, "an option field holds a value that is not offered", 6);
+    }
+    if (PK_ERROR_code_t e = BodyArg(fn, body, 1)) return e;
+    if (n_curves < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no curves given", 2);
+    if (!curves || !intervals) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 3);
+    if (!std::isfinite(tolerance) || tolerance < 0.0) return Fail(fn, PK_ERROR_bad_value, 0, "the tolerance is negative", 5);
+    store::Session& s = store::TheSession();
+    std::vector<TopoDS_Edge> edges;
+    for (int i = 0; i < n_curves; ++i) {
+      TopoDS_Edge e;
+      if (PK_ERROR_code_t err = CurveEdge(fn, curves[i], intervals[i], e)) return err;
+      edges.push_back(e);
+    }
+    bridge::ShapeMap map;
+    const bridge::Status st = bridge::BodyToShape(s, body, map);
+    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts;
+    std::vector<int> cut_curve;
+    try {
+      for (int i = 0; i < n_curves; ++i) {
+        BRepAlgo_NormalProjection proj(map.shape);
+        proj.Add(edges[i]);
+        proj.SetParams(std::max(tolerance, 1e-6), 1e-2, GeomAbs_C2, 14, 16);
+        // Only faces the curve lies on (within the tolerance, or the distance the options allow).
+        proj.SetMaxDistance(o.max_distance > 0.0 ? o.max_distance : std::max(10.0 * tolerance, 1e-6));
+        proj.Build();
+        if (!proj.IsDone()) continue;
+        for (TopExp_Explorer ex(proj.Projection(), TopAbs_EDGE); ex.More(); ex.Next()) {
+          const TopoDS_Shape& face = proj.Couple(TopoDS::Edge(ex.Current()));
+          if (face.IsNull() || face.ShapeType() != TopAbs_FACE) continue;
+          cuts.emplace_back(TopoDS::Edge(ex.Current()), TopoDS::Face(face));
+          cut_curve.push_back(i);
+        }
+      }
+    } catch (const Standard_Failure& e) {
+      return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+    }
+    if (cuts.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "no curve projects onto the body");
+    Added added;
+    if (PK_ERROR_code_t e = SplitAlong(fn, body, map, TopTools_MapOfShape(), cuts, added)) return e;
+    if (tracking) {
+      *tracking = PK_TOPOL_track_r_t{};
+      tracking->n_track_records = 1;
+      tracking->track_records = AllocArray<PK_TOPOL_track_record_t>(1);
+      PK_TOPOL_track_record_t& r = tracking->track_records[0];
+      r.track = PK_TOPOL_track_create_c;
+      const TagList originals(curves, curves + n_curves);
+      HandOut(originals, &r.n_original_topols, &r.original_topols);
+      HandOut(added.edges, &r.n_product_topols, &r.product_topols);
+    }
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_EDGE_imprint_point(PK_EDGE_t edge, PK_POINT_t point, PK_VERTEX_t* new_vertex, PK_EDGE_t* new_edge) {
+  static const char* fn = "PK_EDGE_imprint_point";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    store::Session& s = store::TheSession();
+    PK_ERROR_code_t err = 0;
+    const store::Edge* e = Lookup<store::Edge>(fn, edge, &err, 1);
+    if (!e) return err;
+    const store::PointEnt* p = Lookup<store::PointEnt>(fn, point, &err, 2);
+    if (!p) return err;
+    if (!p->geom) return Fail(fn, PK_ERROR_missing_geom, point, nullptr, 2);
+    if (!e->curve) return Fail(fn, PK_ERROR_missing_geom, edge, "the edge has no curve", 1);
+    const store::CurveEnt* ce = s.Get<store::CurveEnt>(e->curve);
+    if (!ce || !ce->geom || !ce->geom->IsEvaluable()) return Fail(fn, PK_ERROR_missing_geom, edge, "the edge has no curve", 1);
+    const TagList fins = store::EdgeFins(s, edge);
+    for (Tag f : fins)
+      if (s.Get<store::Fin>(f)->curve)
+        return Fail(fn, PK_ERROR_unsupported_operation, edge, "tolerant edges are not split here", 1);
+    const geom::Vec3 at = p->geom->Pvec();
+    const auto& curve = *ce->geom;
+    double t = 0.0;
+    geom::Vec3 on;
+    const double tol = std::max(ops::Precision(), e->tolerance) * 10.0;
+    if (!curve.Parameterise(at, t) || !curve.Eval(t, 0, &on) || geom::Distance(on, at) > tol)
+      return Fail(fn, PK_ERROR_not_on_geom, point, "the point does not lie on the edge's curve", 2);
+    auto position = [&](Tag v) { return s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec(); };
+    if (e->start && (geom::Distance(position(e->start), at) <= tol || geom::Distance(position(e->end), at) <= tol))
+      return Fail(fn, PK_ERROR_bad_value, point, "the point is at an end of the edge", 2);
+    if (e->start) {
+      // The point must lie inside the edge: its parameter between those of the ends, in the edge's
+      // direction along the curve.
+      double t0 = 0.0, t1 = 0.0;
+      if (!curve.Parameterise(position(e->start), t0) || !curve.Parameterise(position(e->end), t1))
+        return Fail(fn, PK_ERROR_eval_failure, edge, "the edge's ends are not on its curve", 1);
+      if (!curve.IsPositive()) std::swap(t0, t1);
+      const geom::ParamInfo pi = curve.Param();
+      if (pi.periodic) {
+        const double period = pi.range.Length();
+        while (t1 <= t0) t1 += period;
+        while (t < t0) t += period;
+        while (t >= t0 + period) t -= period;
+      }
+      if (!(t > t0 && t < t1)) return Fail(fn, PK_ERROR_not_on_geom, point, "the point lies on the curve outside the edge", 2);
+    }
+    const Tag body = e->body;
+    store::Builder b(s, s.PartitionOf(body));
+    const Tag vertex = b.Vertex(body, b.Point(body, p->geom));
+    Tag second = 0;
+    if (!e->start) {
+      // A ring edge becomes a closed edge starting and ending at the point.
+      store::Edge* me = s.Mut<store::Edge>(edge);
+      me->start = vertex;
+      me->end = vertex;
+    } else {
+      std::vector<std::pair<Tag, Tag>> copies;
+      const Tag old_end = e->end;
+      const Tag curve_copy = CopyGeometryInto(b, body, e->curve, copies);
+      second = b.Edge(body, vertex, old_end, curve_copy);
+      s.Mut<store::Edge>(second)->tolerance = s.Get<store::Edge>(edge)->tolerance;
+      s.Mut<store::Edge>(edge)->end = vertex;
+      // Each fin of the edge gets a partner fin on the new edge, next to it in its loop: after it when
+      // the fin runs along the edge, before it when against.
+      TagList new_fins;
+      for (Tag f : fins) {
+        const store::Fin* fr = s.Get<store::Fin>(f);
+        const Tag loop = fr->loop;
+        const bool positive = fr->positive;
+        const Tag nf = b.Fin(loop, second, positive);
+        new_fins.push_back(nf);
+        TagList order = store::LoopFins(s, loop);
+        std::erase(order, nf);
+        auto it = std::find(order.begin(), order.end(), f);
+        order.insert(positive ? it + 1 : it, nf);
+        // Keep the loop starting where it started (the same ring either way).
+        if (order.front() == nf) std::rotate(order.begin(), order.begin() + 1, order.end());
+        b.SetLoopFins(loop, order);
+      }
+      b.SetEdgeFins(second, new_fins);
+    }
+    if (new_vertex) *new_vertex = vertex;
+    if (new_edge) *new_edge = second;
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

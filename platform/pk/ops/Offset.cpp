@@ -1,0 +1,300 @@
+// Thickening of sheets and offsets of bodies (OCCT's offset algorithm, rebuilt into the body with its
+// history).
+#include <cmath>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepOffsetAPI_MakeOffset.hxx>
+#include <BRepOffset_MakeOffset.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
+#include <GeomLib.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_sweep.h"
+#include "pk/bridge/RecordFromOcct.h"
+#include "pk/geometry/GeomClass.h"
+#include "pk/geometry/Numeric.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/ops/SweepSupport.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+// Offsets the shape of the body by `offset` (thickening a sheet into a solid when asked) and rebuilds the
+// body. `made` receives the faces of the result that are new. Reports errors through Fail.
+PK_ERROR_code_t OffsetBody(const char* fn, Tag body, double offset, double tol, bool thicken, TagList* made) {
+  store::Session& s = store::TheSession();
+  bridge::ShapeMap map;
+  bridge::Status st = bridge::BodyToShape(s, body, map);
+  if (!st.ok()) return FailWithStatus(fn, st, body);
+  const Tag first_new = s.PeekNextTag();
+  bridge::ShapeMap result_map;
+  try {
+    BRepOffset_MakeOffset off;
+    off.Initialize(map.shape, offset, std::max(tol, 1e-7), BRepOffset_Skin, false, false, GeomAbs_Arc, thicken);
+    off.MakeOffsetShape();
+    if (!off.IsDone() || off.Shape().IsNull())
+      return Fail(fn, PK_ERROR_operation_failed, body, "the offset cannot be made");
+    const TopoDS_Shape result = thicken ? OrientSweptSolids(off.Shape()) : off.Shape();
+    if (!SweptShapeIsValid(result)) return Fail(fn, PK_ERROR_operation_failed, body, "the offset body would not be valid");
+    if (thicken && !TopExp_Explorer(result, TopAbs_SOLID).More())
+      return Fail(fn, PK_ERROR_operation_failed, body, "the thickening gives no solid");
+    st = RebuildSweptBody(s, body, map, off, result, &result_map);
+  } catch (const Standard_Failure& f) {
+    return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
+  }
+  if (!st.ok()) return FailWithStatus(fn, st, body);
+  if (made)
+    for (Tag f : s.Get<store::Body>(body)->faces)
+      if (f >= first_new) made->push_back(f);
+  return PK_ERROR_no_errors;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+PK_ERROR_code_t PK_BODY_thicken_3(PK_BODY_t sheet, double front, double back, double tolerance,
+                                  const PK_BODY_thicken_o_t* options, PK_BODY_thicken_r_t* result) {
+  static const char* fn = "PK_BODY_thicken_3";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!result) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 6);
+    if (options)
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 10, 5)) return e;
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, sheet, &err);
+    if (!b) return err;
+    if (b->body_type != store::BodyType::Sheet) return Fail(fn, PK_ERROR_unsupported_operation, sheet, "only sheets are thickened");
+    if (!std::isfinite(front) || !std::isfinite(back) || front < 0.0 || back < 0.0 || front + back <= ops::Precision())
+      return Fail(fn, PK_ERROR_bad_value, sheet, "the thicknesses must be positive or 0, not both 0", 2);
+    if (!std::isfinite(tolerance) || tolerance <= 0.0) return Fail(fn, PK_ERROR_bad_value, sheet, "the tolerance is not positive", 4);
+    TagList made;
+    if (front > 0.0 && back > 0.0) {
+      // Both sides: move the faces to the front first, then thicken all the way back. The body is put
+      // back as it was when the second step fails.
+      store::Session& s = store::TheSession();
+      const Tag mark = s.MakeMark(s.PartitionOf(sheet));
+      PK_ERROR_code_t e = OffsetBody(fn, sheet, front, tolerance, false, nullptr);
+      if (!e) e = OffsetBody(fn, sheet, -(front + back), tolerance, true, &made);
+      if (e) s.GotoMark(mark, nullptr);
+      s.DeleteMark(mark);
+      if (e) return e;
+      made = s.Get<store::Body>(sheet)->faces;
+    } else if (PK_ERROR_code_t e = OffsetBody(fn, sheet, front > 0.0 ? front : -back, tolerance, true, &made)) {
+      return e;
+    }
+    result->status = PK_local_status_ok_c;
+    HandOut(made, &result->n_faces, &result->faces);
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_SURF_extend(PK_SURF_t surf, const PK_SURF_extend_o_t* options, PK_local_status_t* status) {
+  static const char* fn = "PK_SURF_extend";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_ERROR_code_t err = 0;
+    auto sp = SurfaceArg(fn, surf, &err);
+    if (!sp) return err;
+    PK_SURF_extend_o_t o;
+    PK_SURF_extend_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 3, 2)) return e;
+      o = *options;
+    }
+    double length[4] = {0, 0, 0, 0};
+    if (o.extension_kind == PK_extend_kind_distance_c) {
+      for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(o.extension_distance[k]) || o.extension_distance[k] < 0.0)
+          return Fail(fn, PK_ERROR_bad_option_data, surf, "an extension distance is negative", 2);
+        length[k] = o.extension_distance[k];
+      }
+    } else if (o.extension_kind == PK_extend_kind_box_c) {
+      const double* c = o.extension_box.coord;
+      for (int k = 0; k < 6; ++k)
+        if (!std::isfinite(c[k])) return Fail(fn, PK_ERROR_bad_option_data, surf, "the extension box is not finite", 2);
+      if (c[3] < c[0] || c[4] < c[1] || c[5] < c[2]) return Fail(fn, PK_ERROR_bad_option_data, surf, "the extension box is empty", 2);
+    } else if (o.extension_kind != PK_extend_kind_default_c) {
+      return Fail(fn, PK_ERROR_bad_option_data, surf, "unknown extension kind", 2);
+    }
+    if (status) *status = PK_local_status_ok_c;
+    if (sp->Kind() != geom::SurfaceKind::BSurface || o.extension_kind == PK_extend_kind_default_c) return PK_ERROR_no_errors;
+    store::Session& s = store::TheSession();
+    const store::SurfaceEnt* rec = s.Get<store::SurfaceEnt>(surf);
+    if (rec->owner) {
+      const store::Body* b = s.Get<store::Body>(rec->owner);
+      for (Tag f : b ? b->faces : TagList{})
+        if (s.Get<store::Face>(f)->surface == surf) return Fail(fn, PK_ERROR_in_use, surf, "a face uses the surface");
+    }
+    opencascade::handle<Geom_Surface> occt = geom::ToOcctBSpline(static_cast<const geom::BSurface&>(*sp));
+    opencascade::handle<Geom_BoundedSurface> bs = opencascade::handle<Geom_BSplineSurface>::DownCast(occt);
+    if (bs.IsNull()) return Fail(fn, PK_ERROR_operation_failed, surf, "the surface cannot be extended");
+    if (o.extension_kind == PK_extend_kind_box_c) {
+      // Far enough on every side to cover the box: the diagonal of the box round both.
+      double u0, u1, v0, v1;
+      bs->Bounds(u0, u1, v0, v1);
+      const double* c = o.extension_box.coord;
+      double lo[3] = {c[0], c[1], c[2]}, hi[3] = {c[3], c[4], c[5]};
+      opencascade::handle<Geom_BSplineSurface> b = opencascade::handle<Geom_BSplineSurface>::DownCast(bs);
+      for (int i = 1; i <= b->NbUPoles(); ++i)
+        for (int j = 1; j <= b->NbVPoles(); ++j) {
+          const gp_Pnt p = b->Pole(i, j);
+          const double xyz[3] = {p.X(), p.Y(), p.Z()};
+          for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], xyz[k]), hi[k] = std::max(hi[k], xyz[k]);
+        }
+      const double diag = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
+                                    (hi[2] - lo[2]) * (hi[2] - lo[2]));
+      for (double& l : length) l = diag;
+    }
+    try {
+      const bool inu[4] = {true, false, true, false}, after[4] = {false, false, true, true};
+      for (int k = 0; k < 4; ++k) {
+        if (length[k] <= ops::Precision()) continue;
+        if ((inu[k] && bs->IsUPeriodic()) || (!inu[k] && bs->IsVPeriodic())) continue;
+        GeomLib::ExtendSurfByLength(bs, length[k], 1, inu[k], after[k]);
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, surf, f.GetMessageString());
+    }
+    bridge::RecordGeom out;
+    std::string why;
+    if (!bridge::SurfaceFromOcct(bs, out, &why) || !out.surface || out.cls != PK_CLASS_bsurf)
+      return Fail(fn, PK_ERROR_operation_failed, surf, why.c_str());
+    const char sense = sp->Sense();
+    // The record keeps the surface's sense: rebuild the converted surface with it when they differ.
+    if (sense == '-') {
+      const auto& bsr = static_cast<const geom::BSurface&>(*out.surface);
+      out.surface = std::make_shared<geom::BSurface>(bsr.Nurbs(), std::nullopt, '-');
+    }
+    s.Mut<store::SurfaceEnt>(surf)->geom = out.surface;
+    return PK_ERROR_no_errors;
+  });
+}
+
+PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_VECTOR1_t normal, PK_EDGE_t ref_edge,
+                                           const PK_BODY_offset_planar_wire_o_t* options,
+                                           PK_TOPOL_track_r_t* tracking, int* n_bodies, PK_BODY_t** bodies) {
+  static const char* fn = "PK_BODY_offset_planar_wire";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!n_bodies || !bodies) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 7);
+    if (options)
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 2, 5)) return e;
+    store::Session& s = store::TheSession();
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, wire, &err);
+    if (!b) return err;
+    if (b->body_type != store::BodyType::Wire || b->edges.empty())
+      return Fail(fn, PK_ERROR_wrong_entity, wire, "not a wire body");
+    const geom::Vec3 n0 = ToVec(normal);
+    if (!std::isfinite(distance) || std::fabs(distance) <= ops::Precision() || !IsFinite(n0) || geom::Norm(n0) < 1e-12)
+      return Fail(fn, PK_ERROR_bad_value, wire, "the distance or the normal is zero", 2);
+    const geom::Vec3 nz = geom::Normalized(n0);
+    const Tag ref = ref_edge ? ref_edge : b->edges[0];
+    const store::Edge* re = s.Get<store::Edge>(ref);
+    if (!re || re->body != wire) return Fail(fn, PK_ERROR_wrong_entity, ref_edge, "the reference is no edge of the wire", 4);
+    bridge::ShapeMap map;
+    bridge::Status st = bridge::BodyToShape(s, wire, map);
+    if (!st.ok()) return FailWithStatus(fn, st, wire);
+    TopoDS_Shape result;
+    try {
+      // One chain of edges: the wire the body's edges make.
+      BRepBuilderAPI_MakeWire mw;
+      TopTools_ListOfShape edges;
+      for (TopExp_Explorer ex(map.shape, TopAbs_EDGE); ex.More(); ex.Next()) edges.Append(ex.Current());
+      mw.Add(edges);
+      if (!mw.IsDone()) return Fail(fn, PK_ERROR_operation_failed, wire, "the edges of the wire do not form one chain");
+      const TopoDS_Wire w = mw.Wire();
+      // The side the distance points to: normal x the reference edge's direction at its middle.
+      auto oe = map.edges.find(ref);
+      if (oe == map.edges.end() || oe->second.empty()) return Fail(fn, PK_ERROR_operation_failed, ref, "no shape for the edge");
+      BRepAdaptor_Curve rc(oe->second.front());
+      const double tm = 0.5 * (rc.FirstParameter() + rc.LastParameter());
+      gp_Pnt mid;
+      gp_Vec tan;
+      rc.D1(tm, mid, tan);
+      if (oe->second.front().Orientation() == TopAbs_REVERSED) tan.Reverse();
+      const gp_Vec left = gp_Vec(nz.x, nz.y, nz.z).Crossed(tan);
+      const gp_Pln plane(mid, gp_Dir(nz.x, nz.y, nz.z));
+      const bool closed = BRep_Tool::IsClosed(w);
+      auto offset = [&](double d) -> TopoDS_Shape {
+        BRepOffsetAPI_MakeOffset mo;
+        if (closed) {
+          BRepBuilderAPI_MakeFace mf(plane, w, true);
+          if (!mf.IsDone()) return TopoDS_Shape();
+          mo.Init(mf.Face(), GeomAbs_Arc);
+        } else {
+          mo.Init(GeomAbs_Arc, true);
+          mo.AddWire(w);
+        }
+        mo.Perform(d);
+        return mo.IsDone() ? mo.Shape() : TopoDS_Shape();
+      };
+      // Try one sign and keep it when the offset lies on the asked side of the reference edge.
+      for (double sign : {1.0, -1.0}) {
+        TopoDS_Shape r = offset(sign * distance);
+        if (r.IsNull()) continue;
+        const gp_Pnt probe = mid.Translated(left.Normalized() * distance);
+        BRepExtrema_DistShapeShape dist(r, BRepBuilderAPI_MakeVertex(probe).Vertex());
+        if (dist.IsDone() && dist.Value() <= 1e-6 * std::max(1.0, std::fabs(distance)) + 1e-7) {
+          result = r;
+          break;
+        }
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, wire, f.GetMessageString());
+    }
+    if (result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, wire, "the wire cannot be offset");
+    bridge::FromShapeOptions o;
+    o.partition = s.PartitionOf(wire);
+    Tag made = 0;
+    st = bridge::ShapeToBody(s, result, o, made);
+    if (!st.ok()) return FailWithStatus(fn, st, wire);
+    if (tracking) {
+      tracking->n_track_records = 0;
+      tracking->track_records = nullptr;
+    }
+    HandOut(std::vector<Tag>{made}, n_bodies, bodies);
+    return PK_ERROR_no_errors;
+  });
+}
+
+void OFFABY(const int* body, const double* distance, const int* faces, const int* offsets, const int* keep,
+            const int* report, const double* tolerance, const int* check, const int* spare, int* state, int* ifail) {
+  static const char* fn = "OFFABY";
+  const PK_ERROR_code_t code = Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (!body || !distance || !tolerance) return PK_ERROR_null_arg_address;
+    for (const int* z : {faces, offsets, keep, report, check, spare})
+      if (z && *z != 0) return PK_ERROR_unsupported_operation;
+    const store::Body* b = store::TheSession().Get<store::Body>(*body);
+    if (!b) return store::TheSession().ClassOfTag(*body) == PK_CLASS_null ? PK_ERROR_not_an_entity : PK_ERROR_wrong_entity;
+    if (!std::isfinite(*distance) || std::fabs(*distance) <= ops::Precision()) return PK_ERROR_bad_value;
+    if (PK_ERROR_code_t e = OffsetBody(fn, *body, *distance, *tolerance, false, nullptr)) return e;
+    if (state) *state = KI_offset_state_ok_c;
+    return PK_ERROR_no_errors;
+  });
+  if (ifail) *ifail = code;
+}
+
+}  // extern "C"

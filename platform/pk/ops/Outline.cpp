@@ -1,0 +1,274 @@
+// Outlines of bodies seen along a direction. The bodies are meshed, their facets projected onto the plane
+// of the outline and drawn into a fine grid; the boundary of the covered cells is traced into closed
+// loops (outer boundaries anticlockwise about the direction, holes clockwise) and each loop simplified
+// into straight lines within a cell's size.
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <Bnd_Box.hxx>
+#include <BRep_Tool.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_sweep.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/geometry/Numeric.h"
+#include "pk/ops/OpsCommon.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+using namespace geom;
+
+struct P2 {
+  double u = 0.0, v = 0.0;
+};
+
+constexpr int kCells = 1000;  // cells along the longer side of the outline's box
+
+// The projected facets of the bodies.
+PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[], const PK_TRANSF_t transfs[],
+                                const Vec3& origin, const Vec3& e1, const Vec3& e2, std::vector<P2>& tri) {
+  store::Session& s = store::TheSession();
+  for (int i = 0; i < n; ++i) {
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, bodies[i], &err, 2);
+    if (!b) return err;
+    geom::Transform tf;
+    if (!TransformOf(transfs ? transfs[i] : 0, tf)) return Fail(fn, PK_ERROR_wrong_entity, transfs[i], "not a transform", 3);
+    if (b->faces.empty()) continue;
+    bridge::ShapeMap map;
+    const bridge::Status st = bridge::BodyToShape(s, bodies[i], map);
+    if (!st.ok()) return Fail(fn, st.code, bodies[i], st.message.c_str(), 2);
+    try {
+      // Chords within a two-thousandth of the body's size: finer than the outline's grid.
+      Bnd_Box box;
+      BRepBndLib::Add(map.shape, box);
+      const double size = box.IsVoid() ? 1.0 : std::sqrt(box.SquareExtent());
+      BRepMesh_IncrementalMesh mesher(map.shape, std::max(size / 2000.0, 1e-7), false, 0.2, false);
+      for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        TopLoc_Location loc;
+        const TopoDS_Face& face = TopoDS::Face(ex.Current());
+        const opencascade::handle<Poly_Triangulation> t = BRep_Tool::Triangulation(face, loc);
+        if (t.IsNull()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], "a face cannot be meshed");
+        const gp_Trsf trsf = loc.Transformation();
+        auto at = [&](int k) {
+          gp_Pnt p = t->Node(k).Transformed(trsf);
+          const Vec3 q = tf.Apply(Vec3{p.X(), p.Y(), p.Z()});
+          return P2{Dot(q - origin, e1), Dot(q - origin, e2)};
+        };
+        for (int k = 1; k <= t->NbTriangles(); ++k) {
+          int a = 0, c = 0, d = 0;
+          t->Triangle(k).Get(a, c, d);
+          tri.push_back(at(a));
+          tri.push_back(at(c));
+          tri.push_back(at(d));
+        }
+      }
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, bodies[i], f.GetMessageString());
+    }
+  }
+  return PK_ERROR_no_errors;
+}
+
+// A grid of covered cells.
+struct Grid {
+  int nu = 0, nv = 0;
+  double u0 = 0, v0 = 0, h = 1;
+  std::vector<unsigned char> cells;
+  bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
+};
+
+void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
+  const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
+  if (std::fabs(area) < 1e-300) return;
+  const int i0 = std::max(0, (int)std::floor((std::min({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
+  const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
+  const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
+  auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
+  const double sgn = area > 0 ? 1.0 : -1.0;
+  const double eps = -1e-12 * std::fabs(area);
+  for (int j = j0; j <= j1; ++j)
+    for (int i = i0; i <= i1; ++i) {
+      const double u = g.u0 + (i + 0.5) * g.h, v = g.v0 + (j + 0.5) * g.h;
+      if (sgn * side(a, b, u, v) >= eps && sgn * side(b, c, u, v) >= eps && sgn * side(c, a, u, v) >= eps)
+        g.cells[j * g.nu + i] = 1;
+    }
+}
+
+// The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
+std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
+  // Directed boundary edges, keyed by their start corner.
+  std::multimap<std::pair<int, int>, std::pair<int, int>> out;
+  for (int j = 0; j < g.nv; ++j)
+    for (int i = 0; i < g.nu; ++i) {
+      if (!g.At(i, j)) continue;
+      if (!g.At(i, j - 1)) out.insert({{i, j}, {i + 1, j}});
+      if (!g.At(i + 1, j)) out.insert({{i + 1, j}, {i + 1, j + 1}});
+      if (!g.At(i, j + 1)) out.insert({{i + 1, j + 1}, {i, j + 1}});
+      if (!g.At(i - 1, j)) out.insert({{i, j + 1}, {i, j}});
+    }
+  std::vector<std::vector<std::pair<int, int>>> loops;
+  const size_t limit = out.size() + 1;
+  while (!out.empty()) {
+    auto it = out.begin();
+    const std::pair<int, int> start = it->first;
+    std::pair<int, int> prev = start, at = it->second;
+    out.erase(it);
+    std::vector<std::pair<int, int>> loop{start};
+    for (size_t steps = 0; at != start && steps < limit; ++steps) {
+      loop.push_back(at);
+      auto range = out.equal_range(at);
+      if (range.first == range.second) break;
+      // Where two boundaries touch at a corner, turn left so that touching cells make separate loops.
+      auto pick = range.first;
+      if (std::next(range.first) != range.second) {
+        const int du = at.first - prev.first, dv = at.second - prev.second;
+        for (auto c = range.first; c != range.second; ++c) {
+          const int eu = c->second.first - at.first, ev = c->second.second - at.second;
+          if (du * ev - dv * eu > 0) pick = c;
+        }
+      }
+      prev = at;
+      at = pick->second;
+      out.erase(pick);
+    }
+    if (loop.size() >= 4) loops.push_back(std::move(loop));
+  }
+  return loops;
+}
+
+// Douglas-Peucker simplification of a closed polygon: the corners kept.
+void Simplify(const std::vector<P2>& pts, size_t a, size_t b, double tol, std::vector<bool>& keep) {
+  if (b <= a + 1) return;
+  const P2 p = pts[a], q = pts[b % pts.size()];
+  const double du = q.u - p.u, dv = q.v - p.v, len = std::hypot(du, dv);
+  double worst = -1.0;
+  size_t at = a;
+  for (size_t k = a + 1; k < b; ++k) {
+    const P2 r = pts[k];
+    const double d = len > 0 ? std::fabs(du * (r.v - p.v) - dv * (r.u - p.u)) / len : std::hypot(r.u - p.u, r.v - p.v);
+    if (d > worst) {
+      worst = d;
+      at = k;
+    }
+  }
+  if (worst <= tol) return;
+  keep[at] = true;
+  Simplify(pts, a, at, tol, keep);
+  Simplify(pts, at, b, tol, keep);
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+using kivu::pk::geom::Vec3;
+
+extern "C" {
+
+PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies[], const PK_TRANSF_t transfs[],
+                                            PK_VECTOR1_t view_direction,
+                                            const PK_BODY_make_curves_outline_o_t* options, int* n_curves,
+                                            PK_CURVE_t** curves, PK_INTERVAL_t** intervals, int** indices) {
+  static const char* fn = "PK_BODY_make_curves_outline";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (n_bodies < 1) return Fail(fn, PK_ERROR_bad_value, 0, "no bodies", 1);
+    if (!bodies || !n_curves || !curves || !intervals || !indices) return Fail(fn, PK_ERROR_null_arg_address);
+    PK_BODY_make_curves_outline_o_t o;
+    PK_BODY_make_curves_outline_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 1, 5)) return e;
+      o = *options;
+    }
+    if (o.want_edges) return Fail(fn, PK_ERROR_unsupported_operation, 0, "outline edges are not offered", 5);
+    if (o.outline_kind != PK_outline_default_c || o.method != PK_outline_second_c)
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "an outline option that is not offered", 5);
+    if (!std::isfinite(o.tolerance) || o.tolerance <= 0.0) return Fail(fn, PK_ERROR_bad_option_data, 0, "bad tolerance", 5);
+    const Vec3 d0 = ToVec(view_direction), origin = ToVec(o.point);
+    if (!IsFinite(d0) || geom::Norm(d0) < 1e-12 || !IsFinite(origin))
+      return Fail(fn, PK_ERROR_bad_value, 0, "the view direction has no length", 4);
+    const Vec3 d = geom::Normalized(d0);
+    const Vec3 e1 = geom::Normalized(std::fabs(d.x) < 0.9 ? geom::Cross(Vec3{1, 0, 0}, d) : geom::Cross(Vec3{0, 1, 0}, d));
+    const Vec3 e2 = geom::Cross(d, e1);  // (e1, e2, d) right-handed: anticlockwise about d
+
+    std::vector<P2> tri;
+    if (PK_ERROR_code_t e = ProjectedFacets(fn, n_bodies, bodies, transfs, origin, e1, e2, tri)) return e;
+    std::vector<Tag> made;
+    std::vector<PK_INTERVAL_t> ivs;
+    std::vector<int> idx;
+    if (!tri.empty()) {
+      double lo[2] = {HUGE_VAL, HUGE_VAL}, hi[2] = {-HUGE_VAL, -HUGE_VAL};
+      for (const P2& p : tri) {
+        lo[0] = std::min(lo[0], p.u), hi[0] = std::max(hi[0], p.u);
+        lo[1] = std::min(lo[1], p.v), hi[1] = std::max(hi[1], p.v);
+      }
+      const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
+      if (extent > 0.0) {
+        Grid g;
+        g.h = extent / kCells;
+        g.u0 = lo[0] - 2 * g.h;
+        g.v0 = lo[1] - 2 * g.h;
+        g.nu = static_cast<int>(std::ceil((hi[0] - lo[0]) / g.h)) + 4;
+        g.nv = static_cast<int>(std::ceil((hi[1] - lo[1]) / g.h)) + 4;
+        g.cells.assign(static_cast<size_t>(g.nu) * g.nv, 0);
+        for (size_t k = 0; k + 2 < tri.size(); k += 3) Draw(g, tri[k], tri[k + 1], tri[k + 2]);
+        const double tol = std::max(o.tolerance, 1.01 * g.h);
+        int loop_index = 0;
+        for (const auto& loop : Trace(g)) {
+          std::vector<P2> pts;
+          for (const auto& [i, j] : loop) pts.push_back({g.u0 + i * g.h, g.v0 + j * g.h});
+          // Start at the corner farthest from the first point so that the split is at a true corner.
+          std::vector<bool> keep(pts.size(), false);
+          size_t far = 0;
+          double best = -1;
+          for (size_t k = 0; k < pts.size(); ++k) {
+            const double dd = std::hypot(pts[k].u - pts[0].u, pts[k].v - pts[0].v);
+            if (dd > best) best = dd, far = k;
+          }
+          keep[0] = keep[far] = true;
+          Simplify(pts, 0, far, tol, keep);
+          Simplify(pts, far, pts.size(), tol, keep);
+          std::vector<Vec3> corners;
+          for (size_t k = 0; k < pts.size(); ++k)
+            if (keep[k]) corners.push_back(origin + e1 * pts[k].u + e2 * pts[k].v);
+          if (corners.size() < 3) continue;
+          for (size_t k = 0; k < corners.size(); ++k) {
+            const Vec3 a = corners[k], b = corners[(k + 1) % corners.size()];
+            const double len = geom::Distance(a, b);
+            made.push_back(NewOrphanCurve(std::make_shared<geom::Line>(geom::LineData{a, (b - a) / len})));
+            PK_INTERVAL_t iv;
+            iv.value[0] = 0.0;
+            iv.value[1] = len;
+            ivs.push_back(iv);
+            idx.push_back(loop_index);
+          }
+          ++loop_index;
+        }
+      }
+    }
+    HandOut(made, n_curves, curves);
+    HandOut(ivs, nullptr, intervals);
+    HandOut(idx, nullptr, indices);
+    return PK_ERROR_no_errors;
+  });
+}
+
+}  // extern "C"

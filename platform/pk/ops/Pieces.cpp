@@ -1,0 +1,199 @@
+#include "pk/ops/Pieces.h"
+
+#include <map>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shell.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/store/Builder.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid) {
+  std::vector<TopoDS_Shape> pieces;
+  if (result.IsNull()) return pieces;
+  if (solid) {
+    for (TopExp_Explorer ex(result, TopAbs_SOLID); ex.More(); ex.Next()) pieces.push_back(ex.Current());
+    return pieces;
+  }
+  // Faces joined through shared edges, each set in one shell, in the order of their first face.
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  std::vector<int> group(static_cast<size_t>(faces.Extent()) + 1, 0);
+  int groups = 0;
+  BRep_Builder b;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    if (group[i]) continue;
+    ++groups;
+    TopoDS_Shell shell;
+    b.MakeShell(shell);
+    std::vector<int> todo{i};
+    group[i] = groups;
+    // Each face enters the list once: the walk ends after at most faces.Extent() steps.
+    for (size_t k = 0; k < todo.size(); ++k) {
+      const TopoDS_Shape& f = faces(todo[k]);
+      b.Add(shell, f);
+      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const int ei = edge_faces.FindIndex(ex.Current());
+        if (ei == 0) continue;
+        for (TopTools_ListOfShape::Iterator it(edge_faces(ei)); it.More(); it.Next()) {
+          const int j = faces.FindIndex(it.Value());
+          if (j > 0 && !group[j]) {
+            group[j] = groups;
+            todo.push_back(j);
+          }
+        }
+      }
+    }
+    pieces.push_back(shell);
+  }
+  return pieces;
+}
+
+TopoDS_Shape JoinPieces(const std::vector<TopoDS_Shape>& pieces) {
+  if (pieces.size() == 1) return pieces.front();
+  BRep_Builder b;
+  TopoDS_Compound c;
+  b.MakeCompound(c);
+  for (const TopoDS_Shape& p : pieces) b.Add(c, p);
+  return c;
+}
+
+double Amount(const TopoDS_Shape& shape, bool solid) {
+  if (shape.IsNull()) return 0.0;
+  GProp_GProps p;
+  if (solid)
+    BRepGProp::VolumeProperties(shape, p);
+  else
+    BRepGProp::SurfaceProperties(shape, p);
+  return std::abs(p.Mass());
+}
+
+int FaceCount(const TopoDS_Shape& shape) {
+  TopTools_IndexedMapOfShape faces;
+  if (!shape.IsNull()) TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  return faces.Extent();
+}
+
+size_t PieceOfOriginal(const bridge::ShapeMap& original, const BRepTools_History* history,
+                       const std::vector<TopoDS_Shape>& pieces) {
+  // The result faces that come from the original's faces (kept or modified).
+  TopTools_MapOfShape from_original;
+  for (TopTools_DataMapOfShapeInteger::Iterator it(original.tags); it.More(); it.Next()) {
+    const TopoDS_Shape& o = it.Key();
+    if (o.ShapeType() != TopAbs_FACE) continue;
+    if (!history) {
+      from_original.Add(o);
+      continue;
+    }
+    if (history->IsRemoved(o)) continue;
+    const TopTools_ListOfShape& m = history->Modified(o);
+    if (m.IsEmpty()) from_original.Add(o);
+    for (TopTools_ListOfShape::Iterator k(m); k.More(); k.Next()) from_original.Add(k.Value());
+  }
+  size_t best = 0;
+  int best_count = -1;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    int count = 0;
+    for (TopExp_Explorer ex(pieces[i], TopAbs_FACE); ex.More(); ex.Next())
+      if (from_original.Contains(ex.Current())) ++count;
+    if (count > best_count) {
+      best = i;
+      best_count = count;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// Gives the faces of a new piece the attributes of the original faces they come from (a face split off
+// into another body keeps what it carried, as a split face does), unless the definition deletes
+// attributes on a split. The original body must still be as it was.
+void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& old_map, const BRepTools_History* history,
+                         const bridge::ShapeMap& piece_map) {
+  store::Builder b(s, s.PartitionOf(piece_map.body));
+  std::map<store::Tag, store::Tag> first_origin;  // face of the piece -> the original it took from
+  for (TopTools_DataMapOfShapeInteger::Iterator it(old_map.tags); it.More(); it.Next()) {
+    const TopoDS_Shape& o = it.Key();
+    if (o.ShapeType() != TopAbs_FACE) continue;
+    const store::Face* of = s.Get<store::Face>(it.Value());
+    if (!of || of->attribs.empty()) continue;
+    std::vector<TopoDS_Shape> results;
+    if (!history || (!history->IsRemoved(o) && history->Modified(o).IsEmpty())) {
+      results.push_back(o);
+    } else {
+      for (TopTools_ListOfShape::Iterator k(history->Modified(o)); k.More(); k.Next()) results.push_back(k.Value());
+    }
+    for (const TopoDS_Shape& r : results) {
+      const store::Tag nt = piece_map.TagOf(r);
+      const store::Face* nf = nt ? s.Get<store::Face>(nt) : nullptr;
+      // A face merged from several originals takes the attributes of the first only.
+      if (!nf || !first_origin.emplace(nt, it.Value()).second) continue;
+      const store::TagList originals = s.Get<store::Face>(it.Value())->attribs;
+      for (store::Tag a : originals) {
+        const store::Attrib* at = s.Get<store::Attrib>(a);
+        if (!at) continue;
+        const store::AttDef* def = s.FindAttDef(at->attdef);
+        if (!def || def->actions[static_cast<size_t>(store::AttEvent::Split)] ==
+                        static_cast<int>(store::AttAction::Delete))
+          continue;
+        b.Attribute(nt, at->attdef, at->fields);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::ShapeMap& old_map,
+                           const BRepTools_History* history, const std::vector<TopoDS_Shape>& pieces, size_t keep,
+                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies) {
+  const store::Tag partition = s.PartitionOf(body);
+  std::vector<store::Tag> made(pieces.size(), 0);
+  bridge::Status st = Guarded(s, partition, [&]() -> bridge::Status {
+    // New pieces first, while the original's faces still carry their attributes.
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      if (i == keep) continue;
+      bridge::FromShapeOptions o;
+      o.partition = partition;
+      bridge::ShapeMap piece_map;
+      bridge::Status r = bridge::ShapeToBody(s, pieces[i], o, made[i], &piece_map);
+      if (!r.ok()) return r;
+      CarryFaceAttributes(s, old_map, history, piece_map);
+    }
+    if (keep < pieces.size()) {
+      bridge::FromShapeOptions o;
+      o.replace = body;
+      o.old_map = &old_map;
+      o.history = history;
+      bridge::Status r = bridge::ShapeToBody(s, pieces[keep], o, made[keep]);
+      if (!r.ok()) return r;
+    }
+    if (keep >= pieces.size()) store::DeletePart(s, body);
+    for (store::Tag t : consumed)
+      if (s.Find(t)) store::DeletePart(s, t);
+    return bridge::Status{};
+  });
+  if (st.ok()) bodies = made;
+  return st;
+}
+
+}  // namespace kivu::pk::ops

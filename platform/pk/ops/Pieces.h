@@ -1,0 +1,59 @@
+// The result of a modelling operation that may fall into several pieces (booleans, sections): the
+// pieces of an OCCT result, their amounts, and writing them back into the store with the operation's
+// history, the original body keeping its tag on one piece. Internal to the kernel layer: includes OCCT
+// headers.
+#pragma once
+
+#include <vector>
+
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk::ops {
+
+// The pieces of a result: each solid of a solid result, each set of faces joined by shared edges of a
+// sheet result (as a shell). A null shape has none.
+std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid);
+
+// All pieces as one shape (a compound; the piece itself when there is one).
+TopoDS_Shape JoinPieces(const std::vector<TopoDS_Shape>& pieces);
+
+// The volume of a solid shape or the area of a sheet shape.
+double Amount(const TopoDS_Shape& shape, bool solid);
+
+// The number of faces of a shape.
+int FaceCount(const TopoDS_Shape& shape);
+
+// The piece that holds most faces coming from the original body (the earliest on a tie); 0 when there
+// are no pieces.
+size_t PieceOfOriginal(const bridge::ShapeMap& original, const BRepTools_History* history,
+                       const std::vector<TopoDS_Shape>& pieces);
+
+// Writes the pieces into the store: pieces[keep] rebuilds `body` in place (tags claimed through the old
+// map and the history), every other piece becomes a new body in the body's partition; then the bodies
+// in `consumed` are deleted. `bodies` receives the body of each piece, in piece order. All of it or
+// nothing: on failure the store is as it was.
+bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::ShapeMap& old_map,
+                           const BRepTools_History* history, const std::vector<TopoDS_Shape>& pieces, size_t keep,
+                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies);
+
+// Runs f with the store guarded by a mark of the partition: when f fails (or throws), the partition goes
+// back to the mark. The mark is gone afterwards either way.
+template <class F>
+bridge::Status Guarded(store::Session& s, store::Tag partition, F&& f) {
+  const store::Tag mark = s.MakeMark(partition);
+  if (!mark) return bridge::Status::Error(PK_ERROR_internal_error, "the partition could not be marked");
+  bridge::Status st;
+  try {
+    st = f();
+  } catch (...) {
+    s.GotoMark(mark, nullptr);
+    s.DeleteMark(mark);
+    throw;
+  }
+  if (!st.ok()) s.GotoMark(mark, nullptr);
+  s.DeleteMark(mark);
+  return st;
+}
+
+}  // namespace kivu::pk::ops

@@ -1,0 +1,194 @@
+// Sections: a body cut by a surface into the pieces in front of it and behind it. The surface, bounded
+// generously round the body, splits the body's OCCT shape (OCCT's splitter, with its history); each
+// piece is placed by the side of the surface its centre lies on, and the pieces are written back with
+// the body keeping its tag on the first piece kept.
+#include <algorithm>
+#include <cmath>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepGProp.hxx>
+#include <Bnd_Box.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_Surface.hxx>
+#include <Precision.hxx>
+#include <Standard_Failure.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS_Face.hxx>
+#pragma GCC diagnostic pop
+
+#include "pk/api/pk_boolean.h"
+#include "pk/api/pk_internal.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/ops/OpsCommon.h"
+#include "pk/ops/Pieces.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk::ops {
+
+namespace {
+
+// A face on the surface that reaches well beyond the box on every side the surface is unbounded.
+TopoDS_Face CuttingFace(const Handle(Geom_Surface)& surf, const Bnd_Box& box) {
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  surf->Bounds(u0, u1, v0, v1);
+  double xmin, ymin, zmin, xmax, ymax, zmax;
+  box.Get(xmin, ymin, zmin, xmax, ymax, zmax);
+  const double diag = std::sqrt((xmax - xmin) * (xmax - xmin) + (ymax - ymin) * (ymax - ymin) +
+                                (zmax - zmin) * (zmax - zmin));
+  const double far = std::max({std::abs(xmin), std::abs(xmax), std::abs(ymin), std::abs(ymax), std::abs(zmin),
+                               std::abs(zmax)});
+  const double reach = 2.0 * (diag + far) + 1.0;
+  if (Precision::IsInfinite(u0)) u0 = -reach;
+  if (Precision::IsInfinite(u1)) u1 = reach;
+  if (Precision::IsInfinite(v0)) v0 = -reach;
+  if (Precision::IsInfinite(v1)) v1 = reach;
+  BRepBuilderAPI_MakeFace mk(surf, u0, u1, v0, v1, Precision::Confusion());
+  return mk.IsDone() ? mk.Face() : TopoDS_Face();
+}
+
+// A point of the piece for telling its side: the centre of its volume (solids) or area (sheets).
+gp_Pnt CentreOf(const TopoDS_Shape& piece, bool solid) {
+  GProp_GProps p;
+  if (solid)
+    BRepGProp::VolumeProperties(piece, p);
+  else
+    BRepGProp::SurfaceProperties(piece, p);
+  return p.CentreOfMass();
+}
+
+// +1 when the point lies in front of the surface (along its normal at the nearest point), -1 behind,
+// 0 when that cannot be told.
+int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
+  const geom::Vec3 q{p.X(), p.Y(), p.Z()};
+  geom::Vec2 uv{};
+  if (!surf.Parameterise(q, uv)) return 0;
+  geom::Vec3 at[1], n;
+  if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return 0;
+  const double d = geom::Dot(q - at[0], n);
+  return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+}  // namespace kivu::pk::ops
+
+using namespace kivu::pk;
+using namespace kivu::pk::ops;
+
+extern "C" {
+
+void PK_BODY_section_o_init(PK_BODY_section_o_t* options) {
+  if (!options) return;
+  options->o_t_version = 4;
+  options->keep = PK_section_keep_both_c;
+  options->reserved_1 = 0.0;
+  options->reserved_2 = PK_LOGICAL_false;
+  options->reserved_3 = PK_LOGICAL_false;
+  options->reserved_4 = PK_LOGICAL_false;
+  options->fence = PK_section_fence_none_c;
+  options->tolerance = 1e-5;
+  options->reserved_5 = 0.0;
+  options->reserved_6 = PK_LOGICAL_false;
+  options->reserved_7 = PK_LOGICAL_false;
+}
+
+PK_ERROR_code_t PK_section_r_f(PK_section_r_t* results) {
+  if (!results) return PK_ERROR_no_errors;
+  PK_MEMORY_free(results->front_bodies);
+  PK_MEMORY_free(results->back_bodies);
+  results->front_bodies = results->back_bodies = nullptr;
+  results->n_front_bodies = results->n_back_bodies = 0;
+  return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const PK_BODY_section_o_t* options,
+                                          PK_section_r_t* results) {
+  static const char* fn = "PK_BODY_section_with_surf";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    PK_ERROR_code_t err = 0;
+    const store::Body* b = Lookup<store::Body>(fn, body, &err, 1);
+    if (!b) return err;
+    const std::shared_ptr<const geom::Surface> rec = SurfaceArg(fn, surf, &err, 2);
+    if (!rec) return err;
+    if (!results) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 4);
+    PK_BODY_section_o_t o;
+    PK_BODY_section_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 4, 3)) return e;
+      o = *options;
+    }
+    if (o.keep != PK_section_keep_both_c && o.keep != PK_section_keep_front_c && o.keep != PK_section_keep_back_c)
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "unknown keep option", 3);
+    if (o.fence != PK_section_fence_none_c)
+      return Fail(fn, PK_ERROR_unsupported_operation, 0, "fenced sections are not offered", 3);
+    if (!(std::isfinite(o.tolerance) && o.tolerance >= 0.0))
+      return Fail(fn, PK_ERROR_bad_option_data, 0, "bad tolerance", 3);
+    const bool solid = b->body_type == store::BodyType::Solid;
+    if ((!solid && b->body_type != store::BodyType::Sheet) || b->faces.empty())
+      return Fail(fn, PK_ERROR_wrong_entity, body, "only solid and sheet bodies can be sectioned");
+    const geom::OcctSurfaceCache& oc = geom::OcctSurface(*rec);
+    if (oc.surface.IsNull())
+      return Fail(fn, PK_ERROR_unsupported_operation, surf, "the surface cannot be used to cut");
+
+    store::Session& s = store::TheSession();
+    try {
+      bridge::ShapeMap map;
+      bridge::Status st = bridge::BodyToShape(s, body, map);
+      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+      Bnd_Box box;
+      BRepBndLib::Add(map.shape, box);
+      const TopoDS_Face cutter = CuttingFace(oc.surface, box);
+      if (cutter.IsNull()) return Fail(fn, PK_ERROR_operation_failed, surf, "the surface could not be bounded");
+
+      BRepAlgoAPI_Splitter split;
+      TopTools_ListOfShape args, tools;
+      args.Append(map.shape);
+      tools.Append(cutter);
+      split.SetArguments(args);
+      split.SetTools(tools);
+      split.SetFuzzyValue(o.tolerance > ops::Precision() ? o.tolerance : 0.0);
+      split.SetRunParallel(false);
+      split.Build();
+      if (!split.IsDone() || split.HasErrors())
+        return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be cut by the surface");
+      Handle(BRepTools_History) history = split.History();
+      std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), solid);
+      if (pieces.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "the cut left nothing");
+      // Cutting must keep the whole body.
+      const double before = Amount(map.shape, solid), after = Amount(split.Shape(), solid);
+      if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
+        return Fail(fn, PK_ERROR_operation_failed, body, "the cut lost part of the body");
+
+      // Sides: front pieces first, each side in the splitter's order.
+      std::vector<TopoDS_Shape> front, back;
+      for (const TopoDS_Shape& p : pieces) {
+        const int side = SideOf(*rec, CentreOf(p, solid));
+        if (side == 0) return Fail(fn, PK_ERROR_operation_failed, body, "a piece lies on the surface");
+        (side > 0 ? front : back).push_back(p);
+      }
+      std::vector<TopoDS_Shape> kept;
+      if (o.keep != PK_section_keep_back_c) kept.insert(kept.end(), front.begin(), front.end());
+      if (o.keep != PK_section_keep_front_c) kept.insert(kept.end(), back.begin(), back.end());
+      const size_t n_front = o.keep != PK_section_keep_back_c ? front.size() : 0;
+      std::vector<Tag> bodies;
+      // With nothing kept, the body goes (keep index past the end).
+      st = WritePieces(s, body, map, history.get(), kept, 0, {}, bodies);
+      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+      std::vector<Tag> f(bodies.begin(), bodies.begin() + static_cast<long>(n_front));
+      std::vector<Tag> k(bodies.begin() + static_cast<long>(n_front), bodies.end());
+      HandOut(f, &results->n_front_bodies, &results->front_bodies);
+      HandOut(k, &results->n_back_bodies, &results->back_bodies);
+      return PK_ERROR_no_errors;
+    } catch (const Standard_Failure& f) {
+      return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
+    }
+  });
+}
+
+}  // extern "C"

@@ -1,0 +1,91 @@
+// Curve evaluation and edge geometry operations on orphan curves and the prism fixtures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/MILVertex.h"
+#include "MilFixtures.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/CurveEdgeGeometry.h"
+#include "modelutil/TopologyAccessors.h"
+
+TEST(CurveEdgeGeometry, CurveParametersDescriptionsAndSegments) {
+    mdltest::StartKernel();
+    const int line = mdltest::MakeLine(QVPosition(0, 0, 0), QVVector(1, 0, 0));
+    const QVCurve span(mdltest::MakeTrimmed(line, 2.0, 6.0));
+    const QVCurve circle(mdltest::MakeCircle(QVPosition(1, 2, 3), QVVector(0, 0, 1), 4.0));
+    EXPECT_NEAR(GetCurveMidParam(span), 4.0, 1e-12);
+    EXPECT_EQ(GetCurveStartPos(span), QVPosition(2, 0, 0));
+    EXPECT_EQ(GetCurveEndPos(span), QVPosition(6, 0, 0));
+    EXPECT_EQ(GetCurveMidParam(QVCurve()), 0.5);
+    EXPECT_EQ(GetCurveStartParam(QVCurve(mdltest::kDeadTag)), 1.0);
+
+    EXPECT_EQ(IsCurvePeriodic(circle), 1);
+    EXPECT_EQ(IsCurvePeriodic(QVCurve(line)), 0);
+    EXPECT_EQ(GetCurvePoint(circle), QVPosition(1, 2, 3));
+    EXPECT_NEAR(GetCurveRadius(circle), 4.0, 1e-12);
+    EXPECT_EQ(GetCurveRadius(QVCurve()), 0.0);
+    QVPosition centre;
+    QVUnitVector axis;
+    double radius = -1;
+    GetCurveCircleData(circle, &centre, &axis, &radius);
+    EXPECT_EQ(centre, QVPosition(1, 2, 3));
+    EXPECT_NEAR(std::fabs(axis.z()), 1.0, 1e-12);
+    EXPECT_NEAR(radius, 4.0, 1e-12);
+
+    // The tangent follows global mode switch 3; the switch is put back afterwards.
+    QVUnitVector along, against;
+    ASSERT_EQ(EvalCurveTangent(QVCurve(line), 1.0, along), 1);
+    int mode = 1;
+    GetQVGlobalMode(3, &mode);
+    SetQVGlobalMode(3, 0);
+    EvalCurveTangent(QVCurve(line), 1.0, against);
+    QVVector derivs[2];
+    EvalCurveDerivatives(QVCurve(line), 1.0, 1, derivs);
+    SetQVGlobalMode(3, mode);
+    EXPECT_NEAR(along.x(), 1.0, 1e-12);
+    EXPECT_NEAR(against.x(), -1.0, 1e-12);
+    EXPECT_NEAR(derivs[1].x(), -1.0, 1e-12);
+    EXPECT_EQ(derivs[0], QVPosition(1, 0, 0) - QVPosition(0, 0, 0));
+    EXPECT_EQ(EvalCurveTangent(QVCurve(mdltest::kDeadTag), 1.0, along), 0);
+
+    EXPECT_TRUE(MakeCurveSegment(circle, 2.0, 1.0).IsNull());
+    const QVCurve segment = MakeCurveSegment(circle, 0.0, 1.0);
+    ASSERT_TRUE(segment.IsValid());
+    EXPECT_NEAR(GetCurveStartPos(segment).distance(QVPosition(1, 2, 3)), 4.0, 1e-6);
+    const QVCurve trimmed = MakeTrimmedCurve(QVCurve(line), QVPosition(5, 0, 0), QVPosition(3, 0, 0));
+    ASSERT_TRUE(trimmed.IsValid());
+    EXPECT_EQ(GetCurveStartPos(trimmed), QVPosition(3, 0, 0));
+    EXPECT_TRUE(MakeTrimmedCurveByRef(QVCurve(line), nullptr, &centre).IsNull());
+}
+
+TEST(CurveEdgeGeometry, EdgeOperations) {
+    miltest::StartKernel();
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    const QVEdge straight(filleted.bottomEdges[0]);
+    const QVEdge arc(filleted.bottomEdges[2]);
+    EXPECT_EQ(EdgesHaveSameGeometry(straight, straight), 1);
+    EXPECT_EQ(EdgesHaveSameGeometry(straight, arc), 0);
+    EXPECT_EQ(EdgesHaveSameGeometry(straight, QVEdge(filleted.topEdges[0])), 0);  // parallel, apart
+    double precision = -1;
+    EXPECT_EQ(GetEdgePrecision(straight, precision), 1);
+    EXPECT_GE(precision, 0.0);
+    EXPECT_EQ(GetEdgePrecision(QVEdge(mdltest::kDeadTag), precision), 0);
+    QVInterval interval;
+    EXPECT_EQ(GetEdgeInterval(straight, interval), 1);
+    EXPECT_NEAR(std::fabs(interval.end_pt() - interval.start_pt()), 10.0, 1e-9);
+    EXPECT_EQ(IsPointOnEdgeCurve(straight, QVPosition(20, 0, 0)), 1);  // on the line beyond the edge
+    EXPECT_EQ(IsPointOnEdgeCurve(straight, QVPosition(5, 0, 1)), 0);
+
+    // Reversing the edge swaps its ends; imprinting a point splits it.
+    const QVPosition start = GetEdgeStartPos(straight);
+    ASSERT_EQ(ReverseEdge(straight), 1);
+    EXPECT_NE(GetEdgeStartPos(straight), start);
+    EXPECT_EQ(ReverseEdge(QVEdge()), 0);
+    QVVertex vertex;
+    QVEdge added;
+    ASSERT_EQ(ImprintPointOnEdge(straight, QVPosition(4, 0, 0), vertex, added), 1);
+    EXPECT_EQ(vertex.GetPoint().Value(), QVPosition(4, 0, 0));
+    EXPECT_TRUE(added.IsValid());
+}

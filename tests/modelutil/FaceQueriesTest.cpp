@@ -1,0 +1,348 @@
+// Face surface kinds and parameters, proper and outer loops, adjacency and points inside faces, on
+// the prism fixtures, the B-surface twins and the nut sample (two annular planes, two full
+// cylinders bounded by circles).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MILCoEdge.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/ModelGeometryQueries.h"
+#include "MilFixtures.h"
+#include "modelutil/FaceInsidePoints.h"
+#include "modelutil/FaceLoops.h"
+#include "modelutil/FaceSurfaceParams.h"
+
+namespace {
+
+int KindOf(int face) {
+    int kind = -1, approximated = -1;
+    QVPosition p;
+    QVUnitVector d;
+    double a = 0, b = 0;
+    GetFaceSurfaceParamsEx(MILFace(face), kind, approximated, p, d, a, b);
+    return kind;
+}
+
+struct NutFaces {
+    std::vector<int> planes, cylinders;
+};
+
+NutFaces LoadNut() {
+    mdltest::StartKernel();
+    NutFaces nut;
+    for (int f : mdltest::FacesOf(mdltest::ReceiveBody("xt/nut.x_t"))) {
+        (KindOf(f) == 0 ? nut.planes : nut.cylinders).push_back(f);
+    }
+    return nut;
+}
+
+double RadiusOf(int face) {
+    int kind = 0, approximated = 0;
+    QVPosition p;
+    QVUnitVector d;
+    double r = 0, h = 0;
+    GetFaceSurfaceParamsEx(MILFace(face), kind, approximated, p, d, r, h);
+    return r;
+}
+
+}  // namespace
+
+TEST(FaceSurfaceParams, KindsAndParametersOfAnalyticAndFittedFaces) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const miltest::Prism fillet = miltest::MakeFilletedBlock();
+    struct Case {
+        const char* what;
+        int face;
+        int kind, approximated;
+        double first;
+    } cases[] = {
+        {"planar side", block.sides[0], 0, 0, 0.0},
+        {"convex fillet", fillet.sides[2], 1, 0, 2.0},
+        {"B-surface cylinder", miltest::MakeCylinderTwin(3.0, 5.0), 1, 1, 3.0},
+        {"B-surface sphere", miltest::MakeSphereTwin(2.5), 2, 1, 2.5},
+        {"B-surface plane", miltest::MakePlaneTwin(), 0, 1, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int kind = -1, approximated = -1;
+        QVPosition p;
+        QVUnitVector d;
+        double first = -1, second = -1;
+        const MILResult<int> r = GetFaceSurfaceParamsEx(MILFace(c.face), kind, approximated, p, d, first, second);
+        EXPECT_EQ(r.GetStatus(), 0);
+        EXPECT_EQ(r.GetValue(), 1);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(approximated, c.approximated);
+        EXPECT_NEAR(first, c.first, 1e-3);
+        if (c.kind == 1) {
+            EXPECT_NEAR(second, 0.0, 1e-6);  // cylinders report half-angle 0
+        }
+    }
+    // The planar side y = 0 of the block: normal along -z for the side (0,0)-(10,0) seen from -y.
+    int kind = -1, approximated = -1;
+    QVPosition p;
+    QVUnitVector n;
+    double a = -1, b = -1;
+    GetFaceSurfaceParamsEx(MILFace(block.sides[0]), kind, approximated, p, n, a, b);
+    EXPECT_NEAR(std::fabs(n.z()), 1.0, 1e-9);
+    EXPECT_NEAR(p.z(), 0.0, 1e-9);
+    EXPECT_EQ(b, 0.0);
+}
+
+TEST(FaceSurfaceParams, KernelOnlyPlanarTestsRevolutionAndDistance) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const miltest::Prism fillet = miltest::MakeFilletedBlock();
+    const int twin = miltest::MakeCylinderTwin(3.0, 5.0);
+
+    // The kernel's own type of a B-surface is free-form: kind 4, value 0, cache untouched.
+    int kind = -1;
+    QVPosition p;
+    QVUnitVector d;
+    double a = 0, b = 0;
+    MILResult<int> r = GetKernelSurfaceParams(MILFace(twin), kind, p, d, a, b);
+    EXPECT_EQ(r.GetStatus(), 0);
+    EXPECT_EQ(r.GetValue(), 0);
+    EXPECT_EQ(kind, 4);
+    r = GetKernelSurfaceParams(MILFace(fillet.sides[2]), kind, p, d, a, b);
+    EXPECT_EQ(r.GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+    EXPECT_NEAR(a, 2.0, 1e-9);
+
+    EXPECT_EQ(IsFacePlanar(MILFace(block.cap0)).GetValue(), 1);
+    EXPECT_EQ(IsPlanarFace(MILFace(fillet.sides[2])).GetValue(), 0);
+    EXPECT_EQ(IsFacePlanar(MILFace(mdltest::kDeadTag)).IsOk(), 0);
+
+    // A plane is no surface of revolution.
+    QVUnitVector axis;
+    QVPosition axisPoint;
+    EXPECT_EQ(GetRevolutionParams(MILFace(block.cap0), axis, axisPoint).GetStatus(), MIL_NOT_APPLICABLE);
+
+    // The side (0,0)-(10,0) lies in z = 0 from x 0 to 10, y 0 to 4.
+    EXPECT_NEAR(GetDistanceToFace(MILFace(block.sides[0]), QVPosition(5, 2, 0)).GetValue(), 0.0, 1e-9);
+    EXPECT_NEAR(GetDistanceToFace(MILFace(block.sides[0]), QVPosition(5, 2, -3)).GetValue(), 3.0, 1e-9);
+    EXPECT_NEAR(GetDistanceToFace(MILFace(block.sides[0]), QVPosition(13, 2, -4)).GetValue(), 5.0, 1e-9);
+    EXPECT_EQ(AcceptFace(MILFace()).GetValue(), 1);
+}
+
+TEST(FaceLoops, ProperOuterAndInnerLoopsOfTheNut) {
+    const NutFaces nut = LoadNut();
+    ASSERT_EQ(nut.planes.size(), 2u);
+    ASSERT_EQ(nut.cylinders.size(), 2u);
+    for (int c : nut.cylinders) {
+        // A full cylinder bounded by two circles: both loops wind about the axis, so both are outer.
+        const MILFace face(c);
+        EXPECT_EQ(CountFaceLoops(face).GetValue(), 2);
+        EXPECT_EQ(CountFaceOuterLoops(face).GetValue(), 2);
+        QVPosition apex(1, 1, 1);
+        MILLoop apexLoop, baseLoop;
+        EXPECT_EQ(GetConeApexAndLoops(face, apex, &apexLoop, &baseLoop).GetValue(), 0);
+        EXPECT_TRUE(apexLoop.IsNull());
+        EXPECT_TRUE(GetOuterProperLoop(face).IsValid());
+        QVTagList faces;
+        EXPECT_EQ(GetAdjacentFaces(face, faces).GetValue(), 2);  // the two annuli
+    }
+    for (int p : nut.planes) {
+        const MILFace face(p);
+        QVTagList outer, inner;
+        EXPECT_EQ(ClassifyFaceLoops(face, &outer, &inner).GetValue(), 2);
+        EXPECT_EQ(outer.num_entry(), 1);
+        EXPECT_EQ(inner.num_entry(), 1);
+        EXPECT_EQ(CountFaceInnerLoops(face).GetValue(), 1);
+        EXPECT_EQ(GetOuterProperLoop(face).GetTag(), outer[0]);
+        // Outer and inner co-edges and the faces across them: the outer and the inner cylinder.
+        QVTagList outerFaces, innerFaces;
+        EXPECT_EQ(GetAdjacentFacesByLoopKind(face, &outerFaces, &innerFaces).GetValue(), 2);
+        ASSERT_EQ(outerFaces.num_entry(), 1);
+        ASSERT_EQ(innerFaces.num_entry(), 1);
+        EXPECT_GT(RadiusOf(outerFaces[0]), RadiusOf(innerFaces[0]));
+        // A face bounded by closed edges without vertices lists the null vertex once.
+        QVTagList vertices;
+        EXPECT_EQ(GetVertexTags(face, vertices).GetValue(), 1);
+    }
+}
+
+TEST(FaceLoops, ListsAreAppendedToAndCountedAfterTheCall) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const MILFace cap(block.cap0);
+    QVTagList loops;
+    EXPECT_EQ(GetProperLoops(cap, loops).GetValue(), 1);
+    EXPECT_EQ(GetProperLoops(cap, loops).GetValue(), 2);
+    QVTagList coedges;
+    coedges.push(12345);
+    EXPECT_EQ(GetCoEdgesOfLoops(cap, coedges).GetValue(), 5);
+    QVTagList outer;
+    EXPECT_EQ(GetCoEdgesByLoopKind(cap, &outer, nullptr).GetValue(), 4);
+    QVTagList vertices;
+    EXPECT_EQ(GetVertexTags(cap, vertices).GetValue(), 4);
+    EXPECT_EQ(GetVertexTags(cap, vertices).GetValue(), 4);  // each vertex once
+}
+
+TEST(FaceLoops, CoEdgesBetweenFacesAndAdjacency) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const MILFace side0(block.sides[0]), side1(block.sides[1]), side2(block.sides[2]);
+    const MILFace cap(block.cap0);
+
+    QVTagList faces;
+    EXPECT_EQ(GetAdjacentFaces(side0, faces).GetValue(), 4);
+    EXPECT_FALSE(faces.find(side0.GetTag()));
+    EXPECT_FALSE(faces.find(side2.GetTag()));
+    EXPECT_EQ(AreFacesAdjacent(side0, side1), 1);
+    EXPECT_EQ(AreFacesAdjacent(side0, side2), 0);
+    EXPECT_EQ(AreFacesAdjacent(side0, MILFace()), 0);
+
+    MILCoEdge c;
+    MILLoop loop;
+    const MILCoEdge found = FindCoEdgeBetweenFaces(side0, c, side1, &loop);
+    ASSERT_TRUE(found.IsValid());
+    EXPECT_EQ(found.GetAdjacentFace(), side1);
+    EXPECT_EQ(found.GetFace(), side0);
+    EXPECT_EQ(loop, found.GetLoop());
+
+    QVTagList toward;
+    EXPECT_EQ(GetCoEdgesTowardFace(side0, side1, toward).GetValue(), 1);
+    ASSERT_EQ(toward.num_entry(), 1);
+    EXPECT_EQ(toward[0], found.GetTag());
+    QVTagList none;
+    EXPECT_EQ(GetCoEdgesTowardFace(side0, side2, none).GetValue(), 1);
+    EXPECT_EQ(none.num_entry(), 0);
+
+    // The index counts the co-edges walked before the match.
+    const int index = GetCoEdgeIndexTowardFace(side0, side1).GetValue();
+    ASSERT_GE(index, 0);
+    QVTagList order;
+    GetCoEdgesOfLoops(side0, order);
+    EXPECT_EQ(order[index], found.GetTag());
+    EXPECT_EQ(GetCoEdgeIndexTowardFace(side0, side2).GetValue(), -1);
+
+    // The co-edge of a shared edge on each of its faces.
+    MILCoEdge onCap, onSide;
+    const MILEdge edge(block.bottomEdges[0]);
+    EXPECT_EQ(GetCoEdgeOfEdge(cap, onCap, edge).GetFace(), cap);
+    EXPECT_EQ(GetCoEdgeOfEdge(side0, onSide, edge).GetFace(), side0);
+    EXPECT_EQ(onCap.GetPartner(), onSide);
+    EXPECT_TRUE(GetCoEdgeOfEdge(side2, onSide, edge).IsNull());
+}
+
+TEST(FaceLoops, OuterLoopConvexity) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const miltest::Prism l = miltest::MakeLBlock();
+    const miltest::Prism fillet = miltest::MakeFilletedBlock();
+    struct Case {
+        const char* what;
+        int face;
+        int convex;
+    } cases[] = {
+        {"square cap", block.cap0, 1},
+        {"square top cap", block.cap1, 1},
+        {"L-shaped cap", l.cap0, 0},
+        {"L-shaped top cap", l.cap1, 0},
+        {"cap with a convex fillet", fillet.cap0, 1},
+        {"rectangular side", block.sides[1], 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MILResult<int> r = IsOuterLoopConvex(MILFace(c.face));
+        EXPECT_EQ(r.GetStatus(), 0);
+        EXPECT_EQ(r.GetValue(), c.convex);
+    }
+}
+
+TEST(FaceInsidePoints, PointsInsideFacesAndNearCorners) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const miltest::Prism l = miltest::MakeLBlock();
+    for (int face : {block.cap0, block.sides[0], l.cap1, miltest::MakeCylinderTwin(3.0, 5.0)}) {
+        const MILFace f(face);
+        const MILResult<QVPosition> inside = GetPointInsideFace(f);
+        ASSERT_EQ(inside.GetStatus(), 0);
+        EXPECT_EQ(f.IsPointOnFace(inside.Value(), 1).GetValue(), 1);
+        const QVPosition corner = GetPointInsideFaceAtCorner(f);
+        EXPECT_EQ(f.IsPointOnFace(corner, 1).GetValue(), 1);
+    }
+    // Near a corner: within a small distance of one of the cap's corners.
+    const QVPosition corner = GetPointInsideFaceAtCorner(MILFace(block.cap0));
+    double nearest = 1e9;
+    for (double x : {0.0, 10.0}) {
+        for (double z : {0.0, 10.0}) nearest = std::fmin(nearest, (corner - QVPosition(x, 0, z)).len());
+    }
+    EXPECT_LT(nearest, 1.0);
+
+    // An annulus: halfway between the circles, never in the hole.
+    const NutFaces nut = LoadNut();
+    const double r0 = RadiusOf(nut.cylinders[0]), r1 = RadiusOf(nut.cylinders[1]);
+    for (int p : nut.planes) {
+        const MILResult<QVPosition> inside = GetPointInsideFace(MILFace(p));
+        ASSERT_EQ(inside.GetStatus(), 0);
+        EXPECT_EQ(MILFace(p).IsPointOnFace(inside.Value(), 1).GetValue(), 1);
+        // Single closed edges without vertices meet nowhere: no corner.
+        const QVPosition none = GetPointInsideFaceAtCorner(MILFace(p));
+        EXPECT_EQ(none, QVPosition(0, 0, 0));
+    }
+    EXPECT_NE(r0, r1);
+}
+
+TEST(FaceInsidePoints, NoPointOnANullFace) {
+    const MILResult<QVPosition> r = GetPointInsideFace(MILFace());
+    EXPECT_EQ(r.GetStatus(), MIL_NOT_APPLICABLE);
+    EXPECT_EQ(r.Value(), QVPosition(0, 0, 0));
+}
+
+TEST(FaceSurfaceParams, FittingAtACallersTolerance) {
+    miltest::StartKernel();
+    const MILFace cylinder(miltest::MakeCylinderTwin(3.0, 5.0));
+    const MILFace plane(miltest::MakePlaneTwin());
+    const MILFace bumpy(miltest::MakeBumpyTwin());
+    const double before = GetSimGeomFitTolerance();
+
+    int kind = -1;
+    MILResult<int> r = GetSurfaceKindAtTolerance(cylinder, -1.0, kind);
+    EXPECT_EQ(r.GetValue(), 0);
+    EXPECT_EQ(kind, 7);
+    EXPECT_EQ(GetSurfaceKindAtTolerance(cylinder, 0.0, kind).GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(GetSurfaceKindAtTolerance(cylinder, 0.001, kind).GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+    // Nothing fits the bumpy patch: kind 7, value 1, and the tolerance stays as the caller set it.
+    r = GetSurfaceKindAtTolerance(bumpy, 0.05, kind);
+    EXPECT_EQ(r.GetValue(), 1);
+    EXPECT_EQ(kind, 7);
+    EXPECT_DOUBLE_EQ(GetSimGeomFitTolerance(), 0.05);
+
+    QVPosition point;
+    QVUnitVector normal;
+    ASSERT_EQ(GetPlaneAtTolerance(plane, 0.001, point, normal).GetValue(), 1);
+    const QVUnitVector expected = normalise(QVVector(-0.3, -0.2, 1.0));
+    EXPECT_NEAR(std::fabs(normal % expected), 1.0, 1e-6);
+    EXPECT_EQ(GetPlaneAtTolerance(bumpy, 0.001, point, normal).GetValue(), 0);
+
+    double radius = 0, half = 0;
+    QVUnitVector axis;
+    ASSERT_EQ(GetConeAtTolerance(cylinder, 0.001, point, radius, half, axis).GetValue(), 1);
+    EXPECT_NEAR(radius, 3.0, 1e-3);
+    EXPECT_NEAR(half, 0.0, 1e-3);
+    EXPECT_NEAR(std::fabs(axis.z()), 1.0, 1e-6);
+    EXPECT_EQ(GetConeAtTolerance(bumpy, 0.001, point, radius, half, axis).GetValue(), 0);
+    EXPECT_EQ(radius, 1.7976931348623157e308);
+    EXPECT_EQ(half, 1.7976931348623157e308);
+
+    // A fresh fit leaves the cache alone and the fitting tolerance at 0.001.
+    QVPosition p;
+    QVUnitVector d;
+    double first = 0, second = 0;
+    EXPECT_EQ(FitSurfaceParams(cylinder, kind, p, d, first, second).GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+    EXPECT_NEAR(first, 3.0, 1e-3);
+    EXPECT_EQ(FitSurfaceParams(bumpy, kind, p, d, first, second).GetValue(), 0);
+    EXPECT_EQ(kind, 4);
+    EXPECT_DOUBLE_EQ(GetSimGeomFitTolerance(), 0.001);
+    SetSimGeomFitTolerance(before, 1);
+}

@@ -1,0 +1,345 @@
+// Face deletion: a hole, a pocket with its floor fillet or a pair of rounds taken out of a solid heal
+// as the kernel heals them (the volume grows by the feature's), untouched faces keep their tags and
+// attributes, roll-back restores the body exactly, and a deletion that cannot heal leaves the body as
+// it was. Also the openings closed by faces without surfaces, blend deletion, faces deleted from
+// sheets and solids made from faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "BridgeTestSupport.h"
+#include "DeleteFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+
+namespace kivu::pk {
+namespace {
+
+using namespace deletetest;
+constexpr double kPi = 3.14159265358979323846;
+
+std::set<Tag> FacesOf(Tag body) {
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  return b ? std::set<Tag>(b->faces.begin(), b->faces.end()) : std::set<Tag>{};
+}
+
+PK_ERROR_code_t DeleteFaces(const TagList& faces, int heal, PK_LOGICAL_t local_check, int* n_bodies,
+                            PK_local_check_t* first_check) {
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), heal, local_check,
+                                           PK_LOGICAL_false, n_bodies, &bodies, &checks);
+  if (e == PK_ERROR_no_errors && first_check) *first_check = checks[0];
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+  return e;
+}
+
+// A feature taken out of a solid, and what the healed body must be.
+struct HealCase {
+  const char* name;
+  std::function<void(Tag& body, TagList& feature, TagList& kept)> make;
+  double volume_after;
+  size_t faces_after;
+};
+
+TEST(DeleteFaces, HealingFillsTheFeatureAndKeepsTheOtherFaces) {
+  const double fr = 1.5;
+  const std::vector<HealCase> cases = {
+      {"through hole",
+       [](Tag& body, TagList& feature, TagList& kept) {
+         const auto hb = storetest::MakeHoledBlock(10, 5, 2);
+         body = hb.body;
+         feature = {hb.hole};
+         for (Tag f : FacesOf(body))
+           if (f != hb.hole) kept.push_back(f);
+       },
+       20.0 * 20 * 5, 6},
+      {"blind pocket with floor fillet",
+       [](Tag& body, TagList& feature, TagList& kept) {
+         const auto pb = MakePocketBlock(10, 8, 4, 5, 1);
+         body = pb.body;
+         feature = pb.pocket;
+         kept = pb.sides;
+         kept.push_back(pb.top);
+       },
+       20.0 * 20 * 8, 6},
+      {"two rounds",
+       [fr](Tag& body, TagList& feature, TagList& kept) {
+         const auto p = MakeRoundedBlock(10, 20, 30, fr, true);
+         body = p.body;
+         feature = {p.sides[2], p.sides[4]};
+         kept = {p.bottom, p.top, p.sides[0], p.sides[1], p.sides[3], p.sides[5]};
+       },
+       10.0 * 20 * 30, 6},
+  };
+  for (const HealCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    Tag body = 0;
+    TagList feature, kept;
+    c.make(body, feature, kept);
+    ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    const double before = Volume(body);
+    ASSERT_GT(before, 0.0);
+    ASSERT_LT(before, c.volume_after);
+    for (size_t i = 0; i < kept.size(); ++i) Name(kept[i], ("kept" + std::to_string(i)).c_str());
+
+    int n = 0;
+    PK_local_check_t check = 0;
+    ASSERT_EQ(DeleteFaces(feature, PK_FACE_heal_shrink_c, PK_LOGICAL_true, &n, &check), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(check, PK_local_check_ok_c);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_NEAR(Volume(body), c.volume_after, 1e-6 * c.volume_after);
+    const std::set<Tag> after = FacesOf(body);
+    EXPECT_EQ(after.size(), c.faces_after);
+    for (Tag f : feature) EXPECT_EQ(store::TheSession().Find(f), nullptr);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      EXPECT_TRUE(after.count(kept[i])) << "face " << kept[i] << " lost its tag";
+      EXPECT_EQ(NameOf(kept[i]), "kept" + std::to_string(i));
+    }
+  }
+}
+
+TEST(DeleteFaces, RollBackRestoresTheBodyExactly) {
+  storetest::FreshSession();
+  const auto pb = MakePocketBlock(10, 8, 4, 5, 1);
+  Name(pb.top, "top");
+  const auto before = Snapshot(pb.body);
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(pb.body, &partition), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  const Tag next = store::TheSession().PeekNextTag();
+  int n = 0;
+  ASSERT_EQ(DeleteFaces(pb.pocket, PK_FACE_heal_shrink_c, PK_LOGICAL_false, &n, nullptr), PK_ERROR_no_errors);
+  ASSERT_NE(Snapshot(pb.body), before);
+  int n_new = 0, n_mod = 0, n_del = 0;
+  PK_ENTITY_t *created = nullptr, *modified = nullptr, *deleted = nullptr;
+  ASSERT_EQ(PK_PMARK_goto(mark, &n_new, &created, &n_mod, &modified, &n_del, &deleted), PK_ERROR_no_errors);
+  PK_MEMORY_free(created);
+  PK_MEMORY_free(modified);
+  PK_MEMORY_free(deleted);
+  EXPECT_EQ(Snapshot(pb.body), before);
+  EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+}
+
+TEST(DeleteFaces, ADeletionThatCannotHealLeavesTheBodyAsItWas) {
+  storetest::FreshSession();
+  // Two rounds that meet take the whole back face: nothing is left to close the back.
+  const auto p = MakeRoundedBlock(10, 20, 30, 5, true);
+  const auto before = Snapshot(p.body);
+  const Tag next = store::TheSession().PeekNextTag();
+  ASSERT_EQ(p.sides.size(), 5u);
+  int n = 0;
+  const PK_ERROR_code_t e = DeleteFaces({p.sides[2], p.sides[3]}, PK_FACE_heal_shrink_c, PK_LOGICAL_true, &n, nullptr);
+  EXPECT_EQ(e, PK_ERROR_operation_failed);
+  EXPECT_EQ(Snapshot(p.body), before);
+  EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+}
+
+TEST(DeleteFaces, BadArgumentsGiveTheKernelsCodes) {
+  storetest::FreshSession();
+  const auto hb = storetest::MakeHoledBlock();
+  const auto blk = storetest::MakeBlock();
+  const auto before = Snapshot(hb.body);
+  struct Case {
+    const char* name;
+    TagList faces;
+    int heal;
+    PK_ERROR_code_t code;
+  };
+  const std::set<Tag> faces = FacesOf(hb.body);
+  const TagList all(faces.begin(), faces.end());
+  const std::vector<Case> cases = {
+      {"no faces", {}, PK_FACE_heal_shrink_c, PK_ERROR_bad_value},
+      {"unknown heal action", {hb.hole}, 12345, PK_ERROR_bad_token},
+      {"a face twice", {hb.hole, hb.hole}, PK_FACE_heal_shrink_c, PK_ERROR_duplicate_tags},
+      {"faces of two bodies", {hb.hole, blk.faces[0]}, PK_FACE_heal_shrink_c, PK_ERROR_not_in_same_body},
+      {"not a face", {hb.top_ring}, PK_FACE_heal_shrink_c, PK_ERROR_wrong_entity},
+      {"every face", all, PK_FACE_heal_shrink_c, PK_ERROR_operation_failed},
+      {"every face, no healing", all, PK_FACE_heal_no_c, PK_ERROR_operation_failed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int n = -1;
+    EXPECT_EQ(DeleteFaces(c.faces, c.heal, PK_LOGICAL_false, &n, nullptr), c.code);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(Snapshot(hb.body), before);
+  }
+}
+
+TEST(DeleteFaces, WithoutHealingTheOpeningGetsAFaceWithoutSurface) {
+  struct Case {
+    const char* name;
+    std::function<void(Tag& body, TagList& feature, Tag& kept_face)> make;
+    size_t loops, faces, edges;  // of the new face; of the body after
+  };
+  const std::vector<Case> cases = {
+      {"pocket: one opening, the edges inside go",
+       [](Tag& body, TagList& feature, Tag& kept) {
+         const auto pb = MakePocketBlock(10, 8, 4, 5, 1);
+         body = pb.body;
+         feature = pb.pocket;
+         kept = pb.top;
+       },
+       1, 7, 13},
+      {"through hole: one face, two rims",
+       [](Tag& body, TagList& feature, Tag& kept) {
+         const auto hb = storetest::MakeHoledBlock(10, 5, 2);
+         body = hb.body;
+         feature = {hb.hole};
+         kept = hb.top;
+       },
+       2, 7, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    store::Session& s = store::TheSession();
+    Tag body = 0, kept = 0;
+    TagList feature;
+    c.make(body, feature, kept);
+    const Tag rim = s.Get<store::Fin>(s.Get<store::Loop>(s.Get<store::Face>(feature[0])->loops[0])->first_fin)->edge;
+    int n = 0;
+    ASSERT_EQ(DeleteFaces(feature, PK_FACE_heal_no_c, PK_LOGICAL_false, &n, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(store::CheckBodyStructure(s, body), "");
+    const store::Body* b = s.Get<store::Body>(body);
+    ASSERT_EQ(b->faces.size(), c.faces);
+    EXPECT_EQ(b->edges.size(), c.edges);
+    const store::Face* rubber = s.Get<store::Face>(b->faces.back());
+    EXPECT_EQ(rubber->surface, 0);
+    EXPECT_EQ(rubber->loops.size(), c.loops);
+    // The rim edge stays, now between the kept face and the new face.
+    const TagList fins = store::EdgeFins(s, rim);
+    ASSERT_EQ(fins.size(), 2u);
+    std::set<Tag> faces;
+    for (Tag f : fins) faces.insert(s.Get<store::Loop>(s.Get<store::Fin>(f)->loop)->face);
+    EXPECT_EQ(faces, (std::set<Tag>{kept, b->faces.back()}));
+    for (Tag f : feature) EXPECT_EQ(s.Find(f), nullptr);
+  }
+}
+
+TEST(DeleteFaces, BlendDeletionGrowsTheNeighboursAndTracksThem) {
+  storetest::FreshSession();
+  const double fr = 2;
+  const auto p = MakeRoundedBlock(10, 20, 30, fr, false);
+  const Tag round = p.sides[2];
+  PK_FACE_delete_blends_o_t o;
+  PK_FACE_delete_blends_o_m(o);
+  PK_TOPOL_track_r_t tracking{};
+  PK_TOPOL_local_r_t result{};
+  ASSERT_EQ(PK_FACE_delete_blends(1, &round, 1e-5, &o, &tracking, &result), PK_ERROR_no_errors);
+  EXPECT_EQ(result.status, PK_local_status_ok_c);
+  EXPECT_NEAR(Volume(p.body), 10.0 * 20 * 30, 1e-6 * 6000);
+  ASSERT_EQ(tracking.n_track_records, 1);
+  ASSERT_EQ(tracking.track_records[0].n_original_topols, 1);
+  EXPECT_EQ(tracking.track_records[0].original_topols[0], round);
+  // The faces either side of the round grew over it.
+  const std::set<Tag> grown(tracking.track_records[0].product_topols,
+                            tracking.track_records[0].product_topols + tracking.track_records[0].n_product_topols);
+  EXPECT_TRUE(grown.count(p.sides[1]) && grown.count(p.sides[3]));
+  PK_TOPOL_track_r_f(&tracking);
+  PK_TOPOL_local_r_f(&result);
+
+  o.cap_kind = 1;
+  EXPECT_EQ(PK_FACE_delete_blends(1, &p.top, 1e-5, &o, nullptr, nullptr), PK_ERROR_bad_option_data);
+}
+
+TEST(DeleteFaces, FacesDeletedFromASheetLeaveTheOthersAlone) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock();
+  const PK_FACE_t two[] = {blk.faces[0], blk.faces[2]};  // bottom and front share an edge
+  PK_BODY_t sheet = 0;
+  ASSERT_EQ(PK_FACE_make_sheet_body(2, two, &sheet), PK_ERROR_no_errors);
+  store::Session& s = store::TheSession();
+  const TagList faces = s.Get<store::Body>(sheet)->faces;
+  ASSERT_EQ(faces.size(), 2u);
+  Name(faces[1], "front");
+  EXPECT_EQ(PK_FACE_delete_from_sheet(0, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_FACE_delete_from_sheet_body(blk.faces[1]), PK_ERROR_wrong_entity);  // a face of a solid
+  ASSERT_EQ(PK_FACE_delete_from_sheet_body(faces[0]), PK_ERROR_no_errors);
+  const store::Body* b = s.Get<store::Body>(sheet);
+  ASSERT_EQ(b->faces, TagList{faces[1]});
+  EXPECT_EQ(NameOf(faces[1]), "front");
+  EXPECT_EQ(b->edges.size(), 4u);
+  EXPECT_EQ(store::CheckBodyStructure(s, sheet), "");
+  const auto before = Snapshot(sheet);
+  EXPECT_EQ(PK_FACE_delete_from_sheet(1, &faces[1]), PK_ERROR_operation_failed);  // the last face
+  EXPECT_EQ(Snapshot(sheet), before);
+}
+
+TEST(DeleteFaces, SolidsFromFacesCapTheOpenings) {
+  struct Case {
+    const char* name;
+    std::function<void(Tag& body, TagList& faces, double& volume)> make;
+    int heal;
+  };
+  const std::vector<Case> cases = {
+      {"hole", [](Tag& body, TagList& faces, double& v) {
+         const auto hb = storetest::MakeHoledBlock(10, 5, 2);
+         body = hb.body;
+         faces = {hb.hole};
+         v = kPi * 4 * 5;
+       }, PK_FACE_heal_grow_c},
+      {"pocket", [](Tag& body, TagList& faces, double& v) {
+         const auto pb = MakePocketBlock(10, 8, 4, 5, 1);
+         body = pb.body;
+         faces = pb.pocket;
+         v = 20.0 * 20 * 8 - Volume(pb.body);
+       }, PK_FACE_heal_yes_c},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    Tag body = 0;
+    TagList faces;
+    double volume = 0;
+    c.make(body, faces, volume);
+    Name(faces[0], "feature");
+    const auto before = Snapshot(body);
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    ASSERT_EQ(PK_FACE_make_solid_bodies(static_cast<int>(faces.size()), faces.data(), c.heal, PK_LOGICAL_true, &n,
+                                        &bodies, &checks),
+              PK_ERROR_no_errors);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(checks[0], PK_local_check_ok_c);
+    EXPECT_NEAR(Volume(bodies[0]), volume, 1e-5 * volume);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), bodies[0]), "");
+    EXPECT_EQ(Snapshot(body), before);  // the faces themselves are unchanged
+    int named = 0;
+    for (Tag f : FacesOf(bodies[0])) named += NameOf(f) == "feature";
+    EXPECT_EQ(named, 1);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+  }
+}
+
+TEST(DeleteFaces, ASolidFromFacesThatCannotCloseFails) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock();
+  // Two opposite sides of a block leave openings that no cap closes.
+  const PK_FACE_t two[] = {blk.faces[2], blk.faces[3]};
+  int parts_before = 0;
+  PK_PART_t* parts = nullptr;
+  PK_SESSION_ask_parts(&parts_before, &parts);
+  PK_MEMORY_free(parts);
+  int n = -1;
+  PK_BODY_t* bodies = nullptr;
+  EXPECT_EQ(PK_FACE_make_solid_bodies(2, two, PK_FACE_heal_grow_c, PK_LOGICAL_true, &n, &bodies, nullptr),
+            PK_ERROR_operation_failed);
+  EXPECT_EQ(n, -1);
+  int parts_after = 0;
+  PK_SESSION_ask_parts(&parts_after, &parts);
+  PK_MEMORY_free(parts);
+  EXPECT_EQ(parts_after, parts_before);
+}
+
+}  // namespace
+}  // namespace kivu::pk

@@ -1,0 +1,60 @@
+// Solids with features to take out, built straight into the store, for the tests of face deletion,
+// solids from faces, sewing and imprinting.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pk/api/pk.h"
+#include "pk/geometry/Vec3.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk::deletetest {
+
+using geom::Vec3;
+using store::Tag;
+using store::TagList;
+
+// One side of a prism's profile, from the end of the previous side: a straight line, or an arc about
+// `centre` turning anticlockwise seen from +z (a convex round of the profile).
+struct ProfileSide {
+  ProfileSide(const Vec3& end) : to(end) {}
+  ProfileSide(const Vec3& end, bool is_arc, const Vec3& arc_centre) : to(end), arc(is_arc), centre(arc_centre) {}
+  Vec3 to;
+  bool arc = false;
+  Vec3 centre;
+};
+
+// The prism over a closed profile that runs anticlockwise seen from +z (given as its start point and
+// its sides) from z = 0 to z = height: a bottom and a top face, then one side face per profile side,
+// planes for lines and cylinders for arcs. `sides` receives the side faces in profile order.
+struct Prism {
+  Tag body = 0, bottom = 0, top = 0;
+  TagList sides;
+};
+Prism MakePrism(const Vec3& start, const std::vector<ProfileSide>& profile, double height);
+
+// The block [0, a] x [0, b] x [0, c] with its vertical edge at (a, b) rounded by radius r, and with the
+// one at (0, b) too when `both`: side faces y = 0, x = a, the round(s), y = b, x = 0 (in that order;
+// when a = 2r the two rounds meet and there is no face y = b).
+Prism MakeRoundedBlock(double a, double b, double c, double r, bool both);
+
+// The block [-h, h]^2 x [0, height] with a blind round pocket of radius R and depth d from the top,
+// whose floor meets its wall in a fillet of radius f: the wall (cylinder), the fillet (torus) and the
+// floor (plane) in that order.
+struct PocketBlock {
+  Tag body = 0, top = 0;
+  TagList pocket;  // wall, fillet, floor
+  TagList sides;   // bottom and the four sides
+};
+PocketBlock MakePocketBlock(double h, double height, double R, double d, double f);
+
+// Volume of a solid body measured by the kernel layer.
+double Volume(PK_BODY_t body);
+// A name attribute on an entity, and its text ("" when none, "<gone>" when the entity is gone).
+void Name(Tag owner, const char* text);
+std::string NameOf(Tag owner);
+// Every record of a body (for comparing a body with what it was).
+std::vector<store::Record> Snapshot(Tag body);
+
+}  // namespace kivu::pk::deletetest

@@ -1,0 +1,186 @@
+// Imprinting: a body, faces or a curve imprinted on a body split its faces along the new edges without
+// changing its shape; untouched faces keep their tags; the arrays hand out the new edges and the split
+// faces; an edge split at a point keeps its tag on the part before the point.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "BridgeTestSupport.h"
+#include "DeleteFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+
+namespace kivu::pk {
+namespace {
+
+using namespace deletetest;
+
+// A square post [2, 4] x [2, 4] from z = 25 to 35: it crosses the top (z = 30) of the 10 x 20 x 30 block.
+Prism Post() {
+  return MakePrism({2, 2, 25}, {{{4, 2, 25}}, {{4, 4, 25}}, {{2, 4, 25}}, {{2, 2, 25}}}, 10);
+}
+
+PK_LINE_t LineAcrossTop() {
+  PK_LINE_sf_t sf;
+  sf.basis_set.location = {{0, 10, 30}};
+  sf.basis_set.axis = {{1, 0, 0}};
+  PK_LINE_t line = 0;
+  EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+  return line;
+}
+
+TEST(DeleteImprint, ABodyImprintedOnABlockSplitsItsTop) {
+  for (const bool both : {false, true}) {
+    SCOPED_TRACE(both ? "both bodies" : "target only");
+    storetest::FreshSession();
+    const auto blk = storetest::MakeBlock(10, 20, 30);
+    const auto post = Post();
+    Name(blk.faces[2], "front");
+    const auto post_before = Snapshot(post.body);
+    PK_BODY_imprint_o_t o;
+    PK_BODY_imprint_o_m(o);
+    o.imprint_tool = both ? PK_LOGICAL_true : PK_LOGICAL_false;
+    PK_imprint_r_t r{};
+    ASSERT_EQ(PK_BODY_imprint_body(blk.body, post.body, &o, &r), PK_ERROR_no_errors);
+    store::Session& s = store::TheSession();
+    EXPECT_EQ(r.n_target_edges, 4);
+    ASSERT_EQ(r.n_target_faces, 2);
+    EXPECT_EQ(r.target_faces[0], blk.faces[1]);  // the top keeps its tag on one piece
+    EXPECT_EQ(s.Get<store::Body>(blk.body)->faces.size(), 7u);
+    EXPECT_NEAR(Volume(blk.body), 6000.0, 1e-6);
+    EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+    EXPECT_EQ(NameOf(blk.faces[2]), "front");
+    if (both) {
+      EXPECT_GE(r.n_tool_edges, 4);
+      EXPECT_EQ(r.n_tool_faces, 8);  // each side of the post is split in two where it crosses the top
+      EXPECT_NEAR(Volume(post.body), 40.0, 1e-6);
+      EXPECT_EQ(bridgetest::BodyFaults(s, post.body), "");
+    } else {
+      EXPECT_EQ(r.n_tool_edges, 0);
+      EXPECT_EQ(Snapshot(post.body), post_before);
+    }
+    PK_imprint_r_f(&r);
+  }
+}
+
+TEST(DeleteImprint, FacesImprintedOnFacesTouchOnlyTheTargets) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  const auto post = Post();
+  PK_imprint_o_t o;
+  PK_imprint_o_m(o);
+  PK_imprint_r_t r{};
+  // The front face is a target the post never reaches: only the top is split.
+  const PK_FACE_t targets[] = {blk.faces[1], blk.faces[2]};
+  ASSERT_EQ(PK_FACE_imprint_faces(2, targets, static_cast<int>(post.sides.size()), post.sides.data(), &o, &r),
+            PK_ERROR_no_errors);
+  EXPECT_EQ(r.n_target_edges, 4);
+  ASSERT_EQ(r.n_target_faces, 2);
+  EXPECT_EQ(r.target_faces[0], blk.faces[1]);
+  EXPECT_EQ(r.n_tool_edges, 0);
+  PK_imprint_r_f(&r);
+  EXPECT_EQ(PK_FACE_imprint_faces(0, targets, 1, post.sides.data(), &o, &r), PK_ERROR_bad_value);
+}
+
+TEST(DeleteImprint, ACurveAcrossAFaceSplitsIt) {
+  for (const bool on_face : {false, true}) {
+    SCOPED_TRACE(on_face ? "face" : "body");
+    storetest::FreshSession();
+    const auto blk = storetest::MakeBlock(10, 20, 30);
+    const PK_LINE_t line = LineAcrossTop();
+    const PK_INTERVAL_t across = {{0.0, 10.0}};
+    store::Session& s = store::TheSession();
+    int n_edges = 0, n_other = 0;
+    PK_EDGE_t* edges = nullptr;
+    PK_ENTITY_t* other = nullptr;
+    if (on_face) {
+      ASSERT_EQ(PK_FACE_imprint_curve(blk.faces[1], line, across, &n_edges, &edges, &n_other, &other), PK_ERROR_no_errors);
+      ASSERT_EQ(n_other, 2);
+      EXPECT_EQ(other[0], blk.faces[1]);
+    } else {
+      ASSERT_EQ(PK_BODY_imprint_curve(blk.body, line, across, &n_edges, &edges, &n_other, &other), PK_ERROR_no_errors);
+      EXPECT_EQ(n_other, 2);  // where the line meets the left and right edges
+    }
+    // The imprinted edge, and the pieces split off the two edges it ends on.
+    EXPECT_EQ(n_edges, 3);
+    PK_MEMORY_free(edges);
+    PK_MEMORY_free(other);
+    EXPECT_EQ(s.Get<store::Body>(blk.body)->faces.size(), 7u);
+    EXPECT_EQ(s.Get<store::Body>(blk.body)->vertices.size(), 10u);
+    EXPECT_NEAR(Volume(blk.body), 6000.0, 1e-6);
+    EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+  }
+}
+
+TEST(DeleteImprint, CurvesProjectedAlongTheNormalsAreImprinted) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  PK_LINE_sf_t sf;
+  sf.basis_set.location = {{0, 10, 30 + 1e-7}};  // on the top, within the tolerance
+  sf.basis_set.axis = {{1, 0, 0}};
+  PK_LINE_t line = 0;
+  ASSERT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+  const PK_INTERVAL_t interval = {{0.0, 10.0}};
+  PK_BODY_imprint_cus_normal_o_t o;
+  PK_BODY_imprint_cus_normal_o_m(o);
+  PK_TOPOL_track_r_t tracking{};
+  ASSERT_EQ(PK_BODY_imprint_cus_normal(blk.body, 1, &line, &interval, 1e-6, &o, &tracking), PK_ERROR_no_errors);
+  ASSERT_EQ(tracking.n_track_records, 1);
+  EXPECT_EQ(tracking.track_records[0].n_original_topols, 1);
+  EXPECT_GE(tracking.track_records[0].n_product_topols, 1);
+  PK_TOPOL_track_r_f(&tracking);
+  store::Session& s = store::TheSession();
+  EXPECT_EQ(s.Get<store::Body>(blk.body)->faces.size(), 7u);
+  EXPECT_NEAR(Volume(blk.body), 6000.0, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+}
+
+TEST(DeleteImprint, ACurveOffTheBodyFailsAndChangesNothing) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  PK_LINE_sf_t sf;
+  sf.basis_set.location = {{0, 10, 50}};
+  sf.basis_set.axis = {{1, 0, 0}};
+  PK_LINE_t line = 0;
+  ASSERT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+  const auto before = Snapshot(blk.body);
+  EXPECT_EQ(PK_BODY_imprint_curve(blk.body, line, {{0.0, 10.0}}, nullptr, nullptr, nullptr, nullptr),
+            PK_ERROR_operation_failed);
+  EXPECT_EQ(PK_BODY_imprint_curve(blk.body, line, {{5.0, 5.0}}, nullptr, nullptr, nullptr, nullptr), PK_ERROR_bad_value);
+  EXPECT_EQ(Snapshot(blk.body), before);
+}
+
+TEST(DeleteImprint, APointSplitsAnEdge) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  const Tag edge = blk.edges[0];  // from (0, 0, 0) to (0, 20, 0)
+  Name(edge, "edge");
+  store::Session& s = store::TheSession();
+  auto point = [](double x, double y, double z) {
+    PK_POINT_sf_t sf;
+    sf.position = {{x, y, z}};
+    PK_POINT_t p = 0;
+    EXPECT_EQ(PK_POINT_create(&sf, &p), PK_ERROR_no_errors);
+    return p;
+  };
+  const auto before = Snapshot(blk.body);
+  PK_VERTEX_t v = 0;
+  PK_EDGE_t e = 0;
+  EXPECT_EQ(PK_EDGE_imprint_point(edge, point(1, 10, 0), &v, &e), PK_ERROR_not_on_geom);
+  EXPECT_EQ(PK_EDGE_imprint_point(edge, point(0, 30, 0), &v, &e), PK_ERROR_not_on_geom);
+  EXPECT_EQ(PK_EDGE_imprint_point(edge, point(0, 20, 0), &v, &e), PK_ERROR_bad_value);
+  EXPECT_EQ(Snapshot(blk.body), before);
+
+  ASSERT_EQ(PK_EDGE_imprint_point(edge, point(0, 5, 0), &v, &e), PK_ERROR_no_errors);
+  EXPECT_EQ(bridgetest::BodyFaults(s, blk.body), "");
+  EXPECT_EQ(NameOf(edge), "edge");
+  EXPECT_EQ(s.Get<store::Edge>(edge)->end, v);
+  EXPECT_EQ(s.Get<store::Edge>(e)->start, v);
+  EXPECT_EQ(s.Get<store::Edge>(e)->end, blk.vertices[2]);
+  EXPECT_EQ(store::EdgeFins(s, e).size(), 2u);
+  EXPECT_NEAR(Volume(blk.body), 6000.0, 1e-6);
+  EXPECT_TRUE(bridgetest::BodyFaults(s, blk.body).empty());
+}
+
+}  // namespace
+}  // namespace kivu::pk

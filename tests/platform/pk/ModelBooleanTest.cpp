@@ -1,0 +1,661 @@
+// Booleans, redundant topology, sections and body transforms on fixture bodies: the topology and volume
+// of the result, the tags and attributes of faces the operation does not touch, the kernel's rules for
+// empty and several-piece results, roll-back to a mark, and the error codes of bad requests.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BridgeTestSupport.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/NameAttDef.h"
+#include "pk/ops/BooleanJudge.h"
+#include "pk/store/Builder.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk {
+namespace {
+
+using store::Tag;
+using store::TagList;
+using storetest::FreshSession;
+
+// ---- Fixtures ----------------------------------------------------------------------------------------
+// The axis-aligned box [lo, hi] as a solid body.
+PK_BODY_t Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+  PK_AXIS2_sf_t f{};
+  f.location.coord[0] = (x0 + x1) / 2;
+  f.location.coord[1] = (y0 + y1) / 2;
+  f.location.coord[2] = z0;
+  f.axis.coord[2] = 1;
+  f.ref_direction.coord[0] = 1;
+  PK_BODY_t b = 0;
+  EXPECT_EQ(PK_BODY_create_solid_block(x1 - x0, y1 - y0, z1 - z0, &f, &b), PK_ERROR_no_errors);
+  return b;
+}
+
+// A cylinder of radius r along z from z0 to z1, centred on (x, y).
+PK_BODY_t Rod(double x, double y, double r, double z0, double z1) {
+  PK_AXIS2_sf_t f{};
+  f.location.coord[0] = x;
+  f.location.coord[1] = y;
+  f.location.coord[2] = z0;
+  f.axis.coord[2] = 1;
+  f.ref_direction.coord[0] = 1;
+  PK_BODY_t b = 0;
+  EXPECT_EQ(PK_BODY_create_solid_cyl(r, z1 - z0, &f, &b), PK_ERROR_no_errors);
+  return b;
+}
+
+double Volume(PK_BODY_t body) {
+  double amount = 0, mass = 0, periphery = 0, inertia[9];
+  PK_VECTOR_t c{};
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99999, &o, &amount, &mass, &c, inertia, &periphery), 0);
+  return amount;
+}
+
+TagList Faces(PK_BODY_t body) {
+  int n = 0;
+  PK_FACE_t* f = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &f), 0);
+  return storetest::Take(n, f);
+}
+
+bool Alive(PK_ENTITY_t e) {
+  PK_LOGICAL_t is = PK_LOGICAL_false;
+  PK_ENTITY_is(e, &is);
+  return is == PK_LOGICAL_true;
+}
+
+// Names each face of a body by its index ("f0", "f1", ...), returning the name definition.
+Tag NameFaces(PK_BODY_t body) {
+  store::Session& s = store::TheSession();
+  store::Builder b(s);
+  const Tag def = bridge::NameAttDef(s);
+  const TagList faces = Faces(body);
+  for (size_t i = 0; i < faces.size(); ++i) {
+    store::AttribField f;
+    f.type = store::FieldType::String;
+    f.chars = "f" + std::to_string(i);
+    b.Attribute(faces[i], def, {f});
+  }
+  return def;
+}
+
+std::string NameOf(Tag owner, Tag def) {
+  const store::Session& s = store::TheSession();
+  if (!s.Find(owner)) return "<gone>";
+  for (Tag a : store::HeaderOf(*s.Find(owner)).attribs)
+    if (const store::Attrib* at = s.Get<store::Attrib>(a); at && at->attdef == def) return at->fields[0].chars;
+  return "";
+}
+
+// Every record of a body, to compare a body with itself later.
+std::map<Tag, store::Record> Snapshot(Tag body) {
+  std::map<Tag, store::Record> out;
+  const store::Session& s = store::TheSession();
+  for (Tag t : store::PartRecords(s, body)) out[t] = *s.Find(t);
+  return out;
+}
+
+void ExpectSame(const std::map<Tag, store::Record>& before, Tag body) {
+  const std::map<Tag, store::Record> now = Snapshot(body);
+  ASSERT_EQ(now.size(), before.size());
+  for (const auto& [tag, rec] : before) {
+    auto it = now.find(tag);
+    ASSERT_NE(it, now.end()) << "record " << tag << " is gone";
+    EXPECT_TRUE(it->second == rec) << "record " << tag << " changed";
+  }
+}
+
+std::vector<PK_BODY_t> Take(int n, PK_BODY_t* bodies) { return storetest::Take(n, bodies); }
+
+using BooleanFn = PK_ERROR_code_t (*)(PK_BODY_t, int, const PK_BODY_t[], int*, PK_BODY_t**);
+
+// ---- Booleans on solids ----------------------------------------------------------------------------
+struct BooleanCase {
+  const char* name;
+  BooleanFn fn;
+  std::function<PK_BODY_t()> target;
+  std::function<std::vector<PK_BODY_t>()> tools;
+  int bodies;          // result bodies
+  int faces;           // faces of the first result body
+  double volume;       // of all result bodies together
+};
+
+TEST(ModelBoolean, ResultsOfSolidBooleans) {
+  const double pi = 3.14159265358979323846;
+  const BooleanCase cases[] = {
+      // A blind pocket from the top: five new faces.
+      {"pocket", &PK_BODY_subtract_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Box(2, 2, 20, 8, 18, 31)}; }, 1, 11, 6000 - 6 * 16 * 10},
+      // A through hole: one cylindrical face, the top and bottom get an inner loop.
+      {"through hole", &PK_BODY_subtract_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Rod(5, 10, 2, -1, 31)}; }, 1, 7, 6000 - pi * 4 * 30},
+      // A slab through the middle cuts the block in two.
+      {"split in two", &PK_BODY_subtract_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Box(-1, -1, 10, 11, 21, 20)}; }, 2, 6, 4000},
+      // Several tools at once: four through holes.
+      {"four holes", &PK_BODY_subtract_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] {
+         return std::vector<PK_BODY_t>{Rod(3, 3, 1, -1, 31), Rod(7, 3, 1, -1, 31), Rod(3, 17, 1, -1, 31),
+                                       Rod(7, 17, 1, -1, 31)};
+       },
+       1, 10, 6000 - 4 * pi * 30},
+      // Two blocks side by side, overlapping: their union is one block, its coplanar faces merged.
+      {"union merged", &PK_BODY_unite_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Box(5, 0, 0, 15, 20, 30)}; }, 1, 6, 15 * 20 * 30},
+      // A boss on top.
+      {"union boss", &PK_BODY_unite_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Rod(5, 10, 2, 30, 35)}; }, 1, 8, 6000 + pi * 4 * 5},
+      {"intersection", &PK_BODY_intersect_bodies, [] { return Box(0, 0, 0, 10, 20, 30); },
+       [] { return std::vector<PK_BODY_t>{Box(5, 10, 15, 20, 30, 40)}; }, 1, 6, 5 * 10 * 15},
+  };
+  for (const BooleanCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    const PK_BODY_t target = c.target();
+    const std::vector<PK_BODY_t> tools = c.tools();
+    int n = 0;
+    PK_BODY_t* out = nullptr;
+    ASSERT_EQ(c.fn(target, static_cast<int>(tools.size()), tools.data(), &n, &out), PK_ERROR_no_errors);
+    const std::vector<PK_BODY_t> bodies = Take(n, out);
+    ASSERT_EQ(static_cast<int>(bodies.size()), c.bodies);
+    EXPECT_EQ(bodies[0], target) << "the target keeps its tag on the first result";
+    for (PK_BODY_t tool : tools) EXPECT_FALSE(Alive(tool)) << "the tools are consumed";
+    EXPECT_EQ(static_cast<int>(Faces(bodies[0]).size()), c.faces);
+    double volume = 0;
+    for (PK_BODY_t b : bodies) {
+      volume += Volume(b);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), b), "");
+      PK_BODY_type_t type = 0;
+      PK_BODY_ask_type(b, &type);
+      EXPECT_EQ(type, PK_BODY_type_solid_c);
+    }
+    EXPECT_NEAR(volume, c.volume, 1e-6 * c.volume);
+  }
+}
+
+// Faces the tool does not reach keep their tags and attributes; the faces it cuts keep theirs on the
+// piece that remains.
+TEST(ModelBoolean, UntouchedFacesKeepTagsAndAttributes) {
+  FreshSession();
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  const Tag def = NameFaces(hb.body);
+  const TagList before = Faces(hb.body);
+  std::map<Tag, std::string> names;
+  for (Tag f : before) names[f] = NameOf(f, def);
+  // A notch in one corner of the top: it cuts the top and two side faces, misses the hole and bottom.
+  const PK_BODY_t tool = Box(6, 6, 3, 11, 11, 6);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(hb.body, 1, &tool, &n, &out), 0);
+  ASSERT_EQ(Take(n, out), std::vector<PK_BODY_t>{hb.body});
+  const TagList after = Faces(hb.body);
+  EXPECT_EQ(after.size(), before.size() + 3);
+  for (Tag f : before) {
+    ASSERT_TRUE(std::find(after.begin(), after.end(), f) != after.end()) << "face " << f << " lost its tag";
+    EXPECT_EQ(NameOf(f, def), names[f]);
+  }
+  EXPECT_NEAR(Volume(hb.body), 20 * 20 * 5 - 3.14159265358979323846 * 4 * 5 - 4 * 4 * 2, 1e-6);
+}
+
+// A block cut in two: the piece that is not the target is a new body whose faces carry the names of
+// the faces they were cut from.
+TEST(ModelBoolean, PiecesCutOffKeepTheirFacesAttributes) {
+  FreshSession();
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  const Tag def = NameFaces(blk.body);
+  const PK_BODY_t slab = Box(-1, -1, 10, 11, 21, 20);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(blk.body, 1, &slab, &n, &out), 0);
+  const std::vector<PK_BODY_t> bodies = Take(n, out);
+  ASSERT_EQ(bodies.size(), 2u);
+  // Whichever piece the target keeps, its old bottom or top face survives with its name, and the other
+  // piece's copy of the other one carries "f0" or "f1".
+  std::multiset<std::string> names;
+  for (PK_BODY_t b : bodies)
+    for (Tag f : Faces(b)) names.insert(NameOf(f, def));
+  EXPECT_EQ(names.count("f0"), 1u);  // bottom
+  EXPECT_EQ(names.count("f1"), 1u);  // top
+  for (const char* side : {"f2", "f3", "f4", "f5"}) EXPECT_EQ(names.count(side), 2u) << side;
+  EXPECT_EQ(names.count(""), 2u);  // the two cut faces are new
+}
+
+// The kernel's rules for results that are empty, unchanged or in pieces.
+TEST(ModelBoolean, EmptyUnchangedAndDisjointResults) {
+  FreshSession();
+  {
+    // A tool that swallows the target: nothing results, target and tool are gone, no error.
+    const PK_BODY_t target = Box(0, 0, 0, 1, 1, 1), tool = Box(-1, -1, -1, 2, 2, 2);
+    int n = -1;
+    PK_BODY_t* out = nullptr;
+    ASSERT_EQ(PK_BODY_subtract_bodies(target, 1, &tool, &n, &out), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_FALSE(Alive(target));
+    EXPECT_FALSE(Alive(tool));
+  }
+  {
+    // Bodies that do not meet: their intersection is empty.
+    const PK_BODY_t target = Box(0, 0, 0, 1, 1, 1), tool = Box(5, 5, 5, 6, 6, 6);
+    PK_boolean_r_t r{};
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_m(o);
+    o.function = PK_boolean_intersect_c;
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+    EXPECT_EQ(r.result, PK_boolean_result_empty_c);
+    EXPECT_EQ(r.n_bodies, 0);
+    EXPECT_FALSE(Alive(target));
+    PK_boolean_r_f(&r);
+  }
+  {
+    // A tool that misses: the target is as it was, record for record; the tool is used up.
+    const PK_BODY_t target = Box(0, 0, 0, 1, 1, 1), tool = Box(5, 5, 5, 6, 6, 6);
+    const auto before = Snapshot(target);
+    PK_boolean_r_t r{};
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_m(o);
+    o.function = PK_boolean_subtract_c;
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+    EXPECT_EQ(r.result, PK_boolean_result_unchanged_c);
+    ASSERT_EQ(r.n_bodies, 1);
+    EXPECT_EQ(r.bodies[0], target);
+    PK_boolean_r_f(&r);
+    ExpectSame(before, target);
+    EXPECT_FALSE(Alive(tool));
+  }
+  {
+    // A disjoint union: two bodies by default, one body of two solid regions when allowed.
+    PK_BODY_t target = Box(0, 0, 0, 1, 1, 1), tool = Box(5, 0, 0, 6, 1, 1);
+    int n = 0;
+    PK_BODY_t* out = nullptr;
+    ASSERT_EQ(PK_BODY_unite_bodies(target, 1, &tool, &n, &out), 0);
+    const std::vector<PK_BODY_t> two = Take(n, out);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(two[0], target);
+    EXPECT_NEAR(Volume(two[0]) + Volume(two[1]), 2.0, 1e-9);
+
+    target = Box(0, 0, 0, 1, 1, 1);
+    tool = Box(5, 0, 0, 6, 1, 1);
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_m(o);
+    o.allow_disjoint = PK_LOGICAL_true;
+    PK_boolean_r_t r{};
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+    ASSERT_EQ(r.n_bodies, 1);
+    EXPECT_EQ(r.result, PK_boolean_result_success_c);
+    int n_regions = 0;
+    ASSERT_EQ(PK_BODY_ask_regions(target, &n_regions, nullptr), 0);
+    EXPECT_EQ(n_regions, 3);  // the void and two solids
+    EXPECT_NEAR(Volume(target), 2.0, 1e-9);
+    PK_boolean_r_f(&r);
+  }
+}
+
+// Sheets combine with sheets: the union of two overlapping squares in one plane is one face.
+TEST(ModelBoolean, SheetsUniteIntoOneFace) {
+  FreshSession();
+  auto square = [](double x0, double y0, double size) {
+    PK_PLANE_sf_t p{};
+    p.basis_set.location.coord[0] = x0;
+    p.basis_set.location.coord[1] = y0;
+    p.basis_set.axis.coord[2] = 1;
+    p.basis_set.ref_direction.coord[0] = 1;
+    PK_PLANE_t plane = 0;
+    EXPECT_EQ(PK_PLANE_create(&p, &plane), 0);
+    PK_UVBOX_t box{{0, 0, size, size}};
+    PK_BODY_t sheet = 0;
+    EXPECT_EQ(PK_SURF_make_sheet_body(plane, box, &sheet), 0);
+    return sheet;
+  };
+  const PK_BODY_t a = square(0, 0, 2), b = square(1, 1, 2);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_unite_bodies(a, 1, &b, &n, &out), 0);
+  ASSERT_EQ(Take(n, out), std::vector<PK_BODY_t>{a});
+  EXPECT_EQ(Faces(a).size(), 1u);
+  EXPECT_NEAR(Volume(a), 7.0, 1e-9);  // a sheet's amount is its area
+}
+
+// A boolean undone by going back to a mark leaves the target and tool exactly as they were.
+TEST(ModelBoolean, RollBackRestoresTargetAndTool) {
+  FreshSession();
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  NameFaces(hb.body);
+  const PK_BODY_t tool = Box(-1, -1, 3, 11, 0, 6);
+  const auto target_before = Snapshot(hb.body), tool_before = Snapshot(tool);
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_SESSION_ask_curr_partition(&partition), 0);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(hb.body, 1, &tool, &n, &out), 0);
+  PK_MEMORY_free(out);
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ExpectSame(target_before, hb.body);
+  ExpectSame(tool_before, tool);
+}
+
+// Bad requests give the kernel's codes and change nothing.
+TEST(ModelBoolean, BadRequestsChangeNothing) {
+  FreshSession();
+  const PK_BODY_t target = Box(0, 0, 0, 1, 1, 1), tool = Box(0.5, 0, 0, 2, 1, 1);
+  PK_LINE_sf_t l{};
+  l.basis_set.axis.coord[0] = 1;
+  PK_LINE_t line = 0;
+  ASSERT_EQ(PK_LINE_create(&l, &line), 0);
+  PK_BODY_t wire = 0;
+  ASSERT_EQ(PK_CURVE_make_wire_body(line, PK_INTERVAL_t{{0, 1}}, &wire), 0);
+  const auto before = Snapshot(target);
+  int n_parts = 0;
+  ASSERT_EQ(PK_SESSION_ask_parts(&n_parts, nullptr), 0);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  const PK_BODY_t self = target, twice[2] = {tool, tool}, face = Faces(target)[0], nothing = 999999;
+  EXPECT_EQ(PK_BODY_unite_bodies(target, 1, &self, &n, &out), PK_ERROR_duplicate_tags);
+  EXPECT_EQ(PK_BODY_unite_bodies(target, 2, twice, &n, &out), PK_ERROR_duplicate_tags);
+  EXPECT_EQ(PK_BODY_unite_bodies(target, 0, &tool, &n, &out), PK_ERROR_bad_value);
+  EXPECT_EQ(PK_BODY_subtract_bodies(target, 1, &face, &n, &out), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_BODY_subtract_bodies(nothing, 1, &tool, &n, &out), PK_ERROR_not_an_entity);
+  EXPECT_EQ(PK_BODY_subtract_bodies(target, 1, nullptr, &n, &out), PK_ERROR_null_arg_address);
+  // A solid and a wire do not combine.
+  EXPECT_EQ(PK_BODY_unite_bodies(target, 1, &wire, &n, &out), PK_ERROR_unsupported_operation);
+  EXPECT_EQ(PK_BODY_intersect_bodies(wire, 1, &tool, &n, &out), PK_ERROR_unsupported_operation);
+  PK_BODY_boolean_o_t o;
+  PK_BODY_boolean_o_m(o);
+  o.function = 12345;
+  PK_boolean_r_t r{};
+  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), PK_ERROR_bad_option_data);
+  PK_BODY_boolean_o_m(o);
+  o.o_t_version = 99;
+  EXPECT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), PK_ERROR_bad_option_data);
+  ExpectSame(before, target);
+  EXPECT_TRUE(Alive(tool));
+  int n_after = 0;
+  ASSERT_EQ(PK_SESSION_ask_parts(&n_after, nullptr), 0);
+  EXPECT_EQ(n_after, n_parts) << "no stray bodies";
+}
+
+// The measure by which a boolean result is believed or refused.
+TEST(ModelBoolean, JudgingResultsByMeasure) {
+  using ops::BooleanKind;
+  using ops::BooleanVerdict;
+  struct Case {
+    const char* name;
+    ops::BooleanMeasures m;
+    BooleanVerdict expected;
+  };
+  auto M = [](BooleanKind k, double target, double tools, double result, bool empty, bool same, double overlap) {
+    ops::BooleanMeasures m;
+    m.kind = k;
+    m.target = target;
+    m.tools = m.largest_tool = tools;
+    m.result = result;
+    m.result_empty = empty;
+    m.same_as_target = same;
+    m.overlap = overlap;
+    return m;
+  };
+  const Case cases[] = {
+      {"cut", M(BooleanKind::Subtract, 10, 4, 8, false, false, -1), BooleanVerdict::Changed},
+      {"cut grows the body", M(BooleanKind::Subtract, 10, 4, 11, false, false, -1), BooleanVerdict::Wrong},
+      {"cut removes more than the tool", M(BooleanKind::Subtract, 10, 4, 5, false, false, -1), BooleanVerdict::Wrong},
+      {"cut unchanged, overlap unknown", M(BooleanKind::Subtract, 10, 4, 10, false, true, -1),
+       BooleanVerdict::NeedOverlap},
+      {"cut unchanged, tool apart", M(BooleanKind::Subtract, 10, 4, 10, false, true, 0), BooleanVerdict::Unchanged},
+      {"cut unchanged, tool inside", M(BooleanKind::Subtract, 10, 4, 10, false, true, 2), BooleanVerdict::Wrong},
+      {"cut to nothing, tool too small", M(BooleanKind::Subtract, 10, 4, 0, true, false, -1), BooleanVerdict::Wrong},
+      {"cut to nothing, swallowed", M(BooleanKind::Subtract, 10, 40, 0, true, false, 10), BooleanVerdict::Empty},
+      {"cut to nothing, apart", M(BooleanKind::Subtract, 10, 40, 0, true, false, 3), BooleanVerdict::Wrong},
+      {"union", M(BooleanKind::Unite, 10, 4, 12, false, false, -1), BooleanVerdict::Changed},
+      {"union smaller than the tool", M(BooleanKind::Unite, 10, 14, 12, false, false, -1), BooleanVerdict::Wrong},
+      {"union larger than both", M(BooleanKind::Unite, 10, 4, 15, false, false, -1), BooleanVerdict::Wrong},
+      {"union empty", M(BooleanKind::Unite, 10, 4, 0, true, false, -1), BooleanVerdict::Wrong},
+      {"union unchanged, tool inside", M(BooleanKind::Unite, 10, 4, 10, false, true, 4), BooleanVerdict::Unchanged},
+      {"union unchanged, tool apart", M(BooleanKind::Unite, 10, 4, 10, false, true, 1), BooleanVerdict::Wrong},
+      {"intersection", M(BooleanKind::Intersect, 10, 4, 3, false, false, -1), BooleanVerdict::Changed},
+      {"intersection too large", M(BooleanKind::Intersect, 10, 4, 5, false, false, -1), BooleanVerdict::Wrong},
+      {"intersection empty", M(BooleanKind::Intersect, 10, 4, 0, true, false, -1), BooleanVerdict::Empty},
+      {"intersection is the target", M(BooleanKind::Intersect, 10, 40, 10, false, true, -1),
+       BooleanVerdict::Unchanged},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ops::JudgeBoolean(c.m), c.expected) << c.name;
+}
+
+// ---- Redundant topology -------------------------------------------------------------------------------
+TEST(ModelBoolean, DeleteRedundantMergesWhatSeparatesNothing) {
+  FreshSession();
+  // Two blocks united without merging leave the shared side split into faces on one plane.
+  const PK_BODY_t target = Box(0, 0, 0, 10, 20, 30), tool = Box(5, 0, 0, 15, 20, 30);
+  PK_BODY_boolean_o_t o;
+  PK_BODY_boolean_o_m(o);
+  o.merge_imprinted = PK_LOGICAL_false;
+  PK_boolean_r_t r{};
+  ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+  PK_boolean_r_f(&r);
+  const TagList split = Faces(target);
+  ASSERT_GT(split.size(), 6u);
+  ASSERT_EQ(PK_TOPOL_delete_redundant(target), 0);
+  const TagList merged = Faces(target);
+  EXPECT_EQ(merged.size(), 6u);
+  for (Tag f : merged) EXPECT_TRUE(std::find(split.begin(), split.end(), f) != split.end()) << "new face " << f;
+  EXPECT_NEAR(Volume(target), 15 * 20 * 30, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), target), "");
+
+  // A body with nothing redundant stays record for record.
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock();
+  const auto before = Snapshot(hb.body);
+  ASSERT_EQ(PK_TOPOL_delete_redundant(hb.body), 0);
+  ASSERT_EQ(PK_TOPOL_delete_redundant(hb.top), 0);
+  ExpectSame(before, hb.body);
+  EXPECT_EQ(PK_TOPOL_delete_redundant(hb.top_ring), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_TOPOL_delete_redundant(999999), PK_ERROR_not_an_entity);
+}
+
+// ---- Sections -----------------------------------------------------------------------------------------
+PK_PLANE_t PlaneZ(double z) {
+  PK_PLANE_sf_t p{};
+  p.basis_set.location.coord[2] = z;
+  p.basis_set.axis.coord[2] = 1;
+  p.basis_set.ref_direction.coord[0] = 1;
+  PK_PLANE_t plane = 0;
+  EXPECT_EQ(PK_PLANE_create(&p, &plane), 0);
+  return plane;
+}
+
+TEST(ModelBoolean, SectionKeepsBothSidesWhenAsked) {
+  struct Case {
+    const char* name;
+    double z;
+    int keep;
+    int front, back;
+    double front_volume, back_volume;
+  };
+  const Case cases[] = {
+      {"both", 10, PK_section_keep_both_c, 1, 1, 20 * 20 * 20, 10 * 20 * 20},
+      {"front only", 10, PK_section_keep_front_c, 1, 0, 20 * 20 * 20, 0},
+      {"back only", 10, PK_section_keep_back_c, 0, 1, 0, 10 * 20 * 20},
+      {"plane above", 40, PK_section_keep_both_c, 0, 1, 0, 30 * 20 * 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    const storetest::Block blk = storetest::MakeBlock(20, 20, 30);
+    const Tag def = NameFaces(blk.body);
+    PK_BODY_section_o_t o;
+    PK_BODY_section_o_m(o);
+    o.keep = c.keep;
+    PK_section_r_t r{};
+    ASSERT_EQ(PK_BODY_section_with_surf(blk.body, PlaneZ(c.z), &o, &r), 0);
+    ASSERT_EQ(r.n_front_bodies, c.front);
+    ASSERT_EQ(r.n_back_bodies, c.back);
+    const PK_BODY_t first = c.front ? r.front_bodies[0] : r.back_bodies[0];
+    EXPECT_EQ(first, blk.body) << "the body becomes the first piece kept";
+    if (c.front) {
+      EXPECT_NEAR(Volume(r.front_bodies[0]), c.front_volume, 1e-6);
+    }
+    if (c.back) {
+      EXPECT_NEAR(Volume(r.back_bodies[0]), c.back_volume, 1e-6);
+    }
+    // The bottom face lies wholly behind the cut, the top wholly in front: the body keeps whichever of
+    // them its piece holds, with its name.
+    const Tag kept_face = c.front ? blk.faces[1] : blk.faces[0];
+    EXPECT_EQ(NameOf(kept_face, def), c.front ? "f1" : "f0");
+    PK_section_r_f(&r);
+    EXPECT_EQ(r.front_bodies, nullptr);
+  }
+  // Through a hole: each side keeps a piece of the hole face; the body keeps the top and its name.
+  {
+    FreshSession();
+    const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+    const Tag def = NameFaces(hb.body);
+    const std::string top_name = NameOf(hb.top, def);
+    PK_section_r_t r{};
+    ASSERT_EQ(PK_BODY_section_with_surf(hb.body, PlaneZ(2), nullptr, &r), 0);
+    ASSERT_EQ(r.n_front_bodies, 1);
+    ASSERT_EQ(r.n_back_bodies, 1);
+    EXPECT_EQ(r.front_bodies[0], hb.body);
+    EXPECT_EQ(NameOf(hb.top, def), top_name);
+    const double pi = 3.14159265358979323846;
+    EXPECT_NEAR(Volume(r.front_bodies[0]), (400 - 4 * pi) * 3, 1e-6);
+    EXPECT_NEAR(Volume(r.back_bodies[0]), (400 - 4 * pi) * 2, 1e-6);
+    for (PK_BODY_t b : {r.front_bodies[0], r.back_bodies[0]}) {
+      EXPECT_EQ(Faces(b).size(), 7u);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), b), "");
+    }
+    PK_section_r_f(&r);
+  }
+  FreshSession();
+  const storetest::Block blk = storetest::MakeBlock();
+  PK_section_r_t r{};
+  EXPECT_EQ(PK_BODY_section_with_surf(blk.body, blk.faces[0], nullptr, &r), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_BODY_section_with_surf(blk.body, PlaneZ(1), nullptr, nullptr), PK_ERROR_null_arg_address);
+  PK_BODY_section_o_t o;
+  PK_BODY_section_o_m(o);
+  o.keep = 1;
+  EXPECT_EQ(PK_BODY_section_with_surf(blk.body, PlaneZ(1), &o, &r), PK_ERROR_bad_option_data);
+}
+
+// ---- Transforms ---------------------------------------------------------------------------------------
+PK_TRANSF_t MakeTransf(const double m[4][4]) {
+  PK_TRANSF_sf_t sf{};
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) sf.matrix[i][j] = m[i][j];
+  PK_TRANSF_t t = 0;
+  EXPECT_EQ(PK_TRANSF_create(&sf, &t), 0);
+  return t;
+}
+
+TEST(ModelBoolean, TransformKeepsTagsAndMovesTheBody) {
+  struct Case {
+    const char* name;
+    double m[4][4];
+    double box[6];   // expected box of the block [0,1] x [0,2] x [0,3]
+    double volume;
+  };
+  const Case cases[] = {
+      {"translation", {{1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}, {0, 0, 0, 1}}, {5, 6, 7, 6, 8, 10}, 6},
+      {"quarter turn about z", {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, {-2, 0, 0, 0, 1, 3}, 6},
+      {"scale by two", {{2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 2, 0}, {0, 0, 0, 1}}, {0, 0, 0, 2, 4, 6}, 48},
+      {"mirror in x", {{-1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}, {-1, 0, 0, 0, 2, 3}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    const storetest::Block blk = storetest::MakeBlock(1, 2, 3);
+    const Tag def = NameFaces(blk.body);
+    ASSERT_EQ(PK_BODY_transform(blk.body, MakeTransf(c.m), 1e-8, nullptr, nullptr, nullptr), 0);
+    const TagList faces = Faces(blk.body);
+    ASSERT_EQ(faces.size(), blk.faces.size());
+    for (size_t i = 0; i < blk.faces.size(); ++i) EXPECT_EQ(NameOf(blk.faces[i], def), "f" + std::to_string(i));
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(blk.body, &box), 0);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(box.coord[k], c.box[k], 1e-6) << k;
+    EXPECT_NEAR(Volume(blk.body), c.volume, 1e-6);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), blk.body), "");
+  }
+  FreshSession();
+  const storetest::Block blk = storetest::MakeBlock();
+  EXPECT_EQ(PK_BODY_transform(blk.body, blk.faces[0], 1e-8, nullptr, nullptr, nullptr), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_BODY_transform(blk.faces[0], 0, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_wrong_entity);
+}
+
+// Attributes follow their definitions' transform actions: kept, deleted, or moved with the body.
+TEST(ModelBoolean, TransformAppliesTheAttributeActions) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const storetest::Block blk = storetest::MakeBlock(1, 2, 3);
+  const Tag name_def = NameFaces(blk.body);
+  auto def = [&](const char* name, store::AttAction on_move, store::FieldType field) {
+    store::AttDef d;
+    d.name = name;
+    for (store::AttEvent e : {store::AttEvent::Translate, store::AttEvent::Rotate})
+      d.actions[static_cast<size_t>(e)] = static_cast<int>(on_move);
+    d.legal_owners[static_cast<size_t>(store::OwnerIndex::Face)] = true;
+    d.field_types = {field};
+    return s.AddAttDef(d);
+  };
+  const Tag moving = def("test/moving", store::AttAction::Transform, store::FieldType::Axis);
+  const Tag fragile = def("test/fragile", store::AttAction::Delete, store::FieldType::Integer);
+  store::Builder b(s);
+  store::AttribField axis;
+  axis.type = store::FieldType::Axis;
+  axis.reals = {1, 0, 0, 1, 0, 0};
+  const Tag moved = b.Attribute(blk.faces[2], moving, {axis});
+  store::AttribField one;
+  one.type = store::FieldType::Integer;
+  one.ints = {1};
+  const Tag deleted = b.Attribute(blk.faces[3], fragile, {one});
+  // A quarter turn about z, then up by 5.
+  const double m[4][4] = {{0, -1, 0, 0}, {1, 0, 0, 0}, {0, 0, 1, 5}, {0, 0, 0, 1}};
+  ASSERT_EQ(PK_BODY_transform(blk.body, MakeTransf(m), 1e-8, nullptr, nullptr, nullptr), 0);
+  EXPECT_EQ(s.Find(deleted), nullptr);
+  const store::Attrib* a = s.Get<store::Attrib>(moved);
+  ASSERT_NE(a, nullptr);
+  const std::vector<double> want = {0, 1, 5, 0, 1, 0};
+  for (size_t i = 0; i < 6; ++i) EXPECT_NEAR(a->fields[0].reals[i], want[i], 1e-12) << i;
+  EXPECT_EQ(NameOf(blk.faces[3], name_def), "f3");
+}
+
+// A body moved to another partition goes with every record and comes back with a roll-back there.
+TEST(ModelBoolean, ChangePartitionMovesTheWholeBody) {
+  FreshSession();
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock();
+  NameFaces(hb.body);
+  const auto before = Snapshot(hb.body);
+  PK_PARTITION_t home = 0, other = 0;
+  ASSERT_EQ(PK_SESSION_ask_curr_partition(&home), 0);
+  ASSERT_EQ(PK_PARTITION_create_empty(&other), 0);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(home, &mark), 0);
+  ASSERT_EQ(PK_BODY_change_partition(hb.body, other), 0);
+  for (const auto& [tag, rec] : before) {
+    PK_PARTITION_t p = 0;
+    if (PK_ENTITY_ask_partition(tag, &p) == 0) {
+      EXPECT_EQ(p, other) << tag;
+    }
+  }
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ExpectSame(before, hb.body);
+  PK_PARTITION_t p = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(hb.body, &p), 0);
+  EXPECT_EQ(p, home);
+  int n = -1;
+  ASSERT_EQ(PK_PARTITION_ask_parts(other, &n, nullptr), 0);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(PK_BODY_change_partition(hb.body, hb.top), PK_ERROR_wrong_entity);
+}
+
+}  // namespace
+}  // namespace kivu::pk
