@@ -239,6 +239,30 @@ void CRKNPA(const int* list, int* pattern_edges, int* pattern_partners, int* unm
 void KNITEN(const int* type, const int* body, const int* pattern_edges, const int* pattern_partners, const int* option,
             int* n_knitted, int* knitted, int* body_type, int* ifail);
 
+/* ---- Drawing bodies edge by edge (old-style routines; arguments by address, ifail 0 on success) -----
+ * CRMINO: a new minimal body in the current partition: one face without surface holding one vertex
+ * without point.
+ * SCRIBE: an edge on the curve from `start` to `end` (positions on the curve within 1e-6) added to a
+ * minimal body. It starts at the body's vertex at `start` (on a fresh minimal body its one vertex, which
+ * gets the position); it ends at the vertex at `end` when there is one (the chain closes and splits the
+ * face), else at a new vertex there. A closed curve with start and end the same position gives a closed
+ * edge. The edge runs along the curve from start to end (an open curve whose parameter runs the other
+ * way is reversed) and takes the curve over, which must be free geometry of the body's partition.
+ * `faces` receives a new tag list (KI_list_tag_c) of the faces the scribe closed (none or one): the new
+ * face, whose loop runs the way the chain was drawn.
+ * Errors: KI_scribe_not_connected (no vertex at start: scribe the other way round), KI_not_on_curve,
+ * PK_ERROR_wrong_entity (not a minimal body, not a curve), PK_ERROR_bad_value (a curve that belongs to
+ * a part, the same position at both ends of an open curve, an end vertex the chain cannot reach);
+ * a failure changes nothing.
+ * CRFASU: a surface for a face without one, bounded by one loop: the plane of the loop, the face
+ * facing the way about which the loop runs anticlockwise. On a minimal body the faces left without
+ * surface then go (their edges become the sheet's boundary) and the body becomes a sheet. Errors:
+ * PK_ERROR_bad_value (the face has a surface or several loops, or its edges have no curves),
+ * PK_ERROR_unsupported_operation (the loop is not planar). */
+void CRMINO(int* body, int* ifail);
+void SCRIBE(const int* body, const int* curve, const double* start, const double* end, int* faces, int* ifail);
+void CRFASU(const int* face, int* ifail);
+
 #ifdef __cplusplus
 }
 #endif

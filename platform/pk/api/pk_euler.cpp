@@ -279,6 +279,23 @@ PK_ERROR_code_t PK_EDGE_euler_close_zip(PK_EDGE_t edge_1, PK_EDGE_t edge_2) {
   });
 }
 
+PK_ERROR_code_t PK_EDGE_euler_open_zip(PK_EDGE_t edge, PK_FIN_t fin, PK_VERTEX_t* new_vertex, PK_EDGE_t* new_edge) {
+  const char* fn = "PK_EDGE_euler_open_zip";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    EULER_TRY(CheckStarted(fn));
+    EULER_TRY(Need(fn, new_vertex, 3));
+    EULER_TRY(Need(fn, new_edge, 4));
+    EULER_TRY(Look<store::Edge>(fn, edge, 1));
+    EULER_TRY(Look<store::Fin>(fn, fin, 2));
+    EULER_TRY(SameBody(fn, edge, fin, 2));
+    Tag v = 0, e = 0;
+    EULER_TRY(Report(fn, euler::OpenZip(S(), edge, fin, &v, &e), edge));
+    *new_vertex = v;
+    *new_edge = e;
+    return PK_ERROR_no_errors;
+  });
+}
+
 // ---- Edge deletion
 // ------------------------------------------------------------------------------------------
 

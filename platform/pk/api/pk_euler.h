@@ -84,6 +84,16 @@ PK_ERROR_code_t PK_FACE_euler_unslit(PK_FACE_t face, PK_EDGE_t edge);
  * its far vertex merges into the first edge's far vertex, and the first edge takes over its other
  * fins. PK_ERROR_bad_value unless the edges meet so, with different far vertices. */
 PK_ERROR_code_t PK_EDGE_euler_close_zip(PK_EDGE_t edge_1, PK_EDGE_t edge_2);
+/* The inverse of the zip: opens a slot at the end vertex A of the fin along the edge (one of whose ends
+ * is A) to its other end V. A new vertex splits off A and a new edge runs between V and it, the edge's
+ * way (from V when the edge runs from V). Turning round A from the fin after `fin`, the edges passed
+ * before the edge is met move to the new vertex, and the edge's fin met there moves to the new edge.
+ * The fin's loop gets the slot right after the fin: a new fin back along the edge from A to V, then one
+ * out along the new edge from V to the new vertex; the fin that followed `fin` starts at the new
+ * vertex. PK_EDGE_euler_close_zip with the edge and the new edge undoes it. PK_ERROR_bad_value for a
+ * ring or closed edge, a fin that does not end at an end of the edge, or an edge or turn that is not
+ * two-finned (laminar, wireframe). */
+PK_ERROR_code_t PK_EDGE_euler_open_zip(PK_EDGE_t edge, PK_FIN_t fin, PK_VERTEX_t* new_vertex, PK_EDGE_t* new_edge);
 
 /* ---- Edge deletion ---------------------------------------------------------------------------------- */
 typedef struct PK_EDGE_delete_o_s {
@@ -141,7 +151,8 @@ void PK_EDGE_set_blend_constant_o_init(PK_EDGE_set_blend_constant_o_t* options);
 
 /* Marks edges between two faces for a constant-radius blend (radius > 0); a later mark of an edge
  * replaces an earlier one. Answers the edges marked (wireframe and laminar edges are not). The marks
- * are kept beside the store: PK_BODY_fix_blends uses the marks of edges that still exist. */
+ * are attributes of the edges (definition "KIVU/BLEND_CONSTANT", one real field: the radius): they go
+ * with their edge, and a partition-mark roll-back restores them with the body. */
 PK_ERROR_code_t PK_EDGE_set_blend_constant(int n_edges, const PK_EDGE_t* edges, double radius,
                                            const PK_EDGE_set_blend_constant_o_t* options, int* n_blend_edges,
                                            PK_EDGE_t** blend_edges);

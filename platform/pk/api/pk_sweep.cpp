@@ -22,6 +22,16 @@ void PK_SURF_extend_o_init(PK_SURF_extend_o_t* o) {
   o->extension_kind = PK_extend_kind_default_c;
 }
 
+void PK_BCURVE_extend_o_init(PK_BCURVE_extend_o_t* o) {
+  if (!o) return;
+  *o = PK_BCURVE_extend_o_t{};
+  o->o_t_version = 2;
+  o->start.extension = o->end.extension = PK_bcurve_extend_end_c;
+  o->start.shape = o->end.shape = PK_bcurve_extend_shape_c;
+  o->start.value = o->end.value = 0.0;
+  o->continuity = PK_bcurve_extend_default_c;
+}
+
 void PK_BODY_offset_planar_wire_o_init(PK_BODY_offset_planar_wire_o_t* o) {
   if (o) o->o_t_version = 2;
 }

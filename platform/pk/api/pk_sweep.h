@@ -146,6 +146,32 @@ typedef struct PK_BODY_thicken_r_s {
 PK_ERROR_code_t PK_BODY_thicken_3(PK_BODY_t sheet, double front, double back, double tolerance,
                                   const PK_BODY_thicken_o_t* options, PK_BODY_thicken_r_t* result);
 
+/* Extends a B-curve in place beyond one or both of its ends, continuous in position and tangent: each
+ * end asked for grows by a straight piece of the given length along the curve's tangent there, run at
+ * the curve's speed at that end, so the curve keeps its parameters over its old interval and its
+ * interval grows. An end is left as it is with PK_bcurve_extend_end_c; it is extended with
+ * PK_bcurve_extend_end_start_c by `value` (>= 0). Both shape tokens and both last-field tokens give
+ * this extension. Periodic or closed B-curves, and ends that the knots do not clamp, cannot be
+ * extended (PK_ERROR_unsupported_operation); only a curve that no edge or fin uses can be
+ * (PK_ERROR_in_use). status (may be null): PK_bcurve_extend_status_c on success. */
+typedef struct PK_BCURVE_extend_end_s {
+  int extension;  /* PK_bcurve_extend_end_c (default) or PK_bcurve_extend_end_start_c */
+  int shape;      /* PK_bcurve_extend_shape_c (default) or PK_bcurve_extend_shape_start_c */
+  double value;   /* the length to add at this end */
+} PK_BCURVE_extend_end_t;
+
+typedef struct PK_BCURVE_extend_o_s {
+  int o_t_version; /* 2 */
+  PK_BCURVE_extend_end_t start;
+  PK_BCURVE_extend_end_t end;
+  int continuity;  /* PK_bcurve_extend_default_c (default) or PK_bcurve_extend_alt_c */
+} PK_BCURVE_extend_o_t;
+
+void PK_BCURVE_extend_o_init(PK_BCURVE_extend_o_t* options);
+#define PK_BCURVE_extend_o_m(o) PK_BCURVE_extend_o_init(&(o))
+
+PK_ERROR_code_t PK_BCURVE_extend(PK_BCURVE_t bcurve, const PK_BCURVE_extend_o_t* options, int* status);
+
 /* OFFABY: offsets every face of the body by the distance along its normal (a sheet: its faces move;
  * a solid grows or shrinks). The four integers after the distance and the two after the tolerance
  * must be 0 (face lists and checks that are not offered). state receives KI_offset_state_ok_c on
@@ -191,11 +217,14 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
 
 /* ---- Surface replacement ---------------------------------------------------------------------------
  * Each face gets the surface (a copy of it, owned by the body), used with the sense (true: the face
- * normal along the surface normal). The edges and vertices of the face must lie on the new surface
- * within the tolerance: those that do stay as they are; an edge whose curve does not lie on the new
- * surface is given the intersection of the new surface with the surface of its other face, and its
- * vertices are moved onto that curve, when both are planes. Where that is not possible the result's
- * status is PK_local_status_failed_c and the body is left as it was.
+ * normal along the surface normal). Edges and vertices that lie on the new surfaces within the
+ * tolerance stay as they are (fins of the face drop their own curves, made for the old surface). A
+ * vertex that does not moves to the nearby point where the three surfaces round it meet; an edge that
+ * does not gets the curve where the surfaces of its two faces meet, through its vertices (a closed
+ * curve for a ring edge), the one nearest its old place, running its way. The edges and vertices
+ * changed are handed out. Where that has no solution (no such point or curve, other than three
+ * surfaces at a vertex or two faces at an edge), the result's status is PK_local_status_failed_c and
+ * the body is left as it was.
  * The fields take the tokens the callers pass; each holds its default, another value gives
  * PK_ERROR_bad_option_data. */
 typedef struct PK_FACE_replace_surfs_3_o_s {

@@ -352,6 +352,8 @@ typedef int PK_GO_segment_t;
 #define KI_orphan_first_c       1001  /* DLORPH type values, in call order */
 #define KI_orphan_second_c      6002
 #define KI_knit_type_c          15205 /* KNITEN type value */
+// Scribing (SCRIBE)
+#define KI_scribe_not_connected 941   /* SCRIBE: the start position is at no vertex of the body */
 #define KI_offset_state_ok_c    17001 /* OFFABY state of a successful offset */
 
 /* ---- Sweeps, tapers, surface replacement ---------------------------------------------------------- */

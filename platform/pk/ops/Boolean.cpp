@@ -94,6 +94,20 @@ double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bo
   return Amount(common.Shape(), solid);
 }
 
+// The amount of the union of several shapes; negative when it cannot be computed.
+double UnionAmount(const TopTools_ListOfShape& shapes, bool solid) {
+  TopTools_ListOfShape first, rest;
+  for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) (first.IsEmpty() ? first : rest).Append(it.Value());
+  if (rest.IsEmpty()) return Amount(first.First(), solid);
+  BRepAlgoAPI_Fuse fuse;
+  fuse.SetArguments(first);
+  fuse.SetTools(rest);
+  fuse.SetRunParallel(false);
+  fuse.Build();
+  if (!fuse.IsDone() || fuse.HasErrors()) return -1.0;
+  return Amount(fuse.Shape(), solid);
+}
+
 PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
                            std::vector<Tag>& bodies) {
   store::Session& s = store::TheSession();
@@ -124,10 +138,12 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     Status st = bridge::BodyToShape(s, rq.target, map);
     if (!st.ok()) return Fail(fn, st.code, rq.target, st.message.c_str());
     TopTools_ListOfShape tool_shapes;
+    std::vector<bridge::ShapeMap> tool_maps;
     BooleanMeasures m;
     m.kind = rq.kind;
     for (Tag t : rq.tools) {
-      bridge::ShapeMap tm;
+      tool_maps.emplace_back();
+      bridge::ShapeMap& tm = tool_maps.back();
       st = bridge::BodyToShape(s, t, tm);
       if (!st.ok()) return Fail(fn, st.code, t, st.message.c_str());
       tool_shapes.Append(tm.shape);
@@ -166,6 +182,12 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     BooleanVerdict v = JudgeBoolean(m);
     if (v == BooleanVerdict::NeedOverlap) {
       m.overlap = rq.kind == BooleanKind::Intersect ? m.result : Overlap(map.shape, tool_shapes, solid);
+      // Tools that overlap one another fill less than their amounts' sum: a union inside the target
+      // is judged against what the tools fill together.
+      if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {
+        m.tools_union = UnionAmount(tool_shapes, solid);
+        if (m.tools_union < 0.0) m.overlap = -1.0;
+      }
       v = m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
     }
     if (v == BooleanVerdict::Wrong || v == BooleanVerdict::NeedOverlap)
@@ -191,7 +213,7 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     // The piece holding most of the target's faces keeps the target's tag and comes first.
     const size_t keep = PieceOfOriginal(map, history.get(), pieces);
     if (keep != 0) std::rotate(pieces.begin(), pieces.begin() + static_cast<long>(keep), pieces.begin() + static_cast<long>(keep) + 1);
-    st = WritePieces(s, rq.target, map, history.get(), pieces, 0, rq.tools, bodies);
+    st = WritePieces(s, rq.target, map, history.get(), pieces, 0, rq.tools, bodies, tool_maps);
     if (!st.ok()) return Fail(fn, st.code == PK_ERROR_no_errors ? PK_ERROR_operation_failed : st.code, rq.target,
                               st.message.c_str());
     *verdict_out = PK_boolean_result_success_c;

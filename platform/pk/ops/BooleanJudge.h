@@ -20,6 +20,9 @@ struct BooleanMeasures {
   bool same_as_target = false;
   // The amount the target shares with the tools (their common part), or negative when not measured.
   double overlap = -1.0;
+  // The amount of the tools' union (less than their sum where tools overlap), or negative when not
+  // measured: the sum stands in for it then.
+  double tools_union = -1.0;
 };
 
 enum class BooleanVerdict {
@@ -74,7 +77,8 @@ inline BooleanVerdict JudgeBoolean(const BooleanMeasures& m) {
     case BooleanKind::Unite:
       // Unchanged is right only when the tools lie inside the target.
       if (!have_overlap) return BooleanVerdict::NeedOverlap;
-      return m.overlap >= m.tools - e ? BooleanVerdict::Unchanged : BooleanVerdict::Wrong;
+      return m.overlap >= (m.tools_union >= 0.0 ? m.tools_union : m.tools) - e ? BooleanVerdict::Unchanged
+                                                                                : BooleanVerdict::Wrong;
   }
   return BooleanVerdict::Wrong;
 }

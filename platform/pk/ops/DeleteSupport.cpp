@@ -3,17 +3,13 @@
 #include <algorithm>
 #include <set>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+KIVU_OCCT_HEADERS_BEGIN
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
-#include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
-#pragma GCC diagnostic pop
+KIVU_OCCT_HEADERS_END
 
-#include "pk/store/PartOps.h"
+#include "pk/store/Builder.h"
 
 namespace kivu::pk::ops::deleting {
 
@@ -65,6 +61,19 @@ PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& ma
   const bridge::Status st = bridge::ShapeToBody(store::TheSession(), result, o, out);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   return PK_ERROR_no_errors;
+}
+
+void CopyAttributes(store::Session& s, Tag from, Tag to) {
+  const store::Record* r = s.Find(from);
+  if (!r || !s.Find(to)) return;
+  store::Builder b(s, s.PartitionOf(to));
+  const TagList attribs = store::HeaderOf(*r).attribs;  // a copy: the builder may move records
+  for (Tag a : attribs)
+    if (const store::Attrib* at = s.Get<store::Attrib>(a)) {
+      const Tag def = at->attdef;
+      const auto fields = at->fields;
+      b.Attribute(to, def, fields);
+    }
 }
 
 TagList BodyEdges(Tag body) {

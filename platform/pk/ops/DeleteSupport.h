@@ -1,12 +1,30 @@
 // Services shared by face deletion, sewing and imprinting: checking the faces an operation is given,
 // judging the shape an OCCT algorithm made, and bringing it back into the body it was made from.
-// Internal to the kernel layer: includes OCCT headers.
+// Internal to the kernel layer: includes OCCT headers (those that face deletion, sewing and imprinting
+// all build shapes with), the interface of the operations and the store's part editing.
 #pragma once
 
 #include <vector>
 
+// Around OCCT includes: OCCT's headers use deprecated library features that -Wall -Wextra reports.
+#define KIVU_OCCT_HEADERS_BEGIN                                     \
+  _Pragma("GCC diagnostic push")                                    \
+  _Pragma("GCC diagnostic ignored \"-Wdeprecated-declarations\"") \
+  _Pragma("GCC diagnostic ignored \"-Wdeprecated-enum-enum-conversion\"")
+#define KIVU_OCCT_HEADERS_END _Pragma("GCC diagnostic pop")
+
+KIVU_OCCT_HEADERS_BEGIN
+#include <BRep_Builder.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+KIVU_OCCT_HEADERS_END
+
+#include "pk/api/pk_delete.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops::deleting {
 
@@ -27,6 +45,9 @@ ShapeVerdict Judge(const TopoDS_Shape& shape);
 // A failure is reported through Fail and leaves the body as it was.
 PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
                             const BRepTools_History* history, bool merge_edges = true);
+
+// Copies the attributes of `from` (in their order) onto `to`, after any `to` has.
+void CopyAttributes(store::Session& s, Tag from, Tag to);
 
 // The edges and faces of a body, in its order.
 TagList BodyEdges(Tag body);

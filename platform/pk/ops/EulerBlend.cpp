@@ -2,7 +2,6 @@
 // algorithm, rebuilding the body in place from the algorithm's history.
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_set>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "pk/api/pk_euler.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
 namespace {
@@ -29,11 +29,55 @@ store::Session& S() {
   return store::TheSession();
 }
 
-// Blend marks by edge tag. A session started again hands out tags from 1: marks of the old one go.
-std::map<Tag, double>& Marks() {
-  static std::map<Tag, double> marks;
-  if (!marks.empty() && S().PeekNextTag() <= marks.rbegin()->first) marks.clear();
-  return marks;
+// Blend marks are attributes of a system definition on the marked edges, so that they live in the
+// store: a partition mark snapshots them with the body and a roll-back brings them back exactly, and
+// they go with the edge when it is deleted. One real field: the radius.
+constexpr const char* kBlendMarkName = "KIVU/BLEND_CONSTANT";
+
+Tag BlendMarkDef(store::Session& s) {
+  if (const store::AttDef* d = s.FindAttDefByName(kBlendMarkName)) return d->tag;
+  store::AttDef def;
+  def.name = kBlendMarkName;
+  def.type_id = 9000;
+  // A split edge keeps the mark on both pieces; a moved or changed edge keeps it as it is.
+  def.actions.fill(static_cast<int>(store::AttAction::DoNothing));
+  def.actions[static_cast<int>(store::AttEvent::Split)] = static_cast<int>(store::AttAction::Propagate);
+  def.legal_owners[static_cast<int>(store::OwnerIndex::Edge)] = true;
+  def.field_types = {store::FieldType::Real};
+  return s.AddAttDef(std::move(def));
+}
+
+// The blend-mark attributes of an edge (none when the definition was never made).
+store::TagList MarksOf(const store::Session& s, Tag edge) {
+  store::TagList out;
+  const store::AttDef* def = s.FindAttDefByName(kBlendMarkName);
+  const store::Record* r = s.Find(edge);
+  if (!def || !r) return out;
+  for (Tag a : store::HeaderOf(*r).attribs) {
+    const store::Attrib* at = s.Get<store::Attrib>(a);
+    if (at && at->attdef == def->tag) out.push_back(a);
+  }
+  return out;
+}
+
+// The radius an edge is marked with; false when it carries no mark.
+bool MarkedRadius(const store::Session& s, Tag edge, double& radius) {
+  const store::TagList marks = MarksOf(s, edge);
+  if (marks.empty()) return false;
+  const store::Attrib* at = s.Get<store::Attrib>(marks.back());
+  if (at->fields.empty() || at->fields[0].reals.empty()) return false;
+  radius = at->fields[0].reals.front();
+  return true;
+}
+
+// Marks an edge, replacing any earlier mark.
+void MarkEdge(store::Session& s, Tag edge, double radius) {
+  for (Tag a : MarksOf(s, edge)) store::DeleteAttrib(s, a);
+  store::AttribField f;
+  f.type = store::FieldType::Real;
+  f.reals = {radius};
+  store::Builder b(s, s.PartitionOf(edge));
+  b.Attribute(edge, BlendMarkDef(s), {f});
 }
 
 }  // namespace
@@ -62,7 +106,7 @@ PK_ERROR_code_t PK_EDGE_set_blend_constant(int n_edges, const PK_EDGE_t* edges, 
     std::vector<PK_EDGE_t> marked;
     for (int i = 0; i < n_edges; ++i) {
       if (store::EdgeFins(S(), edges[i]).size() != 2) continue;
-      Marks()[edges[i]] = radius;
+      MarkEdge(S(), edges[i], radius);
       if (std::find(marked.begin(), marked.end(), edges[i]) == marked.end()) marked.push_back(edges[i]);
     }
     HandOut(marked, n_blend_edges, blend_edges);
@@ -94,9 +138,9 @@ PK_ERROR_code_t PK_BODY_fix_blends(PK_BODY_t body, const PK_BODY_fix_blends_o_t*
     if (!Lookup<store::Body>(fn, body, &err, 1)) return err;
     store::Session& s = S();
     std::vector<std::pair<Tag, double>> marked;
-    for (const auto& [edge, r] : Marks()) {
-      const store::Edge* e = s.Get<store::Edge>(edge);
-      if (e && e->body == body) marked.emplace_back(edge, r);
+    for (Tag edge : s.Get<store::Body>(body)->edges) {
+      double r = 0.0;
+      if (MarkedRadius(s, edge, r)) marked.emplace_back(edge, r);
     }
     std::vector<Tag> made;
     auto answer = [&](PK_blend_fault_t f, Tag edge) {
@@ -140,7 +184,10 @@ PK_ERROR_code_t PK_BODY_fix_blends(PK_BODY_t body, const PK_BODY_fix_blends_o_t*
     if (!st.ok()) return answer(PK_blend_fault_failed_c, marked.front().first);
     for (Tag f : s.Get<store::Body>(body)->faces)
       if (!old_faces.count(f)) made.push_back(f);
-    for (const auto& m : marked) Marks().erase(m.first);
+    // The marks are used up: marked edges the fillet kept (none, normally) lose theirs.
+    for (const auto& m : marked)
+      if (s.Get<store::Edge>(m.first))
+        for (Tag a : MarksOf(s, m.first)) store::DeleteAttrib(s, a);
     return answer(PK_blend_fault_no_fault_c, 0);
   });
 }

@@ -7,6 +7,7 @@
 #include "pk/geometry/Convert.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/GeomClass.h"
+#include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::euler {
@@ -821,6 +822,153 @@ PK_ERROR_code_t CloseZip(Session& s, Tag edge_1, Tag edge_2) {
     if (s.Get<Face>(face)->loops.empty()) ed.KillFace(face);
   }
   return PK_ERROR_no_errors;
+}
+
+PK_ERROR_code_t OpenZip(Session& s, Tag edge, Tag fin, Tag* new_vertex, Tag* new_edge) {
+  const Edge e = *s.Get<Edge>(edge);
+  const Fin* c = s.Get<Fin>(fin);
+  if (!c->edge || !e.start || e.start == e.end) return PK_ERROR_bad_value;
+  // The zip opens at the fin's end vertex a, along the edge to its other end v.
+  const Tag a = FinEnd(s, fin);
+  if (a != e.start && a != e.end) return PK_ERROR_bad_value;
+  const Tag v = a == e.start ? e.end : e.start;
+  Tag pos = 0, neg = 0;
+  if (!TwoFins(s, edge, pos, neg)) return PK_ERROR_bad_value;
+  // Turn round a from the fin after `fin` until the edge is met: the edges passed move to the new
+  // vertex, and the edge's fin met there moves to the new edge.
+  std::vector<Tag> moved;
+  const std::size_t limit = s.PartitionSize(a) + 1;
+  Tag h = fin, met = 0;
+  for (std::size_t n = 0; !met; ++n) {
+    if (n > limit) return PK_ERROR_bad_value;
+    const Tag g = s.Get<Fin>(h)->forward;
+    const Fin* gf = s.Get<Fin>(g);
+    if (!gf->edge || FinStart(s, g) != a) return PK_ERROR_bad_value;
+    if (gf->edge == edge) {
+      met = g;
+      break;
+    }
+    const Edge* ge = s.Get<Edge>(gf->edge);
+    if (ge->start == ge->end) return PK_ERROR_bad_value;
+    if (std::find(moved.begin(), moved.end(), gf->edge) == moved.end()) moved.push_back(gf->edge);
+    Tag p = 0, q = 0;
+    if (!TwoFins(s, gf->edge, p, q)) return PK_ERROR_bad_value;
+    h = p == g ? q : p;
+    if (h == fin) return PK_ERROR_bad_value;
+  }
+  Editor ed(s, e.body);
+  const Tag nv = ed.NewVertex();
+  for (Tag m : moved) {
+    Edge& me = ed.E(m);
+    if (me.start == a)
+      me.start = nv;
+    else
+      me.end = nv;
+  }
+  // The new edge runs the edge's way: from v when the edge does.
+  const bool from_v = e.start == v;
+  const Tag ne = from_v ? ed.NewEdge(v, nv, e.tolerance) : ed.NewEdge(nv, v, e.tolerance);
+  ed.RingRemove(edge, met);
+  ed.F(met).positive = !from_v;  // it runs from the new vertex to v
+  ed.RingAdd(ne, met);
+  // The slot: back along the edge from a to v, then out along the new edge to the new vertex.
+  const Tag loop = c->loop;
+  const Tag back = ed.NewFin(loop, edge, !from_v);
+  const Tag out = ed.NewFin(loop, ne, from_v);
+  TagList ring = RingFrom(s, fin);
+  ring.insert(ring.begin() + 1, {back, out});
+  ed.SetRing(loop, ring);
+  *new_vertex = nv;
+  *new_edge = ne;
+  return PK_ERROR_no_errors;
+}
+
+// ---- Scribing --------------------------------------------------------------------------------------
+
+Tag MakeMinimalBody(Session& s, Tag partition) {
+  store::Builder b(s, partition);
+  const auto parts = b.SheetBody();
+  s.Mut<Body>(parts.body)->body_type = store::BodyType::Minimum;
+  const Tag face = b.Face(parts.body, parts.shell, parts.shell, 0, true);
+  const Tag vertex = b.Vertex(parts.body, 0);
+  b.IsolatedFin(b.Loop(face), vertex);
+  return parts.body;
+}
+
+PK_ERROR_code_t ScribeEdge(Session& s, Tag start, Tag end, Tag* new_edge, Tag* new_vertex, Tag* new_face) {
+  *new_edge = *new_vertex = *new_face = 0;
+  const Tag body = s.Get<Vertex>(start)->body;
+  // The fin of a loop of a face without surface that ends at the start vertex (or its isolated fin).
+  Tag loop = 0, from = 0;
+  for (Tag f : s.Get<Body>(body)->faces) {
+    if (s.Get<Face>(f)->surface) continue;
+    for (Tag l : s.Get<Face>(f)->loops)
+      for (Tag fin : store::LoopFins(s, l))
+        if (!from && FinEnd(s, fin) == start) loop = l, from = fin;
+  }
+  if (!from) return PK_ERROR_bad_value;
+  if (!end) return MakeEdge(s, loop, from, new_vertex, new_edge);
+  if (end == start && !s.Get<Fin>(from)->edge) {
+    // A closed curve from the vertex of an isolated loop: a closed edge that splits the face.
+    const Tag face = s.Get<Loop>(loop)->face;
+    Editor ed(s, body);
+    const Tag ne = ed.NewEdge(start, start, 0.0);
+    const Tag nf = ed.NewFaceLike(face);
+    const Tag nl = ed.NewLoop(nf);
+    ed.KillFin(from);
+    // The new face's loop runs the way the curve was scribed.
+    const Tag p = ed.NewFin(nl, ne, true);
+    const Tag n = ed.NewFin(loop, ne, false);
+    ed.SetRing(loop, {n});
+    ed.SetRing(nl, {p});
+    *new_edge = ne;
+    *new_face = nf;
+    return PK_ERROR_no_errors;
+  }
+  Tag to = 0;
+  for (Tag fin : store::LoopFins(s, loop))
+    if (!to && s.Get<Fin>(fin)->edge && FinEnd(s, fin) == end) to = fin;
+  if (!to || !s.Get<Fin>(from)->edge) return PK_ERROR_bad_value;
+  if (PK_ERROR_code_t e = MakeEdgeFace(s, loop, from, to, new_face, new_edge)) return e;
+  // The split leaves the loop that runs with the scribe (the chain up to `from`, then the new edge) in
+  // the old face: the two faces, alike but for their loops, trade these loops so that the new face is
+  // the one bounded the way the chain was drawn.
+  const Tag face = s.Get<Loop>(loop)->face;
+  const Tag other = s.Get<Face>(*new_face)->loops.front();
+  Editor ed(s, body);
+  std::replace(ed.Fa(face).loops.begin(), ed.Fa(face).loops.end(), loop, other);
+  ed.Fa(*new_face).loops = {loop};
+  ed.L(loop).face = *new_face;
+  ed.L(other).face = face;
+  return PK_ERROR_no_errors;
+}
+
+void DropBareFaces(Session& s, Tag body) {
+  Editor ed(s, body);
+  const TagList faces = s.Get<Body>(body)->faces;
+  for (Tag f : faces) {
+    if (s.Get<Face>(f)->surface) continue;
+    const TagList loops = s.Get<Face>(f)->loops;
+    for (Tag l : loops) {
+      for (Tag fin : store::LoopFins(s, l)) {
+        const Tag v = s.Get<Fin>(fin)->edge ? 0 : s.Get<Fin>(fin)->vertex;
+        ed.KillFin(fin);
+        if (v && EdgesAt(s, v).empty()) ed.KillVertex(v);
+      }
+      ed.KillLoop(l);
+    }
+    ed.KillFace(f);
+  }
+  // Edges left without fins (spurs of the dropped faces) go, with vertices left without edges.
+  const TagList edges = s.Get<Body>(body)->edges;
+  for (Tag e : edges) {
+    const Edge* ed_rec = s.Get<Edge>(e);
+    if (!ed_rec || ed_rec->first_fin || ed_rec->shell) continue;
+    const Tag a = ed_rec->start, b = ed_rec->end;
+    ed.KillEdge(e);
+    for (Tag v : {a, b})
+      if (v && s.Get<Vertex>(v) && EdgesAt(s, v).empty() && !IsolatedLoopAt(s, body, v, nullptr)) ed.KillVertex(v);
+  }
 }
 
 PK_ERROR_code_t DeleteEdge(Session& s, Tag edge) {

@@ -25,6 +25,17 @@ PK_ERROR_code_t DeleteMakeEdge(Session& s, Tag loop_1, Tag fin_1, Tag loop_2, Ta
 PK_ERROR_code_t Slit(Session& s, Tag edge, bool sense, Tag* new_face, Tag* new_edge);
 PK_ERROR_code_t Unslit(Session& s, Tag face, Tag edge);
 PK_ERROR_code_t CloseZip(Session& s, Tag edge_1, Tag edge_2);
+PK_ERROR_code_t OpenZip(Session& s, Tag edge, Tag fin, Tag* new_vertex, Tag* new_edge);
+// Scribing: a minimal body (one void region and shell, one face without surface holding an isolated
+// loop at a vertex without point), edges added to it one at a time, and the faces without surface
+// dropped once the faces that matter have theirs.
+Tag MakeMinimalBody(Session& s, Tag partition);
+// A new edge from `start` (a vertex of a loop of a face without surface): to a new vertex when `end`
+// is 0; else to `end`, a vertex of the same loop, splitting the face (*new_face the new one). A closed
+// edge when start and end are the vertex of an isolated loop. PK_ERROR_bad_value otherwise.
+PK_ERROR_code_t ScribeEdge(Session& s, Tag start, Tag end, Tag* new_edge, Tag* new_vertex, Tag* new_face);
+// Deletes the faces of the body that have no surface, with the edges and vertices they alone used.
+void DropBareFaces(Session& s, Tag body);
 // Deletes one edge as PK_EDGE_delete does.
 PK_ERROR_code_t DeleteEdge(Session& s, Tag edge);
 PK_ERROR_code_t ReverseEdge(Session& s, Tag edge);

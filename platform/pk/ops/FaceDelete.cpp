@@ -9,9 +9,9 @@
 #include <numeric>
 #include <set>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include "pk/ops/DeleteSupport.h"
+
+KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
@@ -19,22 +19,13 @@
 #include <BRepLib.hxx>
 #include <BRepOffsetAPI_MakeFilling.hxx>
 #include <BRepTools_ReShape.hxx>
-#include <BRep_Builder.hxx>
 #include <ShapeAnalysis_FreeBounds.hxx>
-#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_HSequenceOfShape.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
-#pragma GCC diagnostic pop
-
-#include "pk/api/pk_delete.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/store/PartOps.h"
+KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops {
 
@@ -444,19 +435,12 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
     const bridge::Status st2 = bridge::ShapeToBody(s, solid, o, solid_body, &made);
     if (!st2.ok()) return Fail(fn, st2.code, body, st2.message.c_str());
     // The copies carry the attributes of the faces they were copied from.
-    store::Builder b(s, o.partition);
     for (size_t i = 0; i < faces.size(); ++i) {
       TopoDS_Shape copy = sources[i];
       if (sew.IsModified(copy)) copy = sew.Modified(copy);
       const Tag t = made.TagOf(copy);
       if (!t || !s.Get<store::Face>(t)) continue;
-      const TagList attribs = store::HeaderOf(*s.Find(faces[i])).attribs;
-      for (Tag a : attribs)
-        if (const store::Attrib* at = s.Get<store::Attrib>(a)) {
-          const Tag def = at->attdef;
-          const auto fields = at->fields;
-          b.Attribute(t, def, fields);
-        }
+      CopyAttributes(s, faces[i], t);
     }
     return PK_ERROR_no_errors;
   } catch (const Standard_Failure& e) {

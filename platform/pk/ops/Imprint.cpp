@@ -6,26 +6,17 @@
 #include <cmath>
 #include <set>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include "pk/geometry/OcctCache.h"
+#include "pk/ops/DeleteSupport.h"
+
+KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepFeat_SplitShape.hxx>
-#include <BRep_Builder.hxx>
-#include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_MapOfShape.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
-#pragma GCC diagnostic pop
-
-#include "pk/api/pk_delete.h"
-#include "pk/geometry/OcctCache.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/store/PartOps.h"
+KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops {
 

@@ -8,6 +8,7 @@
 
 #include "pk/api/pk_delete.h"
 #include "pk/api/pk_oldstyle_lists.h"
+#include "pk/ops/OldStyleRun.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/store/PartOps.h"
 
@@ -16,19 +17,6 @@ namespace kivu::pk::ops {
 namespace {
 
 constexpr double kKnitTolerance = 1e-6;
-
-template <class F>
-void RunOld(int* ifail, F&& body) {
-  int code = PK_ERROR_no_errors;
-  try {
-    code = body();
-  } catch (const std::bad_alloc&) {
-    code = PK_ERROR_memory_full;
-  } catch (...) {
-    code = PK_ERROR_internal_error;
-  }
-  if (ifail) *ifail = code;
-}
 
 // An edge that bounds one face of a sheet: its ends and its one fin.
 struct OpenEdge {

@@ -191,6 +191,112 @@ PK_ERROR_code_t PK_SURF_extend(PK_SURF_t surf, const PK_SURF_extend_o_t* options
   });
 }
 
+PK_ERROR_code_t PK_BCURVE_extend(PK_BCURVE_t bcurve, const PK_BCURVE_extend_o_t* options, int* status) {
+  static const char* fn = "PK_BCURVE_extend";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (PK_ERROR_code_t e = CheckEntity(fn, bcurve, PK_CLASS_bcurve, nullptr, 1)) return e;
+    PK_BCURVE_extend_o_t o;
+    PK_BCURVE_extend_o_init(&o);
+    if (options) {
+      if (PK_ERROR_code_t e = CheckVersion(fn, options->o_t_version, 2, 2)) return e;
+      o = *options;
+    }
+    const PK_BCURVE_extend_end_t* ends[2] = {&o.start, &o.end};
+    for (const PK_BCURVE_extend_end_t* e : ends) {
+      if ((e->extension != PK_bcurve_extend_end_c && e->extension != PK_bcurve_extend_end_start_c) ||
+          (e->shape != PK_bcurve_extend_shape_c && e->shape != PK_bcurve_extend_shape_start_c))
+        return Fail(fn, PK_ERROR_bad_option_data, bcurve, "unknown extension token", 2);
+      if (!std::isfinite(e->value) || e->value < 0.0)
+        return Fail(fn, PK_ERROR_bad_option_data, bcurve, "an extension length is negative", 2);
+    }
+    if (o.continuity != PK_bcurve_extend_default_c && o.continuity != PK_bcurve_extend_alt_c)
+      return Fail(fn, PK_ERROR_bad_option_data, bcurve, "unknown extension token", 2);
+    store::Session& s = store::TheSession();
+    const store::CurveEnt* rec = s.Get<store::CurveEnt>(bcurve);
+    if (rec->owner) {
+      const store::Body* b = s.Get<store::Body>(rec->owner);
+      for (Tag e : b ? b->edges : TagList{})
+        if (s.Get<store::Edge>(e)->curve == bcurve) return Fail(fn, PK_ERROR_in_use, bcurve, "an edge uses the curve");
+      for (Tag e : b ? b->edges : TagList{})
+        for (Tag fin : store::EdgeFins(s, e))
+          if (s.Get<store::Fin>(fin)->curve == bcurve) return Fail(fn, PK_ERROR_in_use, bcurve, "a fin uses the curve");
+    }
+    const auto* bc = dynamic_cast<const geom::BCurve*>(rec->geom.get());
+    if (!bc || !bc->IsValid()) return Fail(fn, PK_ERROR_bad_value, bcurve, "the B-curve is not sound");
+    const geom::NurbsCurveData& in = bc->Nurbs();
+    if (in.periodic || in.closed || bc->Dimension() != 3)
+      return Fail(fn, PK_ERROR_unsupported_operation, bcurve, "a closed or periodic B-curve has no ends to extend");
+    const int p = in.degree, dim = in.vertex_dim;
+    std::vector<double> knots(in.knots.begin(), in.knots.begin() + in.n_knots);
+    std::vector<int> mults(in.knot_mult.begin(), in.knot_mult.begin() + in.n_knots);
+    std::vector<double> verts(in.vertices.begin(), in.vertices.begin() + static_cast<long>(in.n_vertices) * dim);
+    bool changed = false;
+    for (int k = 0; k < 2; ++k) {
+      const double length = ends[k]->value;
+      if (ends[k]->extension != PK_bcurve_extend_end_start_c || length <= ops::Precision()) continue;
+      const bool at_end = k == 1;
+      const size_t last = knots.size() - 1;
+      if (mults[at_end ? last : 0] != p + 1)
+        return Fail(fn, PK_ERROR_unsupported_operation, bcurve, "the knots do not clamp the end");
+      // The end point and the speed there, on the curve as extended so far.
+      const double t = at_end ? knots[last] : knots[0];
+      geom::NurbsCurveData cur = in;
+      cur.n_knots = static_cast<int>(knots.size());
+      cur.knots = knots;
+      cur.knot_mult = mults;
+      cur.n_vertices = static_cast<int>(verts.size() / static_cast<size_t>(dim));
+      cur.vertices = verts;
+      const geom::BCurve now(cur);
+      geom::Vec3 d[2];
+      if (!now.IsValid() || !now.Eval(t, 1, d) || geom::Norm(d[1]) < 1e-12)
+        return Fail(fn, PK_ERROR_unsupported_operation, bcurve, "the curve has no tangent at the end");
+      const double dt = length / geom::Norm(d[1]);
+      const double w = in.rational ? verts[at_end ? verts.size() - 1 : static_cast<size_t>(dim - 1)] : 1.0;
+      // The straight piece as a Bezier span of the curve's degree: poles evenly along the tangent, all of
+      // the end pole's weight (a rational span of equal weights is the polynomial one), joined to the
+      // curve by a knot of multiplicity p, which keeps the old span exactly.
+      std::vector<double> extra;
+      for (int i = 1; i <= p; ++i) {
+        const double step = (at_end ? 1.0 : -1.0) * dt * i / p;
+        const geom::Vec3 q = d[0] + d[1] * step;
+        const double pole[4] = {q.x * w, q.y * w, q.z * w, w};
+        extra.insert(extra.end(), pole, pole + dim);
+      }
+      if (at_end) {
+        verts.insert(verts.end(), extra.begin(), extra.end());
+        mults[last] = p;
+        knots.push_back(t + dt);
+        mults.push_back(p + 1);
+      } else {
+        std::vector<double> front;
+        for (int i = p; i >= 1; --i) front.insert(front.end(), extra.begin() + (i - 1) * dim, extra.begin() + i * dim);
+        verts.insert(verts.begin(), front.begin(), front.end());
+        mults[0] = p;
+        knots.insert(knots.begin(), t - dt);
+        mults.insert(mults.begin(), p + 1);
+      }
+      changed = true;
+    }
+    if (changed) {
+      geom::NurbsCurveData out = in;
+      out.n_knots = static_cast<int>(knots.size());
+      out.knots = knots;
+      out.knot_mult = mults;
+      out.n_vertices = static_cast<int>(verts.size() / static_cast<size_t>(dim));
+      out.vertices = verts;
+      out.knot_type = 1;  // unset, as for other B-curves the layer makes
+      // The straight ends make the curve no arc or conic any more; a polyline stays one.
+      if (!(out.curve_form == 3 && p == 1)) out.curve_form = 1;
+      auto made = std::make_shared<geom::BCurve>(out, std::nullopt, bc->Sense());
+      if (!made->IsValid()) return Fail(fn, PK_ERROR_operation_failed, bcurve, "the extended curve is not sound");
+      s.Mut<store::CurveEnt>(bcurve)->geom = made;
+    }
+    if (status) *status = PK_bcurve_extend_status_c;
+    return PK_ERROR_no_errors;
+  });
+}
+
 PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_VECTOR1_t normal, PK_EDGE_t ref_edge,
                                            const PK_BODY_offset_planar_wire_o_t* options,
                                            PK_TOPOL_track_r_t* tracking, int* n_bodies, PK_BODY_t** bodies) {

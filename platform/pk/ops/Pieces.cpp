@@ -124,36 +124,45 @@ size_t PieceOfOriginal(const bridge::ShapeMap& original, const BRepTools_History
 
 namespace {
 
-// Gives the faces of a new piece the attributes of the original faces they come from (a face split off
-// into another body keeps what it carried, as a split face does), unless the definition deletes
-// attributes on a split. The original body must still be as it was.
-void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& old_map, const BRepTools_History* history,
-                         const bridge::ShapeMap& piece_map) {
+// Gives the faces of a piece the attributes of the faces of `from_map` (the original body, or a tool
+// whose faces went into the result) they come from. `first_origin` tells which faces of the piece took
+// attributes already: a face merged from several originals takes the attributes of the first only.
+// With `copy` false the origins are only recorded (the faces hold their attributes already). A face of
+// the original split off into another body keeps what it carried, as a split face does, unless the
+// definition deletes attributes on a split; a tool's face that went into the result is transferred to
+// another body, so the transfer action applies too, and the split action only where it was split. The
+// bodies the faces come from must still be as they were.
+void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& from_map, const BRepTools_History* history,
+                         const bridge::ShapeMap& piece_map, bool from_tool, bool copy,
+                         std::map<store::Tag, store::Tag>& first_origin) {
   store::Builder b(s, s.PartitionOf(piece_map.body));
-  std::map<store::Tag, store::Tag> first_origin;  // face of the piece -> the original it took from
-  for (TopTools_DataMapOfShapeInteger::Iterator it(old_map.tags); it.More(); it.Next()) {
+  for (TopTools_DataMapOfShapeInteger::Iterator it(from_map.tags); it.More(); it.Next()) {
     const TopoDS_Shape& o = it.Key();
     if (o.ShapeType() != TopAbs_FACE) continue;
     const store::Face* of = s.Get<store::Face>(it.Value());
-    if (!of || of->attribs.empty()) continue;
+    if (!of || (copy && of->attribs.empty())) continue;
     std::vector<TopoDS_Shape> results;
     if (!history || (!history->IsRemoved(o) && history->Modified(o).IsEmpty())) {
       results.push_back(o);
     } else {
       for (TopTools_ListOfShape::Iterator k(history->Modified(o)); k.More(); k.Next()) results.push_back(k.Value());
     }
+    const bool split = results.size() > 1;
     for (const TopoDS_Shape& r : results) {
       const store::Tag nt = piece_map.TagOf(r);
       const store::Face* nf = nt ? s.Get<store::Face>(nt) : nullptr;
-      // A face merged from several originals takes the attributes of the first only.
-      if (!nf || !first_origin.emplace(nt, it.Value()).second) continue;
+      if (!nf || !first_origin.emplace(nt, it.Value()).second || !copy) continue;
       const store::TagList originals = s.Get<store::Face>(it.Value())->attribs;
       for (store::Tag a : originals) {
         const store::Attrib* at = s.Get<store::Attrib>(a);
         if (!at) continue;
         const store::AttDef* def = s.FindAttDef(at->attdef);
-        if (!def || def->actions[static_cast<size_t>(store::AttEvent::Split)] ==
-                        static_cast<int>(store::AttAction::Delete))
+        if (!def) continue;
+        auto deletes = [&](store::AttEvent e) {
+          return def->actions[static_cast<size_t>(e)] == static_cast<int>(store::AttAction::Delete);
+        };
+        if (from_tool ? (deletes(store::AttEvent::Transfer) || (split && deletes(store::AttEvent::Split)))
+                      : deletes(store::AttEvent::Split))
           continue;
         b.Attribute(nt, at->attdef, at->fields);
       }
@@ -165,7 +174,8 @@ void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& old_map, con
 
 bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::ShapeMap& old_map,
                            const BRepTools_History* history, const std::vector<TopoDS_Shape>& pieces, size_t keep,
-                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies) {
+                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies,
+                           const std::vector<bridge::ShapeMap>& tool_maps) {
   const store::Tag partition = s.PartitionOf(body);
   std::vector<store::Tag> made(pieces.size(), 0);
   bridge::Status st = Guarded(s, partition, [&]() -> bridge::Status {
@@ -177,15 +187,27 @@ bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::Sha
       bridge::ShapeMap piece_map;
       bridge::Status r = bridge::ShapeToBody(s, pieces[i], o, made[i], &piece_map);
       if (!r.ok()) return r;
-      CarryFaceAttributes(s, old_map, history, piece_map);
+      std::map<store::Tag, store::Tag> first_origin;
+      CarryFaceAttributes(s, old_map, history, piece_map, false, true, first_origin);
+      for (const bridge::ShapeMap& tm : tool_maps)
+        CarryFaceAttributes(s, tm, history, piece_map, true, true, first_origin);
     }
     if (keep < pieces.size()) {
       bridge::FromShapeOptions o;
       o.replace = body;
       o.old_map = &old_map;
       o.history = history;
-      bridge::Status r = bridge::ShapeToBody(s, pieces[keep], o, made[keep]);
+      bridge::ShapeMap kept_map;
+      bridge::Status r = bridge::ShapeToBody(s, pieces[keep], o, made[keep], tool_maps.empty() ? nullptr : &kept_map);
       if (!r.ok()) return r;
+      if (!tool_maps.empty()) {
+        // The faces rebuilt from the original's hold their attributes; faces made from the tools' faces
+        // take the tools' attributes.
+        std::map<store::Tag, store::Tag> first_origin;
+        CarryFaceAttributes(s, old_map, history, kept_map, false, false, first_origin);
+        for (const bridge::ShapeMap& tm : tool_maps)
+          CarryFaceAttributes(s, tm, history, kept_map, true, true, first_origin);
+      }
     }
     if (keep >= pieces.size()) store::DeletePart(s, body);
     for (store::Tag t : consumed)

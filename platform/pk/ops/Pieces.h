@@ -31,11 +31,14 @@ size_t PieceOfOriginal(const bridge::ShapeMap& original, const BRepTools_History
 
 // Writes the pieces into the store: pieces[keep] rebuilds `body` in place (tags claimed through the old
 // map and the history), every other piece becomes a new body in the body's partition; then the bodies
-// in `consumed` are deleted. `bodies` receives the body of each piece, in piece order. All of it or
-// nothing: on failure the store is as it was.
+// in `consumed` are deleted. Faces that come from the faces of the bodies of `tool_maps` (still as they
+// were) take those faces' attributes, as the definitions' transfer and split actions allow. `bodies`
+// receives the body of each piece, in piece order. All of it or nothing: on failure the store is as it
+// was.
 bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::ShapeMap& old_map,
                            const BRepTools_History* history, const std::vector<TopoDS_Shape>& pieces, size_t keep,
-                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies);
+                           const std::vector<store::Tag>& consumed, std::vector<store::Tag>& bodies,
+                           const std::vector<bridge::ShapeMap>& tool_maps = {});
 
 // Runs f with the store guarded by a mark of the partition: when f fails (or throws), the partition goes
 // back to the mark. The mark is gone afterwards either way.

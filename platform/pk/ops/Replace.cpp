@@ -6,10 +6,21 @@
 #include <map>
 #include <set>
 
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <GeomInt_IntSS.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Standard_Failure.hxx>
+#pragma GCC diagnostic pop
+
 #include "pk/api/pk_sweep.h"
+#include "pk/bridge/RecordFromOcct.h"
 #include "pk/bridge/ShapeReport.h"
+#include "pk/geometry/Convert.h"
 #include "pk/geometry/GeomClass.h"
 #include "pk/geometry/Numeric.h"
+#include "pk/geometry/OcctCache.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/store/PartOps.h"
@@ -208,6 +219,101 @@ std::vector<SurfacePtr> SurfacesAt(const store::Session& s, Tag vertex, const st
   return out;
 }
 
+// Whether two surfaces are one: the same record, or planes that coincide.
+bool SameSurface(const SurfacePtr& a, const SurfacePtr& b, double tol) {
+  if (a == b) return true;
+  PlaneEq pa, pb;
+  return PlaneOf(a.get(), pa) && PlaneOf(b.get(), pb) && Norm(Cross(pa.n, pb.n)) < 1e-9 &&
+         std::fabs(Dot(pa.n, pb.n) * pa.d - pb.d) < tol;
+}
+
+// The point where three surfaces meet nearest to p, found from p by stepping to where the three tangent
+// planes at the nearest points meet (Newton's method on the distances). False when the tangent planes
+// do not meet in one point or the steps do not settle within the bound.
+bool MeetThreeSurfaces(const SurfacePtr surfs[3], Vec3& p, double tol) {
+  constexpr int kMaxSteps = 60;
+  Vec3 x = p;
+  for (int step = 0; step < kMaxSteps; ++step) {
+    PlaneEq tangent[3];
+    double worst = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      Vec2 uv;
+      Vec3 q, n;
+      if (!surfs[i]->Parameterise(x, uv) || !surfs[i]->Eval(uv.u, uv.v, 0, 0, &q) || !surfs[i]->Normal(uv.u, uv.v, n))
+        return false;
+      tangent[i].n = n;
+      tangent[i].d = Dot(n, q);
+      worst = std::max(worst, Distance(x, q));
+    }
+    if (worst <= 1e-3 * tol) {
+      p = x;
+      return true;
+    }
+    Vec3 next;
+    if (!MeetThree(tangent[0], tangent[1], tangent[2], next) || !std::isfinite(Norm(next))) return false;
+    x = next;
+  }
+  for (int i = 0; i < 3; ++i)
+    if (DistanceTo(*surfs[i], x) > tol) return false;
+  p = x;
+  return true;
+}
+
+// Distance of a point from a curve.
+double DistanceTo(const Curve& c, const Vec3& p) {
+  double t = 0.0;
+  Vec3 q;
+  if (!c.Parameterise(p, t) || !c.Eval(t, 0, &q)) return HUGE_VAL;
+  return Distance(p, q);
+}
+
+// The curve where two surfaces meet that passes through the edge's ends (both given, or none for a ring
+// edge, which needs a closed curve) and lies nearest to `near`, a point of the old edge; it runs the way
+// `along` points at `near`. Null when the surfaces do not meet so.
+CurvePtr MeetingCurve(const SurfacePtr& a, const SurfacePtr& b, const Vec3* ends, const Vec3& near,
+                      const Vec3& along, double tol) {
+  const OcctSurfaceCache& ca = OcctSurface(*a);
+  const OcctSurfaceCache& cb = OcctSurface(*b);
+  if (ca.surface.IsNull() || cb.surface.IsNull()) return nullptr;
+  CurvePtr best;
+  double best_d = HUGE_VAL;
+  try {
+    GeomInt_IntSS inter;
+    inter.Perform(ca.surface, cb.surface, tol, Standard_True, Standard_False, Standard_False);
+    if (!inter.IsDone()) return nullptr;
+    for (int i = 1; i <= inter.NbLines(); ++i) {
+      opencascade::handle<Geom_Curve> c = inter.Line(i);
+      if (c.IsNull()) continue;
+      const double f = c->FirstParameter(), l = c->LastParameter();
+      if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
+      bridge::RecordGeom rg;
+      const bool converted = std::isfinite(f) && std::isfinite(l) ? bridge::CurveFromOcct(c, f, l, rg)
+                                                                  : bridge::CurveFromOcct(c, rg);
+      if (!converted || !rg.curve || !rg.depends_on.empty()) continue;
+      const CurvePtr cand = rg.curve;
+      if (ends) {
+        if (DistanceTo(*cand, ends[0]) > tol || DistanceTo(*cand, ends[1]) > tol) continue;
+      } else {
+        const ParamInfo pi = cand->Param();
+        if (!pi.periodic && !pi.closed) continue;
+      }
+      const double d = DistanceTo(*cand, near);
+      if (d < best_d) {
+        best_d = d;
+        best = cand;
+      }
+    }
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+  if (!best) return nullptr;
+  double t = 0.0;
+  Vec3 d[2];
+  if (!best->Parameterise(near, t) || !best->Eval(t, 1, d)) return nullptr;
+  if (Dot(d[1], along) < 0.0) best = MakeReversed(*best);
+  return best;
+}
+
 // Moves the edges and vertices of the replaced faces onto their new surfaces. False (with nothing of
 // the body's topology changed beyond geometry references) when that cannot be done.
 bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagList& changed) {
@@ -225,7 +331,7 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
         if (e->start) verts.insert(e->start);
         if (e->end) verts.insert(e->end);
       }
-  // Vertices: kept when on every surface round them, else where three planes meet.
+  // Vertices: kept when on every surface round them, else where the three surfaces round them meet.
   std::set<Tag> moved;
   for (Tag v : verts) {
     Vec3 p;
@@ -235,24 +341,30 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
     for (const SurfacePtr& sp : around)
       if (!sp || DistanceTo(*sp, p) > tol) on_all = false;
     if (on_all) continue;
-    std::vector<PlaneEq> planes;
+    std::vector<SurfacePtr> distinct;
     for (const SurfacePtr& sp : around) {
-      PlaneEq pe;
-      if (!PlaneOf(sp.get(), pe)) return false;
+      if (!sp) return false;
       bool same = false;
-      for (const PlaneEq& q : planes)
-        if (Norm(Cross(q.n, pe.n)) < 1e-9 && std::fabs(Dot(q.n, pe.n) * q.d - pe.d) < tol) same = true;
-      if (!same) planes.push_back(pe);
+      for (const SurfacePtr& q : distinct) same = same || SameSurface(q, sp, tol);
+      if (!same) distinct.push_back(sp);
     }
-    if (planes.size() != 3 || !MeetThree(planes[0], planes[1], planes[2], p)) return false;
+    if (distinct.size() != 3) return false;
+    std::vector<PlaneEq> planes(3);
+    if (PlaneOf(distinct[0].get(), planes[0]) && PlaneOf(distinct[1].get(), planes[1]) &&
+        PlaneOf(distinct[2].get(), planes[2])) {
+      if (!MeetThree(planes[0], planes[1], planes[2], p)) return false;
+    } else {
+      const SurfacePtr three[3] = {distinct[0], distinct[1], distinct[2]};
+      if (!MeetThreeSurfaces(three, p, tol)) return false;
+    }
     const Tag old_point = s.Get<store::Vertex>(v)->point;
     b.SetVertexPoint(v, b.Point(body, std::make_shared<geom::Point>(p)));
     DropIfUnused(body, old_point);
     moved.insert(v);
     changed.push_back(v);
   }
-  // Edges of the faces, and edges at moved vertices: kept when on both faces' surfaces, else the line
-  // where the two planes meet.
+  // Edges of the faces, and edges at moved vertices: kept when on both faces' surfaces, else the curve
+  // where the two surfaces meet.
   const store::Body* br = s.Get<store::Body>(body);
   for (Tag e : br->edges) {
     const store::Edge* er = s.Get<store::Edge>(e);
@@ -273,16 +385,40 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
     for (const SurfacePtr& sp : sides)
       for (const Vec3& p : pts)
         if (!sp || DistanceTo(*sp, p) > tol) fits = false;
-    if (fits) continue;
+    if (fits) {
+      // The edge stays, but a fin's own curve lies in the parameters of its face's old surface: the fin
+      // runs on the edge's curve from now on.
+      for (Tag fin : store::EdgeFins(s, e)) {
+        const store::Fin* fr = s.Get<store::Fin>(fin);
+        if (!fr->curve || !replaced.count(s.Get<store::Loop>(fr->loop)->face)) continue;
+        const Tag fc = fr->curve;
+        s.Mut<store::Fin>(fin)->curve = 0;
+        DropIfUnused(body, fc);
+      }
+      continue;
+    }
+    if (sides.size() != 2 || !sides[0] || !sides[1]) return false;
+    if (has_ends != (er->start != 0)) return false;
     PlaneEq p0, p1;
-    if (!has_ends || sides.size() != 2 || !PlaneOf(sides[0].get(), p0) || !PlaneOf(sides[1].get(), p1)) return false;
-    const Vec3 along = Cross(p0.n, p1.n);
-    if (Norm(along) < 1e-9 || Distance(a, z) <= tol) return false;
-    // The ends must lie on both planes: the new edge runs straight between them.
-    for (const Vec3& q : {a, z})
-      if (std::fabs(Dot(p0.n, q) - p0.d) > tol || std::fabs(Dot(p1.n, q) - p1.d) > tol) return false;
+    CurvePtr curve;
+    if (has_ends && PlaneOf(sides[0].get(), p0) && PlaneOf(sides[1].get(), p1)) {
+      // Two planes: the new edge runs straight between its ends, which must lie on both.
+      const Vec3 along = Cross(p0.n, p1.n);
+      if (Norm(along) < 1e-9 || Distance(a, z) <= tol) return false;
+      for (const Vec3& q : {a, z})
+        if (std::fabs(Dot(p0.n, q) - p0.d) > tol || std::fabs(Dot(p1.n, q) - p1.d) > tol) return false;
+      curve = std::make_shared<Line>(LineData{a, Normalized(z - a)});
+    } else {
+      // Any other pair: the curve where the two surfaces meet, through the ends, near the old edge and
+      // running its way.
+      const Vec3 mid = pts[pts.size() / 2];
+      const Vec3 along = pts[pts.size() / 2 + 1] - pts[pts.size() / 2 - 1];
+      const Vec3 ends[2] = {a, z};
+      curve = MeetingCurve(sides[0], sides[1], has_ends ? ends : nullptr, mid, along, tol);
+      if (!curve) return false;
+    }
     const Tag old_curve = er->curve;
-    const Tag line = b.Curve(body, PK_CLASS_line, std::make_shared<Line>(LineData{a, Normalized(z - a)}));
+    const Tag line = b.Curve(body, CurveClass(curve->Kind()), curve);
     b.SetEdgeCurve(e, line);
     for (Tag fin : store::EdgeFins(s, e)) {
       const Tag fc = s.Get<store::Fin>(fin)->curve;

@@ -7,26 +7,17 @@
 #include <numeric>
 #include <set>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include "pk/ops/DeleteSupport.h"
+
+KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
-#include <Standard_Failure.hxx>
-#include <TopExp_Explorer.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shell.hxx>
 #include <TopoDS_Solid.hxx>
-#pragma GCC diagnostic pop
-
-#include "pk/api/pk_delete.h"
-#include "pk/ops/DeleteSupport.h"
-#include "pk/store/PartOps.h"
+KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops {
 
@@ -55,17 +46,6 @@ std::set<int> Origins(const TopoDS_Shape& piece, const SewPlan& p) {
   for (TopExp_Explorer ex(piece, TopAbs_FACE); ex.More(); ex.Next())
     if (const int* i = p.origin.Seek(ex.Current())) out.insert(*i);
   return out;
-}
-
-void CopyAttributes(store::Session& s, Tag from, Tag to) {
-  store::Builder b(s, s.PartitionOf(to));
-  const TagList attribs = store::HeaderOf(*s.Find(from)).attribs;
-  for (Tag a : attribs)
-    if (const store::Attrib* at = s.Get<store::Attrib>(a)) {
-      const Tag def = at->attdef;
-      const auto fields = at->fields;
-      b.Attribute(to, def, fields);
-    }
 }
 
 }  // namespace

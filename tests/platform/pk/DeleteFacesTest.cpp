@@ -250,6 +250,25 @@ TEST(DeleteFaces, BlendDeletionGrowsTheNeighboursAndTracksThem) {
   EXPECT_EQ(PK_FACE_delete_blends(1, &p.top, 1e-5, &o, nullptr, nullptr), PK_ERROR_bad_option_data);
 }
 
+TEST(DeleteFaces, ABlendDeletionThatCannotHealLeavesTheBodyAsItWas) {
+  storetest::FreshSession();
+  // Two rounds that meet take the whole back face: the neighbours cannot grow to close it.
+  const auto p = MakeRoundedBlock(10, 20, 30, 5, true);
+  const auto before = Snapshot(p.body);
+  const Tag next = store::TheSession().PeekNextTag();
+  PK_FACE_delete_blends_o_t o;
+  PK_FACE_delete_blends_o_m(o);
+  const PK_FACE_t rounds[] = {p.sides[2], p.sides[3]};
+  PK_TOPOL_track_r_t tracking{};
+  PK_TOPOL_local_r_t result{};
+  EXPECT_EQ(PK_FACE_delete_blends(2, rounds, 1e-5, &o, &tracking, &result), PK_ERROR_operation_failed);
+  EXPECT_EQ(tracking.n_track_records, 0);
+  EXPECT_EQ(Snapshot(p.body), before);
+  EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+  PK_TOPOL_track_r_f(&tracking);
+  PK_TOPOL_local_r_f(&result);
+}
+
 TEST(DeleteFaces, FacesDeletedFromASheetLeaveTheOthersAlone) {
   storetest::FreshSession();
   const auto blk = storetest::MakeBlock();

@@ -63,6 +63,40 @@ TEST(DeleteImprint, ABodyImprintedOnABlockSplitsItsTop) {
   }
 }
 
+// Where an imprinted line crosses an edge, the edge is split: the new edges there are the two imprinted
+// ones and the piece of the edge that took a new tag, three of the four edges at the crossing (callers
+// that follow an imprinted line across edges rely on it).
+TEST(DeleteImprint, AtACrossedEdgeThreeOfTheFourEdgesAreNew) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  const auto post = Post();
+  PK_BODY_imprint_o_t o;
+  PK_BODY_imprint_o_m(o);
+  o.imprint_tool = PK_LOGICAL_true;
+  PK_imprint_r_t r{};
+  ASSERT_EQ(PK_BODY_imprint_body(blk.body, post.body, &o, &r), PK_ERROR_no_errors);
+  const std::set<Tag> fresh(r.tool_edges, r.tool_edges + r.n_tool_edges);
+  PK_imprint_r_f(&r);
+  store::Session& s = store::TheSession();
+  int crossings = 0;
+  for (Tag v : s.Get<store::Body>(post.body)->vertices) {
+    TagList at;
+    for (Tag e : s.Get<store::Body>(post.body)->edges) {
+      const store::Edge* ed = s.Get<store::Edge>(e);
+      if (ed->start == v || ed->end == v) at.push_back(e);
+    }
+    if (at.size() != 4) continue;
+    ++crossings;
+    int n_new = 0;
+    for (Tag e : at) n_new += static_cast<int>(fresh.count(e));
+    EXPECT_EQ(n_new, 3) << "vertex " << v;
+  }
+  // The imprinted loop round the post crosses its four vertical edges.
+  EXPECT_EQ(crossings, 4);
+  // Four imprinted edges and four pieces of the vertical edges.
+  EXPECT_EQ(fresh.size(), 8u);
+}
+
 TEST(DeleteImprint, FacesImprintedOnFacesTouchOnlyTheTargets) {
   storetest::FreshSession();
   const auto blk = storetest::MakeBlock(10, 20, 30);

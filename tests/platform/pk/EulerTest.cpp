@@ -443,6 +443,115 @@ TEST_F(EulerTest, CloseZipCollapsesAFourSidedFace) {
   EXPECT_EQ(PK_EDGE_euler_close_zip(e2, bottom_edge), PK_ERROR_bad_value);
 }
 
+// The edges of a block corner a: the edge of fin c, the edge of the fin after c, and the third.
+Tag ThirdEdgeAt(Tag c, Tag a) {
+  const Tag ec = S().Get<store::Fin>(c)->edge;
+  const Tag ed = S().Get<store::Fin>(S().Get<store::Fin>(c)->forward)->edge;
+  for (Tag e : euler::EdgesAt(S(), a))
+    if (e != ec && e != ed) return e;
+  return 0;
+}
+
+TEST_F(EulerTest, OpenZipOpensASlotThatCloseZipCloses) {
+  struct Case {
+    const char* name;
+    bool fins_own_edge;  // open along the fin's own edge rather than the corner's third edge
+    std::size_t moved;   // edges that move to the new vertex
+  };
+  for (const Case& c : {Case{"third edge of the corner", false, 1}, Case{"the fin's own edge", true, 2}}) {
+    SCOPED_TRACE(c.name);
+    FreshSession();
+    const Block blk = MakeBlock();
+    const Counts before = CountsOf(blk.body);
+    const auto records = Records(blk.body);
+    const Tag top_loop = FirstLoop(blk.faces[1]);
+    const TagList ring = store::LoopFins(S(), top_loop);
+    const Tag fin = ring[0];
+    const Tag a = euler::FinEnd(S(), fin);
+    const Tag edge = c.fins_own_edge ? S().Get<store::Fin>(fin)->edge : ThirdEdgeAt(fin, a);
+    ASSERT_NE(edge, 0);
+    const std::size_t at_a = euler::EdgesAt(S(), a).size();
+    PK_PMARK_t mark = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(S().PartitionOf(blk.body), &mark), PK_ERROR_no_errors);
+    PK_VERTEX_t nv = 0;
+    PK_EDGE_t ne = 0;
+    ASSERT_EQ(PK_EDGE_euler_open_zip(edge, fin, &nv, &ne), PK_ERROR_no_errors);
+    EXPECT_EQ(CountsOf(blk.body), Plus(before, 0, 0, 2, 1, 1));
+    EXPECT_EQ(Strict(blk.body, kBlockX), "");
+    // The slot follows the fin: back along the edge to its far end, out along the new edge.
+    const TagList opened = store::LoopFins(S(), top_loop);
+    ASSERT_EQ(opened.size(), ring.size() + 2);
+    EXPECT_EQ(opened[0], fin);
+    EXPECT_EQ(S().Get<store::Fin>(opened[1])->edge, edge);
+    EXPECT_EQ(S().Get<store::Fin>(opened[2])->edge, ne);
+    EXPECT_EQ(euler::FinStart(S(), opened[3]), nv);
+    EXPECT_EQ(euler::EdgesAt(S(), nv).size(), c.moved + 1);
+    EXPECT_EQ(euler::EdgesAt(S(), a).size(), at_a - c.moved);
+    EXPECT_EQ(store::EdgeFins(S(), edge).size(), 2u);
+    EXPECT_EQ(store::EdgeFins(S(), ne).size(), 2u);
+    const store::Edge* e = S().Get<store::Edge>(edge);
+    const store::Edge* n = S().Get<store::Edge>(ne);
+    EXPECT_EQ(e->start == a, n->start == nv) << "the new edge runs the edge's way";
+    // Closing the zip gives the block back: the same loop ring, fins on their edges with their senses.
+    ASSERT_EQ(PK_EDGE_euler_close_zip(edge, ne), PK_ERROR_no_errors);
+    EXPECT_EQ(CountsOf(blk.body), before);
+    EXPECT_EQ(Strict(blk.body, kBlockX), "");
+    EXPECT_EQ(store::LoopFins(S(), top_loop), ring);
+    for (const auto& [tag, rec] : records) {
+      if (store::ClassOf(rec) == PK_CLASS_fin) {
+        const store::Fin* now = S().Get<store::Fin>(tag);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now->edge, std::get<store::Fin>(rec).edge);
+        EXPECT_EQ(now->positive, std::get<store::Fin>(rec).positive);
+      } else if (store::ClassOf(rec) == PK_CLASS_edge) {
+        EXPECT_EQ(S().Get<store::Edge>(tag)->start, std::get<store::Edge>(rec).start);
+        EXPECT_EQ(S().Get<store::Edge>(tag)->end, std::get<store::Edge>(rec).end);
+      }
+    }
+    // A roll-back over both restores every record.
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    EXPECT_TRUE(Records(blk.body) == records);
+  }
+}
+
+TEST_F(EulerTest, OpenZipRefusesWhatItCannotOpen) {
+  const Block blk = MakeBlock();
+  const Block other = MakeBlock();
+  const auto hb = MakeHoledBlock();
+  const auto sp = MakeSheetWithPoint();
+  const Tag fin = store::LoopFins(S(), FirstLoop(blk.faces[1]))[0];
+  const Tag a = euler::FinEnd(S(), fin);
+  // An edge of the block that has neither end at a.
+  Tag far_edge = 0;
+  for (Tag e : blk.edges) {
+    const store::Edge* ed = S().Get<store::Edge>(e);
+    if (ed->start != a && ed->end != a) far_edge = e;
+  }
+  const Tag hole_fin = store::LoopFins(S(), hb.top_inner)[0];
+  const Tag sheet_fin = store::LoopFins(S(), sp.outer)[0];
+  const Tag sheet_edge = S().Get<store::Fin>(sheet_fin)->edge;
+  struct Case {
+    const char* name;
+    Tag edge, fin;
+    PK_ERROR_code_t code;
+  };
+  const auto records = Records(blk.body);
+  for (const Case& c : {Case{"fin ends off the edge", far_edge, fin, PK_ERROR_bad_value},
+                        Case{"ring edge", hb.top_ring, hole_fin, PK_ERROR_bad_value},
+                        Case{"laminar edge", sheet_edge, sheet_fin, PK_ERROR_bad_value},
+                        Case{"another body", other.edges[0], fin, PK_ERROR_not_in_same_body},
+                        Case{"not a fin", blk.edges[0], blk.edges[1], PK_ERROR_wrong_entity}}) {
+    SCOPED_TRACE(c.name);
+    PK_VERTEX_t nv = -1;
+    PK_EDGE_t ne = -1;
+    EXPECT_EQ(PK_EDGE_euler_open_zip(c.edge, c.fin, &nv, &ne), c.code);
+    EXPECT_EQ(nv, -1);
+  }
+  PK_VERTEX_t nv = 0;
+  EXPECT_EQ(PK_EDGE_euler_open_zip(blk.edges[0], fin, &nv, nullptr), PK_ERROR_null_arg_address);
+  EXPECT_TRUE(Records(blk.body) == records);
+}
+
 // ---- Roll-back and failures
 // ----------------------------------------------------------------------------------
 
@@ -853,15 +962,54 @@ TEST_F(EulerTest, MarkedEdgeIsBlendedAndUntouchedFacesKeepTheirTags) {
 
 TEST_F(EulerTest, BlendTooLargeFailsAndLeavesTheBody) {
   const Block blk = MakeBlock(1, 1, 1);
-  const auto before = Records(blk.body);
   int n = 0;
   ASSERT_EQ(PK_EDGE_set_blend_constant(1, &blk.edges[0], 5.0, nullptr, &n, nullptr), PK_ERROR_no_errors);
+  // The mark is part of the body; the failed fix leaves the body, mark and all, as it was.
+  const auto before = Records(blk.body);
   PK_blend_fault_t fault = 0;
   PK_EDGE_t fault_edge = 0;
   ASSERT_EQ(PK_BODY_fix_blends(blk.body, nullptr, nullptr, nullptr, &fault, &fault_edge), PK_ERROR_no_errors);
   EXPECT_EQ(fault, PK_blend_fault_failed_c);
   EXPECT_EQ(fault_edge, blk.edges[0]);
   EXPECT_TRUE(Records(blk.body) == before);
+}
+
+// Marks live in the store: a roll-back takes back a marking, and brings back marks a fix used up.
+TEST_F(EulerTest, BlendMarksFollowRollBack) {
+  const Block blk = MakeBlock();
+  const PK_PARTITION_t partition = S().PartitionOf(blk.body);
+  auto fix = [&]() {
+    int n_blends = 0;
+    PK_FACE_t* blends = nullptr;
+    PK_blend_fault_t fault = 0;
+    EXPECT_EQ(PK_BODY_fix_blends(blk.body, nullptr, &n_blends, &blends, &fault, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(fault, PK_blend_fault_no_fault_c);
+    return storetest::Take(n_blends, blends).size();
+  };
+  const auto unmarked = Records(blk.body);
+  PK_PMARK_t before_marking = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &before_marking), PK_ERROR_no_errors);
+  int n = 0;
+  ASSERT_EQ(PK_EDGE_set_blend_constant(1, &blk.edges[0], 0.5, nullptr, &n, nullptr), PK_ERROR_no_errors);
+  ASSERT_EQ(n, 1);
+  // A second mark of the edge replaces the first: one attribute on it.
+  ASSERT_EQ(PK_EDGE_set_blend_constant(1, &blk.edges[0], 1.0, nullptr, &n, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(S().Get<store::Edge>(blk.edges[0])->attribs.size(),
+            std::get<store::Edge>(unmarked.at(blk.edges[0])).attribs.size() + 1);
+  const auto marked = Records(blk.body);
+  PK_PMARK_t after_marking = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &after_marking), PK_ERROR_no_errors);
+  EXPECT_EQ(fix(), 1u);
+  EXPECT_EQ(fix(), 0u);  // used up
+  // Back to before the fix: the mark is there again and the fix can be made again.
+  ASSERT_EQ(PK_PMARK_goto(after_marking, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_TRUE(Records(blk.body) == marked);
+  EXPECT_EQ(fix(), 1u);
+  // Back to before the marking: no mark, nothing to make, the body as it was.
+  ASSERT_EQ(PK_PMARK_goto(before_marking, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_TRUE(Records(blk.body) == unmarked);
+  EXPECT_EQ(fix(), 0u);
+  EXPECT_TRUE(Records(blk.body) == unmarked);
 }
 
 TEST_F(EulerTest, NegentTurnsABodyInsideOutAndBack) {

@@ -13,6 +13,7 @@
 
 #include "BridgeTestSupport.h"
 #include "StoreFixtures.h"
+#include "SweepFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/NameAttDef.h"
 #include "pk/ops/BooleanJudge.h"
@@ -206,6 +207,101 @@ TEST(ModelBoolean, UntouchedFacesKeepTagsAndAttributes) {
     EXPECT_EQ(NameOf(f, def), names[f]);
   }
   EXPECT_NEAR(Volume(hb.body), 20 * 20 * 5 - 3.14159265358979323846 * 4 * 5 - 4 * 4 * 2, 1e-6);
+}
+
+// Faces made from the tool's faces carry the tool's attributes into the result; the tool face that
+// ends inside the target goes with its name; the target's faces keep theirs.
+TEST(ModelBoolean, ToolFacesBringTheirAttributes) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const PK_BODY_t target = Box(0, 0, 0, 10, 10, 10);
+  const Tag def = NameFaces(target);
+  // A bar standing out of the +x side: its face at x = 8 is swallowed, the rest reach outside.
+  const PK_BODY_t tool = Box(8, 2, 2, 14, 8, 8);
+  store::Builder b(s);
+  std::multiset<std::string> expected;
+  for (int i = 0; i < 6; ++i) expected.insert("f" + std::to_string(i));
+  for (Tag f : Faces(tool)) {
+    store::AttribField field;
+    field.type = store::FieldType::String;
+    field.chars = "t" + std::to_string(f);
+    b.Attribute(f, def, {field});
+    PK_BOX_t box;
+    ASSERT_EQ(PK_TOPOL_find_box(f, &box), 0);
+    if (std::fabs(box.coord[0] - 8) > 1e-4 || std::fabs(box.coord[3] - 8) > 1e-4) expected.insert(field.chars);
+  }
+  ASSERT_EQ(expected.size(), 11u);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_unite_bodies(target, 1, &tool, &n, &out), 0);
+  ASSERT_EQ(Take(n, out), std::vector<PK_BODY_t>{target});
+  EXPECT_FALSE(Alive(tool));
+  std::multiset<std::string> names;
+  for (Tag f : Faces(target)) names.insert(NameOf(f, def));
+  EXPECT_EQ(names, expected);
+  EXPECT_NEAR(Volume(target), 1000 + 4 * 6 * 6, 1e-6);
+}
+
+// A flat milled on the side of a turned shaft with a groove: the cut face keeps its tag, every other
+// face is untouched and keeps tag and name, three faces are new; rolling back restores the shaft.
+TEST(ModelBoolean, FlatOnAGroovedShaft) {
+  FreshSession();
+  const Tag shaft = sweeptest::GroovedShaft();
+  ASSERT_NE(shaft, 0);
+  const Tag def = NameFaces(shaft);
+  const TagList before = Faces(shaft);
+  std::map<Tag, std::string> names;
+  for (Tag f : before) names[f] = NameOf(f, def);
+  const auto records = Snapshot(shaft);
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_SESSION_ask_curr_partition(&partition), 0);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+  const double full = Volume(shaft);
+  // The flat at x = 8 from z = 25 to 35, above the groove.
+  const PK_BODY_t cutter = Box(8, -11, 25, 11, 11, 35);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(shaft, 1, &cutter, &n, &out), 0);
+  ASSERT_EQ(Take(n, out), std::vector<PK_BODY_t>{shaft});
+  const TagList after = Faces(shaft);
+  EXPECT_EQ(after.size(), before.size() + 3);
+  for (Tag f : before) {
+    ASSERT_TRUE(std::find(after.begin(), after.end(), f) != after.end()) << "face " << f << " lost its tag";
+    EXPECT_EQ(NameOf(f, def), names[f]);
+  }
+  const double segment = 100 * std::acos(0.8) - 8 * 6;  // of the circle of radius 10 beyond x = 8
+  EXPECT_NEAR(Volume(shaft), full - 10 * segment, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), shaft), "");
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+  ExpectSame(records, shaft);
+}
+
+// Tools that overlap one another inside the target leave it as it was: the union is right, although
+// the tools' amounts add up to more than they fill.
+TEST(ModelBoolean, OverlappingToolsInsideLeaveTheTargetUnchanged) {
+  FreshSession();
+  const PK_BODY_t target = Box(0, 0, 0, 10, 10, 10);
+  const auto before = Snapshot(target);
+  const PK_BODY_t tools[2] = {Box(1, 1, 1, 4, 4, 4), Box(2, 2, 2, 5, 5, 5)};
+  PK_BODY_boolean_o_t o;
+  PK_BODY_boolean_o_m(o);
+  o.function = PK_boolean_unite_c;
+  PK_boolean_r_t r{};
+  ASSERT_EQ(PK_BODY_boolean_2(target, 2, tools, &o, nullptr, &r), 0);
+  EXPECT_EQ(r.result, PK_boolean_result_unchanged_c);
+  ASSERT_EQ(r.n_bodies, 1);
+  EXPECT_EQ(r.bodies[0], target);
+  PK_boolean_r_f(&r);
+  ExpectSame(before, target);
+  EXPECT_FALSE(Alive(tools[0]));
+  EXPECT_FALSE(Alive(tools[1]));
+  // One of them reaching out of the target makes a real union.
+  const PK_BODY_t reaching[2] = {Box(1, 1, 1, 4, 4, 4), Box(2, 2, 2, 5, 5, 12)};
+  ASSERT_EQ(PK_BODY_boolean_2(target, 2, reaching, &o, nullptr, &r), 0);
+  EXPECT_EQ(r.result, PK_boolean_result_success_c);
+  PK_boolean_r_f(&r);
+  EXPECT_NEAR(Volume(target), 1000 + 3 * 3 * 2, 1e-6);
 }
 
 // A block cut in two: the piece that is not the target is a new body whose faces carry the names of
@@ -431,6 +527,13 @@ TEST(ModelBoolean, JudgingResultsByMeasure) {
        BooleanVerdict::Unchanged},
   };
   for (const Case& c : cases) EXPECT_EQ(ops::JudgeBoolean(c.m), c.expected) << c.name;
+  // Overlapping tools: their union, where measured, is what must lie inside the target.
+  ops::BooleanMeasures overlapping = M(BooleanKind::Unite, 10, 6, 10, false, true, 4);
+  EXPECT_EQ(ops::JudgeBoolean(overlapping), BooleanVerdict::Wrong);  // against the sum
+  overlapping.tools_union = 4;
+  EXPECT_EQ(ops::JudgeBoolean(overlapping), BooleanVerdict::Unchanged);
+  overlapping.tools_union = 5;
+  EXPECT_EQ(ops::JudgeBoolean(overlapping), BooleanVerdict::Wrong);
 }
 
 // ---- Redundant topology -------------------------------------------------------------------------------

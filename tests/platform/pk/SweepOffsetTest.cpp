@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "BridgeTestSupport.h"
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
+#include "pk/geometry/Curve.h"
+#include "pk/ops/OpsCommon.h"
 
 namespace kivu::pk {
 namespace {
@@ -223,6 +226,124 @@ TEST(SweepOffset, ProfilesSweptAlongPathsAndLoftedThroughEachOther) {
   EXPECT_EQ(PK_BODY_make_lofted_body(2, mixed, nullptr, &lo, &r), PK_ERROR_bad_value);
   EXPECT_EQ(PK_BODY_make_lofted_body(1, sections, nullptr, &lo, &r), PK_ERROR_bad_value);
   EXPECT_EQ(PK_BODY_make_swept_body(profile, Block(1, 1, 1), 0, &so, &r), PK_ERROR_wrong_entity);
+}
+
+// A B-curve extended at both ends: the old part stays as it was, parameters and all; each end runs on
+// straight along its tangent, at the curve's speed there, for the length asked.
+TEST(SweepOffset, BCurveExtendsStraightOnAlongItsTangents) {
+  storetest::FreshSession();
+  PK_CIRCLE_sf_t cf;
+  cf.basis_set.location = {{0, 0, 0}};
+  cf.basis_set.axis = {{0, 0, 1}};
+  cf.basis_set.ref_direction = {{1, 0, 0}};
+  cf.radius = 2;
+  PK_CIRCLE_t circle = 0;
+  ASSERT_EQ(PK_CIRCLE_create(&cf, &circle), PK_ERROR_no_errors);
+  auto arc = [&]() {
+    PK_BCURVE_t bc = 0;
+    EXPECT_EQ(PK_CURVE_make_bcurve(circle, PK_INTERVAL_t{{0.0, M_PI / 2}}, PK_LOGICAL_false, PK_LOGICAL_false, 0.0,
+                                   &bc, nullptr),
+              PK_ERROR_no_errors);
+    return bc;
+  };
+  auto cubic = []() {
+    geom::NurbsCurveData n;
+    n.degree = 3;
+    n.n_vertices = 4;
+    n.vertices = {0, 0, 0, 1, 2, 0, 3, 2, 1, 4, 0, 0};
+    n.n_knots = 2;
+    n.knot_mult = {4, 4};
+    n.knots = {0.0, 2.0};
+    return ops::NewOrphanCurve(std::make_shared<geom::BCurve>(n));
+  };
+  struct Case {
+    const char* name;
+    std::function<PK_BCURVE_t()> make;
+  };
+  const Case cases[] = {{"exact rational arc", arc}, {"cubic Bezier", cubic}};
+  auto at = [](PK_CURVE_t c, double t, int n, PK_VECTOR_t* out) {
+    ASSERT_EQ(PK_CURVE_eval(c, t, n, out), PK_ERROR_no_errors);
+  };
+  auto distance = [](const PK_VECTOR_t& a, const PK_VECTOR_t& b) {
+    return std::sqrt(std::pow(a.coord[0] - b.coord[0], 2) + std::pow(a.coord[1] - b.coord[1], 2) +
+                     std::pow(a.coord[2] - b.coord[2], 2));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PK_BCURVE_t bc = c.make();
+    ASSERT_NE(bc, 0);
+    PK_INTERVAL_t old;
+    ASSERT_EQ(PK_CURVE_ask_interval(bc, &old), PK_ERROR_no_errors);
+    PK_VECTOR_t before[5], start[2], end[2];
+    for (int i = 0; i < 5; ++i) at(bc, old.value[0] + (old.value[1] - old.value[0]) * i / 4, 0, &before[i]);
+    at(bc, old.value[0], 1, start);
+    at(bc, old.value[1], 1, end);
+    PK_BCURVE_extend_o_t o;
+    PK_BCURVE_extend_o_m(o);
+    o.start.extension = PK_bcurve_extend_end_start_c;
+    o.start.shape = PK_bcurve_extend_shape_start_c;
+    o.start.value = 0.25;
+    o.end.extension = PK_bcurve_extend_end_start_c;
+    o.end.value = 0.5;
+    int status = 0;
+    ASSERT_EQ(PK_BCURVE_extend(bc, &o, &status), PK_ERROR_no_errors);
+    EXPECT_EQ(status, PK_bcurve_extend_status_c);
+    PK_INTERVAL_t now;
+    ASSERT_EQ(PK_CURVE_ask_interval(bc, &now), PK_ERROR_no_errors);
+    EXPECT_LT(now.value[0], old.value[0]);
+    EXPECT_GT(now.value[1], old.value[1]);
+    for (int i = 0; i < 5; ++i) {
+      PK_VECTOR_t p;
+      at(bc, old.value[0] + (old.value[1] - old.value[0]) * i / 4, 0, &p);
+      EXPECT_LT(distance(p, before[i]), 1e-9) << i;
+    }
+    // The new ends: the old ones moved along the tangents by the lengths asked.
+    struct End {
+      double t, length;
+      const PK_VECTOR_t* old;
+      double side;
+    };
+    for (const End& e : {End{now.value[0], 0.25, start, -1.0}, End{now.value[1], 0.5, end, 1.0}}) {
+      PK_VECTOR_t p;
+      at(bc, e.t, 0, &p);
+      const double speed = std::sqrt(std::pow(e.old[1].coord[0], 2) + std::pow(e.old[1].coord[1], 2) +
+                                     std::pow(e.old[1].coord[2], 2));
+      PK_VECTOR_t want;
+      for (int k = 0; k < 3; ++k) want.coord[k] = e.old[0].coord[k] + e.side * e.length * e.old[1].coord[k] / speed;
+      EXPECT_LT(distance(p, want), 1e-9);
+    }
+    // Position and tangent run on across each old end.
+    for (double t : {old.value[0], old.value[1]}) {
+      PK_VECTOR_t below[2], above[2];
+      at(bc, t - 1e-7, 1, below);
+      at(bc, t + 1e-7, 1, above);
+      EXPECT_LT(distance(below[0], above[0]), 1e-6);
+      EXPECT_LT(distance(below[1], above[1]), 1e-4);
+    }
+    // Bad requests change nothing.
+    PK_BCURVE_extend_o_t bad = o;
+    bad.end.value = -1;
+    EXPECT_EQ(PK_BCURVE_extend(bc, &bad, &status), PK_ERROR_bad_option_data);
+    bad = o;
+    bad.start.extension = 7;
+    EXPECT_EQ(PK_BCURVE_extend(bc, &bad, &status), PK_ERROR_bad_option_data);
+    PK_INTERVAL_t after;
+    ASSERT_EQ(PK_CURVE_ask_interval(bc, &after), PK_ERROR_no_errors);
+    EXPECT_EQ(after.value[0], now.value[0]);
+    EXPECT_EQ(after.value[1], now.value[1]);
+  }
+  EXPECT_EQ(PK_BCURVE_extend(circle, nullptr, nullptr), PK_ERROR_wrong_entity);
+  // The curve of an edge stays as the edge needs it.
+  const PK_BCURVE_t used = cubic();
+  PK_BODY_t wire = 0;
+  ASSERT_EQ(PK_CURVE_make_wire_body(used, PK_INTERVAL_t{{0.0, 2.0}}, &wire), PK_ERROR_no_errors);
+  const Tag edge = store::TheSession().Get<store::Body>(wire)->edges.at(0);
+  const Tag edge_curve = store::TheSession().Get<store::Edge>(edge)->curve;
+  PK_BCURVE_extend_o_t o;
+  PK_BCURVE_extend_o_m(o);
+  o.end.extension = PK_bcurve_extend_end_start_c;
+  o.end.value = 1.0;
+  EXPECT_EQ(PK_BCURVE_extend(edge_curve, &o, nullptr), PK_ERROR_in_use);
 }
 
 }  // namespace

@@ -9,7 +9,12 @@
 #include "BridgeTestSupport.h"
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Surface.h"
 #include "pk/geometry/TopolGeom.h"
+#include "pk/ops/OpsCommon.h"
+#include "pk/store/Builder.h"
+#include "pk/store/PartOps.h"
 
 namespace kivu::pk {
 namespace {
@@ -66,12 +71,13 @@ TEST(SweepReplace, ImpossibleReplacementFailsWithTheBodyUnchanged) {
   PK_FACE_replace_surfs_3_o_t o;
   PK_FACE_replace_surfs_3_o_m(o);
   const PK_LOGICAL_t sense = PK_LOGICAL_true;
-  // A sphere cannot take the place of the top: the edges would have to become arcs.
+  // A sphere of radius 6 about the base centre cannot take the place of the top: it meets each side, but
+  // never where two sides meet, so the top's corners have nowhere to go.
   PK_SPHERE_sf_t sf;
   sf.basis_set.location = {{0, 0, 0}};
   sf.basis_set.axis = {{0, 0, 1}};
   sf.basis_set.ref_direction = {{1, 0, 0}};
-  sf.radius = 12;
+  sf.radius = 6;
   PK_SPHERE_t sphere = 0;
   ASSERT_EQ(PK_SPHERE_create(&sf, &sphere), PK_ERROR_no_errors);
   PK_FACE_replace_r_t r{};
@@ -86,6 +92,182 @@ TEST(SweepReplace, ImpossibleReplacementFailsWithTheBodyUnchanged) {
   EXPECT_EQ(PK_FACE_replace_surfs_3(1, &faces[1], &faces[0], &sense, 1e-5, &o, &r), PK_ERROR_wrong_entity);
   EXPECT_EQ(PK_FACE_replace_surfs_3(1, &faces[1], &sphere, &sense, 0.0, &o, &r), PK_ERROR_bad_value);
   EXPECT_EQ(SameAs(block, before), "");
+}
+
+// The top of a block given the same plane under another parameterisation: no edge or vertex moves,
+// but a fin's own curve, made in the old plane's parameters, would no longer lie on its edge; the fin
+// runs on its edge's curve instead.
+TEST(SweepReplace, FinCurvesOfTheOldSurfaceAreDropped) {
+  storetest::FreshSession();
+  store::Session& s = store::TheSession();
+  const Tag block = Block(10, 10, 10);
+  const PK_FACE_t top = Faces(block)[1];
+  const store::Face* f = s.Get<store::Face>(top);
+  const Tag old_surface = f->surface;
+  const geom::SurfacePtr old_plane = geom::SurfaceOfTag(s, old_surface);
+  // An SP-curve for the first fin of the top, from its start to its end in the old plane's parameters.
+  const Tag fin = store::LoopFins(s, f->loops[0])[0];
+  const store::Fin* fr = s.Get<store::Fin>(fin);
+  const store::Edge* e = s.Get<store::Edge>(fr->edge);
+  Vec3 a, z;
+  ASSERT_TRUE(geom::VertexPosition(s, fr->positive ? e->start : e->end, a));
+  ASSERT_TRUE(geom::VertexPosition(s, fr->positive ? e->end : e->start, z));
+  geom::Vec2 ua, uz;
+  ASSERT_TRUE(old_plane->Parameterise(a, ua));
+  ASSERT_TRUE(old_plane->Parameterise(z, uz));
+  geom::NurbsCurveData n;
+  n.degree = 1;
+  n.n_vertices = 2;
+  n.vertex_dim = 2;
+  n.vertices = {ua.u, ua.v, uz.u, uz.v};
+  n.n_knots = 2;
+  n.knot_mult = {2, 2};
+  n.knots = {0.0, 1.0};
+  store::Builder b(s, s.PartitionOf(block));
+  geom::SPCurveData spd;
+  spd.surface = old_plane;
+  spd.b_curve = std::make_shared<geom::BCurve>(n);
+  const Tag sp = b.Curve(block, PK_CLASS_spcurve, std::make_shared<geom::SPCurve>(spd), {old_surface});
+  s.Mut<store::Fin>(fin)->curve = sp;
+  ASSERT_EQ(bridgetest::BodyFaults(s, block), "");
+  // The plane z = 10 again, with its origin and reference direction elsewhere.
+  PK_PLANE_sf_t sf;
+  sf.basis_set.location = {{3, -4, 10}};
+  sf.basis_set.axis = {{0, 0, 1}};
+  sf.basis_set.ref_direction = {{0, 1, 0}};
+  PK_PLANE_t plane = 0;
+  ASSERT_EQ(PK_PLANE_create(&sf, &plane), PK_ERROR_no_errors);
+  PK_FACE_replace_surfs_3_o_t o;
+  PK_FACE_replace_surfs_3_o_m(o);
+  const PK_LOGICAL_t sense = PK_LOGICAL_true;
+  PK_FACE_replace_r_t r{};
+  ASSERT_EQ(PK_FACE_replace_surfs_3(1, &top, &plane, &sense, 1e-5, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.status, PK_local_status_ok_c);
+  EXPECT_EQ(r.n_topols, 0);  // nothing had to move
+  PK_FACE_replace_r_f(&r);
+  EXPECT_EQ(s.Get<store::Fin>(fin)->curve, 0);
+  EXPECT_EQ(s.Find(sp), nullptr);
+  EXPECT_EQ(s.Find(old_surface), nullptr);  // nothing holds on to the old plane
+  EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+  EXPECT_NEAR(Amount(block), 1000.0, 1e-6);
+}
+
+// The face of a body whose box has the given bounds (nan: any) on each coordinate.
+PK_FACE_t FaceWithBox(Tag body, const double want[6]) {
+  for (Tag f : Faces(body)) {
+    PK_BOX_t box;
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    bool all = true;
+    for (int i = 0; i < 6; ++i)
+      if (!std::isnan(want[i]) && std::fabs(box.coord[i] - want[i]) > 1e-6) all = false;
+    if (all) return f;
+  }
+  return 0;
+}
+
+TEST(SweepReplace, CurvedReplacementsRebuildEdgesAndVerticesWhereTheSurfacesMeet) {
+  const double any = std::nan("");
+  storetest::FreshSession();
+  store::Session& s = store::TheSession();
+
+  // The +x side of a block becomes the cylinder of radius 7 about the vertical line through (-1, 0): its
+  // top and bottom edges become arcs, its upright edges move in to x = -1 + sqrt(24), and so do its
+  // four corners, each where the cylinder meets two planes.
+  const Tag block = Block(10, 10, 10);
+  const TagList faces = Faces(block);
+  for (size_t i = 0; i < faces.size(); ++i) Name(faces[i], "f" + std::to_string(i));
+  const double side_box[6] = {5, any, any, 5, any, any};
+  const PK_FACE_t side = FaceWithBox(block, side_box);
+  ASSERT_NE(side, 0);
+  PK_CYL_sf_t cf;
+  cf.basis_set.location = {{-1, 0, 0}};
+  cf.basis_set.axis = {{0, 0, 1}};
+  cf.basis_set.ref_direction = {{1, 0, 0}};
+  cf.radius = 7;
+  PK_CYL_t cyl = 0;
+  ASSERT_EQ(PK_CYL_create(&cf, &cyl), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(s.PartitionOf(block), &mark), PK_ERROR_no_errors);
+  const auto before = Snapshot(block);
+  PK_FACE_replace_surfs_3_o_t o;
+  PK_FACE_replace_surfs_3_o_m(o);
+  const PK_LOGICAL_t sense = PK_LOGICAL_true;
+  PK_FACE_replace_r_t r{};
+  ASSERT_EQ(PK_FACE_replace_surfs_3(1, &side, &cyl, &sense, 1e-5, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.status, PK_local_status_ok_c);
+  EXPECT_EQ(r.n_topols, 8);  // four corners and four edges of the side
+  PK_FACE_replace_r_f(&r);
+  EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+  EXPECT_EQ(Faces(block), faces);
+  for (size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(NameOf(faces[i]), "f" + std::to_string(i));
+  const double R = 7, c = std::sqrt(24.0);  // the chord y = +-5 lies c from the axis
+  const double segment = R * R * std::acos(c / R) - c * 5;
+  EXPECT_NEAR(Amount(block), 10 * (10 * (c - 1 + 5) + segment), 1e-4);
+  PK_BOX_t box;
+  ASSERT_EQ(PK_TOPOL_find_box(block, &box), PK_ERROR_no_errors);
+  EXPECT_NEAR(box.coord[3], 6.0, 1e-6);  // the bulge reaches the cylinder's far side
+  int arcs = 0;
+  for (Tag e : s.Get<store::Body>(block)->edges) {
+    PK_CLASS_t cls = 0;
+    ASSERT_EQ(PK_ENTITY_ask_class(s.Get<store::Edge>(e)->curve, &cls), PK_ERROR_no_errors);
+    if (cls == PK_CLASS_circle) ++arcs;
+  }
+  EXPECT_EQ(arcs, 2);
+  // Rolling back restores the block exactly.
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(SameAs(block, before), "");
+
+  // The same side given a surface swept from a bulging B-curve along z: the top and bottom edges become
+  // copies of the section where the planes cut it, the corners move to where it meets the sides.
+  {
+    geom::NurbsCurveData n;
+    n.degree = 3;
+    n.n_vertices = 4;
+    n.vertices = {5, -8, 0, 7, -3, 0, 7, 3, 0, 5, 8, 0};
+    n.n_knots = 2;
+    n.knot_mult = {4, 4};
+    n.knots = {0.0, 1.0};
+    const Tag section = ops::NewOrphanCurve(std::make_shared<geom::BCurve>(n));
+    PK_SURF_t swept = 0;
+    ASSERT_EQ(PK_CURVE_sweep(section, PK_VECTOR_t{{0, 0, 1}}, &swept), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_FACE_replace_surfs_3(1, &side, &swept, &sense, 1e-5, &o, &r), PK_ERROR_no_errors);
+    EXPECT_EQ(r.status, PK_local_status_ok_c);
+    EXPECT_EQ(r.n_topols, 8);
+    PK_FACE_replace_r_f(&r);
+    EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+    // The block grows by 10 times the area between the section and x = 5 from y = -5 to 5 (13.13821,
+    // integrated apart from the kernel); the section reaches out to x = 6.5 at y = 0.
+    EXPECT_NEAR(Amount(block), 1000 + 10 * 13.138213, 1e-3);
+    ASSERT_EQ(PK_TOPOL_find_box(block, &box), PK_ERROR_no_errors);
+    EXPECT_NEAR(box.coord[3], 6.5, 1e-3);
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(SameAs(block, before), "");
+  }
+
+  // The top of a solid cylinder tilted about a diameter: its ring edge, which has no vertices, becomes
+  // the ellipse where the plane cuts the side; the wedge gained on one side is lost on the other.
+  PK_AXIS2_sf_t basis;
+  basis.location = {{0, 0, 0}};
+  basis.axis = {{0, 0, 1}};
+  basis.ref_direction = {{1, 0, 0}};
+  PK_BODY_t rod = 0;
+  ASSERT_EQ(PK_BODY_create_solid_cyl(5, 10, &basis, &rod), PK_ERROR_no_errors);
+  const double top_box[6] = {any, any, 10, any, any, 10};
+  const PK_FACE_t top = FaceWithBox(rod, top_box);
+  ASSERT_NE(top, 0);
+  const PK_SURF_t tilted = NewPlane({0, 0, 10}, {-0.1, 0, 1});
+  ASSERT_EQ(PK_FACE_replace_surfs_3(1, &top, &tilted, &sense, 1e-5, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.status, PK_local_status_ok_c);
+  EXPECT_EQ(r.n_topols, 1);
+  PK_CLASS_t cls = 0;
+  ASSERT_EQ(r.n_topols, 1);
+  ASSERT_EQ(PK_ENTITY_ask_class(s.Get<store::Edge>(r.topols[0])->curve, &cls), PK_ERROR_no_errors);
+  EXPECT_EQ(cls, PK_CLASS_ellipse);
+  PK_FACE_replace_r_f(&r);
+  EXPECT_EQ(bridgetest::BodyFaults(s, rod), "");
+  EXPECT_NEAR(Amount(rod), M_PI * 25 * 10, 1e-4);
+  ASSERT_EQ(PK_TOPOL_find_box(rod, &box), PK_ERROR_no_errors);
+  EXPECT_NEAR(box.coord[5], 10.5, 1e-6);
 }
 
 TEST(SweepReplace, DetachThenAttachGivesTheFaceItsGeometryBack) {
