@@ -270,7 +270,10 @@ void CMfgFeatureContainer::GetSetups(AQVList<CMfgSetup*>& setups) {
         place(f);
         CMfgFeature* next = nullptr;
         f->GetNextFeature(next);
-        for (int guard = 0; next && next != f && guard < 100000; ++guard) {
+        // Each feature of the chain once: a chain that loops back, to its start or behind it,
+        // ends at the first feature met again.
+        std::unordered_set<CMfgFeature*> walked{f};
+        while (next && walked.insert(next).second) {
             place(next);
             CMfgFeature* after = nullptr;
             next->GetNextFeature(after);

@@ -24,16 +24,6 @@ int g_done = 0;
 
 CMfgFeatureContainer* MakeContainer() { return new CMfgFeatureContainer; }
 
-// The code of the entry with that name in the category; -1 when absent.
-int CodeOf(const QVCodeCategory& category, const char* name) {
-    const int n = category.GetCount();
-    for (int i = 0; i < n; ++i) {
-        const QVCodeEntry entry = category.GetEntry(i);
-        if (entry.name && std::strcmp(entry.name, name) == 0) return make_category_error_code(category, i);
-    }
-    return -1;
-}
-
 int CorvaneCode(int index) { return make_category_error_code(CORVANE_ERROR_CATEGORY, index); }
 
 }  // namespace
@@ -91,10 +81,10 @@ int CCorvaneManager::Recognize(CMfgProcess* process) {
 
         CMfgRecognitionOptions options;
         process->GetOptions(options);
-        if (options.GetModeSwitch() == 1) {
+        if (options.GetFastRecognition() == 1) {
             GeneralRecognitionOptions mill;
             options.GetMillOptions(mill);
-            mill.SetModeFlag(1);
+            mill.SetFastRecognitionActive(1);
             options.SetMillOptions(mill);
             process->SetOptions(options);
         }
@@ -113,7 +103,7 @@ int CCorvaneManager::Recognize(CMfgProcess* process) {
         if (aqv_check_user_abort() == 0 && process->GetRegroupAfterRun()) RegroupFeatures();
 
         process->GetOptions(options);
-        if (options.GetUseWallChain() && m_pContainer) {
+        if (options.GetUseWallChainInformation() && m_pContainer) {
             CMfgPtrList all;
             m_pContainer->GetAllFeatures(all);
             BuildWallChains(all);

@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVAccessiblityAlgo.h"
 #include "geometry/QVBox.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -56,9 +57,7 @@ QVOutcome GetFeatureChainAxis(CMfgFeature* feature, QVUnitVector& axis) {
     if (algo.GetProbableVisibleDirections().empty())
         for (int i = 0; i < faces.GetCount(); ++i) {
             const MILFace face(faces[i]);
-            QVPosition centre;
-            face.GetMassCentre(&centre, 0.999);
-            const QVPosition inside = face.GetClosestPointOn(centre).GetValue();
+            const QVPosition inside = GetFaceInteriorPoint(QVFace(faces[i]));
             candidates.push_back(face.GetNormalAtPoint(inside).GetValue());
         }
     const QVVector direction =

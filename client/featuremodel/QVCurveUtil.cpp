@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/SimGeomFit.h"
 #include "featuremodel/QVSketch.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/KernelIntersections.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -557,4 +561,176 @@ void QVCurveUtil::GetIsoParameterDirection(const QVFace& face, const QVCurve& cu
     }
     if (sameU == 3 && sameV == 0) direction = 0;
     else if (sameV == 3 && sameU == 0) direction = 1;
+}
+
+namespace {
+
+// A new whole line through the two points, or a new whole circle; 0 when the kernel refuses.
+int MakeLine(const QVPosition& a, const QVPosition& b) {
+    const QVVector d = b - a;
+    if (!(d.len() > kExact)) return 0;
+    const QVVector u = normalise(d);
+    // Located between the two points, so that the line's parameter range covers both.
+    const QVPosition middle = a + d / 2.0;
+    PK_LINE_sf_t sf;
+    for (int i = 0; i < 3; ++i) {
+        sf.basis_set.location.coord[i] = middle[i];
+        sf.basis_set.axis.coord[i] = u[i];
+    }
+    PK_LINE_t line = PK_ENTITY_null;
+    return PK_LINE_create(&sf, &line) == PK_ERROR_no_errors ? line : 0;
+}
+
+int MakeCircle(const QVPosition& centre, const QVVector& axis, double radius) {
+    if (!(axis.len() > kExact) || !(radius > kExact)) return 0;
+    const QVVector n = normalise(axis);
+    QVVector reference = n * QVVector(1, 0, 0);
+    if (reference.len() < 0.1) reference = n * QVVector(0, 1, 0);
+    reference = normalise(reference);
+    PK_CIRCLE_sf_t sf;
+    for (int i = 0; i < 3; ++i) {
+        sf.basis_set.location.coord[i] = centre[i];
+        sf.basis_set.axis.coord[i] = n[i];
+        sf.basis_set.ref_direction.coord[i] = reference[i];
+    }
+    sf.radius = radius;
+    PK_CIRCLE_t circle = PK_ENTITY_null;
+    return PK_CIRCLE_create(&sf, &circle) == PK_ERROR_no_errors ? circle : 0;
+}
+
+// Replaces two lines by whole lines and two circles by whole circles, both or neither.
+void WidenLinesAndCircles(QVCurve& a, QVCurve& b) {
+    const int ka = KindOf(a), kb = KindOf(b);
+    int na = 0, nb = 0;
+    if (ka == MIL_CURVE_LINE && kb == MIL_CURVE_LINE) {
+        QVInterval ia, ib;
+        if (GetCurveInterval(a, ia) && GetCurveInterval(b, ib)) {
+            na = MakeLine(EvalCurveAt(a, ia.low()), EvalCurveAt(a, ia.high()));
+            nb = MakeLine(EvalCurveAt(b, ib.low()), EvalCurveAt(b, ib.high()));
+        }
+    } else if (ka == MIL_CURVE_CIRCLE && kb == MIL_CURVE_CIRCLE) {
+        QVPosition ca, cb;
+        QVVector xa, xb;
+        double ra = 0.0, rb = 0.0;
+        a.GetCircleParams(ca, xa, ra);
+        b.GetCircleParams(cb, xb, rb);
+        na = MakeCircle(ca, xa, ra);
+        nb = MakeCircle(cb, xb, rb);
+    } else {
+        return;
+    }
+    QVCurve madeA(na), madeB(nb);
+    if (na == 0 || nb == 0) {
+        DeleteCurveEntity(madeA);
+        DeleteCurveEntity(madeB);
+        return;
+    }
+    DeleteCurveEntity(a);
+    DeleteCurveEntity(b);
+    a = madeA;
+    b = madeB;
+}
+
+}  // namespace
+
+int QVCurveUtil::AreCurvesParallelAcross(const QVCurve& a0, const QVCurve& b0, double& distance,
+                                         const QVTagList& crossCurves, double f) {
+    if (a0.IsNull() || b0.IsNull()) return 0;
+    QVCurve a = a0.Copy();
+    QVCurve b = b0.Copy();
+    distance = 0.0;
+    if (a.IsNull() || b.IsNull()) {
+        DeleteCurveEntity(a);
+        DeleteCurveEntity(b);
+        return 0;
+    }
+    QVInterval ia, ib;
+    GetCurveInterval(a, ia);
+    GetCurveInterval(b, ib);
+    if (CurveLength(b, ib) < CurveLength(a, ia) - QV_RESABS) std::swap(a, b);
+    WidenLinesAndCircles(a, b);
+
+    const QVGeomUtil xn;
+    int outcome = 1;
+    double reference = 0.0;
+    for (int i = 0; i < crossCurves.num_entry() && outcome; ++i) {
+        const QVCurve cross(crossCurves[i]);
+        int na = 0, nb = 0;
+        QVPosition* pa = nullptr;
+        QVPosition* pb = nullptr;
+        const int onA = xn.CurveCurveXn(cross, a, na, pa);
+        const int onB = onA ? xn.CurveCurveXn(cross, b, nb, pb) : 0;
+        if (!onA || !onB) {
+            delete[] pa;
+            delete[] pb;
+            DeleteCurveEntity(a);
+            DeleteCurveEntity(b);
+            return 0;
+        }
+        const double d = pa[0].distance(pb[0]);
+        delete[] pa;
+        delete[] pb;
+        if (i == 0)
+            reference = d;
+        else if (!Accepted(d, reference, reference * f))
+            outcome = 0;
+    }
+    distance = reference;
+    DeleteCurveEntity(a);
+    DeleteCurveEntity(b);
+    return outcome;
+}
+
+int QVCurveUtil::FindCoEdgeThroughPoint(const QVTagList* boundary, const QVPosition& position, QVCoEdge& coedge) {
+    if (!boundary) return 0;
+    for (int i = 0; i < boundary->num_entry(); ++i) {
+        const QVCoEdge candidate((*boundary)[i]);
+        QVPosition closest;
+        if (!GetClosestPointOnEdge(candidate.GetEdge(), position, closest, nullptr)) continue;
+        if (closest.distance(position) <= QV_RESABS) {
+            coedge = candidate;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int QVCurveUtil::OffsetCurveAboutAxis(const QVCurve& curve, const QVVector& axisDirection,
+                                      const QVPosition& axisPoint, int towardsAxis, double distance, int n,
+                                      QVCurve& out) {
+    if (curve.IsNull() || n < 1 || !(axisDirection.len() > 0.0)) return 0;
+    QVInterval interval;
+    if (!GetCurveInterval(curve, interval)) return 0;
+    const QVVector axis = normalise(axisDirection);
+    const double step = (interval.high() - interval.low()) / n;
+    std::vector<PK_VECTOR_t> points;
+    for (int i = 0; i <= n; ++i) {
+        QVUnitVector tangent;
+        QVPosition sample = EvalCurveAt(curve, interval.low() + i * step, &tangent);
+        const QVVector t(tangent.x(), tangent.y(), tangent.z());
+        const QVVector across = t * axis;
+        const QVPosition foot = axisPoint + ((sample - axisPoint) % axis) * axis;
+        const QVVector toAxis = foot - sample;
+        if (across.len() > kExact && toAxis.len() > kExact) {
+            const QVVector w = normalise(across);
+            const double side = normalise(toAxis) % w;
+            // W points towards the axis when side > 0.
+            if (side > QV_RESABS)
+                sample = sample + (towardsAxis ? distance : -distance) * w;
+            else if (side < -QV_RESABS)
+                sample = sample + (towardsAxis ? -distance : distance) * w;
+        }
+        PK_VECTOR_t v;
+        for (int k = 0; k < 3; ++k) v.coord[k] = sample[k];
+        points.push_back(v);
+    }
+    PK_BCURVE_create_spline_o_t options;
+    PK_BCURVE_create_spline_o_m(options);
+    PK_BCURVE_t made = PK_ENTITY_null;
+    if (PK_BCURVE_create_spline(static_cast<int>(points.size()), points.data(), &options, &made, nullptr) !=
+            PK_ERROR_no_errors ||
+        made == PK_ENTITY_null)
+        return 0;
+    out = QVCurve(made);
+    return 1;
 }

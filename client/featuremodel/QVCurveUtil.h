@@ -12,6 +12,7 @@
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
 
+class QVCoEdge;
 class QVEdge;
 class QVFace;
 class QVSketch;
@@ -33,6 +34,12 @@ public:
     // test.
     int AreCurveSpansParallel(const QVCurve& a, const QVCurve& b, double& distance, const QVPosition& a1,
                               const QVPosition& b1, const QVPosition& a2, const QVPosition& b2, double f);
+    // 1 when every cross curve meets both curves, all at one distance between the first points
+    // found on each (relative tolerance f of the first cross curve's distance), which is written;
+    // two lines are taken as whole lines and two circles as whole circles. An empty list answers 1
+    // with distance 0.
+    int AreCurvesParallelAcross(const QVCurve& a, const QVCurve& b, double& distance, const QVTagList& crossCurves,
+                                double f);
     int GetParallelLinesDistance(const QVCurve& a, const QVCurve& b, double& distance);
     // Parallel axes, one plane: the difference of the radii.
     int GetCoplanarCirclesDistance(const QVCurve& a, const QVCurve& b, double& distance);
@@ -46,6 +53,15 @@ public:
     int IsClosedCurvePair(QVTagList& curves);
     // A new curve (owned by the caller): the curve moved by the transform.
     static int TransformCurve(const QVCurve& curve, const QVTransf& transform, QVCurve& out);
+    // The first co-edge of the boundary whose edge passes within QV_RESABS of the position; 0 for
+    // a null boundary or when none does.
+    static int FindCoEdgeThroughPoint(const QVTagList* boundary, const QVPosition& position, QVCoEdge& coedge);
+    // A new cubic curve (owned by the caller) through n + 1 samples of the curve, each moved by the
+    // distance across the curve in the plane of the axis: towards the axis when towardsAxis is
+    // non-zero, away from it otherwise; a sample whose side cannot be told stays. 1 with out set; 0
+    // (out untouched) for a null curve, n below 1 or a failed fit.
+    static int OffsetCurveAboutAxis(const QVCurve& curve, const QVVector& axisDirection, const QVPosition& axisPoint,
+                                    int towardsAxis, double distance, int n, QVCurve& out);
 
     // Fits to 10 samples of the curve; 1 when the samples fit.
     int FitLineToCurve(const QVCurve& curve, QVPosition& point, QVUnitVector& direction);

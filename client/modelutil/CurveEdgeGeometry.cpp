@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
@@ -10,11 +11,6 @@
 #include "pk/api/pk_oldstyle.h"
 
 namespace {
-
-int IsLive(int tag) {
-    PK_LOGICAL_t is = PK_LOGICAL_false;
-    return tag != 0 && PK_ENTITY_is(tag, &is) == PK_ERROR_no_errors && is == PK_LOGICAL_true ? 1 : 0;
-}
 
 int SenseReversed() {
     int mode = 1;
@@ -24,18 +20,18 @@ int SenseReversed() {
 
 QVInterval WholeInterval(const QVCurve& curve) {
     QVInterval interval;
-    if (IsLive(curve.GetTag())) GetCurveInterval(curve, interval);
+    if (MDLIsEntity(curve.GetTag())) GetCurveInterval(curve, interval);
     return interval;
 }
 
 }  // namespace
 
 QVEntity GetCurveEntity(const QVCurve& curve) {
-    return IsLive(curve.GetTag()) ? QVEntity(curve.GetTag()) : QVEntity();
+    return MDLIsEntity(curve.GetTag()) ? QVEntity(curve.GetTag()) : QVEntity();
 }
 
 int EvalCurveTangent(const QVCurve& curve, double t, QVUnitVector& tangent) {
-    if (!IsLive(curve.GetTag())) return 0;
+    if (!MDLIsEntity(curve.GetTag())) return 0;
     PK_VECTOR_t p, tan;
     if (PK_CURVE_eval_with_tangent(curve.GetTag(), t, 0, &p, &tan) != PK_ERROR_no_errors) return 0;
     QVVector v(tan.coord[0], tan.coord[1], tan.coord[2]);
@@ -45,7 +41,7 @@ int EvalCurveTangent(const QVCurve& curve, double t, QVUnitVector& tangent) {
 }
 
 int EvalCurveDerivatives(const QVCurve& curve, double t, int order, QVVector* derivatives) {
-    if (!derivatives || order < 0 || !IsLive(curve.GetTag())) return 0;
+    if (!derivatives || order < 0 || !MDLIsEntity(curve.GetTag())) return 0;
     std::vector<PK_VECTOR_t> p(static_cast<size_t>(order) + 1);
     PK_VECTOR_t tan;
     if (PK_CURVE_eval_with_tangent(curve.GetTag(), t, order, p.data(), &tan) != PK_ERROR_no_errors) return 0;
@@ -66,7 +62,7 @@ QVPosition GetCurveEndPos(const QVCurve& curve) { return EvalCurveAt(curve, GetC
 QVPosition GetCurveMidPos(const QVCurve& curve) { return EvalCurveAt(curve, GetCurveMidParam(curve)); }
 
 int IsCurvePeriodic(const QVCurve& curve) {
-    if (!IsLive(curve.GetTag())) return 0;
+    if (!MDLIsEntity(curve.GetTag())) return 0;
     PK_PARAM_sf_t param;
     if (PK_CURVE_ask_param(curve.GetTag(), &param) != PK_ERROR_no_errors) return 0;
     return param.periodic != 18020 ? 1 : 0;
@@ -75,7 +71,7 @@ int IsCurvePeriodic(const QVCurve& curve) {
 namespace {
 
 int Describe(const QVCurve& curve, double data[KI_DESCRIPTION_SIZE]) {
-    if (!IsLive(curve.GetTag())) return 0;
+    if (!MDLIsEntity(curve.GetTag())) return 0;
     const int tag = curve.GetTag();
     int type = 0, ifail = 1;
     OUTCUR(&tag, &type, data, &ifail);
@@ -100,14 +96,14 @@ void GetCurveCircleData(const QVCurve& curve, QVPosition* centre, QVUnitVector* 
     QVPosition c(0.0, 0.0, 0.0);
     QVVector a;
     double r = 0.0;
-    if (IsLive(curve.GetTag())) curve.GetCircleParams(c, a, r);
+    if (MDLIsEntity(curve.GetTag())) curve.GetCircleParams(c, a, r);
     if (centre) *centre = c;
     if (axis) *axis = normalise(a);
     if (radius) *radius = r;
 }
 
 QVCurve MakeTrimmedCurve(const QVCurve& curve, const QVPosition& first, const QVPosition& second) {
-    if (!IsLive(curve.GetTag())) return QVCurve();
+    if (!MDLIsEntity(curve.GetTag())) return QVCurve();
     return QVCurve(curve.MakeTrimmedCurve(&first, &second).GetTag());
 }
 
@@ -117,7 +113,7 @@ QVCurve MakeTrimmedCurveByRef(const QVCurve& curve, const QVPosition* first, con
 }
 
 QVCurve MakeCurveSegment(const QVCurve& curve, double from, double to) {
-    if (from > to || !IsLive(curve.GetTag())) return QVCurve();
+    if (from > to || !MDLIsEntity(curve.GetTag())) return QVCurve();
     PK_INTERVAL_t interval;
     interval.value[0] = from;
     interval.value[1] = to;
@@ -131,7 +127,7 @@ QVCurve MakeCurveSegment(const QVCurve& curve, double from, double to) {
 }
 
 int GetEdgeCurveOrientation(const QVEdge& edge) {
-    if (!IsLive(edge.GetTag())) return 0;
+    if (!MDLIsEntity(edge.GetTag())) return 0;
     PK_CURVE_t curve = PK_ENTITY_null;
     PK_LOGICAL_t orientation = PK_LOGICAL_false;
     if (PK_EDGE_ask_oriented_curve(edge.GetTag(), &curve, &orientation) != PK_ERROR_no_errors) return 0;
@@ -143,7 +139,7 @@ int GetEdgeCurveOrientation(const QVEdge& edge) {
 }
 
 int GetEdgeInterval(const QVEdge& edge, QVInterval& interval) {
-    if (!IsLive(edge.GetTag())) return 0;
+    if (!MDLIsEntity(edge.GetTag())) return 0;
     PK_INTERVAL_t i;
     if (PK_EDGE_find_interval(edge.GetTag(), &i) != PK_ERROR_no_errors) return 0;
     interval = QVInterval(i.value[0], i.value[1]);
@@ -151,7 +147,7 @@ int GetEdgeInterval(const QVEdge& edge, QVInterval& interval) {
 }
 
 int GetEdgePrecision(const QVEdge& edge, double& precision) {
-    if (!IsLive(edge.GetTag())) return 0;
+    if (!MDLIsEntity(edge.GetTag())) return 0;
     double p = 0.0;
     if (PK_EDGE_ask_precision(edge.GetTag(), &p) != PK_ERROR_no_errors) return 0;
     precision = p;
@@ -159,15 +155,15 @@ int GetEdgePrecision(const QVEdge& edge, double& precision) {
 }
 
 int ReverseEdge(const QVEdge& edge) {
-    return IsLive(edge.GetTag()) && PK_EDGE_reverse(edge.GetTag()) == PK_ERROR_no_errors ? 1 : 0;
+    return MDLIsEntity(edge.GetTag()) && PK_EDGE_reverse(edge.GetTag()) == PK_ERROR_no_errors ? 1 : 0;
 }
 
 int PropagateEdgeOrientation(const QVEdge& edge) {
-    return IsLive(edge.GetTag()) && PK_EDGE_propagate_orientation(edge.GetTag()) == PK_ERROR_no_errors ? 1 : 0;
+    return MDLIsEntity(edge.GetTag()) && PK_EDGE_propagate_orientation(edge.GetTag()) == PK_ERROR_no_errors ? 1 : 0;
 }
 
 int ImprintPointOnEdge(const QVEdge& edge, const QVPosition& point, QVVertex& vertex, QVEdge& newEdge) {
-    if (!IsLive(edge.GetTag())) return 0;
+    if (!MDLIsEntity(edge.GetTag())) return 0;
     PK_POINT_sf_t sf;
     sf.position.coord[0] = point.x();
     sf.position.coord[1] = point.y();
@@ -176,10 +172,10 @@ int ImprintPointOnEdge(const QVEdge& edge, const QVPosition& point, QVVertex& ve
     if (PK_POINT_create(&sf, &kernelPoint) != PK_ERROR_no_errors) return 0;
     PK_VERTEX_t v = PK_ENTITY_null;
     PK_EDGE_t e = PK_ENTITY_null;
-    if (PK_EDGE_imprint_point(edge.GetTag(), kernelPoint, &v, &e) != PK_ERROR_no_errors) {
-        PK_ENTITY_delete(1, &kernelPoint);
-        return 0;
-    }
+    const PK_ERROR_code_t err = PK_EDGE_imprint_point(edge.GetTag(), kernelPoint, &v, &e);
+    // The new vertex holds a point of its own: the trial point is deleted either way.
+    PK_ENTITY_delete(1, &kernelPoint);
+    if (err != PK_ERROR_no_errors) return 0;
     vertex = QVVertex(v);
     newEdge = QVEdge(e);
     return 1;
@@ -204,4 +200,11 @@ int EdgesHaveSameGeometry(const QVEdge& edge, const QVEdge& other) {
     int equal = 0, ifail = 0;
     ENEQGE(&ta, &tb, &equal, &ifail);
     return equal == 1 ? 1 : 0;
+}
+
+int MatchesEdgeTypeToken(const QVEdge& edge) {
+    if (!MDLIsEntity(edge.GetTag())) return 0;
+    PK_EDGE_type_t type;
+    if (PK_EDGE_ask_type(edge.GetTag(), &type) != PK_ERROR_no_errors) return 0;
+    return type.vertex_type == PK_EDGE_type_ring_c ? 1 : 0;
 }

@@ -45,5 +45,7 @@ int PropagateEdgeOrientation(const QVEdge& edge);
 int ImprintPointOnEdge(const QVEdge& edge, const QVPosition& point, QVVertex& vertex, QVEdge& newEdge);
 // 0 only when the point is off the curve of the edge's first co-edge.
 int IsPointOnEdgeCurve(const QVEdge& edge, const QVPosition& point);
+// 1 when the kernel types the edge as a ring (a closed curve without vertices).
+int MatchesEdgeTypeToken(const QVEdge& edge);
 // Same curve kind, overlapping boxes and the same geometry.
 int EdgesHaveSameGeometry(const QVEdge& edge, const QVEdge& other);

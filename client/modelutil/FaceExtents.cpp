@@ -18,6 +18,9 @@
 namespace {
 
 constexpr int kMinSteps = 32;
+// The finest grid walked: (N + 1)^2 surface evaluations per grid, so a huge step count from a
+// caller (up to the largest int, where the index walk would never end) is cut down to this.
+constexpr int kMaxSteps = 256;
 constexpr double kStartTolerance = 1e-4;
 // Each refinement level shrinks the box by steps / 2; this bounds the depth whatever the box.
 constexpr int kMaxRefineDepth = 64;
@@ -99,6 +102,7 @@ double DistanceToPlane(const QVPosition& p, const QVPosition& origin, const QVVe
 void Refine(const MILFace& face, const double start[4], int steps, double& tolerance, const Axis& axis,
             const Filter& f, double& largest) {
     if (face.IsNull() || axis.direction.len() < QV_RESNOR || steps <= 0) return;
+    steps = std::min(steps, kMaxSteps);
     const MILSurface surface = face.GetSurface();
     double box[4] = {start[0], start[1], start[2], start[3]};
     double best = -1.0;
@@ -152,6 +156,32 @@ double MeasureLargest(const MILFace& face, int steps, const Axis& axis, const Fi
     Refine(face, sub, kMinSteps, tolerance, axis, f, refined);
     return std::max(grid, refined) + tolerance;
 }
+
+// The filter alongside the segment e1-e2, owning the outer boundary polygon of the face when it is
+// asked for; the polygon is freed with the filter.
+class SegmentFilter {
+public:
+    SegmentFilter(const MILFace& face, const QVPosition& e1, const QVPosition& e2, int usePolygon) {
+        m_filter.e1 = &e1;
+        m_filter.e2 = &e2;
+        m_filter.usePolygon = usePolygon;
+        if (usePolygon) GetOuterLoopUVPolygon(face, m_us, m_vs, m_filter.count);
+        m_filter.us = m_us;
+        m_filter.vs = m_vs;
+    }
+    ~SegmentFilter() {
+        delete[] m_us;
+        delete[] m_vs;
+    }
+    SegmentFilter(const SegmentFilter&) = delete;
+    SegmentFilter& operator=(const SegmentFilter&) = delete;
+    const Filter& Get() const { return m_filter; }
+
+private:
+    Filter m_filter;
+    double* m_us = nullptr;
+    double* m_vs = nullptr;
+};
 
 }  // namespace
 
@@ -248,20 +278,10 @@ int GetMaxRadiusAboutAxis(const MILFace& face, const QVPosition& axisPoint, cons
 int GetMaxRadiusAboutSegment(const MILFace& face, const QVPosition& axisPoint, const QVVector& direction,
                              const QVPosition& e1, const QVPosition& e2, int usePolygon, int& steps, double& largest) {
     if (face.IsNull() || direction.len() < QV_RESNOR) return 0;
-    steps = std::max(steps, kMinSteps);
-    Filter f;
-    f.e1 = &e1;
-    f.e2 = &e2;
-    f.usePolygon = usePolygon;
-    double* us = nullptr;
-    double* vs = nullptr;
-    if (usePolygon) GetOuterLoopUVPolygon(face, us, vs, f.count);
-    f.us = us;
-    f.vs = vs;
+    steps = std::clamp(steps, kMinSteps, kMaxSteps);
+    const SegmentFilter filter(face, e1, e2, usePolygon);
     double tolerance = kStartTolerance;
-    const double measured = MeasureLargest(face, steps, Axis{axisPoint, direction}, f, tolerance);
-    delete[] us;
-    delete[] vs;
+    const double measured = MeasureLargest(face, steps, Axis{axisPoint, direction}, filter.Get(), tolerance);
     if (measured < 0.0) return 0;
     largest = measured;
     return 1;
@@ -271,18 +291,11 @@ int GetRadiusProfileAlongSegment(const MILFace& face, const QVPosition& axisPoin
                                  const QVPosition& e1, const QVPosition& e2, int usePolygon, int steps, int bins,
                                  double* radii, double* positions) {
     if (face.IsNull() || direction.len() < QV_RESNOR || !radii || !positions || bins < 2) return 0;
-    steps = std::max(steps, kMinSteps);
+    steps = std::clamp(steps, kMinSteps, kMaxSteps);
     for (int b = 0; b < bins; ++b) radii[b] = positions[b] = -1.0;
     const double width = e1.distance(e2) / bins;
-    Filter f;
-    f.e1 = &e1;
-    f.e2 = &e2;
-    f.usePolygon = usePolygon;
-    double* us = nullptr;
-    double* vs = nullptr;
-    if (usePolygon) GetOuterLoopUVPolygon(face, us, vs, f.count);
-    f.us = us;
-    f.vs = vs;
+    const SegmentFilter filter(face, e1, e2, usePolygon);
+    const Filter& f = filter.Get();
     const Axis axis{axisPoint, direction};
     double box[4] = {0.0, 0.0, 0.0, 0.0};
     face.GetUVBounds(box);
@@ -303,8 +316,6 @@ int GetRadiusProfileAlongSegment(const MILFace& face, const QVPosition& axisPoin
             positions[bin] = along;
         }
     }
-    delete[] us;
-    delete[] vs;
     for (int b = 0; b < bins; ++b) {
         if (radii[b] < 0.0) return 0;
     }

@@ -17,18 +17,19 @@
 int GetMaxRadiusAboutAxis(const MILFace& face, const QVPosition& axisPoint, const QVVector& direction,
                           double& largest, QVInterval& extent);
 // Only samples alongside the segment e1-e2 (and inside the outer boundary with usePolygon set).
-// steps is raised to at least 32. 1 when some sample lay alongside the segment; else 0 with
-// largest untouched.
+// steps is raised to at least 32 and cut to at most 256. 1 when some sample lay alongside the
+// segment; else 0 with largest untouched.
 int GetMaxRadiusAboutSegment(const MILFace& face, const QVPosition& axisPoint, const QVVector& direction,
                              const QVPosition& e1, const QVPosition& e2, int usePolygon, int& steps, double& largest);
 // The largest distance per bin along the segment and the axial position of the last sample in
-// each bin; 1 when every bin received a sample. 0 at once for a null face, a zero direction,
-// missing arrays or fewer than 2 bins.
+// each bin (steps within 32 to 256 as above); 1 when every bin received a sample. 0 at once for a
+// null face, a zero direction, missing arrays or fewer than 2 bins.
 int GetRadiusProfileAlongSegment(const MILFace& face, const QVPosition& axisPoint, const QVVector& direction,
                                  const QVPosition& e1, const QVPosition& e2, int usePolygon, int steps, int bins,
                                  double* radii, double* positions);
-// box: u low, u high, v low, v high. Writes the largest distance of the refined boxes; tolerance
-// becomes the deviation from flatness of the box where the refinement ended, when that is lower.
+// box: u low, u high, v low, v high; steps beyond 256 count as 256. Writes the largest distance of
+// the refined boxes; tolerance becomes the deviation from flatness of the box where the refinement
+// ended, when that is lower.
 void RefineAxisDeviation(const MILFace& face, const double box[4], int steps, double& tolerance,
                          const QVPosition& axisPoint, const QVVector& direction, double& largest);
 void RefineSegmentDeviation(const MILFace& face, const double box[4], int steps, double& tolerance,

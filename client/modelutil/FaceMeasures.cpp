@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "MIL/para/MDL/QVVertex.h"
@@ -11,6 +12,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_oldstyle.h"
+#include "pk/api/pk_sweep.h"
 
 #include <cstring>
 #include <vector>
@@ -19,15 +21,10 @@ namespace {
 
 constexpr int kMaxLoopWalk = 1000000;
 
-int IsLive(int tag) {
-    PK_LOGICAL_t is = PK_LOGICAL_false;
-    return tag != 0 && PK_ENTITY_is(tag, &is) == PK_ERROR_no_errors && is == PK_LOGICAL_true ? 1 : 0;
-}
-
 }  // namespace
 
 void CollectConcaveInnerLoops(const QVFace& face, QVTagList& loops) {
-    if (!IsLive(face.GetTag())) return;
+    if (!MDLIsEntity(face.GetTag())) return;
     QVTagList proper;
     GetFaceLoops(face, proper);
     for (int i = 0; i < proper.num_entry(); ++i) {
@@ -38,7 +35,7 @@ void CollectConcaveInnerLoops(const QVFace& face, QVTagList& loops) {
 }
 
 int GetLoopAdjacentFaces(const QVFace& face, const QVLoop& loop, QVTagList& faces, int throughVertices) {
-    if (!IsLive(face.GetTag())) return 0;
+    if (!MDLIsEntity(face.GetTag())) return 0;
     if (loop.IsNull()) return faces.num_entry();
     const QVCoEdge first(loop.GetFirstCoEdge().GetTag());
     QVCoEdge c = first;
@@ -87,11 +84,12 @@ QVCoEdge GetNearestCoEdgeOfFace(const QVFace& face, const QVPosition& point) {
 
 int GetFaceUVCentrePoint(const QVFace& face, double& u, double& v, QVPosition& position, QVUnitVector& normal) {
     double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    GetFaceUVBox(face, u0, u1, v0, v1);
+    const int boxed = GetFaceUVBox(face, u0, u1, v0, v1);
     u = 0.5 * (u0 + u1);
     v = 0.5 * (v0 + v1);
-    GetSurfaceOfFace(face).Evaluate(u, v, position, normal);
-    return 1;
+    const int evaluated = GetSurfaceOfFace(face).Evaluate(u, v, position, normal);
+    // A face whose parameter box or surface cannot be read has no centre to report.
+    return boxed && evaluated == 1 ? 1 : 0;
 }
 
 int IsUVPointOnFace(const QVFace& face, double u, double v) {
@@ -144,7 +142,7 @@ int IsFaceSurfaceRational(const QVFace& face) {
 }
 
 int SaveFaceAsPart(const QVFace& face, const char* fileName) {
-    if (!fileName || !IsLive(face.GetTag())) return 0;
+    if (!fileName || !MDLIsEntity(face.GetTag())) return 0;
     const PK_FACE_t faces[1] = {face.GetTag()};
     PK_BODY_t sheet = PK_ENTITY_null;
     if (PK_FACE_make_sheet_body(1, faces, &sheet) != PK_ERROR_no_errors || sheet == PK_ENTITY_null) return 0;
@@ -249,4 +247,179 @@ double GetAdjacentFaceExtent(const QVFace& face, const QVFace& other, int wantCo
     if (haveStraight) return straight;
     if (haveCurved) return curved.len();
     return 0.0;
+}
+
+QVFace OffsetFaceSheet(const QVFace& face, double distance) {
+    if (!MDLIsEntity(face.GetTag())) return QVFace();
+    QVBody sheet = CreateFaceSheetBody(face);
+    if (!MDLIsEntity(sheet.GetTag())) return QVFace();
+    const int body = sheet.GetTag();
+    const int zero = 0;
+    const double tolerance = QV_RESABS;
+    int state = 0;
+    int ifail = 1;
+    OFFABY(&body, &distance, &zero, &zero, &zero, &zero, &tolerance, &zero, &zero, &state, &ifail);
+    if (ifail == 0 && state == KI_offset_state_ok_c) {
+        const QVFace first(MDLBody(body).GetFirstFace().GetValue().GetTag());
+        if (first.IsValid()) return first;
+    }
+    PK_BODY_t dead = body;
+    PK_ENTITY_delete(1, &dead);
+    return QVFace();
+}
+
+namespace {
+
+// Deletes the body or orphan geometry when it is still alive.
+void DeleteLiveEntity(int tag) {
+    if (!MDLIsEntity(tag)) return;
+    PK_ENTITY_t dead = tag;
+    PK_ENTITY_delete(1, &dead);
+}
+
+// The solid swept from a wire of the loop's edges along the vector (no taper); 0 when the loop is
+// null or the wire or the sweep cannot be made. Redundant topology of the solid is removed.
+int SweepLoopAlong(const QVLoop& loop, const QVVector& path) {
+    if (!MDLIsEntity(loop.GetTag())) return 0;
+    QVTagList coedges;
+    loop.GetCoEdges(coedges);
+    std::vector<PK_EDGE_t> edges;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const int edge = QVCoEdge(coedges[i]).GetEdge().GetTag();
+        if (edge != 0) edges.push_back(edge);
+    }
+    if (edges.empty()) return 0;
+    PK_BODY_t profile = PK_ENTITY_null;
+    if (PK_EDGE_make_wire_body(static_cast<int>(edges.size()), edges.data(), nullptr, &profile, nullptr) !=
+        PK_ERROR_no_errors) {
+        return 0;
+    }
+    PK_LINE_sf_t line;
+    line.basis_set.location = {{0.0, 0.0, 0.0}};
+    const QVUnitVector along = normalise(path);
+    line.basis_set.axis = {{along.x(), along.y(), along.z()}};
+    PK_LINE_t axis = PK_ENTITY_null;
+    PK_BODY_t rail = PK_ENTITY_null;
+    PK_BODY_made_r_t made{};
+    int solid = 0;
+    if (PK_LINE_create(&line, &axis) == PK_ERROR_no_errors &&
+        PK_CURVE_make_wire_body(axis, {{0.0, path.len()}}, &rail) == PK_ERROR_no_errors) {
+        PK_BODY_make_swept_body_o_t options;
+        PK_BODY_make_swept_body_o_m(options);
+        if (PK_BODY_make_swept_body(profile, rail, 0, &options, &made) == PK_ERROR_no_errors &&
+            made.status == PK_local_status_ok_c) {
+            solid = made.body;
+        }
+    }
+    DeleteLiveEntity(profile);
+    DeleteLiveEntity(rail);
+    // The rail's edge holds a copy of the axis line: the line itself is deleted too.
+    DeleteLiveEntity(axis);
+    if (solid != 0) MDLBody(solid).RemoveRedundantTopology();
+    return solid;
+}
+
+}  // namespace
+
+int SweepFaceToBody(const QVFace& face, const QVVector& direction, const double* length, QVBody& body) {
+    body = QVBody();
+    if (face.IsNull() || !length || direction.len() < QV_RESNOR) return 0;
+    if (face.GetPlaneNormal().len() < QV_RESNOR) return 0;
+    const QVVector path = normalise(direction) * *length;
+    if (path.len() < QV_RESABS) return 0;
+    QVTagList outer, inner;
+    GetFaceOuterInnerLoops(face, &outer, &inner);
+    if (outer.num_entry() == 0 && inner.num_entry() == 0) return 0;
+    int solid = 0;
+    if (outer.num_entry() > 0 && inner.num_entry() > 0) {
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            const int swept = SweepLoopAlong(QVLoop(outer[i]), path);
+            DeleteLiveEntity(solid);
+            solid = swept;
+            if (solid == 0) return 0;
+        }
+        std::vector<int> tools;
+        for (int i = 0; i < inner.num_entry(); ++i) {
+            const int tool = SweepLoopAlong(QVLoop(inner[i]), path);
+            if (tool == 0) {
+                for (int t : tools) DeleteLiveEntity(t);
+                DeleteLiveEntity(solid);
+                return 0;
+            }
+            tools.push_back(tool);
+        }
+        for (size_t t = 0; t < tools.size(); ++t) {
+            MDLBody target(solid);
+            AqvLinkList<int> results;
+            const MILResult<int> cut = target.Subtract(MDLBody(tools[t]), results);
+            if (cut.GetStatus() != MIL_OK || cut.GetValue() != 1 || !MDLIsEntity(target.GetTag())) {
+                for (size_t k = t; k < tools.size(); ++k) DeleteLiveEntity(tools[k]);
+                DeleteLiveEntity(target.GetTag());
+                DeleteLiveEntity(solid);
+                return 0;
+            }
+            solid = target.GetTag();
+            DeleteLiveEntity(tools[t]);
+        }
+    } else {
+        solid = SweepLoopAlong(GetFaceFirstLoop(face), path);
+    }
+    if (solid == 0) return 0;
+    MDLBody(solid).RemoveRedundantTopology();
+    body = QVBody(solid);
+    return 1;
+}
+
+namespace {
+
+// The co-edges of the face's outer loop in loop order; empty when the face has none.
+std::vector<int> OuterLoopCoEdges(const QVFace& face) {
+    std::vector<int> out;
+    const MILLoop loop = GetOuterLoop(face);
+    if (loop.IsNull()) return out;
+    QVTagList coedges;
+    loop.GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) out.push_back(coedges[i]);
+    return out;
+}
+
+}  // namespace
+
+int CopySheetWithEdgeMap(const QVBody& sheet, QVBody& copy, AQVOrderedMap<int, int>& edgeMap) {
+    copy = QVBody();
+    if (!MDLIsEntity(sheet.GetTag()) || sheet.GetNumFaces() != 1) return 0;
+    const std::vector<int> original = OuterLoopCoEdges(QVFace(MDLBody(sheet.GetTag()).GetFirstFace().GetValue().GetTag()));
+    if (original.empty()) return 0;
+    QVBody made = sheet.Copy();
+    if (made.IsNull()) return 0;
+    const std::vector<int> copied = OuterLoopCoEdges(QVFace(MDLBody(made.GetTag()).GetFirstFace().GetValue().GetTag()));
+    const int n = static_cast<int>(original.size());
+    int match = -1;
+    int sense = 0;
+    if (static_cast<int>(copied.size()) == n) {
+        const QVCoEdge first(original[0]);
+        const QVPosition s = GetCoEdgeStartPos(first), e = GetCoEdgeEndPos(first), m = first.GetMidPos();
+        for (int k = 0; k < n && match < 0; ++k) {
+            const QVCoEdge c(copied[static_cast<size_t>(k)]);
+            if (!(c.GetMidPos() == m)) continue;
+            if (GetCoEdgeStartPos(c) == s && GetCoEdgeEndPos(c) == e) {
+                match = k;
+                sense = 1;
+            } else if (GetCoEdgeStartPos(c) == e && GetCoEdgeEndPos(c) == s) {
+                match = k;
+                sense = -1;
+            }
+        }
+    }
+    if (match < 0) {
+        DeleteLiveEntity(made.GetTag());
+        return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const int j = ((match + sense * i) % n + n) % n;
+        edgeMap.SetAt(QVCoEdge(original[static_cast<size_t>(i)]).GetEdge().GetTag(),
+                      QVCoEdge(copied[static_cast<size_t>(j)]).GetEdge().GetTag());
+    }
+    copy = made;
+    return 1;
 }

@@ -1,5 +1,6 @@
 #include "modelutil/FaceRadii.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr double kSnap = 1e-6;
 constexpr double kRevolvedSnap = 1e-6 - 1e-8;
 constexpr double kMargin = 1e-8;
+// The most samples taken in one parameter direction: a huge count from a caller would keep the
+// sampling running for ages.
+constexpr int kMaxSamples = 256;
 
 struct Axis {
     int kind = MIL_SURFACE_UNKNOWN;
@@ -165,6 +169,8 @@ MILResult<int> SampledRange(const MILFace& face, int kind, QVPosition& smallestA
     const MILResult<int> r = LookUp(face, kind == MIL_SURFACE_REVOLUTION ? 2 : 0, axis);
     if (r.GetStatus() != MIL_OK) return r;
     if (axis.kind != kind || uCount <= 1 || vCount <= 1) return MILResult<int>(0);
+    uCount = std::min(uCount, kMaxSamples);
+    vCount = std::min(vCount, kMaxSamples);
     double box[4] = {0.0, 0.0, 0.0, 0.0};
     face.GetUVBounds(box);
     const double du = (box[1] - box[0]) / (uCount - 1);

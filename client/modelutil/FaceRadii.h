@@ -28,7 +28,8 @@ MILResult<int> GetRevolvedFaceEndRadii(const MILFace& face, QVPosition& firstAxi
                                        double& firstRadius, double& secondRadius);
 
 // Sampled ranges: the caller's smallest and largest radius are the starting values (start them
-// very large and very small, or carry a range over from earlier faces). Both counts must exceed 1.
+// very large and very small, or carry a range over from earlier faces). Both counts must exceed 1;
+// counts beyond 256 count as 256.
 MILResult<int> GetRevolvedFaceRadiusRange(const MILFace& face, QVPosition& smallestAt, double& smallest,
                                           QVPosition& largestAt, double& largest, int uCount, int vCount);
 MILResult<int> GetToroidalFaceRadiusRange(const MILFace& face, QVPosition& smallestAt, double& smallest,

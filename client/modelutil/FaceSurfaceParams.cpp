@@ -4,6 +4,7 @@
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILSurface.h"
 #include "MIL/para/MDL/MILSurfaceFit.h"
+#include "MIL/para/MDL/SrRecognizer.h"
 #include "geometry/QVTolerance.h"
 
 #include <cfloat>
@@ -219,4 +220,112 @@ MILResult<int> GetConeAtTolerance(const MILFace& face, double tolerance, QVPosit
         }
     });
     return MILResult<int>(value);
+}
+
+namespace {
+
+QVPosition PositionOf(const double p[3]) { return QVPosition(p[0], p[1], p[2]); }
+QVUnitVector UnitOf(const double p[3]) { return QVUnitVector(QVVector(p[0], p[1], p[2])); }
+
+// The face kind of a cached surface code as the simplified query reads it (kind codes of the
+// records, 100 more on the recognizer route; 100 means that the recognizer found nothing); -1 for a
+// code to analyse again: the plain "nothing fits" of the fitting route and unreadable codes.
+int CachedSimplifiedKind(int code) {
+    if (code == 100) return MIL_SURFACE_OTHER;
+    if (code < 1 || (code > 7 && code < 101)) return -1;
+    const int record = code > 100 ? code - 100 : code;
+    switch (record) {
+        case 1: return MIL_SURFACE_PLANE;
+        case 2:
+        case 3: return MIL_SURFACE_CONE;
+        case 4: return MIL_SURFACE_TORUS;
+        case 5: return MIL_SURFACE_SPHERE;
+        case 6: return MIL_SURFACE_EXTRUSION;
+        case 7: return MIL_SURFACE_REVOLUTION;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+MILResult<int> AnalyseSurfaceParams(const MILFace& face, int& kind, QVPosition& position, QVUnitVector& direction,
+                                    double& first, double& second) {
+    kind = MIL_SURFACE_OTHER;
+    const MILSurface surface = face.GetSurface();
+    // Without a surface there is nothing to analyse: a failure, not a free-form answer.
+    if (surface.IsNull()) {
+        kind = MIL_SURFACE_UNKNOWN;
+        return MILResult<int>(0, MIL_NULL_ENTITY);
+    }
+    const SrAppSurface app(surface);
+    SrRecognizer recognizer(&app);
+    recognizer.Build();
+    double p[3] = {0, 0, 0}, a[3] = {0, 0, 0};
+    double r1 = 0.0, r2 = 0.0;
+    if (recognizer.IsPlane() == 0 && recognizer.GetPlane(p, a) == 0) {
+        kind = MIL_SURFACE_PLANE;
+        position = PositionOf(p);
+        direction = UnitOf(a);
+    } else if (recognizer.IsCone() == 0 && recognizer.GetCone(p, a, &r1, &r2) == 0) {
+        kind = MIL_SURFACE_CONE;
+        position = PositionOf(p);
+        direction = UnitOf(a);
+        first = r1;
+        second = r2;
+    } else if (recognizer.IsSphere() == 0 && recognizer.GetSphere(p, &r1) == 0) {
+        kind = MIL_SURFACE_SPHERE;
+        position = PositionOf(p);
+        first = r1;
+    } else if (recognizer.IsTorus() == 0 && recognizer.GetTorus(p, a, &r1, &r2) == 0) {
+        kind = MIL_SURFACE_TORUS;
+        position = PositionOf(p);
+        direction = UnitOf(a);
+        first = r1;
+        second = r2;
+    } else if (recognizer.IsRevolution() == 0 && recognizer.GetRevolution(p, a, nullptr, nullptr, nullptr) == 0) {
+        kind = MIL_SURFACE_REVOLUTION;
+        position = PositionOf(p);
+        direction = UnitOf(a);
+    } else if (recognizer.IsTaperedExtrusion() == 0 &&
+               recognizer.GetTaperedExtrusion(a, &r2, nullptr, nullptr, nullptr) == 0) {
+        kind = MIL_SURFACE_EXTRUSION;
+        direction = UnitOf(a);
+        second = r2;
+    }
+    return MILResult<int>(1);
+}
+
+MILResult<int> GetSimplifiedPlaneKind(const MILFace& face, int& kind, int& approximated) {
+    kind = MIL_SURFACE_UNKNOWN;
+    approximated = 0;
+    const MILSurface surface = face.GetSurface();
+    if (surface.IsNull()) return MILResult<int>(0, MIL_NULL_ENTITY);
+    const MILResult<int> typed = surface.GetType(&kind);
+    if (typed.GetStatus() != MIL_OK) return MILResult<int>(0, typed.GetStatus());
+    if (kind != MIL_SURFACE_OTHER) return MILResult<int>(1);
+    approximated = 1;
+    const MILEntity entity = face.GetEntity();
+    if (char* text = GetFaceSimGeomText(entity)) {
+        const int cached = CachedSimplifiedKind(ReadSimGeomSurfaceKind(text));
+        delete[] text;
+        if (cached >= 0) {
+            kind = cached;
+            return MILResult<int>(1);
+        }
+        DeleteFaceSimGeomText(entity);
+    }
+    const SrAppSurface app(surface);
+    SrRecognizer recognizer(&app);
+    recognizer.Build();
+    double p[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+    char* text = nullptr;
+    if (recognizer.IsPlane() == 0 && recognizer.GetPlane(p, n) == 0) {
+        kind = MIL_SURFACE_PLANE;
+        CSimGeomPlanarSurface(PositionOf(p), UnitOf(n)).WriteText(&text, true);
+    } else {
+        WriteNoSimGeomSurfaceText(&text, true);
+    }
+    SetFaceSimGeomText(text, entity);
+    delete[] text;
+    return MILResult<int>(1);
 }

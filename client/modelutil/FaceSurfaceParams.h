@@ -31,6 +31,18 @@ MILResult<int> GetKernelSurfaceParams(const MILFace& face, int& kind, QVPosition
 MILResult<int> FitSurfaceParams(const MILFace& face, int& kind, QVPosition& position, QVUnitVector& direction,
                                 double& first, double& second);
 
+// A fresh shape analysis of the face's surface, tried as plane, cylinder or cone, sphere, torus,
+// surface of revolution and extrusion in that order; status 0 and value 1 whatever the kind, kind
+// 4 leaving the parameters untouched; a face without a surface gives status 2 and kind 7. The cache
+// is not touched.
+MILResult<int> AnalyseSurfaceParams(const MILFace& face, int& kind, QVPosition& position, QVUnitVector& direction,
+                                    double& first, double& second);
+
+// Like MILFace::GetSimplifiedSurfaceType, but a free-form face without a usable cache entry is
+// analysed for a plane only; the outcome (the plane, or the mark of a surface that does not
+// simplify) is cached, so the simplified queries report kind 4 for a face found not planar.
+MILResult<int> GetSimplifiedPlaneKind(const MILFace& face, int& kind, int& approximated);
+
 // Fitting at a caller's tolerance: a negative tolerance gives value 0; 0 answers from the
 // cache-backed queries; any other value fits afresh in relative mode (restored afterwards) and
 // leaves the fitting tolerance at the caller's value. Nothing is cached.

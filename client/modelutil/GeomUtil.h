@@ -3,10 +3,12 @@
 #pragma once
 
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "modelutil/CoEdgeSamples.h"
+#include "modelutil/LoopSampling.h"
 
 #include <vector>
 
@@ -54,6 +56,18 @@ public:
     // From a point and direction on the face.
     void FindOppositeCoEdgesOnFace(const QVFace& face, QVTagList* out, const QVPosition& p, const QVUnitVector& d,
                                    int includeInnerLoops) const;
+    // From sampled loop polylines: out is emptied, then filled. options (may be null) holds three
+    // switches: outer loops only, keep only the nearest co-edges across (unless none would be
+    // left), sample a's own loop only (which also skips the answer by shape). The cache keeps the
+    // samples of a's face for later calls on the same face; a cache of another face is refilled.
+    void FindOppositeCoEdgesBySampling(const QVCoEdge& a, QVTagList* out, const unsigned char* options,
+                                       LoopSampleCache& cache) const;
+    // 1 with the answer in out when a's face has a shape that gives it directly: one outer loop of
+    // four co-edges and no inner loop, the co-edge two steps along a's loop. Else 0.
+    int FindOppositeCoEdgesByShape(const QVCoEdge& a, int restrict, QVTagList& out) const;
+    // -1 on a planar face; else a tenth of the longest polyline of the samples, at least
+    // 10 x QV_RESABS.
+    double GetLoopSampleStep(const QVCoEdge& a, const LoopSamples& samples) const;
     // a's partner; with stepAcross set and a smooth edge, the partner of the co-edge opposite the
     // partner on the blend face (the co-edge beyond a fillet).
     QVCoEdge GetCoEdgeAcrossSmoothEdge(const QVCoEdge& a, int stepAcross, int includeInnerLoops) const;
@@ -97,6 +111,11 @@ public:
     int AreCoEdgesSameCircle(const QVCoEdge& a, const QVCoEdge& b) const;
     int AnyCoEdgeSameCircle(const QVTagList& coedges) const;
     int AnyCoEdgeChordParallel(const QVCoEdge& reference, const QVTagList& coedges) const;
+    // The curves of the two co-edges' edges coincide: both lines on one line, both circles on one
+    // circle or both ellipses on one ellipse (other kinds never coincide).
+    int CoEdgesOnSameCurve(const QVCoEdge& a, const QVCoEdge& b) const;
+    // 0 for an empty list; 1 as soon as a co-edge after the first lies on the first one's curve.
+    int AnyCoEdgeOnSameCurve(const QVTagList& coedges) const;
 
     // Predicates and conversions.
     // Two of one co-edge's start, middle and end lie on the other's edge (either way round).
@@ -105,8 +124,15 @@ public:
     int AreCoEdgesCollinear(const QVCoEdge& a, const QVCoEdge& b) const;
     // 1 when the co-edge runs the way its edge's curve runs.
     int IsCoEdgeAlongCurve(const QVCoEdge& a) const;
-    // A new kernel copy of the edge's curve running the co-edge's way (the caller owns it); 1.
+    // A new kernel copy of the edge's curve running the co-edge's way (the caller owns it); 1, or 0
+    // with a null curve when there is no curve to copy.
     int GetCoEdgeOrientedCurve(const QVCoEdge& a, QVCurve& out) const;
+    // A new profile segment (the caller's) over a copy of the co-edge's edge curve from the
+    // co-edge's start to its end, the curve running the co-edge's way; null without a curve.
+    QVProfileSegment* MakeProfileSegmentFromCoEdge(const QVCoEdge& a) const;
+    // The same over a run of co-edges on one curve: from the first one's start to the last one's
+    // end over the last one's curve; null for fewer than two co-edges.
+    QVProfileSegment* MakeProfileSegmentFromCoEdges(const AQVList<int>& coedges) const;
     void CollectSmoothCoEdges(const QVTagList& coedges, QVTagList& out) const;
     int CollectPartnerCoEdges(const AQVList<int>& coedges, AQVList<int>& out) const;
     void CollectCoEdgeFaces(const AQVList<int>& coedges, AQVList<int>& out) const;
@@ -140,6 +166,10 @@ public:
     // Orders the input head to tail from its first co-edge into output; 1 when the chain closes,
     // 0 otherwise (output emptied when some co-edge cannot be linked).
     int ChainCoEdges(const AQVList<int>& input, AQVList<int>& output) const;
+    // The edges of the co-edges (repeats kept) grouped into chains of edges that share vertices:
+    // each chain grows from its first remaining edge at both ends; one new list of edge tags per
+    // chain (the caller's); a single edge left over makes no chain.
+    void GroupCoEdgeEdgesIntoChains(const AQVList<int>& coedges, AQVList<AQVList<int>*>& chains) const;
 
     // Projections, nearest points and extremes.
     // A straight co-edge: the foot on its line; else the closest point of its edge's curve.
@@ -195,6 +225,9 @@ void UnwrapPeriodicParams(double* start, double* end, double* middle, double per
 
 // 1 when the two co-edges share an end point (either end of each).
 int CoEdgesShareEndPoint(const QVCoEdge& a, const QVCoEdge& b);
+// 1 when the mode is 0; in any other mode the loop relation of the two co-edges is not asked
+// for and the answer is 0.
+int CheckCoEdgeLoopRelation(const QVCoEdge& a, const QVCoEdge& b, int& mode);
 // 1 when every co-edge is straight and runs along or against the first.
 int AreLinearCoEdgesParallel(const AQVList<int>& coedges);
 // 1 when the angle (radians) lies within 10 degrees of 0 or of a full turn.

@@ -156,3 +156,57 @@ int DeleteGroupLists(AQVList<AQVList<int>*>& groups) {
     }
     return groups.GetCount();
 }
+
+namespace {
+
+// 1 when the two edges have a vertex in common.
+int ShareVertex(int a, int b) {
+    const MILEdge ea(a), eb(b);
+    const int va[2] = {ea.GetStartVertex().GetTag(), ea.GetEndVertex().GetTag()};
+    const int vb[2] = {eb.GetStartVertex().GetTag(), eb.GetEndVertex().GetTag()};
+    for (int x : va) {
+        if (x == 0) continue;
+        for (int y : vb) {
+            if (x == y) return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+void GeomUtil::GroupCoEdgeEdgesIntoChains(const AQVList<int>& coedges, AQVList<AQVList<int>*>& chains) const {
+    if (coedges.GetCount() == 0) return;
+    QVTagList tags;
+    for (int i = 0; i < coedges.GetCount(); ++i) tags.push(coedges[i]);
+    QVTagList edges;
+    CollectEdgesOfCoEdges(tags, edges);
+    AQVList<int> work;
+    for (int i = 0; i < edges.num_entry(); ++i) work.Add(edges[i]);
+    // Every pass moves at least the seed out of the work list, so the walk ends.
+    while (work.GetCount() > 1) {
+        AQVList<int> chain;
+        int first = work[0];
+        int second = first;
+        chain.Add(first);
+        work.remove(0);
+        for (bool grown = true; grown;) {
+            grown = false;
+            for (int i = 0; i < work.GetCount(); ++i) {
+                const int edge = work[i];
+                if (ShareVertex(edge, first)) {
+                    first = edge;
+                } else if (ShareVertex(edge, second)) {
+                    second = edge;
+                } else {
+                    continue;
+                }
+                chain.Add(edge);
+                work.remove(i);
+                grown = true;
+                break;
+            }
+        }
+        chains.Add(new AQVList<int>(chain));
+    }
+}

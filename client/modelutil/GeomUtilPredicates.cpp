@@ -41,11 +41,19 @@ int GeomUtil::DoCoEdgesOverlap(const QVCoEdge& a, const QVCoEdge& b) const {
 
 int GeomUtil::AreCoEdgesCollinear(const QVCoEdge& a, const QVCoEdge& b) const {
     if (a.IsNull() || b.IsNull()) return 0;
+    // Both edges straight, the second's start-to-end direction along or against the first's and its
+    // end on the first one's line.
+    const QVEdge ea = EdgeOf(a), eb = EdgeOf(b);
     QVPosition pa, pb;
     QVVector da, db;
-    if (!EdgeOf(a).GetLineParams(pa, da) || !EdgeOf(b).GetLineParams(pb, db)) return 0;
-    if (!parallel(da, db)) return 0;
-    return pb.is_on_line(normalise(da), pa);
+    if (!ea.GetLineParams(pa, da) || !eb.GetLineParams(pb, db)) return 0;
+    QVPosition a0, a1, b0, b1;
+    if (GetEdgeEndPoints(ea, &a0, &a1) != 2 || GetEdgeEndPoints(eb, &b0, &b1) != 2) return 0;
+    const QVUnitVector ua = normalise(a1 - a0), ub = normalise(b1 - b0);
+    const double dot = ua % ub;
+    if (!(std::fabs(dot - 1.0) < QV_RESABS || std::fabs(dot + 1.0) < QV_RESABS)) return 0;
+    const QVVector off = b1 - a0;
+    return (off - ua * (off % ua)).len() < 1e-8 ? 1 : 0;
 }
 
 int GeomUtil::IsCoEdgeAlongCurve(const QVCoEdge& a) const {
@@ -57,7 +65,37 @@ int GeomUtil::IsCoEdgeAlongCurve(const QVCoEdge& a) const {
 int GeomUtil::GetCoEdgeOrientedCurve(const QVCoEdge& a, QVCurve& out) const {
     const QVCurve curve = GetCurveOfEdge(EdgeOf(a));
     out = IsCoEdgeAlongCurve(a) ? curve.Copy() : curve.GetReversed();
-    return 1;
+    // No curve to copy (a null co-edge, an edge without geometry) or a failed copy is no success.
+    return out.IsNull() ? 0 : 1;
+}
+
+namespace {
+
+// A segment over the curve of `last`'s edge from start to end, its curve turned to run the way
+// `last` runs (the stored ends kept).
+QVProfileSegment* SegmentOver(const GeomUtil& util, const QVCoEdge& last, const QVPosition& start,
+                              const QVPosition& end) {
+    const QVCurve curve = GetCurveOfEdge(EdgeOf(last));
+    if (curve.IsNull()) return nullptr;
+    const double s[3] = {start.x(), start.y(), start.z()};
+    const double e[3] = {end.x(), end.y(), end.z()};
+    QVProfileSegment* segment = new QVProfileSegment(curve.GetTag(), s, e, 0);
+    segment->SetCurveOrientation(PROFILE_ORIENTED);
+    if (!util.IsCoEdgeAlongCurve(last)) segment->ReverseProfileCurve(1);
+    return segment;
+}
+
+}  // namespace
+
+QVProfileSegment* GeomUtil::MakeProfileSegmentFromCoEdge(const QVCoEdge& a) const {
+    return SegmentOver(*this, a, GetCoEdgeStartPos(a), GetCoEdgeEndPos(a));
+}
+
+QVProfileSegment* GeomUtil::MakeProfileSegmentFromCoEdges(const AQVList<int>& coedges) const {
+    const int n = coedges.GetCount();
+    if (n < 2) return nullptr;
+    const QVCoEdge last(coedges[n - 1]);
+    return SegmentOver(*this, last, GetCoEdgeStartPos(QVCoEdge(coedges[0])), GetCoEdgeEndPos(last));
 }
 
 void GeomUtil::CollectSmoothCoEdges(const QVTagList& coedges, QVTagList& out) const {

@@ -17,7 +17,9 @@ AQVOrderedMap<int, SurfaceGeometryRecord*>& SurfaceRecordTable() {
 template <class R>
 void Store(AQVOrderedMap<int, R*>& table, int tag, R* record) {
     R* old = nullptr;
-    if (table.Lookup(tag, old)) delete old;
+    // The record stored again under its own tag stays: deleting it would leave the table holding
+    // a freed record.
+    if (table.Lookup(tag, old) && old != record) delete old;
     table.SetAt(tag, record);
 }
 

@@ -18,8 +18,8 @@ struct SurfaceGeometryRecord {
     double values[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
-// Stores a record under a tag (the table takes ownership; a record already under the tag is
-// deleted first).
+// Stores a record under a tag (the table takes ownership; another record already under the tag
+// is deleted first, the same record stored again is kept).
 void StoreGeometryRecord(int tag, GeometryRecord* record);
 void StoreSurfaceGeometryRecord(int tag, SurfaceGeometryRecord* record);
 int GetGeometryRecordCount();

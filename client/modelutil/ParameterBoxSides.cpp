@@ -39,6 +39,9 @@ void ClassifySurfaceDegenerateSides(const QVFace& face, int& periodicU, int& per
     periodicU = periodicV = 0;
     sideCode = 6;
     const QVSurface surface = GetSurfaceOfFace(face);
+    // Without a surface no side can be judged; the trial curves would all be missing and every
+    // side would look collapsed.
+    if (surface.IsNull()) return;
     int kind = 5;
     if (surface.GetType(&kind).GetStatus() != MIL_OK) kind = 5;
     if (kind == 0) return;

@@ -213,6 +213,23 @@ TEST(Container, SetupsByDirection) {
     EXPECT_EQ(setups[4]->GetFeatureCount(), 1);
     c.FreeSetups(setups);
     EXPECT_EQ(setups.GetCount(), 0);
+
+    // A chain of next features that loops back behind its start (a -> b -> d -> b) puts each
+    // feature into its set-up once.
+    CMfgFeatureContainer loop;
+    FakeFeature* a = Directed(4, 0, 0, 1);
+    FakeFeature* b = Directed(4, 0, 0, 3);
+    FakeFeature* d = Directed(6, 1, 0, 0);
+    loop.AddFeature(a);
+    a->SetNextFeature(b);
+    b->SetNextFeature(d);
+    d->SetNextFeature(b);
+    loop.GetSetups(setups);
+    ASSERT_EQ(setups.GetCount(), 2);
+    EXPECT_EQ(setups[0]->GetFeatureCount(), 2);
+    EXPECT_EQ(setups[1]->GetFeatureCount(), 1);
+    loop.FreeSetups(setups);
+    d->SetNextFeature(nullptr);  // a owns b and b owns d; the loop back is no ownership
 }
 
 TEST(Container, InsertionsTouchOnlyAllFeatures) {

@@ -160,12 +160,12 @@ TEST_F(Manager, ZeroReplyFromTheApplicationStopsTheRun) {
 TEST_F(Manager, FastRecognitionSwitchSetsTheMillingModeFlag) {
     ScriptedProcess process;
     CMfgRecognitionOptions options;
-    options.SetModeSwitch(1);
+    options.SetFastRecognition(1);
     process.SetOptions(options);
     ASSERT_EQ(manager.Recognize(&process), 1);
     GeneralRecognitionOptions mill;
     process.Options().GetMillOptions(mill);
-    EXPECT_EQ(mill.GetModeFlag(), 1);
+    EXPECT_EQ(mill.GetFastRecognitionActive(), 1);
 }
 
 TEST_F(Manager, InitializeKeepsTheOldContainerWhenANewOneCannotBeMade) {

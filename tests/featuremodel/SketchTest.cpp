@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "MIL/para/MDL/CSimGeom.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -15,6 +16,7 @@
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include <vector>
 #include "FeatureModelFixtures.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -588,4 +590,91 @@ TEST(CurveUtilTest, ParallelEdgesOfSolids) {
 
     PK_ENTITY_delete(1, &block);
     PK_ENTITY_delete(1, &cylinder);
+}
+
+TEST(CurveUtilTest, ParallelAcrossCrossCurves) {
+    StartKernel();
+    QVCurveUtil util;
+    const QVCurve base = Line({0, 0, 0}, {1, 0, 0});
+    struct Case {
+        const char* name;
+        QVCurve a, b;
+        std::vector<QVCurve> cross;
+        int expected;
+        double distance;
+    } cases[] = {
+        {"parallel lines", base, Line({0, 3, 0}, {-1, 0, 0}), {Line({1, 0, 0}, {0, 1, 0}), Line({5, 0, 0}, {0, 1, 0})}, 1, 3},
+        {"no cross curve", base, Line({0, 3, 0}, {1, 0, 0}), {}, 1, 0},
+        {"spreading lines", base, Line({0, 3, 0}, {1, 1, 0}), {Line({1, 0, 0}, {0, 1, 0}), Line({5, 0, 0}, {0, 1, 0})}, 0, 4},
+        {"a cross curve that misses", base, Line({0, 3, 0}, {1, 0, 0}), {Line({0, -1, 0}, {1, 0, 0})}, 0, -1},
+        {"concentric circles", Circle({0, 0, 0}, {0, 0, 1}, 2), Circle({0, 0, 0}, {0, 0, 1}, 5),
+         {Line({0, -9, 0}, {0, 1, 0}), Line({-9, 0, 0}, {1, 0, 0})}, 1, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVTagList cross;
+        for (const QVCurve& x : c.cross) cross.push(x.GetTag());
+        double distance = -1;
+        EXPECT_EQ(util.AreCurvesParallelAcross(c.a, c.b, distance, cross, 0.01), c.expected);
+        if (c.distance >= 0) {
+            EXPECT_NEAR(distance, c.distance, 1e-9);
+        }
+        // The given curves stay; the working copies are gone.
+        EXPECT_TRUE(IsEntity(c.a.GetTag()));
+        EXPECT_TRUE(IsEntity(c.b.GetTag()));
+    }
+    double untouched = -1;
+    EXPECT_EQ(util.AreCurvesParallelAcross(QVCurve(), base, untouched, QVTagList(), 0.01), 0);
+    EXPECT_EQ(untouched, -1);
+}
+
+TEST(CurveUtilTest, CoEdgeThroughPointAndOffsetAboutAxis) {
+    StartKernel();
+    const PK_AXIS2_sf_t frame = ZFrame();
+    PK_BODY_t block = 0;
+    ASSERT_EQ(PK_BODY_create_solid_block(2, 2, 2, &frame, &block), PK_ERROR_no_errors);
+    // The block's top face at z = 2 and its four co-edges.
+    QVTagList top;
+    for (int tag : fmtest::Items(fmtest::FacesOf(block))) {
+        const QVFace face(tag);
+        QVTagList coedges;
+        GetFaceAllLoopEdges(face, &coedges);
+        bool high = coedges.num_entry() > 0;
+        for (int i = 0; i < coedges.num_entry(); ++i)
+            high = high && std::fabs(QVCoEdge(coedges[i]).GetMidPos().z() - 2) < 1e-9;
+        if (high) top = coedges;
+    }
+    ASSERT_EQ(top.num_entry(), 4);
+    QVCoEdge found;
+    ASSERT_EQ(QVCurveUtil::FindCoEdgeThroughPoint(&top, QVPosition(0.5, 1, 2), found), 1);
+    QVPosition closest;
+    ASSERT_EQ(GetClosestPointOnEdge(found.GetEdge(), QVPosition(0.5, 1, 2), closest, nullptr), 1);
+    EXPECT_NEAR(closest.distance(QVPosition(0.5, 1, 2)), 0, 1e-9);
+    QVCoEdge none;
+    EXPECT_EQ(QVCurveUtil::FindCoEdgeThroughPoint(&top, QVPosition(0.5, 0.5, 2), none), 0);  // inside the face
+    EXPECT_EQ(QVCurveUtil::FindCoEdgeThroughPoint(nullptr, QVPosition(0.5, 1, 2), none), 0);
+    EXPECT_TRUE(none.IsNull());
+    PK_ENTITY_delete(1, &block);
+
+    // A circle of radius 5 about the z axis moves in to radius 4 or out to 6.
+    const QVCurve circle = Circle({0, 0, 1}, {0, 0, 1}, 5);
+    for (int towards : {1, 0}) {
+        SCOPED_TRACE(towards);
+        QVCurve offset;
+        ASSERT_EQ(QVCurveUtil::OffsetCurveAboutAxis(circle, QVVector(0, 0, 2), QVPosition(0, 0, -3), towards, 1.0, 8,
+                                                    offset),
+                  1);
+        QVInterval range;
+        ASSERT_EQ(GetCurveInterval(offset, range), 1);
+        for (int i = 0; i <= 8; ++i) {
+            const QVPosition p = EvalCurveAt(offset, range.low() + i * (range.high() - range.low()) / 8);
+            EXPECT_NEAR(std::hypot(p.x(), p.y()), towards ? 4.0 : 6.0, 1e-6);
+            EXPECT_NEAR(p.z(), 1.0, 1e-9);
+        }
+        DeleteCurveEntity(offset);
+    }
+    QVCurve untouched;
+    EXPECT_EQ(QVCurveUtil::OffsetCurveAboutAxis(QVCurve(), QVVector(0, 0, 1), QVPosition(), 1, 1.0, 8, untouched), 0);
+    EXPECT_EQ(QVCurveUtil::OffsetCurveAboutAxis(circle, QVVector(0, 0, 1), QVPosition(), 1, 1.0, 0, untouched), 0);
+    EXPECT_TRUE(untouched.IsNull());
 }

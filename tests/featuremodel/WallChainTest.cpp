@@ -50,7 +50,11 @@ public:
     QVUnitVector GetFaceNormal(int face, const QVPosition&) override {
         return normals.count(face) ? normals[face] : QVUnitVector(1, 0, 0);
     }
-    QVPosition GetFaceInteriorPoint(int) override { return QVPosition(); }
+    QVPosition GetFaceInteriorPoint(int) override {
+        ++interiorPoints;
+        return QVPosition();
+    }
+    int interiorPoints = 0;
 
     void Link(int a, int b, int faceA, int faceB, int edge, QVPosition s, QVPosition e) {
         coedges[a] = {b, faceA, edge, s, e};
@@ -206,6 +210,28 @@ TEST(WallChain, AttachKeepsEachTagOnceAndTheFeatureOwnsTheChain) {
     CMfgWallChainFeature pass;
     FakeTopology t;
     EXPECT_EQ(pass.BuildWallChains(none, t), 0);
+}
+
+TEST(WallChain, ChainOfNextFeaturesThatLoopsBackBehindItsStartIsWalkedOnce) {
+    // a -> b -> c -> b: the loop does not pass through a. Each feature is asked about its walls
+    // once (two faces each), and none gets a chain, having no end faces.
+    CMfgPocketFeature a, b, c;
+    for (CMfgPocketFeature* f : {&a, &b, &c}) f->SetCSFs(Faces({1, 2}));
+    a.SetNextFeature(&b);
+    b.SetNextFeature(&c);
+    c.SetNextFeature(&b);
+    CMfgPtrList features;
+    features.AddTail(&a);
+    FakeTopology t;
+    CMfgWallChainFeature pass;
+    EXPECT_EQ(pass.BuildWallChains(features, t), 1);
+    EXPECT_EQ(t.interiorPoints, 3 * 2);
+    for (CMfgPocketFeature* f : {&a, &b, &c}) {
+        CMfgWallChainFeature* chain = nullptr;
+        f->GetWallChain(chain);
+        EXPECT_EQ(chain, nullptr);
+        f->SetNextFeature(nullptr);  // the features are not each other's to delete here
+    }
 }
 
 }  // namespace

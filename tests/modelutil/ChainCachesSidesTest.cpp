@@ -108,6 +108,24 @@ TEST(GeometryRecordCaches, ClearingReleasesEveryRecord) {
     EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
 }
 
+TEST(GeometryRecordCaches, StoringTheSameRecordAgainKeepsIt) {
+    aqv_clear_record_cache();
+    aqv_clear_array_cache();
+    GeometryRecord* record = new GeometryRecord;
+    StoreGeometryRecord(21, record);
+    StoreGeometryRecord(21, record);
+    SurfaceGeometryRecord* surfaceRecord = new SurfaceGeometryRecord;
+    StoreSurfaceGeometryRecord(22, surfaceRecord);
+    StoreSurfaceGeometryRecord(22, surfaceRecord);
+    EXPECT_EQ(GetGeometryRecordCount(), 1);
+    EXPECT_EQ(GetSurfaceGeometryRecordCount(), 1);
+    // Clearing frees each record once.
+    aqv_clear_record_cache();
+    aqv_clear_array_cache();
+    EXPECT_EQ(GetGeometryRecordCount(), 0);
+    EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
+}
+
 TEST(ParameterBoxSides, CollapsedSidesOfConesAndSpheres) {
     miltest::StartKernel();
     const miltest::Prism block = miltest::MakeBlockPrism();
@@ -117,6 +135,12 @@ TEST(ParameterBoxSides, CollapsedSidesOfConesAndSpheres) {
     EXPECT_EQ(pu, 0);
     ClassifySurfaceDegenerateSides(QVFace(miltest::MakeCylinderTwin(3, 5)), pu, pv, code);
     EXPECT_EQ(code, 6);
+    // A face without a surface has no side to judge.
+    pu = pv = code = -1;
+    ClassifySurfaceDegenerateSides(QVFace(), pu, pv, code);
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(pu, 0);
+    EXPECT_EQ(pv, 0);
     // A cone reaching its apex collapses on one side.
     ClassifySurfaceDegenerateSides(QVFace(miltest::MakeConeTwin(0.0, 3.0, 4.0)), pu, pv, code);
     EXPECT_TRUE(code == 0 || code == 1 || code == 3 || code == 4) << code;

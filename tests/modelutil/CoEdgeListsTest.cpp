@@ -1,6 +1,8 @@
 // Co-edge list collections, head-to-tail chaining and grouping on the prism fixtures and the nut.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "KernelFixtures.h"
 #include "MilFixtures.h"
 #include "modelutil/GeomUtil.h"
@@ -152,5 +154,42 @@ TEST(CoEdgeLists, CollectionsIntersectionsAndParallelLines) {
         QVPosition* p = static_cast<QVPosition*>(starts[i]);
         EXPECT_EQ(*p, GetCoEdgeStartPos(QVCoEdge(i == 0 ? bottom : side)));
         delete p;
+    }
+}
+
+TEST(CoEdgeLists, EdgesOfCoEdgesGroupedIntoChains) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    const miltest::Prism l = miltest::MakeLBlock();
+    AQVList<int> loop;
+    for (int e : l.bottomEdges) loop.Add(Fin(e, l.cap0).GetTag());
+    const int b0 = Fin(l.bottomEdges[0], l.cap0).GetTag();
+    const int b1 = Fin(l.bottomEdges[1], l.cap0).GetTag();
+    const int t3 = Fin(l.topEdges[3], l.cap1).GetTag();
+    const int t4 = Fin(l.topEdges[4], l.cap1).GetTag();
+    struct Case {
+        const char* what;
+        AQVList<int> coedges;
+        std::vector<size_t> chainSizes;
+    } cases[] = {
+        {"a whole loop", loop, {6}},
+        {"two runs on the two caps", Ints({b0, t3, b1, t4}), {2, 2}},
+        {"a single edge left over makes no chain", Ints({b0, b1, t3}), {2}},
+        {"one co-edge", Ints({b0}), {}},
+        {"no co-edges", AQVList<int>(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AQVList<AQVList<int>*> chains;
+        util.GroupCoEdgeEdgesIntoChains(c.coedges, chains);
+        ASSERT_EQ(static_cast<size_t>(chains.GetCount()), c.chainSizes.size());
+        for (int i = 0; i < chains.GetCount(); ++i) {
+            EXPECT_EQ(static_cast<size_t>(chains[i]->GetCount()), c.chainSizes[static_cast<size_t>(i)]);
+        }
+        // Chains hold edge tags; the first grows from the first co-edge's edge.
+        if (chains.GetCount() > 0) {
+            EXPECT_EQ((*chains[0])[0], QVCoEdge(c.coedges[0]).GetEdge().GetTag());
+        }
+        DeleteGroupLists(chains);
     }
 }

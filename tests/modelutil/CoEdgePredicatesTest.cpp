@@ -46,6 +46,7 @@ TEST(CoEdgePredicates, OverlapCollinearConnectedPerpendicular) {
         {"parallel sides off the line", util.AreCoEdgesCollinear(a, top), 0},
         {"crossing sides", util.AreCoEdgesCollinear(a, right), 0},
         {"null", util.AreCoEdgesCollinear(a, QVCoEdge()), 0},
+        {"a line and an arc", util.AreCoEdgesCollinear(a, Fin(filleted.bottomEdges[2], filleted.cap0)), 0},
         {"a loop is connected", AreCoEdgesConnected(Ints({a.GetTag(), right.GetTag(), top.GetTag()})), 1},
         {"two separate pairs are connected",
          AreCoEdgesConnected(Ints({a.GetTag(), right.GetTag(), top.GetTag(), left.GetTag()})), 1},
@@ -83,6 +84,10 @@ TEST(CoEdgePredicates, OrientedCurvesCollectionsAndOrders) {
         EXPECT_GT(tangent % arc.GetStartTangent(), 0.999);
         DeleteCurveEntity(copy);
     }
+    // Nothing to copy is no success.
+    QVCurve none;
+    EXPECT_EQ(util.GetCoEdgeOrientedCurve(QVCoEdge(), none), 0);
+    EXPECT_TRUE(none.IsNull());
 
     const miltest::Prism l = miltest::MakeLBlock();
     AQVList<int> cap;
@@ -145,4 +150,53 @@ TEST(CoEdgePredicates, SamplesProjectedOnAPlane) {
     for (int i = 0; i < count; ++i) EXPECT_NEAR(points[i].y(), 0.0, 1e-9);
     EXPECT_EQ(points[count - 1], GetCoEdgeEndPos(arc).project_on_plane(origin, y));
     delete[] points;
+}
+
+TEST(CoEdgePredicates, ProfileSegmentsRunTheCoEdgesWay) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    // The two co-edges of the fillet's bottom arc run opposite ways; each segment starts where its
+    // co-edge starts and its curve leaves that point along the co-edge.
+    for (int face : {filleted.sides[2], filleted.cap0}) {
+        SCOPED_TRACE(face);
+        const QVCoEdge arc = Fin(filleted.bottomEdges[2], face);
+        QVProfileSegment* segment = util.MakeProfileSegmentFromCoEdge(arc);
+        ASSERT_NE(segment, nullptr);
+        double s[3], e[3];
+        segment->GetStartPos(s);
+        segment->GetEndPos(e);
+        EXPECT_EQ(QVPosition(s[0], s[1], s[2]), GetCoEdgeStartPos(arc));
+        EXPECT_EQ(QVPosition(e[0], e[1], e[2]), GetCoEdgeEndPos(arc));
+        EXPECT_EQ(segment->GetCurveOrientation(), PROFILE_ORIENTED);
+        const QVCurve curve(segment->GetCurve());
+        EXPECT_NE(curve.GetTag(), GetCurveOfEdge(arc.GetEdge()).GetTag());  // the segment's own copy
+        double t = 0.0;
+        ASSERT_EQ(GetCurveParamAt(curve, GetCoEdgeStartPos(arc), &t), 1);
+        QVUnitVector tangent;
+        EvalCurveAt(curve, t, &tangent);
+        EXPECT_GT(tangent % arc.GetStartTangent(), 0.999);
+        delete segment;
+    }
+
+    // A run of the split bottom side: from the first half's start to the second half's end.
+    const miltest::Prism split = miltest::MakeSplitBlock();
+    const QVCoEdge first = Fin(split.bottomEdges[0], split.cap0);
+    const QVCoEdge second = Fin(split.bottomEdges[1], split.cap0);
+    const bool firstLeads = GetCoEdgeEndPos(first) == GetCoEdgeStartPos(second);
+    const QVCoEdge head = firstLeads ? first : second;
+    const QVCoEdge tail = firstLeads ? second : first;
+    QVProfileSegment* run = util.MakeProfileSegmentFromCoEdges(Ints({head.GetTag(), tail.GetTag()}));
+    ASSERT_NE(run, nullptr);
+    double s[3], e[3];
+    run->GetStartPos(s);
+    run->GetEndPos(e);
+    EXPECT_EQ(QVPosition(s[0], s[1], s[2]), GetCoEdgeStartPos(head));
+    EXPECT_EQ(QVPosition(e[0], e[1], e[2]), GetCoEdgeEndPos(tail));
+    EXPECT_NEAR(run->GetSegmentLength(), 10.0, 1e-9);
+    delete run;
+
+    EXPECT_EQ(util.MakeProfileSegmentFromCoEdges(Ints({head.GetTag()})), nullptr);
+    EXPECT_EQ(util.MakeProfileSegmentFromCoEdges(AQVList<int>()), nullptr);
+    EXPECT_EQ(util.MakeProfileSegmentFromCoEdge(QVCoEdge()), nullptr);
 }

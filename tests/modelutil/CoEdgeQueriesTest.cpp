@@ -204,3 +204,41 @@ TEST(CoEdgeTests, ConvexityCurveKindsAndTouching) {
     } angles[] = {{0.0, 1}, {0.17, 1}, {0.18, 0}, {3.14, 0}, {6.2, 1}};
     for (const Angle& a : angles) EXPECT_EQ(IsAngleNearFlat(a.radians), a.flat) << a.radians;
 }
+
+TEST(CoEdgeTests, CoEdgesOnOneCurveAndTheLoopRelation) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    const SquareCap cap;
+    // The split block's bottom side is two edges on the line z = 0; the fillet's arcs at y = 0 and
+    // y = 4 are circles of one radius about different centres.
+    const miltest::Prism split = miltest::MakeSplitBlock();
+    const QVCoEdge firstHalf = Fin(split.bottomEdges[0], split.cap0);
+    const QVCoEdge secondHalf = Fin(split.bottomEdges[1], split.cap0);
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    const QVCoEdge arc = Fin(filleted.bottomEdges[2], filleted.sides[2]);
+    const QVCoEdge arcOnCap = Fin(filleted.bottomEdges[2], filleted.cap0);
+    const QVCoEdge arcTop = Fin(filleted.topEdges[2], filleted.sides[2]);
+    int mode0 = 0, mode1 = 1, mode5 = 5;
+    struct Case {
+        const char* what;
+        int answer, expected;
+    } cases[] = {
+        {"two halves of one line", util.CoEdgesOnSameCurve(firstHalf, secondHalf), 1},
+        {"parallel lines apart", util.CoEdgesOnSameCurve(cap.a, cap.opposite), 0},
+        {"crossing lines", util.CoEdgesOnSameCurve(cap.a, cap.right), 0},
+        {"both co-edges of an arc", util.CoEdgesOnSameCurve(arc, arcOnCap), 1},
+        {"arcs about different centres", util.CoEdgesOnSameCurve(arc, arcTop), 0},
+        {"a line and an arc", util.CoEdgesOnSameCurve(cap.a, arc), 0},
+        {"a null co-edge", util.CoEdgesOnSameCurve(QVCoEdge(), cap.a), 0},
+        {"any on the first one's line", util.AnyCoEdgeOnSameCurve(Tags({firstHalf.GetTag(), cap.a.GetTag(),
+                                                                         secondHalf.GetTag()})),
+         1},
+        {"none on the first one's line", util.AnyCoEdgeOnSameCurve(Tags({cap.a.GetTag(), cap.right.GetTag()})), 0},
+        {"one co-edge alone", util.AnyCoEdgeOnSameCurve(Tags({cap.a.GetTag()})), 0},
+        {"an empty list", util.AnyCoEdgeOnSameCurve(QVTagList()), 0},
+        {"loop relation in mode 0", CheckCoEdgeLoopRelation(cap.a, cap.right, mode0), 1},
+        {"loop relation in mode 1", CheckCoEdgeLoopRelation(cap.a, cap.right, mode1), 0},
+        {"loop relation in another mode", CheckCoEdgeLoopRelation(cap.a, cap.a, mode5), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.answer, c.expected) << c.what;
+}

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "KernelFixtures.h"
+#include "KernelTagWindow.h"
 #include "MIL/para/MDL/MILVertex.h"
 #include "MilFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/CurveEdgeGeometry.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 TEST(CurveEdgeGeometry, CurveParametersDescriptionsAndSegments) {
     mdltest::StartKernel();
@@ -88,4 +90,54 @@ TEST(CurveEdgeGeometry, EdgeOperations) {
     ASSERT_EQ(ImprintPointOnEdge(straight, QVPosition(4, 0, 0), vertex, added), 1);
     EXPECT_EQ(vertex.GetPoint().Value(), QVPosition(4, 0, 0));
     EXPECT_TRUE(added.IsValid());
+}
+
+TEST(CurveEdgeGeometry, ImprintingLeavesNoTrialPointBehind) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const QVEdge bottom(block.bottomEdges[0]);
+    const QVPosition s = GetEdgeStartPos(bottom), e = bottom.GetEndPos();
+    struct Case {
+        const char* what;
+        QVPosition point;
+        int imprinted;
+    } cases[] = {
+        {"inside the edge", s + (e - s) * 0.25, 1},
+        {"off the edge", s + QVVector(0, 0, 50), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int first = modelutiltest::NextTag();
+        QVVertex vertex;
+        QVEdge added;
+        ASSERT_EQ(ImprintPointOnEdge(bottom, c.point, vertex, added), c.imprinted);
+        const int last = modelutiltest::NextTag();
+        PK_POINT_t own = PK_ENTITY_null;
+        if (c.imprinted) {
+            ASSERT_EQ(PK_VERTEX_ask_point(vertex.GetTag(), &own), PK_ERROR_no_errors);
+            EXPECT_EQ(vertex.GetPoint().Value(), c.point);
+        }
+        // The only point made on the way is the new vertex's own.
+        for (const auto& [tag, cls] : modelutiltest::LiveEntitiesBetween(first, last)) {
+            if (cls == PK_CLASS_point) {
+                EXPECT_EQ(tag, own);
+            }
+        }
+    }
+}
+
+TEST(CurveEdgeGeometry, RingEdgesAnswerTheEdgeTypeToken) {
+    miltest::StartKernel();
+    // A wire of one whole circle has a ring edge; a prism side edge runs between two vertices.
+    PK_BODY_t wire = PK_ENTITY_null;
+    const PK_INTERVAL_t turn = {0.0, 2.0 * M_PI};
+    ASSERT_EQ(PK_CURVE_make_wire_body(mdltest::MakeCircle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0), turn, &wire),
+              PK_ERROR_no_errors);
+    const std::vector<int> ring = mdltest::EdgesOf(wire);
+    ASSERT_EQ(ring.size(), 1u);
+    EXPECT_EQ(MatchesEdgeTypeToken(QVEdge(ring[0])), 1);
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    EXPECT_EQ(MatchesEdgeTypeToken(QVEdge(block.bottomEdges[0])), 0);
+    EXPECT_EQ(MatchesEdgeTypeToken(QVEdge()), 0);
+    EXPECT_EQ(MatchesEdgeTypeToken(QVEdge(mdltest::kDeadTag)), 0);
 }

@@ -346,3 +346,83 @@ TEST(FaceSurfaceParams, FittingAtACallersTolerance) {
     EXPECT_DOUBLE_EQ(GetSimGeomFitTolerance(), 0.001);
     SetSimGeomFitTolerance(before, 1);
 }
+
+TEST(FaceSurfaceParams, FreshShapeAnalysisLeavesTheCacheAlone) {
+    miltest::StartKernel();
+    struct Case {
+        const char* what;
+        int face;
+        int kind;
+        double first;  // -7: left as it was
+    } cases[] = {
+        {"B-surface plane", miltest::MakePlaneTwin(), 0, -7.0},
+        {"B-surface cylinder", miltest::MakeCylinderTwin(3.0, 5.0), 1, 3.0},
+        {"B-surface sphere", miltest::MakeSphereTwin(2.5), 2, 2.5},
+        {"B-surface torus", miltest::MakeTorusTwin(5.0, 1.5), 3, 5.0},
+        {"bumpy patch", miltest::MakeBumpyTwin(), 4, -7.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MILFace face(c.face);
+        int kind = -1;
+        QVPosition p(-7, -7, -7);
+        QVUnitVector d;
+        double first = -7, second = -7;
+        const MILResult<int> r = AnalyseSurfaceParams(face, kind, p, d, first, second);
+        EXPECT_EQ(r.GetStatus(), 0);
+        EXPECT_EQ(r.GetValue(), 1);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_NEAR(first, c.first, 1e-3);
+        if (c.kind == 4) {
+            EXPECT_EQ(p, QVPosition(-7, -7, -7));  // nothing found: outputs untouched
+        }
+        char* text = GetFaceSimGeomText(face.GetEntity());
+        EXPECT_EQ(text, nullptr);
+        delete[] text;
+    }
+    int kind = -1;
+    QVPosition p;
+    QVUnitVector d;
+    double first = 0, second = 0;
+    EXPECT_NE(AnalyseSurfaceParams(MILFace(mdltest::kDeadTag), kind, p, d, first, second).GetStatus(), 0);
+    EXPECT_EQ(kind, 7);
+}
+
+TEST(FaceSurfaceParams, PlaneOnlySimplificationIsCached) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const MILFace plane(miltest::MakePlaneTwin());
+    const MILFace cylinder(miltest::MakeCylinderTwin(3.0, 5.0));
+    int kind = -1, approximated = -1;
+
+    // A kernel plane answers from the kernel, without touching the cache.
+    EXPECT_EQ(GetSimplifiedPlaneKind(MILFace(block.cap0), kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(approximated, 0);
+
+    EXPECT_EQ(GetSimplifiedPlaneKind(plane, kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 0);
+    EXPECT_EQ(approximated, 1);
+    QVPosition p;
+    QVUnitVector n;
+    ASSERT_EQ(plane.GetPlaneParams(p, n).GetStatus(), 0);  // the cached plane
+    EXPECT_NEAR(std::fabs(n % normalise(QVVector(-0.3, -0.2, 1.0))), 1.0, 1e-6);
+
+    // A cylinder is tested for a plane only: kind 4, and cached as not simplifiable, so that the
+    // simplified query reports 4 for it too.
+    EXPECT_EQ(GetSimplifiedPlaneKind(cylinder, kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 4);
+    EXPECT_EQ(approximated, 1);
+    EXPECT_EQ(cylinder.GetSimplifiedSurfaceType(kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 4);
+    // Once the entry is cleared the recognizer finds the cylinder again.
+    ClearSimplifiedSurface(cylinder);
+    EXPECT_EQ(cylinder.GetSimplifiedSurfaceType(kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+    // A second plane-only query reads that cylinder from the cache.
+    EXPECT_EQ(GetSimplifiedPlaneKind(cylinder, kind, approximated).GetValue(), 1);
+    EXPECT_EQ(kind, 1);
+
+    EXPECT_NE(GetSimplifiedPlaneKind(MILFace(mdltest::kDeadTag), kind, approximated).GetStatus(), 0);
+    EXPECT_EQ(kind, 7);
+}

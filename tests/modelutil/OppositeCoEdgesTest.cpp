@@ -132,3 +132,114 @@ TEST(OppositeCoEdges, UnwrapPeriodicParameters) {
         EXPECT_NEAR(m, c.m1, 1e-12);
     }
 }
+
+TEST(OppositeCoEdges, FromSampledLoopPolylines) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const miltest::Prism l = miltest::MakeLBlock();
+    // A U: the slot between x = 3 and x = 7 opens at the top. From the middle of the right side
+    // (x = 10) the line z = 5 meets the slot's wall x = 7 first, then x = 3 and the left side x = 0.
+    const miltest::Prism u = miltest::MakePrism({miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 10),
+                                                 miltest::Line(7, 10), miltest::Line(7, 3), miltest::Line(3, 3),
+                                                 miltest::Line(3, 10), miltest::Line(0, 10)},
+                                                4.0, true);
+    const unsigned char none[3] = {0, 0, 0};
+    const unsigned char nearest[3] = {0, 1, 0};
+    const unsigned char ownLoop[3] = {0, 0, 1};
+    struct Case {
+        const char* what;
+        QVCoEdge a;
+        const unsigned char* options;
+        std::vector<int> edges;
+    } cases[] = {
+        {"four sides: by shape", Fin(block.bottomEdges[0], block.cap0), none, {block.bottomEdges[2]}},
+        {"four sides: own loop sampled", Fin(block.bottomEdges[0], block.cap0), ownLoop, {block.bottomEdges[2]}},
+        {"the L's step across its bottom", Fin(l.bottomEdges[0], l.cap0), none, {l.bottomEdges[2]}},
+        {"the L's left side across its inner wall", Fin(l.bottomEdges[3], l.cap0), nullptr, {l.bottomEdges[5]}},
+        {"every wall across the U", Fin(u.bottomEdges[1], u.cap0), none,
+         {u.bottomEdges[3], u.bottomEdges[5], u.bottomEdges[7]}},
+        {"only the nearest wall across the U", Fin(u.bottomEdges[1], u.cap0), nearest, {u.bottomEdges[3]}},
+        {"the nearest wall from the U's other cap", Fin(u.topEdges[1], u.cap1), nearest, {u.topEdges[3]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QVTagList out;
+        out.push(77);  // emptied first
+        LoopSampleCache cache;
+        util.FindOppositeCoEdgesBySampling(c.a, &out, c.options, cache);
+        std::vector<int> edges = EdgesOf(out);
+        std::vector<int> expected = c.edges;
+        std::sort(edges.begin(), edges.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(edges, expected);
+    }
+
+    // The cache is filled once per face and serves the face's other co-edges.
+    LoopSampleCache cache;
+    EXPECT_EQ(cache.IsEmpty(), 1);
+    QVTagList first, second;
+    util.FindOppositeCoEdgesBySampling(Fin(u.bottomEdges[1], u.cap0), &first, none, cache);
+    EXPECT_EQ(cache.IsEmpty(), 0);
+    util.FindOppositeCoEdgesBySampling(Fin(u.bottomEdges[0], u.cap0), &second, none, cache);
+    EXPECT_EQ(EdgesOf(second), std::vector<int>{u.bottomEdges[4]});
+    util.FindOppositeCoEdgesBySampling(Fin(u.bottomEdges[0], u.cap0), nullptr, none, cache);  // no list
+    // Handed to the L's cap, the U's samples give way to the L's own.
+    QVTagList third;
+    util.FindOppositeCoEdgesBySampling(Fin(l.bottomEdges[0], l.cap0), &third, none, cache);
+    EXPECT_EQ(EdgesOf(third), std::vector<int>{l.bottomEdges[2]});
+    int cachedFace = 0;
+    LoopSamples cachedSamples;
+    LoopCodes cachedCodes;
+    cache.Load(cachedFace, cachedSamples, cachedCodes);
+    EXPECT_EQ(cachedFace, l.cap0);
+
+    // Samples, steps and restriction.
+    const QVCoEdge a = Fin(l.bottomEdges[0], l.cap0);
+    EXPECT_EQ(util.GetLoopSampleStep(a, LoopSamples()), -1.0);  // a planar face
+    LoopSamples samples;
+    LoopCodes codes;
+    SampleLoops(GetLoopsToSample(QVFace(l.cap0), QVLoop(), 1), samples, codes);
+    ASSERT_EQ(samples.size(), 1u);
+    EXPECT_EQ(samples[0].points.size(), 12u);  // six straight sides by their two ends
+    EXPECT_EQ(codes[samples[0].loop], 0);
+    const LoopSamples dense = ResampleLoops(samples, 1.0);
+    EXPECT_EQ(dense[0].points.size(), 12u + 34u);  // 40 long: one point per unit of length added along every side
+    EXPECT_EQ(ResampleLoops(samples, -1.0)[0].points.size(), 12u);
+    QVTagList list, other;
+    list.push(1);
+    list.push(2);
+    other.push(3);
+    RestrictTagList(list, other);
+    EXPECT_EQ(list.num_entry(), 2);  // nothing would be left: kept as it was
+    other.push(2);
+    RestrictTagList(list, other);
+    ASSERT_EQ(list.num_entry(), 1);
+    EXPECT_EQ(list[0], 2);
+}
+
+TEST(OppositeCoEdges, SampledCylinderBetweenItsTwoCircles) {
+    mdltest::StartKernel();
+    const GeomUtil util;
+    int tested = 0;
+    for (int f : mdltest::FacesOf(mdltest::ReceiveBody("xt/nut.x_t"))) {
+        const QVFace face(f);
+        if (GetFaceSurfaceKind(face) != 1) continue;
+        QVTagList loops;
+        ASSERT_EQ(GetFaceLoops(face, loops), 2);
+        const QVCoEdge a(QVLoop(loops[0]).GetFirstCoEdge().GetTag());
+        LoopSampleCache cache;
+        EXPECT_GT(util.GetLoopSampleStep(a, LoopSamples()), 0.0);
+        for (const unsigned char* options : {static_cast<const unsigned char*>(nullptr),
+                                             static_cast<const unsigned char*>(reinterpret_cast<const unsigned char*>("\1\1\0"))}) {
+            QVTagList out;
+            util.FindOppositeCoEdgesBySampling(a, &out, options, cache);
+            QVTagList other;
+            QVLoop(loops[1]).GetCoEdges(other);
+            ASSERT_EQ(out.num_entry(), other.num_entry());
+            for (int i = 0; i < other.num_entry(); ++i) EXPECT_TRUE(out.find(other[i]));
+        }
+        ++tested;
+    }
+    EXPECT_EQ(tested, 2);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MILFace.h"
@@ -102,6 +103,12 @@ TEST(FaceRadii, SampledRangesOfATorusAndTheirStartingValues) {
     double carriedSmall = 1e30, carriedLarge = 50.0;
     GetToroidalFaceRadiusRange(torus, small, carriedSmall, large, carriedLarge, 5, 5);
     EXPECT_EQ(carriedLarge, 50.0);
+    // Huge counts are cut down to a grid that ends promptly.
+    const int huge = std::numeric_limits<int>::max();
+    double hugeSmall = 1e30, hugeLarge = -1e30;
+    ASSERT_EQ(GetToroidalFaceRadiusRange(torus, small, hugeSmall, large, hugeLarge, huge, huge).GetValue(), 1);
+    EXPECT_NEAR(hugeSmall, 10.0 + kRoot2, 1e-3);
+    EXPECT_NEAR(hugeLarge, 12.0, 1e-3);
 }
 
 TEST(FaceExtents, LargestRadiusAboutAnAxisAndAlongSegments) {
@@ -181,4 +188,64 @@ TEST(FaceExtents, ParameterPolygonOfTheOuterLoop) {
     EXPECT_EQ(count, 5);
     delete[] pu;
     delete[] pv;
+}
+
+TEST(FaceExtents, ZeroWidthParameterBoxesEndPromptly) {
+    miltest::StartKernel();
+    const MILFace cylinder(miltest::MakeCylinderTwin(3.0, 5.0));
+    double uv[4] = {0, 0, 0, 0};
+    ASSERT_EQ(cylinder.GetUVBounds(uv).GetStatus(), 0);
+    const double u0 = uv[0], u1 = uv[1], v0 = uv[2], v1 = uv[3];
+    struct Case {
+        const char* what;
+        double box[4];
+        int steps;
+    } cases[] = {
+        {"no width in u", {u0, u0, v0, v1}, 8},
+        {"no width in v", {u0, u1, v1, v1}, 8},
+        {"a single point", {u1, u1, v0, v0}, 8},
+        {"a single point, one step", {u1, u1, v0, v0}, 1},
+    };
+    const QVPosition origin(0, 0, 0);
+    const QVVector z(0, 0, 1);
+    const QVPosition bottom(0, 0, -1), top(0, 0, 6);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every sample of the collapsed box lies on the cylinder: 3 from the axis.
+        double tolerance = 1.0, largest = -1.0;
+        RefineAxisDeviation(cylinder, c.box, c.steps, tolerance, origin, z, largest);
+        EXPECT_NEAR(largest, 3.0, 1e-6);
+        EXPECT_LE(tolerance, 1.0);
+        double segmentTolerance = 1.0, alongside = -1.0;
+        RefineSegmentDeviation(cylinder, c.box, c.steps, segmentTolerance, origin, z, bottom, top, nullptr, nullptr,
+                               0, 0, alongside);
+        EXPECT_NEAR(alongside, 3.0, 1e-6);
+    }
+    // No steps at all: nothing is measured.
+    double tolerance = 1.0, largest = -1.0;
+    const double flat[4] = {u0, u0, v0, v0};
+    RefineAxisDeviation(cylinder, flat, 0, tolerance, origin, z, largest);
+    EXPECT_EQ(largest, -1.0);
+}
+
+TEST(FaceExtents, HugeStepCountsAreCutDown) {
+    miltest::StartKernel();
+    const MILFace cylinder(miltest::MakeCylinderTwin(3.0, 5.0));
+    const QVPosition origin(0, 0, 0), bottom(0, 0, 0), top(0, 0, 5);
+    const QVVector z(0, 0, 1);
+    // The largest int would keep an index walk over N + 1 samples running for ever.
+    const int huge = std::numeric_limits<int>::max();
+    int steps = huge;
+    double largest = -1;
+    ASSERT_EQ(GetMaxRadiusAboutSegment(cylinder, origin, z, bottom, top, 0, steps, largest), 1);
+    EXPECT_EQ(steps, 256);
+    EXPECT_NEAR(largest, 3.0, 1e-3);
+    double radii[2], positions[2];
+    EXPECT_EQ(GetRadiusProfileAlongSegment(cylinder, origin, z, bottom, top, 0, huge, 2, radii, positions), 1);
+    EXPECT_NEAR(radii[0], 3.0, 1e-6);
+    double uv[4] = {0, 0, 0, 0};
+    ASSERT_EQ(cylinder.GetUVBounds(uv).GetStatus(), 0);
+    double tolerance = 1.0, refined = -1.0;
+    RefineAxisDeviation(cylinder, uv, huge, tolerance, origin, z, refined);
+    EXPECT_NEAR(refined, 3.0, 1e-6);
 }

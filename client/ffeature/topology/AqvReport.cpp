@@ -7,19 +7,6 @@
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "ffeature/control/AqvNotification.h"
 
-namespace {
-
-int CodeOf(const QVCodeCategory& category, const char* name) {
-    const int n = category.GetCount();
-    for (int i = 0; i < n; ++i) {
-        const QVCodeEntry entry = category.GetEntry(i);
-        if (entry.name && std::strcmp(entry.name, name) == 0) return make_category_error_code(category, i);
-    }
-    return -1;
-}
-
-}  // namespace
-
 void aqv_format_report(char* buffer, int size, const char* text, const char* file, int line) {
     std::snprintf(buffer, static_cast<size_t>(size), "AQV : %s\n\t[ File <%s>  Line <%d> ]\n", text ? text : "",
                   file ? file : "", line);

@@ -28,7 +28,8 @@ extern "C" {
  * the tools and hands out no body; that is no error. Booleans of solids with solids and of sheets with
  * sheets are offered; other mixtures give PK_ERROR_unsupported_operation.
  * Failures (the bodies are left as they were): PK_ERROR_not_an_entity, PK_ERROR_wrong_entity,
- * PK_ERROR_bad_value (no tools, a tool that is the target or given twice), PK_ERROR_operation_failed
+ * PK_ERROR_bad_value (no tools, a tool that is the target or given twice), PK_ERROR_mixed_partitions (a
+ * tool in another partition than the target), PK_ERROR_operation_failed
  * (the engine failed, or answered with a result that measures wrong: a body that it says it changed but
  * that did not change, a volume outside what the bodies allow, a solid that is not closed). */
 

@@ -12,6 +12,7 @@
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/ops/EulerOps.h"
+#include "pk/ops/OpsCommon.h"
 #include "pk/store/PartOps.h"
 
 namespace {
@@ -324,17 +325,11 @@ PK_ERROR_code_t PK_EDGE_delete(int n_edges, const PK_EDGE_t* edges, const PK_EDG
     if (n_edges == 0) return PK_ERROR_no_errors;
     // All or none: a mark of the partition brings every edge back when one cannot go.
     store::Session& s = S();
-    const Tag mark = s.MakeMark(s.PartitionOf(edges[0]));
-    for (int i = 0; i < n_edges; ++i) {
-      const PK_ERROR_code_t code = euler::DeleteEdge(s, edges[i]);
-      if (code) {
-        s.GotoMark(mark, nullptr);
-        s.DeleteMark(mark);
-        return Fail(fn, code, edges[i]);
-      }
-    }
-    s.DeleteMark(mark);
-    return PK_ERROR_no_errors;
+    return kivu::pk::ops::UnderMark(s, s.PartitionOf(edges[0]), [&]() -> PK_ERROR_code_t {
+      for (int i = 0; i < n_edges; ++i)
+        if (const PK_ERROR_code_t code = euler::DeleteEdge(s, edges[i])) return Fail(fn, code, edges[i]);
+      return PK_ERROR_no_errors;
+    });
   });
 }
 
@@ -381,17 +376,12 @@ PK_ERROR_code_t PK_EDGE_propagate_orientation(PK_EDGE_t edge) {
       }
     }
     // Reversals are checked first so that an edge whose curve cannot be reversed changes nothing.
-    const Tag mark = flips.empty() ? 0 : s.MakeMark(s.PartitionOf(edge));
-    for (Tag e : flips) {
-      const PK_ERROR_code_t code = euler::ReverseEdge(s, e);
-      if (code) {
-        s.GotoMark(mark, nullptr);
-        s.DeleteMark(mark);
-        return Fail(fn, code, e);
-      }
-    }
-    if (mark) s.DeleteMark(mark);
-    return PK_ERROR_no_errors;
+    if (flips.empty()) return PK_ERROR_no_errors;
+    return kivu::pk::ops::UnderMark(s, s.PartitionOf(edge), [&]() -> PK_ERROR_code_t {
+      for (Tag e : flips)
+        if (const PK_ERROR_code_t code = euler::ReverseEdge(s, e)) return Fail(fn, code, e);
+      return PK_ERROR_no_errors;
+    });
   });
 }
 

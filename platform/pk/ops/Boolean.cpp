@@ -121,6 +121,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (!b) return Fail(fn, s.ClassOfTag(t) ? PK_ERROR_wrong_entity : PK_ERROR_not_an_entity, t, nullptr, 3);
     if (!seen.insert(t).second)
       return Fail(fn, PK_ERROR_duplicate_tags, t, "a tool is the target or is given twice", 3);
+    // The result is written into the target's partition and the tools are used up there: a tool of
+    // another partition would leave that partition's records and marks out of step.
+    if (s.PartitionOf(t) != s.PartitionOf(rq.target))
+      return Fail(fn, PK_ERROR_mixed_partitions, t, "a tool lies in another partition than the target", 3);
   }
   const bool solid = tb->body_type == store::BodyType::Solid;
   if (!solid && tb->body_type != store::BodyType::Sheet)

@@ -61,6 +61,17 @@ class Editor {
     return e.tag;
   }
 
+  // The end of each edge that lies at `from` moves to `to` (edges turned off a vertex being split).
+  void MoveEnds(const std::vector<Tag>& edges, Tag from, Tag to) {
+    for (Tag t : edges) {
+      Edge& m = E(t);
+      if (m.start == from)
+        m.start = to;
+      else
+        m.end = to;
+    }
+  }
+
   // A face like `like` (same shells, surface and sense), in the same shell lists.
   Tag NewFaceLike(Tag like) {
     const Face old = *s_.Get<Face>(like);
@@ -493,13 +504,7 @@ PK_ERROR_code_t SplitVertex(Session& s, Tag vertex, Tag fin_1, Tag fin_2, Tag* n
   const Edge* e1 = s.Get<Edge>(s.Get<Fin>(fin_1)->edge);
   Editor ed(s, e1->body);
   const Tag nv = ed.NewVertex();
-  for (Tag e : moved) {
-    Edge& m = ed.E(e);
-    if (m.start == vertex)
-      m.start = nv;
-    else
-      m.end = nv;
-  }
+  ed.MoveEnds(moved, vertex, nv);
   const Tag ne = ed.NewEdge(vertex, nv, 0.0);
   const Tag l1 = s.Get<Fin>(fin_1)->loop;
   const Tag p = ed.NewFin(l1, ne, true);
@@ -858,13 +863,7 @@ PK_ERROR_code_t OpenZip(Session& s, Tag edge, Tag fin, Tag* new_vertex, Tag* new
   }
   Editor ed(s, e.body);
   const Tag nv = ed.NewVertex();
-  for (Tag m : moved) {
-    Edge& me = ed.E(m);
-    if (me.start == a)
-      me.start = nv;
-    else
-      me.end = nv;
-  }
+  ed.MoveEnds(moved, a, nv);
   // The new edge runs the edge's way: from v when the edge does.
   const bool from_v = e.start == v;
   const Tag ne = from_v ? ed.NewEdge(v, nv, e.tolerance) : ed.NewEdge(nv, v, e.tolerance);

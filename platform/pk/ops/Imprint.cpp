@@ -196,13 +196,12 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
     if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
   if (both_ways)
     if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
-  const Tag mark = s.MakeMark(s.PartitionOf(a));
-  PK_ERROR_code_t e = SplitAlong(fn, a, ma, a_set, cuts_a, on_a);
-  if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = SplitAlong(fn, b, mb, b_set, cuts_b, on_b);
-  else if (!e && !cuts_b.empty()) e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
-  if (e) s.GotoMark(mark, nullptr);
-  s.DeleteMark(mark);
-  return e;
+  return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
+    PK_ERROR_code_t e = SplitAlong(fn, a, ma, a_set, cuts_a, on_a);
+    if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = SplitAlong(fn, b, mb, b_set, cuts_b, on_b);
+    else if (!e && !cuts_b.empty()) e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
+    return e;
+  });
 }
 
 }  // namespace
@@ -453,10 +452,16 @@ PK_ERROR_code_t PK_EDGE_imprint_point(PK_EDGE_t edge, PK_POINT_t point, PK_VERTE
       if (!curve.IsPositive()) std::swap(t0, t1);
       const geom::ParamInfo pi = curve.Param();
       if (pi.periodic) {
+        // Brought into one turn from t0 by whole periods, without stepping (a loop of steps would
+        // not end for a period of no length, nor for parameters far from the range).
         const double period = pi.range.Length();
-        while (t1 <= t0) t1 += period;
-        while (t < t0) t += period;
-        while (t >= t0 + period) t -= period;
+        if (!(period > 0.0) || !std::isfinite(period) || !std::isfinite(t) || !std::isfinite(t0) || !std::isfinite(t1))
+          return Fail(fn, PK_ERROR_eval_failure, edge, "the edge's curve has no usable period", 1);
+        if (t1 <= t0) t1 += (std::floor((t0 - t1) / period) + 1.0) * period;
+        if (t1 <= t0) t1 += period;
+        t = t0 + std::fmod(t - t0, period);
+        if (t < t0) t += period;
+        if (t >= t0 + period) t -= period;
       }
       if (!(t > t0 && t < t1)) return Fail(fn, PK_ERROR_not_on_geom, point, "the point lies on the curve outside the edge", 2);
     }

@@ -93,11 +93,11 @@ PK_ERROR_code_t PK_BODY_thicken_3(PK_BODY_t sheet, double front, double back, do
       // Both sides: move the faces to the front first, then thicken all the way back. The body is put
       // back as it was when the second step fails.
       store::Session& s = store::TheSession();
-      const Tag mark = s.MakeMark(s.PartitionOf(sheet));
-      PK_ERROR_code_t e = OffsetBody(fn, sheet, front, tolerance, false, nullptr);
-      if (!e) e = OffsetBody(fn, sheet, -(front + back), tolerance, true, &made);
-      if (e) s.GotoMark(mark, nullptr);
-      s.DeleteMark(mark);
+      const PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(sheet), [&]() -> PK_ERROR_code_t {
+        PK_ERROR_code_t step = OffsetBody(fn, sheet, front, tolerance, false, nullptr);
+        if (!step) step = OffsetBody(fn, sheet, -(front + back), tolerance, true, &made);
+        return step;
+      });
       if (e) return e;
       made = s.Get<store::Body>(sheet)->faces;
     } else if (PK_ERROR_code_t e = OffsetBody(fn, sheet, front > 0.0 ? front : -back, tolerance, true, &made)) {

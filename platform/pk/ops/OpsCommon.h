@@ -56,4 +56,24 @@ bool TransformOf(PK_TRANSF_t transf, geom::Transform& tf);
 // their copies so that shared geometry is copied once.
 Tag CopyGeometryInto(store::Builder& b, Tag owner, Tag geom, std::vector<std::pair<Tag, Tag>>& copies);
 
+// Runs f (answering an error code) with the partition guarded by a mark: when f fails or throws, the
+// partition goes back to the mark, so that an edit is made whole or not at all. The mark is gone
+// afterwards either way. PK_ERROR_internal_error when the partition cannot be marked.
+template <class F>
+PK_ERROR_code_t UnderMark(store::Session& s, Tag partition, F&& f) {
+  const Tag mark = s.MakeMark(partition);
+  if (!mark) return PK_ERROR_internal_error;
+  PK_ERROR_code_t e = PK_ERROR_no_errors;
+  try {
+    e = f();
+  } catch (...) {
+    s.GotoMark(mark, nullptr);
+    s.DeleteMark(mark);
+    throw;
+  }
+  if (e) s.GotoMark(mark, nullptr);
+  s.DeleteMark(mark);
+  return e;
+}
+
 }  // namespace kivu::pk::ops

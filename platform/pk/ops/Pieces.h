@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/OpsCommon.h"
 #include "pk/store/Store.h"
 
 namespace kivu::pk::ops {
@@ -44,18 +45,12 @@ bridge::Status WritePieces(store::Session& s, store::Tag body, const bridge::Sha
 // back to the mark. The mark is gone afterwards either way.
 template <class F>
 bridge::Status Guarded(store::Session& s, store::Tag partition, F&& f) {
-  const store::Tag mark = s.MakeMark(partition);
-  if (!mark) return bridge::Status::Error(PK_ERROR_internal_error, "the partition could not be marked");
   bridge::Status st;
-  try {
+  const PK_ERROR_code_t e = UnderMark(s, partition, [&]() -> PK_ERROR_code_t {
     st = f();
-  } catch (...) {
-    s.GotoMark(mark, nullptr);
-    s.DeleteMark(mark);
-    throw;
-  }
-  if (!st.ok()) s.GotoMark(mark, nullptr);
-  s.DeleteMark(mark);
+    return st.code;
+  });
+  if (e && st.ok()) return bridge::Status::Error(e, "the partition could not be marked");
   return st;
 }
 

@@ -687,10 +687,10 @@ PK_ERROR_code_t PK_FACE_replace_surfs_3(int n_faces, const PK_FACE_t faces[], co
       replaced[faces[i]] = sp;
     }
     const double tol = std::max(tolerance, ops::Precision());
-    const Tag mark = s.MakeMark(s.PartitionOf(body));
     TagList changed;
-    bool ok = Refit(body, replaced, tol, changed);
-    if (ok) {
+    // A replacement that cannot be made is answered by the status, with the body as it was.
+    const bool ok = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
+      if (!Refit(body, replaced, tol, changed)) return PK_ERROR_operation_failed;
       for (int i = 0; i < n_faces; ++i) {
         store::Builder b(s, s.PartitionOf(body));
         const Tag old = s.Get<store::Face>(faces[i])->surface;
@@ -700,11 +700,10 @@ PK_ERROR_code_t PK_FACE_replace_surfs_3(int n_faces, const PK_FACE_t faces[], co
       }
       if (o.local_check == PK_check_loops_yes_c) {
         const bridge::ShapeReport rep = bridge::ReportBodyShape(s, body);
-        ok = rep.status.ok() && rep.valid;
+        if (!rep.status.ok() || !rep.valid) return PK_ERROR_operation_failed;
       }
-    }
-    if (!ok) s.GotoMark(mark, nullptr);
-    s.DeleteMark(mark);
+      return PK_ERROR_no_errors;
+    }) == PK_ERROR_no_errors;
     result->status = ok ? PK_local_status_ok_c : PK_local_status_failed_c;
     if (!ok) changed.clear();
     HandOut(changed, &result->n_topols, &result->topols);

@@ -201,38 +201,35 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t bodies[], doubl
     }
 
     // Into the store, all or nothing.
-    const Tag mark = s.MakeMark(partition);
-    auto undo = [&](PK_ERROR_code_t e) {
-      s.GotoMark(mark, nullptr);
-      s.DeleteMark(mark);
-      return e;
-    };
     TagList sewn_tags;
-    for (size_t k = 0; k < sewn_groups.size(); ++k) {
-      const std::vector<int>& g = sewn_groups[k];
-      const Tag target = bodies[g[0]];
-      bridge::FromShapeOptions fo;
-      fo.replace = target;
-      fo.old_map = &p.combined;
-      fo.history = &history;
-      bridge::ShapeMap made;
-      Tag out = 0;
-      const bridge::Status st = bridge::ShapeToBody(s, results[k], fo, out, &made);
-      if (!st.ok()) return undo(Fail(fn, st.code, target, st.message.c_str()));
-      for (size_t j = 1; j < g.size(); ++j) {
-        const bridge::ShapeMap& m = p.maps[g[j]];
-        for (const auto& [tag, sh] : m.shapes) {
-          if (!s.Get<store::Face>(tag)) continue;
-          TopoDS_Shape now = sh;
-          if (sew.IsModifiedSubShape(sh)) now = sew.ModifiedSubShape(sh);
-          const Tag t = made.TagOf(now);
-          if (t && s.Get<store::Face>(t)) CopyAttributes(s, tag, t);
+    const PK_ERROR_code_t written = UnderMark(s, partition, [&]() -> PK_ERROR_code_t {
+      for (size_t k = 0; k < sewn_groups.size(); ++k) {
+        const std::vector<int>& g = sewn_groups[k];
+        const Tag target = bodies[g[0]];
+        bridge::FromShapeOptions fo;
+        fo.replace = target;
+        fo.old_map = &p.combined;
+        fo.history = &history;
+        bridge::ShapeMap made;
+        Tag out = 0;
+        const bridge::Status st = bridge::ShapeToBody(s, results[k], fo, out, &made);
+        if (!st.ok()) return Fail(fn, st.code, target, st.message.c_str());
+        for (size_t j = 1; j < g.size(); ++j) {
+          const bridge::ShapeMap& m = p.maps[g[j]];
+          for (const auto& [tag, sh] : m.shapes) {
+            if (!s.Get<store::Face>(tag)) continue;
+            TopoDS_Shape now = sh;
+            if (sew.IsModifiedSubShape(sh)) now = sew.ModifiedSubShape(sh);
+            const Tag t = made.TagOf(now);
+            if (t && s.Get<store::Face>(t)) CopyAttributes(s, tag, t);
+          }
+          store::DeletePart(s, bodies[g[j]]);
         }
-        store::DeletePart(s, bodies[g[j]]);
+        sewn_tags.push_back(target);
       }
-      sewn_tags.push_back(target);
-    }
-    s.DeleteMark(mark);
+      return PK_ERROR_no_errors;
+    });
+    if (written) return written;
     HandOut(sewn_tags, n_sewn_bodies, sewn_bodies);
     HandOut(unsewn, n_unsewn_bodies, unsewn_bodies);
     return PK_ERROR_no_errors;

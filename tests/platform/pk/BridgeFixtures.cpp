@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "pk/bridge/NameAttDef.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
@@ -241,6 +242,24 @@ HalfCylinders MakeHalfCylinders(double r, double h, bool shared_surface) {
   b.Fin(l, et2, false);
   b.Fin(l, l1, false);
   return hc;
+}
+
+void Name(Tag owner, const std::string& text) {
+  store::Session& s = store::TheSession();
+  store::Builder b(s, s.PartitionOf(owner));
+  store::AttribField f;
+  f.type = store::FieldType::String;
+  f.chars = text;
+  b.Attribute(owner, bridge::NameAttDef(s), {f});
+}
+
+std::string NameOf(Tag owner) {
+  store::Session& s = store::TheSession();
+  if (!s.Find(owner)) return "<gone>";
+  const Tag def = bridge::NameAttDef(s);
+  for (Tag a : store::HeaderOf(*s.Find(owner)).attribs)
+    if (const store::Attrib* at = s.Get<store::Attrib>(a); at && at->attdef == def) return at->fields[0].chars;
+  return "";
 }
 
 }  // namespace kivu::pk::bridgetest

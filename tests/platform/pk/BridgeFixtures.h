@@ -3,6 +3,8 @@
 // geometry so that every variant below describes the same solid or sheet.
 #pragma once
 
+#include <string>
+
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
 
@@ -49,5 +51,9 @@ struct HalfCylinders {
   Tag body = 0, half_a = 0, half_b = 0;
 };
 HalfCylinders MakeHalfCylinders(double r, double h, bool shared_surface);
+
+// Names an entity with the bridge's name attribute; NameOf reads it back ("" none, "<gone>" no entity).
+void Name(Tag owner, const std::string& text);
+std::string NameOf(Tag owner);
 
 }  // namespace kivu::pk::bridgetest

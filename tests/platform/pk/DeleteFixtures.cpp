@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 
-#include "pk/bridge/NameAttDef.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
@@ -169,24 +168,6 @@ double Volume(PK_BODY_t body) {
   double m[9];
   if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &o, &amount, &mass, &c, m, &periphery) != PK_ERROR_no_errors) return -1.0;
   return amount;
-}
-
-void Name(Tag owner, const char* text) {
-  store::Session& s = store::TheSession();
-  Builder b(s, s.PartitionOf(owner));
-  store::AttribField f;
-  f.type = store::FieldType::String;
-  f.chars = text;
-  b.Attribute(owner, bridge::NameAttDef(s), {f});
-}
-
-std::string NameOf(Tag owner) {
-  store::Session& s = store::TheSession();
-  if (!s.Find(owner)) return "<gone>";
-  const Tag def = bridge::NameAttDef(s);
-  for (Tag a : store::HeaderOf(*s.Find(owner)).attribs)
-    if (const store::Attrib* at = s.Get<store::Attrib>(a); at && at->attdef == def) return at->fields[0].chars;
-  return "";
 }
 
 std::vector<store::Record> Snapshot(Tag body) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BridgeFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
@@ -52,8 +53,8 @@ PocketBlock MakePocketBlock(double h, double height, double R, double d, double 
 // Volume of a solid body measured by the kernel layer.
 double Volume(PK_BODY_t body);
 // A name attribute on an entity, and its text ("" when none, "<gone>" when the entity is gone).
-void Name(Tag owner, const char* text);
-std::string NameOf(Tag owner);
+using bridgetest::Name;
+using bridgetest::NameOf;
 // Every record of a body (for comparing a body with what it was).
 std::vector<store::Record> Snapshot(Tag body);
 

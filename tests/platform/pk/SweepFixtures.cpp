@@ -3,7 +3,6 @@
 #include <cmath>
 #include <sstream>
 
-#include "pk/bridge/NameAttDef.h"
 #include "pk/geometry/Curve.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Point.h"
@@ -85,24 +84,6 @@ std::string SameAs(Tag body, const std::map<Tag, store::Record>& snapshot) {
     else if (!(*r == rec)) why << "record " << tag << " changed; ";
   }
   return why.str();
-}
-
-void Name(Tag owner, const std::string& text) {
-  store::Session& s = store::TheSession();
-  store::Builder b(s, s.PartitionOf(owner));
-  store::AttribField f;
-  f.type = store::FieldType::String;
-  f.chars = text;
-  b.Attribute(owner, bridge::NameAttDef(s), {f});
-}
-
-std::string NameOf(Tag owner) {
-  store::Session& s = store::TheSession();
-  if (!s.Find(owner)) return "<gone>";
-  const Tag def = bridge::NameAttDef(s);
-  for (Tag a : store::HeaderOf(*s.Find(owner)).attribs)
-    if (const store::Attrib* at = s.Get<store::Attrib>(a); at && at->attdef == def) return at->fields[0].chars;
-  return "";
 }
 
 TagList Faces(Tag body) {

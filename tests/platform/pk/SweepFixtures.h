@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "BridgeFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/geometry/Vec3.h"
 #include "pk/store/Store.h"
@@ -35,8 +36,8 @@ std::map<Tag, store::Record> Snapshot(Tag body);
 std::string SameAs(Tag body, const std::map<Tag, store::Record>& snapshot);
 
 // Names an entity with the bridge's name attribute; NameOf reads it back ("" none, "<gone>" no entity).
-void Name(Tag owner, const std::string& text);
-std::string NameOf(Tag owner);
+using bridgetest::Name;
+using bridgetest::NameOf;
 
 // The faces of a body.
 TagList Faces(Tag body);

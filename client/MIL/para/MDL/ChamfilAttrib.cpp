@@ -19,14 +19,7 @@ const char* const kSourcePath = "..\\..\\Src\\kerdepen\\ATTRIB\\CHMFILAT.cpp";
 constexpr int kBufferSize = 2000;
 
 // The code of the "Common" category's entry AQV_CALLBACK_MESSAGE.
-int CallbackMessageCode() {
-    for (int i = 0; i < COMMON_EVENT_CATEGORY.GetCount(); ++i) {
-        const QVCodeEntry entry = COMMON_EVENT_CATEGORY.GetEntry(i);
-        if (entry.name && std::strcmp(entry.name, "AQV_CALLBACK_MESSAGE") == 0)
-            return make_category_error_code(COMMON_EVENT_CATEGORY, i);
-    }
-    return 0;
-}
+int CallbackMessageCode() { return CodeOf(COMMON_EVENT_CATEGORY, "AQV_CALLBACK_MESSAGE"); }
 
 void Report(const char* message, int line) {
     char* buffer = new char[kBufferSize];

@@ -275,6 +275,8 @@ static MILResult<int> RunBoolean(MDLBody body, int& newTag, MDLBody tool, Boolea
     } else {
         MDLBody bodyCopy = body.Copy().GetValue();
         MDLBody toolCopy = tool.Copy().GetValue();
+        // Without a copy of the body there is no rehearsal, and the tool's copy is not needed.
+        if (bodyCopy.GetTag() == PK_ENTITY_null && MDLIsEntity(toolCopy.GetTag())) toolCopy.DeleteBody();
         if (bodyCopy.GetTag() != PK_ENTITY_null) {
             const PK_BODY_t tools[1] = {toolCopy.GetTag()};
             int n = 0;
@@ -496,7 +498,9 @@ MILResult<MDLBody> MDLBody::CreateBodyFromFaces(const AqvLinkList<int>& faces, i
     MILResult<MDLBody> result;
     int nBefore = 0;
     PK_PART_t* before = nullptr;
-    PK_SESSION_ask_parts(&nBefore, &before);
+    // Without the list of the parts that were there before, no part can be told to be new: the
+    // clean-up is skipped rather than risk deleting the caller's bodies.
+    const bool knownBefore = PK_SESSION_ask_parts(&nBefore, &before) == PK_ERROR_no_errors;
     if (faces.num_entry() == 0) {
         PK_MEMORY_free(before);
         return result;
@@ -517,16 +521,20 @@ MILResult<MDLBody> MDLBody::CreateBodyFromFaces(const AqvLinkList<int>& faces, i
                                           PK_LOGICAL_true, &n, &bodies, &checks);
     }
     if (error != PK_ERROR_no_errors) n = 0;
-    const int kept = n > 0 && bodies ? bodies[0] : PK_ENTITY_null;
+    // Only a single result is returned and kept; several results are all deleted, since none of
+    // them reaches the caller.
+    const int kept = n == 1 && bodies ? bodies[0] : PK_ENTITY_null;
     // Stray sheets and bodies that the kernel left behind do not survive the call.
     int nAfter = 0;
     PK_PART_t* after = nullptr;
-    PK_SESSION_ask_parts(&nAfter, &after);
+    if (!knownBefore || PK_SESSION_ask_parts(&nAfter, &after) != PK_ERROR_no_errors) nAfter = 0;
     for (int i = 0; i < nAfter; ++i) {
         bool old = after[i] == kept;
         for (int j = 0; j < nBefore && !old; ++j) old = before[j] == after[i];
         if (!old) MDLBody(after[i]).DeleteBody();
     }
+    for (int i = 0; n > 1 && bodies && i < n; ++i)
+        if (MDLIsEntity(bodies[i])) MDLBody(bodies[i]).DeleteBody();
     PK_MEMORY_free(before);
     PK_MEMORY_free(after);
     PK_MEMORY_free(checks);

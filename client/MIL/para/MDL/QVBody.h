@@ -15,4 +15,9 @@ public:
     // 1 when the mass properties were evaluated (each output may be null), else 0.
     int GetMassProperties(QVPosition* centre, double* amount, double* periphery, double* mass, double* Ixx,
                           double* Iyy, double* Izz, double* Ixy, double* Ixz, double* Iyz) const;
+    // Fires one ray along `direction` from each of the `count` start points at the body and keeps
+    // the nearest hit over all rays (a hit within a point tolerance of its ray's start is skipped);
+    // `ignored` is not used. 1 when a hit was recorded (then written to `hit`), else 0.
+    int PickNearestAlongRays(const QVVector& direction, const QVPosition* starts, int count,
+                             const QVPosition& ignored, QVPosition& hit) const;
 };

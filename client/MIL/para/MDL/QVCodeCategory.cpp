@@ -1,5 +1,7 @@
 #include "MIL/para/MDL/QVCodeCategory.h"
 
+#include <cstring>
+
 namespace {
 
 // The registry: constant-initialised, so it is empty before any category registers.
@@ -74,6 +76,16 @@ QVCodeEntry LookupCode(int code) {
     const QVCodeCategory* category = GetCategoryOfCode(code);
     if (!category) return QVCodeEntry{nullptr, nullptr};
     return category->GetEntry(code % g_codeBase);
+}
+
+int CodeOf(const QVCodeCategory& category, const char* name) {
+    if (!name) return -1;
+    const int n = category.GetCount();
+    for (int i = 0; i < n; ++i) {
+        const QVCodeEntry entry = category.GetEntry(i);
+        if (entry.name && std::strcmp(entry.name, name) == 0) return make_category_error_code(category, i);
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------------------------------------

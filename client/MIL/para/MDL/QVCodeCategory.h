@@ -60,6 +60,9 @@ QVCodeCategory* GetCategoryAt(int position);
 QVCodeCategory* GetCategoryOfCode(int code);
 // The entry of a code: {"SUCCESS", null} for 0; {null, null} when the code names no entry.
 QVCodeEntry LookupCode(int code);
+// The code of the category's first entry with that name; -1 when no entry has it or the name is
+// null.
+int CodeOf(const QVCodeCategory& category, const char* name);
 
 // The built-in categories, in registration order (id: name, kind, codes with K = 100).
 extern QVCodeCategory QV_BASE_CATEGORY;  // 0 "QV_BASE": general failures (100-102)

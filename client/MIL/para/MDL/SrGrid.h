@@ -1,15 +1,18 @@
-// The sample grid of the surface-type recognizer: a fixed 10 x 10 grid of evaluations over a
-// surface's parameter box, each with position, first and second derivatives, unit normal and the
-// signed curvatures of the two parameter lines through it; two fixed-capacity working lists; and
-// the point-set fits (plane, circle, tapered extrusion, surface of revolution) run on them.
+// The surface sample grid: rows x columns of evaluations over a surface's parameter box (10 x 10
+// for the surface-type recognizer; one per control point for the simplified-geometry fitter), each
+// with position, first and second derivatives, unit normal and the signed curvatures of the two
+// parameter lines through it; two working lists; and the point-set fits and shape tests (plane,
+// circle, cone or tapered extrusion, surface of revolution, curvature classes) run on them.
 //
-// A line of family 0 with index k is column k (u varies, v fixed at v_k); a line of family 1 with
-// index k is row k (v varies, u fixed at u_k). Curvature component 0 (k_u) is that of the family-0
-// line through a sample, component 1 (k_v) that of the family-1 line. An undefined curvature holds
-// 1/0.0001 + 1; statistics keep only values below 1/0.0001.
+// A line of family (iso-line kind) 0 with index k is column k (u varies, v fixed at v_k); a line of
+// family 1 with index k is row k (v varies, u fixed at u_k). Direction 0 runs along the first index
+// (rows), direction 1 along the second (columns). Curvature component 0 (k_u) is that of the
+// family-0 line through a sample, component 1 (k_v) that of the family-1 line. An undefined
+// curvature holds 1/0.0001 + 1; statistics keep only values below 1/0.0001.
 //
-// The classes live in their own namespace: the feature model carries shape tests of its own under
-// some of the same names.
+// The working lists are made with a capacity; appending past it enlarges the array (doubling it),
+// so no append ever writes outside the storage, whatever size the caller chose. Every test answers
+// 1 for yes and 0 for no and writes its out-parameters only on yes.
 #pragma once
 
 #include "geometry/QVInterval.h"
@@ -28,6 +31,50 @@ inline double UndefinedCurvature() { return 1.0 / 0.0001 + 1.0; }
 extern int SR_GRID_ROWS;
 extern int SR_GRID_COLUMNS;
 
+class SrDoubleList;
+
+// A circle: centre, unit normal and radius.
+class SrCircle {
+public:
+    SrCircle() = default;
+    SrCircle(const QVVector& centre, const QVVector& normal, double radius)
+        : m_centre(centre), m_normal(normal), m_radius(radius) {}
+
+    const QVVector& GetCentre() const { return m_centre; }
+    const QVVector& GetNormal() const { return m_normal; }
+    double GetRadius() const { return m_radius; }
+    // |atan2(|centre|, radius)|: the half angle of the cone whose unit normals lie on this circle
+    // (0 for a cylinder, whose normals lie on a great circle about the origin).
+    double GetHalfAngle() const;
+
+private:
+    QVVector m_centre;
+    QVVector m_normal;
+    double m_radius = 0.0;
+};
+
+// A point with a vector: a line (unit direction) or a plane (normal).
+class SrPointDir {
+public:
+    SrPointDir() = default;
+    SrPointDir(const QVVector& point, const QVVector& vector) : m_point(point), m_vector(vector) {}
+
+    const QVVector& GetPoint() const { return m_point; }
+    const QVVector& GetVector() const { return m_vector; }
+
+private:
+    QVVector m_point;
+    QVVector m_vector;
+};
+
+// P + ((X - P).D) D for the line's point P and unit direction D.
+QVVector GetFootOnLine(const SrPointDir& line, const QVVector& point);
+// 1 when the distance from the point to its foot on the line is below the bound.
+int IsNearLine(const SrPointDir& line, const QVVector& point, double bound);
+// The point of line b closest to line a; the origin when the lines are parallel
+// (|da x db| < 1e-10).
+QVVector GetClosestPointToLine(const SrPointDir& a, const SrPointDir& b);
+
 class SrVectorList {
 public:
     explicit SrVectorList(int capacity);
@@ -35,15 +82,32 @@ public:
     SrVectorList(const SrVectorList&) = delete;
     SrVectorList& operator=(const SrVectorList&) = delete;
 
-    // No capacity check: callers keep within the capacity they asked for.
-    void Push(const QVVector& v) { m_items[m_count++] = v; }
+    // Appends at the count, enlarging the array when it is full.
+    void Push(const QVVector& v);
+    void Append(const QVVector& v) { Push(v); }
     QVVector At(int i) const { return m_items[i]; }
+    QVVector GetAt(int i) const { return m_items[i]; }
     int Count() const { return m_count; }
+    int GetCount() const { return m_count; }
+    int GetCapacity() const { return m_capacity; }
     void Clear() { m_count = 0; }
+
+    // Every item within distance x of item 0; the mean vector written on yes.
+    int AreAllNearFirst(double x, QVVector* mean) const;
+    // The index of the farthest item (farther than 1e-6 and gaining more than 1e-6 over the best so
+    // far); -1 when none.
+    int FindFarthestFrom(const QVVector& point) const;
+    int FindFarthestFromLine(const SrPointDir& line) const;
+    int IsCollinear(SrPointDir* line) const;
+    int IsOnCircle(SrCircle* circle) const;
+    int IsCoplanar(SrPointDir* plane) const;
+    // Coordinate `index` of every item into the value list (cleared first).
+    void GetComponents(SrDoubleList& list, int index) const;
 
 private:
     QVVector* m_items = nullptr;
     int m_count = 0;
+    int m_capacity = 0;
 };
 
 class SrDoubleList {
@@ -53,18 +117,40 @@ public:
     SrDoubleList(const SrDoubleList&) = delete;
     SrDoubleList& operator=(const SrDoubleList&) = delete;
 
-    void Push(double v) { m_items[m_count++] = v; }
+    // Appends at the count, enlarging the array when it is full.
+    void Push(double v);
+    void Append(double v) { Push(v); }
     double At(int i) const { return m_items[i]; }
+    double GetAt(int i) const { return m_items[i]; }
     int Count() const { return m_count; }
+    int GetCount() const { return m_count; }
+    int GetCapacity() const { return m_capacity; }
     void Clear() { m_count = 0; }
 
     // The arithmetic mean of the list; 0 when it is empty.
     static double Mean(const SrDoubleList& list);
+    double GetMean() const { return Mean(*this); }
+    // Every value within |x * mean| (at least 1e-6) of the mean; the mean written on yes.
+    int AreAllNearMean(double x, double* mean) const;
+    // Every value >= -tolerance / <= tolerance; an empty list answers 0.
+    int AreAllAtLeast(double tolerance) const;
+    int AreAllAtMost(double tolerance) const;
+    // A new list (owned by the caller) of the means of the w values starting at indices 1, 2, ...
+    // while the start is below count - w: the Greville parameters of a knot vector for w =
+    // order - 1.
+    SrDoubleList* GetWindowMeans(int w) const;
+    // A new list (owned by the caller): for each step between values that differ by at least 1e-6,
+    // the later value followed by count points towards the earlier one.
+    SrDoubleList* Refine(int count) const;
 
 private:
     double* m_items = nullptr;
     int m_count = 0;
+    int m_capacity = 0;
 };
+
+// The value list of the shape tests is the grid's double list.
+using SrValueList = SrDoubleList;
 
 // A reference to one grid line: family, the constant parameter along it, end (0 first line of the
 // family, 1 last) and its index in the family.
@@ -73,6 +159,51 @@ struct SrGridLine {
     double parameter = -1.0;
     int end = -1;
     int index = -1;
+};
+
+// The same reference as the shape tests' record: kind, fixed parameter, end code (0 start, 1 end,
+// -1 none) and the fixed grid index.
+class SrIsoLine {
+public:
+    SrIsoLine() = default;
+    SrIsoLine(int kind, double parameter, int end, int index)
+        : m_kind(kind), m_parameter(parameter), m_end(end), m_index(index) {}
+
+    int GetKind() const { return m_kind; }
+    double GetParameter() const { return m_parameter; }
+    int GetEnd() const { return m_end; }
+    int GetIndex() const { return m_index; }
+
+private:
+    int m_kind = 0;
+    double m_parameter = 0.0;
+    int m_end = -1;
+    int m_index = 0;
+};
+
+// A cone (or cylinder, half angle 0): half angle, axis pointing away from the end iso-line, whether
+// that iso-line lies in a plane normal to the axis, and a second flag (0).
+struct SrConeData {
+    SrConeData() = default;
+    SrConeData(double halfAngle_, const QVVector& axis_, const SrIsoLine& end_)
+        : halfAngle(halfAngle_), axis(axis_), endIsoLine(end_) {}
+    double halfAngle = 0.0;
+    QVVector axis;
+    SrIsoLine endIsoLine;
+    int endPlanar = 0;
+    int secondFlag = 0;
+};
+
+// A surface of revolution: axis point and direction, the profile iso-line and whether the profile
+// lies in a plane through the axis.
+struct SrRevolutionData {
+    SrRevolutionData() = default;
+    SrRevolutionData(const QVVector& point, const QVVector& direction, const SrIsoLine& profile)
+        : axisPoint(point), axisDirection(direction), profileIsoLine(profile) {}
+    QVVector axisPoint;
+    QVVector axisDirection;
+    SrIsoLine profileIsoLine;
+    int profileFlag = 1;
 };
 
 // A line through a point with a unit direction.
@@ -143,44 +274,81 @@ public:
     int order = -1;
     QVVector normal;
     double curvature[2];
+    // curvature[0] * curvature[1] when both are defined, else undefined.
+    double curvatureProduct;
 };
 
 class SrSampleGrid {
 public:
     SrSampleGrid(int nu, int nv);
+    // rows and columns raised to at least 2; samples default, to be filled by the caller.
+    SrSampleGrid(int rows, int columns, const QVInterval& interval0, const QVInterval& interval1);
     ~SrSampleGrid();
     SrSampleGrid(const SrSampleGrid&) = delete;
     SrSampleGrid& operator=(const SrSampleGrid&) = delete;
 
     int RowCount() const { return m_nu; }
     int ColumnCount() const { return m_nv; }
+    int GetRows() const { return m_nu; }
+    int GetColumns() const { return m_nv; }
     // nu for family 0, nv for family 1; a family has PointsPerLine(other family) lines.
     int PointsPerLine(int family) const { return family == 0 ? m_nu : m_nv; }
     int LineCount(int family) const { return PointsPerLine(1 - family); }
+    // Grid lines per direction: rows for direction 0, columns for direction 1.
+    int GetLineCount(int direction) const { return PointsPerLine(direction); }
+    // Iso-lines of a kind: columns for kind 0, rows for kind 1.
+    int GetIsoLineCount(int kind) const { return LineCount(kind); }
 
     SrSample& SampleAt(int i, int j) { return m_samples[i][j]; }
     const SrSample& SampleAt(int i, int j) const { return m_samples[i][j]; }
+    SrSample& At(int i, int j) { return m_samples[i][j]; }
+    const SrSample& At(int i, int j) const { return m_samples[i][j]; }
+    // The sample at position `along` of the iso-line of kind `kind` with fixed index `index`.
+    const SrSample& OnIsoLine(int kind, int index, int along) const {
+        return kind == 0 ? m_samples[along][index] : m_samples[index][along];
+    }
     SrSample SampleCopy(int transposed, int a, int b) const;
     double CurvatureAt(int transposed, int component, int a, int b) const;
+    // The derivative order of the first sample.
+    int GetOrder() const { return m_samples[0][0].order; }
 
     const QVInterval& UInterval() const { return m_u; }
     const QVInterval& VInterval() const { return m_v; }
+    QVInterval GetInterval(int direction) const { return direction == 0 ? m_u : m_v; }
     void SetIntervals(const QVInterval& u, const QVInterval& v);
 
     SrVectorList* VectorList() { return m_vectors; }
     SrDoubleList* DoubleList() { return m_doubles; }
+    SrVectorList& GetWorkVectors() { return *m_vectors; }
+    SrDoubleList& GetWorkValues() { return *m_doubles; }
 
-    // Each clears its list first; a null list is left alone.
+    // Whether the family is 0 or 1 and the index names one of its lines.
+    bool IsLine(int family, int index) const {
+        return (family == 0 || family == 1) && index >= 0 && index < LineCount(family);
+    }
+
+    // Each clears its list first; a null list is left alone. A line that the grid does not have
+    // gives an empty list.
     void LinePositions(int family, int index, SrVectorList* list) const;
     void AllNormals(SrVectorList* list) const;
     void CurvatureValues(int component, SrDoubleList* list) const;
+    void GetNormals(SrVectorList& list) const { AllNormals(&list); }
+    void GetCurvatures(SrDoubleList& list, int component) const { CurvatureValues(component, &list); }
+    void GetCurvatureProducts(SrDoubleList& list) const;
+    void GetIsoLinePositions(const SrIsoLine& line, SrVectorList& list) const {
+        LinePositions(line.GetKind(), line.GetIndex(), &list);
+    }
+    void GetIsoLineCurvatures(const SrIsoLine& line, SrDoubleList& list, int component) const;
 
     double MeanCurvature(int component);
     // 0 when family 0 bends more on average, else 1 (a tie gives 1).
     int MoreCurvedFamily();
+    int GetStraighterDirection() { return MoreCurvedFamily(); }
     // Writes the direction towards the end line of the family whose first step is longer; 1 when
-    // that is the last line, 0 when the first.
+    // that is the last line, 0 when the first. A family other than 0 and 1 gives 0 and the zero
+    // direction.
     int WiderEnd(int family, QVVector& direction);
+    int GetEndAlong(int family, QVVector& direction) { return WiderEnd(family, direction); }
 
     // The point-set fits; each answers 1 for yes, 0 for no, and writes its record only on yes.
     int FitCircleToLine(const SrGridLine& line, SrCircleFit* circle);
@@ -188,8 +356,29 @@ public:
     int FitTaperedExtrusion(SrTaperFit* taper);
     int FitRevolution(SrRevolutionFit* revolution);
 
+    // The shape tests of the simplified-geometry fitter, in the records it uses.
+    int IsPlanar(SrPointDir* plane);
+    int IsConical(SrConeData* cone);
+    void SetConeEndFlags(SrConeData& cone);
+    int IsRevolved(SrRevolutionData* revolution);
+    int IsRevolvedAlong(int kind, SrRevolutionData* revolution);
+    void SetRevolutionProfileFlag(SrRevolutionData& revolution);
+
+    // End 0: the first iso-line of the kind at the start of the fixed direction's interval; end
+    // 1: the last one at the interval's end; any other end: parameter 0 and index 0.
+    void GetIsoLineEnd(int kind, int end, SrIsoLine& line) const;
+    int IsIsoLineCircle(const SrIsoLine& line, SrCircle* circle);
+    int IsIsoLinePlanar(const SrIsoLine& line, SrPointDir* plane);
+    int IsIsoLineDegenerate(const SrIsoLine& line);
+    int IsIsoLineStraight(const SrIsoLine& line);
+
+    int IsDevelopable();
+    // 0 all near a mean below 1e-6; 1 all >= -tol; 2 all <= tol; -1 otherwise.
+    int GetCurvatureSign(int component);
+    void GetCurvatureSigns(int& sign0, int& sign1, int& combined);
+    int FindFirstRegularIsoLine(int kind) const;
+
 private:
-    int FitRevolutionOf(int family, SrRevolutionFit* revolution);
     SrGridLine EndLine(int family, int end) const;
 
     SrSample** m_samples;
@@ -203,7 +392,8 @@ private:
 
 // The sample of one node: the default sample when the surface is null or cannot be evaluated there.
 SrSample SampleSurface(const SrSurfaceTrait* surface, const QVParVector& uv);
-// A new grid (owned by the caller) of the surface, every node evaluated.
+// A new grid (owned by the caller) of the surface, every node evaluated; grid size settings below
+// 2 count as 2.
 SrSampleGrid* CreateSampleGrid(const SrSurfaceTrait* surface);
 
 // Point-set tests on a vector list, shared by the fits (1 yes, 0 no).

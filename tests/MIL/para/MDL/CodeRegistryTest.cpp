@@ -315,6 +315,45 @@ TEST(QVCodeRegistry, CodesThatNameNoEntryLookUpAsNothing) {
     EXPECT_EQ(QV_BASE_CATEGORY.GetEntry(-1).name, nullptr);
 }
 
+TEST(QVCodeRegistry, NamesFindTheirCodesWithinTheirOwnCategory) {
+    struct Case {
+        const QVCodeCategory* category;
+        const char* name;
+        int code;
+    };
+    const Case cases[] = {
+        {&COMMON_EVENT_CATEGORY, "AQV_CALLBACK_MESSAGE", -2},  // looked up below
+        {&QV_BASE_CATEGORY, "no such entry", -1},
+        {&QV_BASE_CATEGORY, "", -1},
+        {&QV_BASE_CATEGORY, nullptr, -1},
+        {&QVUTIL_EVENT_CATEGORY, "QV_SUPPRESSION_POST_SUPPRESS", 2000},
+        // A name of another category is not found in this one.
+        {&AQV_EVENT_CATEGORY, "QV_SUPPRESSION_POST_SUPPRESS", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name ? c.name : "(null)");
+        int expected = c.code;
+        if (expected == -2) {
+            expected = -1;
+            for (int i = 0; i < c.category->GetCount(); ++i)
+                if (std::string(c.category->GetEntry(i).name) == c.name) {
+                    expected = make_category_error_code(c.category, i);
+                    break;
+                }
+            ASSERT_GT(expected, 0);
+        }
+        EXPECT_EQ(CodeOf(*c.category, c.name), expected);
+    }
+    // Every entry of every built-in table is found under its own name (the first entry of that
+    // name when a table repeats one).
+    for (const ExpectedCategory& expected : BuiltInTables())
+        for (const ExpectedEntry& entry : expected.entries) {
+            const int code = CodeOf(*expected.category, entry.name);
+            ASSERT_GT(code, 0) << entry.name;
+            EXPECT_STREQ(LookupCode(code).name, entry.name);
+        }
+}
+
 TEST(QVCodeRegistry, RegisteringNothingChangesNothing) {
     EXPECT_EQ(AddCategory(nullptr), -1);
     EXPECT_EQ(GetCategoryCount(), 20);

@@ -3,6 +3,7 @@
 // planes, cylinders, cones, spheres and tori, and on a general B-surface.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -131,6 +132,27 @@ TEST(SurfaceRecognizerTest, GridSamplesNodesNormalsAndCurvatures) {
         EXPECT_TRUE(direction == QVVector(0, -4.5, 0));
         // A transposed copy swaps the indices.
         EXPECT_NEAR(grid->SampleCopy(1, 2, 7).parameters.du(), grid->SampleAt(7, 2).parameters.du(), 0.0);
+        // Lines and curvature components that the grid does not have give empty lists and no
+        // shape, however the caller names them.
+        struct Line {
+            int family, index;
+        };
+        for (const Line l : {Line{0, 10}, Line{1, -1}, Line{2, 0}, Line{-1, 3}}) {
+            SCOPED_TRACE(testing::Message() << "family " << l.family << " index " << l.index);
+            grid->LinePositions(l.family, l.index, grid->VectorList());
+            EXPECT_EQ(grid->VectorList()->Count(), 0);
+            const sr::SrIsoLine line(l.family, 0.0, -1, l.index);
+            EXPECT_EQ(grid->IsIsoLineStraight(line), 0);
+            EXPECT_EQ(grid->IsIsoLineDegenerate(line), 0);
+            grid->GetIsoLineCurvatures(line, grid->GetWorkValues(), 0);
+            EXPECT_EQ(grid->GetWorkValues().Count(), 0);
+        }
+        for (int component : {-1, 2}) {
+            grid->GetCurvatures(grid->GetWorkValues(), component);
+            EXPECT_EQ(grid->GetWorkValues().Count(), 0);
+        }
+        EXPECT_EQ(grid->WiderEnd(2, direction), 0);
+        EXPECT_TRUE(direction == QVVector());
         delete grid;
     }
     {
@@ -148,6 +170,31 @@ TEST(SurfaceRecognizerTest, GridSamplesNodesNormalsAndCurvatures) {
         EXPECT_NEAR(grid->VectorList()->At(9).z(), 1.5, 1e-12);  // column 3: v = 1.5 throughout
         EXPECT_NEAR(grid->VectorList()->At(0).x(), 2.0, 1e-12);
         delete grid;
+    }
+    {
+        // Grid size settings below 2 give a 2 x 2 grid over the whole box, so that the spacing
+        // and the end-line tests stay defined; the settings themselves are left as they are.
+        struct Settings {
+            int rows, columns;
+        };
+        for (const Settings s : {Settings{1, 1}, Settings{0, 5}, Settings{-3, 1}}) {
+            const int rows = sr::SR_GRID_ROWS, columns = sr::SR_GRID_COLUMNS;
+            sr::SR_GRID_ROWS = s.rows;
+            sr::SR_GRID_COLUMNS = s.columns;
+            FormulaSurface plane(FormulaSurface::kPlane, 0.0);
+            sr::SrAnalyzer analyzer(sr::CreateSampleGrid(&plane));
+            sr::SR_GRID_ROWS = rows;
+            sr::SR_GRID_COLUMNS = columns;
+            const sr::SrSampleGrid& grid = *analyzer.Grid();
+            const int expectRows = std::max(s.rows, 2), expectColumns = std::max(s.columns, 2);
+            ASSERT_EQ(grid.RowCount(), expectRows);
+            ASSERT_EQ(grid.ColumnCount(), expectColumns);
+            EXPECT_EQ(plane.evaluations, expectRows * expectColumns);
+            EXPECT_NEAR(grid.SampleAt(expectRows - 1, 0).parameters.du(), 8.0, 1e-12);
+            EXPECT_NEAR(grid.SampleAt(0, expectColumns - 1).parameters.dv(), 4.5, 1e-12);
+            EXPECT_EQ(analyzer.TestPlane(nullptr), 1);
+            EXPECT_EQ(analyzer.TestTaperedExtrusion(nullptr), 0);
+        }
     }
     {
         // Nothing evaluates: default samples, no normals, zero means, family 1.

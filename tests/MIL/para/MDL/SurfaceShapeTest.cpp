@@ -7,10 +7,11 @@
 #include <memory>
 #include <vector>
 
-#include "featuremodel/SrSampleGrid.h"
-#include "featuremodel/SrValueList.h"
+#include "MIL/para/MDL/SrGrid.h"
 
 namespace {
+
+using namespace sr;
 
 using Surface = std::function<QVVector(double, double)>;
 
@@ -25,22 +26,21 @@ std::unique_ptr<SrSampleGrid> Sample(const Surface& s, int rows, int columns, do
             const double u = u0 + (u1 - u0) * i / (rows - 1);
             const double v = v0 + (v1 - v0) * j / (columns - 1);
             SrSample& x = grid->At(i, j);
-            x.u = u;
-            x.v = v;
+            x.parameters = QVParVector(u, v);
             x.order = 2;
             x.position = s(u, v);
-            x.du = (s(u + h, v) - s(u - h, v)) / (2 * h);
-            x.dv = (s(u, v + h) - s(u, v - h)) / (2 * h);
-            x.duu = (s(u + h, v) - 2.0 * x.position + s(u - h, v)) / (h * h);
-            x.dvv = (s(u, v + h) - 2.0 * x.position + s(u, v - h)) / (h * h);
-            const QVVector n = x.du * x.dv;
+            x.su = (s(u + h, v) - s(u - h, v)) / (2 * h);
+            x.sv = (s(u, v + h) - s(u, v - h)) / (2 * h);
+            x.suu = (s(u + h, v) - 2.0 * x.position + s(u - h, v)) / (h * h);
+            x.svv = (s(u, v + h) - 2.0 * x.position + s(u, v - h)) / (h * h);
+            const QVVector n = x.su * x.sv;
             x.normal = n.len() > 1e-12 ? QVVector(normalise(n)) : QVVector();
             auto curvature = [](const QVVector& d1, const QVVector& d2) {
                 const double l = d1.len();
                 return l < 1e-9 ? 10001.0 : (d1 * d2).len() / (l * l * l);
             };
-            x.curvature[0] = curvature(x.du, x.duu);
-            x.curvature[1] = curvature(x.dv, x.dvv);
+            x.curvature[0] = curvature(x.su, x.suu);
+            x.curvature[1] = curvature(x.sv, x.svv);
             x.curvatureProduct = x.curvature[0] * x.curvature[1];
         }
     return grid;
@@ -238,4 +238,25 @@ TEST(SrSampleGridTest, CurvatureSignsAndDevelopability) {
         return QVVector(std::sin(u) * std::cos(v), std::sin(u) * std::sin(v), std::cos(u));
     }, 4, 4, 0.5, 1.5, 0, 1);
     EXPECT_EQ(sphere->IsDevelopable(), 0);
+}
+
+TEST(SrSampleGridTest, SampleFromDerivativesCarriesItsCurvatureProduct) {
+    // Cylinder of radius 2 (u along the axis, v round it), sphere of radius 2, and a degenerate
+    // sample whose u tangent vanishes: product 0, 1/4 and undefined.
+    struct Case {
+        QVVector d[5];
+        double product;
+    };
+    const double undefined = UndefinedCurvature();
+    const Case cases[] = {
+        {{{0, 0, 1}, {0, 2, 0}, {0, 0, 0}, {-2, 0, 0}, {0, 0, 0}}, 0.0},
+        {{{0, 0, -2}, {0, 2, 0}, {-2, 0, 0}, {-2, 0, 0}, {0, 0, 0}}, 0.25},
+        {{{0, 0, 0}, {0, 2, 0}, {0, 0, 0}, {-2, 0, 0}, {0, 0, 0}}, undefined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.product);
+        const SrSample sample(QVParVector(0, 0), QVVector(2, 0, 0), 2, c.d);
+        EXPECT_NEAR(sample.curvatureProduct, c.product, 1e-12);
+    }
+    EXPECT_EQ(SrSample().curvatureProduct, undefined);
 }

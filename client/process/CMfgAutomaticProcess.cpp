@@ -1,0 +1,377 @@
+#include "process/CMfgAutomaticProcess.h"
+
+#include <cmath>
+
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
+#include "featuremodel/AqvProgress.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureUnlink.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgUserFeature.h"
+#include "geometry/QVTolerance.h"
+#include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMappingContext.h"
+#include "process/CMfgModuleMapper.h"
+#include "process/RecognitionLibrary.h"
+
+namespace {
+
+// Frees the features a list holds and empties it.
+void DeleteFeatures(CMfgPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
+}
+
+CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
+    CMfgPtrList::POSITION pos = list.FindIndex(index);
+    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
+}
+
+void FacesOf(CMfgFeature* feature, AQVList<int>& faces) {
+    if (feature) feature->GetFaces(faces);
+}
+
+// Every feature named on the marks of the faces, each once, in order of discovery.
+void FeaturesOnFaces(const AQVList<int>& faces, CMfgPtrList& found, int skipVolumes) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(faces[i]));
+        if (!mark) continue;
+        CMfgPtrList onFace;
+        mark->GetFeatures(onFace);
+        for (CMfgPtrList::POSITION pos = onFace.GetHeadPosition(); pos;) {
+            auto* feature = static_cast<CMfgFeature*>(onFace.GetNext(pos));
+            if (!feature || (skipVolumes && feature->GetType() == 7)) continue;
+            if (!found.Find(feature)) found.AddTail(feature);
+        }
+    }
+}
+
+int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
+
+}  // namespace
+
+void CMfgAutomaticProcess::SelectUserFeaturesOnly() {
+    recognizeHoles = recognizeCompoundHoles = recognizePockets = includeFilletedPockets = 0;
+    recognizePatterns = recognizeGenericMilling = 0;
+    recognizeUserFeatures = 1;
+}
+
+int CMfgAutomaticProcess::CornerIslandMode(const GeneralRecognitionOptions& general) const {
+    return (general.GetCornerIslandsInSlots() == 0 ? 1 : 0) + (general.GetCornerIslandsInPockets() == 0 ? 2 : 0);
+}
+
+int CMfgAutomaticProcess::SetupMode(const CMfgRecognitionOptions& o) const {
+    double x, y, z;
+    o.GetSetupDirection(x, y, z);
+    const int given = std::sqrt(x * x + y * y + z * z) > 1e-8 ? 1 : 0;
+    return given && o.GetSetupDirectionSwitch() == 0 ? 1 : 0;
+}
+
+std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappers() const {
+    std::vector<PlannedMapper> plan;
+    const StructuralFeatureOptions* structural = options.GetStructuralOptions();
+    if (structural &&
+        (structural->GetEndCut() == 1 || structural->GetEndSlots() == 1 || structural->GetLockingFeatures() == 1)) {
+        plan.push_back({CMfgMapperKind::Hole, 1});
+        plan.push_back({CMfgMapperKind::StructuralFeature, 0});
+        return plan;
+    }
+    GeneralRecognitionOptions general;
+    options.GetMillOptions(general);
+    BodyOrientationOptions orientation;
+    options.GetBodyOrientation(orientation);
+    const int ci = CornerIslandMode(general);
+    const int useMcPocket = ci == 3 ? 1 : general.GetUseMcPocket();
+    const int fast = options.GetFastRecognition();
+    const int pockets = recognizePockets == 1 || includeFilletedPockets == 1;
+
+    if (recognizeHoles == 1 || recognizeCompoundHoles == 1) plan.push_back({CMfgMapperKind::Hole, 1});
+    if (recognizeMcVolumes || recognizeMcVolumeSlabs) plan.push_back({CMfgMapperKind::McVolume, 1});
+    if (pockets && fast == 0 && SetupMode(options) == 0 && orientation.GetBodySense() != 0) {
+        plan.push_back({CMfgMapperKind::CorePocket, 1});
+        if (ci == 2) plan.push_back({CMfgMapperKind::CorePocket, 1});
+    }
+    if (pockets && (useMcPocket == 1 || fast != 0 || orientation.GetBodySense() == 0))
+        plan.push_back({CMfgMapperKind::McPocket, 0});
+    if (recognizeUserFeatures == 1) plan.push_back({CMfgMapperKind::UserFeature, 0});
+    return plan;
+}
+
+CMfgModuleMapper* CMfgAutomaticProcess::CreateMapper(CMfgMapperKind) { return nullptr; }
+
+int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBody) {
+    int reference = referenceBody ? *referenceBody : 0;
+    const int entryBody = workBody ? *workBody : 0;
+
+    // 1-2: recognition on the reference body; the options of the run.
+    aqv_begin_body_recognition(reference, "TRXL-AQV");
+    CMfgRecognitionOptions run;
+    GetOptions(run);
+    BodyOrientationOptions orientation;
+    run.GetBodyOrientation(orientation);
+    const int bodySense = orientation.GetBodySense();
+    GeneralRecognitionOptions general;
+    run.GetMillOptions(general);
+    int previousMode = 0;
+    const int hadMode = GetQVGlobalMode(2, &previousMode);
+    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+
+    // 3-4: set-up mode and corner-island mode.
+    double setup[3];
+    run.GetSetupDirection(setup[0], setup[1], setup[2]);
+    const double setupLength = std::sqrt(setup[0] * setup[0] + setup[1] * setup[1] + setup[2] * setup[2]);
+    const int setupMode = SetupMode(run);
+    const int ci = CornerIslandMode(general);
+    if (ci == 2 || ci == 3) {
+        general.SetCornerProtrusion(0);
+        run.SetMillOptions(general);
+        SetOptions(run);
+    }
+
+    // 5: the mapper list.
+    std::vector<CMfgModuleMapper*> mappers;
+    int lastCounted = -1;
+    for (const PlannedMapper& planned : PlanMappers()) {
+        CMfgModuleMapper* mapper = CreateMapper(planned.kind);
+        if (!mapper) {
+            if (planned.kind != CMfgMapperKind::McVolume) continue;
+            // Without the machining-volume mapper the run ends at once.
+            for (CMfgModuleMapper* made : mappers) delete made;
+            aqv_end_body_recognition(reference);
+            if (hadMode) SetQVGlobalMode(2, previousMode);
+            return 0;
+        }
+        if (planned.kind == CMfgMapperKind::Hole || planned.kind == CMfgMapperKind::McPocket) mapper->SetBodySense(bodySense);
+        if (planned.counted) lastCounted = static_cast<int>(mappers.size());
+        mappers.push_back(mapper);
+    }
+
+    // 6: one mapping context for the whole run.
+    CMfgMappingContext context(reference);
+    int working = entryBody;
+    context.SetFaceMap(context.BuildFaceMap(&working, &reference));
+    context.SetOptions(&run);
+
+    // 7: the mapping loop.
+    int body = entryBody;
+    int outBody = 0;
+    int interrupted = 0;
+    for (size_t i = 0; i < mappers.size(); ++i) {
+        CMfgPtrList mapped;
+        if (ci == 2 && static_cast<int>(i) == lastCounted) {
+            general.SetCornerProtrusion(1);
+            run.SetMillOptions(general);
+            SetOptions(run);
+        }
+        mappers[i]->SetAutomaticProcess(this);
+        if (mappers[i]->Map(&body, mapped, &outBody, &context)) {
+            if (outBody != 0) body = outBody;
+            ReconcileMappedFeatures(mapped);
+            accumulated.AddTailList(&mapped);
+        } else {
+            // A mapper that failed hands nothing on; what it left in the list is freed.
+            DeleteFeatures(mapped);
+        }
+        if (aqv_check_user_abort()) {
+            interrupted = 1;
+            break;
+        }
+    }
+
+    // 8: generic milling on the features so far.
+    if (!interrupted && recognizeGenericMilling == 1 && !(interrupted = aqv_check_user_abort())) {
+        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::GenericMilling)) {
+            mapper->AddInputFeatures(accumulated);
+            CMfgPtrList milling;
+            if (mapper->Map(&body, milling, &outBody, &context)) {
+                ReconcileFeatureChains(milling);
+                accumulated.AddTailList(&milling);
+            } else {
+                DeleteFeatures(milling);
+            }
+            delete mapper;
+        }
+    }
+
+    // 11: patterns, on the body as it was on entry, appended to the accumulated features.
+    if (!interrupted && recognizePatterns == 1 && !(interrupted = aqv_check_user_abort())) {
+        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::Pattern)) {
+            mapper->SetAutomaticProcess(this);
+            int patternBody = entryBody;
+            int patternOut = 0;
+            mapper->Map(&patternBody, accumulated, &patternOut, &context);
+            delete mapper;
+        }
+    }
+
+    // 12-13: the mappers go; the features are handed over with the last body.
+    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    mappers.clear();
+    features.AddTailList(&accumulated);
+    accumulated.RemoveAll();
+    if (workBody) *workBody = body;
+
+    // 14: chain members and interpretation order.
+    CMfgFeatureListUtil util;
+    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+        util.OrderInterpretations(features);
+    }
+
+    // 15-16: preferred and set-up directions filter the pockets, slots and bosses.
+    const int preferredCount = general.GetPreferredDirectionCount();
+    if (preferredCount > 0 && !interrupted && !(interrupted = aqv_check_user_abort())) {
+        double directions[3 * GeneralRecognitionOptions::kMaxPreferredDirections];
+        const int n = general.GetPreferredDirections(directions);
+        int entry = entryBody;
+        if (general.GetIsolatedCornerProtrusions() == 0) RunBossPocketPass(&entry, features, &reference);
+        CMfgFeaturePostProcessor post;
+        post.SetDirections(n, directions);
+        post.SetRemoveInvalid(general.GetIgnoreOtherClueDirections());
+        post.Run(features);
+    }
+    if (setupLength > 1e-8 && run.GetSetupDirectionSwitch() != 0 && !interrupted &&
+        !(interrupted = aqv_check_user_abort())) {
+        int entry = entryBody;
+        if (general.GetIsolatedCornerProtrusions() == 0 && bossPocketPass == 1)
+            RunBossPocketPass(&entry, features, &reference);
+        CMfgFeaturePostProcessor post;
+        post.SetDirections(1, setup);
+        post.SetRemoveInvalid(1);
+        post.Run(features);
+    }
+    (void)setupMode;
+
+    // 19: bosses inside pockets and slots become their islands.
+    aqv_begin_simple_progress();
+    if (!interrupted && !(interrupted = aqv_check_user_abort()) && general.GetIsolatedCornerProtrusions() == 0) {
+        int entry = entryBody;
+        RunBossPocketPass(&entry, features, &reference);
+    }
+
+    // 20: recognition on the reference body ends.
+    aqv_end_body_recognition(reference);
+
+    // 22-24: corrections, also after an interruption.
+    util.CorrectDraftedThroughFeatures(features);
+    if (run.GetFeatureAxisCorrection() != 0) {
+        int firingPoints = run.GetFiringPointCount();
+        util.CorrectFeatureAxes(features, firingPoints);
+    }
+    aqv_end_simple_progress();
+
+    if (hadMode) SetQVGlobalMode(2, previousMode);
+    return features.GetCount();
+}
+
+void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
+    if (accumulated.IsEmpty()) return;
+    MarkFeatureFaces(accumulated);
+    for (int i = 0; i < features.GetCount();) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        if (!feature) {
+            ++i;
+            continue;
+        }
+        AQVList<int> faces;
+        FacesOf(feature, faces);
+        CMfgPtrList candidates;
+        FeaturesOnFaces(faces, candidates, 1);
+
+        int duplicate = 0;
+        for (CMfgPtrList::POSITION pos = candidates.GetHeadPosition(); pos && !duplicate;) {
+            auto* earlier = static_cast<CMfgFeature*>(candidates.GetNext(pos));
+            AQVList<int> earlierFaces;
+            FacesOf(earlier, earlierFaces);
+            if (earlierFaces.GetCount() < faces.GetCount()) continue;
+            duplicate = 1;
+            for (int f = 0; f < faces.GetCount() && duplicate; ++f)
+                if (!earlierFaces.Find(faces[f])) duplicate = 0;
+        }
+
+        if (duplicate) {
+            CMfgPtrList islands;
+            if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
+            UnlinkFeatureFromRelatives(feature);
+            for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+                void* island = islands.GetNext(pos);
+                if (island && !features.Find(island)) features.AddTail(island);
+            }
+            features.RemoveAt(features.FindIndex(i));
+            delete feature;
+            continue;
+        }
+        if (!candidates.IsEmpty() && CoversFeatureFaces(feature, candidates)) {
+            for (CMfgPtrList::POSITION pos = candidates.GetHeadPosition(); pos;) {
+                auto* earlier = static_cast<CMfgFeature*>(candidates.GetNext(pos));
+                UnlinkFeatureFromRelatives(earlier);
+                if (CMfgPtrList::POSITION at = accumulated.Find(earlier)) accumulated.RemoveAt(at);
+                AQVList<int> earlierFaces;
+                FacesOf(earlier, earlierFaces);
+                for (int f = 0; f < earlierFaces.GetCount(); ++f)
+                    if (CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(earlierFaces[f])))
+                        mark->RemoveFeature(earlier);
+            }
+            feature->SetInterpretations(candidates);
+        }
+        ++i;
+    }
+    ClearFeatureFaceMarks();
+}
+
+void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
+    if (accumulated.IsEmpty()) return;
+    MarkFeatureFaces(accumulated);
+    for (int i = 0; i < chains.GetCount();) {
+        auto* chain = dynamic_cast<CMfgFeatureChain*>(FeatureAt(chains, i));
+        if (!chain) {
+            ++i;
+            continue;
+        }
+        CMfgPtrList members;
+        chain->GetFeatures(members);
+        int chainDeleted = 0;
+        for (int m = 0; m < members.GetCount();) {
+            CMfgFeature* member = FeatureAt(members, m);
+            if (!member || member->GetCategory() != 4) {
+                ++m;
+                continue;
+            }
+            AQVList<int> faces;
+            member->GetFaces(faces);
+            CMfgPtrList owners;
+            FeaturesOnFaces(faces, owners, 0);
+            AQVList<int> remaining(faces);
+            int removed = 0;
+            for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos;) {
+                AQVList<int> ownerFaces;
+                FacesOf(static_cast<CMfgFeature*>(owners.GetNext(pos)), ownerFaces);
+                for (int f = 0; f < faces.GetCount(); ++f)
+                    if (ownerFaces.Find(faces[f]) && remaining.Remove(faces[f])) removed = 1;
+            }
+            if (!removed && faces.GetCount() > 0) {
+                ++m;
+                continue;
+            }
+            if (auto* milling = dynamic_cast<CMfgGenericMillingFeature*>(member)) milling->SetCSFs(remaining);
+            int memberLeft = 0;
+            if (remaining.GetCount() == 0) {
+                UnlinkFeatureFromRelatives(member);
+                members.RemoveAt(members.FindIndex(m));
+                memberLeft = 1;
+            }
+            if (!members.IsEmpty()) {
+                chain->SetFeatures(members);
+                // The chain owned the member it let go; nothing refers to it any more.
+                if (memberLeft) delete member;
+            } else {
+                chains.RemoveAt(chains.FindIndex(i));
+                delete chain;
+                chainDeleted = 1;
+                break;
+            }
+            if (!memberLeft) ++m;
+        }
+        if (!chainDeleted) ++i;
+    }
+    ClearFeatureFaceMarks();
+}

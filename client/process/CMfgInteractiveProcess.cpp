@@ -1,0 +1,50 @@
+#include "process/CMfgInteractiveProcess.h"
+
+#include "process/CMfgModuleMapper.h"
+#include "process/RecognitionLibrary.h"
+
+CMfgInteractiveProcess::~CMfgInteractiveProcess() {
+    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    found.RemoveAll();
+}
+
+CMfgModuleMapper* CMfgInteractiveProcess::CreateSweepMapper(const AQVList<int>&, int) { return nullptr; }
+
+int CMfgInteractiveProcess::AddSweepMapper(const CMfgFaceMap& referenceToWorking) {
+    CMfgMappingContext scratch;
+    AQVList<int> shell, end;
+    scratch.MapFaceTags(referenceToWorking, shellFaces, shell, 0);
+    AQVList<int> given;
+    if (endFace) given.Append(endFace);
+    scratch.MapFaceTags(referenceToWorking, given, end, 0);
+    CMfgModuleMapper* mapper = CreateSweepMapper(shell, end.GetCount() > 0 ? end[0] : 0);
+    if (!mapper) return 0;
+    mappers.push_back(mapper);
+    return 1;
+}
+
+int CMfgInteractiveProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBody) {
+    int reference = referenceBody ? *referenceBody : 0;
+    int working = workBody ? *workBody : 0;
+    aqv_begin_body_recognition(reference, "TRXL-AQV");
+    CMfgRecognitionOptions run;
+    GetOptions(run);
+    CMfgMappingContext context(reference);
+    context.SetFaceMap(context.BuildFaceMap(&working, &reference));
+    if (sweepRequested) AddSweepMapper(context.BuildFaceMap(&reference, &working));
+    AQVList<int> current;
+    context.TranslateFaceList(&reference, &working, shellFaces, current);
+    for (CMfgModuleMapper* mapper : mappers) {
+        mapper->SetInteractiveProcess(this);
+        int body = working;
+        int outBody = 0;
+        CMfgPtrList made;
+        mapper->MapLocal(current, &body, made, &outBody, &context);
+        found.AddTailList(&made);
+        features.AddTailList(&made);
+    }
+    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    mappers.clear();
+    aqv_end_body_recognition(reference);
+    return features.GetCount();
+}

@@ -1,0 +1,390 @@
+#include "process/CMfgLocalProcess.h"
+
+#include <cmath>
+
+#include "MIL/para/MDL/MILBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureUnlink.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMappingContext.h"
+#include "process/CMfgModuleMapper.h"
+#include "process/RecognitionLibrary.h"
+
+namespace {
+
+CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
+    CMfgPtrList::POSITION pos = list.FindIndex(index);
+    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
+}
+
+int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
+
+void DeleteFeatures(CMfgPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
+}
+
+}  // namespace
+
+void CMfgLocalProcess::SelectUserFeaturesOnly() {
+    recognizeHoles = recognizeCompoundHoles = recognizePockets = includeFilletedPockets = 0;
+    recognizeGenericMilling = 0;
+    userFeaturesOnly = 1;
+}
+
+void CMfgLocalProcess::SetCAxis(const double direction[3], const double point[3]) {
+    for (int i = 0; i < 3; ++i) {
+        cAxisDirection[i] = direction ? direction[i] : 0.0;
+        cAxisPoint[i] = point ? point[i] : 0.0;
+    }
+}
+
+void CMfgLocalProcess::GetCAxis(double direction[3], double point[3]) const {
+    for (int i = 0; i < 3; ++i) {
+        if (direction) direction[i] = cAxisDirection[i];
+        if (point) point[i] = cAxisPoint[i];
+    }
+}
+
+std::vector<CMfgMapperKind> CMfgLocalProcess::PlanMappers() const {
+    std::vector<CMfgMapperKind> plan;
+    GeneralRecognitionOptions general;
+    options.GetMillOptions(general);
+    BodyOrientationOptions orientation;
+    options.GetBodyOrientation(orientation);
+    double x, y, z;
+    options.GetSetupDirection(x, y, z);
+    const int directed = std::sqrt(x * x + y * y + z * z) > 1e-8 && options.GetSetupDirectionSwitch() == 0;
+    const int fast = options.GetFastRecognition();
+    if (recognizeHoles || recognizeCompoundHoles) plan.push_back(CMfgMapperKind::Hole);
+    if (recognizeCAxisFeatures) plan.push_back(CMfgMapperKind::GenericMilling);
+    if (recognizePockets || includeFilletedPockets) {
+        if (!fast && !directed && orientation.GetBodySense() != 0) plan.push_back(CMfgMapperKind::CorePocket);
+        if (general.GetUseMcPocket() == 1 || fast || orientation.GetBodySense() == 0)
+            plan.push_back(CMfgMapperKind::McPocket);
+    }
+    if (recognizeGenericMilling) plan.push_back(CMfgMapperKind::GenericMilling);
+    if (userFeaturesOnly == 1) plan.push_back(CMfgMapperKind::UserFeature);
+    return plan;
+}
+
+CMfgModuleMapper* CMfgLocalProcess::CreateMapper(CMfgMapperKind) { return nullptr; }
+
+void CMfgLocalProcess::WidenPicks(AQVList<int>& picks) const {
+    if (selectionMode != IncludeNeighbours) return;
+    const AQVList<int> given(picks);
+    for (int i = 0; i < given.GetCount(); ++i) {
+        QVTagList neighbours;
+        GetAdjacentFacesByLoop(QVFace(given[i]), neighbours, nullptr, nullptr);
+        for (int n = 0; n < neighbours.GetCount(); ++n) picks.AddUnique(neighbours[n]);
+    }
+}
+
+int CMfgLocalProcess::PassesPicks(CMfgFeature* feature, const AQVList<int>& picks) const {
+    AQVList<int> faces;
+    feature->GetFaces(faces);
+    auto test = [&](const AQVList<int>& list) {
+        if (list.GetCount() == 0) return 0;
+        int all = 1, any = 0;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            if (picks.Find(list[i]))
+                any = 1;
+            else
+                all = 0;
+        }
+        return selectionMode == FacePick ? all : any;
+    };
+    if (test(faces)) return 1;
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (relaxedSlotTest && feature->GetType() == 6 && milling) {
+        AQVList<int> floors;
+        milling->GetSSFs(floors);
+        milling->GetTFFs(floors);
+        milling->GetBFFs(floors);
+        AQVList<int> rest(faces);
+        rest.RemoveList(floors);
+        if (test(rest)) return 1;
+    }
+    if (selectionMode == SmartFacePick && feature->GetType() == 8) {
+        GeneralRecognitionOptions general;
+        options.GetMillOptions(general);
+        if (general.GetOpenSlotsWithIslands() || general.GetGenericProtrusions()) {
+            for (int i = 0; i < faces.GetCount(); ++i) {
+                QVTagList neighbours;
+                GetAdjacentFacesByLoop(QVFace(faces[i]), neighbours, nullptr, nullptr);
+                for (int n = 0; n < neighbours.GetCount(); ++n)
+                    if (picks.Find(neighbours[n])) return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
+    const int marked = accumulated.IsEmpty() ? 0 : 1;
+    if (marked) MarkFeatureFaces(accumulated);
+    for (int i = 0; i < features.GetCount();) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        if (!feature) {
+            ++i;
+            continue;
+        }
+        int keep = PassesPicks(feature, pickedFaces);
+        if (keep && marked) {
+            AQVList<int> faces;
+            feature->GetFaces(faces);
+            CMfgPtrList owners;
+            for (int f = 0; f < faces.GetCount(); ++f) {
+                CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(faces[f]));
+                if (!mark) continue;
+                CMfgPtrList onFace;
+                mark->GetFeatures(onFace);
+                for (CMfgPtrList::POSITION pos = onFace.GetHeadPosition(); pos;) {
+                    void* owner = onFace.GetNext(pos);
+                    if (owner && !owners.Find(owner)) owners.AddTail(owner);
+                }
+            }
+            for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos && keep;) {
+                AQVList<int> ownerFaces;
+                static_cast<CMfgFeature*>(owners.GetNext(pos))->GetFaces(ownerFaces);
+                int all = 1;
+                for (int f = 0; f < faces.GetCount() && all; ++f)
+                    if (!ownerFaces.Find(faces[f])) all = 0;
+                if (all) keep = 0;  // a duplicate of an earlier feature
+            }
+            if (keep && !owners.IsEmpty() && CoversFeatureFaces(feature, owners)) {
+                for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos;) {
+                    auto* older = static_cast<CMfgFeature*>(owners.GetNext(pos));
+                    UnlinkFeatureFromRelatives(older);
+                    if (CMfgPtrList::POSITION at = accumulated.Find(older)) accumulated.RemoveAt(at);
+                    AQVList<int> olderFaces;
+                    older->GetFaces(olderFaces);
+                    for (int f = 0; f < olderFaces.GetCount(); ++f)
+                        if (CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(olderFaces[f])))
+                            mark->RemoveFeature(older);
+                }
+                feature->SetInterpretations(owners);
+            }
+        }
+        if (keep) {
+            ++i;
+            continue;
+        }
+        CMfgPtrList islands;
+        if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
+        UnlinkFeatureFromRelatives(feature);
+        for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+            void* island = islands.GetNext(pos);
+            if (island && !features.Find(island)) features.AddTail(island);
+        }
+        features.RemoveAt(features.FindIndex(i));
+        delete feature;
+    }
+    if (marked) ClearFeatureFaceMarks();
+}
+
+int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBody) {
+    int reference = referenceBody ? *referenceBody : 0;
+    int working = workBody ? *workBody : 0;
+
+    // 1-2: recognition on the reference body; the options of the run.
+    aqv_begin_body_recognition(reference, "TRXL-AQV");
+    CMfgRecognitionOptions run;
+    GetOptions(run);
+    GeneralRecognitionOptions general;
+    run.GetMillOptions(general);
+    int previousMode = 0;
+    const int hadMode = GetQVGlobalMode(2, &previousMode);
+    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    double setup[3];
+    run.GetSetupDirection(setup[0], setup[1], setup[2]);
+    const int setupGiven = std::sqrt(setup[0] * setup[0] + setup[1] * setup[1] + setup[2] * setup[2]) > 1e-8;
+
+    // 3-4: the picks and the mapper list.
+    WidenPicks(pickedFaces);
+    std::vector<CMfgModuleMapper*> mappers;
+    BodyOrientationOptions orientation;
+    run.GetBodyOrientation(orientation);
+    // The C-axis generic milling mapper is planned before the pockets, the plain one after them.
+    CMfgModuleMapper* cAxisMapper = nullptr;
+    CMfgModuleMapper* plainMillingMapper = nullptr;
+    int millingSeen = 0;
+    for (CMfgMapperKind kind : PlanMappers()) {
+        const int isMilling = kind == CMfgMapperKind::GenericMilling;
+        const int isCAxis = isMilling && recognizeCAxisFeatures && millingSeen == 0;
+        millingSeen += isMilling;
+        CMfgModuleMapper* mapper = CreateMapper(kind);
+        if (!mapper) continue;
+        if (kind == CMfgMapperKind::Hole || kind == CMfgMapperKind::McPocket)
+            mapper->SetBodySense(orientation.GetBodySense());
+        if (isCAxis)
+            cAxisMapper = mapper;
+        else if (isMilling)
+            plainMillingMapper = mapper;
+        mappers.push_back(mapper);
+    }
+    const int claimFaces = recognizeCAxisFeatures && recognizeGenericMilling;
+    claimedFaces.RemoveAll();
+    CMfgPtrList cAxisLeftovers;
+
+    // 5, 7: the context and the current face list on the working body.
+    const int workingAfterSetUp = working;
+    CMfgMappingContext context(reference);
+    context.SetFaceMap(context.BuildFaceMap(&working, &reference));
+    AQVList<int> current;
+    context.TranslateFaceList(&reference, &working, pickedFaces, current);
+    context.SetOptions(&run);
+
+    // 8: the mapping loop; each mapper sees the faces the earlier ones left.
+    for (size_t index = 0; index < mappers.size(); ++index) {
+        CMfgModuleMapper* mapper = mappers[index];
+        mapper->SetLocalProcess(this);
+        mapper->SetLocalMode(selectionMode);
+        if (current.GetCount() == 0) break;
+        if (mapper == plainMillingMapper && !cAxisLeftovers.IsEmpty()) {
+            // What the C-axis step left that no later mapper claimed joins the features.
+            KeepUnclaimedFeatures(cAxisLeftovers);
+            accumulated.AddTailList(&cAxisLeftovers);
+            cAxisLeftovers.RemoveAll();
+        }
+        mapper->AddInputFeatures(accumulated);
+        CMfgPtrList mapped;
+        int outBody = 0;
+        if (!mapper->MapLocal(current, &working, mapped, &outBody, &context)) {
+            DeleteFeatures(mapped);
+            continue;
+        }
+        if (outBody != 0) working = outBody;
+        AQVList<int> cAxisPocketFaces;
+        if (mapper == cAxisMapper) {
+            SplitCAxisFeatures(mapped, cAxisLeftovers);
+            for (int f = 0; f < cAxisLeftovers.GetCount(); ++f)
+                if (CMfgFeature* left = FeatureAt(cAxisLeftovers, f); left && left->GetType() == 4)
+                    left->GetFaces(cAxisPocketFaces);
+        }
+        // The plain generic milling step's features are not filtered against the picks.
+        if (mapper != plainMillingMapper) FilterLocalFeatures(mapped);
+        if (claimFaces && index > 0 && mapper != cAxisMapper && mapper != plainMillingMapper)
+            RecordClaimedFaces(mapped);
+        accumulated.AddTailList(&mapped);
+        // The faces of the body handed on whose reference faces were picked.
+        const CMfgFaceMap map = context.GetFaceMap();
+        QVTagList bodyFaces;
+        MILBody(working).GetAllFaces(bodyFaces);
+        AQVList<int> next;
+        for (int f = 0; f < bodyFaces.GetCount(); ++f) {
+            int r = 0;
+            if (map.Lookup(bodyFaces[f], r) && pickedFaces.Find(r) && !cAxisPocketFaces.Find(r))
+                next.AddUnique(bodyFaces[f]);
+        }
+        current = next;
+    }
+    // Leftovers of the C-axis step that no plain generic milling step took up are not kept.
+    DeleteFeatures(cAxisLeftovers);
+    claimedFaces.RemoveAll();
+
+    // 10: the mappers go; the features are handed over with the last body.
+    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    if (workBody) *workBody = working;
+    features.AddTailList(&accumulated);
+    accumulated.RemoveAll();
+
+    // 11-12: interpretation order and the direction filters.
+    CMfgFeatureListUtil().OrderInterpretations(features);
+    if (general.GetPreferredDirectionCount() > 0) {
+        double directions[3 * GeneralRecognitionOptions::kMaxPreferredDirections];
+        const int n = general.GetPreferredDirections(directions);
+        CMfgFeaturePostProcessor post;
+        post.SetDirections(n, directions);
+        post.SetRemoveInvalid(general.GetIgnoreOtherClueDirections());
+        post.Run(features);
+    }
+    if (setupGiven && run.GetSetupDirectionSwitch()) {
+        CMfgFeaturePostProcessor post;
+        post.SetDirections(1, setup);
+        post.SetRemoveInvalid(1);
+        post.Run(features);
+    }
+
+    // 13: bosses inside pockets and slots become their islands.
+    if (general.GetIsolatedCornerProtrusions() == 0 && bossPocketPass == 1) {
+        int body = workingAfterSetUp;
+        RunBossPocketPass(&body, features, &reference);
+    }
+
+    // 14: recognition on the reference body ends.
+    aqv_end_body_recognition(reference);
+    if (hadMode) SetQVGlobalMode(2, previousMode);
+    return features.GetCount();
+}
+
+int CMfgLocalProcess::BuildFaceCorrespondence(int* bodyA, int* bodyB) {
+    QVTagList facesA, facesB;
+    if (bodyA && *bodyA) MILBody(*bodyA).GetAllFaces(facesA);
+    if (facesA.num_entry() == 0) return 0;
+    if (bodyB && *bodyB) MILBody(*bodyB).GetAllFaces(facesB);
+    if (facesB.num_entry() == 0) return 0;
+    for (int i = 0; i < facesA.num_entry(); ++i) {
+        const int a = facesA[i];
+        const QVPosition inside = GetFaceInteriorPoint(QVFace(a));
+        int b = 0;
+        for (int j = 0; j < facesB.num_entry() && !b; ++j)
+            if (IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
+        if (!faceCorrespondence.Contains(a)) faceCorrespondence.SetAt(a, b);
+    }
+    return 1;
+}
+
+int CMfgLocalProcess::TranslateFaces(const AQVList<int>& in, AQVList<int>& out) const {
+    for (int i = 0; i < in.GetCount(); ++i) {
+        int image = 0;
+        if (faceCorrespondence.Lookup(in[i], image)) out.Append(image);
+    }
+    return in.GetCount();
+}
+
+void CMfgLocalProcess::SplitCAxisFeatures(CMfgPtrList& features, CMfgPtrList& leftovers) {
+    for (int i = 0; i < features.GetCount();) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        const int type = feature ? feature->GetType() : 0;
+        if (type == 5 || (type >= 52 && type <= 54)) {
+            ++i;
+            continue;
+        }
+        features.RemoveAt(features.FindIndex(i));
+        if (feature) leftovers.AddTail(feature);
+    }
+}
+
+void CMfgLocalProcess::RecordClaimedFaces(CMfgPtrList& features) {
+    for (int i = 0; i < features.GetCount(); ++i) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        if (!feature) continue;
+        AQVList<int> faces;
+        feature->GetFaces(faces);
+        for (int f = 0; f < faces.GetCount(); ++f) claimedFaces.SetAt(faces[f], feature);
+    }
+}
+
+void CMfgLocalProcess::KeepUnclaimedFeatures(CMfgPtrList& features) {
+    for (int i = 0; i < features.GetCount();) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        int claimed = 0;
+        if (feature) {
+            AQVList<int> faces;
+            feature->GetFaces(faces);
+            for (int f = 0; f < faces.GetCount() && !claimed; ++f) claimed = claimedFaces.Contains(faces[f]);
+        }
+        if (!claimed) {
+            ++i;
+            continue;
+        }
+        features.RemoveAt(features.FindIndex(i));
+        UnlinkFeatureFromRelatives(feature);
+        delete feature;
+    }
+}

@@ -1,0 +1,85 @@
+// The base of the recognition processes (automatic, local, mill-turn, interactive): the options of
+// the run, the family switches, the regroup-after-run switch and the feature-face marks through
+// which a process finds the already mapped features that own a face.
+//
+// The feature-model manager runs a process through Run; everything it calls is inline or virtual.
+#pragma once
+
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
+#include "process/CMfgRecognitionOptions.h"
+
+class CMfgFeature;
+
+class CMfgProcess {
+public:
+    CMfgProcess() = default;
+    CMfgProcess(const CMfgProcess&) = delete;
+    CMfgProcess& operator=(const CMfgProcess&) = delete;
+    // Forgets the marked faces; attributes still on faces are not removed.
+    virtual ~CMfgProcess() { markedFaces.RemoveAll(); }
+
+    // Runs on the body whose tag workBody points to (on return it holds the last body produced)
+    // and appends the mapped features, which then belong to the caller; referenceBody points to
+    // the tag of the user's body, whose face tags the features carry.
+    virtual int Run(int* workBody, CMfgPtrList& features, int* referenceBody) = 0;
+    // 0 automatic, 1 local, 2 mill-turn, 3 interactive.
+    virtual int GetProcessType() = 0;
+
+    void SetOptions(const CMfgRecognitionOptions& value) { options = value; }
+    void GetOptions(CMfgRecognitionOptions& value) const { value = options; }
+    void SetRegroupAfterRun(int value) { regroupAfterRun = value; }
+    int GetRegroupAfterRun() const { return regroupAfterRun; }
+
+    void SetRecognizeHoles(int value) { recognizeHoles = value; }
+    void SetRecognizeCompoundHoles(int value) { recognizeCompoundHoles = value; }
+    void SetRecognizePockets(int value) { recognizePockets = value; }
+    void SetIncludeFilletedPockets(int value) { includeFilletedPockets = value; }
+    void SetRecognizeGenericMilling(int value) { recognizeGenericMilling = value; }
+    void SetRecognizeCAxisFeatures(int value) { recognizeCAxisFeatures = value; }
+    void SetBossPocketPass(int value) { bossPocketPass = value; }
+
+    // Registers every listed feature, the islands of pockets, slots and bosses and the members of
+    // turn profile features on their faces.
+    void MarkFeatureFaces(CMfgPtrList& features);
+    // Removes the mark of every face that MarkFeatureFaces marked and forgets them.
+    void ClearFeatureFaceMarks();
+    // 1 when feature is a pocket or slot, every other feature has category 0 and the feature's
+    // faces include all their faces.
+    int CoversFeatureFaces(CMfgFeature* feature, CMfgPtrList& others);
+
+    // The boss pocket pass: every protrusion boss (category 1) inside a pocket or slot is made an
+    // island of it, recognizing the pocket or slot again around the boss on a copy of the
+    // reference body when the list has none that encloses it.
+    void RunBossPocketPass(int* workBody, CMfgPtrList& features, int* referenceBody);
+    // 1 when a pocket or slot was found or made for the boss at index; the bosses handled are
+    // recorded in `handled` (1 when attached as an island).
+    int RecognizeAroundBoss(int index, CMfgPtrList& features, int* referenceBody, CMfgPtrList& found,
+                            AQVOrderedMap<CMfgFeature*, int>& handled, AQVList<int>& done);
+    // The first interpretation of the chain one of whose side faces meets its first end face at a
+    // concave edge; the feature itself when none does.
+    void ChooseBossInterpretation(CMfgFeature*& feature);
+    // The first slot, or slot interpretation, whose CEFs hold every face, with its list index.
+    CMfgFeature* FindEnclosingSlot(CMfgPtrList& features, const AQVList<int>& faces, int& index);
+    void CollectBossRegionFaces(CMfgPtrList& bosses, AQVList<int>& faces);
+    void AttachBossesAsIslands(CMfgFeature*& host, CMfgPtrList& bosses, CMfgPtrList& attached, int mode);
+    // Runs a local sub-process on the faces of the body copy, fast and face by face.
+    void RunLocalRecognition(const AQVList<int>& faces, int* bodyCopy, CMfgPtrList& found, int* referenceBody,
+                             int mode);
+
+protected:
+    CMfgRecognitionOptions options;
+    int regroupAfterRun = 0;
+    AQVList<int> markedFaces;
+    int recognizeHoles = 1;
+    int recognizeCompoundHoles = 1;
+    int recognizePockets = 1;
+    int includeFilletedPockets = 1;
+    int recognizeGenericMilling = 0;
+    int recognizeCAxisFeatures = 0;
+    int bossPocketPass = 1;
+
+private:
+    void MarkOneFeature(CMfgFeature* feature);
+};

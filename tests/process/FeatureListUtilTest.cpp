@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "ProcessFixtures.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgCompoundHole.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/QVHoleRecords.h"
+#include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMappingContext.h"
+#include "process/CMfgModuleMapper.h"
+
+using processtest::List;
+using processtest::Milling;
+
+namespace {
+
+std::vector<CMfgFeature*> Chain(CMfgFeature* first) {
+    std::vector<CMfgFeature*> out;
+    for (CMfgFeature* f = first; f && out.size() < 10;) {
+        out.push_back(f);
+        CMfgFeature* next = nullptr;
+        f->GetNextFeature(next);
+        f = next;
+    }
+    return out;
+}
+
+void Link(const std::vector<CMfgFeature*>& chain) {
+    for (size_t i = 0; i < chain.size(); ++i) chain[i]->SetNextFeature(i + 1 < chain.size() ? chain[i + 1] : nullptr);
+}
+
+TEST(CompareInterpretations, TheFirstCriterionThatDiffersDecides) {
+    struct Case {
+        const char* name;
+        std::function<void(CMfgMillingFeature&)> setA, setB;
+        int expected;  // for (a, b) with a in front of b in one chain
+    } cases[] = {
+        {"equal: the one nearer the front", [](CMfgMillingFeature&) {}, [](CMfgMillingFeature&) {}, 1},
+        {"shallower first", [](CMfgMillingFeature& a) { a.SetMaxDepth(5); }, [](CMfgMillingFeature& b) { b.SetMaxDepth(3); }, -1},
+        {"through before blind", [](CMfgMillingFeature& a) { a.SetEndType(1); }, [](CMfgMillingFeature& b) { b.SetEndType(3); }, -1},
+        {"undrafted first, even by a hair",
+         [](CMfgMillingFeature& a) { a.SetDraftAngle(1e-12); }, [](CMfgMillingFeature&) {}, -1},
+        {"draft type before depth",
+         [](CMfgMillingFeature& a) { a.SetMaxDepth(9); },
+         [](CMfgMillingFeature& b) { b.SetMaxDepth(1); b.SetDraftType(0); }, 1},
+        {"SFFs first", [](CMfgMillingFeature&) {}, [](CMfgMillingFeature& b) { b.SetSFFs(List({7})); }, -1},
+        {"extrusion first", [](CMfgMillingFeature& a) { a.SetExtrusion(1); }, [](CMfgMillingFeature& b) { b.SetSFFs(List({7})); }, 1},
+        {"groove sub-type first", [](CMfgMillingFeature&) {}, [](CMfgMillingFeature& b) { b.SetSubType(1); }, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* a = Milling<CMfgSlotFeature>({});
+        auto* b = Milling<CMfgSlotFeature>({});
+        c.setA(*a);
+        c.setB(*b);
+        a->SetNextFeature(b);
+        EXPECT_EQ(CompareInterpretations(a, b), c.expected);
+        EXPECT_EQ(CompareInterpretations(b, a), -c.expected);
+        delete a;  // with b
+    }
+    CMfgSlotFeature alone;
+    EXPECT_EQ(CompareInterpretations(&alone, nullptr), 0);
+    EXPECT_EQ(CompareInterpretations(nullptr, &alone), 0);
+}
+
+TEST(OrderInterpretations, TheShallowerAlternativeTakesTheSlotsPlace) {
+    CMfgPtrList features;
+    auto* parent = Milling<CMfgPocketFeature>({1});
+    auto* deep = Milling<CMfgSlotFeature>({2});
+    auto* shallow = Milling<CMfgSlotFeature>({2});
+    auto* single = Milling<CMfgSlotFeature>({3});
+    deep->SetMaxDepth(8);
+    shallow->SetMaxDepth(2);
+    deep->SetNextFeature(shallow);
+    deep->AddParentFeature(parent, 2);
+    parent->AddChildFeature(deep);
+    features.AddTail(parent);
+    features.AddTail(deep);
+    features.AddTail(single);
+    CMfgFeatureListUtil().OrderInterpretations(features);
+    ASSERT_EQ(features.GetCount(), 3);
+    EXPECT_EQ(features.GetAt(features.FindIndex(1)), shallow);
+    EXPECT_EQ(features.GetAt(features.FindIndex(2)), single);
+    EXPECT_EQ(Chain(shallow), (std::vector<CMfgFeature*>{shallow, deep}));
+    int code = 0;
+    EXPECT_EQ(shallow->GetParentRelation(parent, code), 1);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(deep->GetParentRelation(parent, code), 0);
+    CMfgPtrList children;
+    parent->GetChildFeatures(children);
+    EXPECT_TRUE(children.Find(shallow));
+    EXPECT_FALSE(children.Find(deep));
+    delete parent;
+    delete shallow;  // with deep
+    delete single;
+}
+
+TEST(SortInterpretationChain, AChainThatKeepsItsHeadStillSortsTheRest) {
+    auto* head = Milling<CMfgSlotFeature>({1});
+    auto* deep = Milling<CMfgSlotFeature>({1});
+    auto* middle = Milling<CMfgSlotFeature>({1});
+    head->SetMaxDepth(1);
+    deep->SetMaxDepth(9);
+    middle->SetMaxDepth(5);
+    Link({head, deep, middle});
+    CMfgFeature* first = head;
+    EXPECT_EQ(CMfgFeatureListUtil().SortInterpretationChain(first), 0);
+    EXPECT_EQ(first, head);
+    EXPECT_EQ(Chain(head), (std::vector<CMfgFeature*>{head, middle, deep}));
+    CMfgFeature* lone = Milling<CMfgSlotFeature>({});
+    CMfgFeature* keep = lone;
+    EXPECT_EQ(CMfgFeatureListUtil().SortInterpretationChain(lone), 0);
+    EXPECT_EQ(lone, keep);
+    delete head;
+    delete lone;
+}
+
+TEST(PromoteInterpretation, TheMemberMovesToTheFrontAndTakesTheRelations) {
+    auto* chosen = Milling<CMfgSlotFeature>({1});
+    auto* middle = Milling<CMfgSlotFeature>({1});
+    auto* last = Milling<CMfgSlotFeature>({1});
+    Link({chosen, middle, last});
+    auto* parent = Milling<CMfgPocketFeature>({2});
+    auto* island = Milling<CMfgBossFeature>({3}, 4);  // category 4: not owned by the slot
+    chosen->AddParentFeature(parent, 1);
+    parent->AddChildFeature(chosen);
+    chosen->AddIsland(island);
+    island->AddParentFeature(chosen, 2);
+
+    CMfgFeature* c = chosen;
+    CMfgFeature* m = last;
+    CMfgFeatureListUtil().PromoteInterpretation(c, m);
+    EXPECT_EQ(c, last);
+    EXPECT_EQ(Chain(last), (std::vector<CMfgFeature*>{last, chosen, middle}));
+    int code = 0;
+    EXPECT_EQ(last->GetParentRelation(parent, code), 1);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(chosen->GetParentRelation(parent, code), 0);
+    CMfgPtrList islands;
+    last->GetIslandList(islands);
+    EXPECT_TRUE(islands.Find(island));
+    EXPECT_FALSE(chosen->HasIslands());
+    EXPECT_EQ(island->GetParentRelation(last, code), 1);
+    EXPECT_EQ(code, 2);
+    EXPECT_EQ(island->GetParentRelation(chosen, code), 0);
+
+    // Promoting the chosen one itself changes nothing.
+    CMfgFeature* same = last;
+    CMfgFeatureListUtil().PromoteInterpretation(c, same);
+    EXPECT_EQ(Chain(last), (std::vector<CMfgFeature*>{last, chosen, middle}));
+    last->RemoveIsland(island);
+    delete last;  // with chosen and middle
+    delete parent;
+    delete island;
+}
+
+TEST(ReverseMillingFeature, TwoReversalsRestoreEveryEndDatum) {
+    auto* f = Milling<CMfgPocketFeature>({1}, 0, 0, 0, 1);
+    f->SetFaceIds5(List({5}));
+    f->SetFaceIds6(List({6}));
+    f->SetTFFs(List({7}));
+    f->SetBFFs(List({8}));
+    f->SetDraftAngle(0.2);
+    f->SetTopProfileSheet(0);
+    AQVOrderedMap<int, int> top;
+    top.SetAt(11, 1);
+    f->SetTopEdgeFaceMap(top);
+    auto* taper = new CMfgDraftEntry;
+    taper->angle = 0.3;
+    f->AddDraftEntry(taper);
+    CMfgFeature* g = f;
+    CMfgFeatureListUtil util;
+    ASSERT_EQ(util.ReverseMillingFeature(g), 1);
+    AQVList<int> five, tffs;
+    f->GetFaceIds5(five);
+    f->GetTFFs(tffs);
+    EXPECT_EQ(processtest::Items(five), std::vector<int>{6});
+    EXPECT_EQ(processtest::Items(tffs), std::vector<int>{8});
+    double axis[3];
+    f->GetDirection(axis);
+    EXPECT_EQ(axis[2], -1.0);
+    EXPECT_EQ(f->GetDraftAngle(), -0.2);
+    EXPECT_EQ(taper->angle, -0.3);
+    AQVOrderedMap<int, int> bottom;
+    f->GetBottomProfile(bottom);
+    EXPECT_TRUE(bottom.Contains(11));
+
+    ASSERT_EQ(util.ReverseMillingFeature(g), 1);
+    five.RemoveAll();
+    f->GetFaceIds5(five);
+    EXPECT_EQ(processtest::Items(five), std::vector<int>{5});
+    f->GetDirection(axis);
+    EXPECT_EQ(axis[2], 1.0);
+    EXPECT_EQ(f->GetDraftAngle(), 0.2);
+    EXPECT_EQ(taper->angle, 0.3);
+    CMfgFeature* none = nullptr;
+    EXPECT_EQ(util.ReverseMillingFeature(none), 0);
+    delete f;
+}
+
+TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
+    CMfgSimpleHole feature;
+    auto* chain = new QVHoleChain;
+    chain->direction[2] = 1.0;
+    chain->firstEnd = QVPosition(0, 0, 10);
+    chain->secondEnd = QVPosition(0, 0, 0);
+    auto* hole = new QVHoleFeature;
+    hole->end1Faces = List({1});
+    hole->end2Faces = List({2});
+    hole->secondFaces = List({3});
+    hole->end1Type = 2;
+    hole->end2Type = 3;
+    chain->holes.Append(hole);
+    feature.SetHoleChain(chain);
+    CMfgFeature* f = &feature;
+    CMfgFeatureListUtil util;
+    ASSERT_EQ(util.ReverseSimpleHole(f), 1);
+    EXPECT_EQ(chain->direction[2], -1.0);
+    EXPECT_EQ(chain->firstEnd.z(), 0.0);
+    EXPECT_EQ(chain->secondEnd.z(), 10.0);
+    EXPECT_EQ(processtest::Items(hole->end1Faces), std::vector<int>{2});
+    EXPECT_EQ(processtest::Items(hole->end2Faces), std::vector<int>{1});
+    EXPECT_EQ(processtest::Items(hole->thirdFaces), std::vector<int>{3});
+    EXPECT_EQ(hole->secondFaces.GetCount(), 0);
+    EXPECT_EQ(hole->end1Type, 2);  // end types stay
+    EXPECT_EQ(hole->end2Type, 3);
+
+    chain->holes.Append(new QVHoleFeature);
+    EXPECT_EQ(util.ReverseSimpleHole(f), 0);
+    EXPECT_EQ(chain->direction[2], -1.0);
+    CMfgSimpleHole bare;
+    CMfgFeature* b = &bare;
+    EXPECT_EQ(util.ReverseSimpleHole(b), 0);
+    CMfgFeature* none = nullptr;
+    EXPECT_EQ(util.ReverseSimpleHole(none), 0);
+}
+
+TEST(FeaturePostProcessor, DirectionsAcceptByTypeAndEndType) {
+    CMfgFeaturePostProcessor post;
+    const double down[3] = {0, 0, -1};
+    post.SetDirections(1, down);
+    auto* up = Milling<CMfgPocketFeature>({}, 0, 0, 0, 1);
+    auto* throughUp = Milling<CMfgPocketFeature>({}, 0, 0, 0, 1);
+    throughUp->SetEndType(3);
+    auto* bossUp = Milling<CMfgBossFeature>({}, 0, 0, 0, 1);
+    auto* pocketDown = Milling<CMfgPocketFeature>({}, 0, 0, 0, -1);
+    EXPECT_EQ(post.IsDirectionAccepted(up), 0);
+    EXPECT_EQ(post.IsDirectionAccepted(throughUp), 1);
+    EXPECT_EQ(post.IsDirectionAccepted(bossUp), 1);
+    EXPECT_EQ(post.IsDirectionAccepted(pocketDown), 1);
+    EXPECT_EQ(post.IsDirectionAccepted(nullptr), 0);
+
+    CMfgFeaturePostProcessor empty;
+    EXPECT_EQ(empty.IsDirectionAccepted(pocketDown), 0);
+    // More directions than the table holds keep the first ones.
+    std::vector<double> many(3 * 25, 0.0);
+    many[2] = 1.0;
+    empty.SetDirections(25, many.data());
+    EXPECT_EQ(empty.GetDirectionCount(), CMfgFeaturePostProcessor::kMaxDirections);
+    for (CMfgFeature* f : std::vector<CMfgFeature*>{up, throughUp, bossUp, pocketDown}) delete f;
+}
+
+TEST(FeaturePostProcessor, RemovingDropsUnacceptedFeaturesAndAlternatives) {
+    CMfgFeaturePostProcessor post;
+    const double up[3] = {0, 0, 1};
+    post.SetDirections(1, up);
+    post.SetRemoveInvalid(1);
+    auto* slotSideways = Milling<CMfgSlotFeature>({}, 0, 1, 0, 0);
+    auto* slotOther = Milling<CMfgSlotFeature>({}, 0, 0, 1, 0);
+    slotSideways->SetNextFeature(slotOther);
+    auto* accepted = Milling<CMfgSlotFeature>({}, 0, 0, 0, 1);
+    auto* alternative = Milling<CMfgSlotFeature>({}, 0, 0, 0, 1);
+    accepted->SetNextFeature(alternative);
+    CMfgPtrList features;
+    features.AddTail(slotSideways);
+    features.AddTail(accepted);
+    post.Run(features);
+    ASSERT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features.GetAt(features.FindIndex(0)), accepted);
+    EXPECT_EQ(Chain(accepted).size(), 1u);
+    delete accepted;
+}
+
+// --- slot end walls and profile maps -----------------------------------------------------
+
+TEST(SlotEndWalls, TheWallsOppositeTheOpenSideThatArePlanar) {
+    const int block = processtest::MakeBlock();
+    const int px = processtest::FaceWithNormal(block, 1, 0, 0), nx = processtest::FaceWithNormal(block, -1, 0, 0);
+    const int py = processtest::FaceWithNormal(block, 0, 1, 0), ny = processtest::FaceWithNormal(block, 0, -1, 0);
+    const int cylinder = processtest::MakeCylinder();
+    int side = 0;
+    for (int f : processtest::Faces(cylinder))
+        if (processtest::FaceWithNormal(cylinder, 0, 0, 1) != f && processtest::FaceWithNormal(cylinder, 0, 0, -1) != f)
+            side = f;
+    ASSERT_TRUE(px && nx && py && ny && side);
+    struct Case {
+        const char* name;
+        int slotType;
+        AQVList<int> csfs, ssfs;
+        std::vector<int> walls;
+        int result;
+    } cases[] = {
+        {"side slot: the one wall away from the open side", 1, List({py, ny, nx}), List({px}), {nx}, 1},
+        {"corner slot with two walls", 2, List({py, nx}), AQVList<int>(), {py, nx}, 1},
+        {"corner slot with three walls", 2, List({py, nx, ny}), AQVList<int>(), {}, 0},
+        {"a cylindrical wall is dropped", 4, List({side}), AQVList<int>(), {}, 0},
+    };
+    CMfgFeatureListUtil util;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgSlotFeature slot;
+        slot.SetSlotType(c.slotType);
+        slot.SetCSFs(c.csfs);
+        slot.SetSSFs(c.ssfs);
+        AQVList<int> walls;
+        EXPECT_EQ(util.FindSlotEndWalls(&slot, walls), c.result);
+        EXPECT_EQ(processtest::Items(walls), c.walls);
+    }
+    AQVList<int> walls;
+    EXPECT_EQ(util.FindSlotEndWalls(nullptr, walls), 0);
+}
+
+TEST(ProfileMaps, KeysFollowTheEdgeTranslation) {
+    CMfgFeatureListUtil util;
+    AQVOrderedMap<int, int> in, out, translation;
+    in.SetAt(1, 10);
+    in.SetAt(2, 20);
+    in.SetAt(0, 5);
+    out.SetAt(7, 70);
+    util.RemapProfileKeys(in, out, translation);  // no translation: unchanged
+    EXPECT_TRUE(out.Contains(7));
+    translation.SetAt(1, 100);
+    translation.SetAt(0, 200);
+    util.RemapProfileKeys(in, out, translation);
+    ASSERT_EQ(out.GetCount(), 1);
+    int value = 0;
+    EXPECT_TRUE(out.Lookup(100, value));
+    EXPECT_EQ(value, 10);
+}
+
+// --- module mapper base --------------------------------------------------------------------
+
+class PlainMapper : public CMfgModuleMapper {
+public:
+    int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override {
+        if (!context) return 0;
+        *outBody = *workBody;
+        features.AddTail(Milling<CMfgPocketFeature>({}));
+        return 1;
+    }
+};
+
+TEST(ModuleMapper, TheBaseContract) {
+    CMfgPtrList features;
+    {
+        PlainMapper mapper;
+        EXPECT_EQ(mapper.GetLocalMode(), 0);
+        EXPECT_EQ(mapper.GetBodySense(), 1);
+        mapper.SetLocalMode(2);
+        EXPECT_EQ(mapper.GetLocalMode(), 2);
+        AQVList<int> faces = List({1, 2});
+        int work = 5, out = 0;
+        CMfgMappingContext context;
+        EXPECT_EQ(mapper.MapLocal(faces, &work, features, &out, &context), 1);
+        EXPECT_EQ(out, 0);
+        EXPECT_EQ(features.GetCount(), 0);
+        EXPECT_EQ(mapper.Map(&work, features, &out, nullptr), 0);
+        EXPECT_EQ(out, 0);
+        EXPECT_EQ(mapper.Map(&work, features, &out, &context), 1);
+        EXPECT_EQ(out, 5);
+        mapper.AddInputFeatures(features);
+    }
+    // The mapper is gone; its feature lives on with the caller.
+    ASSERT_EQ(features.GetCount(), 1);
+    auto* f = static_cast<CMfgFeature*>(features.RemoveHead());
+    EXPECT_EQ(f->GetType(), 4);
+    delete f;
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Repairs of milling features on reference faces: the end faces of a through feature reduced to
+// the two outermost along its axis, and side faces inside the depth band moved to the CSFs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "ProcessFixtures.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
+#include "process/CMfgMappingContext.h"
+
+using processtest::FaceWithNormal;
+using processtest::Items;
+using processtest::List;
+using processtest::Milling;
+
+namespace {
+
+int Block(double x, double y, double z, double dx, double dy, double dz) {
+    mdltest::StartKernel();
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{x, y, z}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t body = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
+    return body;
+}
+
+// The block [-5, 5]^2 x [0, 10] with a step cut from its top at x > 3 and one from its bottom at
+// x < -3: horizontal faces at z = 0, 2, 8 and 10, keyed by height.
+struct SteppedBlock {
+    int body = 0;
+    int z0 = 0, z2 = 0, z8 = 0, z10 = 0;
+};
+
+SteppedBlock MakeSteppedBlock() {
+    SteppedBlock s;
+    MDLBody body(Block(0, 0, 0, 10, 10, 10));
+    AqvLinkList<int> pieces;
+    EXPECT_EQ(body.Subtract(MDLBody(Block(4.5, 0, 8, 3, 12, 4)), pieces).GetStatus(), MIL_OK);
+    EXPECT_EQ(body.Subtract(MDLBody(Block(-4.5, 0, -1, 3, 12, 3)), pieces).GetStatus(), MIL_OK);
+    s.body = body.GetTag();
+    for (int face : processtest::Faces(s.body)) {
+        const QVUnitVector n = QVFace(face).GetPlaneNormal();
+        if (std::fabs(std::fabs(n.z()) - 1) > 1e-9) continue;
+        const double z = GetFaceInnerPoint(QVFace(face)).z();
+        int* slot = std::fabs(z) < 1e-6 ? &s.z0 : std::fabs(z - 2) < 1e-6 ? &s.z2 : std::fabs(z - 8) < 1e-6 ? &s.z8 : &s.z10;
+        *slot = face;
+    }
+    return s;
+}
+
+// A 2 x 2 planar sheet at height z.
+int SheetAt(double z) {
+    const int cap = Block(0, 0, z - 1, 2, 2, 1);
+    return CreateFaceSheetBody(QVFace(FaceWithNormal(cap, 0, 0, 1))).GetTag();
+}
+
+TEST(MillingTranslation, ThroughEndFacesKeepTheOutermostPair) {
+    const SteppedBlock s = MakeSteppedBlock();
+    ASSERT_TRUE(s.z0 && s.z2 && s.z8 && s.z10);
+    struct Case {
+        std::string name;
+        std::vector<int> sefs;
+        int sheetZ;  // height of the bottom profile; -1 none
+        std::vector<int> expectedSefs, expectedFirst, expectedSecond;
+    };
+    const std::vector<Case> cases = {
+        {"four ends: the outermost two", {s.z8, s.z2, s.z10, s.z0}, -1, {s.z10, s.z0}, {77}, {}},
+        {"bottom profile at the second end", {s.z8, s.z2, s.z10, s.z0}, 0, {s.z10, s.z0}, {s.z0}, {s.z10}},
+        {"bottom profile at the first end", {s.z10, s.z2, s.z0}, 10, {s.z10, s.z0}, {s.z10}, {s.z0}},
+        {"an inner face between the ends is dropped", {s.z0, s.z8, s.z2}, -1, {s.z0, s.z8}, {77}, {}},
+        {"faces at one height give no second end", {s.z10}, -1, {s.z10}, {77}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* f = Milling<CMfgPocketFeature>({}, 0, 0, 0, 1);
+        AQVList<int> sefs;
+        for (int face : c.sefs) sefs.Append(face);
+        f->SetSEFs(sefs);
+        f->SetFaceIds5(List({77}));
+        f->SetEndType(3);
+        if (c.sheetZ >= 0) f->SetBottomProfileSheet(SheetAt(c.sheetZ));
+        CMfgMappingContext::SplitThroughEndFaces(f);
+        AQVList<int> got, first, second;
+        f->GetSEFs(got);
+        f->GetFaceIds5(first);
+        f->GetFaceIds6(second);
+        EXPECT_EQ(Items(got), c.expectedSefs);
+        EXPECT_EQ(Items(first), c.expectedFirst);
+        EXPECT_EQ(Items(second), c.expectedSecond);
+        delete f;
+    }
+}
+
+TEST(MillingTranslation, SideFacesWithinTheDepthBandBecomeCSFs) {
+    const int block = processtest::MakeBlock();  // z in [0, 10]
+    const int top = FaceWithNormal(block, 0, 0, 1), bottom = FaceWithNormal(block, 0, 0, -1);
+    const int side = FaceWithNormal(block, 1, 0, 0), other = FaceWithNormal(block, -1, 0, 0);
+    struct Case {
+        std::string name;
+        int cef;           // its inside point is the top; 0 none
+        double direction;  // z of the axis
+        double depth;
+        bool moved;
+    } cases[] = {
+        {"the side spans exactly the depth", top, 1, 10, true},
+        {"the side reaches below the depth", top, 1, 5, false},
+        {"the side reaches above the top", bottom, 1, 10, false},
+        {"seen from the bottom upwards", bottom, -1, 10, true},
+        {"no top reference: kept inside", 0, 1, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* f = Milling<CMfgPocketFeature>({other}, 2, 0, 0, c.direction);
+        if (c.cef) f->SetCEFs(List({c.cef}));
+        f->SetMaxDepth(c.depth);
+        f->SetVSFs(List({side}));
+        EXPECT_EQ(CMfgMappingContext::IsFaceOutsideDepthBand(side, f), c.moved ? 0 : 1);
+        CMfgMappingContext::MoveInnerSideFaces(f);
+        AQVList<int> csfs, vsfs;
+        f->GetCSFs(csfs);
+        f->GetVSFs(vsfs);
+        EXPECT_EQ(Items(csfs), c.moved ? (std::vector<int>{other, side}) : (std::vector<int>{other}));
+        EXPECT_EQ(Items(vsfs), c.moved ? (std::vector<int>{}) : (std::vector<int>{side}));
+        delete f;
+    }
+}
+
+}  // namespace
