@@ -30,7 +30,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/OpsCommon.h"
-#include "pk/ops/Pieces.h"
+#include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {

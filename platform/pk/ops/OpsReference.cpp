@@ -11,7 +11,7 @@
 #pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
-#include "pk/ops/Pieces.h"
+#include "pk/ops/ResultBodies.h"
 
 namespace kivu::pk::ops {
 

@@ -25,7 +25,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/OpsCommon.h"
-#include "pk/ops/Pieces.h"
+#include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {

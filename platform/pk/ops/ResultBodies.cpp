@@ -1,4 +1,4 @@
-#include "pk/ops/Pieces.h"
+#include "pk/ops/ResultBodies.h"
 
 #include <map>
 
