@@ -139,19 +139,10 @@ void CMfgMappingContext::TranslateHoleGrooves(const CMfgFaceMap& map, AQVList<QV
 void CMfgMappingContext::TranslateTurnLists(const CMfgFaceMap& map, CMfgFeature* feature) {
     auto* turn = dynamic_cast<CMfgTurnFeature*>(feature);
     if (!turn) return;
-    AQVList<int> own, other, primary, element;
-    turn->GetOwnFaces(own);
-    turn->GetOtherFaces(other);
-    turn->GetPrimaryFaces(primary);
-    turn->GetElementFaces(element);
-    Translate(map, own, 0);
-    Translate(map, other, 0);
-    Translate(map, primary, 0);
-    Translate(map, element, 0);
-    turn->SetOwnFaces(own);
-    turn->SetOtherFaces(other);
-    turn->SetPrimaryFaces(primary);
-    turn->SetElementFaces(element);
+    TranslateThrough(map, turn, &CMfgTurnFeature::GetOwnFaces, &CMfgTurnFeature::SetOwnFaces);
+    TranslateThrough(map, turn, &CMfgTurnFeature::GetOtherFaces, &CMfgTurnFeature::SetOtherFaces);
+    TranslateThrough(map, turn, &CMfgTurnFeature::GetPrimaryFaces, &CMfgTurnFeature::SetPrimaryFaces);
+    TranslateThrough(map, turn, &CMfgTurnFeature::GetElementFaces, &CMfgTurnFeature::SetElementFaces);
 }
 
 void CMfgMappingContext::TranslateGrooveFillets(const CMfgFaceMap& map, CMfgFeature* feature) {
@@ -219,16 +210,9 @@ void CMfgMappingContext::TranslateGrooveFaces(const CMfgFaceMap& map, CMfgFeatur
     if (type == 24) {
         auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature);
         if (!groove) return;
-        AQVList<int> boundary, sideA, sideB;
-        groove->GetBoundaryFaces(boundary);
-        groove->GetSideFacesA(sideA);
-        groove->GetSideFacesB(sideB);
-        Translate(map, boundary, 0);
-        Translate(map, sideA, 0);
-        Translate(map, sideB, 0);
-        groove->SetBoundaryFaces(boundary);
-        groove->SetSideFacesA(sideA);
-        groove->SetSideFacesB(sideB);
+        TranslateThrough(map, groove, &CMfgGrooveFeature::GetBoundaryFaces, &CMfgGrooveFeature::SetBoundaryFaces);
+        TranslateThrough(map, groove, &CMfgGrooveFeature::GetSideFacesA, &CMfgGrooveFeature::SetSideFacesA);
+        TranslateThrough(map, groove, &CMfgGrooveFeature::GetSideFacesB, &CMfgGrooveFeature::SetSideFacesB);
     } else if (type >= 25 && type <= 27) {
         auto* profile = dynamic_cast<CMfgGrooveProfileFeature*>(feature);
         if (!profile) return;
@@ -243,19 +227,10 @@ void CMfgMappingContext::TranslateFilletFaces(const CMfgFaceMap& map, CMfgPtrLis
     for (CMfgPtrList::POSITION pos = fillets.GetHeadPosition(); pos;) {
         auto* fillet = dynamic_cast<CMfgFilletFeature*>(static_cast<CMfgFeature*>(fillets.GetNext(pos)));
         if (!fillet) continue;
-        AQVList<int> faces, one, two, four;
-        fillet->GetBlendFaces(faces);
-        fillet->GetSideOneFaces(one);
-        fillet->GetSideTwoFaces(two);
-        fillet->GetFourthFaces(four);
-        Translate(map, faces, 0);
-        Translate(map, one, 0);
-        Translate(map, two, 0);
-        Translate(map, four, 0);
-        fillet->SetBlendFaces(faces);
-        fillet->SetSideOneFaces(one);
-        fillet->SetSideTwoFaces(two);
-        fillet->SetFourthFaces(four);
+        TranslateThrough(map, fillet, &CMfgFilletFeature::GetBlendFaces, &CMfgFilletFeature::SetBlendFaces);
+        TranslateThrough(map, fillet, &CMfgFilletFeature::GetSideOneFaces, &CMfgFilletFeature::SetSideOneFaces);
+        TranslateThrough(map, fillet, &CMfgFilletFeature::GetSideTwoFaces, &CMfgFilletFeature::SetSideTwoFaces);
+        TranslateThrough(map, fillet, &CMfgFilletFeature::GetFourthFaces, &CMfgFilletFeature::SetFourthFaces);
     }
 }
 

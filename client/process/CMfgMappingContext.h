@@ -97,6 +97,14 @@ public:
 private:
     // Replaces the list by its translation.
     void Translate(const CMfgFaceMap& map, AQVList<int>& list, int record);
+    // Translates one face list that is read and written back through a feature's accessors.
+    template <class Feature, class Get, class Set>
+    void TranslateThrough(const CMfgFaceMap& map, Feature* feature, Get get, Set set) {
+        AQVList<int> faces;
+        (feature->*get)(faces);
+        Translate(map, faces, 0);
+        (feature->*set)(faces);
+    }
     void TranslateTurnLists(const CMfgFaceMap& map, CMfgFeature* feature);
     void TranslateGrooveFillets(const CMfgFaceMap& map, CMfgFeature* feature);
     void TranslateChain(const CMfgFaceMap& map, CMfgFeature* first);
