@@ -107,13 +107,16 @@ int CMfgFeature::CollectIslandFeatures(CMfgPtrList&) { return 0; }
 int CMfgFeature::GetFeatureVolumeType() { return 0; }
 int CMfgFeature::HasProfileSheetsAndDepth() { return 1; }
 
+int CMfgFeature::IsValidInterpretation(CMfgFeature* feature) {
+    if (!feature) return 0;
+    const int type = feature->GetType();
+    if (type != 4 && type != 6) return 1;
+    return feature->HasProfileSheetsAndDepth() ? 1 : 0;
+}
+
 namespace {
 
-int PassesChainFilter(CMfgFeature* f) {
-    const int type = f->GetType();
-    if (type != 4 && type != 6) return 1;
-    return f->HasProfileSheetsAndDepth() ? 1 : 0;
-}
+int PassesChainFilter(CMfgFeature* f) { return CMfgFeature::IsValidInterpretation(f); }
 
 }  // namespace
 

@@ -97,6 +97,10 @@ public:
     int GetCategory() const { return m_nCategory; }
     void SetCategory(int category) { m_nCategory = category; }
 
+    // The two interpretation marks, both 0 on a new feature. Collapsed means the interpretation
+    // is fixed: the chain queries list only this feature, and nothing may choose another one.
+    // Stops-here means the interpretation is settled: the chain queries list this feature (when
+    // it passes the filter) and none of the alternatives behind it.
     void SetChainCollapsed(int value) { m_bChainCollapsed = value; }
     void SetChainStopsHere(int value) { m_bChainStopsHere = value; }
     int IsChainCollapsed() const { return m_bChainCollapsed; }
@@ -112,9 +116,13 @@ public:
     virtual int HasProfileSheetsAndDepth();
 
     // The features of the chain that starts here, optionally leaving out pockets and slots
-    // without both profile sheets or without depth; the number added to list.
+    // without both profile sheets or without depth; the number added to list. This feature goes
+    // to the head of the list, the alternatives behind it to the tail.
     int GetChainFeatures(CMfgPtrList& list, int filter);
     int CountChainFeatures(int filter);
+    // The chain filter: 1 for every feature that is not a pocket or slot; a pocket or slot passes
+    // with both profile sheets and a maximum depth of at least the linear resolution. 0 for null.
+    static int IsValidInterpretation(CMfgFeature* feature);
     // The features connected to seed through parents (mode 1), children and islands (mode 2),
     // parents and children (mode 3) or all three (other modes); the out list's count.
     static int CollectRelatedFeatures(CMfgFeature* seed, CMfgPtrList& out, int mode);

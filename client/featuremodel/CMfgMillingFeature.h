@@ -121,6 +121,10 @@ public:
     }
     int GetExtrusion() const { return m_bExtrusion; }
     void SetExtrusion(int value) { m_bExtrusion = value; }
+    // 1 on an alternative that the pocket mapper left unsettled among a member's interpretations;
+    // the interpretation ordering puts such alternatives behind the others. 0 by default.
+    int GetUnsettledFlag() const { return m_bUnsettled; }
+    void SetUnsettledFlag(int value) { m_bUnsettled = value; }
     double GetMaxDepth() const { return m_dMaxDepth; }
     void SetMaxDepth(double depth) { m_dMaxDepth = depth; }
     void SetAxis(const double axis[3]) { Copy3(axis, m_Axis); }
@@ -253,6 +257,7 @@ private:
     int m_bUniformDraft = 1;
     CMfgPtrList m_DraftEntries;  // owned CMfgDraftEntry
     int m_bExtrusion = 0;
+    int m_bUnsettled = 0;
     double m_dMaxDepth = 0.0;
     double m_Axis[3] = {0, 0, 0};
     double m_TeeAxis[3] = {0, 0, 0};

@@ -1,5 +1,8 @@
 #include "featuremodel/CMfgMillingFeatureParameterizer.h"
 
+#include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 
@@ -47,4 +50,24 @@ double CMfgMillingFeatureParameterizer::ComputeMinTopFilletRadius(CMfgMillingFea
 
 void CMfgMillingFeatureParameterizer::ComputeContour(CMfgFeature*, AQVList<int>& ids, AQVList<int>*, int) {
     ids.RemoveAll();
+}
+
+int CMfgMillingFeatureParameterizer::Recompute(CMfgFeature* feature, int top) {
+    CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!m) return 0;
+    // A stored shape came from the mapper's own outline analysis and is kept.
+    if ((top ? m->GetTopShape() : m->GetBottomShape()) != nullptr) return 0;
+    const int sheet = top ? m->GetTopProfileSheet() : m->GetBottomProfileSheet();
+    if (sheet == 0) return 0;
+    AqvLinkList<int> faces;
+    const MILResult<int> listed = MDLBody(sheet).GetAllFaces(faces);
+    if (listed.GetStatus() != MIL_OK || faces.num_entry() == 0) return 0;
+    CMfgShape* shape = nullptr;
+    CreateMfgShapeFromFace(QVFace(faces[0]), shape);
+    if (!shape) return 0;
+    if (top)
+        m->SetTopShape(shape);
+    else
+        m->SetBottomShape(shape);
+    return 1;
 }

@@ -2,6 +2,39 @@
 
 #include <cstring>
 
+namespace {
+
+int CopyOut(int set, const double* from, double* to, int n) {
+    if (!to || !set) return 0;
+    std::memcpy(to, from, sizeof(double) * static_cast<std::size_t>(n));
+    return 1;
+}
+
+void CopyIn(int& set, double* origin, double* matrix, const double* o, const double* m) {
+    if (!o || !m) {
+        set = 0;
+        return;
+    }
+    std::memcpy(origin, o, sizeof(double) * 3);
+    std::memcpy(matrix, m, sizeof(double) * 9);
+    set = 1;
+}
+
+}  // namespace
+
+void CMfgFeatureFrame::SetAbsolute(const double origin[3], const double matrix[9]) {
+    CopyIn(m_absoluteSet, m_absoluteOrigin, m_absoluteMatrix, origin, matrix);
+}
+
+void CMfgFeatureFrame::SetRelative(const double origin[3], const double matrix[9]) {
+    CopyIn(m_relativeSet, m_relativeOrigin, m_relativeMatrix, origin, matrix);
+}
+
+int CMfgFeatureFrame::GetAbsoluteOrigin(double origin[3]) const { return CopyOut(m_absoluteSet, m_absoluteOrigin, origin, 3); }
+int CMfgFeatureFrame::GetAbsoluteMatrix(double matrix[9]) const { return CopyOut(m_absoluteSet, m_absoluteMatrix, matrix, 9); }
+int CMfgFeatureFrame::GetRelativeOrigin(double origin[3]) const { return CopyOut(m_relativeSet, m_relativeOrigin, origin, 3); }
+int CMfgFeatureFrame::GetRelativeMatrix(double matrix[9]) const { return CopyOut(m_relativeSet, m_relativeMatrix, matrix, 9); }
+
 CMfgUserFeature::CMfgUserFeature(const char* templateName) {
     if (!templateName) return;
     const std::size_t n = std::strlen(templateName);
@@ -12,8 +45,14 @@ CMfgUserFeature::CMfgUserFeature(const char* templateName) {
 CMfgUserFeature::~CMfgUserFeature() {
     delete[] m_pTemplateName;
     m_pTemplateName = nullptr;
-    delete m_pPlacement;
-    m_pPlacement = nullptr;
+    delete m_pFrame;
+    m_pFrame = nullptr;
+}
+
+void CMfgUserFeature::SetFrame(CMfgFeatureFrame* frame) {
+    if (frame == m_pFrame) return;
+    delete m_pFrame;
+    m_pFrame = frame;
 }
 
 void CMfgUserFeature::GetInverseFaceCorrespondence(AQVOrderedMap<int, int>& map) const {

@@ -1,5 +1,5 @@
 // A match of a user-defined feature template on the part, and a chain of features that continue
-// one another. The user feature owns its template name and placement record; the chain owns its
+// one another. The user feature owns its template name and placement frame; the chain owns its
 // members.
 #pragma once
 
@@ -8,15 +8,37 @@
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/CMfgFeature.h"
 
-// The transform that carries a template onto the part: two ints and two transforms, each a 3x3
-// matrix with a translation, identity when made.
-struct CMfgPlacementRecord {
-    int first = 0;
-    int second = 0;
-    double rotation1[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double translation1[3] = {0, 0, 0};
-    double rotation2[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    double translation2[3] = {0, 0, 0};
+// The placement of a user feature: its frame in part coordinates (absolute) and its frame
+// relative to the seed instance of its template (relative), each an origin and a row-major 3 x 3
+// matrix with a flag that says whether it holds a value. A new record has both flags 0, zero
+// origins and identity matrices.
+class CMfgFeatureFrame {
+public:
+    CMfgFeatureFrame() = default;
+    CMfgFeatureFrame(const CMfgFeatureFrame&) = default;
+    CMfgFeatureFrame& operator=(const CMfgFeatureFrame&) = default;
+    ~CMfgFeatureFrame() = default;
+
+    // Copy the values and set the flag; with either argument null the flag is cleared instead
+    // (the values stay).
+    void SetAbsolute(const double origin[3], const double matrix[9]);
+    void SetRelative(const double origin[3], const double matrix[9]);
+    // Copy the values out and return 1; 0 (nothing copied) when the output is null or that frame
+    // is not set.
+    int GetAbsoluteOrigin(double origin[3]) const;
+    int GetAbsoluteMatrix(double matrix[9]) const;
+    int GetRelativeOrigin(double origin[3]) const;
+    int GetRelativeMatrix(double matrix[9]) const;
+    int IsAbsoluteSet() const { return m_absoluteSet; }
+    int IsRelativeSet() const { return m_relativeSet; }
+
+private:
+    int m_absoluteSet = 0;
+    int m_relativeSet = 0;
+    double m_absoluteOrigin[3] = {0, 0, 0};
+    double m_absoluteMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    double m_relativeOrigin[3] = {0, 0, 0};
+    double m_relativeMatrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 };
 
 class CMfgUserFeature : public CMfgFeature {
@@ -34,9 +56,9 @@ public:
     void SetFeatureFaces(const AQVList<int>& faces) { m_FeatureFaces = faces; }
     // Still owned by the feature; null without a name.
     const char* GetTemplateName() const { return m_pTemplateName; }
-    CMfgPlacementRecord* GetPlacement() const { return m_pPlacement; }
-    // Takes ownership; an earlier record is left to the caller.
-    void SetPlacement(CMfgPlacementRecord* placement) { m_pPlacement = placement; }
+    CMfgFeatureFrame* GetFrame() const { return m_pFrame; }
+    // Takes ownership; an earlier frame is deleted (setting the frame the feature holds keeps it).
+    void SetFrame(CMfgFeatureFrame* frame);
     int GetSeedFlag() const { return m_bSeed; }
     void SetSeedFlag(int value) { m_bSeed = value; }
     int GetSameSizeFlag() const { return m_bSameSize; }
@@ -62,7 +84,7 @@ private:
     AQVList<int> m_BaseFaces;
     AQVList<int> m_FeatureFaces;
     char* m_pTemplateName = nullptr;
-    CMfgPlacementRecord* m_pPlacement = nullptr;
+    CMfgFeatureFrame* m_pFrame = nullptr;
     int m_bSeed = 0;
     AQVOrderedMap<int, int> m_Correspondence;
     int m_bSameSize = 0;

@@ -73,6 +73,9 @@ public:
     double direction[3] = {0, 0, 0};
     QVPosition firstEnd, secondEnd;
     int chainCode = 0;
+    // 1 while the chain may be suppressed and mapped; a local hole mapping clears it for chains
+    // that touch none of the picked faces.
+    int suppressible = 1;
     AQVList<QVHoleGrooveFeature*> grooves;  // owned
 };
 

@@ -4,6 +4,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "ffeature/control/AqvNotification.h"
@@ -44,6 +45,42 @@ void CollectRegions(int* body, const double axis[3], CMfgPtrList& records, Find 
 }
 
 }  // namespace
+
+TqvRegionInfo::~TqvRegionInfo() {
+    delete m_pRegion;
+    m_pRegion = nullptr;
+    DeleteQVProfile(m_Profile);
+    m_Features.RemoveAll();
+}
+
+int TqvRegionInfo::GetFaces(AQVList<int>& faces) const {
+    if (m_pRegion) {
+        AQVList<int> own;
+        m_pRegion->GetFaces(own);
+        faces.AddAll(own);
+    }
+    return faces.GetCount();
+}
+
+void TqvRegionInfo::GetAxisDirection(double d[3]) const {
+    if (m_pRegion)
+        m_pRegion->GetAxisDirection(d);
+    else
+        Copy3(nullptr, d);
+}
+
+void TqvRegionInfo::GetAxisPosition(double p[3]) const {
+    if (m_pRegion)
+        m_pRegion->GetAxisPosition(p);
+    else
+        Copy3(nullptr, p);
+}
+
+void TqvRegionInfo::SetProfile(const AQVList<QVProfileSegment*>& profile) {
+    if (&profile == &m_Profile) return;
+    DeleteQVProfile(m_Profile);
+    m_Profile = profile;
+}
 
 QVOutcome aqv_turn_find_regions(int body, const AQVList<int>&, AQVList<TqvRegion*>&, const double*,
                                 const double axis[3], int) {

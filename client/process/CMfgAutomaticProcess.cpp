@@ -2,17 +2,22 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
-#include "featuremodel/CMfgFeatureUnlink.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "genmill/CMfgPerimeterFeatureFinder.h"
 #include "geometry/QVTolerance.h"
+#include "grouping/CMfgFeatureGrouper.h"
+#include "pockets/EdgeFeatureStep.h"
+#include "process/CMfgBlendFeatureUtil.h"
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
 
 namespace {
@@ -97,7 +102,10 @@ std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappe
     return plan;
 }
 
-CMfgModuleMapper* CMfgAutomaticProcess::CreateMapper(CMfgMapperKind) { return nullptr; }
+CMfgModuleMapper* CMfgAutomaticProcess::CreateMapper(CMfgMapperKind kind) {
+    if (kind == CMfgMapperKind::UserFeature) return new CMfgUserFeatureMapper;
+    return nullptr;
+}
 
 int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBody) {
     int reference = referenceBody ? *referenceBody : 0;
@@ -193,6 +201,21 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         }
     }
 
+    // 9: the milling face sets are completed and the profiles refreshed.
+    {
+        CMfgFeatureGrouper completer(&run);
+        completer.CompleteMillingFaceSets(accumulated);
+    }
+
+    // 10: chamfer and fillet features on the faces that no feature covers.
+    if (setupMode == 0 && !interrupted && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
+        CMfgBlendFeatureUtil blends;
+        blends.BeginBlendRecognition();
+        blends.RecognizeBlendFeatures(reference, accumulated, run.GetRecognizeFillets() == 1,
+                                      run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
+        blends.EndBlendRecognition();
+    }
+
     // 11: patterns, on the body as it was on entry, appended to the accumulated features.
     if (!interrupted && recognizePatterns == 1 && !(interrupted = aqv_check_user_abort())) {
         if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::Pattern)) {
@@ -211,10 +234,29 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     accumulated.RemoveAll();
     if (workBody) *workBody = body;
 
-    // 14: chain members and interpretation order.
+    // 14: grouping, chain members, C-axis and stepped pockets, merging, interpretation order.
+    CMfgFeatureGrouper grouper(&run);
     CMfgFeatureListUtil util;
     if (!interrupted && !(interrupted = aqv_check_user_abort())) {
-        util.OrderInterpretations(features);
+        grouper.Run(features);
+        if (recognizeGenericMilling != 0) RelinkChainMembers(features);
+        if (setupMode == 0 && !(interrupted = aqv_check_user_abort())) {
+            CMfgFeatureGrouper regrouper(&run);
+            const int cAxis = run.GetRecognizeCAxisFeatures();
+            if (cAxis != 0) regrouper.RegroupCAxisPockets(reference, features, cAxis);
+            if (general.GetSteppedPocketAsIsland() != 0) {
+                regrouper.RemapSteppedPockets(reference, features, run);
+                grouper.Run(features);
+            }
+        }
+        if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+            // 14.4: intersecting pockets and slots.
+            if (run.GetMergeIntersectingPockets() == 1) {
+                util.MergeIntersectingFeatures(features);
+                grouper.Run(features);
+            }
+            util.OrderInterpretations(features);
+        }
     }
 
     // 15-16: preferred and set-up directions filter the pockets, slots and bosses.
@@ -239,23 +281,48 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         post.SetRemoveInvalid(1);
         post.Run(features);
     }
-    (void)setupMode;
+
+    // 17-18: edge features and perimeter features along the set-up direction (null when none).
+    const QVUnitVector setupDirection(setup[0], setup[1], setup[2]);
+    if (run.GetRecognizeEdgeFeatures() != 0 && !interrupted && !(interrupted = aqv_check_user_abort()))
+        EdgeFeatureStep().Run(QVBody(reference), setupDirection, features);
+    if (run.GetRecognizePerimeterFeatures() == 1)
+        CMfgPerimeterFeatureFinder().RecognizePerimeterFeatures(QVBody(reference), setupDirection, features);
 
     // 19: bosses inside pockets and slots become their islands.
     aqv_begin_simple_progress();
-    if (!interrupted && !(interrupted = aqv_check_user_abort()) && general.GetIsolatedCornerProtrusions() == 0) {
+    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
         int entry = entryBody;
-        RunBossPocketPass(&entry, features, &reference);
+        if (ci == 1) RerecognizeSlotsWithBossIslands(&entry, features, &reference);
+        if (general.GetIsolatedCornerProtrusions() == 0) RunBossPocketPass(&entry, features, &reference);
     }
 
     // 20: recognition on the reference body ends.
     aqv_end_body_recognition(reference);
+
+    // 21: islands checked against their parents.
+    if (general.GetChildParentIslandCheck() == 1) {
+        CMfgFeatureGrouper checker(&run);
+        if (general.GetProfileMerging() == 1)
+            checker.CheckIslandParentsMergingProfiles(features);
+        else
+            checker.CheckIslandParents(features);
+    }
 
     // 22-24: corrections, also after an interruption.
     util.CorrectDraftedThroughFeatures(features);
     if (run.GetFeatureAxisCorrection() != 0) {
         int firingPoints = run.GetFiringPointCount();
         util.CorrectFeatureAxes(features, firingPoints);
+    }
+
+    // 24: milling interpretation correction.
+    if (run.GetMillingInterpretationCorrection() == 1) util.CorrectMillingInterpretations(features);
+
+    // 25: slot profiles extended over blended convex edges.
+    if (run.GetExtendSlotProfile() == 1) {
+        CMfgFeatureGrouper extender(&run);
+        extender.ExtendSlotProfiles(features);
     }
     aqv_end_simple_progress();
 
@@ -291,7 +358,7 @@ void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
         if (duplicate) {
             CMfgPtrList islands;
             if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
-            UnlinkFeatureFromRelatives(feature);
+            CMfgFeatureGrouper().DetachFeature(feature);
             for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
                 void* island = islands.GetNext(pos);
                 if (island && !features.Find(island)) features.AddTail(island);
@@ -303,7 +370,7 @@ void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
         if (!candidates.IsEmpty() && CoversFeatureFaces(feature, candidates)) {
             for (CMfgPtrList::POSITION pos = candidates.GetHeadPosition(); pos;) {
                 auto* earlier = static_cast<CMfgFeature*>(candidates.GetNext(pos));
-                UnlinkFeatureFromRelatives(earlier);
+                CMfgFeatureGrouper().DetachFeature(earlier);
                 if (CMfgPtrList::POSITION at = accumulated.Find(earlier)) accumulated.RemoveAt(at);
                 AQVList<int> earlierFaces;
                 FacesOf(earlier, earlierFaces);
@@ -355,7 +422,7 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
             if (auto* milling = dynamic_cast<CMfgGenericMillingFeature*>(member)) milling->SetCSFs(remaining);
             int memberLeft = 0;
             if (remaining.GetCount() == 0) {
-                UnlinkFeatureFromRelatives(member);
+                CMfgFeatureGrouper().DetachFeature(member);
                 members.RemoveAt(members.FindIndex(m));
                 memberLeft = 1;
             }
@@ -374,4 +441,29 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
         if (!chainDeleted) ++i;
     }
     ClearFeatureFaceMarks();
+}
+
+void CMfgAutomaticProcess::RelinkChainMembers(CMfgPtrList& features) {
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* chain = dynamic_cast<CMfgFeatureChain*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
+        if (!chain) continue;
+        CMfgPtrList members;
+        chain->GetFeatures(members);
+        for (CMfgPtrList::POSITION m = members.GetHeadPosition(); m;) {
+            auto* y = static_cast<CMfgFeature*>(members.GetNext(m));
+            if (!y) continue;
+            CMfgPtrList linked, relatives;
+            y->GetInteractingFeatures(linked);
+            y->GetChildFeatures(relatives);
+            y->GetParentFeatures(relatives);
+            for (CMfgPtrList::POSITION z = linked.GetHeadPosition(); z;) {
+                auto* other = static_cast<CMfgFeature*>(linked.GetNext(z));
+                if (!other) continue;
+                if (relatives.Find(other) || !features.Find(other))
+                    y->RemoveInteractingFeature(other);
+                else
+                    other->AddInteractingFeature(y);
+            }
+        }
+    }
 }

@@ -58,6 +58,9 @@ public:
     // Takes off the category-4 members of generic milling chains the faces that earlier features
     // own; members left without faces leave their chain, and chains left empty are deleted.
     void ReconcileFeatureChains(CMfgPtrList& chains);
+    // Makes the member (interacting) links of the members of every feature chain of the list
+    // symmetric, dropping those to a parent, a child or a feature outside the list.
+    void RelinkChainMembers(CMfgPtrList& features);
 
 protected:
     // A new mapper of the family, owned by the caller; null for a family whose mapper is not

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -15,11 +16,14 @@
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "grouping/CMfgFeatureGrouper.h"
 #include "geometry/QVTolerance.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "modelutil/FaceLoops.h"
+#include "modelutil/FaceMeasures.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
+#include "profiles/QVFaceUtil.h"
 
 namespace {
 
@@ -85,6 +89,7 @@ int CompareInterpretations(CMfgFeature* a, CMfgFeature* b) {
     auto* mb = dynamic_cast<CMfgMillingFeature*>(b);
     int r = 0;
     if (ma && mb) {
+        if ((r = Prefer(ma->GetUnsettledFlag() == 0, mb->GetUnsettledFlag() == 0)) != 0) return r;
         // Island agreement: a feature machined against its islands' direction agrees with them.
         double da[3], db[3];
         Direction(a, da);
@@ -124,56 +129,152 @@ int CompareInterpretations(CMfgFeature* a, CMfgFeature* b) {
     return ChainRemainder(a) >= ChainRemainder(b) ? 1 : -1;
 }
 
-int CMfgFeatureListUtil::SortInterpretationChain(CMfgFeature*& feature) {
-    if (!feature) return 0;
-    const std::vector<CMfgFeature*> chain = ChainOf(feature);
-    if (chain.size() < 2) return 0;
-    // Insertion sort: an item goes before the first one it is preferred to. The comparison reads
-    // the chain as it stands, so the links change only afterwards.
+namespace {
+
+// The chain in order of preference: an item goes before the first one it is preferred to. The
+// comparison reads the chain as it stands, so the links change only afterwards.
+std::vector<CMfgFeature*> SortedChain(const std::vector<CMfgFeature*>& chain) {
     std::vector<CMfgFeature*> sorted;
     for (CMfgFeature* item : chain) {
         auto at = sorted.begin();
         while (at != sorted.end() && CompareInterpretations(item, *at) <= 0) ++at;
         sorted.insert(at, item);
     }
-    for (size_t i = 1; i < sorted.size(); ++i) UnlinkFeatureFromRelatives(sorted[i]);
+    return sorted;
+}
+
+std::vector<CMfgFeature*> DirectIslands(CMfgFeature* feature) {
+    CMfgPtrList islands;
+    if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) m->GetIslandList(islands);
+    return Items(islands);
+}
+
+int HoldsIsland(CMfgFeature* feature, CMfgFeature* island) {
+    const std::vector<CMfgFeature*> islands = DirectIslands(feature);
+    return std::find(islands.begin(), islands.end(), island) != islands.end() ? 1 : 0;
+}
+
+void AppendOnce(CMfgPtrList& list, CMfgFeature* feature) {
+    if (feature && !list.Find(feature)) list.AddTail(feature);
+}
+
+}  // namespace
+
+int CMfgFeatureListUtil::SortInterpretationChain(CMfgFeature*& feature) {
+    if (!feature) return 0;
+    const std::vector<CMfgFeature*> chain = ChainOf(feature);
+    if (chain.size() < 2) return 0;
+    CMfgFeature* old = feature;
+
+    // Every alternative is related to the neighbours of the chosen one, so that whichever comes
+    // first finds them.
+    CMfgFeatureGrouper grouper;
+    CMfgPtrList neighbours;
+    for (CMfgFeature* island : DirectIslands(old)) neighbours.AddTail(island);
+    old->GetParentFeatures(neighbours);
+    old->GetChildFeatures(neighbours);
+    old->GetInteractingFeatures(neighbours);
+    for (size_t i = 1; i < chain.size(); ++i) {
+        CMfgPtrList group;
+        group.AddTail(chain[i]);
+        for (CMfgFeature* n : Items(neighbours)) AppendOnce(group, n);
+        grouper.Run(group);
+    }
+
+    const std::vector<CMfgFeature*> sorted = SortedChain(chain);
+    // A new first interpretation takes the old one's place among its neighbours: the relations
+    // that the face-based grouping cannot see (a parent known only to the mapper) are not lost.
+    if (sorted.front() != old) grouper.TransferRelations(old, sorted.front(), 0, 1);
+    for (size_t i = 1; i < sorted.size(); ++i) grouper.DetachFeature(sorted[i]);
     Relink(sorted);
-    if (sorted.front() == feature) return 0;
+    if (sorted.front() == old) return 0;
     feature = sorted.front();
     return 1;
 }
 
+int CMfgFeatureListUtil::OrderInterpretationsWithIslands(CMfgFeature*& feature, CMfgPtrList& added) {
+    if (!feature) return 0;
+    std::unordered_map<CMfgFeature*, CMfgFeature*> chosen;  // old first interpretation -> new one
+    auto translated = [&](CMfgFeature* f) -> CMfgFeature* {
+        auto it = chosen.find(f);
+        return it == chosen.end() ? nullptr : it->second;
+    };
+
+    const std::vector<CMfgFeature*> islands = DirectIslands(feature);
+    // The island closure, breadth first, each once.
+    std::vector<CMfgFeature*> closure = islands;
+    for (size_t i = 0; i < closure.size() && closure.size() < static_cast<size_t>(kMaxChainLength); ++i)
+        for (CMfgFeature* nested : DirectIslands(closure[i]))
+            if (nested && std::find(closure.begin(), closure.end(), nested) == closure.end()) closure.push_back(nested);
+
+    // The deepest islands first, so that a parent's chain is sorted once its islands stand.
+    for (auto it = closure.rbegin(); it != closure.rend(); ++it) {
+        CMfgFeature* x = *it;
+        if (!x) continue;
+        const std::vector<CMfgFeature*> nested = DirectIslands(x);
+        CMfgFeature* first = x;
+        if (SortInterpretationChain(first) == 1) chosen[x] = first;
+        for (CMfgFeature* y : nested) {
+            CMfgFeature* now = translated(y);
+            if (now && !HoldsIsland(first, now)) AppendOnce(added, now);
+        }
+    }
+
+    const int result = SortInterpretationChain(feature);
+
+    CMfgPtrList constituents;
+    feature->GetConstituentFeatures(constituents);
+    if (!constituents.IsEmpty()) {
+        CMfgPtrList renewed;
+        for (CMfgFeature* c : Items(constituents)) {
+            CMfgFeature* first = c;
+            SortInterpretationChain(first);
+            renewed.AddTail(first);
+        }
+        feature->RemoveConstituentFeatures(constituents);
+        feature->AddConstituentFeatures(renewed);
+        if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) m->SetConstituentFeaturesCopy(renewed);
+    }
+
+    for (CMfgFeature* y : islands) {
+        CMfgFeature* now = translated(y);
+        if (now && !HoldsIsland(feature, now)) AppendOnce(added, now);
+    }
+    return result;
+}
+
 void CMfgFeatureListUtil::OrderInterpretations(CMfgPtrList& features) {
-    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
-        CMfgPtrList::POSITION at = pos;
-        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+    if (features.IsEmpty()) return;
+    CMfgPtrList added;
+    for (int i = 0; i < features.GetCount(); ++i) {
+        CMfgPtrList::POSITION at = features.FindIndex(i);
+        auto* feature = static_cast<CMfgFeature*>(features.GetAt(at));
         if (!feature) continue;
         const int type = feature->GetType();
         if (type != 6 && type != 8) continue;
-        CMfgFeature* chosen = feature;
-        // The old first element keeps its relations for a moment: the new one takes them over.
-        const std::vector<CMfgFeature*> chain = ChainOf(feature);
-        if (chain.size() < 2) continue;
-        std::vector<CMfgFeature*> sorted;
-        for (CMfgFeature* item : chain) {
-            auto it = sorted.begin();
-            while (it != sorted.end() && CompareInterpretations(item, *it) <= 0) ++it;
-            sorted.insert(it, item);
+        if (OrderInterpretationsWithIslands(feature, added) == 1) features.GetAt(at) = feature;
+    }
+
+    // Island interpretations that no longer hang under their parent are grouped anew: one with a
+    // parent is reached through it, one without stands in the list.
+    CMfgFeatureGrouper grouper;
+    for (CMfgFeature* g : Items(added)) {
+        CMfgPtrList one;
+        one.AddTail(g);
+        grouper.RunOnSubset(one, features);
+        CMfgPtrList parents;
+        if (g->GetParentFeatures(parents) == 0) {
+            AppendOnce(features, g);
+        } else {
+            while (CMfgPtrList::POSITION pos = features.Find(g)) features.RemoveAt(pos);
         }
-        chosen = sorted.front();
-        if (chosen != feature) {
-            CMfgFeature* old = feature;
-            CMfgFeature* member = chosen;
-            PromoteInterpretation(old, member);
-        }
-        for (size_t i = 1; i < sorted.size(); ++i) UnlinkFeatureFromRelatives(sorted[i]);
-        Relink(sorted);
-        features.GetAt(at) = chosen;
     }
 }
 
 void CMfgFeatureListUtil::PromoteInterpretation(CMfgFeature*& chosen, CMfgFeature*& member) {
-    if (!chosen || !member || member == chosen || !NextOf(chosen)) return;
+    if (!chosen || !member) return;
+    member->SetChainCollapsed(1);
+    if (member == chosen || !NextOf(chosen)) return;
     std::vector<CMfgFeature*> chain = ChainOf(chosen);
     auto it = std::find(chain.begin(), chain.end(), member);
     if (it == chain.end()) return;
@@ -308,7 +409,7 @@ int CMfgFeatureListUtil::CorrectDraftedThroughFeature(CMfgFeature*& feature) {
     m->GetCSFs(csfs);
     for (int i = 0; i < csfs.GetCount(); ++i) {
         if (!IsPlanarFace(csfs[i])) continue;
-        const QVUnitVector n = QVFace(csfs[i]).GetPlaneNormal();
+        const QVUnitVector n = QVFaceUtil().GetFacePlaneNormalCached(csfs[i]);
         const double dot = std::clamp(n.x() * u[0] + n.y() * u[1] + n.z() * u[2], -1.0, 1.0);
         if (dot > QV_RESABS) {
             ReverseMillingFeature(feature);
@@ -377,6 +478,8 @@ void CMfgFeaturePostProcessor::Run(CMfgPtrList& features) {
         UnlinkFeatureFromRelatives(feature);
     }
     if (m_remove == 1) RemoveInvalidFeatures(features);
+    // The relations are set afresh over the chosen interpretations.
+    CMfgFeatureGrouper().Run(features);
 }
 
 void CMfgFeaturePostProcessor::RemoveInvalidFeatures(CMfgPtrList& features) {
@@ -529,14 +632,12 @@ int CMfgFeatureListUtil::CopyProfileSheetToOppositeEnd(CMfgFeature* source, CMfg
     if (!from || !to) return 0;
     const int sheet = end == 1 ? from->GetTopProfileSheet() : from->GetBottomProfileSheet();
     if (sheet == 0) return 0;
-    const int copy = MILBody(sheet).Copy().GetTag();
-    if (copy == 0) return 0;
-    // A copy lists its edges in the order of the original's.
-    QVTagList original, copied;
-    MILBody(sheet).GetAllEdges(original);
-    MILBody(copy).GetAllEdges(copied);
+    // Each edge of the sheet's outer loop is paired with the copy's edge that lies on it.
+    QVBody made;
     AQVOrderedMap<int, int> translation;
-    for (int i = 0; i < original.GetCount() && i < copied.GetCount(); ++i) translation.SetAt(original[i], copied[i]);
+    if (!CopySheetWithEdgeMap(QVBody(sheet), made, translation)) return 0;
+    const int copy = made.GetTag();
+    if (copy == 0) return 0;
     AQVOrderedMap<int, int> faces, edges, newFaces, newEdges;
     if (end == 1) {
         from->GetTopProfile(faces);

@@ -1,5 +1,6 @@
 #include "process/CMfgInteractiveProcess.h"
 
+#include "SweepFeature/CMfgSweepMapper.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/RecognitionLibrary.h"
 
@@ -8,7 +9,12 @@ CMfgInteractiveProcess::~CMfgInteractiveProcess() {
     found.RemoveAll();
 }
 
-CMfgModuleMapper* CMfgInteractiveProcess::CreateSweepMapper(const AQVList<int>&, int) { return nullptr; }
+CMfgModuleMapper* CMfgInteractiveProcess::CreateSweepMapper(const AQVList<int>& shell, int end) {
+    auto* mapper = new CMfgSweepMapper;
+    mapper->SetPickedFaces(shell);
+    mapper->SetEndFace(end);
+    return mapper;
+}
 
 int CMfgInteractiveProcess::AddSweepMapper(const CMfgFaceMap& referenceToWorking) {
     CMfgMappingContext scratch;

@@ -28,7 +28,7 @@ public:
 
 protected:
     // A new sweep mapper for the shell faces and end face (0 for none) of the working body, owned
-    // by the caller; null when the sweep mapper is not part of this build.
+    // by the caller; null when none can be made.
     virtual CMfgModuleMapper* CreateSweepMapper(const AQVList<int>& shell, int end);
 
     int sweepRequested = 0;

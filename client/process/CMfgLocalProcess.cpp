@@ -2,18 +2,25 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
+#include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
-#include "featuremodel/CMfgFeatureUnlink.h"
+#include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVTolerance.h"
+#include "grouping/CMfgFeatureGrouper.h"
 #include "modelutil/TopologyAccessors.h"
+#include "process/CMfgBlendFeatureUtil.h"
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
+#include "profiles/QVFaceUtil.h"
 
 namespace {
 
@@ -72,7 +79,10 @@ std::vector<CMfgMapperKind> CMfgLocalProcess::PlanMappers() const {
     return plan;
 }
 
-CMfgModuleMapper* CMfgLocalProcess::CreateMapper(CMfgMapperKind) { return nullptr; }
+CMfgModuleMapper* CMfgLocalProcess::CreateMapper(CMfgMapperKind kind) {
+    if (kind == CMfgMapperKind::UserFeature) return new CMfgUserFeatureMapper;
+    return nullptr;
+}
 
 void CMfgLocalProcess::WidenPicks(AQVList<int>& picks) const {
     if (selectionMode != IncludeNeighbours) return;
@@ -159,7 +169,7 @@ void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
             if (keep && !owners.IsEmpty() && CoversFeatureFaces(feature, owners)) {
                 for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos;) {
                     auto* older = static_cast<CMfgFeature*>(owners.GetNext(pos));
-                    UnlinkFeatureFromRelatives(older);
+                    CMfgFeatureGrouper().DetachFeature(older);
                     if (CMfgPtrList::POSITION at = accumulated.Find(older)) accumulated.RemoveAt(at);
                     AQVList<int> olderFaces;
                     older->GetFaces(olderFaces);
@@ -176,7 +186,7 @@ void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
         }
         CMfgPtrList islands;
         if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
-        UnlinkFeatureFromRelatives(feature);
+        CMfgFeatureGrouper().DetachFeature(feature);
         for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
             void* island = islands.GetNext(pos);
             if (island && !features.Find(island)) features.AddTail(island);
@@ -237,6 +247,18 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     context.SetFaceMap(context.BuildFaceMap(&working, &reference));
     AQVList<int> current;
     context.TranslateFaceList(&reference, &working, pickedFaces, current);
+    // 6: in directed mode the faces near the region each pick forms along the set-up direction
+    // replace the picks; their reference faces are the directed faces.
+    const int directed = setupGiven && run.GetSetupDirectionSwitch() == 0;
+    AQVList<int> directedFaces;
+    if (directed) {
+        SetQVGlobalMode(3, orientation.GetBodySense());
+        AQVList<int> near;
+        QVFaceUtil().CollectFacesAlongDirection(working, current, near, QVUnitVector(setup[0], setup[1], setup[2]));
+        current = near;
+        context.MapFaceTags(context.GetFaceMap(), current, directedFaces, 0);
+        SetQVGlobalMode(3, 1);
+    }
     context.SetOptions(&run);
 
     // 8: the mapping loop; each mapper sees the faces the earlier ones left.
@@ -247,6 +269,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         if (current.GetCount() == 0) break;
         if (mapper == plainMillingMapper && !cAxisLeftovers.IsEmpty()) {
             // What the C-axis step left that no later mapper claimed joins the features.
+            TrimGenericMillingPockets(cAxisLeftovers);
             KeepUnclaimedFeatures(cAxisLeftovers);
             accumulated.AddTailList(&cAxisLeftovers);
             cAxisLeftovers.RemoveAll();
@@ -258,7 +281,8 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
             DeleteFeatures(mapped);
             continue;
         }
-        if (outBody != 0) working = outBody;
+        // An out body that is no live entity is not taken.
+        if (outBody != 0 && MDLIsEntity(outBody)) working = outBody;
         AQVList<int> cAxisPocketFaces;
         if (mapper == cAxisMapper) {
             SplitCAxisFeatures(mapped, cAxisLeftovers);
@@ -266,10 +290,17 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
                 if (CMfgFeature* left = FeatureAt(cAxisLeftovers, f); left && left->GetType() == 4)
                     left->GetFaces(cAxisPocketFaces);
         }
-        // The plain generic milling step's features are not filtered against the picks.
-        if (mapper != plainMillingMapper) FilterLocalFeatures(mapped);
+        // The plain generic milling step's features are trimmed by the earlier ones instead of
+        // being filtered against the picks.
+        if (mapper == plainMillingMapper)
+            TrimGenericMillingPockets(mapped);
+        else
+            FilterLocalFeatures(mapped);
         if (claimFaces && index > 0 && mapper != cAxisMapper && mapper != plainMillingMapper)
             RecordClaimedFaces(mapped);
+        // Faces of hole chains still in the selection are taken; later mappers do not see them.
+        AQVList<int> holeFaces;
+        CollectSelectedHoleFaces(mapped, holeFaces);
         accumulated.AddTailList(&mapped);
         // The faces of the body handed on whose reference faces were picked.
         const CMfgFaceMap map = context.GetFaceMap();
@@ -278,7 +309,9 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         AQVList<int> next;
         for (int f = 0; f < bodyFaces.GetCount(); ++f) {
             int r = 0;
-            if (map.Lookup(bodyFaces[f], r) && pickedFaces.Find(r) && !cAxisPocketFaces.Find(r))
+            if (!map.Lookup(bodyFaces[f], r)) continue;
+            if (directed ? directedFaces.Find(r)
+                         : pickedFaces.Find(r) && !holeFaces.Find(r) && !cAxisPocketFaces.Find(r))
                 next.AddUnique(bodyFaces[f]);
         }
         current = next;
@@ -287,13 +320,30 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     DeleteFeatures(cAxisLeftovers);
     claimedFaces.RemoveAll();
 
+    // 9: chamfers and fillets on the picked faces that no feature covers.
+    if (!(setupGiven && run.GetSetupDirectionSwitch() == 0) &&
+        (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
+        CMfgBlendFeatureUtil blends;
+        blends.BeginBlendRecognition();
+        blends.RecognizeBlendFeaturesOnFaces(pickedFaces, accumulated, run.GetRecognizeFillets() == 1,
+                                             run.GetRecognizeChamfers() == 1, run.GetIsolatedFilletAngle());
+        blends.EndBlendRecognition();
+    }
+
     // 10: the mappers go; the features are handed over with the last body.
     for (CMfgModuleMapper* mapper : mappers) delete mapper;
     if (workBody) *workBody = working;
     features.AddTailList(&accumulated);
     accumulated.RemoveAll();
 
-    // 11-12: interpretation order and the direction filters.
+    // 11-12: grouping (the C-axis step only while the application lets the run go on),
+    // interpretation order and the direction filters.
+    {
+        CMfgFeatureGrouper grouper(&run);
+        if (recognizeCAxisFeatures && !aqv_check_user_abort())
+            grouper.RegroupCAxisPockets(reference, features, recognizeCAxisFeatures);
+        grouper.Run(features);
+    }
     CMfgFeatureListUtil().OrderInterpretations(features);
     if (general.GetPreferredDirectionCount() > 0) {
         double directions[3 * GeneralRecognitionOptions::kMaxPreferredDirections];
@@ -384,7 +434,76 @@ void CMfgLocalProcess::KeepUnclaimedFeatures(CMfgPtrList& features) {
             continue;
         }
         features.RemoveAt(features.FindIndex(i));
-        UnlinkFeatureFromRelatives(feature);
+        CMfgFeatureGrouper().DetachFeature(feature);
         delete feature;
+    }
+}
+
+void CMfgLocalProcess::TrimGenericMillingPockets(CMfgPtrList& features) {
+    CMfgPtrList earlier(accumulated);
+    earlier.AddTailList(&priorFeatures);
+    if (earlier.IsEmpty()) return;
+    MarkFeatureFaces(earlier);
+    for (int i = 0; i < features.GetCount();) {
+        CMfgFeature* feature = FeatureAt(features, i);
+        auto* pocket = dynamic_cast<CMfgMillingFeature*>(feature);
+        if (!pocket || feature->GetType() != 4) {
+            ++i;
+            continue;
+        }
+        AQVList<int> faces;
+        pocket->GetFaces(faces);
+        AQVList<int> owned;
+        for (int f = 0; f < faces.GetCount(); ++f) {
+            CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(faces[f]));
+            CMfgPtrList owners;
+            if (mark) mark->GetFeatures(owners);
+            // A face counts as owned by an earlier feature, not by the pocket itself.
+            for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos;)
+                if (owners.GetNext(pos) != feature) {
+                    owned.Append(faces[f]);
+                    break;
+                }
+        }
+        if (owned.GetCount() > 0) {
+            // Every face list that makes up the pocket's faces gives up the owned faces.
+            AQVList<int> list;
+            auto trim = [&](auto get, auto set) {
+                list.RemoveAll();
+                (pocket->*get)(list);
+                list.RemoveList(owned);
+                (pocket->*set)(list);
+            };
+            trim(&CMfgMillingFeature::GetCSFs, &CMfgMillingFeature::SetCSFs);
+            trim(&CMfgMillingFeature::GetCEFs, &CMfgMillingFeature::SetCEFs);
+            trim(&CMfgMillingFeature::GetBFFs, &CMfgMillingFeature::SetBFFs);
+            trim(&CMfgMillingFeature::GetTFFs, &CMfgMillingFeature::SetTFFs);
+            trim(&CMfgMillingFeature::GetSFFs, &CMfgMillingFeature::SetSFFs);
+            trim(&CMfgMillingFeature::GetToolFFs, &CMfgMillingFeature::SetToolFFs);
+            trim(&CMfgMillingFeature::GetEndFFs, &CMfgMillingFeature::SetEndFFs);
+        }
+        AQVList<int> left;
+        pocket->GetFaces(left);
+        if ((owned.GetCount() > 0 || faces.GetCount() == 0) && left.GetCount() == 0) {
+            features.RemoveAt(features.FindIndex(i));
+            CMfgFeatureGrouper().DetachFeature(feature);
+            delete feature;
+            continue;
+        }
+        ++i;
+    }
+    ClearFeatureFaceMarks();
+}
+
+void CMfgLocalProcess::CollectSelectedHoleFaces(CMfgPtrList& features, AQVList<int>& faces) {
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!feature || feature->GetCategory() != 0) continue;
+        auto* chain = dynamic_cast<CMfgHoleChain*>(feature);
+        QVHoleChain* record = chain ? chain->GetHoleChain() : nullptr;
+        if (!record || record->suppressible != 1) continue;
+        AQVList<int> own;
+        feature->GetFaces(own);
+        faces.AddAllUnique(own);
     }
 }

@@ -43,6 +43,7 @@ public:
     void GetTurnFaces(AQVList<int>& faces) const { faces = turnFaces; }
     void AddPriorFeatures(const CMfgPtrList& features) { priorFeatures.AddTailList(&features); }
     void SetRelaxedSlotTest(int value) { relaxedSlotTest = value; }
+    void SetMillTurnPocketMode(int mode) { millTurnPocketMode = mode; }
     int GetMillTurnPocketMode() const { return millTurnPocketMode; }
     // Switches every family off but the user-defined features.
     void SelectUserFeaturesOnly();
@@ -68,6 +69,11 @@ public:
     void RecordClaimedFaces(CMfgPtrList& features);
     // Deletes the listed features that have a claimed face; the others stay.
     void KeepUnclaimedFeatures(CMfgPtrList& features);
+    // Takes off the pockets of the list every face that an accumulated or prior feature owns; a
+    // pocket left without faces leaves the list and is deleted. Nothing without such features.
+    void TrimGenericMillingPockets(CMfgPtrList& features);
+    // The faces of the hole features of the list whose hole chain is still in the selection.
+    static void CollectSelectedHoleFaces(CMfgPtrList& features, AQVList<int>& faces);
 
 protected:
     // A new mapper of the family, owned by the caller; null for a family whose mapper is not part

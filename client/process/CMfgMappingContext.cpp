@@ -18,10 +18,12 @@
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
+#include "modelutil/FaceMeasures.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -369,9 +371,13 @@ void CMfgMappingContext::TranslateMillingFeature(const CMfgFaceMap& map, CMfgFea
     AQVOrderedMap<int, int> topIds, bottomIds;
     m->GetTopProfile(topIds);
     m->GetBottomProfile(bottomIds);
+    // A blind pocket's wall ring is read off the reference body where the walk succeeds; else it
+    // is rebuilt from the top profile's walls.
+    int walked = FindProfileWalls(m->GetBottomProfileSheet(), map, m, bottomIds, 0);
+    if (!walked) walked = FindProfileWalls(m->GetTopProfileSheet(), map, m, topIds, 1);
     AQVList<int> walls;
     TranslateProfileMap(map, m->GetTopProfileSheet(), topIds, &walls);
-    if (m->GetTopProfileSheet()) RebuildProfileWalls(m, walls);
+    if (m->GetTopProfileSheet() && !walked) RebuildProfileWalls(m, walls);
     TranslateProfileMap(map, m->GetBottomProfileSheet(), bottomIds);
     if (m->GetTopProfileSheet()) m->SetTopEdgeFaceMap(topIds);
     if (m->GetBottomProfileSheet()) m->SetBottomEdgeFaceMap(bottomIds);
@@ -397,6 +403,12 @@ void CMfgMappingContext::TranslateMillingFeature(const CMfgFaceMap& map, CMfgFea
         fillet->SetFourthFaces(four);
     }
     if (m->GetCategory() == 2) MoveInnerSideFaces(m);
+
+    // The parameters follow the reference faces: top end first, then bottom.
+    CMfgMillingFeatureParameterizer parameterizer;
+    parameterizer.SetOptions(m_options);
+    parameterizer.Recompute(m, 1);
+    parameterizer.Recompute(m, 0);
 
     CMfgPtrList tapers;
     m->GetDraftEntries(tapers);
@@ -762,4 +774,113 @@ void CMfgMappingContext::RebuildProfileWalls(CMfgFeature* feature, AQVList<int> 
     m->GetSSFs(ssfs);
     ssfs.AddAllUnique(connecting);
     m->SetSSFs(ssfs);
+}
+
+namespace {
+
+// Walks are bounded by the co-edges a body can have; this covers any real profile.
+constexpr int kMaxWalkSteps = 100000;
+
+int IsOnFace(const QVFace& face, const QVPosition& point, double tolerance) {
+    const MILResult<QVPosition> closest = MILFace(face.GetTag()).GetClosestPointOn(point);
+    return closest.IsOk() && (closest.GetValue() - point).len() < tolerance ? 1 : 0;
+}
+
+}  // namespace
+
+int CMfgMappingContext::FindProfileWalls(int profileBody, const CMfgFaceMap& map, CMfgFeature* feature,
+                                         const AQVOrderedMap<int, int>& ids, int side) {
+    auto* m = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!profileBody || !m || feature->GetType() != 4 || m->GetEndType() != 1) return 0;
+    AQVList<int> fillets;
+    if (side == 0)
+        m->GetBFFs(fillets);
+    else
+        m->GetTFFs(fillets);
+    if (fillets.GetCount() > 0) return 0;
+
+    // 1-2: the first wall the profile names among the CSFs and its co-edge on the profile face.
+    AQVList<int> csfs;
+    m->GetCSFs(csfs);
+    QVTagList edges, sheetFaces;
+    MILBody(profileBody).GetAllEdges(edges);
+    MILBody(profileBody).GetAllFaces(sheetFaces);
+    if (sheetFaces.GetCount() == 0) return 0;
+    const QVFace profile(sheetFaces[0]);
+    int start = 0;
+    for (int e = 0; e < edges.GetCount() && !start; ++e) {
+        int working = 0, reference = 0;
+        if (ids.Lookup(edges[e], working) && map.Lookup(working, reference) && csfs.Find(reference)) start = reference;
+    }
+    if (!start) return 0;
+    QVTagList coedges;
+    GetFaceAllLoopEdges(QVFace(start), &coedges);
+    int first = 0;
+    for (int i = 0; i < coedges.GetCount() && !first; ++i)
+        if (IsOnFace(profile, QVCoEdge(coedges[i]).GetMidPos(), QV_RESABS)) first = coedges[i];
+    if (!first) return 0;
+
+    // 3: along the profile face on each wall, across to the next wall over the edge that runs
+    // along the direction (against it for the top profile).
+    const QVVector d = UnitDirection(m);
+    const QVVector along = side == 0 ? d : QVVector(-d.x(), -d.y(), -d.z());
+    AQVList<int> walls;
+    walls.Append(start);
+    QVCoEdge p(first);
+    int closed = 0;
+    for (int steps = 0; steps < kMaxWalkSteps && !closed; ++steps) {
+        QVCoEdge n = p.GetNext();
+        if (n.IsNull()) return 0;
+        if (n.GetTag() == first) {
+            closed = 1;
+            break;
+        }
+        if (IsOnFace(profile, n.GetMidPos(), QV_RESABS)) {
+            p = n;
+            continue;
+        }
+        const QVCoEdge e = GetPartnerCoEdge(n);
+        if (e.IsNull() || (QVVector(e.GetMidTangent()) - along).len() >= QV_RESNOR) return 0;
+        n = e.GetNext();
+        if (n.IsNull()) return 0;
+        if (n.GetTag() == first) {
+            closed = 1;
+            break;
+        }
+        const int face = n.GetFace().GetTag();
+        int found = 0;
+        const QVPosition mid = n.GetMidPos();
+        const QVCoEdge nearest = GetNearestCoEdgeOfFace(profile, mid);
+        QVPosition closest;
+        if (!nearest.IsNull() && GetClosestPointOnEdge(nearest.GetEdge(), mid, closest, nullptr) &&
+            (closest - mid).len() < 10 * QV_RESABS) {
+            // Back on the first wall the walk goes on along it to the co-edge it started from.
+            if (walls.Find(face) && face != start) return 0;
+            if (face != start) walls.Append(face);
+            found = 1;
+        } else if (side == 1) {
+            int guard = 0;
+            for (QVCoEdge q = n; !q.IsNull() && q.GetTag() != e.GetTag() && guard < kMaxWalkSteps;
+                 q = q.GetNext(), ++guard) {
+                if (!IsOnFace(profile, GetCoEdgeEndPos(q), QV_RESABS)) continue;
+                const int wall = q.GetFace().GetTag();
+                if (walls.Find(wall)) break;
+                walls.Append(wall);
+                n = q;
+                found = 1;
+                break;
+            }
+        }
+        if (!found) return 0;
+        p = n;
+        if (p.GetTag() == first) closed = 1;
+    }
+    if (!closed) return 0;
+    if (side == 0) {
+        AQVList<int> reversed;
+        for (int i = walls.GetCount() - 1; i >= 0; --i) reversed.Append(walls[i]);
+        walls = reversed;
+    }
+    m->SetProfileSheetFaces(walls);
+    return 1;
 }

@@ -89,6 +89,12 @@ public:
     // of the faces across the side wall's two edges at that vertex, the one the feature does not
     // classify (the one more along the feature direction when neither is classified). 1 when found.
     static int FindConnectingFace(int face, int other, CMfgFeature* feature, AQVList<int> walls, int& connecting);
+    // The ring of wall faces of a blind pocket found by walking the reference body along its profile
+    // (side 0 the bottom profile, 1 the top one) from the first wall the profile's id map names
+    // among the CSFs; on success it becomes the feature's profile sheet faces (reversed for the
+    // bottom) and the answer is 1. 0, with the feature as it was, for anything else.
+    static int FindProfileWalls(int profileBody, const CMfgFaceMap& map, CMfgFeature* feature,
+                                const AQVOrderedMap<int, int>& ids, int side);
     // Rebuilds the ring of wall faces along a profile: walls that do not meet get the face that
     // joins them put in between (and added to the SSFs), and the ring is put in order when it
     // closes; the result becomes the feature's profile sheet faces.

@@ -1,6 +1,18 @@
 #include "process/CMfgModuleMapper.h"
 
+#include "modelutil/GeometryRecordCaches.h"
+#include "profiles/QVFaceUtil.h"
+
+void ClearMapperCaches() {
+    aqv_clear_face_property_cache();
+    aqv_clear_entity_list_cache();
+    aqv_clear_entity_map_cache();
+    aqv_clear_record_cache();
+    aqv_clear_array_cache();
+}
+
 CMfgModuleMapper::~CMfgModuleMapper() {
+    ClearMapperCaches();
     m_automaticProcess = m_localProcess = m_millTurnProcess = nullptr;
     m_interactiveProcess = m_interactiveProcess2 = nullptr;
     m_bodySense = 1;

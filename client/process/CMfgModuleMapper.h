@@ -14,7 +14,9 @@
 //   - created features are appended to the caller's list and never deleted by the mapper;
 //   - nonzero when the mapper produced its result; 0 when it produced nothing, was stopped, or a
 //     recognizer failed;
-//   - the destructor of every concrete mapper empties the recognizers' global caches.
+//   - the destructor of every concrete mapper empties the recognizers' global caches; the base
+//     destructor does it for all of them (ClearMapperCaches), so that no cached answer about
+//     a body outlives the mapper that asked, whichever family it belongs to.
 #pragma once
 
 #include "containers/AQVList.h"
@@ -23,13 +25,17 @@
 class CMfgMappingContext;
 class CMfgProcess;
 
+// Empties the library's tag-keyed geometry caches in this order: face properties, face co-edge
+// lists and face points, then the geometry record and surface record tables.
+void ClearMapperCaches();
+
 class CMfgModuleMapper {
 public:
     CMfgModuleMapper() = default;
     CMfgModuleMapper(const CMfgModuleMapper&) = delete;
     CMfgModuleMapper& operator=(const CMfgModuleMapper&) = delete;
-    // Clears the process links, sets the body sense back to 1 and forgets the input features
-    // (which it never owned).
+    // Empties the recognizers' global caches, clears the process links, sets the body sense back
+    // to 1 and forgets the input features (which it never owned).
     virtual ~CMfgModuleMapper();
 
     // Recognizes the family on the whole working body.

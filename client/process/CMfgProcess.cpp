@@ -7,8 +7,10 @@
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CMfgFeature.h"
-#include "featuremodel/CMfgFeatureUnlink.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "grouping/CMfgFeatureGrouper.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
 #include "process/CMfgFeatureListUtil.h"
@@ -211,9 +213,10 @@ void CMfgProcess::AttachBossesAsIslands(CMfgFeature*& host, CMfgPtrList& bosses,
         y->SetTopFilletFeatures(bottom);
         y->SetBFFs(tffs);
         y->SetTFFs(bffs);
-        if (x->AddIsland(y)) {
-            y->AddParentFeature(x, 1);
+        CMfgFeatureGrouper grouper;
+        if (grouper.AdoptIsland(x, y)) {
             if (!attached.Find(y)) attached.AddTail(y);
+            if (mode == 1) grouper.MergeIslandFaces(x, y);
         }
     }
 }
@@ -317,6 +320,7 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
     // that keeps growing from looping for ever.
     const int limit = 4 * features.GetCount() + 16;
     int rounds = 0;
+    int changedOnce = 0;
     for (int i = 0; i < features.GetCount() && rounds < limit; ++i, ++rounds) {
         if (!IsBossCandidate(FeatureAt(features, i), general)) continue;
         const int genericMilling = recognizeGenericMilling;
@@ -326,6 +330,7 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
         const int changed = RecognizeAroundBoss(i, features, referenceBody, found, handled, done);
         recognizeGenericMilling = genericMilling;
         if (!changed) continue;
+        changedOnce = 1;
 
         CMfgPtrList islands;
         for (auto pos = handled.GetStartPosition(); pos;) {
@@ -339,7 +344,7 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
             CMfgPtrList own;
             if (auto* m = dynamic_cast<CMfgMillingFeature*>(boss)) m->GetIslands(own);
             for (CMfgPtrList::POSITION p = own.GetTailPosition(); p;) islands.AddTail(own.GetPrev(p));
-            UnlinkFeatureFromRelatives(boss);
+            CMfgFeatureGrouper().DetachFeature(boss);
             delete boss;
         }
         // The new features go in front of the feature before the boss, each in front of the one
@@ -358,4 +363,122 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
         for (void* item : items) features.AddTail(item);
         i = i > 0 ? i - 2 : -1;  // step back one index
     }
+    if (!changedOnce) return;
+
+    // The relations are set afresh over the changed list; with recursive islands the direct
+    // islands of its pockets, slots and bosses take part and leave the list again afterwards.
+    CMfgPtrList islands;
+    if (general.GetRecursiveIslands() == 1) {
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+            auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+            auto* m = dynamic_cast<CMfgMillingFeature*>(f);
+            if (m && IsMillingIslandOwner(f->GetType())) m->GetIslandList(islands);
+        }
+    }
+    features.AddTailList(&islands);
+    CMfgFeatureGrouper().Run(features);
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;)
+        if (CMfgPtrList::POSITION at = features.Find(islands.GetNext(pos))) features.RemoveAt(at);
+    // The parameters of the changed list are recomputed from both ends of each milling feature.
+    CMfgMillingFeatureParameterizer parameterizer;
+    parameterizer.SetOptions(&options);
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!f || !dynamic_cast<CMfgMillingFeature*>(f)) continue;
+        parameterizer.Recompute(f, 1);
+        parameterizer.Recompute(f, 0);
+    }
+}
+
+namespace {
+
+// The side (1), corner (2) and virtual corner (4) bosses that make a slot worth recognizing again.
+int HasBossIslandOfSlotKind(CMfgMillingFeature* slot) {
+    CMfgPtrList islands;
+    slot->GetIslandList(islands);
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+        auto* island = static_cast<CMfgFeature*>(islands.GetNext(pos));
+        auto* boss = dynamic_cast<CMfgMillingFeature*>(island);
+        if (!boss || island->GetType() != 8) continue;
+        const int kind = boss->GetSlotType();
+        if (kind == 1 || kind == 2 || kind == 4) return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int CMfgProcess::CollectSlotsWithBossIslands(CMfgPtrList& features, AQVList<int>& faces, CMfgPtrList& replaced) {
+    GeneralRecognitionOptions general;
+    options.GetMillOptions(general);
+    if (general.GetCornerIslandsInSlots() != 0) return 0;
+    const int before = faces.GetCount();
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
+        auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
+        if (!slot || feature->GetType() != 6 || !HasBossIslandOfSlotKind(slot)) continue;
+        CMfgPtrList related;
+        CMfgFeature::CollectRelatedFeatures(feature, related, 2);
+        for (CMfgPtrList::POSITION r = related.GetHeadPosition(); r;) {
+            auto* other = static_cast<CMfgFeature*>(related.GetNext(r));
+            if (!other || replaced.Find(other)) continue;
+            replaced.AddTail(other);
+            AQVList<int> own;
+            other->GetFaces(own);
+            faces.AddAllUnique(own);
+        }
+        faces.AddAllUnique(SefsOf(feature));
+    }
+    return faces.GetCount() > before ? 1 : 0;
+}
+
+void CMfgProcess::ReplaceRerecognizedSlots(CMfgPtrList& features, CMfgPtrList& replaced, CMfgPtrList& found) {
+    CMfgFeatureGrouper grouper;
+    grouper.Run(features);
+    // The replaced features in the list go first; their islands are taken off them so that
+    // each can be judged on its own afterwards.
+    CMfgPtrList islands;
+    for (CMfgPtrList::POSITION pos = replaced.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(replaced.GetNext(pos));
+        CMfgPtrList::POSITION at = feature ? features.Find(feature) : nullptr;
+        if (!at) continue;
+        features.RemoveAt(at);
+        CMfgPtrList own;
+        if (IsMillingIslandOwner(feature->GetType())) feature->CollectIslandFeatures(own);
+        for (CMfgPtrList::POSITION i = own.GetHeadPosition(); i;) {
+            void* island = own.GetNext(i);
+            if (island && !islands.Find(island)) islands.AddTail(island);
+        }
+        grouper.DetachFeature(feature);
+        delete feature;
+    }
+    // An island that no list and no other feature holds any more would be lost: it goes too.
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+        auto* island = static_cast<CMfgFeature*>(islands.GetNext(pos));
+        if (!CMfgFeature::IsLiveFeature(island) || features.Find(island) || found.Find(island)) continue;
+        CMfgPtrList parents;
+        if (island->GetParentFeatures(parents) > 0) continue;
+        grouper.DetachFeature(island);
+        delete island;
+    }
+    features.AddTailList(&found);
+    grouper.Run(features);
+}
+
+void CMfgProcess::RerecognizeSlotsWithBossIslands(int*, CMfgPtrList& features, int* referenceBody) {
+    AQVList<int> faces;
+    CMfgPtrList replaced;
+    if (!CollectSlotsWithBossIslands(features, faces, replaced)) return;
+    const int reference = referenceBody ? *referenceBody : 0;
+    int copy = QVBody(reference).Copy().GetTag();
+    if (copy == 0) return;
+    const int made = copy;
+    CMfgPtrList found;
+    RunLocalRecognition(faces, &copy, found, referenceBody, 0);
+    // The sub-run may have handed back another body than the copy it was given; neither outlives
+    // the pass.
+    if (copy && MDLIsEntity(copy)) QVBody(copy).DeleteBody();
+    if (made != copy && MDLIsEntity(made)) QVBody(made).DeleteBody();
+    if (found.IsEmpty()) return;
+    ReplaceRerecognizedSlots(features, replaced, found);
 }

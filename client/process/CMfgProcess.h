@@ -10,7 +10,10 @@
 #include "containers/CMfgPtrList.h"
 #include "process/CMfgRecognitionOptions.h"
 
+class AQV_Lin_List;
 class CMfgFeature;
+class QVOutcome;
+class UdfTemplateDefinition;
 
 class CMfgProcess {
 public:
@@ -67,6 +70,49 @@ public:
     // Runs a local sub-process on the faces of the body copy, fast and face by face.
     void RunLocalRecognition(const AQVList<int>& faces, int* bodyCopy, CMfgPtrList& found, int* referenceBody,
                              int mode);
+
+    // The slot re-recognition pass (corner islands in slots off): slots with a side, corner or
+    // virtual corner boss as a direct island are recognized again, fast and on a copy of the
+    // reference body, from their faces and those of their related features; when that finds
+    // anything, the old slots and their related features give way to the new features.
+    void RerecognizeSlotsWithBossIslands(int* workBody, CMfgPtrList& features, int* referenceBody);
+    // The faces to recognize again (appended to `faces`) and the features they replace (appended
+    // to `replaced`, the slots with their children and islands, each once); 1 when any face was
+    // collected. Nothing when corner islands in slots are on.
+    int CollectSlotsWithBossIslands(CMfgPtrList& features, AQVList<int>& faces, CMfgPtrList& replaced);
+    // Puts the features found in place of the replaced ones: those in the list leave it, lose their
+    // links and are deleted, with their islands that nothing else holds; the found features are
+    // appended. The list is regrouped before and after.
+    void ReplaceRerecognizedSlots(CMfgPtrList& features, CMfgPtrList& replaced, CMfgPtrList& found);
+
+    // User template registries (CMfgUserTemplates.cpp): process-wide lists, each a library of the
+    // templates defined for the coming run and a list of the active ones, which the mappers read.
+    // Only CreateUserFeatureTemplate reads the process (its options).
+    void CreateUserHoleTemplateLists();
+    // 0 when the library list is missing; else 1 when a template made from the faces under the
+    // name was added. The body is not used.
+    int DefineUserHoleTemplate(int body, const AQVList<int>& faces, const char* name, int kind);
+    // Appends the first library template of that name (exact comparison) to the active list.
+    int ActivateUserHoleTemplate(const char* name);
+    // Removes the first active template of that name.
+    int DeactivateUserHoleTemplate(const char* name);
+    void DeleteUserHoleTemplateLists();
+    static AQV_Lin_List* GetUserHoleTemplateLibrary();
+    static AQV_Lin_List* GetActiveUserHoleTemplates();
+
+    void StartUserFeatureTemplates();
+    // Outcome 0, or CORVANE's MFG_UDF_ERROR_CANNOT_CREATE_TEMPLATE, ..._DISCONNECTED_FACE_TEMPLATE
+    // or ..._ZERO_FACE_TEMPLATE.
+    QVOutcome CreateUserFeatureTemplate(const UdfTemplateDefinition& definition);
+    QVOutcome CreateUserFeatureTemplate(int body, const AQVList<int>& faces, const char* name);
+    int ActivateUserFeatureTemplate(const char* name);
+    int DeactivateUserFeatureTemplate(const char* name);
+    // Templates with more faces first.
+    void SortActiveUserFeatureTemplates();
+    // The active user feature templates (null when not started); no process state is read.
+    static AQV_Lin_List* GetSelectedFacesetTemplates();
+    static AQV_Lin_List* GetUserFeatureTemplateLibrary();
+    void EndUserFeatureTemplates();
 
 protected:
     CMfgRecognitionOptions options;

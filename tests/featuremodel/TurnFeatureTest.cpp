@@ -218,8 +218,10 @@ TEST(UserFeature, NameCopyAndInverseCorrespondence) {
     CMfgUserFeature named(text);
     text[0] = 'X';
     EXPECT_STREQ(named.GetTemplateName(), "Slot");
-    named.SetPlacement(new CMfgPlacementRecord);
-    EXPECT_EQ(named.GetPlacement()->rotation1[1][1], 1.0);
+    named.SetFrame(new CMfgFeatureFrame);
+    ASSERT_NE(named.GetFrame(), nullptr);
+    EXPECT_EQ(named.GetFrame()->IsAbsoluteSet(), 0);
+    EXPECT_EQ(named.GetFrame()->IsRelativeSet(), 0);
 
     AQVOrderedMap<int, int> forward;
     forward.SetAt(7, 9);

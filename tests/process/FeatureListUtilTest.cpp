@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "ProcessFixtures.h"
+#include "featuremodel/CMfgFilletFeature.h"
+#include "modelutil/TopologyAccessors.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgCompoundHole.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -339,6 +345,85 @@ TEST(ProfileMaps, KeysFollowTheEdgeTranslation) {
     int value = 0;
     EXPECT_TRUE(out.Lookup(100, value));
     EXPECT_EQ(value, 10);
+}
+
+TEST(SlotEndWalls, AMiddleWallJoinedThroughSideFilletsIsTheEndWall) {
+    const int block = processtest::MakeBlock(), other = processtest::MakeBlock();
+    const int px = processtest::FaceWithNormal(block, 1, 0, 0), nx = processtest::FaceWithNormal(block, -1, 0, 0);
+    const int top = processtest::FaceWithNormal(block, 0, 0, 1);
+    const int apart = processtest::FaceWithNormal(other, 0, 0, 1);  // meets neither wall
+    CMfgFeatureListUtil util;
+    CMfgSlotFeature slot;
+    slot.SetSlotType(1);
+    slot.SetCSFs(List({px, apart, nx}));
+    {
+        // Neither adjacent nor across a fillet: no wall qualifies as the middle one.
+        AQVList<int> walls;
+        int face = 0;
+        EXPECT_EQ(util.FindMiddleClosedSideFace(&slot, face), 0);
+        EXPECT_EQ(util.AreFacesJoined(px, apart, &slot), 0);
+        EXPECT_EQ(util.AreFacesJoined(px, top, &slot), 1);  // adjacent
+    }
+    auto* fillet = new CMfgFilletFeature;
+    AQVList<int> one = List({px, nx}), two = List({apart});
+    fillet->SetSideOneFaces(one);
+    fillet->SetSideTwoFaces(two);
+    CMfgPtrList fillets;
+    fillets.AddTail(fillet);
+    slot.SetSideFilletFeatures(fillets);
+    EXPECT_EQ(util.AreFacesJoined(px, apart, &slot), 1);
+    EXPECT_EQ(util.AreFacesJoined(apart, nx, &slot), 1);
+    EXPECT_EQ(util.AreFacesJoined(px, nx, &slot), 0);  // both on one side of the fillet
+    AQVList<int> walls;
+    EXPECT_EQ(util.FindSlotEndWalls(&slot, walls), 1);
+    EXPECT_EQ(processtest::Items(walls), (std::vector<int>{apart}));
+}
+
+TEST(ProfileSheetCopy, TheMapsFollowTheCopysEdgesWhereverTheyLie) {
+    const int block = processtest::MakeBlock();
+    const int sheet = CreateFaceSheetBody(QVFace(processtest::FaceWithNormal(block, 0, 0, 1))).GetTag();
+    ASSERT_NE(sheet, 0);
+    const std::vector<int> edges = mdltest::EdgesOf(sheet);
+    ASSERT_EQ(edges.size(), 4u);
+    CMfgPocketFeature source, target;
+    source.SetTopProfileSheet(sheet);
+    AQVOrderedMap<int, int> faces, edgeEdges;
+    // Values name the source edges so that the copy's keys can be checked against them.
+    for (int e : edges) {
+        faces.SetAt(e, e);
+        edgeEdges.SetAt(e, -e);
+    }
+    faces.SetAt(mdltest::EdgesOf(block)[0], 5);  // not an edge of the sheet: left out
+    source.SetTopEdgeFaceMap(faces);
+    source.SetTopEdgeEdgeMap(edgeEdges);
+    CMfgFeatureListUtil util;
+    ASSERT_EQ(util.CopyProfileSheetToOppositeEnd(&source, &target, 1), 1);
+    const int copy = target.GetBottomProfileSheet();
+    ASSERT_NE(copy, 0);
+    EXPECT_NE(copy, sheet);
+    EXPECT_EQ(target.GetTopProfileSheet(), 0);
+    const std::vector<int> copied = mdltest::EdgesOf(copy);
+    AQVOrderedMap<int, int> gotFaces, gotEdges;
+    target.GetBottomProfile(gotFaces);
+    target.GetBottomEdgeEdgeMap(gotEdges);
+    ASSERT_EQ(gotFaces.GetCount(), 4);
+    ASSERT_EQ(gotEdges.GetCount(), 4);
+    for (auto pos = gotFaces.GetStartPosition(); pos;) {
+        int key = 0, value = 0;
+        gotFaces.GetNextAssoc(pos, key, value);
+        EXPECT_NE(std::find(copied.begin(), copied.end(), key), copied.end());
+        // The copy's edge lies where the source edge it stands for lies.
+        EXPECT_LT((QVEdge(key).GetMidPos() - QVEdge(value).GetMidPos()).len(), 1e-9);
+        int other = 0;
+        ASSERT_TRUE(gotEdges.Lookup(key, other));
+        EXPECT_EQ(other, -value);
+    }
+    // The bottom of a feature without one, and a missing feature, copy nothing.
+    CMfgPocketFeature empty;
+    EXPECT_EQ(util.CopyProfileSheetToOppositeEnd(&source, &empty, 0), 0);
+    EXPECT_EQ(empty.GetTopProfileSheet(), 0);
+    EXPECT_EQ(util.CopyProfileSheetToOppositeEnd(nullptr, &empty, 1), 0);
+    EXPECT_EQ(util.CopyProfileSheetToOppositeEnd(&source, nullptr, 1), 0);
 }
 
 // --- module mapper base --------------------------------------------------------------------

@@ -6,10 +6,17 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
+#include "KernelFixtures.h"
 #include "ProcessFixtures.h"
+#include "SweepFeature/CMfgSweepMapper.h"
+#include "featuremodel/AqvProgress.h"
+#include "ffeature/control/AqvNotification.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/CMfgHoleFeature.h"
+#include "featuremodel/QVHoleRecords.h"
 #include "process/CMfgInteractiveProcess.h"
 #include "process/CMfgLocalProcess.h"
 #include "process/CMfgMappingContext.h"
@@ -327,6 +334,230 @@ TEST(LocalProcessCAxis, SplitKeepsTheCAxisKindsAndClaimedFacesDropLeftovers) {
     EXPECT_EQ(candidates.GetAt(candidates.GetHeadPosition()), free);
     delete free;
     delete claimer;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LocalProcess, GenericMillingPocketsGiveUpTheFacesOfEarlierFeatures) {
+    ProbeLocal p;
+    auto* earlier = Milling<CMfgPocketFeature>({top}, 1);
+    auto* prior = Milling<CMfgSlotFeature>({side}, 1);
+    p.Accumulated().AddTail(earlier);
+    CMfgPtrList priors;
+    priors.AddTail(prior);
+    p.AddPriorFeatures(priors);
+
+    auto* partly = Milling<CMfgPocketFeature>({top, bottom}, 4);
+    auto* taken = Milling<CMfgPocketFeature>({top, side}, 4);
+    auto* empty = Milling<CMfgPocketFeature>({}, 4);
+    auto* slot = Milling<CMfgSlotFeature>({top}, 4);  // only pockets are trimmed
+    auto* free = Milling<CMfgPocketFeature>({other}, 4);
+    partly->SetCEFs(List({side}));
+    CMfgPtrList mapped;
+    for (CMfgFeature* feature : std::vector<CMfgFeature*>{partly, taken, empty, slot, free}) mapped.AddTail(feature);
+    p.TrimGenericMillingPockets(mapped);
+    ASSERT_EQ(mapped.GetCount(), 3);
+    EXPECT_EQ(mapped.GetAt(mapped.FindIndex(0)), partly);
+    EXPECT_EQ(mapped.GetAt(mapped.FindIndex(1)), slot);
+    EXPECT_EQ(mapped.GetAt(mapped.FindIndex(2)), free);
+    AQVList<int> left;
+    partly->GetFaces(left);
+    EXPECT_EQ(Items(left), (std::vector<int>{bottom}));
+    AQVList<int> slotFaces;
+    slot->GetFaces(slotFaces);
+    EXPECT_EQ(Items(slotFaces), (std::vector<int>{top}));
+    for (int face : f) EXPECT_EQ(FindFaceFeatureAttrib(QVFace(face)), nullptr);
+
+    // Without earlier features nothing is trimmed, not even a pocket without faces.
+    ProbeLocal fresh;
+    CMfgPtrList alone;
+    auto* bare = Milling<CMfgPocketFeature>({}, 4);
+    alone.AddTail(bare);
+    fresh.TrimGenericMillingPockets(alone);
+    EXPECT_EQ(alone.GetCount(), 1);
+    delete bare;
+    while (!mapped.IsEmpty()) delete static_cast<CMfgFeature*>(mapped.RemoveHead());
+    p.Accumulated().RemoveAll();
+    delete earlier;
+    delete prior;
+}
+
+// A hole chain of category 0 on one face, its chain record still in the selection or not.
+CMfgFeature* HoleChainOn(int face, int inSelection) {
+    auto* chain = new CMfgHoleChain;
+    chain->SetCategory(0);
+    auto* record = new QVHoleChain;
+    record->suppressible = inSelection;
+    chain->SetHoleChain(record);
+    auto* hole = new CMfgHoleFeature;
+    auto* segment = new QVHoleFeature;
+    segment->faces.Append(face);
+    hole->SetHoleFeature(segment);
+    CMfgPtrList holes;
+    holes.AddTail(hole);
+    chain->AddHoleFeatures(holes);
+    return chain;
+}
+
+class HoleThenPocket : public CMfgModuleMapper {
+public:
+    HoleThenPocket(int hole, int inSelection, std::vector<AQVList<int>>& seen)
+        : m_hole(hole), m_inSelection(inSelection), m_seen(seen) {}
+    int Map(int*, CMfgPtrList&, int*, CMfgMappingContext*) override { return 0; }
+    int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                 CMfgMappingContext*) override {
+        *outBody = *workBody;
+        m_seen.push_back(faces);
+        if (m_hole) features.AddTail(HoleChainOn(m_hole, m_inSelection));
+        return 1;
+    }
+    int m_hole, m_inSelection;
+    std::vector<AQVList<int>>& m_seen;
+};
+
+TEST_F(LocalProcess, FacesOfHoleChainsInTheSelectionAreNotHandedOn) {
+    const int working = QVBody(body).Copy().GetTag();
+    const std::vector<int> w = Faces(working);
+    auto at = [&](int face) { return w[std::find(f.begin(), f.end(), face) - f.begin()]; };
+    for (int inSelection : {1, 0}) {
+        SCOPED_TRACE(inSelection);
+        std::vector<AQVList<int>> seen;
+        ProbeLocal p;
+        p.factory = [&](CMfgMapperKind kind) -> CMfgModuleMapper* {
+            if (kind == CMfgMapperKind::Hole) return new HoleThenPocket(top, inSelection, seen);
+            if (kind == CMfgMapperKind::McPocket) return new HoleThenPocket(0, 0, seen);
+            return nullptr;
+        };
+        p.SetSelectedFaces(List({top, side}));
+        int work = working, reference = body;
+        CMfgPtrList features;
+        EXPECT_EQ(p.Run(&work, features, &reference), 1);
+        ASSERT_EQ(seen.size(), 2u);
+        std::vector<int> first = Items(seen[0]), second = Items(seen[1]);
+        std::sort(first.begin(), first.end());
+        std::sort(second.begin(), second.end());
+        std::vector<int> both = {at(top), at(side)};
+        std::sort(both.begin(), both.end());
+        EXPECT_EQ(first, both);
+        EXPECT_EQ(second, inSelection ? std::vector<int>{at(side)} : both);
+        while (!features.IsEmpty()) delete static_cast<CMfgFeature*>(features.RemoveHead());
+    }
+    // The collection itself: only category-0 chains whose record is in the selection count.
+    CMfgPtrList list;
+    list.AddTail(HoleChainOn(top, 1));
+    list.AddTail(HoleChainOn(side, 0));
+    CMfgFeature* other = HoleChainOn(bottom, 1);
+    other->SetCategory(1);
+    list.AddTail(other);
+    AQVList<int> faces;
+    CMfgLocalProcess::CollectSelectedHoleFaces(list, faces);
+    EXPECT_EQ(Items(faces), (std::vector<int>{top}));
+    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> g_events;
+int g_stopAt = -1;
+
+int RecordEvent(CMfgProgressRecord* record) {
+    g_events.push_back(record->GetEvent());
+    return record->GetEvent() == g_stopAt ? 0 : 1;
+}
+
+TEST_F(LocalProcess, TheSweepMapperReportsItsStepsAndFindsNoSweepYet) {
+    const int working = QVBody(body).Copy().GetTag();
+    struct Case {
+        const char* name;
+        int stopAt;
+        std::vector<int> events;
+    } cases[] = {
+        {"the run goes on", -1, {31, 32}},
+        {"the user stops at the start", 31, {31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_events.clear();
+        g_stopAt = c.stopAt;
+        aqv_set_progress_callback(&RecordEvent);
+        CMfgInteractiveProcess p;
+        p.SetSweepRequested(1);
+        p.SetShellFaces(List({side, top}));
+        const int end = bottom;
+        p.SetEndFace(&end);
+        int work = working, reference = body;
+        CMfgPtrList features;
+        EXPECT_EQ(p.Run(&work, features, &reference), 0);
+        EXPECT_EQ(g_events, c.events);
+        aqv_set_progress_callback(nullptr);
+    }
+    // The entry's answers without a body or without a context; the whole-body entry does nothing.
+    CMfgSweepMapper mapper;
+    mapper.SetEndFace(top);
+    EXPECT_EQ(mapper.GetEndFace(), top);
+    AQVList<int> faces = List({top});
+    CMfgPtrList features;
+    int none = 0, out = -1, work = working;
+    CMfgMappingContext context(body);
+    EXPECT_EQ(mapper.MapLocal(faces, &none, features, &out, &context), 1);
+    EXPECT_EQ(out, 0);
+    EXPECT_EQ(mapper.MapLocal(faces, &work, features, &out, nullptr), 0);
+    EXPECT_EQ(out, working);
+    EXPECT_EQ(mapper.Map(&work, features, &out, &context), 0);
+    EXPECT_EQ(features.GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class BodyProbe : public CMfgModuleMapper {
+public:
+    BodyProbe(int out, std::vector<int>& bodies) : m_out(out), m_bodies(bodies) {}
+    int Map(int*, CMfgPtrList&, int*, CMfgMappingContext*) override { return 0; }
+    int MapLocal(AQVList<int>&, int* workBody, CMfgPtrList&, int* outBody, CMfgMappingContext* context) override {
+        m_bodies.push_back(*workBody);
+        *outBody = m_out ? m_out : *workBody;
+        // A replacing mapper keys the context's face map by the new body's faces.
+        int reference = context->GetReferenceBody();
+        if (m_out && m_out != mdltest::kDeadTag) context->SetFaceMap(context->BuildFaceMap(outBody, &reference));
+        return 1;
+    }
+    int m_out;
+    std::vector<int>& m_bodies;
+};
+
+TEST_F(LocalProcess, AnOutBodyThatIsNoLiveBodyIsNotTaken) {
+    const int working = QVBody(body).Copy().GetTag();
+    const int replacement = QVBody(body).Copy().GetTag();
+    struct Case {
+        const char* name;
+        int out;
+        int next;
+    } cases[] = {
+        {"a live replacement is taken", replacement, replacement},
+        {"a dead tag is ignored", mdltest::kDeadTag, working},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> bodies;
+        ProbeLocal p;
+        p.factory = [&](CMfgMapperKind kind) -> CMfgModuleMapper* {
+            if (kind == CMfgMapperKind::Hole) return new BodyProbe(c.out, bodies);
+            if (kind == CMfgMapperKind::McPocket) return new BodyProbe(0, bodies);
+            return nullptr;
+        };
+        p.SetSelectedFaces(List({top}));
+        int work = working, reference = body;
+        CMfgPtrList features;
+        p.Run(&work, features, &reference);
+        EXPECT_EQ(bodies, (std::vector<int>{working, c.next}));
+        EXPECT_EQ(work, c.next);
+    }
 }
 
 }  // namespace

@@ -2,13 +2,16 @@
 // the two outermost along its axis, and side faces inside the depth band moved to the CSFs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "modelutil/FaceLoops.h"
 #include "ProcessFixtures.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "modelutil/TopologyAccessors.h"
@@ -132,6 +135,123 @@ TEST(MillingTranslation, SideFacesWithinTheDepthBandBecomeCSFs) {
         EXPECT_EQ(Items(vsfs), c.moved ? (std::vector<int>{}) : (std::vector<int>{side}));
         delete f;
     }
+}
+
+// A 10 x 10 x 10 block with a blind 4 x 4 pocket cut 4 deep from its top: the pocket's four walls
+// (keyed by the side of the pocket they stand on) and its floor at z = 6.
+struct PocketBlock {
+    int body = 0;
+    int floor = 0;
+    std::vector<int> walls;  // -x, +x, -y, +y
+};
+
+PocketBlock MakePocketBlock() {
+    PocketBlock s;
+    MDLBody body(Block(0, 0, 0, 10, 10, 10));
+    AqvLinkList<int> pieces;
+    EXPECT_EQ(body.Subtract(MDLBody(Block(0, 0, 6, 4, 4, 5)), pieces).GetStatus(), MIL_OK);
+    s.body = body.GetTag();
+    s.walls.assign(4, 0);
+    for (int face : processtest::Faces(s.body)) {
+        const QVUnitVector n = QVFace(face).GetPlaneNormal();
+        const QVPosition p = GetFaceInnerPoint(QVFace(face));
+        if (std::fabs(n.z() - 1) < 1e-9 && std::fabs(p.z() - 6) < 1e-6) s.floor = face;
+        if (p.z() < 6 - 1e-6 || std::fabs(n.z()) > 1e-9) continue;  // the pocket walls span z 6..10
+        if (std::fabs(p.x() + 2) < 1e-6) s.walls[0] = face;
+        if (std::fabs(p.x() - 2) < 1e-6) s.walls[1] = face;
+        if (std::fabs(p.y() + 2) < 1e-6) s.walls[2] = face;
+        if (std::fabs(p.y() - 2) < 1e-6) s.walls[3] = face;
+    }
+    return s;
+}
+
+// A sheet copied from a face, with its edges mapped to the body face across the face's edge
+// at the same place (the pocket wall standing on it).
+struct ProfileSheet {
+    int sheet = 0;
+    AQVOrderedMap<int, int> ids;
+};
+
+ProfileSheet SheetOver(int face, const std::vector<int>& walls) {
+    ProfileSheet p;
+    p.sheet = CreateFaceSheetBody(QVFace(face)).GetTag();
+    for (int edge : mdltest::EdgesOf(p.sheet)) {
+        const QVPosition mid = QVEdge(edge).GetMidPos();
+        for (int wall : walls)
+            if (IsPointOnFace(QVFace(wall), mid, 0) || (MILFace(wall).GetClosestPointOn(mid).GetValue() - mid).len() < 1e-6)
+                p.ids.SetAt(edge, wall);
+    }
+    return p;
+}
+
+bool IsRingOf(const std::vector<int>& ring, std::vector<int> faces) {
+    std::vector<int> sorted = ring;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(faces.begin(), faces.end());
+    if (sorted != faces) return false;
+    for (size_t i = 0; i < ring.size(); ++i)
+        if (AreFacesAdjacent(MILFace(ring[i]), MILFace(ring[(i + 1) % ring.size()])) != 1) return false;
+    return true;
+}
+
+TEST(MillingTranslation, ABlindPocketsWallRingIsWalkedAlongItsProfile) {
+    const PocketBlock s = MakePocketBlock();
+    ASSERT_TRUE(s.floor && s.walls[0] && s.walls[1] && s.walls[2] && s.walls[3]);
+    // The top profile lies in the opening at z = 10: the top face of a thin block over the pocket.
+    const int lid = FaceWithNormal(Block(0, 0, 9, 4, 4, 1), 0, 0, 1);
+    const ProfileSheet bottom = SheetOver(s.floor, s.walls), top = SheetOver(lid, s.walls);
+    ASSERT_EQ(bottom.ids.GetCount(), 4);
+    ASSERT_EQ(top.ids.GetCount(), 4);
+    CMfgFaceMap identity;
+    for (int face : processtest::Faces(s.body)) identity.SetAt(face, face);
+
+    struct Case {
+        std::string name;
+        int type, endType, side;
+        double z;          // axis
+        bool fillets;      // fillet faces at the profile's end
+        bool walked;
+    };
+    const std::vector<Case> cases = {
+        {"bottom profile along the axis", 4, 1, 0, -1, false, true},
+        {"top profile against the axis", 4, 1, 1, -1, false, true},
+        {"bottom profile with the axis the other way", 4, 1, 0, 1, false, false},
+        {"a through pocket is not walked", 4, 3, 0, -1, false, false},
+        {"a slot is not walked", 6, 1, 0, -1, false, false},
+        {"fillets at the bottom", 4, 1, 0, -1, true, false},
+        {"fillets at the top", 4, 1, 1, -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMillingFeature* f = c.type == 4 ? static_cast<CMfgMillingFeature*>(new CMfgPocketFeature)
+                                            : static_cast<CMfgMillingFeature*>(new CMfgSlotFeature);
+        AQVList<int> csfs;
+        for (int wall : s.walls) csfs.Append(wall);
+        f->SetCSFs(csfs);
+        const double axis[3] = {0, 0, c.z};
+        f->SetAxis(axis);
+        f->SetEndType(c.endType);
+        if (c.fillets) (c.side == 0 ? f->SetBFFs(List({s.floor})) : f->SetTFFs(List({s.floor})));
+        f->SetProfileSheetFaces(List({77}));
+        const ProfileSheet& profile = c.side == 0 ? bottom : top;
+        const int r = CMfgMappingContext::FindProfileWalls(profile.sheet, identity, f, profile.ids, c.side);
+        AQVList<int> ring;
+        f->GetProfileSheetFaces(ring);
+        EXPECT_EQ(r, c.walked ? 1 : 0);
+        if (c.walked) {
+            EXPECT_TRUE(IsRingOf(Items(ring), s.walls)) << ::testing::PrintToString(Items(ring));
+        } else {
+            EXPECT_EQ(Items(ring), (std::vector<int>{77}));
+        }
+        delete f;
+    }
+    // Nothing to walk without a profile or with an id map naming no wall.
+    auto* f = Milling<CMfgPocketFeature>({s.walls[0], s.walls[1], s.walls[2], s.walls[3]}, 0, 0, 0, -1);
+    f->SetEndType(1);
+    EXPECT_EQ(CMfgMappingContext::FindProfileWalls(0, identity, f, bottom.ids, 0), 0);
+    EXPECT_EQ(CMfgMappingContext::FindProfileWalls(bottom.sheet, CMfgFaceMap(), f, bottom.ids, 0), 0);
+    EXPECT_EQ(CMfgMappingContext::FindProfileWalls(bottom.sheet, identity, nullptr, bottom.ids, 0), 0);
+    delete f;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "ffeature/control/AqvNotification.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
@@ -526,6 +528,112 @@ TEST_F(AutomaticRun, PreferredDirectionsChooseTheInterpretationAndDraftedThrough
         delete static_cast<CMfgFeature*>(features.GetNext(pos));
 }
 
+std::vector<int> g_events;
+int RecordEvent(CMfgProgressRecord* record) {
+    g_events.push_back(record->GetEvent());
+    return 1;
+}
+
+TEST_F(AutomaticRun, TheMappedFeaturesAreGroupedAndChainMembersRelinked) {
+    MapperLog log;
+    ProbeProcess p;
+    p.SetRecognizeGenericMilling(1);
+    CMfgMillingFeature* pocket = nullptr;
+    CMfgMillingFeature* boss = nullptr;
+    CMfgGenericMillingFeature* first = nullptr;
+    CMfgGenericMillingFeature* second = nullptr;
+    auto* outsider = new CMfgGenericMillingFeature;
+    p.factory = [&](Kind kind) -> CMfgModuleMapper* {
+        if (kind != Kind::Hole) return nullptr;
+        return new ScriptMapper(kind, log, [&](CMfgPtrList& f, const CMfgFaceMap& map) {
+            pocket = Milling<CMfgPocketFeature>({Mapped(map, w[0])}, 2);
+            pocket->SetCEFs(List({Mapped(map, w[1])}));
+            boss = Milling<CMfgBossFeature>({Mapped(map, w[2])}, 2);
+            boss->SetSEFs(List({Mapped(map, w[1])}));  // stands on the pocket's floor
+            auto* chain = new CMfgFeatureChain;
+            first = new CMfgGenericMillingFeature;
+            second = new CMfgGenericMillingFeature;
+            first->SetCategory(4);
+            second->SetCategory(4);
+            chain->AddFeature(first);
+            chain->AddFeature(second);
+            // One-sided member links: to the other member, to a parent and to a stranger.
+            first->AddInteractingFeature(second);
+            first->AddInteractingFeature(pocket);
+            first->AddParentFeature(pocket, 1);
+            pocket->AddChildFeature(first);
+            first->AddInteractingFeature(outsider);
+            for (CMfgFeature* x : std::vector<CMfgFeature*>{pocket, boss, chain, first, second}) f.AddTail(x);
+        });
+    };
+    g_events.clear();
+    aqv_set_progress_callback(RecordEvent);
+    int work = working, reference = body;
+    CMfgPtrList features;
+    EXPECT_EQ(p.Run(&work, features, &reference), 4);
+    // The boss became the pocket's island and left the list.
+    EXPECT_FALSE(features.Find(boss));
+    CMfgPtrList islands;
+    pocket->GetIslandList(islands);
+    EXPECT_TRUE(islands.Find(boss));
+    // One grouper run, announced and closed.
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), 18), 1);
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), 20), 1);
+    EXPECT_LT(std::find(g_events.begin(), g_events.end(), 18), std::find(g_events.begin(), g_events.end(), 20));
+    CMfgPtrList members;
+    second->GetInteractingFeatures(members);
+    EXPECT_TRUE(members.Find(first));
+    CMfgPtrList firstMembers;
+    first->GetInteractingFeatures(firstMembers);
+    EXPECT_EQ(firstMembers.GetCount(), 1);  // the parent and the stranger are gone
+    EXPECT_TRUE(firstMembers.Find(second));
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
+        auto* f = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (f != first && f != second) delete f;  // the chain deletes its members
+    }
+    delete outsider;
+}
+
+TEST_F(AutomaticRun, TheOptionsDecideHowOftenTheGrouperRuns) {
+    struct Case {
+        const char* name;
+        int merge, stepped, setup;
+        long runs;  // interaction findings, each announced by event 18
+    } cases[] = {
+        {"defaults", 0, 0, 0, 1},
+        {"merging intersecting features", 1, 0, 0, 2},
+        {"stepped pockets", 0, 1, 0, 2},
+        {"stepped pockets in a set-up direction", 0, 1, 1, 1},
+        {"both", 1, 1, 0, 3},
+    };
+    for (const Case& c : cases) {
+        MapperLog log;
+        ProbeProcess p;
+        CMfgRecognitionOptions o;
+        GeneralRecognitionOptions g;
+        o.GetMillOptions(g);
+        g.SetSteppedPocketAsIsland(c.stepped);
+        o.SetMillOptions(g);
+        o.SetMergeIntersectingPockets(c.merge);
+        if (c.setup) o.SetSetupDirection(0, 0, 1);
+        p.SetOptions(o);
+        p.factory = [&](Kind kind) -> CMfgModuleMapper* {
+            if (kind != Kind::Hole) return nullptr;
+            return new ScriptMapper(kind, log, [&](CMfgPtrList& f, const CMfgFaceMap& map) {
+                f.AddTail(Milling<CMfgPocketFeature>({Mapped(map, w[0])}, 2));
+            });
+        };
+        g_events.clear();
+        aqv_set_progress_callback(RecordEvent);
+        int work = working, reference = body;
+        CMfgPtrList features;
+        EXPECT_EQ(p.Run(&work, features, &reference), 1) << c.name;
+        EXPECT_EQ(std::count(g_events.begin(), g_events.end(), 18), c.runs) << c.name;
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
+}
+
 // --- boss pocket pass ---------------------------------------------------------------------
 
 TEST_F(Process, ACornerBossOnASlotsEndFacesBecomesItsIslandUnderTheOuterRunsName) {
@@ -550,7 +658,11 @@ TEST_F(Process, ACornerBossOnASlotsEndFacesBecomesItsIslandUnderTheOuterRunsName
     features.AddTail(boss);
     features.AddTail(elsewhere);
     int work = body, reference = body;
+    g_events.clear();
+    aqv_set_progress_callback(RecordEvent);
     p.RunBossPocketPass(&work, features, &reference);
+    // The changed list was related afresh, once.
+    EXPECT_EQ(std::count(g_events.begin(), g_events.end(), 18), 1);
 
     ASSERT_EQ(features.GetCount(), 2);
     EXPECT_EQ(features.GetAt(features.FindIndex(0)), slot);
@@ -572,6 +684,35 @@ TEST_F(Process, ACornerBossOnASlotsEndFacesBecomesItsIslandUnderTheOuterRunsName
     delete boss;
     delete slot;
     delete elsewhere;
+}
+
+TEST_F(Process, BossesAttachedInMergeModeGiveTheirWallsUp) {
+    struct Case {
+        int mode, slotType;
+        bool attached;
+    } cases[] = {{0, 0, false}, {0, 2, true}, {1, 0, true}};
+    for (const Case& c : cases) {
+        ProbeProcess p;
+        auto* pocket = Milling<CMfgPocketFeature>({faces[0], faces[1], faces[2]}, 2);
+        auto* boss = Milling<CMfgBossFeature>({faces[1], faces[2]}, 2);
+        boss->SetSlotType(c.slotType);
+        CMfgPtrList bosses, attached;
+        bosses.AddTail(boss);
+        CMfgFeature* host = pocket;
+        p.AttachBossesAsIslands(host, bosses, attached, c.mode);
+        EXPECT_EQ(attached.Find(boss) != nullptr, c.attached) << c.mode << c.slotType;
+        int code = -1;
+        EXPECT_EQ(boss->GetParentRelation(pocket, code) == 1, c.attached) << c.mode << c.slotType;
+        EXPECT_EQ(code, 0) << c.mode << c.slotType;
+        // Only the merge mode takes the island's walls out of the pocket's.
+        AQVList<int> walls;
+        pocket->GetCSFs(walls);
+        EXPECT_EQ(walls.GetCount(), c.mode == 1 ? 1 : 3) << c.mode << c.slotType;
+        CMfgPtrList islands;
+        pocket->GetIslandList(islands);
+        if (!islands.Find(boss)) delete boss;
+        delete pocket;  // with its islands
+    }
 }
 
 // --- library start and end -----------------------------------------------------------------

@@ -20,4 +20,9 @@ public:
     // `ignored` is not used. 1 when a hit was recorded (then written to `hit`), else 0.
     int PickNearestAlongRays(const QVVector& direction, const QVPosition* starts, int count,
                              const QVPosition& ignored, QVPosition& hit) const;
+    // Sweeps a copy of the body along the vector (a sheet becomes a solid, a wire a sheet); a
+    // non-zero angle then tapers the swept side faces by it about their base edges. 1 with the new
+    // body (the caller owns it) in `swept`; 0 with the null body when nothing could be made. The
+    // body itself is not changed.
+    int SweepWithTaper(const QVVector& path, double angle, QVBody& swept) const;
 };

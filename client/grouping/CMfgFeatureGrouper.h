@@ -1,0 +1,151 @@
+// The feature grouper: finds how mapped machining features interact and records it as parent,
+// child, island and member (interacting) links between them, from the faces they share.
+//
+// A grouper is a short-lived stack object. Registration notes on every face of the listed features
+// which features own it and with which relation code (1 for a hole's main faces and a milling
+// feature's walls, 2 for floors, inner hole faces, chain members and generic milling faces); the
+// relation rules then read those entries face by face. The entries are kept by the grouper, per
+// face tag, only for the length of the run that made them.
+//
+// Relation codes on parent links: 1 or 2 from the shared face's code in the parent, 2 for island
+// rules, 0 for patterns and adopted islands. Links are always set and removed in pairs (the child's
+// parent link with the parent's child link; members both ways).
+//
+// The grouper creates no features. It reports "Feature Interaction Finding Starts" (progress event
+// 18), one event 19 per related feature and "Feature Interaction Finding Ends" (20) through the
+// application's progress callback; a stop answer to 18 ends the run before any pass.
+#pragma once
+
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "containers/AQVList.h"
+#include "containers/CMfgPtrList.h"
+
+class CMfgFeature;
+class CMfgRecognitionOptions;
+class QVPosition;
+class QVUnitVector;
+
+class CMfgFeatureGrouper {
+public:
+    // The options are not owned; null when the caller has none.
+    explicit CMfgFeatureGrouper(CMfgRecognitionOptions* options = nullptr);
+    CMfgFeatureGrouper(const CMfgFeatureGrouper&) = delete;
+    CMfgFeatureGrouper& operator=(const CMfgFeatureGrouper&) = delete;
+    ~CMfgFeatureGrouper();
+
+    // The full interaction finding: registration, relation rules, mutual-parent clean-up, island
+    // nesting, member-hole detachment, opposed islands. An empty list does nothing. Features held
+    // by others afterwards (adopted bosses, constituents) leave the list; none is deleted.
+    void Run(CMfgPtrList& features);
+    // Relation finding for features added to an existing list: appends the subset's features that
+    // the list lacks and relates them; no progress events. The number of faces registered.
+    int RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features);
+
+    // The island checks of the processes (island-check mode on while they run).
+    void CheckIslandParents(CMfgPtrList& features);
+    void CheckIslandParentsMergingProfiles(CMfgPtrList& features);
+
+    // Removes every link of the feature: out of its parents' child and island lists, its children's
+    // and islands' parent lists and its members' member lists, and its own lists emptied.
+    void DetachFeature(CMfgFeature* feature);
+    // Moves (keepSource 0) or copies (keepSource 1) the parent, child, member and, with withIslands
+    // 1, island links of from onto to; without a target the links of from are only removed.
+    void TransferRelations(CMfgFeature* from, CMfgFeature* to, int keepSource, int withIslands);
+    // Detaches the member hole segments of every hole chain of the list.
+    void DetachMemberHoles(CMfgPtrList& features);
+
+    // Island adoption of the processes' island step: 1 when S became an island of the pocket, slot
+    // or boss P (S gets P as parent with code 0; the features chained behind S are dropped).
+    int AdoptIsland(CMfgFeature* P, CMfgFeature* S);
+    // Folds the island S's walls and fillets into P when P's walls hold all of S's walls.
+    void MergeIslandFaces(CMfgFeature* P, CMfgFeature* S);
+
+    // The first grouping step after the mappers: completes the milling face sets and refreshes the
+    // top and bottom profiles of pockets, slots and bosses.
+    void CompleteMillingFaceSets(CMfgPtrList& features);
+    // C-axis pocket regrouping on the body (a tag); nothing when flag is 0.
+    void RegroupCAxisPockets(int body, CMfgPtrList& features, int flag);
+    // Stepped pocket re-mapping on the body (a tag) with the process's options.
+    void RemapSteppedPockets(int body, CMfgPtrList& features, const CMfgRecognitionOptions& options);
+    // Slot profile extension over blended convex edges; the number of items of the list.
+    int ExtendSlotProfiles(CMfgPtrList& features);
+
+    // Passes of the run, public for the callers that need one of them alone.
+    void RegisterFeatureFaces(CMfgPtrList& features);
+    void SetFaceRelations(CMfgPtrList& features);
+    void MakeBossIslands(CMfgPtrList& features, CMfgPtrList& adopted);
+    void CollectConstituents(CMfgPtrList& features, CMfgPtrList& constituents);
+    int IsIslandOfPocketFamily(CMfgFeature* boss);
+    int IsNotBelow(CMfgFeature* F, CMfgFeature* E);
+    void ResolveMutualParents(CMfgPtrList& features);
+    void NestIslandParents(CMfgPtrList& features);
+    void LinkOpposedIslands(CMfgPtrList& features);
+    // 1 and the list when the feature has end ancestors (parents of code 2, or 1 or 2 in
+    // island-check mode, walked breadth-first over holes, pockets and slots).
+    int CollectEndAncestors(CMfgFeature* F, CMfgPtrList& ancestors);
+    // 1 and the list when a depression of the pocket family has depression ancestors of the family.
+    int CollectDepressionAncestors(CMfgFeature* F, CMfgPtrList& ancestors);
+    // Gives the island to those end ancestors of the pocket that it stands inside and below.
+    void AdoptAncestorsForIsland(CMfgFeature* island, CMfgFeature* pocket);
+    // The top point of an island and the base point and direction of an ancestor; the outputs
+    // stay as given when they cannot be found.
+    void GetTopReferencePoint(CMfgFeature* F, QVPosition& position);
+    void GetBaseReferencePoint(CMfgFeature* F, QVPosition& position, QVUnitVector& direction);
+    // The islands of the feature whose floor is one of the island's floors lose the feature.
+    void ReleaseSharedFloorIslands(CMfgFeature* island, CMfgFeature* feature);
+    // Islands below the islands' pockets, pointing against them and deeper than the pocket.
+    void CollectOpposedIslands(CMfgFeature* F, const CMfgPtrList& islands, CMfgPtrList& out);
+    void SelectOpposedDeeperIslands(CMfgFeature* K, const CMfgPtrList& islands, CMfgPtrList& out);
+    // The island-parent pass of the island checks and its tests.
+    void CheckIslandParentsPass(CMfgPtrList& features);
+    void AdoptIslandAncestors(CMfgFeature* island, CMfgFeature* pocket);
+    void AdoptFreeBosses(CMfgPtrList& features);
+    int HasBlindChainMemberContaining(CMfgFeature* A, CMfgFeature* island);
+    int IsIslandInsideBlindFeature(CMfgFeature* X, CMfgFeature* island);
+    // 1 when an inner point of face P lies above the plane of face Q (along its normal) by 1e-8.
+    int IsAboveFacePlane(int P, int Q);
+    // The distance of J's floor from F's floor plane, or J's depth when F is the deeper one or
+    // either has no floor.
+    double GetFloorOffset(CMfgFeature* F, CMfgFeature* J);
+
+    // The interaction entries registered on a face during the current run, in registration order.
+    int GetFaceInteractionCount(int face) const;
+    int GetFaceInteraction(int face, int index, CMfgFeature*& feature, int& code) const;
+    // Every face tag that received an entry, each once, in registration order (kept across runs).
+    const AQVList<int>& GetRegisteredFaces() const { return m_Faces; }
+    int IsIslandCheckMode() const { return m_nIslandCheckMode; }
+
+private:
+    using Entry = std::pair<CMfgFeature*, int>;
+
+    void AddFaceInteraction(int face, CMfgFeature* feature, int code);
+    void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
+    void RegisterFeature(CMfgFeature* feature, int depth);
+    void ClearInteractions();
+    // Reports a progress event; the application's answer (0 to stop).
+    int Report(int event, double value);
+
+    // The relation rules of one feature.
+    void ApplyMemberRules(CMfgFeature* M, const AQVList<int>& faces);
+    void ApplyHoleChainRule(CMfgFeature* chain);
+    void ApplyEndRule(CMfgFeature* F, const CMfgPtrList& exclude);
+    void ApplyWallRule(CMfgFeature* F, const CMfgPtrList& exclude, const CMfgPtrList& adopted);
+    void ApplyPatternRule(CMfgFeature* pattern);
+    // One pass over a list; 0 when the application asked to stop.
+    int RelateFeatures(CMfgPtrList& features, const CMfgPtrList& adopted);
+    void CollectOpposedIslandsBelow(const CMfgPtrList& islands, CMfgPtrList& out,
+                                    std::unordered_set<CMfgFeature*>& visited, int depth);
+
+    int m_nIslandCheckMode;
+    AQVList<int> m_Faces;
+    CMfgRecognitionOptions* m_pOptions;
+    std::unordered_map<int, std::vector<Entry>> m_Interactions;
+    int m_nRelated;
+    // 1 while a pass runs that reports no progress.
+    int m_bQuiet;
+    int m_nPatternDepth;
+};

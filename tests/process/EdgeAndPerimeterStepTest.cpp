@@ -1,0 +1,221 @@
+// The edge feature and perimeter feature steps that the automatic process runs late, and the edge
+// features they make.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "ProcessFixtures.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "genmill/CMfgPerimeterFeatureFinder.h"
+#include "genmill/EdgeFeatures.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVVector.h"
+#include "pk/api/pk.h"
+#include "pockets/EdgeFeatureStep.h"
+#include "process/CMfgAutomaticProcess.h"
+
+namespace {
+
+int Block(double x, double y, double z, double dx, double dy, double dz) {
+    mdltest::StartKernel();
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{x, y, z}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t body = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
+    return body;
+}
+
+// The 10 x 10 x 10 block with a 4 x 4 pocket 4 deep in its top.
+int PocketBlock() {
+    MDLBody body(Block(0, 0, 0, 10, 10, 10));
+    AqvLinkList<int> pieces;
+    EXPECT_EQ(body.Subtract(MDLBody(Block(0, 0, 6, 4, 4, 5)), pieces).GetStatus(), MIL_OK);
+    return body.GetTag();
+}
+
+std::vector<CMfgEdgeFeature*> EdgeFeatures(CMfgPtrList& list) {
+    std::vector<CMfgEdgeFeature*> out;
+    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
+        if (auto* e = dynamic_cast<CMfgEdgeFeature*>(static_cast<CMfgFeature*>(list.GetNext(pos)))) out.push_back(e);
+    return out;
+}
+
+void DeleteAll(CMfgPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
+}
+
+double Length(const double v[3]) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+TEST(EdgeFeatureStep, ConvexEdgesOfTheWholeBodyBecomeEdgeFeatures) {
+    struct Case {
+        const char* name;
+        int body;
+        QVVector direction;
+        int result;
+        size_t features;
+    };
+    const int block = processtest::MakeBlock();
+    const int pocket = PocketBlock();
+    const std::vector<Case> cases = {
+        {"a block: all twelve edges", block, QVVector(), 1, 12},
+        // The pocket's floor and corner edges are concave; its rim and the block's edges stay.
+        {"a pocketed block: the concave edges are left out", pocket, QVVector(), 1, 16},
+        {"a set-up direction: no edge is known to be seen", block, QVVector(0, 0, 1), 0, 0},
+        {"no body", 0, QVVector(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgPtrList features;
+        EXPECT_EQ(EdgeFeatureStep().Run(QVBody(c.body), c.direction, features), c.result);
+        EXPECT_EQ(EdgeFeatures(features).size(), c.features);
+        DeleteAll(features);
+    }
+    AQVList<int> none, accepted;
+    EXPECT_EQ(EdgeFeatureStep().FilterConvexEdges(none, accepted), 0);
+}
+
+TEST(EdgeFeatureStep, TheAngleTestAdmitsRightAnglesAndSharper) {
+    // The block cut by a plane through its bottom edge at x = 5, leaning 60 degrees from the
+    // bottom: the cut meets the bottom at 60 degrees (admitted, like the right-angled edges) and
+    // the top at 120 (refused).
+    MDLBody body(Block(0, 0, 0, 10, 10, 10));
+    const double s60 = std::sqrt(3.0) / 2;
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{5, 0, 0}};
+    frame.axis = {{s60, 0, 0.5}};
+    frame.ref_direction = {{-0.5, 0, s60}};
+    PK_BODY_t tool = PK_ENTITY_null;
+    ASSERT_EQ(PK_BODY_create_solid_block(60, 60, 60, &frame, &tool), PK_ERROR_no_errors);
+    AqvLinkList<int> pieces;
+    ASSERT_EQ(body.Subtract(MDLBody(tool), pieces).GetStatus(), MIL_OK);
+    const std::vector<int> edges = mdltest::EdgesOf(body.GetTag());
+    ASSERT_EQ(edges.size(), 12u);
+    int acute = 0, obtuse = 0;
+    AQVList<int> in, accepted;
+    for (int e : edges) {
+        const QVPosition mid = QVEdge(e).GetMidPos();
+        if (std::fabs(mid.x() - 5) < 1e-6 && std::fabs(mid.z()) < 1e-6) acute = e;
+        if (std::fabs(mid.z() - 10) < 1e-6 && std::fabs(mid.y()) < 1e-6 && mid.x() > -4) obtuse = e;
+        in.Append(e);
+    }
+    ASSERT_TRUE(acute && obtuse);
+    in.Append(edges[0]);  // given twice, accepted once
+    EXPECT_EQ(EdgeFeatureStep().FilterConvexEdges(in, accepted), 1);
+    EXPECT_EQ(accepted.GetCount(), 11);
+    EXPECT_TRUE(accepted.Find(acute));
+    EXPECT_FALSE(accepted.Find(obtuse));
+}
+
+TEST(EdgeFeatures, EachEdgeGetsItsEndsAndTheSetupOfItsFaces) {
+    CMfgPtrList features;
+    AQVList<int> none;
+    EXPECT_EQ(BuildEdgeFeatures(nullptr, none, features), 0);
+    EXPECT_EQ(features.GetCount(), 0);
+
+    // A rim edge of the pocket: its end vertices are met by the pocket's concave corner edges.
+    const int pocket = PocketBlock();
+    int rim = 0, outer = 0;
+    for (int e : mdltest::EdgesOf(pocket)) {
+        const QVPosition mid = QVEdge(e).GetMidPos();
+        if (std::fabs(mid.z() - 10) > 1e-6) continue;
+        if (std::fabs(std::fabs(mid.x()) - 2) < 1e-6 || std::fabs(std::fabs(mid.y()) - 2) < 1e-6) rim = e;
+        if (std::fabs(std::fabs(mid.x()) - 5) < 1e-6 || std::fabs(std::fabs(mid.y()) - 5) < 1e-6) outer = e;
+    }
+    ASSERT_TRUE(rim && outer);
+    const int cylinder = processtest::MakeCylinder();
+    int circle = 0;
+    for (int e : mdltest::EdgesOf(cylinder)) circle = e;
+    ASSERT_NE(circle, 0);
+    AQVList<int> edges;
+    edges.Append(rim);
+    edges.Append(outer);
+    edges.Append(circle);
+    EXPECT_EQ(BuildEdgeFeatures(nullptr, edges, features), 1);
+    const std::vector<CMfgEdgeFeature*> made = EdgeFeatures(features);
+    ASSERT_EQ(made.size(), 3u);
+    for (CMfgEdgeFeature* e : made) EXPECT_EQ(e->GetCategory(), 10);
+    EXPECT_EQ(made[0]->GetEdge(), rim);
+    EXPECT_EQ(made[0]->GetEnd1Type(), 1);
+    EXPECT_EQ(made[0]->GetEnd2Type(), 1);
+    EXPECT_EQ(made[1]->GetEnd1Type(), 3);
+    EXPECT_EQ(made[1]->GetEnd2Type(), 3);
+    // Both faces at the outer edge are planes: the set-up directions look into them.
+    double d1[3], d2[3], p1[3], p2[3];
+    made[1]->GetSetupDirection1(d1);
+    made[1]->GetSetupDirection2(d2);
+    EXPECT_NEAR(Length(d1), 1.0, 1e-9);
+    EXPECT_NEAR(Length(d2), 1.0, 1e-9);
+    EXPECT_NEAR(d1[0] * d2[0] + d1[1] * d2[1] + d1[2] * d2[2], 0.0, 1e-9);
+    made[1]->GetEndPosition1(p1);
+    made[1]->GetEndPosition2(p2);
+    EXPECT_NEAR(std::fabs(p1[2] - 10) + std::fabs(p2[2] - 10), 0.0, 1e-9);
+    // A closed circle: through at both ends; the cylinder face offers no set-up direction.
+    EXPECT_EQ(made[2]->GetEnd1Type(), 3);
+    EXPECT_EQ(made[2]->GetEnd2Type(), 3);
+    made[2]->GetSetupDirection1(d1);
+    made[2]->GetSetupDirection2(d2);
+    EXPECT_EQ(Length(d1) * Length(d2), 0.0);
+    DeleteAll(features);
+}
+
+TEST(PerimeterStep, TheDirectionIsGuessedFromTheBoxButNoWallIsKnown) {
+    CMfgPerimeterFeatureFinder finder;
+    struct Case {
+        const char* name;
+        QVPosition high;
+        QVUnitVector expected;
+    } cases[] = {
+        {"plate 100 x 60 x 10", QVPosition(100, 60, 10), QVZAxis},
+        {"cube keeps Z", QVPosition(10, 10, 10), QVZAxis},
+        {"largest face across x", QVPosition(10, 100, 60), QVXAxis},
+        {"largest face across y", QVPosition(100, 10, 60), QVYAxis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVUnitVector d;
+        finder.GetBoxSetupDirection(QVBox(QVPosition(0, 0, 0), c.high), d);
+        EXPECT_LT((QVVector(d) - QVVector(c.expected)).len(), 1e-12);
+    }
+    CMfgPtrList features;
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(), QVNullUnitVector, features), 0);
+    const int block = processtest::MakeBlock();
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVNullUnitVector, features), 0);
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVZAxis, features), 0);
+    EXPECT_EQ(features.GetCount(), 0);
+    QVOutcome status;
+    finder.RecognizePerimeterAlong(status, QVBody(block), QVNullUnitVector, features);
+    EXPECT_STREQ(status.GetEntry().name, "QV_FAILED");
+    finder.RecognizePerimeterAlong(status, QVBody(block), QVZAxis, features);
+    EXPECT_STREQ(status.GetEntry().name, "QV_INCORRECT_SETUP");
+}
+
+TEST(AutomaticRunSteps, EdgeFeaturesJoinTheResultWhenAskedFor) {
+    const int block = processtest::MakeBlock();
+    const int working = QVBody(block).Copy().GetTag();
+    for (int asked : {0, 1}) {
+        SCOPED_TRACE(asked);
+        CMfgAutomaticProcess p;
+        CMfgRecognitionOptions o;
+        o.SetRecognizeEdgeFeatures(asked);
+        o.SetRecognizePerimeterFeatures(1);
+        p.SetOptions(o);
+        int work = working, reference = block;
+        CMfgPtrList features;
+        EXPECT_EQ(p.Run(&work, features, &reference), asked ? 12 : 0);
+        for (CMfgEdgeFeature* e : EdgeFeatures(features)) {
+            // Edges of the reference body, the one the user sees.
+            const std::vector<int> edges = mdltest::EdgesOf(block);
+            EXPECT_NE(std::find(edges.begin(), edges.end(), e->GetEdge()), edges.end());
+        }
+        DeleteAll(features);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "ProcessFixtures.h"
+#include "KernelFixtures.h"
+#include "RegionFixtures.h"
+#include "geometry/QVTolerance.h"
+#include "profiles/QVFaceUtil.h"
+
+using processtest::FaceWithNormal;
+using processtest::Items;
+using processtest::List;
+
+namespace {
+
+class FaceUtil : public ::testing::Test {
+protected:
+    void SetUp() override { ClearAll(); }
+    void TearDown() override { ClearAll(); }
+    static void ClearAll() {
+        aqv_clear_face_property_cache();
+        aqv_clear_entity_list_cache();
+        aqv_clear_entity_map_cache();
+    }
+    QVFaceUtil util;
+};
+
+std::vector<int> Sorted(const AQVList<int>& list) {
+    std::vector<int> v = Items(list);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+TEST_F(FaceUtil, CachedAnswersOutliveTheirFacesUntilTheCachesAreCleared) {
+    const int cylinder = processtest::MakeCylinder();
+    const int top = FaceWithNormal(cylinder, 0, 0, 1);
+    const int side = regiontest::CurvedFaces(cylinder)[0];
+    ASSERT_TRUE(top && side);
+
+    const QVUnitVector normal = util.GetFacePlaneNormalCached(top);
+    EXPECT_NEAR(normal.z(), 1.0, 1e-12);
+    EXPECT_EQ(util.GetFacePlaneNormalCached(side).len(), 0.0);
+    const QVPosition inside = util.GetFaceInnerPointCached(top);
+    EXPECT_NEAR(inside.z(), 10.0, 1e-9);
+    EXPECT_LT(inside.x() * inside.x() + inside.y() * inside.y(), 25.0);
+    EXPECT_EQ(util.GetFaceKindCached(side), 1);
+    EXPECT_EQ(util.GetFaceSimplifiedTypeCached(top), 0);
+    const QVTagList* coedges = nullptr;
+    EXPECT_EQ(util.GetFaceCoEdgesCached(side, coedges), 2);
+    AQVOrderedMap<int, QVPosition> points;
+    points.SetAt(top, inside);
+    aqv_store_entity_map_cache(points);
+
+    // Once the body is gone, only the caches still know its faces (the layer below reports the
+    // dead tags it is asked about).
+    regiontest::DeleteBody(cylinder);
+    mdltest::FailureRecorder quiet;
+    EXPECT_NEAR(util.GetFacePlaneNormalCached(top).z(), 1.0, 1e-12);
+    EXPECT_NEAR(util.GetFaceInnerPointCached(top).z(), 10.0, 1e-9);
+    EXPECT_EQ(util.GetFacePlaneNormalCached(side).len(), 0.0);
+    EXPECT_EQ(util.GetFaceKindCached(side), 1);
+    EXPECT_EQ(util.GetFaceCoEdgesCached(side, coedges), 2);
+
+    aqv_clear_face_property_cache();
+    EXPECT_EQ(util.GetFacePlaneNormalCached(top).len(), 0.0);
+    EXPECT_EQ(util.GetFaceKindCached(side), 5);  // no surface: asked again, still 5
+    EXPECT_EQ(util.GetFaceCoEdgesCached(side, coedges), 2);
+    aqv_clear_entity_list_cache();
+    EXPECT_EQ(util.GetFaceCoEdgesCached(side, coedges), 0);
+    AQVOrderedMap<int, QVPosition> copy;
+    aqv_copy_entity_map_cache(copy);
+    EXPECT_EQ(copy.GetCount(), 1);
+    aqv_clear_entity_map_cache();
+    aqv_copy_entity_map_cache(copy);
+    EXPECT_EQ(copy.GetCount(), 0);
+}
+
+TEST_F(FaceUtil, FacesAgainstADirection) {
+    const int block = processtest::MakeBlock();
+    const int cylinder = processtest::MakeCylinder();
+    const QVUnitVector down(0.0, 0.0, -1.0);
+    struct Case {
+        const char* name;
+        int face;
+        int result;
+        int parallel;
+    } cases[] = {
+        {"a plane facing against the direction", FaceWithNormal(block, 0, 0, 1), 1, 0},
+        {"a wall along the direction", FaceWithNormal(block, 1, 0, 0), 0, 1},
+        {"a plane facing along the direction", FaceWithNormal(block, 0, 0, -1), 0, 0},
+        {"a cylinder about the direction", regiontest::CurvedFaces(cylinder)[0], 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int parallel = 0;
+        EXPECT_EQ(util.ClassifyFaceAgainstDirection(c.face, down, parallel), c.result);
+        EXPECT_EQ(parallel, c.parallel);
+    }
+    int parallel = 0;
+    EXPECT_EQ(util.ClassifyFaceAgainstDirection(regiontest::CurvedFaces(cylinder)[0], QVUnitVector(1, 0, 0), parallel), 1);
+    EXPECT_EQ(parallel, 0);
+}
+
+TEST_F(FaceUtil, GrowingFromAPocketFloorTakesItsWallsAndStopsAtTheTop) {
+    const int body = regiontest::MakeBlockWithPocket();
+    const int floor = regiontest::PlaneAtHeight(body, 1.0, 5.0);
+    const int top = regiontest::PlaneAtHeight(body, 1.0, 10.0);
+    ASSERT_TRUE(floor && top);
+    ASSERT_EQ(processtest::Faces(body).size(), 11u);
+    AQVList<int> walls;
+    for (int f : processtest::Faces(body)) {
+        const QVBox box = QVFace(f).GetBox();
+        if (QVFace(f).GetPlaneNormal().z() == 0.0 && box.low().z() > 4.0) walls.Append(f);
+    }
+    ASSERT_EQ(walls.GetCount(), 4);
+    const QVUnitVector down(0.0, 0.0, -1.0);
+
+    AQVList<int> grown;
+    util.GrowFacesAlongDirection(floor, grown, down);
+    AQVList<int> pocket(walls);
+    pocket.Append(floor);
+    EXPECT_EQ(Sorted(grown), Sorted(pocket));
+    EXPECT_EQ(grown[0], floor);
+
+    // The enlarged box of the pocket also touches the top face around it, and nothing else.
+    AQVList<int> collected;
+    EXPECT_EQ(util.CollectFacesAlongDirection(body, List({floor, walls[0]}), collected, down), 2);
+    pocket.Append(top);
+    EXPECT_EQ(Sorted(collected), Sorted(pocket));
+
+    EXPECT_EQ(util.FaceListBox(AQVList<int>()).empty(), 1);
+    const QVBox box = util.FaceListBox(List({floor, top}));
+    EXPECT_NEAR(box.low().z(), 5.0, 1e-6);
+    EXPECT_NEAR(box.high().z(), 10.0, 1e-6);
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// Bodies with a hole and a pocket for the region tests, beside the block and cylinder of the
+// process fixtures.
+#pragma once
+
+#include <vector>
+
+#include "containers/AQVList.h"
+
+namespace regiontest {
+
+// The 10 x 10 x 10 block of the process fixtures (x, y in [-5, 5], z in [0, 10]) with a through
+// hole of radius 2 along the z axis.
+int MakeBlockWithHole();
+// The same block with a 4 x 4 pocket, 5 deep, sunk from the top face about the z axis.
+int MakeBlockWithPocket();
+// The faces of the body that are no planes (the hole's wall).
+std::vector<int> CurvedFaces(int body);
+// The planar face with the given outward normal whose box reaches the height z.
+int PlaneAtHeight(int body, double nz, double z);
+// The co-edges of the face's loops, in loop order.
+AQVList<int> CoEdgesOf(int face);
+// Deletes the body through the kernel.
+void DeleteBody(int body);
+
+}  // namespace regiontest

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
+#include "ProcessFixtures.h"
+#include "udf/UdfFeature.h"
+#include "udf/UdfLibrary.h"
+#include "udf/UdfTemplate.h"
+
+using processtest::Faces;
+using processtest::FaceWithNormal;
+using processtest::Items;
+using processtest::List;
+
+namespace {
+
+std::string EntryName(const QVOutcome& outcome) {
+    const char* name = outcome.GetEntry().name;
+    return name ? name : "";
+}
+
+class UdfTemplates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        body = processtest::MakeBlock();
+        top = FaceWithNormal(body, 0, 0, 1);
+        bottom = FaceWithNormal(body, 0, 0, -1);
+        sides = {FaceWithNormal(body, 1, 0, 0), FaceWithNormal(body, 0, 1, 0), FaceWithNormal(body, -1, 0, 0),
+                 FaceWithNormal(body, 0, -1, 0)};
+        ASSERT_NE(top, 0);
+        ASSERT_NE(bottom, 0);
+    }
+    void TearDown() override {
+        UdfFeatureList leftover(features);
+        udf_delete_features(leftover);
+        udf_delete_templates(templates);
+        for (int b : bodies) QVBody(b).DeleteBody();
+        QVBody(body).DeleteBody();
+    }
+
+    // A template made on the block from the faces; null when creation fails.
+    UdfFacesetTemplate* Make(const AQVList<int>& faces, const char* name = "T", int sameSize = 0, int orient = 0) {
+        UdfFacesetTemplateOptions options;
+        options.SetSameSize(sameSize);
+        options.SetComputeOrientation(orient);
+        UdfFacesetTemplateData selection(body, faces, name, &options, nullptr);
+        selection.SetMarkFaces(1);
+        UdfFacesetTemplate* made = nullptr;
+        if (!udf_create_template(&selection, &made).IsOk()) return nullptr;
+        templates.Append(made);
+        return made;
+    }
+
+    int body = 0;
+    int top = 0, bottom = 0;
+    std::vector<int> sides;
+    std::vector<int> bodies;
+    UdfTemplateList templates;
+    UdfFeatureList features;
+};
+
+TEST_F(UdfTemplates, CreationReportsEmptyAndDisconnectedSelections) {
+    struct Case {
+        const char* what;
+        int selectionBody;
+        std::vector<int> faces;
+        const char* entry;  // "" for success
+    };
+    const std::vector<Case> cases = {
+        {"no faces", body, {}, "UDF_ERROR_zero_face_template"},
+        {"top and bottom do not touch", body, {top, bottom}, "UDF_ERROR_disconnected_face_template"},
+        {"opposite sides joined through the top", body, {sides[0], sides[2], top},
+         ""},
+        {"two opposite sides alone", body, {sides[0], sides[2]}, "UDF_ERROR_disconnected_face_template"},
+        {"no body to build on", 0, {top, sides[0]}, "UDF_ERROR_cannot_create_template"},
+        {"top and a side", body, {top, sides[0]}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AQVList<int> faces;
+        for (int f : c.faces) faces.Append(f);
+        UdfFacesetTemplateData selection(c.selectionBody, faces, "T", nullptr, nullptr);
+        UdfFacesetTemplate* made = nullptr;
+        const QVOutcome outcome = udf_create_template(&selection, &made);
+        if (*c.entry) {
+            EXPECT_EQ(EntryName(outcome), c.entry);
+            EXPECT_EQ(outcome.GetCode() / 100, UDF_ERROR_CATEGORY.GetId() + 1);
+            EXPECT_EQ(made, nullptr);
+        } else {
+            EXPECT_TRUE(outcome.IsOk());
+            ASSERT_NE(made, nullptr);
+            templates.Append(made);
+        }
+    }
+}
+
+TEST_F(UdfTemplates, TheTemplateNumbersItsFacesAndKeepsTheBaseFaces) {
+    UdfFacesetTemplate* t = Make(List({top, sides[0]}), "Step");
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->GetFeatureName(), "Step");
+    EXPECT_STREQ(t->GetTemplateType(), "UdfFaceset");
+    EXPECT_EQ(t->GetPartBody(), body);
+    UdfFacesetTemplateData* data = t->GetFacesetData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetFeatureFaceCount(), 2);
+    AQVList<int> base;
+    data->GetBaseFaces(base);
+    // Everything around the two faces: the bottom and the other three sides.
+    EXPECT_EQ(base.GetCount(), 4);
+    EXPECT_FALSE(base.Find(top));
+    EXPECT_TRUE(base.Find(bottom));
+    // Ids 1 to 6 in the body's face order, in the template and the part map alike.
+    const std::vector<int> all = Faces(body);
+    for (int kind : {0, 2}) {
+        UdfEntityIdMap* ids = data->GetIdMap(kind);
+        ASSERT_NE(ids, nullptr);
+        ASSERT_EQ(ids->GetCount(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(ids->GetTag(i + 1), all[static_cast<size_t>(i)]);
+    }
+    EXPECT_EQ(data->GetIdMap(1), nullptr);
+    EXPECT_EQ(data->GetIdMap(3), nullptr);
+}
+
+TEST_F(UdfTemplates, TheSeedIsFoundOnThePartAndOnACopyOfIt) {
+    UdfFacesetTemplate* t = Make(List({top, sides[0]}), "Step", 0, 0);
+    ASSERT_NE(t, nullptr);
+    const int copy = QVBody(body).Copy().GetTag();
+    bodies.push_back(copy);
+    const std::vector<int> own = Faces(body), copied = Faces(copy);
+
+    ASSERT_TRUE(udf_recognize_templates(copy, templates, features).IsOk());
+    ASSERT_EQ(features.GetCount(), 1);
+    UdfFacesetFeature* seed = features[0];
+    EXPECT_EQ(seed->IsSeedFeature(), 1);
+    EXPECT_EQ(seed->IsSameSized(), 1);
+    EXPECT_STREQ(seed->GetFeatureName(), "Step");
+    AQVList<int> found;
+    seed->GetFeatureFaces(found);
+    // The copy's faces at the positions of the template's faces.
+    for (int i = 0; i < found.GetCount(); ++i) {
+        const auto at = std::find(copied.begin(), copied.end(), found[i]) - copied.begin();
+        ASSERT_LT(at, static_cast<long>(own.size()));
+        EXPECT_TRUE(at >= 0 && (own[static_cast<size_t>(at)] == top || own[static_cast<size_t>(at)] == sides[0]));
+    }
+    // The entity map pairs each template id with the copy's face.
+    UdfEntityIdMap* map = seed->GetEntityMap();
+    ASSERT_NE(map, nullptr);
+    for (int id = 1; id <= 6; ++id) EXPECT_EQ(map->GetTag(id), copied[static_cast<size_t>(id - 1)]);
+
+    // The template has met its seed: on the part itself the instance is found again, not as seed.
+    UdfFeatureList again;
+    udf_recognize_templates(body, templates, again);
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again[0]->IsSeedFeature(), 0);
+    EXPECT_EQ(again[0]->IsSameSized(), 0);
+    udf_delete_features(again);
+    EXPECT_EQ(again.GetCount(), 0);
+}
+
+TEST_F(UdfTemplates, RecognitionFindsNothingElsewhereAndEarlierTemplatesWin) {
+    UdfTemplateList run;
+    run.Append(Make(List({top, sides[0]}), "First"));
+    run.Append(nullptr);
+    run.Append(Make(List({top, sides[0]}), "Second"));
+    run.Append(Make(List({bottom, sides[1]}), "Third"));
+    const int cylinder = processtest::MakeCylinder();
+    bodies.push_back(cylinder);
+    udf_recognize_templates(cylinder, run, features);
+    EXPECT_EQ(features.GetCount(), 0);
+
+    udf_recognize_templates(body, run, features);
+    ASSERT_EQ(features.GetCount(), 2);
+    EXPECT_STREQ(features[0]->GetFeatureName(), "First");
+    EXPECT_STREQ(features[1]->GetFeatureName(), "Third");
+}
+
+TEST_F(UdfTemplates, LocalRecognitionNeedsEveryTemplateFaceSelected) {
+    Make(List({top, sides[0]}));
+    udf_recognize_templates_local(body, List({top}), templates, features);
+    EXPECT_EQ(features.GetCount(), 0);
+    udf_recognize_templates_local(body, List({}), templates, features);
+    EXPECT_EQ(features.GetCount(), 0);
+    udf_recognize_templates_local(body, List({sides[0], top, bottom}), templates, features);
+    EXPECT_EQ(features.GetCount(), 1);
+}
+
+TEST_F(UdfTemplates, OnlyOrientedSameSizeTemplatesGiveTheirFeaturesAPlacement) {
+    struct Case {
+        int sameSize, orient, placed;
+    };
+    for (const Case c : {Case{1, 1, 1}, Case{0, 1, 0}, Case{1, 0, 0}}) {
+        SCOPED_TRACE(testing::Message() << "same size " << c.sameSize << ", orientation " << c.orient);
+        UdfTemplateList one;
+        one.Append(Make(List({top, sides[0]}), "T", c.sameSize, c.orient));
+        UdfFeatureList found;
+        udf_recognize_templates(body, one, found);
+        ASSERT_EQ(found.GetCount(), 1);
+        udf_compute_feature_orientations(found);
+        UdfFeaturePlacement* placement = found[0]->GetPlacement();
+        EXPECT_EQ(placement != nullptr, c.placed == 1);
+        if (placement) {
+            double r[9], t[3];
+            ASSERT_EQ(placement->GetRotation(r), 1);
+            ASSERT_EQ(placement->GetTranslation(t), 1);
+            EXPECT_EQ(std::vector<double>(r, r + 9), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
+            EXPECT_EQ(std::vector<double>(t, t + 3), (std::vector<double>{0, 0, 0}));
+        }
+        udf_delete_features(found);
+    }
+}
+
+TEST_F(UdfTemplates, ThePlacementOfTheSeedIsAlwaysTheIdentity) {
+    UdfFacesetTemplate* t = Make(List({top, sides[0]}));
+    ASSERT_NE(t, nullptr);
+    QVMatrix turn;
+    turn.set_element(0, 1, 1);
+    turn.set_element(1, 0, -1);
+    turn.set_element(2, 2, 1);
+    const QVTransf moved(turn, QVVector(10, 0, 0), 1.0, 1, 0, 0);
+
+    UdfFacesetFeature seed(t, List({top, sides[0]}), List({}), nullptr);
+    ASSERT_EQ(seed.ClaimSeedFaces(), 1);
+    UdfFacesetFeature other(t, List({top, sides[0]}), List({}), nullptr);
+    EXPECT_EQ(other.ClaimSeedFaces(), 0);
+    ASSERT_EQ(seed.SetPlacementFromTransf(moved), 1);
+    ASSERT_EQ(other.SetPlacementFromTransf(moved), 1);
+    double r[9], v[3];
+    seed.GetPlacement()->GetTranslation(v);
+    seed.GetPlacement()->GetRotation(r);
+    EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(r[1], 0.0);
+    other.GetPlacement()->GetTranslation(v);
+    other.GetPlacement()->GetRotation(r);
+    EXPECT_EQ(std::vector<double>(v, v + 3), (std::vector<double>{10, 0, 0}));
+    EXPECT_EQ(std::vector<double>(r, r + 9), (std::vector<double>{0, 1, 0, -1, 0, 0, 0, 0, 1}));
+    // An invalid placement yields nothing.
+    UdfFeaturePlacement empty;
+    EXPECT_EQ(empty.GetRotation(r), 0);
+    EXPECT_EQ(empty.GetTranslation(nullptr), 0);
+}
+
+TEST_F(UdfTemplates, TheAngleFaceSetsBecomeBottomAndContourFaces) {
+    UdfFacesetTemplateData selection(body, List({top, sides[0], sides[1]}), "T", nullptr, nullptr);
+    selection.SetAngleFaceSets(List({top, sides[1]}), List({sides[1], sides[0]}));
+    selection.SetMarkFaces(1);
+    UdfFacesetTemplate* made = nullptr;
+    ASSERT_TRUE(udf_create_template(&selection, &made).IsOk());
+    templates.Append(made);
+    AQVList<int> reference, variable;
+    made->GetFacesetData()->GetAngleFaceSets(reference, variable);
+    // A face in both sets counts only as a reference face.
+    EXPECT_EQ(reference.GetCount(), 2);
+    EXPECT_EQ(Items(variable), (std::vector<int>{sides[0]}));
+
+    udf_recognize_templates(body, templates, features);
+    ASSERT_EQ(features.GetCount(), 1);
+    AQVList<int> bottomFaces, contour;
+    features[0]->GetBottomAndContourFaces(bottomFaces, contour);
+    EXPECT_EQ(bottomFaces.GetCount(), 2);
+    EXPECT_TRUE(bottomFaces.Find(top));
+    EXPECT_TRUE(bottomFaces.Find(sides[1]));
+    EXPECT_EQ(Items(contour), (std::vector<int>{sides[0]}));
+}
+
+TEST_F(UdfTemplates, SortingPutsTemplatesWithMoreFacesFirst) {
+    UdfFacesetTemplate* three = Make(List({top, sides[0], sides[1]}));
+    UdfFacesetTemplate* five = Make(List({top, sides[0], sides[1], sides[2], sides[3]}));
+    UdfFacesetTemplate* four = Make(List({top, sides[0], sides[1], sides[2]}));
+    ASSERT_TRUE(three && four && five);
+    udf_sort_templates(templates);
+    ASSERT_EQ(templates.GetCount(), 3);
+    EXPECT_EQ(templates[0], five);
+    EXPECT_EQ(templates[1], four);
+    EXPECT_EQ(templates[2], three);
+    EXPECT_EQ(udf_compare_templates(three, nullptr), 0);
+}
+
+TEST(UdfLibrary, ASecondStartIsRefusedUntilTheEnd) {
+    udf_terminate();
+    EXPECT_TRUE(udf_initialize().IsOk());
+    const QVOutcome again = udf_initialize();
+    EXPECT_STREQ(again.GetEntry().name, "UDF_ERROR_initialize_failed");
+    EXPECT_EQ(udf_is_initialized(), 1);
+    EXPECT_TRUE(udf_terminate().IsOk());
+    EXPECT_EQ(udf_is_initialized(), 0);
+    EXPECT_TRUE(udf_initialize().IsOk());
+    udf_terminate();
+}
+
+TEST(UdfEntityIdMap, IdsKeepTheirPlaceAndTagsFindTheirFirstId) {
+    UdfEntityIdMap map;
+    EXPECT_EQ(map.HasMap(), 0);
+    EXPECT_EQ(map.GetTag(1), 0);
+    map.Set(3, 30);
+    map.Set(1, 10);
+    map.Set(2, 30);
+    map.Set(3, 31);  // keeps its place
+    EXPECT_EQ(map.GetId(30), 2);
+    EXPECT_EQ(map.GetId(31), 3);
+    UdfEntityIdMap::Id ids[3];
+    ASSERT_EQ(map.GetIds(ids), 3);
+    EXPECT_EQ(std::vector<UdfEntityIdMap::Id>(ids, ids + 3), (std::vector<UdfEntityIdMap::Id>{3, 1, 2}));
+    EXPECT_EQ(map.RemoveTag(10), 1);
+    EXPECT_EQ(map.RemoveTag(10), 0);
+    UdfEntityIdMap copy(map);
+    EXPECT_EQ(copy.GetCount(), 2);
+    UdfEntityIdMap none;
+    copy = none;
+    EXPECT_EQ(copy.GetCount(), 0);
+    EXPECT_EQ(copy.HasMap(), 1);
+}
+
+}  // namespace
