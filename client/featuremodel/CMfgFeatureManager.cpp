@@ -12,9 +12,11 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgProcess.h"
 #include "featuremodel/CMfgWallChainFeature.h"
+#include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/GeometryRecordCaches.h"
 
 namespace {
 
@@ -68,6 +70,10 @@ int CCorvaneManager::Recognize(CMfgProcess* process) {
     try {
         if (!aqv_get_library_name()) aqv_set_library_name("Corvane");
         ClearMessages();
+        // No cached geometry record or pocket mark of an earlier run may answer for this body.
+        aqv_clear_record_cache();
+        aqv_clear_array_cache();
+        aqv_clear_global_id_map();
 
         const int copy = QVBody(m_nBody).Copy().GetTag();
         // The copy of the previous run is of no use any more.

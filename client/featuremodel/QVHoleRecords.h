@@ -41,8 +41,11 @@ public:
     int GetEnd2Type() const { return end2Type; }
 
     AQVList<int> faces, secondFaces, thirdFaces, end1Faces, end2Faces;
+    // Both ends' faces together, and the further faces of each end.
+    AQVList<int> endFaces, end1ExtraFaces, end2ExtraFaces;
     QVHoleParam* param = nullptr;  // owned
     int volumeCode = 0, shapeCode = 0, end1Type = 0, end2Type = 0;
+    int end1Value = 0, end2Value = 0;  // per-end values; 0 when unset
 };
 
 class QVHoleGrooveFeature {

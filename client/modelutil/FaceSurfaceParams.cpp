@@ -116,6 +116,12 @@ MILResult<int> FacetFace(const MILFace& face, double tolerance1, double toleranc
 
 MILResult<int> AcceptFace(const MILFace&) { return MILResult<int>(1); }
 
+int AlwaysFalse(const MILFace&) { return 0; }
+
+int AlwaysFalseWithFlag(const MILFace&, int) { return 0; }
+
+MILResult<int> EmptyResult(const MILFace&, int, int) { return MILResult<int>(0); }
+
 namespace {
 
 int KindOfFit(int code) {

@@ -70,3 +70,8 @@ MILResult<int> CheckFace(const MILFace& face);
 MILResult<int> FacetFace(const MILFace& face, double tolerance1, double tolerance2, MILFaceFacetSet& facets);
 // Accepts every face: status 0, value 1.
 MILResult<int> AcceptFace(const MILFace& face);
+// Face predicates that never hold, and a result that reports nothing: 0, 0, and status 0 with
+// value 0, whatever the arguments.
+int AlwaysFalse(const MILFace& face);
+int AlwaysFalseWithFlag(const MILFace& face, int flag);
+MILResult<int> EmptyResult(const MILFace& face, int first, int second);

@@ -138,7 +138,8 @@ int SampleCoEdgeByLength(const QVCoEdge& coedge, QVPositionArray& points) {
     int n = 2;
     if (coedge.GetSimpleCurveKind(nullptr, nullptr) != 0) {
         const double c = std::trunc(coedge.GetLength() / (100.0 * QV_RESABS));
-        n = static_cast<int>(std::clamp(c, 3.0, 100.0));
+        // A length that is no number gives the fewest points rather than an undefined count.
+        n = c > 100.0 ? 100 : (c >= 3.0 ? static_cast<int>(c) : 3);
     }
     points.Append(start);
     for (int i = 1; i <= n - 2; ++i) points.Append(CoEdgePositionAtParam(coedge, t0 + i * (t1 - t0) / n));

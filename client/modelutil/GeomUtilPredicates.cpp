@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/CurveEdgeGeometry.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -57,9 +58,8 @@ int GeomUtil::AreCoEdgesCollinear(const QVCoEdge& a, const QVCoEdge& b) const {
 }
 
 int GeomUtil::IsCoEdgeAlongCurve(const QVCoEdge& a) const {
-    const int coedgeSense = a.GetSense().GetValue();
-    const int curveSense = EdgeOf(a).GetSense().GetValue();
-    return coedgeSense == curveSense ? 1 : 0;
+    // The co-edge's sense along its edge against the orientation of the edge's curve.
+    return a.GetSense().GetValue() == GetEdgeCurveOrientation(EdgeOf(a)) ? 1 : 0;
 }
 
 int GeomUtil::GetCoEdgeOrientedCurve(const QVCoEdge& a, QVCurve& out) const {

@@ -219,6 +219,12 @@ int GetPlaneSurfaceParams(const QVSurface& surface, QVPosition& point, QVUnitVec
     return surface.GetPlaneParams(point, normal).GetStatus() == MIL_OK ? 1 : 0;
 }
 
+int RemoveBodyRedundantTopology(const QVBody& body) {
+    QVBody target(body);
+    const MILResult<int> r = target.RemoveRedundantTopology();
+    return r.GetStatus() == MIL_OK && r.GetValue() == 1 ? 1 : 0;
+}
+
 int FindTagInList(const QVTagList& list, int tag, int* index) {
     for (int i = 0; i < list.num_entry(); ++i) {
         if (list[i] == tag) {

@@ -90,6 +90,8 @@ int IsPointOnFace(const QVFace& face, const QVPosition& point, int excludeEdges)
 
 // Surfaces and lists.
 int GetPlaneSurfaceParams(const QVSurface& surface, QVPosition& point, QVUnitVector& normal);
+// 1 when the kernel removed the body's redundant topology, else 0.
+int RemoveBodyRedundantTopology(const QVBody& body);
 // 1 when found; *index (when given) the position of the first occurrence.
 int FindTagInList(const QVTagList& list, int tag, int* index);
 int AppendTagList(QVTagList& list, const QVTagList& other);

@@ -374,6 +374,8 @@ int CMfgFeatureListUtil::ReverseSimpleHole(CMfgFeature*& feature) {
     if (!hole) return 0;
     for (double& c : chain->direction) c = -c;
     std::swap(chain->firstEnd, chain->secondEnd);
+    std::swap(hole->end1Value, hole->end2Value);
+    std::swap(hole->end1ExtraFaces, hole->end2ExtraFaces);
     std::swap(hole->secondFaces, hole->thirdFaces);
     std::swap(hole->end1Faces, hole->end2Faces);
     return 1;
@@ -445,6 +447,23 @@ int CMfgFeaturePostProcessor::IsDirectionAccepted(CMfgFeature* feature) const {
     return 0;
 }
 
+namespace {
+
+// Releases every relation of the feature. Its islands that had left the list for it (adopted
+// bosses) and that no other feature holds any more go back into the list, so that the closing
+// grouping relates them afresh instead of losing them with their old parent.
+void ReleaseKeepingIslands(CMfgFeature* feature, CMfgPtrList& features) {
+    std::vector<CMfgFeature*> islands = DirectIslands(feature);
+    UnlinkFeatureFromRelatives(feature);
+    for (CMfgFeature* island : islands) {
+        if (!island || island == feature || features.Find(island)) continue;
+        CMfgPtrList parents;
+        if (island->GetParentFeatures(parents) == 0) features.AddTail(island);
+    }
+}
+
+}  // namespace
+
 void CMfgFeaturePostProcessor::Run(CMfgPtrList& features) {
     for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) {
         CMfgPtrList::POSITION at = pos;
@@ -475,7 +494,7 @@ void CMfgFeaturePostProcessor::Run(CMfgPtrList& features) {
         chain.insert(chain.begin(), chosen);
         Relink(chain);
         features.GetAt(at) = chosen;
-        UnlinkFeatureFromRelatives(feature);
+        ReleaseKeepingIslands(feature, features);
     }
     if (m_remove == 1) RemoveInvalidFeatures(features);
     // The relations are set afresh over the chosen interpretations.
@@ -492,7 +511,7 @@ void CMfgFeaturePostProcessor::RemoveInvalidFeatures(CMfgPtrList& features) {
         if (m_unaccepted.Find(feature)) {
             features.RemoveAt(at);
             if (CMfgPtrList::POSITION u = m_unaccepted.Find(feature)) m_unaccepted.RemoveAt(u);
-            UnlinkFeatureFromRelatives(feature);
+            ReleaseKeepingIslands(feature, features);
             delete feature;  // the feature owns the rest of its chain
             continue;
         }

@@ -45,8 +45,8 @@ public:
     // feature, else 1.
     int ReverseMillingFeature(CMfgFeature*& feature);
     // Turns a hole-chain feature whose chain holds one hole around: the chain direction changes
-    // sign, its two axis points change places, and the hole's end faces and second and third face
-    // lists change places (its end types stay). 1 when reversed.
+    // sign, its two axis points change places, and the hole's end values, end faces, further end
+    // faces and second and third face lists change places (its end types stay). 1 when reversed.
     int ReverseSimpleHole(CMfgFeature*& feature);
 
     // Reverses every drafted through pocket or slot (slots with all their through alternatives)

@@ -123,6 +123,10 @@ void CMfgMappingContext::TranslateHoleFeatures(const CMfgFaceMap& map, AQVList<Q
         Translate(map, hole->secondFaces, 1);
         Translate(map, hole->thirdFaces, 1);
         Translate(map, hole->faces, 1);
+        // The combined end list is made afresh from the two end lists before they are translated.
+        hole->endFaces = hole->end1Faces;
+        hole->endFaces.AddAllUnique(hole->end2Faces);
+        Translate(map, hole->endFaces, 1);
         Translate(map, hole->end1Faces, 1);
         Translate(map, hole->end2Faces, 1);
     }
@@ -314,6 +318,15 @@ void CMfgMappingContext::TranslateProfileMap(const CMfgFaceMap& map, int profile
     ids = translated;
 }
 
+int CMfgMappingContext::TranslateProfile(int profileBody, const CMfgFaceMap& map, CMfgFeature* feature,
+                                         AQVOrderedMap<int, int>& ids, int rebuild) {
+    if (!profileBody || !feature) return 0;
+    AQVList<int> walls;
+    TranslateProfileMap(map, profileBody, ids, rebuild ? &walls : nullptr);
+    if (rebuild) RebuildProfileWalls(feature, walls);
+    return 1;
+}
+
 void CMfgMappingContext::TranslateMillingFeature(const CMfgFaceMap& map, CMfgFeature* feature) {
     if (!feature) return;
     if (auto* generic = dynamic_cast<CMfgGenericMillingFeature*>(feature)) {
@@ -375,10 +388,8 @@ void CMfgMappingContext::TranslateMillingFeature(const CMfgFaceMap& map, CMfgFea
     // is rebuilt from the top profile's walls.
     int walked = FindProfileWalls(m->GetBottomProfileSheet(), map, m, bottomIds, 0);
     if (!walked) walked = FindProfileWalls(m->GetTopProfileSheet(), map, m, topIds, 1);
-    AQVList<int> walls;
-    TranslateProfileMap(map, m->GetTopProfileSheet(), topIds, &walls);
-    if (m->GetTopProfileSheet() && !walked) RebuildProfileWalls(m, walls);
-    TranslateProfileMap(map, m->GetBottomProfileSheet(), bottomIds);
+    TranslateProfile(m->GetTopProfileSheet(), map, m, topIds, walked ? 0 : 1);
+    TranslateProfile(m->GetBottomProfileSheet(), map, m, bottomIds, 0);
     if (m->GetTopProfileSheet()) m->SetTopEdgeFaceMap(topIds);
     if (m->GetBottomProfileSheet()) m->SetBottomEdgeFaceMap(bottomIds);
 

@@ -95,6 +95,11 @@ public:
     // bottom) and the answer is 1. 0, with the feature as it was, for anything else.
     static int FindProfileWalls(int profileBody, const CMfgFaceMap& map, CMfgFeature* feature,
                                 const AQVOrderedMap<int, int>& ids, int side);
+    // Re-keys the profile's id map to reference faces in the profile body's edge order (edges whose
+    // face has no counterpart are dropped); with rebuild 1 the walls along it, each once in a row,
+    // are then rebuilt into the feature's profile sheet faces. 0 for a null body or feature.
+    int TranslateProfile(int profileBody, const CMfgFaceMap& map, CMfgFeature* feature, AQVOrderedMap<int, int>& ids,
+                         int rebuild);
     // Rebuilds the ring of wall faces along a profile: walls that do not meet get the face that
     // joins them put in between (and added to the SSFs), and the ring is put in order when it
     // closes; the result becomes the feature's profile sheet faces.

@@ -1,5 +1,6 @@
 #include "process/CMfgModuleMapper.h"
 
+#include "featuremodel/PocketIdMarks.h"
 #include "modelutil/GeometryRecordCaches.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -9,6 +10,7 @@ void ClearMapperCaches() {
     aqv_clear_entity_map_cache();
     aqv_clear_record_cache();
     aqv_clear_array_cache();
+    aqv_clear_global_id_map();
 }
 
 CMfgModuleMapper::~CMfgModuleMapper() {

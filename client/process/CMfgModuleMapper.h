@@ -25,8 +25,9 @@
 class CMfgMappingContext;
 class CMfgProcess;
 
-// Empties the library's tag-keyed geometry caches in this order: face properties, face co-edge
-// lists and face points, then the geometry record and surface record tables.
+// Empties the library's process-wide recognition caches in this order: face properties, face
+// co-edge lists and face points, the geometry record and surface record tables, then the pocket
+// marks by pocket number (the global id map).
 void ClearMapperCaches();
 
 class CMfgModuleMapper {

@@ -348,16 +348,20 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
             delete boss;
         }
         // The new features go in front of the feature before the boss, each in front of the one
-        // inserted before it.
+        // inserted before it; into a list left empty they are appended in their order.
         CMfgPtrList fresh(islands);
         fresh.AddTailList(&found);
         std::vector<void*> items;
         for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;) items.push_back(features.GetNext(pos));
+        const int append = items.empty();
         const size_t at = i > 0 ? static_cast<size_t>(i - 1) : 0;
         for (CMfgPtrList::POSITION pos = fresh.GetHeadPosition(); pos;) {
             void* item = fresh.GetNext(pos);
             if (!item || std::find(items.begin(), items.end(), item) != items.end()) continue;
-            items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), item);
+            if (append)
+                items.push_back(item);
+            else
+                items.insert(items.begin() + static_cast<std::ptrdiff_t>(std::min(at, items.size())), item);
         }
         features.RemoveAll();
         for (void* item : items) features.AddTail(item);

@@ -24,8 +24,8 @@ using Options = CMfgRecognitionOptions;
 
 // An option of a sub-record: read through the record's copy-out getter, reset by copying the
 // member from the default record's sub-record.
-#define SUB_OPTION(PAGE, CAPTION, TYPE, GETREC, SETREC, GET, SET)                  \
-    {PAGE, CAPTION,                                                                \
+#define SUB_OPTION(PAGE, CAPTION, TIP, TYPE, GETREC, SETREC, GET, SET)             \
+    {PAGE, CAPTION, TIP,                                                           \
      [](const Options& o) {                                                        \
          TYPE r;                                                                   \
          o.GETREC(r);                                                              \
@@ -38,27 +38,29 @@ using Options = CMfgRecognitionOptions;
          r.SET(dr.GET());                                                          \
          o.SETREC(r);                                                              \
      }}
-#define GEN(PAGE, CAPTION, NAME) \
-    SUB_OPTION(PAGE, CAPTION, GeneralRecognitionOptions, GetMillOptions, SetMillOptions, Get##NAME, Set##NAME)
-#define TURN(CAPTION, NAME) \
-    SUB_OPTION(Page::Turn, CAPTION, CMfgTurnOptions, GetTurnOptions, SetTurnOptions, Get##NAME, Set##NAME)
-#define UDF(CAPTION, NAME) \
-    SUB_OPTION(Page::UserDefined, CAPTION, UdfRecognitionOptions, GetUdfOptions, SetUdfOptions, Get##NAME, Set##NAME)
-#define PATTERN(CAPTION, NAME)                                                                                 \
-    SUB_OPTION(Page::Pattern, CAPTION, PatternRecognitionOptions, GetPatternOptions, SetPatternOptions, Get##NAME, \
+#define GEN(PAGE, CAPTION, TIP, NAME) \
+    SUB_OPTION(PAGE, CAPTION, TIP, GeneralRecognitionOptions, GetMillOptions, SetMillOptions, Get##NAME, Set##NAME)
+#define TURN(CAPTION, TIP, NAME) \
+    SUB_OPTION(Page::Turn, CAPTION, TIP, CMfgTurnOptions, GetTurnOptions, SetTurnOptions, Get##NAME, Set##NAME)
+#define UDF(CAPTION, TIP, NAME)                                                                              \
+    SUB_OPTION(Page::UserDefined, CAPTION, TIP, UdfRecognitionOptions, GetUdfOptions, SetUdfOptions, Get##NAME, \
                Set##NAME)
-#define SWEEP(CAPTION, NAME) \
-    SUB_OPTION(Page::Sweep, CAPTION, SweepRecognitionOptions, GetSweepOptions, SetSweepOptions, Get##NAME, Set##NAME)
+#define PATTERN(CAPTION, TIP, NAME)                                                                               \
+    SUB_OPTION(Page::Pattern, CAPTION, TIP, PatternRecognitionOptions, GetPatternOptions, SetPatternOptions, \
+               Get##NAME, Set##NAME)
+#define SWEEP(CAPTION, TIP, NAME)                                                                              \
+    SUB_OPTION(Page::Sweep, CAPTION, TIP, SweepRecognitionOptions, GetSweepOptions, SetSweepOptions, Get##NAME, \
+               Set##NAME)
 
 // A single option of the record itself.
-#define OPTION(PAGE, CAPTION, NAME)                                              \
-    {PAGE, CAPTION, [](const Options& o) { return static_cast<double>(o.Get##NAME()); }, \
+#define OPTION(PAGE, CAPTION, TIP, NAME)                                         \
+    {PAGE, CAPTION, TIP, [](const Options& o) { return static_cast<double>(o.Get##NAME()); }, \
      [](Options& o, const Options& d) { o.Set##NAME(d.Get##NAME()); }}
 
 // A turn limit: read as its set flag; reset by copying the whole limit (flag and value), which
 // only an assignment of the turn record can unset.
-#define TURN_LIMIT(CAPTION, NAME)                                                     \
-    {Page::Turn, CAPTION,                                                             \
+#define TURN_LIMIT(CAPTION, TIP, NAME)                                                \
+    {Page::Turn, CAPTION, TIP,                                                        \
      [](const Options& o) {                                                           \
          CMfgTurnOptions r;                                                           \
          o.GetTurnOptions(r);                                                         \
@@ -139,42 +141,76 @@ void ResetStructural(Options& o, const Options& d) { o.SetStructuralOptions(d.Ge
 
 const RecognitionOptionEntry kEntries[] = {
     // "Corvane Options"
-    SUB_OPTION(Page::Main, "Body Sense", BodyOrientationOptions, GetBodyOrientation, SetBodyOrientation,
-               GetBodySense, SetBodySense),
-    OPTION(Page::Main, "Fast Recognition", FastRecognition),
-    OPTION(Page::Main, "Enable Fast Recognition", FastRecognition),
-    OPTION(Page::Main, "Overhangs And Multilevel Through Pocket", OverhangsAndMultilevelThroughPockets),
-    OPTION(Page::Main, "Simplified Geometry", SimplifiedGeometry),
-    OPTION(Page::Main, "Use Wall-Chain Information For Milling and Hole Feature", UseWallChainInformation),
-    OPTION(Page::Main, "Chamfers", RecognizeChamfers),
-    OPTION(Page::Main, "Fillets", RecognizeFillets),
-    OPTION(Page::Main, "Merge Intersecting Pocket/Slot Features", MergeIntersectingPockets),
-    OPTION(Page::Main, "C-Axis Features ", RecognizeCAxisFeatures),
-    OPTION(Page::Main, "McCorner Through Pocket", McCornerThroughPocket),
-    OPTION(Page::Main, "Isolated Fillet Angle", IsolatedFilletAngle),
-    OPTION(Page::Main, "Feature Axis Correction", FeatureAxisCorrection),
-    OPTION(Page::Main, "Perform Axis Correction", FeatureAxisCorrection),
-    OPTION(Page::Main, "Number Of Firing Points", FiringPointCount),
-    OPTION(Page::Main, "Edge Features", RecognizeEdgeFeatures),
-    OPTION(Page::Main, "Perimeter Feature", RecognizePerimeterFeatures),
-    OPTION(Page::Main, "Milling Interpretation Correction", MillingInterpretationCorrection),
-    {Page::Main, "Edge-Edge Map type", [](const Options& o) { return static_cast<double>(o.GetEdgeEdgeMapType()); },
+    SUB_OPTION(Page::Main, "Body Sense", "Set here the body sense flag", BodyOrientationOptions, GetBodyOrientation,
+               SetBodyOrientation, GetBodySense, SetBodySense),
+    OPTION(Page::Main, "Fast Recognition",
+           "Allow quick recognition without using\nsuppression based techniques", FastRecognition),
+    OPTION(Page::Main, "Overhangs And Multilevel Through Pocket",
+           "Recognize over hangs feature\nand multilevel through pocket feature", OverhangsAndMultilevelThroughPockets),
+    OPTION(Page::Main, "Simplified Geometry",
+           "Allow use of simplified geometry\nIf unchecked then recognition will use\nkernel tolerance to simplify "
+           "geometry\nand if checked then it will use well tested\nQV tolerance (relaxed kernel tolerance)\nis used "
+           "for simplification of geometry",
+           SimplifiedGeometry),
+    OPTION(Page::Main, "Use Wall-Chain Information For Milling and Hole Feature",
+           "Allow use of wall chain information for milling and hole features ", UseWallChainInformation),
+    OPTION(Page::Main, "Chamfers", "Recognize chamfer feature", RecognizeChamfers),
+    OPTION(Page::Main, "Fillets", "Recognize fillet feature", RecognizeFillets),
+    OPTION(Page::Main, "Merge Intersecting Pocket/Slot Features", "Allow merging of intersecting pocket/slot feature",
+           MergeIntersectingPockets),
+    OPTION(Page::Main, "C-Axis Features ", "Recognize C-Axis features", RecognizeCAxisFeatures),
+    OPTION(Page::Main, "Isolated Fillet Angle",
+           "Set here the angle for isolated fillet feature\nIt is the angle fillet is making with the support faces",
+           IsolatedFilletAngle),
+    OPTION(Page::Main, "Feature Axis Correction", "Allow correction of axis for through features",
+           FeatureAxisCorrection),
+    OPTION(Page::Main, "Number Of Firing Points", "Set here the number of ray firing points", FiringPointCount),
+    OPTION(Page::Main, "Edge Features", "Recognize edge feature", RecognizeEdgeFeatures),
+    OPTION(Page::Main, "Perimeter Feature", "Recognize perimeter feature", RecognizePerimeterFeatures),
+    OPTION(Page::Main, "Milling Interpretation Correction",
+           "Allow recognition of features with minimum\nnumber of setup directions", MillingInterpretationCorrection),
+    {Page::Main, "Edge-Edge Map type", "Displays the type of Edge-Edge Map to use",
+     [](const Options& o) { return static_cast<double>(o.GetEdgeEdgeMapType()); },
      [](Options& o, const Options& d) {
          const int type = d.GetEdgeEdgeMapType();
          o.SetEdgeEdgeMapType(&type);
      }},
-    OPTION(Page::Main, "Extend Slot Feature Profile", ExtendSlotProfile),
-    OPTION(Page::Main, "Group Features In Setup Direction", GroupFeaturesInSetupDirection),
-    GEN(Page::Main, "Checking Of Child/Parent Feature In Islands", ChildParentIslandCheck),
+    OPTION(Page::Main, "Extend Slot Feature Profile", nullptr, ExtendSlotProfile),
+    OPTION(Page::Main, "Group Features In Setup Direction", nullptr, GroupFeaturesInSetupDirection),
+    GEN(Page::Main, "Checking Of Child/Parent Feature In Islands",
+        "Allow checking protrusion of islands of child feature into its parent feature", ChildParentIslandCheck),
 
-    // Pocket page and its direction controls
-    GEN(Page::Milling, "Non Uniform Draft Angle", NonUniformDraftAngle),
-    GEN(Page::Milling, "Corner Protrusion", CornerProtrusion),
-    GEN(Page::Milling, "Ignore Other Clue Directions", IgnoreOtherClueDirections),
-    GEN(Page::Milling, "Ignore All Other Directions", IgnoreOtherClueDirections),
-    OPTION(Page::Milling, "Use Setup As &Filter", SetupDirectionSwitch),
-    OPTION(Page::Milling, "Use setup as &filter", SetupDirectionSwitch),
+    // "Pocket Feature Options" and its "Direction Controls"
+    GEN(Page::Milling, "Open Slots With Islands", "Recognize open slot feature with islands", OpenSlotsWithIslands),
+    GEN(Page::Milling, "Stepped Pocket As Island", "Recognize stepped pocket feature as island feature ",
+        SteppedPocketAsIsland),
+    GEN(Page::Milling, "Corner Protrusion", "Recognize corner protusion in slot feature", CornerProtrusion),
+    GEN(Page::Milling, "Base Body", "Recognize Base-Body feature", BaseBody),
+    GEN(Page::Milling, "Generic Protrusions", "Allow generic protrusion(islands) in recognition", GenericProtrusions),
+    GEN(Page::Milling, "Corner Islands in Pockets", "Allow corner islands in pocket feature recognition",
+        CornerIslandsInPockets),
+    GEN(Page::Milling, "Recursive Islands", "Allow islands addition in an open slot recursively", RecursiveIslands),
+    GEN(Page::Milling, "Corner Islands in Slots", "Allow corner islands in slot feature recognition",
+        CornerIslandsInSlots),
+    GEN(Page::Milling, "Non Uniform Draft Angle", "Allow non uniform drafted pockets", NonUniformDraftAngle),
+    GEN(Page::Milling, "Mill Turn Flats", "Allow MillTurn flats in recognition", MillTurnFlats),
+    GEN(Page::Milling, "Isolated Corner Protrusions", "Allow isolated corner protrusion in recognition",
+        IsolatedCornerProtrusions),
+    OPTION(Page::Milling, "McCorner Through Pocket", "Recognize Mc Corner through pocket", McCornerThroughPocket),
+    GEN(Page::Milling, "Recognize Through Slot", nullptr, RecognizeThroughSlot),
+    GEN(Page::Milling, "Profile Merging", nullptr, ProfileMerging),
+    GEN(Page::Milling, "Recognize TEE Groove", nullptr, RecognizeTeeGroove),
+    GEN(Page::Milling, "Obstructed Feature", nullptr, ObstructedFeature),
+    GEN(Page::Milling, "Partial Visible Feature", nullptr, PartialVisibleFeature),
+    GEN(Page::Milling, "Create Open Cliff Slot Profile", "Create profile for open cliff slot feature",
+        OpenCliffSlotProfile),
+    GEN(Page::Milling, "Ignore Other Clue Directions",
+        "Ignore other direction features\nUse this along with the Setup Direction Clues", IgnoreOtherClueDirections),
+    OPTION(Page::Milling, "Use Setup As &Filter", "Use setup provided only as a filter", SetupDirectionSwitch),
+    GEN(Page::Milling, "Filter Pocket Without Profile",
+        "Allow filtering of pockets which do not have proper profile sheet information", FilterPocketWithoutProfile),
     {Page::Milling, "Setup Clue Face",
+     "Select face on model and click on this list\nto use this face as setup clue face",
      [](const Options& o) {
          double x, y, z;
          o.GetSetupDirection(x, y, z);
@@ -186,6 +222,7 @@ const RecognitionOptionEntry kEntries[] = {
          o.SetSetupDirection(x, y, z);
      }},
     {Page::Milling, "Preferred Directions",
+     "Select different faces on model and click on this list\nto use these all faces as setup direction clues",
      [](const Options& o) {
          GeneralRecognitionOptions g;
          o.GetMillOptions(g);
@@ -200,78 +237,109 @@ const RecognitionOptionEntry kEntries[] = {
          g.SetPreferredDirections(n, directions);
          o.SetMillOptions(g);
      }},
-    GEN(Page::Milling, "Corner Islands in Pockets", CornerIslandsInPockets),
-    GEN(Page::Milling, "Corner Islands in Slots", CornerIslandsInSlots),
-    GEN(Page::Milling, "Isolated Corner Protrusions", IsolatedCornerProtrusions),
-    GEN(Page::Milling, "Filter Pocket Without Profile", FilterPocketWithoutProfile),
-    GEN(Page::Milling, "Base Body", BaseBody),
-    GEN(Page::Milling, "Open Slots With Islands", OpenSlotsWithIslands),
-    GEN(Page::Milling, "Generic Protrusions", GenericProtrusions),
-    GEN(Page::Milling, "Mill Turn Flats", MillTurnFlats),
-    GEN(Page::Milling, "Create Open Cliff Slot Profile", OpenCliffSlotProfile),
-    GEN(Page::Milling, "Stepped Pocket As Island", SteppedPocketAsIsland),
-    GEN(Page::Milling, "Partial Visible Feature", PartialVisibleFeature),
-    GEN(Page::Milling, "Recognize Through Slot", RecognizeThroughSlot),
-    GEN(Page::Milling, "Recognize TEE Groove", RecognizeTeeGroove),
-    GEN(Page::Milling, "Obstructed Feature", ObstructedFeature),
-    GEN(Page::Milling, "Recursive Islands", RecursiveIslands),
-    GEN(Page::Milling, "Profile Merging", ProfileMerging),
+    OPTION(Page::Milling, "Use setup as &filter", nullptr, SetupDirectionSwitch),
+    GEN(Page::Milling, "Ignore All Other Directions", nullptr, IgnoreOtherClueDirections),
 
-    // "Debug Options"
-    GEN(Page::Debug, "Use McPocket", UseMcPocket),
-    GEN(Page::Debug, "Island Protrusion", ChildParentIslandCheck),
+    // "Debug Options" (no tips)
+    GEN(Page::Debug, "Use McPocket", nullptr, UseMcPocket),
+    OPTION(Page::Debug, "Enable Fast Recognition", nullptr, FastRecognition),
+    OPTION(Page::Debug, "Perform Axis Correction", nullptr, FeatureAxisCorrection),
+    GEN(Page::Debug, "Island Protrusion", nullptr, ChildParentIslandCheck),
 
     // "Turn Feature Options" and the advanced turn page
-    TURN("Grooves With Multiple Children", GroovesWithMultipleChildren),
-    TURN("Suprress Only 45-Degree Chamfers", SuppressOnly45DegreeChamfers),
-    TURN("Uniform Groove Cluster", UniformGrooveCluster),
-    TURN("Suppress Fillets And Chamfers", SuppressFilletsAndChamfers),
-    TURN("Group Turn Features In Block", GroupTurnFeaturesInBlock),
-    TURN("Join Disconnected ID Profile Segments", JoinDisconnectedIdSegments),
-    TURN("Chamfer To Groove Depth Ratio", ChamferToGrooveDepthRatio),
-    TURN("Concave &angle for  groove signature", GrooveConcaveAngle),
-    TURN("Maximum Diameter For Hole Feature", MaxHoleDiameter),
-    TURN_LIMIT("Max Groove Base Width", MaxGrooveBaseWidth),
-    TURN_LIMIT("Groove Lead Angle", GrooveLeadAngle),
-    TURN("Vee Grooves", VeeGrooves),
-    TURN("DoveTail Grooves", DovetailGrooves),
-    TURN("Generic Grooves", GenericGrooves),
-    TURN("Contour Grooves", ContourGrooves),
-    TURN("Lock Seats", LockSeats),
-    TURN("Minimum Lock Seat Angle", MinLockSeatAngle),
-    TURN("Maximum Lock Seat Angle", MaxLockSeatAngle),
-    TURN("Spherical Seats", SphericalSeats),
-    TURN_LIMIT("Maximum Base Width Of ID Of A Groove ", MaxIdGrooveBaseWidth),
-    TURN_LIMIT("Maximum Base Width Of OD Of A Groove ", MaxOdGrooveBaseWidth),
-    TURN_LIMIT("Maximum Face Groove Base Width", MaxFaceGrooveBaseWidth),
-    TURN_LIMIT("Maximum Vee Groove Angle", MaxVeeGrooveAngle),
-    TURN("Face Feature", FaceFeature),
-    TURN("Radius Grooves", RadiusGrooves),
-    TURN("User Defined Compound Hole In Turn ID", UserCompoundHoleInTurnId),
-    TURN("Ordered Groove Profile", OrderedGrooveProfile),
+    TURN("Vee Grooves", "Recognize Vee grooves", VeeGrooves),
+    TURN("Radius Grooves", "Recognize Radious grooves", RadiusGrooves),
+    TURN("DoveTail Grooves", "Recognize Dove tail grooves", DovetailGrooves),
+    TURN("Contour Grooves", "Recognize Contour grooves", ContourGrooves),
+    TURN("Generic Grooves", "Recognize Generic grooves", GenericGrooves),
+    TURN("Uniform Groove Cluster", "Recognize Uniform groove cluster", UniformGrooveCluster),
+    TURN("Ordered Groove Profile", nullptr, OrderedGrooveProfile),
+    TURN("Lock Seats", "Recognize Lock seats", LockSeats),
+    TURN("Spherical Seats", "Recognize Spherical seats", SphericalSeats),
+    TURN("Face Feature", "Recognize Face feature", FaceFeature),
+    GEN(Page::Turn, "Mill Turn Flats", "Recognize Mill Turn Flats", MillTurnFlats),
+    TURN("Grooves With Multiple Children", "Recognize grooves with multiple children", GroovesWithMultipleChildren),
+    TURN("User Defined Compound Hole In Turn ID", "Recognize user defined compound\nhole in turn ID",
+         UserCompoundHoleInTurnId),
+    TURN("Group Turn Features In Block", "Allow grouping of turn features in blocks", GroupTurnFeaturesInBlock),
+    TURN("Suppress Fillets And Chamfers", "Allow suppression of fillet/chamfer feature", SuppressFilletsAndChamfers),
+    TURN("Suprress Only 45-Degree Chamfers",
+         "Allow suppression of 45 degree chamfers\nFor enabling first enable suppression\nof fillet/chamfer feature",
+         SuppressOnly45DegreeChamfers),
+    TURN("Join Disconnected ID Profile Segments", "Allow joining of disconnected\nID profile segments",
+         JoinDisconnectedIdSegments),
+    TURN_LIMIT("Max Groove Base Width",
+               "Enables check on maximum base width\nof a groove with the given value\nGroove will not be recognized "
+               "if its base-width is\nmore than the value you have set",
+               MaxGrooveBaseWidth),
+    TURN("Chamfer To Groove Depth Ratio",
+         "It can be used to resolve ambiguity in the case\nwhere a groove has large chamfer/s inside it\nIf the ratio "
+         "exceeds the set limit\nthen such a groove will not be formed",
+         ChamferToGrooveDepthRatio),
+    TURN("Concave &angle for  groove signature",
+         "Set here the concave angle for groove signatures\nThe concave angle that must be conidered for\nconvex end "
+         "vertices of the groove signatures ",
+         GrooveConcaveAngle),
+    TURN_LIMIT("Groove Lead Angle",
+               "Enables check on lead angle of a groove\nwith the given value\nGroove will not be recognized if its "
+               "lead Angle is\nmore than the value you have set",
+               GrooveLeadAngle),
+    TURN("Maximum Diameter For Hole Feature",
+         "Set here the cutoff diameter for holes\nHoles with diameter greater than the\ncutoff diameter then it will "
+         "be given as\nid elements\nID elements with diameter less than\nthe cutoff diameter will be returned\nas "
+         "hole feature",
+         MaxHoleDiameter),
+    TURN("Minimum Lock Seat Angle", "Set here the minimum angle for lock seat feature", MinLockSeatAngle),
+    TURN("Maximum Lock Seat Angle", "Set here the maximum angle for lock seat feature", MaxLockSeatAngle),
+    TURN_LIMIT("Maximum Vee Groove Angle",
+               "Enables check on maximum angle of Vee groove\nVee Groove will not be recognized if its\nangle is more "
+               "than the value you have set ",
+               MaxVeeGrooveAngle),
+    TURN_LIMIT("Maximum Face Groove Base Width",
+               "Enables check on maximum base width\nof OD of a Face groove with the given value\nGroove will not be "
+               "recognized if its base-width\nis more than the value you have set",
+               MaxFaceGrooveBaseWidth),
+    TURN_LIMIT("Maximum Base Width Of ID Of A Groove ",
+               "Enables check on maximum base width\nof ID of a groove with the given value\nGroove will not be "
+               "recognized if its base-width\nis more than the value you have set",
+               MaxIdGrooveBaseWidth),
+    TURN_LIMIT("Maximum Base Width Of OD Of A Groove ",
+               "Enables check on maximum base width\nof OD of a groove with the given value\nGroove will not be "
+               "recognized if its base-width\nis more than the value you have set",
+               MaxOdGrooveBaseWidth),
 
     // "Sweep Feature Options"
-    SWEEP("Sweep Tolerance", SweepTolerance),
-    SWEEP("Sweep Volume Type", SweepVolumeType),
+    SWEEP("Sweep Tolerance", "Set here the tolerance to be used in\nrecognition of the sweep feature", SweepTolerance),
+    SWEEP("Sweep Volume Type", "Set here the volume type for the sweep feature\nCut or Boss sweep feature",
+          SweepVolumeType),
 
     // "User Defined Feature Options"
-    UDF("Relax Surrounding Geometry", RelaxSurroundingGeometry),
-    UDF("Relax Geometry", RelaxGeometry),
-    UDF("Ignore Inner Loop Pockets", IgnoreInnerLoopPockets),
-    UDF("Recognize Same Size Features", RecognizeSameSizeFeatures),
-    UDF("Compute Feature Orientation", ComputeFeatureOrientation),
-    UDF("Mark Same Sized Similar Features", MarkSameSizedSimilarFeatures),
+    UDF("Relax Surrounding Geometry", "Relaxes the surroundings of the feature\ntemplate while recognizing features",
+        RelaxSurroundingGeometry),
+    UDF("Relax Geometry", "Relaxes the geometry of the feature template while recognizing features", RelaxGeometry),
+    UDF("Ignore Inner Loop Pockets", "Allow Ignore Inner Loop Pockets during User Defined Feature Recognition",
+        IgnoreInnerLoopPockets),
+    UDF("Recognize Same Size Features", "Recognize only same size and same shape features by UDF Recognition",
+        RecognizeSameSizeFeatures),
+    UDF("Compute Feature Orientation", "Allow Computation of Orientation of User Defined Features",
+        ComputeFeatureOrientation),
+    UDF("Mark Same Sized Similar Features", "Recognize similar features and mark those which are same sized.",
+        MarkSameSizedSimilarFeatures),
 
     // "Structural Feature Options"
-    {Page::Structural, "Extrude Direction", StructuralDirection, ResetStructural},
-    {Page::Structural, "End Cut ", [](const Options& o) { return StructuralSwitch(o, 0); }, ResetStructural},
-    {Page::Structural, "End Slots", [](const Options& o) { return StructuralSwitch(o, 1); }, ResetStructural},
-    {Page::Structural, "Locking Features", [](const Options& o) { return StructuralSwitch(o, 2); }, ResetStructural},
+    {Page::Structural, "End Cut ", "Recognize End Cut milling features",
+     [](const Options& o) { return StructuralSwitch(o, 0); }, ResetStructural},
+    {Page::Structural, "End Slots", "Recognize End Slot milling features",
+     [](const Options& o) { return StructuralSwitch(o, 1); }, ResetStructural},
+    {Page::Structural, "Locking Features", "Recognize locking features in milling features",
+     [](const Options& o) { return StructuralSwitch(o, 2); }, ResetStructural},
+    {Page::Structural, "Extrude Direction", "Select a face on part and click on\nthis list to set extrude direction",
+     StructuralDirection, ResetStructural},
 
     // "Pattern Recognition Options"
-    PATTERN("Linear Pattern", LinearPattern),
-    PATTERN("Recatangular Pattern", RectangularPattern),
-    PATTERN("Circular Pattern", CircularPattern),
+    PATTERN("Linear Pattern", "Recognize linear patterns", LinearPattern),
+    PATTERN("Recatangular Pattern", "Recognize rectangular patterns", RectangularPattern),
+    PATTERN("Circular Pattern", "Recognize circular patterns", CircularPattern),
 };
 
 }  // namespace

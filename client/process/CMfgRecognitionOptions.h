@@ -486,11 +486,13 @@ private:
     int m_groupInSetupDirection = 0;
 };
 
-// One option as a page shows it: its page, its caption and how to read it (as a double) and
-// reset it from a default record. The table lists every option that a page shows.
+// One option as a page shows it: its page, its caption, the tip its control shows (null when the
+// control has none) and how to read it (as a double) and reset it from a default record. The
+// table lists every option that a page shows; an option shown on two pages has an entry on each.
 struct RecognitionOptionEntry {
     RecognitionOptionPage page;
     const char* caption;
+    const char* tooltip;
     double (*read)(const CMfgRecognitionOptions&);
     void (*reset)(CMfgRecognitionOptions&, const CMfgRecognitionOptions& defaults);
 };

@@ -10,8 +10,10 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgProcess.h"
+#include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
+#include "modelutil/GeometryRecordCaches.h"
 #include "FeatureModelFixtures.h"
 #include "pk/api/pk.h"
 
@@ -109,6 +111,20 @@ TEST_F(Manager, RunsOnACopyAndKeepsOneSuccessRecord) {
     EXPECT_EQ(manager.GetContainer()->GetFeatureCount(), 4);
     manager.Release();
     EXPECT_EQ(g_deaths, 4);
+}
+
+// What an earlier run left in the geometry record tables and the pocket marks is gone when the
+// next run starts.
+TEST_F(Manager, ARunStartsWithEmptyRecognitionCaches) {
+    StoreGeometryRecord(101, new GeometryRecord);
+    StoreSurfaceGeometryRecord(102, new SurfaceGeometryRecord);
+    aqv_set_pocket_id_mark(7, 2);
+    ScriptedProcess process;
+    ASSERT_EQ(manager.Recognize(&process), 1);
+    EXPECT_EQ(GetGeometryRecordCount(), 0);
+    EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
+    EXPECT_EQ(aqv_get_pocket_id_mark(7), 0);
+    EXPECT_EQ(aqv_count_pocket_id_marks(), 0);
 }
 
 TEST_F(Manager, FailingRunThenSuccessKeepsOnlyTheSecondRecord) {

@@ -9,6 +9,7 @@
 #include "modelutil/GeometryRecordCaches.h"
 #include "modelutil/ParameterBoxSides.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -144,6 +145,21 @@ TEST(ParameterBoxSides, CollapsedSidesOfConesAndSpheres) {
     // A cone reaching its apex collapses on one side.
     ClassifySurfaceDegenerateSides(QVFace(miltest::MakeConeTwin(0.0, 3.0, 4.0)), pu, pv, code);
     EXPECT_TRUE(code == 0 || code == 1 || code == 3 || code == 4) << code;
+
+    // A solid sphere's face runs from pole to pole: both v sides collapse, and u closes.
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.0, 0.0, 0.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t ball = 0;
+    ASSERT_EQ(PK_BODY_create_solid_sphere(3.0, &basis, &ball), PK_ERROR_no_errors);
+    const std::vector<int> ballFaces = mdltest::FacesOf(ball);
+    ASSERT_EQ(ballFaces.size(), 1u);
+    pu = pv = code = -1;
+    ClassifySurfaceDegenerateSides(QVFace(ballFaces[0]), pu, pv, code);
+    EXPECT_EQ(code, 5);
+    EXPECT_EQ(pu, 1);
+    EXPECT_EQ(pv, 0);
 
     // A sphere's poles: the v sides. A pole is found on its side, a point on the equator is not.
     const QVSurface sphere(mdltest::MakeSphere(QVPosition(0, 0, 0), 2.0));

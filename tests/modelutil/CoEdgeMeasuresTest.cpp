@@ -86,6 +86,13 @@ TEST(CoEdgeMeasures, SamplesExtremesAndProjections) {
     }
     EXPECT_EQ(arcPoints[0], GetCoEdgeStartPos(arc));
     EXPECT_EQ(arcPoints[n - 1], GetCoEdgeEndPos(arc));
+    // A quarter arc of radius 0.01 is shorter than 300 x QV_RESABS: three points.
+    const miltest::Prism tiny = miltest::MakePrism(
+        {miltest::Line(0, 0), miltest::Line(10, 0), miltest::Arc(10, 9.99, 9.99, 9.99, true), miltest::Line(9.99, 10),
+         miltest::Line(0, 10)},
+        4.0, true);
+    QVPositionArray tinyPoints;
+    EXPECT_EQ(SampleCoEdgeByLength(Fin(tiny.bottomEdges[2], tiny.cap0), tinyPoints), 3);
 
     int count = 2;
     QVPosition points[2];

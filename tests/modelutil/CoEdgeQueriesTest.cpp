@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVSurface.h"
 #include "MilFixtures.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
@@ -75,6 +76,14 @@ TEST(NearestCoEdges, ByDistanceInSpaceAndAcrossInParameterSpace) {
     EXPECT_TRUE(util.FindFarthestCoEdge(cap.a, QVTagList(), &d, &p).IsNull());
     EXPECT_EQ(d, -1.0);
     EXPECT_EQ(p, QVPosition(0, 0, 0));
+    // In parameter space no candidate leaves the foot at (0, 0): the distance from a's middle to
+    // the surface point there.
+    QVPosition atOrigin;
+    QVUnitVector normal;
+    QVSurface(cap.a.GetFace().GetSurface().GetTag()).Evaluate(0.0, 0.0, atOrigin, normal);
+    EXPECT_TRUE(util.FindNearestCoEdgeInUV(cap.a, QVTagList(), &d, &p).IsNull());
+    EXPECT_NEAR(d, atOrigin.distance(cap.a.GetMidPos()), 1e-9);
+    EXPECT_EQ(p, atOrigin);
 }
 
 TEST(NearestCoEdges, TouchingCoEdgesAndTheFarthestAcross) {
@@ -123,6 +132,16 @@ TEST(CoEdgeSamples, SamplesFramesAndIsoParameterLines) {
     EXPECT_NE(straightDirection, direction);
     EXPECT_EQ(direction, 1);
     EXPECT_NEAR(std::fabs(other - value), 4.0, 1e-6);
+    // A slanted side of a triangular cap runs along neither parameter: 0, outputs untouched.
+    const miltest::Prism triangle =
+        miltest::MakePrism({miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(5, 8)}, 4.0, true);
+    const QVCoEdge slanted = Fin(triangle.bottomEdges[1], triangle.cap0);
+    value = -1;
+    direction = -1;
+    EXPECT_EQ(util.IsCoEdgeIsoParametric(slanted, &value, &direction, 1e-6), 0);
+    EXPECT_EQ(value, -1);
+    EXPECT_EQ(direction, -1);
+    EXPECT_EQ(util.IsCoEdgeIsoParametric(Fin(triangle.bottomEdges[0], triangle.cap0), &value, &direction, 1e-6), 1);
 
     // Curvatures across the convex fillet: 1/2 and 0 against the face normal.
     CoEdgeCurvatureSample curvature;

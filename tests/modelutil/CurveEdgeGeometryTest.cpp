@@ -5,6 +5,8 @@
 
 #include "KernelFixtures.h"
 #include "KernelTagWindow.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILVertex.h"
 #include "MilFixtures.h"
 #include "geometry/QVTolerance.h"
@@ -60,6 +62,43 @@ TEST(CurveEdgeGeometry, CurveParametersDescriptionsAndSegments) {
     ASSERT_TRUE(trimmed.IsValid());
     EXPECT_EQ(GetCurveStartPos(trimmed), QVPosition(3, 0, 0));
     EXPECT_TRUE(MakeTrimmedCurveByRef(QVCurve(line), nullptr, &centre).IsNull());
+}
+
+TEST(CurveEdgeGeometry, KindsIntervalsParametersAndDeletion) {
+    mdltest::StartKernel();
+    const int line = mdltest::MakeLine(QVPosition(0, 0, 0), QVVector(1, 0, 0));
+    const QVCurve span(mdltest::MakeTrimmed(line, 2.0, 6.0));
+    const int circle = mdltest::MakeCircle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0);
+    EXPECT_EQ(GetCurveKind(QVCurve(mdltest::MakeTrimmed(circle, 0.0, 1.0))), 1);
+    EXPECT_EQ(GetCurveKind(span), 0);
+    EXPECT_EQ(GetCurveKind(QVCurve()), 8);
+
+    // Between two positions on the curve; a position 0.001 off it refuses and leaves the interval.
+    QVInterval interval(-5.0, -4.0);
+    const QVPosition from(3, 0, 0), to(5, 0, 0), off(4, 0.001, 0);
+    ASSERT_EQ(GetCurveInterval(span, interval, &from, &to), 1);
+    EXPECT_NEAR(interval.start_pt(), 3.0, 1e-9);
+    EXPECT_NEAR(interval.end_pt(), 5.0, 1e-9);
+    interval = QVInterval(-5.0, -4.0);
+    EXPECT_EQ(GetCurveInterval(span, interval, &from, &off), 0);
+    EXPECT_EQ(interval.start_pt(), -5.0);
+    EXPECT_EQ(interval.end_pt(), -4.0);
+
+    double t = -1.0;
+    ASSERT_EQ(GetCurveParamAt(span, QVPosition(4, 0, 0), &t), 1);
+    EXPECT_NEAR(t, 4.0, 1e-9);
+    t = -1.0;
+    EXPECT_EQ(GetCurveParamAt(span, off, &t), 0);
+    EXPECT_EQ(t, -1.0);
+
+    // Deleting reports success as 1 and leaves no handle to the dead entity; nothing to delete is 0.
+    QVCurve segment = MakeCurveSegment(QVCurve(circle), 0.0, 1.0);
+    ASSERT_TRUE(segment.IsValid());
+    const int tag = segment.GetTag();
+    EXPECT_EQ(DeleteCurveEntity(segment), 1);
+    EXPECT_FALSE(MDLIsEntity(tag));
+    EXPECT_TRUE(segment.IsNull());
+    EXPECT_EQ(DeleteCurveEntity(segment), 0);
 }
 
 TEST(CurveEdgeGeometry, EdgeOperations) {

@@ -37,6 +37,33 @@ TEST(FaceComparisons, SameSurfaceAndCoplanarity) {
         EXPECT_EQ(AreFacesCoplanar(QVFace(c.a), QVFace(c.b)), c.coplanar);
     }
     EXPECT_EQ(AreFacesCoplanar(QVFace(), QVFace(block.cap0)), 0);
+
+    // Sizes agree within QV_RESABS: quarter rounds about one axis (the y axis through the origin)
+    // whose radii differ by less, and by more; a plane and the plane 5e-7 above it facing back.
+    auto round = [](double radius) {
+        using miltest::Arc;
+        using miltest::Line;
+        return miltest::MakePrism({Line(0, 0), Arc(radius, 0, 0, 0, true), Line(0, radius)}, 4.0, true).sides[1];
+    };
+    const int r10 = round(10.0);
+    const int thin = miltest::MakePrism({miltest::Line(0, -10), miltest::Line(10, -10), miltest::Line(10, 5e-7),
+                                         miltest::Line(0, 5e-7)},
+                                        4.0, true)
+                         .sides[2];
+    struct Tolerance {
+        const char* what;
+        int a, b;
+        int same;
+    } near[] = {
+        {"radii 10 and 10.00005", r10, round(10.00005), 1},
+        {"radii 10 and 10.0002", r10, round(10.0002), 0},
+        {"a wall 5e-7 thin", block.sides[0], thin, 1},
+    };
+    for (const Tolerance& c : near) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AreFacesOnSameSurface(QVFace(c.a), QVFace(c.b)), c.same);
+        EXPECT_EQ(AreFacesOnSameSurfaceEx(QVFace(c.a), QVFace(c.b)), c.same);
+    }
     EXPECT_EQ(IsFaceOnSurfaceOf(QVFace(), QVFace(block.cap0)), 0);
 
     // Plane records: a point off the plane by less than 1e-6 is on it; a tilted normal is not.

@@ -8,6 +8,7 @@
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -92,6 +93,48 @@ TEST(FaceSurfaceParams, KindsAndParametersOfAnalyticAndFittedFaces) {
     EXPECT_NEAR(std::fabs(n.z()), 1.0, 1e-9);
     EXPECT_NEAR(p.z(), 0.0, 1e-9);
     EXPECT_EQ(b, 0.0);
+}
+
+TEST(FaceSurfaceParams, PlainClassificationClearsEveryOutput) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    struct Case {
+        const char* what;
+        int face;
+        int status, value, kind, approximated;
+        double first;
+    } cases[] = {
+        {"planar side", block.sides[0], 0, 1, 0, 0, 0.0},
+        {"B-surface cylinder", miltest::MakeCylinderTwin(3.0, 5.0), 0, 1, 1, 1, 3.0},
+        // Nothing simple fits: free-form, value 1, and no parameters at all.
+        {"bumpy patch", miltest::MakeBumpyTwin(), 0, 1, 4, 1, 0.0},
+        {"dead tag", mdltest::kDeadTag, -1, 0, 7, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Outputs preset to values that no face reports: none may survive the call.
+        int kind = -1, approximated = -1;
+        QVPosition p(-7, -7, -7);
+        QVUnitVector d(QVVector(-7, -7, -7));
+        double first = -7, second = -7;
+        const MILResult<int> r = GetFaceSurfaceParams(MILFace(c.face), kind, approximated, p, d, first, second);
+        if (c.status == 0) {
+            EXPECT_EQ(r.GetStatus(), 0);
+        } else {
+            EXPECT_NE(r.GetStatus(), 0);
+        }
+        EXPECT_EQ(r.GetValue(), c.value);
+        EXPECT_EQ(kind, c.kind);
+        EXPECT_EQ(approximated, c.approximated);
+        EXPECT_NEAR(first, c.first, 1e-3);
+        if (c.kind != 1) EXPECT_EQ(second, 0.0);
+        if (c.kind == 4 || c.kind == 7) {
+            EXPECT_EQ(p, QVPosition(0, 0, 0));
+            EXPECT_EQ(d.len(), 0.0);
+        } else {
+            EXPECT_NEAR(d.len(), 1.0, 1e-9);
+        }
+    }
 }
 
 TEST(FaceSurfaceParams, KernelOnlyPlanarTestsRevolutionAndDistance) {
@@ -386,6 +429,23 @@ TEST(FaceSurfaceParams, FreshShapeAnalysisLeavesTheCacheAlone) {
     double first = 0, second = 0;
     EXPECT_NE(AnalyseSurfaceParams(MILFace(mdltest::kDeadTag), kind, p, d, first, second).GetStatus(), 0);
     EXPECT_EQ(kind, 7);
+
+    // A cone (radius 1 at z = 0 growing to 3 at z = 4), by a fresh analysis and by the cached
+    // classification: the half-angle atan(0.5), and the radius at the reported axis point on the
+    // cone's line r = 1 + z / 2.
+    const MILFace cone(miltest::MakeConeTwin(1.0, 3.0, 4.0));
+    for (int cached = 0; cached < 2; ++cached) {
+        SCOPED_TRACE(cached ? "cached classification" : "fresh analysis");
+        int approximated = 0;
+        const MILResult<int> r = cached ? GetFaceSurfaceParamsEx(cone, kind, approximated, p, d, first, second)
+                                        : AnalyseSurfaceParams(cone, kind, p, d, first, second);
+        EXPECT_EQ(r.GetValue(), 1);
+        ASSERT_EQ(kind, 1);
+        EXPECT_NEAR(std::fabs(second), std::atan(0.5), 1e-3);
+        EXPECT_NEAR(std::hypot(p.x(), p.y()), 0.0, 1e-3);
+        EXPECT_NEAR(first, 1.0 + p.z() / 2.0, 1e-3);
+        EXPECT_NEAR(std::fabs(d.z()), 1.0, 1e-6);
+    }
 }
 
 TEST(FaceSurfaceParams, PlaneOnlySimplificationIsCached) {

@@ -2,7 +2,10 @@
 // prism fixtures and the nut sample.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MilFixtures.h"
 #include "modelutil/KernelIntersections.h"
 #include "modelutil/TopologyAccessors.h"
@@ -91,6 +94,33 @@ TEST(TopologyAccessors, KindFoldingAndFaceShortcuts) {
     EXPECT_EQ(GetPlanarFaceParams(QVFace(block.sides[2]), point, normal), 0);
     EXPECT_EQ(GetPlanarFaceParams(QVFace(block.cap1), point, normal), 1);
     EXPECT_NEAR(point.y(), 4.0, 1e-9);
+}
+
+TEST(TopologyAccessors, ValueShortcutsOfEdgesCurvesAndBodies) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const QVEdge edge(block.bottomEdges[0]);  // straight, from (0, 0, 0) to (10, 0, 0)
+
+    // A straight edge is no ellipse; its curve is a line along x.
+    QVPosition centre, point;
+    QVVector major, minor, direction;
+    double r1 = -1, r2 = -1;
+    EXPECT_EQ(GetEdgeEllipseParams(edge, centre, r1, major, r2, minor), 0);
+    ASSERT_EQ(GetCurveLineParams(GetCurveOfEdge(edge), point, direction), 1);
+    EXPECT_NEAR(std::fabs(direction.x()), 1.0, 1e-9);
+    EXPECT_NEAR(point.y(), 0.0, 1e-9);
+    EXPECT_EQ(GetCurveLineParams(QVCurve(), point, direction), 0);
+
+    // The start parameter lies on the edge's curve at one of the edge's ends; a dead edge gives 0.
+    const QVPosition at = EvalCurveAt(GetCurveOfEdge(edge), GetEdgeStartParam(edge));
+    EXPECT_TRUE(at == GetEdgeStartPos(edge) || at == QVPosition(10, 0, 0) || at == QVPosition(0, 0, 0));
+    EXPECT_EQ(GetEdgeStartParam(QVEdge(mdltest::kDeadTag)), 0.0);
+
+    EXPECT_EQ(TagDiffers(edge, block.bottomEdges[0]), 0);
+    EXPECT_EQ(TagDiffers(edge, block.bottomEdges[1]), 1);
+
+    EXPECT_EQ(RemoveBodyRedundantTopology(GetBodyOfFace(QVFace(block.cap0))), 1);
+    EXPECT_EQ(RemoveBodyRedundantTopology(QVBody()), 0);
 }
 
 TEST(TopologyAccessors, ListsLoopsEdgesAndVertices) {

@@ -8,9 +8,11 @@
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "geometry/QVBox.h"
 #include "MilFixtures.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -22,6 +24,39 @@ std::vector<int> EdgesOf(const QVTagList& coedges) {
     std::vector<int> out;
     for (int i = 0; i < coedges.num_entry(); ++i) out.push_back(QVCoEdge(coedges[i]).GetEdge().GetTag());
     return out;
+}
+
+PK_AXIS2_sf_t BasisAt(double z) {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.0, 0.0, z};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    return basis;
+}
+
+// The top face (z = 10) of the block [-5, 5] x [-5, 5] x [0, 10] with a through hole of radius 2
+// along the z axis; 0 when the body cannot be made.
+int MakePiercedBlockTop() {
+    const PK_AXIS2_sf_t blockBasis = BasisAt(0.0), toolBasis = BasisAt(-1.0);
+    PK_BODY_t block = 0, tool = 0;
+    if (PK_BODY_create_solid_block(10.0, 10.0, 10.0, &blockBasis, &block) != PK_ERROR_no_errors) return 0;
+    if (PK_BODY_create_solid_cyl(2.0, 12.0, &toolBasis, &tool) != PK_ERROR_no_errors) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    if (PK_BODY_boolean_2(block, 1, &tool, &options, nullptr, &result) != PK_ERROR_no_errors) return 0;
+    const int body = result.n_bodies == 1 ? result.bodies[0] : 0;
+    PK_boolean_r_f(&result);
+    for (int f : mdltest::FacesOf(body)) {
+        const QVFace face(f);
+        const QVBox box = face.GetBox();
+        if (GetFaceSurfaceKind(face) == 0 && std::fabs(box.low().z() - 10.0) < 1e-6 &&
+            std::fabs(box.high().z() - 10.0) < 1e-6) {
+            return f;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -81,6 +116,79 @@ TEST(OppositeCoEdges, LShapedFaceFromAPointAlongTheBottom) {
         util.FindOppositeCoEdges(a, &out, 0, 0, noSideTest);
         EXPECT_EQ(EdgesOf(out), std::vector<int>{l.bottomEdges[2]}) << noSideTest;
     }
+}
+
+TEST(OppositeCoEdges, SideTestOnAFaceThatIsNotConvex) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    // The U of the sampling cases: from the middle of the slot's wall x = 7 the line z = 6.5 also
+    // crosses the wall x = 3 and the left side x = 0, which lie behind the wall, off the face's side.
+    const miltest::Prism u = miltest::MakePrism({miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 10),
+                                                 miltest::Line(7, 10), miltest::Line(7, 3), miltest::Line(3, 3),
+                                                 miltest::Line(3, 10), miltest::Line(0, 10)},
+                                                4.0, true);
+    const QVCoEdge wall = Fin(u.bottomEdges[3], u.cap0);
+    const std::vector<int> facing{u.bottomEdges[1]};
+    std::vector<int> straddling{u.bottomEdges[1], u.bottomEdges[5], u.bottomEdges[7]};
+    std::sort(straddling.begin(), straddling.end());
+    for (int noSideTest : {0, 1}) {
+        QVTagList out;
+        util.FindOppositeCoEdges(wall, &out, 0, 0, noSideTest);
+        std::vector<int> edges = EdgesOf(out);
+        std::sort(edges.begin(), edges.end());
+        EXPECT_EQ(edges, noSideTest ? straddling : facing) << noSideTest;
+    }
+    QVTagList atPoint;
+    util.FindOppositeCoEdgesAtPoint(wall, &atPoint, QVPosition(7, 0, 5), 0);
+    EXPECT_EQ(EdgesOf(atPoint), facing);
+}
+
+TEST(OppositeCoEdges, AcrossAFilletFaceInItsParameterSpace) {
+    miltest::StartKernel();
+    const GeomUtil util;
+    // Without the four-sided shortcut the quarter cylinder's straight side finds the other straight
+    // side through its parameter plane; the arcs at both ends lie on one side of the perpendicular.
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    const QVCoEdge a = Fin(filleted.lateralEdges[2], filleted.sides[2]);
+    for (int noShortcut : {0, 1}) {
+        QVTagList out;
+        util.FindOppositeCoEdges(a, &out, 0, noShortcut, 0);
+        EXPECT_EQ(EdgesOf(out), std::vector<int>{filleted.lateralEdges[3]}) << noShortcut;
+    }
+}
+
+TEST(OppositeCoEdges, InnerLoopsOnlyWhenAsked) {
+    mdltest::StartKernel();
+    const GeomUtil util;
+    // The top of a 10 x 10 block pierced by a hole of radius 2: one outer loop and one inner loop.
+    const int top = MakePiercedBlockTop();
+    ASSERT_NE(top, 0);
+    QVTagList outer, inner;
+    GetFaceLoopEdges(QVFace(top), &outer, &inner);
+    ASSERT_EQ(outer.num_entry(), 4);
+    ASSERT_GT(inner.num_entry(), 0);
+    const QVCoEdge a(outer[0]);
+    const QVPosition m = a.GetMidPos();
+    // With the inner loop left out, the side opposite a (its middle mirrored through the axis) is
+    // the one result, with or without the shortcut.
+    for (int noShortcut : {0, 1}) {
+        QVTagList out;
+        util.FindOppositeCoEdges(a, &out, 0, noShortcut, 0);
+        ASSERT_EQ(out.num_entry(), 1) << noShortcut;
+        const QVPosition far = QVCoEdge(out[0]).GetMidPos();
+        EXPECT_NEAR(far.x(), -m.x(), 1e-6);
+        EXPECT_NEAR(far.y(), -m.y(), 1e-6);
+        for (int i = 0; i < inner.num_entry(); ++i) EXPECT_FALSE(out.find(inner[i]));
+    }
+    // Asked for, the inner co-edges become candidates and the shortcut no longer applies: the
+    // opposite side and the hole's circle, which the perpendicular through a's middle crosses.
+    QVTagList withInner;
+    util.FindOppositeCoEdges(a, &withInner, 1, 0, 0);
+    // The circle starts on +x, so its start and middle (-2, 0) lie either side of a's perpendicular.
+    ASSERT_EQ(withInner.num_entry(), 2);
+    EXPECT_FALSE(inner.find(withInner[0]));
+    EXPECT_NEAR(QVCoEdge(withInner[0]).GetMidPos().y(), -m.y(), 1e-6);
+    EXPECT_TRUE(inner.find(withInner[1]));
 }
 
 TEST(OppositeCoEdges, CylinderBetweenItsTwoCircles) {

@@ -92,3 +92,36 @@ TEST(ProfileSide, CurvedSidesAndTurningReversal) {
     EXPECT_EQ(GetTurningNormal(QVPosition(1, 0, 0), QVPosition(2, 0, 0), QVPosition(3, 0, 0), QVPosition(0, 0, 0)).len(),
               0.0);
 }
+
+TEST(ProfileSide, ReversalsCollapsedLoopsAndConvexityGate) {
+    miltest::StartKernel();
+    // An S of two quarter arcs, (0, 0) about (0, 2) and on about (4, 2) the other way, seen along
+    // the axis: the turning sense reverses where they meet. The block's corner turns one way only.
+    const miltest::Prism s = miltest::MakePrism(
+        {miltest::Arc(0, 0, 0, 2, true), miltest::Arc(2, 2, 4, 2, false), miltest::Line(4, 4)}, 4.0, false);
+    const QVCoEdge first = Fin(s.bottomEdges[0], s.sides[0]);
+    const QVCoEdge second = Fin(s.bottomEdges[1], s.sides[1]);
+    const bool forward = GetCoEdgeEndPos(first) == GetCoEdgeStartPos(second);
+    ASSERT_TRUE(forward || GetCoEdgeEndPos(second) == GetCoEdgeStartPos(first));
+    EXPECT_EQ(forward ? DoesProfileReverseTurning(first, second, kAxis) : DoesProfileReverseTurning(second, first, kAxis),
+              1);
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const QVCoEdge corner = Fin(block.bottomEdges[0], block.cap0);
+    EXPECT_EQ(DoesProfileReverseTurning(corner, corner.GetNext(), kAxis), 0);
+
+    // A half disc seen along its straight side: the line collapses, so the arc has no previous
+    // co-edge that does not, and the walk ends back at the arc.
+    const miltest::Prism halfDisc =
+        miltest::MakePrism({miltest::Line(0, 0), miltest::Arc(10, 0, 5, 0, true)}, 4.0, true);
+    const QVCoEdge arc = Fin(halfDisc.bottomEdges[1], halfDisc.cap0);
+    EXPECT_TRUE(FindPreviousDistinctCoEdge(arc, QVUnitVector(1, 0, 0)).IsNull());
+    EXPECT_EQ(FindPreviousDistinctCoEdge(arc, kAxis).GetEdge().GetTag(), halfDisc.bottomEdges[0]);
+
+    // The convexity gate of the previous-side test: convex cap edges against the L's concave
+    // inner corner.
+    const miltest::Prism l = miltest::MakeLBlock();
+    const QVEdge convex1(l.bottomEdges[0]), convex2(l.bottomEdges[1]), concave(l.lateralEdges[3]);
+    EXPECT_EQ(EdgesHaveSameConvexity(convex1, convex2, QVEdge()), 1);
+    EXPECT_EQ(EdgesHaveSameConvexity(convex1, concave, QVEdge()), 0);
+    EXPECT_EQ(EdgesHaveSameConvexity(convex1, convex2, concave), 0);
+}

@@ -11,6 +11,7 @@
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "ProcessFixtures.h"
 #include "featuremodel/CMfgCompoundHole.h"
@@ -20,7 +21,11 @@
 #include "featuremodel/QVHoleRecords.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
+#include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMappingContext.h"
+#include "process/CMfgModuleMapper.h"
+#include "process/CMfgRecognitionOptions.h"
 
 namespace {
 
@@ -314,6 +319,77 @@ TEST(FeatureAxisCorrection, ThroughSimpleHolesFireFromBesideTheirEndEdges) {
         util.CorrectFeatureAxes(features, firingPoints);
         EXPECT_EQ(hole->GetHoleChain()->direction[2], -1.0);
         delete hole;
+    }
+}
+
+
+// The one mapper of an automatic run: a through pocket entered from under the roof, and a slot
+// whose deep interpretation comes before its shallow one.
+struct ScriptedFeatures {
+    CMfgMillingFeature* pocket = nullptr;
+    CMfgMillingFeature* deepSlot = nullptr;
+    CMfgMillingFeature* shallowSlot = nullptr;
+};
+
+class ScriptedMapper : public CMfgModuleMapper {
+public:
+    ScriptedMapper(const OpeningPart& part, ScriptedFeatures& made) : m_part(part), m_made(made) {}
+    int Map(int* workBody, CMfgPtrList& features, int* out, CMfgMappingContext* context) override {
+        if (!context) return 0;
+        *out = *workBody;
+        m_made.pocket = ThroughFeature<CMfgPocketFeature>(m_part, -1);
+        m_made.deepSlot = processtest::Milling<CMfgSlotFeature>({}, 0, 0, 0, -1);
+        m_made.shallowSlot = processtest::Milling<CMfgSlotFeature>({}, 0, 0, 0, -1);
+        m_made.deepSlot->SetMaxDepth(8);
+        m_made.shallowSlot->SetMaxDepth(2);
+        m_made.deepSlot->SetNextFeature(m_made.shallowSlot);
+        features.AddTail(m_made.pocket);
+        features.AddTail(m_made.deepSlot);
+        return 1;
+    }
+
+private:
+    const OpeningPart& m_part;
+    ScriptedFeatures& m_made;
+};
+
+class ScriptedProcess : public CMfgAutomaticProcess {
+public:
+    ScriptedProcess(const OpeningPart& part, ScriptedFeatures& made) : m_part(part), m_made(made) {}
+
+protected:
+    CMfgModuleMapper* CreateMapper(CMfgMapperKind kind) override {
+        if (kind != CMfgMapperKind::CorePocket || m_made.pocket) return nullptr;
+        return new ScriptedMapper(m_part, m_made);
+    }
+
+private:
+    const OpeningPart& m_part;
+    ScriptedFeatures& m_made;
+};
+
+TEST(AutomaticRunSteps, MappedSlotChainsAreOrderedAndThroughFeaturesTurnedWhenAsked) {
+    const OpeningPart roofed = MakeOpeningPart(true);
+    ASSERT_EQ(roofed.walls.size(), 4u);
+    for (int asked : {0, 1}) {
+        SCOPED_TRACE(asked);
+        ScriptedFeatures made;
+        ScriptedProcess p(roofed, made);
+        CMfgRecognitionOptions o;
+        o.SetFeatureAxisCorrection(asked);
+        p.SetOptions(o);
+        int work = QVBody(roofed.body).Copy().GetTag(), reference = roofed.body;
+        CMfgPtrList features;
+        p.Run(&work, features, &reference);
+        ASSERT_NE(made.pocket, nullptr);
+        ASSERT_TRUE(features.Find(made.pocket));
+        // The shallow interpretation takes the slot's place, the deep one behind it.
+        EXPECT_FALSE(features.Find(made.deepSlot));
+        ASSERT_TRUE(features.Find(made.shallowSlot));
+        EXPECT_EQ(Chain(made.shallowSlot), (std::vector<CMfgFeature*>{made.shallowSlot, made.deepSlot}));
+        // Rays fired up from the opening's bottom meet the roof: asked, the pocket is turned.
+        EXPECT_EQ(AxisZ(made.pocket), asked ? 1 : -1);
+        while (!features.IsEmpty()) delete static_cast<CMfgFeature*>(features.RemoveHead());
     }
 }
 

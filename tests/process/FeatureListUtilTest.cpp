@@ -217,6 +217,8 @@ TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
     hole->end1Faces = List({1});
     hole->end2Faces = List({2});
     hole->secondFaces = List({3});
+    hole->end1ExtraFaces = List({4});
+    hole->end1Value = 7;  // end 2 keeps its unset value 0
     hole->end1Type = 2;
     hole->end2Type = 3;
     chain->holes.Append(hole);
@@ -231,6 +233,10 @@ TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
     EXPECT_EQ(processtest::Items(hole->end2Faces), std::vector<int>{1});
     EXPECT_EQ(processtest::Items(hole->thirdFaces), std::vector<int>{3});
     EXPECT_EQ(hole->secondFaces.GetCount(), 0);
+    EXPECT_EQ(processtest::Items(hole->end2ExtraFaces), std::vector<int>{4});
+    EXPECT_EQ(hole->end1ExtraFaces.GetCount(), 0);
+    EXPECT_EQ(hole->end1Value, 0);
+    EXPECT_EQ(hole->end2Value, 7);
     EXPECT_EQ(hole->end1Type, 2);  // end types stay
     EXPECT_EQ(hole->end2Type, 3);
 
@@ -288,6 +294,85 @@ TEST(FeaturePostProcessor, RemovingDropsUnacceptedFeaturesAndAlternatives) {
     EXPECT_EQ(features.GetAt(features.FindIndex(0)), accepted);
     EXPECT_EQ(Chain(accepted).size(), 1u);
     delete accepted;
+}
+
+TEST(FeaturePostProcessor, AnAcceptedAlternativeTakesThePlaceAndTheRelationsAreFoundAfresh) {
+    const int block = processtest::MakeBlock();
+    const std::vector<int> w = processtest::Faces(block);
+    // A pocket chosen sideways with an upward alternative (pocket-pipeline features, category
+    // 2); a boss stands on their floor, held as the chosen one's island and out of the list, as
+    // the grouping of the run left it.
+    auto* sideways = Milling<CMfgPocketFeature>({w[0]}, 2, 1, 0, 0);
+    auto* upwards = Milling<CMfgPocketFeature>({w[0]}, 2, 0, 0, 1);
+    auto* other = Milling<CMfgPocketFeature>({w[0]}, 2, 0, 1, 0);
+    for (CMfgMillingFeature* f : {sideways, upwards, other}) f->SetCEFs(List({w[1]}));
+    Link({sideways, other, upwards});
+    auto* boss = Milling<CMfgBossFeature>({w[2]}, 0, 0, 0, 1);
+    boss->SetSEFs(List({w[1]}));
+    ASSERT_EQ(sideways->AddIsland(boss), 1);
+    boss->AddParentFeature(sideways, 2);
+    auto* before = Milling<CMfgPocketFeature>({w[3]}, 0, 0, 0, 1);
+    CMfgPtrList features;
+    features.AddTail(before);
+    features.AddTail(sideways);
+
+    CMfgFeaturePostProcessor post;
+    const double up[3] = {0, 0, 1};
+    post.SetDirections(1, up);
+    post.Run(features);
+
+    // The accepted one stands where the chosen one stood; the others follow in their old order.
+    EXPECT_EQ(features.GetAt(features.FindIndex(0)), before);
+    EXPECT_EQ(features.GetAt(features.FindIndex(1)), upwards);
+    EXPECT_FALSE(features.Find(sideways));
+    EXPECT_EQ(Chain(upwards), (std::vector<CMfgFeature*>{upwards, sideways, other}));
+    // The old chosen one keeps no relation; the closing grouping relates the boss to the new one.
+    CMfgPtrList islands, parents, children;
+    sideways->GetIslandList(islands);
+    sideways->GetChildFeatures(children);
+    EXPECT_TRUE(islands.IsEmpty());
+    EXPECT_TRUE(children.IsEmpty());
+    boss->GetParentFeatures(parents);
+    EXPECT_FALSE(parents.Find(sideways));
+    EXPECT_TRUE(parents.Find(upwards));
+    islands.RemoveAll();
+    upwards->GetIslandList(islands);
+    EXPECT_TRUE(islands.Find(boss));
+    EXPECT_FALSE(features.Find(boss));
+    // Without the remove flag nothing is deleted. A pocket-pipeline pocket owns its islands.
+    features.RemoveAll();
+    CMfgPtrList held;
+    upwards->GetIslandList(held);
+    std::vector<CMfgFeature*> all{before, upwards, sideways, other};
+    if (!held.Find(boss)) all.push_back(boss);
+    for (CMfgFeature* f : all) f->SetNextFeature(nullptr);
+    for (CMfgFeature* f : all) delete f;
+}
+
+TEST(FeaturePostProcessor, TheIslandOfARemovedFeatureIsKept) {
+    const int block = processtest::MakeBlock();
+    const std::vector<int> w = processtest::Faces(block);
+    // A pocket that no direction accepts holds an adopted boss standing on its floor.
+    auto* rejected = Milling<CMfgPocketFeature>({w[0]}, 2, 1, 0, 0);
+    rejected->SetCEFs(List({w[1]}));
+    auto* boss = Milling<CMfgBossFeature>({w[2]}, 2, 0, 0, 1);
+    boss->SetSEFs(List({w[1]}));
+    ASSERT_EQ(rejected->AddIsland(boss), 1);
+    boss->AddParentFeature(rejected, 2);
+    CMfgPtrList features;
+    features.AddTail(rejected);
+
+    CMfgFeaturePostProcessor post;
+    const double up[3] = {0, 0, 1};
+    post.SetDirections(1, up);
+    post.SetRemoveInvalid(1);
+    post.Run(features);
+    // The pocket is gone; the boss, accepted on its own, stands in the list.
+    ASSERT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features.GetAt(features.GetHeadPosition()), boss);
+    CMfgPtrList parents;
+    EXPECT_EQ(boss->GetParentFeatures(parents), 0);
+    delete boss;
 }
 
 // --- slot end walls and profile maps -----------------------------------------------------

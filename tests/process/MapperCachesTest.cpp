@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "KernelFixtures.h"
+#include "featuremodel/PocketIdMarks.h"
 #include "ProcessFixtures.h"
 #include "RegionFixtures.h"
 #include "modelutil/GeometryRecordCaches.h"
@@ -28,6 +29,7 @@ TEST(ModuleMapper, DestroyingAMapperEmptiesTheGeometryCaches) {
     aqv_store_entity_map_cache(points);
     StoreGeometryRecord(top, new GeometryRecord);
     StoreSurfaceGeometryRecord(top, new SurfaceGeometryRecord);
+    aqv_set_pocket_id_mark(7, 1);  // a pocket the recognizers built from two others
     regiontest::DeleteBody(block);
     mdltest::FailureRecorder quiet;  // the dead face is reported when asked about
     EXPECT_NEAR(util.GetFacePlaneNormalCached(top).z(), 1.0, 1e-12);
@@ -39,6 +41,8 @@ TEST(ModuleMapper, DestroyingAMapperEmptiesTheGeometryCaches) {
     EXPECT_EQ(points.GetCount(), 0);
     EXPECT_EQ(GetGeometryRecordCount(), 0);
     EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
+    EXPECT_EQ(aqv_count_pocket_id_marks(), 0);
+    EXPECT_EQ(aqv_get_pocket_id_mark(7), 0);
     aqv_clear_face_property_cache();
     aqv_clear_entity_list_cache();
 }

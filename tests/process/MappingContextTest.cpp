@@ -164,6 +164,7 @@ TEST(MappingContextFeatures, FilletAndHoleListsAreTranslatedInPlace) {
     hole->faces = List({10});
     hole->end1Faces = List({11});
     hole->end2Faces = List({12, 98});
+    hole->endFaces = List({1});  // stale: made afresh from the two end lists
     QVHoleChain chain;
     chain.holes.Append(hole);
     AQVList<QVHoleChain*> chains;
@@ -173,6 +174,7 @@ TEST(MappingContextFeatures, FilletAndHoleListsAreTranslatedInPlace) {
     EXPECT_EQ(Items(hole->faces), std::vector<int>{20});
     EXPECT_EQ(Items(hole->end1Faces), std::vector<int>{21});
     EXPECT_EQ(Items(hole->end2Faces), std::vector<int>{22});
+    EXPECT_EQ(Items(hole->endFaces), (std::vector<int>{21, 22}));
     EXPECT_EQ(context.GetReverseFaceMap().GetCount(), 3);  // holes record their pairs
 
     QVHoleGrooveFeature groove;

@@ -15,101 +15,141 @@ using Page = RecognitionOptionPage;
 struct Expected {
     Page page;
     const char* caption;
-    double value;  // the default as the entry reads it
+    double value;         // the default as the entry reads it
+    const char* tooltip;  // null for a control without a tip
 };
 
-// Every option the pages show, with its caption exactly as shown and its default.
+// Every option the pages show, in the order of the pages' controls, with its caption and tip
+// exactly as shown and its default.
 const Expected kExpected[] = {
-    {Page::Main, "Body Sense", 1},
-    {Page::Main, "Fast Recognition", 0},
-    {Page::Main, "Enable Fast Recognition", 0},
-    {Page::Main, "Overhangs And Multilevel Through Pocket", 0},
-    {Page::Main, "Simplified Geometry", 1},
-    {Page::Main, "Use Wall-Chain Information For Milling and Hole Feature", 0},
-    {Page::Main, "Chamfers", 0},
-    {Page::Main, "Fillets", 0},
-    {Page::Main, "Merge Intersecting Pocket/Slot Features", 0},
-    {Page::Main, "C-Axis Features ", 0},
-    {Page::Main, "McCorner Through Pocket", 0},
-    {Page::Main, "Isolated Fillet Angle", 105.0},
-    {Page::Main, "Feature Axis Correction", 0},
-    {Page::Main, "Perform Axis Correction", 0},
-    {Page::Main, "Number Of Firing Points", 0},
-    {Page::Main, "Edge Features", 0},
-    {Page::Main, "Perimeter Feature", 0},
-    {Page::Main, "Milling Interpretation Correction", 0},
-    {Page::Main, "Edge-Edge Map type", 0},
-    {Page::Main, "Extend Slot Feature Profile", 0},
-    {Page::Main, "Group Features In Setup Direction", 0},
-    {Page::Main, "Checking Of Child/Parent Feature In Islands", 0},
-    {Page::Milling, "Non Uniform Draft Angle", 0},
-    {Page::Milling, "Corner Protrusion", 1},
-    {Page::Milling, "Ignore Other Clue Directions", 0},
-    {Page::Milling, "Ignore All Other Directions", 0},
-    {Page::Milling, "Use Setup As &Filter", 0},
-    {Page::Milling, "Use setup as &filter", 0},
-    {Page::Milling, "Setup Clue Face", 0},
-    {Page::Milling, "Preferred Directions", 0},
-    {Page::Milling, "Corner Islands in Pockets", 1},
-    {Page::Milling, "Corner Islands in Slots", 1},
-    {Page::Milling, "Isolated Corner Protrusions", 0},
-    {Page::Milling, "Filter Pocket Without Profile", 0},
-    {Page::Milling, "Base Body", 1},
-    {Page::Milling, "Open Slots With Islands", 0},
-    {Page::Milling, "Generic Protrusions", 0},
-    {Page::Milling, "Mill Turn Flats", 0},
-    {Page::Milling, "Create Open Cliff Slot Profile", 0},
-    {Page::Milling, "Stepped Pocket As Island", 0},
-    {Page::Milling, "Partial Visible Feature", 0},
-    {Page::Milling, "Recognize Through Slot", 1},
-    {Page::Milling, "Recognize TEE Groove", 0},
-    {Page::Milling, "Obstructed Feature", 0},
-    {Page::Milling, "Recursive Islands", 1},
-    {Page::Milling, "Profile Merging", 1},
-    {Page::Debug, "Use McPocket", 1},
-    {Page::Debug, "Island Protrusion", 0},
-    {Page::Turn, "Grooves With Multiple Children", 1},
-    {Page::Turn, "Suprress Only 45-Degree Chamfers", 1},
-    {Page::Turn, "Uniform Groove Cluster", 1},
-    {Page::Turn, "Suppress Fillets And Chamfers", 0},
-    {Page::Turn, "Group Turn Features In Block", 0},
-    {Page::Turn, "Join Disconnected ID Profile Segments", 0},
-    {Page::Turn, "Chamfer To Groove Depth Ratio", 0.5},
-    {Page::Turn, "Concave &angle for  groove signature", 0.0},
-    {Page::Turn, "Maximum Diameter For Hole Feature", 0.0},
-    {Page::Turn, "Max Groove Base Width", 0},
-    {Page::Turn, "Groove Lead Angle", 0},
-    {Page::Turn, "Vee Grooves", 0},
-    {Page::Turn, "DoveTail Grooves", 0},
-    {Page::Turn, "Generic Grooves", 1},
-    {Page::Turn, "Contour Grooves", 1},
-    {Page::Turn, "Lock Seats", 0},
-    {Page::Turn, "Minimum Lock Seat Angle", 10.0},
-    {Page::Turn, "Maximum Lock Seat Angle", 45.0},
-    {Page::Turn, "Spherical Seats", 0},
-    {Page::Turn, "Maximum Base Width Of ID Of A Groove ", 0},
-    {Page::Turn, "Maximum Base Width Of OD Of A Groove ", 0},
-    {Page::Turn, "Maximum Face Groove Base Width", 0},
-    {Page::Turn, "Maximum Vee Groove Angle", 0},
-    {Page::Turn, "Face Feature", 0},
-    {Page::Turn, "Radius Grooves", 0},
-    {Page::Turn, "User Defined Compound Hole In Turn ID", 0},
-    {Page::Turn, "Ordered Groove Profile", 0},
-    {Page::Sweep, "Sweep Tolerance", 0.01},
-    {Page::Sweep, "Sweep Volume Type", 0},
-    {Page::UserDefined, "Relax Surrounding Geometry", 0},
-    {Page::UserDefined, "Relax Geometry", 0},
-    {Page::UserDefined, "Ignore Inner Loop Pockets", 0},
-    {Page::UserDefined, "Recognize Same Size Features", 0},
-    {Page::UserDefined, "Compute Feature Orientation", 0},
-    {Page::UserDefined, "Mark Same Sized Similar Features", 0},
-    {Page::Structural, "Extrude Direction", 0},
-    {Page::Structural, "End Cut ", 0},
-    {Page::Structural, "End Slots", 0},
-    {Page::Structural, "Locking Features", 0},
-    {Page::Pattern, "Linear Pattern", 1},
-    {Page::Pattern, "Recatangular Pattern", 1},
-    {Page::Pattern, "Circular Pattern", 1},
+    {Page::Main, "Body Sense", 1, "Set here the body sense flag"},
+    {Page::Main, "Fast Recognition", 0, "Allow quick recognition without using\nsuppression based techniques"},
+    {Page::Main, "Overhangs And Multilevel Through Pocket", 0,
+     "Recognize over hangs feature\nand multilevel through pocket feature"},
+    {Page::Main, "Simplified Geometry", 1,
+     "Allow use of simplified geometry\nIf unchecked then recognition will use\n"
+     "kernel tolerance to simplify geometry\nand if checked then it will use well tested\n"
+     "QV tolerance (relaxed kernel tolerance)\nis used for simplification of geometry"},
+    {Page::Main, "Use Wall-Chain Information For Milling and Hole Feature", 0,
+     "Allow use of wall chain information for milling and hole features "},
+    {Page::Main, "Chamfers", 0, "Recognize chamfer feature"},
+    {Page::Main, "Fillets", 0, "Recognize fillet feature"},
+    {Page::Main, "Merge Intersecting Pocket/Slot Features", 0, "Allow merging of intersecting pocket/slot feature"},
+    {Page::Main, "C-Axis Features ", 0, "Recognize C-Axis features"},
+    {Page::Main, "Isolated Fillet Angle", 105.0,
+     "Set here the angle for isolated fillet feature\nIt is the angle fillet is making with the support faces"},
+    {Page::Main, "Feature Axis Correction", 0, "Allow correction of axis for through features"},
+    {Page::Main, "Number Of Firing Points", 0, "Set here the number of ray firing points"},
+    {Page::Main, "Edge Features", 0, "Recognize edge feature"},
+    {Page::Main, "Perimeter Feature", 0, "Recognize perimeter feature"},
+    {Page::Main, "Milling Interpretation Correction", 0,
+     "Allow recognition of features with minimum\nnumber of setup directions"},
+    {Page::Main, "Edge-Edge Map type", 0, "Displays the type of Edge-Edge Map to use"},
+    {Page::Main, "Extend Slot Feature Profile", 0, nullptr},
+    {Page::Main, "Group Features In Setup Direction", 0, nullptr},
+    {Page::Main, "Checking Of Child/Parent Feature In Islands", 0,
+     "Allow checking protrusion of islands of child feature into its parent feature"},
+    {Page::Milling, "Open Slots With Islands", 0, "Recognize open slot feature with islands"},
+    {Page::Milling, "Stepped Pocket As Island", 0, "Recognize stepped pocket feature as island feature "},
+    {Page::Milling, "Corner Protrusion", 1, "Recognize corner protusion in slot feature"},
+    {Page::Milling, "Base Body", 1, "Recognize Base-Body feature"},
+    {Page::Milling, "Generic Protrusions", 0, "Allow generic protrusion(islands) in recognition"},
+    {Page::Milling, "Corner Islands in Pockets", 1, "Allow corner islands in pocket feature recognition"},
+    {Page::Milling, "Recursive Islands", 1, "Allow islands addition in an open slot recursively"},
+    {Page::Milling, "Corner Islands in Slots", 1, "Allow corner islands in slot feature recognition"},
+    {Page::Milling, "Non Uniform Draft Angle", 0, "Allow non uniform drafted pockets"},
+    {Page::Milling, "Mill Turn Flats", 0, "Allow MillTurn flats in recognition"},
+    {Page::Milling, "Isolated Corner Protrusions", 0, "Allow isolated corner protrusion in recognition"},
+    {Page::Milling, "McCorner Through Pocket", 0, "Recognize Mc Corner through pocket"},
+    {Page::Milling, "Recognize Through Slot", 1, nullptr},
+    {Page::Milling, "Profile Merging", 1, nullptr},
+    {Page::Milling, "Recognize TEE Groove", 0, nullptr},
+    {Page::Milling, "Obstructed Feature", 0, nullptr},
+    {Page::Milling, "Partial Visible Feature", 0, nullptr},
+    {Page::Milling, "Create Open Cliff Slot Profile", 0, "Create profile for open cliff slot feature"},
+    {Page::Milling, "Ignore Other Clue Directions", 0,
+     "Ignore other direction features\nUse this along with the Setup Direction Clues"},
+    {Page::Milling, "Use Setup As &Filter", 0, "Use setup provided only as a filter"},
+    {Page::Milling, "Filter Pocket Without Profile", 0,
+     "Allow filtering of pockets which do not have proper profile sheet information"},
+    {Page::Milling, "Setup Clue Face", 0,
+     "Select face on model and click on this list\nto use this face as setup clue face"},
+    {Page::Milling, "Preferred Directions", 0,
+     "Select different faces on model and click on this list\nto use these all faces as setup direction clues"},
+    {Page::Milling, "Use setup as &filter", 0, nullptr},
+    {Page::Milling, "Ignore All Other Directions", 0, nullptr},
+    {Page::Debug, "Use McPocket", 1, nullptr},
+    {Page::Debug, "Enable Fast Recognition", 0, nullptr},
+    {Page::Debug, "Perform Axis Correction", 0, nullptr},
+    {Page::Debug, "Island Protrusion", 0, nullptr},
+    {Page::Turn, "Vee Grooves", 0, "Recognize Vee grooves"},
+    {Page::Turn, "Radius Grooves", 0, "Recognize Radious grooves"},
+    {Page::Turn, "DoveTail Grooves", 0, "Recognize Dove tail grooves"},
+    {Page::Turn, "Contour Grooves", 1, "Recognize Contour grooves"},
+    {Page::Turn, "Generic Grooves", 1, "Recognize Generic grooves"},
+    {Page::Turn, "Uniform Groove Cluster", 1, "Recognize Uniform groove cluster"},
+    {Page::Turn, "Ordered Groove Profile", 0, nullptr},
+    {Page::Turn, "Lock Seats", 0, "Recognize Lock seats"},
+    {Page::Turn, "Spherical Seats", 0, "Recognize Spherical seats"},
+    {Page::Turn, "Face Feature", 0, "Recognize Face feature"},
+    {Page::Turn, "Mill Turn Flats", 0, "Recognize Mill Turn Flats"},
+    {Page::Turn, "Grooves With Multiple Children", 1, "Recognize grooves with multiple children"},
+    {Page::Turn, "User Defined Compound Hole In Turn ID", 0, "Recognize user defined compound\nhole in turn ID"},
+    {Page::Turn, "Group Turn Features In Block", 0, "Allow grouping of turn features in blocks"},
+    {Page::Turn, "Suppress Fillets And Chamfers", 0, "Allow suppression of fillet/chamfer feature"},
+    {Page::Turn, "Suprress Only 45-Degree Chamfers", 1,
+     "Allow suppression of 45 degree chamfers\nFor enabling first enable suppression\nof fillet/chamfer feature"},
+    {Page::Turn, "Join Disconnected ID Profile Segments", 0, "Allow joining of disconnected\nID profile segments"},
+    {Page::Turn, "Max Groove Base Width", 0,
+     "Enables check on maximum base width\nof a groove with the given value\n"
+     "Groove will not be recognized if its base-width is\nmore than the value you have set"},
+    {Page::Turn, "Chamfer To Groove Depth Ratio", 0.5,
+     "It can be used to resolve ambiguity in the case\nwhere a groove has large chamfer/s inside it\n"
+     "If the ratio exceeds the set limit\nthen such a groove will not be formed"},
+    {Page::Turn, "Concave &angle for  groove signature", 0.0,
+     "Set here the concave angle for groove signatures\nThe concave angle that must be conidered for\n"
+     "convex end vertices of the groove signatures "},
+    {Page::Turn, "Groove Lead Angle", 0,
+     "Enables check on lead angle of a groove\nwith the given value\n"
+     "Groove will not be recognized if its lead Angle is\nmore than the value you have set"},
+    {Page::Turn, "Maximum Diameter For Hole Feature", 0.0,
+     "Set here the cutoff diameter for holes\nHoles with diameter greater than the\n"
+     "cutoff diameter then it will be given as\nid elements\nID elements with diameter less than\n"
+     "the cutoff diameter will be returned\nas hole feature"},
+    {Page::Turn, "Minimum Lock Seat Angle", 10.0, "Set here the minimum angle for lock seat feature"},
+    {Page::Turn, "Maximum Lock Seat Angle", 45.0, "Set here the maximum angle for lock seat feature"},
+    {Page::Turn, "Maximum Vee Groove Angle", 0,
+     "Enables check on maximum angle of Vee groove\nVee Groove will not be recognized if its\n"
+     "angle is more than the value you have set "},
+    {Page::Turn, "Maximum Face Groove Base Width", 0,
+     "Enables check on maximum base width\nof OD of a Face groove with the given value\n"
+     "Groove will not be recognized if its base-width\nis more than the value you have set"},
+    {Page::Turn, "Maximum Base Width Of ID Of A Groove ", 0,
+     "Enables check on maximum base width\nof ID of a groove with the given value\n"
+     "Groove will not be recognized if its base-width\nis more than the value you have set"},
+    {Page::Turn, "Maximum Base Width Of OD Of A Groove ", 0,
+     "Enables check on maximum base width\nof OD of a groove with the given value\n"
+     "Groove will not be recognized if its base-width\nis more than the value you have set"},
+    {Page::Sweep, "Sweep Tolerance", 0.01, "Set here the tolerance to be used in\nrecognition of the sweep feature"},
+    {Page::Sweep, "Sweep Volume Type", 0, "Set here the volume type for the sweep feature\nCut or Boss sweep feature"},
+    {Page::UserDefined, "Relax Surrounding Geometry", 0,
+     "Relaxes the surroundings of the feature\ntemplate while recognizing features"},
+    {Page::UserDefined, "Relax Geometry", 0, "Relaxes the geometry of the feature template while recognizing features"},
+    {Page::UserDefined, "Ignore Inner Loop Pockets", 0,
+     "Allow Ignore Inner Loop Pockets during User Defined Feature Recognition"},
+    {Page::UserDefined, "Recognize Same Size Features", 0,
+     "Recognize only same size and same shape features by UDF Recognition"},
+    {Page::UserDefined, "Compute Feature Orientation", 0, "Allow Computation of Orientation of User Defined Features"},
+    {Page::UserDefined, "Mark Same Sized Similar Features", 0,
+     "Recognize similar features and mark those which are same sized."},
+    {Page::Structural, "End Cut ", 0, "Recognize End Cut milling features"},
+    {Page::Structural, "End Slots", 0, "Recognize End Slot milling features"},
+    {Page::Structural, "Locking Features", 0, "Recognize locking features in milling features"},
+    {Page::Structural, "Extrude Direction", 0,
+     "Select a face on part and click on\nthis list to set extrude direction"},
+    {Page::Pattern, "Linear Pattern", 1, "Recognize linear patterns"},
+    {Page::Pattern, "Recatangular Pattern", 1, "Recognize rectangular patterns"},
+    {Page::Pattern, "Circular Pattern", 1, "Recognize circular patterns"},
 };
 
 // A record in which every option shown on a page differs from its default.
@@ -222,7 +262,7 @@ void ChangeEverything(CMfgRecognitionOptions& o, StructuralFeatureOptions& struc
     o.SetGroupFeaturesInSetupDirection(1);
 }
 
-TEST(RecognitionOptions, EveryPageOptionHasItsCaptionAndDefault) {
+TEST(RecognitionOptions, EveryPageOptionHasItsCaptionTipAndDefault) {
     int count = 0;
     const RecognitionOptionEntry* entries = GetRecognitionOptionEntries(count);
     const int expected = static_cast<int>(sizeof(kExpected) / sizeof(kExpected[0]));
@@ -232,6 +272,10 @@ TEST(RecognitionOptions, EveryPageOptionHasItsCaptionAndDefault) {
         SCOPED_TRACE(kExpected[i].caption);
         EXPECT_STREQ(entries[i].caption, kExpected[i].caption);
         EXPECT_EQ(entries[i].page, kExpected[i].page);
+        if (kExpected[i].tooltip)
+            EXPECT_STREQ(entries[i].tooltip, kExpected[i].tooltip);
+        else
+            EXPECT_EQ(entries[i].tooltip, nullptr);
         EXPECT_DOUBLE_EQ(entries[i].read(defaults), kExpected[i].value);
     }
 }
@@ -334,6 +378,23 @@ TEST(RecognitionOptions, PreferredDirectionsAreBoundedByTheTable) {
     EXPECT_EQ(g.GetPreferredDirectionCount(), 0);
 }
 
+// Captions naming one option: the same caption on two pages, or one of these pairs.
+int SameOption(const char* a, const char* b) {
+    static const char* const kAliases[][2] = {
+        {"Fast Recognition", "Enable Fast Recognition"},
+        {"Feature Axis Correction", "Perform Axis Correction"},
+        {"Checking Of Child/Parent Feature In Islands", "Island Protrusion"},
+        {"Ignore Other Clue Directions", "Ignore All Other Directions"},
+        {"Use Setup As &Filter", "Use setup as &filter"},
+    };
+    if (std::strcmp(a, b) == 0) return 1;
+    for (const auto& pair : kAliases)
+        if ((std::strcmp(a, pair[0]) == 0 && std::strcmp(b, pair[1]) == 0) ||
+            (std::strcmp(a, pair[1]) == 0 && std::strcmp(b, pair[0]) == 0))
+            return 1;
+    return 0;
+}
+
 // The "&Default" button of one page gives that page's options their defaults and leaves the
 // options of every other page as they were.
 TEST(RecognitionOptions, ResettingAPageLeavesTheOtherPagesAlone) {
@@ -351,11 +412,10 @@ TEST(RecognitionOptions, ResettingAPageLeavesTheOtherPagesAlone) {
         o.ResetPage(page);
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(entries[i].caption);
-            // Options shown on two pages (the island check) follow the page being reset.
-            const int sharedWithPage = std::strcmp(entries[i].caption, "Island Protrusion") == 0 ||
-                                       std::strcmp(entries[i].caption, "Checking Of Child/Parent Feature In Islands") == 0;
-            const int onPage = entries[i].page == page ||
-                               (sharedWithPage && (page == Page::Main || page == Page::Debug));
+            // An option shown on two pages follows either page being reset.
+            int onPage = 0;
+            for (int j = 0; j < count; ++j)
+                if (entries[j].page == page && SameOption(entries[i].caption, entries[j].caption)) onPage = 1;
             EXPECT_DOUBLE_EQ(entries[i].read(o), onPage ? entries[i].read(defaults) : entries[i].read(changed));
         }
         CMfgTurnOptions t;

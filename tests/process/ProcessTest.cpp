@@ -528,6 +528,39 @@ TEST_F(AutomaticRun, PreferredDirectionsChooseTheInterpretationAndDraftedThrough
         delete static_cast<CMfgFeature*>(features.GetNext(pos));
 }
 
+TEST_F(AutomaticRun, ASetUpDirectionFiltersTheResultOnlyWhenUsedAsAFilter) {
+    struct Case {
+        const char* name;
+        int asFilter;
+        int expected;  // features left
+    } cases[] = {{"used as a filter", 1, 1}, {"directed recognition, no filter", 0, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapperLog log;
+        ProbeProcess p;
+        CMfgRecognitionOptions o;
+        o.SetSetupDirection(0, 0, 1);
+        o.SetSetupDirectionSwitch(c.asFilter);
+        p.SetOptions(o);
+        CMfgFeature* along = nullptr;
+        p.factory = [&](Kind kind) -> CMfgModuleMapper* {
+            if (kind != Kind::Hole) return nullptr;
+            return new ScriptMapper(kind, log, [&](CMfgPtrList& f, const CMfgFaceMap& map) {
+                along = Milling<CMfgPocketFeature>({Mapped(map, w[0])}, 0, 0, 0, 1);
+                f.AddTail(along);
+                f.AddTail(Milling<CMfgPocketFeature>({Mapped(map, w[2])}, 0, 1, 0, 0));
+            });
+        };
+        int work = working, reference = body;
+        CMfgPtrList features;
+        EXPECT_EQ(p.Run(&work, features, &reference), c.expected);
+        EXPECT_TRUE(features.Find(along));
+        EXPECT_EQ(aqv_body_recognition_depth(), 0);
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
+}
+
 std::vector<int> g_events;
 int RecordEvent(CMfgProgressRecord* record) {
     g_events.push_back(record->GetEvent());

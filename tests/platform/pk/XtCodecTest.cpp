@@ -322,6 +322,7 @@ TEST(XtCodec, EveryTruncationIsAnError) {
     files.push_back(bin);
   }
   for (const std::string& file : files) {
+    ASSERT_GT(file.size(), 4u);
     // The text file's last line holds only the terminator's index and the final space: cut before it.
     const size_t end = file[file.size() - 1] == '\n' ? file.size() - 4 : file.size() - 1;
     for (size_t n = 0; n < end; ++n) {

@@ -56,4 +56,7 @@ int MakeCurveWireBody(const QVCurve& curve, const QVInterval& range, QVBody& bod
     return 1;
 }
 
-int DeleteCurveEntity(QVCurve& curve) { return curve.MDLCurve::DeleteCurve().GetStatus(); }
+int DeleteCurveEntity(QVCurve& curve) {
+    const MILResult<int> deleted = curve.MDLCurve::DeleteCurve();
+    return deleted.GetStatus() == MIL_OK && deleted.GetValue() == 1 ? 1 : 0;
+}

@@ -23,5 +23,6 @@ QVPosition EvalCurveAt(const QVCurve& curve, double t, QVUnitVector* tangent = n
 // A wire body of the curve between the interval's ends into `body`, with 1; 0 (body untouched) when
 // the curve is no kernel entity or the kernel fails.
 int MakeCurveWireBody(const QVCurve& curve, const QVInterval& range, QVBody& body);
-// Deletes the curve entity; its status (a non-entity deletes nothing).
+// Deletes the curve entity: 1 when the kernel deleted it, and the handle is then null (the kernel
+// may hand the dead tag to a new entity); 0 when there was nothing to delete or the kernel failed.
 int DeleteCurveEntity(QVCurve& curve);

@@ -21,6 +21,12 @@ int IsOuterLoop(const MILLoop& loop) { return loop.IsExternal().GetValue() == 1 
 MILResult<int> GetFaceSurfaceParams(const MILFace& face, int& type, int& fromCache, QVPosition& position,
                                     QVUnitVector& axis, double& first, double& second) {
     MILResult<int> result;
+    // Every output starts cleared, so that a free-form face (no parameters) or a failed query never
+    // hands back what the caller's variables held before.
+    position = QVPosition(0.0, 0.0, 0.0);
+    axis = QVUnitVector();
+    first = 0.0;
+    second = 0.0;
     const MILResult<int> typed = face.GetSurfaceType(type, fromCache);
     if (typed.GetStatus() != MIL_OK) return typed;
     MILResult<int> query(0);

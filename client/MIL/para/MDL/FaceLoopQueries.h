@@ -21,7 +21,8 @@ int IsOuterLoop(const MILLoop& loop);
 // The face's MIL surface type and the parameters of that type: a plane's position and normal (in
 // axis); a cone's or cylinder's position, radius (first), half-angle (second) and axis; a sphere's
 // centre and radius (first); a torus's centre, major (first) and minor radius (second) and axis.
-// A failing query returns its status; value 1 on success, 0 when the type stays undetermined.
+// Position, axis and both sizes start cleared (a free-form face answers value 1 with them zero). A
+// failing query returns its status; value 1 on success, 0 when the type stays undetermined.
 MILResult<int> GetFaceSurfaceParams(const MILFace& face, int& type, int& fromCache, QVPosition& position,
                                     QVUnitVector& axis, double& first, double& second);
 // Appends the face's edges; returns their number.
