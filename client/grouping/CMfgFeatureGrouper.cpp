@@ -315,6 +315,11 @@ void CMfgFeatureGrouper::RegisterFeatureFaces(CMfgPtrList& features) {
 
 void CMfgFeatureGrouper::ClearInteractions() { m_Interactions.clear(); }
 
+std::vector<CMfgFeatureGrouper::Entry> CMfgFeatureGrouper::EntriesAt(int face) const {
+    auto it = m_Interactions.find(face);
+    return it == m_Interactions.end() ? std::vector<Entry>{} : it->second;
+}
+
 int CMfgFeatureGrouper::GetFaceInteractionCount(int face) const {
     auto it = m_Interactions.find(face);
     return it == m_Interactions.end() ? 0 : static_cast<int>(it->second.size());
@@ -397,10 +402,7 @@ void CMfgFeatureGrouper::MakeBossIslands(CMfgPtrList& features, CMfgPtrList& ado
         AQVList<int> sef;
         boss->GetSEFs(sef);
         for (int i = 0; i < sef.GetCount(); ++i) {
-            auto it = m_Interactions.find(sef[i]);
-            if (it == m_Interactions.end()) continue;
-            const std::vector<Entry> entries = it->second;
-            for (const Entry& e : entries) {
+            for (const Entry& e : EntriesAt(sef[i])) {
                 CMfgFeature* E = e.first;
                 if (!E || (E->GetCategory() != 1 && E->GetCategory() != 2)) continue;
                 CMfgMillingFeature* owner = Milling(E);
@@ -454,10 +456,7 @@ int CMfgFeatureGrouper::IsNotBelow(CMfgFeature* F, CMfgFeature* E) {
 // through their first parent, everything else as members.
 void CMfgFeatureGrouper::ApplyMemberRules(CMfgFeature* M, const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        auto it = m_Interactions.find(faces[i]);
-        if (it == m_Interactions.end()) continue;
-        const std::vector<Entry> entries = it->second;
-        for (const Entry& e : entries) {
+        for (const Entry& e : EntriesAt(faces[i])) {
             CMfgFeature* E = e.first;
             if (!E || E == M || E->GetCategory() == 4) continue;
             const int t = E->GetType();
@@ -486,10 +485,7 @@ void CMfgFeatureGrouper::ApplyHoleChainRule(CMfgFeature* F) {
             ends.AddAllUnique(first);
         }
         for (int i = 0; i < ends.GetCount(); ++i) {
-            auto it = m_Interactions.find(ends[i]);
-            if (it == m_Interactions.end()) continue;
-            const std::vector<Entry> entries = it->second;
-            for (const Entry& e : entries) {
+            for (const Entry& e : EntriesAt(ends[i])) {
                 CMfgFeature* E = e.first;
                 if (!E || E == F) continue;
                 if (E->GetCategory() == 4) {
@@ -515,10 +511,7 @@ void CMfgFeatureGrouper::ApplyEndRule(CMfgFeature* F, const CMfgPtrList& exclude
     m->GetSEFs(sef);
     const int boss = F->GetType() == 8;
     for (int i = 0; i < sef.GetCount(); ++i) {
-        auto it = m_Interactions.find(sef[i]);
-        if (it == m_Interactions.end()) continue;
-        const std::vector<Entry> entries = it->second;
-        for (const Entry& e : entries) {
+        for (const Entry& e : EntriesAt(sef[i])) {
             CMfgFeature* E = e.first;
             if (!E || E->GetCategory() == 4) continue;
             const int wasHole = E->GetType() == 1;
@@ -543,10 +536,7 @@ void CMfgFeatureGrouper::ApplyWallRule(CMfgFeature* F, const CMfgPtrList& exclud
     walls.AddAllUnique(ssf);
     m->GetVSFs(walls);
     for (int i = 0; i < walls.GetCount(); ++i) {
-        auto it = m_Interactions.find(walls[i]);
-        if (it == m_Interactions.end()) continue;
-        const std::vector<Entry> entries = it->second;
-        for (const Entry& e : entries) {
+        for (const Entry& e : EntriesAt(walls[i])) {
             CMfgFeature* E = e.first;
             if (!E || E == F) continue;
             const int category = E->GetCategory();
@@ -790,19 +780,26 @@ int SameSense(const QVVector& a, const QVVector& b) {
     return Parallel(x, y) == 1 ? 1 : 0;
 }
 
-}  // namespace
-
-void CMfgFeatureGrouper::GetTopReferencePoint(CMfgFeature* F, QVPosition& p) {
-    const QVUnitVector d = UnitDirection(F);
+// A reference point on the feature's first bottom face: the midpoint of its outer loop when the
+// face's normal has the given sense (1 or -1) against d, else, among the outer loop's coedge
+// extremes (their highest points along d for sense 1, their lowest for -1), the one lying strictly
+// above all the others; p is left alone when there is none.
+void FloorReferencePoint(CMfgFeature* F, const QVUnitVector& d, int sense, QVPosition& p) {
     const int G = FirstBottomFace(F);
     QVPosition mid;
     if (G == 0 || !OuterLoopMidpoint(G, mid)) return;
-    if (NormalSense(G, d) == 1) {
+    if (NormalSense(G, d) == sense) {
         p = mid;
         return;
     }
     QVPosition chosen;
-    if (HighestCandidate(OuterLoopExtremes(G, d, 1), mid, d, chosen)) p = chosen;
+    if (HighestCandidate(OuterLoopExtremes(G, d, sense == 1 ? 1 : 0), mid, d, chosen)) p = chosen;
+}
+
+}  // namespace
+
+void CMfgFeatureGrouper::GetTopReferencePoint(CMfgFeature* F, QVPosition& p) {
+    FloorReferencePoint(F, UnitDirection(F), 1, p);
 }
 
 void CMfgFeatureGrouper::GetBaseReferencePoint(CMfgFeature* F, QVPosition& p, QVUnitVector& d) {
@@ -815,15 +812,7 @@ void CMfgFeatureGrouper::GetBaseReferencePoint(CMfgFeature* F, QVPosition& p, QV
     }
     if (!IsPocketOrSlot(t)) return;
     d = UnitDirection(F);
-    const int G = FirstBottomFace(F);
-    QVPosition mid;
-    if (G == 0 || !OuterLoopMidpoint(G, mid)) return;
-    if (NormalSense(G, d) == -1) {
-        p = mid;
-        return;
-    }
-    QVPosition chosen;
-    if (HighestCandidate(OuterLoopExtremes(G, d, 0), mid, d, chosen)) p = chosen;
+    FloorReferencePoint(F, d, -1, p);
 }
 
 void CMfgFeatureGrouper::ReleaseSharedFloorIslands(CMfgFeature* island, CMfgFeature* feature) {

@@ -126,6 +126,9 @@ private:
     void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
     void RegisterFeature(CMfgFeature* feature, int depth);
     void ClearInteractions();
+    // A copy of the entries registered on the face (none when it has none): the rules read it
+    // while they link features.
+    std::vector<Entry> EntriesAt(int face) const;
     // Reports a progress event; the application's answer (0 to stop).
     int Report(int event, double value);
 

@@ -51,8 +51,6 @@ void FeaturesOnFaces(const AQVList<int>& faces, CMfgPtrList& found, int skipVolu
     }
 }
 
-int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
-
 }  // namespace
 
 void CMfgAutomaticProcess::SelectUserFeaturesOnly() {
@@ -356,30 +354,11 @@ void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
         }
 
         if (duplicate) {
-            CMfgPtrList islands;
-            if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
-            CMfgFeatureGrouper().DetachFeature(feature);
-            for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
-                void* island = islands.GetNext(pos);
-                if (island && !features.Find(island)) features.AddTail(island);
-            }
-            features.RemoveAt(features.FindIndex(i));
-            delete feature;
+            DeleteFeatureKeepingIslands(features, i);
             continue;
         }
-        if (!candidates.IsEmpty() && CoversFeatureFaces(feature, candidates)) {
-            for (CMfgPtrList::POSITION pos = candidates.GetHeadPosition(); pos;) {
-                auto* earlier = static_cast<CMfgFeature*>(candidates.GetNext(pos));
-                CMfgFeatureGrouper().DetachFeature(earlier);
-                if (CMfgPtrList::POSITION at = accumulated.Find(earlier)) accumulated.RemoveAt(at);
-                AQVList<int> earlierFaces;
-                FacesOf(earlier, earlierFaces);
-                for (int f = 0; f < earlierFaces.GetCount(); ++f)
-                    if (CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(earlierFaces[f])))
-                        mark->RemoveFeature(earlier);
-            }
-            feature->SetInterpretations(candidates);
-        }
+        if (!candidates.IsEmpty() && CoversFeatureFaces(feature, candidates))
+            TakeOverCoveredFeatures(feature, candidates, accumulated);
         ++i;
     }
     ClearFeatureFaceMarks();

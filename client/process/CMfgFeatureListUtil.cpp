@@ -36,15 +36,6 @@ CMfgFeature* NextOf(CMfgFeature* feature) {
     return next;
 }
 
-std::vector<CMfgFeature*> ChainOf(CMfgFeature* first) {
-    std::vector<CMfgFeature*> chain;
-    for (CMfgFeature* f = first; f && static_cast<int>(chain.size()) < kMaxChainLength; f = NextOf(f)) {
-        if (std::find(chain.begin(), chain.end(), f) != chain.end()) break;
-        chain.push_back(f);
-    }
-    return chain;
-}
-
 void Relink(const std::vector<CMfgFeature*>& order) {
     for (size_t i = 0; i < order.size(); ++i) order[i]->SetNextFeature(i + 1 < order.size() ? order[i + 1] : nullptr);
 }
@@ -82,6 +73,15 @@ int ChainRemainder(CMfgFeature* feature) {
 int Prefer(int aFirst, int bFirst) { return aFirst && !bFirst ? 1 : (bFirst && !aFirst ? -1 : 0); }
 
 }  // namespace
+
+std::vector<CMfgFeature*> InterpretationChain(CMfgFeature* first) {
+    std::vector<CMfgFeature*> chain;
+    for (CMfgFeature* f = first; f && static_cast<int>(chain.size()) < kMaxChainLength; f = NextOf(f)) {
+        if (std::find(chain.begin(), chain.end(), f) != chain.end()) break;
+        chain.push_back(f);
+    }
+    return chain;
+}
 
 int CompareInterpretations(CMfgFeature* a, CMfgFeature* b) {
     if (!a || !b) return 0;
@@ -162,7 +162,7 @@ void AppendOnce(CMfgPtrList& list, CMfgFeature* feature) {
 
 int CMfgFeatureListUtil::SortInterpretationChain(CMfgFeature*& feature) {
     if (!feature) return 0;
-    const std::vector<CMfgFeature*> chain = ChainOf(feature);
+    const std::vector<CMfgFeature*> chain = InterpretationChain(feature);
     if (chain.size() < 2) return 0;
     CMfgFeature* old = feature;
 
@@ -275,7 +275,7 @@ void CMfgFeatureListUtil::PromoteInterpretation(CMfgFeature*& chosen, CMfgFeatur
     if (!chosen || !member) return;
     member->SetChainCollapsed(1);
     if (member == chosen || !NextOf(chosen)) return;
-    std::vector<CMfgFeature*> chain = ChainOf(chosen);
+    std::vector<CMfgFeature*> chain = InterpretationChain(chosen);
     auto it = std::find(chain.begin(), chain.end(), member);
     if (it == chain.end()) return;
     chain.erase(it);
@@ -389,7 +389,7 @@ void CMfgFeatureListUtil::CorrectDraftedThroughFeatures(CMfgPtrList& features) {
         auto* m = dynamic_cast<CMfgMillingFeature*>(feature);
         if (m && m->GetEndType() == 3) CorrectDraftedThroughFeature(feature);
         if (type != 6) continue;
-        const std::vector<CMfgFeature*> chain = ChainOf(feature);
+        const std::vector<CMfgFeature*> chain = InterpretationChain(feature);
         for (size_t i = 1; i < chain.size(); ++i) {
             auto* alternative = dynamic_cast<CMfgMillingFeature*>(chain[i]);
             CMfgFeature* f = chain[i];
@@ -473,7 +473,7 @@ void CMfgFeaturePostProcessor::Run(CMfgPtrList& features) {
         if (type != 4 && type != 6 && type != 8) continue;
         if (type == 4)
             if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) m->CreateReversedInterpretation();
-        std::vector<CMfgFeature*> chain = ChainOf(feature);
+        std::vector<CMfgFeature*> chain = InterpretationChain(feature);
         int first = -1;
         std::vector<CMfgFeature*> rejected;
         for (size_t i = 0; i < chain.size(); ++i) {
@@ -911,7 +911,7 @@ int CMfgFeatureListUtil::CorrectFeatureAxes(CMfgPtrList& features, int& firingPo
         const int milling = (type == 4 || type == 6) && IsRayCorrectedMilling(feature);
         if (milling || IsThroughSimpleHole(feature)) CorrectFeatureAxis(feature, firingPoints);
         if (type != 6) continue;
-        const std::vector<CMfgFeature*> chain = ChainOf(feature);
+        const std::vector<CMfgFeature*> chain = InterpretationChain(feature);
         for (size_t i = 1; i < chain.size(); ++i) {
             CMfgFeature* f = chain[i];
             if (IsRayCorrectedMilling(f)) CorrectFeatureAxis(f, firingPoints);

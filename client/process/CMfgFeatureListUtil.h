@@ -18,6 +18,9 @@ class CMfgFeature;
 
 // 1 when a is the preferred interpretation, -1 when b is, 0 only when either is null.
 int CompareInterpretations(CMfgFeature* a, CMfgFeature* b);
+// The feature followed by the later members of its interpretation chain, each once: a link back
+// into the chain ends the walk, and at most 100000 members are taken.
+std::vector<CMfgFeature*> InterpretationChain(CMfgFeature* first);
 
 class CMfgFeatureListUtil {
 public:

@@ -11,6 +11,7 @@
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "modelutil/TopologyAccessors.h"
@@ -28,8 +29,6 @@ CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
     CMfgPtrList::POSITION pos = list.FindIndex(index);
     return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
 }
-
-int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
 
 void DeleteFeatures(CMfgPtrList& list) {
     while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
@@ -166,33 +165,14 @@ void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
                     if (!ownerFaces.Find(faces[f])) all = 0;
                 if (all) keep = 0;  // a duplicate of an earlier feature
             }
-            if (keep && !owners.IsEmpty() && CoversFeatureFaces(feature, owners)) {
-                for (CMfgPtrList::POSITION pos = owners.GetHeadPosition(); pos;) {
-                    auto* older = static_cast<CMfgFeature*>(owners.GetNext(pos));
-                    CMfgFeatureGrouper().DetachFeature(older);
-                    if (CMfgPtrList::POSITION at = accumulated.Find(older)) accumulated.RemoveAt(at);
-                    AQVList<int> olderFaces;
-                    older->GetFaces(olderFaces);
-                    for (int f = 0; f < olderFaces.GetCount(); ++f)
-                        if (CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(olderFaces[f])))
-                            mark->RemoveFeature(older);
-                }
-                feature->SetInterpretations(owners);
-            }
+            if (keep && !owners.IsEmpty() && CoversFeatureFaces(feature, owners))
+                TakeOverCoveredFeatures(feature, owners, accumulated);
         }
         if (keep) {
             ++i;
             continue;
         }
-        CMfgPtrList islands;
-        if (IsIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
-        CMfgFeatureGrouper().DetachFeature(feature);
-        for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
-            void* island = islands.GetNext(pos);
-            if (island && !features.Find(island)) features.AddTail(island);
-        }
-        features.RemoveAt(features.FindIndex(i));
-        delete feature;
+        DeleteFeatureKeepingIslands(features, i);
     }
     if (marked) ClearFeatureFaceMarks();
 }
@@ -378,12 +358,28 @@ int CMfgLocalProcess::BuildFaceCorrespondence(int* bodyA, int* bodyB) {
     if (facesA.num_entry() == 0) return 0;
     if (bodyB && *bodyB) MILBody(*bodyB).GetAllFaces(facesB);
     if (facesB.num_entry() == 0) return 0;
+    // A face can hold the point only when its box, grown past the on-face tolerance, does; the box
+    // test spares the closest-point query on nearly every face, which keeps large bodies from
+    // costing faces x faces such queries. A face without a box is always asked.
+    std::vector<QVBox> boxesB;
+    boxesB.reserve(facesB.num_entry());
+    for (int j = 0; j < facesB.num_entry(); ++j) {
+        QVBox box = QVFace(facesB[j]).GetBox();
+        if (!box.empty()) box.expand(1e-5);
+        boxesB.push_back(box);
+    }
+    auto mayHold = [](const QVBox& box, const QVPosition& p) {
+        if (box.empty()) return true;
+        const QVPosition lo = box.low(), hi = box.high();
+        return p.x() >= lo.x() && p.x() <= hi.x() && p.y() >= lo.y() && p.y() <= hi.y() && p.z() >= lo.z() &&
+               p.z() <= hi.z();
+    };
     for (int i = 0; i < facesA.num_entry(); ++i) {
         const int a = facesA[i];
         const QVPosition inside = GetFaceInteriorPoint(QVFace(a));
         int b = 0;
         for (int j = 0; j < facesB.num_entry() && !b; ++j)
-            if (IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
+            if (mayHold(boxesB[j], inside) && IsPointOnFace(QVFace(facesB[j]), inside, 0)) b = facesB[j];
         if (!faceCorrespondence.Contains(a)) faceCorrespondence.SetAt(a, b);
     }
     return 1;

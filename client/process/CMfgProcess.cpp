@@ -126,6 +126,33 @@ int CMfgProcess::CoversFeatureFaces(CMfgFeature* feature, CMfgPtrList& others) {
     return 1;
 }
 
+void CMfgProcess::DeleteFeatureKeepingIslands(CMfgPtrList& features, int index) {
+    CMfgFeature* feature = FeatureAt(features, index);
+    if (!feature) return;
+    CMfgPtrList islands;
+    if (IsMillingIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
+    CMfgFeatureGrouper().DetachFeature(feature);
+    for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
+        void* island = islands.GetNext(pos);
+        if (island && !features.Find(island)) features.AddTail(island);
+    }
+    features.RemoveAt(features.FindIndex(index));
+    delete feature;
+}
+
+void CMfgProcess::TakeOverCoveredFeatures(CMfgFeature* feature, CMfgPtrList& covered, CMfgPtrList& accumulated) {
+    for (CMfgPtrList::POSITION pos = covered.GetHeadPosition(); pos;) {
+        auto* earlier = static_cast<CMfgFeature*>(covered.GetNext(pos));
+        CMfgFeatureGrouper().DetachFeature(earlier);
+        if (CMfgPtrList::POSITION at = accumulated.Find(earlier)) accumulated.RemoveAt(at);
+        AQVList<int> earlierFaces;
+        if (earlier) earlier->GetFaces(earlierFaces);
+        for (int f = 0; f < earlierFaces.GetCount(); ++f)
+            if (CMfgFaceAttribute* mark = FindFaceFeatureAttrib(QVFace(earlierFaces[f]))) mark->RemoveFeature(earlier);
+    }
+    feature->SetInterpretations(covered);
+}
+
 void CMfgProcess::ChooseBossInterpretation(CMfgFeature*& feature) {
     if (!feature) return;
     auto qualifies = [](CMfgFeature* candidate) {

@@ -115,6 +115,13 @@ public:
     void EndUserFeatureTemplates();
 
 protected:
+    // Takes the feature at index out of the list, detached from its relatives, and deletes it; the
+    // islands it held that the list does not hold yet are appended to the list first.
+    static void DeleteFeatureKeepingIslands(CMfgPtrList& features, int index);
+    // The feature takes the earlier features it covers as its interpretations: each of them is
+    // detached, leaves the accumulated list and is taken off the marks of its faces.
+    static void TakeOverCoveredFeatures(CMfgFeature* feature, CMfgPtrList& covered, CMfgPtrList& accumulated);
+
     CMfgRecognitionOptions options;
     int regroupAfterRun = 0;
     AQVList<int> markedFaces;

@@ -23,25 +23,6 @@
 
 namespace {
 
-// Interpretation chains are walked at most this far, and a link back into the chain ends the walk.
-constexpr int kMaxChainLength = 100000;
-
-CMfgFeature* NextOf(CMfgFeature* feature) {
-    CMfgFeature* next = nullptr;
-    if (feature) feature->GetNextFeature(next);
-    return next;
-}
-
-// The feature followed by the later members of its chain.
-std::vector<CMfgFeature*> ChainOf(CMfgFeature* first) {
-    std::vector<CMfgFeature*> chain;
-    for (CMfgFeature* f = first; f && static_cast<int>(chain.size()) < kMaxChainLength; f = NextOf(f)) {
-        if (std::find(chain.begin(), chain.end(), f) != chain.end()) break;
-        chain.push_back(f);
-    }
-    return chain;
-}
-
 std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
     std::vector<CMfgFeature*> items;
     for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
@@ -53,7 +34,7 @@ int Holds(const CMfgPtrList& list, const CMfgFeature* feature) { return list.Fin
 
 // 1 when the feature or a later member of its chain stands in the list.
 int Meets(CMfgFeature* feature, const CMfgPtrList& list) {
-    for (CMfgFeature* f : ChainOf(feature))
+    for (CMfgFeature* f : InterpretationChain(feature))
         if (Holds(list, f)) return 1;
     return 0;
 }
@@ -75,7 +56,7 @@ int IsMergeCandidate(CMfgFeature* feature) {
     if (m->GetIslands(islands) > 0) return 0;
     if (!(std::fabs(m->GetDraftAngle()) < QV_RESABS)) return 0;
     if (feature->GetType() == 6) {
-        const std::vector<CMfgFeature*> chain = ChainOf(feature);
+        const std::vector<CMfgFeature*> chain = InterpretationChain(feature);
         for (size_t i = 1; i < chain.size(); ++i) {
             CMfgMillingFeature* alternative = Milling(chain[i]);
             if (alternative && !(std::fabs(alternative->GetDraftAngle()) < QV_RESABS)) return 0;
@@ -231,7 +212,7 @@ void CMfgFeatureListUtil::RemoveListedFeatures(CMfgPtrList& features, const CMfg
 
 void CMfgFeatureListUtil::CollectChainMembers(const CMfgPtrList& features, CMfgPtrList& out) {
     for (CMfgFeature* f : Items(features))
-        for (CMfgFeature* member : ChainOf(f))
+        for (CMfgFeature* member : InterpretationChain(f))
             if (!Holds(out, member)) out.AddTail(member);
 }
 
@@ -330,7 +311,7 @@ void CMfgFeatureListUtil::MergeIntersectingFeatures(CMfgPtrList& features) {
     // The union cuts the interpretation chains of the members it changes; what was cut off is freed
     // with the feature that owned the chain.
     std::vector<std::vector<CMfgFeature*>> ownedChains;
-    for (CMfgFeature* f : Items(features)) ownedChains.push_back(ChainOf(f));
+    for (CMfgFeature* f : Items(features)) ownedChains.push_back(InterpretationChain(f));
 
     CMfgPtrList bases, changed;
     for (int i = 0; i < candidates.GetCount(); ++i) {

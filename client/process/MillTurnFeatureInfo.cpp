@@ -47,6 +47,25 @@ void Attach(CMfgFeature* feature, CMfgMillTurnFeatureInfo* info) {
     feature->SetFeatureInfo(info);
 }
 
+// Attaches the info made from the feature's direction, the position and its parents.
+void AttachWithParents(CMfgFeature* feature, const double direction[3], const double position[3],
+                       const double axis[3], const double origin[3]) {
+    CMfgPtrList parents;
+    feature->GetParentFeatures(parents);
+    Attach(feature, MakeMillTurnInfo(feature, direction, position, parents, axis, origin));
+}
+
+// A hole or hole chain: the info is made at its axis position.
+template <class Hole>
+void AttachToHole(Hole* hole, const double axis[3], const double origin[3]) {
+    double d[3] = {0, 0, 0};
+    hole->GetDirection(d);
+    QVPosition p(0.0, 0.0, 0.0);
+    hole->GetAxisPosition(p);
+    const double position[3] = {p.x(), p.y(), p.z()};
+    AttachWithParents(hole, d, position, axis, origin);
+}
+
 void PositionOf(CMfgMillingFeature* m, int top, double out[3]) {
     QVPosition p(0.0, 0.0, 0.0);
     if (top)
@@ -73,9 +92,7 @@ void AttachToMilling(CMfgMillingFeature* m, const double axis[3], const double o
         m->GetDirection(d);
         PositionOf(m, 1, top);
     }
-    CMfgPtrList parents;
-    m->GetParentFeatures(parents);
-    Attach(m, MakeMillTurnInfo(m, d, top, parents, axis, origin));
+    AttachWithParents(m, d, top, axis, origin);
     CMfgPtrList islands;
     m->GetIslandList(islands);
     for (CMfgPtrList::POSITION pos = islands.GetHeadPosition(); pos;) {
@@ -84,9 +101,7 @@ void AttachToMilling(CMfgMillingFeature* m, const double axis[3], const double o
         double di[3] = {0, 0, 0}, pi[3];
         island->GetDirection(di);
         PositionOf(island, 1, pi);
-        CMfgPtrList islandParents;
-        island->GetParentFeatures(islandParents);
-        Attach(island, MakeMillTurnInfo(island, di, pi, islandParents, axis, origin));
+        AttachWithParents(island, di, pi, axis, origin);
     }
 }
 
@@ -127,25 +142,11 @@ void AttachMillTurnInfo(CMfgFeature* feature, const double axis[3], const double
     if (type == 1) {
         auto* hole = dynamic_cast<CMfgHoleFeature*>(feature);
         if (!hole) return;
-        double d[3] = {0, 0, 0};
-        hole->GetDirection(d);
-        QVPosition p(0.0, 0.0, 0.0);
-        hole->GetAxisPosition(p);
-        const double position[3] = {p.x(), p.y(), p.z()};
-        CMfgPtrList parents;
-        hole->GetParentFeatures(parents);
-        Attach(hole, MakeMillTurnInfo(hole, d, position, parents, axis, origin));
+        AttachToHole(hole, axis, origin);
     } else if (type == 2 || (type >= 10 && type <= 15)) {
         auto* chain = dynamic_cast<CMfgHoleChain*>(feature);
         if (!chain) return;
-        double d[3] = {0, 0, 0};
-        chain->GetDirection(d);
-        QVPosition p(0.0, 0.0, 0.0);
-        chain->GetAxisPosition(p);
-        const double position[3] = {p.x(), p.y(), p.z()};
-        CMfgPtrList parents;
-        chain->GetParentFeatures(parents);
-        Attach(chain, MakeMillTurnInfo(chain, d, position, parents, axis, origin));
+        AttachToHole(chain, axis, origin);
         CMfgPtrList holes;
         chain->GetHoleFeatures(holes);
         for (CMfgPtrList::POSITION pos = holes.GetHeadPosition(); pos;)

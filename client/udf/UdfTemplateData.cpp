@@ -11,6 +11,23 @@
 // UdfEntityIdMap
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Hands the entries of the map to visit(id, tag) in the map's order, at most as many as it holds,
+// until visit returns nonzero.
+template <class Visit>
+void VisitEntries(const AQVOrderedMap<UdfEntityIdMap::Id, int>& map, Visit visit) {
+    AQVOrderedMap<UdfEntityIdMap::Id, int>::POSITION pos = map.GetStartPosition();
+    for (int guard = map.GetCount(); pos && guard > 0; --guard) {
+        UdfEntityIdMap::Id id = 0;
+        int tag = 0;
+        map.GetNextAssoc(pos, id, tag);
+        if (visit(id, tag)) return;
+    }
+}
+
+}  // namespace
+
 UdfEntityIdMap::UdfEntityIdMap(const UdfEntityIdMap& other) {
     if (other.m_map) m_map = new AQVOrderedMap<Id, int>(*other.m_map);
 }
@@ -36,14 +53,13 @@ int UdfEntityIdMap::GetTag(Id id) const {
 
 UdfEntityIdMap::Id UdfEntityIdMap::GetId(int tag) const {
     if (!m_map) return 0;
-    AQVOrderedMap<Id, int>::POSITION pos = m_map->GetStartPosition();
-    for (int guard = m_map->GetCount(); pos && guard > 0; --guard) {
-        Id id = 0;
-        int value = 0;
-        m_map->GetNextAssoc(pos, id, value);
-        if (value == tag) return id;
-    }
-    return 0;
+    Id found = 0;
+    VisitEntries(*m_map, [&](Id id, int value) {
+        if (value != tag) return 0;
+        found = id;
+        return 1;
+    });
+    return found;
 }
 
 void UdfEntityIdMap::Set(Id id, int tag) {
@@ -56,26 +72,20 @@ int UdfEntityIdMap::RemoveId(Id id) { return m_map && id != 0 ? m_map->RemoveKey
 int UdfEntityIdMap::GetIds(Id* out) const {
     if (!m_map || !out) return 0;
     int n = 0;
-    AQVOrderedMap<Id, int>::POSITION pos = m_map->GetStartPosition();
-    for (int guard = m_map->GetCount(); pos && guard > 0; --guard) {
-        Id id = 0;
-        int tag = 0;
-        m_map->GetNextAssoc(pos, id, tag);
+    VisitEntries(*m_map, [&](Id id, int) {
         out[n++] = id;
-    }
+        return 0;
+    });
     return n;
 }
 
 int UdfEntityIdMap::GetTags(int* out) const {
     if (!m_map || !out) return 0;
     int n = 0;
-    AQVOrderedMap<Id, int>::POSITION pos = m_map->GetStartPosition();
-    for (int guard = m_map->GetCount(); pos && guard > 0; --guard) {
-        Id id = 0;
-        int tag = 0;
-        m_map->GetNextAssoc(pos, id, tag);
+    VisitEntries(*m_map, [&](Id, int tag) {
         out[n++] = tag;
-    }
+        return 0;
+    });
     return n;
 }
 
