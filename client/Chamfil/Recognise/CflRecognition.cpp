@@ -61,7 +61,10 @@ double DistanceFromLine(const QVPosition& point, const QVPosition& origin, const
 
 // The neighbour face across a coedge; 0 when there is none or it is the coedge's own face.
 int FaceAcross(int coedge, int face) {
-    const int across = QVCoEdge(coedge).GetAdjacentFace().GetTag();
+    // The boundary edge of a sheet has no partner coedge, so no face across it.
+    const QVCoEdge c(coedge);
+    if (c.GetPartner().GetTag() == 0) return 0;
+    const int across = c.GetAdjacentFace().GetTag();
     return across == face ? 0 : across;
 }
 
@@ -183,6 +186,8 @@ double SupportWidth(int support, const QVPosition& point, const QVUnitVector& di
     GetFaceVertices(QVFace(support), vertices);
     double width = 0.0;
     for (int i = 0; i < vertices.GetCount(); ++i) {
+        // A closed edge without vertices stands in the list as the null tag.
+        if (vertices[i] == 0) continue;
         const MILResult<QVPosition> v = MDLVertex(vertices[i]).GetPoint();
         if (v.GetStatus() == MIL_OK) width = std::max(width, DistanceFromLine(v.GetValue(), point, direction));
     }
