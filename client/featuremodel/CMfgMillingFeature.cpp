@@ -187,8 +187,13 @@ int CMfgMillingFeature::GetIslands(CMfgPtrList& result) {
 
 int CMfgMillingFeature::AddIsland(CMfgFeature* island) {
     if (!island || island == this) return 0;
-    if (CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(island))
-        if (m->m_Islands.Find(this)) return 0;
+    // An island that holds this feature at any depth would close a ring of owners, whose
+    // destructors would delete each other.
+    if (CMfgMillingFeature* m = dynamic_cast<CMfgMillingFeature*>(island)) {
+        CMfgPtrList below;
+        m->GetIslands(below);
+        if (below.Find(this)) return 0;
+    }
     CMfgPtrList all;
     GetIslands(all);
     if (all.Find(island)) return 0;

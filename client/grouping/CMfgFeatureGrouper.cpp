@@ -567,10 +567,13 @@ void CMfgFeatureGrouper::ApplyPatternRule(CMfgFeature* P) {
     CMfgPtrList instances;
     if (CMfgPatternFeature* pattern = dynamic_cast<CMfgPatternFeature*>(P)) pattern->GetMembers(instances);
     RemoveFirst(instances, P);
+    // The relation pass takes the instances it made islands (bosses on a pocket's floor) out of
+    // its list; the pattern still takes their place, so they are walked below as well.
+    const std::vector<CMfgFeature*> all = Items(instances);
     SetFaceRelations(instances);
 
     std::unordered_set<CMfgFeature*> metChildren, metParents;
-    for (CMfgFeature* N : Items(instances)) {
+    for (CMfgFeature* N : all) {
         CMfgPtrList children;
         N->GetChildFeatures(children);
         for (CMfgFeature* Q : Items(children)) {
@@ -581,6 +584,10 @@ void CMfgFeatureGrouper::ApplyPatternRule(CMfgFeature* P) {
         N->GetParentFeatures(parents);
         for (CMfgFeature* Q : Items(parents)) {
             DropParent(Q, N);
+            // An instance held as an island (a boss on a pocket's floor) is linked through the
+            // holder's island list, not its child list: that half goes too, or the holder would
+            // keep owning a feature that the pattern owns.
+            if (CMfgMillingFeature* holder = Milling(Q)) holder->RemoveIsland(N);
             if (Q->GetType() == 8) {
                 CMfgPtrList left;
                 if (N->GetParentFeatures(left) > 0) continue;

@@ -163,6 +163,24 @@ void CMfgMillTurnProcess::FilterFeaturesForRegionType(CMfgPtrList& features, int
             before->SetNextFeature(nullptr);
             UnlinkAndDelete(feature);
         }
+        // The interpretations behind the accepted one that the tests refuse go as well; an
+        // internal element (type 19) belongs to its owner and stays.
+        CMfgFeature* last = accepted;
+        for (int step = 0; step < kMaxChainLength; ++step) {
+            CMfgFeature* next = nullptr;
+            last->GetNextFeature(next);
+            if (!next || next == accepted) break;
+            if (next->GetType() == 19 || TurnRegionFeatureFilter::IsFeatureKeptForRegion(&next, &type)) {
+                last = next;
+                continue;
+            }
+            CMfgFeature* after = nullptr;
+            next->GetNextFeature(after);
+            if (after == next) after = nullptr;
+            next->SetNextFeature(nullptr);
+            last->SetNextFeature(after);
+            UnlinkAndDelete(next);
+        }
         kept.AddTail(accepted);
     }
     features.AddTailList(&kept);

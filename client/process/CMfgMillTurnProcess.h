@@ -53,7 +53,7 @@ public:
     static void DropFeaturesWithoutProfile(CMfgPtrList& features);
     // Keeps of `features` the turned ones and the others whose interpretation chain the tests of
     // the region type accept (a later interpretation that is accepted replaces the ones before
-    // it); the rest is unlinked and deleted.
+    // it); the rest, refused interpretations behind the kept one included, is unlinked and deleted.
     static void FilterFeaturesForRegionType(CMfgPtrList& features, int type);
 
     // With exactly one of "Corner Islands in Pockets" and "Corner Islands in Slots" on, the

@@ -79,6 +79,7 @@ TEST(MillingFeature, IslandsRefuseCyclesAndListNestedOnesBreadthFirst) {
     EXPECT_EQ(outer.AddIsland(&q), 0);  // already a direct island
     EXPECT_EQ(outer.AddIsland(&r), 0);  // an island of an island
     EXPECT_EQ(p.AddIsland(&outer), 0);  // outer holds p already
+    EXPECT_EQ(r.AddIsland(&outer), 0);  // outer holds r two levels down
     EXPECT_EQ(outer.HasIslands(), 1);
 
     CMfgPtrList all;

@@ -314,6 +314,39 @@ TEST_F(GrouperTest, PatternTakesThePlaceOfItsInstances) {
     }
 }
 
+// Bosses of a pattern standing on a pocket's floor, made islands by the run or already islands
+// before it: the pattern, not the pocket, keeps them, so deleting the pocket first must not free
+// the pattern's instances.
+TEST_F(GrouperTest, PatternOfBossesOnAPocketFloorStaysThePatterns) {
+    for (bool alreadyIslands : {false, true}) {
+        auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
+        std::vector<CMfgBossFeature*> bosses;
+        CMfgPtrList members;
+        for (int i = 0; i < 2; ++i) {
+            bosses.push_back(new CMfgBossFeature);  // owned by the pattern
+            bosses.back()->SetCategory(2);
+            bosses.back()->SetCSFs(List({10 + i}));
+            bosses.back()->SetSEFs(List({2}));
+            members.AddTail(bosses.back());
+            if (alreadyIslands) {
+                pocket->AddIsland(bosses.back());
+                bosses.back()->AddParentFeature(pocket, 2);
+            }
+        }
+        const double axis[3] = {1, 0, 0};
+        auto* pattern = Own(new CMfgLinearPatternFeature(bosses[0], members, List({10, 11}), 5.0, axis));
+        CMfgPtrList features = ListOf({pocket, pattern});
+        CMfgFeatureGrouper grouper;
+        grouper.Run(features);
+        EXPECT_EQ(Code(pattern, pocket), 0) << alreadyIslands;
+        EXPECT_EQ(Count(pocket, kIslands), 0) << alreadyIslands;
+        for (CMfgBossFeature* b : bosses) EXPECT_EQ(Count(b, kParents), 0) << alreadyIslands;
+        delete pocket;
+        owned.erase(std::find(owned.begin(), owned.end(), pocket));
+        for (CMfgBossFeature* b : bosses) EXPECT_TRUE(CMfgFeature::IsLiveFeature(b)) << alreadyIslands;
+    }
+}
+
 TEST_F(GrouperTest, DetachFeatureRemovesEveryLinkBothWays) {
     auto* parent = MillingFeature<CMfgPocketFeature>(2, {1});
     auto* pocket = MillingFeature<CMfgPocketFeature>(2, {2});

@@ -34,6 +34,15 @@ namespace {
 void* Head(const CMfgPtrList& list) { return list.IsEmpty() ? nullptr : list.GetAt(list.GetHeadPosition()); }
 void* Tail(const CMfgPtrList& list) { return list.IsEmpty() ? nullptr : list.GetAt(list.GetTailPosition()); }
 
+// The feature with mill-turn information of the given axis relation and parent kind.
+CMfgFeature* WithMillTurnInfo(CMfgFeature* f, int relation, int parentKind) {
+    auto* info = new CMfgMillTurnFeatureInfo;
+    info->SetAxisRelation(relation);
+    info->SetParentKind(parentKind);
+    f->SetFeatureInfo(info);
+    return f;
+}
+
 void DeleteAll(CMfgPtrList& list) {
     while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
 }
@@ -591,13 +600,7 @@ TEST(MillTurnRefinement, FeaturesWithoutProfileSheetsAreFilteredWithTheirIslands
 }
 
 TEST(MillTurnRefinement, RegionTypeFilterKeepsTurnedFeaturesAndAcceptedInterpretations) {
-    auto withInfo = [](CMfgFeature* f, int relation, int parentKind) {
-        auto* info = new CMfgMillTurnFeatureInfo;
-        info->SetAxisRelation(relation);
-        info->SetParentKind(parentKind);
-        f->SetFeatureInfo(info);
-        return f;
-    };
+    const auto withInfo = WithMillTurnInfo;
     CMfgPtrList list;
     auto* turned = new CMfgExternalElement;
     turned->SetCategory(5);
@@ -613,6 +616,44 @@ TEST(MillTurnRefinement, RegionTypeFilterKeepsTurnedFeaturesAndAcceptedInterpret
     EXPECT_EQ(Head(list), turned);
     EXPECT_EQ(Tail(list), second);
     DeleteAll(list);
+}
+
+TEST(MillTurnRefinement, RegionTypeFilterReleasesRefusedInterpretationsBehindTheKeptOne) {
+    const auto withInfo = WithMillTurnInfo;
+    // Chains of interpretations: refused (4, 0) and accepted (2, 1) members for the type 3 test.
+    struct Case {
+        std::vector<int> accepted;  // per member, 1 when the type 3 test accepts it
+        std::vector<int> left;      // indices of the members the kept chain holds, in order
+    };
+    const std::vector<Case> cases = {
+        {{1, 0, 1, 0}, {0, 2}},
+        {{0, 1, 0, 0, 1}, {1, 4}},
+        {{1, 0, 0}, {0}},
+        {{0, 0, 1}, {2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<CMfgFeature*> chain;
+        for (int ok : c.accepted) chain.push_back(ok ? withInfo(new CMfgPocketFeature, 2, 1)
+                                                     : withInfo(new CMfgPocketFeature, 4, 0));
+        for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->SetNextFeature(chain[i + 1]);
+        CMfgPtrList list;
+        list.AddTail(chain[0]);
+        CMfgMillTurnProcess::FilterFeaturesForRegionType(list, 3);
+        ASSERT_EQ(list.GetCount(), 1);
+        std::vector<CMfgFeature*> kept;
+        for (auto* f = static_cast<CMfgFeature*>(Head(list)); f && kept.size() < chain.size();) {
+            kept.push_back(f);
+            CMfgFeature* next = nullptr;
+            f->GetNextFeature(next);
+            f = next;
+        }
+        std::vector<CMfgFeature*> expected;
+        for (int i : c.left) expected.push_back(chain[static_cast<size_t>(i)]);
+        EXPECT_EQ(kept, expected);
+        for (size_t i = 0; i < chain.size(); ++i)
+            EXPECT_EQ(CMfgFeature::IsLiveFeature(chain[i]), c.accepted[i]) << "member " << i;
+        DeleteAll(list);
+    }
 }
 
 TEST(MillTurnRefinement, TurnBlocksTakeTheMappersSegmentsAndAxis) {
