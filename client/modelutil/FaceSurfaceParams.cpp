@@ -233,25 +233,6 @@ namespace {
 QVPosition PositionOf(const double p[3]) { return QVPosition(p[0], p[1], p[2]); }
 QVUnitVector UnitOf(const double p[3]) { return QVUnitVector(QVVector(p[0], p[1], p[2])); }
 
-// The face kind of a cached surface code as the simplified query reads it (kind codes of the
-// records, 100 more on the recognizer route; 100 means that the recognizer found nothing); -1 for a
-// code to analyse again: the plain "nothing fits" of the fitting route and unreadable codes.
-int CachedSimplifiedKind(int code) {
-    if (code == 100) return MIL_SURFACE_OTHER;
-    if (code < 1 || (code > 7 && code < 101)) return -1;
-    const int record = code > 100 ? code - 100 : code;
-    switch (record) {
-        case 1: return MIL_SURFACE_PLANE;
-        case 2:
-        case 3: return MIL_SURFACE_CONE;
-        case 4: return MIL_SURFACE_TORUS;
-        case 5: return MIL_SURFACE_SPHERE;
-        case 6: return MIL_SURFACE_EXTRUSION;
-        case 7: return MIL_SURFACE_REVOLUTION;
-        default: return -1;
-    }
-}
-
 }  // namespace
 
 MILResult<int> AnalyseSurfaceParams(const MILFace& face, int& kind, QVPosition& position, QVUnitVector& direction,
@@ -312,7 +293,7 @@ MILResult<int> GetSimplifiedPlaneKind(const MILFace& face, int& kind, int& appro
     approximated = 1;
     const MILEntity entity = face.GetEntity();
     if (char* text = GetFaceSimGeomText(entity)) {
-        const int cached = CachedSimplifiedKind(ReadSimGeomSurfaceKind(text));
+        const int cached = SimplifiedTypeOfCachedCode(ReadSimGeomSurfaceKind(text));
         delete[] text;
         if (cached >= 0) {
             kind = cached;

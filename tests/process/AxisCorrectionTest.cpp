@@ -27,19 +27,9 @@
 #include "process/CMfgModuleMapper.h"
 #include "process/CMfgRecognitionOptions.h"
 
-namespace {
+using processtest::Block;
 
-// A block of the given size with the centre of its base at (x, y, z).
-int Block(double x, double y, double z, double dx, double dy, double dz) {
-    mdltest::StartKernel();
-    PK_AXIS2_sf_t frame{};
-    frame.location = {{x, y, z}};
-    frame.axis = {{0, 0, 1}};
-    frame.ref_direction = {{1, 0, 0}};
-    PK_BODY_t body = PK_ENTITY_null;
-    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
-    return body;
-}
+namespace {
 
 // The plate [-5, 5]^2 x [0, 2] with the opening [-1, 1]^2 through it; with a roof, a wall at
 // x in [4, 5] carries the slab z in [8, 9] over the whole plate. The opening's four walls.

@@ -19,18 +19,9 @@
 #include "pockets/EdgeFeatureStep.h"
 #include "process/CMfgAutomaticProcess.h"
 
-namespace {
+using processtest::Block;
 
-int Block(double x, double y, double z, double dx, double dy, double dz) {
-    mdltest::StartKernel();
-    PK_AXIS2_sf_t frame{};
-    frame.location = {{x, y, z}};
-    frame.axis = {{0, 0, 1}};
-    frame.ref_direction = {{1, 0, 0}};
-    PK_BODY_t body = PK_ENTITY_null;
-    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
-    return body;
-}
+namespace {
 
 // The 10 x 10 x 10 block with a 4 x 4 pocket 4 deep in its top.
 int PocketBlock() {

@@ -23,18 +23,9 @@ using processtest::Items;
 using processtest::List;
 using processtest::Milling;
 
-namespace {
+using processtest::Block;
 
-int Block(double x, double y, double z, double dx, double dy, double dz) {
-    mdltest::StartKernel();
-    PK_AXIS2_sf_t frame{};
-    frame.location = {{x, y, z}};
-    frame.axis = {{0, 0, 1}};
-    frame.ref_direction = {{1, 0, 0}};
-    PK_BODY_t body = PK_ENTITY_null;
-    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
-    return body;
-}
+namespace {
 
 // The block [-5, 5]^2 x [0, 10] with a step cut from its top at x > 3 and one from its bottom at
 // x < -3: horizontal faces at z = 0, 2, 8 and 10, keyed by height.

@@ -10,6 +10,17 @@
 
 namespace processtest {
 
+int Block(double x, double y, double z, double dx, double dy, double dz) {
+    mdltest::StartKernel();
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{x, y, z}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t body = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(dx, dy, dz, &frame, &body), PK_ERROR_no_errors);
+    return body;
+}
+
 int MakeBlock() {
     mdltest::StartKernel();
     PK_AXIS2_sf_t basis{};

@@ -11,6 +11,8 @@ namespace processtest {
 
 // A 10 x 10 x 10 block at the origin; its faces in kernel order.
 int MakeBlock();
+// A block of the given size with the centre of its base at (x, y, z).
+int Block(double x, double y, double z, double dx, double dy, double dz);
 // A solid cylinder of radius 5 and height 10 about z.
 int MakeCylinder();
 // Splits the cylinder's side face into two halves.

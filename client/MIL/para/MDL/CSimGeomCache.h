@@ -42,6 +42,12 @@ int DeleteFaceSimGeomText(const MILEntity& face);
 // Deletes the entries of every face and then of every edge of the body.
 void ClearBodySimGeomCache(const MILBody& body);
 
+// The MIL surface type of a face's cached surface code as the simplified query reads it (the kind
+// codes of the records, 100 more on the recognizer route; 100 alone means that the recognizer found
+// nothing: MIL_SURFACE_OTHER); -1 for a code to analyse again: the plain "nothing fits" of the
+// fitting route and unreadable codes.
+int SimplifiedTypeOfCachedCode(int code);
+
 // ---------------------------------------------------------------------------------------------
 // Tolerances and comparisons.
 // ---------------------------------------------------------------------------------------------

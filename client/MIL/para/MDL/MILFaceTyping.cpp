@@ -26,21 +26,6 @@ int PlainType(int code) {
     }
 }
 
-// The MIL type of a cached code as the recognizer query reads it; -1 for a code to recognize again.
-int SimplifiedType(int code) {
-    if (code == kRoute) return MIL_SURFACE_OTHER;
-    if (code < 1 || code > kRoute + 7 || (code > 7 && code < kRoute + 1)) return -1;
-    switch (code > kRoute ? code - kRoute : code) {
-        case 1: return MIL_SURFACE_PLANE;
-        case 2:
-        case 3: return MIL_SURFACE_CONE;
-        case 4: return MIL_SURFACE_TORUS;
-        case 5: return MIL_SURFACE_SPHERE;
-        case 6: return MIL_SURFACE_EXTRUSION;
-        case 7: return MIL_SURFACE_REVOLUTION;
-        default: return -1;
-    }
-}
 
 int FitCodeType(int code) {
     switch (code) {
@@ -96,6 +81,21 @@ CSimGeomSurface* Recognize(const MILSurface& surface, int& type) {
 
 }  // namespace
 
+int SimplifiedTypeOfCachedCode(int code) {
+    if (code == kRoute) return MIL_SURFACE_OTHER;
+    if (code < 1 || code > kRoute + 7 || (code > 7 && code < kRoute + 1)) return -1;
+    switch (code > kRoute ? code - kRoute : code) {
+        case 1: return MIL_SURFACE_PLANE;
+        case 2:
+        case 3: return MIL_SURFACE_CONE;
+        case 4: return MIL_SURFACE_TORUS;
+        case 5: return MIL_SURFACE_SPHERE;
+        case 6: return MIL_SURFACE_EXTRUSION;
+        case 7: return MIL_SURFACE_REVOLUTION;
+        default: return -1;
+    }
+}
+
 MILResult<int> MILFace::GetSurfaceType(int& type, int& fromCache) const {
     MILResult<int> result;
     type = MIL_SURFACE_UNKNOWN;
@@ -149,7 +149,7 @@ MILResult<int> MILFace::GetSimplifiedSurfaceType(int& type, int& fromCache) cons
     fromCache = 1;
     const MILEntity entity = GetEntity();
     if (char* text = GetFaceSimGeomText(entity)) {
-        const int mapped = SimplifiedType(ReadSimGeomSurfaceKind(text));
+        const int mapped = SimplifiedTypeOfCachedCode(ReadSimGeomSurfaceKind(text));
         delete[] text;
         if (mapped >= 0) {
             type = mapped;
