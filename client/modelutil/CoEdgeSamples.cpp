@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVFace.h"
+#include "modelutil/FaceLoops.h"
+#include "modelutil/GeomUtil.h"
 
 int CoEdgeParamRange(const QVCoEdge& coedge, double& start, double& end, QVPosition* startPos, QVPosition* endPos) {
     double t0 = 0.0, t1 = 0.0;
@@ -14,6 +16,11 @@ int CoEdgeParamRange(const QVCoEdge& coedge, double& start, double& end, QVPosit
 
 QVPosition CoEdgePositionAtParam(const QVCoEdge& coedge, double t) { return coedge.GetPosAtParam(t).Value(); }
 
+QVUnitVector CoEdgeTangentAtParam(const QVCoEdge& coedge, double t) {
+    const MILResult<QVUnitVector> tangent = coedge.GetTangentAtParam(t);
+    return tangent.GetStatus() == MIL_OK ? tangent.Value() : QVUnitVector();
+}
+
 QVUnitVector CoEdgeFaceNormalAtMid(const QVCoEdge& coedge) { return coedge.GetMidFaceNormal().Value(); }
 
 QVUnitVector CoEdgeFaceNormalAtParam(const QVCoEdge& coedge, double t) {
@@ -22,8 +29,8 @@ QVUnitVector CoEdgeFaceNormalAtParam(const QVCoEdge& coedge, double t) {
 
 QVUnitVector GetSampleUVDirection(const CoEdgeSurfaceSample& sample) {
     // Least squares solution of tangent = a Su + b Sv.
-    const QVVector su = sample.Surface().du;
-    const QVVector sv = sample.Surface().dv;
+    const QVVector su = sample.Surface().derivatives[0];
+    const QVVector sv = sample.Surface().derivatives[1];
     const QVVector t = sample.GetTangent();
     const double a11 = su % su, a12 = su % sv, a22 = sv % sv;
     const double det = a11 * a22 - a12 * a12;
@@ -33,3 +40,35 @@ QVUnitVector GetSampleUVDirection(const CoEdgeSurfaceSample& sample) {
     const double b = (a11 * r2 - a12 * r1) / det;
     return normalise(QVVector(a, b, 0.0));
 }
+
+int SurfaceSampler::Sample(const QVSurface& surface, int order, const QVParPosition& at, SurfaceSample& out) const {
+    const int n = order >= 2 ? 2 : 1;
+    QVVector d[9];
+    QVVector normal;
+    QVPosition p;
+    if (surface.Evaluate(at.u(), at.v(), n, n, p, d, &normal).GetStatus() != MIL_OK) return 0;
+    // Kernel layout: entry i + j (n + 1) holds the derivative of order i in u and j in v.
+    out.parPosition = at;
+    out.position = p;
+    out.normal = normalise(normal);
+    out.derivatives[0] = d[1];
+    out.derivatives[1] = d[n + 1];
+    if (n == 2) {
+        out.derivatives[2] = d[2];
+        out.derivatives[3] = d[4];
+        out.derivatives[4] = d[6];
+    }
+    out.order = n;
+    return 1;
+}
+
+void SampleCoEdgeAtFraction(const QVCoEdge& coedge, double fraction, CurveSurfaceSample& out) {
+    GeomUtil().GetCoEdgeSampleAtFraction(coedge, fraction, out);
+}
+
+QVVertex& CopyVertexHandle(QVVertex& to, const QVVertex& from) {
+    to = QVVertex(from);
+    return to;
+}
+
+int IsFaceOuterLoopConvex(const QVFace& face) { return IsOuterLoopConvex(face).GetValue(); }

@@ -219,10 +219,11 @@ void GeomUtil::FindOppositeCoEdgesOnFace(const QVFace& face, QVTagList* out, con
     double uv[2] = {0.0, 0.0};
     surface.GetParam(p, uv);
     SurfaceSample s;
-    s.u = uv[0];
-    s.v = uv[1];
+    s.parPosition = QVParPosition(uv[0], uv[1]);
     QVUnitVector normal;
-    surface.EvaluateFirstDerivatives(uv[0], uv[1], s.du, s.dv, s.position, normal);
+    surface.EvaluateFirstDerivatives(uv[0], uv[1], s.derivatives[0], s.derivatives[1], s.position, normal);
+    s.normal = normal;
+    s.order = 1;
     EdgeSample e;
     e.parameter = uv[0];
     e.position = p;

@@ -12,16 +12,13 @@ namespace {
 // evaluation array).
 SurfaceSample EvaluateSurface(const QVSurface& surface, double u, double v) {
     SurfaceSample s;
-    s.u = u;
-    s.v = v;
-    QVUnitVector normal;
-    surface.EvaluateFirstDerivatives(u, v, s.du, s.dv, s.position, normal);
-    QVVector d[9];
-    QVPosition p;
-    if (surface.Evaluate(u, v, 2, 2, p, d, nullptr).GetStatus() == MIL_OK) {
-        s.dvv = d[2];
-        s.duv = d[4];
-        s.duu = d[6];
+    s.parPosition = QVParPosition(u, v);
+    if (!SurfaceSampler().Sample(surface, 2, s.parPosition, s)) {
+        // The first derivatives alone when the second cannot be had.
+        QVUnitVector normal;
+        surface.EvaluateFirstDerivatives(u, v, s.derivatives[0], s.derivatives[1], s.position, normal);
+        s.normal = normal;
+        s.order = 1;
     }
     return s;
 }
@@ -84,7 +81,8 @@ void GeomUtil::GetCoEdgeCurvatureSample(const QVCoEdge& coedge, const double* fr
     }
     out.position = p;
     out.tangent = tangent;
-    out.curvature = CurvatureSample(k1, d1, k2, d2);
+    out.curvature = PrincipalCurvatures(k1, normalise(d1), k2, normalise(d2));
+    out.valid = 1;
 }
 
 int GeomUtil::IsCoEdgeIsoParametric(const QVCoEdge& coedge, double* value, int* direction, double tolerance) const {
