@@ -1,0 +1,129 @@
+#include "ParamPlaneFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "pk/api/pk.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/Builder.h"
+
+namespace uvtest {
+
+namespace {
+
+std::vector<int> Take(int n, PK_ENTITY_t* tags) {
+    std::vector<int> out(tags, tags + n);
+    PK_MEMORY_free(tags);
+    return out;
+}
+
+}  // namespace
+
+int SheetFace(int surface, double u0, double v0, double u1, double v1) {
+    PK_UVBOX_t box;
+    box.param[0] = u0;
+    box.param[1] = v0;
+    box.param[2] = u1;
+    box.param[3] = v1;
+    PK_BODY_t body = PK_ENTITY_null;
+    if (PK_SURF_make_sheet_body(surface, box, &body) != PK_ERROR_no_errors) return 0;
+    const std::vector<int> faces = mdltest::FacesOf(body);
+    return faces.size() == 1 ? faces.front() : 0;
+}
+
+int MakePeriodicTubeSurface() {
+    mdltest::StartKernel();
+    // A full circle as a rational quadratic of four spans, swept straight along z.
+    const double w = std::sqrt(0.5), r = 2.0;
+    const double ring[9][3] = {{r, 0, 1}, {r, r, w}, {0, r, 1}, {-r, r, w}, {-r, 0, 1},
+                               {-r, -r, w}, {0, -r, 1}, {r, -r, w}, {r, 0, 1}};
+    kivu::pk::geom::NurbsSurfaceData d;
+    d.u_periodic = true;
+    d.u_closed = true;
+    d.u_degree = 2;
+    d.v_degree = 1;
+    d.n_u_vertices = 9;
+    d.n_v_vertices = 2;
+    d.n_u_knots = 5;
+    d.n_v_knots = 2;
+    d.u_knots = {0.0, 0.25, 0.5, 0.75, 1.0};
+    d.u_knot_mult = {3, 2, 2, 2, 3};
+    d.v_knots = {0.0, 1.0};
+    d.v_knot_mult = {2, 2};
+    d.rational = true;
+    d.vertex_dim = 4;
+    for (const auto& q : ring) {
+        for (const double z : {0.0, 4.0}) {
+            d.vertices.push_back(q[0] * q[2]);
+            d.vertices.push_back(q[1] * q[2]);
+            d.vertices.push_back(z * q[2]);
+            d.vertices.push_back(q[2]);
+        }
+    }
+    kivu::pk::store::Builder b;
+    return b.Surface(0, PK_CLASS_bsurf, std::make_shared<kivu::pk::geom::BSurface>(d));
+}
+
+int MakeAnnulusFace() {
+    mdltest::StartKernel();
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.0, 0.0, 0.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_AXIS2_sf_t below = basis;
+    below.location = {0.0, 0.0, -1.0};
+    PK_BODY_t disc = 0, tool = 0;
+    if (PK_BODY_create_solid_cyl(5.0, 2.0, &basis, &disc) != PK_ERROR_no_errors) return 0;
+    if (PK_BODY_create_solid_cyl(2.0, 4.0, &below, &tool) != PK_ERROR_no_errors) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    if (PK_BODY_boolean_2(disc, 1, &tool, &options, nullptr, &result) != PK_ERROR_no_errors) return 0;
+    const int body = result.n_bodies == 1 ? result.bodies[0] : 0;
+    PK_boolean_r_f(&result);
+    for (int f : mdltest::FacesOf(body)) {
+        PK_SURF_t surf = 0;
+        PK_FACE_ask_surf(f, &surf);
+        PK_CLASS_t cls = 0;
+        PK_ENTITY_ask_class(surf, &cls);
+        PK_BOX_t box;
+        if (cls == PK_CLASS_plane && PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[2] > 1.5)
+            return f;
+    }
+    return 0;
+}
+
+std::vector<std::vector<int>> FinsOfFace(int face) {
+    std::vector<std::vector<int>> out;
+    for (int loop : mdltest::LoopsOf(face)) {
+        int n = 0;
+        PK_FIN_t* fins = nullptr;
+        PK_LOOP_ask_fins(loop, &n, &fins);
+        out.push_back(Take(n, fins));
+    }
+    return out;
+}
+
+int FinNear(int face, double x, double y, double z) {
+    int best = 0;
+    double bestDistance = DBL_MAX;
+    for (const auto& loop : FinsOfFace(face)) {
+        for (int fin : loop) {
+            const QVPosition m = QVCoEdge(fin).GetMidPos();
+            const double d = m.distance(QVPosition(x, y, z));
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = fin;
+            }
+        }
+    }
+    return best;
+}
+
+}  // namespace uvtest
