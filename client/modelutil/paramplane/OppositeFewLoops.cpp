@@ -24,8 +24,7 @@ int IsFirstOfSingleClosedLoop(const QVCoEdge& query) {
     GetFaceLoops(query.GetFace(), loops);
     for (int i = 0; i < loops.num_entry(); ++i) {
         const QVLoop loop(loops[i]);
-        if (!IsSingleEdgeClosedLoop(loop)) continue;
-        return QVCoEdge(loop.GetFirstCoEdge()).GetTag() == query.GetTag() ? 1 : 0;
+        if (IsSingleEdgeClosedLoop(loop) && QVCoEdge(loop.GetFirstCoEdge()).GetTag() == query.GetTag()) return 1;
     }
     return 0;
 }
