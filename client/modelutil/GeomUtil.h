@@ -17,14 +17,30 @@
 // Growable array of positions owned by the caller.
 class QVPositionArray {
 public:
-    explicit QVPositionArray(int capacity = 0) { m_items.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 0); }
+    // The capacity is never 0: an empty array holds room for one position.
+    explicit QVPositionArray(int capacity = 0) { m_items.reserve(capacity > 0 ? static_cast<size_t>(capacity) : 1); }
     void Append(const QVPosition& p) { m_items.push_back(p); }
+    // Appends a copy, first doubling the room when the array is full.
+    void Add(const QVPosition& p) {
+        if (m_items.size() == m_items.capacity()) Reserve(2 * GetSize());
+        m_items.push_back(p);
+    }
+    // Room for n positions; nothing when there is room already.
+    void Reserve(int n) {
+        if (n > 0 && static_cast<size_t>(n) > m_items.capacity()) m_items.reserve(static_cast<size_t>(n));
+    }
     int GetSize() const { return static_cast<int>(m_items.size()); }
+    int GetCapacity() const { return static_cast<int>(m_items.capacity()); }
     const QVPosition& operator[](int i) const { return m_items[static_cast<size_t>(i)]; }
 
 private:
     std::vector<QVPosition> m_items;
 };
+
+// Sorts a[lo..hi] in place with the pivot first in every comparison: an item goes before the
+// pivot when cmp(pivot, item) < 0. Returns 1.
+int QuickSortInts(int* a, int (*cmp)(int, int), int lo, int hi);
+int SwapInts(int* a, int i, int j);
 
 class GeomUtil {
 public:
