@@ -226,3 +226,78 @@ TEST(OppositeAcrossPeriods, ShiftedLoopsConfirmOrLeave) {
     classes[QVLoop(2)] = LOOP_UV_WRAPS_U;
     EXPECT_EQ(SelectWrappingLoops(unsimplified, classes).size(), 1u);
 }
+
+namespace {
+
+// The arcs between consecutive cuts of a circle, as angle spans [a, b] with b > a.
+std::vector<std::pair<double, double>> Arcs(const std::vector<double>& cuts) {
+    std::vector<std::pair<double, double>> arcs;
+    for (size_t i = 0; i < cuts.size(); ++i) {
+        const double a = cuts[i];
+        double b = cuts[(i + 1) % cuts.size()];
+        if (b <= a) b += 2.0 * kPi;
+        arcs.emplace_back(a, b);
+    }
+    return arcs;
+}
+
+// The arc that holds the angle.
+int ArcOf(const std::vector<std::pair<double, double>>& arcs, double angle) {
+    for (size_t i = 0; i < arcs.size(); ++i) {
+        for (const double turn : {0.0, 2.0 * kPi}) {
+            if (arcs[i].first < angle + turn && angle + turn < arcs[i].second) return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+// 1 when two arcs share more than a point of the circle.
+bool Overlap(const std::pair<double, double>& x, const std::pair<double, double>& y) {
+    for (const double turn : {-2.0 * kPi, 0.0, 2.0 * kPi}) {
+        if (std::fmin(x.second, y.second + turn) - std::fmax(x.first, y.first + turn) > 1e-6) return true;
+    }
+    return false;
+}
+
+double AngleOf(int fin) {
+    const QVPosition m = QVCoEdge(fin).GetMidPos();
+    return std::atan2(m.y(), m.x()) < 0.0 ? std::atan2(m.y(), m.x()) + 2.0 * kPi : std::atan2(m.y(), m.x());
+}
+
+}  // namespace
+
+TEST(OppositeQuery, TubeBetweenTwoSplitCircles) {
+    // The side of a tube between two circles cut into arcs: both loops run around the period, and
+    // across from each arc lie the arcs of the other circle that share part of its angle span,
+    // found also where the kernel draws the other loop a period away.
+    struct Case {
+        const char* what;
+        std::vector<double> bottom, top;
+    } cases[] = {
+        {"halves over halves", {0.0, kPi}, {0.0, kPi}},
+        {"halves under turned halves", {0.0, kPi}, {kPi / 2, 3 * kPi / 2}},
+        {"thirds under halves", {0.0, 2 * kPi / 3, 4 * kPi / 3}, {0.0, kPi}},
+        {"uneven quarters over the same", {0.5, 2.0, 3.0, 4.0}, {0.5, 2.0, 3.0, 4.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int face = uvtest::MakeSplitTubeFace(c.bottom, c.top);
+        const auto loops = uvtest::FinsOfFace(face);
+        ASSERT_EQ(loops.size(), 2u);
+        const auto arcs0 = Arcs(c.bottom), arcs1 = Arcs(c.top);
+        const std::vector<std::pair<double, double>>* arcsOf[2] = {&arcs0, &arcs1};
+        if (QVCoEdge(loops[0][0]).GetMidPos().z() > 2.0) std::swap(arcsOf[0], arcsOf[1]);
+        for (int side = 0; side < 2; ++side) {
+            for (int fin : loops[side]) {
+                std::set<int> expected;
+                const auto& mine = *arcsOf[side];
+                const auto& theirs = *arcsOf[1 - side];
+                for (int other : loops[1 - side]) {
+                    if (Overlap(mine[ArcOf(mine, AngleOf(fin))], theirs[ArcOf(theirs, AngleOf(other))]))
+                        expected.insert(other);
+                }
+                EXPECT_EQ(Answer(fin), expected);
+            }
+        }
+    }
+}

@@ -9,6 +9,8 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "pk/api/pk.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/store/Builder.h"
 
@@ -67,6 +69,41 @@ int MakePeriodicTubeSurface() {
     }
     kivu::pk::store::Builder b;
     return b.Surface(0, PK_CLASS_bsurf, std::make_shared<kivu::pk::geom::BSurface>(d));
+}
+
+int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts) {
+    mdltest::StartKernel();
+    namespace geom = kivu::pk::geom;
+    kivu::pk::store::Builder b;
+    const auto parts = b.SheetBody();
+    const auto body = parts.body;
+    const geom::CylinderData cyl{{0, 0, 0}, {0, 0, 1}, 2.0, {1, 0, 0}};
+    const auto surface = b.Surface(body, PK_CLASS_cyl, std::make_shared<geom::Cylinder>(cyl));
+    const auto face = b.Face(body, parts.shell, parts.shell, surface, true);
+    // The face lies above the bottom circle and below the top one: the bottom runs with the
+    // circles' sense about +z, the top against it.
+    for (const bool bottom : {true, false}) {
+        const std::vector<double>& cuts = bottom ? bottomCuts : topCuts;
+        const double z = bottom ? 0.0 : 4.0;
+        const geom::CircleData circle{{0, 0, z}, {0, 0, 1}, {1, 0, 0}, 2.0};
+        const auto curve = b.Curve(body, PK_CLASS_circle, std::make_shared<geom::Circle>(circle));
+        std::vector<kivu::pk::store::Tag> vertices;
+        for (const double a : cuts) {
+            const geom::Vec3 p{2.0 * std::cos(a), 2.0 * std::sin(a), z};
+            vertices.push_back(b.Vertex(body, b.Point(body, std::make_shared<geom::Point>(p))));
+        }
+        std::vector<kivu::pk::store::Tag> edges;
+        for (size_t i = 0; i < vertices.size(); ++i) {
+            edges.push_back(b.Edge(body, vertices[i], vertices[(i + 1) % vertices.size()], curve));
+        }
+        const auto loop = b.Loop(face);
+        if (bottom) {
+            for (size_t i = 0; i < edges.size(); ++i) b.Fin(loop, edges[i], true);
+        } else {
+            for (size_t i = edges.size(); i-- > 0;) b.Fin(loop, edges[i], false);
+        }
+    }
+    return face;
 }
 
 int MakeAnnulusFace() {

@@ -13,6 +13,10 @@ int SheetFace(int surface, double u0, double v0, double u1, double v1);
 int MakePeriodicTubeSurface();
 // The top face of a cylinder of radius 5 with a coaxial through hole of radius 2; 0 on failure.
 int MakeAnnulusFace();
+// The side of a tube about the z axis, radius 2 from z = 0 to z = 4, as a one-face sheet whose
+// bottom and top circles are each split into arcs at the given angles (ascending, in [0, 2 pi)):
+// two loops that run around the cylinder's period.
+int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts);
 // The fins of a face, loop by loop.
 std::vector<std::vector<int>> FinsOfFace(int face);
 // The fin of a face whose edge's middle point lies nearest the point.
