@@ -273,15 +273,19 @@ TEST(OppositeQuery, TubeBetweenTwoSplitCircles) {
     struct Case {
         const char* what;
         std::vector<double> bottom, top;
+        bool onBSurface;
     } cases[] = {
-        {"halves over halves", {0.0, kPi}, {0.0, kPi}},
-        {"halves under turned halves", {0.0, kPi}, {kPi / 2, 3 * kPi / 2}},
-        {"thirds under halves", {0.0, 2 * kPi / 3, 4 * kPi / 3}, {0.0, kPi}},
-        {"uneven quarters over the same", {0.5, 2.0, 3.0, 4.0}, {0.5, 2.0, 3.0, 4.0}},
+        {"halves over halves", {0.0, kPi}, {0.0, kPi}, false},
+        {"halves under turned halves", {0.0, kPi}, {kPi / 2, 3 * kPi / 2}, false},
+        {"thirds under halves", {0.0, 2 * kPi / 3, 4 * kPi / 3}, {0.0, kPi}, false},
+        {"uneven quarters over the same", {0.5, 2.0, 3.0, 4.0}, {0.5, 2.0, 3.0, 4.0}, false},
+        {"halves under turned halves on a B-surface", {0.0, kPi}, {kPi / 2, 3 * kPi / 2}, true},
+        {"thirds under halves on a B-surface", {0.0, 2 * kPi / 3, 4 * kPi / 3}, {0.0, kPi}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const int face = uvtest::MakeSplitTubeFace(c.bottom, c.top);
+        const int face = uvtest::MakeSplitTubeFace(c.bottom, c.top, c.onBSurface);
+        ASSERT_NE(face, 0);
         const auto loops = uvtest::FinsOfFace(face);
         ASSERT_EQ(loops.size(), 2u);
         const auto arcs0 = Arcs(c.bottom), arcs1 = Arcs(c.top);

@@ -38,8 +38,7 @@ int SheetFace(int surface, double u0, double v0, double u1, double v1) {
     return faces.size() == 1 ? faces.front() : 0;
 }
 
-int MakePeriodicTubeSurface() {
-    mdltest::StartKernel();
+static kivu::pk::geom::NurbsSurfaceData TubeNurbs() {
     // A full circle as a rational quadratic of four spans, swept straight along z.
     const double w = std::sqrt(0.5), r = 2.0;
     const double ring[9][3] = {{r, 0, 1}, {r, r, w}, {0, r, 1}, {-r, r, w}, {-r, 0, 1},
@@ -67,18 +66,24 @@ int MakePeriodicTubeSurface() {
             d.vertices.push_back(q[2]);
         }
     }
-    kivu::pk::store::Builder b;
-    return b.Surface(0, PK_CLASS_bsurf, std::make_shared<kivu::pk::geom::BSurface>(d));
+    return d;
 }
 
-int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts) {
+int MakePeriodicTubeSurface() {
+    mdltest::StartKernel();
+    kivu::pk::store::Builder b;
+    return b.Surface(0, PK_CLASS_bsurf, std::make_shared<kivu::pk::geom::BSurface>(TubeNurbs()));
+}
+
+int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts, bool onBSurface) {
     mdltest::StartKernel();
     namespace geom = kivu::pk::geom;
     kivu::pk::store::Builder b;
     const auto parts = b.SheetBody();
     const auto body = parts.body;
     const geom::CylinderData cyl{{0, 0, 0}, {0, 0, 1}, 2.0, {1, 0, 0}};
-    const auto surface = b.Surface(body, PK_CLASS_cyl, std::make_shared<geom::Cylinder>(cyl));
+    const auto surface = onBSurface ? b.Surface(body, PK_CLASS_bsurf, std::make_shared<geom::BSurface>(TubeNurbs()))
+                                    : b.Surface(body, PK_CLASS_cyl, std::make_shared<geom::Cylinder>(cyl));
     const auto face = b.Face(body, parts.shell, parts.shell, surface, true);
     // The face lies above the bottom circle and below the top one: the bottom runs with the
     // circles' sense about +z, the top against it.

@@ -15,8 +15,10 @@ int MakePeriodicTubeSurface();
 int MakeAnnulusFace();
 // The side of a tube about the z axis, radius 2 from z = 0 to z = 4, as a one-face sheet whose
 // bottom and top circles are each split into arcs at the given angles (ascending, in [0, 2 pi)):
-// two loops that run around the cylinder's period.
-int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts);
+// two loops that run around the cylinder's period. With onBSurface the face lies on the periodic
+// B-surface of the same tube.
+int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts,
+                      bool onBSurface = false);
 // The fins of a face, loop by loop.
 std::vector<std::vector<int>> FinsOfFace(int face);
 // The fin of a face whose edge's middle point lies nearest the point.
