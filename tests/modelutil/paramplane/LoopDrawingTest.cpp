@@ -73,6 +73,16 @@ TEST(CoEdgeSampling, CountsFollowCurveAndFace) {
     const int arcOnCap = uvtest::FinNear(prism.cap0, 8.0 + 2.0 * std::sqrt(0.5), 0.0, 8.0 + 2.0 * std::sqrt(0.5));
     const int zero = 0;
     EXPECT_EQ(SampleCoEdgePoints(QVCoEdge(arcOnCap), &zero, points), 11);
+    // Arcs about the origin on a cap: one point per 6 degrees of turning, at least two.
+    for (const auto& [degrees, count] : {std::pair<double, int>{9.0, 2}, {31.0, 6}}) {
+        SCOPED_TRACE(degrees);
+        const double a = degrees * kPi / 180.0;
+        const miltest::Prism wedge = miltest::MakePrism(
+            {miltest::Line(0, 0), miltest::Arc(10, 0, 0, 0, true), miltest::Line(10 * std::cos(a), 10 * std::sin(a))},
+            4.0, true);
+        const int arc = uvtest::FinNear(wedge.cap0, 10 * std::cos(a / 2), 0.0, 10 * std::sin(a / 2));
+        EXPECT_EQ(SampleCoEdgePoints(QVCoEdge(arc), &zero, points), count);
+    }
 }
 
 TEST(LoopPolylines, JunctionsSeamAndPole) {
