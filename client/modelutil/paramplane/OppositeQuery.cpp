@@ -12,16 +12,19 @@ void QueryOppositeCoEdges(const QVCoEdge& query, QVTagList& answer, const Opposi
     if (query.IsNull()) return;
     const char keepNeighbours = options.GetSecondFlag() ? 0 : 1;
     if (!options.GetThirdFlag() && FindTrivialOppositeCoEdges(query, &keepNeighbours, answer)) return;
-    QVFace face = query.GetFace();
+    const QVFace face = query.GetFace();
+    QVFace cachedFace;
     LoopUVMap polylines;
     LoopClassMap classes;
-    if (cache.IsEmpty()) {
+    if (!cache.IsEmpty()) cache.Load(cachedFace, polylines, classes);
+    // A drawing kept for another face would answer with that face's co-edges: it is redrawn.
+    if (cache.IsEmpty() || cachedFace.GetTag() != face.GetTag()) {
+        polylines.clear();
+        classes.clear();
         const char includeInner = options.GetFirstFlag() ? 0 : 1;
         const QVLoop own = options.GetThirdFlag() ? query.GetLoop() : QVLoop();
         polylines = BuildLoopUVMaps(GetLoopsToAnalyse(face, own, &includeInner), classes);
         cache.Store(face, polylines, classes);
-    } else {
-        cache.Load(face, polylines, classes);
     }
     const double tolerance = GetUVSimplificationTolerance(query, polylines);
     const LoopUVMap simplified = SimplifyLoopUVMap(polylines, tolerance);

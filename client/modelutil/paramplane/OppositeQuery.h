@@ -5,7 +5,7 @@
 
 #include "modelutil/paramplane/LoopUVMaps.h"
 
-// The answer list is emptied first. The cache holds one face's drawing; it is filled when empty
-// and used as it stands otherwise, so a caller keeps one cache per face.
+// The answer list is emptied first. The cache holds one face's drawing: it is filled when empty or
+// when it holds another face, and used as it stands otherwise, so a caller keeps one cache per face.
 void QueryOppositeCoEdges(const QVCoEdge& query, QVTagList& answer, const OppositeCoEdgeOptions& options,
                           FaceLoopUVCache& cache);

@@ -165,6 +165,21 @@ TEST(OppositeQuery, CacheAndDegenerateInput) {
     ASSERT_EQ(answer.num_entry(), 1);
     EXPECT_EQ(answer[0], q.right);
 
+    // Handed to another face, the cache is redrawn for it instead of answering with the cylinder's
+    // co-edges.
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    const auto cap = uvtest::FinsOfFace(prism.cap1)[0];
+    OppositeCoEdgeOptions ownLoop;
+    ownLoop.third = 1;
+    QueryOppositeCoEdges(QVCoEdge(cap[0]), answer, ownLoop, cache);
+    ASSERT_EQ(answer.num_entry(), 1);
+    EXPECT_EQ(answer[0], cap[2]);
+    QVFace cachedFace;
+    LoopUVMap cachedLoops;
+    LoopClassMap cachedClasses;
+    cache.Load(cachedFace, cachedLoops, cachedClasses);
+    EXPECT_EQ(cachedFace.GetTag(), prism.cap1);
+
     // A null co-edge and a tag that is no entity answer nothing and end.
     FaceLoopUVCache fresh;
     QueryOppositeCoEdges(QVCoEdge(), answer, options, fresh);
