@@ -98,6 +98,9 @@ TEST(OppositeQuery, ThroughAConeApexAndASpherePole) {
     } cases[] = {
         {"a cone through its apex", Cut(cone, 0.0, box.param[1], 1.0, 0.0), true},
         {"a sphere to its pole", Cut(sphere, 0.0, 0.0, 1.0, kPi / 2), false},
+        {"a cone through its apex across the seam", Cut(cone, -1.0, box.param[1], 1.0, 0.0), true},
+        {"a sphere to its pole across the seam", Cut(sphere, -1.0, 0.0, 1.0, kPi / 2), false},
+        {"a sphere to its south pole", Cut(sphere, 2.0, -kPi / 2, 3.5, 0.0), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
