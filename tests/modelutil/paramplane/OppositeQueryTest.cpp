@@ -323,3 +323,36 @@ TEST(OppositeQuery, TubeBetweenTwoSplitCircles) {
         }
     }
 }
+
+TEST(OppositeQuery, EveryCoEdgeOfSampleParts) {
+    // Every co-edge of the sample parts is answered, with co-edges of its own face (or the
+    // partners of the face's single closed co-edges), and a cache kept per face answers as a fresh
+    // drawing does.
+    mdltest::StartKernel();
+    int queried = 0;
+    for (const char* file : {"xt/nut.x_t", "xt/ring.x_t", "xt/rci_std.x_t", "xt/blockhole_M.x_t", "xt/asme97-han-part2/part.xmt_txt"}) {
+        SCOPED_TRACE(file);
+        for (int f : mdltest::FacesOf(mdltest::ReceiveBody(file))) {
+            std::set<int> allowed;
+            for (const auto& loop : uvtest::FinsOfFace(f)) {
+                allowed.insert(loop.begin(), loop.end());
+                if (loop.size() == 1) allowed.insert(GetPartnerCoEdge(QVCoEdge(loop[0])).GetTag());
+            }
+            FaceLoopUVCache cache;
+            for (const auto& loop : uvtest::FinsOfFace(f)) {
+                for (int fin : loop) {
+                    QVTagList answer;
+                    QueryOppositeCoEdges(QVCoEdge(fin), answer, OppositeCoEdgeOptions(), cache);
+                    std::set<int> cached;
+                    for (int i = 0; i < answer.num_entry(); ++i) {
+                        EXPECT_TRUE(allowed.count(answer[i])) << "face " << f << " fin " << fin;
+                        cached.insert(answer[i]);
+                    }
+                    EXPECT_EQ(cached, Answer(fin)) << "face " << f << " fin " << fin;
+                    ++queried;
+                }
+            }
+        }
+    }
+    EXPECT_GT(queried, 100);
+}
