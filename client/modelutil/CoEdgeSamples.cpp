@@ -62,6 +62,41 @@ int SurfaceSampler::Sample(const QVSurface& surface, int order, const QVParPosit
     return 1;
 }
 
+int ComputePrincipalCurvatures(const SurfaceSample& sample, PrincipalCurvatures& out) {
+    if (sample.order < 2) return 0;
+    const QVVector& su = sample.derivatives[0];
+    const QVVector& sv = sample.derivatives[1];
+    const QVVector n(sample.normal);
+    const double e = su % su, f = su % sv, g = sv % sv;
+    // Second fundamental form against the normal, negated so that a surface bending away from its
+    // normal (a sphere seen from outside) has positive curvature.
+    const double l = -(sample.derivatives[2] % n), m = -(sample.derivatives[3] % n), nn = -(sample.derivatives[4] % n);
+    const double a = e * g - f * f;
+    if (!(a > 1e-24) || n.len() < 0.5) return 0;
+    const double b = e * nn + g * l - 2.0 * f * m, c = l * nn - m * m;
+    const double mean = b / (2.0 * a);
+    const double root = std::sqrt(std::fmax(0.0, mean * mean - c / a));
+    const double k1 = mean + root, k2 = mean - root;
+    // The direction a Su + b Sv of curvature k solves (L - kE) a + (M - kF) b = 0, or the same row
+    // of N and G when the first vanishes.
+    auto direction = [&](double k) {
+        double x = m - k * f, y = -(l - k * e);
+        if (x * x + y * y < 1e-20) {
+            x = nn - k * g;
+            y = -(m - k * f);
+        }
+        QVVector d = x * su + y * sv;
+        // An umbilic point: every direction is principal.
+        if (d.len() < 1e-12) d = su;
+        return normalise(d);
+    };
+    const QVUnitVector d1 = direction(k1);
+    QVUnitVector d2 = direction(k2);
+    if (root < 1e-12) d2 = normalise(n * QVVector(d1));
+    out = PrincipalCurvatures(k1, d1, k2, d2);
+    return 1;
+}
+
 void SampleCoEdgeAtFraction(const QVCoEdge& coedge, double fraction, CurveSurfaceSample& out) {
     GeomUtil().GetCoEdgeSampleAtFraction(coedge, fraction, out);
 }

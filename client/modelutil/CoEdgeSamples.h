@@ -107,6 +107,11 @@ QVUnitVector CoEdgeFaceNormalAtParam(const QVCoEdge& coedge, double t);
 // vector when the derivatives are parallel.
 QVUnitVector GetSampleUVDirection(const CoEdgeSurfaceSample& sample);
 
+// The principal curvatures at a sample of order 2 or more, signed against the sample's normal (a
+// surface curving away from its normal has positive curvature); 0 with the record untouched for a
+// sample of lower order or degenerate derivatives.
+int ComputePrincipalCurvatures(const SurfaceSample& sample, PrincipalCurvatures& out);
+
 // The co-edge sampled at t0 + f (t1 - t0) with its face's surface to order 2; a null co-edge
 // leaves the sample unchanged.
 void SampleCoEdgeAtFraction(const QVCoEdge& coedge, double fraction, CurveSurfaceSample& out);

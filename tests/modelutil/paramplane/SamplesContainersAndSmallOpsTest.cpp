@@ -55,6 +55,25 @@ TEST(CoEdgeSamples, WrappersAndRecords) {
     CurveSurfaceSample copy = filled;
     copy = CurveSurfaceSample();
     EXPECT_EQ(filled.IsValid(), 1);
+    // On the cylinder of radius 2: curvature 1/2 around it, 0 along its axis, seen from outside.
+    PrincipalCurvatures principal;
+    ASSERT_EQ(ComputePrincipalCurvatures(filled.Surface(), principal), 1);
+    const bool aroundFirst = std::fabs(principal.curvature1) > std::fabs(principal.curvature2);
+    EXPECT_NEAR(std::fabs(aroundFirst ? principal.curvature1 : principal.curvature2), 0.5, 1e-9);
+    EXPECT_NEAR(aroundFirst ? principal.curvature2 : principal.curvature1, 0.0, 1e-9);
+    const QVUnitVector along = aroundFirst ? principal.direction2 : principal.direction1;
+    EXPECT_NEAR(std::fabs(QVVector(along) % QVVector(0, 0, 1)), 1.0, 1e-9);
+    // A sphere is umbilic: both curvatures 1/r.
+    const int sphere = mdltest::MakeSphere(QVPosition(), 4.0);
+    SurfaceSample onSphere;
+    ASSERT_EQ(SurfaceSampler().Sample(QVSurface(sphere), 2, QVParPosition(0.3, 0.2), onSphere), 1);
+    ASSERT_EQ(ComputePrincipalCurvatures(onSphere, principal), 1);
+    EXPECT_NEAR(std::fabs(principal.curvature1), 0.25, 1e-9);
+    EXPECT_NEAR(std::fabs(principal.curvature2), 0.25, 1e-9);
+    SurfaceSample firstOrder;
+    ASSERT_EQ(SurfaceSampler().Sample(QVSurface(sphere), 1, QVParPosition(0.3, 0.2), firstOrder), 1);
+    EXPECT_EQ(firstOrder.order, 1);
+    EXPECT_EQ(ComputePrincipalCurvatures(firstOrder, principal), 0);
     const PrincipalCurvatures k(0.5, QVUnitVector(1, 0, 0), -0.25, QVUnitVector(0, 1, 0));
     EXPECT_EQ(k.curvature1, 0.5);
     EXPECT_EQ(k.direction2.y(), 1.0);
