@@ -189,6 +189,18 @@ TEST(OppositeQuery, CacheAndDegenerateInput) {
     EXPECT_EQ(answer.num_entry(), 0);
     QueryOppositeCoEdges(QVCoEdge(mdltest::kDeadTag), answer, options, fresh);
     EXPECT_EQ(answer.num_entry(), 0);
+    // A sliver a millionth of a radian wide and a cap closed at the pole: answered, within the face.
+    const Quad sliver = Cut(Cylinder(), 0.0, 0.0, 1e-6, 4.0);
+    ASSERT_NE(sliver.face, 0);
+    for (const int fin : {sliver.low, sliver.left}) {
+        for (const int t : Answer(fin)) EXPECT_EQ(QVCoEdge(t).GetFace().GetTag(), sliver.face);
+    }
+    EXPECT_EQ(Answer(sliver.left), std::set<int>{sliver.right});
+    const int sphereCap = uvtest::SheetFace(mdltest::MakeSphere(QVPosition(), 2.0), 0.0, 0.0, 2.0 * kPi, kPi / 2);
+    ASSERT_NE(sphereCap, 0);
+    // Its only co-edge is the ring: nothing else on the face lies across from it.
+    const auto capLoops = uvtest::FinsOfFace(sphereCap);
+    EXPECT_TRUE(Answer(capLoops[0][0]).empty());
     // Empty drawings: nothing to unwrap, search or confirm.
     QVTagList found, adjacent;
     FindOppositeCoEdgesInUV(LoopUVMap(), LoopClassMap(), LoopUVMap(), QVCoEdge(q.low), found, adjacent);

@@ -105,6 +105,13 @@ TEST(GeomUtilContainers, SortingAndPositionArrays) {
         EXPECT_EQ(array.GetCapacity(), expected);
     }
     EXPECT_GE(QVPositionArray().GetCapacity(), 1);
+    AqvLinkList<QVPosition> points;
+    points.add(new QVPosition(1, 2, 3));
+    points.add(nullptr);  // skipped
+    EXPECT_EQ(points.num_entry(), 1);
+    EXPECT_EQ(points.GetAt(1), nullptr);
+    EXPECT_EQ(points.GetAt(-1), nullptr);
+    points.ClearDeleteItems(1);
 
     // Longest co-edge first.
     const miltest::Prism prism = miltest::MakeLBlock();
