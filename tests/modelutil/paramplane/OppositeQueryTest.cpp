@@ -71,6 +71,8 @@ TEST(OppositeQuery, FourSidedFacesOnCurvedSurfaces) {
         {"a cylinder across its seam", Cut(Cylinder(), -1.0, 0.0, 1.0, 4.0)},
         {"a cylinder away from its seam", Cut(Cylinder(), 2.0, 0.0, 3.0, 4.0)},
         {"a sphere through neither pole", Cut(sphere, 0.0, 0.0, 1.0, 0.5)},
+        {"a torus across both seams", Cut(mdltest::MakeTorus(QVPosition(), QVVector(0, 0, 1), 5.0, 1.0), -0.5, -0.5, 0.5, 0.5)},
+        {"a torus inside its periods", Cut(mdltest::MakeTorus(QVPosition(), QVVector(0, 0, 1), 5.0, 1.0), 1.0, 1.0, 2.0, 2.0)},
         {"a periodic B-surface across its seam", Cut(uvtest::MakePeriodicTubeSurface(), -0.1, 0.0, 0.1, 1.0)},
         {"a periodic B-surface inside its period", Cut(uvtest::MakePeriodicTubeSurface(), 0.2, 0.0, 0.4, 1.0)},
     };
