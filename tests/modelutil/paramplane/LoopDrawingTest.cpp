@@ -85,6 +85,22 @@ TEST(CoEdgeSampling, CountsFollowCurveAndFace) {
     }
 }
 
+TEST(CoEdgeSampling, SharpTurnsRefinedOnPeriodicFaces) {
+    // A B-curve that doubles back twice: each reversal, about 176 degrees within one of the eleven
+    // steps, gets ceil(176 / 60) - 1 = 2 more points, on a periodic face only.
+    const std::vector<std::vector<double>> zigzag{{2, 0, 0}, {2, 1, 3}, {2, 0.5, 1}, {2, 1.5, 4}};
+    const int onCylinder = uvtest::MakeBCurveFin(zigzag, true);
+    const int onPlane = uvtest::MakeBCurveFin(zigzag, false);
+    ASSERT_TRUE(onCylinder && onPlane);
+    ASSERT_GT(GetEdgeCurveKind(QVCoEdge(onCylinder).GetEdge()), 2);
+    QVPositionList points;
+    SampleCoEdgeUniformly(QVCoEdge(onCylinder), points);
+    EXPECT_EQ(points.num_entry(), 15);
+    SampleCoEdgeUniformly(QVCoEdge(onPlane), points);
+    EXPECT_EQ(points.num_entry(), 11);
+    points.ClearDeleteItems(1);
+}
+
 TEST(LoopPolylines, JunctionsSeamAndPole) {
     // A rectangle on a plane: four two-point polylines meeting end to start, closing on the first.
     const miltest::Prism prism = miltest::MakeBlockPrism();

@@ -111,6 +111,42 @@ int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<d
     return face;
 }
 
+int MakeBCurveFin(const std::vector<std::vector<double>>& points, bool onCylinder) {
+    mdltest::StartKernel();
+    namespace geom = kivu::pk::geom;
+    kivu::pk::store::Builder b;
+    const auto parts = b.SheetBody();
+    const auto body = parts.body;
+    const auto surface =
+        onCylinder ? b.Surface(body, PK_CLASS_cyl,
+                               std::make_shared<geom::Cylinder>(geom::CylinderData{{0, 0, 0}, {0, 0, 1}, 2.0, {1, 0, 0}}))
+                   : b.Surface(body, PK_CLASS_plane,
+                               std::make_shared<geom::Plane>(geom::PlaneData{{2, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+    const auto face = b.Face(body, parts.shell, parts.shell, surface, true);
+    geom::NurbsCurveData d;
+    d.degree = 1;
+    d.n_vertices = static_cast<int>(points.size());
+    d.n_knots = d.n_vertices;
+    for (int i = 0; i < d.n_vertices; ++i) {
+        d.knots.push_back(i);
+        d.knot_mult.push_back(i == 0 || i == d.n_vertices - 1 ? 2 : 1);
+        for (double x : points[i]) d.vertices.push_back(x);
+    }
+    const geom::Vec3 first{points.front()[0], points.front()[1], points.front()[2]};
+    const geom::Vec3 last{points.back()[0], points.back()[1], points.back()[2]};
+    const auto start = b.Vertex(body, b.Point(body, std::make_shared<geom::Point>(first)));
+    const auto end = b.Vertex(body, b.Point(body, std::make_shared<geom::Point>(last)));
+    const auto curve = b.Curve(body, PK_CLASS_bcurve, std::make_shared<geom::BCurve>(d));
+    const auto back = b.Curve(body, PK_CLASS_line,
+                              std::make_shared<geom::Line>(geom::LineData{last, geom::Normalized(first - last)}));
+    const auto zigzag = b.Edge(body, start, end, curve);
+    const auto closing = b.Edge(body, end, start, back);
+    const auto loop = b.Loop(face);
+    const auto fin = b.Fin(loop, zigzag, true);
+    b.Fin(loop, closing, true);
+    return fin;
+}
+
 int MakeAnnulusFace() {
     mdltest::StartKernel();
     PK_AXIS2_sf_t basis{};

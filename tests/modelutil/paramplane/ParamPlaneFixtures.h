@@ -19,6 +19,10 @@ int MakeAnnulusFace();
 // B-surface of the same tube.
 int MakeSplitTubeFace(const std::vector<double>& bottomCuts, const std::vector<double>& topCuts,
                       bool onBSurface = false);
+// A fin on a one-face sheet (on the cylinder of radius 2 about z, or on the plane x = 2) whose edge
+// is a degree-1 B-curve through the points, closed back to its start by a line; its curve turns
+// sharply where the points double back.
+int MakeBCurveFin(const std::vector<std::vector<double>>& points, bool onCylinder);
 // The fins of a face, loop by loop.
 std::vector<std::vector<int>> FinsOfFace(int face);
 // The fin of a face whose edge's middle point lies nearest the point.
