@@ -156,6 +156,18 @@ TEST(OppositeQuery, FewLoopsAndOptions) {
         EXPECT_EQ(Answer(cap[i], ownLoop), std::set<int>{cap[(i + 2) % 4]});
     }
     EXPECT_EQ(FindTrivialOppositeCoEdges(QVCoEdge(cap[0]), &keep, answer), 0);
+    const int tube = uvtest::MakeSplitTubeFace({0.0, kPi}, {0.0, kPi});
+    EXPECT_EQ(FindTrivialOppositeCoEdges(QVCoEdge(uvtest::FinsOfFace(tube)[0][0]), &keep, answer), 0);
+
+    // A half disc: a loop of two co-edges, each the other's answer, kept even when neighbours are
+    // to be removed, since nothing else would be left.
+    const miltest::Prism half = miltest::MakePrism({miltest::Arc(-5, 0, 0, 0, false), miltest::Line(5, 0)}, 4.0, true);
+    const auto d = uvtest::FinsOfFace(half.cap0)[0];
+    ASSERT_EQ(d.size(), 2u);
+    OppositeCoEdgeOptions noNeighbours;
+    noNeighbours.second = 1;
+    EXPECT_EQ(Answer(d[0]), std::set<int>{d[1]});
+    EXPECT_EQ(Answer(d[1], noNeighbours), std::set<int>{d[0]});
 }
 
 TEST(OppositeQuery, CacheAndDegenerateInput) {
