@@ -23,7 +23,10 @@
 // there yet. Every store, fetch and delete calls it first.
 void EnsureSimGeomAttribDefs();
 // Deletes each existing definition object and empties its slot; the next cache operation makes
-// them again (the kernel definitions stay in the session and are found by name).
+// them again (the kernel definitions stay in the session and are found by name). The geometry
+// values' ReleaseSimGeomAttribDefs (geometry/SimGeomCache.h) forwards here once the definitions
+// exist; it runs in the recognition manager's clean-up, and the definitions are released again
+// when the library is unloaded.
 void ReleaseSimGeomCacheAttribDefs();
 // The definitions as they are (null before the first cache operation).
 MDLAttribDef* GetSimGeomCurveAttribDef();
