@@ -9,9 +9,11 @@
 
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/SrRecognizer.h"
 #include "NurbsFaceFixtures.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -201,4 +203,46 @@ TEST(NurbsSurfaceTypingTest, FaceTypingCachesTextsThatReadBackByteForByte) {
         EXPECT_EQ(std::string(rewritten), text) << s.name;
         delete[] rewritten;
     }
+}
+
+// A cached entry that names a kind but does not hold its values gives no parameters: the query
+// fails and leaves the outputs as they were, instead of reporting values it never read.
+TEST(NurbsSurfaceTypingTest, UnreadableEntriesAnswerNoParameters) {
+    const int face = miltest::MakeNurbsPlaneFace();
+    ASSERT_NE(face, 0);
+    const MILFace milFace(face);
+    SetFaceSimGeomText("1 0 0 0", milFace.GetEntity());
+    QVPosition position(9, 9, 9);
+    QVUnitVector normal(QVVector(1, 0, 0));
+    EXPECT_EQ(milFace.GetPlaneParams(position, normal).GetStatus(), MIL_NOT_APPLICABLE);
+    EXPECT_TRUE(position == QVPosition(9, 9, 9));
+    EXPECT_TRUE(normal == QVVector(1, 0, 0));
+    DeleteFaceSimGeomText(milFace.GetEntity());
+    SetFaceSimGeomText("5 0 0 0 two 1", milFace.GetEntity());
+    double radius = 7.0;
+    EXPECT_EQ(milFace.GetSphereParams(position, radius).GetStatus(), MIL_NOT_APPLICABLE);
+    EXPECT_EQ(radius, 7.0);
+
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    ASSERT_EQ(PK_FACE_ask_edges(face, &n, &edges), PK_ERROR_no_errors);
+    ASSERT_GE(n, 2);
+    const MILEdge first(edges[0]), second(edges[1]);
+    PK_MEMORY_free(edges);
+    SetEdgeSimGeomText("1 0 0 0 1", first.GetEntity());
+    int curveType = -1;
+    first.GetCurveType(curveType, 1);
+    EXPECT_EQ(curveType, MIL_CURVE_LINE);  // typed from the entry
+    int surfaceType = -1, fromCache = -1;
+    milFace.GetSurfaceType(surfaceType, fromCache);
+    EXPECT_EQ(fromCache, 1);
+    QVPosition point(9, 9, 9);
+    QVVector direction(1, 1, 1);
+    EXPECT_EQ(first.GetLineParams(point, direction).GetStatus(), MIL_NOT_APPLICABLE);
+    EXPECT_TRUE(point == QVPosition(9, 9, 9));
+    EXPECT_TRUE(direction == QVVector(1, 1, 1));
+    SetEdgeSimGeomText("2 0 0 0 0 0 1", second.GetEntity());
+    QVVector axis(1, 1, 1);
+    EXPECT_EQ(second.GetCircleParams(point, axis, radius).GetStatus(), MIL_NOT_APPLICABLE);
+    EXPECT_EQ(radius, 7.0);
 }

@@ -239,6 +239,28 @@ TEST(SimGeomCacheTest, EntriesAreStoredFetchedAndDeleted) {
     EXPECT_EQ(GetEdgeSimGeomText(edge), nullptr);
 }
 
+// An entry without text is no cached answer: a fetch sees nothing and a delete answers 0 and
+// leaves the attribute where it is.
+TEST(SimGeomCacheTest, AnEntryWithoutTextIsNeitherFetchedNorDeleted) {
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    const MILEntity face(prism.sides[1]);
+    EnsureSimGeomAttribDefs();
+    const int definition = GetSimGeomSurfaceAttribDef()->GetTag();
+    PK_ATTRIB_t attrib = PK_ENTITY_null;
+    ASSERT_EQ(PK_ATTRIB_create_empty(face.GetTag(), definition, &attrib), PK_ERROR_no_errors);
+    EXPECT_EQ(GetFaceSimGeomText(face), nullptr);
+    EXPECT_EQ(DeleteFaceSimGeomText(face), 0);
+    int n = 0;
+    PK_ATTRIB_t* attribs = nullptr;
+    ASSERT_EQ(PK_ENTITY_ask_attribs(face.GetTag(), definition, &n, &attribs), PK_ERROR_no_errors);
+    PK_MEMORY_free(attribs);
+    EXPECT_EQ(n, 1);
+    // Clearing a body without entries changes nothing either.
+    const miltest::Prism other = miltest::MakeBlockPrism();
+    ClearBodySimGeomCache(MILBody(other.body));
+    EXPECT_EQ(GetFaceSimGeomText(MILEntity(other.sides[0])), nullptr);
+}
+
 TEST(SimGeomCacheTest, DefinitionsOfAStoppedSessionAreMadeAgain) {
     const miltest::Prism before = miltest::MakeBlockPrism();
     SetFaceSimGeomText("0", MILEntity(before.sides[0]));
