@@ -1,16 +1,18 @@
-// The surface-type recognizer and the face typing on OCCT NURBS conversions of planes, cylinders,
-// cones, spheres, tori, a spun profile and an extruded profile in a tilted frame, and the cached
-// texts of their answers read back byte for byte.
+// The surface-type recognizer, the face typing and the edge curve builder on OCCT NURBS conversions
+// of planes, cylinders, cones, spheres, tori, a spun profile and an extruded profile in a tilted
+// frame, and the cached texts of their answers read back byte for byte.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/SimGeomFit.h"
 #include "MIL/para/MDL/SrRecognizer.h"
 #include "NurbsFaceFixtures.h"
 #include "pk/api/pk.h"
@@ -245,4 +247,66 @@ TEST(NurbsSurfaceTypingTest, UnreadableEntriesAnswerNoParameters) {
     QVVector axis(1, 1, 1);
     EXPECT_EQ(second.GetCircleParams(point, axis, radius).GetStatus(), MIL_NOT_APPLICABLE);
     EXPECT_EQ(radius, 7.0);
+}
+
+// The boundary of the converted cylinder patch is made of B-curves: two arcs about the axis and two
+// straight edges along it. The edge curve builder names each and the edge typing caches the answer.
+TEST(NurbsSurfaceTypingTest, EdgeCurveBuilderNamesTheConvertedBoundary) {
+    const miltest::NurbsFrame f = miltest::GetNurbsFrame();
+    const int face = miltest::MakeNurbsCylinderFace(2.5);
+    ASSERT_NE(face, 0);
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    ASSERT_EQ(PK_FACE_ask_edges(face, &n, &edges), PK_ERROR_no_errors);
+    const std::vector<int> tags(edges, edges + n);
+    PK_MEMORY_free(edges);
+    ASSERT_EQ(n, 4);
+    int lines = 0, circles = 0;
+    for (int tag : tags) {
+        const MILEdge edge(tag);
+        CSimGeomCurve* record = nullptr;
+        const int kind = BuildSimGeomCurve(edge, 1, &record);
+        ASSERT_NE(record, nullptr) << tag;
+        QVPosition start, end, middle;
+        if (kind == 1) {
+            ++lines;
+            QVPosition point;
+            QVUnitVector direction;
+            static_cast<CSimGeomLinearCurve*>(record)->GetParams(point, direction, start, end, middle);
+            EXPECT_TRUE(Parallel(direction, f.axis));
+            EXPECT_NEAR(OffAxis(QVVector(point.x(), point.y(), point.z())), 2.5, 1e-6);
+        } else if (kind == 2) {
+            ++circles;
+            QVPosition centre;
+            QVVector radiusVector;
+            QVUnitVector normal;
+            static_cast<CSimGeomCircularCurve*>(record)->GetParams(centre, radiusVector, normal, start, end, middle);
+            EXPECT_NEAR(radiusVector.len(), 2.5, 1e-6);
+            EXPECT_TRUE(Parallel(normal, f.axis));
+            EXPECT_NEAR(OffAxis(QVVector(centre.x(), centre.y(), centre.z())), 0.0, 1e-6);
+            // The radius vector runs from the centre to the first sample, the edge's start.
+            EXPECT_NEAR((centre + radiusVector).distance(start), 0.0, 1e-9);
+        } else {
+            ADD_FAILURE() << "edge " << tag << " kind " << kind;
+        }
+        delete record;
+
+        // The typing keeps the answer on the edge, and the parameters come back from it.
+        int type = -1;
+        ASSERT_EQ(edge.GetCurveType(type, 1).GetValue(), 1);
+        EXPECT_EQ(type, kind == 1 ? MIL_CURVE_LINE : MIL_CURVE_CIRCLE);
+        char* text = GetEdgeSimGeomText(edge.GetEntity());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(ReadSimGeomCurveKind(text), kind);
+        delete[] text;
+        if (kind == 2) {
+            QVPosition centre;
+            QVVector axis;
+            double radius = 0;
+            ASSERT_EQ(edge.GetCircleParams(centre, axis, radius).GetStatus(), MIL_OK);
+            EXPECT_NEAR(radius, 2.5, 1e-6);
+        }
+    }
+    EXPECT_EQ(lines, 2);
+    EXPECT_EQ(circles, 2);
 }
