@@ -1,8 +1,11 @@
 #include "MIL/para/MDL/CSimGeom.h"
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -236,10 +239,32 @@ int WriteNoSimGeomSurfaceText(char** text, bool route) {
 
 namespace {
 
+// Reads the integer at `at` (leading white space skipped) and moves past it; false, with `at`
+// unmoved, when there is none or it does not fit an int.
+bool ReadInt(const char*& at, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(at, &end, 10);
+    if (end == at || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    at = end;
+    return true;
+}
+
+// The same for a finite real.
+bool ReadReal(const char*& at, double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(at, &end);
+    if (end == at || !std::isfinite(v)) return false;
+    value = v;
+    at = end;
+    return true;
+}
+
 int ReadKind(const char* text) {
     if (!text) return 0;
     int code = 0;
-    return std::sscanf(text, "%d", &code) == 1 ? code : -1;
+    return ReadInt(text, code) ? code : -1;
 }
 
 // The values of one simplified-geometry text: the kind code, `reals` reals and, when `flag` is
@@ -256,21 +281,14 @@ struct TextValues {
 bool ParseText(const char* text, std::initializer_list<int> kinds, int reals, bool flag, TextValues& values) {
     if (!text) return false;
     const char* at = text;
-    int used = 0;
-    if (std::sscanf(at, "%d%n", &values.code, &used) != 1) return false;
-    at += used;
+    if (!ReadInt(at, values.code)) return false;
     const int kind = values.code >= 100 ? values.code - 100 : values.code;
     bool known = false;
     for (int k : kinds) known = known || k == kind;
     if (!known) return false;
-    for (int i = 0; i < reals; ++i) {
-        if (std::sscanf(at, "%lf%n", &values.real[i], &used) != 1 || !std::isfinite(values.real[i])) return false;
-        at += used;
-    }
-    if (flag) {
-        if (std::sscanf(at, "%d%n", &values.last, &used) != 1) return false;
-        at += used;
-    }
+    for (int i = 0; i < reals; ++i)
+        if (!ReadReal(at, values.real[i])) return false;
+    if (flag && !ReadInt(at, values.last)) return false;
     while (*at != '\0' && std::isspace(static_cast<unsigned char>(*at))) ++at;
     return *at == '\0';
 }

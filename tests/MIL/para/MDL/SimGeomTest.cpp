@@ -123,6 +123,7 @@ TEST(SimGeomTextTest, ReadersAndKindCodes) {
     EXPECT_EQ(ReadSimGeomSurfaceKind("abc 1"), -1);
     EXPECT_EQ(ReadSimGeomSurfaceKind("100"), 100);
     EXPECT_EQ(ReadSimGeomCurveKind("  2 1.0"), 2);
+    EXPECT_EQ(ReadSimGeomSurfaceKind("99999999999999999999"), -1);
 
     // A null text or one without the line's values is refused and touches nothing.
     QVPosition point(9, 9, 9);
@@ -426,6 +427,8 @@ TEST(SimGeomTextTest, MalformedTextsAreRefusedAndTouchNothing) {
         {"another kind", "7 0 0 0 0 0 1"},
         {"unknown kind", "9 0 0 0 0 0 1"},
         {"no kind", "abc"},
+        {"kind beyond an int", "4294967297 0 0 0 0 0 1"},
+        {"real beyond a double", "1 0 0 1e999 0 0 1"},
         {"empty", ""},
     };
     for (const Case& c : planes) {
