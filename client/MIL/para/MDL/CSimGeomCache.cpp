@@ -117,7 +117,6 @@ int SimGeomLengthsEqual(double a, double b) {
 }
 
 int SimGeomLengthWithin(double a, double b) {
-    if (std::isnan(b)) return 0;
     const double bound = b < kAbsoluteLength ? kAbsoluteLength : b;
     return a <= bound ? 1 : 0;
 }

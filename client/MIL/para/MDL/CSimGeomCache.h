@@ -61,6 +61,7 @@ int SetSimGeomFitTolerance(double tolerance, int force);
 double GetSimGeomFitTolerance();
 double GetSimGeomAngularTolerance();
 
+// Each comparison answers 1 for yes and 0 for no; a NaN argument is within no bound and answers 0.
 // |a - b| <= 0.001 b (relative mode) or <= 1e-8 (absolute mode).
 int SimGeomLengthsEqual(double a, double b);
 // a <= b; a <= 1e-8 when b is below 1e-8 (both modes).
