@@ -136,6 +136,8 @@ void CCorvaneManager::Release() {
         ClearMessages();
     } catch (...) {
     }
+    // The simplified-geometry cache makes its attribute definitions again at its next use.
+    ReleaseSimGeomDefinitions();
     if (aqv_get_current_manager() == this) aqv_set_current_manager(nullptr);
 }
 

@@ -28,7 +28,8 @@ public:
     // Runs the process on a new copy of the body; 1 on success.
     int Recognize(CMfgProcess* process);
     int RegroupFeatures();
-    // Deletes the working copy and the container and clears the messages; never throws.
+    // Deletes the working copy and the container, clears the messages and releases the attribute
+    // definitions of the simplified-geometry cache; never throws.
     void Release();
 
     void SetProgressCallback(AqvProgressCallback callback) { aqv_set_progress_callback(callback); }

@@ -3,12 +3,17 @@
 
 namespace {
 int g_simGeomCompareMode = 1;
+void (*g_releaser)() = nullptr;
 } // namespace
 
 void SetSimGeomCompareMode(int mode) { g_simGeomCompareMode = mode; }
 
 int GetSimGeomCompareMode() { return g_simGeomCompareMode; }
 
-// The attribute definitions are created on a kernel partition by the simplified-geometry cache of
-// the kernel operations layer; while none has been created there is nothing to delete.
-void ReleaseSimGeomAttribDefs() {}
+// The attribute definitions live with the cache of the kernel operations layer, which registers
+// its release when it first makes them.
+void ReleaseSimGeomAttribDefs() {
+    if (g_releaser) g_releaser();
+}
+
+void SetSimGeomAttribDefsReleaser(void (*releaser)()) { g_releaser = releaser; }

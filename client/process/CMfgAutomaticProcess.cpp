@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/CSimGeomCache.h"
+#include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
@@ -323,6 +325,11 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         extender.ExtendSlotProfiles(features);
     }
     aqv_end_simple_progress();
+
+    // The simplified geometry fitted during the run is not kept on the bodies it ran on.
+    ClearBodySimGeomCache(MILBody(reference));
+    const int worked = workBody ? *workBody : 0;
+    if (worked != 0 && worked != reference) ClearBodySimGeomCache(MILBody(worked));
 
     if (hadMode) SetQVGlobalMode(2, previousMode);
     return features.GetCount();

@@ -4,7 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
+#include "MIL/para/MDL/MILEntity.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
@@ -125,6 +127,29 @@ TEST_F(Manager, ARunStartsWithEmptyRecognitionCaches) {
     EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
     EXPECT_EQ(aqv_get_pocket_id_mark(7), 0);
     EXPECT_EQ(aqv_count_pocket_id_marks(), 0);
+}
+
+// The clean-up releases the simplified-geometry cache's definition objects; the next cache use
+// makes them again and still finds the entries stored before.
+TEST_F(Manager, CleanUpReleasesTheSimplifiedGeometryDefinitions) {
+    int nFaces = 0;
+    PK_FACE_t* faces = nullptr;
+    ASSERT_EQ(PK_BODY_ask_faces(body, &nFaces, &faces), PK_ERROR_no_errors);
+    ASSERT_GT(nFaces, 0);
+    const MILEntity face(faces[0]);
+    PK_MEMORY_free(faces);
+    SetFaceSimGeomText("0", face);
+    ASSERT_NE(GetSimGeomCurveAttribDef(), nullptr);
+    ASSERT_NE(GetSimGeomSurfaceAttribDef(), nullptr);
+    manager.Release();
+    EXPECT_EQ(GetSimGeomCurveAttribDef(), nullptr);
+    EXPECT_EQ(GetSimGeomSurfaceAttribDef(), nullptr);
+    char* text = GetFaceSimGeomText(face);
+    ASSERT_NE(text, nullptr);
+    EXPECT_STREQ(text, "0");
+    delete[] text;
+    EXPECT_NE(GetSimGeomSurfaceAttribDef(), nullptr);
+    DeleteFaceSimGeomText(face);
 }
 
 TEST_F(Manager, FailingRunThenSuccessKeepsOnlyTheSecondRecord) {

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
+#include "MIL/para/MDL/MILEntity.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
@@ -436,6 +438,18 @@ TEST_F(AutomaticRun, WithoutMappersTheRunYieldsAnEmptyResult) {
     EXPECT_EQ(work, working);
     EXPECT_EQ(aqv_body_recognition_depth(), 0);
     EXPECT_EQ(aqv_get_library_name(), nullptr);
+}
+
+// The simplified geometry fitted during a run does not outlive it, on either body.
+TEST_F(AutomaticRun, TheRunClearsTheSimplifiedGeometryOfItsBodies) {
+    ProbeProcess p;
+    SetFaceSimGeomText("1 0 0 0 0 0 1", MILEntity(faces[0]));
+    SetFaceSimGeomText("1 0 0 0 0 0 1", MILEntity(w[0]));
+    int work = working, reference = body;
+    CMfgPtrList features;
+    p.Run(&work, features, &reference);
+    EXPECT_EQ(GetFaceSimGeomText(MILEntity(faces[0])), nullptr);
+    EXPECT_EQ(GetFaceSimGeomText(MILEntity(w[0])), nullptr);
 }
 
 TEST_F(AutomaticRun, AMissingVolumeMapperEndsTheRunAtOnce) {

@@ -1,8 +1,13 @@
 #include "MIL/para/MDL/CSimGeom.h"
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -234,16 +239,75 @@ int WriteNoSimGeomSurfaceText(char** text, bool route) {
 
 namespace {
 
+// Reads the integer at `at` (leading white space skipped) and moves past it; false, with `at`
+// unmoved, when there is none or it does not fit an int.
+bool ReadInt(const char*& at, int& value) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(at, &end, 10);
+    if (end == at || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    value = static_cast<int>(v);
+    at = end;
+    return true;
+}
+
+// The same for a finite real.
+bool ReadReal(const char*& at, double& value) {
+    char* end = nullptr;
+    const double v = std::strtod(at, &end);
+    if (end == at || !std::isfinite(v)) return false;
+    value = v;
+    at = end;
+    return true;
+}
+
 int ReadKind(const char* text) {
     if (!text) return 0;
     int code = 0;
-    return std::sscanf(text, "%d", &code) == 1 ? code : -1;
+    return ReadInt(text, code) ? code : -1;
 }
 
-// The flag of a text whose final integer was read into `value` (`read` values found in all).
-void TakeFlag(int read, int needed, int value, int& flag) {
-    if (read >= needed) flag = value == 1 ? 1 : 0;
+// The values of one simplified-geometry text: the kind code, `reals` reals and, when `flag` is
+// set, a final integer. The text must hold exactly these values and nothing but white space
+// after them, its kind code (less 100 on the recognizer route) must be one of `kinds`, and every
+// real must be finite: the texts come from attributes of part files, so anything else is refused
+// and the caller's outputs are left alone.
+struct TextValues {
+    int code = 0;
+    double real[10] = {};
+    int last = 0;
+};
+
+bool ParseText(const char* text, std::initializer_list<int> kinds, int reals, bool flag, TextValues& values) {
+    if (!text) return false;
+    const char* at = text;
+    if (!ReadInt(at, values.code)) return false;
+    const int kind = values.code >= 100 ? values.code - 100 : values.code;
+    bool known = false;
+    for (int k : kinds) known = known || k == kind;
+    if (!known) return false;
+    for (int i = 0; i < reals; ++i)
+        if (!ReadReal(at, values.real[i])) return false;
+    if (flag && !ReadInt(at, values.last)) return false;
+    while (*at != '\0' && std::isspace(static_cast<unsigned char>(*at))) ++at;
+    return *at == '\0';
 }
+
+void Put(const double* v, QVPosition& p) { p = QVPosition(v[0], v[1], v[2]); }
+void Put(const double* v, QVVector& p) { p = QVVector(v[0], v[1], v[2]); }
+// Unit vectors keep the three values as written (the readers do not renormalise).
+void Put(const double* v, QVUnitVector& p) {
+    p.x() = v[0];
+    p.y() = v[1];
+    p.z() = v[2];
+}
+void Put(const double* v, double axis[3]) {
+    axis[0] = v[0];
+    axis[1] = v[1];
+    axis[2] = v[2];
+}
+
+int Flag(int value) { return value == 1 ? 1 : 0; }
 
 }  // namespace
 
@@ -252,82 +316,87 @@ int ReadSimGeomCurveKind(const char* text) { return ReadKind(text); }
 int ReadSimGeomSurfaceKind(const char* text) { return ReadKind(text); }
 
 int ReadLinearCurveText(const char* text, QVPosition& point, QVUnitVector& direction) {
-    if (!text) return 0;
-    int code = 0;
-    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &point.x(), &point.y(), &point.z(), &direction.x(),
-                &direction.y(), &direction.z());
+    TextValues t;
+    if (!ParseText(text, {1}, 6, false, t)) return 0;
+    Put(t.real, point);
+    Put(t.real + 3, direction);
     return 1;
 }
 
 int ReadCircularCurveText(const char* text, QVPosition& centre, QVVector& normal, double& radius) {
-    if (!text) return 0;
-    int code = 0;
-    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf", &code, &centre.x(), &centre.y(), &centre.z(), &normal.x(),
-                &normal.y(), &normal.z(), &radius);
+    TextValues t;
+    if (!ParseText(text, {2}, 7, false, t)) return 0;
+    Put(t.real, centre);
+    Put(t.real + 3, normal);
+    radius = t.real[6];
     return 1;
 }
 
 int ReadEllipticalCurveText(const char* text, QVPosition& centre, QVVector& semiAxis, QVVector& normal,
                             double& ratio) {
-    if (!text) return 0;
-    int code = 0;
+    TextValues t;
+    if (!ParseText(text, {3}, 10, false, t)) return 0;
     // The text holds the normal before the semi-axis vector.
-    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%lf%lf", &code, &centre.x(), &centre.y(), &centre.z(), &normal.x(),
-                &normal.y(), &normal.z(), &semiAxis.x(), &semiAxis.y(), &semiAxis.z(), &ratio);
+    Put(t.real, centre);
+    Put(t.real + 3, normal);
+    Put(t.real + 6, semiAxis);
+    ratio = t.real[9];
     return 1;
 }
 
 int ReadPlanarSurfaceText(const char* text, QVPosition& point, QVUnitVector& normal) {
-    if (!text) return 0;
-    int code = 0;
-    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &point.x(), &point.y(), &point.z(), &normal.x(), &normal.y(),
-                &normal.z());
+    TextValues t;
+    if (!ParseText(text, {1}, 6, false, t)) return 0;
+    Put(t.real, point);
+    Put(t.real + 3, normal);
     return 1;
 }
 
 int ReadConicalSurfaceText(const char* text, QVPosition& axisPoint, double axis[3], double& radius,
                            double& halfAngle, int& flag) {
-    if (!text) return 0;
-    int code = 0;
-    int value = 0;
-    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%d", &code, &axisPoint.x(), &axisPoint.y(),
-                                 &axisPoint.z(), &axis[0], &axis[1], &axis[2], &radius, &halfAngle, &value);
-    TakeFlag(read, 10, value, flag);
+    TextValues t;
+    if (!ParseText(text, {2, 3}, 8, true, t)) return 0;
+    Put(t.real, axisPoint);
+    Put(t.real + 3, axis);
+    radius = t.real[6];
+    halfAngle = t.real[7];
+    flag = Flag(t.last);
     return 1;
 }
 
 int ReadToroidalSurfaceText(const char* text, QVPosition& centre, double axis[3], double& majorRadius,
                             double& minorRadius, int& flag) {
-    if (!text) return 0;
-    int code = 0;
-    int value = 0;
-    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf%lf%lf%d", &code, &centre.x(), &centre.y(), &centre.z(),
-                                 &axis[0], &axis[1], &axis[2], &majorRadius, &minorRadius, &value);
-    TakeFlag(read, 10, value, flag);
+    TextValues t;
+    if (!ParseText(text, {4}, 8, true, t)) return 0;
+    Put(t.real, centre);
+    Put(t.real + 3, axis);
+    majorRadius = t.real[6];
+    minorRadius = t.real[7];
+    flag = Flag(t.last);
     return 1;
 }
 
 int ReadSphericalSurfaceText(const char* text, QVPosition& centre, double& radius, int& flag) {
-    if (!text) return 0;
-    int code = 0;
-    int value = 0;
-    const int read = std::sscanf(text, "%d%lf%lf%lf%lf%d", &code, &centre.x(), &centre.y(), &centre.z(), &radius,
-                                 &value);
-    TakeFlag(read, 6, value, flag);
+    TextValues t;
+    if (!ParseText(text, {5}, 4, true, t)) return 0;
+    Put(t.real, centre);
+    radius = t.real[3];
+    flag = Flag(t.last);
     return 1;
 }
 
 int ReadExtrudeSurfaceText(const char* text, QVUnitVector& direction, double& halfAngle) {
-    if (!text) return 0;
-    int code = 0;
-    std::sscanf(text, "%d%lf%lf%lf%lf", &code, &direction.x(), &direction.y(), &direction.z(), &halfAngle);
+    TextValues t;
+    if (!ParseText(text, {6}, 4, false, t)) return 0;
+    Put(t.real, direction);
+    halfAngle = t.real[3];
     return 1;
 }
 
 int ReadRevolvedSurfaceText(const char* text, QVPosition& axisPoint, QVUnitVector& axis) {
-    if (!text) return 0;
-    int code = 0;
-    std::sscanf(text, "%d%lf%lf%lf%lf%lf%lf", &code, &axisPoint.x(), &axisPoint.y(), &axisPoint.z(), &axis.x(),
-                &axis.y(), &axis.z());
+    TextValues t;
+    if (!ParseText(text, {7}, 6, false, t)) return 0;
+    Put(t.real, axisPoint);
+    Put(t.real + 3, axis);
     return 1;
 }

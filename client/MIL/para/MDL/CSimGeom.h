@@ -11,6 +11,8 @@
 // recognizer route carry the kind code plus 100. "0" (and "100") means that nothing fits.
 //
 // Texts are allocated with new[] by the writers and released by the caller with delete[].
+// Surface reader kinds: plane 1, cylinder and cone 2 and 3, torus 4, sphere 5, extrusion 6,
+// revolution 7; curve reader kinds: line 1, circle 2, ellipse 3.
 #pragma once
 
 #include "geometry/QVPosition.h"
@@ -255,9 +257,11 @@ int WriteNoSimGeomSurfaceText(char** text, bool route);
 int ReadSimGeomCurveKind(const char* text);
 int ReadSimGeomSurfaceKind(const char* text);
 
-// Each reader returns 0 without touching an output for a null text, else 1. The leading code is
-// read and discarded; an output whose value is missing from the text keeps its content. Flags
-// are 1 when the text's last integer is 1, else 0.
+// Each reader returns 1 and writes its outputs for a text of its kind (the code less 100 on the
+// recognizer route) that holds exactly the values of that kind, every real finite, with nothing
+// but white space after them. A null, short, malformed or other-kind text answers 0 and leaves
+// every output untouched: the texts come from attributes of part files. Flags are 1 when the
+// text's last integer is 1, else 0. Unit vectors are read as written, not renormalised.
 int ReadLinearCurveText(const char* text, QVPosition& point, QVUnitVector& direction);
 int ReadCircularCurveText(const char* text, QVPosition& centre, QVVector& normal, double& radius);
 int ReadEllipticalCurveText(const char* text, QVPosition& centre, QVVector& semiAxis, QVVector& normal,

@@ -29,11 +29,23 @@ int IsLiveDefinition(const MDLAttribDef* definition) {
     return PK_ATTDEF_is(definition->GetTag(), &is) == PK_ERROR_no_errors && is ? 1 : 0;
 }
 
+// Releases the definitions when the library is unloaded (only the definition objects are
+// deleted; the kernel definitions are the session's).
+struct DefinitionsAtUnload {
+    ~DefinitionsAtUnload() {
+        SetSimGeomAttribDefsReleaser(nullptr);
+        ReleaseSimGeomCacheAttribDefs();
+    }
+};
+DefinitionsAtUnload g_atUnload;
+
 }  // namespace
 
 void EnsureSimGeomAttribDefs() {
     if (g_curveDef && !IsLiveDefinition(g_curveDef)) ReleaseSimGeomCacheAttribDefs();
     if (g_curveDef) return;
+    // The release of the geometry values (the manager's clean-up) reaches these definitions.
+    SetSimGeomAttribDefsReleaser(&ReleaseSimGeomCacheAttribDefs);
     g_curveDef = CreateModAttribDef("TRX_AQV_MIL_CURVE_ATTRIB_DEF");
     if (!g_surfaceDef) g_surfaceDef = CreateModAttribDef("TRX_AQV_MIL_SURFACE_ATTRIB_DEF");
 }
@@ -97,28 +109,29 @@ double GetSimGeomFitTolerance() { return g_fitTolerance; }
 
 double GetSimGeomAngularTolerance() { return g_angularTolerance; }
 
-// Every test asks whether a magnitude is not greater than a bound, so a NaN argument answers yes.
+// Every test asks whether a magnitude is within its bound; a NaN argument (a fit over degenerate
+// or unreadable values) never compares within a bound, so it answers no.
 int SimGeomLengthsEqual(double a, double b) {
     const double bound = Relative() ? b * kRelativeLengthFactor : kAbsoluteLength;
-    return !(std::fabs(a - b) > bound) ? 1 : 0;
+    return std::fabs(a - b) <= bound ? 1 : 0;
 }
 
 int SimGeomLengthWithin(double a, double b) {
     const double bound = b < kAbsoluteLength ? kAbsoluteLength : b;
-    return !(a > bound) ? 1 : 0;
+    return a <= bound ? 1 : 0;
 }
 
 int SimGeomAnglesEqual(double a, double b) {
     const double bound = Relative() ? b * g_angularTolerance : kAbsoluteAngle;
-    return !(std::fabs(a - b) > bound) ? 1 : 0;
+    return std::fabs(a - b) <= bound ? 1 : 0;
 }
 
 int SimGeomIsZeroLength(double x) {
     const double bound = Relative() ? g_fitTolerance : kAbsoluteLength;
-    return !(std::fabs(x) > bound) ? 1 : 0;
+    return std::fabs(x) <= bound ? 1 : 0;
 }
 
 int SimGeomIsZeroAngle(double x) {
     const double bound = Relative() ? g_angularTolerance : kAbsoluteAngle;
-    return !(std::fabs(x) > bound) ? 1 : 0;
+    return std::fabs(x) <= bound ? 1 : 0;
 }

@@ -23,7 +23,10 @@
 // there yet. Every store, fetch and delete calls it first.
 void EnsureSimGeomAttribDefs();
 // Deletes each existing definition object and empties its slot; the next cache operation makes
-// them again (the kernel definitions stay in the session and are found by name).
+// them again (the kernel definitions stay in the session and are found by name). The geometry
+// values' ReleaseSimGeomAttribDefs (geometry/SimGeomCache.h) forwards here once the definitions
+// exist; it runs in the recognition manager's clean-up, and the definitions are released again
+// when the library is unloaded.
 void ReleaseSimGeomCacheAttribDefs();
 // The definitions as they are (null before the first cache operation).
 MDLAttribDef* GetSimGeomCurveAttribDef();
@@ -58,6 +61,7 @@ int SetSimGeomFitTolerance(double tolerance, int force);
 double GetSimGeomFitTolerance();
 double GetSimGeomAngularTolerance();
 
+// Each comparison answers 1 for yes and 0 for no; a NaN argument is within no bound and answers 0.
 // |a - b| <= 0.001 b (relative mode) or <= 1e-8 (absolute mode).
 int SimGeomLengthsEqual(double a, double b);
 // a <= b; a <= 1e-8 when b is below 1e-8 (both modes).

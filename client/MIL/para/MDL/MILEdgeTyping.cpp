@@ -79,12 +79,16 @@ MILResult<int> MILEdge::GetLineParams(QVPosition& point, QVVector& direction) co
         return result;
     }
     if (typed.GetValue() == 1) {
-        if (char* text = GetEdgeSimGeomText(GetEntity())) {
-            QVUnitVector unit(direction);
-            ReadLinearCurveText(text, point, unit);
-            direction = unit;
-            delete[] text;
+        // An entry that does not read back as a line answers nothing.
+        char* text = GetEdgeSimGeomText(GetEntity());
+        QVUnitVector unit(direction);
+        const int read = ReadLinearCurveText(text, point, unit);
+        delete[] text;
+        if (!read) {
+            result.SetStatus(MIL_NOT_APPLICABLE);
+            return result;
         }
+        direction = unit;
     } else {
         const MILResult<int> line = GetCurve().GetLineParams(point, direction);
         if (line.GetStatus() != MIL_OK) {
@@ -109,9 +113,12 @@ MILResult<int> MILEdge::GetCircleParams(QVPosition& centre, QVVector& axis, doub
         return result;
     }
     if (typed.GetValue() == 1) {
-        if (char* text = GetEdgeSimGeomText(GetEntity())) {
-            ReadCircularCurveText(text, centre, axis, radius);
-            delete[] text;
+        char* text = GetEdgeSimGeomText(GetEntity());
+        const int read = ReadCircularCurveText(text, centre, axis, radius);
+        delete[] text;
+        if (!read) {
+            result.SetStatus(MIL_NOT_APPLICABLE);
+            return result;
         }
     } else {
         GetCurve().GetCircleParams(centre, axis, radius);

@@ -199,9 +199,11 @@ MILResult<int> MILFace::GetPlaneParams(QVPosition& position, QVUnitVector& norma
     MILResult<int> result = RequireType(typed, type, MIL_SURFACE_PLANE);
     if (result.GetStatus() != MIL_OK) return result;
     if (fromCache == 1) {
+        // An entry that does not read back as the type's parameters answers nothing.
         char* text = CachedText(*this, fromCache);
-        ReadPlanarSurfaceText(text, position, normal);
+        const int read = ReadPlanarSurfaceText(text, position, normal);
         delete[] text;
+        if (!read) return RequireType(typed, MIL_SURFACE_UNKNOWN, MIL_SURFACE_PLANE);
     } else {
         const MILResult<int> plane = GetSurface().GetPlaneParams(position, normal);
         if (plane.GetStatus() != MIL_OK) return plane;
@@ -221,8 +223,10 @@ MILResult<int> MILFace::GetConeParams(QVPosition& position, double& radius, doub
         char* text = CachedText(*this, fromCache);
         double a[3] = {axis.x(), axis.y(), axis.z()};
         int flag = 0;
-        if (ReadConicalSurfaceText(text, position, a, radius, halfAngle, flag)) axis = UnitOf(a);
+        const int read = ReadConicalSurfaceText(text, position, a, radius, halfAngle, flag);
         delete[] text;
+        if (!read) return RequireType(typed, MIL_SURFACE_UNKNOWN, MIL_SURFACE_CONE);
+        axis = UnitOf(a);
     } else {
         const MILResult<int> cone = GetSurface().GetConeParams(position, radius, halfAngle, axis);
         if (cone.GetStatus() != MIL_OK) return cone;
@@ -241,8 +245,10 @@ MILResult<int> MILFace::GetTorusParams(QVPosition& centre, double& majorRadius, 
         char* text = CachedText(*this, fromCache);
         double a[3] = {axis.x(), axis.y(), axis.z()};
         int flag = 0;
-        if (ReadToroidalSurfaceText(text, centre, a, majorRadius, minorRadius, flag)) axis = UnitOf(a);
+        const int read = ReadToroidalSurfaceText(text, centre, a, majorRadius, minorRadius, flag);
         delete[] text;
+        if (!read) return RequireType(typed, MIL_SURFACE_UNKNOWN, MIL_SURFACE_TORUS);
+        axis = UnitOf(a);
     } else {
         const MILResult<int> torus = GetSurface().GetTorusParams(centre, majorRadius, minorRadius, axis);
         if (torus.GetStatus() != MIL_OK) return torus;
@@ -259,8 +265,9 @@ MILResult<int> MILFace::GetSphereParams(QVPosition& centre, double& radius) cons
     if (fromCache == 1) {
         char* text = CachedText(*this, fromCache);
         int flag = 0;
-        ReadSphericalSurfaceText(text, centre, radius, flag);
+        const int read = ReadSphericalSurfaceText(text, centre, radius, flag);
         delete[] text;
+        if (!read) return RequireType(typed, MIL_SURFACE_UNKNOWN, MIL_SURFACE_SPHERE);
     } else {
         const MILResult<int> sphere = GetSurface().GetSphereParams(centre, radius);
         if (sphere.GetStatus() != MIL_OK) return sphere;
@@ -275,8 +282,9 @@ MILResult<int> MILFace::GetExtrusionParams(QVUnitVector& direction, double& tape
     MILResult<int> result = RequireType(typed, type, MIL_SURFACE_EXTRUSION);
     if (result.GetStatus() != MIL_OK) return result;
     char* text = GetFaceSimGeomText(GetEntity());
-    ReadExtrudeSurfaceText(text, direction, taperAngle);
+    const int read = ReadExtrudeSurfaceText(text, direction, taperAngle);
     delete[] text;
+    if (!read) return RequireType(typed, MIL_SURFACE_UNKNOWN, MIL_SURFACE_EXTRUSION);
     result.SetValue(1);
     return result;
 }

@@ -12,6 +12,11 @@ public:
     // Position, derivatives and normal at (u, v): MDLSurface::Evaluate with derivative counts.
     MILResult<int> EvaluateDerivatives(double u, double v, int uDerivs, int vDerivs, QVPosition& position,
                                        QVVector* derivatives, QVVector* normal) const;
+    // The same evaluation under the name the surface-type recognizer's adapter uses.
+    MILResult<int> EvaluateWithDerivatives(double u, double v, int uDerivs, int vDerivs, QVPosition& position,
+                                           QVVector* derivatives, QVVector* normal) const {
+        return EvaluateDerivatives(u, v, uDerivs, vDerivs, position, derivatives, normal);
+    }
     // A new kernel copy; the null surface on failure.
     MILSurface Copy() const;
     // The two first partial derivatives with the position and unit normal at (u, v).

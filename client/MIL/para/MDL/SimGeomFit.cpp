@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "geometry/QVTolerance.h"
@@ -42,6 +46,8 @@ int FitPlaneToPoints(const QVPosition* points, int n, QVPosition& point, QVUnitV
     const QVPosition t = points[FarthestPoint(points, n, QV_RESABS,
                                               [&](const QVPosition& p) { return DistancePointToAxis(p, a, ab); })];
     normal = normalise(ab * normalise(t - a));
+    // Collinear or coincident points span no plane: their normal is the zero vector.
+    if (normal.len() < 0.5) return 0;
     for (int i = 0; i < n; ++i) {
         if (!SimGeomIsZeroAngle(std::fabs(normal % normalise(points[i] - a)))) return 0;
     }
@@ -160,6 +166,33 @@ int SampleOffsetFaceGrid(const MILSurface& surface, const QVParBox& box, QVPosit
     return 1;
 }
 
+int RemoveRepeatedPoints(const QVPosition* points, int n, QVPosition* output, int& count, double tolerance) {
+    count = 0;
+    if (!points || !output || n <= 1) return 0;
+    output[count++] = points[0];
+    for (int i = 1; i < n; ++i)
+        if (points[i].distance(points[i - 1]) > tolerance) output[count++] = points[i];
+    // A polyline that closes on itself does not repeat its first point at the end.
+    if (points[n - 1].distance(points[0]) < tolerance) --count;
+    return 1;
+}
+
+int RemoveDuplicatePoints(const QVPosition* points, int n, QVPosition* output, int& count, double tolerance) {
+    count = 0;
+    if (!points || !output || n <= 1) return 0;
+    std::unique_ptr<bool[]> taken(new (std::nothrow) bool[n]);
+    if (!taken) return 0;
+    for (int i = 0; i < n; ++i) taken[i] = false;
+    for (int i = 0; i < n; ++i) {
+        if (taken[i]) continue;
+        for (int j = i + 1; j < n; ++j)
+            if (!taken[j] && !(points[j].distance(points[i]) > tolerance)) taken[j] = true;
+        taken[i] = true;
+        output[count++] = points[i];
+    }
+    return 1;
+}
+
 int BuildSimGeomCurve(const MILEdge& edge, int mode, CSimGeomCurve** record) {
     if (record) *record = nullptr;
     double t0 = 0.0, t1 = 0.0;
@@ -213,7 +246,65 @@ int IsNearZeroE3(double x) { return (x > -0.001 && x < 0.001) ? 1 : 0; }
 
 int IsNearZeroE6(double x) { return (x > -1e-6 && x < 1e-6) ? 1 : 0; }
 
-int SolveQuadraticTolerant(const double c[3], double* roots) {
+double DeterminantNxN(const double* const* rows, int n) {
+    if (!rows || n <= 0) return 0.0;
+    for (int i = 0; i < n; ++i)
+        if (!rows[i]) return 0.0;
+    std::vector<std::vector<double>> a(n, std::vector<double>(n));
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) a[i][k] = rows[i][k];
+    int exchanges = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        if (a[i][i] == 0.0) {
+            for (int j = i; j < n; ++j)
+                if (a[j][i] != 0.0) {
+                    std::swap(a[i], a[j]);
+                    break;
+                }
+            ++exchanges;
+        }
+        if (a[i][i] == 0.0) continue;
+        for (int j = i + 1; j < n; ++j) {
+            const double e = -a[j][i] / a[i][i];
+            if (e == 0.0) continue;
+            a[j][i] = 0.0;
+            for (int k = i + 1; k < n; ++k) a[j][k] += e * a[i][k];
+        }
+    }
+    double product = 1.0;
+    for (int i = 0; i < n; ++i) product *= a[i][i];
+    return exchanges % 2 != 0 ? -product : product;
+}
+
+namespace {
+
+// The root of c0 + c1 t = 0, the equation left when the leading coefficient is zero; none when c1
+// is zero too.
+int SolveLinear(double c0, double c1, double* roots) {
+    if (c1 == 0.0) return 0;
+    roots[0] = -c0 / c1;
+    return 1;
+}
+
+}  // namespace
+
+int SolveQuadratic(const QuadraticCoefficients c, double* roots) {
+    if (c[2] == 0.0) return SolveLinear(c[0], c[1], roots);
+    const double a = c[1] / (2.0 * c[2]);
+    const double d = a * a - c[0] / c[2];
+    if (IsNearZeroE6(d)) {
+        roots[0] = -a;
+        return 1;
+    }
+    if (d < 0.0 || std::isnan(d)) return 0;
+    const double s = std::sqrt(d);
+    roots[0] = s - a;
+    roots[1] = -s - a;
+    return 2;
+}
+
+int SolveQuadraticTolerant(const QuadraticCoefficients c, double* roots) {
+    if (c[2] == 0.0) return SolveLinear(c[0], c[1], roots);
     const double a = c[1] / (2.0 * c[2]);
     const double d = a * a - c[0] / c[2];
     if (d > -0.001 && d <= 0.0) {
@@ -229,30 +320,72 @@ int SolveQuadraticTolerant(const double c[3], double* roots) {
     return 0;
 }
 
-int SolveCubicTolerant(const double c[4], double* roots) {
+namespace {
+
+// The reduced cubic s^3 + 3 p s + 2 q of c0 + c1 t + c2 t^2 + c3 t^3 under t = s - shift, with its
+// discriminant d = q^2 + p^3.
+struct ReducedCubic {
+    double shift, q, p, d;
+};
+
+ReducedCubic Reduce(const CubicCoefficients c) {
     const double a = c[2] / c[3];
-    const double shift = a / 3.0;
-    const double q = 0.5 * (0.07407407407407407 * a * a * a - shift * (c[1] / c[3]) + c[0] / c[3]);
-    const double p = 0.3333333333333333 * (-0.3333333333333333 * a * a + c[1] / c[3]);
-    const double d = q * q + p * p * p;
+    ReducedCubic r;
+    r.shift = a / 3.0;
+    r.q = 0.5 * (0.07407407407407407 * a * a * a - r.shift * (c[1] / c[3]) + c[0] / c[3]);
+    r.p = 0.3333333333333333 * (-0.3333333333333333 * a * a + c[1] / c[3]);
+    r.d = r.q * r.q + r.p * r.p * r.p;
+    return r;
+}
+
+// The three real roots of a reduced cubic with a negative discriminant, or its one real root.
+int OrdinaryRoots(const ReducedCubic& r, double* roots) {
+    if (r.d < 0.0) {
+        // Rounding may carry the cosine a hair beyond [-1, 1].
+        const double cosine = std::clamp(-r.q / std::sqrt(-r.p * r.p * r.p), -1.0, 1.0);
+        const double phi = std::acos(cosine) / 3.0;
+        const double g = std::sqrt(-r.p);
+        roots[0] = 2.0 * g * std::cos(phi);
+        roots[1] = -2.0 * g * std::cos(phi + 1.0471975511966);
+        roots[2] = -2.0 * g * std::cos(phi - 1.0471975511966);
+        return 3;
+    }
+    const double s = std::sqrt(r.d);
+    roots[0] = CubeRoot(s - r.q) - CubeRoot(s + r.q);
+    return 1;
+}
+
+}  // namespace
+
+int SolveCubic(const CubicCoefficients c, double* roots) {
+    if (c[3] == 0.0) return SolveQuadratic(c, roots);
+    const ReducedCubic r = Reduce(c);
     int n = 0;
-    if (IsNearZeroE3(d) && !IsNearZeroE30(q)) {
-        const double h = CubeRoot(-q);
+    if (IsNearZeroE6(r.d)) {
+        if (IsNearZeroE6(r.q)) {
+            roots[n++] = 0.0;
+        } else {
+            const double h = CubeRoot(-r.q);
+            roots[n++] = 2.0 * h;
+            roots[n++] = -h;
+        }
+    } else {
+        n = OrdinaryRoots(r, roots);
+    }
+    for (int i = 0; i < n; ++i) roots[i] -= r.shift;
+    return n;
+}
+
+int SolveCubicTolerant(const CubicCoefficients c, double* roots) {
+    if (c[3] == 0.0) return SolveQuadraticTolerant(c, roots);
+    const ReducedCubic r = Reduce(c);
+    int n = 0;
+    if (IsNearZeroE3(r.d) && !IsNearZeroE30(r.q)) {
+        const double h = CubeRoot(-r.q);
         roots[n++] = 2.0 * h;
         roots[n++] = -h;
     }
-    if (d < 0.0) {
-        // Rounding may carry the cosine a hair beyond [-1, 1].
-        const double cosine = std::clamp(-q / std::sqrt(-p * p * p), -1.0, 1.0);
-        const double phi = std::acos(cosine) / 3.0;
-        const double g = std::sqrt(-p);
-        roots[n++] = 2.0 * g * std::cos(phi);
-        roots[n++] = -2.0 * g * std::cos(phi + 1.0471975511966);
-        roots[n++] = -2.0 * g * std::cos(phi - 1.0471975511966);
-    } else {
-        const double r = std::sqrt(d);
-        roots[n++] = CubeRoot(r - q) - CubeRoot(r + q);
-    }
-    for (int i = 0; i < n; ++i) roots[i] -= shift;
+    n += OrdinaryRoots(r, roots + n);
+    for (int i = 0; i < n; ++i) roots[i] -= r.shift;
     return n;
 }

@@ -18,7 +18,8 @@ double DistancePointToAxis(const QVPosition& point, const QVPosition& axisPoint,
 
 // Needs more than two points. The plane through point 0, the point farthest from it and the point
 // farthest from the line through those two; every point's direction from point 0 must be
-// perpendicular to the normal (SimGeomIsZeroAngle). Collinear points answer 1 with a zero normal.
+// perpendicular to the normal (SimGeomIsZeroAngle). Collinear or coincident points span no plane:
+// they answer 0 (the normal output then holds the zero vector).
 int FitPlaneToPoints(const QVPosition* points, int n, QVPosition& point, QVUnitVector& normal);
 // Needs more than one point. The line through points n/3 and 2n/3 (points 0 and the far end for
 // three points or fewer); every point but the last must lie on it. Writes nothing unless it fits.
@@ -41,6 +42,14 @@ void FitAxisByPointTriples(const QVPosition* points, int count, QVPosition& axis
 int SampleOffsetFaceGrid(const MILSurface& surface, const QVParBox& box, QVPosition*& points, int& count,
                          double offset);
 
+// Thins a polyline into output (room for n points): each point farther than the tolerance from
+// its predecessor in the input is kept, point 0 always; a last point closer than the tolerance to
+// point 0 is dropped (the polyline closes on itself). 0 with count 0 for null arrays or n <= 1.
+int RemoveRepeatedPoints(const QVPosition* points, int n, QVPosition* output, int& count, double tolerance);
+// Keeps the first point of every group of points within the tolerance of it, in input order
+// (quadratic in n). 0 with count 0 for null arrays or n <= 1.
+int RemoveDuplicatePoints(const QVPosition* points, int n, QVPosition* output, int& count, double tolerance);
+
 // Fits a line and then a circle to 20 samples of the edge: 1 line, 2 circle, 0 nothing (also when
 // the edge's interval or middle cannot be had). In mode 1 the fitted record is handed out (the
 // caller deletes it); *record is null otherwise.
@@ -50,19 +59,33 @@ int BuildSimGeomCurve(const MILEdge& edge, int mode, CSimGeomCurve** record);
 // Numeric routines.
 // ---------------------------------------------------------------------------------------------
 
+// Polynomial coefficients from the constant term up: c0 + c1 t + c2 t^2 (+ c3 t^3).
+using QuadraticCoefficients = double[3];
+using CubicCoefficients = double[4];
+
 // The real cube root (x^0.3333333333333333 with the sign of x).
 double CubeRoot(double x);
 // m11 m22 - m12 m21 of four doubles row by row.
 double Determinant2x2(const double m[4]);
 // Nine doubles row by row.
 double Determinant3x3(const double m[9]);
+// The determinant of n rows of n doubles by elimination with row exchanges at zero pivots; the
+// rows are only read. 0 for a null matrix (or a null row, or n <= 0).
+double DeterminantNxN(const double* const* rows, int n);
 // 1 when strictly inside (-bound, bound).
 int IsNearZeroE30(double x);
 int IsNearZeroE3(double x);
 int IsNearZeroE6(double x);
-// Roots of c[0] + c[1] t + c[2] t^2 (c[2] not 0): the double root when -0.001 < D <= 0, two roots
-// for D > 0, none otherwise. Room for 2 roots.
-int SolveQuadraticTolerant(const double c[3], double* roots);
-// Real roots of c[0] + c[1] t + c[2] t^2 + c[3] t^3 (c[3] not 0) by Cardano's method; a near-zero
-// discriminant puts a simple and a double root in front of the ordinary roots. Room for 5 roots.
-int SolveCubicTolerant(const double c[4], double* roots);
+
+// Real roots, written to `roots`, their number returned. A zero leading coefficient leaves the
+// equation of lower degree, which is solved instead (a linear equation with c1 = 0 has no root).
+// Roots of c0 + c1 t + c2 t^2 (room for 2): a near-zero reduced discriminant (|D| < 1e-6) gives
+// the double root alone, a negative one none.
+int SolveQuadratic(const QuadraticCoefficients c, double* roots);
+// As above, the double root when -0.001 < D <= 0, two roots for D > 0, none otherwise.
+int SolveQuadraticTolerant(const QuadraticCoefficients c, double* roots);
+// Roots of c0 + c1 t + c2 t^2 + c3 t^3 by Cardano's method (room for 3).
+int SolveCubic(const CubicCoefficients c, double* roots);
+// As above, but a near-zero discriminant puts a simple and a double root in front of the ordinary
+// roots, so a value may come twice. Room for 5 roots.
+int SolveCubicTolerant(const CubicCoefficients c, double* roots);

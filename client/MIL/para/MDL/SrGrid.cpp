@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "MIL/para/MDL/SrRecognizer.h"
 #include "geometry/QVTolerance.h"
@@ -81,6 +82,11 @@ SrVectorList::SrVectorList(int capacity)
     : m_items(capacity > 0 ? new QVVector[capacity] : nullptr), m_capacity(std::max(capacity, 0)) {}
 
 SrVectorList::~SrVectorList() { delete[] m_items; }
+
+QVVector SrVectorList::At(int i) const {
+    if (i < 0 || i >= m_count) throw std::out_of_range("vector list index");
+    return m_items[i];
+}
 
 void SrVectorList::Push(const QVVector& v) {
     if (m_count >= m_capacity) Grow(m_items, m_count, m_capacity);
@@ -189,6 +195,11 @@ SrDoubleList::SrDoubleList(int capacity)
     : m_items(capacity > 0 ? new double[capacity] : nullptr), m_capacity(std::max(capacity, 0)) {}
 
 SrDoubleList::~SrDoubleList() { delete[] m_items; }
+
+double SrDoubleList::At(int i) const {
+    if (i < 0 || i >= m_count) throw std::out_of_range("double list index");
+    return m_items[i];
+}
 
 void SrDoubleList::Push(double v) {
     if (m_count >= m_capacity) Grow(m_items, m_count, m_capacity);
@@ -346,12 +357,18 @@ void SrSampleGrid::SetIntervals(const QVInterval& u, const QVInterval& v) {
     m_v = v;
 }
 
+int SrSampleGrid::Row(int i, int j) const {
+    if (i < 0 || i >= m_nu || j < 0 || j >= m_nv) throw std::out_of_range("sample grid node");
+    return i;
+}
+
 SrSample SrSampleGrid::SampleCopy(int transposed, int a, int b) const {
-    return transposed ? m_samples[b][a] : m_samples[a][b];
+    return transposed ? SampleAt(b, a) : SampleAt(a, b);
 }
 
 double SrSampleGrid::CurvatureAt(int transposed, int component, int a, int b) const {
-    return (transposed ? m_samples[b][a] : m_samples[a][b]).curvature[component];
+    if (component < 0 || component > 1) throw std::out_of_range("curvature component");
+    return (transposed ? SampleAt(b, a) : SampleAt(a, b)).curvature[component];
 }
 
 void SrSampleGrid::LinePositions(int family, int index, SrVectorList* list) const {

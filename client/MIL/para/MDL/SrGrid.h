@@ -11,7 +11,8 @@
 // curvature holds 1/0.0001 + 1; statistics keep only values below 1/0.0001.
 //
 // The working lists are made with a capacity; appending past it enlarges the array (doubling it),
-// so no append ever writes outside the storage, whatever size the caller chose. Every test answers
+// so no append ever writes outside the storage, whatever size the caller chose. Reading an element
+// or a sample that is not there throws std::out_of_range instead of reading outside the storage. Every test answers
 // 1 for yes and 0 for no and writes its out-parameters only on yes.
 #pragma once
 
@@ -85,8 +86,9 @@ public:
     // Appends at the count, enlarging the array when it is full.
     void Push(const QVVector& v);
     void Append(const QVVector& v) { Push(v); }
-    QVVector At(int i) const { return m_items[i]; }
-    QVVector GetAt(int i) const { return m_items[i]; }
+    // Element i of the list; std::out_of_range outside [0, count).
+    QVVector At(int i) const;
+    QVVector GetAt(int i) const { return At(i); }
     int Count() const { return m_count; }
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }
@@ -120,8 +122,9 @@ public:
     // Appends at the count, enlarging the array when it is full.
     void Push(double v);
     void Append(double v) { Push(v); }
-    double At(int i) const { return m_items[i]; }
-    double GetAt(int i) const { return m_items[i]; }
+    // Element i of the list; std::out_of_range outside [0, count).
+    double At(int i) const;
+    double GetAt(int i) const { return At(i); }
     int Count() const { return m_count; }
     int GetCount() const { return m_count; }
     int GetCapacity() const { return m_capacity; }
@@ -299,13 +302,15 @@ public:
     // Iso-lines of a kind: columns for kind 0, rows for kind 1.
     int GetIsoLineCount(int kind) const { return LineCount(kind); }
 
-    SrSample& SampleAt(int i, int j) { return m_samples[i][j]; }
-    const SrSample& SampleAt(int i, int j) const { return m_samples[i][j]; }
-    SrSample& At(int i, int j) { return m_samples[i][j]; }
-    const SrSample& At(int i, int j) const { return m_samples[i][j]; }
+    // The sample of row i and column j by address; std::out_of_range for a node the grid does not
+    // have (the analyzer and the recognition handle turn that into the answer no).
+    SrSample& SampleAt(int i, int j) { return m_samples[Row(i, j)][j]; }
+    const SrSample& SampleAt(int i, int j) const { return m_samples[Row(i, j)][j]; }
+    SrSample& At(int i, int j) { return SampleAt(i, j); }
+    const SrSample& At(int i, int j) const { return SampleAt(i, j); }
     // The sample at position `along` of the iso-line of kind `kind` with fixed index `index`.
     const SrSample& OnIsoLine(int kind, int index, int along) const {
-        return kind == 0 ? m_samples[along][index] : m_samples[index][along];
+        return kind == 0 ? SampleAt(along, index) : SampleAt(index, along);
     }
     SrSample SampleCopy(int transposed, int a, int b) const;
     double CurvatureAt(int transposed, int component, int a, int b) const;
@@ -380,6 +385,8 @@ public:
 
 private:
     SrGridLine EndLine(int family, int end) const;
+    // i, once (i, j) is checked to be a node of the grid.
+    int Row(int i, int j) const;
 
     SrSample** m_samples;
     int m_nu;

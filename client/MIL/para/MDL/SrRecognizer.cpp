@@ -20,7 +20,7 @@ int SrAppSurface::Evaluate(const double uv[2], double position[3], int* order, d
                            double duu[3], double dvv[3], double duv[3]) const {
     QVPosition point;
     QVVector derivatives[9];
-    const MILResult<int> r = m_surface.EvaluateDerivatives(uv[0], uv[1], 2, 2, point, derivatives, nullptr);
+    const MILResult<int> r = m_surface.EvaluateWithDerivatives(uv[0], uv[1], 2, 2, point, derivatives, nullptr);
     if (r.GetStatus() != MIL_OK || r.GetValue() != 1) return 1;
     if (order) *order = 2;
     position[0] = point.x();
@@ -64,7 +64,10 @@ int SrRecognizer::Build() {
         m_analyzer = analyzer;
         return 0;
     } catch (...) {
+        // A failed build leaves the handle without analysis, as constructed.
         delete grid;
+        delete m_analyzer;
+        m_analyzer = nullptr;
         return 1;
     }
 }

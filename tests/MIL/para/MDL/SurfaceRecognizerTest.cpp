@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/SrAnalyzer.h"
@@ -250,6 +251,34 @@ TEST(SurfaceRecognizerTest, AnalyzerOnFormulaSurfaces) {
     EXPECT_TRUE(again.point == c.point);
     EXPECT_EQ(round.TestRevolution(nullptr), 1);
     EXPECT_EQ(round.TestSphere(nullptr), 0);
+}
+
+// A surface that throws from its evaluation once told to: the handle lets nothing out, and a build
+// that fails leaves it without analysis, also after an earlier build stood.
+class ThrowingSurface : public SrSurfaceTrait {
+public:
+    int Evaluate(const double uv[2], double p[3], int* order, double du[3], double dv[3], double duu[3],
+                 double dvv[3], double duv[3]) const override {
+        if (throwing) throw std::runtime_error("evaluation");
+        return plane.Evaluate(uv, p, order, du, dv, duu, dvv, duv);
+    }
+    int GetParameterBox(double low[2], double high[2]) const override { return plane.GetParameterBox(low, high); }
+    FormulaSurface plane{FormulaSurface::kPlane, 0.0};
+    bool throwing = false;
+};
+
+TEST(SurfaceRecognizerTest, AFailedBuildLeavesTheHandleWithoutAnalysis) {
+    ThrowingSurface surface;
+    SrRecognizer handle(&surface);
+    ASSERT_EQ(handle.Build(), 0);
+    EXPECT_EQ(handle.IsPlane(), 0);
+    surface.throwing = true;
+    EXPECT_EQ(handle.Build(), 1);
+    EXPECT_EQ(handle.IsPlane(), 1);
+    double point[3] = {9, 9, 9}, normal[3] = {9, 9, 9};
+    EXPECT_EQ(handle.GetPlane(point, normal), 1);
+    EXPECT_EQ(point[0], 9.0);
+    EXPECT_EQ(normal[2], 9.0);
 }
 
 TEST(SurfaceRecognizerTest, HandleNamesTheTwinsAndRejectsAGeneralPatch) {

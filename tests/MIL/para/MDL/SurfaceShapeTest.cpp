@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "MIL/para/MDL/SrGrid.h"
@@ -64,6 +65,38 @@ TEST(SrValueListTest, AppendGrowsPastCapacityWithoutLosingValues) {
     for (int i = 0; i < 9; ++i) vectors.Append(QVVector(i, 0, 0));
     EXPECT_EQ(vectors.GetCount(), 9);
     EXPECT_EQ(vectors.GetAt(8).x(), 8);
+}
+
+// Reads of elements and nodes that are not there throw instead of reading outside the storage,
+// and the analysis turns that into the answer no.
+TEST(SrValueListTest, ReadsOutsideTheListsAndTheGridThrow) {
+    SrValueList values(4);
+    values.Push(1.5);
+    EXPECT_EQ(values.At(0), 1.5);
+    EXPECT_THROW(values.At(1), std::out_of_range);
+    EXPECT_THROW(values.At(-1), std::out_of_range);
+    values.Clear();
+    EXPECT_THROW(values.At(0), std::out_of_range);
+    SrVectorList vectors(4);
+    EXPECT_THROW(vectors.At(0), std::out_of_range);
+    vectors.Push(QVVector(1, 2, 3));
+    EXPECT_EQ(vectors.At(0).z(), 3.0);
+    EXPECT_THROW(vectors.GetAt(1), std::out_of_range);
+
+    SrSampleGrid grid(3, 4);
+    EXPECT_NO_THROW(grid.SampleAt(2, 3));
+    const struct {
+        int i, j;
+    } outside[] = {{3, 0}, {0, 4}, {-1, 0}, {0, -1}, {3, 4}};
+    for (const auto& n : outside) {
+        EXPECT_THROW(grid.SampleAt(n.i, n.j), std::out_of_range) << n.i << ", " << n.j;
+        EXPECT_THROW(grid.SampleCopy(0, n.i, n.j), std::out_of_range) << n.i << ", " << n.j;
+        EXPECT_THROW(grid.CurvatureAt(0, 0, n.i, n.j), std::out_of_range) << n.i << ", " << n.j;
+    }
+    // Transposed addressing swaps the indices: (3, 2) is row 2, column 3.
+    EXPECT_NO_THROW(grid.SampleCopy(1, 3, 2));
+    EXPECT_THROW(grid.SampleCopy(1, 2, 3), std::out_of_range);
+    EXPECT_THROW(grid.CurvatureAt(0, 2, 0, 0), std::out_of_range);
 }
 
 TEST(SrValueListTest, StatisticsWindowMeansAndRefine) {

@@ -1,0 +1,117 @@
+#include "NurbsFaceFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfEllipse.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Elips.hxx>
+#pragma GCC diagnostic pop
+
+#include "MilFixtures.h"
+#include "pk/bridge/Bridge.h"
+
+namespace miltest {
+
+namespace {
+
+const gp_Pnt kOrigin(1.0, -2.0, 0.5);
+const gp_Dir kAxis(0.3, -0.2, 1.0);
+// Across the axis: the part of world X perpendicular to it.
+gp_Dir XAxis() { return gp_Dir(gp_Vec(kAxis).Crossed(gp_Vec(1, 0, 0)).Crossed(gp_Vec(kAxis))); }
+gp_Ax3 Frame() { return gp_Ax3(kOrigin, kAxis, XAxis()); }
+
+// The single face of the sheet the bridge makes of the NURBS conversion of a face on the surface.
+int FaceOnNurbs(const opencascade::handle<Geom_Surface>& surface, double u0, double u1, double v0, double v1) {
+    StartKernel();
+    BRepBuilderAPI_MakeFace make(surface, u0, u1, v0, v1, 1e-7);
+    EXPECT_TRUE(make.IsDone());
+    if (!make.IsDone()) return 0;
+    BRepBuilderAPI_NurbsConvert convert(make.Face(), Standard_True);
+    const TopoDS_Shape nurbs = convert.Shape();
+    for (TopExp_Explorer it(nurbs, TopAbs_FACE); it.More(); it.Next()) {
+        const opencascade::handle<Geom_Surface> converted = BRep_Tool::Surface(TopoDS::Face(it.Current()));
+        EXPECT_TRUE(converted->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface));
+    }
+    kivu::pk::store::Session& session = kivu::pk::store::TheSession();
+    kivu::pk::bridge::FromShapeOptions options;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status = kivu::pk::bridge::ShapeToBody(session, nurbs, options, body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    if (!status.ok()) return 0;
+    const std::vector<int> faces = FacesOf(static_cast<int>(body));
+    EXPECT_EQ(faces.size(), 1u);
+    return faces.empty() ? 0 : faces.front();
+}
+
+}  // namespace
+
+NurbsFrame GetNurbsFrame() {
+    const gp_Dir x = XAxis();
+    return {QVPosition(kOrigin.X(), kOrigin.Y(), kOrigin.Z()), QVUnitVector(kAxis.X(), kAxis.Y(), kAxis.Z()),
+            QVUnitVector(x.X(), x.Y(), x.Z())};
+}
+
+int MakeNurbsPlaneFace() { return FaceOnNurbs(new Geom_Plane(Frame()), -1.0, 3.0, 0.5, 3.5); }
+
+int MakeNurbsCylinderFace(double radius) {
+    return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), 0.0, 2.0, 0.0, 3.0);
+}
+
+int MakeNurbsConeFace(double radius, double angle) {
+    return FaceOnNurbs(new Geom_ConicalSurface(Frame(), angle, radius), 0.0, 2.5, 0.0, 3.0);
+}
+
+int MakeNurbsSphereFace(double radius, double u1, double v0, double v1) {
+    return FaceOnNurbs(new Geom_SphericalSurface(Frame(), radius), 0.0, u1, v0, v1);
+}
+
+int MakeNurbsCylinderTurn(double radius) {
+    return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), 0.0, 2.0 * M_PI, 0.0, 3.0);
+}
+
+int MakeNurbsSpherePatch(double radius) {
+    return FaceOnNurbs(new Geom_SphericalSurface(Frame(), radius), 0.2, 1.8, -0.6, 0.9);
+}
+
+int MakeNurbsTorusFace(double major, double minor) {
+    return FaceOnNurbs(new Geom_ToroidalSurface(Frame(), major, minor), 0.0, 1.5, 0.0, 2.0);
+}
+
+int MakeNurbsSpunFace() {
+    const gp_Ax3 f = Frame();
+    const gp_Vec x(f.XDirection()), z(f.Direction());
+    const double profile[4][2] = {{2.0, 0.0}, {3.0, 1.0}, {2.5, 2.0}, {3.5, 3.0}};
+    TColgp_Array1OfPnt poles(1, 4);
+    for (int i = 0; i < 4; ++i) poles(i + 1) = kOrigin.Translated(profile[i][0] * x + profile[i][1] * z);
+    opencascade::handle<Geom_Curve> meridian = new Geom_BezierCurve(poles);
+    return FaceOnNurbs(new Geom_SurfaceOfRevolution(meridian, gp_Ax1(kOrigin, kAxis)), 0.0, 2.0, 0.0, 1.0);
+}
+
+int MakeNurbsExtrudedFace() {
+    const gp_Elips ellipse(Frame().Ax2(), 3.0, 1.5);
+    const opencascade::handle<Geom_TrimmedCurve> arc = GC_MakeArcOfEllipse(ellipse, 0.3, 2.0, Standard_True).Value();
+    return FaceOnNurbs(new Geom_SurfaceOfLinearExtrusion(arc, gp_Vec(kAxis)), 0.3, 2.0, 0.0, 4.0);
+}
+
+}  // namespace miltest

@@ -1,0 +1,37 @@
+// Faces on B-surfaces as real exports carry them: OCCT faces on planes, cylinders, cones, spheres,
+// tori, a spun profile and an extruded profile, converted to NURBS (BRepBuilderAPI_NurbsConvert)
+// and brought into the store through the bridge as one-face sheets.
+//
+// Every surface is placed in one tilted frame (`NurbsFrame`): origin (1, -2, 0.5), axis
+// normalise(0.3, -0.2, 1). Each function returns the tag of the sheet's face (0 on failure, with a
+// test failure recorded).
+#pragma once
+
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+namespace miltest {
+
+struct NurbsFrame {
+    QVPosition origin;
+    QVUnitVector axis;   // the frame's Z
+    QVUnitVector xAxis;  // the frame's X, across the axis
+};
+NurbsFrame GetNurbsFrame();
+
+int MakeNurbsPlaneFace();                              // the frame's XY plane, a 4 x 3 patch
+int MakeNurbsCylinderFace(double radius);              // about the axis, 2 radians, height 3
+int MakeNurbsConeFace(double radius, double angle);    // radius at the origin, half-angle, 2.5 rad, 3 up
+int MakeNurbsSpherePatch(double radius);               // centred at the origin, away from the poles
+// The sphere over longitudes 0 .. u1 and latitudes v0 .. v1 (the poles at -pi/2 and pi/2).
+int MakeNurbsSphereFace(double radius, double u1, double v0, double v1);
+int MakeNurbsCylinderTurn(double radius);              // a whole turn about the axis, height 3
+int MakeNurbsTorusFace(double major, double minor);    // centred at the origin about the axis
+// A cubic profile in the frame's XZ plane (distance from the axis 2 .. 3.5, height 0 .. 3, no
+// circle and no line) spun 2 radians about the axis.
+int MakeNurbsSpunFace();
+// An arc of the ellipse with semi-axes 3 (along X) and 1.5 in the frame's XY plane, extruded 4
+// along the axis.
+int MakeNurbsExtrudedFace();
+
+}  // namespace miltest
