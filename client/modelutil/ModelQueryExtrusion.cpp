@@ -87,7 +87,7 @@ int FindBodyExtrusion(const QVBody& body, ExtrusionInfo& result) {
     std::vector<ExtrusionInfo*> found;
     while (remaining.num_entry() > 0) {
         const QVFace face(remaining[0]);
-        remaining.remove(face.GetTag());
+        if (!remaining.remove(face.GetTag())) break;  // a list that does not shrink ends the walk
         if (ExtrusionInfo* info = FindExtrusionEndFace(remaining, face, body)) found.push_back(info);
     }
     if (found.empty()) return 0;

@@ -167,6 +167,10 @@ TEST(ModelQueryLoops, ConvexityAnglesAndVertexCounts) {
     EXPECT_EQ(LoopVertexCountDiffers(ring), 0);
     EXPECT_EQ(LoopVertexCountDiffers(QVLoop()), -1);
     EXPECT_EQ(AreLoopEdgesConcentricCircles(ring), 1);
+    // Two half circles of one radius about one centre.
+    const miltest::Prism disc = miltest::MakePrism({miltest::Arc(2, 0, 0, 0, true), miltest::Arc(-2, 0, 0, 0, true)}, 1, true);
+    EXPECT_EQ(AreLoopEdgesConcentricCircles(FirstLoop(disc.cap0)), 1);
+    EXPECT_EQ(LoopVertexCountDiffers(FirstLoop(disc.cap0)), 0);
     EXPECT_EQ(AreLoopEdgesConcentricCircles(FirstLoop(l.cap0)), 0);
     EXPECT_EQ(AreLoopEdgesConcentricCircles(QVLoop()), 0);
 
@@ -416,6 +420,11 @@ TEST(ModelQueryBox, FaceInsideABoxAndSheetEdgeMaps) {
     EXPECT_NEAR(Area(inside), 12.0, 1e-6);
     // The given sheet is not changed.
     EXPECT_NEAR(Area(sheet), 100.0, 1e-6);
+    // A box beside the sheet imprints nothing; the first face with one loop is still taken.
+    QVBody whole;
+    EXPECT_EQ(query.FindFaceBoundedByBoxImprint(QVBox(QVPosition(20, 20, -1), QVPosition(22, 22, 1)), sheet, whole), 1);
+    ASSERT_FALSE(whole.IsNull());
+    EXPECT_NEAR(Area(whole), 100.0, 1e-6);
     QVBody untouched(12345);
     EXPECT_EQ(query.FindFaceBoundedByBoxImprint(QVBox(QVPosition(2, 3, -1), QVPosition(5, 7, 1)), QVBody(), untouched),
               0);
@@ -445,4 +454,32 @@ TEST(ModelQueryBox, FaceInsideABoxAndSheetEdgeMaps) {
     EXPECT_EQ(query.CopySheetWithEdgeMap(slab, none, empty), 0);
     EXPECT_EQ(none.GetTag(), 54321);
     EXPECT_EQ(empty.GetCount(), 0);
+}
+
+TEST(ModelQueryLoops, PlanarBSurfaceFaceAnswersAsItsPlane) {
+    // The sheet face on a NURBS surface that is exactly the plane z = 1 + 0.3 x + 0.2 y.
+    miltest::StartKernel();
+    const QVFace twin(miltest::MakePlaneTwin());
+    const QVLoop loop = FirstLoop(twin.GetTag());
+    ASSERT_FALSE(loop.IsNull());
+    EXPECT_EQ(AreLoopsCoincident(loop, loop), 1);
+    EXPECT_EQ(LoopLiesOnLoop(loop, loop), 1);
+    QVBody sheet;
+    MakeSheetFromPlanarLoop(loop, sheet);
+    ASSERT_FALSE(sheet.IsNull());
+    const QVFace made(miltest::FacesOf(sheet.GetTag())[0]);
+    EXPECT_NEAR(made.GetPlaneNormal() % twin.GetPlaneNormal(), 1.0, 1e-9);
+    EXPECT_NEAR(made.GetArea().GetValue(), twin.GetArea().GetValue(), 1e-6);
+    // The analytic sheet and the twin cover the same loop.
+    const QVLoop madeLoop = FirstLoop(made.GetTag());
+    EXPECT_EQ(AreLoopsCoincident(madeLoop, loop), 1);
+    EXPECT_EQ(CompareLoopBoxes(madeLoop, loop), 1);  // equal boxes: the first holds the second
+
+    QVBody copy;
+    AQVOrderedMap<int, int> map;
+    const QVBody twinBody = GetBodyOfFace(twin);
+    ASSERT_EQ(ModelQueryBox().CopySheetWithEdgeMap(twinBody, copy, map), 1);
+    EXPECT_EQ(map.GetCount(), static_cast<int>(miltest::EdgesOf(twinBody.GetTag()).size()));
+    sheet.DeleteBody();
+    copy.DeleteBody();
 }
