@@ -153,9 +153,9 @@ QVBody MakePlanarSheetFromCoEdges(const std::vector<int>& coedges, const QVUnitV
     return QVBody(body);
 }
 
-void MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip) {
+int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip) {
     out = QVBody();
-    if (face.IsNull() || loop.IsNull()) return;
+    if (face.IsNull() || loop.IsNull()) return 0;
     QVUnitVector normal = face.GetPlaneNormal();
     if (flip) normal = -normal;
     QVTagList tags;
@@ -163,4 +163,5 @@ void MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, 
     std::vector<int> coedges;
     for (int i = 0; i < tags.num_entry(); ++i) coedges.push_back(tags[i]);
     out = MakePlanarSheetFromCoEdges(coedges, normal);
+    return out.IsNull() ? 0 : 1;
 }

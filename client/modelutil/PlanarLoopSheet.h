@@ -18,5 +18,5 @@ QVBody MakePlanarSheetFromCoEdges(const std::vector<int>& coedges, const QVUnitV
 
 // A planar sheet bounded by the edges of the face's loop, with the face's normal (reversed when
 // flip is set) as the sheet's normal. out is set to the sheet, or stays null when none is made
-// (also for a face that is not planar).
-void MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip);
+// (also for a face that is not planar). 1 when a sheet was made, else 0.
+int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& out, int flip);

@@ -13,6 +13,7 @@
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/ModelQueryExtrusion.h"
 #include "modelutil/ModelQueryLoops.h"
+#include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 
@@ -482,4 +483,42 @@ TEST(ModelQueryLoops, PlanarBSurfaceFaceAnswersAsItsPlane) {
     EXPECT_EQ(map.GetCount(), static_cast<int>(miltest::EdgesOf(twinBody.GetTag()).size()));
     sheet.DeleteBody();
     copy.DeleteBody();
+}
+
+TEST(PlanarLoopSheet, ChainsThatDoNotBoundAFaceMakeNoSheet) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const QVLoop cap = FirstLoop(block.cap0);
+    QVTagList tags;
+    cap.GetCoEdges(tags);
+    std::vector<int> loop;
+    for (int i = 0; i < tags.num_entry(); ++i) loop.push_back(tags[i]);
+    const QVUnitVector n = QVFace(block.cap0).GetPlaneNormal();
+    struct Case {
+        const char* name;
+        std::vector<int> coedges;
+        QVUnitVector normal;
+    } cases[] = {
+        {"empty", {}, n},
+        {"open chain", {loop[0], loop[1], loop[2]}, n},
+        {"edge twice", {loop[0], loop[0]}, n},
+        {"no normal", loop, QVUnitVector()},
+    };
+    for (const Case& c : cases) EXPECT_TRUE(MakePlanarSheetFromCoEdges(c.coedges, c.normal).IsNull()) << c.name;
+
+    // The same co-edges listed backwards no longer run end to start.
+    std::vector<int> backwards(loop.rbegin(), loop.rend());
+    EXPECT_TRUE(MakePlanarSheetFromCoEdges(backwards, n).IsNull());
+    // The face takes the normal asked for, flipped on request, whichever way the loop runs about it.
+    for (int flip : {0, 1}) {
+        QVBody sheet;
+        ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, sheet, flip), 1) << flip;
+        const QVFace face(miltest::FacesOf(sheet.GetTag())[0]);
+        EXPECT_NEAR(face.GetPlaneNormal() % n, flip ? -1.0 : 1.0, 1e-9) << flip;
+        EXPECT_NEAR(face.GetArea().GetValue(), 100.0, 1e-6);
+        sheet.DeleteBody();
+    }
+    QVBody none(99);
+    EXPECT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), QVLoop(), none, 0), 0);
+    EXPECT_TRUE(none.IsNull());
 }
