@@ -14,6 +14,7 @@
 #include "featuremodel/CMfgShape.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -51,9 +52,14 @@ int FaceIsObstructed(int face, const AQVList<int>& obstructed, const AQVList<int
     if (free.Find(face)) return 0;
     const MILBody body = MILFace(face).GetBody();
     if (body.GetTag() == 0) return 0;
-    // The kernel layer offers no ray pick against a body: without one the outward side counts
-    // as open, which leaves the feature machinable from its open end.
-    return 0;
+    // One ray from inside the face along its outward normal (none for a face that is not planar):
+    // the side is blocked when the ray meets the body again.
+    const QVFace f(face);
+    const QVPosition start = GetFaceInnerPoint(f);
+    const QVUnitVector normal = f.GetPlaneNormal();
+    QVPosition hit;
+    return QVBody(body.GetTag()).PickNearestAlongRays(QVVector(normal.x(), normal.y(), normal.z()), &start, 1, start,
+                                                      hit);
 }
 
 }  // namespace

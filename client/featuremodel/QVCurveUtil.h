@@ -15,6 +15,7 @@
 class QVCoEdge;
 class QVEdge;
 class QVFace;
+class QVRegion;
 class QVSketch;
 class QVSketchUnknown;
 
@@ -56,6 +57,14 @@ public:
     // The first co-edge of the boundary whose edge passes within QV_RESABS of the position; 0 for
     // a null boundary or when none does.
     static int FindCoEdgeThroughPoint(const QVTagList* boundary, const QVPosition& position, QVCoEdge& coedge);
+    // Where the curve, starting at a position on the region's outer boundary, crosses the far
+    // side: on the first boundary with a co-edge through the position, the co-edges of that
+    // co-edge's face lying opposite it (inner loops included) are intersected with the curve; the
+    // first intersection that succeeds decides: start := position, and with exactly one point
+    // crossing := that point and the answer 1, otherwise 0. 0 for a null region or when no
+    // intersection succeeds. Built with the region code (the profiles module).
+    int FindOppositeCrossing(const QVCurve& curve, const QVPosition& position, QVRegion* region, QVPosition& start,
+                             QVPosition& crossing);
     // A new cubic curve (owned by the caller) through n + 1 samples of the curve, each moved by the
     // distance across the curve in the plane of the axis: towards the axis when towardsAxis is
     // non-zero, away from it otherwise; a sample whose side cannot be told stays. 1 with out set; 0

@@ -18,14 +18,12 @@ int ClassifyEdgeConvexity(int code) {
 
 int TangentJunctionClass(int k1, int k2, int k3) {
     const int convex = (k1 == 2) + (k2 == 2) + (k3 == 2);
-    if (convex == 3) return 2;
-    if (convex == 0) {
-        // Every edge concave: a concave junction. Edges of no class leave it undetermined.
-        return (k1 == 1 && k2 == 1 && k3 == 1) ? 1 : 0;
-    }
+    if (convex == 3 || convex == 0) return 2;
     if (convex == 2) return k3;
     return k3 == 2 ? 1 : (k3 == 1 ? 2 : 0);
 }
+
+QVUnitVector GetEdgeDirection(const QVCoEdge& coedge) { return coedge.GetEndFaceNormal().Value(); }
 
 int ModelQueryCoEdges::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) const {
     if (first.IsNull() || second.IsNull()) return 0;
@@ -42,7 +40,7 @@ int ModelQueryCoEdges::ClassifyTangentCoEdgeJunction(const QVCoEdge& first, cons
     const QVUnitVector t1 = a.GetEndTangent();
     const QVUnitVector t2 = b.GetStartTangent();
     if (parallel(t1, t2) == 0) {
-        const QVUnitVector n = a.GetEndFaceNormal().Value();
+        const QVUnitVector n = GetEdgeDirection(a);
         const double s = normalise(t1 * t2) % n;
         return s > QV_RESABS ? 2 : 1;
     }

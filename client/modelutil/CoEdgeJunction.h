@@ -8,9 +8,14 @@
 int ClassifyEdgeConvexity(int code);
 
 // The junction class at a tangent vertex from the classes of its three edges (the two co-edges'
-// edges k1, k2 and the third edge k3): all convex 2, all concave 1, two convex k3, one convex the
-// opposite of k3 (0 when k3 has no class); none convex and not all concave 0.
+// edges k1, k2 and the third edge k3): all convex or none convex 2 (the face's outline rounds a
+// corner, as a floor does at a concave corner fillet), two convex k3, one convex the opposite of
+// k3 (0 when k3 has no class).
 int TangentJunctionClass(int k1, int k2, int k3);
+
+// The outward unit normal of the co-edge's face at the co-edge's end; the null vector when the
+// kernel layer fails.
+QVUnitVector GetEdgeDirection(const QVCoEdge& coedge);
 
 // Stateless query object.
 class ModelQueryCoEdges {
@@ -21,7 +26,8 @@ public:
     // The junction of two consecutive co-edges of one loop, given in either order: 0 not
     // determined (also when they are not consecutive), 1 concave, 2 convex. A sharp corner is told
     // by the turn about the face normal; at a tangent junction the three edges at the vertex decide:
-    // all convex gives 2, all concave 1, two convex the class of the third edge, one convex the
-    // opposite of the third edge's class. A vertex with other than three edges gives 0.
+    // all convex gives 2, two convex the class of the third edge, one convex the
+    // opposite of the third edge's class, none convex 2. A vertex with other than three edges
+    // gives 0.
     int ClassifyTangentCoEdgeJunction(const QVCoEdge& first, const QVCoEdge& second) const;
 };

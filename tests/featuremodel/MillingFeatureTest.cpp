@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "FeatureModelFixtures.h"
+#include "ffeature/topology/PartBuilder.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -451,3 +452,20 @@ TEST(SweepFeature, ScalesItsPathEndsOnlyAndOwnsItsSegments) {
 }
 
 }  // namespace
+
+TEST(MillingFeature, ObstructionFollowsARayAlongTheEndFaceNormal) {
+    // The blind pocket: a wall's outward normal looks at the opposite wall; the floor's looks out
+    // through the opening, the bottom's away from the part.
+    const topotest::Part part = topotest::MakeBlindPocket();
+    const int floor = part.faces[1], wall = part.faces[2], bottom = part.faces[6];
+    struct Case {
+        int cef;
+        int expected;
+    } cases[] = {{wall, 1}, {floor, 0}, {bottom, 0}};
+    for (const Case& c : cases) {
+        CMfgPocketFeature pocket;
+        pocket.SetCEFs(Faces({c.cef}));
+        CMfgMillingFeature::UpdateObstruction(&pocket, AQVList<int>(), AQVList<int>(), 0);
+        EXPECT_EQ(pocket.GetObstructed(), c.expected) << c.cef;
+    }
+}

@@ -62,14 +62,14 @@ TEST(CoEdgeJunction, TangentJunctionClassFromTheThreeEdges) {
         int k1, k2, k3, expected;
     } cases[] = {
         {2, 2, 2, 2},  // all convex
-        {1, 1, 1, 1},  // all concave: a concave junction
+        {1, 1, 1, 2},  // all concave: the outline rounds a corner (a floor at a concave corner fillet)
         {2, 2, 1, 1},  // two convex: the third edge decides
         {2, 1, 2, 2},
         {2, 1, 1, 2},  // one convex: the opposite of the third edge
         {1, 1, 2, 1},
         {2, 0, 0, 0},
-        {1, 1, 0, 0},  // none convex, one of no class
-        {0, 0, 0, 0},
+        {1, 1, 0, 2},  // none convex, one of no class
+        {0, 0, 0, 2},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TangentJunctionClass(c.k1, c.k2, c.k3), c.expected) << c.k1 << c.k2 << c.k3;

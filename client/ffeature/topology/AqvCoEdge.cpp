@@ -8,12 +8,15 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "ffeature/control/AqvControls.h"
 #include "ffeature/topology/AqvFace.h"
 #include "ffeature/topology/AqvKernel.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/CoEdgeJunction.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -21,18 +24,6 @@ int Filleted() { return aqv_controls::getFilletedFeature() ? 1 : 0; }
 
 // Bound of every ring walk: no ring of a kernel loop is longer.
 constexpr int kMaxRing = 1000000;
-
-// The junction kind of two consecutive co-edges with parallel tangents, judged from the
-// smoothness of their edges: 1 when both edges are smooth (tangent faces), 2 when either cannot be
-// classified, else 0.
-int ClassifyTangentCoEdgeJunction(AQV_COEDGE* a, AQV_COEDGE* b) {
-    const int ca = aqvk::CoEdgeConvexityCode(a->m_tag, nullptr);
-    const int cb = aqvk::CoEdgeConvexityCode(b->m_tag, nullptr);
-    if (ca == 8 || cb == 8) return 2;
-    const bool smoothA = ca >= 2 && ca <= 4;
-    const bool smoothB = cb >= 2 && cb <= 4;
-    return smoothA && smoothB ? 1 : 0;
-}
 
 int SameSurface(AQV_FACE* a, AQV_FACE* b) {
     if (!a || !b) return 0;
@@ -230,7 +221,7 @@ int classify_corner(AQV_COEDGE* a, AQV_COEDGE* b) {
         const QVUnitVector normal = MILCoEdge(p->m_tag).GetEndFaceNormal().GetValue();
         if (parallel(t1, t2) != 0 &&
             QVCoEdge(p->m_tag).GetAdjacentFace().GetTag() != QVCoEdge(n->m_tag).GetAdjacentFace().GetTag()) {
-            const int j = ClassifyTangentCoEdgeJunction(a, b);
+            const int j = ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(QVCoEdge(a->m_tag), QVCoEdge(b->m_tag));
             r = j == 2 ? 0 : j == 1 ? 1 : turns_right(t1, t2, normal);
         } else {
             r = turns_right(t1, t2, normal);
@@ -354,6 +345,48 @@ int faces_share_vertex(AQV_FACE* face, AQV_FACE* other) {
         }
     }
     return 0;
+}
+
+namespace {
+
+// Calls visit on every co-edge of the kernel face's loops, from its first proper loop on, each ring
+// once (and at most kMaxRing steps); stops at the first co-edge visit accepts and returns it (0
+// when none).
+template <class Visit>
+int FirstKernelCoEdge(int face, Visit visit) {
+    for (QVLoop loop = GetFaceFirstLoop(QVFace(face)); !loop.IsNull(); loop = QVLoop(loop.GetNext())) {
+        const QVCoEdge first(loop.GetFirstCoEdge());
+        QVCoEdge c = first;
+        for (int step = 0; !c.IsNull() && step < kMaxRing; ++step) {
+            if (visit(c)) return c.GetTag();
+            c = c.GetNext();
+            if (c == first) break;
+        }
+    }
+    return 0;
+}
+
+int FaceAcross(const QVCoEdge& coedge) { return GetPartnerCoEdge(coedge).GetFace().GetTag(); }
+
+}  // namespace
+
+int find_touching_coedge(int face, int coedge) {
+    if (face == 0 || coedge == 0) return 0;
+    const QVPosition end = GetCoEdgeEndPos(QVCoEdge(coedge));
+    return FirstKernelCoEdge(
+        face, [&](const QVCoEdge& d) { return GetCoEdgeStartPos(d) == end || GetCoEdgeEndPos(d) == end; });
+}
+
+int faces_touch_at_vertex(AQV_FACE* face, AQV_FACE* other) {
+    if (!face || !other) return 0;
+    const int own = face->m_tag;
+    const int hit = FirstKernelCoEdge(own, [&](const QVCoEdge& c) {
+        const int d = find_touching_coedge(other->m_tag, c.GetTag());
+        if (d == 0) return false;
+        const QVCoEdge touching(d);
+        return FaceAcross(CoEdgePrevious(touching)) != own && FaceAcross(touching.GetNext()) != own;
+    });
+    return hit != 0 ? 1 : 0;
 }
 
 void find_coedge_to(AQV_FACE* face, AQV_FACE* other, AQV_COEDGE*& coedge, AQV_LOOP*& loop) {

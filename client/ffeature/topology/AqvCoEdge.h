@@ -110,6 +110,13 @@ public:
 int faces_adjacent(AQV_FACE* face, AQV_FACE* other);
 int faces_adjacent_through_blends(AQV_FACE* face, AQV_FACE* other);
 int faces_share_vertex(AQV_FACE* face, AQV_FACE* other);
+// 1 when a co-edge of face ends where a co-edge d of other starts or ends (find_touching_coedge)
+// and face lies across neither of d's neighbours: the two faces meet at a vertex without sharing
+// the edges that lead to it.
+int faces_touch_at_vertex(AQV_FACE* face, AQV_FACE* other);
+// The first co-edge of the kernel face (loops from its first proper one, each walked once) whose
+// start or end position is the end position of the kernel co-edge; 0 when none.
+int find_touching_coedge(int face, int coedge);
 void find_coedge_to(AQV_FACE* face, AQV_FACE* other, AQV_COEDGE*& coedge, AQV_LOOP*& loop);
 void find_coedge_to_through_blends(AQV_FACE* face, AQV_FACE* other, AQV_COEDGE*& coedge, AQV_LOOP*& loop);
 AQV_COEDGE* find_coedge_to_any(AQV_Lin_List* faces, AQV_FACE* face);

@@ -13,6 +13,7 @@
 #include "ffeature/control/AqvNotification.h"
 #include "ffeature/topology/AqvBody.h"
 #include "ffeature/topology/AqvGlobals.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -515,3 +516,26 @@ TEST_F(RecognitionFace, TransparentFilletsJoinFloorAndWalls) {
 }
 
 }  // namespace
+
+TEST_F(RecognitionFace, TouchingCoEdgesAndFacesMeetingAtAVertex) {
+    const Part part = topotest::MakeBlindPocket();
+    aqv_globals globals;
+    AQV_BODY body(part.body);
+    ASSERT_EQ(body.init_dts(), 1);
+    const std::vector<AQV_FACE*> f = InPartOrder(body, part);
+    AQV_FACE *top = f[0], *floor = f[1], *wall = f[2], *oppositeWall = f[4], *bottom = f[6];
+    // The floor's co-edge along the wall ends at a corner of the wall.
+    const QVCoEdge along = GetCoEdgeBetweenFaces(QVFace(floor->m_tag), QVFace(wall->m_tag), nullptr);
+    ASSERT_FALSE(along.IsNull());
+    const int d = find_touching_coedge(wall->m_tag, along.GetTag());
+    ASSERT_NE(d, 0);
+    const QVPosition corner = GetCoEdgeEndPos(along);
+    EXPECT_TRUE(GetCoEdgeStartPos(QVCoEdge(d)) == corner || GetCoEdgeEndPos(QVCoEdge(d)) == corner);
+    EXPECT_EQ(find_touching_coedge(bottom->m_tag, along.GetTag()), 0);
+    EXPECT_EQ(find_touching_coedge(0, along.GetTag()), 0);
+    // Faces without a common vertex do not touch.
+    EXPECT_EQ(faces_touch_at_vertex(floor, top), 0);
+    EXPECT_EQ(faces_touch_at_vertex(wall, oppositeWall), 0);
+    EXPECT_EQ(faces_touch_at_vertex(floor, bottom), 0);
+    EXPECT_EQ(faces_touch_at_vertex(nullptr, top), 0);
+}

@@ -4,8 +4,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
-#include "MIL/para/MDL/QVFace.h"
-#include "MIL/para/MDL/RecognitionAttribs.h"
+#include "modelutil/FaceDeletionMarks.h"
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_delete.h"
 
@@ -430,17 +429,16 @@ MILResult<int> MDLBody::DeleteFaces(const AqvLinkList<int>& faces, int localChec
         mark = MakeMark(GetTag());
     } else {
         // Rehearsal: the marks travel with the copy and name its faces to delete.
-        if (!GetDeleteFaceMarkDef()) DefineDeleteFaceMark(MILEntity());
-        for (int face : tags) MarkFaceForDeletion(QVFace(face));
+        for (int face : tags) PutMdlDelFasAttrib(MDLFace(face));
         MDLBody copy = Copy().GetValue();
-        for (int face : tags) ClearFaceDeletionMark(QVFace(face));
+        for (int face : tags) RemoveMdlDelFasAttrib(MDLFace(face));
         std::vector<int> copied;
         AqvLinkList<int> copyFaces;
         if (copy.GetTag() != PK_ENTITY_null) copy.GetAllFaces(copyFaces);
         for (int i = 0; i < copyFaces.num_entry(); ++i) {
-            const QVFace face(copyFaces[i]);
-            if (!IsFaceMarkedForDeletion(face)) continue;
-            ClearFaceDeletionMark(face);
+            const MDLFace face(copyFaces[i]);
+            if (!HasMdlDelFasAttrib(face)) continue;
+            RemoveMdlDelFasAttrib(face);
             copied.push_back(copyFaces[i]);
         }
         ok = !copied.empty() && DeleteKernelFaces(copied, localCheck);

@@ -16,6 +16,8 @@
 // 1 for yes and 0 for no and writes its out-parameters only on yes.
 #pragma once
 
+#include <vector>
+
 #include "geometry/QVInterval.h"
 #include "geometry/QVParVector.h"
 #include "geometry/QVVector.h"
@@ -209,6 +211,36 @@ struct SrRevolutionData {
     int profileFlag = 1;
 };
 
+// A surface whose iso-lines of one kind are scaled copies of one profile: the first and last
+// iso-line of that kind, whether every iso-line has the same scale, whether the profiles' plane
+// normals (or line directions) all agree, and whether they run perpendicular to the surface normal
+// at each profile's first sample (set only when asked).
+struct SrScaledProfileData {
+    SrIsoLine firstIsoLine;
+    SrIsoLine lastIsoLine;
+    int sameScale = 0;
+    int directionsAgree = 0;
+    int perpendicular = 0;
+};
+
+// The knot data of one direction of a B-spline surface: order, count and knots.
+struct SrKnotData {
+    int order = 0;
+    std::vector<double> knots;
+};
+
+// A surface extruded along the straighter direction d, told by the other direction's knots: the
+// first knot and the interior knots of that direction, and the first and last iso-line of kind d,
+// each with a flag: 1 when its curvature values are all near a mean below 1e-6 (straight), plus 2
+// when its first derivatives all point the same way.
+struct SrKnotExtrusionData {
+    std::vector<double> knots;
+    SrIsoLine firstIsoLine;
+    SrIsoLine lastIsoLine;
+    int firstFlag = 0;
+    int lastFlag = 0;
+};
+
 // A line through a point with a unit direction.
 struct SrLine {
     QVVector point;
@@ -383,6 +415,26 @@ public:
     void GetCurvatureSigns(int& sign0, int& sign1, int& combined);
     int FindFirstRegularIsoLine(int kind) const;
 
+    // Scaled profiles (derivative order 2 needed): the other kind than the straighter direction
+    // first, then that one. Along a kind, every iso-line's curvatures must be a constant multiple
+    // of a regular reference iso-line's (within 5 x the linear comparison tolerance); unless the
+    // multiples are all alike they must grow linearly along the iso-lines; then
+    // SetProfileDirectionFlags decides. The record is written on yes only.
+    int IsScaledProfile(SrScaledProfileData* data);
+    int IsScaledProfileAlong(int kind, SrScaledProfileData* data);
+    // Every iso-line of the first iso-line's kind must be planar, straight or collapsed (else 0);
+    // records whether their plane normals or line directions agree and, with checkPerpendicular,
+    // whether they are perpendicular to the surface normals at their first samples.
+    int SetProfileDirectionFlags(SrScaledProfileData& data, int checkPerpendicular);
+    // The knots of a direction (0 or 1), as the grid builder of a B-spline surface records them.
+    void SetKnotData(int direction, const SrKnotData& knots);
+    const SrKnotData& GetKnotData(int direction) const { return m_knots[direction == 0 ? 0 : 1]; }
+    // Extrusion from knots: along the straighter direction, the other direction's knot vector must
+    // have no repeated interior knot (consecutive knots closer than 1e-6); the record, written on
+    // yes, gets its knots and end iso-lines and then its end flags.
+    int IsExtrudedByKnots(SrKnotExtrusionData* data);
+    void SetExtrusionEndFlags(SrKnotExtrusionData& data);
+
 private:
     SrGridLine EndLine(int family, int end) const;
     // i, once (i, j) is checked to be a node of the grid.
@@ -395,6 +447,7 @@ private:
     QVInterval m_v;
     SrVectorList* m_vectors;
     SrDoubleList* m_doubles;
+    SrKnotData m_knots[2];
 };
 
 // The sample of one node: the default sample when the surface is null or cannot be evaluated there.

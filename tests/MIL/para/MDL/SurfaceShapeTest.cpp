@@ -293,3 +293,66 @@ TEST(SrSampleGridTest, SampleFromDerivativesCarriesItsCurvatureProduct) {
     }
     EXPECT_EQ(SrSample().curvatureProduct, undefined);
 }
+
+TEST(SrSampleGridTest, ScaledProfilesOfConesCylindersAndSpheres) {
+    // A cone's circles (kind 1) grow linearly along the axis; a cylinder's are all alike and
+    // perpendicular to its normals; a wavy sheet has no profile that only scales.
+    auto cone = Sample([](double u, double v) { return Cone(u, v, 0.3); }, 5, 6, 0, 2, 0, 2);
+    SrScaledProfileData data;
+    ASSERT_EQ(cone->IsScaledProfileAlong(1, &data), 1);
+    EXPECT_EQ(data.sameScale, 0);
+    EXPECT_EQ(data.directionsAgree, 1);
+    EXPECT_EQ(data.perpendicular, 0);
+    EXPECT_EQ(data.firstIsoLine.GetKind(), 1);
+    EXPECT_EQ(data.lastIsoLine.GetIndex(), cone->GetIsoLineCount(1) - 1);
+
+    auto cylinder = Sample([](double u, double v) { return Cone(u, v, 0.0); }, 5, 6, 0, 2, 0, 2);
+    SrScaledProfileData round;
+    ASSERT_EQ(cylinder->IsScaledProfileAlong(1, &round), 1);
+    EXPECT_EQ(round.sameScale, 1);
+    EXPECT_EQ(round.perpendicular, 1);
+    EXPECT_EQ(cylinder->IsScaledProfile(nullptr), 1);
+
+    auto wavy = Sample([](double u, double v) { return QVVector(u, v, 0.3 * std::sin(2 * u) * std::cos(3 * v + u)); },
+                       6, 6, 0, 2, 0, 2);
+    SrScaledProfileData untouched;
+    untouched.sameScale = 7;
+    EXPECT_EQ(wavy->IsScaledProfile(&untouched), 0);
+    EXPECT_EQ(untouched.sameScale, 7);
+
+    // Without second derivatives nothing is told.
+    auto flat = Sample([](double u, double v) { return QVVector(u, v, 0); }, 3, 3, 0, 1, 0, 1);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) flat->At(i, j).order = 1;
+    EXPECT_EQ(flat->IsScaledProfile(nullptr), 0);
+}
+
+TEST(SrSampleGridTest, ExtrusionsToldByTheOtherDirectionsKnots) {
+    // A cylinder patch: the straight direction is u (along the axis); the v knots decide.
+    auto cylinder = Sample([](double u, double v) { return Cone(u, v, 0.0); }, 4, 5, 0, 1, 0, 2);
+    const int d = cylinder->GetStraighterDirection();
+    SrKnotData knots;
+    knots.order = 3;
+    knots.knots = {0, 0, 0, 0.5, 1, 1, 1};
+    cylinder->SetKnotData(1 - d, knots);
+    SrKnotExtrusionData data;
+    ASSERT_EQ(cylinder->IsExtrudedByKnots(&data), 1);
+    EXPECT_EQ(data.knots, (std::vector<double>{0, 0.5}));
+    EXPECT_EQ(data.firstIsoLine.GetKind(), d);
+    // The end iso-lines of kind d are the profile circles: neither straight nor of one way.
+    EXPECT_EQ(data.firstFlag, 0);
+    EXPECT_EQ(data.lastFlag, 0);
+    // On a plane they are straight and run one way.
+    auto plane = Sample([](double u, double v) { return QVVector(u, 2 * v, 1); }, 3, 4, 0, 1, 0, 1);
+    plane->SetKnotData(1 - plane->GetStraighterDirection(), knots);
+    SrKnotExtrusionData flat;
+    ASSERT_EQ(plane->IsExtrudedByKnots(&flat), 1);
+    EXPECT_EQ(flat.firstFlag, 3);
+    EXPECT_EQ(flat.lastFlag, 3);
+
+    knots.knots = {0, 0, 0, 0.5, 0.5 + 1e-8, 1, 1, 1};  // a repeated interior knot
+    cylinder->SetKnotData(1 - d, knots);
+    EXPECT_EQ(cylinder->IsExtrudedByKnots(nullptr), 0);
+    cylinder->SetKnotData(1 - d, SrKnotData());  // no knots recorded
+    EXPECT_EQ(cylinder->IsExtrudedByKnots(nullptr), 0);
+}
