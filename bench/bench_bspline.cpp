@@ -243,6 +243,29 @@ void BM_ToShape(benchmark::State& state, const PartFile& part) {
   PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
 }
 
+// The layer's closest-point queries on one part's B-surfaces, again and again.
+void BM_Project(benchmark::State& state, const PartFile& part) {
+  std::vector<PK_PART_t> parts;
+  std::string message;
+  if (!kivu::pk::EnsureSession().ok() || kivu::pk::xt::ReceiveStep(part.path, parts, message) != 0 || parts.empty()) {
+    state.SkipWithError(("cannot read " + part.path).c_str());
+    return;
+  }
+  std::vector<std::pair<PK_SURF_t, std::vector<PK_VECTOR_t>>> queries;
+  for (PK_BODY_t b : parts)
+    for (PK_SURF_t s : BSurfaces(b, 0)) queries.emplace_back(s, PointsNear(s));
+  long n = 0;
+  for (auto _ : state)
+    for (const auto& [s, pts] : queries)
+      for (const PK_VECTOR_t& p : pts) {
+        PK_UV_t uv;
+        benchmark::DoNotOptimize(PK_SURF_parameterise_vector(s, p, &uv));
+        ++n;
+      }
+  state.counters["points"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
+  PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+}
+
 void BM_Medians(benchmark::State& state) {
   for (auto _ : state) {
   }
@@ -264,6 +287,9 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_ToShape/" + p.label).c_str(), BM_ToShape, p)->Unit(benchmark::kMillisecond);
+  for (const PartFile& p : Parts())
+    if (p.label.find("-nurbs") != std::string::npos)
+      benchmark::RegisterBenchmark(("BM_Project/" + p.label).c_str(), BM_Project, p)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
