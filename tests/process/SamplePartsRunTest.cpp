@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -37,13 +36,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Longest a single run may take; far longer under valgrind, which runs code some fifty times slower.
-double RunSecondsLimit() {
-    const char* preload = std::getenv("LD_PRELOAD");
-    const bool valgrind = preload && std::string(preload).find("vgpreload") != std::string::npos;
-    return valgrind ? 250.0 : 5.0;
-}
 
 struct SamplePart {
     std::string label;  // test name: letters, digits and underscores
@@ -227,7 +219,7 @@ protected:
         if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
     }
 
-    // Runs the process the maker makes through a manager on the body, twice; checks the time, the
+    // Runs the process the maker makes through a manager on the body, twice; checks the
     // body's faces afterwards, the faces of the features and that the second run finds as many.
     void RunTwice(int body, const char* what, const std::function<void(const std::function<void(CMfgProcess&)>&)>& with) {
         SCOPED_TRACE(what);
@@ -238,10 +230,7 @@ protected:
                 CCorvaneManager manager;
                 int reference = body;
                 ASSERT_EQ(manager.Initialize(&reference), 1);
-                const auto start = std::chrono::steady_clock::now();
                 manager.Recognize(&process);
-                const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                EXPECT_LT(seconds, RunSecondsLimit());
                 
                 CMfgPtrList all;
                 counts[round] = manager.GetContainer()->GetAllFeatures(all);

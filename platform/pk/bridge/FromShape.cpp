@@ -46,6 +46,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
+#include "pk/bridge/PCurveCache.h"
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/Point.h"
 #include "pk/store/Builder.h"
@@ -153,6 +154,9 @@ struct IrLump {
   std::vector<int> shells;
   Tag tag = 0;
 };
+
+bool IsIdentity(const geom::OcctParamMap& m) { return m.scale == 1.0 && m.offset == 0.0; }
+bool IsIdentity(const SurfaceParamMap& m) { return !m.swapped && IsIdentity(m.u) && IsIdentity(m.v); }
 
 Handle(Geom_Surface) GlobalSurface(const Handle(Geom_Surface) & s, const TopLoc_Location& loc) {
   if (loc.IsIdentity()) return s;
@@ -1037,6 +1041,7 @@ Status Importer::ConvertGeometry() {
         std::string why;
         if (!SurfaceFromOcct(f.surf, ss.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
         ss.normal_sign = ss.rec.map.NormalSign();
+        if (f.loc.IsIdentity() && ss.rec.surface && IsIdentity(ss.rec.map)) geom::AdoptOcctSurface(*ss.rec.surface, f.surf);
       }
       slot = static_cast<int>(surfaces_.size());
       surfaces_.push_back(std::move(ss));
@@ -1077,6 +1082,7 @@ Status Importer::ConvertGeometry() {
       if (!cs.reuse) {
         std::string why;
         if (!CurveFromOcct(e.curve, e.t0, e.t1, cs.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
+        if (e.loc.IsIdentity() && cs.rec.curve && IsIdentity(cs.rec.curve_map)) geom::AdoptOcctCurve(*cs.rec.curve, e.curve);
       }
       slot = static_cast<int>(curves_.size());
       curves_.push_back(std::move(cs));
@@ -1494,6 +1500,9 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   ClaimLoopsAndFins(faces_, loops_, fins_, edges_, vertices_, old_, taken_);
   WriteStore(body);
   if (map) FillMap(body, *map);
+  // The shape's p-curves hold for the records made from (or kept with) its curves and surfaces: the
+  // next conversion of the body takes them instead of projecting again.
+  KeepPCurves(shape);
   return Status{};
 }
 

@@ -50,6 +50,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
+#include "pk/bridge/PCurveCache.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/geometry/Point.h"
 #include "pk/geometry/TopolGeom.h"
@@ -781,8 +782,13 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
   if (c.IsNull()) return false;
   double tol = 1e-7;
-  Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  // A p-curve kept from an earlier shape with this curve and surface is taken as it is; only a new
+  // projection needs OCCT's same-parameter pass.
+  CachedPCurve kept;
+  const bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
+  Handle(Geom2d_Curve) pc = cached ? kept.curve : GeomProjLib::Curve2d(c, a, b, os.surf, tol);
   if (pc.IsNull()) return false;
+  if (cached) tol = std::max(tol, kept.tolerance);
   const bool fwd = e.Orientation() == TopAbs_FORWARD;
   gp_Pnt2d s0 = pc->Value(fwd ? a : b);
   gp_Vec2d shift(0, 0);
@@ -802,7 +808,8 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   // pass, which also sets the tolerance they need.
   Handle(Geom2d_Curve) basis = pc;
   if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
-  if (basis.IsNull() || (!basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) && !basis->IsKind(STANDARD_TYPE(Geom2d_Line))))
+  if (!cached &&
+      (basis.IsNull() || (!basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) && !basis->IsKind(STANDARD_TYPE(Geom2d_Line)))))
     bb_.SameParameter(e, false);
   start = pc->Value(fwd ? a : b);
   end = pc->Value(fwd ? b : a);
@@ -1183,6 +1190,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
   map.tags.Bind(map.shape, body);
   BRepLib::SameParameter(map.shape, 1e-7);
   BRepLib::UpdateTolerances(map.shape);
+  KeepPCurves(map.shape);
   return Status{};
 }
 

@@ -345,6 +345,29 @@ opencascade::handle<Geom2d_Curve> OcctCurve2d(const BCurve& c) {
   return cache.curve2d;
 }
 
+void AdoptOcctCurve(const Curve& c, const opencascade::handle<Geom_Curve>& curve) {
+  OcctCurveCache& cache = c.Cache();
+  if (cache.built || curve.IsNull() || c.Kind() != CurveKind::BCurve || c.Dimension() != 3 || !c.IsEvaluable()) return;
+  const auto b = opencascade::handle<Geom_BSplineCurve>::DownCast(curve);
+  if (b.IsNull() || b->IsPeriodic()) return;
+  cache.built = true;
+  cache.curve = curve;
+  cache.map = OcctParamMap{};
+  cache.exact = true;
+}
+
+void AdoptOcctSurface(const Surface& s, const opencascade::handle<Geom_Surface>& surface) {
+  OcctSurfaceCache& cache = s.Cache();
+  if (cache.built || surface.IsNull() || s.Kind() != SurfaceKind::BSurface || !s.IsEvaluable()) return;
+  const auto b = opencascade::handle<Geom_BSplineSurface>::DownCast(surface);
+  if (b.IsNull() || b->IsUPeriodic() || b->IsVPeriodic()) return;
+  cache.built = true;
+  cache.surface = surface;
+  cache.u = cache.v = OcctParamMap{};
+  cache.swapped = false;
+  cache.exact = true;
+}
+
 const OcctCurveCache& OcctCurve(const Curve& c) {
   OcctCurveCache& cache = c.Cache();
   if (cache.built) return cache;

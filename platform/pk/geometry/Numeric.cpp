@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace kivu::pk::geom {
 
@@ -200,16 +201,32 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   const int nu = 24, nv = 24;
   Vec3 q[1];
+  // The grid's points are the same for every query on the surface: evaluated once, kept with it.
+  const Surface::SampleGrid* grid = s.KeptGrid();
+  if (!grid || grid->nu != nu || grid->nv != nv) {
+    auto g = std::make_shared<Surface::SampleGrid>();
+    g->nu = nu;
+    g->nv = nv;
+    g->points.resize(static_cast<size_t>(nu + 1) * (nv + 1));
+    g->ok.resize(g->points.size(), 0);
+    for (int i = 0; i <= nu; ++i)
+      for (int j = 0; j <= nv; ++j) {
+        const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
+        g->ok[k] = s.Eval(wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv, 0, 0, &g->points[k]);
+      }
+    s.KeepGrid(g);
+    grid = g.get();
+  }
   double bestD = std::numeric_limits<double>::infinity();
   Vec2 best{wu.low, wv.low};
   for (int i = 0; i <= nu; ++i)
     for (int j = 0; j <= nv; ++j) {
-      const Vec2 c{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
-      if (!s.Eval(c.u, c.v, 0, 0, q)) continue;
-      const double d = Distance(q[0], p);
+      const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
+      if (!grid->ok[k]) continue;
+      const double d = Distance(grid->points[k], p);
       if (d < bestD) {
         bestD = d;
-        best = c;
+        best = Vec2{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
       }
     }
   if (!std::isfinite(bestD)) return false;

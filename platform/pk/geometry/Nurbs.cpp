@@ -50,13 +50,18 @@ int FindSpan(const std::vector<double>& knots, int degree, int nCtrl, double t) 
   return low;
 }
 
-void BasisDerivs(const std::vector<double>& knots, int span, int degree, double t, int n,
-                 std::vector<double>& ders) {
-  const int p = degree;
+namespace {
+
+// Degrees up to this are evaluated with scratch space on the stack; higher ones take it from the heap.
+constexpr int kStackDegree = 15;
+constexpr int kStackWidth = kStackDegree + 1;
+
+void BasisDerivsWith(const double* knots, int span, int p, double t, int n, double* ders, double* ndu,
+                     double* left, double* right, double* a) {
   const int w = p + 1;
-  ders.assign(static_cast<size_t>(n + 1) * w, 0.0);
-  std::vector<double> ndu(static_cast<size_t>(w) * w, 0.0), left(w, 0.0), right(w, 0.0);
   auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
+  auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
+  std::fill(ders, ders + static_cast<size_t>(n + 1) * w, 0.0);
   NDU(0, 0) = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = t - knots[span + 1 - j];
@@ -72,11 +77,9 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
   }
   for (int j = 0; j <= p; ++j) ders[j] = NDU(j, p);
   const int top = std::min(n, p);
-  std::vector<double> a(2 * static_cast<size_t>(w), 0.0);
-  auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
   for (int r = 0; r <= p; ++r) {
     int s1 = 0, s2 = 1;
-    std::fill(a.begin(), a.end(), 0.0);
+    std::fill(a, a + 2 * static_cast<size_t>(w), 0.0);
     A(0, 0) = 1.0;
     for (int k = 1; k <= top; ++k) {
       double d = 0.0;
@@ -104,6 +107,26 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
     for (int j = 0; j <= p; ++j) ders[static_cast<size_t>(k) * w + j] *= f;
     f *= (p - k);
   }
+}
+
+// ders[(n + 1) * (p + 1)].
+void BasisDerivsInto(const double* knots, int span, int p, double t, int n, double* ders) {
+  const int w = p + 1;
+  if (p <= kStackDegree) {
+    double ndu[kStackWidth * kStackWidth], left[kStackWidth], right[kStackWidth], a[2 * kStackWidth];
+    BasisDerivsWith(knots, span, p, t, n, ders, ndu, left, right, a);
+    return;
+  }
+  std::vector<double> ndu(static_cast<size_t>(w) * w, 0.0), left(w, 0.0), right(w, 0.0), a(2 * static_cast<size_t>(w));
+  BasisDerivsWith(knots, span, p, t, n, ders, ndu.data(), left.data(), right.data(), a.data());
+}
+
+}  // namespace
+
+void BasisDerivs(const std::vector<double>& knots, int span, int degree, double t, int n,
+                 std::vector<double>& ders) {
+  ders.assign(static_cast<size_t>(n + 1) * (degree + 1), 0.0);
+  BasisDerivsInto(knots.data(), span, degree, t, n, ders.data());
 }
 
 void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
@@ -138,21 +161,32 @@ void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* o
   }
 }
 
-void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
-                   int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v,
-                   int nu, int nv, std::vector<double>& out) {
+void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                       int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
+                       int nv, double* out) {
   const int W = nu + 1;
-  out.assign(static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
+  std::fill(out, out + static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
   const int uSpan = FindSpan(uKnots, uDegree, nU, u);
   const int vSpan = FindSpan(vKnots, vDegree, nV, v);
-  std::vector<double> Nu, Nv;
-  BasisDerivs(uKnots, uSpan, uDegree, u, nu, Nu);
-  BasisDerivs(vKnots, vSpan, vDegree, v, nv, Nv);
   const int wu = uDegree + 1, wv = vDegree + 1;
-  std::vector<double> temp(static_cast<size_t>(wv) * dim);
+  const size_t nuSize = static_cast<size_t>(nu + 1) * wu, nvSize = static_cast<size_t>(nv + 1) * wv;
+  const size_t tempSize = static_cast<size_t>(wv) * dim;
+  // Scratch on the stack for the usual degrees and derivative orders.
+  constexpr size_t kStack = 3 * kStackWidth * 4;
+  double nuBuf[kStack], nvBuf[kStack], tempBuf[kStack];
+  std::vector<double> heap;
+  double *Nu = nuBuf, *Nv = nvBuf, *temp = tempBuf;
+  if (nuSize > kStack || nvSize > kStack || tempSize > kStack) {
+    heap.resize(nuSize + nvSize + tempSize);
+    Nu = heap.data();
+    Nv = Nu + nuSize;
+    temp = Nv + nvSize;
+  }
+  BasisDerivsInto(uKnots.data(), uSpan, uDegree, u, nu, Nu);
+  BasisDerivsInto(vKnots.data(), vSpan, vDegree, v, nv, Nv);
   for (int k = 0; k <= std::min(nu, uDegree); ++k) {
     // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
-    std::fill(temp.begin(), temp.end(), 0.0);
+    std::fill(temp, temp + tempSize, 0.0);
     for (int s = 0; s <= vDegree; ++s)
       for (int r = 0; r <= uDegree; ++r) {
         const double b = Nu[static_cast<size_t>(k) * wu + r];
@@ -168,7 +202,14 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
   }
 }
 
-void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out) {
+void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                   int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v,
+                   int nu, int nv, std::vector<double>& out) {
+  out.assign(static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
+  SurfaceDerivsInto(uKnots, uDegree, nU, vKnots, vDegree, nV, dim, ctrl, u, v, nu, nv, out.data());
+}
+
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out) {
   const int W = nu + 1;
   const int sd = dim - 1;
   auto A = [&](int k, int l) {
@@ -192,6 +233,10 @@ void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int 
       }
       S(k, l) = w00 != 0.0 ? v / w00 : v;
     }
+}
+
+void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out) {
+  RationalSurfaceDerivs(hom.data(), dim, nu, nv, out);
 }
 
 }  // namespace kivu::pk::geom::nurbs

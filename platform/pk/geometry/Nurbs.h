@@ -37,7 +37,13 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
                    int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v,
                    int nu, int nv, std::vector<double>& out);
 
+// As SurfaceDerivs, into out[(nu + 1) * (nv + 1) * dim] without allocating for the usual degrees.
+void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
+                       int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
+                       int nv, double* out);
+
 // Cartesian partial derivatives of a rational surface from the homogeneous ones (weight last).
 void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out);
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out);
 
 }  // namespace kivu::pk::geom::nurbs

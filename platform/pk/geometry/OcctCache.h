@@ -54,6 +54,13 @@ opencascade::handle<Geom2d_Curve> OcctCurve2d(const BCurve& c);
 // The OCCT surface of a record; null for surfaces kept as data.
 const OcctSurfaceCache& OcctSurface(const Surface& s);
 
+// Makes an OCCT object the one of a record that was converted from it exactly and with the same
+// parameters (a B-curve or B-surface read from a non-periodic OCCT B-spline), so that what OCCT works
+// out on the object (p-curves) holds for the record too. Nothing happens when the record's object
+// exists already or the record is of another kind.
+void AdoptOcctCurve(const Curve& c, const opencascade::handle<Geom_Curve>& curve);
+void AdoptOcctSurface(const Surface& s, const opencascade::handle<Geom_Surface>& surface);
+
 // Direct conversions of B-splines (no caching).
 opencascade::handle<Geom_Curve> ToOcctBSpline(const BCurve& c);
 opencascade::handle<Geom_Surface> ToOcctBSpline(const BSurface& s);

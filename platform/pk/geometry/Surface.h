@@ -67,6 +67,16 @@ class Surface {
   // Lazily built OCCT representation (see geometry/Occt.h); internal to the kernel layer.
   OcctSurfaceCache& Cache() const;
 
+  // The surface's points on the grid that closest-point queries start from (geometry/Numeric.h),
+  // evaluated on the first query and kept with the record, which never changes.
+  struct SampleGrid {
+    int nu = 0, nv = 0;
+    std::vector<Vec3> points;        // (nu + 1) * (nv + 1), index i * (nv + 1) + j for (u_i, v_j)
+    std::vector<unsigned char> ok;   // whether the surface could be evaluated there
+  };
+  const SampleGrid* KeptGrid() const { return grid_.get(); }
+  void KeepGrid(std::shared_ptr<const SampleGrid> g) const { grid_ = std::move(g); }
+
  protected:
   Surface(SurfaceKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
 
@@ -74,6 +84,7 @@ class Surface {
   SurfaceKind kind_;
   char sense_;
   mutable std::shared_ptr<OcctSurfaceCache> cache_;
+  mutable std::shared_ptr<const SampleGrid> grid_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------

@@ -1,6 +1,7 @@
 // B-surfaces and the surfaces defined from other geometry: offset, swept, spun and blend surfaces.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "pk/geometry/Numeric.h"
@@ -121,10 +122,17 @@ bool BSurface::Eval(double u, double v, int nu, int nv, Vec3* out) const {
     const double lo = v_expanded_[n.v_degree], hi = v_expanded_[n.n_v_vertices];
     v = WrapPeriodic(v, lo, hi - lo);
   }
-  std::vector<double> hom;
-  nurbs::SurfaceDerivs(u_expanded_, n.u_degree, n.n_u_vertices, v_expanded_, n.v_degree, n.n_v_vertices,
-                       n.vertex_dim, n.vertices, u, v, nu, nv, hom);
   const int count = (nu + 1) * (nv + 1);
+  // The homogeneous derivatives on the stack for the usual orders (up to second in each direction).
+  double stack[9 * 4];
+  std::vector<double> heap;
+  double* hom = stack;
+  if (static_cast<size_t>(count) * n.vertex_dim > std::size(stack)) {
+    heap.resize(static_cast<size_t>(count) * n.vertex_dim);
+    hom = heap.data();
+  }
+  nurbs::SurfaceDerivsInto(u_expanded_, n.u_degree, n.n_u_vertices, v_expanded_, n.v_degree, n.n_v_vertices,
+                           n.vertex_dim, n.vertices, u, v, nu, nv, hom);
   if (n.rational) {
     nurbs::RationalSurfaceDerivs(hom, 4, nu, nv, out);
   } else {

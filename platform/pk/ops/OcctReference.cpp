@@ -1,24 +1,38 @@
 #include "pk/ops/OcctReference.h"
 
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepGProp.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GProp_GProps.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <STEPControl_Reader.hxx>
+#include <STEPControl_Writer.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
 #pragma GCC diagnostic pop
 
+#include "pk/bridge/Bridge.h"
+#include "pk/geometry/OcctCache.h"
+#include "pk/geometry/Surface.h"
+#include "pk/store/PartOps.h"
+#include "pk/store/Store.h"
+
 namespace kivu::pk::ops {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
 // OCCT's reader reports on what it reads through the default messenger; the measurement keeps quiet.
 class Quiet {
@@ -68,6 +82,108 @@ OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
   } catch (const Standard_Failure& f) {
     r.message = f.GetMessageString();
   }
+  return r;
+}
+
+bool WriteNurbsStepCopy(const std::string& in, const std::string& out, std::string& message) {
+  try {
+    Quiet quiet;
+    STEPControl_Reader reader;
+    if (reader.ReadFile(in.c_str()) != IFSelect_RetDone) {
+      message = "not a STEP file that can be read";
+      return false;
+    }
+    reader.TransferRoots();
+    const TopoDS_Shape shape = reader.OneShape();
+    if (shape.IsNull()) {
+      message = "no shape";
+      return false;
+    }
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    if (!convert.IsDone()) {
+      message = "the NURBS conversion failed";
+      return false;
+    }
+    STEPControl_Writer writer;
+    if (writer.Transfer(convert.Shape(), STEPControl_AsIs) != IFSelect_RetDone || writer.Write(out.c_str()) != IFSelect_RetDone) {
+      message = "the copy cannot be written";
+      return false;
+    }
+    return true;
+  } catch (const Standard_Failure& f) {
+    message = f.GetMessageString();
+    return false;
+  }
+}
+
+OcctProjectionReference ProjectWithOcct(PK_SURF_t surf, const std::vector<PK_VECTOR_t>& points) {
+  OcctProjectionReference r;
+  const store::Session& s = store::TheSession();
+  const store::SurfaceEnt* se = s.Get<store::SurfaceEnt>(surf);
+  if (!se || !se->geom || !se->geom->IsEvaluable()) return r;
+  const geom::OcctSurfaceCache& oc = geom::OcctSurface(*se->geom);  // built before the clock starts
+  if (oc.surface.IsNull()) return r;
+  try {
+    const auto start = Clock::now();
+    double u1, u2, v1, v2;
+    oc.surface->Bounds(u1, u2, v1, v2);
+    const double big = 1e5;
+    u1 = std::max(u1, -big), u2 = std::min(u2, big), v1 = std::max(v1, -big), v2 = std::min(v2, big);
+    GeomAPI_ProjectPointOnSurf projector;
+    projector.Init(oc.surface, u1, u2, v1, v2);
+    r.feet.reserve(points.size());
+    for (const PK_VECTOR_t& p : points) {
+      projector.Perform(gp_Pnt(p.coord[0], p.coord[1], p.coord[2]));
+      PK_VECTOR_t foot;
+      if (projector.IsDone() && projector.NbPoints() > 0) {
+        const gp_Pnt q = projector.NearestPoint();
+        foot.coord[0] = q.X(), foot.coord[1] = q.Y(), foot.coord[2] = q.Z();
+      } else {
+        foot.coord[0] = foot.coord[1] = foot.coord[2] = std::numeric_limits<double>::quiet_NaN();
+        ++r.failures;
+      }
+      r.feet.push_back(foot);
+    }
+    r.seconds = Since(start);
+    r.ok = true;
+  } catch (const Standard_Failure&) {
+    r.ok = false;
+  }
+  return r;
+}
+
+OcctMassReference MassWithOcct(PK_BODY_t body) {
+  OcctMassReference r;
+  bridge::ShapeMap map;
+  if (!bridge::BodyToShape(store::TheSession(), body, map).ok()) return r;
+  try {
+    const auto start = Clock::now();
+    GProp_GProps v, a;
+    BRepGProp::VolumeProperties(map.shape, v);
+    BRepGProp::SurfaceProperties(map.shape, a);
+    r.seconds = Since(start);
+    r.volume = v.Mass();
+    r.area = a.Mass();
+    r.ok = true;
+  } catch (const Standard_Failure&) {
+    r.ok = false;
+  }
+  return r;
+}
+
+RoundTripTiming TimeRoundTrip(PK_BODY_t body) {
+  RoundTripTiming r;
+  store::Session& s = store::TheSession();
+  bridge::ShapeMap map;
+  auto start = Clock::now();
+  if (!bridge::BodyToShape(s, body, map).ok()) return r;
+  r.to_shape_seconds = Since(start);
+  start = Clock::now();
+  store::Tag copy = 0;
+  const bool back = bridge::ShapeToBody(s, map.shape, bridge::FromShapeOptions{}, copy).ok();
+  r.from_shape_seconds = Since(start);
+  if (copy) store::DeletePart(s, copy);
+  r.ok = back && copy != 0;
   return r;
 }
 

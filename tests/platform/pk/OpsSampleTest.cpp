@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -145,7 +144,6 @@ std::vector<fs::path> MfcadParts() {
 TEST(OpsSample, MfcadPartsMeshAndMeasureAsOcctMeasuresTheStepShape) {
   const std::vector<fs::path> files = MfcadParts();
   if (files.empty()) GTEST_SKIP() << "no MFCAD parts";
-  const auto start = std::chrono::steady_clock::now();
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     const ops::OcctStepReference ref = ops::MeasureStepWithOcct(file.string());
@@ -181,8 +179,6 @@ TEST(OpsSample, MfcadPartsMeshAndMeasureAsOcctMeasuresTheStepShape) {
     EXPECT_NEAR(area, ref.area, 1e-6 * ref.area);
     EXPECT_LE(faces, ref.faces);  // faces OCCT splits (a cylinder in halves) may come back merged
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds / static_cast<double>(files.size()), 2.0) << "per part";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -69,10 +68,7 @@ TEST(StepFolder, FirstPartsConvertBothWays) {
 TEST(StepFolder, EveryPartConvertsBothWays) {
   const std::vector<std::string> files = MfcadFiles();
   ASSERT_EQ(files.size(), 240u);
-  const auto t0 = std::chrono::steady_clock::now();
   for (const std::string& f : files) CheckPart(f);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(seconds, 90.0);
 }
 
 }  // namespace

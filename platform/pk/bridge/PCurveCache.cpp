@@ -1,0 +1,122 @@
+#include "pk/bridge/PCurveCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <BRep_Tool.hxx>
+#include <Geom_Plane.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#pragma GCC diagnostic pop
+
+namespace kivu::pk::bridge {
+
+namespace {
+
+// Beyond this many p-curves the cache starts again empty: it bounds the geometry it keeps alive.
+constexpr size_t kMaxPCurves = 50000;
+// Edges looser than this are projected afresh rather than taking a loose p-curve along.
+constexpr double kMaxTolerance = 1e-5;
+
+struct Key {
+  const Standard_Transient* curve;
+  const Standard_Transient* surface;
+  bool operator==(const Key&) const = default;
+};
+struct KeyHash {
+  size_t operator()(const Key& k) const {
+    return std::hash<const void*>()(k.curve) * 31 + std::hash<const void*>()(k.surface);
+  }
+};
+struct Entry {
+  opencascade::handle<Geom_Curve> curve;  // keep the keys alive, so that their addresses stay theirs
+  opencascade::handle<Geom_Surface> surface;
+  std::vector<CachedPCurve> pcurves;
+};
+
+std::unordered_map<Key, Entry, KeyHash>& Cache() {
+  static std::unordered_map<Key, Entry, KeyHash> cache;
+  return cache;
+}
+size_t& Count() {
+  static size_t n = 0;
+  return n;
+}
+
+bool Covers(const CachedPCurve& p, double first, double last) {
+  const double eps = 1e-9 * std::max({1.0, std::fabs(first), std::fabs(last)});
+  return p.first <= first + eps && p.last >= last - eps;
+}
+
+void Keep(const opencascade::handle<Geom_Curve>& c, const opencascade::handle<Geom_Surface>& s, CachedPCurve p) {
+  if (Count() >= kMaxPCurves) ClearPCurves();
+  Entry& e = Cache()[Key{c.get(), s.get()}];
+  if (e.curve.IsNull()) {
+    e.curve = c;
+    e.surface = s;
+  }
+  for (const CachedPCurve& q : e.pcurves)
+    if (Covers(q, p.first, p.last)) return;
+  e.pcurves.push_back(std::move(p));
+  ++Count();
+}
+
+}  // namespace
+
+bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& surface,
+                double first, double last, CachedPCurve& out) {
+  if (curve.IsNull() || surface.IsNull()) return false;
+  auto it = Cache().find(Key{curve.get(), surface.get()});
+  if (it == Cache().end()) return false;
+  for (const CachedPCurve& p : it->second.pcurves)
+    if (Covers(p, first, last)) {
+      out = p;
+      return true;
+    }
+  return false;
+}
+
+void KeepPCurves(const TopoDS_Shape& shape) {
+  if (shape.IsNull()) return;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face& f = TopoDS::Face(fx.Current());
+    TopLoc_Location floc;
+    const opencascade::handle<Geom_Surface>& s = BRep_Tool::Surface(f, floc);
+    // Planes need no projection: their p-curves are cheap to make.
+    if (s.IsNull() || !floc.IsIdentity() || s->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (!BRep_Tool::SameParameter(e) || !BRep_Tool::SameRange(e) || BRep_Tool::IsClosed(e, f) ||
+          BRep_Tool::Degenerated(e))
+        continue;
+      const double tol = BRep_Tool::Tolerance(e);
+      if (!(tol <= kMaxTolerance)) continue;
+      TopLoc_Location eloc;
+      double a = 0, b = 0;
+      const opencascade::handle<Geom_Curve>& c = BRep_Tool::Curve(e, eloc, a, b);
+      if (c.IsNull() || !eloc.IsIdentity()) continue;
+      double pa = 0, pb = 0;
+      opencascade::handle<Geom2d_Curve> pc = BRep_Tool::CurveOnSurface(e, f, pa, pb);
+      if (pc.IsNull()) continue;
+      Keep(c, s, CachedPCurve{pc, std::min(a, b), std::max(a, b), tol});
+    }
+  }
+}
+
+void ClearPCurves() {
+  Cache().clear();
+  Count() = 0;
+}
+
+size_t CachedPCurveCount() { return Count(); }
+
+}  // namespace kivu::pk::bridge

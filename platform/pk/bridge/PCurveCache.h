@@ -1,0 +1,41 @@
+// P-curves of edge curves on face surfaces, kept between conversions of bodies to OCCT shapes.
+//
+// Giving a body to OCCT needs the p-curve of every edge on every non-planar face; on B-surfaces OCCT's
+// projection of a curve is costly, and a body is converted again after every modelling operation. The
+// curves and surfaces of the store's records keep their OCCT objects (geometry/OcctCache.h), so a
+// p-curve found once for an OCCT curve on an OCCT surface holds as long as both objects live: the
+// cache keeps them alive with the p-curve, and is emptied when it grows past its bound. It is filled
+// from the shapes that come into the store (every STEP import and every modelling result carries its
+// p-curves) and from each conversion's own projections.
+//
+// Only same-parameter p-curves of edges without a location on faces without one are kept, with the
+// tolerance the edge had. Internal to the kernel layer: includes OCCT headers.
+#pragma once
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <Geom2d_Curve.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_Surface.hxx>
+#include <TopoDS_Shape.hxx>
+#pragma GCC diagnostic pop
+
+namespace kivu::pk::bridge {
+
+struct CachedPCurve {
+  opencascade::handle<Geom2d_Curve> curve;
+  double first = 0.0, last = 0.0;  // the range of the edge's curve the p-curve covers
+  double tolerance = 0.0;          // of the edge it was found on
+};
+
+// A p-curve of `curve` on `surface` that covers [first, last] of the curve; false when none is kept.
+bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade::handle<Geom_Surface>& surface,
+                double first, double last, CachedPCurve& out);
+// Keeps the same-parameter p-curves of every edge on every face of a shape (seams excluded).
+void KeepPCurves(const TopoDS_Shape& shape);
+// Empties the cache (the session's end).
+void ClearPCurves();
+// How many p-curves the cache holds.
+size_t CachedPCurveCount();
+
+}  // namespace kivu::pk::bridge

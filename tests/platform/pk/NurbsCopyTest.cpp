@@ -1,0 +1,123 @@
+// Parts whose every face lies on a B-surface (OCCT's NURBS conversion of machined parts, as many CAD
+// exports are): the store measures them as OCCT measures the file, and modelling operations on them
+// give sound bodies. Every conversion of such a body to OCCT after the first reuses the p-curves kept
+// from the shapes before it, so these check that what is reused is right.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_ops.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
+
+namespace kivu::pk {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Props {
+  double volume = 0, area = 0;
+};
+
+Props Measure(PK_BODY_t body) {
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  double amount = 0, mass = 0, periphery = 0, inertia[9];
+  PK_VECTOR_t c{};
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.999, &o, &amount, &mass, &c, inertia, &periphery), 0);
+  return {amount, periphery};
+}
+
+PK_BODY_t Box(const PK_BOX_t& around, double fraction) {
+  // A block over the corner of the part's box, reaching a fraction into it along every axis.
+  double lo[3], hi[3];
+  for (int k = 0; k < 3; ++k) {
+    const double span = around.coord[k + 3] - around.coord[k];
+    lo[k] = around.coord[k] - 0.1 * span;
+    hi[k] = around.coord[k] + fraction * span;
+  }
+  PK_AXIS2_sf_t f{};
+  f.location.coord[0] = (lo[0] + hi[0]) / 2;
+  f.location.coord[1] = (lo[1] + hi[1]) / 2;
+  f.location.coord[2] = lo[2];
+  f.axis.coord[2] = 1;
+  f.ref_direction.coord[0] = 1;
+  PK_BODY_t b = 0;
+  EXPECT_EQ(PK_BODY_create_solid_block(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2], &f, &b), 0);
+  return b;
+}
+
+class NurbsCopy : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
+  const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam();
+  if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
+  const fs::path copy = fs::temp_directory_path() /
+                        ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ".step");
+  std::string message;
+  ASSERT_TRUE(ops::WriteNurbsStepCopy(source.string(), copy.string(), message)) << message;
+  const ops::OcctStepReference ref = ops::MeasureStepWithOcct(copy.string());
+  ASSERT_TRUE(ref.ok) << ref.message;
+
+  storetest::FreshSession();
+  std::vector<PK_PART_t> parts;
+  ASSERT_EQ(xt::ReceiveStep(copy.string(), parts, message), 0) << message;
+  fs::remove(copy);
+  ASSERT_EQ(parts.size(), 1u);
+  const PK_BODY_t body = parts[0];
+
+  // Measured twice: the first conversion takes the imported p-curves, the second its own.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const Props p = Measure(body);
+    EXPECT_NEAR(p.volume, ref.volume, 1e-6 * ref.volume);
+    EXPECT_NEAR(p.area, ref.area, 1e-6 * ref.area);
+    const ops::OcctMassReference occt = ops::MassWithOcct(body);
+    ASSERT_TRUE(occt.ok);
+    EXPECT_NEAR(occt.volume, ref.volume, 1e-6 * ref.volume);
+  }
+
+  // A cut through a corner: the result is sound and lost what the block took.
+  PK_BOX_t box;
+  ASSERT_EQ(PK_TOPOL_find_box(body, &box), 0);
+  const double before = Measure(body).volume;
+  PK_BODY_t tool = Box(box, 0.3);
+  PK_BODY_boolean_o_t o;
+  PK_BODY_boolean_o_m(o);
+  o.function = PK_boolean_subtract_c;
+  PK_boolean_r_t r{};
+  ASSERT_EQ(PK_BODY_boolean_2(body, 1, &tool, &o, nullptr, &r), 0);
+  ASSERT_GE(r.n_bodies, 1);
+  double after = 0;
+  for (int i = 0; i < r.n_bodies; ++i) {
+    int n = -1;
+    PK_check_fault_t* faults = nullptr;
+    ASSERT_EQ(PK_BODY_check(r.bodies[i], nullptr, &n, &faults), 0);
+    EXPECT_EQ(n, 0);
+    PK_MEMORY_free(faults);
+    after += Measure(r.bodies[i]).volume;
+  }
+  PK_boolean_r_f(&r);
+  EXPECT_LT(after, before * (1 - 1e-4));
+  EXPECT_GT(after, 0.5 * before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, NurbsCopy,
+                         ::testing::Values("step/aagnet-partB.step", "step/hcadnet-case6.stp",
+                                           "mfcad/0-0-0-3-4-23.step"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name = fs::path(info.param).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace kivu::pk
