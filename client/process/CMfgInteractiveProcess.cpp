@@ -1,6 +1,6 @@
 #include "process/CMfgInteractiveProcess.h"
 
-#include "SweepFeature/CMfgSweepMapper.h"
+#include "process/CMfgSweepMapper.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/RecognitionLibrary.h"
 

@@ -3,6 +3,7 @@
 // is a library list that owns its templates and an active list that refers to library items.
 #include <cstring>
 
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "containers/AQVLinList.h"
@@ -10,7 +11,6 @@
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVTolerance.h"
 #include "holes/QVCompoundHoleTemplate.h"
-#include "pk/api/pk.h"
 #include "process/CMfgProcess.h"
 #include "process/RecognitionLibrary.h"
 #include "process/UdfTemplateDefinition.h"
@@ -73,14 +73,8 @@ int CompareTemplates(void* a, void* b) {
 }
 
 // A solid cylinder of radius 1 and height 1 along x from the origin; 0 when the kernel fails.
-int CreateSolidCylinder() {
-    PK_AXIS2_sf_t basis{};
-    basis.location = {0.0, 0.0, 0.0};
-    basis.axis = {1.0, 0.0, 0.0};
-    basis.ref_direction = {0.0, 1.0, 0.0};
-    PK_BODY_t body = 0;
-    if (PK_BODY_create_solid_cyl(1.0, 1.0, &basis, &body) != PK_ERROR_no_errors) return 0;
-    return body;
+int CreateUnitCylinder() {
+    return CreateSolidCylinder(1.0, 1.0, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), QVVector(0.0, 1.0, 0.0));
 }
 
 }  // namespace
@@ -122,7 +116,7 @@ AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles; 
 
 void CMfgProcess::StartUserFeatureTemplates() {
     // The cylinder only serves as the body on which recognition is started.
-    int cylinder = CreateSolidCylinder();
+    int cylinder = CreateUnitCylinder();
     aqv_begin_body_recognition(cylinder, "TRXL-AQV");
     udf_initialize();
     if (!g_featureLibrary) g_featureLibrary = new AQV_Lin_List;

@@ -19,10 +19,10 @@
 #include "featuremodel/TurnRegions.h"
 #include "process/CMfgLocalProcess.h"
 #include "process/CMfgMappingContext.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/MillTurnFeatureInfo.h"
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 #include "turning/CMfgTurnFeatureMapper.h"
 
 using processtest::Faces;

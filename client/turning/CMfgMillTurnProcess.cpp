@@ -1,4 +1,4 @@
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -13,7 +13,7 @@
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/MillTurnFeatureInfo.h"
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVFaceUtil.h"
 #include "turning/CMfgTurnFeatureMapper.h"
