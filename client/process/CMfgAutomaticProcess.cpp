@@ -1,6 +1,7 @@
 #include "process/CMfgAutomaticProcess.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -17,6 +18,7 @@
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgRunGuards.h"
 #include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
 
@@ -118,9 +120,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     const int bodySense = orientation.GetBodySense();
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    int previousMode = 0;
-    const int hadMode = GetQVGlobalMode(2, &previousMode);
-    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
 
     // 3-4: set-up mode and corner-island mode.
     double setup[3];
@@ -135,21 +135,20 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 5: the mapper list.
-    std::vector<CMfgModuleMapper*> mappers;
+    std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
     int lastCounted = -1;
     for (const PlannedMapper& planned : PlanMappers()) {
-        CMfgModuleMapper* mapper = CreateMapper(planned.kind);
+        std::unique_ptr<CMfgModuleMapper> mapper(CreateMapper(planned.kind));
         if (!mapper) {
             if (planned.kind != CMfgMapperKind::McVolume) continue;
             // Without the machining-volume mapper the run ends at once.
-            for (CMfgModuleMapper* made : mappers) delete made;
+            mappers.clear();
             aqv_end_body_recognition(reference);
-            if (hadMode) SetQVGlobalMode(2, previousMode);
             return 0;
         }
         if (planned.kind == CMfgMapperKind::Hole || planned.kind == CMfgMapperKind::McPocket) mapper->SetBodySense(bodySense);
         if (planned.counted) lastCounted = static_cast<int>(mappers.size());
-        mappers.push_back(mapper);
+        mappers.push_back(std::move(mapper));
     }
 
     // 6: one mapping context for the whole run.
@@ -161,7 +160,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // 7: the mapping loop.
     int body = entryBody;
     int outBody = 0;
-    int interrupted = 0;
+    CMfgAbortLatch stop;
     for (size_t i = 0; i < mappers.size(); ++i) {
         CMfgPtrList mapped;
         if (ci == 2 && static_cast<int>(i) == lastCounted) {
@@ -178,15 +177,12 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
             // A mapper that failed hands nothing on; what it left in the list is freed.
             DeleteFeatures(mapped);
         }
-        if (aqv_check_user_abort()) {
-            interrupted = 1;
-            break;
-        }
+        if (stop.aborted()) break;
     }
 
     // 8: generic milling on the features so far.
-    if (!interrupted && recognizeGenericMilling == 1 && !(interrupted = aqv_check_user_abort())) {
-        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::GenericMilling)) {
+    if (recognizeGenericMilling == 1 && !stop.aborted()) {
+        if (std::unique_ptr<CMfgModuleMapper> mapper{CreateMapper(CMfgMapperKind::GenericMilling)}) {
             mapper->AddInputFeatures(accumulated);
             CMfgPtrList milling;
             if (mapper->Map(&body, milling, &outBody, &context)) {
@@ -195,7 +191,6 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
             } else {
                 DeleteFeatures(milling);
             }
-            delete mapper;
         }
     }
 
@@ -206,7 +201,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 10: chamfer and fillet features on the faces that no feature covers.
-    if (setupMode == 0 && !interrupted && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
+    if (setupMode == 0 && !stop.seen() && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
         CMfgBlendFeatureUtil blends;
         blends.BeginBlendRecognition();
         blends.RecognizeBlendFeatures(reference, accumulated, run.GetRecognizeFillets() == 1,
@@ -215,18 +210,16 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 11: patterns, on the body as it was on entry, appended to the accumulated features.
-    if (!interrupted && recognizePatterns == 1 && !(interrupted = aqv_check_user_abort())) {
-        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::Pattern)) {
+    if (recognizePatterns == 1 && !stop.aborted()) {
+        if (std::unique_ptr<CMfgModuleMapper> mapper{CreateMapper(CMfgMapperKind::Pattern)}) {
             mapper->SetAutomaticProcess(this);
             int patternBody = entryBody;
             int patternOut = 0;
             mapper->Map(&patternBody, accumulated, &patternOut, &context);
-            delete mapper;
         }
     }
 
     // 12-13: the mappers go; the features are handed over with the last body.
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
     mappers.clear();
     features.AddTailList(&accumulated);
     accumulated.RemoveAll();
@@ -235,10 +228,10 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // 14: grouping, chain members, C-axis and stepped pockets, merging, interpretation order.
     CMfgFeatureGrouper grouper(&run);
     CMfgFeatureListUtil util;
-    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (!stop.aborted()) {
         grouper.Run(features);
         if (recognizeGenericMilling != 0) RelinkChainMembers(features);
-        if (setupMode == 0 && !(interrupted = aqv_check_user_abort())) {
+        if (setupMode == 0 && !stop.aborted()) {
             CMfgFeatureGrouper regrouper(&run);
             const int cAxis = run.GetRecognizeCAxisFeatures();
             if (cAxis != 0) regrouper.RegroupCAxisPockets(reference, features, cAxis);
@@ -247,7 +240,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
                 grouper.Run(features);
             }
         }
-        if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+        if (!stop.aborted()) {
             // 14.4: intersecting pockets and slots.
             if (run.GetMergeIntersectingPockets() == 1) {
                 util.MergeIntersectingFeatures(features);
@@ -259,7 +252,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
 
     // 15-16: preferred and set-up directions filter the pockets, slots and bosses.
     const int preferredCount = general.GetPreferredDirectionCount();
-    if (preferredCount > 0 && !interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (preferredCount > 0 && !stop.aborted()) {
         double directions[3 * GeneralRecognitionOptions::kMaxPreferredDirections];
         const int n = general.GetPreferredDirections(directions);
         int entry = entryBody;
@@ -269,8 +262,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         post.SetRemoveInvalid(general.GetIgnoreOtherClueDirections());
         post.Run(features);
     }
-    if (setupLength > 1e-8 && run.GetSetupDirectionSwitch() != 0 && !interrupted &&
-        !(interrupted = aqv_check_user_abort())) {
+    if (setupLength > 1e-8 && run.GetSetupDirectionSwitch() != 0 && !stop.aborted()) {
         int entry = entryBody;
         if (general.GetIsolatedCornerProtrusions() == 0 && bossPocketPass == 1)
             RunBossPocketPass(&entry, features, &reference);
@@ -282,14 +274,14 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
 
     // 17-18: edge features and perimeter features along the set-up direction (null when none).
     const QVUnitVector setupDirection(setup[0], setup[1], setup[2]);
-    if (run.GetRecognizeEdgeFeatures() != 0 && !interrupted && !(interrupted = aqv_check_user_abort()))
+    if (run.GetRecognizeEdgeFeatures() != 0 && !stop.aborted())
         EdgeFeatureStep().Run(QVBody(reference), setupDirection, features);
     if (run.GetRecognizePerimeterFeatures() == 1)
         CMfgPerimeterFeatureFinder().RecognizePerimeterFeatures(QVBody(reference), setupDirection, features);
 
     // 19: bosses inside pockets and slots become their islands.
     aqv_begin_simple_progress();
-    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (!stop.aborted()) {
         int entry = entryBody;
         if (ci == 1) RerecognizeSlotsWithBossIslands(&entry, features, &reference);
         if (general.GetIsolatedCornerProtrusions() == 0) RunBossPocketPass(&entry, features, &reference);
@@ -323,8 +315,6 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         extender.ExtendSlotProfiles(features);
     }
     aqv_end_simple_progress();
-
-    if (hadMode) SetQVGlobalMode(2, previousMode);
     return features.GetCount();
 }
 

@@ -1,6 +1,7 @@
 #include "process/CMfgLocalProcess.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -19,6 +20,7 @@
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgRunGuards.h"
 #include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVFaceUtil.h"
@@ -187,16 +189,14 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     GetOptions(run);
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    int previousMode = 0;
-    const int hadMode = GetQVGlobalMode(2, &previousMode);
-    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
     double setup[3];
     run.GetSetupDirection(setup[0], setup[1], setup[2]);
     const int setupGiven = std::sqrt(setup[0] * setup[0] + setup[1] * setup[1] + setup[2] * setup[2]) > 1e-8;
 
     // 3-4: the picks and the mapper list.
     WidenPicks(pickedFaces);
-    std::vector<CMfgModuleMapper*> mappers;
+    std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
     BodyOrientationOptions orientation;
     run.GetBodyOrientation(orientation);
     // The C-axis generic milling mapper is planned before the pockets, the plain one after them.
@@ -207,15 +207,15 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         const int isMilling = kind == CMfgMapperKind::GenericMilling;
         const int isCAxis = isMilling && recognizeCAxisFeatures && millingSeen == 0;
         millingSeen += isMilling;
-        CMfgModuleMapper* mapper = CreateMapper(kind);
+        std::unique_ptr<CMfgModuleMapper> mapper(CreateMapper(kind));
         if (!mapper) continue;
         if (kind == CMfgMapperKind::Hole || kind == CMfgMapperKind::McPocket)
             mapper->SetBodySense(orientation.GetBodySense());
         if (isCAxis)
-            cAxisMapper = mapper;
+            cAxisMapper = mapper.get();
         else if (isMilling)
-            plainMillingMapper = mapper;
-        mappers.push_back(mapper);
+            plainMillingMapper = mapper.get();
+        mappers.push_back(std::move(mapper));
     }
     const int claimFaces = recognizeCAxisFeatures && recognizeGenericMilling;
     claimedFaces.RemoveAll();
@@ -243,7 +243,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
 
     // 8: the mapping loop; each mapper sees the faces the earlier ones left.
     for (size_t index = 0; index < mappers.size(); ++index) {
-        CMfgModuleMapper* mapper = mappers[index];
+        CMfgModuleMapper* mapper = mappers[index].get();
         mapper->SetLocalProcess(this);
         mapper->SetLocalMode(selectionMode);
         if (current.GetCount() == 0) break;
@@ -311,7 +311,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     }
 
     // 10: the mappers go; the features are handed over with the last body.
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    mappers.clear();
     if (workBody) *workBody = working;
     features.AddTailList(&accumulated);
     accumulated.RemoveAll();
@@ -348,7 +348,6 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
 
     // 14: recognition on the reference body ends.
     aqv_end_body_recognition(reference);
-    if (hadMode) SetQVGlobalMode(2, previousMode);
     return features.GetCount();
 }
 
