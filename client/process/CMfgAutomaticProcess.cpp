@@ -10,6 +10,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/FeatureLists.h"
 #include "genmill/CMfgPerimeterFeatureFinder.h"
 #include "geometry/QVTolerance.h"
 #include "grouping/CMfgFeatureGrouper.h"
@@ -23,16 +24,6 @@
 #include "process/RecognitionLibrary.h"
 
 namespace {
-
-// Frees the features a list holds and empties it.
-void DeleteFeatures(CMfgPtrList& list) {
-    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
-}
-
-CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
-}
 
 void FacesOf(CMfgFeature* feature, AQVList<int>& faces) {
     if (feature) feature->GetFaces(faces);
@@ -175,7 +166,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
             accumulated.AddTailList(&mapped);
         } else {
             // A mapper that failed hands nothing on; what it left in the list is freed.
-            DeleteFeatures(mapped);
+            FeatureView::DeleteAll(mapped);
         }
         if (stop.aborted()) break;
     }
@@ -189,7 +180,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
                 ReconcileFeatureChains(milling);
                 accumulated.AddTailList(&milling);
             } else {
-                DeleteFeatures(milling);
+                FeatureView::DeleteAll(milling);
             }
         }
     }
@@ -322,7 +313,7 @@ void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
     if (accumulated.IsEmpty()) return;
     MarkFeatureFaces(accumulated);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) {
             ++i;
             continue;
@@ -358,7 +349,7 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
     if (accumulated.IsEmpty()) return;
     MarkFeatureFaces(accumulated);
     for (int i = 0; i < chains.GetCount();) {
-        auto* chain = dynamic_cast<CMfgFeatureChain*>(FeatureAt(chains, i));
+        auto* chain = dynamic_cast<CMfgFeatureChain*>(FeatureView(chains).At(i));
         if (!chain) {
             ++i;
             continue;
@@ -367,7 +358,7 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
         chain->GetFeatures(members);
         int chainDeleted = 0;
         for (int m = 0; m < members.GetCount();) {
-            CMfgFeature* member = FeatureAt(members, m);
+            CMfgFeature* member = FeatureView(members).At(m);
             if (!member || member->GetCategory() != 4) {
                 ++m;
                 continue;

@@ -10,6 +10,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/FeatureLists.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVBox.h"
@@ -26,15 +27,6 @@
 #include "profiles/QVFaceUtil.h"
 
 namespace {
-
-CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
-}
-
-void DeleteFeatures(CMfgPtrList& list) {
-    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
-}
 
 }  // namespace
 
@@ -139,7 +131,7 @@ void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
     const int marked = accumulated.IsEmpty() ? 0 : 1;
     if (marked) MarkFeatureFaces(accumulated);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) {
             ++i;
             continue;
@@ -258,7 +250,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         CMfgPtrList mapped;
         int outBody = 0;
         if (!mapper->MapLocal(current, &working, mapped, &outBody, &context)) {
-            DeleteFeatures(mapped);
+            FeatureView::DeleteAll(mapped);
             continue;
         }
         // An out body that is no live entity is not taken.
@@ -267,7 +259,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         if (mapper == cAxisMapper) {
             SplitCAxisFeatures(mapped, cAxisLeftovers);
             for (int f = 0; f < cAxisLeftovers.GetCount(); ++f)
-                if (CMfgFeature* left = FeatureAt(cAxisLeftovers, f); left && left->GetType() == 4)
+                if (CMfgFeature* left = FeatureView(cAxisLeftovers).At(f); left && left->GetType() == 4)
                     left->GetFaces(cAxisPocketFaces);
         }
         // The plain generic milling step's features are trimmed by the earlier ones instead of
@@ -297,7 +289,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         current = next;
     }
     // Leftovers of the C-axis step that no plain generic milling step took up are not kept.
-    DeleteFeatures(cAxisLeftovers);
+    FeatureView::DeleteAll(cAxisLeftovers);
     claimedFaces.RemoveAll();
 
     // 9: chamfers and fillets on the picked faces that no feature covers.
@@ -394,7 +386,7 @@ int CMfgLocalProcess::TranslateFaces(const AQVList<int>& in, AQVList<int>& out) 
 
 void CMfgLocalProcess::SplitCAxisFeatures(CMfgPtrList& features, CMfgPtrList& leftovers) {
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         const int type = feature ? feature->GetType() : 0;
         if (type == 5 || (type >= 52 && type <= 54)) {
             ++i;
@@ -407,7 +399,7 @@ void CMfgLocalProcess::SplitCAxisFeatures(CMfgPtrList& features, CMfgPtrList& le
 
 void CMfgLocalProcess::RecordClaimedFaces(CMfgPtrList& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) continue;
         AQVList<int> faces;
         feature->GetFaces(faces);
@@ -417,7 +409,7 @@ void CMfgLocalProcess::RecordClaimedFaces(CMfgPtrList& features) {
 
 void CMfgLocalProcess::KeepUnclaimedFeatures(CMfgPtrList& features) {
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         int claimed = 0;
         if (feature) {
             AQVList<int> faces;
@@ -440,7 +432,7 @@ void CMfgLocalProcess::TrimGenericMillingPockets(CMfgPtrList& features) {
     if (earlier.IsEmpty()) return;
     MarkFeatureFaces(earlier);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         auto* pocket = dynamic_cast<CMfgMillingFeature*>(feature);
         if (!pocket || feature->GetType() != 4) {
             ++i;
