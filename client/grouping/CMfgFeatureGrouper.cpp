@@ -1,12 +1,15 @@
 #include "grouping/CMfgFeatureGrouper.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "containers/Invariants.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFilletFeature.h"
@@ -16,6 +19,7 @@
 #include "featuremodel/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/CMfgIntList.h"
 #include "featuremodel/FeatureLists.h"
 #include "ffeature/control/AqvNotification.h"
 #include "geometry/QVPosition.h"
@@ -341,6 +345,7 @@ void CMfgFeatureGrouper::Run(CMfgPtrList& features) {
     LinkOpposedIslands(features);
     ClearInteractions();
     Report(20, 0.0);
+    if (KIVU_INVARIANTS_ON) KivuRequire("CMfgFeatureGrouper::Run", CheckGroupingLinks(features));
 }
 
 int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) {
@@ -356,6 +361,7 @@ int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) 
     LinkOpposedIslands(features);
     DetachMemberHoles(features);
     ClearInteractions();
+    if (KIVU_INVARIANTS_ON) KivuRequire("CMfgFeatureGrouper::RunOnSubset", CheckGroupingLinks(features));
     return m_Faces.GetCount();
 }
 
@@ -1311,4 +1317,60 @@ void CMfgFeatureGrouper::CheckIslandParentsPass(CMfgPtrList& features) {
     AdoptFreeBosses(features);
     // The depths of open slots with islands are measured again by the parameterizer's open-slot
     // pass, which this build does not have: they keep the depths their mapper gave them.
+}
+
+namespace {
+
+int IsParentOf(CMfgFeature* parent, CMfgFeature* feature) {
+    CMfgPtrList parents;
+    feature->GetParentFeatures(parents);
+    return parents.Find(parent) ? 1 : 0;
+}
+
+std::string Named(const char* what, int index) { return std::string(what) + " of feature " + std::to_string(index); }
+
+}  // namespace
+
+std::string CheckGroupingLinks(CMfgPtrList& features) {
+    int index = 0;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos; ++index) {
+        auto* F = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!F) continue;
+        CMfgPtrList parents, children;
+        CMfgIntList relations;
+        F->GetParentFeatures(parents);
+        F->CopyParentRelations(relations);
+        if (parents.GetCount() != relations.GetCount())
+            return Named("the parents", index) + ": " + std::to_string(parents.GetCount()) + " for " +
+                   std::to_string(relations.GetCount()) + " relation codes";
+        if (parents.Find(F)) return Named("the parents", index) + " hold the feature itself";
+        F->GetChildFeatures(children);
+        for (CMfgFeature* C : FeatureView(children).NonNullItems()) {
+            if (C == F) return Named("the children", index) + " hold the feature itself";
+            if (!IsParentOf(F, C)) return Named("a child", index) + " does not name it as parent";
+        }
+        CMfgMillingFeature* holder = Milling(F);
+        if (!holder) continue;
+        CMfgPtrList islands;
+        holder->GetIslandList(islands);
+        for (CMfgFeature* I : FeatureView(islands).NonNullItems()) {
+            if (I == F) return Named("the islands", index) + " hold the feature itself";
+            if (!IsParentOf(F, I)) return Named("an island", index) + " does not name it as parent";
+        }
+        // Islands of islands, each looked at once: the feature must not come back.
+        std::unordered_set<CMfgFeature*> seen;
+        std::vector<CMfgFeature*> open = FeatureView(islands).NonNullItems();
+        while (!open.empty()) {
+            CMfgFeature* I = open.back();
+            open.pop_back();
+            if (I == F) return Named("the islands", index) + " hold the feature at a deeper level";
+            if (!seen.insert(I).second) continue;
+            if (CMfgMillingFeature* nested = Milling(I)) {
+                CMfgPtrList more;
+                nested->GetIslandList(more);
+                for (CMfgFeature* J : FeatureView(more).NonNullItems()) open.push_back(J);
+            }
+        }
+    }
+    return "";
 }
