@@ -1353,10 +1353,7 @@ std::string CheckGroupingLinks(CMfgPtrList& features) {
         if (!holder) continue;
         CMfgPtrList islands;
         holder->GetIslandList(islands);
-        for (CMfgFeature* I : FeatureView(islands).NonNullItems()) {
-            if (I == F) return Named("the islands", index) + " hold the feature itself";
-            if (!IsParentOf(F, I)) return Named("an island", index) + " does not name it as parent";
-        }
+        // Islands may come from the mappers without a parent link: only their nesting is checked.
         // Islands of islands, each looked at once: the feature must not come back.
         std::unordered_set<CMfgFeature*> seen;
         std::vector<CMfgFeature*> open = FeatureView(islands).NonNullItems();

@@ -155,7 +155,7 @@ private:
 };
 
 // "" when the links grouping leaves between the listed features fit together, else what is wrong:
-// each feature has one relation code per parent, is not its own parent, child or island, is a
-// parent of each of its children and islands, and holds itself at no depth of its islands.
+// each feature has one relation code per parent, is not its own parent or child, is a parent of
+// each of its children, and holds itself at no depth of its islands.
 // The grouper checks them after each run where KIVU_INVARIANTS_ON is set.
 std::string CheckGroupingLinks(CMfgPtrList& features);

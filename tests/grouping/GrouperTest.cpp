@@ -526,7 +526,8 @@ TEST_F(GrouperTest, EndAncestorsFollowFloorLinks) {
 
 }  // namespace
 
-// The link check over what grouping leaves: sound after a run, each half-made link named.
+// The link check over what grouping leaves: sound after a run, a half-made child link named, islands
+// as the mappers hand them over accepted.
 TEST_F(GrouperTest, TheLinkCheckNamesEachHalfMadeLink) {
     {
         auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
@@ -546,11 +547,12 @@ TEST_F(GrouperTest, TheLinkCheckNamesEachHalfMadeLink) {
         EXPECT_EQ(CheckGroupingLinks(features), "");
     }
     {
+        // Islands as a mapper hands them over, without a parent link, are no broken link.
         auto* holder = MillingFeature<CMfgPocketFeature>(2, {21});
         auto* island = MillingFeature<CMfgBossFeature>(2, {22});
         ASSERT_EQ(holder->AddIsland(island), 1);
         CMfgPtrList features = ListOf({holder});
-        EXPECT_EQ(CheckGroupingLinks(features), "an island of feature 0 does not name it as parent");
+        EXPECT_EQ(CheckGroupingLinks(features), "");
     }
 }
 
