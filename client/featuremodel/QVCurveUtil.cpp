@@ -1,6 +1,7 @@
 #include "featuremodel/QVCurveUtil.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -642,20 +643,18 @@ int QVCurveUtil::AreCurvesParallelAcross(const QVCurve& a0, const QVCurve& b0, d
     for (int i = 0; i < crossCurves.num_entry() && outcome; ++i) {
         const QVCurve cross(crossCurves[i]);
         int na = 0, nb = 0;
-        QVPosition* pa = nullptr;
-        QVPosition* pb = nullptr;
-        const int onA = xn.CurveCurveXn(cross, a, na, pa);
-        const int onB = onA ? xn.CurveCurveXn(cross, b, nb, pb) : 0;
+        QVPosition* pointsA = nullptr;
+        QVPosition* pointsB = nullptr;
+        const int onA = xn.CurveCurveXn(cross, a, na, pointsA);
+        const std::unique_ptr<QVPosition[]> pa(pointsA);
+        const int onB = onA ? xn.CurveCurveXn(cross, b, nb, pointsB) : 0;
+        const std::unique_ptr<QVPosition[]> pb(pointsB);
         if (!onA || !onB) {
-            delete[] pa;
-            delete[] pb;
             DeleteCurveEntity(a);
             DeleteCurveEntity(b);
             return 0;
         }
         const double d = pa[0].distance(pb[0]);
-        delete[] pa;
-        delete[] pb;
         if (i == 0)
             reference = d;
         else if (!Accepted(d, reference, reference * f))

@@ -1,6 +1,7 @@
 #include "modelutil/FaceMeasures.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
@@ -123,19 +124,16 @@ int IsFaceSurfaceRational(const QVFace& face) {
     double* vk = nullptr;
     double* w = nullptr;
     QVPosition* poles = nullptr;
-    int rational = 0;
-    if (GetFaceBSurfParams(face, uo, vo, uc, vc, up, vp, dim, nuk, uk, nvk, vk, np, poles, w) && w) {
-        double retained = 0.0;
-        for (int i = 0; i < np; ++i) {
-            if (w[i] > 1e-8 && (std::fabs(retained) < 1e-8 || std::fabs(w[i] - 1.0) > 1e-8)) retained = w[i];
-        }
-        rational = retained > 1e-8 ? 1 : 0;
+    const int found = GetFaceBSurfParams(face, uo, vo, uc, vc, up, vp, dim, nuk, uk, nvk, vk, np, poles, w);
+    const std::unique_ptr<double[]> uKnots(uk), vKnots(vk), weights(w);
+    const std::unique_ptr<QVPosition[]> controlPoints(poles);
+    if (!found || !weights) return 0;
+    double retained = 0.0;
+    for (int i = 0; i < np; ++i) {
+        if (weights[i] > 1e-8 && (std::fabs(retained) < 1e-8 || std::fabs(weights[i] - 1.0) > 1e-8))
+            retained = weights[i];
     }
-    delete[] uk;
-    delete[] vk;
-    delete[] w;
-    delete[] poles;
-    return rational;
+    return retained > 1e-8 ? 1 : 0;
 }
 
 namespace {

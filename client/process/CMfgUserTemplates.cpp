@@ -2,6 +2,7 @@
 // turn feature mappers, and user feature templates, read by the user-feature mapper. Each registry
 // is a library list that owns its templates and an active list that refers to library items.
 #include <cstring>
+#include <memory>
 
 #include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -20,9 +21,9 @@
 namespace {
 
 AQV_Lin_List* g_holeLibrary = nullptr;
-AQV_Lin_List* g_activeHoles = nullptr;
-AQV_Lin_List* g_featureLibrary = nullptr;
-AQV_Lin_List* g_activeFeatures = nullptr;
+std::unique_ptr<AQV_Lin_List> g_activeHoles;
+std::unique_ptr<AQV_Lin_List> g_featureLibrary;
+std::unique_ptr<AQV_Lin_List> g_activeFeatures;
 
 // Entries of the CORVANE error category.
 constexpr int kCannotCreateTemplate = 1;
@@ -85,7 +86,7 @@ int CreateUnitCylinder() {
 
 void CMfgProcess::CreateUserHoleTemplateLists() {
     if (!g_holeLibrary) g_holeLibrary = new AQV_Lin_List;
-    if (!g_activeHoles) g_activeHoles = new AQV_Lin_List;
+    if (!g_activeHoles) g_activeHoles = std::make_unique<AQV_Lin_List>();
 }
 
 int CMfgProcess::DefineUserHoleTemplate(int, const AQVList<int>& faces, const char* name, int kind) {
@@ -95,20 +96,21 @@ int CMfgProcess::DefineUserHoleTemplate(int, const AQVList<int>& faces, const ch
 }
 
 int CMfgProcess::ActivateUserHoleTemplate(const char* name) {
-    return Activate(g_holeLibrary, g_activeHoles, name, HoleTemplateName);
+    return Activate(g_holeLibrary, g_activeHoles.get(), name, HoleTemplateName);
 }
 
-int CMfgProcess::DeactivateUserHoleTemplate(const char* name) { return Deactivate(g_activeHoles, name, HoleTemplateName); }
+int CMfgProcess::DeactivateUserHoleTemplate(const char* name) {
+    return Deactivate(g_activeHoles.get(), name, HoleTemplateName);
+}
 
 void CMfgProcess::DeleteUserHoleTemplateLists() {
     if (g_holeLibrary) aqv_free_compound_hole_templates(&g_holeLibrary);
     g_holeLibrary = nullptr;
-    delete g_activeHoles;
-    g_activeHoles = nullptr;
+    g_activeHoles.reset();
 }
 
 AQV_Lin_List* CMfgProcess::GetUserHoleTemplateLibrary() { return g_holeLibrary; }
-AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles; }
+AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles.get(); }
 
 // ---------------------------------------------------------------------------------------------
 // User feature templates
@@ -119,8 +121,8 @@ void CMfgProcess::StartUserFeatureTemplates() {
     int cylinder = CreateUnitCylinder();
     aqv_begin_body_recognition(cylinder, "TRXL-AQV");
     udf_initialize();
-    if (!g_featureLibrary) g_featureLibrary = new AQV_Lin_List;
-    if (!g_activeFeatures) g_activeFeatures = new AQV_Lin_List;
+    if (!g_featureLibrary) g_featureLibrary = std::make_unique<AQV_Lin_List>();
+    if (!g_activeFeatures) g_activeFeatures = std::make_unique<AQV_Lin_List>();
     aqv_end_body_recognition(cylinder);
     if (cylinder) QVBody(cylinder).DeleteBody();
 }
@@ -169,28 +171,26 @@ QVOutcome CMfgProcess::CreateUserFeatureTemplate(int body, const AQVList<int>& f
 }
 
 int CMfgProcess::ActivateUserFeatureTemplate(const char* name) {
-    return Activate(g_featureLibrary, g_activeFeatures, name, FeatureTemplateName);
+    return Activate(g_featureLibrary.get(), g_activeFeatures.get(), name, FeatureTemplateName);
 }
 
 int CMfgProcess::DeactivateUserFeatureTemplate(const char* name) {
-    return Deactivate(g_activeFeatures, name, FeatureTemplateName);
+    return Deactivate(g_activeFeatures.get(), name, FeatureTemplateName);
 }
 
 void CMfgProcess::SortActiveUserFeatureTemplates() {
     if (g_activeFeatures) g_activeFeatures->qsort2(CompareTemplates, 0, -1);
 }
 
-AQV_Lin_List* CMfgProcess::GetSelectedFacesetTemplates() { return g_activeFeatures; }
-AQV_Lin_List* CMfgProcess::GetUserFeatureTemplateLibrary() { return g_featureLibrary; }
+AQV_Lin_List* CMfgProcess::GetSelectedFacesetTemplates() { return g_activeFeatures.get(); }
+AQV_Lin_List* CMfgProcess::GetUserFeatureTemplateLibrary() { return g_featureLibrary.get(); }
 
 void CMfgProcess::EndUserFeatureTemplates() {
     if (g_featureLibrary) {
         for (int i = 0; i < g_featureLibrary->num_entry(); ++i)
             udf_delete_template(static_cast<UdfFacesetTemplate*>((*g_featureLibrary)[i]));
-        delete g_featureLibrary;
-        g_featureLibrary = nullptr;
+        g_featureLibrary.reset();
     }
-    delete g_activeFeatures;
-    g_activeFeatures = nullptr;
+    g_activeFeatures.reset();
     udf_terminate();
 }
