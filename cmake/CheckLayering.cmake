@@ -8,11 +8,13 @@
 #   KIVU_LAYERING_<m>_DIR       each module's folder, relative to the root
 #   KIVU_LAYERING_<m>_DEPS      the modules it links publicly (what its users may include too)
 #   KIVU_LAYERING_<m>_PRIVATE   the modules it links privately (what it alone may include)
+#   KIVU_LAYERING_<m>_ONLY      when set, the only modules that may include m, whatever they link
 #
 # The rules:
 #   1. The public dependencies form no cycle.
 #   2. A file of module M includes (with #include "...") a header of another module N only when N is
 #      a private dependency of M or is reached from M through public dependencies.
+#   3. A module with an ONLY list is included by those modules alone.
 # Every breach is listed with its file and line; the check fails when there is one.
 
 cmake_minimum_required(VERSION 3.25)
@@ -128,6 +130,9 @@ foreach(m ${modules})
       if(NOT included_owner IN_LIST allowed)
         list(APPEND breaches
              "${file}:${number}: includes ${included} of ${included_owner}, which ${m} does not depend on")
+      elseif(DEFINED KIVU_LAYERING_${included_owner}_ONLY AND NOT m IN_LIST KIVU_LAYERING_${included_owner}_ONLY)
+        string(REPLACE ";" ", " only "${KIVU_LAYERING_${included_owner}_ONLY}")
+        list(APPEND breaches "${file}:${number}: includes ${included} of ${included_owner}, which only ${only} may include")
       endif()
     endforeach()
   endforeach()

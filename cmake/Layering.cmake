@@ -3,10 +3,12 @@
 # A module's link dependencies are what it may include: its DEPS (public; its users may include
 # them too, so they pass on) and its PRIVATE_DEPS (for the module alone). CheckLayering.cmake fails
 # on a cycle of public dependencies and on an include of another module's header that these do not
-# allow. The kernel interface (kivu_pk) is a private dependency of the kernel interface layer, so
-# no module above that layer may include it.
+# allow. The kernel interface (kivu_pk) is included by the kernel interface layer (kivu_mil) alone,
+# whatever the others link: every module above reaches the kernel through that layer.
 
 set(KIVU_LAYERING_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CheckLayering.cmake)
+# Modules that only the listed modules may include.
+set(KIVU_LAYERING_ONLY_kivu_pk kivu_mil)
 
 # The module targets of the libraries: every kivu_module and the header-only interfaces.
 function(kivu_layering_module_targets out)
@@ -64,6 +66,9 @@ function(kivu_layering_test)
     string(APPEND text "set(KIVU_LAYERING_${m}_DIR \"${dir}\")\n")
     string(APPEND text "set(KIVU_LAYERING_${m}_DEPS ${public_modules})\n")
     string(APPEND text "set(KIVU_LAYERING_${m}_PRIVATE ${private_modules})\n")
+    if(DEFINED KIVU_LAYERING_ONLY_${m})
+      string(APPEND text "set(KIVU_LAYERING_${m}_ONLY ${KIVU_LAYERING_ONLY_${m}})\n")
+    endif()
   endforeach()
   set(file ${CMAKE_BINARY_DIR}/layering/modules.cmake)
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
