@@ -2,6 +2,13 @@
 
 set(KIVU_WARNINGS -Wall -Wextra)
 
+# The debug-only structure checks are on wherever NDEBUG is not defined; this switch turns them on
+# in optimised builds too.
+option(KIVU_CHECK_INVARIANTS "Structure checks after edits also in optimised builds" OFF)
+if(KIVU_CHECK_INVARIANTS)
+  add_compile_definitions(KIVU_CHECK_INVARIANTS=1)
+endif()
+
 # kivu_module(<target> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A module is a static library of position-independent code. Headers sit beside the sources;
 # client modules include each other relative to client/, platform layers relative to platform/.

@@ -1,7 +1,11 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
+#include <utility>
+
+#include "containers/Invariants.h"
 
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureUnlink.h"
@@ -20,6 +24,21 @@ int IsMillingType(int type) { return (type >= 3 && type <= 8) || type == 28 || t
 void DetachFromRelatives(CMfgFeature* f) { UnlinkFeatureFromRelatives(f); }
 
 using featurelists::RemoveAllNodesOf;
+
+// Checks the container's ownership lists when the edit that made it leaves.
+class OwnershipCheck {
+public:
+    OwnershipCheck(const CMfgFeatureContainer& container, const char* where) : container(container), where(where) {}
+    ~OwnershipCheck() {
+        if (KIVU_INVARIANTS_ON) KivuRequire(where, container.CheckOwnershipLists());
+    }
+    OwnershipCheck(const OwnershipCheck&) = delete;
+    OwnershipCheck& operator=(const OwnershipCheck&) = delete;
+
+private:
+    const CMfgFeatureContainer& container;
+    const char* where;
+};
 
 }  // namespace
 
@@ -76,6 +95,7 @@ void CMfgFeatureContainer::ReleaseBlockOwnedMembers(const void* block) {
 }
 
 void CMfgFeatureContainer::AddFeature(CMfgFeature* f) {
+    const OwnershipCheck check(*this, "CMfgFeatureContainer::AddFeature");
     m_AllFeatures.AddTail(f);
     m_CurrentFeatures.AddTail(f);
     if (!f) return;
@@ -122,6 +142,7 @@ void CMfgFeatureContainer::AddFeature(CMfgFeature* f) {
 
 void CMfgFeatureContainer::RemoveFeature(CMfgFeature* f) {
     if (!f) return;
+    const OwnershipCheck check(*this, "CMfgFeatureContainer::RemoveFeature");
     CMfgPtrList islands;
     const int type = f->GetType();
     if (type == 4 || type == 6 || type == 8) f->CollectIslandFeatures(islands);
@@ -194,9 +215,13 @@ int CMfgFeatureContainer::GetFeaturesOfType(int type, CMfgPtrList* list) {
     return n;
 }
 
-void CMfgFeatureContainer::AddFeatureAtHead(CMfgFeature* feature) { m_AllFeatures.AddHead(feature); }
+void CMfgFeatureContainer::AddFeatureAtHead(CMfgFeature* feature) {
+    const OwnershipCheck check(*this, "CMfgFeatureContainer::AddFeatureAtHead");
+    m_AllFeatures.AddHead(feature);
+}
 
 void CMfgFeatureContainer::InsertFeatureBefore(CMfgFeature* feature, CMfgFeature* existing) {
+    const OwnershipCheck check(*this, "CMfgFeatureContainer::InsertFeatureBefore");
     CMfgPtrList::POSITION pos = m_AllFeatures.Find(existing);
     if (!pos)
         m_AllFeatures.AddTail(feature);
@@ -207,6 +232,7 @@ void CMfgFeatureContainer::InsertFeatureBefore(CMfgFeature* feature, CMfgFeature
 }
 
 void CMfgFeatureContainer::InsertFeatureAfter(CMfgFeature* feature, CMfgFeature* existing) {
+    const OwnershipCheck check(*this, "CMfgFeatureContainer::InsertFeatureAfter");
     CMfgPtrList::POSITION pos = m_AllFeatures.Find(existing);
     if (!pos)
         m_AllFeatures.AddHead(feature);
@@ -293,4 +319,22 @@ void CMfgFeatureContainer::FreeSetups(AQVList<CMfgSetup*>& setups) {
     const int n = setups.GetCount();
     for (int i = 0; i < n; ++i) delete setups[i];
     setups.RemoveAll();
+}
+
+std::string CMfgFeatureContainer::CheckOwnershipLists() const {
+    const std::pair<const char*, const CMfgPtrList*> lists[] = {
+        {"all features", &m_AllFeatures},         {"current features", &m_CurrentFeatures},
+        {"turned members", &m_TurnedMembers},     {"constituents", &m_ConstituentFeatures},
+        {"block-owned members", &m_BlockOwnedMembers}, {"block owners", &m_BlockOwners},
+        {"expanded aggregates", &m_ExpandedAggregates}};
+    for (const auto& [name, list] : lists) {
+        const std::string broken = CheckPtrListLinks(*list);
+        if (!broken.empty()) return std::string("the list of ") + name + ": " + broken;
+    }
+    const std::string current = CheckSubList(m_CurrentFeatures, m_AllFeatures);
+    if (!current.empty()) return "the current features: " + current;
+    if (m_BlockOwnedMembers.GetCount() != m_BlockOwners.GetCount())
+        return std::to_string(m_BlockOwnedMembers.GetCount()) + " block-owned members for " +
+               std::to_string(m_BlockOwners.GetCount()) + " blocks";
+    return "";
 }

@@ -4,6 +4,8 @@
 // all features, removes single features and groups features into set-ups by direction.
 #pragma once
 
+#include <string>
+
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/CMfgObject.h"
@@ -58,6 +60,11 @@ public:
 
     // The set-up direction of a feature: 1 and the unit direction, or 0.
     static int GetSetupDirection(CMfgFeature* feature, QVUnitVector& direction);
+
+    // "" when the ownership lists fit together, else what is wrong: each list links soundly, the
+    // current features are among all features and every block-owned member has its block. Checked
+    // after each addition and removal where KIVU_INVARIANTS_ON is set.
+    std::string CheckOwnershipLists() const;
 
 private:
     // Takes out of the turned members the profiles that the block owns and deletes itself.

@@ -10,7 +10,7 @@
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
-#include "featuremodel/CMfgProcess.h"
+#include "featuremodel/CMfgRecognitionRun.h"
 #include "featuremodel/CMfgWallChainFeature.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
@@ -66,7 +66,7 @@ void CCorvaneManager::DeleteWorkingCopy() {
     m_nWorkingCopy = 0;
 }
 
-int CCorvaneManager::Recognize(CMfgProcess* process) {
+int CCorvaneManager::Recognize(CMfgRecognitionRun* process) {
     try {
         if (!aqv_get_library_name()) aqv_set_library_name("Corvane");
         ClearMessages();

@@ -8,7 +8,7 @@
 #include "featuremodel/CMfgObject.h"
 
 class CMfgFeatureContainer;
-class CMfgProcess;
+class CMfgRecognitionRun;
 class QVOutcome;
 
 void aqv_set_library_name(const char* name);
@@ -26,7 +26,7 @@ public:
     // body, registers the relay and becomes the current manager. 0 when no container can be made.
     int Initialize(int* body);
     // Runs the process on a new copy of the body; 1 on success.
-    int Recognize(CMfgProcess* process);
+    int Recognize(CMfgRecognitionRun* process);
     int RegroupFeatures();
     // Deletes the working copy and the container, clears the messages and releases the attribute
     // definitions of the simplified-geometry cache; never throws.

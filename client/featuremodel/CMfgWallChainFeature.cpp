@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
@@ -24,7 +25,6 @@
 #include "modelutil/GeomUtil.h"
 #include "modelutil/KernelIntersections.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 
 CMfgWallChainFeature::CMfgWallChainFeature() : m_Origin{0, 0, 0}, m_Direction{0, 0, 0} {}
 
@@ -126,17 +126,7 @@ int WallChainTopology::CreatePlane(const QVPosition& point, const QVUnitVector& 
     QVVector reference = n * QVVector(1, 0, 0);
     if (reference.len() < 0.1) reference = n * QVVector(0, 1, 0);
     reference = normalise(reference);
-    PK_PLANE_sf_t frame;
-    frame.basis_set.location.coord[0] = point.x();
-    frame.basis_set.location.coord[1] = point.y();
-    frame.basis_set.location.coord[2] = point.z();
-    for (int i = 0; i < 3; ++i) {
-        frame.basis_set.axis.coord[i] = n[i];
-        frame.basis_set.ref_direction.coord[i] = reference[i];
-    }
-    PK_PLANE_t plane = PK_ENTITY_null;
-    if (PK_PLANE_create(&frame, &plane) != PK_ERROR_no_errors) return 0;
-    return plane;
+    return CreatePlaneEntity(point, n, reference);
 }
 void WallChainTopology::MakeSectionSegment(int face, const WallSectionPlane& plane, const QVPosition& a,
                                            const QVPosition& b, AQVList<int>& bodies, AQVList<int>& edges) {

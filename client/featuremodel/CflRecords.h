@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "containers/AQVList.h"
-#include "ffeature/topology/CflFeatureData.h"
+#include "featuremodel/CflFeatureData.h"
 
 // The geometry of a blend. Kind: 1 constant-radius edge fillet, 2 variable-radius edge fillet,
 // 3 vertex fillet, 4 edge chamfer, 5 vertex chamfer. Values by kind: 1 radius, angle; 2 the

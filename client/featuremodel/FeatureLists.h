@@ -2,7 +2,11 @@
 #pragma once
 
 #include "containers/CMfgPtrList.h"
+#include "containers/CMfgTypedView.h"
 #include "featuremodel/CMfgFeature.h"
+
+// The feature lists read as features.
+using FeatureView = CMfgTypedView<CMfgFeature>;
 
 namespace featurelists {
 

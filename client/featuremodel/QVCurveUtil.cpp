@@ -1,9 +1,11 @@
 #include "featuremodel/QVCurveUtil.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -12,7 +14,6 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/KernelIntersections.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 
 namespace {
 
@@ -572,13 +573,7 @@ int MakeLine(const QVPosition& a, const QVPosition& b) {
     const QVVector u = normalise(d);
     // Located between the two points, so that the line's parameter range covers both.
     const QVPosition middle = a + d / 2.0;
-    PK_LINE_sf_t sf;
-    for (int i = 0; i < 3; ++i) {
-        sf.basis_set.location.coord[i] = middle[i];
-        sf.basis_set.axis.coord[i] = u[i];
-    }
-    PK_LINE_t line = PK_ENTITY_null;
-    return PK_LINE_create(&sf, &line) == PK_ERROR_no_errors ? line : 0;
+    return CreateLineEntity(middle, u);
 }
 
 int MakeCircle(const QVPosition& centre, const QVVector& axis, double radius) {
@@ -587,15 +582,7 @@ int MakeCircle(const QVPosition& centre, const QVVector& axis, double radius) {
     QVVector reference = n * QVVector(1, 0, 0);
     if (reference.len() < 0.1) reference = n * QVVector(0, 1, 0);
     reference = normalise(reference);
-    PK_CIRCLE_sf_t sf;
-    for (int i = 0; i < 3; ++i) {
-        sf.basis_set.location.coord[i] = centre[i];
-        sf.basis_set.axis.coord[i] = n[i];
-        sf.basis_set.ref_direction.coord[i] = reference[i];
-    }
-    sf.radius = radius;
-    PK_CIRCLE_t circle = PK_ENTITY_null;
-    return PK_CIRCLE_create(&sf, &circle) == PK_ERROR_no_errors ? circle : 0;
+    return CreateCircleEntity(centre, n, reference, radius);
 }
 
 // Replaces two lines by whole lines and two circles by whole circles, both or neither.
@@ -656,20 +643,18 @@ int QVCurveUtil::AreCurvesParallelAcross(const QVCurve& a0, const QVCurve& b0, d
     for (int i = 0; i < crossCurves.num_entry() && outcome; ++i) {
         const QVCurve cross(crossCurves[i]);
         int na = 0, nb = 0;
-        QVPosition* pa = nullptr;
-        QVPosition* pb = nullptr;
-        const int onA = xn.CurveCurveXn(cross, a, na, pa);
-        const int onB = onA ? xn.CurveCurveXn(cross, b, nb, pb) : 0;
+        QVPosition* pointsA = nullptr;
+        QVPosition* pointsB = nullptr;
+        const int onA = xn.CurveCurveXn(cross, a, na, pointsA);
+        const std::unique_ptr<QVPosition[]> pa(pointsA);
+        const int onB = onA ? xn.CurveCurveXn(cross, b, nb, pointsB) : 0;
+        const std::unique_ptr<QVPosition[]> pb(pointsB);
         if (!onA || !onB) {
-            delete[] pa;
-            delete[] pb;
             DeleteCurveEntity(a);
             DeleteCurveEntity(b);
             return 0;
         }
         const double d = pa[0].distance(pb[0]);
-        delete[] pa;
-        delete[] pb;
         if (i == 0)
             reference = d;
         else if (!Accepted(d, reference, reference * f))
@@ -703,7 +688,7 @@ int QVCurveUtil::OffsetCurveAboutAxis(const QVCurve& curve, const QVVector& axis
     if (!GetCurveInterval(curve, interval)) return 0;
     const QVVector axis = normalise(axisDirection);
     const double step = (interval.high() - interval.low()) / n;
-    std::vector<PK_VECTOR_t> points;
+    std::vector<QVPosition> points;
     for (int i = 0; i <= n; ++i) {
         QVUnitVector tangent;
         QVPosition sample = EvalCurveAt(curve, interval.low() + i * step, &tangent);
@@ -720,17 +705,10 @@ int QVCurveUtil::OffsetCurveAboutAxis(const QVCurve& curve, const QVVector& axis
             else if (side < -QV_RESABS)
                 sample = sample + (towardsAxis ? -distance : distance) * w;
         }
-        PK_VECTOR_t v;
-        for (int k = 0; k < 3; ++k) v.coord[k] = sample[k];
-        points.push_back(v);
+        points.push_back(sample);
     }
-    PK_BCURVE_create_spline_o_t options;
-    PK_BCURVE_create_spline_o_m(options);
-    PK_BCURVE_t made = PK_ENTITY_null;
-    if (PK_BCURVE_create_spline(static_cast<int>(points.size()), points.data(), &options, &made, nullptr) !=
-            PK_ERROR_no_errors ||
-        made == PK_ENTITY_null)
-        return 0;
+    const int made = CreateSplineThrough(points);
+    if (made == 0) return 0;
     out = QVCurve(made);
     return 1;
 }

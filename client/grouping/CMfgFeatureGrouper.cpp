@@ -1,12 +1,15 @@
 #include "grouping/CMfgFeatureGrouper.h"
 
 #include <cmath>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "containers/Invariants.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFilletFeature.h"
@@ -16,6 +19,8 @@
 #include "featuremodel/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/CMfgIntList.h"
+#include "featuremodel/FeatureLists.h"
 #include "ffeature/control/AqvNotification.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
@@ -33,16 +38,6 @@ constexpr int kMaxChainLength = 100000;
 
 CMfgFeature* At(const CMfgPtrList& list, CMfgPtrList::POSITION pos) {
     return static_cast<CMfgFeature*>(list.GetAt(pos));
-}
-
-// The list's features in order, null entries left out.
-std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
-    std::vector<CMfgFeature*> items;
-    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;) {
-        CMfgFeature* f = static_cast<CMfgFeature*>(list.GetNext(pos));
-        if (f) items.push_back(f);
-    }
-    return items;
 }
 
 int TypeOf(CMfgFeature* f) { return f ? f->GetType() : 0; }
@@ -77,7 +72,7 @@ AQVList<int> FurtherSet(CMfgFeature* f) {
 std::vector<CMfgFeature*> HoleMembers(CMfgFeature* chain) {
     CMfgPtrList holes;
     if (CMfgHoleChain* c = dynamic_cast<CMfgHoleChain*>(chain)) c->GetHoleFeatures(holes);
-    return Items(holes);
+    return FeatureView(holes).NonNullItems();
 }
 
 // A member hole has inner faces when its second or third main face list is not empty.
@@ -272,11 +267,11 @@ void CMfgFeatureGrouper::RegisterFeature(CMfgFeature* F, int depth) {
         if (CMfgMillingFeature* m = Milling(F); m && m->HasIslands()) {
             CMfgPtrList islands;
             m->GetIslands(islands);
-            for (CMfgFeature* i : Items(islands)) set.push_back(i);
+            for (CMfgFeature* i : FeatureView(islands).NonNullItems()) set.push_back(i);
         }
         CMfgPtrList constituents;
         F->GetConstituentFeatures(constituents);
-        for (CMfgFeature* c : Items(constituents)) set.push_back(c);
+        for (CMfgFeature* c : FeatureView(constituents).NonNullItems()) set.push_back(c);
         for (CMfgFeature* X : set) {
             CMfgMillingFeature* m = Milling(X);
             if (!m) continue;
@@ -294,7 +289,7 @@ void CMfgFeatureGrouper::RegisterFeature(CMfgFeature* F, int depth) {
     if (t == 47) {
         CMfgPtrList members;
         if (CMfgFeatureChain* chain = dynamic_cast<CMfgFeatureChain*>(F)) chain->GetFeatures(members);
-        for (CMfgFeature* M : Items(members)) RegisterFaces(FaceTags(M), M, 2);
+        for (CMfgFeature* M : FeatureView(members).NonNullItems()) RegisterFaces(FaceTags(M), M, 2);
         return;
     }
     if (F->GetCategory() == 4) {
@@ -304,13 +299,13 @@ void CMfgFeatureGrouper::RegisterFeature(CMfgFeature* F, int depth) {
     if (IsPattern(t) && depth < kMaxPatternDepth) {
         CMfgPtrList instances;
         if (CMfgPatternFeature* p = dynamic_cast<CMfgPatternFeature*>(F)) p->GetMembers(instances);
-        for (CMfgFeature* N : Items(instances))
+        for (CMfgFeature* N : FeatureView(instances).NonNullItems())
             if (N != F) RegisterFeature(N, depth + 1);
     }
 }
 
 void CMfgFeatureGrouper::RegisterFeatureFaces(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) RegisterFeature(F, 0);
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) RegisterFeature(F, 0);
 }
 
 void CMfgFeatureGrouper::ClearInteractions() { m_Interactions.clear(); }
@@ -350,11 +345,12 @@ void CMfgFeatureGrouper::Run(CMfgPtrList& features) {
     LinkOpposedIslands(features);
     ClearInteractions();
     Report(20, 0.0);
+    if (KIVU_INVARIANTS_ON) KivuRequire("CMfgFeatureGrouper::Run", CheckGroupingLinks(features));
 }
 
 int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) {
     if (subset.IsEmpty()) return 0;
-    for (CMfgFeature* f : Items(subset))
+    for (CMfgFeature* f : FeatureView(subset).NonNullItems())
         if (!features.Find(f)) features.AddTail(f);
     RegisterFeatureFaces(features);
     m_bQuiet = 1;
@@ -365,6 +361,7 @@ int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) 
     LinkOpposedIslands(features);
     DetachMemberHoles(features);
     ClearInteractions();
+    if (KIVU_INVARIANTS_ON) KivuRequire("CMfgFeatureGrouper::RunOnSubset", CheckGroupingLinks(features));
     return m_Faces.GetCount();
 }
 
@@ -396,7 +393,7 @@ void CMfgFeatureGrouper::CheckIslandParentsMergingProfiles(CMfgPtrList& features
 // ---------------------------------------------------------------------------------------------
 
 void CMfgFeatureGrouper::MakeBossIslands(CMfgPtrList& features, CMfgPtrList& adopted) {
-    for (CMfgFeature* B : Items(features)) {
+    for (CMfgFeature* B : FeatureView(features).NonNullItems()) {
         CMfgMillingFeature* boss = Milling(B);
         if (B->GetType() != 8 || !boss) continue;
         AQVList<int> sef;
@@ -415,14 +412,14 @@ void CMfgFeatureGrouper::MakeBossIslands(CMfgPtrList& features, CMfgPtrList& ado
 }
 
 void CMfgFeatureGrouper::CollectConstituents(CMfgPtrList& features, CMfgPtrList& constituents) {
-    for (CMfgFeature* F : Items(features)) F->GetConstituentFeatures(constituents);
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) F->GetConstituentFeatures(constituents);
 }
 
 int CMfgFeatureGrouper::IsIslandOfPocketFamily(CMfgFeature* boss) {
     if (!boss) return 0;
     CMfgPtrList parents;
     boss->GetParentFeatures(parents);
-    for (CMfgFeature* P : Items(parents)) {
+    for (CMfgFeature* P : FeatureView(parents).NonNullItems()) {
         if (P->GetCategory() != 1 && P->GetCategory() != 2) continue;
         CMfgMillingFeature* m = Milling(P);
         if (!m) continue;
@@ -569,20 +566,20 @@ void CMfgFeatureGrouper::ApplyPatternRule(CMfgFeature* P) {
     RemoveFirst(instances, P);
     // The relation pass takes the instances it made islands (bosses on a pocket's floor) out of
     // its list; the pattern still takes their place, so they are walked below as well.
-    const std::vector<CMfgFeature*> all = Items(instances);
+    const std::vector<CMfgFeature*> all = FeatureView(instances).NonNullItems();
     SetFaceRelations(instances);
 
     std::unordered_set<CMfgFeature*> metChildren, metParents;
     for (CMfgFeature* N : all) {
         CMfgPtrList children;
         N->GetChildFeatures(children);
-        for (CMfgFeature* Q : Items(children)) {
+        for (CMfgFeature* Q : FeatureView(children).NonNullItems()) {
             DropParent(N, Q);
             if (metChildren.insert(Q).second) MakeParent(P, Q, 0);
         }
         CMfgPtrList parents;
         N->GetParentFeatures(parents);
-        for (CMfgFeature* Q : Items(parents)) {
+        for (CMfgFeature* Q : FeatureView(parents).NonNullItems()) {
             DropParent(Q, N);
             // An instance held as an island (a boss on a pocket's floor) is linked through the
             // holder's island list, not its child list: that half goes too, or the holder would
@@ -598,7 +595,7 @@ void CMfgFeatureGrouper::ApplyPatternRule(CMfgFeature* P) {
 }
 
 int CMfgFeatureGrouper::RelateFeatures(CMfgPtrList& features, const CMfgPtrList& adoptedBosses) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         const int t = F->GetType();
         const int g = F->GetCategory();
         if (IsHoleKind(t)) {
@@ -606,7 +603,7 @@ int CMfgFeatureGrouper::RelateFeatures(CMfgPtrList& features, const CMfgPtrList&
         } else if (t == 47) {
             CMfgPtrList members;
             if (CMfgFeatureChain* chain = dynamic_cast<CMfgFeatureChain*>(F)) chain->GetFeatures(members);
-            for (CMfgFeature* M : Items(members)) {
+            for (CMfgFeature* M : FeatureView(members).NonNullItems()) {
                 AQVList<int> faces = FaceTags(M);
                 faces.AddAll(FurtherSet(M));
                 ApplyMemberRules(M, faces);
@@ -646,8 +643,8 @@ void CMfgFeatureGrouper::SetFaceRelations(CMfgPtrList& features) {
     CollectConstituents(features, constituents);
     RelateFeatures(features, adopted);
     // Features now held by others leave the list (they stay alive and linked).
-    for (CMfgFeature* b : Items(adopted)) RemoveFirst(features, b);
-    for (CMfgFeature* c : Items(constituents)) RemoveFirst(features, c);
+    for (CMfgFeature* b : FeatureView(adopted).NonNullItems()) RemoveFirst(features, b);
+    for (CMfgFeature* c : FeatureView(constituents).NonNullItems()) RemoveFirst(features, c);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,7 +652,7 @@ void CMfgFeatureGrouper::SetFaceRelations(CMfgPtrList& features) {
 // ---------------------------------------------------------------------------------------------
 
 void CMfgFeatureGrouper::ResolveMutualParents(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         CMfgPtrList S;
         CMfgIntList R;
         F->GetParentFeatures(S);
@@ -721,7 +718,7 @@ int CMfgFeatureGrouper::CollectDepressionAncestors(CMfgFeature* F, CMfgPtrList& 
         CMfgFeature* X = static_cast<CMfgFeature*>(L.ElementAt(i));
         CMfgPtrList parents;
         X->GetParentFeatures(parents);
-        for (CMfgFeature* Q : Items(parents)) {
+        for (CMfgFeature* Q : FeatureView(parents).NonNullItems()) {
             CMfgMillingFeature* q = Milling(Q);
             if (q && Q->GetCategory() == 2 && q->GetVolumeType() == 1 && !L.Find(Q)) L.AddTail(Q);
         }
@@ -830,7 +827,7 @@ void CMfgFeatureGrouper::ReleaseSharedFloorIslands(CMfgFeature* island, CMfgFeat
     own->GetCEFs(floors);
     CMfgPtrList all;
     holder->GetIslands(all);
-    for (CMfgFeature* J : Items(all)) {
+    for (CMfgFeature* J : FeatureView(all).NonNullItems()) {
         CMfgMillingFeature* other = Milling(J);
         if (J == island || !other) continue;
         AQVList<int> otherFloors;
@@ -850,7 +847,7 @@ void CMfgFeatureGrouper::AdoptAncestorsForIsland(CMfgFeature* I, CMfgFeature* F)
     QVPosition top(0, 0, 0);
     GetTopReferencePoint(I, top);
     QVFaceUtil faces;
-    for (CMfgFeature* A : Items(ancestors)) {
+    for (CMfgFeature* A : FeatureView(ancestors).NonNullItems()) {
         if (HasParent(I, A)) continue;
         if (!(faces.FaceListBox(FaceTags(A)) >> top)) return;
         QVPosition base(0, 0, 0);
@@ -872,13 +869,13 @@ void CMfgFeatureGrouper::AdoptAncestorsForIsland(CMfgFeature* I, CMfgFeature* F)
 }
 
 void CMfgFeatureGrouper::NestIslandParents(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         CMfgMillingFeature* m = Milling(F);
         if (!m || !IsPocketOrSlot(F->GetType()) || !m->HasIslands()) continue;
         CMfgPtrList parents, islands;
         if (F->GetParentFeatures(parents) == 0) continue;
         m->GetIslandList(islands);
-        for (CMfgFeature* I : Items(islands)) AdoptAncestorsForIsland(I, F);
+        for (CMfgFeature* I : FeatureView(islands).NonNullItems()) AdoptAncestorsForIsland(I, F);
     }
 }
 
@@ -901,7 +898,7 @@ double CMfgFeatureGrouper::GetFloorOffset(CMfgFeature* F, CMfgFeature* J) {
 void CMfgFeatureGrouper::SelectOpposedDeeperIslands(CMfgFeature* K, const CMfgPtrList& islands, CMfgPtrList& out) {
     double dK[3];
     if (!Direction(K, dK)) return;
-    for (CMfgFeature* J : Items(islands)) {
+    for (CMfgFeature* J : FeatureView(islands).NonNullItems()) {
         double dJ[3];
         if (!Direction(J, dJ) || Parallel(dJ, dK) != -1) continue;
         if (GetFloorOffset(K, J) - 1e-8 > MaxDepth(K) && !out.Find(J)) out.AddTail(J);
@@ -923,10 +920,10 @@ void CMfgFeatureGrouper::CollectOpposedIslandsBelow(const CMfgPtrList& islands, 
                                                     std::unordered_set<CMfgFeature*>& visited, int depth) {
     // Each pocket is entered once and the descent is bounded, so cyclic links cannot keep it going.
     if (depth >= kMaxIslandDepth) return;
-    for (CMfgFeature* I : Items(islands)) {
+    for (CMfgFeature* I : FeatureView(islands).NonNullItems()) {
         CMfgPtrList children;
         I->GetChildFeatures(children);
-        for (CMfgFeature* K : Items(children)) {
+        for (CMfgFeature* K : FeatureView(children).NonNullItems()) {
             CMfgMillingFeature* k = Milling(K);
             if (!k || !IsPocketOrSlot(K->GetType()) || !k->HasIslands() || !visited.insert(K).second) continue;
             CMfgPtrList own;
@@ -938,7 +935,7 @@ void CMfgFeatureGrouper::CollectOpposedIslandsBelow(const CMfgPtrList& islands, 
 }
 
 void CMfgFeatureGrouper::LinkOpposedIslands(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         CMfgMillingFeature* m = Milling(F);
         if (!m || !IsPocketOrSlot(F->GetType()) || !m->HasIslands()) continue;
         double dF[3];
@@ -946,7 +943,7 @@ void CMfgFeatureGrouper::LinkOpposedIslands(CMfgPtrList& features) {
         CMfgPtrList own, opposed;
         m->GetIslandList(own);
         CollectOpposedIslands(F, own, opposed);
-        for (CMfgFeature* J : Items(opposed)) {
+        for (CMfgFeature* J : FeatureView(opposed).NonNullItems()) {
             double dJ[3];
             if (!Direction(J, dJ) || Parallel(dJ, dF) != -1) continue;
             if (m->AddIsland(J)) J->AddParentFeature(F, 2);
@@ -955,7 +952,7 @@ void CMfgFeatureGrouper::LinkOpposedIslands(CMfgPtrList& features) {
 }
 
 void CMfgFeatureGrouper::DetachMemberHoles(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         if (!IsHoleKind(F->GetType())) continue;
         for (CMfgFeature* H : HoleMembers(F)) DetachFeature(H);
     }
@@ -973,7 +970,7 @@ void CMfgFeatureGrouper::TransferRelations(CMfgFeature* from, CMfgFeature* to, i
 
     CMfgPtrList parents;
     from->GetParentFeatures(parents);
-    for (CMfgFeature* P : Items(parents)) {
+    for (CMfgFeature* P : FeatureView(parents).NonNullItems()) {
         CMfgMillingFeature* holder = IsMillingParent(P->GetType()) ? Milling(P) : nullptr;
         if (to) {
             int code = 0;
@@ -995,7 +992,7 @@ void CMfgFeatureGrouper::TransferRelations(CMfgFeature* from, CMfgFeature* to, i
 
     CMfgPtrList children;
     from->GetChildFeatures(children);
-    for (CMfgFeature* K : Items(children)) {
+    for (CMfgFeature* K : FeatureView(children).NonNullItems()) {
         if (to) {
             int code = 0;
             K->GetParentRelation(from, code);
@@ -1013,7 +1010,7 @@ void CMfgFeatureGrouper::TransferRelations(CMfgFeature* from, CMfgFeature* to, i
         CMfgMillingFeature* target = to && IsMillingParent(to->GetType()) ? Milling(to) : nullptr;
         CMfgPtrList islands;
         source->GetIslandList(islands);
-        for (CMfgFeature* I : Items(islands)) {
+        for (CMfgFeature* I : FeatureView(islands).NonNullItems()) {
             int code = 0;
             I->GetParentRelation(from, code);
             if (target) {
@@ -1029,7 +1026,7 @@ void CMfgFeatureGrouper::TransferRelations(CMfgFeature* from, CMfgFeature* to, i
 
     CMfgPtrList members;
     from->GetInteractingFeatures(members);
-    for (CMfgFeature* M : Items(members)) {
+    for (CMfgFeature* M : FeatureView(members).NonNullItems()) {
         if (!keepSource) {
             M->RemoveInteractingFeature(from);
             from->RemoveInteractingFeature(M);
@@ -1052,7 +1049,7 @@ int CMfgFeatureGrouper::AdoptIsland(CMfgFeature* P, CMfgFeature* S) {
         if (island) island->GetCSFs(walls);
         CMfgPtrList all;
         holder->GetIslands(all);
-        for (CMfgFeature* J : Items(all)) {
+        for (CMfgFeature* J : FeatureView(all).NonNullItems()) {
             CMfgMillingFeature* other = Milling(J);
             if (J == S || !other) continue;
             AQVList<int> otherWalls;
@@ -1140,7 +1137,7 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
     for (int i = 0; i < sVsff.GetCount(); ++i) {
         const int f = sVsff[i];
         if (pVsff.Find(f)) continue;
-        for (CMfgFeature* item : Items(sideFillets)) {
+        for (CMfgFeature* item : FeatureView(sideFillets).NonNullItems()) {
             CMfgFilletFeature* fillet = dynamic_cast<CMfgFilletFeature*>(item);
             if (!fillet) continue;
             AQVList<int> blendFaces;
@@ -1171,7 +1168,7 @@ void CMfgFeatureGrouper::CompleteMillingFaceSets(CMfgPtrList& features) {
     // queries, which this build does not have; only the profile refresh runs.
     CMfgMillingFeatureParameterizer parameterizer;
     parameterizer.SetOptions(m_pOptions);
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         const int t = F->GetType();
         if (t != 4 && t != 6 && t != 8) continue;
         parameterizer.Recompute(F, 1);
@@ -1284,7 +1281,7 @@ int CMfgFeatureGrouper::HasBlindChainMemberContaining(CMfgFeature* A, CMfgFeatur
 void CMfgFeatureGrouper::AdoptIslandAncestors(CMfgFeature* I, CMfgFeature* F) {
     CMfgPtrList ancestors;
     if (!I || !CollectEndAncestors(F, ancestors)) return;
-    for (CMfgFeature* A : Items(ancestors)) {
+    for (CMfgFeature* A : FeatureView(ancestors).NonNullItems()) {
         if (HasParent(I, A) || !HasBlindChainMemberContaining(A, I)) continue;
         ReleaseSharedFloorIslands(I, A);
         if (IsPocketOrSlot(A->GetType()) && Milling(A) && Milling(A)->AddIsland(I)) I->AddParentFeature(A, 2);
@@ -1293,10 +1290,10 @@ void CMfgFeatureGrouper::AdoptIslandAncestors(CMfgFeature* I, CMfgFeature* F) {
 
 void CMfgFeatureGrouper::AdoptFreeBosses(CMfgPtrList& features) {
     std::vector<CMfgFeature*> bosses;
-    for (CMfgFeature* f : Items(features))
+    for (CMfgFeature* f : FeatureView(features).NonNullItems())
         if (f->GetType() == 8) bosses.insert(bosses.begin(), f);
     std::vector<CMfgFeature*> adopted;
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         if (!IsPocketOrSlot(F->GetType())) continue;
         for (CMfgFeature* K : bosses) {
             CMfgPtrList before, after;
@@ -1310,14 +1307,67 @@ void CMfgFeatureGrouper::AdoptFreeBosses(CMfgPtrList& features) {
 }
 
 void CMfgFeatureGrouper::CheckIslandParentsPass(CMfgPtrList& features) {
-    for (CMfgFeature* F : Items(features)) {
+    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
         CMfgMillingFeature* m = Milling(F);
         if (!m || !IsPocketOrSlot(F->GetType())) continue;
         CMfgPtrList islands, parents;
         if (m->GetIslands(islands) == 0 || F->GetParentFeatures(parents) == 0) continue;
-        for (CMfgFeature* I : Items(islands)) AdoptIslandAncestors(I, F);
+        for (CMfgFeature* I : FeatureView(islands).NonNullItems()) AdoptIslandAncestors(I, F);
     }
     AdoptFreeBosses(features);
     // The depths of open slots with islands are measured again by the parameterizer's open-slot
     // pass, which this build does not have: they keep the depths their mapper gave them.
+}
+
+namespace {
+
+int IsParentOf(CMfgFeature* parent, CMfgFeature* feature) {
+    CMfgPtrList parents;
+    feature->GetParentFeatures(parents);
+    return parents.Find(parent) ? 1 : 0;
+}
+
+std::string Named(const char* what, int index) { return std::string(what) + " of feature " + std::to_string(index); }
+
+}  // namespace
+
+std::string CheckGroupingLinks(CMfgPtrList& features) {
+    int index = 0;
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos; ++index) {
+        auto* F = static_cast<CMfgFeature*>(features.GetNext(pos));
+        if (!F) continue;
+        CMfgPtrList parents, children;
+        CMfgIntList relations;
+        F->GetParentFeatures(parents);
+        F->CopyParentRelations(relations);
+        if (parents.GetCount() != relations.GetCount())
+            return Named("the parents", index) + ": " + std::to_string(parents.GetCount()) + " for " +
+                   std::to_string(relations.GetCount()) + " relation codes";
+        if (parents.Find(F)) return Named("the parents", index) + " hold the feature itself";
+        F->GetChildFeatures(children);
+        for (CMfgFeature* C : FeatureView(children).NonNullItems()) {
+            if (C == F) return Named("the children", index) + " hold the feature itself";
+            if (!IsParentOf(F, C)) return Named("a child", index) + " does not name it as parent";
+        }
+        CMfgMillingFeature* holder = Milling(F);
+        if (!holder) continue;
+        CMfgPtrList islands;
+        holder->GetIslandList(islands);
+        // Islands may come from the mappers without a parent link: only their nesting is checked.
+        // Islands of islands, each looked at once: the feature must not come back.
+        std::unordered_set<CMfgFeature*> seen;
+        std::vector<CMfgFeature*> open = FeatureView(islands).NonNullItems();
+        while (!open.empty()) {
+            CMfgFeature* I = open.back();
+            open.pop_back();
+            if (I == F) return Named("the islands", index) + " hold the feature at a deeper level";
+            if (!seen.insert(I).second) continue;
+            if (CMfgMillingFeature* nested = Milling(I)) {
+                CMfgPtrList more;
+                nested->GetIslandList(more);
+                for (CMfgFeature* J : FeatureView(more).NonNullItems()) open.push_back(J);
+            }
+        }
+    }
+    return "";
 }

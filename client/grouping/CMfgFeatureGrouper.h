@@ -16,6 +16,7 @@
 // application's progress callback; a stop answer to 18 ends the run before any pass.
 #pragma once
 
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -152,3 +153,9 @@ private:
     int m_bQuiet;
     int m_nPatternDepth;
 };
+
+// "" when the links grouping leaves between the listed features fit together, else what is wrong:
+// each feature has one relation code per parent, is not its own parent or child, is a parent of
+// each of its children, and holds itself at no depth of its islands.
+// The grouper checks them after each run where KIVU_INVARIANTS_ON is set.
+std::string CheckGroupingLinks(CMfgPtrList& features);

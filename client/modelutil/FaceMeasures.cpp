@@ -1,8 +1,10 @@
 #include "modelutil/FaceMeasures.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVSurface.h"
@@ -10,11 +12,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
-#include "pk/api/pk_oldstyle.h"
-#include "pk/api/pk_sweep.h"
 
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -126,36 +124,16 @@ int IsFaceSurfaceRational(const QVFace& face) {
     double* vk = nullptr;
     double* w = nullptr;
     QVPosition* poles = nullptr;
-    int rational = 0;
-    if (GetFaceBSurfParams(face, uo, vo, uc, vc, up, vp, dim, nuk, uk, nvk, vk, np, poles, w) && w) {
-        double retained = 0.0;
-        for (int i = 0; i < np; ++i) {
-            if (w[i] > 1e-8 && (std::fabs(retained) < 1e-8 || std::fabs(w[i] - 1.0) > 1e-8)) retained = w[i];
-        }
-        rational = retained > 1e-8 ? 1 : 0;
+    const int found = GetFaceBSurfParams(face, uo, vo, uc, vc, up, vp, dim, nuk, uk, nvk, vk, np, poles, w);
+    const std::unique_ptr<double[]> uKnots(uk), vKnots(vk), weights(w);
+    const std::unique_ptr<QVPosition[]> controlPoints(poles);
+    if (!found || !weights) return 0;
+    double retained = 0.0;
+    for (int i = 0; i < np; ++i) {
+        if (weights[i] > 1e-8 && (std::fabs(retained) < 1e-8 || std::fabs(weights[i] - 1.0) > 1e-8))
+            retained = weights[i];
     }
-    delete[] uk;
-    delete[] vk;
-    delete[] w;
-    delete[] poles;
-    return rational;
-}
-
-int SaveFaceAsPart(const QVFace& face, const char* fileName) {
-    if (!fileName || !MDLIsEntity(face.GetTag())) return 0;
-    const PK_FACE_t faces[1] = {face.GetTag()};
-    PK_BODY_t sheet = PK_ENTITY_null;
-    if (PK_FACE_make_sheet_body(1, faces, &sheet) != PK_ERROR_no_errors || sheet == PK_ENTITY_null) return 0;
-    const int length = static_cast<int>(std::strlen(fileName));
-    std::vector<char> key(fileName, fileName + length + 1);
-    const int textParameter = KI_param_transmit_text_c;
-    int ifail = 0;
-    SESTPA(&sheet, &textParameter, &ifail);
-    int saved = 1;
-    SAVMOD(&sheet, &length, key.data(), &saved);
-    // The sheet was made only to be written.
-    PK_ENTITY_delete(1, &sheet);
-    return saved == 0 ? 1 : 0;
+    return retained > 1e-8 ? 1 : 0;
 }
 
 namespace {
@@ -254,28 +232,15 @@ QVFace OffsetFaceSheet(const QVFace& face, double distance) {
     QVBody sheet = CreateFaceSheetBody(face);
     if (!MDLIsEntity(sheet.GetTag())) return QVFace();
     const int body = sheet.GetTag();
-    const int zero = 0;
-    const double tolerance = QV_RESABS;
-    int state = 0;
-    int ifail = 1;
-    OFFABY(&body, &distance, &zero, &zero, &zero, &zero, &tolerance, &zero, &zero, &state, &ifail);
-    if (ifail == 0 && state == KI_offset_state_ok_c) {
+    if (OffsetBodyFaces(body, distance)) {
         const QVFace first(MDLBody(body).GetFirstFace().GetValue().GetTag());
         if (first.IsValid()) return first;
     }
-    PK_BODY_t dead = body;
-    PK_ENTITY_delete(1, &dead);
+    DeleteLiveEntity(body);
     return QVFace();
 }
 
 namespace {
-
-// Deletes the body or orphan geometry when it is still alive.
-void DeleteLiveEntity(int tag) {
-    if (!MDLIsEntity(tag)) return;
-    PK_ENTITY_t dead = tag;
-    PK_ENTITY_delete(1, &dead);
-}
 
 // The solid swept from a wire of the loop's edges along the vector (no taper); 0 when the loop is
 // null or the wire or the sweep cannot be made. Redundant topology of the solid is removed.
@@ -283,38 +248,12 @@ int SweepLoopAlong(const QVLoop& loop, const QVVector& path) {
     if (!MDLIsEntity(loop.GetTag())) return 0;
     QVTagList coedges;
     loop.GetCoEdges(coedges);
-    std::vector<PK_EDGE_t> edges;
+    std::vector<int> edges;
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const int edge = QVCoEdge(coedges[i]).GetEdge().GetTag();
         if (edge != 0) edges.push_back(edge);
     }
-    if (edges.empty()) return 0;
-    PK_BODY_t profile = PK_ENTITY_null;
-    if (PK_EDGE_make_wire_body(static_cast<int>(edges.size()), edges.data(), nullptr, &profile, nullptr) !=
-        PK_ERROR_no_errors) {
-        return 0;
-    }
-    PK_LINE_sf_t line;
-    line.basis_set.location = {{0.0, 0.0, 0.0}};
-    const QVUnitVector along = normalise(path);
-    line.basis_set.axis = {{along.x(), along.y(), along.z()}};
-    PK_LINE_t axis = PK_ENTITY_null;
-    PK_BODY_t rail = PK_ENTITY_null;
-    PK_BODY_made_r_t made{};
-    int solid = 0;
-    if (PK_LINE_create(&line, &axis) == PK_ERROR_no_errors &&
-        PK_CURVE_make_wire_body(axis, {{0.0, path.len()}}, &rail) == PK_ERROR_no_errors) {
-        PK_BODY_make_swept_body_o_t options;
-        PK_BODY_make_swept_body_o_m(options);
-        if (PK_BODY_make_swept_body(profile, rail, 0, &options, &made) == PK_ERROR_no_errors &&
-            made.status == PK_local_status_ok_c) {
-            solid = made.body;
-        }
-    }
-    DeleteLiveEntity(profile);
-    DeleteLiveEntity(rail);
-    // The rail's edge holds a copy of the axis line: the line itself is deleted too.
-    DeleteLiveEntity(axis);
+    const int solid = SweepEdgesToSolid(edges, path);
     if (solid != 0) MDLBody(solid).RemoveRedundantTopology();
     return solid;
 }

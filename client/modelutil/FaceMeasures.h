@@ -3,6 +3,7 @@
 // the B-surface data of its surface.
 #pragma once
 
+#include "MIL/para/MDL/KernelGeometryOps.h"  // SaveFaceAsPart
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -50,8 +51,5 @@ int SweepFaceToBody(const QVFace& face, const QVVector& direction, const double*
 // copy null and the map as it was when the body is null or has not one face, an outer loop is
 // missing, the loops differ in length or no co-edge coincides.
 int CopySheetWithEdgeMap(const QVBody& sheet, QVBody& copy, AQVOrderedMap<int, int>& edgeMap);
-// Writes a sheet body of this one face to the text part file key + ".x_t" (the key is the caller's
-// file name); the sheet body is deleted afterwards. 1 when the file was written.
-int SaveFaceAsPart(const QVFace& face, const char* fileName);
 // 1 when the face's surface has B-surface weights, one of them above 1e-8.
 int IsFaceSurfaceRational(const QVFace& face);

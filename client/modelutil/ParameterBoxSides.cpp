@@ -2,25 +2,20 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "containers/AQVLinList.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 
 namespace {
 
 // 1 when the isoparametric curve of the surface at the parameter (direction 0: constant u,
 // 1: constant v) collapses to a point; the trial curve is deleted.
 int SideCollapses(const QVSurface& surface, double value, int direction) {
-    PK_CURVE_t curve = PK_ENTITY_null;
-    if (direction == 0) {
-        PK_SURF_make_curve_u_isoparam(surface.GetTag(), value, &curve);
-    } else {
-        PK_SURF_make_curve_v_isoparam(surface.GetTag(), value, &curve);
-    }
+    const int curve = MakeIsoparamCurve(surface.GetTag(), value, direction);
     const int collapsed = IsCurveHandleNull(QVCurve(curve));
-    if (curve != PK_ENTITY_null) PK_ENTITY_delete(1, &curve);
+    if (curve != 0) DeleteLiveEntity(curve);
     return collapsed;
 }
 

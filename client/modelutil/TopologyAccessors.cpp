@@ -1,12 +1,12 @@
 #include "modelutil/TopologyAccessors.h"
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MILCurve.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"
-#include "pk/api/pk.h"
 
 int FoldFaceSurfaceKind(int faceKind) {
     switch (faceKind) {
@@ -74,11 +74,7 @@ int CollectEdgeFinFaces(const QVEdge& edge, QVTagList& faces) {
 
 namespace {
 
-int Identifier(int tag) {
-    int identifier = 0;
-    if (tag == 0 || PK_ENTITY_ask_identifier(tag, &identifier) != PK_ERROR_no_errors) return 0;
-    return identifier;
-}
+int Identifier(int tag) { return GetEntityIdentifier(tag); }
 
 }  // namespace
 

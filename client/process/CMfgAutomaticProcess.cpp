@@ -1,6 +1,7 @@
 #include "process/CMfgAutomaticProcess.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -11,6 +12,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/FeatureLists.h"
 #include "genmill/CMfgPerimeterFeatureFinder.h"
 #include "geometry/QVTolerance.h"
 #include "grouping/CMfgFeatureGrouper.h"
@@ -19,20 +21,11 @@
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgRunGuards.h"
 #include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
 
 namespace {
-
-// Frees the features a list holds and empties it.
-void DeleteFeatures(CMfgPtrList& list) {
-    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
-}
-
-CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
-}
 
 void FacesOf(CMfgFeature* feature, AQVList<int>& faces) {
     if (feature) feature->GetFaces(faces);
@@ -120,9 +113,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     const int bodySense = orientation.GetBodySense();
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    int previousMode = 0;
-    const int hadMode = GetQVGlobalMode(2, &previousMode);
-    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
 
     // 3-4: set-up mode and corner-island mode.
     double setup[3];
@@ -137,21 +128,20 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 5: the mapper list.
-    std::vector<CMfgModuleMapper*> mappers;
+    std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
     int lastCounted = -1;
     for (const PlannedMapper& planned : PlanMappers()) {
-        CMfgModuleMapper* mapper = CreateMapper(planned.kind);
+        std::unique_ptr<CMfgModuleMapper> mapper(CreateMapper(planned.kind));
         if (!mapper) {
             if (planned.kind != CMfgMapperKind::McVolume) continue;
             // Without the machining-volume mapper the run ends at once.
-            for (CMfgModuleMapper* made : mappers) delete made;
+            mappers.clear();
             aqv_end_body_recognition(reference);
-            if (hadMode) SetQVGlobalMode(2, previousMode);
             return 0;
         }
         if (planned.kind == CMfgMapperKind::Hole || planned.kind == CMfgMapperKind::McPocket) mapper->SetBodySense(bodySense);
         if (planned.counted) lastCounted = static_cast<int>(mappers.size());
-        mappers.push_back(mapper);
+        mappers.push_back(std::move(mapper));
     }
 
     // 6: one mapping context for the whole run.
@@ -163,7 +153,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // 7: the mapping loop.
     int body = entryBody;
     int outBody = 0;
-    int interrupted = 0;
+    CMfgAbortLatch stop;
     for (size_t i = 0; i < mappers.size(); ++i) {
         CMfgPtrList mapped;
         if (ci == 2 && static_cast<int>(i) == lastCounted) {
@@ -178,26 +168,22 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
             accumulated.AddTailList(&mapped);
         } else {
             // A mapper that failed hands nothing on; what it left in the list is freed.
-            DeleteFeatures(mapped);
+            FeatureView::DeleteAll(mapped);
         }
-        if (aqv_check_user_abort()) {
-            interrupted = 1;
-            break;
-        }
+        if (stop.aborted()) break;
     }
 
     // 8: generic milling on the features so far.
-    if (!interrupted && recognizeGenericMilling == 1 && !(interrupted = aqv_check_user_abort())) {
-        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::GenericMilling)) {
+    if (recognizeGenericMilling == 1 && !stop.aborted()) {
+        if (std::unique_ptr<CMfgModuleMapper> mapper{CreateMapper(CMfgMapperKind::GenericMilling)}) {
             mapper->AddInputFeatures(accumulated);
             CMfgPtrList milling;
             if (mapper->Map(&body, milling, &outBody, &context)) {
                 ReconcileFeatureChains(milling);
                 accumulated.AddTailList(&milling);
             } else {
-                DeleteFeatures(milling);
+                FeatureView::DeleteAll(milling);
             }
-            delete mapper;
         }
     }
 
@@ -208,7 +194,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 10: chamfer and fillet features on the faces that no feature covers.
-    if (setupMode == 0 && !interrupted && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
+    if (setupMode == 0 && !stop.seen() && (run.GetRecognizeFillets() == 1 || run.GetRecognizeChamfers() == 1)) {
         CMfgBlendFeatureUtil blends;
         blends.BeginBlendRecognition();
         blends.RecognizeBlendFeatures(reference, accumulated, run.GetRecognizeFillets() == 1,
@@ -217,18 +203,16 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     }
 
     // 11: patterns, on the body as it was on entry, appended to the accumulated features.
-    if (!interrupted && recognizePatterns == 1 && !(interrupted = aqv_check_user_abort())) {
-        if (CMfgModuleMapper* mapper = CreateMapper(CMfgMapperKind::Pattern)) {
+    if (recognizePatterns == 1 && !stop.aborted()) {
+        if (std::unique_ptr<CMfgModuleMapper> mapper{CreateMapper(CMfgMapperKind::Pattern)}) {
             mapper->SetAutomaticProcess(this);
             int patternBody = entryBody;
             int patternOut = 0;
             mapper->Map(&patternBody, accumulated, &patternOut, &context);
-            delete mapper;
         }
     }
 
     // 12-13: the mappers go; the features are handed over with the last body.
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
     mappers.clear();
     features.AddTailList(&accumulated);
     accumulated.RemoveAll();
@@ -237,10 +221,10 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // 14: grouping, chain members, C-axis and stepped pockets, merging, interpretation order.
     CMfgFeatureGrouper grouper(&run);
     CMfgFeatureListUtil util;
-    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (!stop.aborted()) {
         grouper.Run(features);
         if (recognizeGenericMilling != 0) RelinkChainMembers(features);
-        if (setupMode == 0 && !(interrupted = aqv_check_user_abort())) {
+        if (setupMode == 0 && !stop.aborted()) {
             CMfgFeatureGrouper regrouper(&run);
             const int cAxis = run.GetRecognizeCAxisFeatures();
             if (cAxis != 0) regrouper.RegroupCAxisPockets(reference, features, cAxis);
@@ -249,7 +233,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
                 grouper.Run(features);
             }
         }
-        if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+        if (!stop.aborted()) {
             // 14.4: intersecting pockets and slots.
             if (run.GetMergeIntersectingPockets() == 1) {
                 util.MergeIntersectingFeatures(features);
@@ -261,7 +245,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
 
     // 15-16: preferred and set-up directions filter the pockets, slots and bosses.
     const int preferredCount = general.GetPreferredDirectionCount();
-    if (preferredCount > 0 && !interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (preferredCount > 0 && !stop.aborted()) {
         double directions[3 * GeneralRecognitionOptions::kMaxPreferredDirections];
         const int n = general.GetPreferredDirections(directions);
         int entry = entryBody;
@@ -271,8 +255,7 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
         post.SetRemoveInvalid(general.GetIgnoreOtherClueDirections());
         post.Run(features);
     }
-    if (setupLength > 1e-8 && run.GetSetupDirectionSwitch() != 0 && !interrupted &&
-        !(interrupted = aqv_check_user_abort())) {
+    if (setupLength > 1e-8 && run.GetSetupDirectionSwitch() != 0 && !stop.aborted()) {
         int entry = entryBody;
         if (general.GetIsolatedCornerProtrusions() == 0 && bossPocketPass == 1)
             RunBossPocketPass(&entry, features, &reference);
@@ -284,14 +267,14 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
 
     // 17-18: edge features and perimeter features along the set-up direction (null when none).
     const QVUnitVector setupDirection(setup[0], setup[1], setup[2]);
-    if (run.GetRecognizeEdgeFeatures() != 0 && !interrupted && !(interrupted = aqv_check_user_abort()))
+    if (run.GetRecognizeEdgeFeatures() != 0 && !stop.aborted())
         EdgeFeatureStep().Run(QVBody(reference), setupDirection, features);
     if (run.GetRecognizePerimeterFeatures() == 1)
         CMfgPerimeterFeatureFinder().RecognizePerimeterFeatures(QVBody(reference), setupDirection, features);
 
     // 19: bosses inside pockets and slots become their islands.
     aqv_begin_simple_progress();
-    if (!interrupted && !(interrupted = aqv_check_user_abort())) {
+    if (!stop.aborted()) {
         int entry = entryBody;
         if (ci == 1) RerecognizeSlotsWithBossIslands(&entry, features, &reference);
         if (general.GetIsolatedCornerProtrusions() == 0) RunBossPocketPass(&entry, features, &reference);
@@ -331,7 +314,6 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     const int worked = workBody ? *workBody : 0;
     if (worked != 0 && worked != reference) ClearBodySimGeomCache(MILBody(worked));
 
-    if (hadMode) SetQVGlobalMode(2, previousMode);
     return features.GetCount();
 }
 
@@ -339,7 +321,7 @@ void CMfgAutomaticProcess::ReconcileMappedFeatures(CMfgPtrList& features) {
     if (accumulated.IsEmpty()) return;
     MarkFeatureFaces(accumulated);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) {
             ++i;
             continue;
@@ -375,7 +357,7 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
     if (accumulated.IsEmpty()) return;
     MarkFeatureFaces(accumulated);
     for (int i = 0; i < chains.GetCount();) {
-        auto* chain = dynamic_cast<CMfgFeatureChain*>(FeatureAt(chains, i));
+        auto* chain = dynamic_cast<CMfgFeatureChain*>(FeatureView(chains).At(i));
         if (!chain) {
             ++i;
             continue;
@@ -384,7 +366,7 @@ void CMfgAutomaticProcess::ReconcileFeatureChains(CMfgPtrList& chains) {
         chain->GetFeatures(members);
         int chainDeleted = 0;
         for (int m = 0; m < members.GetCount();) {
-            CMfgFeature* member = FeatureAt(members, m);
+            CMfgFeature* member = FeatureView(members).At(m);
             if (!member || member->GetCategory() != 4) {
                 ++m;
                 continue;

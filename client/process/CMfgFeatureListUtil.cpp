@@ -14,6 +14,7 @@
 #include "featuremodel/CMfgFeatureUnlink.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/FeatureLists.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
@@ -45,20 +46,13 @@ int Direction(CMfgFeature* feature, double d[3]) {
     return feature ? feature->GetDirection(d) : 0;
 }
 
-std::vector<CMfgFeature*> Items(CMfgPtrList& list) {
-    std::vector<CMfgFeature*> items;
-    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
-        items.push_back(static_cast<CMfgFeature*>(list.GetNext(pos)));
-    return items;
-}
-
 int IsPlanarFace(int face) { return GetFaceSurfaceKind(QVFace(face)) == 0 ? 1 : 0; }
 
 int SideFilletFaceCount(CMfgMillingFeature* m) {
     CMfgPtrList fillets;
     m->GetSideFilletFeatures(fillets);
     AQVList<int> faces;
-    for (CMfgFeature* f : Items(fillets))
+    for (CMfgFeature* f : FeatureView(fillets).Items())
         if (auto* fillet = dynamic_cast<CMfgFilletFeature*>(f)) fillet->GetFourthFaces(faces);
     return faces.GetCount();
 }
@@ -97,7 +91,7 @@ int CompareInterpretations(CMfgFeature* a, CMfgFeature* b) {
         CMfgPtrList islands;
         ma->GetIslandList(islands);
         int agreeA = 0, agreeB = 0;
-        for (CMfgFeature* island : Items(islands)) {
+        for (CMfgFeature* island : FeatureView(islands).Items()) {
             double di[3];
             if (!Direction(island, di)) continue;
             auto reversed = [&](const double d[3]) {
@@ -146,7 +140,7 @@ std::vector<CMfgFeature*> SortedChain(const std::vector<CMfgFeature*>& chain) {
 std::vector<CMfgFeature*> DirectIslands(CMfgFeature* feature) {
     CMfgPtrList islands;
     if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) m->GetIslandList(islands);
-    return Items(islands);
+    return FeatureView(islands).Items();
 }
 
 int HoldsIsland(CMfgFeature* feature, CMfgFeature* island) {
@@ -177,7 +171,7 @@ int CMfgFeatureListUtil::SortInterpretationChain(CMfgFeature*& feature) {
     for (size_t i = 1; i < chain.size(); ++i) {
         CMfgPtrList group;
         group.AddTail(chain[i]);
-        for (CMfgFeature* n : Items(neighbours)) AppendOnce(group, n);
+        for (CMfgFeature* n : FeatureView(neighbours).Items()) AppendOnce(group, n);
         grouper.Run(group);
     }
 
@@ -226,7 +220,7 @@ int CMfgFeatureListUtil::OrderInterpretationsWithIslands(CMfgFeature*& feature, 
     feature->GetConstituentFeatures(constituents);
     if (!constituents.IsEmpty()) {
         CMfgPtrList renewed;
-        for (CMfgFeature* c : Items(constituents)) {
+        for (CMfgFeature* c : FeatureView(constituents).Items()) {
             CMfgFeature* first = c;
             SortInterpretationChain(first);
             renewed.AddTail(first);
@@ -258,7 +252,7 @@ void CMfgFeatureListUtil::OrderInterpretations(CMfgPtrList& features) {
     // Island interpretations that no longer hang under their parent are grouped anew: one with a
     // parent is reached through it, one without stands in the list.
     CMfgFeatureGrouper grouper;
-    for (CMfgFeature* g : Items(added)) {
+    for (CMfgFeature* g : FeatureView(added).Items()) {
         CMfgPtrList one;
         one.AddTail(g);
         grouper.RunOnSubset(one, features);
@@ -286,7 +280,7 @@ void CMfgFeatureListUtil::PromoteInterpretation(CMfgFeature*& chosen, CMfgFeatur
     CMfgPtrList parents, children;
     old->GetParentFeatures(parents);
     old->GetChildFeatures(children);
-    for (CMfgFeature* parent : Items(parents)) {
+    for (CMfgFeature* parent : FeatureView(parents).Items()) {
         int code = 0;
         old->GetParentRelation(parent, code);
         member->AddParentFeature(parent, code);
@@ -294,7 +288,7 @@ void CMfgFeatureListUtil::PromoteInterpretation(CMfgFeature*& chosen, CMfgFeatur
         parent->AddChildFeature(member);
         old->RemoveParentFeature(parent);
     }
-    for (CMfgFeature* child : Items(children)) {
+    for (CMfgFeature* child : FeatureView(children).Items()) {
         member->AddChildFeature(child);
         int code = 0;
         child->GetParentRelation(old, code);
@@ -307,7 +301,7 @@ void CMfgFeatureListUtil::PromoteInterpretation(CMfgFeature*& chosen, CMfgFeatur
     if (old->GetType() == 6 && oldSlot) {
         CMfgPtrList islands;
         oldSlot->GetIslands(islands);
-        for (CMfgFeature* island : Items(islands)) {
+        for (CMfgFeature* island : FeatureView(islands).Items()) {
             int code = 0;
             island->GetParentRelation(old, code);
             oldSlot->RemoveIsland(island);
@@ -382,7 +376,7 @@ int CMfgFeatureListUtil::ReverseSimpleHole(CMfgFeature*& feature) {
 }
 
 void CMfgFeatureListUtil::CorrectDraftedThroughFeatures(CMfgPtrList& features) {
-    for (CMfgFeature* feature : Items(features)) {
+    for (CMfgFeature* feature : FeatureView(features).Items()) {
         if (!feature) continue;
         const int type = feature->GetType();
         if (type != 4 && type != 6) continue;
@@ -549,7 +543,7 @@ int CMfgFeatureListUtil::AreFacesJoined(int face, int other, CMfgFeature* slot) 
     if (!m) return 0;
     CMfgPtrList fillets;
     m->GetSideFilletFeatures(fillets);
-    for (CMfgFeature* f : Items(fillets)) {
+    for (CMfgFeature* f : FeatureView(fillets).Items()) {
         auto* fillet = dynamic_cast<CMfgFilletFeature*>(f);
         if (!fillet) continue;
         AQVList<int> one, two;
@@ -905,7 +899,7 @@ int CMfgFeatureListUtil::CorrectFeatureAxis(CMfgFeature*& feature, int& firingPo
 }
 
 int CMfgFeatureListUtil::CorrectFeatureAxes(CMfgPtrList& features, int& firingPoints) {
-    for (CMfgFeature* feature : Items(features)) {
+    for (CMfgFeature* feature : FeatureView(features).Items()) {
         if (!feature) continue;
         const int type = feature->GetType();
         const int milling = (type == 4 || type == 6) && IsRayCorrectedMilling(feature);

@@ -1,13 +1,10 @@
 #include "process/CMfgInteractiveProcess.h"
 
-#include "SweepFeature/CMfgSweepMapper.h"
+#include "process/CMfgSweepMapper.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/RecognitionLibrary.h"
 
-CMfgInteractiveProcess::~CMfgInteractiveProcess() {
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
-    found.RemoveAll();
-}
+CMfgInteractiveProcess::~CMfgInteractiveProcess() { found.RemoveAll(); }
 
 CMfgModuleMapper* CMfgInteractiveProcess::CreateSweepMapper(const AQVList<int>& shell, int end) {
     auto* mapper = new CMfgSweepMapper;
@@ -23,9 +20,9 @@ int CMfgInteractiveProcess::AddSweepMapper(const CMfgFaceMap& referenceToWorking
     AQVList<int> given;
     if (endFace) given.Append(endFace);
     scratch.MapFaceTags(referenceToWorking, given, end, 0);
-    CMfgModuleMapper* mapper = CreateSweepMapper(shell, end.GetCount() > 0 ? end[0] : 0);
+    std::unique_ptr<CMfgModuleMapper> mapper(CreateSweepMapper(shell, end.GetCount() > 0 ? end[0] : 0));
     if (!mapper) return 0;
-    mappers.push_back(mapper);
+    mappers.push_back(std::move(mapper));
     return 1;
 }
 
@@ -40,7 +37,7 @@ int CMfgInteractiveProcess::Run(int* workBody, CMfgPtrList& features, int* refer
     if (sweepRequested) AddSweepMapper(context.BuildFaceMap(&reference, &working));
     AQVList<int> current;
     context.TranslateFaceList(&reference, &working, shellFaces, current);
-    for (CMfgModuleMapper* mapper : mappers) {
+    for (const std::unique_ptr<CMfgModuleMapper>& mapper : mappers) {
         mapper->SetInteractiveProcess(this);
         int body = working;
         int outBody = 0;
@@ -49,7 +46,6 @@ int CMfgInteractiveProcess::Run(int* workBody, CMfgPtrList& features, int* refer
         found.AddTailList(&made);
         features.AddTailList(&made);
     }
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
     mappers.clear();
     aqv_end_body_recognition(reference);
     return features.GetCount();

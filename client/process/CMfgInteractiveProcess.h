@@ -2,6 +2,7 @@
 // end face the user picked, through the sweep mapper's local entry.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "containers/AQVList.h"
@@ -35,7 +36,7 @@ protected:
     AQVList<int> shellFaces;
     CMfgPtrList found;
     int endFace = 0;
-    std::vector<CMfgModuleMapper*> mappers;
+    std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
 
 private:
     int AddSweepMapper(const CMfgFaceMap& referenceToWorking);

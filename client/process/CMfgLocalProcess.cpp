@@ -1,6 +1,7 @@
 #include "process/CMfgLocalProcess.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -9,6 +10,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/FeatureLists.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVBox.h"
@@ -19,20 +21,12 @@
 #include "process/CMfgFeatureListUtil.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
+#include "process/CMfgRunGuards.h"
 #include "process/CMfgUserFeatureMapper.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
-
-CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
-}
-
-void DeleteFeatures(CMfgPtrList& list) {
-    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
-}
 
 }  // namespace
 
@@ -137,7 +131,7 @@ void CMfgLocalProcess::FilterLocalFeatures(CMfgPtrList& features) {
     const int marked = accumulated.IsEmpty() ? 0 : 1;
     if (marked) MarkFeatureFaces(accumulated);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) {
             ++i;
             continue;
@@ -187,16 +181,14 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     GetOptions(run);
     GeneralRecognitionOptions general;
     run.GetMillOptions(general);
-    int previousMode = 0;
-    const int hadMode = GetQVGlobalMode(2, &previousMode);
-    SetQVGlobalMode(2, run.GetSimplifiedGeometry() ? 1 : 0);
+    const CMfgGlobalModeScope simplifiedGeometry(2, run.GetSimplifiedGeometry() ? 1 : 0);
     double setup[3];
     run.GetSetupDirection(setup[0], setup[1], setup[2]);
     const int setupGiven = std::sqrt(setup[0] * setup[0] + setup[1] * setup[1] + setup[2] * setup[2]) > 1e-8;
 
     // 3-4: the picks and the mapper list.
     WidenPicks(pickedFaces);
-    std::vector<CMfgModuleMapper*> mappers;
+    std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
     BodyOrientationOptions orientation;
     run.GetBodyOrientation(orientation);
     // The C-axis generic milling mapper is planned before the pockets, the plain one after them.
@@ -207,15 +199,15 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         const int isMilling = kind == CMfgMapperKind::GenericMilling;
         const int isCAxis = isMilling && recognizeCAxisFeatures && millingSeen == 0;
         millingSeen += isMilling;
-        CMfgModuleMapper* mapper = CreateMapper(kind);
+        std::unique_ptr<CMfgModuleMapper> mapper(CreateMapper(kind));
         if (!mapper) continue;
         if (kind == CMfgMapperKind::Hole || kind == CMfgMapperKind::McPocket)
             mapper->SetBodySense(orientation.GetBodySense());
         if (isCAxis)
-            cAxisMapper = mapper;
+            cAxisMapper = mapper.get();
         else if (isMilling)
-            plainMillingMapper = mapper;
-        mappers.push_back(mapper);
+            plainMillingMapper = mapper.get();
+        mappers.push_back(std::move(mapper));
     }
     const int claimFaces = recognizeCAxisFeatures && recognizeGenericMilling;
     claimedFaces.RemoveAll();
@@ -243,7 +235,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
 
     // 8: the mapping loop; each mapper sees the faces the earlier ones left.
     for (size_t index = 0; index < mappers.size(); ++index) {
-        CMfgModuleMapper* mapper = mappers[index];
+        CMfgModuleMapper* mapper = mappers[index].get();
         mapper->SetLocalProcess(this);
         mapper->SetLocalMode(selectionMode);
         if (current.GetCount() == 0) break;
@@ -258,7 +250,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         CMfgPtrList mapped;
         int outBody = 0;
         if (!mapper->MapLocal(current, &working, mapped, &outBody, &context)) {
-            DeleteFeatures(mapped);
+            FeatureView::DeleteAll(mapped);
             continue;
         }
         // An out body that is no live entity is not taken.
@@ -267,7 +259,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         if (mapper == cAxisMapper) {
             SplitCAxisFeatures(mapped, cAxisLeftovers);
             for (int f = 0; f < cAxisLeftovers.GetCount(); ++f)
-                if (CMfgFeature* left = FeatureAt(cAxisLeftovers, f); left && left->GetType() == 4)
+                if (CMfgFeature* left = FeatureView(cAxisLeftovers).At(f); left && left->GetType() == 4)
                     left->GetFaces(cAxisPocketFaces);
         }
         // The plain generic milling step's features are trimmed by the earlier ones instead of
@@ -297,7 +289,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         current = next;
     }
     // Leftovers of the C-axis step that no plain generic milling step took up are not kept.
-    DeleteFeatures(cAxisLeftovers);
+    FeatureView::DeleteAll(cAxisLeftovers);
     claimedFaces.RemoveAll();
 
     // 9: chamfers and fillets on the picked faces that no feature covers.
@@ -311,7 +303,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
     }
 
     // 10: the mappers go; the features are handed over with the last body.
-    for (CMfgModuleMapper* mapper : mappers) delete mapper;
+    mappers.clear();
     if (workBody) *workBody = working;
     features.AddTailList(&accumulated);
     accumulated.RemoveAll();
@@ -348,7 +340,6 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
 
     // 14: recognition on the reference body ends.
     aqv_end_body_recognition(reference);
-    if (hadMode) SetQVGlobalMode(2, previousMode);
     return features.GetCount();
 }
 
@@ -395,7 +386,7 @@ int CMfgLocalProcess::TranslateFaces(const AQVList<int>& in, AQVList<int>& out) 
 
 void CMfgLocalProcess::SplitCAxisFeatures(CMfgPtrList& features, CMfgPtrList& leftovers) {
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         const int type = feature ? feature->GetType() : 0;
         if (type == 5 || (type >= 52 && type <= 54)) {
             ++i;
@@ -408,7 +399,7 @@ void CMfgLocalProcess::SplitCAxisFeatures(CMfgPtrList& features, CMfgPtrList& le
 
 void CMfgLocalProcess::RecordClaimedFaces(CMfgPtrList& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         if (!feature) continue;
         AQVList<int> faces;
         feature->GetFaces(faces);
@@ -418,7 +409,7 @@ void CMfgLocalProcess::RecordClaimedFaces(CMfgPtrList& features) {
 
 void CMfgLocalProcess::KeepUnclaimedFeatures(CMfgPtrList& features) {
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         int claimed = 0;
         if (feature) {
             AQVList<int> faces;
@@ -441,7 +432,7 @@ void CMfgLocalProcess::TrimGenericMillingPockets(CMfgPtrList& features) {
     if (earlier.IsEmpty()) return;
     MarkFeatureFaces(earlier);
     for (int i = 0; i < features.GetCount();) {
-        CMfgFeature* feature = FeatureAt(features, i);
+        CMfgFeature* feature = FeatureView(features).At(i);
         auto* pocket = dynamic_cast<CMfgMillingFeature*>(feature);
         if (!pocket || feature->GetType() != 4) {
             ++i;

@@ -9,6 +9,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "featuremodel/FeatureLists.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "modelutil/FaceComparisons.h"
@@ -28,11 +29,6 @@ CMfgFeature* NextOf(CMfgFeature* feature) {
     CMfgFeature* next = nullptr;
     if (feature) feature->GetNextFeature(next);
     return next;
-}
-
-CMfgFeature* FeatureAt(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
 }
 
 int IsBossCandidate(CMfgFeature* feature, const GeneralRecognitionOptions& general) {
@@ -55,7 +51,7 @@ int ContainsAll(const AQVList<int>& list, const AQVList<int>& items) {
 
 // Makes the boss interpretation chosen by ChooseBossInterpretation the one standing at index.
 void ChooseAndPromote(CMfgProcess& process, CMfgPtrList& features, int index) {
-    CMfgFeature* feature = FeatureAt(features, index);
+    CMfgFeature* feature = FeatureView(features).At(index);
     CMfgFeature* chosen = feature;
     process.ChooseBossInterpretation(chosen);
     if (chosen == feature) return;
@@ -127,7 +123,7 @@ int CMfgProcess::CoversFeatureFaces(CMfgFeature* feature, CMfgPtrList& others) {
 }
 
 void CMfgProcess::DeleteFeatureKeepingIslands(CMfgPtrList& features, int index) {
-    CMfgFeature* feature = FeatureAt(features, index);
+    CMfgFeature* feature = FeatureView(features).At(index);
     if (!feature) return;
     CMfgPtrList islands;
     if (IsMillingIslandOwner(feature->GetType())) feature->CollectIslandFeatures(islands);
@@ -270,9 +266,9 @@ int CMfgProcess::RecognizeAroundBoss(int index, CMfgPtrList& features, int* refe
                                      AQVOrderedMap<CMfgFeature*, int>& handled, AQVList<int>& done) {
     GeneralRecognitionOptions general;
     options.GetMillOptions(general);
-    if (!FeatureAt(features, index)) return 0;
+    if (!FeatureView(features).At(index)) return 0;
     ChooseAndPromote(*this, features, index);
-    auto* boss = dynamic_cast<CMfgMillingFeature*>(FeatureAt(features, index));
+    auto* boss = dynamic_cast<CMfgMillingFeature*>(FeatureView(features).At(index));
     if (!boss) return 0;
     const AQVList<int> sefs = SefsOf(boss);
     if (sefs.GetCount() == 0) return 0;
@@ -284,9 +280,9 @@ int CMfgProcess::RecognizeAroundBoss(int index, CMfgPtrList& features, int* refe
     CMfgPtrList group;
     group.AddTail(boss);
     for (int j = index + 1; j < features.GetCount(); ++j) {
-        if (!IsBossCandidate(FeatureAt(features, j), general)) continue;
+        if (!IsBossCandidate(FeatureView(features).At(j), general)) continue;
         ChooseAndPromote(*this, features, j);
-        CMfgFeature* later = FeatureAt(features, j);
+        CMfgFeature* later = FeatureView(features).At(j);
         if (ContainsAll(sefs, SefsOf(later))) group.AddTail(later);
     }
 
@@ -300,7 +296,7 @@ int CMfgProcess::RecognizeAroundBoss(int index, CMfgPtrList& features, int* refe
             auto* b = static_cast<CMfgFeature*>(group.GetNext(pos));
             handled.SetAt(b, attached.Find(b) ? 1 : 0);
         }
-        CMfgFeature* standing = FeatureAt(features, slotIndex);
+        CMfgFeature* standing = FeatureView(features).At(slotIndex);
         if (standing && standing != slot) {
             CMfgFeature* old = standing;
             CMfgFeature* member = slot;
@@ -349,7 +345,7 @@ void CMfgProcess::RunBossPocketPass(int*, CMfgPtrList& features, int* referenceB
     int rounds = 0;
     int changedOnce = 0;
     for (int i = 0; i < features.GetCount() && rounds < limit; ++i, ++rounds) {
-        if (!IsBossCandidate(FeatureAt(features, i), general)) continue;
+        if (!IsBossCandidate(FeatureView(features).At(i), general)) continue;
         const int genericMilling = recognizeGenericMilling;
         recognizeGenericMilling = 0;
         CMfgPtrList found;

@@ -2,20 +2,20 @@
 // the run, the family switches, the regroup-after-run switch and the feature-face marks through
 // which a process finds the already mapped features that own a face.
 //
-// The feature-model manager runs a process through Run; everything it calls is inline or virtual.
+// The feature-model manager runs a process through its recognition-run base.
 #pragma once
 
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
-#include "process/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgRecognitionRun.h"
 
 class AQV_Lin_List;
 class CMfgFeature;
 class QVOutcome;
 class UdfTemplateDefinition;
 
-class CMfgProcess {
+class CMfgProcess : public CMfgRecognitionRun {
 public:
     CMfgProcess() = default;
     CMfgProcess(const CMfgProcess&) = delete;
@@ -23,17 +23,9 @@ public:
     // Forgets the marked faces; attributes still on faces are not removed.
     virtual ~CMfgProcess() { markedFaces.RemoveAll(); }
 
-    // Runs on the body whose tag workBody points to (on return it holds the last body produced)
-    // and appends the mapped features, which then belong to the caller; referenceBody points to
-    // the tag of the user's body, whose face tags the features carry.
-    virtual int Run(int* workBody, CMfgPtrList& features, int* referenceBody) = 0;
+    int Run(int* workBody, CMfgPtrList& features, int* referenceBody) override = 0;
     // 0 automatic, 1 local, 2 mill-turn, 3 interactive.
     virtual int GetProcessType() = 0;
-
-    void SetOptions(const CMfgRecognitionOptions& value) { options = value; }
-    void GetOptions(CMfgRecognitionOptions& value) const { value = options; }
-    void SetRegroupAfterRun(int value) { regroupAfterRun = value; }
-    int GetRegroupAfterRun() const { return regroupAfterRun; }
 
     void SetRecognizeHoles(int value) { recognizeHoles = value; }
     void SetRecognizeCompoundHoles(int value) { recognizeCompoundHoles = value; }
@@ -122,8 +114,6 @@ protected:
     // detached, leaves the accumulated list and is taken off the marks of its faces.
     static void TakeOverCoveredFeatures(CMfgFeature* feature, CMfgPtrList& covered, CMfgPtrList& accumulated);
 
-    CMfgRecognitionOptions options;
-    int regroupAfterRun = 0;
     AQVList<int> markedFaces;
     int recognizeHoles = 1;
     int recognizeCompoundHoles = 1;

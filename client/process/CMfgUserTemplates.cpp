@@ -2,7 +2,9 @@
 // turn feature mappers, and user feature templates, read by the user-feature mapper. Each registry
 // is a library list that owns its templates and an active list that refers to library items.
 #include <cstring>
+#include <memory>
 
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "containers/AQVLinList.h"
@@ -10,7 +12,6 @@
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVTolerance.h"
 #include "holes/QVCompoundHoleTemplate.h"
-#include "pk/api/pk.h"
 #include "process/CMfgProcess.h"
 #include "process/RecognitionLibrary.h"
 #include "process/UdfTemplateDefinition.h"
@@ -20,9 +21,9 @@
 namespace {
 
 AQV_Lin_List* g_holeLibrary = nullptr;
-AQV_Lin_List* g_activeHoles = nullptr;
-AQV_Lin_List* g_featureLibrary = nullptr;
-AQV_Lin_List* g_activeFeatures = nullptr;
+std::unique_ptr<AQV_Lin_List> g_activeHoles;
+std::unique_ptr<AQV_Lin_List> g_featureLibrary;
+std::unique_ptr<AQV_Lin_List> g_activeFeatures;
 
 // Entries of the CORVANE error category.
 constexpr int kCannotCreateTemplate = 1;
@@ -73,14 +74,8 @@ int CompareTemplates(void* a, void* b) {
 }
 
 // A solid cylinder of radius 1 and height 1 along x from the origin; 0 when the kernel fails.
-int CreateSolidCylinder() {
-    PK_AXIS2_sf_t basis{};
-    basis.location = {0.0, 0.0, 0.0};
-    basis.axis = {1.0, 0.0, 0.0};
-    basis.ref_direction = {0.0, 1.0, 0.0};
-    PK_BODY_t body = 0;
-    if (PK_BODY_create_solid_cyl(1.0, 1.0, &basis, &body) != PK_ERROR_no_errors) return 0;
-    return body;
+int CreateUnitCylinder() {
+    return CreateSolidCylinder(1.0, 1.0, QVPosition(0.0, 0.0, 0.0), QVVector(1.0, 0.0, 0.0), QVVector(0.0, 1.0, 0.0));
 }
 
 }  // namespace
@@ -91,7 +86,7 @@ int CreateSolidCylinder() {
 
 void CMfgProcess::CreateUserHoleTemplateLists() {
     if (!g_holeLibrary) g_holeLibrary = new AQV_Lin_List;
-    if (!g_activeHoles) g_activeHoles = new AQV_Lin_List;
+    if (!g_activeHoles) g_activeHoles = std::make_unique<AQV_Lin_List>();
 }
 
 int CMfgProcess::DefineUserHoleTemplate(int, const AQVList<int>& faces, const char* name, int kind) {
@@ -101,20 +96,21 @@ int CMfgProcess::DefineUserHoleTemplate(int, const AQVList<int>& faces, const ch
 }
 
 int CMfgProcess::ActivateUserHoleTemplate(const char* name) {
-    return Activate(g_holeLibrary, g_activeHoles, name, HoleTemplateName);
+    return Activate(g_holeLibrary, g_activeHoles.get(), name, HoleTemplateName);
 }
 
-int CMfgProcess::DeactivateUserHoleTemplate(const char* name) { return Deactivate(g_activeHoles, name, HoleTemplateName); }
+int CMfgProcess::DeactivateUserHoleTemplate(const char* name) {
+    return Deactivate(g_activeHoles.get(), name, HoleTemplateName);
+}
 
 void CMfgProcess::DeleteUserHoleTemplateLists() {
     if (g_holeLibrary) aqv_free_compound_hole_templates(&g_holeLibrary);
     g_holeLibrary = nullptr;
-    delete g_activeHoles;
-    g_activeHoles = nullptr;
+    g_activeHoles.reset();
 }
 
 AQV_Lin_List* CMfgProcess::GetUserHoleTemplateLibrary() { return g_holeLibrary; }
-AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles; }
+AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles.get(); }
 
 // ---------------------------------------------------------------------------------------------
 // User feature templates
@@ -122,11 +118,11 @@ AQV_Lin_List* CMfgProcess::GetActiveUserHoleTemplates() { return g_activeHoles; 
 
 void CMfgProcess::StartUserFeatureTemplates() {
     // The cylinder only serves as the body on which recognition is started.
-    int cylinder = CreateSolidCylinder();
+    int cylinder = CreateUnitCylinder();
     aqv_begin_body_recognition(cylinder, "TRXL-AQV");
     udf_initialize();
-    if (!g_featureLibrary) g_featureLibrary = new AQV_Lin_List;
-    if (!g_activeFeatures) g_activeFeatures = new AQV_Lin_List;
+    if (!g_featureLibrary) g_featureLibrary = std::make_unique<AQV_Lin_List>();
+    if (!g_activeFeatures) g_activeFeatures = std::make_unique<AQV_Lin_List>();
     aqv_end_body_recognition(cylinder);
     if (cylinder) QVBody(cylinder).DeleteBody();
 }
@@ -175,28 +171,26 @@ QVOutcome CMfgProcess::CreateUserFeatureTemplate(int body, const AQVList<int>& f
 }
 
 int CMfgProcess::ActivateUserFeatureTemplate(const char* name) {
-    return Activate(g_featureLibrary, g_activeFeatures, name, FeatureTemplateName);
+    return Activate(g_featureLibrary.get(), g_activeFeatures.get(), name, FeatureTemplateName);
 }
 
 int CMfgProcess::DeactivateUserFeatureTemplate(const char* name) {
-    return Deactivate(g_activeFeatures, name, FeatureTemplateName);
+    return Deactivate(g_activeFeatures.get(), name, FeatureTemplateName);
 }
 
 void CMfgProcess::SortActiveUserFeatureTemplates() {
     if (g_activeFeatures) g_activeFeatures->qsort2(CompareTemplates, 0, -1);
 }
 
-AQV_Lin_List* CMfgProcess::GetSelectedFacesetTemplates() { return g_activeFeatures; }
-AQV_Lin_List* CMfgProcess::GetUserFeatureTemplateLibrary() { return g_featureLibrary; }
+AQV_Lin_List* CMfgProcess::GetSelectedFacesetTemplates() { return g_activeFeatures.get(); }
+AQV_Lin_List* CMfgProcess::GetUserFeatureTemplateLibrary() { return g_featureLibrary.get(); }
 
 void CMfgProcess::EndUserFeatureTemplates() {
     if (g_featureLibrary) {
         for (int i = 0; i < g_featureLibrary->num_entry(); ++i)
             udf_delete_template(static_cast<UdfFacesetTemplate*>((*g_featureLibrary)[i]));
-        delete g_featureLibrary;
-        g_featureLibrary = nullptr;
+        g_featureLibrary.reset();
     }
-    delete g_activeFeatures;
-    g_activeFeatures = nullptr;
+    g_activeFeatures.reset();
     udf_terminate();
 }

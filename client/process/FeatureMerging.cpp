@@ -15,6 +15,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgShape.h"
+#include "featuremodel/FeatureLists.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceInsidePoints.h"
@@ -22,13 +23,6 @@
 #include "process/CMfgFeatureListUtil.h"
 
 namespace {
-
-std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
-    std::vector<CMfgFeature*> items;
-    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
-        items.push_back(static_cast<CMfgFeature*>(list.GetNext(pos)));
-    return items;
-}
 
 int Holds(const CMfgPtrList& list, const CMfgFeature* feature) { return list.Find(feature) ? 1 : 0; }
 
@@ -157,7 +151,7 @@ AQVList<int> GatheredThenOwn(const AQVList<int>& gathered, const AQVList<int>& o
 // other way, have their bottom on it), with o itself, whose related group features all hang on it.
 void FindStack(CMfgFeatureListUtil& util, const CMfgPtrList& group, const CMfgPtrList& pool,
                const CMfgPtrList& bases, CMfgPtrList& stack) {
-    const std::vector<CMfgFeature*> members = Items(pool);
+    const std::vector<CMfgFeature*> members = FeatureView(pool).Items();
     for (CMfgFeature* o : members) {
         stack.RemoveAll();
         CMfgMillingFeature* om = Milling(o);
@@ -211,18 +205,18 @@ void CMfgFeatureListUtil::RemoveListedFeatures(CMfgPtrList& features, const CMfg
 }
 
 void CMfgFeatureListUtil::CollectChainMembers(const CMfgPtrList& features, CMfgPtrList& out) {
-    for (CMfgFeature* f : Items(features))
+    for (CMfgFeature* f : FeatureView(features).Items())
         for (CMfgFeature* member : InterpretationChain(f))
             if (!Holds(out, member)) out.AddTail(member);
 }
 
 int CMfgFeatureListUtil::AreRelatedToStack(const CMfgPtrList& stack, const CMfgPtrList& features) {
-    for (CMfgFeature* f : Items(features)) {
+    for (CMfgFeature* f : FeatureView(features).Items()) {
         if (!f) continue;
         int hangs = 0;
         CMfgPtrList parents;
         f->GetParentFeatures(parents);
-        for (CMfgFeature* p : Items(parents))
+        for (CMfgFeature* p : FeatureView(parents).Items())
             if (Meets(p, stack)) {
                 hangs = 1;
                 break;
@@ -230,7 +224,7 @@ int CMfgFeatureListUtil::AreRelatedToStack(const CMfgPtrList& stack, const CMfgP
         if (!hangs) {
             CMfgPtrList children;
             f->GetChildFeatures(children);
-            for (CMfgFeature* c : Items(children))
+            for (CMfgFeature* c : FeatureView(children).Items())
                 if (Meets(c, stack)) {
                     hangs = 1;
                     break;
@@ -243,14 +237,14 @@ int CMfgFeatureListUtil::AreRelatedToStack(const CMfgPtrList& stack, const CMfgP
 
 int CMfgFeatureListUtil::CollectFeaturesMeeting(const CMfgPtrList& features, const CMfgPtrList& set,
                                                 CMfgPtrList& out) {
-    for (CMfgFeature* f : Items(features))
+    for (CMfgFeature* f : FeatureView(features).Items())
         if (f && Meets(f, set) && !Holds(out, f)) out.AddTail(f);
     return features.GetCount();
 }
 
 int CMfgFeatureListUtil::CollectShallowestFeatures(const CMfgPtrList& features, CMfgPtrList& out) {
     std::vector<CMfgMillingFeature*> milling;
-    for (CMfgFeature* f : Items(features))
+    for (CMfgFeature* f : FeatureView(features).Items())
         if (CMfgMillingFeature* m = Milling(f)) milling.push_back(m);
     if (milling.empty()) return out.GetCount();
     double reference = milling.front()->GetMaxDepth();
@@ -262,7 +256,7 @@ int CMfgFeatureListUtil::CollectShallowestFeatures(const CMfgPtrList& features, 
 }
 
 int CMfgFeatureListUtil::AppendMissingFeatures(const CMfgPtrList& from, CMfgPtrList& to) {
-    for (CMfgFeature* f : Items(from))
+    for (CMfgFeature* f : FeatureView(from).Items())
         if (!Holds(to, f)) to.AddTail(f);
     return to.GetCount();
 }
@@ -279,21 +273,21 @@ void CMfgFeatureListUtil::ExtractZeroDepthFeatures(CMfgPtrList& features, CMfgPt
 
 int CMfgFeatureListUtil::DetachFeatureRelations(const CMfgPtrList& features) {
     int count = 0;
-    for (CMfgFeature* f : Items(features)) {
+    for (CMfgFeature* f : FeatureView(features).Items()) {
         if (!f) continue;
         CMfgPtrList children, parents, members;
         f->GetChildFeatures(children);
         f->GetParentFeatures(parents);
         f->GetInteractingFeatures(members);
-        for (CMfgFeature* c : Items(children)) {
+        for (CMfgFeature* c : FeatureView(children).Items()) {
             f->RemoveChildFeature(c);
             if (c) c->RemoveParentFeature(f);
         }
-        for (CMfgFeature* p : Items(parents)) {
+        for (CMfgFeature* p : FeatureView(parents).Items()) {
             f->RemoveParentFeature(p);
             if (p) p->RemoveChildFeature(f);
         }
-        for (CMfgFeature* m : Items(members)) {
+        for (CMfgFeature* m : FeatureView(members).Items()) {
             f->RemoveInteractingFeature(m);
             if (m) m->RemoveInteractingFeature(f);
         }
@@ -311,7 +305,7 @@ void CMfgFeatureListUtil::MergeIntersectingFeatures(CMfgPtrList& features) {
     // The union cuts the interpretation chains of the members it changes; what was cut off is freed
     // with the feature that owned the chain.
     std::vector<std::vector<CMfgFeature*>> ownedChains;
-    for (CMfgFeature* f : Items(features)) ownedChains.push_back(InterpretationChain(f));
+    for (CMfgFeature* f : FeatureView(features).Items()) ownedChains.push_back(InterpretationChain(f));
 
     CMfgPtrList bases, changed;
     for (int i = 0; i < candidates.GetCount(); ++i) {
@@ -372,7 +366,7 @@ void CMfgFeatureListUtil::UniteStackedFeatures(CMfgPtrList& shallow, CMfgPtrList
     int united = 0;
     QVVector path;
     QVPosition topPoint, bottomPoint;
-    for (CMfgFeature* f : Items(shallow)) {
+    for (CMfgFeature* f : FeatureView(shallow).Items()) {
         CMfgMillingFeature* m = Milling(f);
         if (!m || Holds(handled, m)) continue;
         handled.AddTail(m);
@@ -401,7 +395,7 @@ void CMfgFeatureListUtil::UniteStackedFeatures(CMfgPtrList& shallow, CMfgPtrList
     const int baseBottomFace = FirstFaceOf(base->GetBottomProfileSheet());
     GatheredFaces gathered;
     int remaining = stack.GetCount() - 1;
-    const std::vector<CMfgFeature*> members = Items(stack);
+    const std::vector<CMfgFeature*> members = FeatureView(stack).Items();
     for (size_t pass = 0; pass < members.size() && remaining != 0; ++pass) {
         for (CMfgFeature* f : members) {
             CMfgMillingFeature* h = Milling(f);
@@ -506,7 +500,7 @@ void CMfgFeatureListUtil::UniteStackedFeatures(CMfgPtrList& shallow, CMfgPtrList
 
 int CMfgFeatureListUtil::RebuildMergedFeatures(const CMfgPtrList& features, CMfgPtrList& out) {
     CMfgFeatureFactory factory;
-    for (CMfgFeature* f : Items(features)) {
+    for (CMfgFeature* f : FeatureView(features).Items()) {
         CMfgMillingFeature* m = Milling(f);
         if (!m || !IsPocketOrSlot(f)) continue;
         int type = f->GetType();

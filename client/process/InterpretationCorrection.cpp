@@ -11,6 +11,7 @@
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/FeatureLists.h"
 #include "geometry/QVTolerance.h"
 #include "process/CMfgFeatureListUtil.h"
 
@@ -19,18 +20,6 @@ namespace {
 // Parent and ancestor walks end after this many steps: relations that form a cycle must not hang
 // the correction.
 constexpr int kMaxAncestorSteps = 10000;
-
-std::vector<CMfgFeature*> Items(const CMfgPtrList& list) {
-    std::vector<CMfgFeature*> items;
-    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
-        items.push_back(static_cast<CMfgFeature*>(list.GetNext(pos)));
-    return items;
-}
-
-CMfgFeature* At(CMfgPtrList& list, int index) {
-    CMfgPtrList::POSITION pos = list.FindIndex(index);
-    return pos ? static_cast<CMfgFeature*>(list.GetAt(pos)) : nullptr;
-}
 
 void Direction(CMfgFeature* feature, double d[3]) {
     d[0] = d[1] = d[2] = 0.0;
@@ -61,19 +50,19 @@ int SameDirection(CMfgFeature* a, CMfgFeature* b) {
 std::vector<CMfgFeature*> Interpretations(CMfgFeature* feature, int validOnly) {
     CMfgPtrList list;
     if (feature) feature->GetChainFeatures(list, validOnly);
-    return Items(list);
+    return FeatureView(list).Items();
 }
 
 std::vector<CMfgFeature*> Parents(CMfgFeature* feature) {
     CMfgPtrList list;
     if (feature) feature->GetParentFeatures(list);
-    return Items(list);
+    return FeatureView(list).Items();
 }
 
 std::vector<CMfgFeature*> Children(CMfgFeature* feature) {
     CMfgPtrList list;
     if (feature) feature->GetChildFeatures(list);
-    return Items(list);
+    return FeatureView(list).Items();
 }
 
 int IsFixed(CMfgFeature* feature) { return feature && feature->IsChainCollapsed() ? 1 : 0; }
@@ -131,7 +120,7 @@ int CMfgFeatureListUtil::ChooseSlotInterpretationByIslands(CMfgFeature*& slot) {
         CMfgPtrList islands;
         m->GetIslandList(islands);
         int carries = 1;
-        for (CMfgFeature* island : Items(islands)) {
+        for (CMfgFeature* island : FeatureView(islands).Items()) {
             auto* mi = dynamic_cast<CMfgMillingFeature*>(island);
             if (!mi) continue;
             AQVList<int> sefs;
@@ -163,7 +152,7 @@ int CMfgFeatureListUtil::GetThroughPocketFilletSide(CMfgFeature* pocket, int& si
 }
 
 void CMfgFeatureListUtil::AlignThroughFeaturesWithParents(CMfgPtrList& features) {
-    for (CMfgFeature* f : Items(features)) {
+    for (CMfgFeature* f : FeatureView(features).Items()) {
         if (!f) continue;
         const int type = f->GetType();
         if (type != 4 && type != 14) continue;
@@ -208,7 +197,7 @@ void CMfgFeatureListUtil::AlignThroughFeaturesWithParents(CMfgPtrList& features)
 
 int CMfgFeatureListUtil::HarmonizeRelatedGroups(CMfgPtrList& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
-        CMfgFeature* f = At(features, i);
+        CMfgFeature* f = FeatureView(features).At(i);
         if (!f || IsFixed(f)) continue;
         CMfgPtrList group;
         CMfgFeature::CollectRelatedFeatures(f, group, 3);
@@ -221,7 +210,7 @@ int CMfgFeatureListUtil::HarmonizeGroup(CMfgPtrList& group, CMfgPtrList& feature
     if (OrderGroupByLevels(group) == 0) return 0;
     // The group's entries are overwritten in place as interpretations change; its length stays.
     for (int i = 0; i < group.GetCount(); ++i) {
-        CMfgFeature* g = At(group, i);
+        CMfgFeature* g = FeatureView(group).At(i);
         if (!g) continue;
         const std::vector<CMfgFeature*> parents = Parents(g);
         if (parents.size() == 1) {
@@ -241,7 +230,7 @@ int CMfgFeatureListUtil::HarmonizeGroup(CMfgPtrList& group, CMfgPtrList& feature
                 tried.push_back(parent);
             }
             if (!decided) {
-                for (CMfgFeature* parent : Parents(At(group, i))) Fix(parent);
+                for (CMfgFeature* parent : Parents(FeatureView(group).At(i))) Fix(parent);
                 for (CMfgFeature* parent : tried) {
                     Fix(parent);
                     for (CMfgFeature* child : Children(parent)) Fix(child);
@@ -249,14 +238,14 @@ int CMfgFeatureListUtil::HarmonizeGroup(CMfgPtrList& group, CMfgPtrList& feature
             }
         }
     }
-    for (CMfgFeature* g : Items(group))
+    for (CMfgFeature* g : FeatureView(group).Items())
         if (g && Parents(g).empty()) Fix(g);
     return 1;
 }
 
 int CMfgFeatureListUtil::OrderGroupByLevels(CMfgPtrList& group) {
     CMfgPtrList result;
-    for (CMfgFeature* g : Items(group))
+    for (CMfgFeature* g : FeatureView(group).Items())
         if (g && Parents(g).empty()) result.AddHead(g);
     if (result.IsEmpty()) return 0;
 
@@ -264,12 +253,12 @@ int CMfgFeatureListUtil::OrderGroupByLevels(CMfgPtrList& group) {
     level.AddTailList(&result);
     for (int step = 0; step <= group.GetCount() && result.GetCount() < group.GetCount(); ++step) {
         CMfgPtrList next;
-        for (CMfgFeature* f : Items(level))
+        for (CMfgFeature* f : FeatureView(level).Items())
             for (CMfgFeature* child : Children(f))
                 if (child && !next.Find(child)) next.AddHead(child);
         if (next.IsEmpty()) break;
         int grew = 0;
-        for (CMfgFeature* f : Items(next)) {
+        for (CMfgFeature* f : FeatureView(next).Items()) {
             if (result.Find(f)) continue;
             result.AddHead(f);
             grew = 1;
@@ -286,8 +275,8 @@ int CMfgFeatureListUtil::OrderGroupByLevels(CMfgPtrList& group) {
 void CMfgFeatureListUtil::CountDirectionMatches(CMfgPtrList& interpretations, CMfgPtrList& children,
                                                 CMfgPtrList lists[kMaxCountedInterpretations],
                                                 int counters[kMaxCountedInterpretations]) {
-    const std::vector<CMfgFeature*> own = Items(interpretations);
-    const std::vector<CMfgFeature*> kids = Items(children);
+    const std::vector<CMfgFeature*> own = FeatureView(interpretations).Items();
+    const std::vector<CMfgFeature*> kids = FeatureView(children).Items();
     for (int i = 0; i < static_cast<int>(own.size()) && i < kMaxCountedInterpretations; ++i) {
         for (CMfgFeature* child : kids) {
             if (!child) continue;
@@ -303,7 +292,7 @@ void CMfgFeatureListUtil::CountDirectionMatches(CMfgPtrList& interpretations, CM
 
 int CMfgFeatureListUtil::PickBestInterpretation(int& best, const int counters[kMaxCountedInterpretations],
                                                 CMfgPtrList& candidates) {
-    const std::vector<CMfgFeature*> first = Items(candidates);
+    const std::vector<CMfgFeature*> first = FeatureView(candidates).Items();
     const int n = static_cast<int>(first.size()) < 3 ? static_cast<int>(first.size()) : 3;
     if (n == 0) return 0;
     best = 0;
@@ -322,7 +311,7 @@ int CMfgFeatureListUtil::PickBestInterpretation(int& best, const int counters[kM
 
 int CMfgFeatureListUtil::FindInterpretationWithDirection(CMfgPtrList& interpretations, CMfgFeature* feature) {
     int index = 0;
-    for (CMfgFeature* m : Items(interpretations)) {
+    for (CMfgFeature* m : FeatureView(interpretations).Items()) {
         if (m && SameDirection(m, feature)) return index;
         ++index;
     }
@@ -344,7 +333,7 @@ int CMfgFeatureListUtil::FindAncestorInterpretation(int& best, CMfgFeature* pare
         if (!r) return 0;
         const CMfgPtrList before(candidates);
         const std::vector<CMfgFeature*> ofR = Interpretations(r, 1);
-        for (CMfgFeature* c : Items(before)) {
+        for (CMfgFeature* c : FeatureView(before).Items()) {
             int shared = 0;
             for (CMfgFeature* m : ofR)
                 if (SameDirection(m, c)) shared = 1;
@@ -402,13 +391,13 @@ int PromoteInBoth(CMfgFeatureListUtil& util, CMfgFeature* x, CMfgPtrList& featur
 
 void CMfgFeatureListUtil::PromoteMatchingInterpretations(CMfgPtrList& interpretations, CMfgPtrList& features,
                                                          CMfgPtrList& group) {
-    for (CMfgFeature* x : Items(interpretations))
+    for (CMfgFeature* x : FeatureView(interpretations).Items())
         if (x) PromoteInBoth(*this, x, features, group);
 }
 
 void CMfgFeatureListUtil::PromoteAlongDirection(CMfgPtrList& ancestors, const double direction[3],
                                                 CMfgPtrList& features, CMfgPtrList& group) {
-    for (CMfgFeature* f : Items(ancestors)) {
+    for (CMfgFeature* f : FeatureView(ancestors).Items()) {
         if (!f) continue;
         const std::vector<CMfgFeature*> valid = Interpretations(f, 1);
         if (valid.size() == 1) {
@@ -438,7 +427,7 @@ int CMfgFeatureListUtil::ChooseParentInterpretation(CMfgFeature*& parent, CMfgPt
     if (counters[0] == 0 && counters[1] == 0 && counters[2] == 0) {
         if (several) return 0;
         Fix(parent);
-        for (CMfgFeature* child : Items(children)) Fix(child);
+        for (CMfgFeature* child : FeatureView(children).Items()) Fix(child);
         return 1;
     }
 
@@ -447,7 +436,7 @@ int CMfgFeatureListUtil::ChooseParentInterpretation(CMfgFeature*& parent, CMfgPt
     if (!PickBestInterpretation(best, counters, candidates))
         if (!FindAncestorInterpretation(best, parent, candidates, own, ancestors)) ancestors.RemoveAll();
 
-    CMfgFeature* chosen = best >= 0 ? At(own, best) : nullptr;
+    CMfgFeature* chosen = best >= 0 ? FeatureView(own).At(best) : nullptr;
     if (!chosen) return 0;
     if (PromoteInBoth(*this, chosen, features, group)) parent = chosen;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "containers/AQVList.h"
-#include "process/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 
 class UdfTemplateDefinition {
 public:

@@ -8,7 +8,7 @@
 // finds no feature.
 #include "featuremodel/TurnRegions.h"
 #include "geometry/QVTolerance.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 #include "turning/TurnRegionResidualContext.h"
 
 #include <cmath>

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "containers/CMfgPtrList.h"
+#include "containers/Invariants.h"
 
 namespace {
 
@@ -102,3 +104,59 @@ TEST(CMfgPtrList, ListsAddedAtEitherEndKeepTheirOrder) {
 }
 
 }  // namespace
+
+// The link check names each way a list can be broken and passes every sound list.
+TEST(CMfgPtrListCheck, EachBrokenLinkIsNamed) {
+    struct Case {
+        const char* name;
+        void (*corrupt)(CMfgPtrList&);
+        const char* expected;
+    } cases[] = {
+        {"sound", [](CMfgPtrList&) {}, ""},
+        {"head with a previous node", [](CMfgPtrList& l) { l.GetHeadPosition()->pPrev = l.GetTailPosition(); },
+         "the head has a previous node"},
+        {"tail with a next node", [](CMfgPtrList& l) { l.GetTailPosition()->pNext = l.GetHeadPosition(); },
+         "the tail has a next node"},
+        {"a back link skipping a node",
+         [](CMfgPtrList& l) { l.GetTailPosition()->pPrev = l.GetHeadPosition(); },
+         "node 2 does not link back to its previous"},
+        {"a ring in the middle",
+         [](CMfgPtrList& l) {
+             CMfgPtrList::POSITION second = l.GetHeadPosition()->pNext;
+             second->pNext->pPrev = second;
+             second->pNext = second;
+         },
+         "node 2 does not link back"},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        CMfgPtrList list;
+        list.AddTail(&a);
+        list.AddTail(&b);
+        list.AddTail(&c);
+        const CMfgPtrList::POSITION head = list.GetHeadPosition();
+        CMfgPtrList::CNode saved[3] = {*head, *head->pNext, *head->pNext->pNext};
+        CMfgPtrList::POSITION nodes[3] = {head, head->pNext, head->pNext->pNext};
+        t.corrupt(list);
+        const std::string found = CheckPtrListLinks(list);
+        if (*t.expected)
+            EXPECT_NE(found.find(t.expected), std::string::npos) << found;
+        else
+            EXPECT_EQ(found, "");
+        // The nodes get their links back so that the list can free them.
+        for (int i = 0; i < 3; ++i) *nodes[i] = saved[i];
+    }
+    CMfgPtrList empty;
+    EXPECT_EQ(CheckPtrListLinks(empty), "");
+}
+
+TEST(CMfgPtrListCheck, ASubListHoldsOnlyItemsOfTheWhole) {
+    CMfgPtrList whole, part;
+    whole.AddTail(&a);
+    whole.AddTail(&b);
+    part.AddTail(&b);
+    part.AddTail(nullptr);
+    EXPECT_EQ(CheckSubList(part, whole), "");
+    part.AddTail(&x);
+    EXPECT_EQ(CheckSubList(part, whole), "item 2 is missing from the whole list");
+}

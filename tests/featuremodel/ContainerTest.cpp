@@ -126,6 +126,7 @@ TEST(Container, TurnedMembersExpandAndBlockOwnedProfilesDieOnce) {
         c.AddFeature(block);
         CMfgPtrList after;
         EXPECT_EQ(c.GetTurnedMembers(after), 5);
+        EXPECT_EQ(c.CheckOwnershipLists(), "");
         // The end profile, the groove profile and its members are not deleted by the fake end
         // profile, so groove was never the container's: free it here.
         end->members.RemoveAll();
@@ -189,6 +190,7 @@ TEST(Container, RemoveFeatureDetachesAndDeletesOnlyUnlistedIslands) {
     CMfgPtrList turned;
     EXPECT_EQ(c.GetTurnedMembers(turned), 1);
     EXPECT_EQ(deaths, 2);
+    EXPECT_EQ(c.CheckOwnershipLists(), "");
 }
 
 TEST(Container, SetupsByDirection) {

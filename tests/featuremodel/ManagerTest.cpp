@@ -11,7 +11,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
-#include "featuremodel/CMfgProcess.h"
+#include "featuremodel/CMfgRecognitionRun.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
@@ -38,7 +38,7 @@ public:
 
 // A process that emits the notifications its script names, stops when one of them is answered
 // with 0, and hands back its features.
-class ScriptedProcess : public CMfgProcess {
+class ScriptedProcess : public CMfgRecognitionRun {
 public:
     int Run(int* workBody, CMfgPtrList& features, int* referenceBody) override {
         seenWork = *workBody;
@@ -48,7 +48,6 @@ public:
         for (int i = 0; i < produce; ++i) features.AddTail(new PlainFeature);
         return produce;
     }
-    int GetProcessType() override { return 0; }
     const CMfgRecognitionOptions& Options() const { return options; }
 
     std::vector<std::pair<int, void*>> script;

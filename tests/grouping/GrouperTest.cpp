@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ProcessFixtures.h"
+#include "containers/Invariants.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
@@ -524,3 +525,44 @@ TEST_F(GrouperTest, EndAncestorsFollowFloorLinks) {
 }
 
 }  // namespace
+
+// The link check over what grouping leaves: sound after a run, a half-made child link named, islands
+// as the mappers hand them over accepted.
+TEST_F(GrouperTest, TheLinkCheckNamesEachHalfMadeLink) {
+    {
+        auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
+        auto* boss = MillingFeature<CMfgBossFeature>(2, {5}, {}, {}, {2});
+        CMfgPtrList features = ListOf({pocket, boss});
+        CMfgFeatureGrouper().Run(features);
+        ASSERT_EQ(Holds(pocket, boss, kIslands), 1);
+        EXPECT_EQ(CheckGroupingLinks(features), "");
+    }
+    {
+        auto* parent = MillingFeature<CMfgPocketFeature>(2, {11});
+        auto* child = MillingFeature<CMfgPocketFeature>(2, {12});
+        parent->AddChildFeature(child);
+        CMfgPtrList features = ListOf({child, parent});
+        EXPECT_EQ(CheckGroupingLinks(features), "a child of feature 1 does not name it as parent");
+        child->AddParentFeature(parent, 1);
+        EXPECT_EQ(CheckGroupingLinks(features), "");
+    }
+    {
+        // Islands as a mapper hands them over, without a parent link, are no broken link.
+        auto* holder = MillingFeature<CMfgPocketFeature>(2, {21});
+        auto* island = MillingFeature<CMfgBossFeature>(2, {22});
+        ASSERT_EQ(holder->AddIsland(island), 1);
+        CMfgPtrList features = ListOf({holder});
+        EXPECT_EQ(CheckGroupingLinks(features), "");
+    }
+}
+
+// Where the checks are on, a run that leaves a half-made link does not let the features go on.
+TEST_F(GrouperTest, ARunLeavingAHalfMadeLinkEndsTheProgram) {
+    if (!KIVU_INVARIANTS_ON) GTEST_SKIP() << "the structure checks are off in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    auto* parent = MillingFeature<CMfgPocketFeature>(2, {31});
+    auto* child = MillingFeature<CMfgPocketFeature>(2, {32});
+    parent->AddChildFeature(child);
+    CMfgPtrList features = ListOf({parent, child});
+    EXPECT_DEATH(CMfgFeatureGrouper().Run(features), "invariant broken in CMfgFeatureGrouper::Run: a child");
+}

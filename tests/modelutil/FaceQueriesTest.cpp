@@ -127,7 +127,9 @@ TEST(FaceSurfaceParams, PlainClassificationClearsEveryOutput) {
         EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(approximated, c.approximated);
         EXPECT_NEAR(first, c.first, 1e-3);
-        if (c.kind != 1) EXPECT_EQ(second, 0.0);
+        if (c.kind != 1) {
+            EXPECT_EQ(second, 0.0);
+        }
         if (c.kind == 4 || c.kind == 7) {
             EXPECT_EQ(p, QVPosition(0, 0, 0));
             EXPECT_EQ(d.len(), 0.0);

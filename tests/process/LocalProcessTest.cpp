@@ -8,7 +8,7 @@
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "KernelFixtures.h"
 #include "ProcessFixtures.h"
-#include "SweepFeature/CMfgSweepMapper.h"
+#include "process/CMfgSweepMapper.h"
 #include "featuremodel/AqvProgress.h"
 #include "ffeature/control/AqvNotification.h"
 #include "featuremodel/CMfgFeature.h"

@@ -9,7 +9,7 @@
 #include "featuremodel/CMfgTurnBlockFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "process/MillTurnFeatureInfo.h"
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "ffeature/control/AqvNotification.h"
+#include "geometry/QVTolerance.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
@@ -470,6 +471,39 @@ TEST_F(AutomaticRun, AMissingVolumeMapperEndsTheRunAtOnce) {
     EXPECT_EQ(aqv_body_recognition_depth(), 0);
 }
 
+// The simplified-geometry run switches mode 2 on; the caller's value comes back on the early way
+// out (no volume mapper) as on the whole run.
+TEST_F(AutomaticRun, TheCallersGeometryModeComesBackOnEveryWayOut) {
+    for (const int volumeMapper : {0, 1}) {
+        SCOPED_TRACE(volumeMapper);
+        MapperLog log;
+        ProbeProcess p;
+        p.SetRecognizeMcVolumes(1);
+        CMfgRecognitionOptions o;
+        p.GetOptions(o);
+        o.SetSimplifiedGeometry(1);
+        p.SetOptions(o);
+        int modeDuringRun = -1;
+        p.factory = [&](Kind kind) -> CMfgModuleMapper* {
+            if (kind == Kind::McVolume && !volumeMapper) return nullptr;
+            return new ScriptMapper(kind, log, [&](CMfgPtrList&, const CMfgFaceMap&) {
+                GetQVGlobalMode(2, &modeDuringRun);
+            });
+        };
+        ASSERT_EQ(SetQVGlobalMode(2, 0), 1);
+        int work = working, reference = body;
+        CMfgPtrList features;
+        p.Run(&work, features, &reference);
+        int after = -1;
+        GetQVGlobalMode(2, &after);
+        SetQVGlobalMode(2, 1);
+        EXPECT_EQ(after, 0);
+        EXPECT_EQ(modeDuringRun, volumeMapper ? 1 : -1);
+        for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
+}
+
 int g_calls = 0;
 int g_stopAt = 0;
 int StopAfter(CMfgProgressRecord*) { return ++g_calls >= g_stopAt ? 0 : 1; }
@@ -493,6 +527,8 @@ TEST_F(AutomaticRun, AStopKeepsTheFeaturesMappedSoFar) {
     CMfgPtrList features;
     EXPECT_EQ(p.Run(&work, features, &reference), 2);
     EXPECT_EQ(log.order, (std::vector<Kind>{Kind::Hole, Kind::CorePocket}));
+    // Once the application said stop, no later step asks it again.
+    EXPECT_EQ(g_calls, 2);
     EXPECT_EQ(aqv_body_recognition_depth(), 0);
     for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
         delete static_cast<CMfgFeature*>(features.GetNext(pos));

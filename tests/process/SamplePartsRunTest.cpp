@@ -31,7 +31,7 @@
 #include "pk/xt/StepImport.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgLocalProcess.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 
 namespace {
 

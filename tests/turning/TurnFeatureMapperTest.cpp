@@ -9,7 +9,7 @@
 #include "featuremodel/TurnRegions.h"
 #include "ffeature/control/AqvNotification.h"
 #include "process/CMfgMappingContext.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 #include "process/MillTurnFeatureInfo.h"
 #include "turning/CMfgTurnFeatureMapper.h"
 #include "turning/TurnRegionFeatureFilter.h"

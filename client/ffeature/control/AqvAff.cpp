@@ -1,11 +1,28 @@
 #include "ffeature/control/AqvAff.h"
 
 #include "MIL/para/MDL/MDLBody.h"
+#include "MIL/para/MDL/MILCoEdge.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
-#include "ffeature/topology/AqvCoEdge.h"
-#include "ffeature/topology/AqvKernel.h"
 
 namespace {
+
+// The co-edge of face on an edge it shares with other; 0 when none.
+int CoEdgeBetweenFaces(int face, int other) {
+    if (!face || !other) return 0;
+    AqvLinkList<int> coedges;
+    MILFace(face).GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        if (MILCoEdge(coedges[i]).GetAdjacentFace().GetTag() == other) return coedges[i];
+    return 0;
+}
+
+// 1 when the co-edge's edge is convex (kernel convexity codes 0, 2 and 5), else 0.
+int IsConvexCoEdge(int coedge) {
+    const int code = QVCoEdge(coedge).GetConvexity(nullptr);
+    return code == 0 || code == 2 || code == 5 ? 1 : 0;
+}
 
 // Bound of the walks over entry and link chains.
 constexpr int kMaxChain = 10000000;
@@ -97,7 +114,7 @@ int AQV_AFF_FACE::HasAdjacentTag(int tag) const {
 
 int AQV_AFF_FACE::IsAdjacentTo(const AQV_AFF_FACE* other) const {
     if (!other) return 0;
-    if (aqvk::CoEdgeBetweenFaces(face, other->face)) return 1;
+    if (CoEdgeBetweenFaces(face, other->face)) return 1;
     return HasAdjacentTag(other->face) || other->HasAdjacentTag(face) ? 1 : 0;
 }
 
@@ -163,9 +180,9 @@ void AQV_AFF::FinishFaceInfo() {
     for (AQV_AFF_FACE* e = secondFaces; e && i < kMaxChain; e = e->next, ++i) {
         int j = 0;
         for (AQV_AFF_FACE* v = firstFaces; v && j < kMaxChain; v = v->next, ++j) {
-            const int coedge = aqvk::CoEdgeBetweenFaces(v->face, e->face);
+            const int coedge = CoEdgeBetweenFaces(v->face, e->face);
             if (!coedge) continue;
-            if (coedge_convexity(coedge, nullptr) == 0) e->SetReverse(1);
+            if (IsConvexCoEdge(coedge) == 0) e->SetReverse(1);
             break;
         }
         e->SetExtend(1);

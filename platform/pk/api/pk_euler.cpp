@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -38,9 +41,26 @@ PK_ERROR_code_t SameBody(const char* fn, Tag a, Tag b, int arg) {
   return BodyOf(a) == BodyOf(b) ? PK_ERROR_no_errors : Fail(fn, PK_ERROR_not_in_same_body, b, nullptr, arg);
 }
 
-// Runs an edit and reports its failure against the first argument.
-PK_ERROR_code_t Report(const char* fn, PK_ERROR_code_t code, Tag entity) {
-  return code ? Fail(fn, code, entity) : PK_ERROR_no_errors;
+// Runs an edit of the body of `entity` and reports its failure against it. Where the checks are on
+// (euler::kCheckAfterEdits), the body's fin rings and loops are checked after a successful edit and
+// a broken one ends the program with what is wrong: later walks over it would not end or would
+// read records that are gone.
+template <class Edit>
+PK_ERROR_code_t Edited(const char* fn, Tag entity, Edit edit) {
+  const Tag body = BodyOf(entity);
+  const PK_ERROR_code_t code = edit();
+  if (code) return Fail(fn, code, entity);
+  if constexpr (euler::kCheckAfterEdits) {
+    if (body && S().Get<store::Body>(body)) {
+      const std::string broken = euler::CheckFinRings(S(), body);
+      if (!broken.empty()) {
+        std::fprintf(stderr, "invariant broken in %s: %s\n", fn, broken.c_str());
+        std::fflush(stderr);
+        std::abort();
+      }
+    }
+  }
+  return PK_ERROR_no_errors;
 }
 
 #define EULER_TRY(expr)                         \
@@ -100,7 +120,7 @@ PK_ERROR_code_t PK_EDGE_euler_split(PK_EDGE_t edge, PK_LOGICAL_t at_start, PK_VE
     EULER_TRY(Need(fn, new_edge, 4));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
     Tag v = 0, e = 0;
-    EULER_TRY(Report(fn, euler::SplitEdge(S(), edge, at_start != PK_LOGICAL_false, &v, &e), edge));
+    EULER_TRY(Edited(fn, edge, [&] { return euler::SplitEdge(S(), edge, at_start != PK_LOGICAL_false, &v, &e); }));
     *new_vertex = v;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -114,7 +134,7 @@ PK_ERROR_code_t PK_VERTEX_euler_merge_edges(PK_VERTEX_t vertex, PK_EDGE_t edge) 
     EULER_TRY(Look<store::Vertex>(fn, vertex, 1));
     EULER_TRY(Look<store::Edge>(fn, edge, 2));
     EULER_TRY(SameBody(fn, vertex, edge, 2));
-    return Report(fn, euler::MergeEdges(S(), vertex, edge), vertex);
+    return Edited(fn, vertex, [&] { return euler::MergeEdges(S(), vertex, edge); });
   });
 }
 
@@ -125,7 +145,7 @@ PK_ERROR_code_t PK_EDGE_euler_merge_vertices(PK_EDGE_t edge, PK_VERTEX_t vertex)
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
     EULER_TRY(Look<store::Vertex>(fn, vertex, 2));
     EULER_TRY(SameBody(fn, edge, vertex, 2));
-    return Report(fn, euler::MergeVertices(S(), edge, vertex), edge);
+    return Edited(fn, edge, [&] { return euler::MergeVertices(S(), edge, vertex); });
   });
 }
 
@@ -142,7 +162,7 @@ PK_ERROR_code_t PK_VERTEX_euler_split(PK_VERTEX_t vertex, PK_FIN_t fin_1, PK_FIN
     EULER_TRY(SameBody(fn, vertex, fin_1, 2));
     EULER_TRY(SameBody(fn, vertex, fin_2, 3));
     Tag v = 0, e = 0;
-    EULER_TRY(Report(fn, euler::SplitVertex(S(), vertex, fin_1, fin_2, &v, &e), vertex));
+    EULER_TRY(Edited(fn, vertex, [&] { return euler::SplitVertex(S(), vertex, fin_1, fin_2, &v, &e); }));
     *new_vertex = v;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -154,7 +174,7 @@ PK_ERROR_code_t PK_VERTEX_euler_delete(PK_VERTEX_t vertex) {
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     EULER_TRY(CheckStarted(fn));
     EULER_TRY(Look<store::Vertex>(fn, vertex, 1));
-    return Report(fn, euler::DeleteVertex(S(), vertex), vertex);
+    return Edited(fn, vertex, [&] { return euler::DeleteVertex(S(), vertex); });
   });
 }
 
@@ -171,7 +191,7 @@ PK_ERROR_code_t PK_LOOP_euler_make_edge_face(PK_LOOP_t loop, PK_FIN_t fin_1, PK_
     EULER_TRY(Look<store::Fin>(fn, fin_1, 2));
     EULER_TRY(Look<store::Fin>(fn, fin_2, 3));
     Tag f = 0, e = 0;
-    EULER_TRY(Report(fn, euler::MakeEdgeFace(S(), loop, fin_1, fin_2, &f, &e), loop));
+    EULER_TRY(Edited(fn, loop, [&] { return euler::MakeEdgeFace(S(), loop, fin_1, fin_2, &f, &e); }));
     *new_face = f;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -183,7 +203,7 @@ PK_ERROR_code_t PK_EDGE_euler_delete_with_face(PK_EDGE_t edge, PK_LOGICAL_t sens
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     EULER_TRY(CheckStarted(fn));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
-    return Report(fn, euler::DeleteEdgeWithFace(S(), edge, sense != PK_LOGICAL_false, false), edge);
+    return Edited(fn, edge, [&] { return euler::DeleteEdgeWithFace(S(), edge, sense != PK_LOGICAL_false, false); });
   });
 }
 
@@ -192,7 +212,7 @@ PK_ERROR_code_t PK_EDGE_euler_delete_ring_face(PK_EDGE_t edge, PK_LOGICAL_t sens
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     EULER_TRY(CheckStarted(fn));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
-    return Report(fn, euler::DeleteEdgeWithFace(S(), edge, sense != PK_LOGICAL_false, true), edge);
+    return Edited(fn, edge, [&] { return euler::DeleteEdgeWithFace(S(), edge, sense != PK_LOGICAL_false, true); });
   });
 }
 
@@ -205,7 +225,7 @@ PK_ERROR_code_t PK_LOOP_euler_make_edge(PK_LOOP_t loop, PK_FIN_t fin, PK_VERTEX_
     EULER_TRY(Look<store::Loop>(fn, loop, 1));
     EULER_TRY(Look<store::Fin>(fn, fin, 2));
     Tag v = 0, e = 0;
-    EULER_TRY(Report(fn, euler::MakeEdge(S(), loop, fin, &v, &e), loop));
+    EULER_TRY(Edited(fn, loop, [&] { return euler::MakeEdge(S(), loop, fin, &v, &e); }));
     *new_vertex = v;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -219,7 +239,7 @@ PK_ERROR_code_t PK_EDGE_euler_delete_make_loop(PK_EDGE_t edge, PK_LOGICAL_t sens
     EULER_TRY(Need(fn, new_loop, 3));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
     Tag l = 0;
-    EULER_TRY(Report(fn, euler::DeleteMakeLoop(S(), edge, sense != PK_LOGICAL_false, &l), edge));
+    EULER_TRY(Edited(fn, edge, [&] { return euler::DeleteMakeLoop(S(), edge, sense != PK_LOGICAL_false, &l); }));
     *new_loop = l;
     return PK_ERROR_no_errors;
   });
@@ -237,7 +257,7 @@ PK_ERROR_code_t PK_LOOP_euler_delete_make_edge(PK_LOOP_t loop_1, PK_FIN_t fin_1,
     EULER_TRY(Look<store::Fin>(fn, fin_2, 4));
     EULER_TRY(SameBody(fn, loop_1, loop_2, 3));
     Tag e = 0;
-    EULER_TRY(Report(fn, euler::DeleteMakeEdge(S(), loop_1, fin_1, loop_2, fin_2, &e), loop_1));
+    EULER_TRY(Edited(fn, loop_1, [&] { return euler::DeleteMakeEdge(S(), loop_1, fin_1, loop_2, fin_2, &e); }));
     *new_edge = e;
     return PK_ERROR_no_errors;
   });
@@ -251,7 +271,7 @@ PK_ERROR_code_t PK_EDGE_euler_slit(PK_EDGE_t edge, PK_LOGICAL_t sense, PK_FACE_t
     EULER_TRY(Need(fn, new_edge, 4));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
     Tag f = 0, e = 0;
-    EULER_TRY(Report(fn, euler::Slit(S(), edge, sense != PK_LOGICAL_false, &f, &e), edge));
+    EULER_TRY(Edited(fn, edge, [&] { return euler::Slit(S(), edge, sense != PK_LOGICAL_false, &f, &e); }));
     *new_face = f;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -265,7 +285,7 @@ PK_ERROR_code_t PK_FACE_euler_unslit(PK_FACE_t face, PK_EDGE_t edge) {
     EULER_TRY(Look<store::Face>(fn, face, 1));
     EULER_TRY(Look<store::Edge>(fn, edge, 2));
     EULER_TRY(SameBody(fn, face, edge, 2));
-    return Report(fn, euler::Unslit(S(), face, edge), face);
+    return Edited(fn, face, [&] { return euler::Unslit(S(), face, edge); });
   });
 }
 
@@ -276,7 +296,7 @@ PK_ERROR_code_t PK_EDGE_euler_close_zip(PK_EDGE_t edge_1, PK_EDGE_t edge_2) {
     EULER_TRY(Look<store::Edge>(fn, edge_1, 1));
     EULER_TRY(Look<store::Edge>(fn, edge_2, 2));
     EULER_TRY(SameBody(fn, edge_1, edge_2, 2));
-    return Report(fn, euler::CloseZip(S(), edge_1, edge_2), edge_1);
+    return Edited(fn, edge_1, [&] { return euler::CloseZip(S(), edge_1, edge_2); });
   });
 }
 
@@ -290,7 +310,7 @@ PK_ERROR_code_t PK_EDGE_euler_open_zip(PK_EDGE_t edge, PK_FIN_t fin, PK_VERTEX_t
     EULER_TRY(Look<store::Fin>(fn, fin, 2));
     EULER_TRY(SameBody(fn, edge, fin, 2));
     Tag v = 0, e = 0;
-    EULER_TRY(Report(fn, euler::OpenZip(S(), edge, fin, &v, &e), edge));
+    EULER_TRY(Edited(fn, edge, [&] { return euler::OpenZip(S(), edge, fin, &v, &e); }));
     *new_vertex = v;
     *new_edge = e;
     return PK_ERROR_no_errors;
@@ -327,7 +347,8 @@ PK_ERROR_code_t PK_EDGE_delete(int n_edges, const PK_EDGE_t* edges, const PK_EDG
     store::Session& s = S();
     return kivu::pk::ops::UnderMark(s, s.PartitionOf(edges[0]), [&]() -> PK_ERROR_code_t {
       for (int i = 0; i < n_edges; ++i)
-        if (const PK_ERROR_code_t code = euler::DeleteEdge(s, edges[i])) return Fail(fn, code, edges[i]);
+        if (const PK_ERROR_code_t code = Edited(fn, edges[i], [&] { return euler::DeleteEdge(s, edges[i]); }))
+          return code;
       return PK_ERROR_no_errors;
     });
   });
@@ -341,7 +362,7 @@ PK_ERROR_code_t PK_EDGE_reverse(PK_EDGE_t edge) {
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     EULER_TRY(CheckStarted(fn));
     EULER_TRY(Look<store::Edge>(fn, edge, 1));
-    return Report(fn, euler::ReverseEdge(S(), edge), edge);
+    return Edited(fn, edge, [&] { return euler::ReverseEdge(S(), edge); });
   });
 }
 
@@ -379,7 +400,7 @@ PK_ERROR_code_t PK_EDGE_propagate_orientation(PK_EDGE_t edge) {
     if (flips.empty()) return PK_ERROR_no_errors;
     return kivu::pk::ops::UnderMark(s, s.PartitionOf(edge), [&]() -> PK_ERROR_code_t {
       for (Tag e : flips)
-        if (const PK_ERROR_code_t code = euler::ReverseEdge(s, e)) return Fail(fn, code, e);
+        if (const PK_ERROR_code_t code = Edited(fn, e, [&] { return euler::ReverseEdge(s, e); })) return code;
       return PK_ERROR_no_errors;
     });
   });

@@ -1082,4 +1082,48 @@ int DropUnusedGeometry(Session& s, Tag body) {
   return n;
 }
 
+std::string CheckFinRings(const Session& s, Tag body) {
+  const store::Body* b = s.Get<store::Body>(body);
+  if (!b) return "no body " + std::to_string(body);
+  const std::size_t limit = s.PartitionSize(body) + 1;
+  const auto at = [](const char* what, Tag t) { return std::string(what) + " " + std::to_string(t) + ": "; };
+  for (Tag f : b->faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face) return at("face", f) + "not a face";
+    for (Tag l : face->loops) {
+      const store::Loop* loop = s.Get<store::Loop>(l);
+      if (!loop) return at("loop", l) + "not a loop";
+      if (loop->face != f) return at("loop", l) + "names face " + std::to_string(loop->face);
+      if (!loop->first_fin) return at("loop", l) + "has no fin";
+      Tag fin = loop->first_fin;
+      std::size_t walked = 0;
+      do {
+        const store::Fin* here = s.Get<store::Fin>(fin);
+        if (!here) return at("loop", l) + "ring reaches " + std::to_string(fin) + ", not a fin";
+        if (here->loop != l) return at("fin", fin) + "names loop " + std::to_string(here->loop);
+        const store::Fin* next = s.Get<store::Fin>(here->forward);
+        if (!next) return at("fin", fin) + "has no forward fin";
+        if (next->backward != fin) return at("fin", here->forward) + "does not lead back to " + std::to_string(fin);
+        fin = here->forward;
+        if (++walked > limit) return at("loop", l) + "fins do not close round the first fin";
+      } while (fin != loop->first_fin);
+    }
+  }
+  for (Tag e : b->edges) {
+    const store::Edge* edge = s.Get<store::Edge>(e);
+    if (!edge) return at("edge", e) + "not an edge";
+    if (!edge->first_fin) continue;  // a wireframe edge
+    Tag fin = edge->first_fin;
+    std::size_t walked = 0;
+    do {
+      const store::Fin* here = s.Get<store::Fin>(fin);
+      if (!here) return at("edge", e) + "ring reaches " + std::to_string(fin) + ", not a fin";
+      if (here->edge != e) return at("fin", fin) + "names edge " + std::to_string(here->edge);
+      fin = here->other;
+      if (++walked > limit) return at("edge", e) + "fins do not close round the first fin";
+    } while (fin != edge->first_fin);
+  }
+  return "";
+}
+
 }  // namespace kivu::pk::euler

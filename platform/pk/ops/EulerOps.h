@@ -4,6 +4,8 @@
 // of the right class (the interface layer has looked them up).
 #pragma once
 
+#include <string>
+
 #include "pk/api/pk_types.h"
 #include "pk/store/Store.h"
 
@@ -43,6 +45,20 @@ PK_ERROR_code_t ReverseEdge(Session& s, Tag edge);
 void NegateBody(Session& s, Tag body);
 // Deletes geometry of a body's chains that nothing in the body uses; returns how many went.
 int DropUnusedGeometry(Session& s, Tag body);
+
+// "" when the fin rings and loops of the body fit together, else what is wrong: every loop of
+// every face names the face, its fins run forward round one closed ring through the loop's first
+// fin, each names the loop and is the backward neighbour of its forward one; every edge's fins
+// form one closed ring through its first fin and each names the edge. Walks end on any corrupt
+// ring: none goes further than the partition has records.
+std::string CheckFinRings(const Session& s, Tag body);
+// Whether the local topology edits check the fin rings and loops of the body after each edit.
+// On where NDEBUG is not defined or KIVU_CHECK_INVARIANTS is.
+#if !defined(NDEBUG) || defined(KIVU_CHECK_INVARIANTS)
+inline constexpr bool kCheckAfterEdits = true;
+#else
+inline constexpr bool kCheckAfterEdits = false;
+#endif
 
 // The vertex a fin starts / ends at (the vertex of an isolated fin; 0 on a ring edge).
 Tag FinStart(const Session& s, Tag fin);

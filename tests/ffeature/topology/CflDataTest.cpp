@@ -9,7 +9,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "PartBuilder.h"
 #include "featuremodel/CflRecords.h"
-#include "ffeature/topology/CflFeatureData.h"
+#include "featuremodel/CflFeatureData.h"
 #include "ffeature/topology/QVFeature.h"
 
 namespace {

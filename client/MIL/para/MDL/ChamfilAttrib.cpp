@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "ffeature/control/AqvNotification.h"
+#include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/SharedAttribDefs.h"
 #include "containers/AQVLinList.h"
@@ -22,10 +22,9 @@ constexpr int kBufferSize = 2000;
 int CallbackMessageCode() { return CodeOf(COMMON_EVENT_CATEGORY, "AQV_CALLBACK_MESSAGE"); }
 
 void Report(const char* message, int line) {
-    char* buffer = new char[kBufferSize];
-    std::snprintf(buffer, kBufferSize, "AQV : %s\n\t[ File <%s>  Line <%d> ]\n", message, kSourcePath, line);
-    aqv_notify_application(CallbackMessageCode(), buffer);
-    delete[] buffer;
+    std::vector<char> buffer(kBufferSize);
+    std::snprintf(buffer.data(), kBufferSize, "AQV : %s\n\t[ File <%s>  Line <%d> ]\n", message, kSourcePath, line);
+    aqv_notify_application(CallbackMessageCode(), buffer.data());
 }
 
 MILEntity FaceEntity(const QVFace& face) { return face.MILFace::GetEntity(); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/MDLReport.h"
-#include "modelutil/FaceDeletionMarks.h"
+#include "MIL/para/MDL/FaceDeletionMarks.h"
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_delete.h"
 

@@ -1,6 +1,7 @@
 #include "MIL/para/MDL/MILSurfaceFit.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/SimGeomFit.h"
@@ -326,11 +327,11 @@ int FitTorusToFace(const MILFace& face, QVPosition& centre, QVUnitVector& axis, 
         if (!FitCircleToPoints(offsetPoints, 6, circleCentre, radiusVector, circleNormal)) continue;
         if (radiusVector.len() > kRadiusLimit) continue;
         // Refit over the whole face: the grid moved onto the tube's centre circle.
-        QVPosition* grid = nullptr;
+        QVPosition* samples = nullptr;
         int count = 0;
-        if (SampleOffsetFaceGrid(surface, parBox, grid, count, lambda))
-            FitAxisByPointTriples(grid, count, circleCentre, radiusVector, circleNormal);
-        delete[] grid;
+        const int sampled = SampleOffsetFaceGrid(surface, parBox, samples, count, lambda);
+        const std::unique_ptr<QVPosition[]> grid(samples);
+        if (sampled) FitAxisByPointTriples(grid.get(), count, circleCentre, radiusVector, circleNormal);
         if (radiusVector.len() > kRadiusLimit) continue;
         accepted = true;
         fitCentre = circleCentre;

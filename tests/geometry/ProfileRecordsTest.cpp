@@ -1,7 +1,7 @@
 // The profile builder's options start orienting, with both further switches off.
 #include <gtest/gtest.h>
 
-#include "containers/ProfileRecords.h"
+#include "geometry/ProfileRecords.h"
 
 TEST(ProfileRecords, OptionsDefaultsAndSectionFace) {
     ProfileBuildOptions options;

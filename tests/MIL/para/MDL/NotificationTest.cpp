@@ -4,7 +4,7 @@
 #include <sstream>
 #include <vector>
 
-#include "ffeature/control/AqvNotification.h"
+#include "MIL/para/MDL/AqvNotification.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "featuremodel/TurnRegions.h"
 #include "process/CMfgLocalProcess.h"
 #include "process/CMfgMappingContext.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/MillTurnFeatureInfo.h"
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 #include "turning/CMfgTurnFeatureMapper.h"
 
 using processtest::Faces;
@@ -139,10 +139,13 @@ public:
     Trace trace;
     int slotWithIsland = 0;
     int handBack = 0;
+    int noTurnMapper = 0;  // the turn mapper cannot be made
 
 protected:
     CMfgLocalProcess* CreateLocalProcess() override { return new ProbeLocal(trace, slotWithIsland); }
-    CMfgTurnFeatureMapper* CreateTurnMapper() override { return new OneElementMapper(trace, handBack); }
+    CMfgTurnFeatureMapper* CreateTurnMapper() override {
+        return noTurnMapper ? nullptr : new OneElementMapper(trace, handBack);
+    }
 };
 
 // A block as reference body, its copy as working body, and one region record over the block's
@@ -244,6 +247,21 @@ TEST_F(MillTurnRun, RegionTypesDecideBetweenTurnedAndMilledFeatures) {
         EXPECT_EQ(Items(after), faces);
         DeleteAll(found);
     }
+}
+
+// A turn mapper that cannot be made leaves a mill-turn region to the milled-feature steps.
+TEST_F(MillTurnRun, WithoutATurnMapperTheRegionIsOnlyMilled) {
+    TqvRegionInfo* record = AddRecord(2, 0, faces);
+    ProbeMillTurn p;
+    p.noTurnMapper = 1;
+    CMfgPtrList found;
+    EXPECT_EQ(RunProcess(p, found), 1);
+    EXPECT_EQ(p.trace.turnMaps, 0);
+    EXPECT_EQ(p.trace.localRuns, 1);
+    ASSERT_EQ(found.GetCount(), 1);
+    EXPECT_NE(static_cast<CMfgFeature*>(Head(found))->GetCategory(), 5);
+    EXPECT_EQ(record->GetFeatureList().GetCount(), 1);
+    DeleteAll(found);
 }
 
 TEST_F(MillTurnRun, EveryRegionNamesReferenceFacesAfterTheRun) {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/FaceDeletionMarks.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "MilFixtures.h"
-#include "modelutil/FaceDeletionMarks.h"
 
 TEST(FaceDeletionMarks, PutTestAndRemoveOnOneFace) {
     miltest::StartKernel();

@@ -1,4 +1,6 @@
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
+
+#include <memory>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -13,7 +15,7 @@
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/MillTurnFeatureInfo.h"
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVFaceUtil.h"
 #include "turning/CMfgTurnFeatureMapper.h"
@@ -288,7 +290,8 @@ int CMfgMillTurnProcess::Run(int* workBody, CMfgPtrList& features, int* referenc
     context.SetFaceMap(context.BuildFaceMap(&working, &reference));
 
     // 2: the local process for the milled faces, with a copy of the options as they were given.
-    CMfgLocalProcess* local = CreateLocalProcess();
+    std::unique_ptr<CMfgLocalProcess> owner(CreateLocalProcess());
+    CMfgLocalProcess* local = owner.get();
     if (!local) {
         aqv_end_body_recognition(reference);
         return features.GetCount();
@@ -354,10 +357,13 @@ int CMfgMillTurnProcess::Run(int* workBody, CMfgPtrList& features, int* referenc
 
         // 5.2-5.3: the turned features.
         CMfgPtrList result, turned;
+        std::unique_ptr<CMfgTurnFeatureMapper> ownedMapper;
         CMfgTurnFeatureMapper* mapper = nullptr;
-        if ((type >= 1 && type <= 4) || record->GetForceTurn()) {
+        if ((type >= 1 && type <= 4) || record->GetForceTurn()) ownedMapper.reset(CreateTurnMapper());
+        // Without a turn mapper the region's faces go to the milled-feature steps alone.
+        if (ownedMapper) {
+            mapper = ownedMapper.get();
             aqv_begin_body_recognition(reference, nullptr);
-            mapper = CreateTurnMapper();
             mapper->SetMillTurnProcess(this);
             CMfgPtrList only;
             only.AddTail(record);
@@ -403,10 +409,7 @@ int CMfgMillTurnProcess::Run(int* workBody, CMfgPtrList& features, int* referenc
         // 5.10-5.11: the features go to the record and the caller; the mapper's results stay.
         record->AddFeatures(result);
         features.AddTailList(&result);
-        if (mapper) {
-            StoreMapperResults(mapper, context);
-            delete mapper;
-        }
+        if (mapper) StoreMapperResults(mapper, context);
     }
 
     // 6: the profiles of the milled regions.
@@ -419,7 +422,7 @@ int CMfgMillTurnProcess::Run(int* workBody, CMfgPtrList& features, int* referenc
     }
 
     // 7: the local process goes.
-    delete local;
+    owner.reset();
 
     // 8: every region names faces of the reference body again.
     const CMfgFaceMap map = context.GetFaceMap();

@@ -1,5 +1,5 @@
 // The option table of the pages and the per-page reset of the recognition options record.
-#include "process/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 
 #include <cmath>
 

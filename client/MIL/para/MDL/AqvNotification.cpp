@@ -1,4 +1,4 @@
-#include "ffeature/control/AqvNotification.h"
+#include "MIL/para/MDL/AqvNotification.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "ffeature/topology/CflFeatureData.h"
+#include "featuremodel/CflFeatureData.h"
 
 #include <set>
 

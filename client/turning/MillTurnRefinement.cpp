@@ -1,4 +1,4 @@
-#include "process/MillTurnRefinement.h"
+#include "turning/MillTurnRefinement.h"
 
 #include <cmath>
 
@@ -15,7 +15,7 @@
 #include "geometry/QVVector.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "process/CMfgLocalProcess.h"
-#include "process/CMfgMillTurnProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
 #include "turning/CMfgTurnFeatureMapper.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "SweepFeature/CMfgSweepMapper.h"
+#include "process/CMfgSweepMapper.h"
 
 #include "featuremodel/AqvProgress.h"
 #include "ffeature/control/AqvNotification.h"

@@ -1,4 +1,4 @@
-#include "modelutil/KernelIntersections.h"
+#include "MIL/para/MDL/KernelIntersections.h"
 
 #include <initializer_list>
 

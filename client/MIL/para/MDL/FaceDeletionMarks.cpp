@@ -1,4 +1,4 @@
-#include "modelutil/FaceDeletionMarks.h"
+#include "MIL/para/MDL/FaceDeletionMarks.h"
 
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/MILAttrib.h"
