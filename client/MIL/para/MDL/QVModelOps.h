@@ -135,8 +135,8 @@ public:
     int FixConstantBlends(const int* body, const QVTagList& edges, const double* radius, QVTagList& blended,
                           QVTagList& others);
     int InstanceLevelAssembly(const MDLAssemblyInstance& instance, MDLAssemblyInstance& level);
-    // Transmits the bodies as parts in the text format under the caller's file key (a relative key
-    // lands in the working folder); longer lists than the kernel's table go in several calls.
+    // Transmits the bodies as parts of one text part file under the caller's key, however many
+    // there are; 0 for no body or no key.
     int TransmitBodies(QVTagList bodies, const char* key);
 
     // ---- Imprints and surface replacement -------------------------------------------------------
