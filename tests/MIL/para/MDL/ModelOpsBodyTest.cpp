@@ -102,6 +102,16 @@ TEST(ModelOpsBodies, SewingThickeningAndPartFiles) {
     // Two sheets far apart do not sew into one body.
     EXPECT_EQ(ops.SewBodies(ListOf({Square(0, 2), Square(10, 2)}), sewn, 0, 0), 0);
 
+    // Two squares side by side sew into one sheet.
+    QVModelOps maker;
+    QVSurface plane;
+    ASSERT_EQ(maker.CreatePlane(QVPosition(0, 0, 0), QVVector(0, 0, 1), plane), 1);
+    QVBody right;
+    ASSERT_EQ(maker.MakeSheetFromSurface(plane, QVParBox(QVInterval(2, 4), QVInterval(0, 2)), right), 1);
+    ASSERT_EQ(ops.SewBodies(ListOf({Square(0, 2), right.GetTag()}), sewn, 0, 1), 1);
+    EXPECT_NEAR(opstest::Amount(sewn.GetTag()), 8.0, 1e-6);
+    EXPECT_EQ(opstest::FacesOf(sewn.GetTag()).size(), 2u);
+
     const int sheet = Square(0, 3);
     const double t = 2.0;
     ASSERT_EQ(ops.ThickenSheet(QVBody(sheet), &t, 0), 1);
@@ -129,6 +139,35 @@ TEST(ModelOpsBodies, SewingThickeningAndPartFiles) {
     EXPECT_EQ(ops.TransmitBodies(ListOf(bodies), nullptr), 0);
     EXPECT_EQ(ops.TransmitBodies(ListOf(bodies), ""), 0);
     EXPECT_EQ(ops.TransmitBodies(QVTagList(), key.c_str()), 0);
+
+    // More bodies than a fixed table of a thousand would hold all reach the file.
+    std::vector<int> many;
+    for (int i = 0; i < 1001; ++i) many.push_back(opstest::Block(QVPosition(2 * i, 0, 0), QVPosition(2 * i + 1, 1, 1)));
+    ASSERT_EQ(ops.TransmitBodies(ListOf(many), key.c_str()), 1);
+    ASSERT_EQ(PK_PART_receive(key.c_str(), &options, &n, &parts), PK_ERROR_no_errors);
+    PK_MEMORY_free(parts);
+    EXPECT_EQ(n, 1001);
+    std::remove((key + ".x_t").c_str());
+}
+
+TEST(ModelOpsBodies, LevelAssemblyOnlyForAssemblyInstances) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const int body = opstest::Block(QVPosition(0, 0, 0), QVPosition(1, 1, 1));
+    PK_ASSEMBLY_t inner = 0, outer = 0;
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&inner), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_ASSEMBLY_create_empty(&outer), PK_ERROR_no_errors);
+    PK_INSTANCE_sf_t sf{inner, 0, body};
+    PK_INSTANCE_t ofBody = 0, ofAssembly = 0;
+    ASSERT_EQ(PK_INSTANCE_create(&sf, &ofBody), PK_ERROR_no_errors);
+    sf = PK_INSTANCE_sf_t{outer, 0, inner};
+    ASSERT_EQ(PK_INSTANCE_create(&sf, &ofAssembly), PK_ERROR_no_errors);
+    MDLAssemblyInstance level(55);
+    EXPECT_EQ(ops.InstanceLevelAssembly(MDLAssemblyInstance(ofBody), level), 0);
+    EXPECT_EQ(level.GetTag(), 55);
+    ASSERT_EQ(ops.InstanceLevelAssembly(MDLAssemblyInstance(ofAssembly), level), 1);
+    EXPECT_EQ(level.GetOwnerAssembly().GetValue().GetTag(), outer);
+    EXPECT_NE(level.GetPart().GetValue().GetTag(), inner);
 }
 
 TEST(ModelOpsBodies, NormalImprintOfEdgeCurvesCollectsNewEdgesOnce) {
