@@ -17,10 +17,12 @@ QVTagList ListOf(const std::vector<int>& tags) {
     return list;
 }
 
-// The wire edges of the rectangle [0,6] x [0,4] at z = 1, counter-clockwise from the origin side.
-std::vector<int> RectangleEdges(bool closed) {
-    return opstest::PolygonEdges({QVPosition(0, 0, 1), QVPosition(6, 0, 1), QVPosition(6, 4, 1), QVPosition(0, 4, 1)},
-                                 closed);
+// The wire edges of the rectangle [0,6] x [0,4] at z = 1, counter-clockwise from the origin side,
+// on lines or on B-curves.
+std::vector<int> RectangleEdges(bool closed, bool bcurves = false) {
+    const std::vector<QVPosition> corners = {QVPosition(0, 0, 1), QVPosition(6, 0, 1), QVPosition(6, 4, 1),
+                                             QVPosition(0, 4, 1)};
+    return bcurves ? opstest::BCurvePolygonEdges(corners, closed) : opstest::PolygonEdges(corners, closed);
 }
 
 int WireOfCurve(int curve, double t0, double t1) {
@@ -66,16 +68,19 @@ TEST(ModelOpsEdgeChains, ChainsInAnyOrderBecomeSheetsClosedByALine) {
         const char* name;
         bool closed;
         std::vector<int> order;
+        bool bcurves;
     } cases[] = {
-        {"closed chain in order", true, {0, 1, 2, 3}},
-        {"closed chain out of order", true, {0, 2, 1, 3}},
-        {"closed chain reversed and shuffled", true, {3, 1, 0, 2}},
-        {"open U closed by a line", false, {0, 1, 2}},
-        {"open U shuffled", false, {2, 0, 1}},
+        {"closed chain in order", true, {0, 1, 2, 3}, false},
+        {"closed chain out of order", true, {0, 2, 1, 3}, false},
+        {"closed chain reversed and shuffled", true, {3, 1, 0, 2}, false},
+        {"open U closed by a line", false, {0, 1, 2}, false},
+        {"open U shuffled", false, {2, 0, 1}, false},
+        {"B-curve chain out of order", true, {1, 3, 0, 2}, true},
+        {"open B-curve U shuffled", false, {1, 2, 0}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<int> edges = RectangleEdges(c.closed);
+        const std::vector<int> edges = RectangleEdges(c.closed, c.bcurves);
         std::vector<int> given;
         for (int i : c.order) given.push_back(edges[static_cast<size_t>(i)]);
         const int parts = opstest::PartCount();

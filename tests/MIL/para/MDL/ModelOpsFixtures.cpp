@@ -129,7 +129,8 @@ int AsBCurve(int curve) {
     return b;
 }
 
-std::vector<int> PolygonEdges(const std::vector<QVPosition>& points, bool closed) {
+namespace {
+std::vector<int> Polygon(const std::vector<QVPosition>& points, bool closed, bool bcurves) {
     StartKernel();
     const int n = static_cast<int>(points.size());
     const int m = closed ? n : n - 1;
@@ -138,8 +139,21 @@ std::vector<int> PolygonEdges(const std::vector<QVPosition>& points, bool closed
     for (int i = 0; i < m; ++i) {
         const QVPosition& a = points[static_cast<size_t>(i)];
         const QVPosition& b = points[static_cast<size_t>((i + 1) % n)];
-        curves.push_back(Line(a, b));
-        bounds.push_back({{0.0, (b - a).len()}});
+        const int line = Line(a, b);
+        if (bcurves) {
+            PK_INTERVAL_t part{{0.0, (b - a).len()}};
+            PK_BCURVE_t bc = 0;
+            PK_LOGICAL_t exact = PK_LOGICAL_false;
+            EXPECT_EQ(PK_CURVE_make_bcurve(line, part, PK_LOGICAL_false, PK_LOGICAL_false, 1e-6, &bc, &exact),
+                      PK_ERROR_no_errors);
+            PK_INTERVAL_t whole;
+            PK_CURVE_ask_interval(bc, &whole);
+            curves.push_back(bc);
+            bounds.push_back(whole);
+        } else {
+            curves.push_back(line);
+            bounds.push_back({{0.0, (b - a).len()}});
+        }
     }
     PK_CURVE_make_wire_body_o_t options;
     PK_CURVE_make_wire_body_o_m(options);
@@ -152,6 +166,15 @@ std::vector<int> PolygonEdges(const std::vector<QVPosition>& points, bool closed
               PK_ERROR_no_errors);
     PK_MEMORY_free(index);
     return Take(nEdges, edges);
+}
+}  // namespace
+
+std::vector<int> PolygonEdges(const std::vector<QVPosition>& points, bool closed) {
+    return Polygon(points, closed, false);
+}
+
+std::vector<int> BCurvePolygonEdges(const std::vector<QVPosition>& points, bool closed) {
+    return Polygon(points, closed, true);
 }
 
 int Block(const QVPosition& lo, const QVPosition& hi) {

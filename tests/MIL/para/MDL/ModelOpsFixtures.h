@@ -31,6 +31,8 @@ int AsBCurve(int curve);
 // The edges of a planar wire polygon of line edges through the points (closed); returned in the
 // order of the points.
 std::vector<int> PolygonEdges(const std::vector<QVPosition>& points, bool closed);
+// The same with every line converted to a B-curve, as real exports carry them.
+std::vector<int> BCurvePolygonEdges(const std::vector<QVPosition>& points, bool closed);
 // A solid block [x0,x1] x [y0,y1] x [z0,z1].
 int Block(const QVPosition& lo, const QVPosition& hi);
 // A plate [0,20] x [0,10] x [0,2] with a through hole of radius 2 at (10, 5) along z.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MilFixtures.h"
 #include "ModelOpsFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "pk/api/pk.h"
@@ -54,6 +55,28 @@ TEST(ModelOpsRadial, ExtentAndRangeAboutAnyAxis) {
         EXPECT_EQ(out, -7.0);
         EXPECT_EQ(untouched.low(), 1.0);
     }
+}
+
+TEST(ModelOpsRadial, FreeFormTwinsOfTurnedFaces) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const QVPosition o(0, 0, 0);
+    const QVVector z(0, 0, 1);
+    // A quarter of a cylinder of radius 3 and a cone from radius 1 to 3, both on B-surfaces.
+    const int cylinder = miltest::MakeCylinderTwin(3.0, 5.0);
+    double largest = 0.0, smallest = 0.0;
+    QVInterval range;
+    ASSERT_EQ(ops.GetFaceRadialExtent(QVFace(cylinder), o, z, largest, range), 1);
+    EXPECT_NEAR(largest, 3.0001, 1e-5);
+    EXPECT_NEAR(range.low(), 0.0, 1e-6);
+    EXPECT_NEAR(range.high(), 5.0, 1e-6);
+    const int cone = miltest::MakeConeTwin(1.0, 3.0, 4.0);
+    ASSERT_EQ(ops.GetFaceRadialExtent(QVFace(cone), o, z, largest, range), 1);
+    EXPECT_NEAR(largest, 3.0001, 1e-4);
+    ASSERT_EQ(ops.GetFaceMinRadiusInSegment(QVFace(cone), o, z, QVPosition(0, 0, 0), QVPosition(0, 0, 2), 0, 32, smallest), 1);
+    EXPECT_NEAR(smallest, 1.0001, 1e-3);
+    ASSERT_EQ(ops.GetFaceMaxRadiusInSegment(QVFace(cone), o, z, QVPosition(0, 0, 0), QVPosition(0, 0, 2), 0, 32, largest), 1);
+    EXPECT_NEAR(largest, 2.0001, 1e-2);
 }
 
 TEST(ModelOpsRadial, SegmentsAndProfiles) {
