@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MilFixtures.h"
 #include "ModelOpsFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "pk/api/pk.h"
@@ -148,18 +149,33 @@ TEST(ModelOpsSurfaces, SweepConvertsOtherCurveClassesAndKeepsNoTemporaries) {
 TEST(ModelOpsSurfaces, ExtensionRecordOfAnotherKindExtendsToTheBox) {
     opstest::StartKernel();
     QVModelOps ops;
-    QVSurface plane;
-    ASSERT_EQ(ops.CreatePlane(QVPosition(0, 0, 0), QVVector(0, 0, 1), plane), 1);
-    const QVBox box(QVPosition(-5, -5, -1), QVPosition(5, 5, 1));
-    const QVSurfaceExtension other{1, 3.0};
-    for (const QVSurfaceExtension* record : {static_cast<const QVSurfaceExtension*>(nullptr), &other}) {
+    PK_SURF_t patch = 0;
+    ASSERT_EQ(PK_FACE_ask_surf(miltest::MakeBumpyTwin(), &patch), PK_ERROR_no_errors);
+    PK_UVBOX_t before;
+    ASSERT_EQ(PK_SURF_ask_uvbox(patch, &before), PK_ERROR_no_errors);
+    auto width = [](const PK_UVBOX_t& b) { return (b.param[2] - b.param[0]) + (b.param[3] - b.param[1]); };
+    const QVBox box(QVPosition(-3, -3, -10), QVPosition(12, 12, 10));
+    const QVSurfaceExtension other{1, 0.5}, byDistance{2, 0.5};
+    struct Case {
+        const char* name;
+        const QVSurfaceExtension* record;
+    } cases[] = {{"no record: to the box", nullptr}, {"kind 1: to the box", &other}, {"kind 2: by the distance", &byDistance}};
+    double grown[3] = {0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
         QVSurface extended;
-        const int made = ops.ExtendSurface(nullptr, plane, box, extended, record);
-        if (made) {
-            EXPECT_NE(extended.GetTag(), plane.GetTag());  // a copy is extended, not the plane itself
-            EXPECT_EQ(ClassOf(extended.GetTag()), PK_CLASS_plane);
-        }
+        ASSERT_EQ(ops.ExtendSurface(nullptr, QVSurface(patch), box, extended, cases[i].record), 1);
+        EXPECT_NE(extended.GetTag(), patch);  // a copy is extended; the face's surface stays
+        PK_UVBOX_t after;
+        ASSERT_EQ(PK_SURF_ask_uvbox(extended.GetTag(), &after), PK_ERROR_no_errors);
+        grown[i] = width(after) - width(before);
+        EXPECT_GT(grown[i], 0.0);
     }
+    EXPECT_NEAR(grown[0], grown[1], 1e-9);
+    EXPECT_GT(std::fabs(grown[2] - grown[0]), 1e-6);
+    PK_UVBOX_t still;
+    PK_SURF_ask_uvbox(patch, &still);
+    EXPECT_EQ(width(still), width(before));
     QVSurface out(9);
     EXPECT_EQ(ops.ExtendSurface(nullptr, QVSurface(987654321), box, out, nullptr), 0);
     EXPECT_EQ(out.GetTag(), 9);

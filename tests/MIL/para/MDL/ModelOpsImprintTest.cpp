@@ -60,6 +60,15 @@ TEST(ModelOpsImprint, ToolFacesSplitTheTargetAndListsAreAppended) {
     EXPECT_EQ(ops.ImprintFaces(none, ListOf(opstest::FacesOf(tool)), first, second, third, fourth), 0);
     EXPECT_EQ(ops.ImprintFaces(ListOf(opstest::FacesOf(target)), none, first, second, third, fourth), 0);
 
+    // A body imprinted by a body through it.
+    const int slab = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 2));
+    const int post = opstest::Block(QVPosition(2, 2, -1), QVPosition(4, 4, 3));
+    QVTagList edges, b2, b3, b4;
+    ASSERT_EQ(ops.ImprintBody(QVBody(slab), QVBody(post), edges, b2, b3, b4), 1);
+    EXPECT_GE(edges.GetCount(), 8);  // the footprint on the top and on the bottom
+    EXPECT_NEAR(opstest::Amount(slab), 200.0, 1e-6);
+    EXPECT_EQ(ops.ImprintBody(QVBody(slab), QVBody(987654321), edges, b2, b3, b4), 0);
+
     // A curve on one face splits it.
     const int block = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 2));
     const int top = FaceWithNormal(block, QVVector(0, 0, 1));
