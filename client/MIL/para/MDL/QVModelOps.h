@@ -44,8 +44,6 @@ class QVModelOps {
 public:
     QVModelOps() : m_reserved(0) {}
     ~QVModelOps() { m_reserved = 0; }
-    QVModelOps(const QVModelOps&) = delete;
-    QVModelOps& operator=(const QVModelOps&) = delete;
 
     // 1 while the reserved member reads 0 (it always does).
     int IsReservedClear() const { return m_reserved == 0 ? 1 : 0; }
@@ -179,7 +177,7 @@ private:
     int m_savedPartition = 0;  // the recognition bracket's saved partition
 };
 
-// The process-wide instance.
+// The process-wide instance, constructed when the library is loaded.
 QVModelOps& TheModelOps();
 
 // ---- Edge chains ----------------------------------------------------------------------------------

@@ -9,10 +9,11 @@
 
 using namespace modelops;
 
-QVModelOps& TheModelOps() {
-    static QVModelOps ops;
-    return ops;
-}
+namespace {
+QVModelOps g_modelOps;
+}  // namespace
+
+QVModelOps& TheModelOps() { return g_modelOps; }
 
 QVCurve QVModelOps::CreateLine(const QVPosition& start, const QVPosition& end) {
     if (POSEQ(start, end, kPosEps)) return QVCurve();
