@@ -264,3 +264,74 @@ TEST(ModelOpsPlanes, PlaneRecordAndPlanarFaceQueries) {
     EXPECT_TRUE(box.high() == QVPosition(3, 3, 3));
     EXPECT_TRUE(GetBodyBoxByEnquiry(QVBody(987654321)).high() == QVPosition());
 }
+
+TEST(ModelOpsBodies, SweepsLoftsOffsetsAndBlends) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    auto wireOf = [](const std::vector<int>& edges) {
+        PK_BODY_t body = 0;
+        PK_EDGE_ask_body(edges[0], &body);
+        return body;
+    };
+    const std::vector<QVPosition> square = {QVPosition(0, 0, 0), QVPosition(2, 0, 0), QVPosition(2, 2, 0), QVPosition(0, 2, 0)};
+    std::vector<QVPosition> raised;
+    for (const QVPosition& p : square) raised.push_back(p + QVVector(0, 0, 3));
+    const int bottom = wireOf(opstest::PolygonEdges(square, true));
+    const int top = wireOf(opstest::PolygonEdges(raised, true));
+    QVBody lofted;
+    ASSERT_EQ(ops.MakeLoftedBody(ListOf({bottom, top}), QVTagList(), QVLoftConditions{}, lofted), 1);
+    EXPECT_NEAR(opstest::Amount(lofted.GetTag()), 12.0, 1e-4);
+    EXPECT_EQ(ops.MakeLoftedBody(QVTagList(), QVTagList(), QVLoftConditions{}, lofted), 0);
+
+    const int path = wireOf(opstest::PolygonEdges({QVPosition(0, 0, 0), QVPosition(0, 0, 5)}, false));
+    QVBody swept;
+    ASSERT_EQ(ops.MakeSweptBody(&bottom, &path, 0, swept), 1);
+    EXPECT_NEAR(opstest::Amount(swept.GetTag()), 20.0, 1e-4);
+
+    // Inwards by a half: the square of side 1.
+    const double half = 0.5;
+    const QVBody offset = ops.OffsetPlanarWire(QVBody(bottom), &half, QVVector(0, 0, 1), QVEdge());
+    ASSERT_TRUE(offset.IsValid());
+    EXPECT_NEAR(opstest::Amount(offset.GetTag()), 4.0, 1e-6);
+    EXPECT_TRUE(ops.OffsetPlanarWire(QVBody(), &half, QVVector(0, 0, 1), QVEdge()).IsNull());
+
+    const int block = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 4));
+    const int top4 = FaceWithNormal(block, QVVector(0, 0, 1));
+    int n = 0;
+    PK_EDGE_t* topEdges = nullptr;
+    PK_FACE_ask_edges(top4, &n, &topEdges);
+    ASSERT_EQ(n, 4);
+    const int edge = topEdges[0], other = topEdges[1];
+    PK_MEMORY_free(topEdges);
+    QVTagList blended, rest;
+    const double radius = 1.0;
+    ASSERT_EQ(ops.FixConstantBlends(&block, ListOf({edge, other}), &radius, blended, rest), 1);
+    EXPECT_EQ(blended.GetCount(), 2);
+    EXPECT_EQ(rest.GetCount(), 0);
+    EXPECT_LT(opstest::Amount(block), 400.0);
+    EXPECT_EQ(ops.FixConstantBlends(&block, QVTagList(), &radius, blended, rest), 0);
+}
+
+TEST(ModelOpsBodies, PolylinesAndOneEdgeBoundASheet) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const QVPosition first[2] = {QVPosition(0, 0, 0), QVPosition(4, 0, 0)};
+    const QVPosition second[2] = {QVPosition(4, 3, 0), QVPosition(0, 3, 0)};
+    // The single edge runs from the end of the first polyline to the start of the second.
+    const std::vector<int> edge = opstest::PolygonEdges({QVPosition(4, 0, 0), QVPosition(4, 3, 0)}, false);
+    const QVBody sheet = ops.MakeSheetFromPolylinesAndEdges(ListOf(edge), first, second, 1, 1, QVUnitVector(0, 0, 1), 0);
+    ASSERT_TRUE(sheet.IsValid());
+    EXPECT_NEAR(opstest::Amount(sheet.GetTag()), 12.0, 1e-6);
+    EXPECT_TRUE(ops.MakeSheetFromPolylinesAndEdges(ListOf(edge), nullptr, second, 1, 1, QVUnitVector(0, 0, 1), 0).IsNull());
+
+    QVSurface lofted;
+    EXPECT_EQ(ops.CreateLoftedSurface(QVTagList(), 0, 0, nullptr, nullptr, 0, 0, 0, 0, lofted), 0);
+    ASSERT_EQ(ops.CreateLoftedSurface(ListOf({opstest::Circle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 1.0),
+                                              opstest::Circle(QVPosition(0, 0, 2), QVVector(0, 0, 1), 2.0)}),
+                                      0, 0, nullptr, nullptr, 0, 0, 0, 0, lofted),
+              1);
+    // Through both sections.
+    double uv[2];
+    EXPECT_EQ(lofted.GetParam(QVPosition(1, 0, 0), uv), 1);
+    EXPECT_EQ(lofted.GetParam(QVPosition(0, 2, 2), uv), 1);
+}
