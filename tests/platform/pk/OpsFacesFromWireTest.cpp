@@ -133,6 +133,36 @@ TEST_F(FacesFromWire, RefusesOpenWiresAndOtherEdgesAndRollsBack) {
   EXPECT_EQ(FaceCount(wire), 0);
 }
 
+TEST_F(FacesFromWire, FacesOfASheetWithoutGeometryAreDeletedInTheStore) {
+  // Two faces on one ring edge, one loop each, running over the edge in opposite senses.
+  const PK_CLASS_t classes[6] = {PK_CLASS_shell, PK_CLASS_face, PK_CLASS_face, PK_CLASS_loop, PK_CLASS_loop, PK_CLASS_edge};
+  const int parents[6] = {0, 0, 1, 2, 3, 4}, children[6] = {1, 2, 3, 4, 5, 5};
+  const PK_TOPOL_sense_t senses[6] = {PK_TOPOL_sense_none_c, PK_TOPOL_sense_none_c, PK_TOPOL_sense_none_c,
+                                      PK_TOPOL_sense_none_c, PK_TOPOL_sense_positive_c, PK_TOPOL_sense_negative_c};
+  PK_BODY_t sheet = 0;
+  PK_TOPOL_t* topols = nullptr;
+  ASSERT_EQ(PK_BODY_create_sheet_topology(6, classes, 6, parents, children, senses, &sheet, &topols), 0);
+  const PK_FACE_t second = topols[2];
+  const PK_EDGE_t edge = topols[5];
+  PK_MEMORY_free(topols);
+  ASSERT_EQ(PK_FACE_delete_from_sheet_body(second), 0);
+  EXPECT_EQ(FaceCount(sheet), 1);
+  EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), sheet), "");
+  int nFins = 0;
+  PK_EDGE_ask_fins(edge, &nFins, nullptr);
+  EXPECT_EQ(nFins, 1);
+  PK_LOGICAL_t is = PK_LOGICAL_true;
+  PK_ENTITY_is(second, &is);
+  EXPECT_FALSE(is);
+  // The last face stays: a sheet keeps at least one.
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  PK_BODY_ask_faces(sheet, &n, &faces);
+  const PK_FACE_t last = faces[0];
+  PK_MEMORY_free(faces);
+  EXPECT_EQ(PK_FACE_delete_from_sheet_body(last), PK_ERROR_operation_failed);
+}
+
 TEST_F(FacesFromWire, OldStyleBlockSitsOnTheCentreOfItsBase) {
   const double centre[3] = {1, 1, 1}, axis[3] = {0, 0, 2}, x = 2, y = 3, z = 4;
   int body = 0, ifail = -1;

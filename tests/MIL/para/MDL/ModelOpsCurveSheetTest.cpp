@@ -285,6 +285,28 @@ TEST(ModelOpsSheets, BlockFillsTheBoxWhateverTheDirection) {
     EXPECT_EQ(opstest::PartCount(), parts);
 }
 
+TEST(ModelOpsSheets, SheetFromExplicitTopology) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    int nE = 0, nR = 0;
+    int classes[13], parents[20], children[20], senses[20];
+    ASSERT_EQ(ops.GetProfileSheetTopology(4, nE, nR, classes, parents, children, senses), 1);
+    const std::vector<int> lines = PolygonLines(kRectangle);
+    const std::vector<double> points = Coordinates(kRectangle);
+    // Attached against its sense, the plane's normal -z makes the face look along +z, the way the
+    // first loop turns.
+    QVSurface plane;
+    ASSERT_EQ(ops.CreatePlane(QVPosition(0, 0, 1), QVVector(0, 0, -1), plane), 1);
+    const int surfaces[1] = {plane.GetTag()};
+    const int sheet = ops.MakeSheetFromTopology(0, nE, classes, points.data(), lines.data(), surfaces, nR, parents,
+                                                children, senses);
+    ASSERT_NE(sheet, 0);
+    EXPECT_NEAR(opstest::Amount(sheet), 24.0, 1e-6);
+    ASSERT_EQ(opstest::FacesOf(sheet).size(), 1u);
+    EXPECT_NEAR(opstest::FaceNormal(opstest::FacesOf(sheet)[0]).z(), 1.0, 1e-9);
+    EXPECT_EQ(ops.MakeSheetFromTopology(0, nE, classes, nullptr, lines.data(), surfaces, nR, parents, children, senses), 0);
+}
+
 TEST(ModelOpsSheets, ExplicitTopologyArrays) {
     QVModelOps ops;
     int nE = 0, nR = 0;
