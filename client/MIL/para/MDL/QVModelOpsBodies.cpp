@@ -21,14 +21,29 @@ std::vector<int> Tags(const QVTagList& list) {
     return out;
 }
 
-// One piece of a curve chain whose ends may miss their neighbours: a line or an arc (kept as its
-// three points) or any other curve over its part.
+// One piece of a curve chain whose ends may miss their neighbours: a line, an arc (kept as its
+// three points) or any other curve, kept with samples along it so that it can be fitted again
+// through moved ends.
 struct ChainSegment {
     enum Kind { kLine, kArc, kOther } kind = kOther;
     QVPosition start, middle, end;
     int curve = 0;  // the curve itself (not owned)
-    PK_INTERVAL_t interval{};
+    std::vector<QVPosition> samples;
+    bool refit = false;  // an end moved: the curve is fitted again through the samples
 };
+
+constexpr int kSegmentSamples = 16;
+
+// The centre of the circle through three points; 0 when they lie on one line.
+int CircleCentre(const QVPosition& a, const QVPosition& b, const QVPosition& c, QVPosition& centre) {
+    const QVVector ab = b - a, ac = c - a;
+    const QVVector n = ab * ac;
+    const double nn = n % n;
+    if (nn < 1e-20) return 0;
+    const QVVector toCentre = (((ab % ab) * (ac * n)) + ((ac % ac) * (n * ab))) / (2.0 * nn);
+    centre = a + toCentre;
+    return 1;
+}
 
 int SegmentOf(int curve, const QVInterval* part, ChainSegment& segment) {
     PK_INTERVAL_t interval;
@@ -37,23 +52,33 @@ int SegmentOf(int curve, const QVInterval* part, ChainSegment& segment) {
         interval.value[0] = part->low();
         interval.value[1] = part->high();
     }
+    if (!std::isfinite(interval.value[0]) || !std::isfinite(interval.value[1])) return 0;
     PK_VECTOR_t p[1];
-    QVPosition pts[3];
-    for (int k = 0; k < 3; ++k) {
-        const double t = interval.value[0] + 0.5 * k * (interval.value[1] - interval.value[0]);
+    for (int k = 0; k <= kSegmentSamples; ++k) {
+        const double t = interval.value[0] + k * (interval.value[1] - interval.value[0]) / kSegmentSamples;
         if (PK_CURVE_eval(curve, t, 0, p) != PK_ERROR_no_errors) return 0;
-        pts[k] = ToPosition(p[0]);
+        segment.samples.push_back(ToPosition(p[0]));
     }
-    if (pts[0].distance(pts[2]) < kPosEps && pts[0].distance(pts[1]) < kPosEps) return 0;  // a point
+    segment.start = segment.samples.front();
+    segment.middle = segment.samples[kSegmentSamples / 2];
+    segment.end = segment.samples.back();
+    if (segment.start.distance(segment.end) < kPosEps && segment.start.distance(segment.middle) < kPosEps) return 0;
     PK_CLASS_t cls = 0;
     PK_ENTITY_ask_class(curve, &cls);
-    segment.kind = cls == PK_CLASS_line ? ChainSegment::kLine
-                                        : (cls == PK_CLASS_circle ? ChainSegment::kArc : ChainSegment::kOther);
-    segment.start = pts[0];
-    segment.middle = pts[1];
-    segment.end = pts[2];
     segment.curve = curve;
-    segment.interval = interval;
+    if (cls == PK_CLASS_line) {
+        segment.kind = ChainSegment::kLine;
+    } else if (cls == PK_CLASS_circle) {
+        segment.kind = ChainSegment::kArc;
+    } else {
+        // Any other curve counts as an arc when every sample keeps one distance from the centre of
+        // the circle through its ends and middle.
+        QVPosition centre;
+        bool arc = CircleCentre(segment.start, segment.middle, segment.end, centre) != 0;
+        const double r = arc ? centre.distance(segment.start) : 0.0;
+        for (const QVPosition& q : segment.samples) arc = arc && std::fabs(centre.distance(q) - r) < 1e-8;
+        segment.kind = arc ? ChainSegment::kArc : ChainSegment::kOther;
+    }
     return 1;
 }
 
@@ -68,9 +93,19 @@ QVPosition LineMeeting(const QVPosition& a, const QVVector& u, const QVPosition&
     return a + s * u;
 }
 
+void MoveEnd(ChainSegment& segment, bool atStart, const QVPosition& to) {
+    if (atStart) segment.start = to;
+    else segment.end = to;
+    if (segment.kind == ChainSegment::kOther) {
+        (atStart ? segment.samples.front() : segment.samples.back()) = to;
+        segment.refit = true;
+    }
+}
+
 // Moves the ends of consecutive segments together: two lines meet at the crossing of their lines,
-// an arc takes its neighbour's end, any other curve must already meet within the tolerance.
-int CloseChainGaps(std::vector<ChainSegment>& segments, double tolerance) {
+// an arc or a line takes the end of a curved neighbour, and a free-form curve is fitted again
+// through its samples with the moved end. A line that shrinks to a point is removed.
+int CloseChainGaps(std::vector<ChainSegment>& segments) {
     const size_t n = segments.size();
     for (size_t i = 0; i < n; ++i) {
         ChainSegment& a = segments[i];
@@ -79,27 +114,22 @@ int CloseChainGaps(std::vector<ChainSegment>& segments, double tolerance) {
         if (a.kind == ChainSegment::kLine && b.kind == ChainSegment::kLine) {
             const QVPosition m = LineMeeting(a.end, a.end - a.start, b.start, b.end - b.start);
             a.end = b.start = m;
-        } else if (b.kind != ChainSegment::kOther) {
-            b.start = a.end;
-        } else if (a.kind != ChainSegment::kOther) {
-            a.end = b.start;
-        } else if (a.end.distance(b.start) > tolerance) {
-            return 0;
+        } else if (b.kind == ChainSegment::kLine || (b.kind == ChainSegment::kArc && a.kind != ChainSegment::kLine)) {
+            MoveEnd(b, true, a.end);
+        } else {
+            MoveEnd(a, false, b.start);
         }
     }
-    for (const ChainSegment& s : segments)
-        if (s.start.distance(s.end) < kPosEps) return 0;
-    return 1;
-}
-
-// The centre of the circle through three points; 0 when they lie on one line.
-int CircleCentre(const QVPosition& a, const QVPosition& b, const QVPosition& c, QVPosition& centre) {
-    const QVVector ab = b - a, ac = c - a;
-    const QVVector n = ab * ac;
-    const double nn = n % n;
-    if (nn < 1e-20) return 0;
-    const QVVector toCentre = (((ab % ab) * (ac * n)) + ((ac % ac) * (n * ab))) / (2.0 * nn);
-    centre = a + toCentre;
+    segments.erase(std::remove_if(segments.begin(), segments.end(),
+                                  [](const ChainSegment& s) {
+                                      return s.kind == ChainSegment::kLine && s.start.distance(s.end) < kPosEps;
+                                  }),
+                   segments.end());
+    if (segments.empty()) return 0;
+    // Only a chain of one segment may close on itself.
+    if (segments.size() > 1)
+        for (const ChainSegment& s : segments)
+            if (s.start.distance(s.end) < kPosEps) return 0;
     return 1;
 }
 
@@ -120,7 +150,7 @@ QVBody QVModelOps::MakeSheetFromCurveChain(const QVTagList& curves, const QVUnit
     for (int i = 0; i < n; ++i)
         if (!SegmentOf(curves[i], intervals ? &intervals[i] : nullptr, segments[static_cast<size_t>(i)]))
             return QVBody();
-    if (!CloseChainGaps(segments, 1e-5)) return QVBody();
+    if (!CloseChainGaps(segments)) return QVBody();
     std::vector<int> made;
     std::vector<int> tags;
     std::vector<double> corners;
@@ -130,7 +160,9 @@ QVBody QVModelOps::MakeSheetFromCurveChain(const QVTagList& curves, const QVUnit
     };
     for (const ChainSegment& s : segments) {
         int curve = s.curve;
-        if (s.kind == ChainSegment::kLine) {
+        if (s.start.distance(s.end) < kPosEps) {
+            // A closed curve bounds the sheet by itself.
+        } else if (s.kind == ChainSegment::kLine) {
             curve = CreateLine(s.start, s.end).GetTag();
             made.push_back(curve);
         } else if (s.kind == ChainSegment::kArc) {
@@ -139,12 +171,16 @@ QVBody QVModelOps::MakeSheetFromCurveChain(const QVTagList& curves, const QVUnit
             const QVUnitVector axis = normalise((s.middle - s.start) * (s.end - s.middle));
             curve = CreateArc(centre, axis, centre.distance(s.start), s.start, s.end).GetTag();
             made.push_back(curve);
+        } else if (s.refit) {
+            curve = CreateSplineThroughPoints(s.samples.data(), static_cast<int>(s.samples.size())).GetTag();
+            made.push_back(curve);
         }
         if (curve == 0) return fail();
         tags.push_back(curve);
         for (int k = 0; k < 3; ++k) corners.push_back(s.start[k]);
     }
-    const QVBody sheet = MakeSheetFromCurves(n, tags.data(), corners.data(), normal, nullptr, 0.0);
+    const QVBody sheet =
+        MakeSheetFromCurves(static_cast<int>(tags.size()), tags.data(), corners.data(), normal, nullptr, 0.0);
     if (sheet.IsNull()) return fail();
     return sheet;
 }

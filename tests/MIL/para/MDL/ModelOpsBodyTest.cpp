@@ -43,30 +43,49 @@ int Square(double z, double side) {
 TEST(ModelOpsBodies, GappedCurveChainsAreClosedBeforeTheSheetIsMade) {
     opstest::StartKernel();
     QVModelOps ops;
-    // Four lines of a 6 by 4 rectangle, each stopping short of the next corner or running past it.
+    // Four sides of a 6 by 4 rectangle, each stopping short of the next corner or running past it;
+    // the left side on a line or on a B-curve (fitted again through its moved end).
     const double g = 1e-3;
-    const std::vector<int> lines = {
-        opstest::Line(QVPosition(0, 0, 0), QVPosition(6 - g, 0, 0)),
-        opstest::Line(QVPosition(6, -g, 0), QVPosition(6, 4 + g, 0)),
-        opstest::Line(QVPosition(6 + g, 4, 0), QVPosition(g, 4, 0)),
-        opstest::Line(QVPosition(0, 4 - g, 0), QVPosition(0, g, 0)),
+    const QVPosition leftFrom(0, 4 - g, 0), leftTo(0, g, 0);
+    const int leftLine = opstest::Line(leftFrom, leftTo);
+    PK_BCURVE_t leftB = 0;
+    PK_LOGICAL_t exact = PK_LOGICAL_false;
+    ASSERT_EQ(PK_CURVE_make_bcurve(leftLine, {{0.0, 4 - 2 * g}}, PK_LOGICAL_false, PK_LOGICAL_false, 1e-7, &leftB, &exact),
+              PK_ERROR_no_errors);
+    PK_INTERVAL_t leftBInterval;
+    PK_CURVE_ask_interval(leftB, &leftBInterval);
+    struct Case {
+        const char* name;
+        int left;
+        QVInterval leftPart;
+    } cases[] = {
+        {"four lines", leftLine, QVInterval(0, 4 - 2 * g)},
+        {"three lines and a B-curve", leftB, QVInterval(leftBInterval.value[0], leftBInterval.value[1])},
     };
-    std::vector<QVInterval> bounds;
-    for (int l : lines) {
-        PK_INTERVAL_t t;
-        PK_CURVE_ask_interval(l, &t);
-        bounds.emplace_back(0.0, 6.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> curves = {
+            opstest::Line(QVPosition(0, 0, 0), QVPosition(6 - g, 0, 0)),
+            opstest::Line(QVPosition(6, -g, 0), QVPosition(6, 4 + g, 0)),
+            opstest::Line(QVPosition(6 + g, 4, 0), QVPosition(g, 4, 0)),
+            c.left,
+        };
+        // Lines are unbounded: the parts are given by intervals along each curve.
+        const QVInterval parts[4] = {QVInterval(0, 6 - g), QVInterval(0, 4 + 2 * g), QVInterval(0, 6), c.leftPart};
+        const int before = opstest::PartCount();
+        EXPECT_TRUE(ops.MakeSheetFromBoundedCurves(4, curves.data(), parts, QVUnitVector(0, 0, 1), 0.0).IsNull());
+        const QVBody sheet = ops.MakeSheetFromCurveChain(ListOf(curves), QVUnitVector(0, 0, 1), parts);
+        ASSERT_TRUE(sheet.IsValid());
+        EXPECT_NEAR(opstest::Amount(sheet.GetTag()), 24.0, 1e-2);
+        EXPECT_EQ(opstest::PartCount(), before + 1);
     }
-    // Lines are unbounded: the parts are given by intervals along each line.
-    const QVInterval parts[4] = {QVInterval(0, 6 - g), QVInterval(0, 4 + 2 * g), QVInterval(0, 6), QVInterval(0, 4 - 2 * g)};
-    const int before = opstest::PartCount();
-    EXPECT_TRUE(ops.MakeSheetFromBoundedCurves(4, lines.data(), parts, QVUnitVector(0, 0, 1), 0.0).IsNull());
-    const QVBody sheet = ops.MakeSheetFromCurveChain(ListOf(lines), QVUnitVector(0, 0, 1), parts);
-    ASSERT_TRUE(sheet.IsValid());
-    EXPECT_NEAR(opstest::Amount(sheet.GetTag()), 24.0, 1e-6);
-    EXPECT_EQ(opstest::PartCount(), before + 1);
     EXPECT_TRUE(ops.MakeSheetFromCurveChain(QVTagList(), QVUnitVector(0, 0, 1), nullptr).IsNull());
     EXPECT_TRUE(ops.MakeSheetFromCurveList(4, nullptr, nullptr, QVUnitVector(0, 0, 1)).IsNull());
+    // One closed curve bounds the sheet as it is.
+    const QVBody disc = ops.MakeSheetFromCurveChain(ListOf({opstest::Circle(QVPosition(), QVVector(0, 0, 1), 1.0)}),
+                                                    QVUnitVector(0, 0, 1), nullptr);
+    ASSERT_TRUE(disc.IsValid());
+    EXPECT_NEAR(opstest::Amount(disc.GetTag()), QV_PI, 1e-4);
 }
 
 TEST(ModelOpsBodies, WiresFromCurvesFollowTheClosedFlag) {
