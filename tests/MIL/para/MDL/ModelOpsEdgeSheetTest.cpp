@@ -167,6 +167,14 @@ TEST(ModelOpsCoEdgeProfiles, CornerPositionsOfACoEdgeChain) {
     EXPECT_TRUE(pos[0] == s);
     EXPECT_TRUE(pos[1] == e);
     EXPECT_TRUE(pos[3] == e2);
+    // An end point replaces the last position with c = 0 and the first with c = 3.
+    const QVPosition q(5, 5, 5);
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], fins[2]}), 0, 0, origin, 0, 0, q), 1);
+    EXPECT_TRUE(pos[3] == q);
+    EXPECT_TRUE(pos[0] == s);
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], fins[2]}), 0, 3, origin, 0, 0, q), 1);
+    EXPECT_TRUE(pos[0] == q);
+    EXPECT_TRUE(pos[3] == e2);
     // A coedge of another loop breaks the chain.
     const int other = TopFins(opstest::Block(QVPosition(10, 0, 0), QVPosition(12, 2, 2)))[0];
     EXPECT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], other}), 0, 0, origin, 0, 0, origin), 0);
@@ -182,6 +190,16 @@ TEST(ModelOpsCoEdgeProfiles, ChainOfCoEdgesBecomesTheSectionSheet) {
     const QVBody section = ops.MakeSheetFromCoEdgeProfile(ListOf({fins[0], fins[1], fins[2]}), 0, 0, origin, 0, 0, 0, origin);
     ASSERT_TRUE(section.IsValid());
     EXPECT_NEAR(opstest::Amount(section.GetTag()), 24.0, 1e-6);
+    // Cut at a point inside the second coedge: the first is not used, the profile starts at the
+    // point and runs on along the third coedge, back to the point.
+    QVPosition a, b, mid;
+    QVCoEdge(fins[1]).GetStartEndParamsPos(nullptr, nullptr, &a, &b);
+    mid = interpolate(0.5, a, b);
+    QVPosition s2, e2;
+    QVCoEdge(fins[2]).GetStartEndParamsPos(nullptr, nullptr, &s2, &e2);
+    const QVBody cut = ops.MakeSheetFromCoEdgeProfile(ListOf({fins[0], fins[1], fins[2]}), 1, 1, mid, 0, 0, 0, origin);
+    ASSERT_TRUE(cut.IsValid());
+    EXPECT_NEAR(opstest::Amount(cut.GetTag()), 0.5 * ((s2 - mid) * (e2 - mid)).len(), 1e-6);
     // A chain that covers its whole loop is refused, and leaves nothing behind.
     const int parts = opstest::PartCount();
     const int from = opstest::NextTag();
