@@ -80,6 +80,12 @@ void SESTPA(const int* entity, const int* parameter, int* ifail);
 /* Saves the part of the body as key + ".x_t" (key_length characters of key; 0 is allowed). */
 void SAVMOD(const int* body, const int* key_length, const char* key, int* ifail);
 
+/* ---- Solids ----------------------------------------------------------------------------------------- */
+/* A block x by y by z whose base is centred at `centre`, z along the axis and x along the global x
+ * axis made perpendicular to it (the global y axis when the axis lies along x). */
+void CRBXSO(const double* centre, const double* axis, const double* x, const double* y, const double* z, int* body,
+            int* ifail);
+
 #ifdef __cplusplus
 }
 #endif

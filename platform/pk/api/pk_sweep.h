@@ -325,6 +325,15 @@ PK_ERROR_code_t PK_BODY_make_curves_outline(int n_bodies, const PK_BODY_t bodies
 void TAPFAS(const int* list, const double* point, const double* direction, const double* angle, int* state,
             int* faces, int* n_faces, int* ifail);
 
+/* ---- Faces from a wire -------------------------------------------------------------------------------
+ * Each given wire edge, run in its sense, leads round the closed chain of wire edges it belongs to; the
+ * chain becomes the one loop of a new face without a surface (attach one with PK_FACE_attach_surfs),
+ * and a body whose wire edges all bound faces becomes a sheet. shared_loop entries must be -1 (a new
+ * face for each edge). Errors: PK_ERROR_wrong_entity (not a wire edge), PK_ERROR_not_in_same_body,
+ * PK_ERROR_operation_failed (the chain does not close or branches), PK_ERROR_unsupported_operation. */
+PK_ERROR_code_t PK_EDGE_make_faces_from_wire(int n_edges, const PK_EDGE_t edges[], const PK_LOGICAL_t senses[],
+                                             const int shared_loop[], PK_FACE_t new_faces[]);
+
 #ifdef __cplusplus
 }
 #endif

@@ -340,12 +340,97 @@ class RubberDeletion {
 };
 
 // ---- Faces deleted from sheets ------------------------------------------------------------------------
+// A sheet still being built carries no geometry and has no shape to hand to the modeller: its faces
+// are taken out of the store directly. Only faces without surfaces, whose edges and vertices that go
+// with them carry no geometry and nothing carries attributes, are taken this way.
+bool DeleteBareSheetFaces(Tag body, const TagList& faces) {
+  store::Session& s = store::TheSession();
+  std::set<Tag> doomedFins;
+  for (Tag f : faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face || face->surface != 0 || !face->attribs.empty()) return false;
+    for (Tag l : face->loops) {
+      const store::Loop* loop = s.Get<store::Loop>(l);
+      if (!loop || !loop->attribs.empty()) return false;
+      for (Tag fin : store::LoopFins(s, l)) doomedFins.insert(fin);
+    }
+  }
+  // Edges left without fins go, and so do vertices left without edges.
+  std::set<Tag> touched, doomedEdges;
+  for (Tag fin : doomedFins) {
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    if (!f->attribs.empty()) return false;
+    if (f->edge) touched.insert(f->edge);
+  }
+  for (Tag e : touched) {
+    bool keeps = false;
+    for (Tag fin : store::EdgeFins(s, e)) keeps = keeps || doomedFins.count(fin) == 0;
+    if (keeps) continue;
+    const store::Edge* edge = s.Get<store::Edge>(e);
+    if (edge->curve != 0 || !edge->attribs.empty()) return false;
+    doomedEdges.insert(e);
+  }
+  const store::Body* b = s.Get<store::Body>(body);
+  std::set<Tag> doomedVertices;
+  for (Tag v : b->vertices) {
+    bool used = false;
+    for (Tag e : b->edges)
+      if (doomedEdges.count(e) == 0) {
+        const store::Edge* edge = s.Get<store::Edge>(e);
+        used = used || edge->start == v || edge->end == v;
+      }
+    if (used) continue;
+    bool wasUsed = false;
+    for (Tag e : doomedEdges) {
+      const store::Edge* edge = s.Get<store::Edge>(e);
+      wasUsed = wasUsed || edge->start == v || edge->end == v;
+    }
+    if (!wasUsed) continue;
+    const store::Vertex* vertex = s.Get<store::Vertex>(v);
+    if (vertex->point != 0 || !vertex->attribs.empty()) return false;
+    doomedVertices.insert(v);
+  }
+  store::Builder builder(s, s.PartitionOf(body));
+  for (Tag e : touched) {
+    if (doomedEdges.count(e)) continue;
+    TagList keep;
+    for (Tag fin : store::EdgeFins(s, e))
+      if (doomedFins.count(fin) == 0) keep.push_back(fin);
+    // The kept fins form the edge's ring alone.
+    builder.SetEdgeFins(e, keep);
+  }
+  auto drop = [](TagList& list, const std::set<Tag>& gone) {
+    list.erase(std::remove_if(list.begin(), list.end(), [&](Tag t) { return gone.count(t) != 0; }), list.end());
+  };
+  const std::set<Tag> doomedFaces(faces.begin(), faces.end());
+  store::Body* mb = s.Mut<store::Body>(body);
+  drop(mb->faces, doomedFaces);
+  drop(mb->edges, doomedEdges);
+  drop(mb->vertices, doomedVertices);
+  for (Tag r : mb->regions)
+    for (Tag sh : s.Get<store::Region>(r)->shells) {
+      store::Shell* shell = s.Mut<store::Shell>(sh);
+      drop(shell->front_faces, doomedFaces);
+      drop(shell->back_faces, doomedFaces);
+    }
+  for (Tag f : faces) {
+    const TagList loops = s.Get<store::Face>(f)->loops;
+    for (Tag l : loops) s.Erase(l);
+    s.Erase(f);
+  }
+  for (Tag fin : doomedFins) s.Erase(fin);
+  for (Tag e : doomedEdges) s.Erase(e);
+  for (Tag v : doomedVertices) s.Erase(v);
+  return true;
+}
+
 PK_ERROR_code_t DeleteFromSheet(const char* fn, Tag body, const TagList& faces) {
   const store::Session& s = store::TheSession();
   const store::Body* b = s.Get<store::Body>(body);
   if (b->body_type != store::BodyType::Sheet) return Fail(fn, PK_ERROR_wrong_entity, body, "the body is not a sheet");
   if (faces.size() >= b->faces.size())
     return Fail(fn, PK_ERROR_operation_failed, body, "every face of the sheet would be deleted");
+  if (DeleteBareSheetFaces(body, faces)) return PK_ERROR_no_errors;
   bridge::ShapeMap map;
   const bridge::Status st = bridge::BodyToShape(s, body, map);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());

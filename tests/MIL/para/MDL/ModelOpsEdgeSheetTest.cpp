@@ -1,0 +1,209 @@
+// Sheets bounded by chains of edges and by profiles of coedges.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MIL/para/MDL/QVModelOps.h"
+#include "ModelOpsFixtures.h"
+#include "geometry/QVTolerance.h"
+#include "pk/api/pk.h"
+
+namespace {
+
+QVTagList ListOf(const std::vector<int>& tags) {
+    QVTagList list;
+    for (int t : tags) list.push(t);
+    return list;
+}
+
+// The wire edges of the rectangle [0,6] x [0,4] at z = 1, counter-clockwise from the origin side,
+// on lines or on B-curves.
+std::vector<int> RectangleEdges(bool closed, bool bcurves = false) {
+    const std::vector<QVPosition> corners = {QVPosition(0, 0, 1), QVPosition(6, 0, 1), QVPosition(6, 4, 1),
+                                             QVPosition(0, 4, 1)};
+    return bcurves ? opstest::BCurvePolygonEdges(corners, closed) : opstest::PolygonEdges(corners, closed);
+}
+
+int WireOfCurve(int curve, double t0, double t1) {
+    PK_INTERVAL_t bounds{{t0, t1}};
+    PK_CURVE_make_wire_body_o_t options;
+    PK_CURVE_make_wire_body_o_m(options);
+    options.want_edges = PK_LOGICAL_true;
+    PK_BODY_t wire = 0;
+    int n = 0;
+    PK_EDGE_t* edges = nullptr;
+    int* index = nullptr;
+    EXPECT_EQ(PK_CURVE_make_wire_body_2(1, &curve, &bounds, &options, &wire, &n, &edges, &index), PK_ERROR_no_errors);
+    const int edge = n > 0 ? edges[0] : 0;
+    PK_MEMORY_free(edges);
+    PK_MEMORY_free(index);
+    return edge;
+}
+
+// The fins of the face of the block whose normal is +z, in loop order.
+std::vector<int> TopFins(int block) {
+    for (int face : opstest::FacesOf(block)) {
+        if (opstest::FaceNormal(face).z() < 0.5) continue;
+        int nLoops = 0;
+        PK_LOOP_t* loops = nullptr;
+        PK_FACE_ask_loops(face, &nLoops, &loops);
+        int n = 0;
+        PK_FIN_t* fins = nullptr;
+        PK_LOOP_ask_fins(loops[0], &n, &fins);
+        std::vector<int> out(fins, fins + n);
+        PK_MEMORY_free(fins);
+        PK_MEMORY_free(loops);
+        return out;
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST(ModelOpsEdgeChains, ChainsInAnyOrderBecomeSheetsClosedByALine) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    struct Case {
+        const char* name;
+        bool closed;
+        std::vector<int> order;
+        bool bcurves;
+    } cases[] = {
+        {"closed chain in order", true, {0, 1, 2, 3}, false},
+        {"closed chain out of order", true, {0, 2, 1, 3}, false},
+        {"closed chain reversed and shuffled", true, {3, 1, 0, 2}, false},
+        {"open U closed by a line", false, {0, 1, 2}, false},
+        {"open U shuffled", false, {2, 0, 1}, false},
+        {"B-curve chain out of order", true, {1, 3, 0, 2}, true},
+        {"open B-curve U shuffled", false, {1, 2, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<int> edges = RectangleEdges(c.closed, c.bcurves);
+        std::vector<int> given;
+        for (int i : c.order) given.push_back(edges[static_cast<size_t>(i)]);
+        const int parts = opstest::PartCount();
+        const QVBody sheet = ops.MakeSheetFromEdges(ListOf(given), nullptr, 0, QVUnitVector(0, 0, 1), 0);
+        ASSERT_TRUE(sheet.IsValid());
+        EXPECT_EQ(opstest::PartCount(), parts + 1);
+        EXPECT_NEAR(opstest::Amount(sheet.GetTag()), 24.0, 1e-6);
+        EXPECT_EQ(opstest::EdgesOf(sheet.GetTag()).size(), 4u);
+    }
+}
+
+TEST(ModelOpsEdgeChains, SingleEdgesAndBrokenChains) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const int circle = opstest::Circle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0);
+    PK_INTERVAL_t whole;
+    PK_CURVE_ask_interval(circle, &whole);
+    const QVBody disc = ops.MakeSheetFromEdges(ListOf({WireOfCurve(circle, whole.value[0], whole.value[1])}), nullptr, 0,
+                                               QVUnitVector(0, 0, 1), 0);
+    ASSERT_TRUE(disc.IsValid());
+    EXPECT_NEAR(opstest::Amount(disc.GetTag()), 4.0 * QV_PI, 1e-4);
+    // Half the circle: the arc and the line across it.
+    const QVBody half = ops.MakeSheetFromEdges(ListOf({WireOfCurve(circle, 0.0, QV_PI)}), nullptr, 0,
+                                               QVUnitVector(0, 0, 1), 0);
+    ASSERT_TRUE(half.IsValid());
+    EXPECT_NEAR(opstest::Amount(half.GetTag()), 2.0 * QV_PI, 1e-4);
+
+    const std::vector<int> edges = RectangleEdges(false);
+    const int stray = opstest::PolygonEdges({QVPosition(20, 20, 1), QVPosition(30, 20, 1)}, false)[0];
+    const int parts = opstest::PartCount();
+    const int from = opstest::NextTag();
+    EXPECT_TRUE(ops.MakeSheetFromEdges(ListOf({edges[0], edges[1], stray}), nullptr, 0, QVUnitVector(0, 0, 1), 0).IsNull());
+    EXPECT_TRUE(ops.MakeSheetFromEdges(ListOf(edges), nullptr, 0, QVUnitVector(QVVector(0, 0, QV_RESABS / 2)), 0).IsNull());
+    EXPECT_TRUE(ops.MakeSheetFromEdges(ListOf(edges), nullptr, 2, QVUnitVector(0, 0, 1), 0).IsNull());  // fewer curves than edges
+    EXPECT_TRUE(ops.MakeSheetFromEdges(QVTagList(), nullptr, 0, QVUnitVector(0, 0, 1), 0).IsNull());
+    EXPECT_EQ(opstest::PartCount(), parts);
+    EXPECT_EQ(opstest::LiveEntitiesSince(from), 0);
+}
+
+TEST(ModelOpsEdgeChains, ChainTestsAndOrdering) {
+    opstest::StartKernel();
+    const std::vector<int> e = RectangleEdges(true);
+    int closed = -1;
+    EXPECT_EQ(IsEdgeChainOrdered(ListOf(e), closed, nullptr), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(IsEdgeChainOrdered(ListOf({e[0], e[1], e[2]}), closed, nullptr), 1);
+    EXPECT_EQ(closed, 0);
+    closed = -1;
+    EXPECT_EQ(IsEdgeChainOrdered(ListOf({e[0], e[2]}), closed, nullptr), 0);
+    EXPECT_EQ(closed, -1);
+    EXPECT_EQ(IsEdgeChainOrdered(QVTagList(), closed, nullptr), 0);
+
+    QVTagList ordered;
+    ASSERT_EQ(OrderEdgeChain(ListOf({e[2], e[0], e[3], e[1]}), ordered, nullptr), 1);
+    ASSERT_EQ(ordered.GetCount(), 4);
+    EXPECT_EQ(IsEdgeChainOrdered(ordered, closed, nullptr), 1);
+    EXPECT_EQ(closed, 1);
+
+    QVPosition common;
+    const double loose = 1e-3;
+    EXPECT_EQ(FindCommonEndPosition(QVEdge(e[0]), QVEdge(e[1]), &common, nullptr), 1);
+    EXPECT_TRUE(common == QVPosition(6, 0, 1));
+    EXPECT_EQ(FindCommonEndPosition(QVEdge(e[0]), QVEdge(e[2]), nullptr, &loose), 0);
+}
+
+TEST(ModelOpsCoEdgeProfiles, CornerPositionsOfACoEdgeChain) {
+    const int block = opstest::Block(QVPosition(0, 0, 0), QVPosition(6, 4, 2));
+    const std::vector<int> fins = TopFins(block);
+    ASSERT_EQ(fins.size(), 4u);
+    const QVPosition origin;
+    QVPosition pos[8];
+    // One coedge: its start and end, whatever else is given.
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0]}), 1, 3, QVPosition(1, 1, 1), 1, 1,
+                                                    QVPosition(5, 5, 5)),
+              1);
+    QVPosition s, e;
+    QVCoEdge(fins[0]).GetStartEndParamsPos(nullptr, nullptr, &s, &e);
+    EXPECT_TRUE(pos[0] == s);
+    EXPECT_TRUE(pos[1] == e);
+    // Three coedges of one loop: the free start, two corners and the free end.
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], fins[2]}), 0, 0, origin, 0, 0, origin), 1);
+    QVPosition e2;
+    QVCoEdge(fins[2]).GetStartEndParamsPos(nullptr, nullptr, nullptr, &e2);
+    EXPECT_TRUE(pos[0] == s);
+    EXPECT_TRUE(pos[1] == e);
+    EXPECT_TRUE(pos[3] == e2);
+    // An end point replaces the last position with c = 0 and the first with c = 3.
+    const QVPosition q(5, 5, 5);
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], fins[2]}), 0, 0, origin, 0, 0, q), 1);
+    EXPECT_TRUE(pos[3] == q);
+    EXPECT_TRUE(pos[0] == s);
+    ASSERT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], fins[2]}), 0, 3, origin, 0, 0, q), 1);
+    EXPECT_TRUE(pos[0] == q);
+    EXPECT_TRUE(pos[3] == e2);
+    // A coedge of another loop breaks the chain.
+    const int other = TopFins(opstest::Block(QVPosition(10, 0, 0), QVPosition(12, 2, 2)))[0];
+    EXPECT_EQ(QVModelOps::GetCoEdgeProfilePositions(pos, ListOf({fins[0], fins[1], other}), 0, 0, origin, 0, 0, origin), 0);
+}
+
+TEST(ModelOpsCoEdgeProfiles, ChainOfCoEdgesBecomesTheSectionSheet) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const int block = opstest::Block(QVPosition(0, 0, 0), QVPosition(6, 4, 2));
+    const std::vector<int> fins = TopFins(block);
+    ASSERT_EQ(fins.size(), 4u);
+    const QVPosition origin;
+    const QVBody section = ops.MakeSheetFromCoEdgeProfile(ListOf({fins[0], fins[1], fins[2]}), 0, 0, origin, 0, 0, 0, origin);
+    ASSERT_TRUE(section.IsValid());
+    EXPECT_NEAR(opstest::Amount(section.GetTag()), 24.0, 1e-6);
+    // Cut at a point inside the second coedge: the first is not used, the profile starts at the
+    // point and runs on along the third coedge, back to the point.
+    QVPosition a, b, mid;
+    QVCoEdge(fins[1]).GetStartEndParamsPos(nullptr, nullptr, &a, &b);
+    mid = interpolate(0.5, a, b);
+    QVPosition s2, e2;
+    QVCoEdge(fins[2]).GetStartEndParamsPos(nullptr, nullptr, &s2, &e2);
+    const QVBody cut = ops.MakeSheetFromCoEdgeProfile(ListOf({fins[0], fins[1], fins[2]}), 1, 1, mid, 0, 0, 0, origin);
+    ASSERT_TRUE(cut.IsValid());
+    EXPECT_NEAR(opstest::Amount(cut.GetTag()), 0.5 * ((s2 - mid) * (e2 - mid)).len(), 1e-6);
+    // A chain that covers its whole loop is refused, and leaves nothing behind.
+    const int parts = opstest::PartCount();
+    const int from = opstest::NextTag();
+    EXPECT_TRUE(ops.MakeSheetFromCoEdgeProfile(ListOf(fins), 0, 0, origin, 0, 0, 0, origin).IsNull());
+    EXPECT_EQ(opstest::PartCount(), parts);
+    EXPECT_EQ(opstest::LiveEntitiesSince(from), 0);
+}
