@@ -221,6 +221,7 @@ const std::vector<SchemaSpec>& SchemaSpecs() {
        {
            {12, "BODY", XT_BODY_10004},
            {38, "INTERSECTION", XT_CURVE_HEADER "surface:p1006[2] chart:p40 start:p41 end:p41"},
+           {41, "LIMIT", "type:c hvec:h[]"},
            {70, "LIST",
             "node_id:d owner:p1013 next:p70 previous:p70 list_type:d list_length:d block_length:d "
             "size_of_entry:d list_block:p74 finger_block:p74 finger_index:d notransmit:l"},
