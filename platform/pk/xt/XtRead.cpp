@@ -726,7 +726,7 @@ XtStatus DecodeOnce(std::string_view bytes, const Schema* forced, XtGraph& graph
 // A plain file whose schema number has no table of its own is read with the nearest older table;
 // when that does not decode and validate, the other known tables are tried, nearest number first, and
 // the first one that reads the whole file soundly is taken. A wrong field list shifts every later
-// field, so a table that is not the writer's fails validation (section checks of ValidateGraph).
+// field, so a table that is not the writer's fails decoding or the checks of ValidateGraph.
 XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
   XtGraph graph;
   const XtStatus first = DecodeOnce(bytes, nullptr, graph);
