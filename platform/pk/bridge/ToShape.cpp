@@ -782,6 +782,13 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   if (c.IsNull()) return false;
   double tol = 1e-7;
   Handle(Geom2d_Curve) pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  // Real files carry edges that lie on their faces only to a few 1e-7 (curves and B-surfaces fitted
+  // by their writer): the projection then needs a looser tolerance, which the edge takes on.
+  for (double looser : {1e-6, 1e-5, 1e-4}) {
+    if (!pc.IsNull()) break;
+    tol = looser;
+    pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  }
   if (pc.IsNull()) return false;
   const bool fwd = e.Orientation() == TopAbs_FORWARD;
   gp_Pnt2d s0 = pc->Value(fwd ? a : b);

@@ -100,21 +100,9 @@ TEST(OpsSample, SamplePartsPassTheCheckAndFacetClosed) {
   }
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
-  // Bodies whose OCCT shape the bridge cannot make yet (an edge of a thin B-surface strip next to swept
-  // faces is not projected onto its face): read and checked, but not given to the OCCT-based checks.
-  const std::vector<std::string> no_shape = {"pumi-simextrusion-geom.xmt_txt"};
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.filename().string());
     storetest::FreshSession();
-    if (std::find(no_shape.begin(), no_shape.end(), file.filename().string()) != no_shape.end()) {
-      std::vector<PK_PART_t> parts;
-      const PartFileStatus st = ReceivePartFile(file.string(), &parts);
-      ASSERT_TRUE(st.ok()) << st.message;
-      std::vector<BodyCheck> checks;
-      ASSERT_TRUE(CheckParts(parts, {}, &checks).ok());
-      for (const BodyCheck& c : checks) EXPECT_TRUE(c.report.ok()) << "body " << c.body;
-      continue;
-    }
     std::vector<PK_PART_t> parts;
     const PartFileStatus st = ReceivePartFile(file.string(), &parts);
     ASSERT_TRUE(st.ok()) << st.message;
