@@ -416,10 +416,4 @@ std::string NodeTypeName(int type) {
   return "type " + std::to_string(type);
 }
 
-bool IsVisibleType(int t) {
-  if ((t >= 10 && t <= 19) || t == 29 || t == 70 || t == 80 || t == 81 || t == 90 || t == 100) return true;
-  if (t == 59) return false;
-  return IsSurfaceType(t) || IsCurveType(t);
-}
-
 }  // namespace kivu::pk::xt
