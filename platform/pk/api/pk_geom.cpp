@@ -449,15 +449,14 @@ PK_ERROR_code_t PK_CYL_create(const PK_CYL_sf_t* sf, PK_CYL_t* cyl) {
   });
 }
 
-// The record's axis points away from the half of the cone in use; the interface reports the axis
-// along which the cone opens, so the two are opposite.
+// The record's axis, like the interface's, is the one along which the cone opens.
 PK_ERROR_code_t PK_CONE_ask(PK_CONE_t cone, PK_CONE_sf_t* sf) {
   const char* fn = "PK_CONE_ask";
   return Guard(fn, [&]() -> PK_ERROR_code_t {
     const geom::Cone* c = nullptr;
     if (PK_ERROR_code_t e = GetSurfRec(fn, cone, PK_CLASS_cone, &c)) return e;
     if (!sf) return Fail(fn, PK_ERROR_null_arg_address, cone, nullptr, 2);
-    SetFrame(sf->basis_set, c->Data().pvec, -c->Data().axis, c->Data().x_axis);
+    SetFrame(sf->basis_set, c->Data().pvec, c->Data().axis, c->Data().x_axis);
     sf->radius = c->Data().radius;
     sf->semi_angle = std::atan2(c->Data().sin_half_angle, c->Data().cos_half_angle);
     return PK_ERROR_no_errors;
@@ -475,7 +474,7 @@ PK_ERROR_code_t PK_CONE_create(const PK_CONE_sf_t* sf, PK_CONE_t* cone) {
     if (!(ang > 0.0 && ang < geom::kPi / 2) || !(sf->radius >= 0.0) || !std::isfinite(sf->radius))
       return Fail(fn, PK_ERROR_bad_value, 0, "the half angle must lie in (0, pi/2) and the radius be >= 0");
     store::Builder b(S());
-    *cone = AddSurface(b, std::make_shared<geom::Cone>(geom::ConeData{c, -a, sf->radius, std::sin(ang), std::cos(ang), x}));
+    *cone = AddSurface(b, std::make_shared<geom::Cone>(geom::ConeData{c, a, sf->radius, std::sin(ang), std::cos(ang), x}));
     return PK_ERROR_no_errors;
   });
 }

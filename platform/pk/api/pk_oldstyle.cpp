@@ -209,9 +209,9 @@ void OUTSUR(const int* surf, int* type, double* data, int* ifail) {
       Put(out, 3, c->Data().axis);
       out[6] = c->Data().radius;
     } else if (const auto* k = dynamic_cast<const geom::Cone*>(g)) {
-      // The axis along which the cone opens (the record's axis points the other way).
+      // The axis along which the cone opens, which is the record's axis.
       Put(out, 0, k->Data().pvec);
-      Put(out, 3, -k->Data().axis);
+      Put(out, 3, k->Data().axis);
       out[6] = k->Data().radius;
       out[7] = std::atan2(k->Data().sin_half_angle, k->Data().cos_half_angle);
     } else if (const auto* s = dynamic_cast<const geom::Sphere*>(g)) {

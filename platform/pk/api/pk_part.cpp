@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -29,6 +30,12 @@ std::vector<std::string> CandidateNames(const std::string& key, PK_transmit_form
 
 // Reads a whole file; 0 on success, else a kernel error code with *message set.
 PK_ERROR_code_t ReadFile(const std::string& name, std::string& bytes, std::string& message) {
+  // A directory opens as a stream on some systems and then reports a meaningless size.
+  std::error_code ec;
+  if (std::filesystem::is_directory(name, ec)) {
+    message = "'" + name + "' is a directory, not a part file";
+    return PK_ERROR_file_read_failed;
+  }
   std::ifstream in(name, std::ios::binary);
   if (!in) {
     message = "cannot open the part file '" + name + "'";

@@ -247,14 +247,14 @@ bool SurfaceFromOcctImpl(Handle(Geom_Surface) s, RecordGeom& out, std::string* w
   }
   if (auto c = Handle(Geom_ConicalSurface)::DownCast(s)) {
     // OCCT: P + (R + w sin b)(X cos U + Y sin U) + w cos b Z. With Zr = X x Y = zeta Z, the record
-    // P - v A + (X cos u + Y' sin u)(r + v tan a), Y' = A x X, a > 0, is OCCT's point when
-    // A = Zr, U = u, w = -zeta v / cos a (zeta b < 0), or A = -Zr, U = -u, w = zeta v / cos a.
+    // P + v A + (X cos u + Y' sin u)(r + v tan a), Y' = A x X, a > 0, is OCCT's point when
+    // A = Zr, U = u, w = zeta v / cos a (zeta b > 0), or A = -Zr, U = -u, w = -zeta v / cos a.
     const gp_Ax3 ax = c->Position();
     int zeta = 1;
     const gp_Dir zr = RightAxis(ax, zeta);
     const double beta = c->SemiAngle();
     const double alpha = std::fabs(beta);
-    const bool along = zeta * beta < 0;
+    const bool along = zeta * beta > 0;
     geom::ConeData d;
     d.pvec = V(ax.Location());
     d.axis = along ? V(zr) : -V(zr);
@@ -265,7 +265,7 @@ bool SurfaceFromOcctImpl(Handle(Geom_Surface) s, RecordGeom& out, std::string* w
     out.cls = PK_CLASS_cone;
     out.surface = std::make_shared<const geom::Cone>(d);
     out.map.u.scale = along ? 1.0 : -1.0;
-    out.map.v.scale = (along ? -zeta : zeta) / d.cos_half_angle;
+    out.map.v.scale = (along ? zeta : -zeta) / d.cos_half_angle;
     return true;
   }
   if (auto sp = Handle(Geom_SphericalSurface)::DownCast(s)) {

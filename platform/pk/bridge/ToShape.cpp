@@ -787,6 +787,13 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   CachedPCurve kept;
   const bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
   Handle(Geom2d_Curve) pc = cached ? kept.curve : GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  // Real files carry edges that lie on their faces only to a few 1e-7 (curves and B-surfaces fitted
+  // by their writer): the projection then needs a looser tolerance, which the edge takes on.
+  for (double looser : {1e-6, 1e-5, 1e-4}) {
+    if (cached || !pc.IsNull()) break;
+    tol = looser;
+    pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  }
   if (pc.IsNull()) return false;
   if (cached) tol = std::max(tol, kept.tolerance);
   const bool fwd = e.Orientation() == TopAbs_FORWARD;

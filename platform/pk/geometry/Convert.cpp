@@ -428,12 +428,12 @@ const OcctSurfaceCache& OcctSurface(const Surface& s) {
         return cache;
       }
       case SurfaceKind::Cone: {
-        // OCCT: P + (R + v sin b)(X cos u + Y sin u) + v cos b Z; b = -a and v_occt = -v / cos a give
-        // the record's point for the same u.
+        // OCCT: P + (R + v sin b)(X cos u + Y sin u) + v cos b Z; Z = A, b = a and v_occt = v / cos a
+        // give the record's point for the same u.
         const auto& d = static_cast<const Cone&>(s).Data();
         const double a = std::atan2(d.sin_half_angle, d.cos_half_angle);
-        cache.surface = new Geom_ConicalSurface(gp_Ax3(Pnt(d.pvec), Dir(d.axis), Dir(d.x_axis)), -a, d.radius);
-        cache.v.scale = -1.0 / d.cos_half_angle;
+        cache.surface = new Geom_ConicalSurface(gp_Ax3(Pnt(d.pvec), Dir(d.axis), Dir(d.x_axis)), a, d.radius);
+        cache.v.scale = 1.0 / d.cos_half_angle;
         return cache;
       }
       case SurfaceKind::Sphere: {

@@ -187,7 +187,7 @@ double TanHalf(const ConeData& d) { return d.cos_half_angle != 0.0 ? d.sin_half_
 Vec3 Cone::Apex() const {
   const double t = TanHalf(d_);
   if (t == 0.0) return d_.pvec;
-  return d_.pvec + d_.axis * (d_.radius / t);
+  return d_.pvec - d_.axis * (d_.radius / t);
 }
 
 SurfaceParamInfo Cone::Param() const {
@@ -215,10 +215,10 @@ bool Cone::Eval(double u, double v, int nu, int nv, Vec3* out) const {
       const Vec3 e = Radial(d_.x_axis, y, u, i);
       if (j == 0) {
         r = e * rho;
-        if (i == 0) r += d_.pvec - d_.axis * v;
+        if (i == 0) r += d_.pvec + d_.axis * v;
       } else if (j == 1) {
         r = e * t;
-        if (i == 0) r -= d_.axis;
+        if (i == 0) r += d_.axis;
       }
       out[i + W * j] = r;
     }
@@ -226,14 +226,14 @@ bool Cone::Eval(double u, double v, int nu, int nv, Vec3* out) const {
 }
 
 bool Cone::Normal(double u, double v, Vec3& n) const {
-  // dS/du x dS/dv = -rho (E + tan(a) A): towards the axis where rho > 0; at the apex the limit from
+  // dS/du x dS/dv = rho (E - tan(a) A): away from the axis where rho > 0; at the apex the limit from
   // the half in use.
   const Vec3 y = Cross(d_.axis, d_.x_axis);
   const double t = TanHalf(d_);
   const double rho = d_.radius + v * t;
   const Vec3 e = Radial(d_.x_axis, y, u, 0);
-  const Vec3 w = Normalized(e + d_.axis * t);
-  n = rho < 0.0 ? w : -w;
+  const Vec3 w = Normalized(e - d_.axis * t);
+  n = rho < 0.0 ? -w : w;
   return true;
 }
 
@@ -245,8 +245,8 @@ bool Cone::Parameterise(const Vec3& p, Vec2& uv) const {
   const Vec3 radial = r - d_.axis * h;
   const double u = WrapPeriodic(Angle(Dot(radial, d_.x_axis), Dot(radial, y)), 0.0, kTwoPi);
   const Vec3 e = Radial(d_.x_axis, y, u, 0);
-  // Nearest point on the generator P + r E + v (tan(a) E - A).
-  const Vec3 g = e * t - d_.axis;
+  // Nearest point on the generator P + r E + v (tan(a) E + A).
+  const Vec3 g = e * t + d_.axis;
   double v = Dot(r - e * d_.radius, g) / Dot(g, g);
   const SurfaceParamInfo pi = Param();
   v = std::clamp(v, pi.v.range.low, pi.v.range.high);

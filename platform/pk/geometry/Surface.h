@@ -130,8 +130,9 @@ class Cylinder final : public Surface {
   CylinderData d_;
 };
 
-// ---- CONE: P - v A + (X cos u + Y sin u)(r + v tan a), Y = A x X -----------------------------------
-// The axis A points away from the half in use (v >= -r / tan a); the interface reports -A.
+// ---- CONE: P + v A + (X cos u + Y sin u)(r + v tan a), Y = A x X -----------------------------------
+// The radius grows along +A; the half in use is where it is positive (v >= -r / tan a), so the cone
+// opens along A from its apex. The natural normal points away from the axis.
 struct ConeData {
   Vec3 pvec;
   Vec3 axis;
@@ -145,7 +146,7 @@ class Cone final : public Surface {
  public:
   explicit Cone(const ConeData& d, char sense = '+') : Surface(SurfaceKind::Cone, sense), d_(d) {}
   const ConeData& Data() const { return d_; }
-  // The apex: P + (r / tan a) A.
+  // The apex: P - (r / tan a) A.
   Vec3 Apex() const;
   SurfaceParamInfo Param() const override;
   bool Eval(double u, double v, int nu, int nv, Vec3* out) const override;

@@ -134,12 +134,12 @@ IsoStatus MakeIsoCurve(const std::shared_ptr<const Surface>& sp, int dir, double
       const double t = d.cos_half_angle != 0.0 ? d.sin_half_angle / d.cos_half_angle : 0.0;
       if (dir == 0) {
         const Vec3 e = Radial(x, y, value);
-        c = MakeLine(d.pvec + e * d.radius, e * t - a);
+        c = MakeLine(d.pvec + e * d.radius, e * t + a);
       } else {
         const double rho = d.radius + value * t;
         if (std::fabs(rho) <= Precision()) return IsoStatus::Degenerate;
         if (rho < 0.0) return IsoStatus::BadParameter;
-        c = MakeCircle(d.pvec - a * value, a, x, rho);
+        c = MakeCircle(d.pvec + a * value, a, x, rho);
       }
       break;
     }

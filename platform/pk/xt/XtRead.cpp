@@ -7,6 +7,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -430,7 +431,7 @@ class BinarySource {
 template <class Source>
 class Decoder {
  public:
-  Decoder(Source& src, XtGraph& graph) : src_(src), g_(graph) {}
+  Decoder(Source& src, XtGraph& graph, const Schema* forced) : src_(src), g_(graph), forced_(forced) {}
 
   void Prefix() {
     XtFileInfo& info = g_.info;
@@ -460,7 +461,7 @@ class Decoder {
     // String escapes came with V12.1, the nine-space escape with V14.
     src_.SetEscapes(info.modellerVersion >= 1210000, info.modellerVersion >= 1400000);
     if (info.baseSchema == 0) {
-      plain_ = &NearestSchema(info.schemaNumber);
+      plain_ = forced_ != nullptr ? forced_ : &NearestSchema(info.schemaNumber);
       if (plain_->Number() != info.schemaNumber)
         g_.warnings.push_back("schema " + std::to_string(info.schemaNumber) + " has no table; read with the layouts of " +
                               std::to_string(plain_->Number()));
@@ -500,7 +501,8 @@ class Decoder {
       node.varLength = n;
       node.items.reserve(static_cast<size_t>(layout->ItemCount(n)));
       for (const FieldDef& f : layout->fields) ReadField(f, n, node.items);
-      if (g_.info.userFieldSize > 0 && IsVisibleType(type)) {
+      // A non-zero user-field size puts that many integers after every node, whatever its type.
+      if (g_.info.userFieldSize > 0) {
         node.userFields.resize(static_cast<size_t>(g_.info.userFieldSize));
         for (int32_t& u : node.userFields) u = src_.Int();
       }
@@ -629,12 +631,13 @@ class Decoder {
 
   Source& src_;
   XtGraph& g_;
+  const Schema* forced_ = nullptr;
   const Schema* plain_ = nullptr;
 };
 
 template <class Source>
-void DecodeWith(Source& src, XtGraph& graph) {
-  Decoder<Source> decoder(src, graph);
+void DecodeWith(Source& src, XtGraph& graph, const Schema* forced) {
+  Decoder<Source> decoder(src, graph, forced);
   decoder.Prefix();
   decoder.Nodes();
 }
@@ -664,8 +667,12 @@ bool ParseSchemaKey(std::string_view key, int& version, int& number, int& base) 
   return true;
 }
 
-XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
-  XtGraph graph;
+namespace {
+
+// One decoding of a whole file; a plain file is read with the layouts of `forced` when it is given,
+// else with those of its schema number (or the nearest older one). On failure `graph.info` holds what
+// the prefix said as far as it was read.
+XtStatus DecodeOnce(std::string_view bytes, const Schema* forced, XtGraph& graph) {
   try {
     if (bytes.size() > kMaxFileBytes) Fail(PK_ERROR_file_too_large, "the part file is larger than 2 GiB");
     if (bytes.empty()) Fail(PK_ERROR_bad_file_format, "the part file is empty");
@@ -676,11 +683,11 @@ XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
       graph.info.encoding = XtEncoding::Text;
       TextSource src(data);
       src.First();
-      DecodeWith(src, graph);
+      DecodeWith(src, graph, forced);
     } else if (data[0] == 'B') {
       graph.info.encoding = XtEncoding::BareBinary;
       BinarySource src(data.substr(1));
-      DecodeWith(src, graph);
+      DecodeWith(src, graph, forced);
     } else if (data.size() >= 4 && data[0] == 'P' && data[1] == 'S' && data[2] == '\0' && data[3] <= 1) {
       BinarySource src(data.substr(4));
       if (data[3] == 0) {
@@ -697,7 +704,7 @@ XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
         src = BinarySource(data.substr(7));
         src.SetBigEndian(graph.info.bigEndian);
       }
-      DecodeWith(src, graph);
+      DecodeWith(src, graph, forced);
     } else {
       Fail(PK_ERROR_bad_file_format, "the data start with '" + Printable(data.substr(0, 1)) +
                                          "', which is neither the text nor a binary part-file flag");
@@ -711,8 +718,42 @@ XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
   } catch (const std::exception& e) {
     return {PK_ERROR_internal_error, std::string("reading the part file failed: ") + e.what()};
   }
-  out = std::move(graph);
   return XtStatus::Ok();
+}
+
+}  // namespace
+
+// A plain file whose schema number has no table of its own is read with the nearest older table;
+// when that does not decode and validate, the other known tables are tried, nearest number first, and
+// the first one that reads the whole file soundly is taken. A wrong field list shifts every later
+// field, so a table that is not the writer's fails decoding or the checks of ValidateGraph.
+XtStatus DecodeXt(std::string_view bytes, XtGraph& out) {
+  XtGraph graph;
+  const XtStatus first = DecodeOnce(bytes, nullptr, graph);
+  if (first.ok()) {
+    out = std::move(graph);
+    return first;
+  }
+  const XtFileInfo& info = graph.info;
+  if (info.baseSchema != 0 || info.schemaNumber <= 0 || FindSchema(info.schemaNumber) != nullptr ||
+      first.code == PK_ERROR_file_too_large || first.code == PK_ERROR_memory_full)
+    return first;
+  const int number = info.schemaNumber;
+  const int tried = NearestSchema(number).Number();
+  std::vector<int> others;
+  for (int n : KnownSchemaNumbers())
+    if (n != tried) others.push_back(n);
+  std::stable_sort(others.begin(), others.end(),
+                   [number](int a, int b) { return std::abs(a - number) < std::abs(b - number); });
+  for (int n : others) {
+    XtGraph candidate;
+    if (DecodeOnce(bytes, FindSchema(n), candidate).ok()) {
+      out = std::move(candidate);
+      return XtStatus::Ok();
+    }
+  }
+  return {first.code, first.message + " (schema " + std::to_string(number) +
+                          " has no table of its own, and no known table reads the file)"};
 }
 
 }  // namespace kivu::pk::xt

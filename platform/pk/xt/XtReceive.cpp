@@ -5,6 +5,8 @@
 // and the entities built, so a bad file leaves the store as it was.
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -268,6 +270,38 @@ class GeomReader {
     return l;
   }
 
+  // The chart points and the points of the limits lie on the intersection, so on both surfaces. A
+  // layout read with a field too many or too few moves them (the sign of a coordinate taken for a
+  // character field), so a point off either surface means the node was misread or is damaged.
+  static void CheckOnBothSurfaces(const XtNode& n, const geom::IntersectionData& d) {
+    std::vector<std::pair<std::string, geom::Vec3>> points;
+    for (size_t i = 0; i < d.chart.hvec.size(); ++i)
+      points.emplace_back("chart point " + std::to_string(i + 1), d.chart.hvec[i]);
+    for (const auto* limit : {&d.start, &d.end})
+      for (const geom::Vec3& p : limit->hvec)
+        points.emplace_back(std::string(limit == &d.start ? "start" : "end") + " point", p);
+    double extent = 1.0;
+    for (const auto& p : points) extent = std::max({extent, std::fabs(p.second.x), std::fabs(p.second.y), std::fabs(p.second.z)});
+    const double tolerance = 1e-6 * extent;
+    for (int k = 0; k < 2; ++k) {
+      const geom::Surface* s = d.surface[k].get();
+      if (s == nullptr || !s->IsEvaluable()) continue;
+      for (const auto& [what, p] : points) {
+        if (IsNull(p.x)) continue;
+        geom::Vec2 uv;
+        geom::Vec3 q;
+        if (!s->Parameterise(p, uv) || !s->Eval(uv.u, uv.v, 0, 0, &q)) continue;
+        const double off = geom::Distance(p, q);
+        if (off > tolerance) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%.3g", off);
+          Corrupt(Where(n) + ": its " + what + " lies " + buf + " off surface " + std::to_string(k + 1) +
+                  " of the intersection");
+        }
+      }
+    }
+  }
+
   geom::PEData PE(const XtNode& n) {
     geom::PEData d;
     d.external = n.type == 122;
@@ -352,6 +386,7 @@ class GeomReader {
         }
         d.start = Limit(Need(n, "start", 41));
         d.end = Limit(Need(n, "end", 41));
+        CheckOnBothSurfaces(n, d);
         if (const XtNode* id = g_.Follow(n, "intersection_data")) {
           geom::IntersectionUvData uv;
           uv.uv_type = id->Int("uv_type", 1);

@@ -93,8 +93,6 @@ int MaxNodeTypes();
 bool ClassAccepts(int ptrClass, int nodeType);
 // Name of a node type ("FACE"), or "type <n>" for unknown ones.
 std::string NodeTypeName(int type);
-// Types "visible at the interface": with a non-zero user-field size they carry user fields.
-bool IsVisibleType(int type);
 
 // Parses one field written as "name:T", "name:pCLASS", "name:T[n]" or "name:T[]"; used by the tables.
 bool ParseFieldSpec(std::string_view spec, FieldDef& out);

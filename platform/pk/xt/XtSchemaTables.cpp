@@ -221,6 +221,7 @@ const std::vector<SchemaSpec>& SchemaSpecs() {
        {
            {12, "BODY", XT_BODY_10004},
            {38, "INTERSECTION", XT_CURVE_HEADER "surface:p1006[2] chart:p40 start:p41 end:p41"},
+           {41, "LIMIT", "type:c hvec:h[]"},
            {70, "LIST",
             "node_id:d owner:p1013 next:p70 previous:p70 list_type:d list_length:d block_length:d "
             "size_of_entry:d list_block:p74 finger_block:p74 finger_index:d notransmit:l"},
@@ -413,12 +414,6 @@ std::string NodeTypeName(int type) {
   if (type == 1) return "TERMINATOR";
   if (const LayoutPtr& layout = CurrentSchema().Find(type)) return layout->name;
   return "type " + std::to_string(type);
-}
-
-bool IsVisibleType(int t) {
-  if ((t >= 10 && t <= 19) || t == 29 || t == 70 || t == 80 || t == 81 || t == 90 || t == 100) return true;
-  if (t == 59) return false;
-  return IsSurfaceType(t) || IsCurveType(t);
 }
 
 }  // namespace kivu::pk::xt

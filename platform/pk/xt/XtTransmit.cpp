@@ -1341,9 +1341,11 @@ class Transmitter {
 
   // A node being filled may be an entity node (held by the caller) or an auxiliary node whose storage
   // moves when more auxiliary nodes are added: always reach it again through its index.
+  // The node being filled: an auxiliary one is found again by its index, because `entity` may then be
+  // a reference into the auxiliary vector that nodes appended since have moved; `entity` is not read.
   XtNode& NodeAt(int index, XtNode& entity) {
-    if (entity.index == index && !IsAux(index)) return entity;
-    return AuxAt(index);
+    if (IsAux(index)) return AuxAt(index);
+    return entity;
   }
   bool IsAux(int index) const { return AuxPos(index) >= 0; }
   long AuxPos(int index) const {

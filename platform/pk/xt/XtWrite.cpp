@@ -330,7 +330,7 @@ void WriteNode(Sink& out, const XtNode& node, bool embedded, std::vector<bool>& 
       }
     }
   }
-  if (userFieldSize > 0 && IsVisibleType(node.type)) {
+  if (userFieldSize > 0) {
     for (int k = 0; k < userFieldSize; ++k)
       out.Int(k < static_cast<int>(node.userFields.size()) ? node.userFields[static_cast<size_t>(k)] : 0);
   }

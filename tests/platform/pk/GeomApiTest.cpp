@@ -89,10 +89,10 @@ TEST_F(GeomApi, ConeOpensAlongTheAxisItReports) {
   PK_VECTOR_t p[1];
   ASSERT_EQ(PK_SURF_eval(cone, PK_UV_t{{0.0, 2.0}}, 0, 0, PK_LOGICAL_false, p), PK_ERROR_no_errors);
   ExpectVec(p[0], {1.0 + 2.0 * std::tan(kPiD / 6), 0, 2}, 1e-14, "cone point");
-  // The record underneath keeps the format's axis, pointing away from the half in use.
+  // The record underneath holds the format's axis, which is the same one: the radius grows along it.
   const auto* rec = store::TheSession().Get<store::SurfaceEnt>(cone);
   ASSERT_TRUE(rec);
-  EXPECT_NEAR(static_cast<const geom::Cone&>(*rec->geom).Data().axis.z, -1.0, 1e-15);
+  EXPECT_NEAR(static_cast<const geom::Cone&>(*rec->geom).Data().axis.z, 1.0, 1e-15);
 }
 
 TEST_F(GeomApi, EnquiriesReportBadTagsWrongClassesAndMissingOutputs) {

@@ -140,14 +140,16 @@ TEST(GeomSurface, NaturalNormalsFollowTheFormatsFormulas) {
   ASSERT_TRUE(tor.Normal(0.0, kPiD, n));
   ExpectNear(n, {-1, 0, 0}, 1e-12, "torus: away from the tube's centre");
 
-  // Cone: P - v A + (X cos u + Y sin u)(r + v tan a). The axis points away from the half in use,
-  // the apex sits at P + (r / tan a) A, and the natural normal points towards the axis.
+  // Cone: P + v A + (X cos u + Y sin u)(r + v tan a). The radius grows along A, the apex sits at
+  // P - (r / tan a) A, and the natural normal points away from the axis, tilted against A.
   Cone cone(ConeData{{0, 0, 0}, {0, 0, 1}, 3.0, 0.6, 0.8, {1, 0, 0}});
-  ExpectNear(cone.Apex(), {0, 0, 4}, 1e-14, "cone apex");
+  ExpectNear(cone.Apex(), {0, 0, -4}, 1e-14, "cone apex");
   ASSERT_TRUE(cone.Eval(0.0, -2.0, 0, 0, p));
-  ExpectNear(p[0], {1.5, 0, 2}, 1e-14, "cone: half way to the apex");
+  ExpectNear(p[0], {1.5, 0, -2}, 1e-14, "cone: half way to the apex");
+  ASSERT_TRUE(cone.Eval(kPiD / 2, 1.0, 0, 0, p));
+  ExpectNear(p[0], {0, 3.75, 1}, 1e-14, "cone: Y = A x X, wider along A");
   ASSERT_TRUE(cone.Normal(0.0, -2.0, n));
-  EXPECT_LT(n.x, 0.0) << "cone: towards the axis";
+  ExpectNear(n, {0.8, 0, -0.6}, 1e-14, "cone: away from the axis");
   const SurfaceParamInfo cp = cone.Param();
   EXPECT_DOUBLE_EQ(cp.v.range.low, -4.0);
   EXPECT_EQ(cp.v.bound[0], BoundKind::Degenerate);

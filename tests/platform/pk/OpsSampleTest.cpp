@@ -92,8 +92,11 @@ TEST(OpsSample, SamplePartsPassTheCheckAndFacetClosed) {
   const fs::path dir = fs::path(KIVU_DATA_DIR) / "xt";
   if (!fs::exists(dir)) GTEST_SKIP() << "no sample parts";
   std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file() && PartFormatOfName(e.path().string()) != 0) files.push_back(e.path());
+  for (const fs::path& folder : {dir, fs::path(KIVU_DATA_DIR) / "xt-real"}) {
+    if (!fs::exists(folder)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+      if (e.is_regular_file() && PartFormatOfName(e.path().string()) != 0) files.push_back(e.path());
+  }
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   for (const fs::path& file : files) {

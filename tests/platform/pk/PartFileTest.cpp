@@ -31,6 +31,11 @@ fs::path TempDir() {
 }
 
 std::string Sample(const std::string& rel) { return std::string(KIVU_DATA_DIR) + "/xt/" + rel; }
+// A file of the shared data folders, or of this project's own test data ("pk/...").
+std::string DataFile(const std::string& rel) {
+  if (rel.rfind("pk/", 0) == 0) return std::string(KIVU_SOURCE_DIR) + "/tests/data/" + rel;
+  return std::string(KIVU_DATA_DIR) + "/" + rel;
+}
 
 int FaceCount(const std::vector<PK_BODY_t>& bodies) {
   int total = 0;
@@ -69,7 +74,7 @@ TEST_P(SampleFile, ReadsChecksAndConvertsBothWays) {
   const SampleCase& c = GetParam();
   fixtures::StartSession();
   std::vector<PK_PART_t> parts;
-  const PartFileStatus st = ReceivePartFile(Sample(c.file), &parts);
+  const PartFileStatus st = ReceivePartFile(DataFile(c.file), &parts);
   ASSERT_TRUE(st.ok()) << st.message;
   ASSERT_FALSE(parts.empty());
   PK_CLASS_t cls = 0;
@@ -102,15 +107,24 @@ TEST_P(SampleFile, ReadsChecksAndConvertsBothWays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Samples, SampleFile,
-    ::testing::Values(SampleCase{"nut.x_t", PK_CLASS_body, 1, 4, "solid"},
-                      SampleCase{"ring.x_t", PK_CLASS_body, 1, 12, "solid"},
-                      SampleCase{"asme97-han-part1/part.xmt_txt", PK_CLASS_body, 1, 46, "solid"},
-                      SampleCase{"asme97-han-part2/part.xmt_txt", PK_CLASS_body, 1, -1, "solid"},
-                      SampleCase{"blockhole_M.x_t", PK_CLASS_assembly, 4, 28, "solid"},
-                      SampleCase{"LONGBAR.x_t", PK_CLASS_assembly, 4, 24, "solid"},
-                      SampleCase{"rci_std.x_t", PK_CLASS_body, 1, 24, "solid"},
-                      SampleCase{"Ansys_logo_2D.x_t", PK_CLASS_body, 3, -1, "sheet"},
-                      SampleCase{"gingerbread.x_t", PK_CLASS_body, 1, 682, "solid"}),
+    ::testing::Values(SampleCase{"xt/nut.x_t", PK_CLASS_body, 1, 4, "solid"},
+                      SampleCase{"xt/ring.x_t", PK_CLASS_body, 1, 12, "solid"},
+                      SampleCase{"xt/asme97-han-part1/part.xmt_txt", PK_CLASS_body, 1, 46, "solid"},
+                      SampleCase{"xt/asme97-han-part2/part.xmt_txt", PK_CLASS_body, 1, -1, "solid"},
+                      SampleCase{"xt/blockhole_M.x_t", PK_CLASS_assembly, 4, 28, "solid"},
+                      SampleCase{"xt/LONGBAR.x_t", PK_CLASS_assembly, 4, 24, "solid"},
+                      SampleCase{"xt/rci_std.x_t", PK_CLASS_body, 1, 24, "solid"},
+                      SampleCase{"xt/Ansys_logo_2D.x_t", PK_CLASS_body, 3, -1, "sheet"},
+                      SampleCase{"xt/gingerbread.x_t", PK_CLASS_body, 1, 682, "solid"},
+                      // Real files that carry a user field on every node, a cone that widens along
+                      // its axis, and an embedded schema that inserts a field into the base LIMIT.
+                      SampleCase{"xt-real/aris-scara-ground.xmt_txt", PK_CLASS_body, 1, 3, "solid"},
+                      SampleCase{"xt-real/pumi-disk_nat.x_t", PK_CLASS_body, 1, 1, "sheet"},
+                      SampleCase{"xt-real/pumi-kova_nat.x_t", PK_CLASS_body, 1, 8, "solid"},
+                      SampleCase{"xt-real/pumi-simextrusion-geom.xmt_txt", PK_CLASS_body, 1, 11, "solid"},
+                      SampleCase{"xt-real/scorec-core-sphere.x_t", PK_CLASS_body, 1, 2, "solid"},
+                      // A plain file of a schema number without a table, no header, one line.
+                      SampleCase{"pk/block_hole_one_line.x_t", PK_CLASS_body, 1, 7, "solid"}),
     [](const auto& info) {
       std::string n = info.param.file;
       for (char& ch : n) if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -128,15 +142,19 @@ TEST(PartFile, UnreadableFilesGiveAnErrorWithAMessage) {
     std::ofstream(p, std::ios::binary) << bytes;
     return p;
   };
+  const fs::path dir = TempDir() / "adir.x_t";
+  fs::create_directories(dir);
   const struct {
     const char* what;
     std::string path;
+    const char* says;  // part of the message, when pinned
   } cases[] = {
-      {"a missing file", (TempDir() / "no_such_part.x_t").string()},
-      {"a name without a part-file extension", Sample("SOURCES.md")},
-      {"an empty file", write("empty.x_t", "")},
-      {"a truncated part", write("truncated.x_t", nut.substr(0, nut.size() / 2))},
-      {"text that is not a part", write("prose.x_t", "This is not a part file.\n")},
+      {"a missing file", (TempDir() / "no_such_part.x_t").string(), "no part file found"},
+      {"a name without a part-file extension", Sample("SOURCES.md"), "extension"},
+      {"an empty file", write("empty.x_t", ""), "empty"},
+      {"a truncated part", write("truncated.x_t", nut.substr(0, nut.size() / 2)), nullptr},
+      {"text that is not a part", write("prose.x_t", "This is not a part file.\n"), nullptr},
+      {"a directory named like a part file", dir.string(), "is a directory"},
   };
   int parts_before = 0;
   PK_SESSION_ask_parts(&parts_before, nullptr);
@@ -145,6 +163,9 @@ TEST(PartFile, UnreadableFilesGiveAnErrorWithAMessage) {
     const PartFileStatus st = ReceivePartFile(c.path, &parts);
     EXPECT_NE(st.code, 0) << c.what;
     EXPECT_FALSE(st.message.empty()) << c.what;
+    if (c.says) {
+      EXPECT_NE(st.message.find(c.says), std::string::npos) << c.what << ": " << st.message;
+    }
     EXPECT_TRUE(parts.empty()) << c.what;
   }
   int parts_after = 0;

@@ -192,11 +192,11 @@ PK_BODY_t MakeCone(double r, double height) {
   const Tag ring = b.Edge(body, 0, 0, NewCircle(b, body, {0, 0, 0}, {0, 0, 1}, r));
   const Tag base = solid.Face(b, NewPlane(b, body, {0, 0, 0}, {0, 0, -1}, {1, 0, 0}), true);
   b.Fin(b.Loop(base), ring, false);
-  // The cone opens along -A from its apex at P + (r / tan a) A: with A = +z it narrows upwards. Its
-  // natural normal points at the axis, so the outward face normal is against it.
+  // The cone opens along A from its apex at P - (r / tan a) A: with A = -z it narrows upwards. Its
+  // natural normal points away from the axis, out of the material.
   const double half = std::atan2(r, height);
-  geom::ConeData cd{{0, 0, 0}, {0, 0, 1}, r, std::sin(half), std::cos(half), {1, 0, 0}};
-  const Tag side = solid.Face(b, b.Surface(body, PK_CLASS_cone, std::make_shared<geom::Cone>(cd, '+')), false);
+  geom::ConeData cd{{0, 0, 0}, {0, 0, -1}, r, std::sin(half), std::cos(half), {1, 0, 0}};
+  const Tag side = solid.Face(b, b.Surface(body, PK_CLASS_cone, std::make_shared<geom::Cone>(cd, '+')), true);
   b.Fin(b.Loop(side), ring, true);
   b.IsolatedFin(b.Loop(side), apex);
   PositiveFinsFirst(b, body);

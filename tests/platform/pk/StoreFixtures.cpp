@@ -164,10 +164,10 @@ Cone MakeCone(double r, double height) {
   cn.base_loop = b.Loop(cn.base);
   b.Fin(cn.base_loop, cn.rim, false);
 
-  // The axis points from the base towards the apex (away from the half in use); the face is used so
+  // The axis points from the apex towards the base (the cone opens along it); the face is used so
   // that its normal points out of the material.
   const double len = std::hypot(r, height);
-  auto cone = std::make_shared<geom::Cone>(geom::ConeData{{0, 0, 0}, {0, 0, 1}, r, r / len, height / len, {1, 0, 0}});
+  auto cone = std::make_shared<geom::Cone>(geom::ConeData{{0, 0, 0}, {0, 0, -1}, r, r / len, height / len, {1, 0, 0}});
   Vec3 n;
   cone->Normal(0.0, -height / 2, n);  // at the mid-height point on +x
   const bool positive = n.x > 0.0;

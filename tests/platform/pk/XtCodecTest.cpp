@@ -191,8 +191,8 @@ TEST(XtCodec, RealsAreWrittenShortestAndReadBackExactly) {
 
 // Replaces the first occurrence of `from` in the node data of a file.
 std::string Edited(std::string bytes, const std::string& from, const std::string& to) {
-  const size_t data = bytes.find("**END_OF_HEADER");
-  const size_t at = bytes.find(from, data);
+  const size_t header = bytes.find("**END_OF_HEADER");
+  const size_t at = bytes.find(from, header == std::string::npos ? 0 : header);
   EXPECT_NE(at, std::string::npos) << from;
   if (at != std::string::npos) bytes.replace(at, from.size(), to);
   return bytes;
@@ -209,6 +209,31 @@ TEST(XtCodec, SchemaNumbersWithoutATableUseTheNearestOlderOne) {
   const XtGraph g = Decoded(Edited(Sample("nut.x_t"), "SCH_901297_9008", "SCH_901297_9500"));
   ASSERT_EQ(g.warnings.size(), 1u);
   EXPECT_NE(g.warnings[0].find("9008"), std::string::npos);
+}
+
+// When the newest older table does not read such a file soundly, the other known tables are tried,
+// nearest number first. The fixture has no text header, its node stream on one line, schema 30000 and
+// bodies with the mesh and polyline fields that 20000 lacks; with a body of neither layout no table
+// fits and the error says so.
+TEST(XtCodec, SchemaNumbersWithoutATableTryTheOtherTablesWhenTheNearestDoesNotFit) {
+  const std::string oneLine = Slurp(std::string(KIVU_SOURCE_DIR) + "/tests/data/pk/block_hole_one_line.x_t");
+  ASSERT_EQ(std::count(oneLine.begin(), oneLine.end(), '\n'), 1);
+  const XtGraph g = Decoded(oneLine);
+  EXPECT_FALSE(g.info.hasHeader);
+  EXPECT_EQ(g.info.schemaNumber, 30000);
+  ASSERT_EQ(g.warnings.size(), 1u);
+  EXPECT_NE(g.warnings[0].find("32001"), std::string::npos) << g.warnings[0];
+  const XtGraph same = Decoded(Slurp(std::string(KIVU_SOURCE_DIR) + "/tests/data/pk/block_hole.x_t"));
+  ASSERT_EQ(g.nodes.size(), same.nodes.size());
+  for (size_t i = 0; i < g.nodes.size(); ++i) {
+    EXPECT_EQ(g.nodes[i].type, same.nodes[i].type);
+    EXPECT_EQ(g.nodes[i].index, same.nodes[i].index);
+  }
+  XtGraph none;
+  const XtStatus st = DecodeXt(Edited(oneLine, "12 1 72 0 0 0 0 0 0 0 0 1e3", "12 1 72 0 0 0 0 0 0 0 1e3"), none);
+  EXPECT_EQ(st.code, PK_ERROR_corrupt_file);
+  EXPECT_NE(st.message.find("bad pointer '1e-8'"), std::string::npos) << st.message;
+  EXPECT_NE(st.message.find("no known table"), std::string::npos) << st.message;
 }
 
 // Strings travel through text with the escapes of their writer's version (backslash, control
@@ -236,33 +261,34 @@ TEST(XtCodec, StringEscapesFollowTheWritersVersion) {
   EXPECT_TRUE(found);
 }
 
-// With a user-field size, every node of a type visible at the interface carries that many integers.
-TEST(XtCodec, UserFieldsTravelWithVisibleNodes) {
-  XtGraph g = Decoded(Sample("nut.x_t"));
-  g.info.userFieldSize = 2;
-  int visible = 0;
-  for (XtNode& n : g.nodes)
-    if (IsVisibleType(n.type)) {
-      n.userFields = {n.index, -n.index};
-      ++visible;
-    }
-  for (XtEncoding enc : {XtEncoding::Text, XtEncoding::NeutralBinary}) {
-    XtWriteOptions o;
-    o.encoding = enc;
-    std::string out;
-    ASSERT_TRUE(EncodeXt(g, o, out).ok());
-    const XtGraph back = Decoded(out);
-    EXPECT_EQ(back.info.userFieldSize, 2);
-    int seen = 0;
-    for (const XtNode& n : back.nodes) {
-      if (!IsVisibleType(n.type)) {
-        EXPECT_TRUE(n.userFields.empty());
-        continue;
+// With a user-field size, every node carries that many integers: attribute values, lists, definition
+// names and geometric owners as well as the types visible at the interface, in files written by
+// others and in files written here, with plain and with described layouts.
+TEST(XtCodec, UserFieldsTravelWithEveryNode) {
+  for (const char* file : {"pumi-kova_nat.x_t", "pumi-disk_nat.x_t", "scorec-core-sphere.x_t"}) {
+    SCOPED_TRACE(file);
+    const XtGraph real = Decoded(Slurp(std::string(KIVU_DATA_DIR) + "/xt-real/" + file));
+    EXPECT_EQ(real.info.userFieldSize, 1);
+    for (const XtNode& n : real.nodes) EXPECT_EQ(n.userFields.size(), 1u) << NodeTypeName(n.type) << " " << n.index;
+  }
+  for (const char* file : {"nut.x_t", "rci_std.x_t", "gingerbread.x_t"}) {
+    XtGraph g = Decoded(Sample(file));
+    g.info.userFieldSize = 2;
+    for (XtNode& n : g.nodes) n.userFields = {n.index, -n.index};
+    for (XtEncoding enc : {XtEncoding::Text, XtEncoding::NeutralBinary}) {
+      SCOPED_TRACE(std::string(file) + (enc == XtEncoding::Text ? " text" : " binary"));
+      XtWriteOptions o;
+      o.encoding = enc;
+      std::string out;
+      ASSERT_TRUE(EncodeXt(g, o, out).ok());
+      const XtGraph back = Decoded(out);
+      EXPECT_EQ(back.info.userFieldSize, 2);
+      ASSERT_EQ(back.nodes.size(), g.nodes.size());
+      for (size_t i = 0; i < back.nodes.size(); ++i) {
+        EXPECT_EQ(back.nodes[i].userFields, g.nodes[i].userFields) << NodeTypeName(back.nodes[i].type);
+        EXPECT_EQ(back.nodes[i].items, g.nodes[i].items) << NodeTypeName(back.nodes[i].type);
       }
-      EXPECT_EQ(n.userFields, (std::vector<int32_t>{n.index, -n.index}));
-      ++seen;
     }
-    EXPECT_EQ(seen, visible);
   }
 }
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "PartFixtures.h"
+#include "XtFuzzStep.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_consistency.h"
 #include "pk/store/Store.h"
@@ -228,6 +230,39 @@ TEST(XtFuzz, MutatedSamplesFailCleanlyOrReadSoundly) {
   EXPECT_GE(reads, 2500);
   EXPECT_LT(total, 45.0) << "the mutated reads took too long";
   EXPECT_LT(slowest, 2.0) << "slowest read: " << slowest_name;
+}
+
+// The fuzzer's step, run as a plain function: every sample and real part file, and a damaged copy of
+// each, reads, writes in every encoding and reads back to the same parts (the writer is exercised
+// on whatever the reader accepts).
+TEST(XtFuzz, TheFuzzStepReadsWritesAndReadsBackEverySample) {
+  fixtures::StartSession();
+  std::vector<std::string> files;
+  for (const char* folder : {"/xt", "/xt-real"})
+    for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(KIVU_DATA_DIR) + folder)) {
+      const std::string ext = e.path().extension().string();
+      if (e.is_regular_file() && (ext == ".x_t" || ext == ".xmt_txt")) files.push_back(e.path().string());
+    }
+  std::sort(files.begin(), files.end());
+  ASSERT_GE(files.size(), 14u);
+  Mutator mutator(20261217u);
+  for (const std::string& file : files) {
+    const std::string bytes = ReadFile(file);
+    const int copies = bytes.size() > 300000 ? 1 : 3;  // the largest sample only as it is
+    for (int copy = 0; copy < copies; ++copy) {
+      std::string input = copy == 0 ? bytes : mutator.Mutate(bytes, true);
+      if (input.empty()) continue;
+      // The last byte picks the encoding of the written copy (its code modulo 4); white space after
+      // the terminator is ignored by the reader.
+      for (char last : {' ', '\r', '\n', '\v'}) {
+        if (std::isspace(static_cast<unsigned char>(input.back()))) input.back() = last;
+        else input.push_back(last);
+        const std::string problem =
+            fuzz::XtReadWriteRead(reinterpret_cast<const uint8_t*>(input.data()), input.size());
+        EXPECT_EQ(problem, "") << file << " copy " << copy << " ending in " << static_cast<int>(last);
+      }
+    }
+  }
 }
 
 }  // namespace

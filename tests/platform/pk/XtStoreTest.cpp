@@ -49,7 +49,10 @@ std::string Sample(const std::string& name) { return std::string(KIVU_DATA_DIR) 
 const std::vector<std::string>& SampleNames() {
   static const std::vector<std::string> names = {
       "nut.x_t", "ring.x_t", "asme97-han-part1/part.xmt_txt", "asme97-han-part2/part.xmt_txt", "blockhole_M.x_t",
-      "LONGBAR.x_t", "rci_std.x_t", "Ansys_logo_2D.x_t", "gingerbread.x_t"};
+      "LONGBAR.x_t", "rci_std.x_t", "Ansys_logo_2D.x_t", "gingerbread.x_t",
+      // Real files of other writers, next to the samples.
+      "../xt-real/aris-scara-ground.xmt_txt", "../xt-real/pumi-disk_nat.x_t", "../xt-real/pumi-kova_nat.x_t",
+      "../xt-real/pumi-simextrusion-geom.xmt_txt", "../xt-real/scorec-core-sphere.x_t"};
   return names;
 }
 
@@ -380,6 +383,24 @@ TEST_F(XtStore, PartsThatDoNotFitTogetherAreRejectedWithoutChangingTheStore) {
       {"chart count", "asme97-han-part2/part.xmt_txt",
        [&](xt::XtGraph& g) { set(nodeOf(g, 40, 0), "chart_count", 3); },
        "holds"},
+      // Help and chart points lie on both surfaces of their intersection; a sign lost to a misread
+      // character field moves a point off them.
+      {"help point with its sign lost", "asme97-han-part2/part.xmt_txt",
+       [&](xt::XtGraph& g) {
+         xt::XtNode& l = nodeOf(g, 41, 0);
+         std::vector<double> h = l.Items("hvec");
+         h[0] = -h[0];
+         l.SetItems("hvec", h);
+       },
+       "point lies"},
+      {"chart point moved", "asme97-han-part2/part.xmt_txt",
+       [&](xt::XtGraph& g) {
+         xt::XtNode& c = nodeOf(g, 40, 1);
+         std::vector<double> h = c.Items("hvec");
+         h[4] += 1e-4;
+         c.SetItems("hvec", h);
+       },
+       "chart point 2 lies"},
       {"attribute with too many fields", "asme97-han-part2/part.xmt_txt",
        [&](xt::XtGraph& g) {
          xt::XtNode& a = nodeOf(g, 81, 0);
