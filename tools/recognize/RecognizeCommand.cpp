@@ -78,7 +78,7 @@ struct ProgressState {
     std::string file;
     std::chrono::steady_clock::time_point start;
     double lastLine = 0.0;
-    bool spoke = false;
+    bool spoke = false;  // a progress line was written
 };
 ProgressState g_progress;
 
@@ -436,7 +436,7 @@ Outcome Recognize(const Request& request) {
         outcome.parts.push_back(std::move(part));
     }
     aqv_register_notifications(nullptr, nullptr);
-    if (g_progress.spoke && request.progress)
+    if (request.progress && (g_progress.spoke || SecondsSinceStart() >= 1.0))
         std::fprintf(request.progress, "kivu-part: %s: recognized in %.1f s\n", g_progress.file.c_str(),
                      SecondsSinceStart());
     g_progress = ProgressState{};
