@@ -270,7 +270,9 @@ std::vector<CMfgFeature*> ListFeatures(CMfgFeatureContainer& container) {
     return order;
 }
 
-std::vector<FeatureRecord> Describe(CMfgFeatureContainer& container, int body) {
+}  // namespace
+
+std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int body) {
     const std::vector<int> bodyFaces = FacesOfBody(body);
     std::map<int, int> indexOfFace;
     for (size_t i = 0; i < bodyFaces.size(); ++i) indexOfFace.emplace(bodyFaces[i], static_cast<int>(i));
@@ -310,6 +312,8 @@ std::vector<FeatureRecord> Describe(CMfgFeatureContainer& container, int body) {
     }
     return records;
 }
+
+namespace {
 
 // Deletes the parts read and the bodies an assembly among them instances, which deleting the assembly
 // leaves in the session.
@@ -424,7 +428,7 @@ Outcome Recognize(const Request& request) {
         const QVOutcome* status = manager.GetFirstMessage();
         if (ran == 0 && status && status->GetCode() == make_category_error_code(CORVANE_ERROR_CATEGORY, 8)) ran = 1;
         if (ran == 1 && manager.GetContainer()) {
-            part.features = Describe(*manager.GetContainer(), body);
+            part.features = DescribeFeatures(*manager.GetContainer(), body);
         } else {
             outcome.status = 1;
             outcome.message = "recognition failed on body " + std::to_string(body) + " (status " +

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+class CMfgFeatureContainer;
+
 namespace kivu::recognize {
 
 // The family names --families accepts, in the order the usage message lists them.
@@ -58,6 +60,11 @@ struct Outcome {
     std::string message;  // one line saying why, on failure
     std::vector<PartRecord> parts;
 };
+
+// The records of every feature of a container, in the order they are listed (the container's own,
+// each followed depth first by its members, children and parents not yet listed), with the faces'
+// indices in the body's face list.
+std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int body);
 
 // Reads the file, recognizes each body with faces and describes the features; every feature and
 // body the run made is freed and the bodies read are deleted before it returns.
