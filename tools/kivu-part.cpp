@@ -89,6 +89,7 @@ int main(int argc, char** argv) {
   if (cmd == "info" && argc == 4 && std::string(argv[2]) == "--faces") return Info(argv[3], true);
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);
   if (cmd == "check" && argc == 3) return Check(argv[2]);
-  if (cmd == "recognize") return kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
+  if (cmd == "recognize")
+    return kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   return Usage();
 }
