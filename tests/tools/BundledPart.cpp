@@ -3,6 +3,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -20,7 +21,7 @@ namespace goldentest {
 
 std::string BundledPartPath() { return std::string(KIVU_SOURCE_DIR) + "/tests/data/pk/block_holes.x_t"; }
 
-int MakeBundledPart() {
+int MakeBundledPart(bool nurbs) {
     if (!kivu::pk::EnsureSession().ok()) return 0;
     // Lengths in metres: a 60 x 40 x 20 mm block, its top face at z = 20 mm, holes drilled down.
     const double top = 0.02;
@@ -48,6 +49,11 @@ int MakeBundledPart() {
         BRepAlgoAPI_Cut cut(shape, tool);
         if (!cut.IsDone()) return 0;
         shape = cut.Shape();
+    }
+    if (nurbs) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone()) return 0;
+        shape = convert.Shape();
     }
     kivu::pk::store::Tag body = 0;
     const kivu::pk::bridge::Status st =

@@ -10,6 +10,7 @@ namespace goldentest {
 std::string BundledPartPath();
 
 // A new solid body of the bundled part in the running session (started when needed); 0 on failure.
-int MakeBundledPart();
+// With `nurbs` every face and edge is converted to B-spline geometry first, as real exports often are.
+int MakeBundledPart(bool nurbs = false);
 
 }  // namespace goldentest

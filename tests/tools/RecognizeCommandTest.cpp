@@ -283,6 +283,34 @@ TEST_P(GoldenResult, MatchesTheStoredResultAndIsSound) {
 INSTANTIATE_TEST_SUITE_P(Samples, GoldenResult, ::testing::ValuesIn(SampleParts()),
                          [](const ::testing::TestParamInfo<SamplePart>& info) { return info.param.label; });
 
+// The bundled part with B-spline faces and edges: read back from a part file and recognized, the
+// result is sound and holds features of the same types as the analytic part's.
+TEST(BundledPart, BSplineCopyIsRecognizedLikeTheAnalyticOne) {
+    const fs::path dir = fs::temp_directory_path() / ("kivu_bundled_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::map<bool, std::multiset<int>> types;
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-spline" : "analytic");
+        const int body = goldentest::MakeBundledPart(nurbs);
+        ASSERT_NE(body, 0);
+        const SurfaceCounts counts = CountsOf(body);
+        EXPECT_EQ(counts.faces, 13);
+        if (nurbs) {
+            EXPECT_EQ(counts.planes + counts.cylinders + counts.cones, 0) << "analytic faces left";
+        }
+        const fs::path file = dir / (nurbs ? "block_holes_nurbs.x_t" : "block_holes.x_t");
+        ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
+        PK_ENTITY_delete(1, &body);
+        const Outcome outcome = RecognizeAll(file);
+        ASSERT_EQ(outcome.status, 0) << outcome.message;
+        ASSERT_EQ(outcome.parts.size(), 1u);
+        ExpectSound(outcome.parts[0], 13, {});
+        for (const FeatureRecord& f : outcome.parts[0].features) types[nurbs].insert(f.type);
+    }
+    EXPECT_EQ(types[true], types[false]);
+    fs::remove_all(dir);
+}
+
 // ---- Family switches -----------------------------------------------------------------------------
 
 fs::path SampleStep(const char* name) { return fs::path(KIVU_DATA_DIR) / "step" / name; }
