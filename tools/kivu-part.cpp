@@ -4,6 +4,8 @@
 //                                  file), with a table of each body's faces when asked
 //   kivu-part convert IN OUT   writes the parts of IN to OUT in the format OUT's extension names
 //   kivu-part check FILE       the geometric consistency check of every body of FILE
+//   kivu-part recognize [--json] [--families LIST] FILE
+//                              the features the automatic recognition finds on every body of FILE
 //
 // Exit status: 0 success; 1 an unreadable or damaged file (one line on standard error); 2 bad usage.
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "pk/api/pk_part_report.h"
+#include "recognize/RecognizeCommand.h"
 
 namespace {
 
@@ -86,5 +89,7 @@ int main(int argc, char** argv) {
   if (cmd == "info" && argc == 4 && std::string(argv[2]) == "--faces") return Info(argv[3], true);
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);
   if (cmd == "check" && argc == 3) return Check(argv[2]);
+  if (cmd == "recognize")
+    return kivu::recognize::RunCommand(std::vector<std::string>(argv + 2, argv + argc), stdout, stderr);
   return Usage();
 }

@@ -1,0 +1,146 @@
+// The feature records of a container built by hand: a counterbored hole chain with its two holes, a
+// pocket holding it as a child, a blend chain with its members and a user feature naming faces of the
+// body and a face of another one. Each feature is listed once, with the names, parameters, relations
+// and face indices the command prints.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "containers/AQVList.h"
+#include "containers/CMfgPtrList.h"
+#include "featuremodel/CMfgCompoundHole.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFilletFeature.h"
+#include "featuremodel/CMfgHoleFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgUserFeature.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_ops.h"
+#include "pk/api/pk_part_report.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+using kivu::recognize::FeatureRecord;
+
+int MakeBlock() {
+    if (!kivu::pk::EnsureSession().ok()) return 0;
+    PK_AXIS2_sf_t basis{};
+    basis.axis.coord[2] = 1.0;
+    basis.ref_direction.coord[0] = 1.0;
+    PK_BODY_t body = 0;
+    return PK_BODY_create_solid_block(0.01, 0.01, 0.01, &basis, &body) == PK_ERROR_no_errors ? body : 0;
+}
+
+std::vector<int> FacesOf(int body) {
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    PK_BODY_ask_faces(body, &n, &faces);
+    std::vector<int> out(faces, faces + n);
+    PK_MEMORY_free(faces);
+    return out;
+}
+
+double Parameter(const FeatureRecord& f, const std::string& key) {
+    for (const auto& [k, v] : f.parameters)
+        if (k == key) return v;
+    ADD_FAILURE() << f.cls << " has no parameter " << key;
+    return 0.0;
+}
+
+TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFaces) {
+    const int body = MakeBlock();
+    const int other = MakeBlock();
+    ASSERT_NE(body, 0);
+    ASSERT_NE(other, 0);
+    const std::vector<int> faces = FacesOf(body);
+    ASSERT_EQ(faces.size(), 6u);
+
+    CMfgFeatureContainer container;
+    auto* bore = new CMfgCounterBoreHole;
+    bore->SetHoleDiameter(0.005);
+    bore->SetHoleDepth(0.02);
+    bore->SetBottomAngle(0.0);  // a flat bottom
+    bore->SetBoreDiameter(0.01);
+    bore->SetBoreDepth(0.005);
+    CMfgPtrList holes;
+    holes.AddTail(new CMfgHoleFeature);
+    holes.AddTail(new CMfgHoleFeature);
+    bore->AddHoleFeatures(holes);
+
+    auto* pocket = new CMfgPocketFeature;
+    pocket->AddChildFeature(bore);
+    bore->AddParentFeature(pocket, 1);
+
+    auto* chain = new CMfgCflChain;
+    CMfgPtrList blends;
+    blends.AddTail(new CMfgFilletFeature);
+    chain->AddMemberFeatures(blends);
+
+    auto* user = new CMfgUserFeature("SLOTKEY");
+    AQVList<int> userFaces;
+    userFaces.Append(faces[4]);
+    userFaces.Append(faces[1]);
+    userFaces.Append(FacesOf(other)[0]);
+    user->SetFeatureFaces(userFaces);
+
+    // The pocket comes first; the hole chain is reached as its child, not listed a second time.
+    container.AddFeature(pocket);
+    container.AddFeature(bore);
+    container.AddFeature(chain);
+    container.AddFeature(user);
+
+    const std::vector<FeatureRecord> records = kivu::recognize::DescribeFeatures(container, body);
+    ASSERT_EQ(records.size(), 7u);
+    std::vector<std::string> classes;
+    for (const FeatureRecord& r : records) classes.push_back(r.cls);
+    EXPECT_EQ(classes, (std::vector<std::string>{"CMfgPocketFeature", "CMfgCounterBoreHole", "CMfgHoleFeature",
+                                                 "CMfgHoleFeature", "CMfgCflChain", "CMfgFilletFeature",
+                                                 "CMfgUserFeature"}));
+    for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].id, static_cast<int>(i) + 1);
+
+    const FeatureRecord& p = records[0];
+    EXPECT_EQ(p.type, 4);
+    EXPECT_EQ(p.children, std::vector<int>{2});
+    EXPECT_FALSE(p.parent.has_value());
+
+    const FeatureRecord& b = records[1];
+    EXPECT_EQ(b.type, 11);
+    EXPECT_EQ(b.name, std::optional<std::string>("HOLECTRBORE"));
+    ASSERT_TRUE(b.parent.has_value());
+    EXPECT_EQ(*b.parent, 1);
+    EXPECT_EQ(b.members, (std::vector<int>{3, 4}));
+    EXPECT_DOUBLE_EQ(Parameter(b, "HD"), 0.005);
+    EXPECT_DOUBLE_EQ(Parameter(b, "HT"), 0.02);
+    EXPECT_DOUBLE_EQ(Parameter(b, "BD"), 0.01);
+    EXPECT_DOUBLE_EQ(Parameter(b, "BT"), 0.005);
+    // The template's AA is the half angle: a flat bottom is stored as pi, printed as pi / 2.
+    EXPECT_NEAR(Parameter(b, "AA"), 0.5 * kMfgFlatBottomAngle, 1e-12);
+    EXPECT_FALSE(records[2].name.has_value());
+
+    EXPECT_EQ(records[4].members, std::vector<int>{6});
+
+    const FeatureRecord& u = records[6];
+    EXPECT_EQ(u.name, std::optional<std::string>("SLOTKEY"));
+    ASSERT_EQ(u.faces.size(), 3u);
+    EXPECT_EQ(u.faces[0].tag, faces[4]);
+    EXPECT_EQ(u.faces[0].index, 4);
+    EXPECT_EQ(u.faces[1].index, 1);
+    EXPECT_EQ(u.faces[2].index, -1) << "a face of another body has no index in this one";
+    EXPECT_FALSE(u.faces[0].name.has_value());
+
+    // The table and the JSON carry the same features.
+    kivu::recognize::Outcome outcome;
+    outcome.parts.push_back({body, 6, records});
+    const std::string json = kivu::recognize::ToJson("block.x_t", outcome);
+    EXPECT_NE(json.find("\"class\": \"CMfgCounterBoreHole\", \"name\": \"HOLECTRBORE\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"parent\": 1, \"children\": [], \"members\": [3, 4]"), std::string::npos) << json;
+    const std::string table = kivu::recognize::ToTable("block.x_t", outcome);
+    EXPECT_NE(table.find("HOLECTRBORE"), std::string::npos) << table;
+
+    PK_BODY_t bodies[2] = {body, other};
+    PK_ENTITY_delete(2, bodies);
+}
+
+}  // namespace

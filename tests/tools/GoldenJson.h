@@ -1,0 +1,31 @@
+// A small JSON reader for the golden results and the field-by-field comparison of two documents.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace goldentest {
+
+struct Json {
+    enum Kind { Null, Bool, Number, String, Array, Object } kind = Null;
+    bool boolean = false;
+    double number = 0.0;
+    std::string text;
+    std::vector<Json> items;                           // arrays
+    std::vector<std::pair<std::string, Json>> fields;  // objects, in their order
+    const Json* Find(const std::string& key) const;
+};
+
+// Parses a whole document; false with a message saying where it stopped.
+bool ParseJson(const std::string& text, Json& out, std::string& error);
+
+// The differences of actual from expected, one line each with the path to the field (at most
+// `limit`): kinds, texts, booleans, array lengths and object keys must agree exactly, numbers
+// within tolerance (absolute, or relative to the larger magnitude). Fields named in `skipped`
+// are not compared.
+std::vector<std::string> CompareJson(const Json& expected, const Json& actual, double tolerance,
+                                     const std::vector<std::string>& skipped, size_t limit = 20);
+
+}  // namespace goldentest

@@ -1,0 +1,468 @@
+// The recognition command end to end through its library function: the bundled part, the golden
+// results of every sample part, the soundness of each result (every feature once, references that
+// resolve, face indices that are positions in the body's face list and, for STEP parts, the file's
+// face order), the family switches, the command line and its errors, and that nothing is left behind.
+//
+// KIVU_UPDATE_GOLDEN=1 rewrites the golden files (and the stored bundled part) from this build.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "BundledPart.h"
+#include "GoldenJson.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using kivu::recognize::FeatureRecord;
+using kivu::recognize::Outcome;
+using kivu::recognize::PartRecord;
+using kivu::recognize::Request;
+
+bool Updating() {
+    const char* v = std::getenv("KIVU_UPDATE_GOLDEN");
+    return v && std::string(v) == "1";
+}
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Every family the command knows: the golden results record all that the recognizers find.
+std::vector<std::string> AllFamilies() { return kivu::recognize::FamilyNames(); }
+
+Outcome RecognizeAll(const fs::path& file) {
+    Request request;
+    request.file = file.string();
+    request.families = AllFamilies();
+    request.familiesGiven = true;
+    return kivu::recognize::Recognize(request);
+}
+
+int PartsInSession() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors) return -1;
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+std::vector<int> FacesOfBody(int body) {
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return {};
+    std::vector<int> out(faces, faces + n);
+    PK_MEMORY_free(faces);
+    return out;
+}
+
+// The names of a STEP file's faces in the order of its ADVANCED_FACE records.
+std::vector<std::string> StepFaceNames(const fs::path& file) {
+    const std::string text = ReadText(file);
+    static const std::regex face(R"(ADVANCED_FACE\s*\(\s*'([^']*)')");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), face); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
+
+// ---- The bundled part ----------------------------------------------------------------------------
+
+struct SurfaceCounts {
+    int faces = 0, planes = 0, cylinders = 0, cones = 0;
+    double volume = 0.0;
+};
+
+SurfaceCounts CountsOf(int body) {
+    SurfaceCounts c;
+    for (int face : FacesOfBody(body)) {
+        ++c.faces;
+        PK_SURF_t surf = 0;
+        PK_CLASS_t cls = 0;
+        if (PK_FACE_ask_surf(face, &surf) != PK_ERROR_no_errors || PK_ENTITY_ask_class(surf, &cls) != PK_ERROR_no_errors)
+            continue;
+        c.planes += cls == PK_CLASS_plane;
+        c.cylinders += cls == PK_CLASS_cyl;
+        c.cones += cls == PK_CLASS_cone;
+    }
+    return c;
+}
+
+double VolumeOf(const std::vector<PK_PART_t>& parts) {
+    const std::string info = kivu::pk::PartInfoJson("part", parts);
+    goldentest::Json doc;
+    std::string error;
+    if (!goldentest::ParseJson(info, doc, error)) return -1.0;
+    const goldentest::Json* v = doc.Find("parts")->items.at(0).Find("volume");
+    return v ? v->number : -1.0;
+}
+
+TEST(BundledPart, StoredCopyIsTheBlockWithItsThreeHoles) {
+    const int body = goldentest::MakeBundledPart();
+    ASSERT_NE(body, 0);
+    const SurfaceCounts built = CountsOf(body);
+    // Six block faces and the bore floor; the through holes, the bore and the blind hole are
+    // cylinders; the sink and the drill point cones.
+    EXPECT_EQ(built.faces, 13);
+    EXPECT_EQ(built.planes, 7);
+    EXPECT_EQ(built.cylinders, 4);
+    EXPECT_EQ(built.cones, 2);
+    const double builtVolume = VolumeOf({body});
+    if (Updating()) {
+        ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, goldentest::BundledPartPath()).ok());
+    }
+    PK_ENTITY_delete(1, &body);
+
+    std::vector<PK_PART_t> stored;
+    const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(goldentest::BundledPartPath(), &stored);
+    ASSERT_TRUE(st.ok()) << st.message << " (KIVU_UPDATE_GOLDEN=1 writes it)";
+    ASSERT_EQ(stored.size(), 1u);
+    const SurfaceCounts read = CountsOf(stored[0]);
+    EXPECT_EQ(read.faces, built.faces);
+    EXPECT_EQ(read.planes, built.planes);
+    EXPECT_EQ(read.cylinders, built.cylinders);
+    EXPECT_EQ(read.cones, built.cones);
+    EXPECT_NEAR(VolumeOf(stored), builtVolume, 1e-9);
+    PK_ENTITY_delete(static_cast<int>(stored.size()), stored.data());
+}
+
+// ---- Golden results and the soundness of every result -------------------------------------------
+
+struct SamplePart {
+    std::string label;
+    fs::path file;
+};
+
+void PrintTo(const SamplePart& part, std::ostream* os) { *os << part.file.string(); }
+
+std::string Label(const std::string& text) {
+    std::string out;
+    for (char c : text) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+std::vector<SamplePart> SampleParts() {
+    std::vector<SamplePart> parts;
+    const fs::path data(KIVU_DATA_DIR);
+    std::error_code ec;
+    std::vector<fs::path> xt, step;
+    for (auto it = fs::recursive_directory_iterator(data / "xt", ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && kivu::pk::PartFormatOfName(it->path().string()) != 0) xt.push_back(it->path());
+    for (auto it = fs::directory_iterator(data / "step", ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        if (it->path().extension() == ".step" || it->path().extension() == ".stp") step.push_back(it->path());
+    std::sort(xt.begin(), xt.end());
+    std::sort(step.begin(), step.end());
+    for (const fs::path& p : xt) {
+        const std::string stem = p.stem().string() == "part" ? p.parent_path().filename().string() : p.stem().string();
+        parts.push_back({"xt_" + Label(stem), p});
+    }
+    for (const fs::path& p : step) parts.push_back({"step_" + Label(p.stem().string()), p});
+    parts.push_back({"bundled_block_holes", goldentest::BundledPartPath()});
+    return parts;
+}
+
+// Every feature once with ids 1..n, references to listed features only, no feature its own parent,
+// child or member, and faces given by their index in the body's face list (read here on its own):
+// one index per tag, within the list and, for STEP parts, the file's face of that position by name.
+void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::string>& stepNames) {
+    SCOPED_TRACE("body " + std::to_string(part.tag));
+    EXPECT_EQ(part.faces, bodyFaces);
+    const int n = static_cast<int>(part.features.size());
+    std::map<int, int> indexOfTag, tagOfIndex;
+    for (int i = 0; i < n; ++i) {
+        const FeatureRecord& f = part.features[i];
+        SCOPED_TRACE("feature " + std::to_string(f.id) + " " + f.cls);
+        EXPECT_EQ(f.id, i + 1);
+        EXPECT_EQ(f.cls.rfind("CMfg", 0), 0u) << f.cls;
+        auto valid = [&](int id) { return id >= 1 && id <= n && id != f.id; };
+        if (f.parent) {
+            EXPECT_TRUE(valid(*f.parent)) << *f.parent;
+        }
+        for (int c : f.children) EXPECT_TRUE(valid(c)) << c;
+        std::set<int> members(f.members.begin(), f.members.end());
+        EXPECT_EQ(members.size(), f.members.size()) << "a member listed twice";
+        for (int m : f.members) EXPECT_TRUE(valid(m)) << m;
+        if (f.parent && valid(*f.parent)) {
+            const FeatureRecord& parent = part.features[*f.parent - 1];
+            EXPECT_NE(std::find(parent.children.begin(), parent.children.end(), f.id), parent.children.end())
+                << "parent " << *f.parent << " does not list this child";
+        }
+        for (const auto& face : f.faces) {
+            ASSERT_GE(face.index, 0) << "face " << face.tag << " is not a face of the body";
+            ASSERT_LT(face.index, part.faces);
+            EXPECT_EQ(indexOfTag.emplace(face.tag, face.index).first->second, face.index) << "face " << face.tag;
+            EXPECT_EQ(tagOfIndex.emplace(face.index, face.tag).first->second, face.tag) << "index " << face.index;
+            if (!stepNames.empty()) {
+                ASSERT_EQ(static_cast<int>(stepNames.size()), part.faces);
+                ASSERT_TRUE(face.name.has_value()) << "face " << face.index;
+                EXPECT_EQ(*face.name, stepNames[face.index]) << "face " << face.index;
+            }
+        }
+        if (f.direction) {
+            const auto& d = *f.direction;
+            EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.0, 1e-6);
+        }
+    }
+}
+
+// The face counts of the bodies of a file with faces, in order.
+std::vector<int> BodyFaceCounts(const fs::path& file) {
+    std::vector<PK_PART_t> parts;
+    std::vector<int> counts;
+    if (!kivu::pk::ReceivePartFile(file.string(), &parts).ok()) return counts;
+    const std::vector<PK_BODY_t> bodies = kivu::pk::BodiesOfParts(parts);
+    for (PK_BODY_t body : bodies)
+        if (const int n = static_cast<int>(FacesOfBody(body).size())) counts.push_back(n);
+    PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+    for (PK_BODY_t body : bodies) {
+        PK_LOGICAL_t alive = PK_LOGICAL_false;
+        if (PK_ENTITY_is(body, &alive) == PK_ERROR_no_errors && alive) PK_ENTITY_delete(1, &body);
+    }
+    return counts;
+}
+
+class GoldenResult : public ::testing::TestWithParam<SamplePart> {};
+
+TEST_P(GoldenResult, MatchesTheStoredResultAndIsSound) {
+    const SamplePart& part = GetParam();
+    if (!fs::exists(part.file)) GTEST_SKIP() << "no sample " << part.file;
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    const int before = PartsInSession();
+
+    const Outcome outcome = RecognizeAll(part.file);
+    ASSERT_EQ(outcome.status, 0) << outcome.message;
+    // The parts read, their copies and what the run made are all gone again.
+    EXPECT_EQ(PartsInSession(), before);
+
+    const bool step = part.file.extension() == ".step" || part.file.extension() == ".stp";
+    const std::vector<std::string> names = step ? StepFaceNames(part.file) : std::vector<std::string>{};
+    const std::vector<int> counts = BodyFaceCounts(part.file);
+    ASSERT_EQ(counts.size(), outcome.parts.size());
+    for (size_t i = 0; i < counts.size(); ++i) ExpectSound(outcome.parts[i], counts[i], names);
+
+    const std::string json = kivu::recognize::ToJson(part.file.filename().string(), outcome) + "\n";
+    goldentest::Json actual;
+    std::string error;
+    ASSERT_TRUE(goldentest::ParseJson(json, actual, error)) << error;
+
+    const fs::path golden = fs::path(KIVU_SOURCE_DIR) / "tests" / "golden" / (part.label + ".json");
+    if (Updating()) {
+        std::ofstream(golden, std::ios::binary) << json;
+        return;
+    }
+    ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (KIVU_UPDATE_GOLDEN=1 writes it)";
+    goldentest::Json expected;
+    ASSERT_TRUE(goldentest::ParseJson(ReadText(golden), expected, error)) << golden << ": " << error;
+    // Tags depend on what the session read before; faces are compared by their index.
+    const std::vector<std::string> differences = goldentest::CompareJson(expected, actual, 1e-6, {"tag"});
+    std::string all;
+    for (const std::string& d : differences) all += d + "\n";
+    EXPECT_TRUE(differences.empty()) << golden.filename() << " differs (KIVU_UPDATE_GOLDEN=1 rewrites it):\n" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GoldenResult, ::testing::ValuesIn(SampleParts()),
+                         [](const ::testing::TestParamInfo<SamplePart>& info) { return info.param.label; });
+
+// The bundled part with B-spline faces and edges: read back from a part file and recognized, the
+// result is sound and holds features of the same types as the analytic part's.
+TEST(BundledPart, BSplineCopyIsRecognizedLikeTheAnalyticOne) {
+    const fs::path dir = fs::temp_directory_path() / ("kivu_bundled_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::map<bool, std::multiset<int>> types;
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-spline" : "analytic");
+        const int body = goldentest::MakeBundledPart(nurbs);
+        ASSERT_NE(body, 0);
+        const SurfaceCounts counts = CountsOf(body);
+        EXPECT_EQ(counts.faces, 13);
+        if (nurbs) {
+            EXPECT_EQ(counts.planes + counts.cylinders + counts.cones, 0) << "analytic faces left";
+        }
+        const fs::path file = dir / (nurbs ? "block_holes_nurbs.x_t" : "block_holes.x_t");
+        ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
+        PK_ENTITY_delete(1, &body);
+        const Outcome outcome = RecognizeAll(file);
+        ASSERT_EQ(outcome.status, 0) << outcome.message;
+        ASSERT_EQ(outcome.parts.size(), 1u);
+        ExpectSound(outcome.parts[0], 13, {});
+        for (const FeatureRecord& f : outcome.parts[0].features) types[nurbs].insert(f.type);
+    }
+    EXPECT_EQ(types[true], types[false]);
+    fs::remove_all(dir);
+}
+
+// ---- Family switches -----------------------------------------------------------------------------
+
+fs::path SampleStep(const char* name) { return fs::path(KIVU_DATA_DIR) / "step" / name; }
+
+TEST(RecognizeFamilies, OnlyTheNamedFamiliesAreRecognized) {
+    const fs::path file = SampleStep("hcadnet-case6.stp");
+    if (!fs::exists(file)) GTEST_SKIP() << "no sample " << file;
+    // Blend features (type 9) by kind: 1 fillet, 2 chamfer.
+    auto blendKinds = [&](bool given, std::vector<std::string> families) {
+        Request request;
+        request.file = file.string();
+        request.familiesGiven = given;
+        request.families = std::move(families);
+        const Outcome outcome = kivu::recognize::Recognize(request);
+        EXPECT_EQ(outcome.status, 0) << outcome.message;
+        std::map<double, int> kinds;
+        for (const PartRecord& p : outcome.parts)
+            for (const FeatureRecord& f : p.features)
+                if (f.type == 9)
+                    for (const auto& [key, value] : f.parameters)
+                        if (key == "Kind") ++kinds[value];
+        return kinds;
+    };
+    const std::map<double, int> chamfers = blendKinds(true, {"chamfers"});
+    const std::map<double, int> fillets = blendKinds(true, {"fillets"});
+    const std::map<double, int> both = blendKinds(true, {"fillets", "chamfers"});
+    ASSERT_FALSE(chamfers.empty());
+    EXPECT_EQ(chamfers.count(1.0), 0u);
+    EXPECT_EQ(fillets.count(2.0), 0u);
+    EXPECT_EQ(both.count(2.0) ? both.at(2.0) : 0, chamfers.at(2.0));
+    // The options' defaults leave chamfers and fillets off; holes alone find no blends either.
+    EXPECT_TRUE(blendKinds(false, {}).empty());
+    EXPECT_TRUE(blendKinds(true, {"holes"}).empty());
+}
+
+TEST(RecognizeFamilies, ListsAreParsedStrictly) {
+    const struct {
+        const char* list;
+        bool ok;
+        const char* bad;
+    } cases[] = {{"holes", true, ""},
+                 {"holes,pockets,fillets", true, ""},
+                 {"holes,slotz", false, "slotz"},
+                 {"", false, ""},
+                 {"holes,", false, ""},
+                 {"Holes", false, "Holes"},
+                 {"holes pockets", false, "holes pockets"}};
+    for (const auto& c : cases) {
+        std::vector<std::string> families;
+        std::string bad = "unset";
+        EXPECT_EQ(kivu::recognize::ParseFamilies(c.list, families, bad), c.ok) << c.list;
+        if (!c.ok) {
+            EXPECT_EQ(bad, c.bad) << c.list;
+        }
+    }
+}
+
+// ---- The command line ----------------------------------------------------------------------------
+
+struct Captured {
+    int status = 0;
+    std::string out, err;
+};
+
+std::string Drain(std::FILE* f) {
+    std::string text;
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+Captured RunWords(const std::vector<std::string>& args) {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    Captured c;
+    c.status = kivu::recognize::RunCommand(args, out, err);
+    c.out = Drain(out);
+    c.err = Drain(err);
+    return c;
+}
+
+int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(RecognizeCommand, BadUsageAndBadFilesFailWithOneLine) {
+    const std::string nut = std::string(KIVU_DATA_DIR) + "/xt/nut.x_t";
+    if (!fs::exists(nut)) GTEST_SKIP() << "no sample " << nut;
+    const fs::path dir = fs::temp_directory_path() / ("kivu_recognize_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A damaged part file: the first half of a good one.
+    const std::string text = ReadText(nut);
+    const std::string damaged = (dir / "damaged.x_t").string();
+    std::ofstream(damaged, std::ios::binary) << text.substr(0, text.size() / 2);
+    const std::string notPart = (dir / "notes.txt").string();
+    std::ofstream(notPart) << "not a part\n";
+
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* errHas;
+    } cases[] = {
+        {{}, 2, "usage"},
+        {{"--json"}, 2, "usage"},
+        {{"--families"}, 2, "usage"},
+        {{"--families", "holes,bogus", nut}, 2, "\"bogus\""},
+        {{"--families", "holes", "--families", "pockets", nut}, 2, "usage"},
+        {{"--verbose", nut}, 2, "usage"},
+        {{nut, nut}, 2, "usage"},
+        {{(dir / "missing.x_t").string()}, 1, "missing.x_t"},
+        {{damaged}, 1, "damaged.x_t"},
+        {{"--json", notPart}, 1, "notes.txt"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const Captured r = RunWords(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
+        // One line for a bad file; a usage error may name the bad family on a line of its own.
+        if (c.status == 1) {
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(RecognizeCommand, PrintsJsonOrATable) {
+    const std::string step = SampleStep("hcadnet-case6.stp").string();
+    if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
+    const Captured json = RunWords({"--json", "--families", "chamfers,fillets", step});
+    ASSERT_EQ(json.status, 0) << json.err;
+    goldentest::Json doc;
+    std::string error;
+    ASSERT_TRUE(goldentest::ParseJson(json.out, doc, error)) << error;
+    ASSERT_NE(doc.Find("file"), nullptr);
+    EXPECT_EQ(doc.Find("file")->text, "hcadnet-case6.stp");
+    const goldentest::Json& features = *doc.Find("parts")->items.at(0).Find("features");
+    ASSERT_FALSE(features.items.empty());
+    for (const char* key : {"id", "type", "class", "name", "faces", "direction", "parameters", "parent", "children",
+                            "members"})
+        EXPECT_NE(features.items[0].Find(key), nullptr) << key;
+
+    const Captured table = RunWords({"--families", "chamfers,fillets", step});
+    ASSERT_EQ(table.status, 0) << table.err;
+    EXPECT_EQ(table.out.rfind("hcadnet-case6.stp: body ", 0), 0u) << table.out;
+    // A header line per body, a column line and one line per feature.
+    EXPECT_EQ(Lines(table.out), 2 + static_cast<int>(features.items.size())) << table.out;
+    EXPECT_NE(table.out.find("CMfgFilletFeature"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,83 @@
+// The recognition command: reads a part file (or a STEP file), runs the automatic recognition process
+// through the feature-model manager on every body and describes every feature found, as one JSON
+// object or as a readable table. kivu-part's `recognize` subcommand and the tests call it alike.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+class CMfgFeatureContainer;
+
+namespace kivu::recognize {
+
+// The family names --families accepts, in the order the usage message lists them.
+const std::vector<std::string>& FamilyNames();
+
+// Splits a comma-separated list of family names; false with the first unknown (or empty) name in
+// `bad` when a name is not a family.
+bool ParseFamilies(const std::string& list, std::vector<std::string>& families, std::string& bad);
+
+struct FaceRecord {
+    int tag = 0;
+    int index = -1;                   // position in the body's face list; -1 when not a face of it
+    std::optional<std::string> name;  // the face's name (STEP faces), when it has one
+};
+
+struct FeatureRecord {
+    int id = 0;  // 1, 2, ... in the order the features are listed
+    int type = 0;
+    std::string cls;                  // the feature's class, e.g. "CMfgCounterBoreHole"
+    std::optional<std::string> name;  // the kind's name, e.g. "HOLECTRBORE", when it has one
+    std::vector<FaceRecord> faces;
+    std::optional<std::array<double, 3>> direction;
+    std::vector<std::pair<std::string, double>> parameters;
+    std::optional<int> parent;
+    std::vector<int> children;
+    std::vector<int> members;
+};
+
+struct PartRecord {
+    int tag = 0;  // the body
+    int faces = 0;
+    std::vector<FeatureRecord> features;
+};
+
+struct Request {
+    std::string file;
+    // Empty: the families the process and the options switch on by default. Otherwise only these.
+    std::vector<std::string> families;
+    bool familiesGiven = false;
+    // Progress lines go here once a run has lasted a second; null for none.
+    std::FILE* progress = nullptr;
+};
+
+struct Outcome {
+    int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
+    std::string message;  // one line saying why, on failure
+    std::vector<PartRecord> parts;
+};
+
+// The records of every feature of a container, in the order they are listed (the container's own,
+// each followed depth first by its members, children and parents not yet listed), with the faces'
+// indices in the body's face list.
+std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int body);
+
+// Reads the file, recognizes each body with faces and describes the features; every feature and
+// body the run made is freed and the bodies read are deleted before it returns.
+Outcome Recognize(const Request& request);
+
+// {"file": name, "parts": [{"tag", "faces", "features": [{"id", "type", "class", "name", "faces":
+// [{"tag", "index", "name"}], "direction", "parameters": {...}, "parent", "children", "members"}]}]}
+std::string ToJson(const std::string& fileName, const Outcome& outcome);
+// One header line per body and one line per feature.
+std::string ToTable(const std::string& fileName, const Outcome& outcome);
+
+// The subcommand: args are the words after "recognize" ([--json] [--families LIST] FILE). Writes the
+// result to out and messages to err; answers the exit status (0, 1 for a bad file or run, 2 usage).
+int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+}  // namespace kivu::recognize
