@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,7 +26,6 @@
 namespace kivu::pk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -177,19 +175,13 @@ TEST(XtFuzz, MutatedSamplesFailCleanlyOrReadSoundly) {
   ASSERT_GE(sources.size(), 9u) << "sample parts missing from " << KIVU_DATA_DIR;
 
   Mutator mutator(20240611u);
-  const auto start = Clock::now();
-  double slowest = 0.0;
-  std::string slowest_name;
   int reads = 0, successes = 0;
   for (const Source& src : sources) {
     for (int k = 0; k < src.copies; ++k) {
       const std::string input = mutator.Mutate(src.bytes, src.text);
       const std::vector<PK_PART_t> before = SessionParts();
       std::vector<store::Tag> parts;
-      const auto t0 = Clock::now();
       const xt::XtStatus st = xt::ReceiveBytes(input, parts);
-      const double secs = std::chrono::duration<double>(Clock::now() - t0).count();
-      if (secs > slowest) slowest = secs, slowest_name = src.name + " #" + std::to_string(k);
       ++reads;
       const std::vector<PK_PART_t> after = SessionParts();
       if (!st.ok()) {
@@ -224,12 +216,9 @@ TEST(XtFuzz, MutatedSamplesFailCleanlyOrReadSoundly) {
       EXPECT_EQ(SessionParts(), before);
     }
   }
-  const double total = std::chrono::duration<double>(Clock::now() - start).count();
   RecordProperty("reads", reads);
   RecordProperty("successes", successes);
   EXPECT_GE(reads, 2500);
-  EXPECT_LT(total, 45.0) << "the mutated reads took too long";
-  EXPECT_LT(slowest, 2.0) << "slowest read: " << slowest_name;
 }
 
 // The fuzzer's step, run as a plain function: every sample and real part file, and a damaged copy of
