@@ -9,10 +9,10 @@
 #include "MIL/para/MDL/QVHandleUtil.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 
 namespace {
 
@@ -94,85 +94,20 @@ int FacesLeftAfterSubtract(const QVBody& body, const QVBody& tool) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Kernel steps.
-// ---------------------------------------------------------------------------------------------
-
-QVBody MakeBlockOfBox(const QVBox& box) {
-    const QVPosition low = box.low(), high = box.high();
-    const double x = high.x() - low.x(), y = high.y() - low.y(), z = high.z() - low.z();
-    if (!(x > 0.0 && y > 0.0 && z > 0.0)) return QVBody();
-    PK_AXIS2_sf_t basis;
-    basis.location = PK_VECTOR_t{{(low.x() + high.x()) / 2.0, (low.y() + high.y()) / 2.0, low.z()}};
-    basis.axis = PK_VECTOR1_t{{0.0, 0.0, 1.0}};
-    basis.ref_direction = PK_VECTOR1_t{{1.0, 0.0, 0.0}};
-    PK_BODY_t block = PK_ENTITY_null;
-    if (PK_BODY_create_solid_block(x, y, z, &basis, &block) != PK_ERROR_no_errors) return QVBody();
-    return QVBody(block);
-}
-
-int ImprintFaceLists(const QVTagList& targets, const QVTagList& tools, QVTagList& targetEdges) {
-    if (targets.num_entry() == 0 || tools.num_entry() == 0) return 0;
-    std::vector<PK_FACE_t> t, u;
-    for (int i = 0; i < targets.num_entry(); ++i) t.push_back(targets[i]);
-    for (int i = 0; i < tools.num_entry(); ++i) u.push_back(tools[i]);
-    PK_imprint_o_t options;
-    PK_imprint_o_init(&options);
-    options.imprint_tool = PK_LOGICAL_true;
-    PK_imprint_r_t result{};
-    if (PK_FACE_imprint_faces(static_cast<int>(t.size()), t.data(), static_cast<int>(u.size()), u.data(), &options,
-                              &result) != PK_ERROR_no_errors)
-        return 0;
-    for (int i = 0; i < result.n_target_edges; ++i) targetEdges.push(result.target_edges[i]);
-    PK_imprint_r_f(&result);
-    return 1;
-}
-
-int SewBodyTags(const QVTagList& bodies, QVBody& sewn, int check) {
-    sewn = QVBody();
-    if (bodies.num_entry() < 2) return 0;
-    std::vector<PK_BODY_t> tags;
-    for (int i = 0; i < bodies.num_entry(); ++i) tags.push_back(bodies[i]);
-    PK_BODY_sew_bodies_o_t options;
-    PK_BODY_sew_bodies_o_init(&options);
-    int nSewn = 0, nUnsewn = 0;
-    PK_BODY_t *made = nullptr, *unsewn = nullptr;
-    const PK_ERROR_code_t error = PK_BODY_sew_bodies(static_cast<int>(tags.size()), tags.data(), 1e-5, &options,
-                                                     &nSewn, &made, &nUnsewn, &unsewn);
-    const int body = error == PK_ERROR_no_errors && nSewn == 1 ? made[0] : 0;
-    PK_MEMORY_free(made);
-    PK_MEMORY_free(unsewn);
-    if (body == 0) return 0;
-    if (check && !MDLBody(body).CheckValid().GetValue()) {
-        DeleteIfLive(body);
-        return 0;
-    }
-    sewn = QVBody(body);
-    return 1;
-}
-
-int ThickenSheetBody(const QVBody& sheet, double thickness, int bothSides) {
-    if (!MDLIsEntity(sheet.GetTag())) return 0;
-    PK_BODY_thicken_o_t options;
-    PK_BODY_thicken_o_init(&options);
-    PK_BODY_thicken_r_t result{};
-    const PK_ERROR_code_t error =
-        PK_BODY_thicken_3(sheet.GetTag(), bothSides ? thickness : 0.0, thickness, QV_RESABS, &options, &result);
-    if (error == PK_ERROR_no_errors) PK_MEMORY_free(result.faces);
-    return error == PK_ERROR_no_errors ? 1 : 0;
-}
-
-// ---------------------------------------------------------------------------------------------
 // ModelQueryBox.
 // ---------------------------------------------------------------------------------------------
 
 int ModelQueryBox::FindFaceBoundedByBoxImprint(const QVBox& box, const QVBody& body, QVBody& sheet) const {
     if (body.IsNull()) return 0;
-    QVBody block = MakeBlockOfBox(QVBox(box));
+    QVModelOps& ops = TheModelOps();
+    const QVBody block = ops.CreateBlockBodyFromBox(QVUnitVector(0.0, 0.0, -1.0), QVBox(box));
     const QVTagList tools = FacesOf(block);
     QVBody copy = body.Copy();
     const QVTagList targets = FacesOf(copy);
-    QVTagList newEdges;
-    const int imprinted = !block.IsNull() && !copy.IsNull() && ImprintFaceLists(targets, tools, newEdges);
+    // Only the new edges on the target faces are looked at.
+    QVTagList newEdges, toolEdges, targetFaces, toolFaces;
+    const int imprinted = !block.IsNull() && !copy.IsNull() &&
+                          ops.ImprintFaces(targets, tools, newEdges, toolEdges, targetFaces, toolFaces);
     DeleteIfLive(block.GetTag());
     if (!imprinted) {
         DeleteIfLive(copy.GetTag());
@@ -309,13 +244,13 @@ QVBody ModelQueryFaces::MakeFaceSheetBody(const QVFace& face, int) const {
 
 int ModelQueryFaces::ThickenSheetOneSide(const QVBody& sheet, double thickness, int) const {
     if (sheet.IsNull() || std::fabs(thickness) < kPosEps) return 0;
-    return ThickenSheetBody(sheet, thickness, 0);
+    return TheModelOps().ThickenSheet(sheet, &thickness, 0);
 }
 
 QVBody ModelQueryFaces::SewBodyList(const QVTagList& bodies, double thickness, int) const {
     if (bodies.num_entry() == 0) return QVBody();
     QVBody sewn;
-    if (!SewBodyTags(bodies, sewn, 1)) return QVBody();
+    if (TheModelOps().SewBodies(bodies, sewn, 0, 1) != 1) return QVBody();
     if (thickness > kPosEps && !ThickenSheetOneSide(sewn, thickness, 0)) {
         DeleteIfLive(sewn.GetTag());
         return QVBody();

@@ -73,16 +73,3 @@ double SumBodyVolumes(const QVTagList& bodies);
 int IsWireBody(const QVBody& body);
 // 1 when the tag is in the list.
 int IsTagInTagList(int tag, const QVTagList& list);
-
-// The kernel steps the queries rest on.
-// A solid block filling the box; the null body when the kernel makes none.
-QVBody MakeBlockOfBox(const QVBox& box);
-// Imprints the tool faces on the target faces (the tools too); the new edges on the targets are
-// appended to targetEdges. 1 on success.
-int ImprintFaceLists(const QVTagList& targets, const QVTagList& tools, QVTagList& targetEdges);
-// Sews the bodies (at least two) into exactly one, which sewn receives; with check set a sewn
-// body that fails the body check is deleted. 1 on success, else 0 with sewn null.
-int SewBodyTags(const QVTagList& bodies, QVBody& sewn, int check);
-// Thickens the sheet by thickness behind it, and in front of it too when bothSides is set. 1 on
-// success.
-int ThickenSheetBody(const QVBody& sheet, double thickness, int bothSides);

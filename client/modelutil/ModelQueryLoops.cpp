@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "containers/AQVLinList.h"
 #include "geometry/PointSetUtil.h"
 #include "geometry/QVBox.h"
@@ -17,7 +18,6 @@
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/api/pk.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ std::vector<int> CoEdgesOf(const QVLoop& loop) {
 }
 
 int CodeOf(int coedge) { return QVCoEdge(coedge).GetConvexity(); }
-
-// Planar sheet of the loop's edges with the normal; null when none can be made.
-QVBody PlanarSheetOfLoop(const QVLoop& loop, const QVUnitVector& normal) {
-    return MakePlanarSheetFromCoEdges(CoEdgesOf(loop), normal);
-}
 
 void DeleteIfLive(QVBody& body) {
     if (!body.IsNull() && MDLIsEntity(body.GetTag())) body.DeleteBody();
@@ -154,10 +149,11 @@ int CompareLoopBoxes(const QVLoop& first, const QVLoop& second) {
 int CompareLoopSolids(const QVFace& face, const QVLoop& first, const QVLoop& second, const double* thickness,
                       double tolerance) {
     if (first.IsNull() || second.IsNull() || !thickness) return 0;
+    QVModelOps& ops = TheModelOps();
     QVBody a, b;
     MakeSheetFromFaceLoop(face, first, a, 0);
     if (a.IsNull()) return 0;
-    if (!ThickenSheetBody(a, *thickness, 1)) {
+    if (!ops.ThickenSheet(a, thickness, 1)) {
         DeleteIfLive(a);
         return 0;
     }
@@ -166,7 +162,7 @@ int CompareLoopSolids(const QVFace& face, const QVLoop& first, const QVLoop& sec
         DeleteIfLive(a);
         return 0;
     }
-    if (!ThickenSheetBody(b, *thickness, 1)) {
+    if (!ops.ThickenSheet(b, thickness, 1)) {
         DeleteIfLive(a);
         DeleteIfLive(b);
         return 0;
@@ -245,7 +241,11 @@ QVCoEdge FindNonCollinearCoEdge(const QVLoop& loop) {
 void MakeSheetFromPlanarLoop(const QVLoop& loop, QVBody& sheet) {
     const QVFace face(loop.GetFace().GetTag());
     if (face.IsNull() || !IsPlanarFace(face).GetValue()) return;
-    const QVBody made = PlanarSheetOfLoop(loop, face.GetPlaneNormal());
+    QVTagList coedges, edges;
+    loop.GetCoEdges(coedges);
+    GeomUtil().CollectEdgesOfCoEdges(coedges, edges);
+    // No corner points, the curve count taken from the chain, kernel precision not consulted.
+    const QVBody made = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, face.GetPlaneNormal(), 0);
     if (!made.IsNull()) sheet = made;
 }
 

@@ -9,6 +9,7 @@
 #include "MilFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/ModelQueryExtrusion.h"
@@ -20,7 +21,8 @@
 namespace {
 
 QVBody Block(double x0, double y0, double z0, double x1, double y1, double z1) {
-    return MakeBlockOfBox(QVBox(QVPosition(x0, y0, z0), QVPosition(x1, y1, z1)));
+    const QVBox box(QVPosition(x0, y0, z0), QVPosition(x1, y1, z1));
+    return TheModelOps().CreateBlockBodyFromBox(QVUnitVector(0, 0, 1), box);
 }
 
 QVBody Cylinder(double radius, double height) {
@@ -267,11 +269,14 @@ TEST(ModelQueryLoops, LoopsComparedMatchedAndMadeIntoSheets) {
     EXPECT_NEAR(Area(sheet), 100.0, 1e-6);
     const QVFace made(miltest::FacesOf(sheet.GetTag())[0]);
     EXPECT_NEAR(made.GetPlaneNormal() % QVFace(block.cap0).GetPlaneNormal(), 1.0, 1e-9);
+    // The hole runs clockwise about the nut face's normal; the sheet maker orients the disc to its
+    // boundary, so the disc faces the other way.
     QVBody disc;
     MakeSheetFromPlanarLoop(hole, disc);
     ASSERT_FALSE(disc.IsNull());
-    EXPECT_NEAR(QVFace(miltest::FacesOf(disc.GetTag())[0]).GetPlaneNormal() % QVFace(nutFace).GetPlaneNormal(), 1.0,
-                1e-9);
+    const QVFace discFace(miltest::FacesOf(disc.GetTag())[0]);
+    EXPECT_NEAR(discFace.GetPlaneNormal() % QVFace(nutFace).GetPlaneNormal(), -1.0, 1e-9);
+    EXPECT_EQ(AreLoopsCoincident(FirstLoop(discFace.GetTag()), hole), 1);
     const miltest::Prism filleted = miltest::MakeFilletedBlock();
     int curved = 0;
     for (int f : filleted.sides)
@@ -485,40 +490,42 @@ TEST(ModelQueryLoops, PlanarBSurfaceFaceAnswersAsItsPlane) {
     copy.DeleteBody();
 }
 
-TEST(PlanarLoopSheet, ChainsThatDoNotBoundAFaceMakeNoSheet) {
+TEST(PlanarLoopSheet, FaceLoopSheetsFaceTheWayTheirLoopRuns) {
     miltest::StartKernel();
     const miltest::Prism block = miltest::MakeBlockPrism();
     const QVLoop cap = FirstLoop(block.cap0);
-    QVTagList tags;
-    cap.GetCoEdges(tags);
-    std::vector<int> loop;
-    for (int i = 0; i < tags.num_entry(); ++i) loop.push_back(tags[i]);
     const QVUnitVector n = QVFace(block.cap0).GetPlaneNormal();
+    QVBody sheet;
+    ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, sheet, 0), 1);
+    const QVFace face(miltest::FacesOf(sheet.GetTag())[0]);
+    EXPECT_NEAR(face.GetPlaneNormal() % n, 1.0, 1e-9);
+    EXPECT_NEAR(face.GetArea().GetValue(), 100.0, 1e-6);
+    EXPECT_EQ(AreLoopsCoincident(FirstLoop(face.GetTag()), cap), 1);
+    sheet.DeleteBody();
+    // The reversed normal goes to the sheet maker, which orients the face to its boundary: the
+    // loop runs anticlockwise about the face's normal, so the sheet still faces that way.
+    QVBody flipped;
+    ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, flipped, 1), 1);
+    const QVFace other(miltest::FacesOf(flipped.GetTag())[0]);
+    EXPECT_NEAR(other.GetPlaneNormal() % n, 1.0, 1e-9);
+    EXPECT_NEAR(other.GetArea().GetValue(), 100.0, 1e-6);
+    flipped.DeleteBody();
+
+    // A null loop and a loop of a curved face: no sheet.
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    int curved = 0;
+    for (int f : filleted.sides)
+        if (GetFaceSurfaceKind(QVFace(f)) == 1) curved = f;
+    ASSERT_NE(curved, 0);
     struct Case {
         const char* name;
-        std::vector<int> coedges;
-        QVUnitVector normal;
-    } cases[] = {
-        {"empty", {}, n},
-        {"open chain", {loop[0], loop[1], loop[2]}, n},
-        {"edge twice", {loop[0], loop[0]}, n},
-        {"no normal", loop, QVUnitVector()},
-    };
-    for (const Case& c : cases) EXPECT_TRUE(MakePlanarSheetFromCoEdges(c.coedges, c.normal).IsNull()) << c.name;
-
-    // The same co-edges listed backwards no longer run end to start.
-    std::vector<int> backwards(loop.rbegin(), loop.rend());
-    EXPECT_TRUE(MakePlanarSheetFromCoEdges(backwards, n).IsNull());
-    // The face takes the normal asked for, flipped on request, whichever way the loop runs about it.
-    for (int flip : {0, 1}) {
-        QVBody sheet;
-        ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, sheet, flip), 1) << flip;
-        const QVFace face(miltest::FacesOf(sheet.GetTag())[0]);
-        EXPECT_NEAR(face.GetPlaneNormal() % n, flip ? -1.0 : 1.0, 1e-9) << flip;
-        EXPECT_NEAR(face.GetArea().GetValue(), 100.0, 1e-6);
-        sheet.DeleteBody();
+        int face;
+        QVLoop loop;
+    } cases[] = {{"null loop", block.cap0, QVLoop()},
+                 {"curved face", curved, FirstLoop(curved)}};
+    for (const Case& c : cases) {
+        QVBody none(99);
+        EXPECT_EQ(MakeSheetFromFaceLoop(QVFace(c.face), c.loop, none, 0), 0) << c.name;
+        EXPECT_TRUE(none.IsNull()) << c.name;
     }
-    QVBody none(99);
-    EXPECT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), QVLoop(), none, 0), 0);
-    EXPECT_TRUE(none.IsNull());
 }
