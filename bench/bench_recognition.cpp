@@ -1,0 +1,217 @@
+// Feature recognition beside OCCT's own read of the same file: the automatic recognition process,
+// run through the feature-model manager with the options' defaults exactly as `kivu-part recognize`
+// runs it, on the project's STEP parts and the first MFCAD parts, each as it is and as a copy with
+// every face converted to NURBS (as many CAD exports are). Per part, in the same process:
+//   - faces, features:     the faces of the bodies recognized and the features the run describes;
+//   - recognize_s:         the whole run (the store's read of the file included, as the command does);
+//   - import_ms:           the store's read of the file alone, for scale;
+//   - occt_read_ms:        OCCT's read and transfer of the file;
+//   - recognize_over_read: recognize_s over OCCT's read;
+//   - blend_features, blends_s, blends_over_read: the same run with only the chamfer and fillet
+//                          families switched on.
+// BM_Medians prints the median of each ratio over the parts that have it.
+//
+// Run: build-release/bench/bench_recognition. KIVU_DATA_DIR locates the parts; KIVU_MFCAD_LIMIT=n
+// takes the first n MFCAD parts (default 10).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::max(0, std::atoi(v)) : fallback;
+}
+
+struct PartFile {
+  std::string label;
+  std::string path;
+};
+
+std::vector<std::string> StepFiles(const fs::path& dir, size_t limit) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".step" || e.path().extension() == ".stp") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// The parts and their NURBS copies, written once into a temporary folder of this run.
+const std::vector<PartFile>& Parts() {
+  static const std::vector<PartFile> parts = [] {
+    std::vector<PartFile> out;
+    std::vector<std::string> files = StepFiles(fs::path(KIVU_DATA_DIR) / "step", 1000);
+    for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", 10)))
+      files.push_back(f);
+    const fs::path tmp = fs::temp_directory_path() / ("kivu-bench-recognition-" + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::create_directories(tmp, ec);
+    for (const std::string& f : files) {
+      const std::string stem = fs::path(f).stem().string();
+      out.push_back({stem, f});
+      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
+      std::string message;
+      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
+    }
+    return out;
+  }();
+  return parts;
+}
+
+// Removes the NURBS copies when the run ends.
+void RemoveCopies() {
+  std::error_code ec;
+  fs::remove_all(fs::temp_directory_path() / ("kivu-bench-recognition-" + std::to_string(::getpid())), ec);
+}
+
+struct Ratios {
+  std::map<std::string, std::vector<double>> values;
+  void Add(const std::string& key, double v) {
+    if (std::isfinite(v) && v > 0) values[key].push_back(v);
+  }
+};
+Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+struct Run {
+  bool ok = false;
+  std::string message;
+  double seconds = 0.0;
+  int faces = 0;
+  int features = 0;
+};
+
+// One recognition of the file, with the default families or only the given ones.
+Run Recognize(const std::string& path, const std::vector<std::string>* families) {
+  kivu::recognize::Request request;
+  request.file = path;
+  if (families) {
+    request.families = *families;
+    request.familiesGiven = true;
+  }
+  const auto t = Clock::now();
+  const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+  Run run;
+  run.seconds = Since(t);
+  run.ok = outcome.status == 0;
+  run.message = outcome.message;
+  for (const kivu::recognize::PartRecord& p : outcome.parts) {
+    run.faces += p.faces;
+    run.features += static_cast<int>(p.features.size());
+  }
+  return run;
+}
+
+const std::vector<std::string>& BlendFamilies() {
+  static const std::vector<std::string> families = [] {
+    std::vector<std::string> out;
+    std::string bad;
+    kivu::recognize::ParseFamilies("chamfers,fillets", out, bad);
+    return out;
+  }();
+  return families;
+}
+
+void BM_Part(benchmark::State& state, const PartFile& part) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  for (auto _ : state) {
+    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
+    if (!ref.ok || ref.read_seconds <= 0) {
+      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
+      return;
+    }
+    std::vector<PK_PART_t> parts;
+    std::string message;
+    auto t = Clock::now();
+    const bool imported = kivu::pk::xt::ReceiveStep(part.path, parts, message) == 0;
+    const double import_s = Since(t);
+    if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+    if (!imported) {
+      state.SkipWithError(("cannot read " + part.path + ": " + message).c_str());
+      return;
+    }
+    const Run all = Recognize(part.path, nullptr);
+    if (!all.ok) {
+      state.SkipWithError(("recognition failed on " + part.path + ": " + all.message).c_str());
+      return;
+    }
+    const Run blends = Recognize(part.path, &BlendFamilies());
+    if (!blends.ok) {
+      state.SkipWithError(("blend recognition failed on " + part.path + ": " + blends.message).c_str());
+      return;
+    }
+
+    Ratios& ratios = Collected();
+    state.counters["faces"] = all.faces;
+    state.counters["features"] = all.features;
+    state.counters["recognize_s"] = all.seconds;
+    state.counters["import_ms"] = 1e3 * import_s;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["recognize_over_read"] = all.seconds / ref.read_seconds;
+    ratios.Add("recognize_over_read", all.seconds / ref.read_seconds);
+    state.counters["blend_features"] = blends.features;
+    state.counters["blends_s"] = blends.seconds;
+    state.counters["blends_over_read"] = blends.seconds / ref.read_seconds;
+    ratios.Add("blends_over_read", blends.seconds / ref.read_seconds);
+  }
+}
+
+void BM_Medians(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  for (const auto& [key, values] : Collected().values) {
+    state.counters[key] = Median(values);
+    state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
+}
+
+}  // namespace
+
+// Parts are listed (and their copies written) in main, after OCCT's static set-up.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveCopies();
+  return 0;
+}
