@@ -24,6 +24,28 @@ public:
     // for a null direction.
     MILResult<int> FindExtremePoint(QVPosition& point, const QVVector& direction, QVVector& second,
                                     QVVector& third) const;
+
+    // Booleans with a tool handle: the tool handle is cleared when the kernel consumed the tool. The
+    // body handle names the result (the first result body).
+    using MDLBody::Intersect;
+    using MDLBody::Subtract;
+    using MDLBody::Unite;
+    // The united body (this handle); the null body when the union failed.
+    MILBody Unite(MILBody& tool);
+    MILResult<int> Subtract(MILBody& tool, AqvLinkList<int>& results);
+    MILResult<int> Intersect(MILBody& tool, AqvLinkList<int>& results);
+    // Value 1 when the check ran; valid := 1 when it found no fault.
+    MILResult<int> Check(int& valid) const { return MILCheck(&valid); }
+    // Value 1 when the check ran and found no fault; status always 0. (IsValid stays the handle's
+    // test of a non-null tag, as on every handle.)
+    MILResult<int> IsClean() const { return CheckValid(); }
+    // Value 1 when the body has faces and every face has a surface.
+    MILResult<int> AllFacesHaveSurfaces() const;
+    // Value 1 when the body was transformed, 0 otherwise; status always 0. A transformed body's
+    // cached simplified geometry is dropped.
+    MILResult<int> Transform(const QVTransf& transform);
+    // Reflects the body in the plane through the point normal to the vector.
+    MILResult<int> Mirror(const QVVector& normal, const QVPosition& point);
 };
 
 // The distance from the position to the box, 0 inside (and within QV_RESNOR of its sides).

@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVEntity.h"
 #include "containers/AQVLinList.h"
 
+class QVBody;
 class QVFace;
 
 class QVLoop : public MILLoop {
@@ -28,4 +29,9 @@ public:
     // A new array of the loop's co-edges from the first on, each the next of the one before; its
     // length is written to `count`. The caller deletes it with delete[]; null for an empty loop.
     QVCoEdge* GetCoEdgeArray(int& count) const;
+    // The loop's face made a sheet and turned about the axis by the angle (radians) into `body`; the
+    // null body for an angle within QV_RESABS of 0 or on failure. With *check set, a result that
+    // fails the kernel's check is deleted and the null body given.
+    void RevolvePlanarLoop(QVBody& body, const QVPosition& axisPoint, const QVUnitVector& axisDirection,
+                           double angle, const int* check) const;
 };
