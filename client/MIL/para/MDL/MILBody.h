@@ -3,6 +3,7 @@
 
 #include "MIL/para/MDL/MDLBody.h"
 
+class MILBodyFacets;
 class MILFace;
 
 class MILBody : public MDLBody {
@@ -24,6 +25,13 @@ public:
     // for a null direction.
     MILResult<int> FindExtremePoint(QVPosition& point, const QVVector& direction, QVVector& second,
                                     QVVector& third) const;
+
+    // Facets the body at the chord and angle tolerances (0: not used) into the record, grouped by
+    // face; the record's body is this body. Value 1 on success, 0 when the kernel cannot facet it.
+    MILResult<int> Facet(double chordTolerance, double angleTolerance, MILBodyFacets& facets) const;
+    // Facet with tolerances from a quality number q: chord 4.5e-(2 + q/100) times the box diagonal,
+    // angle 1.75e(-2q/100); a tolerance not above -QV_RESABS becomes 0.
+    MILResult<int> FacetAtQuality(int quality, MILBodyFacets& facets) const;
 
     // Booleans with a tool handle: the tool handle is cleared when the kernel consumed the tool. The
     // body handle names the result (the first result body).

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/MILBodyFacets.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
@@ -178,4 +179,25 @@ TEST(BodyQueryTest, TypeCodesAndLookups) {
     QVTagList vertices;
     EXPECT_EQ(body.GetAllVertices(vertices), 8);
     EXPECT_NEAR(body.GetBox().high().z(), 4.0, 1e-6);
+}
+
+TEST(BodyQueryTest, FacetsComeGroupedByFace) {
+    const QVBody body = Block();
+    for (int quality : {-1, 0, 100}) {
+        MILBodyFacets facets;
+        const MILResult<int> made = quality < 0 ? MILBody(body.GetTag()).Facet(0.01, 0.3, facets)
+                                                : MILBody(body.GetTag()).FacetAtQuality(quality, facets);
+        ASSERT_EQ(made.GetValue(), 1) << quality;
+        EXPECT_EQ(facets.GetBodyTag(), body.GetTag());
+        ASSERT_EQ(facets.GetFaceCount(), 6);
+        QVTagList faces;
+        body.GetAllFaces(faces);
+        for (int i = 0; i < facets.GetFaceCount(); ++i) {
+            EXPECT_EQ(faces.find(facets.GetFace(i).GetFaceTag()), 1);
+            EXPECT_GE(facets.GetFace(i).GetFacets().num_entry(), 2);
+        }
+    }
+    MILBodyFacets none;
+    EXPECT_EQ(MILBody(0).Facet(0.01, 0.3, none).GetValue(), 0);
+    EXPECT_EQ(none.GetFaceCount(), 0);
 }
