@@ -54,6 +54,10 @@ public:
     MILResult<int> Transform(const QVTransf& transform);
     // Reflects the body in the plane through the point normal to the vector.
     MILResult<int> Mirror(const QVVector& normal, const QVPosition& point);
+    // Moves the point to the origin and the direction onto the X axis (AlignToXAxis), giving both
+    // transforms back; a moved body's cached simplified geometry is dropped.
+    MILResult<int> AlignToAxis(const QVPosition& point, const QVVector& direction, QVTransf& forward,
+                               QVTransf& back);
 };
 
 // The distance from the position to the box, 0 inside (and within QV_RESNOR of its sides).

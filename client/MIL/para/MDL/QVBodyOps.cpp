@@ -99,6 +99,13 @@ MILResult<int> MILBody::Mirror(const QVVector& normal, const QVPosition& point) 
     return Transform(transform);
 }
 
+MILResult<int> MILBody::AlignToAxis(const QVPosition& point, const QVVector& direction, QVTransf& forward,
+                                    QVTransf& back) {
+    const MILResult<int> result = AlignToXAxis(point, direction, forward, back);
+    if (result.GetValue() == 1) ClearBodySimGeomCache(*this);
+    return result;
+}
+
 // ---- Booleans and sections ------------------------------------------------------------------------------
 
 int QVBody::Unite(QVBody& tool) {

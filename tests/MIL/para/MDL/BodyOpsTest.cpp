@@ -7,8 +7,10 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVBodyOps.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -175,6 +177,30 @@ TEST(BodyOpsTest, MirrorAndTransformMoveTheBody) {
     EXPECT_EQ(body.IsClean(), 1);
     EXPECT_EQ(body.CheckAndRepair(), 1);
     EXPECT_EQ(body.AllFacesHaveSurfaces().GetValue(), 1);
+    Delete(body);
+}
+
+TEST(BodyOpsTest, MovingABodyDropsItsCachedSimplifiedGeometry) {
+    QVBody body = Block(1, 1, 0, 2, 2, 2);
+    const MILEntity face(body.GetFirstFace().GetTag());
+    const auto cached = [&]() {
+        char* text = GetFaceSimGeomText(face);
+        const bool there = text != nullptr;
+        delete[] text;
+        return there;
+    };
+    QVTransf forward, back;
+    const std::function<int()> moves[] = {
+        [&]() { return body.Transform(GetTranslateTransf(QVVector(1, 0, 0))).GetValue(); },
+        [&]() { return body.Mirror(QVVector(0, 1, 0), QVPosition(0, 3, 0)).GetValue(); },
+        [&]() { return body.AlignToAxis(QVPosition(1, 1, 1), QVVector(0, 1, 1), forward, back).GetValue(); },
+    };
+    for (const auto& move : moves) {
+        SetFaceSimGeomText("106 0 0 1 0.1", face);
+        ASSERT_TRUE(cached());
+        EXPECT_EQ(move(), 1);
+        EXPECT_FALSE(cached());
+    }
     Delete(body);
 }
 
