@@ -111,6 +111,31 @@ TEST_F(RecognitionBracket, AnEndWithoutTheBodyStillLeavesTheWorkingPartition) {
     EXPECT_EQ(aqv_end_body_recognition(body), 0);  // nothing open
 }
 
+TEST_F(RecognitionBracket, ARunWhoseBodyGoesOrNeverMovesStillEndsWhereItBegan) {
+    {
+        // The body deleted during the run: the partition goes all the same.
+        const int doomed = QVBody(body).Copy().GetTag();
+        const SessionState before(body);
+        ASSERT_EQ(aqv_begin_body_recognition(doomed, "TRXL-AQV"), 1);
+        const int working = aqv_working_partition();
+        ASSERT_TRUE(IsPartition(working));
+        PK_ENTITY_delete(1, &doomed);
+        EXPECT_EQ(aqv_end_body_recognition(doomed), 1);
+        EXPECT_FALSE(IsPartition(working));
+        EXPECT_EQ(CurrentPartition(), before.current);
+        EXPECT_EQ(PartCount(), before.parts - 1);
+    }
+    {
+        // A tag that is no body: nothing moves, the level still counts.
+        const SessionState before(body);
+        ASSERT_EQ(aqv_begin_body_recognition(987654, nullptr), 1);
+        EXPECT_EQ(aqv_working_partition(), 0);
+        EXPECT_EQ(aqv_body_recognition_depth(), 1);
+        EXPECT_EQ(aqv_end_body_recognition(987654), 1);
+        before.ExpectRestored(body);
+    }
+}
+
 TEST_F(RecognitionBracket, ANamedStartOnTheNullBodyCountsALevelAndSetsNothingUp) {
     const SessionState before(body);
     ASSERT_EQ(aqv_begin_body_recognition(QVBody(), "TRXL-AQV"), 1);
