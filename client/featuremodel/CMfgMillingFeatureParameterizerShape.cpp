@@ -78,7 +78,7 @@ void CMfgMillingFeatureParameterizer::CreateMfgShapeFromFace(QVFace face, CMfgSh
     QVBody copy = CreateFaceSheetBody(face);
     if (copy.IsNull()) return;
     copy.RemoveRedundantTopology();
-    const QVFace first(copy.GetFirstFace().GetValue().GetTag());
+    const QVFace first(copy.GetFirstFace().GetTag());
     CMfgShape* made = nullptr;
     const QVUnitVector normal = first.GetPlaneNormal();
     if (!first.IsNull() && normal.len() > QV_RESNOR) {

@@ -139,8 +139,8 @@ int QVCurveUtil::AreEdgesParallel(const QVEdge& edgeA, const QVEdge& edgeB, doub
     int ka = MIL_CURVE_OTHER, kb = MIL_CURVE_OTHER;
     edgeA.GetCurveType(ka, 0);
     edgeB.GetCurveType(kb, 0);
-    double la = std::fabs(edgeA.GetLength().GetValue());
-    double lb = std::fabs(edgeB.GetLength().GetValue());
+    double la = std::fabs(edgeA.GetLength());
+    double lb = std::fabs(edgeB.GetLength());
     if (ka == MIL_CURVE_LINE && la < QV_RESABS) la = sa.distance(ea);
     if (kb == MIL_CURVE_LINE && lb < QV_RESABS) lb = sb.distance(eb);
     bool exchange;

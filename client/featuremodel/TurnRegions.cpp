@@ -99,7 +99,7 @@ QVOutcome aqv_turn_find_body_regions(int body, AQVList<TqvRegion*>&, const doubl
 QVOutcome aqv_turn_delete_body(int body) {
     if (body == 0) return Failed();
     QVBody handle(body);
-    return handle.DeleteBody().IsOk() ? QVOutcome(0) : Failed();
+    return handle.MILBody::DeleteBody().IsOk() ? QVOutcome(0) : Failed();
 }
 
 TqvRegionInfo* MakeTurnRegionInfo(TqvRegion** region) {

@@ -25,7 +25,7 @@ int CMfgPerimeterFeatureFinder::RecognizePerimeterFeatures(const QVBody& body, c
     if (body.IsNull()) return 0;
     QVUnitVector d = direction;
     if (IsNullDirection(d)) {
-        const MILResult<QVBox> box = body.GetBox();
+        const MILResult<QVBox> box = body.MILBody::GetBox();
         if (box.IsOk()) GetBoxSetupDirection(box.GetValue(), d);
     }
     QVOutcome status;

@@ -1251,7 +1251,7 @@ int CMfgFeatureGrouper::IsIslandInsideBlindFeature(CMfgFeature* X, CMfgFeature* 
     if (X->GetType() == 6) v = v * 10.0;
     QVBody swept;
     if (!QVBody(x->GetBottomProfileSheet()).SweepWithTaper(v, 0.0, swept) || swept.GetTag() == 0) return 0;
-    const MILResult<QVBox> sweptBox = swept.GetBox();
+    const MILResult<QVBox> sweptBox = swept.MILBody::GetBox();
     swept.DeleteBody();
     if (sweptBox.GetStatus() != MIL_OK || !(sweptBox.GetValue() && util.FaceListBox(FaceTags(I)))) return 0;
 

@@ -121,7 +121,7 @@ int GeomUtil::GetCoEdgeExtremePoints(const QVCoEdge& coedge, const QVUnitVector&
         } else if (i == 20) {
             a = coedge.GetEndPos().Value();
         } else {
-            value = coedge.EvalAtParam(t0 + i * step, &a, nullptr, nullptr).IsOk();
+            value = coedge.MILCoEdge::EvalAtParam(t0 + i * step, &a, nullptr, nullptr).IsOk();
         }
         if (QVVector(normalise(a - low)) % QVVector(direction) < -QV_RESABS) low = a;
         if (QVVector(normalise(high - a)) % QVVector(direction) < -QV_RESABS) high = a;

@@ -75,7 +75,7 @@ int Passes(const QVCoEdge& b, Reference ref, const Mode& mode) {
     if (kind != 0) {
         QVParBox box;
         surface.GetUVRange(box);
-        const bool oneEdge = QVLoop(b.GetLoop().GetTag()).GetNumEdges().GetValue() == 1;
+        const bool oneEdge = QVLoop(b.GetLoop().GetTag()).MDLLoop::GetNumEdges().GetValue() == 1;
         double ru = ref.r.x(), rv = ref.r.y();
         double su = s.x(), eu = e.x(), mu = m.x(), sv = s.y(), ev = e.y(), mv = m.y();
         OrderCoordinate(su, eu, mu, ru, box.u_range().length(), oneEdge, mode.full);

@@ -200,6 +200,6 @@ double GetCoEdgesTotalLength(const AQVList<int>& coedges) {
         if (edge != 0) edges.PushUnique(edge);
     }
     double total = 0.0;
-    for (int i = 0; i < edges.num_entry(); ++i) total += QVEdge(edges[i]).GetLength().GetValue();
+    for (int i = 0; i < edges.num_entry(); ++i) total += QVEdge(edges[i]).GetLength();
     return total;
 }

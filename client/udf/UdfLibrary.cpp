@@ -70,7 +70,7 @@ QVOutcome udf_recognize_templates_local(int body, const AQVList<int>& faces, con
         context.body = body;
         // Every face outside the selection counts as used, so only selected faces are matched.
         QVTagList all;
-        if (body != 0 && QVBody(body).GetAllFaces(all).IsOk())
+        if (body != 0 && QVBody(body).MILBody::GetAllFaces(all).IsOk())
             for (int i = 0; i < all.GetCount(); ++i)
                 if (!faces.Find(all[i])) context.used.Append(all[i]);
         RunTemplates(context, templates, features, &faces);

@@ -23,7 +23,7 @@ constexpr int kAqvException = 6;
 std::vector<int> FacesOf(int body) {
     std::vector<int> out;
     QVTagList faces;
-    if (body == 0 || !QVBody(body).GetAllFaces(faces).IsOk()) return out;
+    if (body == 0 || !QVBody(body).MILBody::GetAllFaces(faces).IsOk()) return out;
     for (int i = 0; i < faces.GetCount(); ++i) out.push_back(faces[i]);
     return out;
 }

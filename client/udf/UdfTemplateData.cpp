@@ -196,7 +196,7 @@ int UdfFacesetTemplateData::IsConnected() const {
 UdfFacesetTemplateData* UdfFacesetTemplateData::BuildTemplateBody() const {
     if (m_body == 0 || !m_templateIds) return nullptr;
     QVTagList bodyFaces;
-    if (!QVBody(m_body).GetAllFaces(bodyFaces).IsOk() || bodyFaces.GetCount() == 0) return nullptr;
+    if (!QVBody(m_body).MILBody::GetAllFaces(bodyFaces).IsOk() || bodyFaces.GetCount() == 0) return nullptr;
 
     auto* t = new UdfFacesetTemplateData;
     t->m_body = m_body;

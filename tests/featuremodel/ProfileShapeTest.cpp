@@ -19,7 +19,7 @@ namespace {
 using miltest::Line;
 
 // The face of a one-face sheet copied from the face, as profile sheets are.
-int SheetOf(int face) { return CreateFaceSheetBody(QVFace(face)).GetFirstFace().GetValue().GetTag(); }
+int SheetOf(int face) { return CreateFaceSheetBody(QVFace(face)).GetFirstFace().GetTag(); }
 
 int CapSheet(const miltest::Prism& prism) { return SheetOf(prism.cap0); }
 

@@ -334,6 +334,13 @@ void TAPFAS(const int* list, const double* point, const double* direction, const
 PK_ERROR_code_t PK_EDGE_make_faces_from_wire(int n_edges, const PK_EDGE_t edges[], const PK_LOGICAL_t senses[],
                                              const int shared_loop[], PK_FACE_t new_faces[]);
 
+/* SWEENT: sweeps every body of the old-style tag list along the vector, as PK_BODY_sweep does with its
+ * local check (a sheet becomes a solid, a wire a sheet). n_laterals receives the number of lateral
+ * faces (or edges) made and laterals a new tag list of them, body after body. Errors: those of
+ * PK_BODY_sweep, PK_ERROR_operation_failed for a result that fails the check, PK_ERROR_bad_value for
+ * an empty list; bodies swept before a failing one stay swept. */
+void SWEENT(const int* list, const double* vector, int* n_laterals, int* laterals, int* ifail);
+
 #ifdef __cplusplus
 }
 #endif

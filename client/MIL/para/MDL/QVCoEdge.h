@@ -13,6 +13,11 @@ public:
     MIL_HANDLE_BASICS(QVCoEdge, MILCoEdge)
     QVCoEdge(const MILCoEdge& other) : MILCoEdge(other.GetTag()) {}
 
+    // Position, unit tangent and (when asked) the face's unit normal at t; the tangent and normal
+    // stay the zero vector on failure. 1 on success.
+    int EvalAtParam(double t, QVPosition* position, QVUnitVector* tangent, QVUnitVector* normal) const;
+    // The mean of the start and end parameters.
+    double GetMidParam() const;
     // The next co-edge of the loop (the previous one while global mode switch 3 reads 0).
     QVCoEdge GetNext() const;
     // The position and unit tangent at the middle of the co-edge; origin and zero on failure.

@@ -8,6 +8,8 @@ public:
     MIL_HANDLE_BASICS(QVEdge, MILEdge)
     QVEdge(const MILEdge& other) : MILEdge(other.GetTag()) {}
 
+    // The edge's length; 0 on failure.
+    double GetLength() const;
     // The position at the middle of the edge's first co-edge; the origin on failure.
     QVPosition GetMidPos() const;
     // The end position in the edge's direction; the origin on failure.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVLoop.h"
 
 class QVFace : public MILFace {
 public:
@@ -17,6 +18,18 @@ public:
     QVBox GetBox() const;
     // The number of inner loops (holes) of the face; 0 on failure.
     int GetNumInnerLoops() const;
+    // The face's area; the tolerance is not used. 0 on failure.
+    double GetArea(double tolerance = 0.0) const;
+    // The first loop, in the face's loop order, that the kernel layer reports as outer; null when
+    // none is.
+    QVLoop GetOuterLoop() const;
+    // The distance from the position to the nearest point of the face; -1 when it cannot be had.
+    double GetDistanceTo(const QVPosition& position) const;
+    // A solid swept from the planar sheet bounded by the loop's edges along the vector, its side
+    // faces tapered by the angle (radians; within QV_RESABS of a right angle no taper) into `body`;
+    // the null body on failure, with nothing made left behind. When `pair` is given it receives the
+    // base face (the sheet's face) and the opposite cap.
+    static void SweepWithTaper(const QVLoop& loop, QVBody& body, const QVVector& sweep, double angle, QVFace* pair);
     // The next face of the body; the null face after the last or on failure.
     QVFace GetNext() const;
 };
