@@ -140,14 +140,14 @@ int ModelQueryBox::CopySheetWithEdgeMap(const QVBody& sheet, QVBody& copy, AQVOr
     if (sheet.IsNull() || sheet.GetNumFaces() != 1) return 0;
     copy = sheet.Copy();
     if (copy.IsNull()) return 0;
-    const QVLoop a(GetOuterLoop(QVFace(sheet.GetFirstFace().Value().GetTag())).GetTag());
-    const QVLoop b(GetOuterLoop(QVFace(copy.GetFirstFace().Value().GetTag())).GetTag());
-    if (a.IsNull() || b.IsNull() || a.GetNumEdges().GetValue() != b.GetNumEdges().GetValue()) return 0;
+    const QVLoop a(GetOuterLoop(QVFace(sheet.GetFirstFace().GetTag())).GetTag());
+    const QVLoop b(GetOuterLoop(QVFace(copy.GetFirstFace().GetTag())).GetTag());
+    if (a.IsNull() || b.IsNull() || a.GetNumEdges() != b.GetNumEdges()) return 0;
     const QVCoEdge a0 = a.GetFirstCoEdge();
     QVCoEdge match = b.GetFirstCoEdge();
     if (a0.IsNull() || match.IsNull()) return 0;
     const GeomUtil util;
-    const int n = b.GetNumEdges().GetValue();
+    const int n = b.GetNumEdges();
     int k = 0;
     while (k < n && !util.DoCoEdgesOverlap(a0, match)) {
         match = match.GetNext();
@@ -216,14 +216,14 @@ int ModelQueryFaces::FindBodyContainment(const QVBody& first, const QVBody& seco
     int answer = 0;
     if (results.num_entry() > 0) {
         const QVBody r(results[0]);
-        const QVBox box = r.GetBox().Value();
+        const QVBox box = r.GetBox();
         const double volume = VolumeOf(r);
         auto within = [&](double reference) {
             return reference - tolerance < volume && volume < reference + tolerance;
         };
-        if (box == second.GetBox().Value())
+        if (box == second.GetBox())
             answer = within(VolumeOf(second)) ? 2 : 0;
-        else if (box == first.GetBox().Value())
+        else if (box == first.GetBox())
             answer = within(VolumeOf(first)) ? 3 : 0;
     }
     DeleteAllLive(results);
@@ -336,7 +336,7 @@ double SumBodyVolumes(const QVTagList& bodies) {
 int IsWireBody(const QVBody& body) {
     if (body.IsNull()) return 0;
     QVTagList edges;
-    if (body.GetAllEdges(edges).GetValue() == 0) return 0;
+    if (body.GetAllEdges(edges) == 0) return 0;
     return body.GetNumFaces() == 0 ? 1 : 0;
 }
 

@@ -96,7 +96,7 @@ int FindBodyExtrusion(const QVBody& body, ExtrusionInfo& result) {
     while (!found.empty()) {
         ExtrusionInfo* info = found.back();
         found.pop_back();
-        const double area = info->m_profileFace.GetArea().GetValue();
+        const double area = info->m_profileFace.GetArea();
         if (area > bestArea + QV_RESABS) {
             bestArea = area;
             best = *info;

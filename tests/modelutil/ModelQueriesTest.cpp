@@ -42,7 +42,7 @@ double Volume(const QVBody& body) {
 }
 
 // The area of a one-face sheet.
-double Area(const QVBody& sheet) { return QVFace(miltest::FacesOf(sheet.GetTag())[0]).GetArea().GetValue(); }
+double Area(const QVBody& sheet) { return QVFace(miltest::FacesOf(sheet.GetTag())[0]).GetArea(); }
 
 bool Live(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
@@ -475,7 +475,7 @@ TEST(ModelQueryLoops, PlanarBSurfaceFaceAnswersAsItsPlane) {
     ASSERT_FALSE(sheet.IsNull());
     const QVFace made(miltest::FacesOf(sheet.GetTag())[0]);
     EXPECT_NEAR(made.GetPlaneNormal() % twin.GetPlaneNormal(), 1.0, 1e-9);
-    EXPECT_NEAR(made.GetArea().GetValue(), twin.GetArea().GetValue(), 1e-6);
+    EXPECT_NEAR(made.GetArea(), twin.GetArea(), 1e-6);
     // The analytic sheet and the twin cover the same loop.
     const QVLoop madeLoop = FirstLoop(made.GetTag());
     EXPECT_EQ(AreLoopsCoincident(madeLoop, loop), 1);
@@ -499,7 +499,7 @@ TEST(PlanarLoopSheet, FaceLoopSheetsFaceTheWayTheirLoopRuns) {
     ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, sheet, 0), 1);
     const QVFace face(miltest::FacesOf(sheet.GetTag())[0]);
     EXPECT_NEAR(face.GetPlaneNormal() % n, 1.0, 1e-9);
-    EXPECT_NEAR(face.GetArea().GetValue(), 100.0, 1e-6);
+    EXPECT_NEAR(face.GetArea(), 100.0, 1e-6);
     EXPECT_EQ(AreLoopsCoincident(FirstLoop(face.GetTag()), cap), 1);
     sheet.DeleteBody();
     // The reversed normal goes to the sheet maker, which orients the face to its boundary: the
@@ -508,7 +508,7 @@ TEST(PlanarLoopSheet, FaceLoopSheetsFaceTheWayTheirLoopRuns) {
     ASSERT_EQ(MakeSheetFromFaceLoop(QVFace(block.cap0), cap, flipped, 1), 1);
     const QVFace other(miltest::FacesOf(flipped.GetTag())[0]);
     EXPECT_NEAR(other.GetPlaneNormal() % n, 1.0, 1e-9);
-    EXPECT_NEAR(other.GetArea().GetValue(), 100.0, 1e-6);
+    EXPECT_NEAR(other.GetArea(), 100.0, 1e-6);
     flipped.DeleteBody();
 
     // A null loop and a loop of a curved face: no sheet.
