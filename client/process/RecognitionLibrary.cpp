@@ -6,9 +6,9 @@
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/MILEntity.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "ffeature/control/AqvNotification.h"
-#include "pk/api/pk.h"
 
 namespace {
 
@@ -27,81 +27,6 @@ std::vector<StartLevel>& Levels() {
 }
 
 int g_bodyDepth = 0;
-
-// The working partition of the outermost start and what it replaced.
-struct WorkingPartition {
-    PK_PARTITION_t working = 0;  // made by the outermost start; 0 when none was made
-    PK_PARTITION_t saved = 0;    // current before it
-    PK_PARTITION_t home = 0;     // the body's own partition before it
-    PK_BODY_t body = 0;          // the body moved into it
-};
-
-WorkingPartition g_partition;
-
-int IsPartition(PK_PARTITION_t partition) {
-    PK_LOGICAL_t is = PK_LOGICAL_false;
-    return partition != 0 && PK_PARTITION_is(partition, &is) == PK_ERROR_no_errors && is ? 1 : 0;
-}
-
-int IsEntity(int tag) {
-    PK_LOGICAL_t is = PK_LOGICAL_false;
-    return tag != 0 && PK_ENTITY_is(tag, &is) == PK_ERROR_no_errors && is ? 1 : 0;
-}
-
-// Moves the body into a new empty partition and makes that current. A kernel failure stops the
-// step; whatever it made before is taken back, so that a failed entry leaves the session as it was.
-void EnterWorkingPartition(const QVBody& body) {
-    g_partition = WorkingPartition{};
-    if (!IsEntity(body.GetTag())) return;
-    PK_PARTITION_t current = 0;
-    if (PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors || !IsPartition(current)) return;
-    PK_PARTITION_t home = 0;
-    if (PK_ENTITY_ask_partition(body.GetTag(), &home) != PK_ERROR_no_errors || !IsPartition(home)) home = current;
-    PK_PARTITION_t working = 0;
-    if (PK_PARTITION_create_empty(&working) != PK_ERROR_no_errors || !IsPartition(working)) return;
-    PK_PARTITION_delete_o_t options;
-    PK_PARTITION_delete_o_m(options);
-    if (PK_PARTITION_set_current(working) != PK_ERROR_no_errors) {
-        PK_PARTITION_delete(working, &options);
-        return;
-    }
-    if (PK_BODY_change_partition(body.GetTag(), working) != PK_ERROR_no_errors) {
-        PK_PARTITION_set_current(current);
-        PK_PARTITION_delete(working, &options);
-        return;
-    }
-    g_partition = WorkingPartition{working, current, home, body.GetTag()};
-}
-
-// Makes the saved partition current again, moves the body back home and deletes the working
-// partition. Bodies the run made and left in it (a feature may keep the sheet or solid it was
-// recognized with) move into the saved partition first, so that nothing a caller holds is lost;
-// what is left then (trial geometry, partition marks) goes with the partition. Works from what the
-// entry recorded, so that an end given another or the null body still restores the session.
-void LeaveWorkingPartition() {
-    const WorkingPartition p = g_partition;
-    g_partition = WorkingPartition{};
-    if (!IsPartition(p.working)) return;
-    if (IsPartition(p.saved)) PK_PARTITION_set_current(p.saved);
-    PK_PARTITION_t current = 0;
-    if (PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors || current == p.working) return;
-    const PK_PARTITION_t home = IsPartition(p.home) ? p.home : current;
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    if (PK_PARTITION_ask_parts(p.working, &n, &parts) != PK_ERROR_no_errors) return;
-    int kept = 0;
-    for (int i = 0; i < n; ++i) {
-        const PK_PARTITION_t to = parts[i] == p.body ? home : current;
-        if (PK_BODY_change_partition(parts[i], to) != PK_ERROR_no_errors) kept = 1;
-    }
-    PK_MEMORY_free(parts);
-    // A part that cannot leave keeps the partition that holds it rather than be lost.
-    if (kept) return;
-    PK_PARTITION_delete_o_t options;
-    PK_PARTITION_delete_o_m(options);
-    options.delete_non_empty = PK_LOGICAL_true;
-    PK_PARTITION_delete(p.working, &options);
-}
 
 void ReportException() {
     int zero = 0;
@@ -161,7 +86,7 @@ int aqv_begin_body_recognition(QVBody body, const char* name) {
     StartLevel level;
     const int outermost = Levels().empty() ? 1 : 0;
     try {
-        if (outermost) EnterWorkingPartition(body);
+        if (outermost) TheModelOps().EnterWorkingPartition(body);
         if (name) {
             PushAttribNamePrefix(name);
             level.pushedName = 1;
@@ -187,7 +112,7 @@ int aqv_begin_body_recognition(QVBody body, const char* name) {
     } catch (...) {
         try {
             CloseLevel(level);
-            if (outermost) LeaveWorkingPartition();
+            if (outermost) TheModelOps().LeaveWorkingPartition(body);
         } catch (...) {
         }
         ReportException();
@@ -195,7 +120,7 @@ int aqv_begin_body_recognition(QVBody body, const char* name) {
     }
 }
 
-int aqv_end_body_recognition(QVBody) {
+int aqv_end_body_recognition(QVBody body) {
     if (Levels().empty()) return 0;
     const StartLevel level = Levels().back();
     Levels().pop_back();
@@ -207,7 +132,7 @@ int aqv_end_body_recognition(QVBody) {
     }
     if (Levels().empty()) {
         try {
-            LeaveWorkingPartition();
+            TheModelOps().LeaveWorkingPartition(body);
         } catch (...) {
             result = 0;
         }
@@ -218,7 +143,7 @@ int aqv_end_body_recognition(QVBody) {
 
 int aqv_body_recognition_depth() { return static_cast<int>(Levels().size()); }
 
-int aqv_working_partition() { return g_partition.working; }
+int aqv_working_partition() { return TheModelOps().GetWorkingPartition(); }
 
 int aqv_remove_body_recognition_attribs(QVBody body) {
     RemovePartLinks(body);

@@ -172,9 +172,23 @@ public:
     void GetFaceUVPolygon(const QVFace& face, double** us, double** vs, int& count);
     int IsInsideUVPolygon(double u, double v, const double* us, const double* vs, const int* count);
 
+    // ---- The recognition bracket's working partition ---------------------------------------------
+    // Moves the body into a new empty partition and makes that current; a kernel failure leaves the
+    // session as it was and no working partition.
+    void EnterWorkingPartition(const QVBody& body);
+    // Makes the saved partition current again, moves the body home and the bodies the run left in the
+    // working partition into the saved one, and deletes the working partition; works from what the
+    // entry recorded, so another or the null body still restores the session.
+    void LeaveWorkingPartition(const QVBody& body);
+    // The working partition of the run under way; 0 when none.
+    int GetWorkingPartition() const { return m_workingPartition; }
+
 private:
     int m_reserved;
-    int m_savedPartition = 0;  // the recognition bracket's saved partition
+    int m_savedPartition = 0;    // the recognition bracket's saved partition (current before the run)
+    int m_workingPartition = 0;  // made by the outermost start; 0 when none was made
+    int m_homePartition = 0;     // the body's own partition before the run
+    int m_partitionBody = 0;     // the body moved into the working partition
 };
 
 // The process-wide instance, constructed when the library is loaded.
