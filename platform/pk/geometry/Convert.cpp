@@ -151,8 +151,12 @@ opencascade::handle<Geom_Curve> ToOcctBSpline(const BCurve& c) {
       knots.SetValue(i + 1, n.knots[i]);
       mults.SetValue(i + 1, n.knot_mult[i]);
     }
-    if (n.rational) return new Geom_BSplineCurve(poles, weights, knots, mults, n.degree);
-    return new Geom_BSplineCurve(poles, knots, mults, n.degree);
+    opencascade::handle<Geom_BSplineCurve> b = n.rational ? new Geom_BSplineCurve(poles, weights, knots, mults, n.degree)
+                                                          : new Geom_BSplineCurve(poles, knots, mults, n.degree);
+    // A periodic record held clamped over its period: OCCT's curve is periodic too, so that edges may
+    // run across the ends.
+    if (n.periodic && b->IsClosed() && b->FirstUKnotIndex() == 1 && b->LastUKnotIndex() == b->NbKnots()) b->SetPeriodic();
+    return b;
   } catch (const Standard_Failure&) {
     return nullptr;
   }
@@ -179,8 +183,15 @@ opencascade::handle<Geom_Surface> ToOcctBSpline(const BSurface& s) {
       vk.SetValue(i + 1, n.v_knots[i]);
       vm.SetValue(i + 1, n.v_knot_mult[i]);
     }
-    if (n.rational) return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, n.u_degree, n.v_degree);
-    return new Geom_BSplineSurface(poles, uk, vk, um, vm, n.u_degree, n.v_degree);
+    opencascade::handle<Geom_BSplineSurface> b =
+        n.rational ? new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, n.u_degree, n.v_degree)
+                   : new Geom_BSplineSurface(poles, uk, vk, um, vm, n.u_degree, n.v_degree);
+    // Periodic directions held clamped over their period are periodic in OCCT as well.
+    if (n.u_periodic && b->IsUClosed() && b->FirstUKnotIndex() == 1 && b->LastUKnotIndex() == b->NbUKnots())
+      b->SetUPeriodic();
+    if (n.v_periodic && b->IsVClosed() && b->FirstVKnotIndex() == 1 && b->LastVKnotIndex() == b->NbVKnots())
+      b->SetVPeriodic();
+    return b;
   } catch (const Standard_Failure&) {
     return nullptr;
   }

@@ -110,8 +110,12 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, NurbsCopy,
-                         ::testing::Values("step/aagnet-partB.step", "step/hcadnet-case6.stp",
-                                           "mfcad/0-0-0-3-4-23.step"),
+                         ::testing::Values("step/aagnet-partA.step", "step/aagnet-partB.step",
+                                           "step/aagnet-partC.step",
+                                           "step/hcadnet-case2.stp", "step/hcadnet-case3.stp",
+                                           "step/hcadnet-case4.stp", "step/hcadnet-case5.stp",
+                                           "step/hcadnet-case6.stp", "mfcad/0-0-0-3-4-23.step",
+                                           "mfcad/0-0-1-4-12-23.step", "mfcad/0-0-12-19.step"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name = fs::path(info.param).stem().string();
                            for (char& c : name)
