@@ -1,6 +1,7 @@
 // Parts whose every face lies on a B-surface (OCCT's NURBS conversion of machined parts, as many CAD
-// exports are): the store measures them as OCCT measures the file, and modelling operations on them
-// give sound bodies. Every conversion of such a body to OCCT after the first reuses the p-curves kept
+// exports are, with hole walls on closed B-surfaces): they pass the consistency check, the store
+// measures them as OCCT measures the file, they read back the same from text and binary part files,
+// and modelling operations on them give sound bodies. Every conversion of such a body to OCCT after the first reuses the p-curves kept
 // from the shapes before it, so these check that what is reused is right.
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
+#include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
 
@@ -54,6 +57,19 @@ PK_BODY_t Box(const PK_BOX_t& around, double fraction) {
   return b;
 }
 
+// The consistency check's first fault, or "" when the body passes.
+std::string CheckFault(PK_BODY_t body) {
+  std::vector<BodyCheck> checks;
+  if (!CheckParts({body}, {}, &checks).ok() || checks.size() != 1) return "the check could not run";
+  return checks[0].report.ok() ? "" : checks[0].report.faults[0].message;
+}
+
+// A part's description without its tags and measures (these are compared to a tolerance).
+std::string Described(PK_PART_t part) {
+  const std::string json = std::regex_replace(PartInfoJson("x", {part}), std::regex("\"tag\": [0-9]+"), "\"tag\": _");
+  return std::regex_replace(json, std::regex("\"(volume|area)\": [-+.e0-9]+"), "\"$1\": _");
+}
+
 class NurbsCopy : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
@@ -73,6 +89,8 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
   ASSERT_EQ(parts.size(), 1u);
   const PK_BODY_t body = parts[0];
 
+  EXPECT_EQ(CheckFault(body), "");
+
   // Measured twice: the first conversion takes the imported p-curves, the second its own.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -82,6 +100,27 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
     const ops::OcctMassReference occt = ops::MassWithOcct(body);
     ASSERT_TRUE(occt.ok);
     EXPECT_NEAR(occt.volume, ref.volume, 1e-6 * ref.volume);
+  }
+
+  // Written as text and binary part files, it reads back the same, passes the check and measures the same.
+  const std::string info = Described(body);
+  const Props props = Measure(body);
+  for (const char* ext : {".x_t", ".x_b"}) {
+    SCOPED_TRACE(ext);
+    const fs::path file = fs::temp_directory_path() /
+                          ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ext);
+    const PartFileStatus sent = TransmitPartFile({body}, file.string());
+    ASSERT_TRUE(sent.ok()) << sent.message;
+    std::vector<PK_PART_t> read;
+    const PartFileStatus got = ReceivePartFile(file.string(), &read);
+    fs::remove(file);
+    ASSERT_TRUE(got.ok()) << got.message;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(Described(read[0]), info);
+    EXPECT_EQ(CheckFault(read[0]), "");
+    const Props again = Measure(read[0]);
+    EXPECT_NEAR(again.volume, props.volume, 1e-8 * props.volume);
+    EXPECT_NEAR(again.area, props.area, 1e-8 * props.area);
   }
 
   // A cut through a corner: the result is sound and lost what the block took.
