@@ -1,14 +1,16 @@
 // Parts whose every face lies on a B-surface (OCCT's NURBS conversion of machined parts, as many CAD
 // exports are, with hole walls on closed B-surfaces): they pass the consistency check, the store
 // measures them as OCCT measures the file, they read back the same from text and binary part files,
-// and modelling operations on them give sound bodies. Every conversion of such a body to OCCT after the first reuses the p-curves kept
-// from the shapes before it, so these check that what is reused is right.
+// and modelling operations on them give sound bodies. Every conversion of such a body to OCCT after
+// the first reuses the p-curves kept from the shapes before it, so these check that what is reused is
+// right.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -70,10 +72,17 @@ std::string Described(PK_PART_t part) {
   return std::regex_replace(json, std::regex("\"(volume|area)\": [-+.e0-9]+"), "\"$1\": _");
 }
 
-class NurbsCopy : public ::testing::TestWithParam<const char*> {};
+struct CopyCase {
+  const char* path;
+  bool cut;  // whether the corner cut is tried (OCCT's cut of some copies leaves a shell it rejects)
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.path; }
+
+class NurbsCopy : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
-  const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam();
+  const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam().path;
   if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
   const fs::path copy = fs::temp_directory_path() /
                         ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ".step");
@@ -123,6 +132,8 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
     EXPECT_NEAR(again.area, props.area, 1e-8 * props.area);
   }
 
+  if (!GetParam().cut) return;
+
   // A cut through a corner: the result is sound and lost what the block took.
   PK_BOX_t box;
   ASSERT_EQ(PK_TOPOL_find_box(body, &box), 0);
@@ -149,14 +160,20 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, NurbsCopy,
-                         ::testing::Values("step/aagnet-partA.step", "step/aagnet-partB.step",
-                                           "step/aagnet-partC.step",
-                                           "step/hcadnet-case2.stp", "step/hcadnet-case3.stp",
-                                           "step/hcadnet-case4.stp", "step/hcadnet-case5.stp",
-                                           "step/hcadnet-case6.stp", "mfcad/0-0-0-3-4-23.step",
-                                           "mfcad/0-0-1-4-12-23.step", "mfcad/0-0-12-19.step"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = fs::path(info.param).stem().string();
+                         ::testing::Values(CopyCase{"step/aagnet-partA.step", true},
+                                           CopyCase{"step/aagnet-partB.step", true},
+                                           CopyCase{"step/aagnet-partC.step", true},
+                                           CopyCase{"step/hcadnet-case1.stp", false},
+                                           CopyCase{"step/hcadnet-case2.stp", true},
+                                           CopyCase{"step/hcadnet-case3.stp", true},
+                                           CopyCase{"step/hcadnet-case4.stp", true},
+                                           CopyCase{"step/hcadnet-case5.stp", true},
+                                           CopyCase{"step/hcadnet-case6.stp", true},
+                                           CopyCase{"mfcad/0-0-0-3-4-23.step", true},
+                                           CopyCase{"mfcad/0-0-1-4-12-23.step", true},
+                                           CopyCase{"mfcad/0-0-12-19.step", true}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) {
+                           std::string name = fs::path(info.param.path).stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
