@@ -66,7 +66,9 @@ bool Fail(std::string* why, const std::string& text) {
 // ---- Curves ----------------------------------------------------------------------------------------
 
 bool FromBSpline(Handle(Geom_BSplineCurve) b, RecordGeom& out) {
-  if (b->IsPeriodic()) {
+  // A periodic curve stays periodic (ring edges lie on it), held in the clamped form of its one period.
+  const bool periodic = b->IsPeriodic();
+  if (periodic) {
     b = Handle(Geom_BSplineCurve)::DownCast(b->Copy());
     b->SetNotPeriodic();
   }
@@ -78,8 +80,8 @@ bool FromBSpline(Handle(Geom_BSplineCurve) b, RecordGeom& out) {
   n.n_knots = b->NbKnots();
   n.knot_type = 2;
   n.curve_form = 2;
-  n.periodic = false;
-  n.closed = b->IsClosed();
+  n.periodic = periodic;
+  n.closed = periodic || b->IsClosed();
   n.vertices.reserve(static_cast<size_t>(n.n_vertices) * n.vertex_dim);
   for (int i = 1; i <= b->NbPoles(); ++i) {
     const gp_Pnt p = b->Pole(i);
@@ -162,7 +164,10 @@ gp_Dir RightAxis(const gp_Ax3& a, int& zeta) {
 }
 
 bool FromBSplineSurface(Handle(Geom_BSplineSurface) b, RecordGeom& out) {
-  if (b->IsUPeriodic() || b->IsVPeriodic()) {
+  // A periodic direction stays periodic (faces may hold loops round it, as on a cylinder), held in the
+  // clamped form of its one period: the same points over the same range, evaluated modulo the period.
+  const bool u_periodic = b->IsUPeriodic(), v_periodic = b->IsVPeriodic();
+  if (u_periodic || v_periodic) {
     b = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
     if (b->IsUPeriodic()) b->SetUNotPeriodic();
     if (b->IsVPeriodic()) b->SetVNotPeriodic();
@@ -176,8 +181,10 @@ bool FromBSplineSurface(Handle(Geom_BSplineSurface) b, RecordGeom& out) {
   n.n_u_knots = b->NbUKnots();
   n.n_v_knots = b->NbVKnots();
   n.rational = b->IsURational() || b->IsVRational();
-  n.u_closed = b->IsUClosed();
-  n.v_closed = b->IsVClosed();
+  n.u_periodic = u_periodic;
+  n.v_periodic = v_periodic;
+  n.u_closed = u_periodic || b->IsUClosed();
+  n.v_closed = v_periodic || b->IsVClosed();
   n.surface_form = 2;
   n.vertex_dim = n.rational ? 4 : 3;
   n.vertices.reserve(static_cast<size_t>(n.n_u_vertices) * n.n_v_vertices * n.vertex_dim);

@@ -546,7 +546,10 @@ void Exporter::RequestSeam(FacePlan& fp) {
     for (size_t i = 0; i < n && !lp.seam_point; ++i)
       if (tr.at_vertex[i] && !tr.pole[i] && same(along(tr.uv[i]), fp.seam)) {
         const store::Edge* e = s_.Get<store::Edge>(lp.fins[tr.fin[i]].edge);
-        if (e && e->start) lp.seam_point = tr.xyz[i];
+        if (!e) continue;
+        lp.seam_point = tr.xyz[i];
+        // A ring whose ends lie on the seam gets its vertex there.
+        if (!e->start) splits_[lp.fins[tr.fin[i]].edge].push_back(*lp.seam_point);
       }
     for (size_t i = 0; i + 1 < n && !lp.seam_point; ++i) {
       if (tr.fin[i] != tr.fin[i + 1]) continue;  // the joint between two fins
@@ -699,8 +702,9 @@ Status Exporter::BuildEdges() {
     }
     std::sort(cuts.begin(), cuts.end());
     const double eps = 1e-9 * std::max(1.0, c - a);
-    if (ring && !cuts.empty()) {
-      // The ring's own vertex goes to the first cut.
+    if (ring && !cuts.empty() && period > 0) {
+      // The ring's own vertex goes to the first cut. A ring on a closed curve that is not periodic
+      // (a closed B-curve) cannot run past its ends: it keeps a vertex at them and is split at the cut.
       const double shift = cuts.front() - a;
       a += shift;
       c += shift;

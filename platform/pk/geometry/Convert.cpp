@@ -133,6 +133,58 @@ opencascade::handle<Geom_Curve> Analytic(const Curve& c) {
   }
 }
 
+// Makes a closed B-spline periodic when OCCT's periodic form has the same points over the same range;
+// otherwise leaves it as it is (closed, not periodic).
+void MakePeriodic(opencascade::handle<Geom_BSplineCurve>& b) {
+  if (!b->IsClosed()) return;
+  opencascade::handle<Geom_BSplineCurve> p = opencascade::handle<Geom_BSplineCurve>::DownCast(b->Copy());
+  try {
+    p->SetPeriodic();
+  } catch (const Standard_Failure&) {
+    return;
+  }
+  const double t1 = b->FirstParameter(), t2 = b->LastParameter();
+  if (std::fabs(p->FirstParameter() - t1) > 1e-12 * std::max(1.0, std::fabs(t1)) ||
+      std::fabs(p->Period() - (t2 - t1)) > 1e-12 * std::max(1.0, t2 - t1))
+    return;
+  const double tol = 1e-9 * std::max(1.0, b->Pole(1).Distance(b->Pole(b->NbPoles() / 2 + 1)));
+  for (int i = 0; i <= 16; ++i) {
+    const double t = t1 + (t2 - t1) * (i + 0.37) / 17;
+    if (b->Value(t).Distance(p->Value(t)) > tol) return;
+  }
+  b = p;
+}
+
+void MakePeriodic(opencascade::handle<Geom_BSplineSurface>& b, bool in_u) {
+  if (in_u ? !b->IsUClosed() : !b->IsVClosed()) return;
+  // Only a clamped direction: OCCT lays faces out on the periodic form of an unclamped one with
+  // areas that differ from those of the same face on the closed form.
+  if (in_u ? (b->FirstUKnotIndex() != 1 || b->LastUKnotIndex() != b->NbUKnots())
+           : (b->FirstVKnotIndex() != 1 || b->LastVKnotIndex() != b->NbVKnots()))
+    return;
+  opencascade::handle<Geom_BSplineSurface> p = opencascade::handle<Geom_BSplineSurface>::DownCast(b->Copy());
+  try {
+    in_u ? p->SetUPeriodic() : p->SetVPeriodic();
+  } catch (const Standard_Failure&) {
+    return;
+  }
+  double u1, u2, v1, v2, pu1, pu2, pv1, pv2;
+  b->Bounds(u1, u2, v1, v2);
+  p->Bounds(pu1, pu2, pv1, pv2);
+  const double a = in_u ? u1 : v1, z = in_u ? u2 : v2;
+  const double period = in_u ? p->UPeriod() : p->VPeriod();
+  if (std::fabs((in_u ? pu1 : pv1) - a) > 1e-12 * std::max(1.0, std::fabs(a)) ||
+      std::fabs(period - (z - a)) > 1e-12 * std::max(1.0, z - a))
+    return;
+  const double tol = 1e-9 * std::max(1.0, b->Pole(1, 1).Distance(b->Pole(b->NbUPoles() / 2 + 1, b->NbVPoles() / 2 + 1)));
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 8; ++j) {
+      const double u = u1 + (u2 - u1) * (i + 0.37) / 9, v = v1 + (v2 - v1) * (j + 0.41) / 9;
+      if (b->Value(u, v).Distance(p->Value(u, v)) > tol) return;
+    }
+  b = p;
+}
+
 }  // namespace
 
 opencascade::handle<Geom_Curve> ToOcctBSpline(const BCurve& c) {
@@ -151,8 +203,12 @@ opencascade::handle<Geom_Curve> ToOcctBSpline(const BCurve& c) {
       knots.SetValue(i + 1, n.knots[i]);
       mults.SetValue(i + 1, n.knot_mult[i]);
     }
-    if (n.rational) return new Geom_BSplineCurve(poles, weights, knots, mults, n.degree);
-    return new Geom_BSplineCurve(poles, knots, mults, n.degree);
+    opencascade::handle<Geom_BSplineCurve> b = n.rational ? new Geom_BSplineCurve(poles, weights, knots, mults, n.degree)
+                                                          : new Geom_BSplineCurve(poles, knots, mults, n.degree);
+    // A periodic record held clamped over its period: OCCT's curve is periodic too, so that edges may
+    // run across the ends.
+    if (n.periodic) MakePeriodic(b);
+    return b;
   } catch (const Standard_Failure&) {
     return nullptr;
   }
@@ -179,8 +235,13 @@ opencascade::handle<Geom_Surface> ToOcctBSpline(const BSurface& s) {
       vk.SetValue(i + 1, n.v_knots[i]);
       vm.SetValue(i + 1, n.v_knot_mult[i]);
     }
-    if (n.rational) return new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, n.u_degree, n.v_degree);
-    return new Geom_BSplineSurface(poles, uk, vk, um, vm, n.u_degree, n.v_degree);
+    opencascade::handle<Geom_BSplineSurface> b =
+        n.rational ? new Geom_BSplineSurface(poles, weights, uk, vk, um, vm, n.u_degree, n.v_degree)
+                   : new Geom_BSplineSurface(poles, uk, vk, um, vm, n.u_degree, n.v_degree);
+    // Periodic directions held clamped over their period are periodic in OCCT as well.
+    if (n.u_periodic) MakePeriodic(b, true);
+    if (n.v_periodic) MakePeriodic(b, false);
+    return b;
   } catch (const Standard_Failure&) {
     return nullptr;
   }

@@ -31,6 +31,9 @@ namespace kivu::pk::ops {
 
 namespace {
 
+// The references integrate as PK_TOPOL_eval_mass_props does: adaptively, to this relative error.
+constexpr double kIntegrationTolerance = 1e-9;
+
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
 
@@ -69,13 +72,13 @@ OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
       ++r.solids;
       GProp_GProps p;
-      BRepGProp::VolumeProperties(ex.Current(), p);
+      BRepGProp::VolumeProperties(ex.Current(), p, kIntegrationTolerance);
       r.volume += p.Mass();
     }
     for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
       ++r.faces;
       GProp_GProps p;
-      BRepGProp::SurfaceProperties(ex.Current(), p);
+      BRepGProp::SurfaceProperties(ex.Current(), p, kIntegrationTolerance);
       r.area += p.Mass();
     }
     r.ok = true;
@@ -159,8 +162,8 @@ OcctMassReference MassWithOcct(PK_BODY_t body) {
   try {
     const auto start = Clock::now();
     GProp_GProps v, a;
-    BRepGProp::VolumeProperties(map.shape, v);
-    BRepGProp::SurfaceProperties(map.shape, a);
+    BRepGProp::VolumeProperties(map.shape, v, kIntegrationTolerance);
+    BRepGProp::SurfaceProperties(map.shape, a, kIntegrationTolerance);
     r.seconds = Since(start);
     r.volume = v.Mass();
     r.area = a.Mass();

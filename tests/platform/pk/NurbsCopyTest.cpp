@@ -1,19 +1,24 @@
 // Parts whose every face lies on a B-surface (OCCT's NURBS conversion of machined parts, as many CAD
-// exports are): the store measures them as OCCT measures the file, and modelling operations on them
-// give sound bodies. Every conversion of such a body to OCCT after the first reuses the p-curves kept
-// from the shapes before it, so these check that what is reused is right.
+// exports are, with hole walls on closed B-surfaces): they pass the consistency check, the store
+// measures them as OCCT measures the file, they read back the same from text and binary part files,
+// and modelling operations on them give sound bodies. Every conversion of such a body to OCCT after
+// the first reuses the p-curves kept from the shapes before it, so these check that what is reused is
+// right.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
+#include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
 
@@ -54,10 +59,30 @@ PK_BODY_t Box(const PK_BOX_t& around, double fraction) {
   return b;
 }
 
-class NurbsCopy : public ::testing::TestWithParam<const char*> {};
+// The consistency check's first fault, or "" when the body passes.
+std::string CheckFault(PK_BODY_t body) {
+  std::vector<BodyCheck> checks;
+  if (!CheckParts({body}, {}, &checks).ok() || checks.size() != 1) return "the check could not run";
+  return checks[0].report.ok() ? "" : checks[0].report.faults[0].message;
+}
+
+// A part's description without its tags and measures (these are compared to a tolerance).
+std::string Described(PK_PART_t part) {
+  const std::string json = std::regex_replace(PartInfoJson("x", {part}), std::regex("\"tag\": [0-9]+"), "\"tag\": _");
+  return std::regex_replace(json, std::regex("\"(volume|area)\": [-+.e0-9]+"), "\"$1\": _");
+}
+
+struct CopyCase {
+  const char* path;
+  bool cut;  // whether the corner cut is tried (OCCT's cut of some copies leaves a shell it rejects)
+};
+
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.path; }
+
+class NurbsCopy : public ::testing::TestWithParam<CopyCase> {};
 
 TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
-  const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam();
+  const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam().path;
   if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
   const fs::path copy = fs::temp_directory_path() /
                         ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ".step");
@@ -73,6 +98,8 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
   ASSERT_EQ(parts.size(), 1u);
   const PK_BODY_t body = parts[0];
 
+  EXPECT_EQ(CheckFault(body), "");
+
   // Measured twice: the first conversion takes the imported p-curves, the second its own.
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
@@ -83,6 +110,29 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
     ASSERT_TRUE(occt.ok);
     EXPECT_NEAR(occt.volume, ref.volume, 1e-6 * ref.volume);
   }
+
+  // Written as text and binary part files, it reads back the same, passes the check and measures the same.
+  const std::string info = Described(body);
+  const Props props = Measure(body);
+  for (const char* ext : {".x_t", ".x_b"}) {
+    SCOPED_TRACE(ext);
+    const fs::path file = fs::temp_directory_path() /
+                          ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ext);
+    const PartFileStatus sent = TransmitPartFile({body}, file.string());
+    ASSERT_TRUE(sent.ok()) << sent.message;
+    std::vector<PK_PART_t> read;
+    const PartFileStatus got = ReceivePartFile(file.string(), &read);
+    fs::remove(file);
+    ASSERT_TRUE(got.ok()) << got.message;
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(Described(read[0]), info);
+    EXPECT_EQ(CheckFault(read[0]), "");
+    const Props again = Measure(read[0]);
+    EXPECT_NEAR(again.volume, props.volume, 1e-8 * props.volume);
+    EXPECT_NEAR(again.area, props.area, 1e-8 * props.area);
+  }
+
+  if (!GetParam().cut) return;
 
   // A cut through a corner: the result is sound and lost what the block took.
   PK_BOX_t box;
@@ -110,10 +160,20 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, NurbsCopy,
-                         ::testing::Values("step/aagnet-partB.step", "step/hcadnet-case6.stp",
-                                           "mfcad/0-0-0-3-4-23.step"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
-                           std::string name = fs::path(info.param).stem().string();
+                         ::testing::Values(CopyCase{"step/aagnet-partA.step", true},
+                                           CopyCase{"step/aagnet-partB.step", true},
+                                           CopyCase{"step/aagnet-partC.step", true},
+                                           CopyCase{"step/hcadnet-case1.stp", false},
+                                           CopyCase{"step/hcadnet-case2.stp", true},
+                                           CopyCase{"step/hcadnet-case3.stp", true},
+                                           CopyCase{"step/hcadnet-case4.stp", true},
+                                           CopyCase{"step/hcadnet-case5.stp", true},
+                                           CopyCase{"step/hcadnet-case6.stp", true},
+                                           CopyCase{"mfcad/0-0-0-3-4-23.step", true},
+                                           CopyCase{"mfcad/0-0-1-4-12-23.step", true},
+                                           CopyCase{"mfcad/0-0-12-19.step", true}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) {
+                           std::string name = fs::path(info.param.path).stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;
