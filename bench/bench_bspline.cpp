@@ -32,72 +32,20 @@
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
+#include "BenchParts.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace kivu::bench;
 
-double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
-
-int EnvInt(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v ? std::max(0, std::atoi(v)) : fallback;
-}
-
-struct PartFile {
-  std::string label;
-  std::string path;
-};
-
-std::vector<std::string> StepFiles(const fs::path& dir, size_t limit) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec))
-    if (e.path().extension() == ".step" || e.path().extension() == ".stp") out.push_back(e.path().string());
-  std::sort(out.begin(), out.end());
-  if (out.size() > limit) out.resize(limit);
-  return out;
-}
-
-// The parts and their NURBS copies, written once into a temporary folder.
 const std::vector<PartFile>& Parts() {
-  static const std::vector<PartFile> parts = [] {
-    std::vector<PartFile> out;
-    std::vector<std::string> files = StepFiles(fs::path(KIVU_DATA_DIR) / "step", 1000);
-    for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", 6)))
-      files.push_back(f);
-    const fs::path tmp = fs::temp_directory_path() / ("kivu-bench-bspline-" + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::create_directories(tmp, ec);
-    for (const std::string& f : files) {
-      const std::string stem = fs::path(f).stem().string();
-      out.push_back({stem, f});
-      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
-      std::string message;
-      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
-    }
-    return out;
-  }();
+  static const std::vector<PartFile> parts = PartsAndNurbsCopies("bspline", 6);
   return parts;
 }
 
-struct Ratios {
-  std::map<std::string, std::vector<double>> values;
-  void Add(const std::string& key, double v) {
-    if (std::isfinite(v) && v > 0) values[key].push_back(v);
-  }
-};
 Ratios& Collected() {
   static Ratios r;
   return r;
-}
-
-double Median(std::vector<double> v) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
 double Dist(const PK_VECTOR_t& a, const PK_VECTOR_t& b) {
@@ -292,5 +240,6 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("BM_Project/" + p.label).c_str(), BM_Project, p)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  RemoveCopies("bspline");
   return 0;
 }

@@ -145,23 +145,7 @@ MILResult<int> MDLBody::MILCheck(int* valid) const {
     MILResult<int> result;
     if (valid) *valid = 0;
     MDL_REQUIRE_ENTITY(GetTag(), result);
-    PK_BODY_check_o_t options;
-    PK_BODY_check_o_m(options);
-    options.o_t_version = 4;
-    options.max_faults = 10;
-    options.geom = PK_check_geom_yes_c;
-    options.bgeom = PK_check_bgeom_yes_c;
-    options.mesh = PK_check_mesh_yes_c;
-    options.top_geo = PK_check_top_geo_yes_c;
-    options.size_box = PK_check_size_box_yes_c;
-    options.fa_X = PK_check_fa_X_yes_c;
-    options.loops = PK_check_loops_yes_c;
-    options.fa_fa = PK_check_fa_fa_yes_c;
-    options.sh = PK_check_sh_yes_c;
-    options.corrupt = PK_check_corrupt_yes_c;
-    options.nmnl_geom = PK_check_nmnl_geom_yes_c;
-    options.self_int = PK_check_self_int_yes_c;
-    options.tolerances = PK_check_tolerances_yes_c;
+    PK_BODY_check_o_t options = MDLFullCheckOptions();
     int nFaults = 0;
     PK_check_fault_t* faults = nullptr;
     MDL_KERNEL(PK_BODY_check(GetTag(), &options, &nFaults, &faults), result,

@@ -1,0 +1,92 @@
+// What the benchmarks beside OCCT share: the parts they run on (the project's STEP parts and the first
+// MFCAD parts, each as it is and as a copy with every face converted to NURBS, as many CAD exports
+// are), clocks, and the ratios they collect for their medians.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "pk/ops/OcctReference.h"
+
+namespace kivu::bench {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+inline double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+inline int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v ? std::max(0, std::atoi(v)) : fallback;
+}
+
+struct PartFile {
+  std::string label;
+  std::string path;
+};
+
+inline std::vector<std::string> StepFiles(const fs::path& dir, size_t limit) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().extension() == ".step" || e.path().extension() == ".stp") out.push_back(e.path().string());
+  std::sort(out.begin(), out.end());
+  if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// The folder of this run's NURBS copies.
+inline fs::path CopyFolder(const std::string& name) {
+  return fs::temp_directory_path() / ("kivu-bench-" + name + "-" + std::to_string(::getpid()));
+}
+
+// The parts and their NURBS copies, written once into CopyFolder(name); KIVU_MFCAD_LIMIT overrides how
+// many MFCAD parts are taken.
+inline std::vector<PartFile> PartsAndNurbsCopies(const std::string& name, int mfcadParts) {
+  std::vector<PartFile> out;
+  std::vector<std::string> files = StepFiles(fs::path(KIVU_DATA_DIR) / "step", 1000);
+  for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", mfcadParts)))
+    files.push_back(f);
+  const fs::path tmp = CopyFolder(name);
+  std::error_code ec;
+  fs::create_directories(tmp, ec);
+  for (const std::string& f : files) {
+    const std::string stem = fs::path(f).stem().string();
+    out.push_back({stem, f});
+    const std::string copy = (tmp / (stem + "-nurbs.step")).string();
+    std::string message;
+    if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
+  }
+  return out;
+}
+
+// Removes the NURBS copies when the run ends.
+inline void RemoveCopies(const std::string& name) {
+  std::error_code ec;
+  fs::remove_all(CopyFolder(name), ec);
+}
+
+// Ratios by name, over the parts that have them.
+struct Ratios {
+  std::map<std::string, std::vector<double>> values;
+  void Add(const std::string& key, double v) {
+    if (std::isfinite(v) && v > 0) values[key].push_back(v);
+  }
+};
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0.0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+}  // namespace kivu::bench
