@@ -296,9 +296,9 @@ private:
     QVSketch m_ThroughSlotContour;
     QVSketch m_ProfileCurve;
     double m_Centroid[3] = {0, 0, 0};
-    int m_nReservedFlag2 = 0;
+    [[maybe_unused]] int m_nReservedFlag2 = 0;
     double m_Reserved2[3] = {0, 0, 0};
-    int m_nReservedFlag3 = 0;
+    [[maybe_unused]] int m_nReservedFlag3 = 0;
     double m_Reserved3[3] = {0, 0, 0};
     int m_nMachiningType = 0;
     int m_bExtendedFaces = 0;

@@ -88,8 +88,10 @@ QVGaussSphere::QVGaussSphere(const QVGaussSphere& other)
         for (const auto& [vertex, ids] : other.m_vertexFacets)
             m_vertexFacets[copyOf.at(vertex)] = ids;
         for (const auto& [id, facet] : other.m_facets) {
-            auto mapped = [&](int i) {
-                const QVPosition* v = facet->GetVertex(i);
+            // A plain copy of the binding: clang before 16 cannot capture a structured binding.
+            const auto* source = facet;
+            auto mapped = [&copyOf, source](int i) {
+                const QVPosition* v = source->GetVertex(i);
                 return v ? copyOf.at(v) : nullptr;
             };
             auto copy = std::make_unique<SphericalFacet>(mapped(0), mapped(1), mapped(2));

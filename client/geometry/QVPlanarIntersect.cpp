@@ -435,7 +435,7 @@ int LineArcXn(const double* p1, const double* p2, const double* start, const dou
         count = 0;
         return 0;
     }
-    double kept[4];
+    double kept[4] = {0.0, 0.0, 0.0, 0.0};
     const int m = KeepPoints(found, n, kept,
                              [&](const double* q) { return TestPointOnArc(q, start, end, centre, direction); });
     count = m;

@@ -33,7 +33,8 @@ TEST(Outcome, CopiesCloneAndAssignmentFreesTheOldDetail) {
         target = QVOutcome(0);
         EXPECT_EQ(alive, 1);
         EXPECT_EQ(target.GetDetail(), nullptr);
-        target = target;
+        QVOutcome& same = target;  // self-assignment through an alias, as the compiler accepts it
+        target = same;
         source.SetDetail(nullptr);
         EXPECT_NE(source.GetDetail(), nullptr);
         source.SetDetail(new CountedDetail(&alive));

@@ -108,7 +108,8 @@ TEST(SketchEntityTest, ValueSemanticsOfEachEntityKind) {
     EXPECT_EQ(spline.GetVertexValueCount(), 12);
     QVSketchSpline other;
     other = spline;
-    other = other;  // self-assignment keeps the data
+    QVSketchSpline& same = other;  // an alias, so that the compiler takes the self-assignment as meant
+    other = same;                   // self-assignment keeps the data
     std::unique_ptr<QVSketchEntity> splineClone(other.Clone());
     int h[4];
     double k[6], v[12];

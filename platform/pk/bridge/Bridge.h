@@ -22,16 +22,12 @@
 #include <unordered_map>
 #include <vector>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepTools_History.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_types.h"
 #include "pk/bridge/NameAttDef.h"

@@ -1,13 +1,9 @@
 // Small conversions and constants shared by the two directions of the bridge. Internal to the kernel layer.
 #pragma once
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <gp_Dir.hxx>
 #include <gp_Pnt.hxx>
 #include <gp_Vec.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/geometry/Vec3.h"
 

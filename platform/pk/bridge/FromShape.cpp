@@ -14,9 +14,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepClass3d.hxx>
 #include <BRepLib.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -42,7 +39,6 @@
 #include <TopoDS_Vertex.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Lin.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"

@@ -12,13 +12,10 @@
 // tolerance the edge had. Internal to the kernel layer: includes OCCT headers.
 #pragma once
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
 #include <TopoDS_Shape.hxx>
-#pragma GCC diagnostic pop
 
 namespace kivu::pk::bridge {
 

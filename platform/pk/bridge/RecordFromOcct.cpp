@@ -2,9 +2,6 @@
 
 #include <cmath>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <GeomConvert.hxx>
 #include <GeomConvert_ApproxCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -28,7 +25,6 @@
 #include <Standard_Failure.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Lin.hxx>
-#pragma GCC diagnostic pop
 
 namespace kivu::pk::bridge {
 

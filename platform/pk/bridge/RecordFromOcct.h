@@ -14,12 +14,8 @@
 #include <string>
 #include <vector>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_types.h"
 #include "pk/geometry/Curve.h"

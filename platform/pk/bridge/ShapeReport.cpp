@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -26,7 +23,6 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"

@@ -2,12 +2,9 @@
 // and OCCT's. Only code inside the kernel layer includes this header.
 #pragma once
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
-#pragma GCC diagnostic pop
 
 namespace kivu::pk::geom {
 

@@ -8,9 +8,6 @@
 #include <memory>
 #include <set>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -24,7 +21,6 @@
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"

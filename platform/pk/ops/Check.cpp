@@ -12,9 +12,6 @@
 #include <set>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BOPAlgo_CheckResult.hxx>
 #include <BRepAlgoAPI_Check.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -26,7 +23,6 @@
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_consistency.h"
 #include "pk/bridge/Bridge.h"

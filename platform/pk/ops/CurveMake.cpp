@@ -4,9 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
@@ -24,7 +21,6 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"

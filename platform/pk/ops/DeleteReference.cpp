@@ -2,15 +2,11 @@
 
 #include <chrono>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BRepAlgoAPI_Defeaturing.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 

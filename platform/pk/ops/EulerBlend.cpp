@@ -5,14 +5,11 @@
 #include <unordered_set>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepTools_History.hxx>
 #include <Standard_Failure.hxx>
 #include <TopTools_ListOfShape.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_euler.h"
 #include "pk/bridge/Bridge.h"

@@ -6,9 +6,6 @@
 #include <limits>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <Extrema_ExtCC.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <GeomAPI_IntCS.hxx>
@@ -18,7 +15,6 @@
 #include <Geom_Line.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/bridge/RecordFromOcct.h"

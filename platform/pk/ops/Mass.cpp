@@ -4,16 +4,12 @@
 #include <map>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Mat.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
@@ -24,9 +20,6 @@ namespace kivu::pk::ops {
 
 namespace {
 
-// Relative error the adaptive integration of volumes and areas works to. OCCT's fixed-order rule is
-// off by up to a few parts in 10^4 on B-surface faces bounded by B-curves, whatever the accuracy asked.
-constexpr double kIntegrationTolerance = 1e-9;
 
 // The length of the store edges, summed over the OCCT edges each maps to.
 double EdgeLength(const bridge::ShapeMap& map, Tag edge, GProp_GProps* into) {
@@ -114,12 +107,12 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           const store::Body* b = s.Get<store::Body>(t);
           GProp_GProps p;
           if (b->body_type == store::BodyType::Solid) {
-            BRepGProp::VolumeProperties(m->shape, p, kIntegrationTolerance);
+            BRepGProp::VolumeProperties(m->shape, p, kMassIntegrationTolerance);
             GProp_GProps a;
-            BRepGProp::SurfaceProperties(m->shape, a, kIntegrationTolerance);
+            BRepGProp::SurfaceProperties(m->shape, a, kMassIntegrationTolerance);
             outline += a.Mass();
           } else if (!b->faces.empty()) {
-            BRepGProp::SurfaceProperties(m->shape, p, kIntegrationTolerance);
+            BRepGProp::SurfaceProperties(m->shape, p, kMassIntegrationTolerance);
             for (Tag e : b->edges)
               if (store::EdgeFins(s, e).size() == 1) outline += EdgeLength(*m, e, nullptr);
           } else {
@@ -132,7 +125,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           const TopoDS_Shape fs = m->ShapeOf(t);
           if (fs.IsNull()) return Fail(fn, PK_ERROR_missing_geom, t, "the face has no surface", 2);
           GProp_GProps p;
-          BRepGProp::SurfaceProperties(fs, p, kIntegrationTolerance);
+          BRepGProp::SurfaceProperties(fs, p, kMassIntegrationTolerance);
           total.Add(p);
           TagList seen;
           for (Tag l : f->loops)

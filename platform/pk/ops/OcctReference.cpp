@@ -1,12 +1,10 @@
 #include "pk/ops/OcctReference.h"
+#include "pk/ops/OpsCommon.h"
 
 #include <chrono>
 #include <cmath>
 #include <limits>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepGProp.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -19,7 +17,6 @@
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Shape.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/OcctCache.h"
@@ -31,8 +28,6 @@ namespace kivu::pk::ops {
 
 namespace {
 
-// The references integrate as PK_TOPOL_eval_mass_props does: adaptively, to this relative error.
-constexpr double kIntegrationTolerance = 1e-9;
 
 using Clock = std::chrono::steady_clock;
 double Since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
@@ -72,13 +67,13 @@ OcctStepReference MeasureStepWithOcct(const std::string& path, bool metres) {
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) {
       ++r.solids;
       GProp_GProps p;
-      BRepGProp::VolumeProperties(ex.Current(), p, kIntegrationTolerance);
+      BRepGProp::VolumeProperties(ex.Current(), p, kMassIntegrationTolerance);
       r.volume += p.Mass();
     }
     for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
       ++r.faces;
       GProp_GProps p;
-      BRepGProp::SurfaceProperties(ex.Current(), p, kIntegrationTolerance);
+      BRepGProp::SurfaceProperties(ex.Current(), p, kMassIntegrationTolerance);
       r.area += p.Mass();
     }
     r.ok = true;
@@ -162,8 +157,8 @@ OcctMassReference MassWithOcct(PK_BODY_t body) {
   try {
     const auto start = Clock::now();
     GProp_GProps v, a;
-    BRepGProp::VolumeProperties(map.shape, v, kIntegrationTolerance);
-    BRepGProp::SurfaceProperties(map.shape, a, kIntegrationTolerance);
+    BRepGProp::VolumeProperties(map.shape, v, kMassIntegrationTolerance);
+    BRepGProp::SurfaceProperties(map.shape, a, kMassIntegrationTolerance);
     r.seconds = Since(start);
     r.volume = v.Mass();
     r.area = a.Mass();

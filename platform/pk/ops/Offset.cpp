@@ -2,8 +2,6 @@
 // history).
 #include <cmath>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -20,7 +18,6 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_sweep.h"
 #include "pk/bridge/RecordFromOcct.h"

@@ -33,6 +33,11 @@ inline PK_VECTOR_t ToPk(const Vec3& v) {
 }
 inline bool IsFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+// The relative error to which volumes and areas are integrated, by the mass properties and by the OCCT
+// reference they are compared with. OCCT's fixed-order rule is off by up to a few parts in 10^4 on
+// B-surface faces bounded by B-curves, whatever the accuracy asked.
+inline constexpr double kMassIntegrationTolerance = 1e-9;
+
 // The session's linear precision (1e-8 unless the session says otherwise).
 double Precision();
 

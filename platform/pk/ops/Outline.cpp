@@ -7,9 +7,6 @@
 #include <map>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#pragma GCC diagnostic ignored "-Wdeprecated-enum-enum-conversion"
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <Bnd_Box.hxx>
@@ -19,7 +16,6 @@
 #include <TopExp_Explorer.hxx>
 #include <TopLoc_Location.hxx>
 #include <TopoDS.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_sweep.h"
 #include "pk/bridge/Bridge.h"

@@ -6,13 +6,9 @@
 #include <map>
 #include <set>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <GeomInt_IntSS.hxx>
 #include <Geom_TrimmedCurve.hxx>
 #include <Standard_Failure.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_sweep.h"
 #include "pk/bridge/RecordFromOcct.h"

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -19,7 +16,6 @@
 #include <Standard_Failure.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Face.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <set>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
@@ -22,7 +20,6 @@
 #include <TopoDS_Shell.hxx>
 #include <gp_Ax1.hxx>
 #include <gp_Vec.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_sweep.h"
 #include "pk/geometry/Numeric.h"

@@ -2,8 +2,6 @@
 // made as new bodies.
 #include <cmath>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
@@ -15,7 +13,6 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_sweep.h"
 #include "pk/ops/SweepSupport.h"

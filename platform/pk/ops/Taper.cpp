@@ -3,13 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepOffsetAPI_DraftAngle.hxx>
 #include <Standard_Failure.hxx>
 #include <TopoDS.hxx>
 #include <gp_Pln.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_oldstyle_lists.h"
 #include "pk/api/pk_sweep.h"

@@ -6,9 +6,6 @@
 #include <cmath>
 #include <vector>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepTools_History.hxx>
@@ -16,7 +13,6 @@
 #include <TopTools_ListOfShape.hxx>
 #include <gp_GTrsf.hxx>
 #include <gp_Trsf.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"

@@ -2,9 +2,6 @@
 
 #include <fstream>
 
-// OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <IFSelect_ReturnStatus.hxx>
 #include <BRep_Builder.hxx>
 #include <Interface_InterfaceModel.hxx>
@@ -26,7 +23,6 @@
 #include <Transfer_TransientProcess.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
-#pragma GCC diagnostic pop
 
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Builder.h"

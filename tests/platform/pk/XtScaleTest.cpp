@@ -24,7 +24,7 @@ double ThreadSeconds() {
 
 // The text of a file holding `copies` copies of a block with a hole (faces of several surface
 // classes, ring edges, loops of one fin).
-std::string ReplicatedFile(int copies) {
+[[maybe_unused]] std::string ReplicatedFile(int copies) {
   store::Session& s = store::TheSession();
   const Tag original = MakeHoledBlock().body;
   std::vector<Tag> bodies;
@@ -39,7 +39,7 @@ std::string ReplicatedFile(int copies) {
 
 // The shortest of a few reads of `text` (thread CPU time, so that a loaded machine does not count),
 // deleting what each read made.
-double ReadSeconds(const std::string& text, int repeats, size_t* parts_read) {
+[[maybe_unused]] double ReadSeconds(const std::string& text, int repeats, size_t* parts_read) {
   store::Session& s = store::TheSession();
   double best = 1e30;
   for (int r = 0; r < repeats; ++r) {

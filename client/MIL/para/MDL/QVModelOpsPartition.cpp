@@ -3,18 +3,14 @@
 // there, and the last end moves it back.
 #include "MIL/para/MDL/QVModelOps.h"
 
+#include "MIL/para/MDL/MDLReport.h"
 #include "pk/api/pk.h"
 
 namespace {
 
-int IsPartition(PK_PARTITION_t partition) {
+int IsWorkingPartitionLive(PK_PARTITION_t partition) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
     return partition != 0 && PK_PARTITION_is(partition, &is) == PK_ERROR_no_errors && is ? 1 : 0;
-}
-
-int IsEntity(int tag) {
-    PK_LOGICAL_t is = PK_LOGICAL_false;
-    return tag != 0 && PK_ENTITY_is(tag, &is) == PK_ERROR_no_errors && is ? 1 : 0;
 }
 
 }  // namespace
@@ -23,13 +19,13 @@ int IsEntity(int tag) {
 // step; whatever it made before is taken back, so that a failed entry leaves the session as it was.
 void QVModelOps::EnterWorkingPartition(const QVBody& body) {
     m_workingPartition = m_homePartition = m_partitionBody = 0;
-    if (!IsEntity(body.GetTag())) return;
+    if (!MDLIsEntity(body.GetTag())) return;
     PK_PARTITION_t current = 0;
-    if (PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors || !IsPartition(current)) return;
+    if (PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors || !IsWorkingPartitionLive(current)) return;
     PK_PARTITION_t home = 0;
-    if (PK_ENTITY_ask_partition(body.GetTag(), &home) != PK_ERROR_no_errors || !IsPartition(home)) home = current;
+    if (PK_ENTITY_ask_partition(body.GetTag(), &home) != PK_ERROR_no_errors || !IsWorkingPartitionLive(home)) home = current;
     PK_PARTITION_t working = 0;
-    if (PK_PARTITION_create_empty(&working) != PK_ERROR_no_errors || !IsPartition(working)) return;
+    if (PK_PARTITION_create_empty(&working) != PK_ERROR_no_errors || !IsWorkingPartitionLive(working)) return;
     PK_PARTITION_delete_o_t options;
     PK_PARTITION_delete_o_m(options);
     if (PK_PARTITION_set_current(working) != PK_ERROR_no_errors) {
@@ -56,11 +52,11 @@ void QVModelOps::LeaveWorkingPartition(const QVBody&) {
     const PK_PARTITION_t working = m_workingPartition, saved = m_savedPartition, bodyHome = m_homePartition;
     const PK_BODY_t moved = m_partitionBody;
     m_workingPartition = m_homePartition = m_partitionBody = 0;
-    if (!IsPartition(working)) return;
-    if (IsPartition(saved)) PK_PARTITION_set_current(saved);
+    if (!IsWorkingPartitionLive(working)) return;
+    if (IsWorkingPartitionLive(saved)) PK_PARTITION_set_current(saved);
     PK_PARTITION_t current = 0;
     if (PK_SESSION_ask_curr_partition(&current) != PK_ERROR_no_errors || current == working) return;
-    const PK_PARTITION_t home = IsPartition(bodyHome) ? bodyHome : current;
+    const PK_PARTITION_t home = IsWorkingPartitionLive(bodyHome) ? bodyHome : current;
     int n = 0;
     PK_PART_t* parts = nullptr;
     if (PK_PARTITION_ask_parts(working, &n, &parts) != PK_ERROR_no_errors) return;

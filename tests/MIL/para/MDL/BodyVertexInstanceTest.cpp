@@ -181,7 +181,6 @@ TEST(MDLBodyQueries, MassPropertiesOfARing) {
     const MDLBody body(ReceiveBody("xt/nut.x_t"));
     // The nut is a thick washer: two coaxial cylinders between two planes.
     double outer = 0.0, inner = 1e9, height = 0.0;
-    QVPosition centreOfAxis;
     for (int f : FacesOf(body.GetTag())) {
         PK_SURF_t s = 0;
         PK_FACE_ask_surf(f, &s);

@@ -5,8 +5,6 @@
 #include <vector>
 
 // OCCT's collection headers derive from std::iterator, which C++17 deprecates.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRep_Tool.hxx>
@@ -26,7 +24,6 @@
 #include <TopoDS.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Elips.hxx>
-#pragma GCC diagnostic pop
 
 #include "MilFixtures.h"
 #include "pk/bridge/Bridge.h"

@@ -130,7 +130,8 @@ TEST(ProfileSegmentTest, CopiesOwnTheirCurveAndWireAndProfilesAreFreed) {
         copyWire = copy.GetWireBody();
         EXPECT_NE(copyCurve, source->GetCurve());
         EXPECT_NE(copyWire, source->GetWireBody());
-        copy = copy;
+        QVProfileSegment& same = copy;  // self-assignment through an alias, as the compiler accepts it
+        copy = same;
         EXPECT_EQ(copy.GetCurve(), copyCurve);
     }
     EXPECT_EQ(IsEntity(copyCurve), 0);
