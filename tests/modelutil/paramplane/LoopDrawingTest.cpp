@@ -83,6 +83,8 @@ TEST(CoEdgeSampling, CountsFollowCurveAndFace) {
         const int arc = uvtest::FinNear(wedge.cap0, 10 * std::cos(a / 2), 0.0, 10 * std::sin(a / 2));
         EXPECT_EQ(SampleCoEdgePoints(QVCoEdge(arc), &zero, points), count);
     }
+    // The list does not own its points: the caller frees them.
+    points.ClearDeleteItems(1);
 }
 
 TEST(CoEdgeSampling, SharpTurnsRefinedOnPeriodicFaces) {

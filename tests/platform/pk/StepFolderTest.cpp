@@ -65,11 +65,21 @@ TEST(StepFolder, FirstPartsConvertBothWays) {
   if (!part_file) GTEST_SKIP() << "the part-file step was skipped: the part-file functions report errors";
 }
 
-TEST(StepFolder, EveryPartConvertsBothWays) {
+TEST(StepFolder, HoldsEveryPart) { EXPECT_EQ(MfcadFiles().size(), 240u); }
+
+// Every part, in eight shards that the test runner can run side by side (the folder takes long
+// under the sanitizers when walked in one test).
+constexpr int kStepShards = 8;
+
+class StepFolderShard : public ::testing::TestWithParam<int> {};
+
+TEST_P(StepFolderShard, EveryPartConvertsBothWays) {
   const std::vector<std::string> files = MfcadFiles();
-  ASSERT_EQ(files.size(), 240u);
-  for (const std::string& f : files) CheckPart(f);
+  ASSERT_FALSE(files.empty()) << "no STEP parts in " << KIVU_DATA_DIR << "/mfcad";
+  for (size_t i = GetParam(); i < files.size(); i += kStepShards) CheckPart(files[i]);
 }
+
+INSTANTIATE_TEST_SUITE_P(StepFolder, StepFolderShard, ::testing::Range(0, kStepShards));
 
 }  // namespace
 }  // namespace kivu::pk

@@ -1,9 +1,7 @@
-// Reading part files scales with their size, and solids made by the store builder keep their shells
+// Files of many bodies read back whole, and solids made by the store builder keep their shells
 // through a write and a read.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -16,15 +14,9 @@
 namespace kivu::pk::storetest {
 namespace {
 
-double ThreadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 // The text of a file holding `copies` copies of a block with a hole (faces of several surface
 // classes, ring edges, loops of one fin).
-[[maybe_unused]] std::string ReplicatedFile(int copies) {
+std::string ReplicatedFile(int copies) {
   store::Session& s = store::TheSession();
   const Tag original = MakeHoledBlock().body;
   std::vector<Tag> bodies;
@@ -37,40 +29,23 @@ double ThreadSeconds() {
   return text;
 }
 
-// The shortest of a few reads of `text` (thread CPU time, so that a loaded machine does not count),
-// deleting what each read made.
-[[maybe_unused]] double ReadSeconds(const std::string& text, int repeats, size_t* parts_read) {
-  store::Session& s = store::TheSession();
-  double best = 1e30;
-  for (int r = 0; r < repeats; ++r) {
-    std::vector<Tag> parts;
-    const double t0 = ThreadSeconds();
-    const xt::XtStatus st = xt::ReceiveBytes(text, parts);
-    const double t1 = ThreadSeconds();
-    EXPECT_TRUE(st.ok()) << st.message;
-    *parts_read = parts.size();
-    for (Tag p : parts) store::DeletePart(s, p);
-    best = std::min(best, t1 - t0);
-  }
-  return best;
-}
-
-TEST(XtReadScale, EightTimesTheBodiesTakeAboutEightTimesAsLong) {
-#ifndef NDEBUG
-  GTEST_SKIP() << "timings of an unoptimised build say nothing about the reader's complexity";
-#else
+// A file of many copies of one body reads back into as many parts, each as sound as the first. How
+// the read time grows with the copies is measured by bench_xt_read (BM_ReadReplicated).
+TEST(XtReadScale, ManyCopiesOfABodyReadBackAsManySoundParts) {
   if (!store::TheSession().started()) store::TheSession().Start();
+  store::Session& s = store::TheSession();
   const std::string four = ReplicatedFile(4), thirty_two = ReplicatedFile(32);
   ASSERT_GT(thirty_two.size(), 6 * four.size());
-  size_t parts4 = 0, parts32 = 0;
-  ReadSeconds(four, 2, &parts4);  // warm up
-  const double t4 = ReadSeconds(four, 7, &parts4);
-  const double t32 = ReadSeconds(thirty_two, 3, &parts32);
-  EXPECT_EQ(parts4, 4u);
-  EXPECT_EQ(parts32, 32u);
-  // Linear reading takes 8 x t4; a margin of 3 absorbs caches and noise, not a quadratic step.
-  EXPECT_LT(t32, 3.0 * 8.0 * t4) << "4 copies " << t4 * 1e3 << " ms, 32 copies " << t32 * 1e3 << " ms";
-#endif
+  for (const auto& [text, count] : {std::pair<const std::string*, size_t>{&four, 4u}, {&thirty_two, 32u}}) {
+    std::vector<Tag> parts;
+    const xt::XtStatus st = xt::ReceiveBytes(*text, parts);
+    ASSERT_TRUE(st.ok()) << st.message;
+    EXPECT_EQ(parts.size(), count);
+    for (Tag p : parts) {
+      EXPECT_EQ(store::CheckBodyStructure(s, p), "");
+      store::DeletePart(s, p);
+    }
+  }
 }
 
 int ShellCount(Tag region) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "MIL/para/MDL/SrRecognizer.h"
@@ -312,7 +313,8 @@ SrSampleGrid* CreateSampleGrid(const SrSurfaceTrait* surface) {
     // The node spacing divides by one less than the node count, and the end-line tests read two
     // nodes of a line: settings below 2 are raised to 2.
     const int nu = std::max(SR_GRID_ROWS, 2), nv = std::max(SR_GRID_COLUMNS, 2);
-    auto* grid = new SrSampleGrid(nu, nv);
+    // Owned here until it is handed out, so that a surface whose evaluation throws leaves nothing.
+    auto grid = std::make_unique<SrSampleGrid>(nu, nv);
     double low[2] = {0.0, 0.0}, high[2] = {0.0, 0.0};
     if (!surface || surface->GetParameterBox(low, high) != 0) low[0] = low[1] = high[0] = high[1] = 0.0;
     grid->SetIntervals(QVInterval(low[0], high[0]), QVInterval(low[1], high[1]));
@@ -324,7 +326,7 @@ SrSampleGrid* CreateSampleGrid(const SrSurfaceTrait* surface) {
             const double vj = v.start_pt() + (v.length() * j) / (nv - 1);
             grid->SampleAt(i, j) = SampleSurface(surface, QVParVector(ui, vj));
         }
-    return grid;
+    return grid.release();
 }
 
 // ---------------------------------------------------------------------------------------------
