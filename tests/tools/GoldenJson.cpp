@@ -6,6 +6,13 @@
 
 namespace goldentest {
 
+Json::Json() = default;
+Json::Json(const Json&) = default;
+Json::Json(Json&&) noexcept = default;
+Json& Json::operator=(const Json&) = default;
+Json& Json::operator=(Json&&) noexcept = default;
+Json::~Json() = default;
+
 const Json* Json::Find(const std::string& key) const {
     for (const auto& [k, v] : fields)
         if (k == key) return &v;

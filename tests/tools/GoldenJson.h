@@ -16,6 +16,15 @@ struct Json {
     std::vector<Json> items;                           // arrays
     std::vector<std::pair<std::string, Json>> fields;  // objects, in their order
     const Json* Find(const std::string& key) const;
+
+    // Defined where Json is complete: the field pairs hold a Json, which a member of Json itself
+    // cannot destroy or copy inline.
+    Json();
+    Json(const Json&);
+    Json(Json&&) noexcept;
+    Json& operator=(const Json&);
+    Json& operator=(Json&&) noexcept;
+    ~Json();
 };
 
 // Parses a whole document; false with a message saying where it stopped.
