@@ -2,10 +2,9 @@
 // lists, chains and grooves, and the release functions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "HoleFixtures.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
 #include "featuremodel/QVHoleRecords.h"
@@ -335,35 +334,15 @@ TEST(HoleReleaseFunctions, ChainsGoWithTheirGroovesAndLeaveTheirHoles) {
 
 }  // namespace
 
-// Allocation failure on request, to reach the release functions' exception path: with a count
-// n >= 0 set, n more allocations succeed and the next one throws.
-namespace {
-long g_allocations = 0;
-long g_allocationsBeforeFailure = -1;
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The pair replaces the library's: memory from this operator new is released with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
 TEST(HoleReleaseFunctions, AfterAFailureTheListHoldsOnlyLivingChains) {
     // What deleting a chain without grooves allocates.
     AQVList<QVHoleChain*> probe;
     probe.Append(new QVHoleChain).Append(new QVHoleChain);
-    const long before = g_allocations;
+    const long before = holetest::AllocationCount();
     aqv_delete_hole_chains(probe);
-    const long perChain = (g_allocations - before) / 2;
+    const long perChain = (holetest::AllocationCount() - before) / 2;
 
     auto* first = new QVHoleChain;
     auto* second = new QVHoleChain;
@@ -371,9 +350,9 @@ TEST(HoleReleaseFunctions, AfterAFailureTheListHoldsOnlyLivingChains) {
     AQVList<QVHoleChain*> chains;
     chains.Append(first).Append(second);
     // The first chain goes; copying the second chain's groove list fails.
-    g_allocationsBeforeFailure = perChain;
+    holetest::FailAllocationAfter(perChain);
     const QVOutcome failed = aqv_delete_hole_chains(chains);
-    g_allocationsBeforeFailure = -1;
+    holetest::FailAllocationAfter(-1);
     EXPECT_EQ(failed.GetCode(), 1200);
     ASSERT_EQ(chains.GetCount(), 1);
     EXPECT_EQ(chains[0], second);
