@@ -284,6 +284,60 @@ TEST_P(ObstructionOnParts, BoreAcrossASlotIsMergedIntoOneChain) {
     EXPECT_EQ(keeper->GetChainType(), 3);
 }
 
+// Across layers, a group whose common axis is interrupted by material between its chains is split
+// there: the blind hole under the overhang and a chain above the overhang on the same axis.
+TEST_P(ObstructionOnParts, GroupAcrossTheOverhangIsSplitWhereMaterialInterruptsIt) {
+    holefixtures::HoleFixtureOptions options;
+    options.nurbs = GetParam();
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::HoleUnderOverhang, options);
+    ASSERT_NE(body, 0);
+    const QVPosition mouth(-8 * kMm, 0, 6 * kMm);
+    const std::vector<int> wall = FacesAtRadius(body, mouth, kDown, 3 * kMm);
+    ASSERT_EQ(wall.size(), 1u);
+    HandModel m;
+    QVHoleChain* blind = m.Chain({m.Hole({wall[0], 1, 2, 1, 0}, mouth, kDown)}, 1);
+    QVHoleChain* above = m.BareChain(QVPosition(-8 * kMm, 0, 20 * kMm), QVPosition(-8 * kMm, 0, 14 * kMm), 3);
+    m.Layer({above});
+    m.Layer({blind});
+    QVCoaxialChainBuilder builder(Across(1));
+    Records records;
+    AQVList<QVHoleLayer*> layers(m.layers);
+    builder.BuildCoaxialChains(layers, records.list);
+    ASSERT_EQ(records.list.GetCount(), 2);
+    ASSERT_EQ(records.list[0]->GetCount(), 1);
+    ASSERT_EQ(records.list[1]->GetCount(), 1);
+    // The chains on the far side of the obstacle along the group's axis come first.
+    EXPECT_EQ((*records.list[0])[0], above);
+    EXPECT_EQ((*records.list[1])[0], blind);
+    EXPECT_EQ(blind->GetChainType(), 8);
+}
+
+// An open end on a plane square to the axis through its centre keeps its centre; its second rim
+// point is put back on that plane.
+TEST_P(ObstructionOnParts, OpenEndIsRefittedToTheExitPlane) {
+    holefixtures::HoleFixtureOptions options;
+    options.nurbs = GetParam();
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::ThroughHole, options);
+    ASSERT_NE(body, 0);
+    const std::vector<int> wall = FacesAtRadius(body, QVPosition(), kDown, 4 * kMm);
+    ASSERT_EQ(wall.size(), 1u);
+    HandModel m;
+    QVHoleFeature* hole = m.Hole({wall[0], 2, 2}, Z(20), kDown);
+    QVHoleChain* chain = m.Chain({hole}, 3);
+    QVHoleParam* param = hole->GetHoleParam();
+    param->SetEnd1Other(QVPosition(-4 * kMm, 0, 1 * kMm));
+    QVCoaxialChainBuilder builder;
+    AQVList<QVHoleChain*> chains;
+    chains.Add(chain);
+    EXPECT_EQ(builder.ProcessOpenHoleEnds(chains), 1);
+    QVPosition centre, other;
+    param->GetEnd1AxisPoint(centre);
+    param->GetEnd1Other(other);
+    EXPECT_EQ(centre, Z(0));
+    EXPECT_NEAR(other.z(), 0.0, 1e-9);
+    EXPECT_NEAR(other.x(), -4 * kMm, 1e-9);
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, ObstructionOnParts, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Nurbs" : "Analytic"; });
 
