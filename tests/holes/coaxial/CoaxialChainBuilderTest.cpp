@@ -77,6 +77,29 @@ TEST(CoaxialChainBuilder, OpposedBlindChainsStayApart) {
     EXPECT_EQ(g_coaxEvents, (std::vector<int>{12, 14, 14, 13}));
 }
 
+// A stop reply before the first layer or after a layer ends the step; one after a record only ends
+// that record's step, and the layers go on.
+TEST(CoaxialChainBuilder, StopRepliesEndTheStepOrOnlyTheRecord) {
+    struct Case {
+        int stopAt;
+        int result;
+        int records;
+        std::vector<int> events;
+    };
+    for (const Case& c : {Case{12, 0, 0, {12}}, Case{14, 0, 2, {12, 14, 13, 14, 13}}, Case{13, 0, 1, {12, 14, 13}}}) {
+        HandModel m;
+        m.Layer({m.BareChain(Z(20), Z(15), 1)});
+        m.Layer({m.BareChain(Z(0), Z(5), 1)});
+        CoaxEvents events(c.stopAt);
+        QVCoaxialChainBuilder builder((CoaxialChainOptions()));
+        Records records;
+        AQVList<QVHoleLayer*> layers(m.layers);
+        EXPECT_EQ(builder.BuildCoaxialChains(layers, records.list), c.result) << c.stopAt;
+        EXPECT_EQ(records.list.GetCount(), c.records) << c.stopAt;
+        EXPECT_EQ(g_coaxEvents, c.events) << c.stopAt;
+    }
+}
+
 // Three through chains on one axis that share no neighbour chain: in one layer the outer two make
 // a record each and the middle one none; across layers the three make one record.
 TEST(CoaxialChainBuilder, UnconnectedChainsOnOneAxis) {
