@@ -1,6 +1,7 @@
 #include "featuremodel/QVHoleRecords.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -16,6 +17,14 @@ QVHoleFaceSideTest g_holeFaceSideTest = nullptr;
 
 int HoleRecordsPointIsOrigin(const QVPosition& p) { return p == QVPosition(0, 0, 0); }
 
+// The hole features alive now, so that a chain being deleted can tell which of its listed holes it
+// may still touch (holes are often deleted before their chains). Never freed: holes may outlive
+// static destruction.
+std::unordered_set<const QVHoleFeature*>& HoleRecordsLiveHoles() {
+    static auto* live = new std::unordered_set<const QVHoleFeature*>();
+    return *live;
+}
+
 }  // namespace
 
 void SetHoleProfileArcComputer(QVHoleProfileArcComputer computer) { g_holeProfileArcComputer = computer; }
@@ -25,7 +34,12 @@ QVHoleFaceSideTest GetHoleFaceSideTest() { return g_holeFaceSideTest; }
 
 // QVHoleFeature
 
-QVHoleFeature::QVHoleFeature(const QVHoleFeature& other) : QVFeature() { *this = other; }
+QVHoleFeature::QVHoleFeature() { HoleRecordsLiveHoles().insert(this); }
+
+QVHoleFeature::QVHoleFeature(const QVHoleFeature& other) : QVFeature() {
+    HoleRecordsLiveHoles().insert(this);
+    *this = other;
+}
 
 QVHoleFeature& QVHoleFeature::operator=(const QVHoleFeature& other) {
     if (this == &other) return *this;
@@ -58,6 +72,7 @@ QVHoleFeature& QVHoleFeature::operator=(const QVHoleFeature& other) {
 }
 
 QVHoleFeature::~QVHoleFeature() {
+    HoleRecordsLiveHoles().erase(this);
     delete param;
     param = nullptr;
     chain = nullptr;
@@ -199,6 +214,13 @@ void QVHoleTorusParam::GetProfileEnd(QVPosition& p) const {
 // QVHoleChain
 
 QVHoleChain::~QVHoleChain() {
+    // The holes outlive their chain; none may keep naming it once it is gone. Holes already deleted
+    // are passed over.
+    const std::unordered_set<const QVHoleFeature*>& live = HoleRecordsLiveHoles();
+    for (int i = 0; i < holes.GetCount(); ++i) {
+        QVHoleFeature* hole = holes[i];
+        if (hole && live.count(hole) && hole->GetChain() == this) hole->SetChain(nullptr);
+    }
     if (volumeBody != 0) QVBody(volumeBody).DeleteBody();
     volumeBody = 0;
     delete recess;

@@ -27,7 +27,7 @@ enum QVHoleEndType { QVHOLE_END_UNSET = 0, QVHOLE_END_BLIND = 1, QVHOLE_END_THRO
 // One hole segment: faces on one axially symmetric surface between two ends.
 class QVHoleFeature : public QVFeature {
 public:
-    QVHoleFeature() = default;
+    QVHoleFeature();
     // A deep copy: the copy gets its own parameter record (see operator=).
     QVHoleFeature(const QVHoleFeature& other);
     // Copies every list and scalar of the other hole; the optional bottom faces only when the other
