@@ -3,6 +3,7 @@
 // of their children share, with the fixed and settled marks each decision leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,16 +229,19 @@ TEST(AlignThroughFeatures, ThroughSimpleHolesFollowTheirParentLikePockets) {
             auto* hole = new QVHoleFeature;
             hole->end1Type = c.end1;
             hole->end2Type = c.end2;
-            hole->shapeCode = c.shape;
-            hole->param = new QVHoleParam;
-            hole->param->axis[2] = 1;
-            hole->param->halfAngle = c.halfAngle;
+            hole->shape = c.shape;
+            auto* cone = new QVHoleConeParam(hole);
+            cone->axis[2] = 1;
+            cone->halfAngle = c.halfAngle;
+            hole->param = cone;
             return hole;
         };
         CMfgSimpleHole hole;
         auto* chain = new QVHoleChain;
         chain->direction[2] = 1;
-        chain->holes.Append(segment());
+        // The chain's holes are not the chain's to delete.
+        std::unique_ptr<QVHoleFeature> chainHole(segment());
+        chain->holes.Append(chainHole.get());
         hole.SetHoleChain(chain);
         CMfgPtrList members;
         for (int i = 0; i < c.segments; ++i) {

@@ -176,13 +176,15 @@ TEST(MappingContextFeatures, FilletAndHoleListsAreTranslatedInPlace) {
     EXPECT_EQ(Items(hole->end2Faces), std::vector<int>{22});
     EXPECT_EQ(Items(hole->endFaces), (std::vector<int>{21, 22}));
     EXPECT_EQ(context.GetReverseFaceMap().GetCount(), 3);  // holes record their pairs
+    chain.holes.RemoveAll();
+    delete hole;  // a chain never deletes its holes
 
     QVHoleGrooveFeature groove;
-    groove.featureFaces = List({13});
+    groove.allFaces = List({13});
     AQVList<QVHoleGrooveFeature*> grooves;
     grooves.Append(&groove);
     context.TranslateHoleGrooves(map, grooves);
-    EXPECT_EQ(Items(groove.featureFaces), std::vector<int>{23});
+    EXPECT_EQ(Items(groove.allFaces), std::vector<int>{23});
 }
 
 TEST(MappingContextFeatures, TurnFeaturesAndSharedGrooveMembersAreTranslatedOnce) {
