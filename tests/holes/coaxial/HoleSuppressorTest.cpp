@@ -180,6 +180,29 @@ TEST_P(SuppressionOnParts, CrossHoleAndBoreGoChainByChainInDependencyOrder) {
     }
 }
 
+// A layer that cannot go as a whole (one of its chains may not be suppressed) is taken chain by
+// chain: the chain that ends on the bore goes in the first scan, the bore in the next.
+TEST(HoleSuppressor, LayerThatCannotGoWholeGoesChainByChain) {
+    const int body = Body(HoleFixture::CrossHoleOnBore, false);
+    ASSERT_NE(body, 0);
+    CrossHoleModel x(body);
+    ASSERT_NE(x.boreChain, nullptr);
+    QVHoleChain* kept = x.m.BareChain(QVPosition(), QVPosition(0, 0, 1 * kMm), 3);
+    kept->SetSuppressible(0);
+    x.m.Layer({x.boreChain, x.crossChain, kept});
+    const std::vector<int> before = BodyFaces(body);
+    SuppressEvents events;
+    QVHoleSuppressor suppressor(body, HoleSuppressionOptions());
+    AQVList<QVHoleLayer*> layers(x.m.layers);
+    EXPECT_EQ(suppressor.SuppressLayers(layers), 1);
+    EXPECT_EQ(x.crossChain->IsSuppressed(), 1);
+    EXPECT_EQ(x.boreChain->IsSuppressed(), 1);
+    EXPECT_EQ(kept->IsSuppressed(), 0);
+    EXPECT_EQ(BodyIsValid(body), 1);
+    ExpectSurvivorsKeepTags(body, before, {x.boreFace, x.crossFace});
+    EXPECT_EQ(g_suppressEvents, (std::vector<int>{9, 6, 6, 4}));
+}
+
 // The blind hole under the overhang goes with its bottom; the overhang stays.
 TEST_P(SuppressionOnParts, BlindHoleUnderOverhangGoes) {
     const int body = Body(HoleFixture::HoleUnderOverhang, GetParam());
