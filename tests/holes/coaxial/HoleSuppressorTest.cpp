@@ -320,6 +320,30 @@ TEST(HoleSuppressor, ThroughChainOpeningThroughAConcaveEdgeStays) {
     EXPECT_EQ(BodyFaces(body), before);
 }
 
+// A layer is taken when no outside edge comes in at a vertex of its face region's boundary: a
+// round hole in a plate is, a half hole cut into the side of the block (whose rim meets the
+// block's top and bottom edges) is not.
+TEST(HoleSuppressor, LayersWithSimpleBoundaries) {
+    const int plate = Body(HoleFixture::ThroughHole, false);
+    const int edge = Body(HoleFixture::HalfHoleAtEdge, false);
+    ASSERT_NE(plate, 0);
+    ASSERT_NE(edge, 0);
+    const std::vector<int> round = FacesAtRadius(plate, QVPosition(), kDown, 4 * kMm);
+    const std::vector<int> half = FacesAtRadius(edge, QVPosition(20 * kMm, 0, 0), kDown, 4 * kMm);
+    ASSERT_EQ(round.size(), 1u);
+    ASSERT_EQ(half.size(), 1u);
+    HandModel m;
+    QVHoleLayer* simple = m.Layer({m.Chain({m.Hole({round[0], 2, 2}, QVPosition(), kDown)}, 3)});
+    QVHoleLayer* cut = m.Layer({m.Chain({m.Hole({half[0], 2, 2}, QVPosition(20 * kMm, 0, 0), kDown)}, 3)});
+    AQVList<QVHoleLayer*> layers(m.layers), out;
+    layers.Add(nullptr);
+    QVHoleSuppressor suppressor;
+    EXPECT_EQ(suppressor.SelectLayersWithSimpleBoundaries(layers, out), 3);
+    ASSERT_EQ(out.GetCount(), 1);
+    EXPECT_EQ(out[0], simple);
+    EXPECT_NE(out[0], cut);
+}
+
 // Holes with more than 50 faces at one end are kept out of every deletion.
 TEST(HoleSuppressor, HolesWithManyEndFacesAreExcluded) {
     struct Case {
