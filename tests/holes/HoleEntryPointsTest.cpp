@@ -14,6 +14,7 @@
 #include "holes/HoleEntryPoints.h"
 #include "holes/HoleStepAttributes.h"
 #include "holes/chains/QVHoleLayer.h"
+#include "holes/coaxial/QVCoaxialChainBuilder.h"
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "pk/api/pk.h"
 
@@ -307,6 +308,44 @@ TEST(HoleChainGeometryRounding, RoundAndSnap) {
         EXPECT_NEAR(chain.origin.y(), c.expected, 1e-12);
         delete hole;
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(HoleEntryPoints, TheMappersRoadThroughTheEntries) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::Counterbore);
+    ASSERT_NE(body, 0);
+    const size_t facesBefore = holefixtures::HoleFixtureFaces(body).size();
+    ScriptedApplication app({});
+    AQVList<QVHoleFeature*> holes;
+    ASSERT_EQ(aqv_recognize_holes(body, &holes, nullptr).GetCode(), 0);
+    ASSERT_GT(holes.GetCount(), 0);
+    AQVList<QVHoleLayer*> layers;
+    ASSERT_EQ(aqv_build_hole_layers(&holes, &layers, nullptr).GetCode(), 0);
+    ASSERT_GT(layers.GetCount(), 0);
+    AQVList<QVCoaxialChainInfo*> coaxial;
+    EXPECT_EQ(aqv_find_coaxial_chain_info(&layers, &coaxial, nullptr).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_coaxial_chain_info(&coaxial).GetCode(), 0);
+    EXPECT_EQ(coaxial.GetCount(), 0);
+
+    app.codes.clear();
+    EXPECT_EQ(aqv_suppress_hole_layers(body, &layers, nullptr).GetCode(), 0);
+    EXPECT_LT(holefixtures::HoleFixtureFaces(body).size(), facesBefore);
+    // Every event the suppression sends names an entry of the hole events table.
+    for (int code : app.codes) {
+        if (code >= 200 && code < 300) {
+            EXPECT_LT(code, 216);
+        }
+    }
+
+    AQVList<QVHoleChain*> chains;
+    for (int i = 0; i < layers.GetCount(); ++i) chains.AddAllUnique(*layers[i]);
+    EXPECT_EQ(aqv_delete_hole_layers(&layers).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_hole_chains(&chains).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_hole_features(&holes).GetCode(), 0);
 }
 
 }  // namespace
