@@ -298,6 +298,29 @@ TEST_P(ChainFixture, HolesConnectAcrossTheirSharedCoEdgesAndTheRestIsCutOff) {
     delete chain;
 }
 
+TEST_P(ChainFixture, LoneTorusRingsLeaveTheWorkingList) {
+    AQVList<QVHoleFeature*> holes = HolesOf(HoleFixture::ThroughHole);
+    ASSERT_EQ(1, holes.GetCount());
+    QVHoleFeature* wall = holes[0];
+    const int cylinderFace = wall->GetFaces()[0];
+    Pool pool;
+    HoleSpec ringSpec = AlongZ(0, 1, 1);
+    ringSpec.shape = 5;
+    ringSpec.faces = {930001};
+    ringSpec.end1Faces = {cylinderFace};  // a cylinder beyond its end
+    QVHoleFeature* ring = pool.Hole(ringSpec);
+    QVHoleChainBuilder builder;
+    // The cylinder belongs to no hole of the list: the ring is taken out (not deleted).
+    AQVList<QVHoleFeature*> alone = HoleList({ring});
+    builder.RemoveLoneTorusHoles(alone);
+    EXPECT_EQ(0, alone.GetCount());
+    // The cylinder is a face of a listed hole: the ring ends on it and stays.
+    AQVList<QVHoleFeature*> withWall = HoleList({ring, wall});
+    builder.RemoveLoneTorusHoles(withWall);
+    EXPECT_EQ(2, withWall.GetCount());
+    EXPECT_EQ(0, IsHoleFaceIndexAttached());
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, ChainFixture, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Nurbs" : "Analytic");
