@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
 #include "geometry/QVTolerance.h"
 
@@ -377,3 +378,13 @@ QVOutcome aqv_delete_hole_chains(AQVList<QVHoleChain*>* chains) {
     });
 }
 QVOutcome aqv_delete_hole_chains(AQVList<QVHoleChain*>& chains) { return aqv_delete_hole_chains(&chains); }
+
+QVHoleGrooveFeature::~QVHoleGrooveFeature() { profile.DeleteAll(); }
+
+void QVHoleGrooveFeature::SetProfile(const AQVList<QVProfileSegment*>& l) {
+    if (&l == &profile) return;
+    for (int i = 0; i < profile.GetCount(); ++i)
+        if (profile[i] && !l.Find(profile[i])) delete profile[i];
+    profile.RemoveAll();
+    profile.AddAll(l);
+}
