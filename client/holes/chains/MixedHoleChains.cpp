@@ -151,8 +151,7 @@ int QVHoleChainBuilder::OrderChainHoles(QVHoleChain* chain, AQVList<QVHoleFeatur
         }
     }
     holes.AddAll(extra);
-    const AQVList<QVHoleFeature*> attached(holes);
-    AttachHoleFaceIndex(attached);
+    HoleFaceIndexScope index(holes);
     for (int i = 0; i + 1 < holes.GetCount(); ++i) {
         QVHoleFeature* a = holes[i];
         int found = -1;
@@ -192,7 +191,6 @@ int QVHoleChainBuilder::OrderChainHoles(QVHoleChain* chain, AQVList<QVHoleFeatur
         }
     }
     chain->SetHoles(holes);
-    RemoveHoleFaceIndex(attached);
     return 1;
 }
 
@@ -223,7 +221,7 @@ int QVHoleChainBuilder::HasOpenBoundary(QVHoleChain* chain) {
             QVFin* fin = (*boundary)[f];
             if (!fin) continue;
             const int coedge = fin->GetCoEdge().GetTag();
-            if (HoleChainEdgeConvexity(coedge) != m_convexityCodes[3]) continue;
+            if (HoleChainEdgeConvexity(coedge) != m_convexityCodes[2]) continue;
             const AQVList<QVHoleFeature*>* owners = FindHoleFaceIndex(QVCoEdge(coedge).GetFace().GetTag());
             if (!owners) continue;
             int counts = 0;

@@ -37,7 +37,14 @@ int MakeCollectorPart(CollectorPart part, bool nurbs) {
             tools = {cylinder(-0.01, -0.001, 0.003, top + 0.002), cylinder(0.01, -0.001, 0.003, top + 0.002)};
             break;
         case CollectorPart::Boss:
+        case CollectorPart::Block:
             break;
+        case CollectorPart::PinInGroove: {
+            BRepAlgoAPI_Cut ring(cylinder(0.0, top - 0.005, 0.006, 0.006), cylinder(0.0, top - 0.006, 0.003, 0.008));
+            if (!ring.IsDone()) return 0;
+            tools = {ring.Shape()};
+            break;
+        }
     }
     TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(-0.02, -0.02, 0.0), 0.04, 0.04, top).Shape();
     if (part == CollectorPart::Boss) {

@@ -113,3 +113,43 @@ TEST(RecessAnalyzer, ChainsWithoutRecessKeepNone) {
     EXPECT_EQ(chain->GetRecess(), nullptr);
     delete chain;
 }
+
+// A pin standing in a ring groove, read as a protrusion chain whose closed end is the groove
+// floor: the floor is the mouth of a recess whose wall is the groove's outer cylinder, and the
+// annular step between the two circles gives the depth.
+class RecessOnPart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RecessOnPart, PinInARingGrooveEndsInARecess) {
+    const int body = comptest::MakeCollectorPart(CollectorPart::PinInGroove, GetParam());
+    ASSERT_NE(body, 0);
+    const std::vector<int> floor = comptest::PlanesAtHeight(body, 0.015);
+    const std::vector<int> outerWall = comptest::FacesOfRadius(body, 0.006);
+    ASSERT_EQ(floor.size(), 1u);
+    ASSERT_FALSE(outerWall.empty());
+    PartSegment pin(comptest::FacesOfRadius(body, 0.003), 0.003, 0.02, 0.015, 6.28318530717958);
+    pin.hole.SetVolumeType(2);
+    QVHoleChain* chain = ChainOf({&pin.hole});
+    QVHoleRecessAnalyzer analyzer;
+    ASSERT_EQ(analyzer.AnalyseChain(chain), 1);
+    QVRecessFeature* recess = chain->GetRecess();
+    ASSERT_NE(recess, nullptr);
+    EXPECT_EQ(recess->GetKind(), 1);
+    ASSERT_EQ(recess->GetRecessFaces().GetCount(), 1);
+    EXPECT_EQ(recess->GetRecessFaces()[0], floor[0]);
+    EXPECT_EQ(recess->GetCompanionFaces().GetCount(), static_cast<int>(outerWall.size()));
+    for (int wall : outerWall) EXPECT_TRUE(recess->GetCompanionFaces().Find(wall));
+    EXPECT_NEAR(analyzer.GetChainDiameter(), 0.006, 1e-12);
+    AQVList<int> mouth(recess->GetRecessFaces());
+    AQVList<int> walls(recess->GetCompanionFaces());
+    EXPECT_NEAR(analyzer.GetRecessDepth(mouth, walls), 0.003, 1e-7);
+
+    // Without fins at its open end the chain's ends cannot be told: no recess.
+    QVHoleChain* other = ChainOf({&pin.hole});
+    pin.hole.GetEnd2CoEdges().RemoveAll();
+    EXPECT_EQ(analyzer.AnalyseChain(other), 0);
+    EXPECT_EQ(other->GetRecess(), nullptr);
+    delete other;
+    delete chain;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, RecessOnPart, ::testing::Values(false, true));
