@@ -331,7 +331,10 @@ int CYMModule::AppendNewFeatures() {
     int added = 0;
     for (CMfgPtrList::POSITION pos = all.GetHeadPosition(); pos;) {
         void* feature = all.GetNext(pos);
-        if (!m_features.Find(feature)) {
+        // A feature that has its node from an earlier run is not listed again, also when the
+        // list was emptied before this run.
+        if (!m_features.Find(feature) &&
+            std::find(m_shown.begin(), m_shown.end(), static_cast<CMfgFeature*>(feature)) == m_shown.end()) {
             m_features.AddTail(feature);
             ++added;
         }
@@ -585,6 +588,7 @@ int CYMModule::BuildResultTree(int first) {
         auto* feature = static_cast<CMfgFeature*>(m_features.GetNext(pos));
         if (j < first || !feature)
             continue;
+        m_shown.push_back(feature);
         IKIVUEnt* group = MakeGroup(9, nullptr);
         CString text;
         text.Format("%s %d", YMFeatureWord(feature->GetType()), base + (j - first) + 1);
@@ -602,10 +606,7 @@ int CYMModule::BuildResultTree(int first) {
     }
     // The faces no feature owns.
     AQVList<int> owned;
-    for (CMfgPtrList::POSITION pos = m_features.GetHeadPosition(); pos;) {
-        auto* feature = static_cast<CMfgFeature*>(m_features.GetNext(pos));
-        if (!feature)
-            continue;
+    for (CMfgFeature* feature : m_shown) {
         AQVList<int> faces;
         feature->GetFaces(faces);
         owned.AddAllUnique(faces);
@@ -654,6 +655,7 @@ void CYMModule::RemoveFeatureNodes() {
     if (CTreeCtrl* tree = YMActiveTree())
         tree->DeleteAllItems();
     m_features.RemoveAll();
+    m_shown.clear();
 }
 
 void CYMModule::Reset() {
@@ -687,6 +689,7 @@ int CYMModule::DeleteFeature() {
         return 0;
     if (CMfgPtrList::POSITION pos = m_features.Find(feature))
         m_features.RemoveAt(pos);
+    m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), static_cast<CMfgFeature*>(feature)), m_shown.end());
     tree->DeleteItem(item);
     m_nodeGroups.erase(std::remove(m_nodeGroups.begin(), m_nodeGroups.end(), group), m_nodeGroups.end());
     if (IKIVUScene* scene = GetHostApp()->GetActiveScene())

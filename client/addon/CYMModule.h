@@ -53,6 +53,8 @@ public:
     const CYMModuleState& GetState() const { return m_state; }
     const CMfgPtrList& GetFeatureList() const { return m_features; }
     HTREEITEM GetFeaturesItem() const { return m_hFeatures; }
+    // The number of features with a node in the tree.
+    int GetShownCount() const { return static_cast<int>(m_shown.size()); }
 
     void ClearFeatureList();
     void CollectSelection();
@@ -99,6 +101,8 @@ private:
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
     CMfgPtrList m_features;
+    // The features that have a node in the tree, in the order their nodes were made.
+    std::vector<CMfgFeature*> m_shown;
     CYMModuleState m_state;
     IKIVUEnt* m_pFeaturesGroup = nullptr;
     IKIVUView* m_pPartView = nullptr;
