@@ -188,20 +188,6 @@ struct CYMModule::RunScope {
     }
 };
 
-void CEvalModule::ZoomToFeature() {
-    IKIVUApp* host = GetHostApp();
-    IKIVUView* view = host ? host->GetActiveView() : nullptr;
-    if (!view || !host->GetActiveDoc())
-        return;
-    IKIVUEnt* entity = GetSelectedEntity();
-    if (!entity)
-        return;
-    CObList entities(10);
-    GetFeatureEntities(entity, entities);
-    if (!entities.IsEmpty())
-        view->FitEntities(entities, nullptr);
-}
-
 CYMModule::CYMModule() {
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);

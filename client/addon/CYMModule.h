@@ -32,9 +32,16 @@ public:
     virtual ~CEvalModule() = default;
     virtual void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) = 0;
     virtual IKIVUEnt* GetSelectedEntity() = 0;
-    // Fits the active view to the selected feature's entities.
+    // Fits the active view to the selected feature's entities, turned so that the feature is seen
+    // along the reference direction.
     void ZoomToFeature();
 };
+
+// The rotation (nine doubles, row by row) that turns the direction of the first listed face (its
+// normal) or edge (the product of the direction to its middle and its tangent) onto the reference
+// viewing direction (0.5, 0.4330127, 0.75); the identity when no entity qualifies or the direction
+// is already the reference. Nothing is written for an empty list or a null output.
+void ComputeFeatureViewRotation(CEvalModule* module, CObList& entities, double* rotation);
 
 class CYMModule : public CEvalModule {
 public:

@@ -15,6 +15,9 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFeatureManager.h"
+#include "geometry/QVMatrix.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace kivu::test {
 namespace {
@@ -258,6 +261,57 @@ TEST_F(AddOnModule, ApplicationServesItsCommandsWithoutADocument) {
     for (const Case& c : cases)
         EXPECT_EQ(app->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
     TakeMessageBoxes();
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FeatureViewRotationTurnsTheFirstFaceOntoTheReferenceDirection) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestScene& scene = *host.Active()->m_scene;
+    TestEnt group(7, 0);
+    TestEnt vertex(6, 5);
+    TestEnt nullFace(3, 0);
+    double rotation[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+
+    CObList empty;
+    ComputeFeatureViewRotation(nullptr, empty, rotation);
+    EXPECT_EQ(rotation[0], 7.0); // nothing written for an empty list
+
+    CObList nothingQualifies;
+    nothingQualifies.AddTail(&group);
+    nothingQualifies.AddTail(&vertex);
+    nothingQualifies.AddTail(&nullFace);
+    ComputeFeatureViewRotation(nullptr, nothingQualifies, rotation);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(rotation[i], i % 4 == 0 ? 1.0 : 0.0) << i;
+
+    const QVUnitVector reference(0.5, 0.4330127, 0.75);
+    int checked = 0;
+    for (const auto& e : scene.m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        const QVFace face(static_cast<int>(e->GetId()));
+        const QVUnitVector normal = face.GetNormalAtPos(GetFaceInnerPoint(face));
+        CObList list;
+        list.AddTail(&nullFace); // skipped: no tag
+        list.AddTail(e.get());
+        ComputeFeatureViewRotation(nullptr, list, rotation);
+        QVMatrix m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m.set_element(i, j, rotation[i * 3 + j]);
+        QVVector turned = normal;
+        turned *= m;
+        EXPECT_NEAR(turned.x(), reference.x(), 1e-6);
+        EXPECT_NEAR(turned.y(), reference.y(), 1e-6);
+        EXPECT_NEAR(turned.z(), reference.z(), 1e-6);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
 }
 
 } // namespace
