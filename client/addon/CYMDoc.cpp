@@ -31,6 +31,18 @@ ON_COMMAND(ym::ID_RECOGNIZE_AUTOMATIC_BAR, OnRecognizeAutomatic)
 ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE, OnAutomaticSelective)
 ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE_2, OnAutomaticSelective)
 ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
+ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
+ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
+ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES, OnLocalGenericHoles)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES_VIEW, OnLocalGenericHoles)
+ON_COMMAND(ym::ID_LOCAL_COMPOUND_HOLES, OnLocalCompoundHoles)
+ON_COMMAND(ym::ID_LOCAL_COMPOUND_HOLES_VIEW, OnLocalCompoundHoles)
+ON_COMMAND(ym::ID_LOCAL_POCKETS, OnLocalPockets)
+ON_COMMAND(ym::ID_LOCAL_FILLETED_POCKETS, OnLocalFilletedPockets)
+ON_COMMAND(ym::ID_LOCAL_FILLETED_POCKETS_VIEW, OnLocalFilletedPockets)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING, OnLocalGenericMilling)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING_VIEW, OnLocalGenericMilling)
 ON_COMMAND(ym::ID_RESET_TREE_VIEW, OnResetTreeView)
 ON_COMMAND(ym::ID_DELETE_FEATURE, OnDeleteFeature)
 ON_COMMAND(ym::ID_ZOOM_TO_FEATURE, OnFitEntitiesToScreen)
@@ -231,6 +243,58 @@ void CYMDoc::OnRecognizeSimilarFeatures() {
         m_selection.m_reserved = 0;
         m_selection.m_userFeatures = 1;
         m_pModule->RunAutomatic(m_selection);
+    });
+}
+
+void CYMDoc::RunLocalSelection(const CYMLocalSelection& selection) {
+    m_pModule->RunLocalSelective(selection);
+}
+
+void CYMDoc::OnRecognizeSimilarFeaturesLocal() {
+    RunGuarded("Exception In OnRecognizeSimilarFeaturesLocal", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        CloseDirectionDialog();
+        m_pModule->ClearFeatureList();
+        CYMLocalSelection selection;
+        selection.SetSimilarFeatures(1);
+        selection.SetPickMode(1);
+        m_pModule->RunLocalSelective(selection);
+    });
+}
+
+void CYMDoc::OnLocalAll() {
+    RunGuarded("Exception In OnLocalAll", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        m_pModule->RunLocalAll();
+    });
+}
+
+void CYMDoc::OnLocalGenericHoles() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) { s.SetGenericHoles(1); });
+}
+
+void CYMDoc::OnLocalCompoundHoles() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) { s.SetCompoundHoles(1); });
+}
+
+void CYMDoc::OnLocalPockets() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetPockets(1);
+        s.SetFilletedPockets(0);
+    });
+}
+
+void CYMDoc::OnLocalFilletedPockets() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetPockets(1);
+        s.SetFilletedPockets(1);
+    });
+}
+
+void CYMDoc::OnLocalGenericMilling() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetGenericMilling(1);
+        s.SetPickMode(4);
     });
 }
 

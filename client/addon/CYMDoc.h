@@ -5,6 +5,7 @@
 // would change the part or its results are disabled.
 #pragma once
 
+#include "addon/CYMLocalSelection.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -37,6 +38,13 @@ public:
     void OnRecognizeAutomatic();
     void OnAutomaticSelective();
     void OnRecognizeSimilarFeatures();
+    void OnRecognizeSimilarFeaturesLocal();
+    void OnLocalAll();
+    void OnLocalGenericHoles();
+    void OnLocalCompoundHoles();
+    void OnLocalPockets();
+    void OnLocalFilletedPockets();
+    void OnLocalGenericMilling();
     void OnResetTreeView();
     void OnDeleteFeature();
     void OnFitEntitiesToScreen();
@@ -56,6 +64,21 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Closes the modeless direction dialog before a run (none is kept by this build).
+    void CloseDirectionDialog() {}
+    // One of the one-family local commands: a local selection with every flag 0, the pick mode and
+    // the flags set by the caller.
+    template <class Fill>
+    void RunOneFamilyLocal(Fill fill) {
+        RunGuarded("Exception in OnLocalSelective", MB_ICONERROR, [this, fill] {
+            CYMLocalSelection selection;
+            selection.SetPickMode(1);
+            fill(selection);
+            RunLocalSelection(selection);
+        });
+    }
+    void RunLocalSelection(const CYMLocalSelection& selection);
+
     // The item directly below a part item that holds the item (a result heading), or null.
     HTREEITEM FindTopItem(HTREEITEM item) const;
 

@@ -14,12 +14,15 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/QVOutcome.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUDoc.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
 #include "interfaces/IKIVUView.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgLocalProcess.h"
+#include "process/RecognitionLibrary.h"
 #include "profiles/QVRegion.h"
 
 namespace {
@@ -530,6 +533,118 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
     }
     if (m_pPartView)
         m_pPartView->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunLocalAll() {
+    return RunLocal(nullptr);
+}
+
+int CYMModule::RunLocalSelective(CYMLocalSelection selection) {
+    return RunLocal(&selection);
+}
+
+int CYMModule::RunLocal(const CYMLocalSelection* selection) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgLocalProcess process;
+    AQVList<int> faces;
+    for (int face : m_faceSelection)
+        faces.Append(face);
+    process.SetSelectedFaces(faces);
+    process.SetOptions(*m_pOptions);
+    process.SetRecognizeGenericMilling(1);
+    if (selection) {
+        if (!selection->m_genericHoles)
+            process.SetRecognizeHoles(0);
+        if (!selection->m_compoundHoles)
+            process.SetRecognizeCompoundHoles(0);
+        if (!selection->m_pockets)
+            process.SetRecognizePockets(0);
+        if (!selection->m_filletedPockets)
+            process.SetIncludeFilletedPockets(0);
+        process.SetRecognizeGenericMilling(selection->m_genericMilling == 1 ? 1 : 0);
+        if (selection->m_similarFeatures == 1) {
+            // Features like the one the first picked face belongs to: a user template from the
+            // connected face set that holds it.
+            process.SelectUserFeaturesOnly();
+            char product[] = "Corvane";
+            QVInitialize(product);
+            AQVList<QVRegion*> regions;
+            if (!GroupFacesIntoRegions(faces, regions, 0)) {
+                QVUnInitialize();
+                return 0;
+            }
+            process.StartUserFeatureTemplates();
+            for (int j = 0; j < regions.GetCount(); ++j) {
+                const AQVList<int>& set = regions[j]->GetFaceList();
+                bool holdsFirst = false;
+                for (int i = 0; i < set.GetCount() && !holdsFirst; ++i)
+                    holdsFirst = set[i] == m_faceSelection.front();
+                if (!holdsFirst)
+                    continue;
+                const QVOutcome outcome = process.CreateUserFeatureTemplate(part->GetBodyTag(), set, "temp");
+                if (outcome.IsOk())
+                    process.ActivateUserFeatureTemplate("temp");
+                break;
+            }
+            DeleteRegionList(regions);
+            QVUnInitialize();
+        }
+        process.SetSelectionMode(selection->m_pickMode);
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    CMfgFeatureContainer* container = m_pManager->GetContainer();
+    if (!container || g_stopRequested) {
+        CloseCancelDialog();
+        process.EndUserFeatureTemplates();
+        return 0;
+    }
+    // Only this run's features are listed; those that already have a node are not listed again.
+    m_features.RemoveAll();
+    CMfgPtrList current;
+    container->GetCurrentFeatures(current);
+    for (CMfgPtrList::POSITION pos = current.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(current.GetNext(pos));
+        if (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+            m_features.AddTail(feature);
+    }
+    const int added = m_features.GetCount();
+    process.EndUserFeatureTemplates();
+    if (added == 0) {
+        CloseCancelDialog();
+        YMMessage(stopped ? "Feature Recognition Cancelled. Number of features recognized 0"
+                          : "Local feature recognition failed");
+        return 0;
+    }
+    BuildResultTree(0);
+    m_features.RemoveAll();
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
+        view->Redraw(0, 1, 0);
     CloseCancelDialog();
     return result;
 }

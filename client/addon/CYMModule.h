@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "addon/CYMLocalSelection.h"
 #include "addon/CYMModuleSelection.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxcmn.h"
@@ -67,6 +68,9 @@ public:
     void CollectSelection();
     int RunAutomaticAll();
     int RunAutomatic(CYMModuleSelection selection);
+    // Recognition restricted to the faces picked in the view.
+    int RunLocalAll();
+    int RunLocalSelective(CYMLocalSelection selection);
     void Reset();
     // Removes the selected feature's node and takes the feature out of the list shown.
     int DeleteFeature();
@@ -104,6 +108,8 @@ private:
     void RemoveFeatureNodes();
     // The run ended by Cancel or by a close of the document: what the user is told.
     int FinishStoppedRun(int added);
+    // The local run with the selection's choices; all families when selection is null.
+    int RunLocal(const CYMLocalSelection* selection);
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
