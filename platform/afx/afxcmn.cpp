@@ -298,6 +298,27 @@ BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const {
     return ToQItem(item)->childCount() > 0 ? TRUE : FALSE;
 }
 
+namespace {
+bool AfxTreeHolds(const QTreeWidgetItem* item, const QTreeWidgetItem* wanted) {
+    if (item == wanted)
+        return true;
+    for (int i = 0; i < item->childCount(); ++i)
+        if (AfxTreeHolds(item->child(i), wanted))
+            return true;
+    return false;
+}
+} // namespace
+
+BOOL CTreeCtrl::ItemExists(HTREEITEM item) const {
+    QTreeWidget* tree = GetTreeWidget();
+    if (!tree || !item || item == TVI_ROOT || item == TVI_FIRST || item == TVI_LAST)
+        return FALSE;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (AfxTreeHolds(tree->topLevelItem(i), ToQItem(item)))
+            return TRUE;
+    return FALSE;
+}
+
 HTREEITEM CTreeCtrl::GetSelectedItem() const {
     QTreeWidget* tree = GetTreeWidget();
     return tree ? FromQItem(tree->currentItem()) : nullptr;

@@ -99,6 +99,8 @@ public:
     HTREEITEM GetPrevSiblingItem(HTREEITEM item) const;
     HTREEITEM GetNextItem(HTREEITEM item, UINT code) const;
     BOOL ItemHasChildren(HTREEITEM item) const;
+    // TRUE while the handle names an item of this tree (handles of deleted items answer FALSE).
+    BOOL ItemExists(HTREEITEM item) const;
     HTREEITEM GetSelectedItem() const;
     BOOL SelectItem(HTREEITEM item);
     BOOL Expand(HTREEITEM item, UINT code);

@@ -1,0 +1,267 @@
+#include "addon/CYMDoc.h"
+
+#include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CYMApp.h"
+#include "addon/CYMModelDoc.h"
+#include "addon/CYMModule.h"
+#include "addon/CYMModuleSelectionDlg.h"
+#include "addon/YMResources.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "interfaces/IKIVUApp.h"
+#include "interfaces/IKIVUDoc.h"
+#include "interfaces/IKIVUEnt.h"
+#include "interfaces/IKIVUScene.h"
+#include "interfaces/IKIVUView.h"
+
+CYMModuleSelection YMDefaultMillingSelection() {
+    CYMModuleSelection selection;
+    selection.m_genericHoles = 1;
+    selection.m_compoundHoles = 1;
+    selection.m_pockets = 1;
+    selection.m_filletedPockets = 1;
+    selection.m_genericMilling = 1;
+    return selection;
+}
+
+BEGIN_MESSAGE_MAP(CYMDoc, CCmdTarget)
+ON_COMMAND(ym::ID_RECOGNIZE_AUTOMATIC, OnRecognizeAutomatic)
+ON_COMMAND(ym::ID_RECOGNIZE_AUTOMATIC_BAR, OnRecognizeAutomatic)
+ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE, OnAutomaticSelective)
+ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE_2, OnAutomaticSelective)
+ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
+ON_COMMAND(ym::ID_RESET_TREE_VIEW, OnResetTreeView)
+ON_COMMAND(ym::ID_DELETE_FEATURE, OnDeleteFeature)
+ON_COMMAND(ym::ID_ZOOM_TO_FEATURE, OnFitEntitiesToScreen)
+// Every part command waits while a run is inside the library: the run's message pump would
+// otherwise start a second run, reset or delete the results under the running one.
+ON_UPDATE_COMMAND_UI_RANGE(14600, 14799, OnUpdateWhileIdle)
+END_MESSAGE_MAP()
+
+CYMDoc::CYMDoc(int bodyTag, int, IKIVUInterface* kernel) : m_nBodyTag(bodyTag), m_pKernel(kernel) {
+    m_selection = YMDefaultMillingSelection();
+    m_selectionTurn.SetTurnFamilies(1, 1, 1, 1, 1, 0, 0, 0, 1);
+    m_pModule = new CYMModule();
+    int body = bodyTag;
+    m_pModule->GetManager()->Initialize(&body);
+    if (CYMApp* app = GetYMApp())
+        if (CMfgRecognitionOptions* carried = app->GetCarryOverOptions())
+            *m_pModule->GetOptions() = *carried;
+}
+
+CYMDoc::~CYMDoc() {
+    if (m_pModule) {
+        if (CYMApp* app = GetYMApp()) {
+            auto* carried = new CMfgRecognitionOptions();
+            *carried = *m_pModule->GetOptions();
+            app->SetCarryOverOptions(carried);
+        }
+        delete m_pModule;
+        m_pModule = nullptr;
+    }
+    IKIVUApp* host = GetHostApp();
+    if (IKIVUScene* scene = host ? host->GetActiveScene() : nullptr)
+        scene->DeleteEntityById(m_nBodyTag, 1);
+    if (auto* para = dynamic_cast<IKIVUPARAInterface*>(m_pKernel))
+        para->DeleteEntities(1, &m_nBodyTag);
+    if (IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr)
+        if (doc->GetTreeView() && doc->GetTreeView()->GetTreeCtrl().ItemExists(m_hItem))
+            doc->GetTreeView()->GetTreeCtrl().DeleteItem(m_hItem);
+}
+
+void CYMDoc::AddTreeItem(HTREEITEM root) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    if (!doc || !doc->GetTreeView())
+        return;
+    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CString text;
+    text.Format("Part %d", m_nBodyTag);
+    m_hRoot = root;
+    m_hItem = tree.InsertItem(text, 0, 0, root, TVI_LAST);
+    tree.SetItemData(m_hItem, static_cast<DWORD_PTR>(m_nBodyTag));
+}
+
+HTREEITEM CYMDoc::FindTopItem(HTREEITEM item) const {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    if (!doc || !doc->GetTreeView() || !item)
+        return nullptr;
+    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    for (HTREEITEM at = item; at; at = tree.GetParentItem(at)) {
+        HTREEITEM parent = tree.GetParentItem(at);
+        if (!parent)
+            return nullptr;
+        if (parent == m_hRoot)
+            return nullptr; // a part item
+        if (tree.GetParentItem(parent) == m_hRoot)
+            return at;
+    }
+    return nullptr;
+}
+
+void CYMDoc::OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
+    if (newItem == oldItem || !m_pModule)
+        return;
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    if (!doc || !doc->GetTreeView())
+        return;
+    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    HTREEITEM top = FindTopItem(newItem);
+    auto data = [&tree](HTREEITEM item) { return reinterpret_cast<IKIVUEnt*>(tree.GetItemData(item)); };
+    IKIVUView* view = host->GetActiveView();
+    if (top == newItem) {
+        m_pModule->OnItemSelected(data(top), nullptr, 1, 1);
+        if (view)
+            view->Redraw(0, 1, 0);
+    } else if (top) {
+        m_pModule->OnItemSelected(data(top), data(newItem), 1, 0);
+        if (view)
+            view->Redraw(0, 1, 0);
+    } else {
+        m_pModule->OnItemSelected(nullptr, nullptr, 1, 0);
+        if (view)
+            view->Redraw(1, 1, 0);
+    }
+}
+
+int CYMDoc::FillTreeContextMenu(CMenu* menu, HTREEITEM item) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    if (!m_pModule || !doc || !doc->GetTreeView())
+        return 0;
+    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    HTREEITEM top = FindTopItem(item);
+    if (!top)
+        return m_pModule->AddContextMenuItems(menu, nullptr, nullptr, 1);
+    auto* topGroup = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(top));
+    auto* clicked = top == item ? nullptr : reinterpret_cast<IKIVUEnt*>(tree.GetItemData(item));
+    return m_pModule->AddContextMenuItems(menu, topGroup, clicked, top == item ? 1 : 0);
+}
+
+int CYMDoc::FillViewContextMenu(CMenu* menu) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUView* view = host ? host->GetActiveView() : nullptr;
+    if (!view || !menu)
+        return 0;
+    CObList selected;
+    if (view->GetSelectedEntities(selected) == 0 || selected.IsEmpty())
+        return 0;
+    auto* first = dynamic_cast<IKIVUEnt*>(selected.GetHead());
+    if (!first)
+        return 0;
+    if (first->IsKindOf(3)) {
+        menu->AppendMenu(MF_STRING, ym::ID_LOCAL_ALL, "Recognize Local Feature");
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, ym::ID_LOCAL_COMPOUND_HOLES_VIEW, "Recognize Compound Hole");
+        menu->AppendMenu(MF_STRING, ym::ID_LOCAL_GENERIC_HOLES_VIEW, "Recognize Generic Hole");
+        menu->AppendMenu(MF_STRING, ym::ID_LOCAL_FILLETED_POCKETS_VIEW, "Recognize Pockets");
+        menu->AppendMenu(MF_STRING, ym::ID_LOCAL_GENERIC_MILLING_VIEW, "Recognize Generic Milling");
+        return 1;
+    }
+    if (first->IsKindOf(4) || first->IsKindOf(7)) {
+        menu->AppendMenu(MF_STRING, ym::ID_GROUP_STEPPED_GROOVES, "Group As Stepped Grooves");
+        return 1;
+    }
+    return 0;
+}
+
+void CYMDoc::OnViewPick() {
+    if (m_pModule)
+        m_pModule->OnViewPick();
+}
+
+void CYMDoc::OnViewModeChanged(int mode) {
+    if (m_pModule)
+        m_pModule->OnViewModeChanged(mode);
+}
+
+void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
+    ui->Enable(CYMModule::IsRunInProgress() ? FALSE : TRUE);
+}
+
+void CYMDoc::OnRecognizeAutomatic() {
+    RunGuarded("Exception In OnRecognizeAutomatic", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        m_pModule->RunAutomaticAll();
+    });
+}
+
+void CYMDoc::OnAutomaticSelective() {
+    RunGuarded("Exception In OnAutomaticSelective", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        CYMModuleSelectionDlg dialog;
+        IKIVUApp* host = GetHostApp();
+        if (dialog.DoModal() != IDOK) {
+            if (host) {
+                host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+                if (IKIVUView* view = host->GetActiveView())
+                    view->Redraw(0, 1, 0);
+            }
+            return;
+        }
+        m_pModule->ClearFeatureList();
+        CMfgRecognitionOptions* options = m_pModule->GetOptions();
+        if (!options)
+            return;
+        dialog.GetSelection(m_selection);
+        options->SetRecognizeFillets(m_selection.m_fillets);
+        options->SetRecognizeChamfers(m_selection.m_chamfers);
+        options->SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
+        options->SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
+        if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
+            AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
+            return;
+        }
+        m_pModule->RunAutomatic(m_selection);
+    });
+}
+
+void CYMDoc::OnRecognizeSimilarFeatures() {
+    RunGuarded("Exception In OnRecognizeSimilarFeatures", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        m_pModule->ClearFeatureList();
+        m_selection.m_genericHoles = 0;
+        m_selection.m_pockets = 0;
+        m_selection.m_compoundHoles = 0;
+        m_selection.m_filletedPockets = 0;
+        m_selection.m_genericMilling = 0;
+        m_selection.m_reserved = 0;
+        m_selection.m_userFeatures = 1;
+        m_pModule->RunAutomatic(m_selection);
+    });
+}
+
+void CYMDoc::OnResetTreeView() {
+    RunGuarded("Exception in OnResetTreeView", MB_ICONERROR, [this] {
+        if (CYMModelDoc* model = GetActiveModelDoc())
+            model->RebuildModelTree();
+        CCorvaneManager* manager = m_pModule->GetManager();
+        if (CMfgFeatureContainer* container = manager ? manager->GetContainer() : nullptr) {
+            // One at a time from the container's own list: removing a feature may delete islands and
+            // constituents that a copy of the list taken beforehand would still name.
+            for (int count = container->GetFeatureCount(); count > 0; ) {
+                container->RemoveFeature(container->GetFeatureAt(0));
+                const int left = container->GetFeatureCount();
+                if (left >= count)
+                    break;
+                count = left;
+            }
+        }
+    });
+}
+
+void CYMDoc::OnDeleteFeature() {
+    RunGuarded("Exception in OnDeleteFeature", MB_ICONERROR, [this] { m_pModule->DeleteFeature(); });
+}
+
+void CYMDoc::OnFitEntitiesToScreen() {
+    RunGuarded("Exception in OnFitEntitiesToScreen", MB_ICONERROR, [this] {
+        m_pModule->ZoomToFeature();
+        if (IKIVUApp* host = GetHostApp())
+            if (IKIVUView* view = host->GetActiveView())
+                view->Redraw(1, 1, 0);
+    });
+}

@@ -1,0 +1,76 @@
+// The part document of one body: owns the part's recognition module and the family selections the
+// recognition commands start from, adds the part's tree item, and is the command target of the
+// recognition commands. Every command handler runs inside a guard that turns an exception into a
+// message box naming the handler. While a recognition run is inside the library the commands that
+// would change the part or its results are disabled.
+#pragma once
+
+#include "addon/CYMModuleSelection.h"
+#include "afx/afxcmn.h"
+#include "afx/afxwin.h"
+
+class CYMModule;
+class IKIVUInterface;
+
+class CYMDoc : public CCmdTarget {
+public:
+    CYMDoc(int bodyTag, int index, IKIVUInterface* kernel);
+    ~CYMDoc() override;
+    CYMDoc(const CYMDoc&) = delete;
+    CYMDoc& operator=(const CYMDoc&) = delete;
+
+    void AddTreeItem(HTREEITEM root);
+    void OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem);
+    int FillTreeContextMenu(CMenu* menu, HTREEITEM item);
+    int FillViewContextMenu(CMenu* menu);
+    void OnViewPick();
+    void OnViewModeChanged(int mode);
+
+    CYMModule* GetModule() const { return m_pModule; }
+    int GetBodyTag() const { return m_nBodyTag; }
+    HTREEITEM GetTreeItem() const { return m_hItem; }
+    const CYMModuleSelection& GetMillingSelection() const { return m_selection; }
+    const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
+    void SetMillingSelection(const CYMModuleSelection& selection) { m_selection = selection; }
+
+    // Handlers of the command table.
+    void OnRecognizeAutomatic();
+    void OnAutomaticSelective();
+    void OnRecognizeSimilarFeatures();
+    void OnResetTreeView();
+    void OnDeleteFeature();
+    void OnFitEntitiesToScreen();
+    void OnUpdateWhileIdle(CCmdUI* ui);
+
+    // Runs the work; an exception that leaves it becomes a message box with the text.
+    template <class Work>
+    static void RunGuarded(const char* text, UINT icon, Work work) {
+        try {
+            work();
+        } catch (...) {
+            AfxMessageBox(text, MB_OK | icon);
+        }
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The item directly below a part item that holds the item (a result heading), or null.
+    HTREEITEM FindTopItem(HTREEITEM item) const;
+
+    HTREEITEM m_hItem = nullptr;
+    HTREEITEM m_hRoot = nullptr;
+    int m_nBodyTag;
+    IKIVUInterface* m_pKernel;
+    CYMModule* m_pModule = nullptr;
+    int m_nKEP = 0;
+    int m_nZEB = 0;
+    int m_nBK = 0;
+    CYMModuleSelection m_selection;
+    CYMModuleSelectionTurn m_selectionTurn;
+};
+
+// The default milling selection of a new part: generic holes, compound holes, pockets, filleted
+// pockets and generic milling.
+CYMModuleSelection YMDefaultMillingSelection();

@@ -1,0 +1,116 @@
+// The recognition driver of one part: its options, its feature-model manager, the features shown
+// in the tree and the state of what was recognised. A run builds a process, lets the manager run it
+// under the cancel dialog while the progress callback reports the library's events, and shows the
+// features as tree nodes with scene groups, plus the faces no feature owns.
+//
+// While a run is inside the library the message pump of the cancel dialog handles the host's
+// commands; IsRunInProgress tells the commands that must wait, a document closed meanwhile is
+// deleted only after the run has unwound, and the run then stops at the library's next progress
+// call.
+#pragma once
+
+#include <vector>
+
+#include "addon/CYMModuleSelection.h"
+#include "addon/CYMModuleState.h"
+#include "afx/afxcmn.h"
+#include "containers/CMfgPtrList.h"
+
+class CCorvaneManager;
+class CMfgFeature;
+class CMfgRecognitionOptions;
+class CYMAbort;
+class CYMModelDoc;
+class IKIVUDoc;
+class IKIVUEnt;
+class IKIVUView;
+struct CMfgProgressRecord;
+
+// The part's module interface used by generic code (the zoom command).
+class CEvalModule {
+public:
+    virtual ~CEvalModule() = default;
+    virtual void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) = 0;
+    virtual IKIVUEnt* GetSelectedEntity() = 0;
+    // Fits the active view to the selected feature's entities.
+    void ZoomToFeature();
+};
+
+class CYMModule : public CEvalModule {
+public:
+    CYMModule();
+    ~CYMModule() override;
+    CYMModule(const CYMModule&) = delete;
+    CYMModule& operator=(const CYMModule&) = delete;
+
+    void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) override;
+    IKIVUEnt* GetSelectedEntity() override;
+
+    CMfgRecognitionOptions* GetOptions() const { return m_pOptions; }
+    CCorvaneManager* GetManager() const { return m_pManager; }
+    void SetGenericMilling(int value) { m_genericMilling = value; }
+    int GetGenericMilling() const { return m_genericMilling; }
+    const CYMModuleState& GetState() const { return m_state; }
+    const CMfgPtrList& GetFeatureList() const { return m_features; }
+    HTREEITEM GetFeaturesItem() const { return m_hFeatures; }
+    // The number of features with a node in the tree.
+    int GetShownCount() const { return static_cast<int>(m_shown.size()); }
+
+    void ClearFeatureList();
+    void CollectSelection();
+    int RunAutomaticAll();
+    int RunAutomatic(CYMModuleSelection selection);
+    void Reset();
+    // Removes the selected feature's node and takes the feature out of the list shown.
+    int DeleteFeature();
+
+    // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
+    int BuildResultTree(int first);
+    void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
+    int ShowSelectedItem();
+    void OnViewPick();
+    void OnViewModeChanged(int) {}
+    int AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop);
+
+    // The progress function the library calls; 0 asks it to stop.
+    static int RecognitionProgressCallback(CMfgProgressRecord* record);
+    // The message-bar text of a progress code after counting it; empty for codes without text.
+    static CString ProgressText(int code);
+    static void ResetProgressCounters();
+    static void OpenCancelDialog();
+    static void CloseCancelDialog();
+    static CYMAbort* GetCancelDialog();
+
+    static BOOL IsRunInProgress();
+    // Makes the current run stop at its next progress call.
+    static void RequestStop();
+    // The document is deleted once no run is in progress (at once when none is).
+    static void DeferDelete(CYMModelDoc* document);
+    static void FlushDeferredDeletes();
+
+private:
+    struct RunScope;
+    // Features of the container not yet in the list are appended; the number appended.
+    int AppendNewFeatures();
+    IKIVUEnt* MakeGroup(long long id, const float* highlight);
+    int MakeUserHoleTemplates(class CMfgProcess& process, int activateAlways);
+    void RemoveFeatureNodes();
+    // The run ended by Cancel or by a close of the document: what the user is told.
+    int FinishStoppedRun(int added);
+
+    HTREEITEM m_hFeatures = nullptr;
+    HTREEITEM m_hUnanalysed = nullptr;
+    CMfgPtrList m_features;
+    // The features that have a node in the tree, in the order their nodes were made.
+    std::vector<CMfgFeature*> m_shown;
+    CYMModuleState m_state;
+    IKIVUEnt* m_pFeaturesGroup = nullptr;
+    IKIVUView* m_pPartView = nullptr;
+    IKIVUDoc* m_pPartDoc = nullptr;
+    CMfgRecognitionOptions* m_pOptions = nullptr;
+    CCorvaneManager* m_pManager = nullptr;
+    std::vector<int> m_faceSelection;
+    std::vector<int> m_edgeSelection;
+    std::vector<IKIVUEnt*> m_nodeGroups;
+    int m_genericMilling = 0;
+};

@@ -1,0 +1,264 @@
+// The recognition module, its progress texts and its cancel answer, and the application object,
+// reached from inside the add-on.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "ModuleFixture.h"
+#include "addon/CYMAbort.h"
+#include "addon/CYMDoc.h"
+#include "addon/CYMModelDoc.h"
+#include "addon/CYMModule.h"
+#include "addon/CYMModuleState.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgFeatureManager.h"
+
+namespace kivu::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PartFile(const char* name) {
+    return (fs::path(KIVU_SOURCE_DIR) / "tests" / "data" / "pk" / name).string();
+}
+
+TEST(ProgressTexts, EveryCodeItsTextAndTheCountersCountFromOne) {
+    CYMModule::ResetProgressCounters();
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {1, ""},
+        {2, "Hole Recognition Starts"},
+        {3, "Recognizing Hole Features 1"},
+        {3, "Recognizing Hole Features 2"},
+        {4, "Hole Recognition Ends"},
+        {5, "Compound Hole Recognition Starts"},
+        {6, "Recognizing Compound Hole Features 1"},
+        {7, "Compound Hole Recognition Ends"},
+        {8, "Hole Feature Processing Starts"},
+        {9, "Processing Hole Features 1"},
+        {10, "Hole Feature Processing Ends"},
+        {11, "Milling Feature Recognition Starts"},
+        {12, ""},
+        {13, ""},
+        {14, "Recognizing Milling Features  1"},
+        {15, "Milling Feature Recognition Ends"},
+        {16, "Advanced Milling Feature Recognition Starts"},
+        {17, "Advanced Milling Feature Recognition Ends"},
+        {18, "Feature Interaction Finding Starts"},
+        {19, "Generating Feature Interactions 1"},
+        {20, "Feature Interaction Finding Ends"},
+        {21, ""},
+        {24, ""},
+        {25, "Turn Feature Recognition Starts"},
+        {26, "Turn Feature Recognition Ends"},
+        {27, "Groove Feature Recognized"},
+        {28, "End Profile Faces Found"},
+        {29, "OD Feature Created"},
+        {30, "ID Feature Created"},
+        {35, ""},
+        {43, ""},
+        {44, "User Feature Recognition Starts"},
+        {45, "Recognizing User Defined Features 1"},
+        {46, "User Feature Recognition Ends"},
+        {47, "Pattern Recognition Starts"},
+        {48, "Pattern Recognition in Progress"},
+        {49, "Pattern Recognition Ends"},
+        {50, "Generic Milling Feature Recognition Starts"},
+        {51, "Generic Milling Feature Recognition Ends"},
+        {52, ""},
+        {3, "Recognizing Hole Features 3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CYMModule::ProgressText(c.code), c.text) << c.code;
+}
+
+TEST_F(AddOnModule, ClearingTheFeatureListRestartsTheCounters) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CYMModule::ResetProgressCounters();
+    CYMModule::ProgressText(3);
+    EXPECT_EQ(CYMModule::ProgressText(3), "Recognizing Hole Features 2");
+    module->ClearFeatureList();
+    EXPECT_EQ(CYMModule::ProgressText(3), "Recognizing Hole Features 1");
+}
+
+TEST_F(AddOnModule, CallbackAnswersZeroFromCancelUntilTheDialogCloses) {
+    CMfgProgressRecord hole(3, nullptr);
+    CMfgProgressRecord ask(1, nullptr);
+    // Without a cancel dialog the callback always goes on, and still writes its texts.
+    host.m_messages.clear();
+    CYMModule::ResetProgressCounters();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&hole), 1);
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognizing Hole Features 1"}));
+
+    CYMModule::OpenCancelDialog();
+    ASSERT_NE(CYMModule::GetCancelDialog(), nullptr);
+    EXPECT_TRUE(CYMModule::GetCancelDialog()->IsWindowVisible());
+    host.m_messages.clear();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    EXPECT_TRUE(host.m_messages.empty());
+    CYMModule::GetCancelDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_FALSE(CYMModule::GetCancelDialog()->IsWindowVisible());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 0);
+    // A second press finds the window hidden and leaves the answer.
+    CYMModule::GetCancelDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_EQ(CYMModule::GetCancelDialog()->CheckCancel(), 1);
+    CYMModule::CloseCancelDialog();
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    CYMModule::OpenCancelDialog();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    CYMModule::CloseCancelDialog();
+}
+
+TEST(ModuleState, NewRecordIsZeroAndTotalIsNotClamped) {
+    CYMModuleState state;
+    EXPECT_EQ(state.GetHolesDone() + state.GetPocketsDone() + state.GetCompoundHolesDone() +
+                  state.GetUserFeaturesDone() + state.GetAllDone() + state.GetMcVolumeDone() + state.GetTotal() +
+                  state.GetSteppedGrooveCount(),
+              0);
+    state.AddToTotal(3);
+    state.AddToTotal(-5);
+    EXPECT_EQ(state.GetTotal(), -2);
+}
+
+// Ticks only the given boxes of the milling selection dialog and presses OK.
+std::function<INT_PTR(CDialog*)> OnlyBoxes(std::vector<int> boxes) {
+    return [boxes](CDialog* dialog) {
+        for (int id : {1089, 1090, 1091, 1116, 1330, 1199, 1209, 1210, 1309, 1310, 1311, 1349})
+            dialog->CheckDlgButton(id, 0);
+        for (int id : boxes)
+            dialog->CheckDlgButton(id, 1);
+        dialog->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    };
+}
+
+std::vector<std::string> FeatureNodes(TestHost& host) {
+    std::vector<std::string> nodes;
+    for (const std::string& line : host.TreeLines())
+        if (line.rfind("      ", 0) == 0 && line.find("Unanalysed Faces") == std::string::npos)
+            nodes.push_back(line.substr(6));
+    return nodes;
+}
+
+TEST_F(AddOnModule, SecondSelectiveRunAddsOnlyItsOwnFeatures) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    CMfgFeatureFactory factory;
+    // Features the container holds when the run ends are what the run found.
+    container->AddFeature(factory.CreateFeature(4, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1"}));
+    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 1");
+
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    SetModalAnswer(OnlyBoxes({1089}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2"}));
+    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 2");
+    EXPECT_EQ(module->GetShownCount(), 2);
+    // The list holds what the last run added (the command emptied it before the run).
+    EXPECT_EQ(module->GetFeatureList().GetCount(), 1);
+
+    // Selecting the heading shows the total; a feature node shows its module and number.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    tree.SelectItem(module->GetFeaturesItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_EQ(rows.GetItemCount(), 1);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Number of Features");
+    EXPECT_EQ(rows.GetItemText(0, 1), "2");
+
+    // Reset: every run is allowed again and numbering starts at 1.
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_TRUE(FeatureNodes(host).empty());
+    EXPECT_EQ(module->GetState().GetTotal(), 0);
+}
+
+TEST_F(AddOnModule, SelectiveRefusalsInOrder) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    SetModalAnswer(OnlyBoxes({1089, 1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    struct Case {
+        std::vector<int> boxes;
+        const char* message;
+    } cases[] = {
+        {{1089}, "Holes already recognised...Press reset to rerecognise"},
+        {{1090}, "Pockets already recognised...Press reset to rerecognise"},
+        {{1209}, "Please provide Blank part and then run the test..."},
+    };
+    for (const Case& c : cases) {
+        SetModalAnswer(OnlyBoxes(c.boxes));
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14639));
+        EXPECT_EQ(host.m_messages.back(), c.message);
+    }
+    // After an automatic-all run every selective run is refused first with the all-done text.
+    module->Reset();
+    host.Active()->m_addOnDoc->BuildModelTree();
+    ASSERT_TRUE(host.SendCommand(14637));
+    SetModalAnswer(OnlyBoxes({1091}));
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "All Features already recognised...Press reset to rerecognise");
+}
+
+TEST_F(AddOnModule, PreviewRefusesFilesAboveTheLimitInDecimalMegabytes) {
+    const fs::path dir = fs::temp_directory_path() / "kivu_addon_preview";
+    fs::create_directories(dir);
+    auto sized = [&dir](std::size_t bytes) {
+        const fs::path p = dir / ("f" + std::to_string(bytes) + ".x_t");
+        std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
+        return p.string();
+    };
+    struct Case {
+        std::size_t bytes;
+        int limit;
+        BOOL answer;
+        const char* text;
+    } cases[] = {
+        {1000000, 1, TRUE, ""},
+        {1000001, 1, FALSE, "File Size 1000001bytes exceeds Max Limit of 1MB"},
+        {3000001, 3, FALSE, "File Size 3000001bytes exceeds Max Limit of 3MB"},
+        {3000001, 0, TRUE, ""},
+    };
+    CDC device;
+    RECT rect{0, 0, 100, 100};
+    for (const Case& c : cases) {
+        const std::string path = sized(c.bytes);
+        host.m_messages.clear();
+        EXPECT_EQ(app->DrawPreview(path.c_str(), &device, &rect, c.limit), c.answer) << c.bytes << " " << c.limit;
+        if (!c.answer) {
+            EXPECT_EQ(app->GetLastPreviewText(), c.text);
+        }
+        TakeMessageBoxes();
+    }
+    // A file that cannot be opened still goes to the preview.
+    EXPECT_TRUE(app->DrawPreview((dir / "missing.x_t").c_str(), &device, &rect, 1));
+    TakeMessageBoxes();
+    fs::remove_all(dir);
+}
+
+TEST_F(AddOnModule, ApplicationServesItsCommandsWithoutADocument) {
+    struct Case {
+        UINT id;
+        BOOL handled;
+    } cases[] = {{14640, TRUE}, {14618, TRUE}, {14692, TRUE}, {14637, FALSE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(app->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
+    TakeMessageBoxes();
+}
+
+} // namespace
+} // namespace kivu::test
