@@ -11,14 +11,90 @@
 #include <cstring>
 #include <string>
 
-// Options of the hole recognizers. The record carries them from the hole page to the hole
-// mappers; the fields are the hole recognizers' own and are added with them.
+// Options of the hole recognizers, carried from the hole page to the hole mappers. Lengths are in
+// model units and the minimum wrap angle in degrees; the setters
+// store what they are given (the hole page checks the ranges).
 class HoleRecognitionOptions {
 public:
     HoleRecognitionOptions() = default;
     HoleRecognitionOptions(const HoleRecognitionOptions&) = default;
     HoleRecognitionOptions& operator=(const HoleRecognitionOptions&) = default;
     ~HoleRecognitionOptions() = default;
+
+    double GetPositionTolerance() const { return m_positionTolerance; }
+    void SetPositionTolerance(double v) { m_positionTolerance = v; }
+    double GetAngleTolerance() const { return m_angleTolerance; }
+    void SetAngleTolerance(double v) { m_angleTolerance = v; }
+    int GetToleranceFactor() const { return m_toleranceFactor; }
+    void SetToleranceFactor(int v) { m_toleranceFactor = v; }
+    int GetObstructionSamples() const { return m_obstructionSamples; }
+    void SetObstructionSamples(int v) { m_obstructionSamples = v; }
+    double GetUpperLimitDiameter() const { return m_upperLimitDiameter; }
+    void SetUpperLimitDiameter(double v) { m_upperLimitDiameter = v; }
+    int GetVertexPropagation() const { return m_vertexPropagation; }
+    void SetVertexPropagation(int v) { m_vertexPropagation = v; }
+    int GetSplitHoles() const { return m_splitHoles; }
+    void SetSplitHoles(int v) { m_splitHoles = v; }
+    int GetAssociateFillet() const { return m_associateFillet; }
+    void SetAssociateFillet(int v) { m_associateFillet = v; }
+    int GetUserCompoundHole() const { return m_userCompoundHole; }
+    void SetUserCompoundHole(int v) { m_userCompoundHole = v; }
+    int GetCoaxialAcrossLayers() const { return m_coaxialAcrossLayers; }
+    void SetCoaxialAcrossLayers(int v) { m_coaxialAcrossLayers = v; }
+    int GetMatchingCoaxial() const { return m_matchingCoaxial; }
+    void SetMatchingCoaxial(int v) { m_matchingCoaxial = v; }
+    int GetDisconnectedHoles() const { return m_disconnectedHoles; }
+    void SetDisconnectedHoles(int v) { m_disconnectedHoles = v; }
+    int GetSphericalHole() const { return m_sphericalHole; }
+    void SetSphericalHole(int v) { m_sphericalHole = v; }
+    int GetPartialHole() const { return m_partialHole; }
+    void SetPartialHole(int v) { m_partialHole = v; }
+    double GetMinWrapAngle() const { return m_minWrapAngle; }
+    void SetMinWrapAngle(double v) { m_minWrapAngle = v; }
+    int GetPartialHoleInteraction() const { return m_partialHoleInteraction; }
+    void SetPartialHoleInteraction(int v) { m_partialHoleInteraction = v; }
+    int GetHoleWithProtrusion() const { return m_holeWithProtrusion; }
+    void SetHoleWithProtrusion(int v) { m_holeWithProtrusion = v; }
+    int GetBoss() const { return m_boss; }
+    void SetBoss(int v) { m_boss = v; }
+    int GetMixedTypeHole() const { return m_mixedTypeHole; }
+    void SetMixedTypeHole(int v) { m_mixedTypeHole = v; }
+    int GetPartialBoss() const { return m_partialBoss; }
+    void SetPartialBoss(int v) { m_partialBoss = v; }
+    int GetVoidRegion() const { return m_voidRegion; }
+    void SetVoidRegion(int v) { m_voidRegion = v; }
+    int GetSplitInaccessibleChain() const { return m_splitInaccessibleChain; }
+    void SetSplitInaccessibleChain(int v) { m_splitInaccessibleChain = v; }
+    int GetCorrectChainAxis() const { return m_correctChainAxis; }
+    void SetCorrectChainAxis(int v) { m_correctChainAxis = v; }
+    int GetInaccessibleAsGrooves() const { return m_inaccessibleAsGrooves; }
+    void SetInaccessibleAsGrooves(int v) { m_inaccessibleAsGrooves = v; }
+
+private:
+    double m_positionTolerance = 0.001;
+    double m_angleTolerance = 0.001;
+    int m_toleranceFactor = 4;
+    int m_obstructionSamples = 5;
+    double m_upperLimitDiameter = 1000000.0;
+    int m_vertexPropagation = 0;
+    int m_splitHoles = 0;
+    int m_associateFillet = 0;
+    int m_userCompoundHole = 0;
+    int m_coaxialAcrossLayers = 0;
+    int m_matchingCoaxial = 0;
+    int m_disconnectedHoles = 0;
+    int m_sphericalHole = 0;
+    int m_partialHole = 1;
+    double m_minWrapAngle = 180.0;
+    int m_partialHoleInteraction = 0;
+    int m_holeWithProtrusion = 0;
+    int m_boss = 0;
+    int m_mixedTypeHole = 0;
+    int m_partialBoss = 0;
+    int m_voidRegion = 0;
+    int m_splitInaccessibleChain = 0;
+    int m_correctChainAxis = 0;
+    int m_inaccessibleAsGrooves = 0;
 };
 
 // Milling and pocket options (pocket page, debug page and the preferred directions).

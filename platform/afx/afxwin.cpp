@@ -852,7 +852,9 @@ void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* wi
         const QString text = QString::fromUtf8(control.text.c_str());
         const int id = control.id;
         QWidget* made = nullptr;
-        if (control.kind != AFX_CTRL_RADIOBUTTON)
+        // A radio group runs, as in the window system, from a control that starts a group to the
+        // next one; other controls between its buttons do not end it.
+        if (control.style & WS_GROUP)
             radioGroup = nullptr;
         switch (control.kind) {
         case AFX_CTRL_PUSHBUTTON:
@@ -884,7 +886,7 @@ void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* wi
         }
         case AFX_CTRL_RADIOBUTTON: {
             auto* radio = new QRadioButton(text, widget);
-            if (!radioGroup || (control.style & WS_GROUP)) {
+            if (!radioGroup) {
                 radioGroup = new QButtonGroup(widget);
                 radioGroup->setExclusive(true);
             }

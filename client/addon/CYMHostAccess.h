@@ -1,0 +1,29 @@
+// The add-on's ways to the host and to the active part's recognition state, for the dialogs and
+// presenters. The application object registers both when it starts.
+#pragma once
+
+class CMfgRecognitionOptions;
+class CMfgFeatureContainer;
+class IKIVUApp;
+class CYMChainAxisCache;
+
+// What the dialogs and presenters use of the active part document.
+struct CYMActivePart {
+    CMfgRecognitionOptions* options = nullptr;  // the options record of its recognition module
+    int* genericMilling = nullptr;              // the module's generic-milling flag
+    CMfgFeatureContainer* container = nullptr;  // the feature container of its manager, if any
+    CYMChainAxisCache* chainAxes = nullptr;     // the module's chain-axis cache
+};
+// Fills the record for the active part document; false when there is none.
+typedef bool (*CYMActivePartAccess)(CYMActivePart& part);
+
+void CYMSetHostApp(IKIVUApp* host);
+// The host application the add-on was given at start; null before.
+IKIVUApp* CYMGetHostApp();
+void CYMSetActivePartAccess(CYMActivePartAccess access);
+// Fills the record for the active part document; false when there is none.
+bool CYMGetActivePart(CYMActivePart& part);
+// The recognition options of the active part document; null without one.
+CMfgRecognitionOptions* CYMGetActiveOptions();
+// The active part's recognition-module flag of generic milling; null without one.
+int* CYMGetActiveGenericMillingFlag();
