@@ -34,6 +34,8 @@ ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
 ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
 ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
+ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
+ON_COMMAND(ym::ID_LOCAL_SELECTIVE_2, OnLocalSelective)
 ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES, OnLocalGenericHoles)
 ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES_VIEW, OnLocalGenericHoles)
 ON_COMMAND(ym::ID_LOCAL_COMPOUND_HOLES, OnLocalCompoundHoles)
@@ -266,6 +268,24 @@ void CYMDoc::OnLocalAll() {
     RunGuarded("Exception In OnLocalAll", MB_ICONERROR, [this] {
         CloseDirectionDialog();
         m_pModule->RunLocalAll();
+    });
+}
+
+void CYMDoc::OnLocalSelective() {
+    RunGuarded("Exception in OnLocalSelective", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        CYMLocalSelectionDlg dialog;
+        if (dialog.DoModal() != IDOK) {
+            if (IKIVUApp* host = GetHostApp()) {
+                host->SetMessage("Local Feature Recognition Cancelled", 0);
+                if (IKIVUView* view = host->GetActiveView())
+                    view->Redraw(0, 1, 0);
+            }
+            return;
+        }
+        CYMLocalSelection selection;
+        dialog.GetSelection(selection);
+        m_pModule->RunLocalSelective(selection);
     });
 }
 

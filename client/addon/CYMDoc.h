@@ -5,7 +5,7 @@
 // would change the part or its results are disabled.
 #pragma once
 
-#include "addon/CYMLocalSelection.h"
+#include "addon/CYMLocalSelectionDlg.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -40,6 +40,7 @@ public:
     void OnRecognizeSimilarFeatures();
     void OnRecognizeSimilarFeaturesLocal();
     void OnLocalAll();
+    void OnLocalSelective();
     void OnLocalGenericHoles();
     void OnLocalCompoundHoles();
     void OnLocalPockets();

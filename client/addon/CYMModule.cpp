@@ -8,6 +8,7 @@
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
+#include "addon/YMResources.h"
 #include "containers/AQVList.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
@@ -568,16 +569,16 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
     process.SetOptions(*m_pOptions);
     process.SetRecognizeGenericMilling(1);
     if (selection) {
-        if (!selection->m_genericHoles)
+        if (!selection->GetGenericHoles())
             process.SetRecognizeHoles(0);
-        if (!selection->m_compoundHoles)
+        if (!selection->GetCompoundHoles())
             process.SetRecognizeCompoundHoles(0);
-        if (!selection->m_pockets)
+        if (!selection->GetPockets())
             process.SetRecognizePockets(0);
-        if (!selection->m_filletedPockets)
+        if (!selection->GetFilletedPockets())
             process.SetIncludeFilletedPockets(0);
-        process.SetRecognizeGenericMilling(selection->m_genericMilling == 1 ? 1 : 0);
-        if (selection->m_similarFeatures == 1) {
+        process.SetRecognizeGenericMilling(selection->GetGenericMilling() == 1 ? 1 : 0);
+        if (selection->GetSimilarFeatures() == 1) {
             // Features like the one the first picked face belongs to: a user template from the
             // connected face set that holds it.
             process.SelectUserFeaturesOnly();
@@ -604,7 +605,7 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
             DeleteRegionList(regions);
             QVUnInitialize();
         }
-        process.SetSelectionMode(selection->m_pickMode);
+        process.SetSelectionMode(selection->GetPickMode());
     }
     OpenCancelDialog();
     m_pManager->Recognize(&process);

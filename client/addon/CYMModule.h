@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "addon/CYMLocalSelection.h"
+#include "addon/CYMLocalSelectionDlg.h"
 #include "addon/CYMModuleSelection.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxcmn.h"

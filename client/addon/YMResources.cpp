@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "addon/CYMDialogResources.h"
+
 namespace ym {
 
 namespace {
@@ -187,6 +189,7 @@ void RegisterAddOnResources(HINSTANCE module) {
     AfxRegisterDialog(module, IDD_MODULE_SELECTION_TURN, YMSelectionTurnTemplate());
     for (int n = 1; n <= 20; ++n)
         AfxRegisterIcon(module, static_cast<UINT>(n), YMTreeIcon(n));
+    CYMRegisterDialogResources(module);
 }
 
 } // namespace ym

@@ -331,6 +331,21 @@ TEST_F(AddOnHost, LocalCommandsNeedPickedFacesAndTellWhatTheyFound) {
     }
 }
 
+TEST_F(AddOnHost, LocalSelectiveCancelledOrRunWithTheDialogsChoice) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    SetModalAnswer(nullptr);
+    EXPECT_TRUE(host.SendCommand(14642));
+    EXPECT_EQ(host.m_messages.back(), "Local Feature Recognition Cancelled");
+    SetModalAnswer([](CDialog* d) {
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    EXPECT_TRUE(host.SendCommand(14647));
+    EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!");
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
 TEST_F(AddOnHost, ADocumentClosedDuringARunGoesOnlyAfterTheRun) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     bool closed = false;
