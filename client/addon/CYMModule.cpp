@@ -4,7 +4,10 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "addon/CDisplay.h"
 #include "addon/CYMAbort.h"
+#include "addon/CYMEdgeFeatureModule.h"
+#include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
@@ -193,6 +196,8 @@ struct CYMModule::RunScope {
 };
 
 CYMModule::CYMModule() {
+    // The family presenters that are built; the families without one get plain nodes.
+    m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();
@@ -207,6 +212,37 @@ CYMModule::~CYMModule() {
         delete m_pManager;
         m_pManager = nullptr;
     }
+}
+
+YMQVModule* CYMModule::GetPresenter(CMfgFeature* feature) const {
+    if (!feature)
+        return nullptr;
+    const int type = feature->GetType();
+    int key = -1;
+    if (type == 1 || type == 2 || type == 16 || type == 55)
+        key = 0;
+    else if ((type >= 4 && type <= 8) || type == 43 || type == 44)
+        key = 1;
+    else if (type >= 11 && type <= 15)
+        key = 2;
+    else if (type == 19 || type == 20 || (type >= 22 && type <= 27) || (type >= 29 && type <= 34))
+        key = 3;
+    else if (type == 28)
+        key = 4;
+    else if (type == 35)
+        key = 5;
+    else if (type >= 36 && type <= 38)
+        key = 6;
+    else if (type == 9 || type == 39 || type == 40)
+        key = 7;
+    else if (type == 45)
+        key = 8;
+    else if (type >= 46 && type <= 54)
+        key = 9;
+    else if (type == 56 || type == 57)
+        key = 10;
+    auto it = m_presenters.find(key);
+    return it == m_presenters.end() ? nullptr : it->second.get();
 }
 
 BOOL CYMModule::IsRunInProgress() {
@@ -691,9 +727,14 @@ int CYMModule::BuildResultTree(int first) {
         if (j < first || !feature)
             continue;
         m_shown.push_back(feature);
+        const unsigned number = static_cast<unsigned>(base + (j - first) + 1);
+        if (YMQVModule* presenter = GetPresenter(feature))
+            if (presenter->AddFeatureNode(feature, m_hFeatures, number))
+                continue;
+        // Families whose presenter makes no node get a plain node with the feature's group.
         IKIVUEnt* group = MakeGroup(9, nullptr);
         CString text;
-        text.Format("%s %d", YMFeatureWord(feature->GetType()), base + (j - first) + 1);
+        text.Format("%s %u", YMFeatureWord(feature->GetType()), number);
         HTREEITEM item = tree->InsertItem(text, 0, 0, m_hFeatures, TVI_LAST);
         tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
         if (group) {
@@ -750,6 +791,19 @@ int CYMModule::BuildResultTree(int first) {
 void CYMModule::RemoveFeatureNodes() {
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* activeTree = YMActiveTree();
+    if (scene && activeTree && m_hFeatures && activeTree->ItemExists(m_hFeatures)) {
+        for (CMfgFeature* feature : m_shown)
+            if (YMQVModule* presenter = GetPresenter(feature))
+                presenter->RemoveFeatureDisplay(feature, m_hFeatures);
+        // The groups of the presenters' top-level nodes.
+        for (HTREEITEM child = activeTree->GetChildItem(m_hFeatures); child;
+             child = activeTree->GetNextSiblingItem(child)) {
+            auto* group = reinterpret_cast<IKIVUEnt*>(activeTree->GetItemData(child));
+            if (group && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+                scene->DeleteEntity(group);
+        }
+    }
     if (scene)
         for (IKIVUEnt* group : m_nodeGroups)
             scene->DeleteEntity(group);
@@ -837,15 +891,25 @@ int CYMModule::ShowSelectedItem() {
         return 1;
     }
     auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
-    if (!group || std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+    if (!group)
         return 0;
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
-    if (!feature)
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');
-    YMShowRows({{"Module Name", YMModuleNameOfCategory(feature->GetCategory())},
-                {"Feature ID", blank >= 0 ? text.Mid(blank + 1) : CString()}});
+    CDisplay rows;
+    rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
+    rows.AddString("Feature ID", blank >= 0 ? text.Mid(blank + 1).GetString() : "");
+    if (YMQVModule* presenter = GetPresenter(feature))
+        rows = presenter->GetParameters(feature, rows);
+    std::vector<std::pair<CString, CString>> lines;
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        CString name, value;
+        if (rows.GetRow(i, name, value))
+            lines.emplace_back(name, value);
+    }
+    YMShowRows(lines);
     return 1;
 }
 

@@ -9,6 +9,8 @@
 // call.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "addon/CYMLocalSelectionDlg.h"
@@ -22,6 +24,7 @@ class CMfgFeature;
 class CMfgRecognitionOptions;
 class CYMAbort;
 class CYMModelDoc;
+class YMQVModule;
 class IKIVUDoc;
 class IKIVUEnt;
 class IKIVUView;
@@ -57,6 +60,9 @@ public:
     CMfgRecognitionOptions* GetOptions() const { return m_pOptions; }
     CCorvaneManager* GetManager() const { return m_pManager; }
     void SetGenericMilling(int value) { m_genericMilling = value; }
+    int* GetGenericMillingFlag() { return &m_genericMilling; }
+    // The presenter of the feature's family; null for a null feature and for families without one.
+    YMQVModule* GetPresenter(CMfgFeature* feature) const;
     int GetGenericMilling() const { return m_genericMilling; }
     const CYMModuleState& GetState() const { return m_state; }
     const CMfgPtrList& GetFeatureList() const { return m_features; }
@@ -125,5 +131,6 @@ private:
     std::vector<int> m_faceSelection;
     std::vector<int> m_edgeSelection;
     std::vector<IKIVUEnt*> m_nodeGroups;
+    std::map<int, std::unique_ptr<YMQVModule>> m_presenters;
     int m_genericMilling = 0;
 };

@@ -15,6 +15,7 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVMatrix.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "modelutil/TopologyAccessors.h"
@@ -312,6 +313,49 @@ TEST_F(AddOnModule, FeatureViewRotationTurnsTheFirstFaceOntoTheReferenceDirectio
         ++checked;
     }
     EXPECT_GT(checked, 0);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FamiliesWithAPresenterGetItsNodeAndRowsTheOthersAPlainNode) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    TestScene& scene = *host.Active()->m_scene;
+    long long edgeTag = 0;
+    for (const auto& e : scene.m_entities)
+        if (e->GetType() == 4 && e->GetId() != 0 && edgeTag == 0)
+            edgeTag = e->GetId();
+    ASSERT_NE(edgeTag, 0);
+    CMfgFeatureFactory factory;
+    auto* edge = dynamic_cast<CMfgEdgeFeature*>(factory.CreateFeature(45, nullptr));
+    ASSERT_NE(edge, nullptr);
+    edge->SetEdge(static_cast<int>(edgeTag));
+    container->AddFeature(factory.CreateFeature(4, nullptr));
+    container->AddFeature(edge);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Edge Feature2"}));
+
+    // The edge node's rows: module name, feature number, then the presenter's rows.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM item = tree.GetNextSiblingItem(tree.GetChildItem(module->GetFeaturesItem()));
+    ASSERT_NE(item, nullptr);
+    tree.SelectItem(item);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GT(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Module Name");
+    EXPECT_EQ(rows.GetItemText(2, 0), "SetUp Direction 1");
+    // Reset takes the presenter's node and group away with the rest.
+    const int groupsBefore = scene.CountOfKind(7);
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_LT(scene.CountOfKind(7), groupsBefore);
+    EXPECT_TRUE(FeatureNodes(host).empty());
 }
 
 } // namespace
