@@ -5,6 +5,7 @@
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
 #include "addon/CYMModuleSelectionDlg.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
 #include "addon/YMResources.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -34,6 +35,8 @@ ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
 ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
 ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
+ON_COMMAND(ym::ID_MILLTURN_AUTOMATIC, OnMillTurnAutomatic)
+ON_COMMAND(ym::ID_MILLTURN_SELECTIVE, OnMillTurnSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE_2, OnLocalSelective)
 ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES, OnLocalGenericHoles)
@@ -268,6 +271,35 @@ void CYMDoc::OnLocalAll() {
     RunGuarded("Exception In OnLocalAll", MB_ICONERROR, [this] {
         CloseDirectionDialog();
         m_pModule->RunLocalAll();
+    });
+}
+
+void CYMDoc::OnMillTurnAutomatic() {
+    RunGuarded("Exception In OnRecognizeTurns", MB_ICONERROR, [this] { m_pModule->RunMillTurnAll(); });
+}
+
+void CYMDoc::OnMillTurnSelective() {
+    RunGuarded("Exception In OnAutomaticSelective for Mill Turn", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        CloseDirectionDialog();
+        CYMModuleSelectionTurnDlg dialog;
+        IKIVUApp* host = GetHostApp();
+        if (dialog.DoModal() != IDOK) {
+            if (host) {
+                host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+                if (IKIVUView* view = host->GetActiveView())
+                    view->Redraw(0, 1, 0);
+            }
+            return;
+        }
+        m_pModule->ClearFeatureList();
+        CMfgRecognitionOptions* options = m_pModule->GetOptions();
+        if (!options)
+            return;
+        dialog.GetSelection(m_selectionTurn);
+        options->SetRecognizeFillets(m_selectionTurn.m_turnFillets);
+        options->SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
+        m_pModule->RunMillTurnSelective(m_selectionTurn);
     });
 }
 

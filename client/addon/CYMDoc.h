@@ -41,6 +41,8 @@ public:
     void OnRecognizeSimilarFeaturesLocal();
     void OnLocalAll();
     void OnLocalSelective();
+    void OnMillTurnAutomatic();
+    void OnMillTurnSelective();
     void OnLocalGenericHoles();
     void OnLocalCompoundHoles();
     void OnLocalPockets();

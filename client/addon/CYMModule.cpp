@@ -26,6 +26,9 @@
 #include "interfaces/IKIVUView.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgLocalProcess.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "featuremodel/TurnRegions.h"
+#include "modelutil/TopologyAccessors.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVRegion.h"
 
@@ -686,6 +689,181 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
     return result;
 }
 
+void CYMModule::RemoveRegionNodes() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (tree && m_hRegions && tree->ItemExists(m_hRegions)) {
+        while (HTREEITEM child = tree->GetChildItem(m_hRegions))
+            tree->DeleteItem(child);
+    }
+    if (scene)
+        for (IKIVUEnt* group : m_regionGroups)
+            scene->DeleteEntity(group);
+    m_regionGroups.clear();
+}
+
+int CYMModule::MakeTurnRegions(int make) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    OpenCancelDialog();
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(m_faceSelection.front()), kind, approximated, point, axis, first, second);
+    CMfgPtrList made;
+    if (make) {
+        int body = part->GetBodyTag();
+        const double direction[3] = {axis.x(), axis.y(), axis.z()};
+        const double position[3] = {point.x(), point.y(), point.z()};
+        MakeBodyTurnRegions(&body, direction, position, made);
+    }
+    if (made.IsEmpty()) {
+        CloseCancelDialog();
+        return 0;
+    }
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (!scene || !tree) {
+        DeleteTurnRegionInfos(made);
+        CloseCancelDialog();
+        return 0;
+    }
+    if (!m_pFeaturesGroup) {
+        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+        if (m_pFeaturesGroup)
+            m_pFeaturesGroup->SetId(9);
+    }
+    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
+        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    }
+    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
+        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
+        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
+        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    }
+    // The earlier records go with the nodes that show them.
+    RemoveRegionNodes();
+    DeleteTurnRegionInfos(m_turnRegions);
+    int number = 0;
+    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
+        m_turnRegions.AddTail(record);
+        IKIVUEnt* group = MakeGroup(9, nullptr);
+        m_nodeGroups.pop_back();
+        m_regionGroups.push_back(group);
+        CString text;
+        text.Format("Region %d", ++number);
+        HTREEITEM item = tree->InsertItem(text, 15, 15, m_hRegions, TVI_LAST);
+        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+        if (group) {
+            group->SetData(record);
+            group->SetData2(item);
+        }
+    }
+    made.RemoveAll();
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    tree->Expand(m_hFeatures, TVE_EXPAND);
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return 1;
+}
+
+int CYMModule::RunMillTurnAll() {
+    return RunMillTurn(nullptr);
+}
+
+int CYMModule::RunMillTurnSelective(CYMModuleSelectionTurn selection) {
+    return RunMillTurn(&selection);
+}
+
+int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
+    RunScope scope;
+    IKIVUApp* host = GetHostApp();
+    if (selection) {
+        m_pPartView = host ? host->GetActiveView() : nullptr;
+        m_pPartDoc = host ? host->GetActiveDoc() : nullptr;
+    }
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    const QVBody body(part->GetBodyTag());
+    aqv_begin_body_recognition(body, YMProductName());
+    struct BodyRecognitionEnd {
+        QVBody body;
+        ~BodyRecognitionEnd() { aqv_end_body_recognition(body); }
+    } endRecognition{body};
+    if (!MakeTurnRegions(1) || m_turnRegions.IsEmpty())
+        return 0;
+    YMStatusPicture(-1);
+    YMMessage(selection ? "Recognizing Turn Features selectively" : "Recognizing Turn Features");
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgMillTurnProcess process;
+    process.AddRegionRecords(m_turnRegions);
+    if (selection)
+        m_pOptions->SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    if (selection) {
+        process.SetRecognizeGenericMilling(selection->m_turnGenericMilling);
+        process.SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+        process.SetRecognizePockets(selection->m_turnPockets);
+        process.SetRecognizeHoles(selection->m_turnGenericHoles);
+        process.SetRecognizeCompoundHoles(selection->m_turnCompoundHoles);
+        process.SetIncludeFilletedPockets(selection->m_turnFilletedPockets);
+    } else if (m_genericMilling) {
+        process.SetRecognizeGenericMilling(1);
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    if (added == 0) {
+        YMMessage("All Features are already recognised..Press reset to rerecognise");
+        CloseCancelDialog();
+        return 0;
+    }
+    BuildResultTree(first);
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    IKIVUView* view = selection ? m_pPartView : (host ? host->GetActiveView() : nullptr);
+    if (view)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
 IKIVUEnt* CYMModule::MakeGroup(long long id, const float* highlight) {
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
@@ -823,9 +1001,13 @@ void CYMModule::Reset() {
             scene->DeleteEntity(m_pFeaturesGroup);
     }
     m_pFeaturesGroup = nullptr;
+    RemoveRegionNodes();
     RemoveFeatureNodes();
     m_hFeatures = nullptr;
     m_hUnanalysed = nullptr;
+    m_hRegions = nullptr;
+    m_regionGroups.clear();
+    DeleteTurnRegionInfos(m_turnRegions);
     const int steppedGrooves = m_state.GetSteppedGrooveCount();
     m_state = CYMModuleState();
     m_state.SetSteppedGrooveCount(steppedGrooves);

@@ -77,6 +77,12 @@ public:
     // Recognition restricted to the faces picked in the view.
     int RunLocalAll();
     int RunLocalSelective(CYMLocalSelection selection);
+    // Turn regions about the axis of the first picked face (make 0 makes none); the records of an
+    // earlier call are deleted with their nodes, so that none is left unowned.
+    int MakeTurnRegions(int make);
+    int RunMillTurnAll();
+    int RunMillTurnSelective(CYMModuleSelectionTurn selection);
+    int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
     void Reset();
     // Removes the selected feature's node and takes the feature out of the list shown.
     int DeleteFeature();
@@ -114,6 +120,9 @@ private:
     void RemoveFeatureNodes();
     // The run ended by Cancel or by a close of the document: what the user is told.
     int FinishStoppedRun(int added);
+    // The mill-turn run on the turn-region list, with the selection's families when one is given.
+    int RunMillTurn(const CYMModuleSelectionTurn* selection);
+    void RemoveRegionNodes();
     // The local run with the selection's choices; all families when selection is null.
     int RunLocal(const CYMLocalSelection* selection);
 
@@ -132,5 +141,8 @@ private:
     std::vector<int> m_edgeSelection;
     std::vector<IKIVUEnt*> m_nodeGroups;
     std::map<int, std::unique_ptr<YMQVModule>> m_presenters;
+    CMfgPtrList m_turnRegions; // TqvRegionInfo records, owned
+    HTREEITEM m_hRegions = nullptr;
+    std::vector<IKIVUEnt*> m_regionGroups;
     int m_genericMilling = 0;
 };

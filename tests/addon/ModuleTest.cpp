@@ -11,6 +11,7 @@
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
 #include "addon/CYMModuleState.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
@@ -356,6 +357,105 @@ TEST_F(AddOnModule, FamiliesWithAPresenterGetItsNodeAndRowsTheOthersAPlainNode) 
     ASSERT_TRUE(host.SendCommand(14628));
     EXPECT_LT(scene.CountOfKind(7), groupsBefore);
     EXPECT_TRUE(FeatureNodes(host).empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Picks the first face of the active document whose surface kind is a cylinder or cone.
+bool PickTurnedFace(TestHost& host) {
+    for (const auto& e : host.Active()->m_scene->m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        int kind = -1, approximated = 0;
+        GetFaceSurfaceKindAndApprox(QVFace(static_cast<int>(e->GetId())), kind, approximated);
+        if (kind == 1) {
+            host.Active()->m_view.m_selection = {e.get()};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+int CountRegionLines(TestHost& host) {
+    int n = 0;
+    for (const std::string& line : host.TreeLines())
+        if (line.find("Region ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
+    const std::string ring = (fs::path(KIVU_DATA_DIR) / "xt" / "ring.x_t").string();
+    if (!fs::exists(ring))
+        GTEST_SKIP() << "no sample " << ring;
+    ASSERT_NE(host.OpenFile(ring.c_str()), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14689));
+    EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!");
+    ASSERT_TRUE(PickTurnedFace(host));
+    CYMModule* module = GetActivePart()->GetModule();
+    ASSERT_TRUE(host.SendCommand(14689));
+    const int regions = module->GetTurnRegionCount();
+    if (regions == 0) {
+        // No region about the axis: the run stops there and shows nothing.
+        EXPECT_EQ(CountRegionLines(host), 0);
+        EXPECT_FALSE(StartsWith(host.m_messages.back(), "Feature Recognition Over."));
+        GTEST_SKIP() << "the turn region finder made no region of " << ring;
+    }
+    EXPECT_EQ(CountRegionLines(host), regions);
+    const std::string& last = host.m_messages.back();
+    EXPECT_TRUE(last == "All Features are already recognised..Press reset to rerecognise" ||
+                last.rfind("Feature Recognition Over. Number of features recognized ", 0) == 0)
+        << last;
+    const int groups = host.Active()->m_scene->CountOfKind(7);
+    // The region step again: the same regions, numbered from 1, the old nodes and groups gone.
+    ASSERT_TRUE(module->MakeTurnRegions(1));
+    EXPECT_EQ(module->GetTurnRegionCount(), regions);
+    EXPECT_EQ(CountRegionLines(host), regions);
+    EXPECT_EQ(host.Active()->m_scene->CountOfKind(7), groups);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
+    // Without a part only pockets are ticked.
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1343, 1331, 1332, 1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        EXPECT_EQ(d->IsDlgButtonChecked(1333), 1u);
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    {
+        CYMModuleSelectionTurnDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1333, 1343, 1331, 1332})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 1u) << id;
+        for (int id : {1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        d->CheckDlgButton(1343, 0);
+        d->CheckDlgButton(1338, 1);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    CYMModuleSelectionTurnDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CYMModuleSelectionTurn got;
+    dialog.GetSelection(got);
+    EXPECT_EQ(got.m_turnFilletedPockets, 0);
+    EXPECT_EQ(got.m_turnChamfers, 1);
+    EXPECT_EQ(got.m_turnGenericHoles, 1);
+    EXPECT_EQ(got.m_genericHoles, 0); // the base part stays at its defaults
 }
 
 } // namespace
