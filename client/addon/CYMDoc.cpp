@@ -50,6 +50,9 @@ ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING, OnLocalGenericMilling)
 ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING_VIEW, OnLocalGenericMilling)
 ON_COMMAND(ym::ID_RESET_TREE_VIEW, OnResetTreeView)
 ON_COMMAND(ym::ID_DELETE_FEATURE, OnDeleteFeature)
+ON_COMMAND(ym::ID_GENERATE_INTERACTIONS, OnGenerateInteractionInfo)
+ON_COMMAND(ym::ID_REVERSE_FEATURE, OnReverseReOrientFeature)
+ON_COMMAND(ym::ID_GROUP_STEPPED_GROOVES, OnGroupAsSteppedGrooves)
 ON_COMMAND(ym::ID_ZOOM_TO_FEATURE, OnFitEntitiesToScreen)
 // Every part command waits while a run is inside the library: the run's message pump would
 // otherwise start a second run, reset or delete the results under the running one.
@@ -371,6 +374,18 @@ void CYMDoc::OnResetTreeView() {
 
 void CYMDoc::OnDeleteFeature() {
     RunGuarded("Exception in OnDeleteFeature", MB_ICONERROR, [this] { m_pModule->DeleteFeature(); });
+}
+
+void CYMDoc::OnGenerateInteractionInfo() {
+    RunGuarded("Exception in OnGenerateInteractionInfo", MB_ICONERROR, [this] { m_pModule->GenerateInteractionInfo(); });
+}
+
+void CYMDoc::OnReverseReOrientFeature() {
+    RunGuarded("Exception in OnReverseReOrientFeature", MB_ICONERROR, [this] { m_pModule->ReverseReOrientFeature(); });
+}
+
+void CYMDoc::OnGroupAsSteppedGrooves() {
+    RunGuarded("Exception in OnGroupAsSteppedGrooves", MB_ICONERROR, [this] { m_pModule->GroupAsSteppedGrooves(); });
 }
 
 void CYMDoc::OnFitEntitiesToScreen() {

@@ -50,6 +50,9 @@ public:
     void OnLocalGenericMilling();
     void OnResetTreeView();
     void OnDeleteFeature();
+    void OnGenerateInteractionInfo();
+    void OnReverseReOrientFeature();
+    void OnGroupAsSteppedGrooves();
     void OnFitEntitiesToScreen();
     void OnUpdateWhileIdle(CCmdUI* ui);
 

@@ -1014,25 +1014,91 @@ void CYMModule::Reset() {
     ResetProgressCounters();
 }
 
+void CYMModule::RefillFromManager() {
+    if (CYMModelDoc* model = GetActiveModelDoc())
+        model->RebuildModelTree();
+    else
+        Reset();
+    m_features.RemoveAll();
+    CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr;
+    if (!container)
+        return;
+    CMfgPtrList all;
+    container->GetAllFeatures(all);
+    // A feature the container lists more than once (after regrouping) gets one node.
+    for (CMfgPtrList::POSITION pos = all.GetHeadPosition(); pos;) {
+        void* feature = all.GetNext(pos);
+        if (!m_features.Find(feature))
+            m_features.AddTail(feature);
+    }
+}
+
+void CYMModule::GenerateInteractionInfo() {
+    if (!GetActivePart())
+        return;
+    RunScope scope;
+    m_pManager->ResetTolerances(1);
+    m_pManager->RegroupFeatures();
+    RefillFromManager();
+    m_state.SetTotal(0);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
+}
+
 int CYMModule::DeleteFeature() {
     CTreeCtrl* tree = YMActiveTree();
-    if (!tree)
+    if (!tree || !GetActivePart())
         return 0;
     HTREEITEM item = tree->GetSelectedItem();
     auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
-    if (!group || item == m_hFeatures || std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+    if (!group || item == m_hFeatures)
         return 0;
-    void* feature = group->GetData();
-    if (!feature)
+    auto* feature = static_cast<CMfgFeature*>(group->GetData());
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;
+    RefillFromManager();
     if (CMfgPtrList::POSITION pos = m_features.Find(feature))
         m_features.RemoveAt(pos);
-    m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), static_cast<CMfgFeature*>(feature)), m_shown.end());
-    tree->DeleteItem(item);
-    m_nodeGroups.erase(std::remove(m_nodeGroups.begin(), m_nodeGroups.end(), group), m_nodeGroups.end());
-    if (IKIVUScene* scene = GetHostApp()->GetActiveScene())
-        scene->DeleteEntity(group);
+    if (CMfgFeatureContainer* container = m_pManager->GetContainer())
+        container->RemoveFeature(feature);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
     return 1;
+}
+
+void CYMModule::ReverseReOrientFeature() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return;
+    HTREEITEM item = tree->GetSelectedItem();
+    auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
+    auto* feature = group ? static_cast<CMfgFeature*>(group->GetData()) : nullptr;
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+        return;
+    const int type = feature->GetType();
+    if (type != 4 && type != 6 && type != 8)
+        return;
+    // The feature model offers no reversal of a milling feature's orientation; the result stays
+    // as it is.
+}
+
+void CYMModule::GroupAsSteppedGrooves() {
+    if (!GetActivePart())
+        return;
+    YMMessage("Grouping Grooves as Stepped Grooves");
+    CollectSelection();
+    m_pManager->ResetTolerances(1);
+    // The feature model groups no grooves yet; nothing further is shown.
 }
 
 void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {

@@ -84,8 +84,12 @@ public:
     int RunMillTurnSelective(CYMModuleSelectionTurn selection);
     int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
     void Reset();
-    // Removes the selected feature's node and takes the feature out of the list shown.
+    // Result edits: each shows again every feature the manager holds, numbered from 1.
+    void GenerateInteractionInfo();
+    // Deletes the selected feature from the container; 1 when one was deleted.
     int DeleteFeature();
+    void ReverseReOrientFeature();
+    void GroupAsSteppedGrooves();
 
     // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
     int BuildResultTree(int first);
@@ -123,6 +127,9 @@ private:
     // The mill-turn run on the turn-region list, with the selection's families when one is given.
     int RunMillTurn(const CYMModuleSelectionTurn* selection);
     void RemoveRegionNodes();
+    // Resets the part's results through its model document and lists every feature the manager
+    // holds, each once.
+    void RefillFromManager();
     // The local run with the selection's choices; all families when selection is null.
     int RunLocal(const CYMLocalSelection* selection);
 

@@ -460,3 +460,53 @@ TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    CMfgFeature* pocket = factory.CreateFeature(4, nullptr);
+    container->AddFeature(pocket);
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    container->AddFeature(factory.CreateFeature(6, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    ASSERT_EQ(FeatureNodes(host).size(), 3u);
+
+    // The interactions command: every feature once, numbered from 1, the done flags cleared.
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2", "Slot 3"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 3");
+    EXPECT_EQ(module->GetState().GetPocketsDone(), 0);
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host).size(), 3u);
+
+    // Deleting the first feature renumbers the rest from 1.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    tree.SelectItem(tree.GetChildItem(module->GetFeaturesItem()));
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Hole 1", "Slot 2"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 2");
+    EXPECT_EQ(container->GetFeatureCount(), 2);
+
+    // Deleting with the heading selected does nothing.
+    tree.SelectItem(module->GetFeaturesItem());
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(FeatureNodes(host).size(), 2u);
+
+    // Grouping grooves only says that it starts.
+    ASSERT_TRUE(host.SendCommand(14683));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
