@@ -35,6 +35,7 @@ ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
 ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
 ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
+ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
 ON_COMMAND(ym::ID_MILLTURN_AUTOMATIC, OnMillTurnAutomatic)
 ON_COMMAND(ym::ID_MILLTURN_SELECTIVE, OnMillTurnSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
@@ -71,6 +72,11 @@ CYMDoc::CYMDoc(int bodyTag, int, IKIVUInterface* kernel) : m_nBodyTag(bodyTag), 
 }
 
 CYMDoc::~CYMDoc() {
+    if (m_pSweepDlg) {
+        m_pSweepDlg->DestroyWindow();
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+    }
     if (m_pModule) {
         if (CYMApp* app = GetYMApp()) {
             auto* carried = new CMfgRecognitionOptions();
@@ -189,8 +195,41 @@ int CYMDoc::FillViewContextMenu(CMenu* menu) {
 }
 
 void CYMDoc::OnViewPick() {
+    if (m_pSweepDlg) {
+        if (m_pSweepDlg->IsWindowEnabled())
+            m_pSweepDlg->OnFacePicked();
+        return;
+    }
     if (m_pModule)
         m_pModule->OnViewPick();
+}
+
+CMfgRecognitionOptions* CYMDoc::GetSweepOptionsRecord() {
+    return m_pModule ? m_pModule->GetOptions() : nullptr;
+}
+
+void CYMDoc::RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, const SweepRecognitionOptions& options) {
+    std::vector<int> shell;
+    for (INT_PTR i = 0; i < shellFaces.GetSize(); ++i)
+        shell.push_back(static_cast<int>(shellFaces[i]));
+    if (m_pModule)
+        m_pModule->RunInteractiveSweep(shell, endFace, options);
+}
+
+void CYMDoc::OnInteractiveSweep() {
+    if (m_pSweepDlg) {
+        m_pSweepDlg->DestroyWindow();
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+    }
+    m_pSweepDlg = new CInteractiveSweepRecognitionDlg();
+    if (!m_pSweepDlg->Create(CInteractiveSweepRecognitionDlg::IDD)) {
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+        return;
+    }
+    m_pSweepDlg->SetOwnerDoc(this);
+    m_pSweepDlg->ShowWindow(SW_SHOW);
 }
 
 void CYMDoc::OnViewModeChanged(int mode) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "addon/CYMLocalSelectionDlg.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -13,7 +14,7 @@
 class CYMModule;
 class IKIVUInterface;
 
-class CYMDoc : public CCmdTarget {
+class CYMDoc : public CCmdTarget, public CYMSweepOwner {
 public:
     CYMDoc(int bodyTag, int index, IKIVUInterface* kernel);
     ~CYMDoc() override;
@@ -34,7 +35,13 @@ public:
     const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
     void SetMillingSelection(const CYMModuleSelection& selection) { m_selection = selection; }
 
+    // The interactive sweep dialog's owner side.
+    CMfgRecognitionOptions* GetSweepOptionsRecord() override;
+    void RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, const SweepRecognitionOptions& options) override;
+    CInteractiveSweepRecognitionDlg* GetSweepDialog() const { return m_pSweepDlg; }
+
     // Handlers of the command table.
+    void OnInteractiveSweep();
     void OnRecognizeAutomatic();
     void OnAutomaticSelective();
     void OnRecognizeSimilarFeatures();
@@ -98,6 +105,7 @@ private:
     int m_nBK = 0;
     CYMModuleSelection m_selection;
     CYMModuleSelectionTurn m_selectionTurn;
+    CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;
 };
 
 // The default milling selection of a new part: generic holes, compound holes, pockets, filleted

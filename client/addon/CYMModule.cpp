@@ -26,6 +26,8 @@
 #include "interfaces/IKIVUView.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgLocalProcess.h"
+#include "process/CMfgInteractiveProcess.h"
+#include "process/CMfgModuleMapper.h"
 #include "turning/CMfgMillTurnProcess.h"
 #include "featuremodel/TurnRegions.h"
 #include "modelutil/TopologyAccessors.h"
@@ -687,6 +689,42 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
         view->Redraw(0, 1, 0);
     CloseCancelDialog();
     return result;
+}
+
+int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace,
+                                   const SweepRecognitionOptions& options) {
+    RunScope scope;
+    if (!GetActivePart())
+        return 0;
+    CMfgInteractiveProcess process;
+    process.SetSweepRequested(1);
+    m_pOptions->SetSweepOptions(options);
+    process.SetOptions(*m_pOptions);
+    process.SetEndFace(&endFace);
+    AQVList<int> shell;
+    for (int face : shellFaces)
+        shell.Append(face);
+    process.SetShellFaces(shell);
+    m_pManager->ResetTolerances(1);
+    // The run's events reach this add-on's callback with a fresh continue flag, so that an earlier
+    // cancelled run does not stop this one and Cancel works here as well.
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    CloseCancelDialog();
+    if (added == 0) {
+        YMMessage("All Features are already recognized..Press reset to re-recognise");
+        return 0;
+    }
+    BuildResultTree(first);
+    return 1;
 }
 
 void CYMModule::RemoveRegionNodes() {

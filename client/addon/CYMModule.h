@@ -22,6 +22,7 @@
 class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
+class SweepRecognitionOptions;
 class CYMAbort;
 class CYMModelDoc;
 class YMQVModule;
@@ -82,6 +83,9 @@ public:
     int MakeTurnRegions(int make);
     int RunMillTurnAll();
     int RunMillTurnSelective(CYMModuleSelectionTurn selection);
+    // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
+    // progress callback registered like every other run.
+    int RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace, const SweepRecognitionOptions& options);
     int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
     void Reset();
     // Result edits: each shows again every feature the manager holds, numbered from 1.

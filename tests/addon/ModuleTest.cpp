@@ -8,6 +8,8 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "ModuleFixture.h"
 #include "addon/CYMAbort.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "featuremodel/AqvProgress.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
@@ -506,6 +508,38 @@ TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
     ASSERT_TRUE(host.SendCommand(14683));
     EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves"}));
     EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFlag) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    // The sweep dialog opens modeless, owned by the part; opening it again replaces it.
+    ASSERT_TRUE(host.SendCommand(14687));
+    CInteractiveSweepRecognitionDlg* first = GetActivePart()->GetSweepDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsWindowVisible());
+    ASSERT_TRUE(host.SendCommand(14687));
+    EXPECT_NE(GetActivePart()->GetSweepDialog(), nullptr);
+
+    // What an earlier cancelled run leaves behind: a stopped library and no callback.
+    aqv_set_progress_callback(nullptr);
+    aqv_set_continue_flag(0);
+    CYMModule* module = GetActivePart()->GetModule();
+    SweepRecognitionOptions options;
+    host.m_messages.clear();
+    EXPECT_EQ(module->RunInteractiveSweep({}, 0, options), 0);
+    EXPECT_EQ(host.m_messages.back(), "All Features are already recognized..Press reset to re-recognise");
+    EXPECT_EQ(aqv_get_continue_flag(), 1);
+    CMfgProgressRecord record(2, nullptr);
+    host.m_messages.clear();
+    EXPECT_EQ(aqv_invoke_progress_callback(&record), 1);
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Hole Recognition Starts"}));
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
 }
 
 } // namespace
