@@ -36,6 +36,9 @@ ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
 ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
 ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
+ON_COMMAND(14664, OnDirectionControls)
+ON_COMMAND(14704, OnDirectionControls)
+ON_COMMAND(ym::ID_FEATURE_OPTIONS, OnFeatureOptions)
 ON_COMMAND(ym::ID_MILLTURN_AUTOMATIC, OnMillTurnAutomatic)
 ON_COMMAND(ym::ID_MILLTURN_SELECTIVE, OnMillTurnSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
@@ -72,6 +75,8 @@ CYMDoc::CYMDoc(int bodyTag, int, IKIVUInterface* kernel) : m_nBodyTag(bodyTag), 
 }
 
 CYMDoc::~CYMDoc() {
+    CloseDirectionDialog();
+    CloseFeatureOptions();
     if (m_pSweepDlg) {
         m_pSweepDlg->DestroyWindow();
         delete m_pSweepDlg;
@@ -195,13 +200,21 @@ int CYMDoc::FillViewContextMenu(CMenu* menu) {
 }
 
 void CYMDoc::OnViewPick() {
-    if (m_pSweepDlg) {
-        if (m_pSweepDlg->IsWindowEnabled())
-            m_pSweepDlg->OnFacePicked();
+    if (!m_pSweepDlg && !m_pDirectionDlg && !m_pOptionsSheet) {
+        if (m_pModule)
+            m_pModule->OnViewPick();
         return;
     }
-    if (m_pModule)
-        m_pModule->OnViewPick();
+    if (m_pDirectionDlg && m_pDirectionDlg->IsWindowVisible())
+        m_pDirectionDlg->OnFacePicked();
+    if (m_pSweepDlg && m_pSweepDlg->IsWindowEnabled())
+        m_pSweepDlg->OnFacePicked();
+    if (m_pOptionsSheet) {
+        if (m_pOptionsSheet->IsWindowVisible())
+            m_pOptionsSheet->OnFacePicked();
+        else if (m_pModule)
+            m_pModule->OnViewPick();
+    }
 }
 
 CMfgRecognitionOptions* CYMDoc::GetSweepOptionsRecord() {
@@ -214,6 +227,49 @@ void CYMDoc::RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, cons
         shell.push_back(static_cast<int>(shellFaces[i]));
     if (m_pModule)
         m_pModule->RunInteractiveSweep(shell, endFace, options);
+}
+
+void CYMDoc::CloseDirectionDialog() {
+    if (!m_pDirectionDlg)
+        return;
+    m_pDirectionDlg->DestroyWindow();
+    delete m_pDirectionDlg;
+    m_pDirectionDlg = nullptr;
+}
+
+void CYMDoc::CloseFeatureOptions() {
+    if (!m_pOptionsSheet)
+        return;
+    m_pOptionsSheet->DestroyWindow();
+    delete m_pOptionsSheet;
+    m_pOptionsSheet = nullptr;
+}
+
+void CYMDoc::OnDirectionControls() {
+    RunGuarded("Exception in Preferred Direction", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        m_pDirectionDlg = new CCorvaneDirectionSelectionDlg();
+        if (!m_pDirectionDlg->Create(CCorvaneDirectionSelectionDlg::IDD)) {
+            delete m_pDirectionDlg;
+            m_pDirectionDlg = nullptr;
+            return;
+        }
+        m_pDirectionDlg->SetOwnerDoc(this);
+        m_pDirectionDlg->ShowWindow(SW_SHOW);
+    });
+}
+
+void CYMDoc::OnFeatureOptions() {
+    RunGuarded("Unable to open Feature Options", MB_ICONERROR, [this] {
+        CloseFeatureOptions();
+        m_pOptionsSheet = new CYMFeatureOptionsSheet("Feature Options", AfxGetMainWnd(), 0);
+        if (!m_pOptionsSheet->Create(AfxGetMainWnd())) {
+            delete m_pOptionsSheet;
+            m_pOptionsSheet = nullptr;
+            return;
+        }
+        m_pOptionsSheet->ShowWindow(SW_SHOW);
+    });
 }
 
 void CYMDoc::OnInteractiveSweep() {
@@ -244,6 +300,7 @@ void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
 void CYMDoc::OnRecognizeAutomatic() {
     RunGuarded("Exception In OnRecognizeAutomatic", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         m_pModule->RunAutomaticAll();
     });
 }
@@ -251,6 +308,7 @@ void CYMDoc::OnRecognizeAutomatic() {
 void CYMDoc::OnAutomaticSelective() {
     RunGuarded("Exception In OnAutomaticSelective", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         CYMModuleSelectionDlg dialog;
         IKIVUApp* host = GetHostApp();
         if (dialog.DoModal() != IDOK) {
@@ -281,6 +339,7 @@ void CYMDoc::OnAutomaticSelective() {
 void CYMDoc::OnRecognizeSimilarFeatures() {
     RunGuarded("Exception In OnRecognizeSimilarFeatures", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         m_pModule->ClearFeatureList();
         m_selection.m_genericHoles = 0;
         m_selection.m_pockets = 0;

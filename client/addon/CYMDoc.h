@@ -6,7 +6,9 @@
 #pragma once
 
 #include "addon/CYMLocalSelectionDlg.h"
+#include "addon/CCorvaneDirectionSelectionDlg.h"
 #include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "addon/CYMFeatureOptionsSheet.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -42,6 +44,10 @@ public:
 
     // Handlers of the command table.
     void OnInteractiveSweep();
+    void OnDirectionControls();
+    void OnFeatureOptions();
+    CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
+    CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }
     void OnRecognizeAutomatic();
     void OnAutomaticSelective();
     void OnRecognizeSimilarFeatures();
@@ -77,8 +83,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Closes the modeless direction dialog before a run (none is kept by this build).
-    void CloseDirectionDialog() {}
+    // Closes the modeless direction dialog before a run.
+    void CloseDirectionDialog();
+    void CloseFeatureOptions();
     // One of the one-family local commands: a local selection with every flag 0, the pick mode and
     // the flags set by the caller.
     template <class Fill>
@@ -106,6 +113,8 @@ private:
     CYMModuleSelection m_selection;
     CYMModuleSelectionTurn m_selectionTurn;
     CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;
+    CCorvaneDirectionSelectionDlg* m_pDirectionDlg = nullptr;
+    CYMFeatureOptionsSheet* m_pOptionsSheet = nullptr;
 };
 
 // The default milling selection of a new part: generic holes, compound holes, pockets, filleted

@@ -544,3 +544,32 @@ TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFl
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    ASSERT_TRUE(host.SendCommand(14664));
+    ASSERT_NE(part->GetDirectionDialog(), nullptr);
+    EXPECT_TRUE(part->GetDirectionDialog()->IsWindowVisible());
+    // A run closes the direction dialog first.
+    ASSERT_TRUE(host.SendCommand(14637));
+    EXPECT_EQ(part->GetDirectionDialog(), nullptr);
+
+    ASSERT_TRUE(host.SendCommand(14701));
+    ASSERT_NE(part->GetFeatureOptions(), nullptr);
+    EXPECT_TRUE(part->GetFeatureOptions()->IsWindowVisible());
+    // With the options sheet open a pick goes to the sheet, not to the module's message.
+    host.m_messages.clear();
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_TRUE(host.m_messages.empty());
+    part->GetFeatureOptions()->ShowWindow(SW_HIDE);
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
