@@ -483,14 +483,41 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
             YMMessage("Please provide Blank part and then run the test...");
             return 0;
         }
-        // Machining volumes need the blank part's document; that run is not offered here.
-        CString text;
-        text.Format("Couldn't open file %s", s.m_blankPath.GetString());
-        YMMessage(text);
-        YMStatusPicture(-3);
-        return 0;
+        CYMDoc* part = GetActivePart();
+        CYMModelDoc* partModel = GetActiveModelDoc();
+        IKIVUDoc* blank = host ? host->OpenFile(s.m_blankPath) : nullptr;
+        if (!blank) {
+            // The text is as long as the path needs.
+            CString text;
+            text.Format("Couldn't open file %s", s.m_blankPath.GetString());
+            YMMessage(text);
+            YMStatusPicture(-3);
+            return 0;
+        }
+        YMStatusPicture(-1);
+        YMMessage("Recognizing McVolume Features");
+        m_pBlankDoc = host->GetActiveDoc();
+        m_pBlankView = host->GetActiveView();
+        CYMDoc* blankPart = GetActivePart();
+        if (!blankPart) {
+            AfxMessageBox("Blank NOT selected", MB_OK);
+            return 0;
+        }
+        int blankBody = blankPart->GetBodyTag();
+        if (blankBody == 0)
+            return 0;
+        if (CYMModelDoc* blankModel = GetActiveModelDoc())
+            blankModel->m_pMcVolumePart = part;
+        m_pOptions->SetBlankBody(&blankBody);
+        m_pOptions->SetBlankBodyGiven(1);
+        host->ActivateDoc(m_pPartDoc);
+        if (partModel)
+            partModel->m_pBlankPart = blankPart;
+        // Tile the document windows horizontally.
+        host->SendCommand(57651);
     }
-    if (s.m_genericHoles && s.m_pockets && s.m_compoundHoles && s.m_genericMilling && !s.m_patterns) {
+    if (s.m_genericHoles && s.m_pockets && s.m_compoundHoles && s.m_genericMilling && !s.m_patterns && !s.m_mcVolume &&
+        !s.m_mcVolumeSlab) {
         m_genericMilling = s.m_genericMilling;
         RunAutomaticAll();
         return 1;
@@ -506,6 +533,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
          "Compound Hole already recognized.....Press reset to rerecognise"},
         {s.m_userFeatures && m_state.GetUserFeaturesDone(),
          "UdfFeatures already recognized.....Press reset to rerecognise"},
+        {(s.m_mcVolume || s.m_mcVolumeSlab) && m_state.GetMcVolumeDone(),
+         "McVolumeFeatures already recognized.....Press reset to rerecognise"},
     };
     for (const Refusal& r : refusals) {
         if (r.refused) {
@@ -564,6 +593,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
         m_state.SetCompoundHolesDone(1);
     if (s.m_userFeatures)
         m_state.SetUserFeaturesDone(1);
+    if (s.m_mcVolume || s.m_mcVolumeSlab)
+        m_state.SetMcVolumeDone(1);
     m_state.AddToTotal(added);
     int result = 1;
     if (stopped) {

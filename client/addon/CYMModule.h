@@ -146,6 +146,8 @@ private:
     IKIVUEnt* m_pFeaturesGroup = nullptr;
     IKIVUView* m_pPartView = nullptr;
     IKIVUDoc* m_pPartDoc = nullptr;
+    IKIVUDoc* m_pBlankDoc = nullptr;
+    IKIVUView* m_pBlankView = nullptr;
     CMfgRecognitionOptions* m_pOptions = nullptr;
     CCorvaneManager* m_pManager = nullptr;
     std::vector<int> m_faceSelection;

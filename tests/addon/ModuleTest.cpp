@@ -15,6 +15,7 @@
 #include "addon/CYMModule.h"
 #include "addon/CYMModuleSelectionTurnDlg.h"
 #include "addon/CYMModuleState.h"
+#include "afx/afxfiledlg.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -569,6 +570,59 @@ TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
     host.Active()->m_addOnDoc->OnViewPick();
     EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
     EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Ticks McVolume and sets the blank part path through the chooser's answer.
+CString g_blankPath;
+INT_PTR ChooseBlank(CFileDialog* dialog) {
+    dialog->m_path = g_blankPath;
+    return IDOK;
+}
+
+TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    // A path far longer than any fixed buffer comes back whole in the message.
+    const std::string missing = "/no/such/folder/" + std::string(5000, 'b') + ".x_t";
+    g_blankPath = missing.c_str();
+    host.m_messages.clear();
+    host.m_icons.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "Couldn't open file " + missing);
+    EXPECT_EQ(host.m_icons.back(), -3);
+    TakeMessageBoxes();
+
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_TRUE(std::find(host.m_messages.begin(), host.m_messages.end(), "Recognizing McVolume Features") !=
+                host.m_messages.end());
+    EXPECT_EQ(host.m_messages.back().rfind("Feature Recognition Over.Number of features recognized ", 0), 0u)
+        << host.m_messages.back();
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 2);
+    // The part's document is active again and knows its blank.
+    EXPECT_EQ(host.Active()->GetTitle()->Str(), "block_holes.x_t");
+    EXPECT_NE(GetBlankPart(), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "McVolumeFeatures already recognized.....Press reset to rerecognise");
+    AfxSetFileDialogHook(previous);
 }
 
 } // namespace
