@@ -1,6 +1,7 @@
 #include "addon/CYMModule.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -184,6 +185,21 @@ void YMShowRows(const std::vector<std::pair<CString, CString>>& rows) {
 }
 
 } // namespace
+
+void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location) {
+    static const char* const directions[] = {"Unknown", "Side", "CoAxial Side", "Face", "CoAxial Face", "Random"};
+    static const char* const locations[] = {"Unknown", "Turn", "Mill"};
+    direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
+    location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+}
+
+int YMSegmentIndexOf(const CString& numberText) {
+    const std::string& text = numberText.Str();
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int number = std::atoi(text.c_str());
+    return number >= 1 ? number - 1 : -1;
+}
 
 // The frame every run keeps: the add-on's resources, the wait cursor and the count of runs inside
 // the library, restored on every exit.
@@ -1215,11 +1231,27 @@ int CYMModule::ShowSelectedItem() {
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');
+    const CString number = blank >= 0 ? text.Mid(blank + 1) : CString();
+    HTREEITEM parentItem = tree->GetParentItem(item);
+    const CString parentText = parentItem ? tree->GetItemText(parentItem) : CString();
+    YMQVModule* presenter = GetPresenter(feature);
     CDisplay rows;
     rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
-    rows.AddString("Feature ID", blank >= 0 ? text.Mid(blank + 1).GetString() : "");
-    if (YMQVModule* presenter = GetPresenter(feature))
-        rows = presenter->GetParameters(feature, rows);
+    const bool profileCurve = parentText == "Profile Curve" || parentText == "Ordered Profile Curve";
+    const bool pathProfile = parentText == "Path Profile" || parentText == "Ordered Path Profile";
+    if (profileCurve || pathProfile) {
+        // A segment node of a turned feature's profile.
+        rows.AddString("Segment ID", number);
+        const int index = YMSegmentIndexOf(number);
+        const int ordered = parentText.Find("Ordered") == 0 ? 1 : 0;
+        if (presenter && index >= 0)
+            rows = profileCurve ? presenter->GetProfileCurveParameters(feature, rows, index, ordered)
+                                : presenter->GetPathProfileParameters(feature, rows, index, ordered);
+    } else {
+        rows.AddString("Feature ID", number);
+        if (presenter)
+            rows = presenter->GetParameters(feature, rows);
+    }
     std::vector<std::pair<CString, CString>> lines;
     for (int i = 0; i < rows.GetRowCount(); ++i) {
         CString name, value;

@@ -31,6 +31,13 @@ class IKIVUEnt;
 class IKIVUView;
 struct CMfgProgressRecord;
 
+// The texts of the set-up rows "Mill Direction" and "Mill Location" for the set-up kinds of a
+// feature. Each row has its own text: an unlisted kind gives an empty text, never the other row's.
+void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location);
+// The 0-based segment index of a segment node's number text ("12" of "Segment 12"); the whole
+// number counts, so segment 112 is index 111. -1 for a text that is no positive number.
+int YMSegmentIndexOf(const CString& numberText);
+
 // The part's module interface used by generic code (the zoom command).
 class CEvalModule {
 public:

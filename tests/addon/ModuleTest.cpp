@@ -627,3 +627,34 @@ TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST(SetupRows, EachRowHasItsOwnText) {
+    struct Case {
+        int direction, location;
+        const char* directionText;
+        const char* locationText;
+    } cases[] = {{0, 0, "Unknown", "Unknown"},   {1, 1, "Side", "Turn"},       {2, 2, "CoAxial Side", "Mill"},
+                 {3, 7, "Face", ""},             {4, -1, "CoAxial Face", ""}, {5, 1, "Random", "Turn"},
+                 {6, 2, "", "Mill"}};
+    for (const Case& c : cases) {
+        CString direction, location;
+        YMSetupRowTexts(c.direction, c.location, direction, location);
+        EXPECT_EQ(direction, c.directionText) << c.direction;
+        EXPECT_EQ(location, c.locationText) << c.location;
+    }
+}
+
+TEST(SegmentNumbers, TheWholeNumberCounts) {
+    struct Case {
+        const char* text;
+        int index;
+    } cases[] = {{"1", 0}, {"12", 11}, {"112", 111}, {"100", 99}, {"0", -1}, {"", -1}, {"1a", -1}, {"-3", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(YMSegmentIndexOf(c.text), c.index) << c.text;
+}
+
+} // namespace
+} // namespace kivu::test
