@@ -321,7 +321,9 @@ void TestHost::Unload() {
         m_mainMenu = nullptr;
     }
     if (m_library) {
-        dlclose(m_library);
+        // Kept loaded when asked, so that a leak checker can still name the library's frames.
+        if (!std::getenv("KIVU_KEEP_CLIENT_LOADED"))
+            dlclose(m_library);
         m_library = nullptr;
     }
     m_addOn = nullptr;

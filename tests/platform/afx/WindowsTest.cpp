@@ -261,7 +261,9 @@ TEST(ImageList, IconsAddedInOrderNullRefused) {
     AfxRegisterIcon(&g_programModule, 71, AfxIconResource{2, 2, {1u}}); // wrong pixel count
     AfxSetResourceHandle(&g_programModule);
     CImageList images;
-    EXPECT_EQ(images.Add(AfxLoadIcon(70)), -1); // not created yet (and the icon leaks nothing: null answer)
+    HICON early = AfxLoadIcon(70);
+    EXPECT_EQ(images.Add(early), -1); // not created yet
+    DestroyIcon(early);
     ASSERT_TRUE(images.Create(16, 16, ILC_COLOR16, 5, 10));
     HICON icon = AfxLoadIcon(70);
     ASSERT_NE(icon, nullptr);
