@@ -109,8 +109,8 @@ void CYMApp::InitHelpAndStartDirectory() {
 void CYMApp::SetSchemaVariable() {
     const CString root = YMCutAtLastSeparator(YMCutAtLastSeparator(YMProgramPath()));
     const CString schema = root + "/schema";
-    // Only set when the environment does not name a schema folder already.
-    setenv("P_SCHEMA", schema.GetString(), 0);
+    // The kernel's file services look for their schema files in the folder that P_SCHEMA names.
+    setenv("P_SCHEMA", schema.GetString(), 1);
 }
 
 BOOL CYMApp::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {

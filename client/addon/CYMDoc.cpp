@@ -36,6 +36,7 @@ ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
 ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
 ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
+ON_COMMAND(14694, OnDisplayFaceProfileAssociation)
 ON_COMMAND(14664, OnDirectionControls)
 ON_COMMAND(14704, OnDirectionControls)
 ON_COMMAND(ym::ID_FEATURE_OPTIONS, OnFeatureOptions)
@@ -243,6 +244,18 @@ void CYMDoc::CloseFeatureOptions() {
     m_pOptionsSheet->DestroyWindow();
     delete m_pOptionsSheet;
     m_pOptionsSheet = nullptr;
+}
+
+void CYMDoc::OnDisplayFaceProfileAssociation() {
+    CWnd* main = AfxGetMainWnd();
+    CMenu* menu = main ? main->GetMenu() : nullptr;
+    CMenu* popup = menu ? menu->GetSubMenu(4) : nullptr;
+    if (!popup)
+        return;
+    const UINT state = popup->GetMenuState(14694, MF_BYCOMMAND);
+    if (state == static_cast<UINT>(-1))
+        return;
+    popup->CheckMenuItem(14694, (state & MF_CHECKED) ? MF_UNCHECKED : MF_CHECKED);
 }
 
 void CYMDoc::OnDirectionControls() {

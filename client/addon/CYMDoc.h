@@ -45,6 +45,7 @@ public:
     // Handlers of the command table.
     void OnInteractiveSweep();
     void OnDirectionControls();
+    void OnDisplayFaceProfileAssociation();
     void OnFeatureOptions();
     CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
     CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }

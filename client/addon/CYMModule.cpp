@@ -774,6 +774,16 @@ int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFa
     return 1;
 }
 
+int CYMModule::IsFaceProfileAssociationOn() {
+    CWnd* main = AfxGetMainWnd();
+    CMenu* menu = main ? main->GetMenu() : nullptr;
+    CMenu* popup = menu ? menu->GetSubMenu(4) : nullptr;
+    if (!popup)
+        return 0;
+    const UINT state = popup->GetMenuState(14694, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0;
+}
+
 void CYMModule::RemoveRegionNodes() {
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;

@@ -93,6 +93,8 @@ public:
     // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
     // progress callback registered like every other run.
     int RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace, const SweepRecognitionOptions& options);
+    // 1 when the fifth pop-up of the main window's menu holds command 14694 checked.
+    static int IsFaceProfileAssociationOn();
     int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
     void Reset();
     // Result edits: each shows again every feature the manager holds, numbered from 1.

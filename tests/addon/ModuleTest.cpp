@@ -658,3 +658,57 @@ TEST(SegmentNumbers, TheWholeNumberCounts) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FaceProfileAssociationFollowsTheCheckMarkOfTheFifthPopup) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CWnd main;
+    CWinApp* winApp = AfxGetApp();
+    ASSERT_NE(winApp, nullptr);
+    winApp->m_pMainWnd = &main;
+    // Without a menu nothing is toggled and the association is off.
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    for (int i = 0; i < 5; ++i) {
+        HMENU popup = CreatePopupMenu();
+        if (i == 4)
+            AppendMenu(popup, MF_STRING, 14694, "Display Face-Profile Association");
+        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Popup");
+    }
+    main.SetMenu(&bar);
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 1);
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    winApp->m_pMainWnd = nullptr;
+    main.SetMenu(nullptr);
+}
+
+TEST_F(AddOnModule, UserGuideAsksForItsFileAndPutsTheHelpPathBack) {
+    CWinApp* winApp = AfxGetApp();
+    ASSERT_NE(winApp, nullptr);
+    const CString kept = winApp->m_strHelpFilePath;
+    // The application object made the product's help path at start.
+    EXPECT_NE(kept.Find("Corvane.chm>Corvane"), -1) << kept.GetString();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(winApp->m_strHelpFilePath, kept);
+    // The schema folder beside the program's folder is named in the environment.
+    const char* schema = std::getenv("P_SCHEMA");
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(fs::path(schema).filename(), "schema");
+    const HelpRequest guide = LastHelpRequest();
+    EXPECT_EQ(guide.data, 0x10000u);
+    EXPECT_EQ(guide.command, static_cast<UINT>(HELP_CONTEXT));
+    ASSERT_GE(guide.path.size(), 21u);
+    EXPECT_EQ(guide.path.substr(guide.path.size() - 21), "/CorvaneUserGuide.chm");
+    ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(LastHelpRequest().path, kept.Str());
+}
+
+} // namespace
+} // namespace kivu::test

@@ -26,9 +26,19 @@ INT_PTR AnswerModal(CDialog* dialog) {
     return IDCANCEL;
 }
 
-// The host application object of the class library.
-CWinApp& HostWinApp() {
-    static CWinApp app("TestHost");
+// The host application object of the class library; it records help requests instead of
+// opening a viewer.
+class RecordingWinApp : public CWinApp {
+public:
+    RecordingWinApp() : CWinApp("TestHost") {}
+    void WinHelp(DWORD data, UINT command) override {
+        lastHelp = HelpRequest{m_strHelpFilePath.Str(), data, command};
+    }
+    HelpRequest lastHelp;
+};
+
+RecordingWinApp& HostWinApp() {
+    static RecordingWinApp app;
     return app;
 }
 
@@ -52,6 +62,10 @@ void EnsureApplication() {
     HostWinApp();
     AfxSetMessageBoxHook(RecordBox);
     AfxSetModalDialogHook(AnswerModal);
+}
+
+HelpRequest LastHelpRequest() {
+    return HostWinApp().lastHelp;
 }
 
 std::vector<std::string> TakeMessageBoxes() {

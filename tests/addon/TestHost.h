@@ -212,6 +212,14 @@ private:
     TestDoc* m_active = nullptr;
 };
 
+// A help request of the add-on: the help-file path at the time, the context and the command.
+struct HelpRequest {
+    std::string path;
+    DWORD data = 0;
+    UINT command = 0;
+};
+HelpRequest LastHelpRequest();
+
 // The widget application the tests need (offscreen).
 void EnsureApplication();
 // Message boxes shown since the last call, and the answer the next boxes give.
