@@ -37,6 +37,11 @@ ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
 ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
 ON_COMMAND(14694, OnDisplayFaceProfileAssociation)
+ON_COMMAND(14663, OnOptions)
+ON_COMMAND(14676, OnTurnOptions)
+ON_COMMAND(14684, OnSweepNothing)
+ON_COMMAND(14685, OnSweepNothing)
+ON_COMMAND(14686, OnSweepNothing)
 ON_COMMAND(14664, OnDirectionControls)
 ON_COMMAND(14704, OnDirectionControls)
 ON_COMMAND(ym::ID_FEATURE_OPTIONS, OnFeatureOptions)
@@ -244,6 +249,14 @@ void CYMDoc::CloseFeatureOptions() {
     m_pOptionsSheet->DestroyWindow();
     delete m_pOptionsSheet;
     m_pOptionsSheet = nullptr;
+}
+
+void CYMDoc::OnOptions() {
+    RunGuarded("Exception in OnOptions", MB_ICONERROR, [] {});
+}
+
+void CYMDoc::OnTurnOptions() {
+    RunGuarded("Exception in OnTurnOptions", MB_ICONERROR, [] {});
 }
 
 void CYMDoc::OnDisplayFaceProfileAssociation() {

@@ -46,6 +46,9 @@ public:
     void OnInteractiveSweep();
     void OnDirectionControls();
     void OnDisplayFaceProfileAssociation();
+    void OnOptions();
+    void OnTurnOptions();
+    void OnSweepNothing() {}
     void OnFeatureOptions();
     CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
     CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }

@@ -346,6 +346,23 @@ TEST_F(AddOnHost, LocalSelectiveCancelledOrRunWithTheDialogsChoice) {
     EXPECT_TRUE(TakeMessageBoxes().empty());
 }
 
+TEST_F(AddOnHost, CommandsThatDoNothingAndCommandsNothingHandles) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    struct Case {
+        UINT id;
+        BOOL handled;
+    } cases[] = {{14663, TRUE}, {14676, TRUE}, {14684, TRUE}, {14685, TRUE},
+                 {14686, TRUE}, {14680, FALSE}, {14682, FALSE}, {19999, FALSE}};
+    for (const Case& c : cases) {
+        host.m_messages.clear();
+        EXPECT_EQ(host.SendCommand(c.id), c.handled) << c.id;
+        EXPECT_TRUE(host.m_messages.empty()) << c.id;
+    }
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+    // Outside the add-on's range nothing reaches it.
+    EXPECT_FALSE(host.SendCommand(9999));
+}
+
 TEST_F(AddOnHost, ADocumentClosedDuringARunGoesOnlyAfterTheRun) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     bool closed = false;
