@@ -37,6 +37,9 @@ ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
 ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
 ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
 ON_COMMAND(14694, OnDisplayFaceProfileAssociation)
+ON_COMMAND(14702, OnKEPDefaultControls)
+ON_COMMAND(14703, OnZEBDefaultControls)
+ON_COMMAND(14716, OnBKDefaultControls)
 ON_COMMAND(14663, OnOptions)
 ON_COMMAND(14676, OnTurnOptions)
 ON_COMMAND(14684, OnSweepNothing)
@@ -249,6 +252,123 @@ void CYMDoc::CloseFeatureOptions() {
     m_pOptionsSheet->DestroyWindow();
     delete m_pOptionsSheet;
     m_pOptionsSheet = nullptr;
+}
+
+void CYMDoc::OnKEPDefaultControls() {
+    RunGuarded("Unable to Set KEP Controls", MB_ICONERROR, [this] { ToggleCustomerDefaults(0); });
+}
+
+void CYMDoc::OnZEBDefaultControls() {
+    RunGuarded("Unable to Set ZEB Controls", MB_ICONERROR, [this] { ToggleCustomerDefaults(1); });
+}
+
+void CYMDoc::OnBKDefaultControls() {
+    RunGuarded("Unable to Set BK Controls", MB_ICONERROR, [this] { ToggleCustomerDefaults(2); });
+}
+
+void CYMDoc::ToggleCustomerDefaults(int set) {
+    static const UINT items[3] = {14702, 14703, 14716};
+    CWnd* main = AfxGetMainWnd();
+    CMenu* menu = main ? main->GetMenu() : nullptr;
+    CMenu* debug = menu ? menu->GetSubMenu(4) : nullptr;
+    CMenu* controls = debug ? debug->GetSubMenu(1) : nullptr;
+    CMfgRecognitionOptions* options = m_pModule ? m_pModule->GetOptions() : nullptr;
+    if (!controls || !options || GetActivePart() != this)
+        return;
+    int* marks[3] = {&m_nKEP, &m_nZEB, &m_nBK};
+    for (int other = 0; other < 3; ++other) {
+        if (other == set || *marks[other] == 0)
+            continue;
+        controls->CheckMenuItem(items[other], MF_UNCHECKED);
+        *options = CMfgRecognitionOptions();
+        *marks[other] = 0;
+    }
+    if (*marks[set]) {
+        controls->CheckMenuItem(items[set], MF_UNCHECKED);
+        *options = CMfgRecognitionOptions();
+        *marks[set] = 0;
+        return;
+    }
+    controls->CheckMenuItem(items[set], MF_CHECKED);
+    *marks[set] = static_cast<int>(MF_CHECKED);
+    ApplyCustomerDefaults(set);
+    m_pModule->SetGenericMilling(0);
+}
+
+void CYMDoc::ApplyCustomerDefaults(int set) {
+    CMfgRecognitionOptions& options = *m_pModule->GetOptions();
+    GeneralRecognitionOptions general;
+    options.GetMillOptions(general);
+    if (set == 0) {
+        CMfgTurnOptions turn;
+        options.GetTurnOptions(turn);
+        turn.SetGroovesWithMultipleChildren(1);
+        turn.SetSuppressOnly45DegreeChamfers(1);
+        turn.SetUniformGrooveCluster(1);
+        turn.SetGroupTurnFeaturesInBlock(1);
+        turn.SetGrooveConcaveAngle(0.0);
+        turn.SetSuppressFilletsAndChamfers(0);
+        turn.SetJoinDisconnectedIdSegments(0);
+        turn.SetMaxGrooveBaseWidth(0.0381);
+        turn.SetGrooveLeadAngle(45.0);
+        turn.SetVeeGrooves(1);
+        turn.SetDovetailGrooves(1);
+        turn.SetGenericGrooves(0);
+        turn.SetContourGrooves(0);
+        turn.SetLockSeats(1);
+        turn.SetSphericalSeats(1);
+        turn.SetRadiusGrooves(1);
+        turn.SetFaceFeature(1);
+        turn.SetUserCompoundHoleInTurnId(1);
+        turn.SetMinLockSeatAngle(10.0);
+        turn.SetMaxIdGrooveBaseWidth(0.01905);
+        turn.SetMaxOdGrooveBaseWidth(0.0381);
+        options.SetTurnOptions(turn);
+        general.SetMillTurnFlats(1);
+        general.SetBaseBody(0);
+        options.SetMillOptions(general);
+        HoleRecognitionOptions hole;
+        options.GetHoleOptions(hole);
+        hole.SetSphericalHole(1);
+        hole.SetPartialHole(1);
+        hole.SetMinWrapAngle(60.0);
+        options.SetHoleOptions(hole);
+        return;
+    }
+    options.SetIsolatedFilletAngle(135.0);
+    general.SetBaseBody(0);
+    general.SetOpenSlotsWithIslands(1);
+    general.SetGenericProtrusions(1);
+    general.SetCornerProtrusion(0);
+    if (set == 1) {
+        options.SetRecognizeFillets(1);
+        options.SetMillOptions(general);
+        HoleRecognitionOptions hole;
+        hole.SetPartialHole(1);
+        hole.SetMinWrapAngle(45.0);
+        hole.SetDisconnectedHoles(1);
+        hole.SetAssociateFillet(1);
+        hole.SetMixedTypeHole(1);
+        hole.SetVoidRegion(1);
+        hole.SetCoaxialAcrossLayers(1);
+        hole.SetSplitHoles(1);
+        hole.SetMatchingCoaxial(1);
+        options.SetHoleOptions(hole);
+    } else {
+        options.SetRecognizeFillets(0);
+        options.SetRecognizeCAxisFeatures(0);
+        options.SetFastRecognition(1);
+        options.SetMillingInterpretationCorrection(1);
+        options.SetSimplifiedGeometry(1);
+        options.SetMergeIntersectingPockets(0);
+        general.SetNonUniformDraftAngle(1);
+        general.SetRecursiveIslands(1);
+        general.SetChildParentIslandCheck(1);
+        general.SetCornerIslandsInPockets(0);
+        general.SetCornerIslandsInSlots(0);
+        options.SetMillOptions(general);
+    }
+    m_selection = YMDefaultMillingSelection();
 }
 
 void CYMDoc::OnOptions() {

@@ -46,6 +46,10 @@ public:
     void OnInteractiveSweep();
     void OnDirectionControls();
     void OnDisplayFaceProfileAssociation();
+    void OnKEPDefaultControls();
+    void OnZEBDefaultControls();
+    void OnBKDefaultControls();
+    int GetCustomerMark(int set) const { return set == 0 ? m_nKEP : set == 1 ? m_nZEB : m_nBK; }
     void OnOptions();
     void OnTurnOptions();
     void OnSweepNothing() {}
@@ -102,6 +106,9 @@ private:
         });
     }
     void RunLocalSelection(const CYMLocalSelection& selection);
+    // Switches one set of customer defaults (0 KEP, 1 ZEB, 2 BK) on or off.
+    void ToggleCustomerDefaults(int set);
+    void ApplyCustomerDefaults(int set);
 
     // The item directly below a part item that holds the item (a result heading), or null.
     HTREEITEM FindTopItem(HTREEITEM item) const;

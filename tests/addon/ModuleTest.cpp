@@ -712,3 +712,68 @@ TEST_F(AddOnModule, UserGuideAsksForItsFileAndPutsTheHelpPathBack) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, CustomerDefaultsSwitchOnOffAndExcludeEachOther) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    CMfgRecognitionOptions* options = part->GetModule()->GetOptions();
+    CWnd main;
+    CWinApp* winApp = AfxGetApp();
+    winApp->m_pMainWnd = &main;
+    // Without the menu the commands do nothing.
+    EXPECT_TRUE(host.SendCommand(14702));
+    EXPECT_EQ(part->GetCustomerMark(0), 0);
+    // The fifth pop-up holds "Customer Controls" at position 1.
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    HMENU controls = CreatePopupMenu();
+    AppendMenu(controls, MF_STRING, 14702, "&KEP Default Controls");
+    AppendMenu(controls, MF_STRING, 14703, "&ZEB Default Controls");
+    AppendMenu(controls, MF_STRING, 14716, "&BK Default Controls");
+    for (int i = 0; i < 5; ++i) {
+        HMENU popup = CreatePopupMenu();
+        if (i == 4) {
+            AppendMenu(popup, MF_STRING, 14694, "Display Face-Profile Association");
+            AppendMenu(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(controls), "&Customer Controls");
+        }
+        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Popup");
+    }
+    main.SetMenu(&bar);
+
+    ASSERT_TRUE(host.SendCommand(14702));
+    EXPECT_EQ(part->GetCustomerMark(0), 8);
+    EXPECT_EQ(GetMenuState(controls, 14702, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    HoleRecognitionOptions hole;
+    options->GetHoleOptions(hole);
+    EXPECT_EQ(hole.GetMinWrapAngle(), 60.0);
+    GeneralRecognitionOptions general;
+    options->GetMillOptions(general);
+    EXPECT_EQ(general.GetMillTurnFlats(), 1);
+    EXPECT_EQ(part->GetModule()->GetGenericMilling(), 0);
+
+    // ZEB while KEP is on: KEP goes (record defaults), then ZEB applies.
+    ASSERT_TRUE(host.SendCommand(14703));
+    EXPECT_EQ(part->GetCustomerMark(0), 0);
+    EXPECT_EQ(part->GetCustomerMark(1), 8);
+    EXPECT_EQ(GetMenuState(controls, 14702, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    options->GetHoleOptions(hole);
+    EXPECT_EQ(hole.GetMinWrapAngle(), 45.0);
+    options->GetMillOptions(general);
+    EXPECT_EQ(general.GetMillTurnFlats(), GeneralRecognitionOptions().GetMillTurnFlats());
+    EXPECT_EQ(options->GetIsolatedFilletAngle(), 135.0);
+
+    // ZEB again: back to the record defaults, unchecked.
+    ASSERT_TRUE(host.SendCommand(14703));
+    EXPECT_EQ(part->GetCustomerMark(1), 0);
+    EXPECT_EQ(GetMenuState(controls, 14703, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(options->GetIsolatedFilletAngle(), CMfgRecognitionOptions().GetIsolatedFilletAngle());
+    winApp->m_pMainWnd = nullptr;
+    main.SetMenu(nullptr);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
