@@ -1,5 +1,7 @@
 #include "addon/CYMApp.h"
 
+#include "addon/CCorvaneAbout.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -188,11 +190,9 @@ BOOL CYMApp::ShowAbout() {
 }
 
 void CYMApp::OnAppAbout() {
-    // The About box is built by the dialogs of the add-on; until it is there, the product is named in a
-    // message box.
-    CString text;
-    text.Format("About %s", YMProductName());
-    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    AfxResourceScope resources(m_hModule);
+    CCorvaneAbout about(AfxGetMainWnd());
+    about.DoModal();
 }
 
 void CYMApp::OnHelpTopics() {

@@ -8,6 +8,7 @@
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
+#include "addon/YMResources.h"
 #include "containers/AQVList.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"

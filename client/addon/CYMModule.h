@@ -50,6 +50,8 @@ public:
     CCorvaneManager* GetManager() const { return m_pManager; }
     void SetGenericMilling(int value) { m_genericMilling = value; }
     int GetGenericMilling() const { return m_genericMilling; }
+    // The flag itself, for the option page that edits it.
+    int* GetGenericMillingFlag() { return &m_genericMilling; }
     const CYMModuleState& GetState() const { return m_state; }
     const CMfgPtrList& GetFeatureList() const { return m_features; }
     HTREEITEM GetFeaturesItem() const { return m_hFeatures; }

@@ -1,5 +1,7 @@
 #include "addon/YMResources.h"
 
+#include "addon/CYMDialogResources.h"
+
 #include <vector>
 
 namespace ym {
@@ -175,6 +177,7 @@ AfxIconResource YMTreeIcon(int n) {
 } // namespace
 
 void RegisterAddOnResources(HINSTANCE module) {
+    CYMRegisterDialogResources(module);
     AfxRegisterMenu(module, IDR_MAINMENU, YMHelpPopup());
     AfxRegisterMenu(module, IDR_CHILDMENU, YMChildMenu());
     AfxRegisterToolBar(module, IDR_TOOLBAR,
