@@ -103,7 +103,7 @@ void Tags(CUIntArray& array, std::initializer_list<int> tags) {
 
 namespace uitest {
 
-UiHost::UiHost() : m_doc("/parts/test.x_t") {
+UiHost::UiHost() : m_doc((EnsureApplication(), std::string("/parts/test.x_t"))) {
     EnsureApplication();
     CYMSetHostApp(this);
 }
