@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QCoreApplication>
 #include <string>
@@ -490,6 +491,35 @@ TEST_F(DialogWidgets, DirectionDialogKeepsTheSwitchesTheUserSet) {
     ButtonOf(second, 1190)->click();
     second.OnCommand(IDOK, BN_CLICKED);
     EXPECT_EQ(options.GetSetupDirectionSwitch(), 0);
+}
+
+TEST_F(DialogWidgets, APickAfterTheDialogLostTheActivationReachesTheListLastUsed) {
+    uitest::UiHost host;
+    IKIVUEnt* face = host.Scene().CreateFace(uitest::TestFaces().top, 0, nullptr, nullptr);
+    CMfgRecognitionOptions options;
+    CCorvaneDirectionSelectionDlg dialog(&options, nullptr);
+    ASSERT_TRUE(dialog.Create(CCorvaneDirectionSelectionDlg::IDD));
+    dialog.ShowWindow(SW_SHOW);
+    QListWidget* clue = ListOf(dialog, 1176);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(clue->viewport(), &press);
+    // The user clicks into the view: the dialog loses the activation, then the view is picked.
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(clue, &away);
+    EXPECT_EQ(dialog.m_setupClueFace.IsActive(), 0);
+    host.Select({face});
+    dialog.OnFacePicked();
+    EXPECT_EQ(dialog.m_setupClueFace.GetFaceCount(), 1);
+    EXPECT_EQ(dialog.m_preferredDirections.GetFaceCount(), 0);
+    // Hidden after OK, the dialog takes no more picks.
+    dialog.OnCommand(IDOK, BN_CLICKED);
+    double x, y, z;
+    options.GetSetupDirection(x, y, z);
+    EXPECT_NEAR(z, -1.0, 1e-9);
+    host.Select({});
+    dialog.OnFacePicked();
+    EXPECT_EQ(dialog.m_setupClueFace.GetFaceCount(), 1);
 }
 
 class RecordingSweepOwner : public CYMSweepOwner {

@@ -107,6 +107,23 @@ protected:
     IKIVUEnt* rootGroup = nullptr;
 };
 
+TEST_F(Presenters, RowsAreShownInTheParameterValuePane) {
+    CDisplay display;
+    display.AddString("Feature Type", "HOLE");
+    display.AddPosition("Axis", 0, 0, 1);
+    CListCtrl& list = host.m_doc.m_panel.GetListCtrl();
+    EXPECT_EQ(display.Show(&list), 4);
+    ASSERT_EQ(list.GetColumnCount(), 2);
+    EXPECT_EQ(std::string(list.GetColumnHeading(0)), "Parameter");
+    EXPECT_EQ(std::string(list.GetColumnHeading(1)), "Value");
+    EXPECT_EQ(std::string(list.GetItemText(0, 1)), "HOLE");
+    EXPECT_EQ(std::string(list.GetItemText(3, 0)), "");
+    EXPECT_EQ(std::string(list.GetItemText(3, 1)), "Z: [1.000000]");
+    EXPECT_EQ(CDisplay().Show(&list), 0);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 2);
+}
+
 TEST(PresenterNames, NamesAndIconsByType) {
     struct Case {
         CMfgFeature* feature;
