@@ -8,9 +8,12 @@
 #include <unistd.h>
 
 #include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CYMDoc.h"
+#include "addon/CYMHostAccess.h"
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
 #include "addon/YMResources.h"
+#include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "interfaces/IKIVUApp.h"
 
@@ -30,6 +33,18 @@ CString YMProgramPath() {
 CString YMCutAtLastSeparator(const CString& path) {
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return slash > 0 ? path.Left(slash) : path;
+}
+// What the dialogs and presenters see of the active part.
+bool YMFillActivePart(CYMActivePart& part) {
+    CYMDoc* doc = GetActivePart();
+    CYMModule* module = doc ? doc->GetModule() : nullptr;
+    if (!module)
+        return false;
+    part.options = module->GetOptions();
+    part.genericMilling = module->GetGenericMillingFlag();
+    part.container = module->GetManager() ? module->GetManager()->GetContainer() : nullptr;
+    part.chainAxes = nullptr;
+    return true;
 }
 } // namespace
 
@@ -51,6 +66,8 @@ ON_UPDATE_COMMAND_UI(ym::ID_FILE_CLOSE, OnUpdateFileClose)
 END_MESSAGE_MAP()
 
 CYMApp::CYMApp(IKIVUApp* host, HINSTANCE module) : m_pHost(host), m_hModule(module) {
+    CYMSetHostApp(host);
+    CYMSetActivePartAccess(&YMFillActivePart);
     InitHelpAndStartDirectory();
     SetSchemaVariable();
     m_pKernel = CreateKernelInterface(0, nullptr, host);
@@ -62,6 +79,8 @@ CYMApp::CYMApp(IKIVUApp* host, HINSTANCE module) : m_pHost(host), m_hModule(modu
 
 CYMApp::~CYMApp() {
     m_pHost = nullptr;
+    CYMSetHostApp(nullptr);
+    CYMSetActivePartAccess(nullptr);
     TerminateKernelSession(0);
     delete m_pKernel;
     m_pKernel = nullptr;

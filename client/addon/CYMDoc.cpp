@@ -5,6 +5,7 @@
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
 #include "addon/CYMModuleSelectionDlg.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
 #include "addon/YMResources.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -31,8 +32,31 @@ ON_COMMAND(ym::ID_RECOGNIZE_AUTOMATIC_BAR, OnRecognizeAutomatic)
 ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE, OnAutomaticSelective)
 ON_COMMAND(ym::ID_AUTOMATIC_SELECTIVE_2, OnAutomaticSelective)
 ON_COMMAND(ym::ID_SIMILAR_FEATURES, OnRecognizeSimilarFeatures)
+ON_COMMAND(ym::ID_SIMILAR_FEATURES_LOCAL, OnRecognizeSimilarFeaturesLocal)
+ON_COMMAND(ym::ID_LOCAL_ALL, OnLocalAll)
+ON_COMMAND(ym::ID_LOCAL_ALL_BAR, OnLocalAll)
+ON_COMMAND(ym::ID_INTERACTIVE_SWEEP, OnInteractiveSweep)
+ON_COMMAND(14664, OnDirectionControls)
+ON_COMMAND(14704, OnDirectionControls)
+ON_COMMAND(ym::ID_FEATURE_OPTIONS, OnFeatureOptions)
+ON_COMMAND(ym::ID_MILLTURN_AUTOMATIC, OnMillTurnAutomatic)
+ON_COMMAND(ym::ID_MILLTURN_SELECTIVE, OnMillTurnSelective)
+ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
+ON_COMMAND(ym::ID_LOCAL_SELECTIVE_2, OnLocalSelective)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES, OnLocalGenericHoles)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_HOLES_VIEW, OnLocalGenericHoles)
+ON_COMMAND(ym::ID_LOCAL_COMPOUND_HOLES, OnLocalCompoundHoles)
+ON_COMMAND(ym::ID_LOCAL_COMPOUND_HOLES_VIEW, OnLocalCompoundHoles)
+ON_COMMAND(ym::ID_LOCAL_POCKETS, OnLocalPockets)
+ON_COMMAND(ym::ID_LOCAL_FILLETED_POCKETS, OnLocalFilletedPockets)
+ON_COMMAND(ym::ID_LOCAL_FILLETED_POCKETS_VIEW, OnLocalFilletedPockets)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING, OnLocalGenericMilling)
+ON_COMMAND(ym::ID_LOCAL_GENERIC_MILLING_VIEW, OnLocalGenericMilling)
 ON_COMMAND(ym::ID_RESET_TREE_VIEW, OnResetTreeView)
 ON_COMMAND(ym::ID_DELETE_FEATURE, OnDeleteFeature)
+ON_COMMAND(ym::ID_GENERATE_INTERACTIONS, OnGenerateInteractionInfo)
+ON_COMMAND(ym::ID_REVERSE_FEATURE, OnReverseReOrientFeature)
+ON_COMMAND(ym::ID_GROUP_STEPPED_GROOVES, OnGroupAsSteppedGrooves)
 ON_COMMAND(ym::ID_ZOOM_TO_FEATURE, OnFitEntitiesToScreen)
 // Every part command waits while a run is inside the library: the run's message pump would
 // otherwise start a second run, reset or delete the results under the running one.
@@ -51,6 +75,13 @@ CYMDoc::CYMDoc(int bodyTag, int, IKIVUInterface* kernel) : m_nBodyTag(bodyTag), 
 }
 
 CYMDoc::~CYMDoc() {
+    CloseDirectionDialog();
+    CloseFeatureOptions();
+    if (m_pSweepDlg) {
+        m_pSweepDlg->DestroyWindow();
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+    }
     if (m_pModule) {
         if (CYMApp* app = GetYMApp()) {
             auto* carried = new CMfgRecognitionOptions();
@@ -169,8 +200,92 @@ int CYMDoc::FillViewContextMenu(CMenu* menu) {
 }
 
 void CYMDoc::OnViewPick() {
+    if (!m_pSweepDlg && !m_pDirectionDlg && !m_pOptionsSheet) {
+        if (m_pModule)
+            m_pModule->OnViewPick();
+        return;
+    }
+    if (m_pDirectionDlg && m_pDirectionDlg->IsWindowVisible())
+        m_pDirectionDlg->OnFacePicked();
+    if (m_pSweepDlg && m_pSweepDlg->IsWindowEnabled())
+        m_pSweepDlg->OnFacePicked();
+    if (m_pOptionsSheet) {
+        if (m_pOptionsSheet->IsWindowVisible())
+            m_pOptionsSheet->OnFacePicked();
+        else if (m_pModule)
+            m_pModule->OnViewPick();
+    }
+}
+
+CMfgRecognitionOptions* CYMDoc::GetSweepOptionsRecord() {
+    return m_pModule ? m_pModule->GetOptions() : nullptr;
+}
+
+void CYMDoc::RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, const SweepRecognitionOptions& options) {
+    std::vector<int> shell;
+    for (INT_PTR i = 0; i < shellFaces.GetSize(); ++i)
+        shell.push_back(static_cast<int>(shellFaces[i]));
     if (m_pModule)
-        m_pModule->OnViewPick();
+        m_pModule->RunInteractiveSweep(shell, endFace, options);
+}
+
+void CYMDoc::CloseDirectionDialog() {
+    if (!m_pDirectionDlg)
+        return;
+    m_pDirectionDlg->DestroyWindow();
+    delete m_pDirectionDlg;
+    m_pDirectionDlg = nullptr;
+}
+
+void CYMDoc::CloseFeatureOptions() {
+    if (!m_pOptionsSheet)
+        return;
+    m_pOptionsSheet->DestroyWindow();
+    delete m_pOptionsSheet;
+    m_pOptionsSheet = nullptr;
+}
+
+void CYMDoc::OnDirectionControls() {
+    RunGuarded("Exception in Preferred Direction", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        m_pDirectionDlg = new CCorvaneDirectionSelectionDlg();
+        if (!m_pDirectionDlg->Create(CCorvaneDirectionSelectionDlg::IDD)) {
+            delete m_pDirectionDlg;
+            m_pDirectionDlg = nullptr;
+            return;
+        }
+        m_pDirectionDlg->SetOwnerDoc(this);
+        m_pDirectionDlg->ShowWindow(SW_SHOW);
+    });
+}
+
+void CYMDoc::OnFeatureOptions() {
+    RunGuarded("Unable to open Feature Options", MB_ICONERROR, [this] {
+        CloseFeatureOptions();
+        m_pOptionsSheet = new CYMFeatureOptionsSheet("Feature Options", AfxGetMainWnd(), 0);
+        if (!m_pOptionsSheet->Create(AfxGetMainWnd())) {
+            delete m_pOptionsSheet;
+            m_pOptionsSheet = nullptr;
+            return;
+        }
+        m_pOptionsSheet->ShowWindow(SW_SHOW);
+    });
+}
+
+void CYMDoc::OnInteractiveSweep() {
+    if (m_pSweepDlg) {
+        m_pSweepDlg->DestroyWindow();
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+    }
+    m_pSweepDlg = new CInteractiveSweepRecognitionDlg();
+    if (!m_pSweepDlg->Create(CInteractiveSweepRecognitionDlg::IDD)) {
+        delete m_pSweepDlg;
+        m_pSweepDlg = nullptr;
+        return;
+    }
+    m_pSweepDlg->SetOwnerDoc(this);
+    m_pSweepDlg->ShowWindow(SW_SHOW);
 }
 
 void CYMDoc::OnViewModeChanged(int mode) {
@@ -185,6 +300,7 @@ void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
 void CYMDoc::OnRecognizeAutomatic() {
     RunGuarded("Exception In OnRecognizeAutomatic", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         m_pModule->RunAutomaticAll();
     });
 }
@@ -192,6 +308,7 @@ void CYMDoc::OnRecognizeAutomatic() {
 void CYMDoc::OnAutomaticSelective() {
     RunGuarded("Exception In OnAutomaticSelective", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         CYMModuleSelectionDlg dialog;
         IKIVUApp* host = GetHostApp();
         if (dialog.DoModal() != IDOK) {
@@ -222,6 +339,7 @@ void CYMDoc::OnAutomaticSelective() {
 void CYMDoc::OnRecognizeSimilarFeatures() {
     RunGuarded("Exception In OnRecognizeSimilarFeatures", MB_ICONERROR, [this] {
         CWaitCursor wait;
+        CloseDirectionDialog();
         m_pModule->ClearFeatureList();
         m_selection.m_genericHoles = 0;
         m_selection.m_pockets = 0;
@@ -231,6 +349,105 @@ void CYMDoc::OnRecognizeSimilarFeatures() {
         m_selection.m_reserved = 0;
         m_selection.m_userFeatures = 1;
         m_pModule->RunAutomatic(m_selection);
+    });
+}
+
+void CYMDoc::RunLocalSelection(const CYMLocalSelection& selection) {
+    m_pModule->RunLocalSelective(selection);
+}
+
+void CYMDoc::OnRecognizeSimilarFeaturesLocal() {
+    RunGuarded("Exception In OnRecognizeSimilarFeaturesLocal", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        CloseDirectionDialog();
+        m_pModule->ClearFeatureList();
+        CYMLocalSelection selection;
+        selection.SetSimilarFeatures(1);
+        selection.SetPickMode(1);
+        m_pModule->RunLocalSelective(selection);
+    });
+}
+
+void CYMDoc::OnLocalAll() {
+    RunGuarded("Exception In OnLocalAll", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        m_pModule->RunLocalAll();
+    });
+}
+
+void CYMDoc::OnMillTurnAutomatic() {
+    RunGuarded("Exception In OnRecognizeTurns", MB_ICONERROR, [this] { m_pModule->RunMillTurnAll(); });
+}
+
+void CYMDoc::OnMillTurnSelective() {
+    RunGuarded("Exception In OnAutomaticSelective for Mill Turn", MB_ICONERROR, [this] {
+        CWaitCursor wait;
+        CloseDirectionDialog();
+        CYMModuleSelectionTurnDlg dialog;
+        IKIVUApp* host = GetHostApp();
+        if (dialog.DoModal() != IDOK) {
+            if (host) {
+                host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+                if (IKIVUView* view = host->GetActiveView())
+                    view->Redraw(0, 1, 0);
+            }
+            return;
+        }
+        m_pModule->ClearFeatureList();
+        CMfgRecognitionOptions* options = m_pModule->GetOptions();
+        if (!options)
+            return;
+        dialog.GetSelection(m_selectionTurn);
+        options->SetRecognizeFillets(m_selectionTurn.m_turnFillets);
+        options->SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
+        m_pModule->RunMillTurnSelective(m_selectionTurn);
+    });
+}
+
+void CYMDoc::OnLocalSelective() {
+    RunGuarded("Exception in OnLocalSelective", MB_ICONERROR, [this] {
+        CloseDirectionDialog();
+        CYMLocalSelectionDlg dialog;
+        if (dialog.DoModal() != IDOK) {
+            if (IKIVUApp* host = GetHostApp()) {
+                host->SetMessage("Local Feature Recognition Cancelled", 0);
+                if (IKIVUView* view = host->GetActiveView())
+                    view->Redraw(0, 1, 0);
+            }
+            return;
+        }
+        CYMLocalSelection selection;
+        dialog.GetSelection(selection);
+        m_pModule->RunLocalSelective(selection);
+    });
+}
+
+void CYMDoc::OnLocalGenericHoles() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) { s.SetGenericHoles(1); });
+}
+
+void CYMDoc::OnLocalCompoundHoles() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) { s.SetCompoundHoles(1); });
+}
+
+void CYMDoc::OnLocalPockets() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetPockets(1);
+        s.SetFilletedPockets(0);
+    });
+}
+
+void CYMDoc::OnLocalFilletedPockets() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetPockets(1);
+        s.SetFilletedPockets(1);
+    });
+}
+
+void CYMDoc::OnLocalGenericMilling() {
+    RunOneFamilyLocal([](CYMLocalSelection& s) {
+        s.SetGenericMilling(1);
+        s.SetPickMode(4);
     });
 }
 
@@ -255,6 +472,18 @@ void CYMDoc::OnResetTreeView() {
 
 void CYMDoc::OnDeleteFeature() {
     RunGuarded("Exception in OnDeleteFeature", MB_ICONERROR, [this] { m_pModule->DeleteFeature(); });
+}
+
+void CYMDoc::OnGenerateInteractionInfo() {
+    RunGuarded("Exception in OnGenerateInteractionInfo", MB_ICONERROR, [this] { m_pModule->GenerateInteractionInfo(); });
+}
+
+void CYMDoc::OnReverseReOrientFeature() {
+    RunGuarded("Exception in OnReverseReOrientFeature", MB_ICONERROR, [this] { m_pModule->ReverseReOrientFeature(); });
+}
+
+void CYMDoc::OnGroupAsSteppedGrooves() {
+    RunGuarded("Exception in OnGroupAsSteppedGrooves", MB_ICONERROR, [this] { m_pModule->GroupAsSteppedGrooves(); });
 }
 
 void CYMDoc::OnFitEntitiesToScreen() {

@@ -5,6 +5,10 @@
 // would change the part or its results are disabled.
 #pragma once
 
+#include "addon/CYMLocalSelectionDlg.h"
+#include "addon/CCorvaneDirectionSelectionDlg.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "addon/CYMFeatureOptionsSheet.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -12,7 +16,7 @@
 class CYMModule;
 class IKIVUInterface;
 
-class CYMDoc : public CCmdTarget {
+class CYMDoc : public CCmdTarget, public CYMSweepOwner {
 public:
     CYMDoc(int bodyTag, int index, IKIVUInterface* kernel);
     ~CYMDoc() override;
@@ -33,12 +37,35 @@ public:
     const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
     void SetMillingSelection(const CYMModuleSelection& selection) { m_selection = selection; }
 
+    // The interactive sweep dialog's owner side.
+    CMfgRecognitionOptions* GetSweepOptionsRecord() override;
+    void RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, const SweepRecognitionOptions& options) override;
+    CInteractiveSweepRecognitionDlg* GetSweepDialog() const { return m_pSweepDlg; }
+
     // Handlers of the command table.
+    void OnInteractiveSweep();
+    void OnDirectionControls();
+    void OnFeatureOptions();
+    CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
+    CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }
     void OnRecognizeAutomatic();
     void OnAutomaticSelective();
     void OnRecognizeSimilarFeatures();
+    void OnRecognizeSimilarFeaturesLocal();
+    void OnLocalAll();
+    void OnLocalSelective();
+    void OnMillTurnAutomatic();
+    void OnMillTurnSelective();
+    void OnLocalGenericHoles();
+    void OnLocalCompoundHoles();
+    void OnLocalPockets();
+    void OnLocalFilletedPockets();
+    void OnLocalGenericMilling();
     void OnResetTreeView();
     void OnDeleteFeature();
+    void OnGenerateInteractionInfo();
+    void OnReverseReOrientFeature();
+    void OnGroupAsSteppedGrooves();
     void OnFitEntitiesToScreen();
     void OnUpdateWhileIdle(CCmdUI* ui);
 
@@ -56,6 +83,22 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Closes the modeless direction dialog before a run.
+    void CloseDirectionDialog();
+    void CloseFeatureOptions();
+    // One of the one-family local commands: a local selection with every flag 0, the pick mode and
+    // the flags set by the caller.
+    template <class Fill>
+    void RunOneFamilyLocal(Fill fill) {
+        RunGuarded("Exception in OnLocalSelective", MB_ICONERROR, [this, fill] {
+            CYMLocalSelection selection;
+            selection.SetPickMode(1);
+            fill(selection);
+            RunLocalSelection(selection);
+        });
+    }
+    void RunLocalSelection(const CYMLocalSelection& selection);
+
     // The item directly below a part item that holds the item (a result heading), or null.
     HTREEITEM FindTopItem(HTREEITEM item) const;
 
@@ -69,6 +112,9 @@ private:
     int m_nBK = 0;
     CYMModuleSelection m_selection;
     CYMModuleSelectionTurn m_selectionTurn;
+    CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;
+    CCorvaneDirectionSelectionDlg* m_pDirectionDlg = nullptr;
+    CYMFeatureOptionsSheet* m_pOptionsSheet = nullptr;
 };
 
 // The default milling selection of a new part: generic holes, compound holes, pockets, filleted

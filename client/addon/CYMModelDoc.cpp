@@ -30,6 +30,23 @@ END_MESSAGE_MAP()
 CYMModelDoc::CYMModelDoc() : m_parts(10) {}
 
 CYMModelDoc::~CYMModelDoc() {
+    // Other documents forget the parts of this one (a blank part and the part it is the blank of).
+    if (IKIVUApp* host = GetHostApp()) {
+        CPtrList documents;
+        host->GetAllDocs(documents);
+        CList<CYMDoc*, CYMDoc*> mine;
+        GetParts(mine);
+        for (POSITION pos = documents.GetHeadPosition(); pos;) {
+            auto* doc = static_cast<IKIVUDoc*>(documents.GetNext(pos));
+            auto* other = doc ? dynamic_cast<CYMModelDoc*>(doc->GetAddOnDoc()) : nullptr;
+            if (!other || other == this)
+                continue;
+            if (mine.Find(other->m_pBlankPart))
+                other->m_pBlankPart = nullptr;
+            if (mine.Find(other->m_pMcVolumePart))
+                other->m_pMcVolumePart = nullptr;
+        }
+    }
     DeleteParts();
     delete[] m_pBodies;
     m_pBodies = nullptr;

@@ -4,7 +4,10 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "addon/CDisplay.h"
 #include "addon/CYMAbort.h"
+#include "addon/CYMEdgeFeatureModule.h"
+#include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
@@ -15,12 +18,20 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/QVOutcome.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUDoc.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
 #include "interfaces/IKIVUView.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgLocalProcess.h"
+#include "process/CMfgInteractiveProcess.h"
+#include "process/CMfgModuleMapper.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "featuremodel/TurnRegions.h"
+#include "modelutil/TopologyAccessors.h"
+#include "process/RecognitionLibrary.h"
 #include "profiles/QVRegion.h"
 
 namespace {
@@ -189,21 +200,9 @@ struct CYMModule::RunScope {
     }
 };
 
-void CEvalModule::ZoomToFeature() {
-    IKIVUApp* host = GetHostApp();
-    IKIVUView* view = host ? host->GetActiveView() : nullptr;
-    if (!view || !host->GetActiveDoc())
-        return;
-    IKIVUEnt* entity = GetSelectedEntity();
-    if (!entity)
-        return;
-    CObList entities(10);
-    GetFeatureEntities(entity, entities);
-    if (!entities.IsEmpty())
-        view->FitEntities(entities, nullptr);
-}
-
 CYMModule::CYMModule() {
+    // The family presenters that are built; the families without one get plain nodes.
+    m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();
@@ -218,6 +217,37 @@ CYMModule::~CYMModule() {
         delete m_pManager;
         m_pManager = nullptr;
     }
+}
+
+YMQVModule* CYMModule::GetPresenter(CMfgFeature* feature) const {
+    if (!feature)
+        return nullptr;
+    const int type = feature->GetType();
+    int key = -1;
+    if (type == 1 || type == 2 || type == 16 || type == 55)
+        key = 0;
+    else if ((type >= 4 && type <= 8) || type == 43 || type == 44)
+        key = 1;
+    else if (type >= 11 && type <= 15)
+        key = 2;
+    else if (type == 19 || type == 20 || (type >= 22 && type <= 27) || (type >= 29 && type <= 34))
+        key = 3;
+    else if (type == 28)
+        key = 4;
+    else if (type == 35)
+        key = 5;
+    else if (type >= 36 && type <= 38)
+        key = 6;
+    else if (type == 9 || type == 39 || type == 40)
+        key = 7;
+    else if (type == 45)
+        key = 8;
+    else if (type >= 46 && type <= 54)
+        key = 9;
+    else if (type == 56 || type == 57)
+        key = 10;
+    auto it = m_presenters.find(key);
+    return it == m_presenters.end() ? nullptr : it->second.get();
 }
 
 BOOL CYMModule::IsRunInProgress() {
@@ -453,14 +483,41 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
             YMMessage("Please provide Blank part and then run the test...");
             return 0;
         }
-        // Machining volumes need the blank part's document; that run is not offered here.
-        CString text;
-        text.Format("Couldn't open file %s", s.m_blankPath.GetString());
-        YMMessage(text);
-        YMStatusPicture(-3);
-        return 0;
+        CYMDoc* part = GetActivePart();
+        CYMModelDoc* partModel = GetActiveModelDoc();
+        IKIVUDoc* blank = host ? host->OpenFile(s.m_blankPath) : nullptr;
+        if (!blank) {
+            // The text is as long as the path needs.
+            CString text;
+            text.Format("Couldn't open file %s", s.m_blankPath.GetString());
+            YMMessage(text);
+            YMStatusPicture(-3);
+            return 0;
+        }
+        YMStatusPicture(-1);
+        YMMessage("Recognizing McVolume Features");
+        m_pBlankDoc = host->GetActiveDoc();
+        m_pBlankView = host->GetActiveView();
+        CYMDoc* blankPart = GetActivePart();
+        if (!blankPart) {
+            AfxMessageBox("Blank NOT selected", MB_OK);
+            return 0;
+        }
+        int blankBody = blankPart->GetBodyTag();
+        if (blankBody == 0)
+            return 0;
+        if (CYMModelDoc* blankModel = GetActiveModelDoc())
+            blankModel->m_pMcVolumePart = part;
+        m_pOptions->SetBlankBody(&blankBody);
+        m_pOptions->SetBlankBodyGiven(1);
+        host->ActivateDoc(m_pPartDoc);
+        if (partModel)
+            partModel->m_pBlankPart = blankPart;
+        // Tile the document windows horizontally.
+        host->SendCommand(57651);
     }
-    if (s.m_genericHoles && s.m_pockets && s.m_compoundHoles && s.m_genericMilling && !s.m_patterns) {
+    if (s.m_genericHoles && s.m_pockets && s.m_compoundHoles && s.m_genericMilling && !s.m_patterns && !s.m_mcVolume &&
+        !s.m_mcVolumeSlab) {
         m_genericMilling = s.m_genericMilling;
         RunAutomaticAll();
         return 1;
@@ -476,6 +533,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
          "Compound Hole already recognized.....Press reset to rerecognise"},
         {s.m_userFeatures && m_state.GetUserFeaturesDone(),
          "UdfFeatures already recognized.....Press reset to rerecognise"},
+        {(s.m_mcVolume || s.m_mcVolumeSlab) && m_state.GetMcVolumeDone(),
+         "McVolumeFeatures already recognized.....Press reset to rerecognise"},
     };
     for (const Refusal& r : refusals) {
         if (r.refused) {
@@ -534,6 +593,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
         m_state.SetCompoundHolesDone(1);
     if (s.m_userFeatures)
         m_state.SetUserFeaturesDone(1);
+    if (s.m_mcVolume || s.m_mcVolumeSlab)
+        m_state.SetMcVolumeDone(1);
     m_state.AddToTotal(added);
     int result = 1;
     if (stopped) {
@@ -545,6 +606,329 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
     }
     if (m_pPartView)
         m_pPartView->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunLocalAll() {
+    return RunLocal(nullptr);
+}
+
+int CYMModule::RunLocalSelective(CYMLocalSelection selection) {
+    return RunLocal(&selection);
+}
+
+int CYMModule::RunLocal(const CYMLocalSelection* selection) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgLocalProcess process;
+    AQVList<int> faces;
+    for (int face : m_faceSelection)
+        faces.Append(face);
+    process.SetSelectedFaces(faces);
+    process.SetOptions(*m_pOptions);
+    process.SetRecognizeGenericMilling(1);
+    if (selection) {
+        if (!selection->GetGenericHoles())
+            process.SetRecognizeHoles(0);
+        if (!selection->GetCompoundHoles())
+            process.SetRecognizeCompoundHoles(0);
+        if (!selection->GetPockets())
+            process.SetRecognizePockets(0);
+        if (!selection->GetFilletedPockets())
+            process.SetIncludeFilletedPockets(0);
+        process.SetRecognizeGenericMilling(selection->GetGenericMilling() == 1 ? 1 : 0);
+        if (selection->GetSimilarFeatures() == 1) {
+            // Features like the one the first picked face belongs to: a user template from the
+            // connected face set that holds it.
+            process.SelectUserFeaturesOnly();
+            char product[] = "Corvane";
+            QVInitialize(product);
+            AQVList<QVRegion*> regions;
+            if (!GroupFacesIntoRegions(faces, regions, 0)) {
+                QVUnInitialize();
+                return 0;
+            }
+            process.StartUserFeatureTemplates();
+            for (int j = 0; j < regions.GetCount(); ++j) {
+                const AQVList<int>& set = regions[j]->GetFaceList();
+                bool holdsFirst = false;
+                for (int i = 0; i < set.GetCount() && !holdsFirst; ++i)
+                    holdsFirst = set[i] == m_faceSelection.front();
+                if (!holdsFirst)
+                    continue;
+                const QVOutcome outcome = process.CreateUserFeatureTemplate(part->GetBodyTag(), set, "temp");
+                if (outcome.IsOk())
+                    process.ActivateUserFeatureTemplate("temp");
+                break;
+            }
+            DeleteRegionList(regions);
+            QVUnInitialize();
+        }
+        process.SetSelectionMode(selection->GetPickMode());
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    CMfgFeatureContainer* container = m_pManager->GetContainer();
+    if (!container || g_stopRequested) {
+        CloseCancelDialog();
+        process.EndUserFeatureTemplates();
+        return 0;
+    }
+    // Only this run's features are listed; those that already have a node are not listed again.
+    m_features.RemoveAll();
+    CMfgPtrList current;
+    container->GetCurrentFeatures(current);
+    for (CMfgPtrList::POSITION pos = current.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(current.GetNext(pos));
+        if (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+            m_features.AddTail(feature);
+    }
+    const int added = m_features.GetCount();
+    process.EndUserFeatureTemplates();
+    if (added == 0) {
+        CloseCancelDialog();
+        YMMessage(stopped ? "Feature Recognition Cancelled. Number of features recognized 0"
+                          : "Local feature recognition failed");
+        return 0;
+    }
+    BuildResultTree(0);
+    m_features.RemoveAll();
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace,
+                                   const SweepRecognitionOptions& options) {
+    RunScope scope;
+    if (!GetActivePart())
+        return 0;
+    CMfgInteractiveProcess process;
+    process.SetSweepRequested(1);
+    m_pOptions->SetSweepOptions(options);
+    process.SetOptions(*m_pOptions);
+    process.SetEndFace(&endFace);
+    AQVList<int> shell;
+    for (int face : shellFaces)
+        shell.Append(face);
+    process.SetShellFaces(shell);
+    m_pManager->ResetTolerances(1);
+    // The run's events reach this add-on's callback with a fresh continue flag, so that an earlier
+    // cancelled run does not stop this one and Cancel works here as well.
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    CloseCancelDialog();
+    if (added == 0) {
+        YMMessage("All Features are already recognized..Press reset to re-recognise");
+        return 0;
+    }
+    BuildResultTree(first);
+    return 1;
+}
+
+void CYMModule::RemoveRegionNodes() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (tree && m_hRegions && tree->ItemExists(m_hRegions)) {
+        while (HTREEITEM child = tree->GetChildItem(m_hRegions))
+            tree->DeleteItem(child);
+    }
+    if (scene)
+        for (IKIVUEnt* group : m_regionGroups)
+            scene->DeleteEntity(group);
+    m_regionGroups.clear();
+}
+
+int CYMModule::MakeTurnRegions(int make) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    OpenCancelDialog();
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(m_faceSelection.front()), kind, approximated, point, axis, first, second);
+    CMfgPtrList made;
+    if (make) {
+        int body = part->GetBodyTag();
+        const double direction[3] = {axis.x(), axis.y(), axis.z()};
+        const double position[3] = {point.x(), point.y(), point.z()};
+        MakeBodyTurnRegions(&body, direction, position, made);
+    }
+    if (made.IsEmpty()) {
+        CloseCancelDialog();
+        return 0;
+    }
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (!scene || !tree) {
+        DeleteTurnRegionInfos(made);
+        CloseCancelDialog();
+        return 0;
+    }
+    if (!m_pFeaturesGroup) {
+        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+        if (m_pFeaturesGroup)
+            m_pFeaturesGroup->SetId(9);
+    }
+    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
+        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    }
+    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
+        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
+        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
+        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    }
+    // The earlier records go with the nodes that show them.
+    RemoveRegionNodes();
+    DeleteTurnRegionInfos(m_turnRegions);
+    int number = 0;
+    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
+        m_turnRegions.AddTail(record);
+        IKIVUEnt* group = MakeGroup(9, nullptr);
+        m_nodeGroups.pop_back();
+        m_regionGroups.push_back(group);
+        CString text;
+        text.Format("Region %d", ++number);
+        HTREEITEM item = tree->InsertItem(text, 15, 15, m_hRegions, TVI_LAST);
+        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+        if (group) {
+            group->SetData(record);
+            group->SetData2(item);
+        }
+    }
+    made.RemoveAll();
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    tree->Expand(m_hFeatures, TVE_EXPAND);
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return 1;
+}
+
+int CYMModule::RunMillTurnAll() {
+    return RunMillTurn(nullptr);
+}
+
+int CYMModule::RunMillTurnSelective(CYMModuleSelectionTurn selection) {
+    return RunMillTurn(&selection);
+}
+
+int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
+    RunScope scope;
+    IKIVUApp* host = GetHostApp();
+    if (selection) {
+        m_pPartView = host ? host->GetActiveView() : nullptr;
+        m_pPartDoc = host ? host->GetActiveDoc() : nullptr;
+    }
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    const QVBody body(part->GetBodyTag());
+    aqv_begin_body_recognition(body, YMProductName());
+    struct BodyRecognitionEnd {
+        QVBody body;
+        ~BodyRecognitionEnd() { aqv_end_body_recognition(body); }
+    } endRecognition{body};
+    if (!MakeTurnRegions(1) || m_turnRegions.IsEmpty())
+        return 0;
+    YMStatusPicture(-1);
+    YMMessage(selection ? "Recognizing Turn Features selectively" : "Recognizing Turn Features");
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgMillTurnProcess process;
+    process.AddRegionRecords(m_turnRegions);
+    if (selection)
+        m_pOptions->SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    if (selection) {
+        process.SetRecognizeGenericMilling(selection->m_turnGenericMilling);
+        process.SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+        process.SetRecognizePockets(selection->m_turnPockets);
+        process.SetRecognizeHoles(selection->m_turnGenericHoles);
+        process.SetRecognizeCompoundHoles(selection->m_turnCompoundHoles);
+        process.SetIncludeFilletedPockets(selection->m_turnFilletedPockets);
+    } else if (m_genericMilling) {
+        process.SetRecognizeGenericMilling(1);
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    if (added == 0) {
+        YMMessage("All Features are already recognised..Press reset to rerecognise");
+        CloseCancelDialog();
+        return 0;
+    }
+    BuildResultTree(first);
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    IKIVUView* view = selection ? m_pPartView : (host ? host->GetActiveView() : nullptr);
+    if (view)
+        view->Redraw(0, 1, 0);
     CloseCancelDialog();
     return result;
 }
@@ -590,9 +974,14 @@ int CYMModule::BuildResultTree(int first) {
         if (j < first || !feature)
             continue;
         m_shown.push_back(feature);
+        const unsigned number = static_cast<unsigned>(base + (j - first) + 1);
+        if (YMQVModule* presenter = GetPresenter(feature))
+            if (presenter->AddFeatureNode(feature, m_hFeatures, number))
+                continue;
+        // Families whose presenter makes no node get a plain node with the feature's group.
         IKIVUEnt* group = MakeGroup(9, nullptr);
         CString text;
-        text.Format("%s %d", YMFeatureWord(feature->GetType()), base + (j - first) + 1);
+        text.Format("%s %u", YMFeatureWord(feature->GetType()), number);
         HTREEITEM item = tree->InsertItem(text, 0, 0, m_hFeatures, TVI_LAST);
         tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
         if (group) {
@@ -649,6 +1038,19 @@ int CYMModule::BuildResultTree(int first) {
 void CYMModule::RemoveFeatureNodes() {
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* activeTree = YMActiveTree();
+    if (scene && activeTree && m_hFeatures && activeTree->ItemExists(m_hFeatures)) {
+        for (CMfgFeature* feature : m_shown)
+            if (YMQVModule* presenter = GetPresenter(feature))
+                presenter->RemoveFeatureDisplay(feature, m_hFeatures);
+        // The groups of the presenters' top-level nodes.
+        for (HTREEITEM child = activeTree->GetChildItem(m_hFeatures); child;
+             child = activeTree->GetNextSiblingItem(child)) {
+            auto* group = reinterpret_cast<IKIVUEnt*>(activeTree->GetItemData(child));
+            if (group && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+                scene->DeleteEntity(group);
+        }
+    }
     if (scene)
         for (IKIVUEnt* group : m_nodeGroups)
             scene->DeleteEntity(group);
@@ -668,34 +1070,104 @@ void CYMModule::Reset() {
             scene->DeleteEntity(m_pFeaturesGroup);
     }
     m_pFeaturesGroup = nullptr;
+    RemoveRegionNodes();
     RemoveFeatureNodes();
     m_hFeatures = nullptr;
     m_hUnanalysed = nullptr;
+    m_hRegions = nullptr;
+    m_regionGroups.clear();
+    DeleteTurnRegionInfos(m_turnRegions);
     const int steppedGrooves = m_state.GetSteppedGrooveCount();
     m_state = CYMModuleState();
     m_state.SetSteppedGrooveCount(steppedGrooves);
     ResetProgressCounters();
 }
 
+void CYMModule::RefillFromManager() {
+    if (CYMModelDoc* model = GetActiveModelDoc())
+        model->RebuildModelTree();
+    else
+        Reset();
+    m_features.RemoveAll();
+    CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr;
+    if (!container)
+        return;
+    CMfgPtrList all;
+    container->GetAllFeatures(all);
+    // A feature the container lists more than once (after regrouping) gets one node.
+    for (CMfgPtrList::POSITION pos = all.GetHeadPosition(); pos;) {
+        void* feature = all.GetNext(pos);
+        if (!m_features.Find(feature))
+            m_features.AddTail(feature);
+    }
+}
+
+void CYMModule::GenerateInteractionInfo() {
+    if (!GetActivePart())
+        return;
+    RunScope scope;
+    m_pManager->ResetTolerances(1);
+    m_pManager->RegroupFeatures();
+    RefillFromManager();
+    m_state.SetTotal(0);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
+}
+
 int CYMModule::DeleteFeature() {
     CTreeCtrl* tree = YMActiveTree();
-    if (!tree)
+    if (!tree || !GetActivePart())
         return 0;
     HTREEITEM item = tree->GetSelectedItem();
     auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
-    if (!group || item == m_hFeatures || std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+    if (!group || item == m_hFeatures)
         return 0;
-    void* feature = group->GetData();
-    if (!feature)
+    auto* feature = static_cast<CMfgFeature*>(group->GetData());
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;
+    RefillFromManager();
     if (CMfgPtrList::POSITION pos = m_features.Find(feature))
         m_features.RemoveAt(pos);
-    m_shown.erase(std::remove(m_shown.begin(), m_shown.end(), static_cast<CMfgFeature*>(feature)), m_shown.end());
-    tree->DeleteItem(item);
-    m_nodeGroups.erase(std::remove(m_nodeGroups.begin(), m_nodeGroups.end(), group), m_nodeGroups.end());
-    if (IKIVUScene* scene = GetHostApp()->GetActiveScene())
-        scene->DeleteEntity(group);
+    if (CMfgFeatureContainer* container = m_pManager->GetContainer())
+        container->RemoveFeature(feature);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
     return 1;
+}
+
+void CYMModule::ReverseReOrientFeature() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return;
+    HTREEITEM item = tree->GetSelectedItem();
+    auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
+    auto* feature = group ? static_cast<CMfgFeature*>(group->GetData()) : nullptr;
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+        return;
+    const int type = feature->GetType();
+    if (type != 4 && type != 6 && type != 8)
+        return;
+    // The feature model offers no reversal of a milling feature's orientation; the result stays
+    // as it is.
+}
+
+void CYMModule::GroupAsSteppedGrooves() {
+    if (!GetActivePart())
+        return;
+    YMMessage("Grouping Grooves as Stepped Grooves");
+    CollectSelection();
+    m_pManager->ResetTolerances(1);
+    // The feature model groups no grooves yet; nothing further is shown.
 }
 
 void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {
@@ -736,15 +1208,25 @@ int CYMModule::ShowSelectedItem() {
         return 1;
     }
     auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
-    if (!group || std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+    if (!group)
         return 0;
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
-    if (!feature)
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');
-    YMShowRows({{"Module Name", YMModuleNameOfCategory(feature->GetCategory())},
-                {"Feature ID", blank >= 0 ? text.Mid(blank + 1) : CString()}});
+    CDisplay rows;
+    rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
+    rows.AddString("Feature ID", blank >= 0 ? text.Mid(blank + 1).GetString() : "");
+    if (YMQVModule* presenter = GetPresenter(feature))
+        rows = presenter->GetParameters(feature, rows);
+    std::vector<std::pair<CString, CString>> lines;
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        CString name, value;
+        if (rows.GetRow(i, name, value))
+            lines.emplace_back(name, value);
+    }
+    YMShowRows(lines);
     return 1;
 }
 

@@ -9,8 +9,11 @@
 // call.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <vector>
 
+#include "addon/CYMLocalSelectionDlg.h"
 #include "addon/CYMModuleSelection.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxcmn.h"
@@ -19,8 +22,10 @@
 class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
+class SweepRecognitionOptions;
 class CYMAbort;
 class CYMModelDoc;
+class YMQVModule;
 class IKIVUDoc;
 class IKIVUEnt;
 class IKIVUView;
@@ -32,9 +37,16 @@ public:
     virtual ~CEvalModule() = default;
     virtual void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) = 0;
     virtual IKIVUEnt* GetSelectedEntity() = 0;
-    // Fits the active view to the selected feature's entities.
+    // Fits the active view to the selected feature's entities, turned so that the feature is seen
+    // along the reference direction.
     void ZoomToFeature();
 };
+
+// The rotation (nine doubles, row by row) that turns the direction of the first listed face (its
+// normal) or edge (the product of the direction to its middle and its tangent) onto the reference
+// viewing direction (0.5, 0.4330127, 0.75); the identity when no entity qualifies or the direction
+// is already the reference. Nothing is written for an empty list or a null output.
+void ComputeFeatureViewRotation(CEvalModule* module, CObList& entities, double* rotation);
 
 class CYMModule : public CEvalModule {
 public:
@@ -49,6 +61,9 @@ public:
     CMfgRecognitionOptions* GetOptions() const { return m_pOptions; }
     CCorvaneManager* GetManager() const { return m_pManager; }
     void SetGenericMilling(int value) { m_genericMilling = value; }
+    int* GetGenericMillingFlag() { return &m_genericMilling; }
+    // The presenter of the feature's family; null for a null feature and for families without one.
+    YMQVModule* GetPresenter(CMfgFeature* feature) const;
     int GetGenericMilling() const { return m_genericMilling; }
     // The flag itself, for the option page that edits it.
     int* GetGenericMillingFlag() { return &m_genericMilling; }
@@ -62,9 +77,25 @@ public:
     void CollectSelection();
     int RunAutomaticAll();
     int RunAutomatic(CYMModuleSelection selection);
+    // Recognition restricted to the faces picked in the view.
+    int RunLocalAll();
+    int RunLocalSelective(CYMLocalSelection selection);
+    // Turn regions about the axis of the first picked face (make 0 makes none); the records of an
+    // earlier call are deleted with their nodes, so that none is left unowned.
+    int MakeTurnRegions(int make);
+    int RunMillTurnAll();
+    int RunMillTurnSelective(CYMModuleSelectionTurn selection);
+    // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
+    // progress callback registered like every other run.
+    int RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace, const SweepRecognitionOptions& options);
+    int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
     void Reset();
-    // Removes the selected feature's node and takes the feature out of the list shown.
+    // Result edits: each shows again every feature the manager holds, numbered from 1.
+    void GenerateInteractionInfo();
+    // Deletes the selected feature from the container; 1 when one was deleted.
     int DeleteFeature();
+    void ReverseReOrientFeature();
+    void GroupAsSteppedGrooves();
 
     // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
     int BuildResultTree(int first);
@@ -99,6 +130,14 @@ private:
     void RemoveFeatureNodes();
     // The run ended by Cancel or by a close of the document: what the user is told.
     int FinishStoppedRun(int added);
+    // The mill-turn run on the turn-region list, with the selection's families when one is given.
+    int RunMillTurn(const CYMModuleSelectionTurn* selection);
+    void RemoveRegionNodes();
+    // Resets the part's results through its model document and lists every feature the manager
+    // holds, each once.
+    void RefillFromManager();
+    // The local run with the selection's choices; all families when selection is null.
+    int RunLocal(const CYMLocalSelection* selection);
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
@@ -109,10 +148,16 @@ private:
     IKIVUEnt* m_pFeaturesGroup = nullptr;
     IKIVUView* m_pPartView = nullptr;
     IKIVUDoc* m_pPartDoc = nullptr;
+    IKIVUDoc* m_pBlankDoc = nullptr;
+    IKIVUView* m_pBlankView = nullptr;
     CMfgRecognitionOptions* m_pOptions = nullptr;
     CCorvaneManager* m_pManager = nullptr;
     std::vector<int> m_faceSelection;
     std::vector<int> m_edgeSelection;
     std::vector<IKIVUEnt*> m_nodeGroups;
+    std::map<int, std::unique_ptr<YMQVModule>> m_presenters;
+    CMfgPtrList m_turnRegions; // TqvRegionInfo records, owned
+    HTREEITEM m_hRegions = nullptr;
+    std::vector<IKIVUEnt*> m_regionGroups;
     int m_genericMilling = 0;
 };

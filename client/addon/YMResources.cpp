@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "addon/CYMDialogResources.h"
+
 namespace ym {
 
 namespace {
@@ -190,6 +192,7 @@ void RegisterAddOnResources(HINSTANCE module) {
     AfxRegisterDialog(module, IDD_MODULE_SELECTION_TURN, YMSelectionTurnTemplate());
     for (int n = 1; n <= 20; ++n)
         AfxRegisterIcon(module, static_cast<UINT>(n), YMTreeIcon(n));
+    CYMRegisterDialogResources(module);
 }
 
 } // namespace ym

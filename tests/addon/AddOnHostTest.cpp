@@ -306,6 +306,46 @@ TEST_F(AddOnHost, CancelStopsTheRunAndCommandsThatWouldDisturbItWait) {
     EXPECT_TRUE(host.CloseActive());
 }
 
+TEST_F(AddOnHost, LocalCommandsNeedPickedFacesAndTellWhatTheyFound) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    const UINT commands[] = {14644, 14646, 14648, 14652, 14649, 14653, 14651, 14650, 14654, 14708, 14706, 14731};
+    for (UINT id : commands) {
+        host.m_messages.clear();
+        EXPECT_TRUE(host.SendCommand(id)) << id;
+        EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!") << id;
+    }
+    // Two picked faces.
+    for (const auto& e : host.Active()->m_scene->m_entities)
+        if (e->GetType() == 3 && host.Active()->m_view.m_selection.size() < 2)
+            host.Active()->m_view.m_selection.push_back(e.get());
+    ASSERT_EQ(host.Active()->m_view.m_selection.size(), 2u);
+    for (UINT id : commands) {
+        host.m_messages.clear();
+        EXPECT_TRUE(host.SendCommand(id)) << id;
+        ASSERT_FALSE(host.m_messages.empty());
+        const std::string& last = host.m_messages.back();
+        EXPECT_TRUE(last == "Local feature recognition failed" ||
+                    last.rfind("Feature Recognition Over.Number of features recognized ", 0) == 0)
+            << id << ": " << last;
+        EXPECT_TRUE(TakeMessageBoxes().empty()) << id;
+    }
+}
+
+TEST_F(AddOnHost, LocalSelectiveCancelledOrRunWithTheDialogsChoice) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    SetModalAnswer(nullptr);
+    EXPECT_TRUE(host.SendCommand(14642));
+    EXPECT_EQ(host.m_messages.back(), "Local Feature Recognition Cancelled");
+    SetModalAnswer([](CDialog* d) {
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    EXPECT_TRUE(host.SendCommand(14647));
+    EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!");
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
 TEST_F(AddOnHost, ADocumentClosedDuringARunGoesOnlyAfterTheRun) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     bool closed = false;

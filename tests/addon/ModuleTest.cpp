@@ -8,13 +8,21 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "ModuleFixture.h"
 #include "addon/CYMAbort.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "featuremodel/AqvProgress.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
 #include "addon/CYMModule.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
 #include "addon/CYMModuleState.h"
+#include "afx/afxfiledlg.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVMatrix.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace kivu::test {
 namespace {
@@ -258,6 +266,363 @@ TEST_F(AddOnModule, ApplicationServesItsCommandsWithoutADocument) {
     for (const Case& c : cases)
         EXPECT_EQ(app->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
     TakeMessageBoxes();
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FeatureViewRotationTurnsTheFirstFaceOntoTheReferenceDirection) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestScene& scene = *host.Active()->m_scene;
+    TestEnt group(7, 0);
+    TestEnt vertex(6, 5);
+    TestEnt nullFace(3, 0);
+    double rotation[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+
+    CObList empty;
+    ComputeFeatureViewRotation(nullptr, empty, rotation);
+    EXPECT_EQ(rotation[0], 7.0); // nothing written for an empty list
+
+    CObList nothingQualifies;
+    nothingQualifies.AddTail(&group);
+    nothingQualifies.AddTail(&vertex);
+    nothingQualifies.AddTail(&nullFace);
+    ComputeFeatureViewRotation(nullptr, nothingQualifies, rotation);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(rotation[i], i % 4 == 0 ? 1.0 : 0.0) << i;
+
+    const QVUnitVector reference(0.5, 0.4330127, 0.75);
+    int checked = 0;
+    for (const auto& e : scene.m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        const QVFace face(static_cast<int>(e->GetId()));
+        const QVUnitVector normal = face.GetNormalAtPos(GetFaceInnerPoint(face));
+        CObList list;
+        list.AddTail(&nullFace); // skipped: no tag
+        list.AddTail(e.get());
+        ComputeFeatureViewRotation(nullptr, list, rotation);
+        QVMatrix m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m.set_element(i, j, rotation[i * 3 + j]);
+        QVVector turned = normal;
+        turned *= m;
+        EXPECT_NEAR(turned.x(), reference.x(), 1e-6);
+        EXPECT_NEAR(turned.y(), reference.y(), 1e-6);
+        EXPECT_NEAR(turned.z(), reference.z(), 1e-6);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FamiliesWithAPresenterGetItsNodeAndRowsTheOthersAPlainNode) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    TestScene& scene = *host.Active()->m_scene;
+    long long edgeTag = 0;
+    for (const auto& e : scene.m_entities)
+        if (e->GetType() == 4 && e->GetId() != 0 && edgeTag == 0)
+            edgeTag = e->GetId();
+    ASSERT_NE(edgeTag, 0);
+    CMfgFeatureFactory factory;
+    auto* edge = dynamic_cast<CMfgEdgeFeature*>(factory.CreateFeature(45, nullptr));
+    ASSERT_NE(edge, nullptr);
+    edge->SetEdge(static_cast<int>(edgeTag));
+    container->AddFeature(factory.CreateFeature(4, nullptr));
+    container->AddFeature(edge);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Edge Feature2"}));
+
+    // The edge node's rows: module name, feature number, then the presenter's rows.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM item = tree.GetNextSiblingItem(tree.GetChildItem(module->GetFeaturesItem()));
+    ASSERT_NE(item, nullptr);
+    tree.SelectItem(item);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GT(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Module Name");
+    EXPECT_EQ(rows.GetItemText(2, 0), "SetUp Direction 1");
+    // Reset takes the presenter's node and group away with the rest.
+    const int groupsBefore = scene.CountOfKind(7);
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_LT(scene.CountOfKind(7), groupsBefore);
+    EXPECT_TRUE(FeatureNodes(host).empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Picks the first face of the active document whose surface kind is a cylinder or cone.
+bool PickTurnedFace(TestHost& host) {
+    for (const auto& e : host.Active()->m_scene->m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        int kind = -1, approximated = 0;
+        GetFaceSurfaceKindAndApprox(QVFace(static_cast<int>(e->GetId())), kind, approximated);
+        if (kind == 1) {
+            host.Active()->m_view.m_selection = {e.get()};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+int CountRegionLines(TestHost& host) {
+    int n = 0;
+    for (const std::string& line : host.TreeLines())
+        if (line.find("Region ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
+    const std::string ring = (fs::path(KIVU_DATA_DIR) / "xt" / "ring.x_t").string();
+    if (!fs::exists(ring))
+        GTEST_SKIP() << "no sample " << ring;
+    ASSERT_NE(host.OpenFile(ring.c_str()), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14689));
+    EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!");
+    ASSERT_TRUE(PickTurnedFace(host));
+    CYMModule* module = GetActivePart()->GetModule();
+    ASSERT_TRUE(host.SendCommand(14689));
+    const int regions = module->GetTurnRegionCount();
+    if (regions == 0) {
+        // No region about the axis: the run stops there and shows nothing.
+        EXPECT_EQ(CountRegionLines(host), 0);
+        EXPECT_FALSE(StartsWith(host.m_messages.back(), "Feature Recognition Over."));
+        GTEST_SKIP() << "the turn region finder made no region of " << ring;
+    }
+    EXPECT_EQ(CountRegionLines(host), regions);
+    const std::string& last = host.m_messages.back();
+    EXPECT_TRUE(last == "All Features are already recognised..Press reset to rerecognise" ||
+                last.rfind("Feature Recognition Over. Number of features recognized ", 0) == 0)
+        << last;
+    const int groups = host.Active()->m_scene->CountOfKind(7);
+    // The region step again: the same regions, numbered from 1, the old nodes and groups gone.
+    ASSERT_TRUE(module->MakeTurnRegions(1));
+    EXPECT_EQ(module->GetTurnRegionCount(), regions);
+    EXPECT_EQ(CountRegionLines(host), regions);
+    EXPECT_EQ(host.Active()->m_scene->CountOfKind(7), groups);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
+    // Without a part only pockets are ticked.
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1343, 1331, 1332, 1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        EXPECT_EQ(d->IsDlgButtonChecked(1333), 1u);
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    {
+        CYMModuleSelectionTurnDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1333, 1343, 1331, 1332})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 1u) << id;
+        for (int id : {1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        d->CheckDlgButton(1343, 0);
+        d->CheckDlgButton(1338, 1);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    CYMModuleSelectionTurnDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CYMModuleSelectionTurn got;
+    dialog.GetSelection(got);
+    EXPECT_EQ(got.m_turnFilletedPockets, 0);
+    EXPECT_EQ(got.m_turnChamfers, 1);
+    EXPECT_EQ(got.m_turnGenericHoles, 1);
+    EXPECT_EQ(got.m_genericHoles, 0); // the base part stays at its defaults
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    CMfgFeature* pocket = factory.CreateFeature(4, nullptr);
+    container->AddFeature(pocket);
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    container->AddFeature(factory.CreateFeature(6, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    ASSERT_EQ(FeatureNodes(host).size(), 3u);
+
+    // The interactions command: every feature once, numbered from 1, the done flags cleared.
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2", "Slot 3"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 3");
+    EXPECT_EQ(module->GetState().GetPocketsDone(), 0);
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host).size(), 3u);
+
+    // Deleting the first feature renumbers the rest from 1.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    tree.SelectItem(tree.GetChildItem(module->GetFeaturesItem()));
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Hole 1", "Slot 2"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 2");
+    EXPECT_EQ(container->GetFeatureCount(), 2);
+
+    // Deleting with the heading selected does nothing.
+    tree.SelectItem(module->GetFeaturesItem());
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(FeatureNodes(host).size(), 2u);
+
+    // Grouping grooves only says that it starts.
+    ASSERT_TRUE(host.SendCommand(14683));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFlag) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    // The sweep dialog opens modeless, owned by the part; opening it again replaces it.
+    ASSERT_TRUE(host.SendCommand(14687));
+    CInteractiveSweepRecognitionDlg* first = GetActivePart()->GetSweepDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsWindowVisible());
+    ASSERT_TRUE(host.SendCommand(14687));
+    EXPECT_NE(GetActivePart()->GetSweepDialog(), nullptr);
+
+    // What an earlier cancelled run leaves behind: a stopped library and no callback.
+    aqv_set_progress_callback(nullptr);
+    aqv_set_continue_flag(0);
+    CYMModule* module = GetActivePart()->GetModule();
+    SweepRecognitionOptions options;
+    host.m_messages.clear();
+    EXPECT_EQ(module->RunInteractiveSweep({}, 0, options), 0);
+    EXPECT_EQ(host.m_messages.back(), "All Features are already recognized..Press reset to re-recognise");
+    EXPECT_EQ(aqv_get_continue_flag(), 1);
+    CMfgProgressRecord record(2, nullptr);
+    host.m_messages.clear();
+    EXPECT_EQ(aqv_invoke_progress_callback(&record), 1);
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Hole Recognition Starts"}));
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    ASSERT_TRUE(host.SendCommand(14664));
+    ASSERT_NE(part->GetDirectionDialog(), nullptr);
+    EXPECT_TRUE(part->GetDirectionDialog()->IsWindowVisible());
+    // A run closes the direction dialog first.
+    ASSERT_TRUE(host.SendCommand(14637));
+    EXPECT_EQ(part->GetDirectionDialog(), nullptr);
+
+    ASSERT_TRUE(host.SendCommand(14701));
+    ASSERT_NE(part->GetFeatureOptions(), nullptr);
+    EXPECT_TRUE(part->GetFeatureOptions()->IsWindowVisible());
+    // With the options sheet open a pick goes to the sheet, not to the module's message.
+    host.m_messages.clear();
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_TRUE(host.m_messages.empty());
+    part->GetFeatureOptions()->ShowWindow(SW_HIDE);
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Ticks McVolume and sets the blank part path through the chooser's answer.
+CString g_blankPath;
+INT_PTR ChooseBlank(CFileDialog* dialog) {
+    dialog->m_path = g_blankPath;
+    return IDOK;
+}
+
+TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    // A path far longer than any fixed buffer comes back whole in the message.
+    const std::string missing = "/no/such/folder/" + std::string(5000, 'b') + ".x_t";
+    g_blankPath = missing.c_str();
+    host.m_messages.clear();
+    host.m_icons.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "Couldn't open file " + missing);
+    EXPECT_EQ(host.m_icons.back(), -3);
+    TakeMessageBoxes();
+
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_TRUE(std::find(host.m_messages.begin(), host.m_messages.end(), "Recognizing McVolume Features") !=
+                host.m_messages.end());
+    EXPECT_EQ(host.m_messages.back().rfind("Feature Recognition Over.Number of features recognized ", 0), 0u)
+        << host.m_messages.back();
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 2);
+    // The part's document is active again and knows its blank.
+    EXPECT_EQ(host.Active()->GetTitle()->Str(), "block_holes.x_t");
+    EXPECT_NE(GetBlankPart(), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "McVolumeFeatures already recognized.....Press reset to rerecognise");
+    AfxSetFileDialogHook(previous);
 }
 
 } // namespace
