@@ -1,13 +1,12 @@
 #include "addon/CYMApp.h"
 
-#include "addon/CCorvaneAbout.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
 #include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CCorvaneAbout.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMHostAccess.h"
 #include "addon/CYMModelDoc.h"

@@ -65,8 +65,6 @@ public:
     // The presenter of the feature's family; null for a null feature and for families without one.
     YMQVModule* GetPresenter(CMfgFeature* feature) const;
     int GetGenericMilling() const { return m_genericMilling; }
-    // The flag itself, for the option page that edits it.
-    int* GetGenericMillingFlag() { return &m_genericMilling; }
     const CYMModuleState& GetState() const { return m_state; }
     const CMfgPtrList& GetFeatureList() const { return m_features; }
     HTREEITEM GetFeaturesItem() const { return m_hFeatures; }

@@ -1,7 +1,5 @@
 #include "addon/YMResources.h"
 
-#include "addon/CYMDialogResources.h"
-
 #include <vector>
 
 #include "addon/CYMDialogResources.h"
@@ -179,7 +177,6 @@ AfxIconResource YMTreeIcon(int n) {
 } // namespace
 
 void RegisterAddOnResources(HINSTANCE module) {
-    CYMRegisterDialogResources(module);
     AfxRegisterMenu(module, IDR_MAINMENU, YMHelpPopup());
     AfxRegisterMenu(module, IDR_CHILDMENU, YMChildMenu());
     AfxRegisterToolBar(module, IDR_TOOLBAR,
