@@ -35,14 +35,15 @@ void CCorvaneDirectionSelectionDlg::DoDataExchange(CDataExchange* dx) {
 }
 
 void CCorvaneDirectionSelectionDlg::OnActivate() {
-    m_preferredWasActive = m_preferredDirections.IsActive();
-    m_setupWasActive = m_setupClueFace.IsActive();
+    m_preferredWasActive = m_preferredDirections.IsActive() || m_preferredDirections.WasActive();
+    m_setupWasActive = m_setupClueFace.IsActive() || m_setupClueFace.WasActive();
 }
 
 void CCorvaneDirectionSelectionDlg::OnFacePicked() {
     if (!IsWindowVisible()) return;
-    if (m_preferredDirections.IsActive() || m_preferredWasActive) m_preferredDirections.FillFromSelection();
-    if (m_setupClueFace.IsActive() || m_setupWasActive) m_setupClueFace.FillFromSelection();
+    OnActivate();
+    if (m_preferredWasActive) m_preferredDirections.FillFromSelection();
+    if (m_setupWasActive) m_setupClueFace.FillFromSelection();
 }
 
 void CCorvaneDirectionSelectionDlg::OnOK() {

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "afx/afxcmn.h"
+
 namespace {
 
 std::string DisplayFormat(const char* format, double value) {
@@ -61,4 +63,26 @@ bool CDisplay::GetRow(int i, CString& name, CString& value) const {
     name = CString(line.substr(0, tab));
     value = tab == std::string::npos ? CString() : CString(line.substr(tab + 1));
     return true;
+}
+
+void CDisplay::ResetPanel(CListCtrl* list) {
+    if (!list) return;
+    list->DeleteAllItems();
+    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
+    list->InsertColumn(0, "Parameter", LVCFMT_LEFT, 100);
+    list->InsertColumn(1, "Value", LVCFMT_LEFT, 117);
+}
+
+int CDisplay::Show(CListCtrl* list) const {
+    if (!list) return 0;
+    ResetPanel(list);
+    CString name, value;
+    int rows = 0;
+    for (int i = 0; GetRow(i, name, value); ++i) {
+        const int item = list->InsertItem(i, name);
+        if (item < 0) break;
+        list->SetItemText(item, 1, value);
+        ++rows;
+    }
+    return rows;
 }

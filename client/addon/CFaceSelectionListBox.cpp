@@ -58,4 +58,12 @@ void CFaceSelectionListBox::OnSetFocus() {
     m_active = 1;
 }
 
-void CFaceSelectionListBox::OnKillFocus() { m_active = 0; }
+void CFaceSelectionListBox::OnKillFocus() {
+    m_active = 0;
+    m_wasActive = 0;
+}
+
+void CFaceSelectionListBox::OnWindowDeactivated() {
+    m_wasActive = m_active;
+    m_active = 0;
+}

@@ -17,6 +17,9 @@ public:
     int GetMaxFaces() const { return m_maxFaces; }
     // 1 while the list has been clicked or holds the focus.
     int IsActive() const { return m_active; }
+    // 1 when the list was active as its dialog lost the activation (the user went on to pick in
+    // the view); cleared when the list loses the focus otherwise or is filled again.
+    int WasActive() const { return m_wasActive; }
     // Rebuilds the list from the host view's selection: its face entities in selection order, up to
     // the maximum; other entities are skipped.
     void FillFromSelection();
@@ -36,9 +39,11 @@ protected:
     void OnMouseActivate() override;
     void OnSetFocus() override;
     void OnKillFocus() override;
+    void OnWindowDeactivated() override;
 
 private:
     int m_active = 0;
+    int m_wasActive = 0;
     int m_maxFaces = 0;
     CUIntArray m_faceTags;
 };

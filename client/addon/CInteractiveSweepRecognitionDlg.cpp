@@ -52,13 +52,14 @@ void CInteractiveSweepRecognitionDlg::OnCutSweep() {
 void CInteractiveSweepRecognitionDlg::OnChainFaces() { UpdateData(TRUE); }
 
 void CInteractiveSweepRecognitionDlg::OnActivate() {
-    m_endWasActive = m_endFace.IsActive();
-    m_shellWasActive = m_shellFaces.IsActive();
+    m_endWasActive = m_endFace.IsActive() || m_endFace.WasActive();
+    m_shellWasActive = m_shellFaces.IsActive() || m_shellFaces.WasActive();
 }
 
 void CInteractiveSweepRecognitionDlg::OnFacePicked() {
-    if (m_endFace.IsActive() || m_endWasActive) m_endFace.FillFromSelection();
-    if (m_shellFaces.IsActive() || m_shellWasActive) m_shellFaces.FillFromSelection();
+    OnActivate();
+    if (m_endWasActive) m_endFace.FillFromSelection();
+    if (m_shellWasActive) m_shellFaces.FillFromSelection();
 }
 
 void CInteractiveSweepRecognitionDlg::OnOK() {

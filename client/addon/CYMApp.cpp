@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CCorvaneAbout.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMHostAccess.h"
 #include "addon/CYMModelDoc.h"
@@ -207,11 +208,9 @@ BOOL CYMApp::ShowAbout() {
 }
 
 void CYMApp::OnAppAbout() {
-    // The About box is built by the dialogs of the add-on; until it is there, the product is named in a
-    // message box.
-    CString text;
-    text.Format("About %s", YMProductName());
-    AfxMessageBox(text, MB_OK | MB_ICONINFORMATION);
+    AfxResourceScope resources(m_hModule);
+    CCorvaneAbout about(AfxGetMainWnd());
+    about.DoModal();
 }
 
 void CYMApp::OnHelpTopics() {

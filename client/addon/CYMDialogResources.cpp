@@ -424,7 +424,7 @@ void CYMRegisterDialogResources(HINSTANCE module) {
     {
         CYMTemplateBuilder b("Region Selection", 340, 121, "MS Sans Serif");
         b.Group("Recognized Regions");
-        b.Area(AFX_CTRL_CUSTOM, 1141, 120, 70);
+        b.Area(AFX_CTRL_CUSTOM, -1, 120, 70);
         b.Group("Region Type");
         b.Radio(1150, "Mill Type", WS_GROUP);
         b.Radio(1151, "Turn Type");
@@ -470,7 +470,7 @@ void CYMRegisterDialogResources(HINSTANCE module) {
         CYMTemplateBuilder b("", 279, 159, "MS Sans Serif");
         b.DefaultButton(1, "OK");
         b.Button(1174, "Corvane");
-        b.Area(AFX_CTRL_CUSTOM, 1319, 198, 54);
+        b.Area(AFX_CTRL_STATIC, 1319, 198, 54);
         AfxRegisterDialog(module, 162, b.Finish());
     }
 }

@@ -75,7 +75,7 @@ void CYMStructuralFeatControlDlg::OnDefault() {
 }
 
 void CYMStructuralFeatControlDlg::OnFacePicked() {
-    if (m_extrudeFace.IsActive()) m_extrudeFace.FillFromSelection();
+    if (m_extrudeFace.IsActive() || m_extrudeFace.WasActive()) m_extrudeFace.FillFromSelection();
 }
 
 BOOL CYMStructuralFeatControlDlg::OnInitDialog() {

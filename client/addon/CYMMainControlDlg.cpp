@@ -151,7 +151,7 @@ void CYMMainControlDlg::OnDefault() {
 }
 
 void CYMMainControlDlg::OnFacePicked() {
-    if (m_surfaceOrientation.IsActive()) m_surfaceOrientation.FillFromSelection();
+    if (m_surfaceOrientation.IsActive() || m_surfaceOrientation.WasActive()) m_surfaceOrientation.FillFromSelection();
 }
 
 int CYMMainControlDlg::GetClueFaces(CUIntArray& faces) const { return m_surfaceOrientation.GetFaces(faces); }

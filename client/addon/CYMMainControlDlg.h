@@ -5,6 +5,7 @@
 #pragma once
 
 #include "addon/CFaceSelectionListBox.h"
+#include "addon/CYMModuleSelection.h"
 #include "addon/CYMToolTip.h"
 #include "afx/afxdlgs.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
@@ -27,6 +28,8 @@ public:
     void SetDefaults();
     void OnFacePicked();
     int GetClueFaces(CUIntArray& faces) const;
+    // The page's family selection (every family off; no control changes it).
+    void GetSelection(CYMModuleSelection& selection) const { selection = m_selection; }
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -69,6 +72,7 @@ private:
     int* m_genericMillingFlag;
     GeneralRecognitionOptions m_general;
     BodyOrientationOptions m_bodySenseCopy;
+    CYMModuleSelection m_selection;
     CYMToolTip m_tooltip;
 };
 

@@ -104,8 +104,8 @@ void CYMPocketControlDlg::OnDefault() {
 }
 
 void CYMPocketControlDlg::OnFacePicked() {
-    if (m_preferredDirections.IsActive()) m_preferredDirections.FillFromSelection();
-    if (m_setupClueFace.IsActive()) m_setupClueFace.FillFromSelection();
+    if (m_preferredDirections.IsActive() || m_preferredDirections.WasActive()) m_preferredDirections.FillFromSelection();
+    if (m_setupClueFace.IsActive() || m_setupClueFace.WasActive()) m_setupClueFace.FillFromSelection();
 }
 
 BOOL CYMPocketControlDlg::OnInitDialog() {

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QObject>
@@ -208,8 +209,12 @@ protected:
                 m_owner->OnSetFocus();
             break;
         case QEvent::FocusOut:
-            if (watched == parent())
-                m_owner->OnKillFocus();
+            if (watched == parent()) {
+                if (static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)
+                    m_owner->OnWindowDeactivated();
+                else
+                    m_owner->OnKillFocus();
+            }
             break;
         default:
             break;

@@ -105,10 +105,12 @@ public:
     void OnAttached() override;
 
 protected:
-    // The widget was clicked, gained or lost the focus.
+    // The widget was clicked, gained or lost the focus; OnWindowDeactivated instead of OnKillFocus
+    // when the focus went because the window stopped being the active one.
     virtual void OnMouseActivate() {}
     virtual void OnSetFocus() {}
     virtual void OnKillFocus() {}
+    virtual void OnWindowDeactivated() { OnKillFocus(); }
 
 private:
     friend class CListBoxEvents;

@@ -98,3 +98,21 @@ void Tags(CUIntArray& array, std::initializer_list<int> tags) {
 }
 
 }  // namespace uitest
+
+#include "addon/CYMHostAccess.h"
+
+namespace uitest {
+
+UiHost::UiHost() : m_doc((EnsureApplication(), std::string("/parts/test.x_t"))) {
+    EnsureApplication();
+    CYMSetHostApp(this);
+}
+
+UiHost::~UiHost() { CYMSetHostApp(nullptr); }
+
+void UiHost::Select(std::initializer_list<IKIVUEnt*> entities) {
+    m_doc.m_view.m_selection.clear();
+    for (IKIVUEnt* entity : entities) m_doc.m_view.m_selection.push_back(entity);
+}
+
+}  // namespace uitest

@@ -44,3 +44,42 @@ const Faces& TestFaces();
 void Tags(CUIntArray& array, std::initializer_list<int> tags);
 
 }  // namespace uitest
+
+#include "TestHost.h"
+
+namespace uitest {
+
+// A host with one open document (scene, view, tree and list panes) and no add-on loaded; while
+// alive it is the host the add-on's dialogs and presenters see.
+class UiHost : public IKIVUApp {
+public:
+    UiHost();
+    ~UiHost() override;
+    IKIVUView* GetActiveView() override { return &m_doc.m_view; }
+    IKIVUDoc* GetActiveDoc() override { return &m_doc; }
+    int GetAllDocs(CPtrList&) override { return 1; }
+    IKIVUScene* GetActiveScene() override { return m_doc.GetScene(); }
+    IKIVUAddOnDoc* GetActiveAddOnDoc() override { return nullptr; }
+    IKIVUAddOnDoc* GetFirstAddOnDoc() override { return nullptr; }
+    IKIVUAddOnDoc* GetLastAddOnDoc() override { return nullptr; }
+    IKIVUDoc* GetFirstDoc() override { return &m_doc; }
+    IKIVUDoc* GetLastDoc() override { return &m_doc; }
+    IKIVUDoc* OpenFile(const char*) override { return nullptr; }
+    void ActivateDoc(IKIVUDoc*) override {}
+    BOOL SendCommand(UINT) override { return FALSE; }
+    BOOL SetProgress(int, int, int) override { return TRUE; }
+    BOOL SetStatusText(const CString&, int) override { return TRUE; }
+    BOOL SetStatusText(const char*, int) override { return TRUE; }
+    void SetMessageIcon(int) override {}
+    int SetMessage(const CString&, int) override { return 1; }
+    int SetMessage(const char*, int) override { return 1; }
+
+    kivu::test::TestScene& Scene() { return *m_doc.m_scene; }
+    CTreeCtrl& Tree() { return m_doc.m_tree.GetTreeCtrl(); }
+    // Selects the entities in the view, in order.
+    void Select(std::initializer_list<IKIVUEnt*> entities);
+
+    kivu::test::TestDoc m_doc;
+};
+
+}  // namespace uitest
