@@ -7,7 +7,11 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMAbort.h"
+#include "addon/CYMCflModule.h"
+#include "addon/CYMCompHoleModule.h"
 #include "addon/CYMEdgeFeatureModule.h"
+#include "addon/CYMGenericMillingFeatureModule.h"
+#include "addon/CYMHoleModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
@@ -217,8 +221,13 @@ struct CYMModule::RunScope {
 };
 
 CYMModule::CYMModule() {
-    // The family presenters that are built; the families without one get plain nodes.
+    // The family presenters that are built, in the order of their keys (generic milling, key 9,
+    // last); the families without one get plain nodes.
+    m_presenters[0] = std::make_unique<CYMHoleModule>();
+    m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[7] = std::make_unique<CYMCflModule>();
     m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
+    m_presenters[9] = std::make_unique<CYMGenericMillingFeatureModule>();
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();

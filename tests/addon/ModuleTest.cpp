@@ -777,3 +777,44 @@ TEST_F(AddOnModule, CustomerDefaultsSwitchOnOffAndExcludeEachOther) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FamilyChooserMapsTypeCodesToThePresenters) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureFactory factory;
+    EXPECT_EQ(module->GetPresenter(nullptr), nullptr);
+    // Same presenter within a family, different ones across families, none for codes outside.
+    struct Case {
+        int type;
+        int sameAs; // a type of the same family, or 0 when the code has no presenter
+    } cases[] = {{1, 55}, {2, 16}, {11, 15}, {12, 14}, {9, 40}, {45, 45}, {47, 54}, {48, 46},
+                 {3, 0},  {10, 0}, {17, 0},  {18, 0},  {21, 0}, {41, 0},  {42, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CMfgFeature> feature(factory.CreateFeature(c.type, nullptr));
+        if (!feature)
+            continue; // a code the factory makes no class for
+        YMQVModule* presenter = module->GetPresenter(feature.get());
+        if (c.sameAs == 0) {
+            EXPECT_EQ(presenter, nullptr) << c.type;
+            continue;
+        }
+        ASSERT_NE(presenter, nullptr) << c.type;
+        std::unique_ptr<CMfgFeature> other(factory.CreateFeature(c.sameAs, nullptr));
+        if (other) {
+            EXPECT_EQ(module->GetPresenter(other.get()), presenter) << c.type << " " << c.sameAs;
+        }
+    }
+    std::unique_ptr<CMfgFeature> hole(factory.CreateFeature(1, nullptr));
+    std::unique_ptr<CMfgFeature> edge(factory.CreateFeature(45, nullptr));
+    std::unique_ptr<CMfgFeature> blend(factory.CreateFeature(40, nullptr));
+    if (hole && edge && blend) {
+        EXPECT_NE(module->GetPresenter(hole.get()), module->GetPresenter(edge.get()));
+        EXPECT_NE(module->GetPresenter(blend.get()), module->GetPresenter(edge.get()));
+    }
+}
+
+} // namespace
+} // namespace kivu::test
