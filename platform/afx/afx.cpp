@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 #include "afx/afxwin.h"
 
@@ -15,11 +17,105 @@ void CObject::AssertValid() const {}
 void CObject::Dump(CDumpContext&) const {}
 
 CCmdTarget::~CCmdTarget() = default;
-BOOL CCmdTarget::OnCmdMsg(UINT, int, void*, AFX_CMDHANDLERINFO*) {
-    return FALSE;
+
+const AFX_MSGMAP* CCmdTarget::GetThisMessageMap() {
+    static const AFX_MSGMAP_ENTRY noEntries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+    static const AFX_MSGMAP map = {nullptr, &noEntries[0]};
+    return &map;
 }
+
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const {
+    return GetThisMessageMap();
+}
+
+const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* map, UINT message, UINT code, UINT id) {
+    for (; map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
+        for (const AFX_MSGMAP_ENTRY* entry = map->lpEntries; entry && entry->nSig != AfxSig_end; ++entry)
+            if (entry->nMessage == message && entry->nCode == code && id >= entry->nID && id <= entry->nLastID)
+                return entry;
+    }
     return nullptr;
+}
+
+BOOL CCmdTarget::IsCommandEnabled(UINT id) {
+    CCmdUI state;
+    state.m_nID = id;
+    if (!OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state, nullptr))
+        return TRUE;
+    return state.m_bEnabled;
+}
+
+BOOL CCmdTarget::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) {
+    const UINT ucode = static_cast<UINT>(code);
+    const AFX_MSGMAP_ENTRY* entry = FindMessageEntry(GetMessageMap(), WM_COMMAND, ucode, id);
+    if (!entry)
+        return FALSE;
+    if (handlerInfo) {
+        handlerInfo->pTarget = this;
+        handlerInfo->pmf = entry->pfn;
+        return TRUE;
+    }
+    switch (entry->nSig) {
+    case AfxSig_vv:
+        if (code == CN_COMMAND) {
+            // A command that its update handler disables is not run.
+            const AFX_MSGMAP_ENTRY* update =
+                FindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), id);
+            if (update && !IsCommandEnabled(id))
+                return FALSE;
+        }
+        (this->*(entry->pfn))();
+        return TRUE;
+    case AfxSig_vw: {
+        if (code == CN_COMMAND) {
+            const AFX_MSGMAP_ENTRY* update =
+                FindMessageEntry(GetMessageMap(), WM_COMMAND, static_cast<UINT>(CN_UPDATE_COMMAND_UI), id);
+            if (update && !IsCommandEnabled(id))
+                return FALSE;
+        }
+        auto handler = AfxMemberBits<void (CCmdTarget::*)(UINT)>(entry->pfn);
+        (this->*handler)(id);
+        return TRUE;
+    }
+    case AfxSig_cmdui: {
+        CCmdUI* state = static_cast<CCmdUI*>(extra);
+        if (!state)
+            return FALSE;
+        state->m_nID = id;
+        auto handler = AfxMemberBits<void (CCmdTarget::*)(CCmdUI*)>(entry->pfn);
+        (this->*handler)(state);
+        state->m_bHandled = TRUE;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+void AfxThrowUserException() {
+    throw CUserException();
+}
+
+void CString::Format(const char* format, ...) {
+    if (!format) {
+        m_text.clear();
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) {
+        m_text.clear();
+    } else {
+        std::string text(static_cast<std::size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, args);
+        text.resize(static_cast<std::size_t>(length));
+        m_text = std::move(text);
+    }
+    va_end(args);
 }
 
 CString CString::Left(int count) const {
@@ -110,6 +206,12 @@ AfxMessageBoxHook AfxSetMessageBoxHook(AfxMessageBoxHook hook) {
     AfxMessageBoxHook previous = g_messageBoxHook;
     g_messageBoxHook = hook;
     return previous;
+}
+
+int AfxMessageBox(UINT textId, UINT type, UINT) {
+    CString text;
+    text.LoadString(textId);
+    return AfxMessageBox(text.GetString(), type, 0);
 }
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT) {

@@ -76,6 +76,16 @@ int GetEntityIdentifier(int tag) {
     return identifier;
 }
 
+int GetKernelVersion(int& major, int& minor, int& build) {
+    major = minor = build = 0;
+    PK_SESSION_kernel_version_t version;
+    if (PK_SESSION_ask_kernel_version(&version) != PK_ERROR_no_errors) return 0;
+    major = version.major_version;
+    minor = version.minor_version;
+    build = version.build;
+    return 1;
+}
+
 int MakeIsoparamCurve(int surface, double value, int direction) {
     PK_CURVE_t curve = PK_ENTITY_null;
     const PK_ERROR_code_t err = direction == 0 ? PK_SURF_make_curve_u_isoparam(surface, value, &curve)

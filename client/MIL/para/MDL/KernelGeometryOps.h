@@ -24,6 +24,8 @@ int CreateSolidCylinder(double radius, double height, const QVPosition& location
 
 // The entity's identifier in its body; 0 for tag 0 and when the kernel cannot tell.
 int GetEntityIdentifier(int tag);
+// The kernel's major and minor version and build number; 0 (all three 0) when it cannot tell.
+int GetKernelVersion(int& major, int& minor, int& build);
 // A new isoparametric curve of the surface at the parameter (direction 0: constant u, 1: constant
 // v); 0 when none is made (among others where the curve collapses to a point).
 int MakeIsoparamCurve(int surface, double value, int direction);

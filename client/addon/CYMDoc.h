@@ -1,0 +1,133 @@
+// The part document of one body: owns the part's recognition module and the family selections the
+// recognition commands start from, adds the part's tree item, and is the command target of the
+// recognition commands. Every command handler runs inside a guard that turns an exception into a
+// message box naming the handler. While a recognition run is inside the library the commands that
+// would change the part or its results are disabled.
+#pragma once
+
+#include "addon/CYMLocalSelectionDlg.h"
+#include "addon/CCorvaneDirectionSelectionDlg.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "addon/CYMFeatureOptionsSheet.h"
+#include "addon/CYMModuleSelection.h"
+#include "afx/afxcmn.h"
+#include "afx/afxwin.h"
+
+class CYMModule;
+class IKIVUInterface;
+
+class CYMDoc : public CCmdTarget, public CYMSweepOwner {
+public:
+    CYMDoc(int bodyTag, int index, IKIVUInterface* kernel);
+    ~CYMDoc() override;
+    CYMDoc(const CYMDoc&) = delete;
+    CYMDoc& operator=(const CYMDoc&) = delete;
+
+    void AddTreeItem(HTREEITEM root);
+    void OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem);
+    int FillTreeContextMenu(CMenu* menu, HTREEITEM item);
+    int FillViewContextMenu(CMenu* menu);
+    void OnViewPick();
+    void OnViewModeChanged(int mode);
+
+    CYMModule* GetModule() const { return m_pModule; }
+    int GetBodyTag() const { return m_nBodyTag; }
+    HTREEITEM GetTreeItem() const { return m_hItem; }
+    const CYMModuleSelection& GetMillingSelection() const { return m_selection; }
+    const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
+    void SetMillingSelection(const CYMModuleSelection& selection) { m_selection = selection; }
+
+    // The interactive sweep dialog's owner side.
+    CMfgRecognitionOptions* GetSweepOptionsRecord() override;
+    void RunInteractiveSweep(const CUIntArray& shellFaces, int endFace, const SweepRecognitionOptions& options) override;
+    CInteractiveSweepRecognitionDlg* GetSweepDialog() const { return m_pSweepDlg; }
+
+    // Handlers of the command table.
+    void OnInteractiveSweep();
+    void OnDirectionControls();
+    void OnDisplayFaceProfileAssociation();
+    void OnKEPDefaultControls();
+    void OnZEBDefaultControls();
+    void OnBKDefaultControls();
+    int GetCustomerMark(int set) const { return set == 0 ? m_nKEP : set == 1 ? m_nZEB : m_nBK; }
+    void OnOptions();
+    void OnTurnOptions();
+    void OnSweepNothing() {}
+    void OnFeatureOptions();
+    CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
+    CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }
+    void OnRecognizeAutomatic();
+    void OnAutomaticSelective();
+    void OnRecognizeSimilarFeatures();
+    void OnRecognizeSimilarFeaturesLocal();
+    void OnLocalAll();
+    void OnLocalSelective();
+    void OnMillTurnAutomatic();
+    void OnMillTurnSelective();
+    void OnLocalGenericHoles();
+    void OnLocalCompoundHoles();
+    void OnLocalPockets();
+    void OnLocalFilletedPockets();
+    void OnLocalGenericMilling();
+    void OnResetTreeView();
+    void OnDeleteFeature();
+    void OnGenerateInteractionInfo();
+    void OnReverseReOrientFeature();
+    void OnGroupAsSteppedGrooves();
+    void OnFitEntitiesToScreen();
+    void OnUpdateWhileIdle(CCmdUI* ui);
+
+    // Runs the work; an exception that leaves it becomes a message box with the text.
+    template <class Work>
+    static void RunGuarded(const char* text, UINT icon, Work work) {
+        try {
+            work();
+        } catch (...) {
+            AfxMessageBox(text, MB_OK | icon);
+        }
+    }
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Closes the modeless direction dialog before a run.
+    void CloseDirectionDialog();
+    void CloseFeatureOptions();
+    // One of the one-family local commands: a local selection with every flag 0, the pick mode and
+    // the flags set by the caller.
+    template <class Fill>
+    void RunOneFamilyLocal(Fill fill) {
+        RunGuarded("Exception in OnLocalSelective", MB_ICONERROR, [this, fill] {
+            CYMLocalSelection selection;
+            selection.SetPickMode(1);
+            fill(selection);
+            RunLocalSelection(selection);
+        });
+    }
+    void RunLocalSelection(const CYMLocalSelection& selection);
+    // Switches one set of customer defaults (0 KEP, 1 ZEB, 2 BK) on or off.
+    void ToggleCustomerDefaults(int set);
+    void ApplyCustomerDefaults(int set);
+
+    // The item directly below a part item that holds the item (a result heading), or null.
+    HTREEITEM FindTopItem(HTREEITEM item) const;
+
+    HTREEITEM m_hItem = nullptr;
+    HTREEITEM m_hRoot = nullptr;
+    int m_nBodyTag;
+    IKIVUInterface* m_pKernel;
+    CYMModule* m_pModule = nullptr;
+    int m_nKEP = 0;
+    int m_nZEB = 0;
+    int m_nBK = 0;
+    CYMModuleSelection m_selection;
+    CYMModuleSelectionTurn m_selectionTurn;
+    CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;
+    CCorvaneDirectionSelectionDlg* m_pDirectionDlg = nullptr;
+    CYMFeatureOptionsSheet* m_pOptionsSheet = nullptr;
+};
+
+// The default milling selection of a new part: generic holes, compound holes, pockets, filleted
+// pockets and generic milling.
+CYMModuleSelection YMDefaultMillingSelection();

@@ -1,0 +1,1300 @@
+#include "addon/CYMModule.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "addon/CDisplay.h"
+#include "addon/CYMAbort.h"
+#include "addon/CYMCflModule.h"
+#include "addon/CYMCompHoleModule.h"
+#include "addon/CYMEdgeFeatureModule.h"
+#include "addon/CYMGenericMillingFeatureModule.h"
+#include "addon/CYMHoleModule.h"
+#include "addon/YMQVModule.h"
+#include "addon/CYMApp.h"
+#include "addon/CYMDoc.h"
+#include "addon/CYMModelDoc.h"
+#include "addon/YMResources.h"
+#include "containers/AQVList.h"
+#include "featuremodel/AqvProgress.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/QVOutcome.h"
+#include "interfaces/IKIVUApp.h"
+#include "interfaces/IKIVUDoc.h"
+#include "interfaces/IKIVUEnt.h"
+#include "interfaces/IKIVUScene.h"
+#include "interfaces/IKIVUView.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgLocalProcess.h"
+#include "process/CMfgInteractiveProcess.h"
+#include "process/CMfgModuleMapper.h"
+#include "turning/CMfgMillTurnProcess.h"
+#include "featuremodel/TurnRegions.h"
+#include "modelutil/TopologyAccessors.h"
+#include "process/RecognitionLibrary.h"
+#include "profiles/QVRegion.h"
+
+namespace {
+
+CYMAbort* g_cancelDialog = nullptr;
+int g_cancelLatch = 0;
+int g_stopRequested = 0;
+int g_runsInProgress = 0;
+// hole, hole processing, compound hole, milling, user feature, interaction
+int g_progressCounters[6] = {};
+std::vector<CYMModelDoc*> g_deferredDeletes;
+
+const float kYMUnanalysedColour[4] = {0.36f, 0.25f, 0.2f, 1.0f};
+
+struct YMProgressText {
+    int code;
+    const char* text;
+    int counter; // -1 for none
+};
+
+const YMProgressText kYMProgressTexts[] = {
+    {2, "Hole Recognition Starts", -1},
+    {3, "Recognizing Hole Features %d", 0},
+    {4, "Hole Recognition Ends", -1},
+    {5, "Compound Hole Recognition Starts", -1},
+    {6, "Recognizing Compound Hole Features %d", 2},
+    {7, "Compound Hole Recognition Ends", -1},
+    {8, "Hole Feature Processing Starts", -1},
+    {9, "Processing Hole Features %d", 1},
+    {10, "Hole Feature Processing Ends", -1},
+    {11, "Milling Feature Recognition Starts", -1},
+    {14, "Recognizing Milling Features  %d", 3},
+    {15, "Milling Feature Recognition Ends", -1},
+    {16, "Advanced Milling Feature Recognition Starts", -1},
+    {17, "Advanced Milling Feature Recognition Ends", -1},
+    {18, "Feature Interaction Finding Starts", -1},
+    {19, "Generating Feature Interactions %d", 5},
+    {20, "Feature Interaction Finding Ends", -1},
+    {25, "Turn Feature Recognition Starts", -1},
+    {26, "Turn Feature Recognition Ends", -1},
+    {27, "Groove Feature Recognized", -1},
+    {28, "End Profile Faces Found", -1},
+    {29, "OD Feature Created", -1},
+    {30, "ID Feature Created", -1},
+    {44, "User Feature Recognition Starts", -1},
+    {45, "Recognizing User Defined Features %d", 4},
+    {46, "User Feature Recognition Ends", -1},
+    {47, "Pattern Recognition Starts", -1},
+    {48, "Pattern Recognition in Progress", -1},
+    {49, "Pattern Recognition Ends", -1},
+    {50, "Generic Milling Feature Recognition Starts", -1},
+    {51, "Generic Milling Feature Recognition Ends", -1},
+};
+
+// The words of a feature node by type code, until the family presenters name them.
+const char* YMFeatureWord(int type) {
+    switch (type) {
+    case 1:
+    case 2:
+        return "Hole";
+    case 4:
+        return "Pocket";
+    case 5:
+        return "CAxis";
+    case 6:
+        return "Slot";
+    case 7:
+        return "McVolume";
+    case 8:
+        return "Boss";
+    case 9:
+    case 39:
+    case 40:
+        return "Chamfer-Fillet";
+    case 11:
+        return "Counterbore";
+    case 12:
+        return "Counterdrill";
+    case 13:
+        return "Countersink";
+    case 14:
+        return "SimpleHole";
+    case 15:
+        return "TaperHole";
+    case 16:
+        return "UserCompoundHole";
+    case 45:
+        return "Edge";
+    default:
+        return "Feature";
+    }
+}
+
+const char* YMModuleNameOfCategory(int category) {
+    switch (category) {
+    case 0:
+        return "Hole Module";
+    case 1:
+        return "Core Module";
+    case 2:
+        return "McPocket Module";
+    case 3:
+        return "UdfPocket Module";
+    case 4:
+        return "Generic Milling Feature Module";
+    case 5:
+        return "TQV Module";
+    case 6:
+        return "Udf Module";
+    case 7:
+        return "Pattern Module";
+    case 9:
+        return "Chamfer Fillet Module";
+    default:
+        return "";
+    }
+}
+
+void YMMessage(const char* text) {
+    if (IKIVUApp* host = GetHostApp())
+        host->SetMessage(text, 0);
+}
+
+void YMStatusPicture(int picture) {
+    if (IKIVUApp* host = GetHostApp())
+        host->SetMessageIcon(picture);
+}
+
+CTreeCtrl* YMActiveTree() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    return doc && doc->GetTreeView() ? &doc->GetTreeView()->GetTreeCtrl() : nullptr;
+}
+
+void YMShowRows(const std::vector<std::pair<CString, CString>>& rows) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    if (!doc || !doc->GetPanelView())
+        return;
+    CListCtrl& list = doc->GetPanelView()->GetListCtrl();
+    list.DeleteAllItems();
+    while (list.GetColumnCount() > 0)
+        list.DeleteColumn(0);
+    list.InsertColumn(0, "Parameter", LVCFMT_LEFT, 100);
+    list.InsertColumn(1, "Value", LVCFMT_LEFT, 117);
+    for (const auto& row : rows) {
+        const int at = list.InsertItem(list.GetItemCount(), row.first);
+        list.SetItemText(at, 1, row.second);
+    }
+}
+
+} // namespace
+
+void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location) {
+    static const char* const directions[] = {"Unknown", "Side", "CoAxial Side", "Face", "CoAxial Face", "Random"};
+    static const char* const locations[] = {"Unknown", "Turn", "Mill"};
+    direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
+    location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+}
+
+int YMSegmentIndexOf(const CString& numberText) {
+    const std::string& text = numberText.Str();
+    if (text.empty() || text.size() > 9 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int number = std::atoi(text.c_str());
+    return number >= 1 ? number - 1 : -1;
+}
+
+// The frame every run keeps: the add-on's resources, the wait cursor and the count of runs inside
+// the library, restored on every exit.
+struct CYMModule::RunScope {
+    AfxResourceScope resources;
+    CWaitCursor wait;
+    RunScope() : resources(GetYMApp() ? GetYMApp()->GetModuleHandle() : AfxGetResourceHandle()) {
+        ++g_runsInProgress;
+    }
+    ~RunScope() {
+        --g_runsInProgress;
+        if (g_runsInProgress == 0)
+            g_stopRequested = 0;
+    }
+};
+
+CYMModule::CYMModule() {
+    // The family presenters that are built, in the order of their keys (generic milling, key 9,
+    // last); the families without one get plain nodes.
+    m_presenters[0] = std::make_unique<CYMHoleModule>();
+    m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[7] = std::make_unique<CYMCflModule>();
+    m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
+    m_presenters[9] = std::make_unique<CYMGenericMillingFeatureModule>();
+    m_pOptions = new CMfgRecognitionOptions();
+    m_pOptions->SetFastRecognition(1);
+    m_pManager = new CCorvaneManager();
+}
+
+CYMModule::~CYMModule() {
+    delete m_pOptions;
+    m_pOptions = nullptr;
+    Reset();
+    if (m_pManager) {
+        m_pManager->Release();
+        delete m_pManager;
+        m_pManager = nullptr;
+    }
+}
+
+YMQVModule* CYMModule::GetPresenter(CMfgFeature* feature) const {
+    if (!feature)
+        return nullptr;
+    const int type = feature->GetType();
+    int key = -1;
+    if (type == 1 || type == 2 || type == 16 || type == 55)
+        key = 0;
+    else if ((type >= 4 && type <= 8) || type == 43 || type == 44)
+        key = 1;
+    else if (type >= 11 && type <= 15)
+        key = 2;
+    else if (type == 19 || type == 20 || (type >= 22 && type <= 27) || (type >= 29 && type <= 34))
+        key = 3;
+    else if (type == 28)
+        key = 4;
+    else if (type == 35)
+        key = 5;
+    else if (type >= 36 && type <= 38)
+        key = 6;
+    else if (type == 9 || type == 39 || type == 40)
+        key = 7;
+    else if (type == 45)
+        key = 8;
+    else if (type >= 46 && type <= 54)
+        key = 9;
+    else if (type == 56 || type == 57)
+        key = 10;
+    auto it = m_presenters.find(key);
+    return it == m_presenters.end() ? nullptr : it->second.get();
+}
+
+BOOL CYMModule::IsRunInProgress() {
+    return g_runsInProgress > 0 ? TRUE : FALSE;
+}
+
+void CYMModule::RequestStop() {
+    if (g_runsInProgress > 0) {
+        g_stopRequested = 1;
+        aqv_set_continue_flag(0);
+    }
+}
+
+void CYMModule::DeferDelete(CYMModelDoc* document) {
+    if (document && std::find(g_deferredDeletes.begin(), g_deferredDeletes.end(), document) == g_deferredDeletes.end())
+        g_deferredDeletes.push_back(document);
+    FlushDeferredDeletes();
+}
+
+void CYMModule::FlushDeferredDeletes() {
+    if (g_runsInProgress > 0)
+        return;
+    std::vector<CYMModelDoc*> pending;
+    pending.swap(g_deferredDeletes);
+    for (CYMModelDoc* document : pending)
+        document->CloseModel();
+}
+
+void CYMModule::ResetProgressCounters() {
+    std::fill(std::begin(g_progressCounters), std::end(g_progressCounters), 0);
+}
+
+CString CYMModule::ProgressText(int code) {
+    CString text;
+    for (const YMProgressText& entry : kYMProgressTexts) {
+        if (entry.code != code)
+            continue;
+        if (entry.counter >= 0)
+            text.Format(entry.text, ++g_progressCounters[entry.counter]);
+        else
+            text = entry.text;
+        break;
+    }
+    return text;
+}
+
+int CYMModule::RecognitionProgressCallback(CMfgProgressRecord* record) {
+    int answer = 1;
+    if (g_cancelDialog) {
+        g_cancelDialog->EnableWindow(TRUE);
+        if (g_cancelDialog->CheckCancel())
+            g_cancelLatch = 1;
+        if (g_cancelLatch)
+            answer = 0;
+    }
+    if (g_stopRequested)
+        answer = 0;
+    const CString text = ProgressText(record ? record->GetEvent() : 0);
+    if (!text.IsEmpty())
+        YMMessage(text);
+    return answer;
+}
+
+void CYMModule::OpenCancelDialog() {
+    CloseCancelDialog();
+    g_cancelDialog = new CYMAbort();
+    if (g_cancelDialog->Create(ym::IDD_ABORT))
+        g_cancelDialog->ShowWindow(SW_SHOW);
+}
+
+void CYMModule::CloseCancelDialog() {
+    delete g_cancelDialog;
+    g_cancelDialog = nullptr;
+    g_cancelLatch = 0;
+}
+
+CYMAbort* CYMModule::GetCancelDialog() {
+    return g_cancelDialog;
+}
+
+void CYMModule::ClearFeatureList() {
+    m_features.RemoveAll();
+    ResetProgressCounters();
+}
+
+void CYMModule::CollectSelection() {
+    m_faceSelection.clear();
+    m_edgeSelection.clear();
+    IKIVUApp* host = GetHostApp();
+    IKIVUView* view = host ? host->GetActiveView() : nullptr;
+    if (!view)
+        return;
+    CObList selected;
+    view->GetSelectedEntities(selected);
+    for (POSITION pos = selected.GetHeadPosition(); pos;) {
+        auto* entity = dynamic_cast<IKIVUEnt*>(selected.GetNext(pos));
+        if (!entity)
+            continue;
+        if (entity->IsKindOf(3))
+            m_faceSelection.push_back(static_cast<int>(entity->GetId()));
+        else if (entity->IsKindOf(4))
+            m_edgeSelection.push_back(static_cast<int>(entity->GetId()));
+    }
+}
+
+int CYMModule::AppendNewFeatures() {
+    CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr;
+    if (!container)
+        return 0;
+    CMfgPtrList all;
+    container->GetAllFeatures(all);
+    int added = 0;
+    for (CMfgPtrList::POSITION pos = all.GetHeadPosition(); pos;) {
+        void* feature = all.GetNext(pos);
+        // A feature that has its node from an earlier run is not listed again, also when the
+        // list was emptied before this run.
+        if (!m_features.Find(feature) &&
+            std::find(m_shown.begin(), m_shown.end(), static_cast<CMfgFeature*>(feature)) == m_shown.end()) {
+            m_features.AddTail(feature);
+            ++added;
+        }
+    }
+    return added;
+}
+
+int CYMModule::MakeUserHoleTemplates(CMfgProcess& process, int activateAlways) {
+    CYMDoc* part = GetActivePart();
+    AQVList<int> faces;
+    for (int face : m_faceSelection)
+        faces.Append(face);
+    AQVList<QVRegion*> regions;
+    if (!GroupFacesIntoRegions(faces, regions, 0))
+        return 0;
+    for (int j = 0; j < regions.GetCount(); ++j) {
+        CString name;
+        name.Format("USERHOLE%d-", j + 1);
+        const AQVList<int>& regionFaces = regions[j]->GetFaceList();
+        const int made = process.DefineUserHoleTemplate(part ? part->GetBodyTag() : 0, regionFaces, name, 0);
+        if (made || activateAlways)
+            process.ActivateUserHoleTemplate(name);
+    }
+    DeleteRegionList(regions);
+    return 1;
+}
+
+int CYMModule::FinishStoppedRun(int added) {
+    CString text;
+    text.Format("Feature Recognition Cancelled. Number of features recognized %d", added);
+    YMMessage(text);
+    return 0;
+}
+
+int CYMModule::RunAutomaticAll() {
+    RunScope scope;
+    if (m_state.GetAllDone() || !m_features.IsEmpty()) {
+        YMMessage("Recognition already done....Press reset to redo");
+        return 0;
+    }
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    if (!GetActivePart())
+        return 0;
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+
+    CMfgAutomaticProcess process;
+    if (m_state.GetHolesDone())
+        process.SetRecognizeHoles(0);
+    if (m_state.GetPocketsDone()) {
+        process.SetRecognizePockets(0);
+        process.SetIncludeFilletedPockets(0);
+    }
+    if (m_state.GetCompoundHolesDone())
+        process.SetRecognizeCompoundHoles(0);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    process.CreateUserHoleTemplateLists();
+    CollectSelection();
+    if (!m_faceSelection.empty() && !MakeUserHoleTemplates(process, 0)) {
+        process.DeleteUserHoleTemplateLists();
+        return 0;
+    }
+    if (m_genericMilling)
+        process.SetRecognizeGenericMilling(1);
+
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    CMfgFeatureContainer* container = m_pManager->GetContainer();
+    if (!container) {
+        CloseCancelDialog();
+        process.DeleteUserHoleTemplateLists();
+        return 0;
+    }
+    if (g_stopRequested) {
+        // The document is being closed: nothing more is shown in it.
+        CloseCancelDialog();
+        process.DeleteUserHoleTemplateLists();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    BuildResultTree(first);
+    process.DeleteUserHoleTemplateLists();
+    process.EndUserFeatureTemplates();
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunAutomatic(CYMModuleSelection selection) {
+    RunScope scope;
+    IKIVUApp* host = GetHostApp();
+    m_pPartView = host ? host->GetActiveView() : nullptr;
+    m_pPartDoc = host ? host->GetActiveDoc() : nullptr;
+    if (!GetActivePart())
+        return 0;
+    const CYMModuleSelection& s = selection;
+    if (s.m_mcVolume || s.m_mcVolumeSlab) {
+        if (s.m_blankPath.IsEmpty()) {
+            YMMessage("Please provide Blank part and then run the test...");
+            return 0;
+        }
+        CYMDoc* part = GetActivePart();
+        CYMModelDoc* partModel = GetActiveModelDoc();
+        IKIVUDoc* blank = host ? host->OpenFile(s.m_blankPath) : nullptr;
+        if (!blank) {
+            // The text is as long as the path needs.
+            CString text;
+            text.Format("Couldn't open file %s", s.m_blankPath.GetString());
+            YMMessage(text);
+            YMStatusPicture(-3);
+            return 0;
+        }
+        YMStatusPicture(-1);
+        YMMessage("Recognizing McVolume Features");
+        m_pBlankDoc = host->GetActiveDoc();
+        m_pBlankView = host->GetActiveView();
+        CYMDoc* blankPart = GetActivePart();
+        if (!blankPart) {
+            AfxMessageBox("Blank NOT selected", MB_OK);
+            return 0;
+        }
+        int blankBody = blankPart->GetBodyTag();
+        if (blankBody == 0)
+            return 0;
+        if (CYMModelDoc* blankModel = GetActiveModelDoc())
+            blankModel->m_pMcVolumePart = part;
+        m_pOptions->SetBlankBody(&blankBody);
+        m_pOptions->SetBlankBodyGiven(1);
+        host->ActivateDoc(m_pPartDoc);
+        if (partModel)
+            partModel->m_pBlankPart = blankPart;
+        // Tile the document windows horizontally.
+        host->SendCommand(57651);
+    }
+    if (s.m_genericHoles && s.m_pockets && s.m_compoundHoles && s.m_genericMilling && !s.m_patterns && !s.m_mcVolume &&
+        !s.m_mcVolumeSlab) {
+        m_genericMilling = s.m_genericMilling;
+        RunAutomaticAll();
+        return 1;
+    }
+    struct Refusal {
+        bool refused;
+        const char* text;
+    } refusals[] = {
+        {m_state.GetAllDone() != 0, "All Features already recognised...Press reset to rerecognise"},
+        {s.m_genericHoles && m_state.GetHolesDone(), "Holes already recognised...Press reset to rerecognise"},
+        {s.m_pockets && m_state.GetPocketsDone(), "Pockets already recognised...Press reset to rerecognise"},
+        {s.m_compoundHoles && m_state.GetCompoundHolesDone(),
+         "Compound Hole already recognized.....Press reset to rerecognise"},
+        {s.m_userFeatures && m_state.GetUserFeaturesDone(),
+         "UdfFeatures already recognized.....Press reset to rerecognise"},
+        {(s.m_mcVolume || s.m_mcVolumeSlab) && m_state.GetMcVolumeDone(),
+         "McVolumeFeatures already recognized.....Press reset to rerecognise"},
+    };
+    for (const Refusal& r : refusals) {
+        if (r.refused) {
+            YMMessage(r.text);
+            return 0;
+        }
+    }
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+
+    CMfgAutomaticProcess process;
+    process.SetRecognizePockets(s.m_pockets);
+    process.SetRecognizeHoles(s.m_genericHoles);
+    process.SetRecognizeCompoundHoles(s.m_compoundHoles);
+    process.SetIncludeFilletedPockets(s.m_filletedPockets);
+    process.SetRecognizeGenericMilling(s.m_genericMilling);
+    process.SetRecognizePatterns(s.m_patterns);
+    process.SetRecognizeMcVolumes(s.m_mcVolume);
+    process.SetRecognizeMcVolumeSlabs(s.m_mcVolumeSlab);
+    process.SetRegroupAfterRun(0);
+    process.CreateUserHoleTemplateLists();
+    process.SetOptions(*m_pOptions);
+    CollectSelection();
+    if (!m_faceSelection.empty() && s.m_compoundHoles) {
+        if (!MakeUserHoleTemplates(process, 1)) {
+            process.DeleteUserHoleTemplateLists();
+            return 0;
+        }
+    } else if (m_faceSelection.empty() && s.m_userFeatures) {
+        process.DeleteUserHoleTemplateLists();
+        return 0;
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        process.DeleteUserHoleTemplateLists();
+        return 0;
+    }
+    // Only features the list does not show yet get nodes, so a second selective run does not list
+    // the first run's features again.
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    BuildResultTree(first);
+    process.DeleteUserHoleTemplateLists();
+    process.EndUserFeatureTemplates();
+    if (s.m_genericHoles)
+        m_state.SetHolesDone(1);
+    if (s.m_pockets)
+        m_state.SetPocketsDone(1);
+    if (s.m_compoundHoles)
+        m_state.SetCompoundHolesDone(1);
+    if (s.m_userFeatures)
+        m_state.SetUserFeaturesDone(1);
+    if (s.m_mcVolume || s.m_mcVolumeSlab)
+        m_state.SetMcVolumeDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    if (m_pPartView)
+        m_pPartView->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunLocalAll() {
+    return RunLocal(nullptr);
+}
+
+int CYMModule::RunLocalSelective(CYMLocalSelection selection) {
+    return RunLocal(&selection);
+}
+
+int CYMModule::RunLocal(const CYMLocalSelection* selection) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgLocalProcess process;
+    AQVList<int> faces;
+    for (int face : m_faceSelection)
+        faces.Append(face);
+    process.SetSelectedFaces(faces);
+    process.SetOptions(*m_pOptions);
+    process.SetRecognizeGenericMilling(1);
+    if (selection) {
+        if (!selection->GetGenericHoles())
+            process.SetRecognizeHoles(0);
+        if (!selection->GetCompoundHoles())
+            process.SetRecognizeCompoundHoles(0);
+        if (!selection->GetPockets())
+            process.SetRecognizePockets(0);
+        if (!selection->GetFilletedPockets())
+            process.SetIncludeFilletedPockets(0);
+        process.SetRecognizeGenericMilling(selection->GetGenericMilling() == 1 ? 1 : 0);
+        if (selection->GetSimilarFeatures() == 1) {
+            // Features like the one the first picked face belongs to: a user template from the
+            // connected face set that holds it.
+            process.SelectUserFeaturesOnly();
+            char product[] = "Corvane";
+            QVInitialize(product);
+            AQVList<QVRegion*> regions;
+            if (!GroupFacesIntoRegions(faces, regions, 0)) {
+                QVUnInitialize();
+                return 0;
+            }
+            process.StartUserFeatureTemplates();
+            for (int j = 0; j < regions.GetCount(); ++j) {
+                const AQVList<int>& set = regions[j]->GetFaceList();
+                bool holdsFirst = false;
+                for (int i = 0; i < set.GetCount() && !holdsFirst; ++i)
+                    holdsFirst = set[i] == m_faceSelection.front();
+                if (!holdsFirst)
+                    continue;
+                const QVOutcome outcome = process.CreateUserFeatureTemplate(part->GetBodyTag(), set, "temp");
+                if (outcome.IsOk())
+                    process.ActivateUserFeatureTemplate("temp");
+                break;
+            }
+            DeleteRegionList(regions);
+            QVUnInitialize();
+        }
+        process.SetSelectionMode(selection->GetPickMode());
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    CMfgFeatureContainer* container = m_pManager->GetContainer();
+    if (!container || g_stopRequested) {
+        CloseCancelDialog();
+        process.EndUserFeatureTemplates();
+        return 0;
+    }
+    // Only this run's features are listed; those that already have a node are not listed again.
+    m_features.RemoveAll();
+    CMfgPtrList current;
+    container->GetCurrentFeatures(current);
+    for (CMfgPtrList::POSITION pos = current.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(current.GetNext(pos));
+        if (std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+            m_features.AddTail(feature);
+    }
+    const int added = m_features.GetCount();
+    process.EndUserFeatureTemplates();
+    if (added == 0) {
+        CloseCancelDialog();
+        YMMessage(stopped ? "Feature Recognition Cancelled. Number of features recognized 0"
+                          : "Local feature recognition failed");
+        return 0;
+    }
+    BuildResultTree(0);
+    m_features.RemoveAll();
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace,
+                                   const SweepRecognitionOptions& options) {
+    RunScope scope;
+    if (!GetActivePart())
+        return 0;
+    CMfgInteractiveProcess process;
+    process.SetSweepRequested(1);
+    m_pOptions->SetSweepOptions(options);
+    process.SetOptions(*m_pOptions);
+    process.SetEndFace(&endFace);
+    AQVList<int> shell;
+    for (int face : shellFaces)
+        shell.Append(face);
+    process.SetShellFaces(shell);
+    m_pManager->ResetTolerances(1);
+    // The run's events reach this add-on's callback with a fresh continue flag, so that an earlier
+    // cancelled run does not stop this one and Cancel works here as well.
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    CloseCancelDialog();
+    if (added == 0) {
+        YMMessage("All Features are already recognized..Press reset to re-recognise");
+        return 0;
+    }
+    BuildResultTree(first);
+    return 1;
+}
+
+int CYMModule::IsFaceProfileAssociationOn() {
+    CWnd* main = AfxGetMainWnd();
+    CMenu* menu = main ? main->GetMenu() : nullptr;
+    CMenu* popup = menu ? menu->GetSubMenu(4) : nullptr;
+    if (!popup)
+        return 0;
+    const UINT state = popup->GetMenuState(14694, MF_BYCOMMAND);
+    return state != static_cast<UINT>(-1) && (state & MF_CHECKED) ? 1 : 0;
+}
+
+void CYMModule::RemoveRegionNodes() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (tree && m_hRegions && tree->ItemExists(m_hRegions)) {
+        while (HTREEITEM child = tree->GetChildItem(m_hRegions))
+            tree->DeleteItem(child);
+    }
+    if (scene)
+        for (IKIVUEnt* group : m_regionGroups)
+            scene->DeleteEntity(group);
+    m_regionGroups.clear();
+}
+
+int CYMModule::MakeTurnRegions(int make) {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    if (m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return 0;
+    }
+    OpenCancelDialog();
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(m_faceSelection.front()), kind, approximated, point, axis, first, second);
+    CMfgPtrList made;
+    if (make) {
+        int body = part->GetBodyTag();
+        const double direction[3] = {axis.x(), axis.y(), axis.z()};
+        const double position[3] = {point.x(), point.y(), point.z()};
+        MakeBodyTurnRegions(&body, direction, position, made);
+    }
+    if (made.IsEmpty()) {
+        CloseCancelDialog();
+        return 0;
+    }
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    if (!scene || !tree) {
+        DeleteTurnRegionInfos(made);
+        CloseCancelDialog();
+        return 0;
+    }
+    if (!m_pFeaturesGroup) {
+        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+        if (m_pFeaturesGroup)
+            m_pFeaturesGroup->SetId(9);
+    }
+    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
+        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    }
+    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
+        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
+        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
+        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    }
+    // The earlier records go with the nodes that show them.
+    RemoveRegionNodes();
+    DeleteTurnRegionInfos(m_turnRegions);
+    int number = 0;
+    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
+        m_turnRegions.AddTail(record);
+        IKIVUEnt* group = MakeGroup(9, nullptr);
+        m_nodeGroups.pop_back();
+        m_regionGroups.push_back(group);
+        CString text;
+        text.Format("Region %d", ++number);
+        HTREEITEM item = tree->InsertItem(text, 15, 15, m_hRegions, TVI_LAST);
+        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+        if (group) {
+            group->SetData(record);
+            group->SetData2(item);
+        }
+    }
+    made.RemoveAll();
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    tree->Expand(m_hFeatures, TVE_EXPAND);
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return 1;
+}
+
+int CYMModule::RunMillTurnAll() {
+    return RunMillTurn(nullptr);
+}
+
+int CYMModule::RunMillTurnSelective(CYMModuleSelectionTurn selection) {
+    return RunMillTurn(&selection);
+}
+
+int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
+    RunScope scope;
+    IKIVUApp* host = GetHostApp();
+    if (selection) {
+        m_pPartView = host ? host->GetActiveView() : nullptr;
+        m_pPartDoc = host ? host->GetActiveDoc() : nullptr;
+    }
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    const QVBody body(part->GetBodyTag());
+    aqv_begin_body_recognition(body, YMProductName());
+    struct BodyRecognitionEnd {
+        QVBody body;
+        ~BodyRecognitionEnd() { aqv_end_body_recognition(body); }
+    } endRecognition{body};
+    if (!MakeTurnRegions(1) || m_turnRegions.IsEmpty())
+        return 0;
+    YMStatusPicture(-1);
+    YMMessage(selection ? "Recognizing Turn Features selectively" : "Recognizing Turn Features");
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgMillTurnProcess process;
+    process.AddRegionRecords(m_turnRegions);
+    if (selection)
+        m_pOptions->SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    if (selection) {
+        process.SetRecognizeGenericMilling(selection->m_turnGenericMilling);
+        process.SetRecognizeCAxisFeatures(selection->m_turnCAxis);
+        process.SetRecognizePockets(selection->m_turnPockets);
+        process.SetRecognizeHoles(selection->m_turnGenericHoles);
+        process.SetRecognizeCompoundHoles(selection->m_turnCompoundHoles);
+        process.SetIncludeFilletedPockets(selection->m_turnFilletedPockets);
+    } else if (m_genericMilling) {
+        process.SetRecognizeGenericMilling(1);
+    }
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
+    }
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    if (added == 0) {
+        YMMessage("All Features are already recognised..Press reset to rerecognise");
+        CloseCancelDialog();
+        return 0;
+    }
+    BuildResultTree(first);
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
+    }
+    IKIVUView* view = selection ? m_pPartView : (host ? host->GetActiveView() : nullptr);
+    if (view)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+IKIVUEnt* CYMModule::MakeGroup(long long id, const float* highlight) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    if (!scene)
+        return nullptr;
+    IKIVUEnt* group = scene->CreateGroup(0, 0, nullptr, nullptr);
+    if (!group)
+        return nullptr;
+    group->SetId(id);
+    if (highlight)
+        group->SetHighlightColor(highlight);
+    m_nodeGroups.push_back(group);
+    return group;
+}
+
+int CYMModule::BuildResultTree(int first) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CYMDoc* part = GetActivePart();
+    CTreeCtrl* tree = YMActiveTree();
+    if (!part || !tree || !scene)
+        return 0;
+    const int count = m_features.GetCount();
+    if (count > 0) {
+        if (!m_pFeaturesGroup) {
+            m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+            if (m_pFeaturesGroup)
+                m_pFeaturesGroup->SetId(9);
+        }
+        if (!m_hFeatures) {
+            m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+            tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+        }
+    }
+    const int base = m_state.GetTotal();
+    int j = 0;
+    for (CMfgPtrList::POSITION pos = m_features.GetHeadPosition(); pos; ++j) {
+        auto* feature = static_cast<CMfgFeature*>(m_features.GetNext(pos));
+        if (j < first || !feature)
+            continue;
+        m_shown.push_back(feature);
+        const unsigned number = static_cast<unsigned>(base + (j - first) + 1);
+        if (YMQVModule* presenter = GetPresenter(feature))
+            if (presenter->AddFeatureNode(feature, m_hFeatures, number))
+                continue;
+        // Families whose presenter makes no node get a plain node with the feature's group.
+        IKIVUEnt* group = MakeGroup(9, nullptr);
+        CString text;
+        text.Format("%s %u", YMFeatureWord(feature->GetType()), number);
+        HTREEITEM item = tree->InsertItem(text, 0, 0, m_hFeatures, TVI_LAST);
+        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+        if (group) {
+            group->SetData(feature);
+            group->SetData2(item);
+            AQVList<int> faces;
+            feature->GetFaces(faces);
+            for (int i = 0; i < faces.GetCount(); ++i)
+                if (IKIVUEnt* face = scene->FindEntity(faces[i]))
+                    group->AddMembers(1, &face);
+        }
+    }
+    // The faces no feature owns.
+    AQVList<int> owned;
+    for (CMfgFeature* feature : m_shown) {
+        AQVList<int> faces;
+        feature->GetFaces(faces);
+        owned.AddAllUnique(faces);
+    }
+    QVTagList tags;
+    QVBody(part->GetBodyTag()).GetAllFaces(tags);
+    AQVList<int> unanalysed;
+    CopyTagListToIntList(tags, unanalysed);
+    unanalysed.RemoveList(owned);
+    // One "Unanalysed Faces" node: the one of an earlier build no longer tells the truth.
+    if (m_hUnanalysed && tree->ItemExists(m_hUnanalysed)) {
+        auto* old = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hUnanalysed));
+        tree->DeleteItem(m_hUnanalysed);
+        if (old && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), old) != m_nodeGroups.end()) {
+            m_nodeGroups.erase(std::remove(m_nodeGroups.begin(), m_nodeGroups.end(), old), m_nodeGroups.end());
+            scene->DeleteEntity(old);
+        }
+    }
+    IKIVUEnt* group = MakeGroup(20, kYMUnanalysedColour);
+    HTREEITEM item = tree->InsertItem("Unanalysed Faces", 0, 0, m_hFeatures ? m_hFeatures : TVI_ROOT, TVI_LAST);
+    m_hUnanalysed = item;
+    tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+    for (int i = 0; i < unanalysed.GetCount(); ++i) {
+        if (IKIVUEnt* face = scene->FindEntity(unanalysed[i])) {
+            face->SetColor(kYMUnanalysedColour);
+            if (group)
+                group->AddMembers(1, &face);
+        }
+    }
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    if (m_hFeatures)
+        tree->Expand(m_hFeatures, TVE_EXPAND);
+    scene->ClearLists(0, 1);
+    if (m_pFeaturesGroup)
+        scene->AddToAuxList(m_pFeaturesGroup);
+    return 1;
+}
+
+void CYMModule::RemoveFeatureNodes() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* activeTree = YMActiveTree();
+    if (scene && activeTree && m_hFeatures && activeTree->ItemExists(m_hFeatures)) {
+        for (CMfgFeature* feature : m_shown)
+            if (YMQVModule* presenter = GetPresenter(feature))
+                presenter->RemoveFeatureDisplay(feature, m_hFeatures);
+        // The groups of the presenters' top-level nodes.
+        for (HTREEITEM child = activeTree->GetChildItem(m_hFeatures); child;
+             child = activeTree->GetNextSiblingItem(child)) {
+            auto* group = reinterpret_cast<IKIVUEnt*>(activeTree->GetItemData(child));
+            if (group && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), group) == m_nodeGroups.end())
+                scene->DeleteEntity(group);
+        }
+    }
+    if (scene)
+        for (IKIVUEnt* group : m_nodeGroups)
+            scene->DeleteEntity(group);
+    m_nodeGroups.clear();
+    if (CTreeCtrl* tree = YMActiveTree())
+        tree->DeleteAllItems();
+    m_features.RemoveAll();
+    m_shown.clear();
+}
+
+void CYMModule::Reset() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    if (scene) {
+        scene->ClearLists(0, 1);
+        if (m_pFeaturesGroup)
+            scene->DeleteEntity(m_pFeaturesGroup);
+    }
+    m_pFeaturesGroup = nullptr;
+    RemoveRegionNodes();
+    RemoveFeatureNodes();
+    m_hFeatures = nullptr;
+    m_hUnanalysed = nullptr;
+    m_hRegions = nullptr;
+    m_regionGroups.clear();
+    DeleteTurnRegionInfos(m_turnRegions);
+    const int steppedGrooves = m_state.GetSteppedGrooveCount();
+    m_state = CYMModuleState();
+    m_state.SetSteppedGrooveCount(steppedGrooves);
+    ResetProgressCounters();
+}
+
+void CYMModule::RefillFromManager() {
+    if (CYMModelDoc* model = GetActiveModelDoc())
+        model->RebuildModelTree();
+    else
+        Reset();
+    m_features.RemoveAll();
+    CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr;
+    if (!container)
+        return;
+    CMfgPtrList all;
+    container->GetAllFeatures(all);
+    // A feature the container lists more than once (after regrouping) gets one node.
+    for (CMfgPtrList::POSITION pos = all.GetHeadPosition(); pos;) {
+        void* feature = all.GetNext(pos);
+        if (!m_features.Find(feature))
+            m_features.AddTail(feature);
+    }
+}
+
+void CYMModule::GenerateInteractionInfo() {
+    if (!GetActivePart())
+        return;
+    RunScope scope;
+    m_pManager->ResetTolerances(1);
+    m_pManager->RegroupFeatures();
+    RefillFromManager();
+    m_state.SetTotal(0);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
+}
+
+int CYMModule::DeleteFeature() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return 0;
+    HTREEITEM item = tree->GetSelectedItem();
+    auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
+    if (!group || item == m_hFeatures)
+        return 0;
+    auto* feature = static_cast<CMfgFeature*>(group->GetData());
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+        return 0;
+    RefillFromManager();
+    if (CMfgPtrList::POSITION pos = m_features.Find(feature))
+        m_features.RemoveAt(pos);
+    if (CMfgFeatureContainer* container = m_pManager->GetContainer())
+        container->RemoveFeature(feature);
+    BuildResultTree(0);
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
+    return 1;
+}
+
+void CYMModule::ReverseReOrientFeature() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return;
+    HTREEITEM item = tree->GetSelectedItem();
+    auto* group = item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
+    auto* feature = group ? static_cast<CMfgFeature*>(group->GetData()) : nullptr;
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+        return;
+    const int type = feature->GetType();
+    if (type != 4 && type != 6 && type != 8)
+        return;
+    // The feature model offers no reversal of a milling feature's orientation; the result stays
+    // as it is.
+}
+
+void CYMModule::GroupAsSteppedGrooves() {
+    if (!GetActivePart())
+        return;
+    YMMessage("Grouping Grooves as Stepped Grooves");
+    CollectSelection();
+    m_pManager->ResetTolerances(1);
+    // The feature model groups no grooves yet; nothing further is shown.
+}
+
+void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {
+    if (!entity)
+        return;
+    entity->GetMembers(entities);
+}
+
+IKIVUEnt* CYMModule::GetSelectedEntity() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return nullptr;
+    HTREEITEM item = tree->GetSelectedItem();
+    return item ? reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item)) : nullptr;
+}
+
+void CYMModule::OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem) {
+    (void)group;
+    (void)isPartItem;
+    if (!partGroup) {
+        YMShowRows({});
+        return;
+    }
+    ShowSelectedItem();
+}
+
+int CYMModule::ShowSelectedItem() {
+    CTreeCtrl* tree = YMActiveTree();
+    if (!tree || !GetActivePart())
+        return 0;
+    HTREEITEM item = tree->GetSelectedItem();
+    if (!item)
+        return 0;
+    if (item == m_hFeatures) {
+        CString total;
+        total.Format("%d", m_state.GetTotal());
+        YMShowRows({{"Number of Features", total}});
+        return 1;
+    }
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
+    if (!group)
+        return 0;
+    auto* feature = static_cast<CMfgFeature*>(group->GetData());
+    if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
+        return 0;
+    const CString text = tree->GetItemText(item);
+    const int blank = text.Find(' ');
+    const CString number = blank >= 0 ? text.Mid(blank + 1) : CString();
+    HTREEITEM parentItem = tree->GetParentItem(item);
+    const CString parentText = parentItem ? tree->GetItemText(parentItem) : CString();
+    YMQVModule* presenter = GetPresenter(feature);
+    CDisplay rows;
+    rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
+    const bool profileCurve = parentText == "Profile Curve" || parentText == "Ordered Profile Curve";
+    const bool pathProfile = parentText == "Path Profile" || parentText == "Ordered Path Profile";
+    if (profileCurve || pathProfile) {
+        // A segment node of a turned feature's profile.
+        rows.AddString("Segment ID", number);
+        const int index = YMSegmentIndexOf(number);
+        const int ordered = parentText.Find("Ordered") == 0 ? 1 : 0;
+        if (presenter && index >= 0)
+            rows = profileCurve ? presenter->GetProfileCurveParameters(feature, rows, index, ordered)
+                                : presenter->GetPathProfileParameters(feature, rows, index, ordered);
+    } else {
+        rows.AddString("Feature ID", number);
+        if (presenter)
+            rows = presenter->GetParameters(feature, rows);
+    }
+    std::vector<std::pair<CString, CString>> lines;
+    for (int i = 0; i < rows.GetRowCount(); ++i) {
+        CString name, value;
+        if (rows.GetRow(i, name, value))
+            lines.emplace_back(name, value);
+    }
+    YMShowRows(lines);
+    return 1;
+}
+
+void CYMModule::OnViewPick() {
+    YMMessage("Recognise the Feature to get parameters");
+    YMShowRows({});
+}
+
+int CYMModule::AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop) {
+    if (!topGroup)
+        return 0;
+    if (clickedIsTop || !clickedGroup || clickedGroup->GetId() == 12 || !menu)
+        return 1;
+    menu->AppendMenu(MF_STRING, ym::ID_ZOOM_TO_FEATURE, "Zoom To Feature");
+    menu->AppendMenu(MF_STRING, ym::ID_DELETE_FEATURE, "Delete Feature");
+    auto* feature = static_cast<CMfgFeature*>(clickedGroup->GetData());
+    if (feature && (feature->GetType() == 4 || feature->GetType() == 6))
+        menu->AppendMenu(MF_STRING, ym::ID_REVERSE_FEATURE, "Reverse Feature Orientation");
+    return 1;
+}

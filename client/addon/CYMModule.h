@@ -1,0 +1,170 @@
+// The recognition driver of one part: its options, its feature-model manager, the features shown
+// in the tree and the state of what was recognised. A run builds a process, lets the manager run it
+// under the cancel dialog while the progress callback reports the library's events, and shows the
+// features as tree nodes with scene groups, plus the faces no feature owns.
+//
+// While a run is inside the library the message pump of the cancel dialog handles the host's
+// commands; IsRunInProgress tells the commands that must wait, a document closed meanwhile is
+// deleted only after the run has unwound, and the run then stops at the library's next progress
+// call.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "addon/CYMLocalSelectionDlg.h"
+#include "addon/CYMModuleSelection.h"
+#include "addon/CYMModuleState.h"
+#include "afx/afxcmn.h"
+#include "containers/CMfgPtrList.h"
+
+class CCorvaneManager;
+class CMfgFeature;
+class CMfgRecognitionOptions;
+class SweepRecognitionOptions;
+class CYMAbort;
+class CYMModelDoc;
+class YMQVModule;
+class IKIVUDoc;
+class IKIVUEnt;
+class IKIVUView;
+struct CMfgProgressRecord;
+
+// The texts of the set-up rows "Mill Direction" and "Mill Location" for the set-up kinds of a
+// feature. Each row has its own text: an unlisted kind gives an empty text, never the other row's.
+void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CString& location);
+// The 0-based segment index of a segment node's number text ("12" of "Segment 12"); the whole
+// number counts, so segment 112 is index 111. -1 for a text that is no positive number.
+int YMSegmentIndexOf(const CString& numberText);
+
+// The part's module interface used by generic code (the zoom command).
+class CEvalModule {
+public:
+    virtual ~CEvalModule() = default;
+    virtual void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) = 0;
+    virtual IKIVUEnt* GetSelectedEntity() = 0;
+    // Fits the active view to the selected feature's entities, turned so that the feature is seen
+    // along the reference direction.
+    void ZoomToFeature();
+};
+
+// The rotation (nine doubles, row by row) that turns the direction of the first listed face (its
+// normal) or edge (the product of the direction to its middle and its tangent) onto the reference
+// viewing direction (0.5, 0.4330127, 0.75); the identity when no entity qualifies or the direction
+// is already the reference. Nothing is written for an empty list or a null output.
+void ComputeFeatureViewRotation(CEvalModule* module, CObList& entities, double* rotation);
+
+class CYMModule : public CEvalModule {
+public:
+    CYMModule();
+    ~CYMModule() override;
+    CYMModule(const CYMModule&) = delete;
+    CYMModule& operator=(const CYMModule&) = delete;
+
+    void GetFeatureEntities(IKIVUEnt* entity, CObList& entities) override;
+    IKIVUEnt* GetSelectedEntity() override;
+
+    CMfgRecognitionOptions* GetOptions() const { return m_pOptions; }
+    CCorvaneManager* GetManager() const { return m_pManager; }
+    void SetGenericMilling(int value) { m_genericMilling = value; }
+    int* GetGenericMillingFlag() { return &m_genericMilling; }
+    // The presenter of the feature's family; null for a null feature and for families without one.
+    YMQVModule* GetPresenter(CMfgFeature* feature) const;
+    int GetGenericMilling() const { return m_genericMilling; }
+    const CYMModuleState& GetState() const { return m_state; }
+    const CMfgPtrList& GetFeatureList() const { return m_features; }
+    HTREEITEM GetFeaturesItem() const { return m_hFeatures; }
+    // The number of features with a node in the tree.
+    int GetShownCount() const { return static_cast<int>(m_shown.size()); }
+
+    void ClearFeatureList();
+    void CollectSelection();
+    int RunAutomaticAll();
+    int RunAutomatic(CYMModuleSelection selection);
+    // Recognition restricted to the faces picked in the view.
+    int RunLocalAll();
+    int RunLocalSelective(CYMLocalSelection selection);
+    // Turn regions about the axis of the first picked face (make 0 makes none); the records of an
+    // earlier call are deleted with their nodes, so that none is left unowned.
+    int MakeTurnRegions(int make);
+    int RunMillTurnAll();
+    int RunMillTurnSelective(CYMModuleSelectionTurn selection);
+    // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
+    // progress callback registered like every other run.
+    int RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace, const SweepRecognitionOptions& options);
+    // 1 when the fifth pop-up of the main window's menu holds command 14694 checked.
+    static int IsFaceProfileAssociationOn();
+    int GetTurnRegionCount() const { return m_turnRegions.GetCount(); }
+    void Reset();
+    // Result edits: each shows again every feature the manager holds, numbered from 1.
+    void GenerateInteractionInfo();
+    // Deletes the selected feature from the container; 1 when one was deleted.
+    int DeleteFeature();
+    void ReverseReOrientFeature();
+    void GroupAsSteppedGrooves();
+
+    // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
+    int BuildResultTree(int first);
+    void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
+    int ShowSelectedItem();
+    void OnViewPick();
+    void OnViewModeChanged(int) {}
+    int AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop);
+
+    // The progress function the library calls; 0 asks it to stop.
+    static int RecognitionProgressCallback(CMfgProgressRecord* record);
+    // The message-bar text of a progress code after counting it; empty for codes without text.
+    static CString ProgressText(int code);
+    static void ResetProgressCounters();
+    static void OpenCancelDialog();
+    static void CloseCancelDialog();
+    static CYMAbort* GetCancelDialog();
+
+    static BOOL IsRunInProgress();
+    // Makes the current run stop at its next progress call.
+    static void RequestStop();
+    // The document is deleted once no run is in progress (at once when none is).
+    static void DeferDelete(CYMModelDoc* document);
+    static void FlushDeferredDeletes();
+
+private:
+    struct RunScope;
+    // Features of the container not yet in the list are appended; the number appended.
+    int AppendNewFeatures();
+    IKIVUEnt* MakeGroup(long long id, const float* highlight);
+    int MakeUserHoleTemplates(class CMfgProcess& process, int activateAlways);
+    void RemoveFeatureNodes();
+    // The run ended by Cancel or by a close of the document: what the user is told.
+    int FinishStoppedRun(int added);
+    // The mill-turn run on the turn-region list, with the selection's families when one is given.
+    int RunMillTurn(const CYMModuleSelectionTurn* selection);
+    void RemoveRegionNodes();
+    // Resets the part's results through its model document and lists every feature the manager
+    // holds, each once.
+    void RefillFromManager();
+    // The local run with the selection's choices; all families when selection is null.
+    int RunLocal(const CYMLocalSelection* selection);
+
+    HTREEITEM m_hFeatures = nullptr;
+    HTREEITEM m_hUnanalysed = nullptr;
+    CMfgPtrList m_features;
+    // The features that have a node in the tree, in the order their nodes were made.
+    std::vector<CMfgFeature*> m_shown;
+    CYMModuleState m_state;
+    IKIVUEnt* m_pFeaturesGroup = nullptr;
+    IKIVUView* m_pPartView = nullptr;
+    IKIVUDoc* m_pPartDoc = nullptr;
+    IKIVUDoc* m_pBlankDoc = nullptr;
+    IKIVUView* m_pBlankView = nullptr;
+    CMfgRecognitionOptions* m_pOptions = nullptr;
+    CCorvaneManager* m_pManager = nullptr;
+    std::vector<int> m_faceSelection;
+    std::vector<int> m_edgeSelection;
+    std::vector<IKIVUEnt*> m_nodeGroups;
+    std::map<int, std::unique_ptr<YMQVModule>> m_presenters;
+    CMfgPtrList m_turnRegions; // TqvRegionInfo records, owned
+    HTREEITEM m_hRegions = nullptr;
+    std::vector<IKIVUEnt*> m_regionGroups;
+    int m_genericMilling = 0;
+};

@@ -1,0 +1,820 @@
+// The recognition module, its progress texts and its cancel answer, and the application object,
+// reached from inside the add-on.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "ModuleFixture.h"
+#include "addon/CYMAbort.h"
+#include "addon/CInteractiveSweepRecognitionDlg.h"
+#include "featuremodel/AqvProgress.h"
+#include "addon/CYMDoc.h"
+#include "addon/CYMModelDoc.h"
+#include "addon/CYMModule.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
+#include "addon/CYMModuleState.h"
+#include "afx/afxfiledlg.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVMatrix.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace kivu::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PartFile(const char* name) {
+    return (fs::path(KIVU_SOURCE_DIR) / "tests" / "data" / "pk" / name).string();
+}
+
+TEST(ProgressTexts, EveryCodeItsTextAndTheCountersCountFromOne) {
+    CYMModule::ResetProgressCounters();
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {1, ""},
+        {2, "Hole Recognition Starts"},
+        {3, "Recognizing Hole Features 1"},
+        {3, "Recognizing Hole Features 2"},
+        {4, "Hole Recognition Ends"},
+        {5, "Compound Hole Recognition Starts"},
+        {6, "Recognizing Compound Hole Features 1"},
+        {7, "Compound Hole Recognition Ends"},
+        {8, "Hole Feature Processing Starts"},
+        {9, "Processing Hole Features 1"},
+        {10, "Hole Feature Processing Ends"},
+        {11, "Milling Feature Recognition Starts"},
+        {12, ""},
+        {13, ""},
+        {14, "Recognizing Milling Features  1"},
+        {15, "Milling Feature Recognition Ends"},
+        {16, "Advanced Milling Feature Recognition Starts"},
+        {17, "Advanced Milling Feature Recognition Ends"},
+        {18, "Feature Interaction Finding Starts"},
+        {19, "Generating Feature Interactions 1"},
+        {20, "Feature Interaction Finding Ends"},
+        {21, ""},
+        {24, ""},
+        {25, "Turn Feature Recognition Starts"},
+        {26, "Turn Feature Recognition Ends"},
+        {27, "Groove Feature Recognized"},
+        {28, "End Profile Faces Found"},
+        {29, "OD Feature Created"},
+        {30, "ID Feature Created"},
+        {35, ""},
+        {43, ""},
+        {44, "User Feature Recognition Starts"},
+        {45, "Recognizing User Defined Features 1"},
+        {46, "User Feature Recognition Ends"},
+        {47, "Pattern Recognition Starts"},
+        {48, "Pattern Recognition in Progress"},
+        {49, "Pattern Recognition Ends"},
+        {50, "Generic Milling Feature Recognition Starts"},
+        {51, "Generic Milling Feature Recognition Ends"},
+        {52, ""},
+        {3, "Recognizing Hole Features 3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CYMModule::ProgressText(c.code), c.text) << c.code;
+}
+
+TEST_F(AddOnModule, ClearingTheFeatureListRestartsTheCounters) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CYMModule::ResetProgressCounters();
+    CYMModule::ProgressText(3);
+    EXPECT_EQ(CYMModule::ProgressText(3), "Recognizing Hole Features 2");
+    module->ClearFeatureList();
+    EXPECT_EQ(CYMModule::ProgressText(3), "Recognizing Hole Features 1");
+}
+
+TEST_F(AddOnModule, CallbackAnswersZeroFromCancelUntilTheDialogCloses) {
+    CMfgProgressRecord hole(3, nullptr);
+    CMfgProgressRecord ask(1, nullptr);
+    // Without a cancel dialog the callback always goes on, and still writes its texts.
+    host.m_messages.clear();
+    CYMModule::ResetProgressCounters();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&hole), 1);
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognizing Hole Features 1"}));
+
+    CYMModule::OpenCancelDialog();
+    ASSERT_NE(CYMModule::GetCancelDialog(), nullptr);
+    EXPECT_TRUE(CYMModule::GetCancelDialog()->IsWindowVisible());
+    host.m_messages.clear();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    EXPECT_TRUE(host.m_messages.empty());
+    CYMModule::GetCancelDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_FALSE(CYMModule::GetCancelDialog()->IsWindowVisible());
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 0);
+    // A second press finds the window hidden and leaves the answer.
+    CYMModule::GetCancelDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_EQ(CYMModule::GetCancelDialog()->CheckCancel(), 1);
+    CYMModule::CloseCancelDialog();
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    CYMModule::OpenCancelDialog();
+    EXPECT_EQ(CYMModule::RecognitionProgressCallback(&ask), 1);
+    CYMModule::CloseCancelDialog();
+}
+
+TEST(ModuleState, NewRecordIsZeroAndTotalIsNotClamped) {
+    CYMModuleState state;
+    EXPECT_EQ(state.GetHolesDone() + state.GetPocketsDone() + state.GetCompoundHolesDone() +
+                  state.GetUserFeaturesDone() + state.GetAllDone() + state.GetMcVolumeDone() + state.GetTotal() +
+                  state.GetSteppedGrooveCount(),
+              0);
+    state.AddToTotal(3);
+    state.AddToTotal(-5);
+    EXPECT_EQ(state.GetTotal(), -2);
+}
+
+// Ticks only the given boxes of the milling selection dialog and presses OK.
+std::function<INT_PTR(CDialog*)> OnlyBoxes(std::vector<int> boxes) {
+    return [boxes](CDialog* dialog) {
+        for (int id : {1089, 1090, 1091, 1116, 1330, 1199, 1209, 1210, 1309, 1310, 1311, 1349})
+            dialog->CheckDlgButton(id, 0);
+        for (int id : boxes)
+            dialog->CheckDlgButton(id, 1);
+        dialog->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    };
+}
+
+std::vector<std::string> FeatureNodes(TestHost& host) {
+    std::vector<std::string> nodes;
+    for (const std::string& line : host.TreeLines())
+        if (line.rfind("      ", 0) == 0 && line.find("Unanalysed Faces") == std::string::npos)
+            nodes.push_back(line.substr(6));
+    return nodes;
+}
+
+TEST_F(AddOnModule, SecondSelectiveRunAddsOnlyItsOwnFeatures) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    CMfgFeatureFactory factory;
+    // Features the container holds when the run ends are what the run found.
+    container->AddFeature(factory.CreateFeature(4, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1"}));
+    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 1");
+
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    SetModalAnswer(OnlyBoxes({1089}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2"}));
+    EXPECT_EQ(host.m_messages.back(), "Feature Recognition Over.Number of features recognized 2");
+    EXPECT_EQ(module->GetShownCount(), 2);
+    // The list holds what the last run added (the command emptied it before the run).
+    EXPECT_EQ(module->GetFeatureList().GetCount(), 1);
+
+    // Selecting the heading shows the total; a feature node shows its module and number.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    tree.SelectItem(module->GetFeaturesItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_EQ(rows.GetItemCount(), 1);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Number of Features");
+    EXPECT_EQ(rows.GetItemText(0, 1), "2");
+
+    // Reset: every run is allowed again and numbering starts at 1.
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_TRUE(FeatureNodes(host).empty());
+    EXPECT_EQ(module->GetState().GetTotal(), 0);
+}
+
+TEST_F(AddOnModule, SelectiveRefusalsInOrder) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    SetModalAnswer(OnlyBoxes({1089, 1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    struct Case {
+        std::vector<int> boxes;
+        const char* message;
+    } cases[] = {
+        {{1089}, "Holes already recognised...Press reset to rerecognise"},
+        {{1090}, "Pockets already recognised...Press reset to rerecognise"},
+        {{1209}, "Please provide Blank part and then run the test..."},
+    };
+    for (const Case& c : cases) {
+        SetModalAnswer(OnlyBoxes(c.boxes));
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14639));
+        EXPECT_EQ(host.m_messages.back(), c.message);
+    }
+    // After an automatic-all run every selective run is refused first with the all-done text.
+    module->Reset();
+    host.Active()->m_addOnDoc->BuildModelTree();
+    ASSERT_TRUE(host.SendCommand(14637));
+    SetModalAnswer(OnlyBoxes({1091}));
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "All Features already recognised...Press reset to rerecognise");
+}
+
+TEST_F(AddOnModule, PreviewRefusesFilesAboveTheLimitInDecimalMegabytes) {
+    const fs::path dir = fs::temp_directory_path() / "kivu_addon_preview";
+    fs::create_directories(dir);
+    auto sized = [&dir](std::size_t bytes) {
+        const fs::path p = dir / ("f" + std::to_string(bytes) + ".x_t");
+        std::ofstream(p, std::ios::binary) << std::string(bytes, 'x');
+        return p.string();
+    };
+    struct Case {
+        std::size_t bytes;
+        int limit;
+        BOOL answer;
+        const char* text;
+    } cases[] = {
+        {1000000, 1, TRUE, ""},
+        {1000001, 1, FALSE, "File Size 1000001bytes exceeds Max Limit of 1MB"},
+        {3000001, 3, FALSE, "File Size 3000001bytes exceeds Max Limit of 3MB"},
+        {3000001, 0, TRUE, ""},
+    };
+    CDC device;
+    RECT rect{0, 0, 100, 100};
+    for (const Case& c : cases) {
+        const std::string path = sized(c.bytes);
+        host.m_messages.clear();
+        EXPECT_EQ(app->DrawPreview(path.c_str(), &device, &rect, c.limit), c.answer) << c.bytes << " " << c.limit;
+        if (!c.answer) {
+            EXPECT_EQ(app->GetLastPreviewText(), c.text);
+        }
+        TakeMessageBoxes();
+    }
+    // A file that cannot be opened still goes to the preview.
+    EXPECT_TRUE(app->DrawPreview((dir / "missing.x_t").c_str(), &device, &rect, 1));
+    TakeMessageBoxes();
+    fs::remove_all(dir);
+}
+
+TEST_F(AddOnModule, ApplicationServesItsCommandsWithoutADocument) {
+    struct Case {
+        UINT id;
+        BOOL handled;
+    } cases[] = {{14640, TRUE}, {14618, TRUE}, {14692, TRUE}, {14637, FALSE}};
+    for (const Case& c : cases)
+        EXPECT_EQ(app->OnCmdMsg(c.id, CN_COMMAND, nullptr, nullptr), c.handled) << c.id;
+    TakeMessageBoxes();
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FeatureViewRotationTurnsTheFirstFaceOntoTheReferenceDirection) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestScene& scene = *host.Active()->m_scene;
+    TestEnt group(7, 0);
+    TestEnt vertex(6, 5);
+    TestEnt nullFace(3, 0);
+    double rotation[9] = {7, 7, 7, 7, 7, 7, 7, 7, 7};
+
+    CObList empty;
+    ComputeFeatureViewRotation(nullptr, empty, rotation);
+    EXPECT_EQ(rotation[0], 7.0); // nothing written for an empty list
+
+    CObList nothingQualifies;
+    nothingQualifies.AddTail(&group);
+    nothingQualifies.AddTail(&vertex);
+    nothingQualifies.AddTail(&nullFace);
+    ComputeFeatureViewRotation(nullptr, nothingQualifies, rotation);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(rotation[i], i % 4 == 0 ? 1.0 : 0.0) << i;
+
+    const QVUnitVector reference(0.5, 0.4330127, 0.75);
+    int checked = 0;
+    for (const auto& e : scene.m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        const QVFace face(static_cast<int>(e->GetId()));
+        const QVUnitVector normal = face.GetNormalAtPos(GetFaceInnerPoint(face));
+        CObList list;
+        list.AddTail(&nullFace); // skipped: no tag
+        list.AddTail(e.get());
+        ComputeFeatureViewRotation(nullptr, list, rotation);
+        QVMatrix m;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                m.set_element(i, j, rotation[i * 3 + j]);
+        QVVector turned = normal;
+        turned *= m;
+        EXPECT_NEAR(turned.x(), reference.x(), 1e-6);
+        EXPECT_NEAR(turned.y(), reference.y(), 1e-6);
+        EXPECT_NEAR(turned.z(), reference.z(), 1e-6);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FamiliesWithAPresenterGetItsNodeAndRowsTheOthersAPlainNode) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    TestScene& scene = *host.Active()->m_scene;
+    long long edgeTag = 0;
+    for (const auto& e : scene.m_entities)
+        if (e->GetType() == 4 && e->GetId() != 0 && edgeTag == 0)
+            edgeTag = e->GetId();
+    ASSERT_NE(edgeTag, 0);
+    CMfgFeatureFactory factory;
+    auto* edge = dynamic_cast<CMfgEdgeFeature*>(factory.CreateFeature(45, nullptr));
+    ASSERT_NE(edge, nullptr);
+    edge->SetEdge(static_cast<int>(edgeTag));
+    container->AddFeature(factory.CreateFeature(4, nullptr));
+    container->AddFeature(edge);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Edge Feature2"}));
+
+    // The edge node's rows: module name, feature number, then the presenter's rows.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM item = tree.GetNextSiblingItem(tree.GetChildItem(module->GetFeaturesItem()));
+    ASSERT_NE(item, nullptr);
+    tree.SelectItem(item);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GT(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Module Name");
+    EXPECT_EQ(rows.GetItemText(2, 0), "SetUp Direction 1");
+    // Reset takes the presenter's node and group away with the rest.
+    const int groupsBefore = scene.CountOfKind(7);
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_LT(scene.CountOfKind(7), groupsBefore);
+    EXPECT_TRUE(FeatureNodes(host).empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Picks the first face of the active document whose surface kind is a cylinder or cone.
+bool PickTurnedFace(TestHost& host) {
+    for (const auto& e : host.Active()->m_scene->m_entities) {
+        if (e->GetType() != 3 || e->GetId() == 0)
+            continue;
+        int kind = -1, approximated = 0;
+        GetFaceSurfaceKindAndApprox(QVFace(static_cast<int>(e->GetId())), kind, approximated);
+        if (kind == 1) {
+            host.Active()->m_view.m_selection = {e.get()};
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+int CountRegionLines(TestHost& host) {
+    int n = 0;
+    for (const std::string& line : host.TreeLines())
+        if (line.find("Region ") != std::string::npos)
+            ++n;
+    return n;
+}
+
+TEST_F(AddOnModule, MillTurnRunsReplaceTheirRegionsWithoutLeavingTheOldOnes) {
+    const std::string ring = (fs::path(KIVU_DATA_DIR) / "xt" / "ring.x_t").string();
+    if (!fs::exists(ring))
+        GTEST_SKIP() << "no sample " << ring;
+    ASSERT_NE(host.OpenFile(ring.c_str()), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14689));
+    EXPECT_EQ(host.m_messages.back(), "No Faces Selected!!");
+    ASSERT_TRUE(PickTurnedFace(host));
+    CYMModule* module = GetActivePart()->GetModule();
+    ASSERT_TRUE(host.SendCommand(14689));
+    const int regions = module->GetTurnRegionCount();
+    if (regions == 0) {
+        // No region about the axis: the run stops there and shows nothing.
+        EXPECT_EQ(CountRegionLines(host), 0);
+        EXPECT_FALSE(StartsWith(host.m_messages.back(), "Feature Recognition Over."));
+        GTEST_SKIP() << "the turn region finder made no region of " << ring;
+    }
+    EXPECT_EQ(CountRegionLines(host), regions);
+    const std::string& last = host.m_messages.back();
+    EXPECT_TRUE(last == "All Features are already recognised..Press reset to rerecognise" ||
+                last.rfind("Feature Recognition Over. Number of features recognized ", 0) == 0)
+        << last;
+    const int groups = host.Active()->m_scene->CountOfKind(7);
+    // The region step again: the same regions, numbered from 1, the old nodes and groups gone.
+    ASSERT_TRUE(module->MakeTurnRegions(1));
+    EXPECT_EQ(module->GetTurnRegionCount(), regions);
+    EXPECT_EQ(CountRegionLines(host), regions);
+    EXPECT_EQ(host.Active()->m_scene->CountOfKind(7), groups);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
+    // Without a part only pockets are ticked.
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1343, 1331, 1332, 1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        EXPECT_EQ(d->IsDlgButtonChecked(1333), 1u);
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    {
+        CYMModuleSelectionTurnDlg dialog;
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1335, 1334, 1333, 1343, 1331, 1332})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 1u) << id;
+        for (int id : {1336, 1337, 1338})
+            EXPECT_EQ(d->IsDlgButtonChecked(id), 0u) << id;
+        d->CheckDlgButton(1343, 0);
+        d->CheckDlgButton(1338, 1);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    CYMModuleSelectionTurnDlg dialog;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    CYMModuleSelectionTurn got;
+    dialog.GetSelection(got);
+    EXPECT_EQ(got.m_turnFilletedPockets, 0);
+    EXPECT_EQ(got.m_turnChamfers, 1);
+    EXPECT_EQ(got.m_turnGenericHoles, 1);
+    EXPECT_EQ(got.m_genericHoles, 0); // the base part stays at its defaults
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    CMfgFeature* pocket = factory.CreateFeature(4, nullptr);
+    container->AddFeature(pocket);
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    container->AddFeature(factory.CreateFeature(6, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    ASSERT_EQ(FeatureNodes(host).size(), 3u);
+
+    // The interactions command: every feature once, numbered from 1, the done flags cleared.
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Hole 2", "Slot 3"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 3");
+    EXPECT_EQ(module->GetState().GetPocketsDone(), 0);
+    ASSERT_TRUE(host.SendCommand(14668));
+    EXPECT_EQ(FeatureNodes(host).size(), 3u);
+
+    // Deleting the first feature renumbers the rest from 1.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    tree.SelectItem(tree.GetChildItem(module->GetFeaturesItem()));
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Hole 1", "Slot 2"}));
+    EXPECT_EQ(host.m_messages.back(), "Interaction generation over.Number of features recognized 2");
+    EXPECT_EQ(container->GetFeatureCount(), 2);
+
+    // Deleting with the heading selected does nothing.
+    tree.SelectItem(module->GetFeaturesItem());
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14670));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_EQ(FeatureNodes(host).size(), 2u);
+
+    // Grouping grooves only says that it starts.
+    ASSERT_TRUE(host.SendCommand(14683));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Grouping Grooves as Stepped Grooves"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFlag) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    // The sweep dialog opens modeless, owned by the part; opening it again replaces it.
+    ASSERT_TRUE(host.SendCommand(14687));
+    CInteractiveSweepRecognitionDlg* first = GetActivePart()->GetSweepDialog();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsWindowVisible());
+    ASSERT_TRUE(host.SendCommand(14687));
+    EXPECT_NE(GetActivePart()->GetSweepDialog(), nullptr);
+
+    // What an earlier cancelled run leaves behind: a stopped library and no callback.
+    aqv_set_progress_callback(nullptr);
+    aqv_set_continue_flag(0);
+    CYMModule* module = GetActivePart()->GetModule();
+    SweepRecognitionOptions options;
+    host.m_messages.clear();
+    EXPECT_EQ(module->RunInteractiveSweep({}, 0, options), 0);
+    EXPECT_EQ(host.m_messages.back(), "All Features are already recognized..Press reset to re-recognise");
+    EXPECT_EQ(aqv_get_continue_flag(), 1);
+    CMfgProgressRecord record(2, nullptr);
+    host.m_messages.clear();
+    EXPECT_EQ(aqv_invoke_progress_callback(&record), 1);
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Hole Recognition Starts"}));
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    ASSERT_TRUE(host.SendCommand(14664));
+    ASSERT_NE(part->GetDirectionDialog(), nullptr);
+    EXPECT_TRUE(part->GetDirectionDialog()->IsWindowVisible());
+    // A run closes the direction dialog first.
+    ASSERT_TRUE(host.SendCommand(14637));
+    EXPECT_EQ(part->GetDirectionDialog(), nullptr);
+
+    ASSERT_TRUE(host.SendCommand(14701));
+    ASSERT_NE(part->GetFeatureOptions(), nullptr);
+    EXPECT_TRUE(part->GetFeatureOptions()->IsWindowVisible());
+    // With the options sheet open a pick goes to the sheet, not to the module's message.
+    host.m_messages.clear();
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_TRUE(host.m_messages.empty());
+    part->GetFeatureOptions()->ShowWindow(SW_HIDE);
+    host.Active()->m_addOnDoc->OnViewPick();
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// Ticks McVolume and sets the blank part path through the chooser's answer.
+CString g_blankPath;
+INT_PTR ChooseBlank(CFileDialog* dialog) {
+    dialog->m_path = g_blankPath;
+    return IDOK;
+}
+
+TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    // A path far longer than any fixed buffer comes back whole in the message.
+    const std::string missing = "/no/such/folder/" + std::string(5000, 'b') + ".x_t";
+    g_blankPath = missing.c_str();
+    host.m_messages.clear();
+    host.m_icons.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "Couldn't open file " + missing);
+    EXPECT_EQ(host.m_icons.back(), -3);
+    TakeMessageBoxes();
+
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_TRUE(std::find(host.m_messages.begin(), host.m_messages.end(), "Recognizing McVolume Features") !=
+                host.m_messages.end());
+    EXPECT_EQ(host.m_messages.back().rfind("Feature Recognition Over.Number of features recognized ", 0), 0u)
+        << host.m_messages.back();
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 2);
+    // The part's document is active again and knows its blank.
+    EXPECT_EQ(host.Active()->GetTitle()->Str(), "block_holes.x_t");
+    EXPECT_NE(GetBlankPart(), nullptr);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(host.m_messages.back(), "McVolumeFeatures already recognized.....Press reset to rerecognise");
+    AfxSetFileDialogHook(previous);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST(SetupRows, EachRowHasItsOwnText) {
+    struct Case {
+        int direction, location;
+        const char* directionText;
+        const char* locationText;
+    } cases[] = {{0, 0, "Unknown", "Unknown"},   {1, 1, "Side", "Turn"},       {2, 2, "CoAxial Side", "Mill"},
+                 {3, 7, "Face", ""},             {4, -1, "CoAxial Face", ""}, {5, 1, "Random", "Turn"},
+                 {6, 2, "", "Mill"}};
+    for (const Case& c : cases) {
+        CString direction, location;
+        YMSetupRowTexts(c.direction, c.location, direction, location);
+        EXPECT_EQ(direction, c.directionText) << c.direction;
+        EXPECT_EQ(location, c.locationText) << c.location;
+    }
+}
+
+TEST(SegmentNumbers, TheWholeNumberCounts) {
+    struct Case {
+        const char* text;
+        int index;
+    } cases[] = {{"1", 0}, {"12", 11}, {"112", 111}, {"100", 99}, {"0", -1}, {"", -1}, {"1a", -1}, {"-3", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(YMSegmentIndexOf(c.text), c.index) << c.text;
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FaceProfileAssociationFollowsTheCheckMarkOfTheFifthPopup) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CWnd main;
+    CWinApp* winApp = AfxGetApp();
+    ASSERT_NE(winApp, nullptr);
+    winApp->m_pMainWnd = &main;
+    // Without a menu nothing is toggled and the association is off.
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    for (int i = 0; i < 5; ++i) {
+        HMENU popup = CreatePopupMenu();
+        if (i == 4)
+            AppendMenu(popup, MF_STRING, 14694, "Display Face-Profile Association");
+        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Popup");
+    }
+    main.SetMenu(&bar);
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 1);
+    EXPECT_TRUE(host.SendCommand(14694));
+    EXPECT_EQ(CYMModule::IsFaceProfileAssociationOn(), 0);
+    winApp->m_pMainWnd = nullptr;
+    main.SetMenu(nullptr);
+}
+
+TEST_F(AddOnModule, UserGuideAsksForItsFileAndPutsTheHelpPathBack) {
+    CWinApp* winApp = AfxGetApp();
+    ASSERT_NE(winApp, nullptr);
+    const CString kept = winApp->m_strHelpFilePath;
+    // The application object made the product's help path at start.
+    EXPECT_NE(kept.Find("Corvane.chm>Corvane"), -1) << kept.GetString();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(winApp->m_strHelpFilePath, kept);
+    // The schema folder beside the program's folder is named in the environment.
+    const char* schema = std::getenv("P_SCHEMA");
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(fs::path(schema).filename(), "schema");
+    const HelpRequest guide = LastHelpRequest();
+    EXPECT_EQ(guide.data, 0x10000u);
+    EXPECT_EQ(guide.command, static_cast<UINT>(HELP_CONTEXT));
+    ASSERT_GE(guide.path.size(), 21u);
+    EXPECT_EQ(guide.path.substr(guide.path.size() - 21), "/CorvaneUserGuide.chm");
+    ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(LastHelpRequest().path, kept.Str());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, CustomerDefaultsSwitchOnOffAndExcludeEachOther) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    CMfgRecognitionOptions* options = part->GetModule()->GetOptions();
+    CWnd main;
+    CWinApp* winApp = AfxGetApp();
+    winApp->m_pMainWnd = &main;
+    // Without the menu the commands do nothing.
+    EXPECT_TRUE(host.SendCommand(14702));
+    EXPECT_EQ(part->GetCustomerMark(0), 0);
+    // The fifth pop-up holds "Customer Controls" at position 1.
+    CMenu bar;
+    ASSERT_TRUE(bar.CreateMenu());
+    HMENU controls = CreatePopupMenu();
+    AppendMenu(controls, MF_STRING, 14702, "&KEP Default Controls");
+    AppendMenu(controls, MF_STRING, 14703, "&ZEB Default Controls");
+    AppendMenu(controls, MF_STRING, 14716, "&BK Default Controls");
+    for (int i = 0; i < 5; ++i) {
+        HMENU popup = CreatePopupMenu();
+        if (i == 4) {
+            AppendMenu(popup, MF_STRING, 14694, "Display Face-Profile Association");
+            AppendMenu(popup, MF_POPUP, reinterpret_cast<UINT_PTR>(controls), "&Customer Controls");
+        }
+        bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup), "Popup");
+    }
+    main.SetMenu(&bar);
+
+    ASSERT_TRUE(host.SendCommand(14702));
+    EXPECT_EQ(part->GetCustomerMark(0), 8);
+    EXPECT_EQ(GetMenuState(controls, 14702, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    HoleRecognitionOptions hole;
+    options->GetHoleOptions(hole);
+    EXPECT_EQ(hole.GetMinimumWrapAngle(), 60.0);
+    GeneralRecognitionOptions general;
+    options->GetMillOptions(general);
+    EXPECT_EQ(general.GetMillTurnFlats(), 1);
+    EXPECT_EQ(part->GetModule()->GetGenericMilling(), 0);
+
+    // ZEB while KEP is on: KEP goes (record defaults), then ZEB applies.
+    ASSERT_TRUE(host.SendCommand(14703));
+    EXPECT_EQ(part->GetCustomerMark(0), 0);
+    EXPECT_EQ(part->GetCustomerMark(1), 8);
+    EXPECT_EQ(GetMenuState(controls, 14702, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    options->GetHoleOptions(hole);
+    EXPECT_EQ(hole.GetMinimumWrapAngle(), 45.0);
+    options->GetMillOptions(general);
+    EXPECT_EQ(general.GetMillTurnFlats(), GeneralRecognitionOptions().GetMillTurnFlats());
+    EXPECT_EQ(options->GetIsolatedFilletAngle(), 135.0);
+
+    // ZEB again: back to the record defaults, unchecked.
+    ASSERT_TRUE(host.SendCommand(14703));
+    EXPECT_EQ(part->GetCustomerMark(1), 0);
+    EXPECT_EQ(GetMenuState(controls, 14703, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(options->GetIsolatedFilletAngle(), CMfgRecognitionOptions().GetIsolatedFilletAngle());
+    winApp->m_pMainWnd = nullptr;
+    main.SetMenu(nullptr);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, FamilyChooserMapsTypeCodesToThePresenters) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureFactory factory;
+    EXPECT_EQ(module->GetPresenter(nullptr), nullptr);
+    // Same presenter within a family, different ones across families, none for codes outside.
+    struct Case {
+        int type;
+        int sameAs; // a type of the same family, or 0 when the code has no presenter
+    } cases[] = {{1, 55}, {2, 16}, {11, 15}, {12, 14}, {9, 40}, {45, 45}, {47, 54}, {48, 46},
+                 {3, 0},  {10, 0}, {17, 0},  {18, 0},  {21, 0}, {41, 0},  {42, 0}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CMfgFeature> feature(factory.CreateFeature(c.type, nullptr));
+        if (!feature)
+            continue; // a code the factory makes no class for
+        YMQVModule* presenter = module->GetPresenter(feature.get());
+        if (c.sameAs == 0) {
+            EXPECT_EQ(presenter, nullptr) << c.type;
+            continue;
+        }
+        ASSERT_NE(presenter, nullptr) << c.type;
+        std::unique_ptr<CMfgFeature> other(factory.CreateFeature(c.sameAs, nullptr));
+        if (other) {
+            EXPECT_EQ(module->GetPresenter(other.get()), presenter) << c.type << " " << c.sameAs;
+        }
+    }
+    std::unique_ptr<CMfgFeature> hole(factory.CreateFeature(1, nullptr));
+    std::unique_ptr<CMfgFeature> edge(factory.CreateFeature(45, nullptr));
+    std::unique_ptr<CMfgFeature> blend(factory.CreateFeature(40, nullptr));
+    if (hole && edge && blend) {
+        EXPECT_NE(module->GetPresenter(hole.get()), module->GetPresenter(edge.get()));
+        EXPECT_NE(module->GetPresenter(blend.get()), module->GetPresenter(edge.get()));
+    }
+}
+
+} // namespace
+} // namespace kivu::test
