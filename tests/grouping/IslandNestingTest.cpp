@@ -26,7 +26,7 @@ protected:
         top = processtest::FaceWithNormal(body, 0, 0, 1);
         bottom = processtest::FaceWithNormal(body, 0, 0, -1);
         side = processtest::FaceWithNormal(body, 1, 0, 0);
-        ASSERT_NE(top * bottom * side, 0);
+        ASSERT_TRUE(top && bottom && side);
         all = processtest::Faces(body);
     }
     template <class T>

@@ -23,7 +23,7 @@ TEST(MDLLoop, OuterInnerAndWindingLoops) {
             if (type == PK_LOOP_type_inner_c) inner = loop;
             if (type == PK_LOOP_type_winding_c) winding = loop;
         }
-    ASSERT_NE(outer * inner * winding, 0);
+    ASSERT_TRUE(outer && inner && winding);
     EXPECT_EQ(MDLLoop(outer).IsExternal().GetValue(), 1);
     const MILResult<int> innerExternal = MDLLoop(inner).IsExternal();
     EXPECT_EQ(innerExternal.GetStatus(), MIL_OK);
