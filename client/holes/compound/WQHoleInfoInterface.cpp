@@ -302,8 +302,10 @@ int WQGenHoleInfoInterface::TakeGroupHoles(AQV_Lin_List* group, AQV_Lin_List* ho
 }
 
 int WQGenHoleInfoInterface::GetHoleId(void* item) {
-    auto* hole = static_cast<FAtomicHoleFeature*>(item);
-    return hole ? hole->id : -1;
+    // The matcher asks for the ids of a group's items, and the groups of this source hold chains:
+    // a chain's id is its index (reading it as a hole would read another type's fields).
+    auto* chain = static_cast<GenHoleChain*>(item);
+    return chain ? chain->index : -1;
 }
 
 int WQGenHoleInfoInterface::GetGroupDirection(AQV_Lin_List* holes, QVVector& direction, const QVVector&, int) {

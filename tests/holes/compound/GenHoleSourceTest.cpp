@@ -72,7 +72,11 @@ TEST(GenHoleSource, SegmentGeometryFromEndPoints) {
     EXPECT_EQ(info.GetHoleGeometry(nullptr, point, direction, angle, a, b, length), 0);
     auto point0 = AtomicHole(4, {3, 0, 0}, {-3, 0, 0}, {0, 0, -2}, {0, 0, -2});
     EXPECT_EQ(info.IsApexCone(point0.get(), 0), 1);
-    EXPECT_EQ(info.GetHoleId(point0.get()), 4);
+    // The matcher asks the ids of a group's items, which are chains for this source: a chain's id
+    // is its index.
+    GenHoleChain chain;
+    chain.index = 4;
+    EXPECT_EQ(info.GetHoleId(&chain), 4);
     EXPECT_EQ(info.GetHoleId(nullptr), -1);
 }
 

@@ -10,8 +10,10 @@ namespace {
 // The prefixes of the recognition runs in progress, the innermost last; the current prefix is the
 // last one, none when the stack is empty.
 std::vector<std::string>& Prefixes() {
-    static auto* prefixes = new std::vector<std::string>();
-    return *prefixes;
+    // A plain static, freed when the library is unloaded: nothing reads the prefixes while statics
+    // are destroyed.
+    static std::vector<std::string> prefixes;
+    return prefixes;
 }
 
 std::string FullName(const char* name) {
