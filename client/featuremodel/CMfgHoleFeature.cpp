@@ -2,6 +2,8 @@
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
 #include "featuremodel/QVHoleRecords.h"
+
+#include <unordered_set>
 #include "geometry/QVVector.h"
 
 namespace {
@@ -18,23 +20,6 @@ void AddUnique(AQVList<int>& from, AQVList<int>& to) {
 }
 
 }  // namespace
-
-// Hole library release functions.
-
-QVHoleChain::~QVHoleChain() {
-    while (holes.GetCount() > 0) delete holes.Pop();
-    while (grooves.GetCount() > 0) delete grooves.Pop();
-}
-
-QVOutcome aqv_delete_hole_chains(AQVList<QVHoleChain*>& chains) {
-    while (chains.GetCount() > 0) delete chains.Pop();
-    return QVOutcome(0);
-}
-
-QVOutcome aqv_delete_hole_features(AQVList<QVHoleFeature*>& holes) {
-    while (holes.GetCount() > 0) delete holes.Pop();
-    return QVOutcome(0);
-}
 
 // CMfgHoleFeature
 
@@ -54,8 +39,8 @@ CMfgHoleFeature::~CMfgHoleFeature() {
 void CMfgHoleFeature::GetFaces(AQVList<int>& faces) {
     if (!m_pHole) return;
     CopyInto(m_pHole->faces, faces);
-    AddUnique(m_pHole->secondFaces, faces);
-    AddUnique(m_pHole->thirdFaces, faces);
+    AddUnique(m_pHole->end1BottomFaces, faces);
+    AddUnique(m_pHole->end2BottomFaces, faces);
 }
 
 int CMfgHoleFeature::GetDirection(double dir[3]) {
@@ -68,10 +53,10 @@ void CMfgHoleFeature::GetFirstFaces(AQVList<int>& faces) {
     if (m_pHole) CopyInto(m_pHole->faces, faces);
 }
 void CMfgHoleFeature::GetSecondFaces(AQVList<int>& faces) {
-    if (m_pHole) CopyInto(m_pHole->secondFaces, faces);
+    if (m_pHole) CopyInto(m_pHole->end1BottomFaces, faces);
 }
 void CMfgHoleFeature::GetThirdFaces(AQVList<int>& faces) {
-    if (m_pHole) CopyInto(m_pHole->thirdFaces, faces);
+    if (m_pHole) CopyInto(m_pHole->end2BottomFaces, faces);
 }
 void CMfgHoleFeature::GetEnd1Faces(AQVList<int>& faces) {
     if (m_pHole) CopyInto(m_pHole->end1Faces, faces);
@@ -88,13 +73,13 @@ void CMfgHoleFeature::GetEndFaces(AQVList<int>& faces) {
 
 int CMfgHoleFeature::GetVolumeType() {
     if (!m_pHole) return 0;
-    const int code = m_pHole->volumeCode;
+    const int code = m_pHole->volumeType;
     return (code >= 1 && code <= 3) ? code : 0;
 }
 
 int CMfgHoleFeature::GetShapeType() {
     if (!m_pHole) return 0;
-    const int code = m_pHole->shapeCode;
+    const int code = m_pHole->shape;
     if (code >= 1 && code <= 5) return code;
     if (code == 6 || code == 7) return 6;
     if (code == 8) return 8;
@@ -122,8 +107,8 @@ int CMfgHoleFeature::GetEnd2Type() { return m_pHole ? ConvertEndType(m_pHole->en
     }
 HOLE_PARAM_LENGTH(GetDepth, depth)
 HOLE_PARAM_LENGTH(GetRadius, radius)
-HOLE_PARAM_LENGTH(GetEnd1Radius, radiusE1)
-HOLE_PARAM_LENGTH(GetEnd2Radius, radiusE2)
+HOLE_PARAM_LENGTH(GetEnd1Radius, end1Radius)
+HOLE_PARAM_LENGTH(GetEnd2Radius, end2Radius)
 #undef HOLE_PARAM_LENGTH
 
 double CMfgHoleFeature::GetMinorRadius() {
@@ -136,7 +121,8 @@ double CMfgHoleFeature::GetMinorRadius() {
 double CMfgHoleFeature::GetConeHalfAngle() {
     const int shape = GetShapeType();
     if (shape != 3 && shape != 4) return 0.0;
-    return m_pHole->param ? m_pHole->param->halfAngle : 0.0;
+    const QVHoleConeParam* cone = dynamic_cast<const QVHoleConeParam*>(m_pHole->param);
+    return cone ? cone->halfAngle : 0.0;
 }
 
 double CMfgHoleFeature::GetWrapAngle() {
@@ -153,25 +139,27 @@ void CMfgHoleFeature::GetScaledPosition(const QVPosition* source, QVPosition& po
     void CMfgHoleFeature::Name(QVPosition& position) {                                       \
         GetScaledPosition(m_pHole && m_pHole->param ? &m_pHole->param->field : nullptr, position); \
     }
-HOLE_PARAM_POSITION(GetAxisPosition, axisPosition)
-HOLE_PARAM_POSITION(GetUpperMax, upperMax)
-HOLE_PARAM_POSITION(GetLowerMax, lowerMax)
-HOLE_PARAM_POSITION(GetMaximumE1, maximumE1)
-HOLE_PARAM_POSITION(GetMinimumE1, minimumE1)
-HOLE_PARAM_POSITION(GetMaximumE2, maximumE2)
-HOLE_PARAM_POSITION(GetMinimumE2, minimumE2)
+HOLE_PARAM_POSITION(GetAxisPosition, axisPoint)
+HOLE_PARAM_POSITION(GetUpperMax, end1AxisPoint)
+HOLE_PARAM_POSITION(GetLowerMax, end2AxisPoint)
+HOLE_PARAM_POSITION(GetMaximumE1, end1Extreme)
+HOLE_PARAM_POSITION(GetMinimumE1, end1Other)
+HOLE_PARAM_POSITION(GetMaximumE2, end2Extreme)
+HOLE_PARAM_POSITION(GetMinimumE2, end2Other)
 #undef HOLE_PARAM_POSITION
 
-#define HOLE_TORUS_POSITION(Name, field)                                                        \
-    void CMfgHoleFeature::Name(QVPosition& position) {                                          \
-        const int shape = GetShapeType();                                                       \
-        const QVHoleTorusParam* torus =                                                         \
+#define HOLE_TORUS_POSITION(Name, getter)                                                          \
+    void CMfgHoleFeature::Name(QVPosition& position) {                                               \
+        const int shape = GetShapeType();                                                            \
+        const QVHoleTorusParam* torus =                                                              \
             (shape == 5 || shape == 6) ? dynamic_cast<const QVHoleTorusParam*>(m_pHole->param) : nullptr; \
-        GetScaledPosition(torus ? &torus->field : nullptr, position);                           \
+        QVPosition point;                                                                            \
+        if (torus) torus->getter(point);                                                             \
+        GetScaledPosition(torus ? &point : nullptr, position);                                       \
     }
-HOLE_TORUS_POSITION(GetTorusPoint1, point1)
-HOLE_TORUS_POSITION(GetTorusPoint2, point2)
-HOLE_TORUS_POSITION(GetTorusPoint3, point3)
+HOLE_TORUS_POSITION(GetTorusPoint1, GetProfileCentre)
+HOLE_TORUS_POSITION(GetTorusPoint2, GetProfileMiddle)
+HOLE_TORUS_POSITION(GetTorusPoint3, GetProfileStart)
 #undef HOLE_TORUS_POSITION
 
 // CMfgHoleChain
@@ -246,7 +234,7 @@ void CMfgHoleChain::GetSecondEndPoint(QVPosition& position) {
 
 int CMfgHoleChain::GetChainType() {
     if (!m_pChain) return 0;
-    const int code = m_pChain->chainCode;
+    const int code = m_pChain->chainType;
     return (code >= 1 && code <= 10) ? code : 0;
 }
 
@@ -264,8 +252,36 @@ void CMfgHoleChain::GetLastHoleEnd1Faces(AQVList<int>& faces) {
 
 // CMfgHoleGrooveFeature
 
+namespace {
+// The groove features that present a groove, so that a groove deleted by the hole library is
+// forgotten by them.
+std::unordered_set<CMfgHoleGrooveFeature*>& LiveHoleGrooveFeatures() {
+    static std::unordered_set<CMfgHoleGrooveFeature*> live;
+    return live;
+}
+}  // namespace
+
+CMfgHoleGrooveFeature::~CMfgHoleGrooveFeature() {
+    LiveHoleGrooveFeatures().erase(this);
+    m_pGroove = nullptr;
+}
+
+void CMfgHoleGrooveFeature::SetHoleGroove(QVHoleGrooveFeature* groove) {
+    m_pGroove = groove;
+    if (groove)
+        LiveHoleGrooveFeatures().insert(this);
+    else
+        LiveHoleGrooveFeatures().erase(this);
+}
+
+void CMfgHoleGrooveFeature::ForgetHoleGroove(QVHoleGrooveFeature* groove) {
+    if (!groove) return;
+    for (CMfgHoleGrooveFeature* feature : LiveHoleGrooveFeatures())
+        if (feature->m_pGroove == groove) feature->m_pGroove = nullptr;
+}
+
 void CMfgHoleGrooveFeature::GetFaces(AQVList<int>& faces) {
-    if (m_pGroove) CopyInto(m_pGroove->featureFaces, faces);
+    if (m_pGroove) CopyInto(m_pGroove->allFaces, faces);
 }
 void CMfgHoleGrooveFeature::GetProfile(AQVList<QVProfileSegment*>& profile) {
     if (!m_pGroove) return;
@@ -273,19 +289,19 @@ void CMfgHoleGrooveFeature::GetProfile(AQVList<QVProfileSegment*>& profile) {
     profile.AddAll(m_pGroove->profile);
 }
 void CMfgHoleGrooveFeature::GetAxis(QVUnitVector& axis) {
-    if (m_pGroove) axis = m_pGroove->axis;
+    if (m_pGroove) axis = m_pGroove->direction;
 }
 void CMfgHoleGrooveFeature::GetPosition(QVPosition& position) {
     if (m_pGroove) position = m_pGroove->position;
 }
 void CMfgHoleGrooveFeature::GetFirstFaces(AQVList<int>& faces) {
-    if (m_pGroove) CopyInto(m_pGroove->firstFaces, faces);
+    if (m_pGroove) CopyInto(m_pGroove->mainFaces, faces);
 }
 void CMfgHoleGrooveFeature::GetVirtualFaces(AQVList<int>& faces) {
-    if (m_pGroove) CopyInto(m_pGroove->virtualFaces, faces);
+    if (m_pGroove) CopyInto(m_pGroove->floorFaces, faces);
 }
 void CMfgHoleGrooveFeature::GetSketchPlane(QVPosition& point, QVUnitVector& normal) {
     if (!m_pGroove) return;
-    point = m_pGroove->planePoint;
-    normal = m_pGroove->planeNormal;
+    point = m_pGroove->profileOrigin;
+    normal = m_pGroove->profileNormal;
 }

@@ -11,14 +11,89 @@
 #include <cstring>
 #include <string>
 
-// Options of the hole recognizers. The record carries them from the hole page to the hole
-// mappers; the fields are the hole recognizers' own and are added with them.
+// The options of the "Hole Feature Options" page, carried from the page to the hole mappers,
+// which fill the hole steps' own option records from them. A plain value record. Switches are
+// ints (0 off); tolerances and diameters are in model units; MinimumWrapAngle is in degrees.
 class HoleRecognitionOptions {
 public:
     HoleRecognitionOptions() = default;
     HoleRecognitionOptions(const HoleRecognitionOptions&) = default;
     HoleRecognitionOptions& operator=(const HoleRecognitionOptions&) = default;
     ~HoleRecognitionOptions() = default;
+
+    double GetHolePositionTolerance() const { return HolePositionTolerance; }
+    void SetHolePositionTolerance(double v) { HolePositionTolerance = v; }
+    double GetAngleTolerance() const { return AngleTolerance; }
+    void SetAngleTolerance(double v) { AngleTolerance = v; }
+    int GetToleranceFactor() const { return ToleranceFactor; }
+    void SetToleranceFactor(int v) { ToleranceFactor = v; }
+    int GetObstructionCheckSamples() const { return ObstructionCheckSamples; }
+    void SetObstructionCheckSamples(int v) { ObstructionCheckSamples = v; }
+    double GetUpperLimitDiameter() const { return UpperLimitDiameter; }
+    void SetUpperLimitDiameter(double v) { UpperLimitDiameter = v; }
+    int GetVertexPropagation() const { return VertexPropagation; }
+    void SetVertexPropagation(int v) { VertexPropagation = v; }
+    int GetSplitHoles() const { return SplitHoles; }
+    void SetSplitHoles(int v) { SplitHoles = v; }
+    int GetAssociateFilletInformation() const { return AssociateFilletInformation; }
+    void SetAssociateFilletInformation(int v) { AssociateFilletInformation = v; }
+    int GetUserDefinedCompoundHole() const { return UserDefinedCompoundHole; }
+    void SetUserDefinedCompoundHole(int v) { UserDefinedCompoundHole = v; }
+    int GetCoaxialHoleChainsAcrossLayers() const { return CoaxialHoleChainsAcrossLayers; }
+    void SetCoaxialHoleChainsAcrossLayers(int v) { CoaxialHoleChainsAcrossLayers = v; }
+    int GetMatchingCoaxialHoles() const { return MatchingCoaxialHoles; }
+    void SetMatchingCoaxialHoles(int v) { MatchingCoaxialHoles = v; }
+    int GetDisconnectedHoles() const { return DisconnectedHoles; }
+    void SetDisconnectedHoles(int v) { DisconnectedHoles = v; }
+    int GetSphericalHole() const { return SphericalHole; }
+    void SetSphericalHole(int v) { SphericalHole = v; }
+    int GetPartialHole() const { return PartialHole; }
+    void SetPartialHole(int v) { PartialHole = v; }
+    double GetMinimumWrapAngle() const { return MinimumWrapAngle; }
+    void SetMinimumWrapAngle(double v) { MinimumWrapAngle = v; }
+    int GetPartialHoleWithInteraction() const { return PartialHoleWithInteraction; }
+    void SetPartialHoleWithInteraction(int v) { PartialHoleWithInteraction = v; }
+    int GetHoleWithProtrusion() const { return HoleWithProtrusion; }
+    void SetHoleWithProtrusion(int v) { HoleWithProtrusion = v; }
+    int GetBoss() const { return Boss; }
+    void SetBoss(int v) { Boss = v; }
+    int GetMixedTypeHole() const { return MixedTypeHole; }
+    void SetMixedTypeHole(int v) { MixedTypeHole = v; }
+    int GetPartialBoss() const { return PartialBoss; }
+    void SetPartialBoss(int v) { PartialBoss = v; }
+    int GetVoidRegion() const { return VoidRegion; }
+    void SetVoidRegion(int v) { VoidRegion = v; }
+    int GetSplitInaccessibleHoleChain() const { return SplitInaccessibleHoleChain; }
+    void SetSplitInaccessibleHoleChain(int v) { SplitInaccessibleHoleChain = v; }
+    int GetCorrectHoleChainAxis() const { return CorrectHoleChainAxis; }
+    void SetCorrectHoleChainAxis(int v) { CorrectHoleChainAxis = v; }
+    int GetInaccessibleHolesAsGrooves() const { return InaccessibleHolesAsGrooves; }
+    void SetInaccessibleHolesAsGrooves(int v) { InaccessibleHolesAsGrooves = v; }
+
+    double HolePositionTolerance = 0.001;
+    double AngleTolerance = 0.001;
+    int ToleranceFactor = 4;
+    int ObstructionCheckSamples = 5;
+    double UpperLimitDiameter = 1000000.0;
+    int VertexPropagation = 0;
+    int SplitHoles = 0;
+    int AssociateFilletInformation = 0;
+    int UserDefinedCompoundHole = 0;
+    int CoaxialHoleChainsAcrossLayers = 0;
+    int MatchingCoaxialHoles = 0;
+    int DisconnectedHoles = 0;
+    int SphericalHole = 0;
+    int PartialHole = 1;
+    double MinimumWrapAngle = 180.0;
+    int PartialHoleWithInteraction = 0;
+    int HoleWithProtrusion = 0;
+    int Boss = 0;
+    int MixedTypeHole = 0;
+    int PartialBoss = 0;
+    int VoidRegion = 0;
+    int SplitInaccessibleHoleChain = 0;
+    int CorrectHoleChainAxis = 0;
+    int InaccessibleHolesAsGrooves = 0;
 };
 
 // Milling and pocket options (pocket page, debug page and the preferred directions).

@@ -367,10 +367,10 @@ int CMfgFeatureListUtil::ReverseSimpleHole(CMfgFeature*& feature) {
     QVHoleFeature* hole = chain->GetHoles()[0];
     if (!hole) return 0;
     for (double& c : chain->direction) c = -c;
-    std::swap(chain->firstEnd, chain->secondEnd);
-    std::swap(hole->end1Value, hole->end2Value);
-    std::swap(hole->end1ExtraFaces, hole->end2ExtraFaces);
-    std::swap(hole->secondFaces, hole->thirdFaces);
+    std::swap(chain->axisPosition, chain->origin);
+    std::swap(hole->end1BottomFace, hole->end2BottomFace);
+    std::swap(hole->end1CoEdges, hole->end2CoEdges);
+    std::swap(hole->end1BottomFaces, hole->end2BottomFaces);
     std::swap(hole->end1Faces, hole->end2Faces);
     return 1;
 }

@@ -120,8 +120,8 @@ void CMfgMappingContext::TranslateHoleFeatures(const CMfgFaceMap& map, AQVList<Q
     for (int i = 0; i < holes.GetCount(); ++i) {
         QVHoleFeature* hole = holes[i];
         if (!hole) continue;
-        Translate(map, hole->secondFaces, 1);
-        Translate(map, hole->thirdFaces, 1);
+        Translate(map, hole->end1BottomFaces, 1);
+        Translate(map, hole->end2BottomFaces, 1);
         Translate(map, hole->faces, 1);
         // The combined end list is made afresh from the two end lists before they are translated.
         hole->endFaces = hole->end1Faces;
@@ -136,9 +136,9 @@ void CMfgMappingContext::TranslateHoleGrooves(const CMfgFaceMap& map, AQVList<QV
     for (int i = 0; i < grooves.GetCount(); ++i) {
         QVHoleGrooveFeature* groove = grooves[i];
         if (!groove) continue;
-        Translate(map, groove->featureFaces, 1);
-        Translate(map, groove->virtualFaces, 1);
-        Translate(map, groove->firstFaces, 1);
+        Translate(map, groove->allFaces, 1);
+        Translate(map, groove->floorFaces, 1);
+        Translate(map, groove->mainFaces, 1);
     }
 }
 

@@ -246,8 +246,8 @@ TEST(FeatureInfo, ArcPointsNeedASegmentInRange) {
     CMfgHoleFeature* seg = new CMfgHoleFeature;
     QVHoleFeature* hole = new QVHoleFeature;
     hole->param = new QVHoleParam;
-    hole->param->maximumE1 = QVPosition(1, 0, 0);
-    hole->param->maximumE2 = QVPosition(2, 0, 5);
+    hole->param->end1Extreme = QVPosition(1, 0, 0);
+    hole->param->end2Extreme = QVPosition(2, 0, 5);
     seg->SetHoleFeature(hole);
     CMfgPtrList list;
     list.AddTail(seg);

@@ -10,12 +10,13 @@ namespace {
 QVHoleFeature* MakeSegment(std::initializer_list<int> faces, int shape = 1) {
     QVHoleFeature* hole = new QVHoleFeature;
     for (int f : faces) hole->faces.Append(f);
-    hole->shapeCode = shape;
-    hole->param = new QVHoleParam;
-    hole->param->depth = 1.0;
-    hole->param->wrapAngle = 6.0;
-    hole->param->halfAngle = 0.5;
-    hole->param->axis[2] = 1.0;
+    hole->shape = shape;
+    auto* cone = new QVHoleConeParam(hole);
+    cone->depth = 1.0;
+    cone->wrapAngle = 6.0;
+    cone->halfAngle = 0.5;
+    cone->axis[2] = 1.0;
+    hole->param = cone;
     return hole;
 }
 
@@ -65,8 +66,8 @@ TEST(HoleFeature, LengthsScaleAnglesDoNot) {
 TEST(HoleChain, FacesAxisAndOwnership) {
     CMfgHoleChain* chain = new CMfgHoleChain;
     QVHoleChain* recognized = new QVHoleChain;
-    recognized->firstEnd = QVPosition(0, 0, 0);
-    recognized->secondEnd = QVPosition(0, 0, 10);
+    recognized->axisPosition = QVPosition(0, 0, 0);
+    recognized->origin = QVPosition(0, 0, 10);
     recognized->direction[2] = 1.0;
     chain->SetHoleChain(recognized);
     chain->SetScaleFactor(2.0);

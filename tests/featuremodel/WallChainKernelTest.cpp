@@ -156,7 +156,7 @@ TEST(WallChainKernel, PocketPathOfOneWallEdgeHasNoDirection) {
 QVHoleFeature* Segment(std::initializer_list<int> faces, std::initializer_list<int> second) {
     auto* hole = new QVHoleFeature;
     for (int f : faces) hole->faces.Append(f);
-    for (int f : second) hole->secondFaces.Append(f);
+    for (int f : second) hole->end1BottomFaces.Append(f);
     hole->param = new QVHoleParam;
     hole->param->axis[2] = 1.0;
     return hole;

@@ -73,7 +73,7 @@ protected:
         CMfgHoleFeature* segment = new CMfgHoleFeature;
         QVHoleFeature* record = new QVHoleFeature;
         record->faces = List(main);
-        record->secondFaces = List(inner);
+        record->end1BottomFaces = List(inner);
         record->end1Faces = List(end1);
         record->end2Faces = List(end2);
         segment->SetHoleFeature(record);

@@ -211,14 +211,14 @@ TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
     CMfgSimpleHole feature;
     auto* chain = new QVHoleChain;
     chain->direction[2] = 1.0;
-    chain->firstEnd = QVPosition(0, 0, 10);
-    chain->secondEnd = QVPosition(0, 0, 0);
+    chain->axisPosition = QVPosition(0, 0, 10);
+    chain->origin = QVPosition(0, 0, 0);
     auto* hole = new QVHoleFeature;
     hole->end1Faces = List({1});
     hole->end2Faces = List({2});
-    hole->secondFaces = List({3});
-    hole->end1ExtraFaces = List({4});
-    hole->end1Value = 7;  // end 2 keeps its unset value 0
+    hole->end1BottomFaces = List({3});
+    hole->end1CoEdges = List({4});
+    hole->end1BottomFace = 7;  // end 2 keeps its unset value 0
     hole->end1Type = 2;
     hole->end2Type = 3;
     chain->holes.Append(hole);
@@ -227,16 +227,16 @@ TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
     CMfgFeatureListUtil util;
     ASSERT_EQ(util.ReverseSimpleHole(f), 1);
     EXPECT_EQ(chain->direction[2], -1.0);
-    EXPECT_EQ(chain->firstEnd.z(), 0.0);
-    EXPECT_EQ(chain->secondEnd.z(), 10.0);
+    EXPECT_EQ(chain->axisPosition.z(), 0.0);
+    EXPECT_EQ(chain->origin.z(), 10.0);
     EXPECT_EQ(processtest::Items(hole->end1Faces), std::vector<int>{2});
     EXPECT_EQ(processtest::Items(hole->end2Faces), std::vector<int>{1});
-    EXPECT_EQ(processtest::Items(hole->thirdFaces), std::vector<int>{3});
-    EXPECT_EQ(hole->secondFaces.GetCount(), 0);
-    EXPECT_EQ(processtest::Items(hole->end2ExtraFaces), std::vector<int>{4});
-    EXPECT_EQ(hole->end1ExtraFaces.GetCount(), 0);
-    EXPECT_EQ(hole->end1Value, 0);
-    EXPECT_EQ(hole->end2Value, 7);
+    EXPECT_EQ(processtest::Items(hole->end2BottomFaces), std::vector<int>{3});
+    EXPECT_EQ(hole->end1BottomFaces.GetCount(), 0);
+    EXPECT_EQ(processtest::Items(hole->end2CoEdges), std::vector<int>{4});
+    EXPECT_EQ(hole->end1CoEdges.GetCount(), 0);
+    EXPECT_EQ(hole->end1BottomFace, 0);
+    EXPECT_EQ(hole->end2BottomFace, 7);
     EXPECT_EQ(hole->end1Type, 2);  // end types stay
     EXPECT_EQ(hole->end2Type, 3);
 

@@ -228,10 +228,11 @@ TEST(AlignThroughFeatures, ThroughSimpleHolesFollowTheirParentLikePockets) {
             auto* hole = new QVHoleFeature;
             hole->end1Type = c.end1;
             hole->end2Type = c.end2;
-            hole->shapeCode = c.shape;
-            hole->param = new QVHoleParam;
-            hole->param->axis[2] = 1;
-            hole->param->halfAngle = c.halfAngle;
+            hole->shape = c.shape;
+            auto* cone = new QVHoleConeParam(hole);
+            cone->axis[2] = 1;
+            cone->halfAngle = c.halfAngle;
+            hole->param = cone;
             return hole;
         };
         CMfgSimpleHole hole;

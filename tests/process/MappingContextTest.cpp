@@ -178,11 +178,11 @@ TEST(MappingContextFeatures, FilletAndHoleListsAreTranslatedInPlace) {
     EXPECT_EQ(context.GetReverseFaceMap().GetCount(), 3);  // holes record their pairs
 
     QVHoleGrooveFeature groove;
-    groove.featureFaces = List({13});
+    groove.allFaces = List({13});
     AQVList<QVHoleGrooveFeature*> grooves;
     grooves.Append(&groove);
     context.TranslateHoleGrooves(map, grooves);
-    EXPECT_EQ(Items(groove.featureFaces), std::vector<int>{23});
+    EXPECT_EQ(Items(groove.allFaces), std::vector<int>{23});
 }
 
 TEST(MappingContextFeatures, TurnFeaturesAndSharedGrooveMembersAreTranslatedOnce) {

@@ -500,15 +500,15 @@ CMfgHoleChain* HoleChain(double holeX) {
     auto* chain = new CMfgHoleChain;
     chain->SetCategory(0);
     auto* record = new QVHoleChain;
-    record->firstEnd = QVPosition(holeX, 0, 2);
-    record->secondEnd = QVPosition(holeX, 0, 6);
+    record->axisPosition = QVPosition(holeX, 0, 2);
+    record->origin = QVPosition(holeX, 0, 6);
     chain->SetHoleChain(record);
     if (holeX < 0) return chain;
     auto* hole = new CMfgHoleFeature;
     auto* segment = new QVHoleFeature;
     segment->param = new QVHoleParam;
     segment->param->axis[2] = 1;
-    segment->param->axisPosition = QVPosition(holeX, 0, 2);
+    segment->param->axisPoint = QVPosition(holeX, 0, 2);
     hole->SetHoleFeature(segment);
     CMfgPtrList holes;
     holes.AddTail(hole);
@@ -554,7 +554,7 @@ TEST(MillTurnRefinement, HoleGroovesOnTheAxisAreDroppedWhateverTheRanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         QVHoleGrooveFeature record;
-        record.axis = c.direction;
+        record.direction = c.direction;
         record.position = QVPosition(c.x, 0, 40);
         auto* groove = new CMfgHoleGrooveFeature;
         groove->SetHoleGroove(&record);

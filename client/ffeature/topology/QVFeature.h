@@ -1,10 +1,5 @@
-// The polymorphic base of the recognizers' result objects, with the named-value list of QVObject.
+// The feature base lives with the feature model, which the hole records it is the base of belong
+// to; this header keeps the recognition core's include path.
 #pragma once
 
-#include "featuremodel/QVObject.h"
-
-class QVFeature : public QVObject {
-public:
-    QVFeature() = default;
-    ~QVFeature() override = default;
-};
+#include "featuremodel/QVFeature.h"

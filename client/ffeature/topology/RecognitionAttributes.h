@@ -4,7 +4,7 @@
 // - QVHoleFeatureFaceAttrib lists the hole features that use a face;
 // - QVHoleAttribute / QVHoleFaceAttribute keep the hole recognizer's surface code of a face;
 // - QVMergedFaceAttribute names the merged face of the sweep recognizer that a face belongs to.
-// Beside them: the recess found next to a hole chain, and the interface of comparable feature
+// Beside them: the interface of comparable feature
 // parameter sets. Attach gives null for a tag that is no entity; find gives null without the
 // definition; remove deletes the kernel attribute and then the object.
 #pragma once
@@ -78,20 +78,6 @@ void RemoveHoleAttributeFrom(int face);
 // Removes the attribute, object and all, from every face of the body that has it.
 void RemoveHoleAttributesFromBody(int body);
 
-class QVRecessFeature : public QVFeature {
-public:
-    int GetKind() const { return m_kind; }
-    void SetKind(int kind) { m_kind = kind; }
-    AQVList<int>& GetRecessFaces() { return m_recessFaces; }
-    AQVList<int>& GetCompanionFaces() { return m_companionFaces; }
-    void SetRecessFaces(const AQVList<int>& faces) { m_recessFaces = faces; }
-    void SetCompanionFaces(const AQVList<int>& faces) { m_companionFaces = faces; }
-
-private:
-    AQVList<int> m_recessFaces;
-    AQVList<int> m_companionFaces;
-    int m_kind = 0;
-};
 
 class QVFeatureParameter {
 public:

@@ -1,0 +1,385 @@
+// The hole records: copying, ownership of parameter, recess and body records, face and relation
+// lists, chains and grooves, and the release functions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "HoleFixtures.h"
+#include "featuremodel/CMfgHoleGrooveFeature.h"
+#include "featuremodel/QVHoleRecords.h"
+#include "pk/api/pk.h"
+
+namespace {
+
+std::vector<int> Items(const AQVList<int>& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.GetCount(); ++i) out.push_back(list[i]);
+    return out;
+}
+
+AQVList<int> Tags(std::initializer_list<int> tags) {
+    AQVList<int> list;
+    for (int t : tags) list.Append(t);
+    return list;
+}
+
+// Counts the destruction of parameter and recess records.
+int g_deletedRecords = 0;
+struct CountedParam : QVHoleConeParam {
+    using QVHoleConeParam::QVHoleConeParam;
+    ~CountedParam() override { ++g_deletedRecords; }
+};
+struct CountedRecess : QVRecessFeature {
+    ~CountedRecess() override { ++g_deletedRecords; }
+};
+
+QVHoleFeature* HoleOnAxis(const QVPosition& axisPoint, double dz) {
+    auto* hole = new QVHoleFeature;
+    auto* param = new QVHoleConeParam(hole);
+    param->SetAxisPoint(axisPoint);
+    param->SetAxis(0, 0, dz);
+    hole->SetHoleParam(param);
+    return hole;
+}
+
+TEST(HoleFeatureRecord, CopyOwnsItsOwnParameterRecordOfTheSameKind) {
+    QVHoleFeature original;
+    auto* cone = new QVHoleConeParam(&original);
+    cone->SetHalfAngle(0.25);
+    cone->SetRadius(3.0);
+    original.SetHoleParam(cone);
+    original.SetShape(3);
+
+    QVHoleFeature* copy = new QVHoleFeature(original);
+    ASSERT_NE(copy->GetHoleParam(), nullptr);
+    EXPECT_NE(copy->GetHoleParam(), original.GetHoleParam());
+    auto* copiedCone = dynamic_cast<QVHoleConeParam*>(copy->GetHoleParam());
+    ASSERT_NE(copiedCone, nullptr);
+    EXPECT_EQ(copiedCone->GetHalfAngle(), 0.25);
+    EXPECT_EQ(copiedCone->GetRadius(), 3.0);
+    EXPECT_EQ(copiedCone->GetFeature(), copy);
+    EXPECT_EQ(copy->GetShape(), 3);
+    delete copy;
+    // The original's record is untouched by the copy's deletion.
+    EXPECT_EQ(cone->GetHalfAngle(), 0.25);
+    EXPECT_EQ(cone->GetFeature(), &original);
+}
+
+TEST(HoleFeatureRecord, AssignmentKeepsOwnBottomFacesWhenTheOtherHasNone) {
+    struct Case {
+        int sourceFace, targetFace, expected;
+    } cases[] = {{0, 7, 7}, {5, 7, 5}, {5, 0, 5}, {0, 0, 0}};
+    for (const Case& c : cases) {
+        QVHoleFeature source, target;
+        source.SetEnd1BottomFace(c.sourceFace);
+        source.SetEnd2BottomFace(c.sourceFace);
+        target.SetEnd1BottomFace(c.targetFace);
+        target.SetEnd2BottomFace(c.targetFace);
+        target = source;
+        int face = -1;
+        EXPECT_EQ(target.GetEnd1BottomFace(face), c.expected ? 1 : 0);
+        EXPECT_EQ(face, c.expected ? c.expected : -1);
+        face = -1;
+        EXPECT_EQ(target.GetEnd2BottomFace(face), c.expected ? 1 : 0);
+    }
+}
+
+TEST(HoleFeatureRecord, AssignmentReplacesListsAndRebuildsTheEndFaces) {
+    QVHoleFeature source, target, neighbour;
+    source.SetFaces(Tags({1, 2}));
+    source.SetEnd1Faces(Tags({3, 4}));
+    source.SetEnd2Faces(Tags({4, 5}));
+    source.AddCoaxialNeighbour(&neighbour);
+    target.SetFaces(Tags({9}));
+    target.AddEndsOn(&neighbour);
+    target = source;
+    EXPECT_EQ(Items(target.GetFaces()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Items(target.endFaces), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(target.GetCoaxialNeighbours().GetCount(), 1);
+    EXPECT_EQ(target.GetEndsOn().GetCount(), 0);
+}
+
+TEST(HoleFeatureRecord, SettingARecordDeletesThePreviousOne) {
+    g_deletedRecords = 0;
+    {
+        QVHoleFeature hole;
+        auto* first = new CountedParam(&hole);
+        hole.SetHoleParam(first);
+        hole.SetHoleParam(first);  // the same record again: kept
+        EXPECT_EQ(g_deletedRecords, 0);
+        hole.SetHoleParam(new CountedParam(&hole));
+        EXPECT_EQ(g_deletedRecords, 1);
+    }
+    EXPECT_EQ(g_deletedRecords, 2);
+}
+
+TEST(HoleFeatureRecord, EndAndAllFaceLists) {
+    QVHoleFeature hole;
+    hole.SetFaces(Tags({1, 2}));
+    hole.SetEnd1BottomFaces(Tags({3, 2}));
+    hole.SetEnd2BottomFaces(Tags({4, 3}));
+    hole.SetBottomFacesBeyondRim(Tags({2, 4}));
+    hole.SetEnd1Faces(Tags({10, 11}));
+    hole.SetEnd2Faces(Tags({11, 12}));
+
+    AQVList<int> all = Tags({99});
+    hole.GetAllFaces(all, 0);
+    EXPECT_EQ(Items(all), (std::vector<int>{1, 2, 3, 4}));
+    // The beyond-rim face 2 is also one of the hole's own faces: it goes all the same.
+    hole.GetAllFaces(all, 1);
+    EXPECT_EQ(Items(all), (std::vector<int>{1, 3}));
+    EXPECT_EQ(Items(hole.GetEndFaces()), (std::vector<int>{10, 11, 12}));
+}
+
+TEST(HoleFeatureRecord, RelationListsHoldEachHoleOnce) {
+    QVHoleFeature hole, other;
+    EXPECT_EQ(hole.AddEndsOn(&other), 1);
+    EXPECT_EQ(hole.AddEndsOn(&other), 0);
+    EXPECT_EQ(hole.GetEndsOn().GetCount(), 1);
+    EXPECT_EQ(other.GetEndedOnBy().GetCount(), 0);  // the inverse is the caller's task
+    EXPECT_EQ(hole.RemoveEndsOn(&other), 1);
+    EXPECT_EQ(hole.RemoveEndsOn(&other), 0);
+}
+
+// The profile points of torus and sphere records are made on first request.
+int g_profileComputations = 0;
+void FakeProfileArc(QVHoleFeature* hole) {
+    ++g_profileComputations;
+    auto* torus = dynamic_cast<QVHoleTorusParam*>(hole->GetHoleParam());
+    torus->SetProfileCentre(QVPosition(1, 2, 3));
+    torus->SetProfileStart(QVPosition(4, 5, 6));
+}
+
+TEST(HoleTorusRecord, ProfilePointsAreComputedOnceForTorusAndSphereShapesOnly) {
+    const QVHoleProfileArcComputer saved = GetHoleProfileArcComputer();
+    SetHoleProfileArcComputer(FakeProfileArc);
+    struct Case {
+        bool owner;
+        int shape;
+        int computations;
+    } cases[] = {{false, 5, 0}, {true, 5, 1}, {true, 8, 1}, {true, 1, 0}, {true, 9, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shape);
+        g_profileComputations = 0;
+        QVHoleFeature hole;
+        hole.SetShape(c.shape);
+        auto* torus = new QVHoleTorusParam(c.owner ? &hole : nullptr);
+        hole.SetHoleParam(torus);
+        QVPosition centre(9, 9, 9), start(9, 9, 9);
+        torus->GetProfileCentre(centre);
+        torus->GetProfileStart(start);
+        EXPECT_EQ(g_profileComputations, c.computations);
+        EXPECT_EQ(centre == (c.computations ? QVPosition(1, 2, 3) : QVPosition(0, 0, 0)), 1);
+        EXPECT_EQ(start == (c.computations ? QVPosition(4, 5, 6) : QVPosition(0, 0, 0)), 1);
+        // A copy reads the points through the getters.
+        QVHoleTorusParam copy(*torus);
+        EXPECT_EQ(copy.profileCentre == centre, 1);
+    }
+    SetHoleProfileArcComputer(saved);
+}
+
+TEST(HoleChainRecord, SuppressedMarkReachesEveryHole) {
+    QVHoleFeature a, b, c;
+    QVHoleChain chain;
+    chain.GetHoles().Append(&a).Append(&b).Append(&c);
+    EXPECT_EQ(chain.SetSuppressed(1), 3);
+    EXPECT_EQ(chain.IsSuppressed(), 1);
+    for (QVHoleFeature* h : {&a, &b, &c}) EXPECT_EQ(h->IsSuppressed(), 1);
+}
+
+TEST(HoleChainRecord, AllFacesAddNothingTheSecondTime) {
+    QVHoleFeature a, b;
+    a.SetFaces(Tags({1, 2}));
+    b.SetFaces(Tags({2, 3}));
+    b.SetEnd1BottomFaces(Tags({4}));
+    QVHoleGrooveFeature groove;
+    groove.SetAllFaces(Tags({5, 1}));
+    QVHoleChain chain;
+    chain.GetHoles().Append(&a).Append(nullptr).Append(&b);
+    AQVList<QVHoleGrooveFeature*> grooves;
+    grooves.Append(&groove);
+    chain.SetGrooves(grooves);
+    AQVList<int> faces;
+    chain.GetAllFaces(faces, 0);
+    chain.GetAllFaces(faces, 0);
+    EXPECT_EQ(Items(faces), (std::vector<int>{1, 2, 3, 4}));
+    chain.GetAllFacesWithGrooves(faces, 0);
+    EXPECT_EQ(Items(faces), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST(HoleChainRecord, Coaxiality) {
+    struct Case {
+        const char* name;
+        double bx, bdz;
+        bool bHasParam;
+        int expected;
+    } cases[] = {
+        {"opposite directions on one axis", 0.0, -1.0, true, 1},
+        {"parallel axes 1 mm apart", 1.0, 1.0, true, 0},
+        {"no parameter record", 0.0, 1.0, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVHoleFeature* ha = HoleOnAxis(QVPosition(0, 0, 0), 1.0);
+        QVHoleFeature* hb = HoleOnAxis(QVPosition(c.bx, 0, 5), c.bdz);
+        if (!c.bHasParam) hb->SetHoleParam(nullptr);
+        QVHoleChain a, b;
+        a.SetDirection(0, 0, 1);
+        b.SetDirection(0, 0, c.bdz);
+        a.GetHoles().Append(ha);
+        b.GetHoles().Append(hb);
+        EXPECT_EQ(AreChainsCoaxial(&a, &b), c.expected);
+        delete ha;
+        delete hb;
+    }
+    QVHoleChain lone;
+    EXPECT_EQ(AreChainsCoaxial(&lone, &lone), 1);
+    EXPECT_EQ(AreChainsCoaxial(&lone, nullptr), 0);
+}
+
+TEST(HoleChainRecord, RelatedChainsAreUnfiltered) {
+    QVHoleFeature own, other, loose;
+    QVHoleChain chain, otherChain;
+    own.SetChain(&chain);
+    other.SetChain(&otherChain);
+    chain.GetHoles().Append(&own);
+    own.AddEndsOn(&other);
+    own.AddEndsOn(&own);
+    own.AddEndsOn(&loose);
+    AQVList<QVHoleChain*>* related = chain.GetEndsOnChains();
+    ASSERT_EQ(related->GetCount(), 3);
+    EXPECT_EQ((*related)[0], &otherChain);
+    EXPECT_EQ((*related)[1], &chain);
+    EXPECT_EQ((*related)[2], nullptr);
+    delete related;
+}
+
+TEST(HoleChainRecord, SettingARecessDeletesThePreviousOne) {
+    g_deletedRecords = 0;
+    {
+        QVHoleChain chain;
+        chain.SetRecess(new CountedRecess);
+        chain.SetRecess(new CountedRecess);
+        EXPECT_EQ(g_deletedRecords, 1);
+    }
+    EXPECT_EQ(g_deletedRecords, 2);
+}
+
+int IsEntity(int tag) {
+    PK_LOGICAL_t is = PK_LOGICAL_false;
+    PK_ENTITY_is(tag, &is);
+    return is ? 1 : 0;
+}
+
+TEST(HoleChainRecord, VolumeBodiesAreOwned) {
+    const int first = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::ThroughHole);
+    const int second = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::BlindFlat);
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    {
+        QVHoleChain chain;
+        chain.SetVolumeBody(first);
+        chain.SetVolumeBody(first);
+        EXPECT_EQ(IsEntity(first), 1);
+        chain.SetVolumeBody(second);
+        EXPECT_EQ(IsEntity(first), 0);
+        EXPECT_EQ(IsEntity(second), 1);
+    }
+    EXPECT_EQ(IsEntity(second), 0);
+}
+
+TEST(HoleGrooveRecord, ChainListsTakeEachChainOnceAndNoNull) {
+    QVHoleChain a, b;
+    QVHoleGrooveFeature groove;
+    groove.AddEndingChain(nullptr);
+    groove.AddEndingChain(&a);
+    groove.AddEndingChain(&a);
+    AQVList<QVHoleChain*> more;
+    more.Append(&a).Append(&b);
+    groove.AddEndingChains(more);
+    AQVList<QVHoleChain*> got;
+    groove.GetEndingChains(got);
+    ASSERT_EQ(got.GetCount(), 2);
+    EXPECT_EQ(got[0], &a);
+    EXPECT_EQ(got[1], &b);
+}
+
+TEST(HoleReleaseFunctions, ChainsGoWithTheirGroovesAndLeaveTheirHoles) {
+    auto* hole = new QVHoleFeature;
+    auto* chain = new QVHoleChain;
+    chain->GetHoles().Append(hole);
+    auto* groove = new QVHoleGrooveFeature;
+    AQVList<QVHoleGrooveFeature*> grooves;
+    grooves.Append(groove);
+    chain->SetGrooves(grooves);
+    // A groove feature of the feature model presents the groove.
+    CMfgHoleGrooveFeature feature;
+    feature.SetHoleGroove(groove);
+
+    AQVList<QVHoleChain*> chains;
+    chains.Append(nullptr).Append(chain);
+    EXPECT_EQ(aqv_delete_hole_chains(chains).GetCode(), 0);
+    EXPECT_EQ(chains.GetCount(), 0);
+    EXPECT_EQ(feature.GetHoleGroove(), nullptr);
+    AQVList<int> faces = Tags({1});
+    feature.GetFaces(faces);
+    EXPECT_EQ(Items(faces), std::vector<int>{1});
+
+    AQVList<QVHoleFeature*> holes;
+    holes.Append(hole).Append(nullptr);
+    EXPECT_EQ(aqv_delete_hole_features(holes).GetCode(), 0);
+    EXPECT_EQ(holes.GetCount(), 0);
+}
+
+}  // namespace
+
+// Allocation failure on request, to reach the release functions' exception path: with a count
+// n >= 0 set, n more allocations succeed and the next one throws.
+namespace {
+long g_allocations = 0;
+long g_allocationsBeforeFailure = -1;
+}
+
+void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The pair replaces the library's: memory from this operator new is released with free.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+TEST(HoleReleaseFunctions, AfterAFailureTheListHoldsOnlyLivingChains) {
+    // What deleting a chain without grooves allocates.
+    AQVList<QVHoleChain*> probe;
+    probe.Append(new QVHoleChain).Append(new QVHoleChain);
+    const long before = g_allocations;
+    aqv_delete_hole_chains(probe);
+    const long perChain = (g_allocations - before) / 2;
+
+    auto* first = new QVHoleChain;
+    auto* second = new QVHoleChain;
+    second->grooves.Append(new QVHoleGrooveFeature);
+    AQVList<QVHoleChain*> chains;
+    chains.Append(first).Append(second);
+    // The first chain goes; copying the second chain's groove list fails.
+    g_allocationsBeforeFailure = perChain;
+    const QVOutcome failed = aqv_delete_hole_chains(chains);
+    g_allocationsBeforeFailure = -1;
+    EXPECT_EQ(failed.GetCode(), 1200);
+    ASSERT_EQ(chains.GetCount(), 1);
+    EXPECT_EQ(chains[0], second);
+    // A second call deletes what is left, and nothing twice.
+    EXPECT_EQ(aqv_delete_hole_chains(chains).GetCode(), 0);
+    EXPECT_EQ(chains.GetCount(), 0);
+}
+
+}  // namespace
