@@ -1,0 +1,47 @@
+#include "holes/chains/HoleChainServices.h"
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "featuremodel/QVHoleRecords.h"
+#include "modelutil/TopologyAccessors.h"
+
+int HoleChainFaceSide(QVHoleParam* param, int coedge1, int coedge2) {
+    if (!param || !coedge1 || !coedge2) return 0;
+    QVHoleFaceSideTest test = GetHoleFaceSideTest();
+    return test ? test(param, coedge1, coedge2) : 0;
+}
+
+int HoleChainEdgeConvexity(int coedge) {
+    if (!coedge) return 8;
+    const QVEdge edge = QVCoEdge(coedge).GetEdge();
+    if (edge.GetTag() == 0) return 8;
+    const QVCoEdge first = GetEdgeFirstCoEdge(edge);
+    if (first.GetTag() == 0) return 8;
+    return first.GetConvexity();
+}
+
+void HoleChainAdjacentFacesOfList(const AQVList<int>& faces, AQVList<int>& out) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVTagList adjacent;
+        GetAdjacentFacesByLoop(QVFace(faces[i]), adjacent, nullptr, nullptr);
+        for (int j = 0; j < adjacent.num_entry(); ++j) {
+            if (adjacent[j] != 0) out.AddUnique(adjacent[j]);
+        }
+    }
+}
+
+int HoleChainCollectSurfaceFaces(int seedFace, AQVList<int>& out) {
+    (void)seedFace;
+    (void)out;
+    return 0;
+}
+
+HoleChainRecessSearch::HoleChainRecessSearch() : m_analyzer(nullptr) {}
+
+HoleChainRecessSearch::~HoleChainRecessSearch() = default;
+
+int HoleChainRecessSearch::FindRecess(QVHoleChain* chain) {
+    (void)chain;
+    return 0;
+}
