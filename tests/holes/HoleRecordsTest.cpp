@@ -13,13 +13,13 @@
 
 namespace {
 
-std::vector<int> Items(const AQVList<int>& list) {
+std::vector<int> RecordItems(const AQVList<int>& list) {
     std::vector<int> out;
     for (int i = 0; i < list.GetCount(); ++i) out.push_back(list[i]);
     return out;
 }
 
-AQVList<int> Tags(std::initializer_list<int> tags) {
+AQVList<int> RecordTags(std::initializer_list<int> tags) {
     AQVList<int> list;
     for (int t : tags) list.Append(t);
     return list;
@@ -88,15 +88,15 @@ TEST(HoleFeatureRecord, AssignmentKeepsOwnBottomFacesWhenTheOtherHasNone) {
 
 TEST(HoleFeatureRecord, AssignmentReplacesListsAndRebuildsTheEndFaces) {
     QVHoleFeature source, target, neighbour;
-    source.SetFaces(Tags({1, 2}));
-    source.SetEnd1Faces(Tags({3, 4}));
-    source.SetEnd2Faces(Tags({4, 5}));
+    source.SetFaces(RecordTags({1, 2}));
+    source.SetEnd1Faces(RecordTags({3, 4}));
+    source.SetEnd2Faces(RecordTags({4, 5}));
     source.AddCoaxialNeighbour(&neighbour);
-    target.SetFaces(Tags({9}));
+    target.SetFaces(RecordTags({9}));
     target.AddEndsOn(&neighbour);
     target = source;
-    EXPECT_EQ(Items(target.GetFaces()), (std::vector<int>{1, 2}));
-    EXPECT_EQ(Items(target.endFaces), (std::vector<int>{3, 4, 5}));
+    EXPECT_EQ(RecordItems(target.GetFaces()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(RecordItems(target.endFaces), (std::vector<int>{3, 4, 5}));
     EXPECT_EQ(target.GetCoaxialNeighbours().GetCount(), 1);
     EXPECT_EQ(target.GetEndsOn().GetCount(), 0);
 }
@@ -117,20 +117,20 @@ TEST(HoleFeatureRecord, SettingARecordDeletesThePreviousOne) {
 
 TEST(HoleFeatureRecord, EndAndAllFaceLists) {
     QVHoleFeature hole;
-    hole.SetFaces(Tags({1, 2}));
-    hole.SetEnd1BottomFaces(Tags({3, 2}));
-    hole.SetEnd2BottomFaces(Tags({4, 3}));
-    hole.SetBottomFacesBeyondRim(Tags({2, 4}));
-    hole.SetEnd1Faces(Tags({10, 11}));
-    hole.SetEnd2Faces(Tags({11, 12}));
+    hole.SetFaces(RecordTags({1, 2}));
+    hole.SetEnd1BottomFaces(RecordTags({3, 2}));
+    hole.SetEnd2BottomFaces(RecordTags({4, 3}));
+    hole.SetBottomFacesBeyondRim(RecordTags({2, 4}));
+    hole.SetEnd1Faces(RecordTags({10, 11}));
+    hole.SetEnd2Faces(RecordTags({11, 12}));
 
-    AQVList<int> all = Tags({99});
+    AQVList<int> all = RecordTags({99});
     hole.GetAllFaces(all, 0);
-    EXPECT_EQ(Items(all), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(RecordItems(all), (std::vector<int>{1, 2, 3, 4}));
     // The beyond-rim face 2 is also one of the hole's own faces: it goes all the same.
     hole.GetAllFaces(all, 1);
-    EXPECT_EQ(Items(all), (std::vector<int>{1, 3}));
-    EXPECT_EQ(Items(hole.GetEndFaces()), (std::vector<int>{10, 11, 12}));
+    EXPECT_EQ(RecordItems(all), (std::vector<int>{1, 3}));
+    EXPECT_EQ(RecordItems(hole.GetEndFaces()), (std::vector<int>{10, 11, 12}));
 }
 
 TEST(HoleFeatureRecord, RelationListsHoldEachHoleOnce) {
@@ -191,11 +191,11 @@ TEST(HoleChainRecord, SuppressedMarkReachesEveryHole) {
 
 TEST(HoleChainRecord, AllFacesAddNothingTheSecondTime) {
     QVHoleFeature a, b;
-    a.SetFaces(Tags({1, 2}));
-    b.SetFaces(Tags({2, 3}));
-    b.SetEnd1BottomFaces(Tags({4}));
+    a.SetFaces(RecordTags({1, 2}));
+    b.SetFaces(RecordTags({2, 3}));
+    b.SetEnd1BottomFaces(RecordTags({4}));
     QVHoleGrooveFeature groove;
-    groove.SetAllFaces(Tags({5, 1}));
+    groove.SetAllFaces(RecordTags({5, 1}));
     QVHoleChain chain;
     chain.GetHoles().Append(&a).Append(nullptr).Append(&b);
     AQVList<QVHoleGrooveFeature*> grooves;
@@ -204,9 +204,9 @@ TEST(HoleChainRecord, AllFacesAddNothingTheSecondTime) {
     AQVList<int> faces;
     chain.GetAllFaces(faces, 0);
     chain.GetAllFaces(faces, 0);
-    EXPECT_EQ(Items(faces), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(RecordItems(faces), (std::vector<int>{1, 2, 3, 4}));
     chain.GetAllFacesWithGrooves(faces, 0);
-    EXPECT_EQ(Items(faces), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(RecordItems(faces), (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(HoleChainRecord, Coaxiality) {
@@ -267,7 +267,7 @@ TEST(HoleChainRecord, SettingARecessDeletesThePreviousOne) {
     EXPECT_EQ(g_deletedRecords, 2);
 }
 
-int IsEntity(int tag) {
+int RecordTagIsEntity(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
     PK_ENTITY_is(tag, &is);
     return is ? 1 : 0;
@@ -282,12 +282,12 @@ TEST(HoleChainRecord, VolumeBodiesAreOwned) {
         QVHoleChain chain;
         chain.SetVolumeBody(first);
         chain.SetVolumeBody(first);
-        EXPECT_EQ(IsEntity(first), 1);
+        EXPECT_EQ(RecordTagIsEntity(first), 1);
         chain.SetVolumeBody(second);
-        EXPECT_EQ(IsEntity(first), 0);
-        EXPECT_EQ(IsEntity(second), 1);
+        EXPECT_EQ(RecordTagIsEntity(first), 0);
+        EXPECT_EQ(RecordTagIsEntity(second), 1);
     }
-    EXPECT_EQ(IsEntity(second), 0);
+    EXPECT_EQ(RecordTagIsEntity(second), 0);
 }
 
 TEST(HoleGrooveRecord, ChainListsTakeEachChainOnceAndNoNull) {
@@ -323,9 +323,9 @@ TEST(HoleReleaseFunctions, ChainsGoWithTheirGroovesAndLeaveTheirHoles) {
     EXPECT_EQ(aqv_delete_hole_chains(chains).GetCode(), 0);
     EXPECT_EQ(chains.GetCount(), 0);
     EXPECT_EQ(feature.GetHoleGroove(), nullptr);
-    AQVList<int> faces = Tags({1});
+    AQVList<int> faces = RecordTags({1});
     feature.GetFaces(faces);
-    EXPECT_EQ(Items(faces), std::vector<int>{1});
+    EXPECT_EQ(RecordItems(faces), std::vector<int>{1});
 
     AQVList<QVHoleFeature*> holes;
     holes.Append(hole).Append(nullptr);

@@ -274,10 +274,12 @@ CMfgSimpleHole* SimpleHole(const RoundHole& h, double axisZ, int end1Type, int e
     auto* feature = new CMfgSimpleHole;
     auto* chain = new QVHoleChain;
     chain->direction[2] = axisZ;
-    chain->holes.Append(segment());
+    // As the mapper makes it: the chain lists the hole that its member feature owns.
+    QVHoleFeature* hole = segment();
+    chain->holes.Append(hole);
     feature->SetHoleChain(chain);
     auto* member = new CMfgHoleFeature;
-    member->SetHoleFeature(segment());
+    member->SetHoleFeature(hole);
     CMfgPtrList members;
     members.AddTail(member);
     feature->AddHoleFeatures(members);

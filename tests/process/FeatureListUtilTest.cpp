@@ -248,6 +248,10 @@ TEST(ReverseSimpleHole, OnlyAChainOfOneHoleTurnsAround) {
     EXPECT_EQ(util.ReverseSimpleHole(b), 0);
     CMfgFeature* none = nullptr;
     EXPECT_EQ(util.ReverseSimpleHole(none), 0);
+    // A chain never deletes its holes.
+    AQVList<QVHoleFeature*> holes(chain->holes);
+    chain->holes.RemoveAll();
+    aqv_delete_hole_features(holes);
 }
 
 TEST(FeaturePostProcessor, DirectionsAcceptByTypeAndEndType) {

@@ -3,6 +3,7 @@
 // of their children share, with the fixed and settled marks each decision leaves.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -238,7 +239,9 @@ TEST(AlignThroughFeatures, ThroughSimpleHolesFollowTheirParentLikePockets) {
         CMfgSimpleHole hole;
         auto* chain = new QVHoleChain;
         chain->direction[2] = 1;
-        chain->holes.Append(segment());
+        // The chain's holes are not the chain's to delete.
+        std::unique_ptr<QVHoleFeature> chainHole(segment());
+        chain->holes.Append(chainHole.get());
         hole.SetHoleChain(chain);
         CMfgPtrList members;
         for (int i = 0; i < c.segments; ++i) {

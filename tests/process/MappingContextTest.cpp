@@ -176,6 +176,8 @@ TEST(MappingContextFeatures, FilletAndHoleListsAreTranslatedInPlace) {
     EXPECT_EQ(Items(hole->end2Faces), std::vector<int>{22});
     EXPECT_EQ(Items(hole->endFaces), (std::vector<int>{21, 22}));
     EXPECT_EQ(context.GetReverseFaceMap().GetCount(), 3);  // holes record their pairs
+    chain.holes.RemoveAll();
+    delete hole;  // a chain never deletes its holes
 
     QVHoleGrooveFeature groove;
     groove.allFaces = List({13});

@@ -79,6 +79,8 @@ void RemoveUtilFaceAttrib(int face) { RemoveFrom(face, g_utilFaceDef); }
 
 void ReleaseUtilFaceAttribDef() { DeleteModAttribDef(g_utilFaceDef); }
 
+MOD_ATTRIB_DEF* GetUtilFaceAttribDef() { return g_utilFaceDef; }
+
 int UtilEdgeConvexity(QVUtilEdgeAttrib* attrib, double* angle) {
     if (!attrib) return 8;
     if (attrib->GetCachedConvexity() == 8) {
@@ -142,6 +144,13 @@ void RemoveHoleFeatureFaceAttribs(const AQVList<QVHoleFeature*>& features) {
 }
 
 void ReleaseHoleFeatureFaceAttribDef() { DeleteModAttribDef(g_holeFeatureFaceDef); }
+
+MOD_ATTRIB_DEF* CreateHoleFeatureFaceAttribDef() {
+    if (!g_holeFeatureFaceDef) g_holeFeatureFaceDef = CreateModAttribDef("QVHoleFeatureFaceAttrib");
+    return g_holeFeatureFaceDef;
+}
+
+MOD_ATTRIB_DEF* GetHoleFeatureFaceAttribDef() { return g_holeFeatureFaceDef; }
 
 // ---------------------------------------------------------------------------------------------
 

@@ -36,6 +36,8 @@ QVUtilFaceAttrib* AttachUtilFaceAttrib(int face);
 QVUtilFaceAttrib* FindUtilFaceAttrib(int face);
 void RemoveUtilFaceAttrib(int face);
 void ReleaseUtilFaceAttribDef();
+// The definition of the face utility attribute; null until the first attach and after a release.
+MOD_ATTRIB_DEF* GetUtilFaceAttribDef();
 
 // The edge's cached convexity code: asked of the kernel while it is 8 (not determined); the angle
 // is stored only when the computing call asked for it.
@@ -56,6 +58,9 @@ void RemoveHoleFeatureFaceAttrib(int face);
 int AttachHoleFeatureFaceAttribs(const AQVList<QVHoleFeature*>& features);
 void RemoveHoleFeatureFaceAttribs(const AQVList<QVHoleFeature*>& features);
 void ReleaseHoleFeatureFaceAttribDef();
+// Makes the definition of the hole-feature face attribute unless it is held; the held one or null.
+MOD_ATTRIB_DEF* CreateHoleFeatureFaceAttribDef();
+MOD_ATTRIB_DEF* GetHoleFeatureFaceAttribDef();
 
 class QVHoleAttribute : public MOD_ATTRIB {
 public:
