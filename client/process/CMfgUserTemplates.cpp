@@ -11,7 +11,7 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVTolerance.h"
-#include "holes/QVCompoundHoleTemplate.h"
+#include "holes/compound/QVCompoundHoleTemplate.h"
 #include "process/CMfgProcess.h"
 #include "process/RecognitionLibrary.h"
 #include "process/UdfTemplateDefinition.h"

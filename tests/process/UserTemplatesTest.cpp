@@ -12,7 +12,7 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVTolerance.h"
-#include "holes/QVCompoundHoleTemplate.h"
+#include "holes/compound/QVCompoundHoleTemplate.h"
 #include "modelutil/FaceLoops.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/RecognitionLibrary.h"
@@ -79,13 +79,13 @@ TEST_F(UserTemplates, HoleTemplatesAreActivatedByNameAndDeactivatedOneAtATime) {
     AQV_Lin_List* library = CMfgProcess::GetUserHoleTemplateLibrary();
     ASSERT_NE(library, nullptr);
     const char* codes[] = {"+", "CYL", "TOR"};
-    ASSERT_EQ(aqv_add_compound_hole_template(&library, "Bore", codes, 3, nullptr, nullptr, nullptr), 1);
-    ASSERT_EQ(aqv_add_compound_hole_template(&library, "Spot", codes, 2, nullptr, nullptr, nullptr), 1);
+    ASSERT_EQ(aqv_add_compound_hole_template(&library, "Bore", codes, 3, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(aqv_add_compound_hole_template(&library, "Spot", codes, 2, nullptr, nullptr, 0), 1);
     QVCompoundHoleTemplate* bore = nullptr;
     const char* name = nullptr;
     ASSERT_EQ(aqv_get_compound_hole_template(library, 0, &bore, &name), 1);
     EXPECT_STREQ(name, "Bore");
-    EXPECT_EQ(std::vector<int>(bore->codes, bore->codes + bore->count), (std::vector<int>{7, 2, 1}));
+    EXPECT_EQ(std::vector<int>(bore->GetCodes(), bore->GetCodes() + bore->GetCodeCount()), (std::vector<int>{7, 2, 1}));
     EXPECT_EQ(aqv_get_compound_hole_template(library, 2, &bore, &name), 0);
 
     AQV_Lin_List* active = CMfgProcess::GetActiveUserHoleTemplates();

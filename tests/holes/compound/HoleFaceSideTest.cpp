@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "CollectorParts.h"
+#include "holes/compound/WhlFaceAttrib.h"
+
+using comptest::CollectorPart;
+
+class HoleFaceSide : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { DeleteAllWhlFaceAttributes(); }
+};
+
+// A cylindrical hole face between two circular loops faces its axis (side 1); the same cylinder as
+// a boss faces away (side 2). Approximated copies read their kind from the face.
+TEST_P(HoleFaceSide, HolesFaceTheirAxisAndBossesFaceAway) {
+    const int expectedKind = GetParam() ? 4 : 3;
+    struct Case {
+        CollectorPart part;
+        int side;
+    };
+    for (const Case& c : {Case{CollectorPart::TwoHoles, 1}, Case{CollectorPart::Boss, 2}}) {
+        const int body = comptest::MakeCollectorPart(c.part, GetParam());
+        ASSERT_NE(body, 0);
+        const std::vector<int> faces = comptest::FacesOfRadius(body, 0.003);
+        ASSERT_FALSE(faces.empty());
+        int kind = -1;
+        ASSERT_EQ(GetHoleFaceKind(faces[0], kind), 0);
+        EXPECT_EQ(kind, expectedKind);
+        int side = -1;
+        EXPECT_EQ(ClassifyHoleFaceSide(faces[0], side), 0);
+        EXPECT_EQ(side, c.side);
+
+        QVPosition point;
+        QVUnitVector axis;
+        double radius = 0, halfAngle = -1;
+        EXPECT_EQ(GetHoleFaceAxis(faces[0], kind, point, axis, radius, halfAngle), 0);
+        EXPECT_NEAR(radius, 0.003, 1e-7);
+        EXPECT_NEAR(halfAngle, 0.0, 1e-9);
+        const QVPosition along(point.x() + 0.5 * axis.x(), point.y() + 0.5 * axis.y(), point.z() + 0.5 * axis.z());
+        const QVPosition beside(along.x() + 0.001, along.y(), along.z());
+        EXPECT_EQ(IsSameAxis(axis, point, -axis, along), 1);
+        EXPECT_EQ(IsSameAxis(axis, point, axis, beside), 0);
+        EXPECT_EQ(IsSameAxis(axis, point, QVVector(1, 0, 0), along), 0);
+    }
+}
+
+// A plane is no hole face: kind 0, no side. Kinds are kept on the face and released together.
+TEST_P(HoleFaceSide, PlanesHaveNoSideAndKindsAreCached) {
+    const int body = comptest::MakeCollectorPart(CollectorPart::FlatBlindHole, GetParam());
+    ASSERT_NE(body, 0);
+    const std::vector<int> bottom = comptest::PlanesAtHeight(body, 0.012);
+    ASSERT_EQ(bottom.size(), 1u);
+    int side = -1;
+    EXPECT_EQ(ClassifyHoleFaceSide(bottom[0], side), 1);
+    EXPECT_EQ(side, 0);
+    int kind = -1;
+    EXPECT_EQ(GetHoleFaceKind(bottom[0], kind), 0);
+    EXPECT_EQ(kind, 0);
+    ASSERT_NE(FindWhlFaceAttrib(bottom[0]), nullptr);
+    EXPECT_EQ(FindWhlFaceAttrib(bottom[0])->GetHoleKind(), 0);
+    EXPECT_EQ(DeleteAllWhlFaceAttributes(), 1);
+    EXPECT_EQ(FindWhlFaceAttrib(bottom[0]), nullptr);
+    EXPECT_EQ(DeleteAllWhlFaceAttributes(), 0);
+
+    ASSERT_NE(SetWhlMofAttribute(bottom[0], 7), nullptr);
+    ASSERT_NE(FindWhlMofAttribute(bottom[0]), nullptr);
+    EXPECT_EQ(FindWhlMofAttribute(bottom[0])->GetValue(), 7);
+    EXPECT_EQ(DeleteAllWhlMofAttributes(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, HoleFaceSide, ::testing::Values(false, true));
