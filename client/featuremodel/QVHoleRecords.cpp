@@ -1,10 +1,12 @@
 #include "featuremodel/QVHoleRecords.h"
 
 #include <cmath>
+#include <unordered_set>
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
 #include "geometry/QVTolerance.h"
 
@@ -15,6 +17,14 @@ QVHoleFaceSideTest g_holeFaceSideTest = nullptr;
 
 int HoleRecordsPointIsOrigin(const QVPosition& p) { return p == QVPosition(0, 0, 0); }
 
+// The hole features alive now, so that a chain being deleted can tell which of its listed holes it
+// may still touch (holes are often deleted before their chains). Never freed: holes may outlive
+// static destruction.
+std::unordered_set<const QVHoleFeature*>& HoleRecordsLiveHoles() {
+    static auto* live = new std::unordered_set<const QVHoleFeature*>();
+    return *live;
+}
+
 }  // namespace
 
 void SetHoleProfileArcComputer(QVHoleProfileArcComputer computer) { g_holeProfileArcComputer = computer; }
@@ -24,7 +34,12 @@ QVHoleFaceSideTest GetHoleFaceSideTest() { return g_holeFaceSideTest; }
 
 // QVHoleFeature
 
-QVHoleFeature::QVHoleFeature(const QVHoleFeature& other) : QVFeature() { *this = other; }
+QVHoleFeature::QVHoleFeature() { HoleRecordsLiveHoles().insert(this); }
+
+QVHoleFeature::QVHoleFeature(const QVHoleFeature& other) : QVFeature() {
+    HoleRecordsLiveHoles().insert(this);
+    *this = other;
+}
 
 QVHoleFeature& QVHoleFeature::operator=(const QVHoleFeature& other) {
     if (this == &other) return *this;
@@ -57,6 +72,7 @@ QVHoleFeature& QVHoleFeature::operator=(const QVHoleFeature& other) {
 }
 
 QVHoleFeature::~QVHoleFeature() {
+    HoleRecordsLiveHoles().erase(this);
     delete param;
     param = nullptr;
     chain = nullptr;
@@ -198,6 +214,13 @@ void QVHoleTorusParam::GetProfileEnd(QVPosition& p) const {
 // QVHoleChain
 
 QVHoleChain::~QVHoleChain() {
+    // The holes outlive their chain; none may keep naming it once it is gone. Holes already deleted
+    // are passed over.
+    const std::unordered_set<const QVHoleFeature*>& live = HoleRecordsLiveHoles();
+    for (int i = 0; i < holes.GetCount(); ++i) {
+        QVHoleFeature* hole = holes[i];
+        if (hole && live.count(hole) && hole->GetChain() == this) hole->SetChain(nullptr);
+    }
     if (volumeBody != 0) QVBody(volumeBody).DeleteBody();
     volumeBody = 0;
     delete recess;
@@ -355,3 +378,13 @@ QVOutcome aqv_delete_hole_chains(AQVList<QVHoleChain*>* chains) {
     });
 }
 QVOutcome aqv_delete_hole_chains(AQVList<QVHoleChain*>& chains) { return aqv_delete_hole_chains(&chains); }
+
+QVHoleGrooveFeature::~QVHoleGrooveFeature() { profile.DeleteAll(); }
+
+void QVHoleGrooveFeature::SetProfile(const AQVList<QVProfileSegment*>& l) {
+    if (&l == &profile) return;
+    for (int i = 0; i < profile.GetCount(); ++i)
+        if (profile[i] && !l.Find(profile[i])) delete profile[i];
+    profile.RemoveAll();
+    profile.AddAll(l);
+}

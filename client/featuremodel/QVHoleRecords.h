@@ -27,7 +27,7 @@ enum QVHoleEndType { QVHOLE_END_UNSET = 0, QVHOLE_END_BLIND = 1, QVHOLE_END_THRO
 // One hole segment: faces on one axially symmetric surface between two ends.
 class QVHoleFeature : public QVFeature {
 public:
-    QVHoleFeature() = default;
+    QVHoleFeature();
     // A deep copy: the copy gets its own parameter record (see operator=).
     QVHoleFeature(const QVHoleFeature& other);
     // Copies every list and scalar of the other hole; the optional bottom faces only when the other
@@ -412,9 +412,12 @@ public:
     QVHoleGrooveFeature() = default;
     QVHoleGrooveFeature(const QVHoleGrooveFeature&) = delete;
     QVHoleGrooveFeature& operator=(const QVHoleGrooveFeature&) = delete;
-    ~QVHoleGrooveFeature() override = default;
+    // Deletes the profile's segments, which the groove owns.
+    ~QVHoleGrooveFeature() override;
 
-    void SetProfile(const AQVList<QVProfileSegment*>& l) { Copy(l, profile); }
+    // The groove takes the segments of the list; segments it held before and the list does not
+    // hold are deleted. Readers of the profile get the groove's segments and do not delete them.
+    void SetProfile(const AQVList<QVProfileSegment*>& l);
     void GetProfile(AQVList<QVProfileSegment*>& out) const { Copy(profile, out); }
     void SetMainFaces(const AQVList<int>& l) { Copy(l, mainFaces); }
     void GetMainFaces(AQVList<int>& out) const { Copy(mainFaces, out); }
@@ -457,7 +460,7 @@ public:
     void SetExitRadius(double r) { exitRadius = r; }
     double GetExitRadius() const { return exitRadius; }
 
-    AQVList<QVProfileSegment*> profile;  // section profile; segments not owned
+    AQVList<QVProfileSegment*> profile;  // section profile; the segments are owned
     QVUnitVector direction;              // groove axis ("Hole Groove Axis")
     QVPosition position;                 // point on the groove axis
     AQVList<int> mainFaces;              // own faces of the groove's segments

@@ -4,12 +4,14 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/QVHoleRecords.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 
 int HoleChainFaceSide(QVHoleParam* param, int coedge1, int coedge2) {
     if (!param || !coedge1 || !coedge2) return 0;
-    QVHoleFaceSideTest test = GetHoleFaceSideTest();
-    return test ? test(param, coedge1, coedge2) : 0;
+    int side = 0;
+    GetFaceSideAtCoEdge(param, QVCoEdge(coedge1), QVCoEdge(coedge2), side);
+    return side;
 }
 
 int HoleChainEdgeConvexity(int coedge) {
