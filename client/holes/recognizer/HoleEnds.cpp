@@ -311,7 +311,8 @@ int QVHoleRecognizer::IsProtrudingFaceAcross(const QVFace& face, const QVCoEdge&
     QVPosition p;
     double radius = 0.0, halfAngle = 0.0;
     QVUnitVector a;
-    g.GetSurface().GetConeParams(p, radius, halfAngle, a);
+    // Through the face, so that a free-form wall answers with its simplified cone.
+    g.GetConeParams(p, radius, halfAngle, a);
     const QVUnitVector t = normalise(q.project(p, a) - q);
     return parallel(t, n) == 1 ? 0 : 1;
 }

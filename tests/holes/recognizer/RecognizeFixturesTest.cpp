@@ -152,3 +152,35 @@ TEST(HoleRecognizerOnFixtureDetails, CrossHoleEndsOpenOnTheBore) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HoleRecognizerOnFixtureDetails, EverySwitchOnStillGivesSoundSegments) {
+    HoleRecognizerOptions options;
+    options.SetRecognizeBoss(1);
+    options.SetRecognizeHoleWithProtrusion(1);
+    options.SetRecognizeSphericalHole(1);
+    options.SetRecognizePartialHoleWithInteraction(1);
+    options.SetRecognizePartialBoss(1);
+    options.SetRecognizeMixedTypeHole(1);
+    options.SetVertexPropagation(1);
+    options.SetMergeDisconnectedHoles(1);
+    for (HoleFixture kind : holefixtures::AllHoleFixtures())
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(holefixtures::HoleFixtureName(kind)) + (nurbs ? " nurbs" : ""));
+            const std::vector<Segment> segments = hrtest::RecognizeFixture(kind, nurbs, options);
+            EXPECT_FALSE(segments.empty());
+            for (const Segment& s : segments) {
+                EXPECT_GE(s.shape, 1);
+                EXPECT_LE(s.shape, 8);
+                EXPECT_GT(s.depth, 0.0);
+                EXPECT_GT(s.wrap, 0.0);
+                EXPECT_LE(s.wrap, 6.2831853071796 + 1e-12);
+                EXPECT_NEAR(std::sqrt(s.axis[0] * s.axis[0] + s.axis[1] * s.axis[1] + s.axis[2] * s.axis[2]), 1.0, 1e-9);
+                EXPECT_TRUE(s.end1Type >= 1 && s.end1Type <= 3);
+                EXPECT_TRUE(s.end2Type >= 1 && s.end2Type <= 3);
+            }
+        }
+}
+
+}  // namespace

@@ -307,3 +307,25 @@ TEST(HoleMerge, PartialPiecesAreCollectedInOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HoleFaceGeometry, RadialSideWithTheFineAndTheCoarseTolerance) {
+    QVHoleRecognizer recognizer;
+    const QVPosition point(2, 0, 5);  // off the Z axis along +X: towards the axis is -X
+    struct Case {
+        QVVector normal;
+        int fine, side;
+    } cases[] = {
+        {QVVector(-1, 0, 0), 0, 1},    {QVVector(1, 0, 0), 0, -1},   {QVVector(0, 1, 0), 0, 0},
+        {QVVector(-1e-6, 1, 0), 0, 0}, {QVVector(-1e-6, 1, 0), 1, 1}, {QVVector(1e-6, 1, 0), 1, -1},
+        {QVVector(-1e-9, 1, 0), 1, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(recognizer.GetRadialSide(point, c.normal, QVPosition(0, 0, 0), QVZAxis, c.fine), c.side)
+            << c.normal.x() << " fine " << c.fine;
+    EXPECT_EQ(recognizer.IsPointOnAxis(QVPosition(0, 0, 7), QVPosition(0, 0, 1), QVZAxis), 1);
+    EXPECT_EQ(recognizer.IsPointOnAxis(QVPosition(0.001, 0, 7), QVPosition(0, 0, 1), QVZAxis), 0);
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+#include "ExtraHoleParts.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <gp_Ax2.hxx>
+
+#include "pk/api/pk_part_report.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace hrtest {
+
+namespace {
+
+constexpr double kMm = 0.001;
+
+gp_Pnt ExtraPoint(double x, double y, double z) { return gp_Pnt(x * kMm, y * kMm, z * kMm); }
+
+TopoDS_Shape ExtraCylinder(double z0, double r, double h) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(ExtraPoint(0, 0, z0), gp_Dir(0, 0, 1)), r * kMm, h * kMm).Shape();
+}
+
+bool ExtraCut(TopoDS_Shape& shape, const TopoDS_Shape& tool) {
+    BRepAlgoAPI_Cut cut(shape, tool);
+    if (!cut.IsDone()) return false;
+    shape = cut.Shape();
+    return true;
+}
+
+bool ExtraBuild(ExtraPart kind, TopoDS_Shape& shape) {
+    shape = BRepPrimAPI_MakeBox(ExtraPoint(-20, -15, 0), ExtraPoint(20, 15, 20)).Shape();
+    switch (kind) {
+        case ExtraPart::SphericalDimple:
+            return ExtraCut(shape, BRepPrimAPI_MakeSphere(ExtraPoint(0, 0, 24), 6 * kMm).Shape());
+        case ExtraPart::BallEndHole: {
+            BRepAlgoAPI_Fuse tool(ExtraCylinder(10, 4, 11), BRepPrimAPI_MakeSphere(ExtraPoint(0, 0, 10), 4 * kMm).Shape());
+            if (!tool.IsDone()) return false;
+            return ExtraCut(shape, tool.Shape());
+        }
+        case ExtraPart::PinInBlindHole: {
+            if (!ExtraCut(shape, ExtraCylinder(8, 4, 13))) return false;
+            BRepAlgoAPI_Fuse fuse(shape, ExtraCylinder(8, 1, 4));
+            if (!fuse.IsDone()) return false;
+            shape = fuse.Shape();
+            return true;
+        }
+        case ExtraPart::SphereBelowPlane:
+            if (!ExtraCut(shape, BRepPrimAPI_MakeBox(ExtraPoint(-10, -8, 12), ExtraPoint(10, 8, 21)).Shape()))
+                return false;
+            return ExtraCut(shape, BRepPrimAPI_MakeSphere(ExtraPoint(5, 0, 12), 3 * kMm).Shape());
+    }
+    return false;
+}
+
+}  // namespace
+
+int MakeExtraPart(ExtraPart kind, bool nurbs) {
+    if (!kivu::pk::EnsureSession().ok()) return 0;
+    TopoDS_Shape shape;
+    if (!ExtraBuild(kind, shape)) return 0;
+    if (nurbs) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone()) return 0;
+        shape = convert.Shape();
+    }
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status st = kivu::pk::bridge::ShapeToBody(
+        kivu::pk::store::TheSession(), shape, kivu::pk::bridge::FromShapeOptions{}, body);
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+}  // namespace hrtest

@@ -1,0 +1,19 @@
+// Further small parts for the recognizer's spherical and protrusion cases, made like the hole
+// fixture parts (an OCCT solid brought into the kernel session through the bridge), in metres from
+// millimetre dimensions, on the block [-20, 20] x [-15, 15] x [0, 20].
+#pragma once
+
+namespace hrtest {
+
+enum class ExtraPart {
+    SphericalDimple,  // a sphere of r 6 centred at z 24 cut from the top face: a cap 2 deep
+    BallEndHole,      // an r 4 hole down to z 10 ending in a hemisphere of r 4 (deepest at z 6)
+    PinInBlindHole,   // an r 4 blind hole with a flat bottom at z 8 and an r 1 pin standing 4 high on it
+    SphereBelowPlane, // a sphere of r 3 centred at (5, 0, 12) cut into the pocket floor of a box
+                      // pocket (x -10..10, z 12..20): an off-axis sphere under a plane
+};
+
+// The body tag (0 when a modelling step failed); with nurbs every face converted to a B-surface.
+int MakeExtraPart(ExtraPart kind, bool nurbs = false);
+
+}  // namespace hrtest

@@ -1,0 +1,156 @@
+// Spherical holes (their switch, axis, ends and parameter record) and holes with something standing
+// inside them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "ExtraHoleParts.h"
+#include "RecognizerTestSupport.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace {
+
+using hrtest::ExtraPart;
+
+struct PartRun {
+    AQVList<QVHoleFeature*> features;
+    std::map<int, std::string> diagnoses;
+    ~PartRun() { hrtest::DeleteFeatures(features); }
+};
+
+void RunPart(int body, const HoleRecognizerOptions& options, PartRun& run) {
+    QVHoleRecognizer recognizer(options);
+    recognizer.RecognizeBody(body, run.features);
+    auto& d = recognizer.GetDiagnoses();
+    auto pos = d.GetStartPosition();
+    while (pos) {
+        int face = 0;
+        QVCodeEntry entry{nullptr, nullptr};
+        d.GetNextAssoc(pos, face, entry);
+        run.diagnoses[face] = entry.name ? entry.name : "";
+    }
+}
+
+int FaceOfSurfaceKind(int body, int kind, int skip = 0) {
+    for (int f : holefixtures::HoleFixtureFaces(body))
+        if (GetFaceSurfaceKind(QVFace(f)) == kind && skip-- == 0) return f;
+    return 0;
+}
+
+QVHoleFeature* FeatureOfShape(AQVList<QVHoleFeature*>& features, int shape) {
+    for (int i = 0; i < features.GetCount(); ++i)
+        if (features[i]->GetShape() == shape) return features[i];
+    return nullptr;
+}
+
+TEST(SphericalHoles, RefusedWithTheirDiagnosisUnlessAskedFor) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = hrtest::MakeExtraPart(ExtraPart::BallEndHole, nurbs);
+        ASSERT_NE(body, 0);
+        PartRun off;
+        RunPart(body, HoleRecognizerOptions(), off);
+        const int sphere = FaceOfSurfaceKind(body, 2);
+        ASSERT_NE(sphere, 0);
+        ASSERT_EQ(off.diagnoses.count(sphere), 1u);
+        EXPECT_EQ(off.diagnoses.at(sphere), "WHL_SPHERICAL_HOLE");
+        ASSERT_EQ(off.features.GetCount(), 1);  // the cylinder above it
+        EXPECT_EQ(off.features[0]->GetShape(), nurbs ? 2 : 1);
+    }
+}
+
+TEST(SphericalHoles, BallEndTakesTheAxisOfTheCylinderAbove) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        HoleRecognizerOptions options;
+        options.SetRecognizeSphericalHole(1);
+        PartRun run;
+        RunPart(hrtest::MakeExtraPart(ExtraPart::BallEndHole, nurbs), options, run);
+        ASSERT_EQ(run.features.GetCount(), 2);
+        QVHoleFeature* ball = FeatureOfShape(run.features, nurbs ? 8 : 7);
+        ASSERT_NE(ball, nullptr);
+        QVHoleTorusParam* param = dynamic_cast<QVHoleTorusParam*>(ball->GetHoleParam());
+        ASSERT_NE(param, nullptr);
+        // A sphere is stored as a torus of major radius 0 and minor radius the sphere's.
+        EXPECT_NEAR(param->GetRadius(), 0.0, 1e-12);
+        EXPECT_NEAR(param->GetMinorRadius(), 0.004, 1e-6);
+        double axis[3];
+        param->GetAxis(axis);
+        EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-6);
+        QVPosition centre;
+        param->GetAxisPoint(centre);
+        EXPECT_NEAR(centre.distance(QVPosition(0, 0, 0.010)), 0.0, 1e-6);
+        // One full boundary (the circle where it meets the cylinder); the other end is its pole.
+        EXPECT_EQ(ball->GetEnd1CoEdges().GetCount() + ball->GetEnd2CoEdges().GetCount(), 1);
+        EXPECT_NEAR(param->GetDepth(), 0.004, 1e-6);
+        EXPECT_EQ(ball->GetVolumeType(), 1);
+        EXPECT_NEAR(param->GetWrapAngle(), 6.2831853071796, 1e-3);
+    }
+}
+
+TEST(SphericalHoles, DimpleInAFlatFaceTakesTheFaceNormal) {
+    HoleRecognizerOptions options;
+    options.SetRecognizeSphericalHole(1);
+    PartRun run;
+    RunPart(hrtest::MakeExtraPart(ExtraPart::SphericalDimple), options, run);
+    ASSERT_EQ(run.features.GetCount(), 1);
+    QVHoleFeature* dimple = run.features[0];
+    EXPECT_EQ(dimple->GetShape(), 7);
+    double axis[3];
+    dimple->GetHoleParam()->GetAxis(axis);
+    EXPECT_NEAR(std::fabs(axis[2]), 1.0, 1e-6);
+    EXPECT_NEAR(dimple->GetHoleParam()->GetDepth(), 0.002, 1e-6);
+    // The open end is the rim circle of r sqrt(36 - 16) in the top face.
+    const double rim = std::max(dimple->GetHoleParam()->GetEnd1Radius(), dimple->GetHoleParam()->GetEnd2Radius());
+    EXPECT_NEAR(rim, std::sqrt(20.0) * 0.001, 1e-6);
+    EXPECT_TRUE(dimple->GetEnd1Type() == 2 || dimple->GetEnd2Type() == 2);
+}
+
+TEST(SphericalHoles, AnOffAxisSphereUnderAPlaneStillFindsAnAxis) {
+    // The pocket floor is a plane; the sphere's centre lies in it, so the axis is the floor's
+    // reversed normal, and the sphere is recognized about it.
+    HoleRecognizerOptions options;
+    options.SetRecognizeSphericalHole(1);
+    PartRun run;
+    RunPart(hrtest::MakeExtraPart(ExtraPart::SphereBelowPlane), options, run);
+    QVHoleFeature* ball = FeatureOfShape(run.features, 7);
+    ASSERT_NE(ball, nullptr);
+    QVPosition centre;
+    ball->GetHoleParam()->GetAxisPoint(centre);
+    EXPECT_NEAR(centre.distance(QVPosition(0.005, 0, 0.012)), 0.0, 1e-6);
+    EXPECT_NEAR(ball->GetHoleParam()->GetDepth(), 0.003, 1e-6);
+}
+
+TEST(HolesWithProtrusions, APinOnTheBottomIsAProtrusionInTheHole) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = hrtest::MakeExtraPart(ExtraPart::PinInBlindHole, nurbs);
+        ASSERT_NE(body, 0);
+        PartRun refused;
+        RunPart(body, HoleRecognizerOptions(), refused);
+        EXPECT_EQ(refused.features.GetCount(), 0);  // the hole refused, the pin a boss not asked for
+        int diagnosed = 0;
+        for (const auto& [face, name] : refused.diagnoses) diagnosed += name == "WHL_PROTRUSION_IN_HOLE";
+        EXPECT_EQ(diagnosed, 1);
+
+        HoleRecognizerOptions accept;
+        accept.SetRecognizeHoleWithProtrusion(1);
+        PartRun run;
+        RunPart(hrtest::MakeExtraPart(ExtraPart::PinInBlindHole, nurbs), accept, run);
+        ASSERT_EQ(run.features.GetCount(), 1);
+        EXPECT_EQ(run.features[0]->HasProtrusion(), 1);
+        EXPECT_NEAR(run.features[0]->GetHoleParam()->GetRadius(), 0.004, 1e-6);
+    }
+}
+
+TEST(HolesWithProtrusions, ACounterboreStepIsNoProtrusion) {
+    PartRun run;
+    RunPart(holefixtures::MakeHoleFixture(holefixtures::HoleFixture::Counterbore), HoleRecognizerOptions(), run);
+    ASSERT_EQ(run.features.GetCount(), 2);
+    for (int i = 0; i < run.features.GetCount(); ++i) EXPECT_EQ(run.features[i]->HasProtrusion(), 0);
+    EXPECT_TRUE(run.diagnoses.empty() || run.diagnoses.begin()->second == "WHL_PLANE_FACE");
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// The profile arc of a torus segment, computed when its parameter record is first asked for it:
+// three points of the torus's cross-section circle and that circle's centre.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "RecognizerTestSupport.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace {
+
+TEST(TorusSegmentProfile, TwoFacesGiveThePointsOfTheirSharedEdge) {
+    // Two faces of a segment: the profile points come from the first edge the two faces share, in
+    // the order middle := its end, start := its start, end := its middle. Here the two halves of the
+    // split hole share straight seams, so no circle fits and the centre stays unset.
+    const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::SplitThroughHole);
+    std::vector<int> halves;
+    for (int f : holefixtures::HoleFixtureFaces(body))
+        if (GetFaceSurfaceKind(QVFace(f)) == 1) halves.push_back(f);
+    ASSERT_EQ(halves.size(), 2u);
+    QVHoleFeature hole;
+    hole.GetFaces().Add(halves[0]);
+    hole.GetFaces().Add(halves[1]);
+    hole.SetShape(5);
+    QVHoleTorusParam* param = new QVHoleTorusParam(&hole);
+    hole.SetHoleParam(param);
+    QVHoleRecognizer recognizer;  // installs the profile computation in the records
+    QVPosition centre, start, middle, end;
+    param->GetProfileStart(start);
+    param->GetProfileMiddle(middle);
+    param->GetProfileEnd(end);
+    param->GetProfileCentre(centre);
+    EXPECT_TRUE(centre == QVPosition());
+    // A seam runs along Z at radius 4 through the whole block.
+    EXPECT_NEAR(std::hypot(start.x(), start.y()), 0.004, 1e-6);
+    EXPECT_NEAR(std::fabs(start.z() - middle.z()), 0.020, 1e-6);
+    EXPECT_NEAR(end.z(), 0.010, 1e-6);
+    EXPECT_NEAR(std::hypot(end.x() - start.x(), end.y() - start.y()), 0.0, 1e-6);
+}
+
+TEST(TorusSegmentProfile, OtherShapesGetNoProfile) {
+    QVHoleFeature hole;
+    hole.SetShape(1);
+    QVHoleTorusParam* param = new QVHoleTorusParam(&hole);
+    hole.SetHoleParam(param);
+    QVHoleRecognizer recognizer;
+    recognizer.ComputeProfileArcPoints(&hole);
+    recognizer.ComputeProfileArcPoints(nullptr);
+    QVPosition centre;
+    param->GetProfileCentre(centre);
+    EXPECT_TRUE(centre == QVPosition());
+    std::vector<QVPosition> points;
+    AQVList<int> none, some;
+    some.Add(1);
+    EXPECT_EQ(FindCommonEdgePoints(none, some, points), 0);
+    EXPECT_TRUE(points.empty());
+}
+
+}  // namespace
