@@ -2,13 +2,16 @@
 // lists, chains and grooves, and the release functions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
+#include <utility>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "HoleFixtures.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleGrooveFeature.h"
 #include "featuremodel/QVHoleRecords.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -335,35 +338,15 @@ TEST(HoleReleaseFunctions, ChainsGoWithTheirGroovesAndLeaveTheirHoles) {
 
 }  // namespace
 
-// Allocation failure on request, to reach the release functions' exception path: with a count
-// n >= 0 set, n more allocations succeed and the next one throws.
-namespace {
-long g_allocations = 0;
-long g_allocationsBeforeFailure = -1;
-}
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (g_allocationsBeforeFailure >= 0 && g_allocationsBeforeFailure-- == 0) throw std::bad_alloc();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-// The pair replaces the library's: memory from this operator new is released with free.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
-
 namespace {
 
 TEST(HoleReleaseFunctions, AfterAFailureTheListHoldsOnlyLivingChains) {
     // What deleting a chain without grooves allocates.
     AQVList<QVHoleChain*> probe;
     probe.Append(new QVHoleChain).Append(new QVHoleChain);
-    const long before = g_allocations;
+    const long before = holetest::AllocationCount();
     aqv_delete_hole_chains(probe);
-    const long perChain = (g_allocations - before) / 2;
+    const long perChain = (holetest::AllocationCount() - before) / 2;
 
     auto* first = new QVHoleChain;
     auto* second = new QVHoleChain;
@@ -371,15 +354,88 @@ TEST(HoleReleaseFunctions, AfterAFailureTheListHoldsOnlyLivingChains) {
     AQVList<QVHoleChain*> chains;
     chains.Append(first).Append(second);
     // The first chain goes; copying the second chain's groove list fails.
-    g_allocationsBeforeFailure = perChain;
+    holetest::FailAllocationAfter(perChain);
     const QVOutcome failed = aqv_delete_hole_chains(chains);
-    g_allocationsBeforeFailure = -1;
+    holetest::FailAllocationAfter(-1);
     EXPECT_EQ(failed.GetCode(), 1200);
     ASSERT_EQ(chains.GetCount(), 1);
     EXPECT_EQ(chains[0], second);
     // A second call deletes what is left, and nothing twice.
     EXPECT_EQ(aqv_delete_hole_chains(chains).GetCode(), 0);
     EXPECT_EQ(chains.GetCount(), 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(HoleReleaseFunctions, AGrooveFeatureOutlivingItsChainFeatureForgetsTheGroove) {
+    auto* groove = new QVHoleGrooveFeature;
+    auto* chain = new QVHoleChain;
+    chain->grooves.Append(groove);
+    auto* chainFeature = new CMfgHoleChain;
+    chainFeature->SetHoleChain(chain);
+    CMfgHoleGrooveFeature grooveFeature;
+    grooveFeature.SetGroove(groove);
+    delete chainFeature;  // deletes the chain and its groove
+    EXPECT_EQ(grooveFeature.GetHoleGroove(), nullptr);
+    QVPosition position(1, 2, 3);
+    grooveFeature.GetPosition(position);
+    EXPECT_EQ(position == QVPosition(1, 2, 3), 1);
+}
+
+// The lengths of a mixed hole measured from its end boundaries: the through hole's wall runs from
+// its bottom ring (z 0) to its top ring (z 20 mm); the end centres are moved to reach each case.
+TEST(HoleFeatureRecord, SplitMixedHoleDepthMeasuresFromTheEndBoundaries) {
+    const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::ThroughHole);
+    ASSERT_NE(body, 0);
+    int wall = 0;
+    for (int face : holefixtures::HoleFixtureFaces(body)) {
+        PK_SURF_t surf = 0;
+        PK_CLASS_t cls = 0;
+        PK_FACE_ask_surf(face, &surf);
+        PK_ENTITY_ask_class(surf, &cls);
+        if (cls == PK_CLASS_cyl) wall = face;
+    }
+    QVTagList coedges;
+    GetFaceAllLoopEdges(QVFace(wall), &coedges);
+    ASSERT_EQ(coedges.num_entry(), 2);
+    int bottom = coedges[0], top = coedges[1];
+    if (QVCoEdge(bottom).GetMidPos().z() > QVCoEdge(top).GetMidPos().z()) std::swap(bottom, top);
+
+    const double mm = 0.001;
+    struct Case {
+        const char* name;
+        int volumeType;
+        int end2CoEdgeIsTop;  // both boundaries the top ring
+        double e2, e1;        // end centres (mm on the axis)
+        double length2, length1;
+    } cases[] = {
+        {"same boundary", 3, 1, 0, 20, 30, 30},
+        {"boundary 2 at end 2", 3, 0, 0, 25, 25, 5},
+        {"boundary 1 at end 1", 3, 0, -5, 20, 5, 25},
+        {"neither", 3, 0, -5, 30, 5, 10},
+        {"not mixed", 1, 0, 0, 20, -7, -7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVHoleFeature hole;
+        hole.SetVolumeType(c.volumeType);
+        auto* param = new QVHoleConeParam(&hole);
+        param->SetAxis(0, 0, 1);
+        param->SetEnd2AxisPoint(QVPosition(0, 0, c.e2 * mm));
+        param->SetEnd1AxisPoint(QVPosition(0, 0, c.e1 * mm));
+        param->SetDepth(30 * mm);
+        hole.SetHoleParam(param);
+        hole.end1CoEdges.Append(top);
+        hole.end2CoEdges.Append(c.end2CoEdgeIsTop ? top : bottom);
+        double length2 = -7 * mm, length1 = -7 * mm;
+        int side2 = -1, side1 = -1;
+        SplitMixedHoleDepth(&hole, length2, length1, side2, side1);
+        EXPECT_NEAR(length2, c.length2 * mm, 1e-9);
+        EXPECT_NEAR(length1, c.length1 * mm, 1e-9);
+    }
 }
 
 }  // namespace
