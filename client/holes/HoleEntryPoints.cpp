@@ -10,6 +10,9 @@
 #include "holes/HoleStepAttributes.h"
 #include "holes/chains/QVHoleChainBuilder.h"
 #include "holes/chains/QVHoleLayer.h"
+#include "holes/coaxial/QVCoaxialChainBuilder.h"
+#include "holes/coaxial/QVHoleSuppressor.h"
+#include "holes/grooves/QVHoleGrooveFinder.h"
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -289,49 +292,68 @@ QVOutcome aqv_snap_hole_chain_geometry(AQVList<QVHoleChain*>* chains, double tol
     return status;
 }
 
-// The entries below run steps whose workers this library does not hold yet: after the questions to
-// the application they report the exception status, never success, and leave the lists alone.
-
-namespace {
-
-QVOutcome HoleEntryWithoutWorker(int askAfter) {
-    return RunHoleStep(askAfter, [](QVOutcome& status) { status.code = HoleEntryExceptionCode(); });
-}
-
-}  // namespace
-
-QVOutcome aqv_suppress_hole_layers(int, AQVList<QVHoleLayer*>* layers, const HoleSuppressionOptions*) {
+QVOutcome aqv_suppress_hole_layers(int body, AQVList<QVHoleLayer*>* layers, const HoleSuppressionOptions* options) {
     if (!layers) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(1);
+    const HoleSuppressionOptions working = options ? *options : HoleSuppressionOptions();
+    // No event follows the suppression: the one that used to follow named no entry of the hole
+    // events table, and the suppressor reports its layers itself.
+    return RunHoleStep(1, [&](QVOutcome&) {
+        QVHoleSuppressor suppressor(body, working);
+        suppressor.SuppressLayers(*layers);
+    });
 }
 
-QVOutcome aqv_suppress_hole_chains(int, AQVList<QVHoleChain*>* chains, const HoleSuppressionOptions* options) {
+QVOutcome aqv_suppress_hole_chains(int body, AQVList<QVHoleChain*>* chains, const HoleSuppressionOptions* options) {
     if (!chains || !options) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(1);
+    const HoleSuppressionOptions working = *options;
+    return RunHoleStep(1, [&](QVOutcome&) {
+        QVHoleSuppressor suppressor(body, working);
+        suppressor.SuppressChains(*chains);
+    });
 }
 
 QVOutcome aqv_find_coaxial_chain_info(AQVList<QVHoleLayer*>* layers, AQVList<QVCoaxialChainInfo*>* coaxial,
-                                      const CoaxialChainOptions*) {
+                                      const CoaxialChainOptions* options) {
     if (!layers || !coaxial) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(1);
+    CoaxialChainOptions working;
+    working.SetObstructionSamples(20);
+    working.SetAcrossLayers(0);
+    if (options) working = *options;
+    return RunHoleStep(1, [&](QVOutcome&) {
+        QVCoaxialChainBuilder builder(working);
+        builder.BuildCoaxialChains(*layers, *coaxial);
+    });
 }
 
 QVOutcome aqv_find_hole_grooves(AQVList<QVHoleChain*>* chains, AQVList<QVHoleGrooveFeature*>* grooves) {
     if (!chains || !grooves) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(1);
+    return RunHoleStep(1, [&](QVOutcome&) {
+        QVHoleGrooveFinder finder;
+        finder.FindGrooves(*chains, *grooves);
+    });
 }
 
 QVOutcome aqv_delete_coaxial_chain_info(AQVList<QVCoaxialChainInfo*>* coaxial) {
-    if (!coaxial || coaxial->GetCount() == 0) return QVOutcome(0);
-    return QVOutcome(HoleEntryExceptionCode());
+    return DeleteHoleEntryList(coaxial);
 }
 
-QVOutcome aqv_find_hole_extent(QVHoleFeature*, const QVCoaxialChainInfo*, QVHoleNCMcInfo* extent, const int*) {
+QVOutcome aqv_find_hole_extent(QVHoleFeature* hole, const QVCoaxialChainInfo* coaxial, QVHoleNCMcInfo* extent,
+                               const int* samples) {
     if (!extent) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(1);
+    HoleExtentOptions working;
+    working.SetObstructionSamples(20);
+    if (samples) working.SetObstructionSamples(*samples);
+    const QVCoaxialChainInfo record = coaxial ? *coaxial : QVCoaxialChainInfo();
+    return RunHoleStep(1, [&](QVOutcome&) {
+        QVCoaxialChainBuilder builder(working);
+        builder.ComputeHoleExtent(hole, record, extent);
+    });
 }
 
 QVOutcome aqv_process_open_hole_ends(AQVList<QVHoleChain*>* chains) {
     if (!chains) return HoleEntryBadInput();
-    return HoleEntryWithoutWorker(0);
+    return RunHoleStep(0, [&](QVOutcome&) {
+        QVCoaxialChainBuilder builder;
+        builder.ProcessOpenHoleEnds(*chains);
+    });
 }

@@ -3,6 +3,7 @@
 // rounding.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "AllocationFailure.h"
@@ -10,10 +11,12 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "featuremodel/QVFaceDiagnosisInfo.h"
+#include "ffeature/topology/QVHoleNCMcInfo.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleEntryPoints.h"
 #include "holes/HoleStepAttributes.h"
 #include "holes/chains/QVHoleLayer.h"
+#include "holes/coaxial/QVCoaxialChainBuilder.h"
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "pk/api/pk.h"
 
@@ -307,6 +310,99 @@ TEST(HoleChainGeometryRounding, RoundAndSnap) {
         EXPECT_NEAR(chain.origin.y(), c.expected, 1e-12);
         delete hole;
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(HoleEntryPoints, TheMappersRoadThroughTheEntries) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::Counterbore);
+    ASSERT_NE(body, 0);
+    const size_t facesBefore = holefixtures::HoleFixtureFaces(body).size();
+    ScriptedApplication app({});
+    AQVList<QVHoleFeature*> holes;
+    ASSERT_EQ(aqv_recognize_holes(body, &holes, nullptr).GetCode(), 0);
+    ASSERT_GT(holes.GetCount(), 0);
+    AQVList<QVHoleLayer*> layers;
+    ASSERT_EQ(aqv_build_hole_layers(&holes, &layers, nullptr).GetCode(), 0);
+    ASSERT_GT(layers.GetCount(), 0);
+    AQVList<QVCoaxialChainInfo*> coaxial;
+    EXPECT_EQ(aqv_find_coaxial_chain_info(&layers, &coaxial, nullptr).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_coaxial_chain_info(&coaxial).GetCode(), 0);
+    EXPECT_EQ(coaxial.GetCount(), 0);
+
+    app.codes.clear();
+    EXPECT_EQ(aqv_suppress_hole_layers(body, &layers, nullptr).GetCode(), 0);
+    EXPECT_LT(holefixtures::HoleFixtureFaces(body).size(), facesBefore);
+    // Every event the suppression sends names an entry of the hole events table.
+    for (int code : app.codes) {
+        if (code >= 200 && code < 300) {
+            EXPECT_LT(code, 216);
+        }
+    }
+
+    AQVList<QVHoleChain*> chains;
+    for (int i = 0; i < layers.GetCount(); ++i) chains.AddAllUnique(*layers[i]);
+    EXPECT_EQ(aqv_delete_hole_layers(&layers).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_hole_chains(&chains).GetCode(), 0);
+    EXPECT_EQ(aqv_delete_hole_features(&holes).GetCode(), 0);
+}
+
+}  // namespace
+
+
+namespace {
+
+// Every entry, with the application answering 1: how often it asks, and that it succeeds on empty
+// input.
+TEST(HoleEntryPoints, EachEntryAsksAsOftenAsItsFrameSays) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::ThroughHole);
+    ASSERT_NE(body, 0);
+    AQVList<QVHoleFeature*> holes;
+    AQVList<QVHoleLayer*> layers;
+    AQVList<QVHoleChain*> chains;
+    AQVList<QVCoaxialChainInfo*> coaxial;
+    AQVList<QVHoleGrooveFeature*> grooves;
+    AQVList<int> faces;
+    const HoleSuppressionOptions suppression;
+    QVHoleNCMcInfo extent;
+    struct Case {
+        const char* name;
+        int asks;
+        std::function<QVOutcome()> run;
+    };
+    const std::vector<Case> cases = {
+        {"recognize holes", 1, [&] { return aqv_recognize_holes(body, &holes, nullptr); }},
+        {"recognize on faces", 2, [&] { return aqv_recognize_holes_on_faces(faces, &holes, nullptr, nullptr); }},
+        {"recognize by face", 1, [&] { return aqv_recognize_holes_by_face(body, 0, &holes, nullptr); }},
+        {"build layers", 2, [&] { return aqv_build_hole_layers(&holes, &layers, nullptr); }},
+        {"build chains", 2, [&] { return aqv_build_hole_chains(&holes, &chains, nullptr); }},
+        {"suppress layers", 2, [&] { return aqv_suppress_hole_layers(body, &layers, nullptr); }},
+        {"suppress chains", 2, [&] { return aqv_suppress_hole_chains(body, &chains, &suppression); }},
+        {"coaxial chains", 2, [&] { return aqv_find_coaxial_chain_info(&layers, &coaxial, nullptr); }},
+        {"grooves", 2, [&] { return aqv_find_hole_grooves(&chains, &grooves); }},
+        {"volumes", 2, [&] { return aqv_build_hole_chain_volumes(&chains); }},
+        {"round", 2, [&] { return aqv_round_hole_chain_geometry(&chains, 3); }},
+        {"snap", 2, [&] { return aqv_snap_hole_chain_geometry(&chains, 0.01); }},
+        {"hole extent", 2, [&] { return aqv_find_hole_extent(nullptr, nullptr, &extent, nullptr); }},
+        {"open hole ends", 1, [&] { return aqv_process_open_hole_ends(&chains); }},
+        {"delete holes", 0, [&] { return aqv_delete_hole_features(&holes); }},
+        {"delete layers", 0, [&] { return aqv_delete_hole_layers(&layers); }},
+        {"delete coaxial", 0, [&] { return aqv_delete_coaxial_chain_info(&coaxial); }},
+        {"delete grooves", 0, [&] { return aqv_delete_hole_grooves(&grooves); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holes.RemoveAll();
+        ScriptedApplication app({});
+        EXPECT_EQ(c.run().GetCode(), 0);
+        EXPECT_EQ(app.asks, c.asks);
+    }
+    // The extent of a hole without chain is not written.
+    EXPECT_EQ(extent.GetStart() == QVPosition(0, 0, 0), 1);
+    EXPECT_EQ(extent.GetEnd() == QVPosition(0, 0, 0), 1);
 }
 
 }  // namespace

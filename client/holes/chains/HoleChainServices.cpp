@@ -4,6 +4,8 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/QVHoleRecords.h"
+#include "holes/compound/QVHoleChainFaceCollector.h"
+#include "holes/compound/QVHoleRecessAnalyzer.h"
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -34,16 +36,16 @@ void HoleChainAdjacentFacesOfList(const AQVList<int>& faces, AQVList<int>& out) 
 }
 
 int HoleChainCollectSurfaceFaces(int seedFace, AQVList<int>& out) {
-    (void)seedFace;
-    (void)out;
-    return 0;
+    QVHoleChainFaceCollector collector;
+    return collector.CollectChainFaces(seedFace, out);
 }
 
-HoleChainRecessSearch::HoleChainRecessSearch() : m_analyzer(nullptr) {}
+HoleChainRecessSearch::HoleChainRecessSearch() : m_analyzer(new QVHoleRecessAnalyzer()) {}
 
-HoleChainRecessSearch::~HoleChainRecessSearch() = default;
+HoleChainRecessSearch::~HoleChainRecessSearch() { delete m_analyzer; }
 
 int HoleChainRecessSearch::FindRecess(QVHoleChain* chain) {
-    (void)chain;
-    return 0;
+    if (!chain) return 0;
+    QVHoleChain* target = chain;
+    return m_analyzer->AnalyseChain(target);
 }

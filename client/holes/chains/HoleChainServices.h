@@ -8,6 +8,7 @@
 
 class QVHoleChain;
 class QVHoleParam;
+class QVHoleRecessAnalyzer;
 
 // Side of the face of coedge1 at a hole end, the other end given by coedge2: 1 towards the
 // hole's axis, 2 away from it, 0 undetermined.
@@ -31,5 +32,5 @@ public:
     int FindRecess(QVHoleChain* chain);
 
 private:
-    void* m_analyzer;
+    QVHoleRecessAnalyzer* m_analyzer;
 };

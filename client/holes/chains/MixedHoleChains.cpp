@@ -223,7 +223,7 @@ int QVHoleChainBuilder::HasOpenBoundary(QVHoleChain* chain) {
             QVFin* fin = (*boundary)[f];
             if (!fin) continue;
             const int coedge = fin->GetCoEdge().GetTag();
-            if (HoleChainEdgeConvexity(coedge) != m_convexityCodes[3]) continue;
+            if (HoleChainEdgeConvexity(coedge) != m_convexityCodes[2]) continue;
             const AQVList<QVHoleFeature*>* owners = FindHoleFaceIndex(QVCoEdge(coedge).GetFace().GetTag());
             if (!owners) continue;
             int counts = 0;

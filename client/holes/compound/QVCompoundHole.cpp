@@ -246,6 +246,7 @@ int aqv_match_compound_holes_by_kind(void* source, const QVVector& direction, AQ
     AQV_Lin_List* made = nullptr;
     try {
         std::unique_ptr<WQHoleInfoInterface> info;
+        if (kind == 1) info.reset(new WQGenHoleInfoInterface(static_cast<AQVList<GenHoleChain*>*>(source)));
         if (kind == 2) info.reset(new WQWhlInfoInterface(static_cast<AQVList<QVHoleChain*>*>(source)));
         if (!info) return 0;
         made = new AQV_Lin_List();

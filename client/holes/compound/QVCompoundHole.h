@@ -107,8 +107,9 @@ int MatchGroupBySigns(WQHoleInfoInterface* info, AQV_Lin_List* group, AQV_Lin_Li
 int aqv_match_compound_holes(AQVList<QVHoleChain*>& chains, const QVVector& direction, AQV_Lin_List** matches,
                              AQV_Lin_List* templates);
 // Matching over a hole source of the kind given: 0 recognized feature records, 1 generic atomic
-// holes, 2 recognized chains (an AQVList<QVHoleChain*>). Only kind 2 is available in this build;
-// any other kind makes no source and answers 0 with *matches unchanged.
+// holes (an AQVList<GenHoleChain*>), 2 recognized chains (an AQVList<QVHoleChain*>). The shape
+// records of kind 0 are not held by this library: kind 0, like any other kind, makes no source and
+// answers 0 with *matches unchanged.
 int aqv_match_compound_holes_by_kind(void* source, const QVVector& direction, AQV_Lin_List** matches,
                                      AQV_Lin_List* templates, int kind);
 int aqv_match_compound_feature_holes(void* source, const QVVector& direction, AQV_Lin_List** matches,

@@ -13,6 +13,8 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class FAtomicHoleFeature;
+class GenHoleChain;
 class QVHoleChain;
 class QVHoleFeature;
 
@@ -87,3 +89,42 @@ public:
 private:
     AQVList<QVHoleChain*>* m_pChains = nullptr;
 };
+
+// Over an AQVList<GenHoleChain*> of the generic feature model; the hole items are
+// FAtomicHoleFeature. Groups gather the chains along one direction; every group may be read from
+// either end.
+class WQGenHoleInfoInterface : public WQHoleInfoInterface {
+public:
+    WQGenHoleInfoInterface() = default;
+    explicit WQGenHoleInfoInterface(AQVList<GenHoleChain*>* chains) : m_pChains(chains) {}
+
+    int SetSource(void* source) override;
+    AQV_Lin_List* GetChainList() override;
+    int GetChainCount() override;
+    // Removes every chain whose first hole is a boss (side 2).
+    int RemoveExcludedChains(AQV_Lin_List* chains) override;
+    int HasSource() override { return m_pChains ? 1 : 0; }
+    // From the two point pairs of the end circles: the axis point is the wider end (the first end
+    // when the radii agree), radius A belongs to it and the direction runs towards the other end.
+    int GetHoleGeometry(void* hole, QVPosition& axisPoint, QVVector& direction, double& angle, double& radiusA,
+                        double& radiusB, double& length) override;
+    // Moves every chain whose axis is the direction or its reverse; the first chain when none is.
+    // 1 when the work list was not empty.
+    int TakeNextGroup(AQV_Lin_List* work, QVVector& direction, AQV_Lin_List* group) override;
+    int TakeGroupHoles(AQV_Lin_List* group, AQV_Lin_List* holes, int* ids, int& kind3, int& chainIndex) override;
+    int GetHoleId(void* item) override;
+    int GetGroupDirection(AQV_Lin_List* holes, QVVector& direction, const QVVector& given, int givenFlag) override;
+    int IsReversibleGroup(AQV_Lin_List*) override { return 1; }
+    // 1 when one of the radii is within QV_RESABS of 0.
+    int IsApexCone(void* hole, int isLast) override;
+    int IsSpherical(void*) override { return 0; }
+    int IsToroidal(void*) override { return 0; }
+
+private:
+    AQVList<GenHoleChain*>* m_pChains = nullptr;
+};
+
+// The hole at the position of the chain's hole list (null for a null chain or a position outside).
+FAtomicHoleFeature* GetChainHole(int position, GenHoleChain* chain);
+// The first chain with that index, or null.
+GenHoleChain* FindGenChainByIndex(int index, AQVList<GenHoleChain*>* chains);

@@ -14,6 +14,7 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "holes/chains/ChainTestHoles.h"
 #include "holes/chains/HoleChainOrdering.h"
+#include "holes/chains/HoleFaceIndex.h"
 #include "holes/chains/QVHoleChainBuilder.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -228,6 +229,96 @@ TEST_P(ChainFixture, OutwardSenseFollowsTheFaceNormals) {
     builder.DetectOutwardSense(holes);
     EXPECT_EQ(0, builder.GetOutwardSense());
     EXPECT_EQ(1, builder.GetConvexityCodes()[0]);
+}
+
+TEST_P(ChainFixture, HolesConnectAcrossTheirSharedCoEdgesAndTheRestIsCutOff) {
+    AQVList<QVHoleFeature*> holes = HolesOf(HoleFixture::Counterbore);
+    QVHoleFeature* drill = ByRadius(holes, 2.5);
+    QVHoleFeature* bore = ByRadius(holes, 5);
+    ASSERT_TRUE(drill && bore);
+    AQVList<QVHoleFeature*> elsewhere = HolesOf(HoleFixture::ThroughHole);
+    ASSERT_EQ(1, elsewhere.GetCount());
+    QVHoleFeature* apart = elsewhere[0];
+    // The drill reaches the bore's wall through the free floor face beyond its end.
+    int coedge = 0;
+    EXPECT_EQ(1, FindSharedCoEdge(drill, bore, coedge));
+    EXPECT_NE(0, coedge);
+    EXPECT_EQ(0, FindSharedCoEdge(drill, apart, coedge));
+    EXPECT_EQ(0, FindSharedCoEdge(bore, apart, coedge));
+
+    QVHoleChain* chain = new QVHoleChain();
+    AQVList<QVHoleFeature*> members;
+    members.Add(apart);
+    members.Add(drill);
+    members.Add(bore);
+    chain->SetHoles(members);
+    const double up[3] = {0, 0, 1};
+    chain->SetDirection(up);
+    for (int i = 0; i < members.GetCount(); ++i) members[i]->SetChain(chain);
+    AQVList<QVHoleFeature*> extra, cutOff;
+    QVHoleChainBuilder builder;
+    ASSERT_EQ(1, builder.OrderChainHoles(chain, extra, cutOff));
+    // The last hole is wider and open at its end 1: the chain is turned round first. Then the bore
+    // and the drill connect, and nothing connects to the hole of the other part, which is cut off.
+    EXPECT_NEAR(-1.0, DirZ(chain), 1e-12);
+    ASSERT_EQ(2, chain->GetHoleCount());
+    EXPECT_EQ(bore, chain->GetHoles()[0]);
+    EXPECT_EQ(drill, chain->GetHoles()[1]);
+    ASSERT_EQ(1, cutOff.GetCount());
+    EXPECT_EQ(apart, cutOff[0]);
+
+    // With the unconnected hole in the middle, every hole after the break is cut off, in order.
+    AQVList<QVHoleFeature*> broken;
+    broken.Add(apart);
+    broken.Add(bore);
+    broken.Add(drill);
+    chain->SetHoles(broken);
+    chain->SetDirection(up);
+    AQVList<QVHoleFeature*> rest;
+    builder.OrderChainHoles(chain, extra, rest);
+    ASSERT_EQ(1, chain->GetHoleCount());
+    EXPECT_EQ(apart, chain->GetHoles()[0]);
+    ASSERT_EQ(2, rest.GetCount());
+    EXPECT_EQ(bore, rest[0]);
+    EXPECT_EQ(drill, rest[1]);
+
+    // In connected order the run stays whole.
+    AQVList<QVHoleFeature*> pair;
+    pair.Add(drill);
+    pair.Add(bore);
+    chain->SetHoles(pair);
+    AQVList<QVHoleFeature*> noneCut;
+    builder.OrderChainHoles(chain, extra, noneCut);
+    EXPECT_EQ(2, chain->GetHoleCount());
+    EXPECT_EQ(0, noneCut.GetCount());
+    drill->SetHasProtrusion(1);
+    bore->SetHasProtrusion(1);
+    // Two boundary loops, both across convex edges onto the block: not open.
+    EXPECT_EQ(0, builder.HasOpenBoundary(chain));
+    delete chain;
+}
+
+TEST_P(ChainFixture, LoneTorusRingsLeaveTheWorkingList) {
+    AQVList<QVHoleFeature*> holes = HolesOf(HoleFixture::ThroughHole);
+    ASSERT_EQ(1, holes.GetCount());
+    QVHoleFeature* wall = holes[0];
+    const int cylinderFace = wall->GetFaces()[0];
+    Pool pool;
+    HoleSpec ringSpec = AlongZ(0, 1, 1);
+    ringSpec.shape = 5;
+    ringSpec.faces = {930001};
+    ringSpec.end1Faces = {cylinderFace};  // a cylinder beyond its end
+    QVHoleFeature* ring = pool.Hole(ringSpec);
+    QVHoleChainBuilder builder;
+    // The cylinder belongs to no hole of the list: the ring is taken out (not deleted).
+    AQVList<QVHoleFeature*> alone = HoleList({ring});
+    builder.RemoveLoneTorusHoles(alone);
+    EXPECT_EQ(0, alone.GetCount());
+    // The cylinder is a face of a listed hole: the ring ends on it and stays.
+    AQVList<QVHoleFeature*> withWall = HoleList({ring, wall});
+    builder.RemoveLoneTorusHoles(withWall);
+    EXPECT_EQ(2, withWall.GetCount());
+    EXPECT_EQ(0, IsHoleFaceIndexAttached());
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, ChainFixture, ::testing::Values(false, true),

@@ -302,3 +302,33 @@ TEST(HoleChainRecesses, NoProtrusionChainMeansNoRecessPass) {
     EXPECT_EQ(1, CollectProtrusionChains(chains, protrusions));
     EXPECT_EQ(0, protrusions.GetCount());
 }
+
+TEST(HoleChainRecesses, AChainDeletedByTheRecessPassLeavesNoSplitLink) {
+    Pool pool;
+    HoleSpec keptSpec = AlongZ(0, 5, 2);
+    keptSpec.faces = {kPassFace + 20};
+    HoleSpec goneSpec = AlongZ(5, 7, 4);
+    goneSpec.faces = {kPassFace + 21};
+    QVHoleFeature* kept = pool.Hole(keptSpec);
+    QVHoleFeature* gone = pool.Hole(goneSpec);
+    QVHoleChain* main = pool.Chain({kept});
+    QVHoleChain* split = pool.Chain({gone});
+    AQVList<QVHoleChain*> link;
+    link.Add(split);
+    main->AddSplitChains(link);
+    AQVList<QVHoleChain*> chains;
+    chains.Add(main);
+    chains.Add(split);
+    AQVList<QVHoleFeature*> holes = HoleList({kept, gone});
+    AQVList<int> recessFaces = Tags({kPassFace + 21});
+    pool.Forget(gone);
+    pool.ForgetChain(split);
+    QVHoleChainBuilder builder;
+    EXPECT_EQ(1, builder.RemoveChainHolesOnFaces(chains, recessFaces, holes));
+    ASSERT_EQ(1, chains.GetCount());
+    EXPECT_EQ(main, chains[0]);
+    AQVList<QVHoleChain*> linked;
+    main->GetSplitChains(linked);
+    EXPECT_EQ(0, linked.GetCount());
+    EXPECT_EQ(1, holes.GetCount());
+}

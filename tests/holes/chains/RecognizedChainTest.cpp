@@ -122,6 +122,33 @@ TEST_P(RecognizedChains, DoubleCounterboreIsCutByAxisCorrection) {
     EXPECT_NEAR(-1.0, chaintest::DirZ(a) * chaintest::DirZ(b), 1e-6) << built.Dump();
 }
 
+TEST_P(RecognizedChains, SharedSurfaceChainingGathersTheCounterboreFromOneFace) {
+    HoleChainBuilderOptions options;
+    options.SetMixedTypeHole(1);
+    options.SetChainBySharedSurface(1);
+    Built built;
+    BuildFrom(HoleFixture::Counterbore, GetParam(), built, options);
+    ASSERT_EQ(1, built.layers.GetCount()) << built.Dump();
+    ASSERT_EQ(1, built.layers[0]->GetCount()) << built.Dump();
+    QVHoleChain* chain = (*built.layers[0])[0];
+    EXPECT_EQ(2, chain->GetHoleCount()) << built.Dump();
+    EXPECT_EQ(1, chain->GetVolumeType());
+    for (int i = 0; i < chain->GetHoleCount(); ++i) EXPECT_EQ(chain, chain->GetHoles()[i]->GetChain());
+}
+
+TEST_P(RecognizedChains, MixedChainingKeepsPlainHolesAsTheyAre) {
+    HoleChainBuilderOptions options;
+    options.SetMixedTypeHole(1);
+    Built built;
+    BuildFrom(HoleFixture::Counterbore, GetParam(), built, options);
+    ASSERT_EQ(1, built.layers.GetCount()) << built.Dump();
+    ASSERT_EQ(1, built.layers[0]->GetCount()) << built.Dump();
+    QVHoleChain* chain = (*built.layers[0])[0];
+    EXPECT_EQ(2, chain->GetHoleCount()) << built.Dump();
+    EXPECT_EQ(3, chain->GetChainType()) << built.Dump();
+    EXPECT_EQ(1, chain->GetVolumeType());
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, RecognizedChains, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "Nurbs" : "Analytic");

@@ -37,6 +37,7 @@ int MakeCollectorPart(CollectorPart part, bool nurbs) {
             tools = {cylinder(-0.01, -0.001, 0.003, top + 0.002), cylinder(0.01, -0.001, 0.003, top + 0.002)};
             break;
         case CollectorPart::Boss:
+        case CollectorPart::Block:
             break;
         case CollectorPart::PinInGroove: {
             BRepAlgoAPI_Cut ring(cylinder(0.0, top - 0.005, 0.006, 0.006), cylinder(0.0, top - 0.006, 0.003, 0.008));

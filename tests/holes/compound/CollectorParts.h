@@ -11,6 +11,7 @@ enum class CollectorPart {
     FlatBlindHole,   // a 6 mm hole 8 mm deep with a flat bottom
     TwoHoles,        // two separate 6 mm through holes
     Boss,            // a 6 mm cylindrical boss 5 mm high on the top face
+    Block,           // the plain block
     PinInGroove,     // a 6 mm pin standing in a 12 mm ring groove 5 mm deep, its top flush with the face
 };
 

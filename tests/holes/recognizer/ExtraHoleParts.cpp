@@ -1,12 +1,18 @@
 #include "ExtraHoleParts.h"
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
+
+#include <cmath>
 
 #include "pk/api/pk_part_report.h"
 #include "pk/bridge/Bridge.h"
@@ -20,8 +26,8 @@ constexpr double kMm = 0.001;
 
 gp_Pnt ExtraPoint(double x, double y, double z) { return gp_Pnt(x * kMm, y * kMm, z * kMm); }
 
-TopoDS_Shape ExtraCylinder(double z0, double r, double h) {
-    return BRepPrimAPI_MakeCylinder(gp_Ax2(ExtraPoint(0, 0, z0), gp_Dir(0, 0, 1)), r * kMm, h * kMm).Shape();
+TopoDS_Shape ExtraCylinder(double z0, double r, double h, double x = 0.0) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(ExtraPoint(x, 0, z0), gp_Dir(0, 0, 1)), r * kMm, h * kMm).Shape();
 }
 
 bool ExtraCut(TopoDS_Shape& shape, const TopoDS_Shape& tool) {
@@ -52,6 +58,24 @@ bool ExtraBuild(ExtraPart kind, TopoDS_Shape& shape) {
             if (!ExtraCut(shape, BRepPrimAPI_MakeBox(ExtraPoint(-10, -8, 12), ExtraPoint(10, 8, 21)).Shape()))
                 return false;
             return ExtraCut(shape, BRepPrimAPI_MakeSphere(ExtraPoint(5, 0, 12), 3 * kMm).Shape());
+        case ExtraPart::HalfBoss: {
+            BRepAlgoAPI_Fuse fuse(shape, ExtraCylinder(20, 5, 8, 20));
+            if (!fuse.IsDone()) return false;
+            shape = fuse.Shape();
+            return ExtraCut(shape, BRepPrimAPI_MakeBox(ExtraPoint(20, -10, 19), ExtraPoint(30, 10, 30)).Shape());
+        }
+        case ExtraPart::BlindHalfHole:
+            return ExtraCut(shape, ExtraCylinder(8, 4, 13, 20));
+        case ExtraPart::SlantedHalfHole: {
+            // The tool: the cylinder above the plane through (20, 0, 8) tilted 30 degrees about Y.
+            TopoDS_Shape halfSpace = BRepPrimAPI_MakeBox(ExtraPoint(0, -10, 8), ExtraPoint(40, 10, 40)).Shape();
+            gp_Trsf tilt;
+            tilt.SetRotation(gp_Ax1(ExtraPoint(20, 0, 8), gp_Dir(0, 1, 0)), 30.0 * M_PI / 180.0);
+            halfSpace = BRepBuilderAPI_Transform(halfSpace, tilt, Standard_True).Shape();
+            BRepAlgoAPI_Common tool(ExtraCylinder(0, 4, 30, 20), halfSpace);
+            if (!tool.IsDone()) return false;
+            return ExtraCut(shape, tool.Shape());
+        }
     }
     return false;
 }

@@ -11,6 +11,11 @@ enum class ExtraPart {
     PinInBlindHole,   // an r 4 blind hole with a flat bottom at z 8 and an r 1 pin standing 4 high on it
     SphereBelowPlane, // a sphere of r 3 centred at (5, 0, 12) cut into the pocket floor of a box
                       // pocket (x -10..10, z 12..20): an off-axis sphere under a plane
+    HalfBoss,         // an r 5 cylinder 8 high on the top face, its axis on the side face x = 20, the
+                      // half beyond x = 20 cut away: half a boss
+    BlindHalfHole,    // an r 4 hole from the top down to a flat bottom at z 8, its axis on x = 20
+    SlantedHalfHole,  // the same half hole ending on a plane through (20, 0, 8) inclined 30 degrees
+                      // about Y
 };
 
 // The body tag (0 when a modelling step failed); with nurbs every face converted to a B-surface.

@@ -154,3 +154,49 @@ TEST(HolesWithProtrusions, ACounterboreStepIsNoProtrusion) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PartialHoles, HalfBossNeedsThePartialBossSwitch) {
+    HoleRecognizerOptions bosses;
+    bosses.SetRecognizeBoss(1);
+    const int body = hrtest::MakeExtraPart(ExtraPart::HalfBoss);
+    ASSERT_NE(body, 0);
+    PartRun refused;
+    RunPart(body, bosses, refused);
+    EXPECT_EQ(refused.features.GetCount(), 0);
+    const int wall = FaceOfSurfaceKind(body, 1);
+    ASSERT_EQ(refused.diagnoses.count(wall), 1u);
+    EXPECT_EQ(refused.diagnoses.at(wall), "WHL_PARTIAL_HOLE");
+
+    bosses.SetRecognizePartialBoss(1);
+    PartRun run;
+    RunPart(hrtest::MakeExtraPart(ExtraPart::HalfBoss), bosses, run);
+    ASSERT_EQ(run.features.GetCount(), 1);
+    EXPECT_EQ(run.features[0]->GetVolumeType(), 2);
+    EXPECT_EQ(run.features[0]->IsPartial(), 1);
+    EXPECT_NEAR(run.features[0]->GetHoleParam()->GetWrapAngle(), 3.14159265358979, 1e-3);
+}
+
+TEST(PartialHoles, OpenSideMustEndOnAPlaneAcrossTheAxis) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        PartRun flat;
+        RunPart(hrtest::MakeExtraPart(ExtraPart::BlindHalfHole, nurbs), HoleRecognizerOptions(), flat);
+        ASSERT_EQ(flat.features.GetCount(), 1);
+        QVHoleFeature* half = flat.features[0];
+        EXPECT_EQ(half->IsPartial(), 1);
+        EXPECT_NEAR(half->GetHoleParam()->GetDepth(), 0.012, 1e-6);
+        EXPECT_TRUE(half->GetEnd1Type() == 1 || half->GetEnd2Type() == 1);
+
+        const int body = hrtest::MakeExtraPart(ExtraPart::SlantedHalfHole, nurbs);
+        ASSERT_NE(body, 0);
+        PartRun slanted;
+        RunPart(body, HoleRecognizerOptions(), slanted);
+        EXPECT_EQ(slanted.features.GetCount(), 0);
+        // A failed partial-hole check drops the candidate without a diagnosis.
+        EXPECT_EQ(slanted.diagnoses.count(FaceOfSurfaceKind(body, 1)), 0u);
+    }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "RecognizerTestSupport.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -54,6 +55,47 @@ TEST(TorusSegmentProfile, OtherShapesGetNoProfile) {
     some.Add(1);
     EXPECT_EQ(FindCommonEdgePoints(none, some, points), 0);
     EXPECT_TRUE(points.empty());
+}
+
+}  // namespace
+
+namespace {
+
+int CountSessionParts() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+TEST(TorusSegmentProfile, TheSectionLeavesNoBodyBehind) {
+    // Sectioning a hole face's sheet through its axis: the sheet and every piece of both sides go
+    // again, whether or not the pieces give a profile.
+    const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::ThroughHole);
+    int wall = 0;
+    for (int f : holefixtures::HoleFixtureFaces(body))
+        if (GetFaceSurfaceKind(QVFace(f)) == 1) wall = f;
+    ASSERT_NE(wall, 0);
+    QVHoleFeature hole;
+    hole.GetFaces().Add(wall);
+    QVTagList coedges;
+    GetFaceAllLoopEdges(QVFace(wall), &coedges);
+    hole.GetEnd2CoEdges().Add(coedges[0]);
+    QVHoleTorusParam* param = new QVHoleTorusParam(&hole);
+    param->SetAxis(0.0, 0.0, 1.0);
+    param->SetEnd1AxisPoint(QVPosition(0, 0, 0.02));
+    param->SetEnd1Extreme(QVPosition(0.004, 0, 0.02));
+    hole.SetHoleParam(param);
+    const int before = CountSessionParts();
+    std::vector<QVPosition> points;
+    const int found = GetTorusProfilePointsBySection(&hole, param, hole.GetFaces(), points);
+    EXPECT_EQ(CountSessionParts(), before);
+    if (found) {
+        // The seam where the two halves meet is a straight line of the wall along the axis.
+        ASSERT_EQ(points.size(), 3u);
+        EXPECT_NEAR(std::hypot(points[0].x(), points[0].y()), 0.004, 1e-6);
+    }
 }
 
 }  // namespace
