@@ -180,6 +180,29 @@ TEST_P(SuppressionOnParts, CrossHoleAndBoreGoChainByChainInDependencyOrder) {
     }
 }
 
+// A layer that cannot go as a whole (one of its chains may not be suppressed) is taken chain by
+// chain: the chain that ends on the bore goes in the first scan, the bore in the next.
+TEST(HoleSuppressor, LayerThatCannotGoWholeGoesChainByChain) {
+    const int body = Body(HoleFixture::CrossHoleOnBore, false);
+    ASSERT_NE(body, 0);
+    CrossHoleModel x(body);
+    ASSERT_NE(x.boreChain, nullptr);
+    QVHoleChain* kept = x.m.BareChain(QVPosition(), QVPosition(0, 0, 1 * kMm), 3);
+    kept->SetSuppressible(0);
+    x.m.Layer({x.boreChain, x.crossChain, kept});
+    const std::vector<int> before = BodyFaces(body);
+    SuppressEvents events;
+    QVHoleSuppressor suppressor(body, HoleSuppressionOptions());
+    AQVList<QVHoleLayer*> layers(x.m.layers);
+    EXPECT_EQ(suppressor.SuppressLayers(layers), 1);
+    EXPECT_EQ(x.crossChain->IsSuppressed(), 1);
+    EXPECT_EQ(x.boreChain->IsSuppressed(), 1);
+    EXPECT_EQ(kept->IsSuppressed(), 0);
+    EXPECT_EQ(BodyIsValid(body), 1);
+    ExpectSurvivorsKeepTags(body, before, {x.boreFace, x.crossFace});
+    EXPECT_EQ(g_suppressEvents, (std::vector<int>{9, 6, 6, 4}));
+}
+
 // The blind hole under the overhang goes with its bottom; the overhang stays.
 TEST_P(SuppressionOnParts, BlindHoleUnderOverhangGoes) {
     const int body = Body(HoleFixture::HoleUnderOverhang, GetParam());
@@ -295,6 +318,30 @@ TEST(HoleSuppressor, ThroughChainOpeningThroughAConcaveEdgeStays) {
     EXPECT_EQ(chain->IsSuppressible(), 0);
     EXPECT_EQ(chain->IsSuppressed(), 0);
     EXPECT_EQ(BodyFaces(body), before);
+}
+
+// A layer is taken when no outside edge comes in at a vertex of its face region's boundary: a
+// round hole in a plate is, a half hole cut into the side of the block (whose rim meets the
+// block's top and bottom edges) is not.
+TEST(HoleSuppressor, LayersWithSimpleBoundaries) {
+    const int plate = Body(HoleFixture::ThroughHole, false);
+    const int edge = Body(HoleFixture::HalfHoleAtEdge, false);
+    ASSERT_NE(plate, 0);
+    ASSERT_NE(edge, 0);
+    const std::vector<int> round = FacesAtRadius(plate, QVPosition(), kDown, 4 * kMm);
+    const std::vector<int> half = FacesAtRadius(edge, QVPosition(20 * kMm, 0, 0), kDown, 4 * kMm);
+    ASSERT_EQ(round.size(), 1u);
+    ASSERT_EQ(half.size(), 1u);
+    HandModel m;
+    QVHoleLayer* simple = m.Layer({m.Chain({m.Hole({round[0], 2, 2}, QVPosition(), kDown)}, 3)});
+    QVHoleLayer* cut = m.Layer({m.Chain({m.Hole({half[0], 2, 2}, QVPosition(20 * kMm, 0, 0), kDown)}, 3)});
+    AQVList<QVHoleLayer*> layers(m.layers), out;
+    layers.Add(nullptr);
+    QVHoleSuppressor suppressor;
+    EXPECT_EQ(suppressor.SelectLayersWithSimpleBoundaries(layers, out), 3);
+    ASSERT_EQ(out.GetCount(), 1);
+    EXPECT_EQ(out[0], simple);
+    EXPECT_NE(out[0], cut);
 }
 
 // Holes with more than 50 faces at one end are kept out of every deletion.
