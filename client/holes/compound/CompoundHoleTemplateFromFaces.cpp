@@ -6,6 +6,7 @@
 
 #include "featuremodel/QVHoleRecords.h"
 #include "geometry/QVTolerance.h"
+#include "holes/HoleEntryPoints.h"
 #include "holes/compound/CompoundHoleTemplateFromFaces.h"
 #include "holes/compound/WQHoleInfoInterface.h"
 #include "profiles/QVRegion.h"
@@ -99,7 +100,7 @@ HoleChainsOfFaces::~HoleChainsOfFaces() {
     aqv_delete_hole_features(holes);
 }
 
-void RecognizeHoleChainsOfFaces(const AQVList<int>&, HoleChainsOfFaces&) {
-    // The face-set recognition entries of the hole library are not part of this build yet: no
-    // chain is found, so no template is made from faces.
+void RecognizeHoleChainsOfFaces(const AQVList<int>& faces, HoleChainsOfFaces& out) {
+    if (aqv_recognize_holes_on_faces(faces, &out.holes, nullptr, nullptr).GetCode() != 0) return;
+    (void)aqv_build_hole_chains(&out.holes, &out.chains, nullptr);
 }
