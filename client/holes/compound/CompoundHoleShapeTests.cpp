@@ -211,20 +211,20 @@ void KindFill(int kind, const KindSegment* s, QVCompoundHole* m) {
 }
 
 int RunKindTest(int kind, WQHoleInfoInterface* info, AQV_Lin_List* holes) {
-    const CompoundKind* spec = FindCompoundKind(kind);
-    if (!spec || !info || !holes || holes->num_entry() < spec->count) return 0;
+    const CompoundKind* entry = FindCompoundKind(kind);
+    if (!entry || !info || !holes || holes->num_entry() < entry->count) return 0;
     KindSegment s[5];
-    const int read = ReadKindTestSegments(info, holes, *spec, s);
+    const int read = ReadKindTestSegments(info, holes, *entry, s);
     // The countersink without drill point decides on its radii alone.
     if (!read && kind != 11) return 0;
     return KindConditions(kind, s) ? 1 : 0;
 }
 
 int RunKindFiller(int kind, WQHoleInfoInterface* info, QVCompoundHole* match) {
-    const CompoundKind* spec = FindCompoundKind(kind);
-    if (!spec || !info || !match) return 0;
+    const CompoundKind* entry = FindCompoundKind(kind);
+    if (!entry || !info || !match) return 0;
     KindSegment s[5];
-    if (!ReadKindFillSegments(info, match, *spec, s)) return 0;
+    if (!ReadKindFillSegments(info, match, *entry, s)) return 0;
     KindFill(kind, s, match);
     return 1;
 }
@@ -258,9 +258,9 @@ int ReportFillerProgress() {
 }  // namespace
 
 const char* const* GetCompoundHoleKindCodes(int kind, int* count) {
-    const CompoundKind* spec = FindCompoundKind(kind);
-    if (count) *count = spec ? spec->count : 0;
-    return spec ? spec->codes : nullptr;
+    const CompoundKind* entry = FindCompoundKind(kind);
+    if (count) *count = entry ? entry->count : 0;
+    return entry ? entry->codes : nullptr;
 }
 
 #define KIVU_COMPOUND_KIND(n)                                                                                \

@@ -264,16 +264,27 @@ void FindSignedCandidates(AQV_Lin_List* out, WQHoleInfoInterface* info, AQV_Lin_
 
 // Forwarders of application templates
 
-int aqv_call_template_predicate(WQHoleInfoInterface*, AQV_Lin_List* holes, const QVVector&,
+namespace {
+
+// Application callbacks read their segments as recognized hole features (aqv_get_segment_dimensions),
+// so they are called only over the recognized-chain source (or without a source).
+int CallbacksCanReadSegments(WQHoleInfoInterface* info) {
+    return !info || dynamic_cast<WQWhlInfoInterface*>(info) ? 1 : 0;
+}
+
+}  // namespace
+
+int aqv_call_template_predicate(WQHoleInfoInterface* info, AQV_Lin_List* holes, const QVVector&,
                                 QVCompoundHoleTemplate* pattern) {
     if (!pattern) return 0;
     if (!pattern->userTest) return 1;
+    if (!CallbacksCanReadSegments(info)) return 0;
     return pattern->userTest(holes);
 }
 
-int aqv_call_template_filler(WQHoleInfoInterface*, QVCompoundHole* match, QVCompoundHoleTemplate* pattern) {
+int aqv_call_template_filler(WQHoleInfoInterface* info, QVCompoundHole* match, QVCompoundHoleTemplate* pattern) {
     if (!pattern) return 0;
-    if (pattern->userFiller) (void)pattern->userFiller(match);
+    if (pattern->userFiller && CallbacksCanReadSegments(info)) (void)pattern->userFiller(match);
     return 1;
 }
 

@@ -119,6 +119,8 @@ void FindSignedCandidates(AQV_Lin_List* out, WQHoleInfoInterface* info, AQV_Lin_
 // The forwarders of templates with application callbacks: the predicate answers 0 without a
 // template, 1 without an application predicate, else what the predicate answers; the filler
 // answers 0 without a template, else calls the application filler when there is one and answers 1.
+// The callbacks read segments as recognized hole features: over any other hole source the
+// predicate answers 0 and the filler calls nothing.
 int aqv_call_template_predicate(WQHoleInfoInterface* info, AQV_Lin_List* holes, const QVVector& direction,
                                 QVCompoundHoleTemplate* pattern);
 int aqv_call_template_filler(WQHoleInfoInterface* info, QVCompoundHole* match, QVCompoundHoleTemplate* pattern);

@@ -77,7 +77,8 @@ TEST(GenHoleSource, SegmentGeometryFromEndPoints) {
 }
 
 // Chains along one direction form a group; a boss chain is excluded; a counterbore of atomic holes
-// matches the counterbore template through the generic source.
+// matches the counterbore template through the generic source, and the application templates,
+// whose callbacks read recognized holes, are not run over atomic holes.
 TEST(GenHoleSource, GroupsExclusionAndMatching) {
     auto bore = AtomicCylinder(1, 6, 0, -4);
     auto drilled = AtomicCylinder(2, 3, -4, -14);
@@ -123,13 +124,13 @@ TEST(GenHoleSource, GroupsExclusionAndMatching) {
     AQV_Lin_List* templates = nullptr;
     AddHoleMapperCompoundHoleTemplates(&templates);
     AQV_Lin_List* matches = nullptr;
-    EXPECT_EQ(aqv_match_compound_holes_by_kind(&chains, QVVector(), &matches, templates, 1), 2);
+    // The single cylinder is left: the simple hole template's callbacks read recognized holes only.
+    EXPECT_EQ(aqv_match_compound_holes_by_kind(&chains, QVVector(), &matches, templates, 1), 1);
     ASSERT_NE(matches, nullptr);
     auto* first = static_cast<QVCompoundHole*>((*matches)[0]);
     EXPECT_STREQ(first->GetName(), "HOLECTRBORE");
     EXPECT_NEAR(first->GetNumber("BD"), 12, 1e-12);
     EXPECT_NEAR(first->GetNumber("HT"), 10, 1e-12);
-    EXPECT_STREQ(static_cast<QVCompoundHole*>((*matches)[1])->GetName(), "SIMPLEHOLE");
     aqv_free_compound_hole_matches(matches);
     aqv_free_compound_hole_templates(&templates);
 }
