@@ -88,6 +88,20 @@ QVOutcome DeleteHoleEntryList(AQVList<T*>* list) {
 
 QVOutcome HoleEntryBadInput() { return QVOutcome(HoleEntryBadInputCode()); }
 
+// The recognizer hands the face lists of its diagnosis groups to whoever reads them: the entry
+// deletes them once the status has its copy.
+void ReleaseHoleDiagnosisGroups(QVHoleRecognizer& recognizer) {
+    AQVOrderedMap<AQVList<int>*, QVCodeEntry>& groups = recognizer.GetDiagnosisGroups();
+    AQVOrderedMap<AQVList<int>*, QVCodeEntry>::POSITION pos = groups.GetStartPosition();
+    while (pos) {
+        AQVList<int>* faces = nullptr;
+        QVCodeEntry entry{};
+        groups.GetNextAssoc(pos, faces, entry);
+        delete faces;
+    }
+    groups.RemoveAll();
+}
+
 }  // namespace
 
 QVOutcome aqv_hole_initialize() {
@@ -110,6 +124,7 @@ QVOutcome aqv_recognize_holes(int body, AQVList<QVHoleFeature*>* holes, const Ho
             QVHoleRecognizer recognizer(working);
             holes->RemoveAll();
             recognizer.RecognizeBody(body, *holes);
+            ReleaseHoleDiagnosisGroups(recognizer);
             RemoveUtilAttributes(body);
         } catch (...) {
             HoleEntryCleanUpBody(body);
@@ -128,14 +143,20 @@ QVOutcome aqv_recognize_holes_on_faces(AQVList<int> faces, AQVList<QVHoleFeature
     if (growth) settings = *growth;
     return RunHoleStep(1, [&](QVOutcome& status) {
         QVHoleRecognizer recognizer(working);
-        holes->RemoveAll();
-        AQVList<int> seeds(faces);
-        recognizer.RecognizeFacesWithNeighbours(seeds, *holes, settings);
-        if (working.GetDiagnoseFaces()) {
-            auto* detail = new QVFaceDiagnosisInfo;
-            detail->Fill(recognizer.GetDiagnosisGroups());
-            status.SetDetail(detail);
+        try {
+            holes->RemoveAll();
+            AQVList<int> seeds(faces);
+            recognizer.RecognizeFacesWithNeighbours(seeds, *holes, settings);
+            if (working.GetDiagnoseFaces()) {
+                auto* detail = new QVFaceDiagnosisInfo;
+                status.SetDetail(detail);
+                detail->Fill(recognizer.GetDiagnosisGroups());
+            }
+        } catch (...) {
+            ReleaseHoleDiagnosisGroups(recognizer);
+            throw;
         }
+        ReleaseHoleDiagnosisGroups(recognizer);
     });
 }
 
@@ -161,6 +182,7 @@ QVOutcome aqv_recognize_holes_by_face(int body, int face, AQVList<QVHoleFeature*
                 const int side = recognizer.GetRadialSide(inside, normal, axisPoint, axis, 0);
                 if (side == -1) recognizer.SetSense(0);
                 if (side != 0) recognizer.RecognizeBody(body, *holes);
+                ReleaseHoleDiagnosisGroups(recognizer);
             }
             RemoveUtilAttributes(body);
         } catch (...) {

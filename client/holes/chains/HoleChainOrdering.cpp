@@ -1,13 +1,13 @@
 #include "holes/chains/HoleChainOrdering.h"
 
 #include <cmath>
-#include <utility>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "holes/chains/HoleChainGeometry.h"
 #include "holes/chains/HoleChainServices.h"
 #include "holes/chains/HoleFaceIndex.h"
+#include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 
 using namespace hole_chain_geom;
@@ -266,52 +266,8 @@ void OrientChainByEndTypes(AQVList<QVHoleFeature*>& holes) {
     }
 }
 
-int FlipHole(QVHoleFeature* hole) {
-    if (!hole || !hole->GetHoleParam()) return 0;
-    QVHoleParam* p = hole->GetHoleParam();
-    const QVVector axis = AxisOf(p);
-    p->SetAxis(-axis.x(), -axis.y(), -axis.z());
-
-    QVPosition a, b;
-    p->GetEnd1AxisPoint(a);
-    p->GetEnd2AxisPoint(b);
-    p->SetEnd1AxisPoint(b);
-    p->SetEnd2AxisPoint(a);
-    p->GetEnd1Extreme(a);
-    p->GetEnd2Extreme(b);
-    p->SetEnd1Extreme(b);
-    p->SetEnd2Extreme(a);
-    p->GetEnd1Other(a);
-    p->GetEnd2Other(b);
-    p->SetEnd1Other(b);
-    p->SetEnd2Other(a);
-    p->GetEnd1ExtremeOnAxis(a);
-    p->GetEnd2ExtremeOnAxis(b);
-    p->SetEnd1ExtremeOnAxis(b.x(), b.y(), b.z());
-    p->SetEnd2ExtremeOnAxis(a.x(), a.y(), a.z());
-    const double r1 = p->GetEnd1Radius();
-    p->SetEnd1Radius(p->GetEnd2Radius());
-    p->SetEnd2Radius(r1);
-
-    AQVList<int> keep(hole->GetEnd1BottomFaces());
-    hole->SetEnd1BottomFaces(hole->GetEnd2BottomFaces());
-    hole->SetEnd2BottomFaces(keep);
-    keep = hole->GetEnd1Faces();
-    hole->SetEnd1Faces(hole->GetEnd2Faces());
-    hole->SetEnd2Faces(keep);
-    keep = hole->GetEnd1CoEdges();
-    hole->SetEnd1CoEdges(hole->GetEnd2CoEdges());
-    hole->SetEnd2CoEdges(keep);
-    const int t1 = hole->GetEnd1Type();
-    hole->SetEnd1Type(hole->GetEnd2Type());
-    hole->SetEnd2Type(t1);
-    int f1 = 0, f2 = 0;
-    hole->GetEnd1BottomFace(f1);
-    hole->GetEnd2BottomFace(f2);
-    hole->SetEnd1BottomFace(f2);
-    hole->SetEnd2BottomFace(f1);
-    return 1;
-}
+// The same end-for-end reversal as the merge of coaxial pieces uses.
+int FlipHole(QVHoleFeature* hole) { return ReverseHoleFeature(hole); }
 
 int AreHolesRelated(QVHoleFeature* a, QVHoleFeature* b) {
     if (!a || !b) return 0;

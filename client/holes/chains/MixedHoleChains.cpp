@@ -151,8 +151,7 @@ int QVHoleChainBuilder::OrderChainHoles(QVHoleChain* chain, AQVList<QVHoleFeatur
         }
     }
     holes.AddAll(extra);
-    const AQVList<QVHoleFeature*> attached(holes);
-    AttachHoleFaceIndex(attached);
+    HoleFaceIndexScope index(holes);
     for (int i = 0; i + 1 < holes.GetCount(); ++i) {
         QVHoleFeature* a = holes[i];
         int found = -1;
@@ -192,7 +191,6 @@ int QVHoleChainBuilder::OrderChainHoles(QVHoleChain* chain, AQVList<QVHoleFeatur
         }
     }
     chain->SetHoles(holes);
-    RemoveHoleFaceIndex(attached);
     return 1;
 }
 

@@ -43,6 +43,8 @@ void QVHoleChainBuilder::DestroyChain(QVHoleChain* chain) {
     delete chain;
 }
 
+// Counting the table's entries from 1, entries 1, 2 and 5 are the convex codes and entry 3 the
+// concave code for the current outward sense.
 int QVHoleChainBuilder::IsConvexCode(int code) const {
     return (code == m_convexityCodes[0] || code == m_convexityCodes[1] || code == m_convexityCodes[4]) ? 1 : 0;
 }

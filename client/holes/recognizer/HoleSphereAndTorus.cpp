@@ -41,14 +41,7 @@ int QVHoleRecognizer::RecognizeSphericalHole(const QVFace& face, AQVList<int>& p
     if (boundaries.GetCount() == 0) return 0;
     candidate.boundaries = boundaries;
     AQVList<int> neighbours;
-    for (int i = 0; i < boundaries.GetCount(); ++i) {
-        if (!boundaries[i]) continue;
-        for (int k = 0; k < boundaries[i]->GetCount(); ++k)
-            if (const QVFin* fin = (*boundaries[i])[k]) {
-                const QVFace across = fin->GetCoEdge().GetAdjacentFace();
-                if (!across.IsNull()) neighbours.AddUnique(across.GetTag());
-            }
-    }
+    CollectFacesAcrossBoundaries(candidate, neighbours);
     int ok = FindSphericalHoleAxis(candidate, neighbours);
     AQVList<QVBoundary*> full;
     if (ok) SelectFullBoundaries(boundaries, full, candidate);
@@ -71,6 +64,18 @@ int QVHoleRecognizer::RecognizeSphericalHole(const QVFace& face, AQVList<int>& p
     candidate.boundaries.RemoveAll();
     if (!ok) return 0;
     pending.RemoveList(set);
+    return 1;
+}
+
+int QVHoleRecognizer::CollectFacesAcrossBoundaries(QVHoleCandidate& candidate, AQVList<int>& faces) const {
+    for (int i = 0; i < candidate.boundaries.GetCount(); ++i) {
+        if (!candidate.boundaries[i]) continue;
+        for (int k = 0; k < candidate.boundaries[i]->GetCount(); ++k)
+            if (const QVFin* fin = (*candidate.boundaries[i])[k]) {
+                const QVFace across = fin->GetCoEdge().GetAdjacentFace();
+                if (!across.IsNull()) faces.AddUnique(across.GetTag());
+            }
+    }
     return 1;
 }
 

@@ -188,6 +188,8 @@ public:
     int RecognizeSphericalHole(const QVFace& face, AQVList<int>& pending, QVHoleCandidate& candidate);
     int FindSphericalHoleAxis(QVHoleCandidate& candidate, const AQVList<int>& neighbours);
     int CheckSphericalHoleBottoms(AQVList<QVBoundary*>& boundaries, QVHoleCandidate& candidate) const;
+    // The faces across the fins of the candidate's boundaries, each once, appended; 1.
+    int CollectFacesAcrossBoundaries(QVHoleCandidate& candidate, AQVList<int>& faces) const;
     QVUnitVector GetPlaneNormalWithSense(const QVFace& face) const;
 
     // ---- Toroidal segments ----
@@ -249,6 +251,18 @@ public:
     int ReversePiece(QVHoleFeature* feature) const;
     int CollectPartialPieces(AQVList<QVHoleFeature*>& features, AQVList<QVHoleFeature*>& partial) const;
 
+    // The steps of the protrusion test and of the extents, also usable alone.
+    int HasInnerLoopObstruction(QVHoleCandidate& candidate) const;
+    int IsPartialBoundaryClean(QVHoleCandidate& candidate) const;
+    int HasEndObstruction(QVHoleCandidate& candidate) const;
+    int HasBottomObstruction(QVHoleCandidate& candidate) const;
+    int HasEdgeInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
+    int HasInnerLoopInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
+    int HasReversedEndFace(QVHoleCandidate& candidate) const;
+    void ComputeAxialExtent(QVHoleCandidate& candidate);
+    void OrientAxis(QVHoleCandidate& candidate);
+    void AlignEndPoints(QVHoleCandidate& candidate);
+
 private:
     // The main pass's work on one seed face; 1 when a feature was made, 0 when the candidate was
     // dropped, -1 when the application asked to stop.
@@ -257,17 +271,7 @@ private:
     // The face beyond an end co-edge (crossing a toroidal blend when the candidate is no torus).
     QVFace FaceBeyond(const QVHoleCandidate& candidate, const QVCoEdge& coedge, int& stepped) const;
     int ReducedConvexity(const QVCoEdge& coedge) const;
-    int HasInnerLoopObstruction(QVHoleCandidate& candidate) const;
-    int IsPartialBoundaryClean(QVHoleCandidate& candidate) const;
-    int HasEndObstruction(QVHoleCandidate& candidate) const;
-    int HasBottomObstruction(QVHoleCandidate& candidate) const;
-    int HasEdgeInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
-    int HasInnerLoopInsideRim(QVHoleCandidate& candidate, const QVFace& q, const QVPosition& o, double r) const;
-    int HasReversedEndFace(QVHoleCandidate& candidate) const;
     int CheckPartialFins(QVHoleCandidate& candidate, int useBoxTest, int exactParallel) const;
-    void ComputeAxialExtent(QVHoleCandidate& candidate);
-    void OrientAxis(QVHoleCandidate& candidate);
-    void AlignEndPoints(QVHoleCandidate& candidate);
     void FindEndExtremes(QVHoleCandidate& candidate, int end, QVPosition& highest, QVPosition& lowest, QVFace& face);
     double WrapAngleOfPoints(const std::vector<QVPosition>& points, const QVUnitVector& axis,
                              const QVPosition& axisPoint, QVHoleCandidate* candidate) const;

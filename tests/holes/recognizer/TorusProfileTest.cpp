@@ -99,3 +99,38 @@ TEST(TorusSegmentProfile, TheSectionLeavesNoBodyBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HoleEndSides, AWallTurnsTowardsTheAxisOfAHoleAndAwayFromABoss) {
+    struct Case {
+        holefixtures::HoleFixture kind;
+        int side;
+    } cases[] = {{holefixtures::HoleFixture::ThroughHole, 1}, {holefixtures::HoleFixture::CylindricalBoss, 2}};
+    for (const Case& c : cases) {
+        const int body = holefixtures::MakeHoleFixture(c.kind);
+        int wall = 0;
+        for (int f : holefixtures::HoleFixtureFaces(body))
+            if (GetFaceSurfaceKind(QVFace(f)) == 1) wall = f;
+        ASSERT_NE(wall, 0);
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(wall), &coedges);
+        ASSERT_GE(coedges.GetCount(), 2);
+        QVHoleFeature hole;
+        hole.SetShape(1);
+        QVHoleConeParam* param = new QVHoleConeParam(&hole);
+        param->SetAxis(0.0, 0.0, 1.0);
+        param->SetRadius(0.005);
+        hole.SetHoleParam(param);
+        int side = -1;
+        GetFaceSideAtCoEdge(param, QVCoEdge(coedges[0]), QVCoEdge(coedges[1]), side);
+        EXPECT_EQ(side, c.side) << holefixtures::HoleFixtureName(c.kind);
+        // Missing inputs leave the answer as it was.
+        side = -1;
+        GetFaceSideAtCoEdge(nullptr, QVCoEdge(coedges[0]), QVCoEdge(coedges[1]), side);
+        GetFaceSideAtCoEdge(param, QVCoEdge(), QVCoEdge(coedges[1]), side);
+        EXPECT_EQ(side, -1);
+    }
+}
+
+}  // namespace
