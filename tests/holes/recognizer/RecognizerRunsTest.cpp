@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "NurbsFaceFixtures.h"
 #include "RecognizerTestSupport.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "modelutil/TopologyAccessors.h"
@@ -444,6 +445,50 @@ TEST(HoleRecognizerRuns, FaceClassesAreKeptForTheRunAndRemovedAfterIt) {
     recognizer.RecognizeBody(body, features);
     for (int f : holefixtures::HoleFixtureFaces(body)) EXPECT_EQ(FindHoleFaceAttribute(f), nullptr);
     hrtest::DeleteFeatures(features);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HoleRecognizerRuns, FreeFormFacesByWhatTheySimplifyTo) {
+    // A swept ellipse (an extrusion) can be no hole: a spline face; a spun free-form profile is a
+    // surface of revolution, passed over without a diagnosis; B-surface cylinders and tori are hole
+    // faces (as lone open sheets what they bound is not asked here).
+    struct Case {
+        int face;
+        int faceClass;
+        const char* diagnosis;  // null: none; "-": not asked
+    } cases[] = {
+        {miltest::MakeNurbsExtrudedFace(), HFC_NONE, "WHL_SPLINE_FACE"},
+        {miltest::MakeNurbsSpunFace(), HFC_REVOLVED_APPROX, nullptr},
+        {miltest::MakeNurbsPlaneFace(), HFC_NONE, "WHL_PLANE_FACE"},
+        {miltest::MakeNurbsCylinderFace(2.0), HFC_CYLINDRICAL_APPROX, "-"},
+        {miltest::MakeNurbsTorusFace(3.0, 1.0), HFC_TOROIDAL_APPROX, "-"},
+        {miltest::MakeNurbsSpherePatch(2.0), HFC_SPHERICAL_APPROX, "WHL_SPHERICAL_HOLE"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.face, 0);
+        QVHoleRecognizer recognizer;
+        int faceClass = -1;
+        recognizer.ClassifyHoleFace(QVFace(c.face), faceClass);
+        EXPECT_EQ(faceClass, c.faceClass) << c.face;
+        AQVList<int> faces;
+        faces.Add(c.face);
+        AQVList<QVHoleFeature*> features;
+        EXPECT_EQ(recognizer.RecognizeFaces(faces, features), 1);
+        QVCodeEntry entry{nullptr, nullptr};
+        const int found = recognizer.GetDiagnoses().Lookup(c.face, entry);
+        if (c.diagnosis && std::strcmp(c.diagnosis, "-") == 0) {
+            // not asked
+        } else if (c.diagnosis) {
+            ASSERT_EQ(found, 1) << c.diagnosis;
+            EXPECT_STREQ(entry.name, c.diagnosis);
+        } else {
+            EXPECT_EQ(found, 0) << (entry.name ? entry.name : "");
+        }
+        hrtest::DeleteFeatures(features);
+    }
 }
 
 }  // namespace
