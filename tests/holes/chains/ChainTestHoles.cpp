@@ -20,31 +20,31 @@ Pool::~Pool() {
     for (QVHoleFeature* h : m_holes) delete h;
 }
 
-QVHoleFeature* Pool::Hole(const HoleSpec& spec) {
+QVHoleFeature* Pool::Hole(const HoleLayout& layout) {
     auto* hole = new QVHoleFeature();
     auto* param = new QVHoleConeParam(hole);
-    param->SetEnd1AxisPoint(spec.end1);
-    param->SetEnd2AxisPoint(spec.end2);
-    param->SetAxisPoint(spec.end2);
-    const QVVector axis = normalise(spec.end1 - spec.end2);
+    param->SetEnd1AxisPoint(layout.end1);
+    param->SetEnd2AxisPoint(layout.end2);
+    param->SetAxisPoint(layout.end2);
+    const QVVector axis = normalise(layout.end1 - layout.end2);
     param->SetAxis(axis.x(), axis.y(), axis.z());
-    param->SetEnd1Radius(spec.r1);
-    param->SetEnd2Radius(spec.r2);
-    param->SetRadius(std::max(spec.r1, spec.r2));
-    param->SetDepth(spec.end1.distance(spec.end2));
-    param->SetWrapAngle(spec.wrapAngle);
-    param->SetVolumeType(spec.volumeType);
+    param->SetEnd1Radius(layout.r1);
+    param->SetEnd2Radius(layout.r2);
+    param->SetRadius(std::max(layout.r1, layout.r2));
+    param->SetDepth(layout.end1.distance(layout.end2));
+    param->SetWrapAngle(layout.wrapAngle);
+    param->SetVolumeType(layout.volumeType);
     hole->SetHoleParam(param);
-    hole->SetVolumeType(spec.volumeType);
-    hole->SetShape(spec.shape);
-    hole->SetEnd1Type(spec.end1Type);
-    hole->SetEnd2Type(spec.end2Type);
-    hole->SetPartial(spec.partial);
-    hole->SetFaces(Tags(spec.faces));
-    hole->SetEnd1Faces(Tags(spec.end1Faces));
-    hole->SetEnd2Faces(Tags(spec.end2Faces));
-    hole->SetEnd1BottomFaces(Tags(spec.end1BottomFaces));
-    hole->SetEnd2BottomFaces(Tags(spec.end2BottomFaces));
+    hole->SetVolumeType(layout.volumeType);
+    hole->SetShape(layout.shape);
+    hole->SetEnd1Type(layout.end1Type);
+    hole->SetEnd2Type(layout.end2Type);
+    hole->SetPartial(layout.partial);
+    hole->SetFaces(Tags(layout.faces));
+    hole->SetEnd1Faces(Tags(layout.end1Faces));
+    hole->SetEnd2Faces(Tags(layout.end2Faces));
+    hole->SetEnd1BottomFaces(Tags(layout.end1BottomFaces));
+    hole->SetEnd2BottomFaces(Tags(layout.end2BottomFaces));
     m_holes.push_back(hole);
     return hole;
 }
@@ -81,8 +81,8 @@ void Pool::ForgetChain(QVHoleChain* chain) {
     m_chains.erase(std::remove(m_chains.begin(), m_chains.end(), chain), m_chains.end());
 }
 
-HoleSpec AlongZ(double zLow, double zHigh, double radius) {
-    HoleSpec s;
+HoleLayout AlongZ(double zLow, double zHigh, double radius) {
+    HoleLayout s;
     s.end1 = QVPosition(0, 0, zHigh);
     s.end2 = QVPosition(0, 0, zLow);
     s.r1 = s.r2 = radius;

@@ -13,7 +13,7 @@
 
 namespace chaintest {
 
-struct HoleSpec {
+struct HoleLayout {
     QVPosition end1;  // far end: the axis points from end2 towards end1
     QVPosition end2;
     double r1 = 1.0;
@@ -42,7 +42,7 @@ public:
     Pool& operator=(const Pool&) = delete;
     ~Pool();
 
-    QVHoleFeature* Hole(const HoleSpec& spec);
+    QVHoleFeature* Hole(const HoleLayout& layout);
     // A chain holding the holes in order, each pointing at it, its direction from the first hole.
     QVHoleChain* Chain(std::initializer_list<QVHoleFeature*> holes);
     void Adopt(QVHoleChain* chain);
@@ -56,7 +56,7 @@ private:
 };
 
 // A hole along z between z = zLow and z = zHigh, with end 1 at zHigh.
-HoleSpec AlongZ(double zLow, double zHigh, double radius);
+HoleLayout AlongZ(double zLow, double zHigh, double radius);
 
 AQVList<QVHoleFeature*> HoleList(std::initializer_list<QVHoleFeature*> holes);
 

@@ -32,10 +32,10 @@ TEST(HoleChainBuilderSetUp, ConvexityTableFollowsTheOutwardSense) {
 
 TEST(HoleChainBuilderSetUp, OutwardSenseStaysOneWithoutDepressionsOrProtrusions) {
     Pool pool;
-    HoleSpec spec = AlongZ(0, 5, 1);
-    spec.volumeType = 3;
-    spec.faces = {kBuilderFace + 1};
-    AQVList<QVHoleFeature*> holes = HoleList({pool.Hole(spec)});
+    HoleLayout layout = AlongZ(0, 5, 1);
+    layout.volumeType = 3;
+    layout.faces = {kBuilderFace + 1};
+    AQVList<QVHoleFeature*> holes = HoleList({pool.Hole(layout)});
     QVHoleChainBuilder builder;
     builder.SetOutwardSense(0);
     builder.DetectOutwardSense(holes);
@@ -54,7 +54,7 @@ TEST(HoleRelations, CoaxialityToleranceShrinksForSmallHoles) {
     for (const Row& row : rows) {
         Pool pool;
         QVHoleFeature* a = pool.Hole(AlongZ(0, 5, row.radius));
-        HoleSpec tilted = AlongZ(5, 10, row.radius);
+        HoleLayout tilted = AlongZ(5, 10, row.radius);
         tilted.end1 = QVPosition(0.0035, 0, 10);
         QVHoleFeature* b = pool.Hole(tilted);
         QVHoleChainBuilder builder;
@@ -69,24 +69,24 @@ TEST(HoleRelations, CoaxialityToleranceShrinksForSmallHoles) {
 TEST(HoleRelations, EndContactsGiveCoaxialOrEndsOnRelations) {
     Pool pool;
     // A counterbore: the floor face belongs to the wide hole and closes the narrow one's end 1.
-    HoleSpec drill = AlongZ(0, 8, 2);
+    HoleLayout drill = AlongZ(0, 8, 2);
     drill.faces = {kBuilderFace + 1};
     drill.end1Faces = {kBuilderFace + 2};
-    HoleSpec bore = AlongZ(8, 10, 4);
+    HoleLayout bore = AlongZ(8, 10, 4);
     bore.faces = {kBuilderFace + 3};
     bore.end2BottomFaces = {kBuilderFace + 2};
     bore.end2Faces = {kBuilderFace + 2};
     QVHoleFeature* narrow = pool.Hole(drill);
     QVHoleFeature* wide = pool.Hole(bore);
     // A cross hole along x ending on the drill's wall.
-    HoleSpec cross;
+    HoleLayout cross;
     cross.end1 = QVPosition(2, 0, 4);
     cross.end2 = QVPosition(10, 0, 4);
     cross.faces = {kBuilderFace + 4};
     cross.end1Faces = {kBuilderFace + 1};
     QVHoleFeature* side = pool.Hole(cross);
     // A protrusion meeting the drill end to end.
-    HoleSpec boss = AlongZ(-3, 0, 2);
+    HoleLayout boss = AlongZ(-3, 0, 2);
     boss.volumeType = 2;
     boss.faces = {kBuilderFace + 5};
     boss.end1Faces = {kBuilderFace + 1};
@@ -111,10 +111,10 @@ TEST(HoleRelations, EndContactsGiveCoaxialOrEndsOnRelations) {
 
 TEST(HoleRelations, MutualEndFacesOfNonCoaxialHolesGiveNoRelation) {
     Pool pool;
-    HoleSpec a = AlongZ(0, 5, 1);
+    HoleLayout a = AlongZ(0, 5, 1);
     a.faces = {kBuilderFace + 1};
     a.end1Faces = {kBuilderFace + 2};
-    HoleSpec b;
+    HoleLayout b;
     b.end1 = QVPosition(5, 0, 3);
     b.end2 = QVPosition(0, 0, 3);
     b.faces = {kBuilderFace + 2};
@@ -130,7 +130,7 @@ TEST(HoleRelations, MutualEndFacesOfNonCoaxialHolesGiveNoRelation) {
 
 TEST(HoleRelations, AHoleIsNeverItsOwnPartner) {
     Pool pool;
-    HoleSpec blind = AlongZ(0, 5, 1);
+    HoleLayout blind = AlongZ(0, 5, 1);
     blind.faces = {kBuilderFace + 1};
     blind.end2BottomFaces = {kBuilderFace + 2};
     blind.end2Faces = {kBuilderFace + 2};  // its own bottom face closes its end
@@ -144,7 +144,7 @@ TEST(HoleRelations, AHoleIsNeverItsOwnPartner) {
 
 TEST(HoleRelations, UnlinkAndAdjacentToEndsOn) {
     Pool pool;
-    HoleSpec sa = AlongZ(0, 5, 1);
+    HoleLayout sa = AlongZ(0, 5, 1);
     sa.end1Faces = {kBuilderFace + 7};
     QVHoleFeature* a = pool.Hole(sa);
     QVHoleFeature* b = pool.Hole(AlongZ(5, 10, 1));
@@ -174,7 +174,7 @@ TEST(HoleRelations, UnlinkAndAdjacentToEndsOn) {
 
 TEST(HoleRelations, PartialHolesLeaveTheTargetList) {
     Pool pool;
-    HoleSpec partial = AlongZ(0, 5, 1);
+    HoleLayout partial = AlongZ(0, 5, 1);
     partial.partial = 1;
     QVHoleFeature* p = pool.Hole(partial);
     QVHoleFeature* full = pool.Hole(AlongZ(5, 10, 1));
@@ -191,7 +191,7 @@ namespace {
 
 struct CoaxialCase {
     const char* name;
-    std::vector<HoleSpec> holes;  // related to their successor as coaxial neighbours
+    std::vector<HoleLayout> holes;  // related to their successor as coaxial neighbours
     int chainType;
     int startsAt;  // index of the hole that must start the chain
     double direction;
@@ -200,29 +200,29 @@ struct CoaxialCase {
 }  // namespace
 
 TEST(CoaxialChains, ChainTypesAndStart) {
-    HoleSpec drill = AlongZ(0, 8, 2);
+    HoleLayout drill = AlongZ(0, 8, 2);
     drill.end2Type = 1;  // closed bottom
     drill.end1Type = 2;
-    HoleSpec bore = AlongZ(8, 10, 4);
+    HoleLayout bore = AlongZ(8, 10, 4);
     bore.end2Type = 1;
     bore.end1Type = 2;  // open top
-    HoleSpec through = AlongZ(0, 10, 2);
+    HoleLayout through = AlongZ(0, 10, 2);
     through.end1Type = through.end2Type = 2;
-    HoleSpec step1 = AlongZ(0, 5, 2);
+    HoleLayout step1 = AlongZ(0, 5, 2);
     step1.end2Type = 2;
     step1.end1Type = 2;
-    HoleSpec step2 = AlongZ(5, 10, 4);
+    HoleLayout step2 = AlongZ(5, 10, 4);
     step2.end2Type = 1;
     step2.end1Type = 2;
-    HoleSpec blindLow = AlongZ(0, 5, 2);
+    HoleLayout blindLow = AlongZ(0, 5, 2);
     blindLow.end2Type = 1;
     blindLow.end1Type = 2;
-    HoleSpec blindHigh = AlongZ(5, 10, 2);
+    HoleLayout blindHigh = AlongZ(5, 10, 2);
     blindHigh.end2Type = 2;
     blindHigh.end1Type = 1;
-    HoleSpec partialLow = AlongZ(0, 5, 2);
+    HoleLayout partialLow = AlongZ(0, 5, 2);
     partialLow.end2Type = 3;
-    HoleSpec throughHigh = AlongZ(5, 10, 2);
+    HoleLayout throughHigh = AlongZ(5, 10, 2);
     throughHigh.end1Type = 2;
     const CoaxialCase cases[] = {
         {"blind counterbore", {drill, bore}, 1, 1, -1.0},
@@ -234,7 +234,7 @@ TEST(CoaxialChains, ChainTypesAndStart) {
     for (const CoaxialCase& c : cases) {
         Pool pool;
         AQVList<QVHoleFeature*> holes;
-        for (const HoleSpec& s : c.holes) holes.Add(pool.Hole(s));
+        for (const HoleLayout& s : c.holes) holes.Add(pool.Hole(s));
         for (int i = 0; i + 1 < holes.GetCount(); ++i) {
             holes[i]->AddCoaxialNeighbour(holes[i + 1]);
             holes[i + 1]->AddCoaxialNeighbour(holes[i]);
@@ -268,9 +268,9 @@ TEST(CoaxialChains, ChainTypesAndStart) {
 
 TEST(CoaxialChains, BlindEndsWithTheFirstHoleInsideAnotherStayUnclassified) {
     Pool pool;
-    HoleSpec outer = AlongZ(0, 10, 4);
+    HoleLayout outer = AlongZ(0, 10, 4);
     outer.end1Type = outer.end2Type = 1;
-    HoleSpec inner = AlongZ(2, 8, 2);
+    HoleLayout inner = AlongZ(2, 8, 2);
     inner.end1Type = inner.end2Type = 1;
     QVHoleFeature* in = pool.Hole(inner);
     QVHoleFeature* out = pool.Hole(outer);
@@ -311,7 +311,7 @@ TEST(CoaxialChains, PartialChainsAreDroppedAndTheirHolesReleased) {
     const Row rows[] = {{1, 90, 1}, {1, 270, 0}, {0, 270, 1}};
     for (const Row& row : rows) {
         Pool pool;
-        HoleSpec s = AlongZ(0, 5, 1);
+        HoleLayout s = AlongZ(0, 5, 1);
         s.partial = 1;
         s.wrapAngle = row.wrapDegrees * 3.141592653589793 / 180.0;
         QVHoleFeature* p = pool.Hole(s);
@@ -338,10 +338,10 @@ TEST(CoaxialChains, PartialChainsAreDroppedAndTheirHolesReleased) {
 
 TEST(ChainBuilds, NarrowHolesAreRemovedFromTheCallersList) {
     Pool pool;
-    HoleSpec narrow = AlongZ(0, 5, 1);
+    HoleLayout narrow = AlongZ(0, 5, 1);
     const double minimum = 3.1415926535898;
     narrow.wrapAngle = minimum - 2e-4;
-    HoleSpec kept = AlongZ(5, 10, 1);
+    HoleLayout kept = AlongZ(5, 10, 1);
     kept.wrapAngle = minimum - 0.5e-4;  // within QV_RESABS of the minimum
     QVHoleFeature* gone = pool.Hole(narrow);
     QVHoleFeature* stays = pool.Hole(kept);
@@ -397,10 +397,10 @@ TEST(ChainBuilds, EventsAndStopReplies) {
 TEST(ChainBuilds, DepressionAndProtrusionShareAChainOnlyInMixedMode) {
     for (int mixed = 0; mixed <= 1; ++mixed) {
         Pool pool;
-        HoleSpec hole = AlongZ(0, 5, 1);
+        HoleLayout hole = AlongZ(0, 5, 1);
         hole.faces = {kBuilderFace + 1};
         hole.end2Faces = {kBuilderFace + 2};
-        HoleSpec boss = AlongZ(-5, 0, 1);
+        HoleLayout boss = AlongZ(-5, 0, 1);
         boss.volumeType = 2;
         boss.faces = {kBuilderFace + 2};
         boss.end1Faces = {kBuilderFace + 1};

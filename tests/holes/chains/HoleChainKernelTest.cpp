@@ -304,7 +304,7 @@ TEST_P(ChainFixture, LoneTorusRingsLeaveTheWorkingList) {
     QVHoleFeature* wall = holes[0];
     const int cylinderFace = wall->GetFaces()[0];
     Pool pool;
-    HoleSpec ringSpec = AlongZ(0, 1, 1);
+    HoleLayout ringSpec = AlongZ(0, 1, 1);
     ringSpec.shape = 5;
     ringSpec.faces = {930001};
     ringSpec.end1Faces = {cylinderFace};  // a cylinder beyond its end

@@ -29,10 +29,10 @@ TEST(HoleChainTypeTable, EndTypesGiveTheChainTypeCodes) {
                         {3, 1, 5}, {2, 3, 4}, {3, 2, 4}, {0, 2, 0}, {3, 0, 0}};
     for (const Row& row : rows) {
         Pool pool;
-        HoleSpec spec = AlongZ(0, 10, 2);
-        spec.end2Type = row.start;  // aligned with the chain: end 2 is the start
-        spec.end1Type = row.end;
-        QVHoleFeature* h = pool.Hole(spec);
+        HoleLayout layout = AlongZ(0, 10, 2);
+        layout.end2Type = row.start;  // aligned with the chain: end 2 is the start
+        layout.end1Type = row.end;
+        QVHoleFeature* h = pool.Hole(layout);
         QVHoleChain* chain = pool.Chain({h});
         chain->SetChainType(99);
         AQVList<QVHoleFeature*> holes = HoleList({h});
@@ -43,10 +43,10 @@ TEST(HoleChainTypeTable, EndTypesGiveTheChainTypeCodes) {
 
 TEST(HoleChainTypeTable, EndTypesAreReadAlongTheChainDirection) {
     Pool pool;
-    HoleSpec spec = AlongZ(0, 10, 2);
-    spec.end1Type = 2;  // through at its end 1
-    spec.end2Type = 1;  // blind at its end 2
-    QVHoleFeature* h = pool.Hole(spec);
+    HoleLayout layout = AlongZ(0, 10, 2);
+    layout.end1Type = 2;  // through at its end 1
+    layout.end2Type = 1;  // blind at its end 2
+    QVHoleFeature* h = pool.Hole(layout);
     QVHoleChain* chain = pool.Chain({h});
     const double down[3] = {0, 0, -1};
     chain->SetDirection(down);  // against the hole: the chain starts at the hole's end 1
@@ -110,10 +110,10 @@ TEST(HoleChainOrdering, OrientByEndTypesStartsAtTheThroughEnd) {
     const Row rows[] = {{1, 2, 1, 1}, {2, 1, 1, 0}, {1, 3, 5, 1}, {3, 1, 5, 0}, {2, 3, 4, 0}, {3, 2, 4, 1}, {2, 2, 3, 0}};
     for (const Row& row : rows) {
         Pool pool;
-        HoleSpec first = AlongZ(0, 5, 2);
+        HoleLayout first = AlongZ(0, 5, 2);
         first.end2Type = row.start;
         first.end1Type = 1;
-        HoleSpec second = AlongZ(5, 10, 1);
+        HoleLayout second = AlongZ(5, 10, 1);
         second.end2Type = 1;
         second.end1Type = row.end;
         QVHoleFeature* a = pool.Hole(first);
@@ -129,14 +129,14 @@ TEST(HoleChainOrdering, OrientByEndTypesStartsAtTheThroughEnd) {
 
 TEST(HoleChainOrdering, FlipExchangesEveryEndMember) {
     Pool pool;
-    HoleSpec spec = AlongZ(0, 10, 2);
-    spec.r1 = 3;
-    spec.end1Type = 1;
-    spec.end2Type = 2;
-    spec.end1Faces = {11};
-    spec.end2Faces = {12, 13};
-    spec.end1BottomFaces = {21};
-    QVHoleFeature* h = pool.Hole(spec);
+    HoleLayout layout = AlongZ(0, 10, 2);
+    layout.r1 = 3;
+    layout.end1Type = 1;
+    layout.end2Type = 2;
+    layout.end1Faces = {11};
+    layout.end2Faces = {12, 13};
+    layout.end1BottomFaces = {21};
+    QVHoleFeature* h = pool.Hole(layout);
     h->SetEnd1BottomFace(21);
     ASSERT_EQ(1, FlipHole(h));
     QVHoleParam* p = h->GetHoleParam();
@@ -167,7 +167,7 @@ TEST(HoleChainOrdering, FlipExchangesEveryEndMember) {
 TEST(HoleChainOrdering, AlignTurnsHolesToTheChainAndSetsEndPoints) {
     Pool pool;
     QVHoleFeature* a = pool.Hole(AlongZ(0, 5, 2));
-    HoleSpec turned = AlongZ(5, 10, 1);
+    HoleLayout turned = AlongZ(5, 10, 1);
     std::swap(turned.end1, turned.end2);  // axis pointing down
     QVHoleFeature* b = pool.Hole(turned);
     QVHoleChain* chain = pool.Chain({a, b});
@@ -188,10 +188,10 @@ TEST(HoleChainOrdering, AlignTurnsHolesToTheChainAndSetsEndPoints) {
 
 TEST(HoleChainOrdering, ReorientSortsAimsAndClassifies) {
     Pool pool;
-    HoleSpec low = AlongZ(0, 5, 1);
+    HoleLayout low = AlongZ(0, 5, 1);
     low.end2Type = 1;  // blind at the bottom
     low.end1Type = 1;
-    HoleSpec high = AlongZ(5, 10, 3);
+    HoleLayout high = AlongZ(5, 10, 3);
     high.end2Type = 1;
     high.end1Type = 2;  // open at the top
     QVHoleFeature* a = pool.Hole(low);

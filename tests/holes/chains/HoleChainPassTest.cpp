@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kPassFace = 910000;
 
-HoleSpec Through(double zLow, double zHigh, double radius) {
-    HoleSpec s = AlongZ(zLow, zHigh, radius);
+HoleLayout Through(double zLow, double zHigh, double radius) {
+    HoleLayout s = AlongZ(zLow, zHigh, radius);
     s.end1Type = s.end2Type = 2;
     return s;
 }
@@ -31,7 +31,7 @@ QVHoleChain* Finished(Pool& pool, QVHoleChainBuilder& builder, std::initializer_
 
 TEST(HoleChainSplits, TaperSenseAndSplitPoints) {
     Pool pool;
-    HoleSpec widening = AlongZ(0, 5, 1);
+    HoleLayout widening = AlongZ(0, 5, 1);
     widening.r1 = 2;  // wider at its far end
     QVHoleFeature* cone = pool.Hole(widening);
     QVHoleFeature* narrow = pool.Hole(AlongZ(0, 5, 1));
@@ -95,7 +95,7 @@ TEST(HoleChainDirection, ChainsAgainstTheSetUpDirection) {
     };
     for (const Row& row : rows) {
         Pool pool;
-        HoleSpec s = AlongZ(0, 5, 1);
+        HoleLayout s = AlongZ(0, 5, 1);
         if (row.through) s.end1Type = s.end2Type = 2;
         QVHoleFeature* h = pool.Hole(s);
         QVHoleChain* chain = pool.Chain({h});
@@ -156,11 +156,11 @@ TEST(HoleChainDirection, TruncatedChainsCarryTheSharedChainTypes) {
                         {3, 2, 4}, {3, 1, 5}, {1, 3, 5}, {0, 2, 0}};
     for (const Row& row : rows) {
         Pool pool;
-        HoleSpec first = AlongZ(0, 5, 1);
+        HoleLayout first = AlongZ(0, 5, 1);
         first.end2Type = row.start;
-        HoleSpec second = AlongZ(5, 10, 1);
+        HoleLayout second = AlongZ(5, 10, 1);
         second.end1Type = row.end;
-        HoleSpec third = AlongZ(10, 15, 1);
+        HoleLayout third = AlongZ(10, 15, 1);
         QVHoleFeature* a = pool.Hole(first);
         QVHoleFeature* b = pool.Hole(second);
         QVHoleFeature* c = pool.Hole(third);
@@ -234,17 +234,17 @@ TEST(HoleChainAxes, TwoHoleThroughChainsStartAtTheWiderHole) {
 TEST(HoleChainRecesses, HolesLyingOnARecessAreRemovedAndDeleted) {
     Pool pool;
     QVHoleChainBuilder builder;
-    HoleSpec onRecess = AlongZ(0, 2, 5);
+    HoleLayout onRecess = AlongZ(0, 2, 5);
     onRecess.faces = {kPassFace + 1};
     onRecess.end2BottomFaces = {kPassFace + 2};
-    HoleSpec partly = AlongZ(2, 4, 4);
+    HoleLayout partly = AlongZ(2, 4, 4);
     partly.faces = {kPassFace + 3, kPassFace + 9};
-    HoleSpec alone = AlongZ(20, 25, 1);
+    HoleLayout alone = AlongZ(20, 25, 1);
     alone.faces = {kPassFace + 4};
     QVHoleFeature* gone = pool.Hole(onRecess);
     QVHoleFeature* kept = pool.Hole(partly);
-    QVHoleFeature* lonely = pool.Hole(HoleSpec(alone));
-    HoleSpec lonelyTwinSpec = alone;
+    QVHoleFeature* lonely = pool.Hole(HoleLayout(alone));
+    HoleLayout lonelyTwinSpec = alone;
     lonelyTwinSpec.faces = {kPassFace + 5};
     QVHoleFeature* lonelyTwin = pool.Hole(lonelyTwinSpec);
     gone->AddCoaxialNeighbour(kept);
@@ -305,9 +305,9 @@ TEST(HoleChainRecesses, NoProtrusionChainMeansNoRecessPass) {
 
 TEST(HoleChainRecesses, AChainDeletedByTheRecessPassLeavesNoSplitLink) {
     Pool pool;
-    HoleSpec keptSpec = AlongZ(0, 5, 2);
+    HoleLayout keptSpec = AlongZ(0, 5, 2);
     keptSpec.faces = {kPassFace + 20};
-    HoleSpec goneSpec = AlongZ(5, 7, 4);
+    HoleLayout goneSpec = AlongZ(5, 7, 4);
     goneSpec.faces = {kPassFace + 21};
     QVHoleFeature* kept = pool.Hole(keptSpec);
     QVHoleFeature* gone = pool.Hole(goneSpec);

@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kMixedFace = 920000;
 
-HoleSpec OfType(double zLow, double zHigh, int volumeType) {
-    HoleSpec s = AlongZ(zLow, zHigh, 1);
+HoleLayout OfType(double zLow, double zHigh, int volumeType) {
+    HoleLayout s = AlongZ(zLow, zHigh, 1);
     s.volumeType = volumeType;
     return s;
 }
@@ -115,12 +115,12 @@ TEST(MixedChains, MixedChainLedByAProtrusionIsRejected) {
 
 TEST(MixedChains, OpenBoundaryNeedsAProtrusionStepMark) {
     Pool pool;
-    HoleSpec s = OfType(0, 5, 1);
+    HoleLayout s = OfType(0, 5, 1);
     s.faces = {kMixedFace + 1};
     QVHoleFeature* plain = pool.Hole(s);
     QVHoleChainBuilder builder;
     EXPECT_EQ(0, builder.HasOpenBoundary(pool.Chain({plain})));
-    HoleSpec m = OfType(5, 10, 1);
+    HoleLayout m = OfType(5, 10, 1);
     m.faces = {kMixedFace + 2};
     QVHoleFeature* marked = pool.Hole(m);
     marked->SetHasProtrusion(1);
@@ -143,7 +143,7 @@ TEST(MixedChains, MixedChainEndsReachTheFarthestEnd) {
     EXPECT_DOUBLE_EQ(0.0, origin.z());
     EXPECT_DOUBLE_EQ(12.0, far.z());
     // A chain of one hole reaches the hole's own far end, not the coordinate origin.
-    HoleSpec high = OfType(20, 30, 3);
+    HoleLayout high = OfType(20, 30, 3);
     QVHoleChain* one = pool.Chain({pool.Hole(high)});
     ASSERT_EQ(1, builder.SetMixedChainEnds(one));
     one->GetAxisPosition(far);
@@ -176,9 +176,9 @@ TEST(MixedChains, GroupUnchainedHoles) {
 
 TEST(SurfaceChains, ComparisonByEnd2Radius) {
     Pool pool;
-    HoleSpec big = AlongZ(0, 5, 3);
-    HoleSpec small = AlongZ(0, 5, 1);
-    HoleSpec bossSmall = small;
+    HoleLayout big = AlongZ(0, 5, 3);
+    HoleLayout small = AlongZ(0, 5, 1);
+    HoleLayout bossSmall = small;
     bossSmall.volumeType = 2;
     QVHoleFeature* b = pool.Hole(big);
     QVHoleFeature* s = pool.Hole(small);
@@ -193,12 +193,12 @@ TEST(SurfaceChains, ComparisonByEnd2Radius) {
 
 TEST(SurfaceChains, HolesOwningTheSeedFaceJoinItsChain) {
     Pool pool;
-    HoleSpec wide = AlongZ(0, 5, 3);
+    HoleLayout wide = AlongZ(0, 5, 3);
     wide.faces = {kMixedFace + 1};
-    HoleSpec share = AlongZ(0, 5, 2);
+    HoleLayout share = AlongZ(0, 5, 2);
     share.faces = {kMixedFace + 2};
     share.end2BottomFaces = {kMixedFace + 1};  // owns the wide hole's face as a bottom face
-    HoleSpec apart = AlongZ(20, 25, 1);
+    HoleLayout apart = AlongZ(20, 25, 1);
     apart.faces = {kMixedFace + 3};
     QVHoleFeature* w = pool.Hole(wide);
     QVHoleFeature* s = pool.Hole(share);
@@ -220,7 +220,7 @@ TEST(SurfaceChains, HolesOwningTheSeedFaceJoinItsChain) {
 
 TEST(SurfaceChains, AChainWhoseLeadHasNoParametersIsReleased) {
     Pool pool;
-    HoleSpec with = AlongZ(0, 5, 3);
+    HoleLayout with = AlongZ(0, 5, 3);
     with.faces = {kMixedFace + 5};
     QVHoleFeature* other = pool.Hole(with);
     auto* bare = new QVHoleFeature();  // no parameter record: it keeps its place in the sort
@@ -249,7 +249,7 @@ TEST(InputPreparation, NarrowHolesAreDeletedAtTheLimit) {
     };
     const Row rows[] = {{minimum - 0.5e-4, 1}, {minimum - 2e-4, 0}, {minimum, 1}};
     for (const Row& row : rows) {
-        HoleSpec s = AlongZ(0, 5, 1);
+        HoleLayout s = AlongZ(0, 5, 1);
         s.wrapAngle = row.wrap;
         QVHoleFeature* h = pool.Hole(s);
         AQVList<QVHoleFeature*> holes = HoleList({h});
