@@ -15,7 +15,7 @@
 #include "holes/mapping/CMfgHoleMapper.h"
 
 using chaintest::AlongZ;
-using chaintest::HoleSpec;
+using chaintest::HoleLayout;
 using chaintest::Pool;
 
 namespace {
@@ -130,10 +130,10 @@ TEST(HoleChainMapping, ChainsEndingOnOthersBecomeTheirChildren) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MappedChains m;
-        HoleSpec boreSpec = AlongZ(0, 20, 5);
+        HoleLayout boreSpec = AlongZ(0, 20, 5);
         boreSpec.end1BottomFaces = {70};
         QVHoleFeature* boreHole = m.pool.Hole(boreSpec);
-        HoleSpec crossSpec = AlongZ(20, 30, 2);
+        HoleLayout crossSpec = AlongZ(20, 30, 2);
         if (c.sharesBottomFace) crossSpec.end2Faces = {70};
         QVHoleFeature* crossHole = m.pool.Hole(crossSpec);
         QVHoleFeature* besideHole = m.pool.Hole(AlongZ(40, 44, 1));

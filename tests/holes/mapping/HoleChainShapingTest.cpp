@@ -18,7 +18,7 @@ using chaintest::AlongZ;
 using holefixtures::HoleFixture;
 using holefixtures::MakeHoleFixture;
 using chaintest::HoleList;
-using chaintest::HoleSpec;
+using chaintest::HoleLayout;
 using chaintest::Pool;
 
 namespace {
@@ -37,8 +37,8 @@ struct ShapingMapper {
     CMfgHoleMapper mapper;
 };
 
-HoleSpec Piece(double zLow, double zHigh, double r, int end1, int end2, std::vector<int> faces) {
-    HoleSpec s = AlongZ(zLow, zHigh, r);
+HoleLayout Piece(double zLow, double zHigh, double r, int end1, int end2, std::vector<int> faces) {
+    HoleLayout s = AlongZ(zLow, zHigh, r);
     s.end1Type = end1;
     s.end2Type = end2;
     s.faces = std::move(faces);
@@ -61,10 +61,10 @@ TEST(HoleChainShaping, HolesOfAMergedChainRunTheChainsWayAndItsEndsAreRefitted) 
     // above it that runs -z is turned; a piece with mixed ends (neither closed nor open) that runs
     // -z is left as it is.
     QVHoleFeature* bottom = pool.Hole(Piece(0, 4, 2, 2, 1, {11}));
-    HoleSpec upsideDown = Piece(4, 8, 2, 2, 2, {12});
+    HoleLayout upsideDown = Piece(4, 8, 2, 2, 2, {12});
     std::swap(upsideDown.end1, upsideDown.end2);
     QVHoleFeature* turned = pool.Hole(upsideDown);
-    HoleSpec closed = Piece(8, 10, 2, 3, 3, {13});
+    HoleLayout closed = Piece(8, 10, 2, 3, 3, {13});
     std::swap(closed.end1, closed.end2);
     QVHoleFeature* kept = pool.Hole(closed);
     QVHoleChain* chain = pool.Chain({turned, bottom, kept});
@@ -123,7 +123,7 @@ TEST(HoleChainShaping, ACoaxialGroupBecomesItsFirstChainTakingTheBlindMembersDir
     Pool pool;
     ShapingMapper m(0);
     QVHoleFeature* low = pool.Hole(Piece(0, 5, 2, 2, 2, {21}));
-    HoleSpec highSpec = Piece(5, 9, 1.5, 1, 2, {22});
+    HoleLayout highSpec = Piece(5, 9, 1.5, 1, 2, {22});
     QVHoleFeature* high = pool.Hole(highSpec);
     QVHoleChain* first = pool.Chain({low});
     first->SetDirection(0, 0, -1);
@@ -193,10 +193,10 @@ TEST(HoleChainShaping, TheSetUpDirectionLeavesUnreachableChainsOverOnlyWhenGiven
 TEST(HoleChainShaping, PickedFacesDecideWhichChainsMayBeSuppressed) {
     Pool pool;
     ShapingMapper m;
-    HoleSpec touching = AlongZ(0, 4, 1);
+    HoleLayout touching = AlongZ(0, 4, 1);
     touching.faces = {31};
     touching.end1BottomFaces = {32};
-    HoleSpec apart = AlongZ(5, 9, 1);
+    HoleLayout apart = AlongZ(5, 9, 1);
     apart.faces = {41};
     QVHoleChain* a = pool.Chain({pool.Hole(touching)});
     QVHoleChain* b = pool.Chain({pool.Hole(apart)});
@@ -221,22 +221,22 @@ TEST(CoaxialHoleMerging, OnlyPiecesOfOneDepressionSurfaceWithAnOpenPieceMayMerge
     QVHoleFeature* b = pool.Hole(Piece(4, 8, 2, 2, 2, {}));
     EXPECT_EQ(m.mapper.HolesCanMerge(a, b), 0) << "no faces";
     EXPECT_EQ(m.mapper.HolesCanMerge(a, nullptr), 0);
-    HoleSpec boss = Piece(0, 4, 2, 2, 2, {1});
+    HoleLayout boss = Piece(0, 4, 2, 2, 2, {1});
     boss.volumeType = 2;
     EXPECT_EQ(m.mapper.HolesCanMerge(pool.Hole(boss), b), 0) << "a protrusion";
-    HoleSpec cone = Piece(0, 4, 2, 2, 2, {1});
+    HoleLayout cone = Piece(0, 4, 2, 2, 2, {1});
     cone.shape = 3;
-    HoleSpec cylinder = Piece(4, 8, 2, 2, 2, {2});
+    HoleLayout cylinder = Piece(4, 8, 2, 2, 2, {2});
     EXPECT_EQ(m.mapper.HolesCanMerge(pool.Hole(cone), pool.Hole(cylinder)), 0) << "shapes differ";
 }
 
 TEST(CoaxialHoleMerging, MergingTakesTheFarEndFacesAndRelations) {
     Pool pool;
     ShapingMapper m;
-    HoleSpec lower = Piece(0, 4, 2, 2, 1, {1});
+    HoleLayout lower = Piece(0, 4, 2, 2, 1, {1});
     lower.end2BottomFaces = {100};
     lower.end1Faces = {5};
-    HoleSpec upper = Piece(6, 10, 2, 2, 2, {2});
+    HoleLayout upper = Piece(6, 10, 2, 2, 2, {2});
     upper.end1Faces = {7};
     upper.end2Faces = {6};
     QVHoleFeature* a = pool.Hole(lower);
@@ -265,7 +265,7 @@ TEST(CoaxialHoleMerging, MergingTakesTheFarEndFacesAndRelations) {
 TEST(CoaxialHoleMerging, ReversingAHoleSwapsItsEndsEntirely) {
     Pool pool;
     ShapingMapper m;
-    HoleSpec s = Piece(0, 4, 2, 1, 2, {1});
+    HoleLayout s = Piece(0, 4, 2, 1, 2, {1});
     s.r1 = 3;
     s.end1Faces = {7};
     s.end2BottomFaces = {8};
