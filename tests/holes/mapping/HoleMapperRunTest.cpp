@@ -17,6 +17,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleEntryPoints.h"
 #include "holes/mapping/CMfgHoleMapper.h"
 #include "holes/mapping/HoleMapperRegistration.h"
@@ -290,6 +291,21 @@ TEST(HoleMapperRegistration, TheProcessesGetAHoleMapperThatFollowsTheirSwitches)
     CMfgMapperRequest orphan{CMfgMapperKind::Hole};
     EXPECT_EQ(CreateHoleMapperForProcess(orphan), nullptr);
     RegisterMapperFactory(CMfgMapperKind::Hole, before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CompoundHoleMapperLife, TheCompoundMapperOfARunLeavesTheHoleLibraryStarted) {
+    holefixtures::MakeHoleFixture(HoleFixture::ThroughHole);
+    {
+        CMfgHoleMapper mapper;
+        ASSERT_NE(GetHoleAttributeDef(), nullptr) << "the mapper starts the hole library";
+        { CMfgCompoundHoleMapper compound; }
+        EXPECT_NE(GetHoleAttributeDef(), nullptr) << "the compound mapper made inside a run stops nothing";
+    }
+    EXPECT_EQ(GetHoleAttributeDef(), nullptr) << "the mapper that started the library stops it";
 }
 
 }  // namespace
