@@ -406,3 +406,34 @@ TEST(HoleEntryPoints, EachEntryAsksAsOftenAsItsFrameSays) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real exports carry their holes on B-surfaces: the entries find as many holes on the NURBS copy of
+// a part as on the analytic one.
+TEST(HoleEntryPoints, NurbsCopiesGiveTheSameHolesAndChains) {
+    for (HoleFixture kind : {HoleFixture::ThroughHole, HoleFixture::Counterbore, HoleFixture::Countersink90,
+                             HoleFixture::BlindDrillPoint, HoleFixture::DoubleCounterbore}) {
+        SCOPED_TRACE(holefixtures::HoleFixtureName(kind));
+        int holeCounts[2] = {0, 0}, chainCounts[2] = {0, 0};
+        for (int nurbs = 0; nurbs < 2; ++nurbs) {
+            holefixtures::HoleFixtureOptions options;
+            options.nurbs = nurbs == 1;
+            const int body = holefixtures::MakeHoleFixture(kind, options);
+            ASSERT_NE(body, 0);
+            AQVList<QVHoleFeature*> holes;
+            AQVList<QVHoleChain*> chains;
+            EXPECT_EQ(aqv_recognize_holes(body, &holes, nullptr).GetCode(), 0);
+            EXPECT_EQ(aqv_build_hole_chains(&holes, &chains, nullptr).GetCode(), 0);
+            holeCounts[nurbs] = holes.GetCount();
+            chainCounts[nurbs] = chains.GetCount();
+            aqv_delete_hole_chains(&chains);
+            aqv_delete_hole_features(&holes);
+        }
+        EXPECT_GT(holeCounts[0], 0);
+        EXPECT_EQ(holeCounts[1], holeCounts[0]);
+        EXPECT_EQ(chainCounts[1], chainCounts[0]);
+    }
+}
+
+}  // namespace
