@@ -1,6 +1,7 @@
 #include "holes/HoleEntryPoints.h"
 
 #include <cmath>
+#include <memory>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
@@ -119,14 +120,16 @@ QVOutcome aqv_recognize_holes(int body, AQVList<QVHoleFeature*>* holes, const Ho
     if (!holes) return HoleEntryBadInput();
     const HoleRecognizerOptions working = options ? *options : HoleRecognizerOptions();
     return RunHoleStep(0, [&](QVOutcome& status) {
+        std::unique_ptr<QVHoleRecognizer> recognizer;
         try {
             AttachUtilAttributes(body);
-            QVHoleRecognizer recognizer(working);
+            recognizer = std::make_unique<QVHoleRecognizer>(working);
             holes->RemoveAll();
-            recognizer.RecognizeBody(body, *holes);
-            ReleaseHoleDiagnosisGroups(recognizer);
+            recognizer->RecognizeBody(body, *holes);
+            ReleaseHoleDiagnosisGroups(*recognizer);
             RemoveUtilAttributes(body);
         } catch (...) {
+            if (recognizer) ReleaseHoleDiagnosisGroups(*recognizer);
             HoleEntryCleanUpBody(body);
             status.code = HoleEntryExceptionCode();
         }
@@ -165,9 +168,11 @@ QVOutcome aqv_recognize_holes_by_face(int body, int face, AQVList<QVHoleFeature*
     if (!holes) return HoleEntryBadInput();
     const HoleRecognizerOptions working = options ? *options : HoleRecognizerOptions();
     return RunHoleStep(0, [&](QVOutcome& status) {
+        std::unique_ptr<QVHoleRecognizer> owner;
         try {
             AttachUtilAttributes(body);
-            QVHoleRecognizer recognizer(working);
+            owner = std::make_unique<QVHoleRecognizer>(working);
+            QVHoleRecognizer& recognizer = *owner;
             holes->RemoveAll();
             const QVFace handle(face);
             int faceClass = HFC_NONE;
@@ -186,6 +191,7 @@ QVOutcome aqv_recognize_holes_by_face(int body, int face, AQVList<QVHoleFeature*
             }
             RemoveUtilAttributes(body);
         } catch (...) {
+            if (owner) ReleaseHoleDiagnosisGroups(*owner);
             HoleEntryCleanUpBody(body);
             status.code = HoleEntryExceptionCode();
         }
