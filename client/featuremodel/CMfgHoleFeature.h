@@ -70,6 +70,9 @@ public:
     int HasEdgeBlendInfo() const { return m_bHasEdgeBlendInfo; }
     void SetInnerSlot(int value) { m_bInnerSlot = value; }
     int IsInnerSlot() const { return m_bInnerSlot; }
+    // 1 when the segment is wider than the chain's first segment at its second end.
+    void SetWiderFlag(int value) { m_bWider = value; }
+    int GetWiderFlag() const { return m_bWider; }
 
 private:
     void GetScaledPosition(const QVPosition* source, QVPosition& position);
@@ -79,4 +82,5 @@ private:
     int m_bHasEdgeBlendInfo;
     CMfgHoleEdgeBlendInfo m_EdgeBlend;
     int m_bInnerSlot;
+    int m_bWider = 0;
 };

@@ -217,6 +217,8 @@ void AddFacesAcross(const MILFace& face, const QVTagList& loops, QVTagList& face
         QVTagList cs;
         WalkLoopCoEdges(MILLoop(loops[i]), cs);
         for (int j = 0; j < cs.num_entry(); ++j) {
+            // A co-edge without a partner (the fin of a vertex loop, an open edge) has no face across.
+            if (MILCoEdge(cs[j]).GetPartner().IsNull()) continue;
             const MILFace across = MILCoEdge(cs[j]).GetAdjacentFace();
             if (across.IsValid() && across != face) faces.PushUnique(across.GetTag());
         }

@@ -19,6 +19,7 @@
 #include "pockets/EdgeFeatureStep.h"
 #include "process/CMfgBlendFeatureUtil.h"
 #include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMapperRegistry.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/CMfgRunGuards.h"
@@ -65,11 +66,18 @@ int CMfgAutomaticProcess::SetupMode(const CMfgRecognitionOptions& o) const {
     return given && o.GetSetupDirectionSwitch() == 0 ? 1 : 0;
 }
 
+int CMfgAutomaticProcess::IsStructuralMode() const {
+    const StructuralFeatureOptions* structural = options.GetStructuralOptions();
+    return structural &&
+                   (structural->GetEndCut() == 1 || structural->GetEndSlots() == 1 ||
+                    structural->GetLockingFeatures() == 1)
+               ? 1
+               : 0;
+}
+
 std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappers() const {
     std::vector<PlannedMapper> plan;
-    const StructuralFeatureOptions* structural = options.GetStructuralOptions();
-    if (structural &&
-        (structural->GetEndCut() == 1 || structural->GetEndSlots() == 1 || structural->GetLockingFeatures() == 1)) {
+    if (IsStructuralMode()) {
         plan.push_back({CMfgMapperKind::Hole, 1});
         plan.push_back({CMfgMapperKind::StructuralFeature, 0});
         return plan;
@@ -97,7 +105,10 @@ std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappe
 
 CMfgModuleMapper* CMfgAutomaticProcess::CreateMapper(CMfgMapperKind kind) {
     if (kind == CMfgMapperKind::UserFeature) return new CMfgUserFeatureMapper;
-    return nullptr;
+    CMfgMapperRequest request{kind};
+    request.process = this;
+    request.structuralMode = IsStructuralMode();
+    return CreateRegisteredMapper(request);
 }
 
 int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBody) {

@@ -50,6 +50,9 @@ public:
 
     // The mapper list the process's switches and options ask for, in running order.
     std::vector<PlannedMapper> PlanMappers() const;
+    // 1 when the structural options ask for end cuts, end slots or locking features: the run then
+    // maps holes and structural features only.
+    int IsStructuralMode() const;
 
     // Settles the features of one mapper against the features mapped before: duplicates of
     // earlier features are deleted (their islands take their place), and a pocket or slot that
@@ -63,8 +66,9 @@ public:
     void RelinkChainMembers(CMfgPtrList& features);
 
 protected:
-    // A new mapper of the family, owned by the caller; null for a family whose mapper is not
-    // part of this build (that family then yields nothing).
+    // A new mapper of the family, owned by the caller: the user-feature mapper, else the one the
+    // family's registered factory makes (CMfgMapperRegistry.h); null for a family whose mapper is
+    // not part of this build or not registered (that family then yields nothing).
     virtual CMfgModuleMapper* CreateMapper(CMfgMapperKind kind);
 
     CMfgPtrList accumulated;

@@ -19,6 +19,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "process/CMfgBlendFeatureUtil.h"
 #include "process/CMfgFeatureListUtil.h"
+#include "process/CMfgMapperRegistry.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/CMfgRunGuards.h"
@@ -74,7 +75,9 @@ std::vector<CMfgMapperKind> CMfgLocalProcess::PlanMappers() const {
 
 CMfgModuleMapper* CMfgLocalProcess::CreateMapper(CMfgMapperKind kind) {
     if (kind == CMfgMapperKind::UserFeature) return new CMfgUserFeatureMapper;
-    return nullptr;
+    CMfgMapperRequest request{kind};
+    request.process = this;
+    return CreateRegisteredMapper(request);
 }
 
 void CMfgLocalProcess::WidenPicks(AQVList<int>& picks) const {

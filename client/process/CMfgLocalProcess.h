@@ -76,8 +76,9 @@ public:
     static void CollectSelectedHoleFaces(CMfgPtrList& features, AQVList<int>& faces);
 
 protected:
-    // A new mapper of the family, owned by the caller; null for a family whose mapper is not part
-    // of this build.
+    // A new mapper of the family, owned by the caller: the user-feature mapper, else the one the
+    // family's registered factory makes (CMfgMapperRegistry.h); null for a family whose mapper is
+    // not part of this build or not registered.
     virtual CMfgModuleMapper* CreateMapper(CMfgMapperKind kind);
 
     int selectionMode = SmartFacePick;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILLoop.h"
@@ -85,7 +86,9 @@ int CMfgMappingContext::MapFaceTags(const CMfgFaceMap& map, const AQVList<int>& 
         out.AddUnique(reference);
         const QVFace w(working), r(reference);
         const int kind = GetFaceSurfaceKind(r);
-        if (IsPeriodicKind(kind) && GetFaceSurfaceKind(w) == kind && CountOuterLoops(reference) == 1 &&
+        // A working face may be gone (the hole suppression deletes faces before the holes' faces
+        // are translated): it is not asked about.
+        if (IsPeriodicKind(kind) && MDLIsEntity(working) && GetFaceSurfaceKind(w) == kind && CountOuterLoops(reference) == 1 &&
             CountOuterLoops(working) == 2) {
             const MILLoop loop = GetOuterProperLoop(MILFace(reference));
             QVTagList coedges;

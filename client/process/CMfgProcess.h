@@ -34,6 +34,10 @@ public:
     void SetRecognizeGenericMilling(int value) { recognizeGenericMilling = value; }
     void SetRecognizeCAxisFeatures(int value) { recognizeCAxisFeatures = value; }
     void SetBossPocketPass(int value) { bossPocketPass = value; }
+    int GetRecognizeHoles() const { return recognizeHoles; }
+    int GetRecognizeCompoundHoles() const { return recognizeCompoundHoles; }
+    int GetRecognizePockets() const { return recognizePockets; }
+    int GetIncludeFilletedPockets() const { return includeFilletedPockets; }
 
     // Registers every listed feature, the islands of pockets, slots and bosses and the members of
     // turn profile features on their faces.

@@ -156,7 +156,7 @@ TEST(EdgeFeatures, EachEdgeGetsItsEndsAndTheSetupOfItsFaces) {
     DeleteAll(features);
 }
 
-TEST(PerimeterStep, TheDirectionIsGuessedFromTheBoxButNoWallIsKnown) {
+TEST(PerimeterStep, TheDirectionIsGuessedFromTheBoxAndTheBlocksWallsCloseRoundIt) {
     CMfgPerimeterFeatureFinder finder;
     struct Case {
         const char* name;
@@ -177,14 +177,19 @@ TEST(PerimeterStep, TheDirectionIsGuessedFromTheBoxButNoWallIsKnown) {
     CMfgPtrList features;
     EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(), QVNullUnitVector, features), 0);
     const int block = processtest::MakeBlock();
-    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVNullUnitVector, features), 0);
-    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVZAxis, features), 0);
-    EXPECT_EQ(features.GetCount(), 0);
+    // The four side walls of the block lie along the guessed direction and close round it.
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVNullUnitVector, features), 1);
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(block), QVZAxis, features), 1);
+    EXPECT_EQ(features.GetCount(), 2);
+    for (CMfgPtrList::POSITION pos = features.GetHeadPosition(); pos;)
+        EXPECT_EQ(static_cast<CMfgFeature*>(features.GetNext(pos))->GetType(), 56);
     QVOutcome status;
     finder.RecognizePerimeterAlong(status, QVBody(block), QVNullUnitVector, features);
     EXPECT_STREQ(status.GetEntry().name, "QV_FAILED");
-    finder.RecognizePerimeterAlong(status, QVBody(block), QVZAxis, features);
+    finder.RecognizePerimeterAlong(status, QVBody(block), QVUnitVector(1, 1, 1), features);
     EXPECT_STREQ(status.GetEntry().name, "QV_INCORRECT_SETUP");
+    EXPECT_EQ(features.GetCount(), 2);
+    DeleteAll(features);
 }
 
 TEST(AutomaticRunSteps, EdgeFeaturesJoinTheResultWhenAskedFor) {
@@ -199,7 +204,8 @@ TEST(AutomaticRunSteps, EdgeFeaturesJoinTheResultWhenAskedFor) {
         p.SetOptions(o);
         int work = working, reference = block;
         CMfgPtrList features;
-        EXPECT_EQ(p.Run(&work, features, &reference), asked ? 12 : 0);
+        // The twelve edge features when asked for, and the block's perimeter feature.
+        EXPECT_EQ(p.Run(&work, features, &reference), asked ? 13 : 1);
         for (CMfgEdgeFeature* e : EdgeFeatures(features)) {
             // Edges of the reference body, the one the user sees.
             const std::vector<int> edges = mdltest::EdgesOf(block);

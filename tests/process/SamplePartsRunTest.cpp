@@ -29,6 +29,7 @@
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/xt/StepImport.h"
+#include "holes/mapping/HoleMapperRegistration.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgLocalProcess.h"
 #include "turning/CMfgMillTurnProcess.h"
@@ -154,6 +155,21 @@ CMfgRecognitionOptions AllStepsOn(bool directed = false) {
     o.SetMcCornerThroughPocket(1);
     o.SetSetupDirection(0.0, 0.0, 1.0);
     o.SetSetupDirectionSwitch(directed ? 0 : 1);
+    // Every hole step: coaxial groups across layers, grooves, matching pieces, blend information.
+    HoleRecognitionOptions hole;
+    hole.SetSplitHoles(1);
+    hole.SetCoaxialHoleChainsAcrossLayers(1);
+    hole.SetInaccessibleHolesAsGrooves(1);
+    hole.SetMatchingCoaxialHoles(1);
+    hole.SetDisconnectedHoles(1);
+    hole.SetAssociateFilletInformation(1);
+    hole.SetSphericalHole(1);
+    hole.SetPartialHoleWithInteraction(1);
+    hole.SetHoleWithProtrusion(1);
+    hole.SetMixedTypeHole(1);
+    hole.SetSplitInaccessibleHoleChain(1);
+    hole.SetCorrectHoleChainAxis(1);
+    o.SetHoleOptions(hole);
     GeneralRecognitionOptions mill;
     mill.SetChildParentIslandCheck(1);
     mill.SetSteppedPocketAsIsland(1);
@@ -200,6 +216,8 @@ class SamplePartsRun : public ::testing::TestWithParam<SamplePart> {
 protected:
     void SetUp() override {
         mdltest::StartKernel();
+        // The hole mapper stands above the processes; the runs reach it through the registry.
+        RegisterHoleMappers();
         const SamplePart& part = GetParam();
         if (!fs::exists(part.file)) GTEST_SKIP() << "no sample " << part.file;
         std::string message;

@@ -214,8 +214,13 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
             EXPECT_EQ(tagOfIndex.emplace(face.index, face.tag).first->second, face.tag) << "index " << face.index;
             if (!stepNames.empty()) {
                 ASSERT_EQ(static_cast<int>(stepNames.size()), part.faces);
-                ASSERT_TRUE(face.name.has_value()) << "face " << face.index;
-                EXPECT_EQ(*face.name, stepNames[face.index]) << "face " << face.index;
+                // A face without a name in the file has none in the result.
+                if (stepNames[face.index].empty()) {
+                    EXPECT_TRUE(!face.name || face.name->empty()) << "face " << face.index;
+                } else {
+                    ASSERT_TRUE(face.name.has_value()) << "face " << face.index;
+                    EXPECT_EQ(*face.name, stepNames[face.index]) << "face " << face.index;
+                }
             }
         }
         if (f.direction) {

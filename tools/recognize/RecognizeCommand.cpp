@@ -26,6 +26,7 @@
 #include "featuremodel/CMfgUserFeature.h"
 #include "featuremodel/QVOutcome.h"
 #include "ffeature/control/AqvNotification.h"
+#include "holes/mapping/HoleMapperRegistration.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
@@ -390,6 +391,8 @@ bool ParseFamilies(const std::string& list, std::vector<std::string>& families, 
 
 Outcome Recognize(const Request& request) {
     Outcome outcome;
+    // The family mappers above the processes make themselves known before the first run.
+    RegisterHoleMappers();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
     if (!st.ok()) {

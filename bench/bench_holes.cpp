@@ -1,0 +1,207 @@
+// Hole recognition beside OCCT's own read of the same file, and its growth with the number of holes.
+//
+// BM_Part: the automatic recognition process with the hole families only (holes and compound holes),
+// run as `kivu-part recognize --families holes,compound-holes` runs it, on the project's STEP parts
+// and the first MFCAD parts, each as it is and as a copy with every face converted to NURBS. Per
+// part, in the same process:
+//   - faces, features:  the faces of the bodies and the features the run describes;
+//   - holes_s:          the whole run (the store's read of the file included, as the command does);
+//   - occt_read_ms:     OCCT's read and transfer of the file;
+//   - holes_over_read:  holes_s over OCCT's read.
+// BM_Medians prints the median of holes_over_read over the parts.
+//
+// BM_Plate/n: a plate with n hole sites (each a counterbored through hole ringed by 13 blind
+// drilled holes, about 30 faces a site), made in the session; the automatic process with the hole
+// families on it, per run; counters faces, features and the time per face.
+//
+// Run: build-release/bench/bench_holes. KIVU_DATA_DIR locates the parts; KIVU_MFCAD_LIMIT=n takes the
+// first n MFCAD parts (default 10).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BenchParts.h"
+#include "containers/CMfgPtrList.h"
+#include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "holes/mapping/HoleMapperRegistration.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_boolean.h"
+#include "pk/api/pk_ops.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/ops/OcctReference.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+using namespace kivu::bench;
+
+const std::vector<PartFile>& Parts() {
+  static const std::vector<PartFile> parts = PartsAndNurbsCopies("holes", 10);
+  return parts;
+}
+
+Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
+const std::vector<std::string>& HoleFamilies() {
+  static const std::vector<std::string> families = [] {
+    std::vector<std::string> out;
+    std::string bad;
+    kivu::recognize::ParseFamilies("holes,compound-holes", out, bad);
+    return out;
+  }();
+  return families;
+}
+
+void BM_Part(benchmark::State& state, const PartFile& part) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  for (auto _ : state) {
+    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
+    if (!ref.ok || ref.read_seconds <= 0) {
+      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
+      return;
+    }
+    kivu::recognize::Request request;
+    request.file = part.path;
+    request.families = HoleFamilies();
+    request.familiesGiven = true;
+    const auto t = Clock::now();
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    const double seconds = Since(t);
+    if (outcome.status != 0) {
+      state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
+      return;
+    }
+    int faces = 0, features = 0;
+    for (const kivu::recognize::PartRecord& p : outcome.parts) {
+      faces += p.faces;
+      features += static_cast<int>(p.features.size());
+    }
+    state.counters["faces"] = faces;
+    state.counters["features"] = features;
+    state.counters["holes_s"] = seconds;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["holes_over_read"] = seconds / ref.read_seconds;
+    Collected().Add("holes_over_read", seconds / ref.read_seconds);
+  }
+}
+
+void BM_Medians(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  for (const auto& [key, values] : Collected().values) {
+    state.counters[key] = Median(values);
+    state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
+}
+
+PK_AXIS2_sf_t BenchFrame(double x, double y, double z) {
+  PK_AXIS2_sf_t frame{};
+  frame.location = {{x, y, z}};
+  frame.axis = {{0, 0, 1}};
+  frame.ref_direction = {{1, 0, 0}};
+  return frame;
+}
+
+// A plate 10 high with n hole sites on a square grid of 40 mm cells.
+PK_BODY_t MakeHolePlate(int n) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const double cell = 40.0;
+  PK_AXIS2_sf_t base = BenchFrame(side * cell / 2, side * cell / 2, 0);
+  PK_BODY_t plate = PK_ENTITY_null;
+  if (PK_BODY_create_solid_block(side * cell, side * cell, 10.0, &base, &plate) != PK_ERROR_no_errors) return 0;
+  std::vector<PK_BODY_t> tools;
+  for (int k = 0; k < n; ++k) {
+    const double cx = (k % side + 0.5) * cell, cy = (k / side + 0.5) * cell;
+    PK_BODY_t tool = PK_ENTITY_null;
+    PK_AXIS2_sf_t through = BenchFrame(cx, cy, -1);
+    if (PK_BODY_create_solid_cyl(3.0, 12.0, &through, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
+    PK_AXIS2_sf_t bore = BenchFrame(cx, cy, 6);
+    if (PK_BODY_create_solid_cyl(6.0, 5.0, &bore, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
+    for (int i = 0; i < 13; ++i) {
+      const double a = 2 * M_PI * i / 13.0;
+      PK_AXIS2_sf_t blind = BenchFrame(cx + 14 * std::cos(a), cy + 14 * std::sin(a), 6);
+      if (PK_BODY_create_solid_cyl(1.5, 5.0, &blind, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
+    }
+  }
+  int count = 0;
+  PK_BODY_t* bodies = nullptr;
+  if (PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &count, &bodies) !=
+      PK_ERROR_no_errors)
+    return 0;
+  PK_MEMORY_free(bodies);
+  return plate;
+}
+
+int FaceCount(PK_BODY_t body) {
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return 0;
+  PK_MEMORY_free(faces);
+  return n;
+}
+
+void BM_Plate(benchmark::State& state) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  RegisterHoleMappers();
+  const PK_BODY_t plate = MakeHolePlate(static_cast<int>(state.range(0)));
+  if (plate == 0) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  const int faces = FaceCount(plate);
+  int features = 0;
+  double seconds = 0.0;
+  for (auto _ : state) {
+    const auto t = Clock::now();
+    CMfgAutomaticProcess process;
+    process.SetRecognizePockets(0);
+    process.SetIncludeFilletedPockets(0);
+    CCorvaneManager manager;
+    int reference = plate;
+    if (manager.Initialize(&reference) != 1) {
+      state.SkipWithError("no feature model");
+      return;
+    }
+    manager.Recognize(&process);
+    features = manager.GetContainer() ? manager.GetContainer()->GetFeatureCount() : 0;
+    manager.Release();
+    seconds = Since(t);
+  }
+  state.counters["faces"] = faces;
+  state.counters["features"] = features;
+  state.counters["run_s"] = seconds;
+  state.counters["ms_per_face"] = faces > 0 ? 1e3 * seconds / faces : 0.0;
+  PK_ENTITY_delete(1, &plate);
+}
+
+}  // namespace
+
+// Parts are listed (and their copies written) in main, after OCCT's static set-up.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterHoleMappers();
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  benchmark::RegisterBenchmark("BM_Plate", BM_Plate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveCopies("holes");
+  return 0;
+}

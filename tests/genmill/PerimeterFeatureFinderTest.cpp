@@ -1,0 +1,234 @@
+// The perimeter step on small solids: walls that close round the part become one perimeter
+// feature with the outline's length, the walls' depth and smallest concave radius; walls that do
+// not close become open-profile features; a wall with a concave step across the direction is left
+// out; a direction along which no face lies is refused.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/CMfgPtrList.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgPerimeterFeature.h"
+#include "featuremodel/QVOutcome.h"
+#include "featuremodel/QVSketch.h"
+#include "genmill/CMfgPerimeterFeatureFinder.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVUnitVector.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_boolean.h"
+#include "pk/api/pk_ops.h"
+
+namespace {
+
+PK_AXIS2_sf_t PerimeterFrame(double x, double y, double z) {
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{x, y, z}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    return frame;
+}
+
+// A block from (x0, y0, z0) to (x1, y1, z1).
+PK_BODY_t PerimeterBlock(double x0, double y0, double z0, double x1, double y1, double z1) {
+    mdltest::StartKernel();
+    const PK_AXIS2_sf_t frame = PerimeterFrame((x0 + x1) / 2, (y0 + y1) / 2, z0);
+    PK_BODY_t body = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(x1 - x0, y1 - y0, z1 - z0, &frame, &body), PK_ERROR_no_errors);
+    return body;
+}
+
+void SubtractFromPerimeterPart(PK_BODY_t target, PK_BODY_t tool) {
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    ASSERT_EQ(PK_BODY_subtract_bodies(target, 1, &tool, &n, &bodies), PK_ERROR_no_errors);
+    ASSERT_EQ(n, 1);
+    PK_MEMORY_free(bodies);
+}
+
+// The plate 100 x 60 x 10 less its corner x > 50, y > 30, the inner corner rounded with radius 5.
+PK_BODY_t RoundedLPlate() {
+    const PK_BODY_t plate = PerimeterBlock(0, 0, 0, 100, 60, 10);
+    SubtractFromPerimeterPart(plate, PerimeterBlock(55, 30, -1, 101, 61, 11));
+    SubtractFromPerimeterPart(plate, PerimeterBlock(50, 35, -1, 101, 61, 11));
+    const PK_AXIS2_sf_t at = PerimeterFrame(55, 35, -1);
+    PK_BODY_t cylinder = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_cyl(5.0, 12.0, &at, &cylinder), PK_ERROR_no_errors);
+    SubtractFromPerimeterPart(plate, cylinder);
+    return plate;
+}
+
+// The plate 100 x 60 x 10 whose side at x = 100 is cut off by a slanted plane: three walls along
+// the direction, open at that side.
+PK_BODY_t SlantedSidePlate() {
+    const PK_BODY_t plate = PerimeterBlock(0, 0, 0, 100, 60, 10);
+    PK_AXIS2_sf_t frame{};
+    frame.location = {{100, 30, -5}};
+    frame.axis = {{0.6, 0, 0.8}};
+    frame.ref_direction = {{0.8, 0, -0.6}};
+    PK_BODY_t wedge = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(40, 80, 40, &frame, &wedge), PK_ERROR_no_errors);
+    SubtractFromPerimeterPart(plate, wedge);
+    return plate;
+}
+
+// The plate 100 x 60 x 10 with a step 5 deep along its side at y = 0: the wall below the step
+// meets the step floor along a concave edge across the direction.
+PK_BODY_t SteppedPlate() {
+    const PK_BODY_t plate = PerimeterBlock(0, 0, 0, 100, 60, 10);
+    SubtractFromPerimeterPart(plate, PerimeterBlock(-1, -1, 5, 101, 10, 11));
+    return plate;
+}
+
+std::vector<CMfgFeature*> PerimeterFeaturesOf(CMfgPtrList& list) {
+    std::vector<CMfgFeature*> out;
+    for (CMfgPtrList::POSITION pos = list.GetHeadPosition(); pos;)
+        out.push_back(static_cast<CMfgFeature*>(list.GetNext(pos)));
+    return out;
+}
+
+void DeletePerimeterFeatures(CMfgPtrList& list) {
+    for (CMfgFeature* f : PerimeterFeaturesOf(list)) delete f;
+    list.RemoveAll();
+}
+
+TEST(PerimeterFinder, ClosedWallsGiveOnePerimeterFeatureWithTheOutlineMeasures) {
+    struct Case {
+        const char* name;
+        PK_BODY_t (*make)();
+        QVUnitVector direction;
+        double depth, length, area, radius;
+        int walls;
+    } cases[] = {
+        {"plate 100 x 60 x 10, direction guessed", [] { return PerimeterBlock(0, 0, 0, 100, 60, 10); },
+         QVNullUnitVector, 10.0, 320.0, 6000.0, -1.0, 4},
+        {"plate, direction given against the guess", [] { return PerimeterBlock(0, 0, 0, 100, 60, 10); },
+         QVUnitVector(0, 0, -1), 10.0, 320.0, 6000.0, -1.0, 4},
+        {"L plate with a rounded inner corner", RoundedLPlate, QVZAxis, 10.0,
+         100 + 60 + 50 + 30 + 45 + 25 + M_PI * 5.0 / 2.0, 6000.0 - 1500.0 + 25.0 - M_PI * 25.0 / 4.0, 5.0, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QVBody body(c.make());
+        CMfgPtrList features;
+        CMfgPerimeterFeatureFinder finder;
+        EXPECT_EQ(finder.RecognizePerimeterFeatures(body, c.direction, features), 1);
+        ASSERT_EQ(features.GetCount(), 1);
+        auto* perimeter = dynamic_cast<CMfgPerimeterFeature*>(PerimeterFeaturesOf(features)[0]);
+        ASSERT_NE(perimeter, nullptr);
+        EXPECT_NEAR(perimeter->GetDepth(), c.depth, 1e-6);
+        EXPECT_NEAR(perimeter->GetLength(), c.length, 1e-4);
+        EXPECT_NEAR(perimeter->GetArea(), c.area, 1e-3);
+        EXPECT_NEAR(perimeter->GetMinConcaveRadius(), c.radius, 1e-6);
+        AQVList<int> walls;
+        perimeter->GetFaceList(walls);
+        EXPECT_EQ(walls.GetCount(), c.walls);
+        EXPECT_NE(perimeter->GetProfileBody(), 0);
+        DeletePerimeterFeatures(features);
+    }
+}
+
+TEST(PerimeterFinder, OpenWallsGiveOpenProfileFeaturesWithoutAFalseLength) {
+    const QVBody body(SlantedSidePlate());
+    CMfgPtrList features;
+    CMfgPerimeterFeatureFinder finder;
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(body, QVZAxis, features), 1);
+    ASSERT_EQ(features.GetCount(), 1);
+    auto* open = dynamic_cast<CMfgOpenProfileFeature*>(PerimeterFeaturesOf(features)[0]);
+    ASSERT_NE(open, nullptr);
+    AQVList<int> walls;
+    open->GetFaceList(walls);
+    EXPECT_EQ(walls.GetCount(), 3);
+    EXPECT_NEAR(open->GetDepth(), 10.0, 1e-6);
+    // No face projection is made, so the profile is empty and has no length.
+    EXPECT_EQ(open->GetLength(), 0.0);
+    QVSketch sketch;
+    open->GetProfileSketch(sketch);
+    EXPECT_EQ(sketch.GetEntityCount(), 0);
+    DeletePerimeterFeatures(features);
+}
+
+TEST(PerimeterFinder, AWallWithAStepAcrossTheDirectionIsLeftOut) {
+    const QVBody body(SteppedPlate());
+    CMfgPerimeterFeatureFinder finder;
+    QVTagList faces;
+    body.GetAllFaces(faces);
+    // The walls: the faces whose normal is perpendicular to the direction. The riser of the step
+    // (normal -y, above z = 5) meets the step floor along a concave edge running across it.
+    AQVList<int> walls;
+    int riser = 0, below = 0;
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const QVFace face(faces[i]);
+        const QVUnitVector n = face.GetPlaneNormal();
+        if (std::fabs(n[2]) > 1e-9) continue;
+        walls.Add(faces[i]);
+        if (std::fabs(n[1] + 1.0) < 1e-9) (face.GetBox().z_range().low() > 5.0 - 1e-6 ? riser : below) = faces[i];
+    }
+    ASSERT_EQ(walls.GetCount(), 5);
+    ASSERT_NE(riser, 0);
+    ASSERT_NE(below, 0);
+    AQVList<int> kept(walls);
+    EXPECT_EQ(finder.RemoveConcaveStepFaces(kept, QVZAxis), 1);
+    EXPECT_FALSE(kept.Find(riser));
+    EXPECT_TRUE(kept.Find(below)) << "its edge with the step floor is convex";
+    EXPECT_EQ(kept.GetCount(), 4);
+}
+
+TEST(PerimeterFinder, RefusedDirectionsAndFailuresReportTheirStatus) {
+    const QVBody block(PerimeterBlock(0, 0, 0, 10, 10, 10));
+    CMfgPerimeterFeatureFinder finder;
+    CMfgPtrList features;
+    QVOutcome status;
+    struct Case {
+        const char* name;
+        QVUnitVector direction;
+        const char* entry;
+    } cases[] = {
+        {"no direction", QVNullUnitVector, "QV_FAILED"},
+        {"no face lies along a diagonal", QVUnitVector(1, 1, 1), "QV_INCORRECT_SETUP"},
+        {"the walls along z", QVZAxis, "SUCCESS"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        finder.RecognizePerimeterAlong(status, block, c.direction, features);
+        EXPECT_STREQ(status.GetEntry().name, c.entry);
+    }
+    EXPECT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(finder.RecognizePerimeterFeatures(QVBody(), QVZAxis, features), 0);
+    DeletePerimeterFeatures(features);
+}
+
+TEST(PerimeterFinder, OutlineAndChainTests) {
+    CMfgPerimeterFeatureFinder finder;
+    const QVBox box(QVPosition(0, 0, 0), QVPosition(1, 2, 3));
+    struct Case {
+        QVPosition point;
+        double distance;
+    } cases[] = {{QVPosition(0.5, 1, 1), 0.0}, {QVPosition(2, 1, 1), 1.0}, {QVPosition(-3, -4, 1.5), 5.0},
+                 {QVPosition(1, 2, 3), 0.0}};
+    for (const Case& c : cases) EXPECT_NEAR(finder.PointToBoxDistance(c.point, box), c.distance, 1e-12);
+
+    const QVBody block(PerimeterBlock(0, 0, 0, 10, 10, 10));
+    QVTagList tags;
+    block.GetAllFaces(tags);
+    AQVList<int> sides, pair;
+    for (int i = 0; i < tags.num_entry(); ++i) {
+        const QVUnitVector n = QVFace(tags[i]).GetPlaneNormal();
+        if (std::fabs(n[2]) < 1e-9) sides.Add(tags[i]);
+    }
+    ASSERT_EQ(sides.GetCount(), 4);
+    EXPECT_EQ(finder.IsOpenFaceChain(sides), 0) << "a ring of four walls closes";
+    AQVList<int> three(sides);
+    three.Remove(sides[3]);
+    // Of three sides of a block, two meet in a row only when the third lies between them.
+    EXPECT_EQ(finder.IsOpenFaceChain(three), 1);
+    AQVList<int> one;
+    one.Add(sides[0]);
+    EXPECT_EQ(finder.IsOpenFaceChain(one), 1) << "a single wall is open";
+}
+
+}  // namespace
