@@ -6,6 +6,7 @@
 #include "addon/CYMApp.h"
 #include "addon/YMResources.h"
 #include "afx/afxwin.h"
+#include "holes/mapping/HoleMapperRegistration.h"
 
 namespace {
 HINSTANCE__ g_kivuClientModule;
@@ -39,6 +40,8 @@ struct KivuClientAppReaper {
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKIVUApp* host, int) {
+    // The processes find the family mappers that stand above them through their registry.
+    RegisterHoleMappers();
     CYMApp* app = new (std::nothrow) CYMApp(host, &g_kivuClientModule);
     if (!app)
         return nullptr;

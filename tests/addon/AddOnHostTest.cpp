@@ -219,11 +219,12 @@ TEST_F(AddOnHost, SelectiveRunsRefuseAndNeverListAFeatureTwice) {
     host.m_messages.clear();
     EXPECT_TRUE(host.SendCommand(14639));
     ASSERT_TRUE(StartsWithMessage(host, "Feature Recognition Over.Number of features recognized "));
-    // Every feature node appears once: the tree lines below "Manufacturing Features" are unique.
+    // Every feature node appears once: the feature lines right below "Manufacturing Features" are
+    // unique (the member holes below each chain repeat their chain-local names).
     std::vector<std::string> lines = host.TreeLines();
     std::vector<std::string> features;
     for (const std::string& line : lines)
-        if (line.rfind("      ", 0) == 0 && line != "      Unanalysed Faces")
+        if (line.rfind("      ", 0) == 0 && line[6] != ' ' && line != "      Unanalysed Faces")
             features.push_back(line);
     std::vector<std::string> unique = features;
     std::sort(unique.begin(), unique.end());
