@@ -17,9 +17,11 @@
 #include "holes/recognizer/QVHoleRecognizer.h"
 #include "modelutil/TopologyAccessors.h"
 
+int aqv_hole_exception_status_code() { return make_category_error_code(WHL_STATUS_CATEGORY, 0); }
+
 namespace {
 
-int HoleEntryExceptionCode() { return make_category_error_code(WHL_STATUS_CATEGORY, 0); }
+int HoleEntryExceptionCode() { return aqv_hole_exception_status_code(); }
 int HoleEntryTerminationCode() { return make_category_error_code(WHL_STATUS_CATEGORY, 1); }
 int HoleEntryBadInputCode() { return make_category_error_code(QV_BASE_CATEGORY, 2); }
 

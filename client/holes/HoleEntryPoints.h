@@ -20,6 +20,9 @@ class QVHoleLayer;
 class QVHoleNCMcInfo;
 struct HoleGrowthSettings;
 
+// The status code of an entry whose step threw ("An unknown exception occured in WHL").
+int aqv_hole_exception_status_code();
+
 // Library set-up and clean-up: the hole attribute definitions. A failure is also notified to the
 // application as "Common" "AQV_EXCEPTION".
 QVOutcome aqv_hole_initialize();

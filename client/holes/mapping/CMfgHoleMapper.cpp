@@ -177,12 +177,15 @@ int CMfgHoleMapper::Run(int local, AQVList<int>* faces, int* workBody, CMfgPtrLi
     progress.GetInfo()->SetProgress(0.0);
     if (aqv_invoke_progress_callback(&progress) == 0) return 1;
 
-    // 7: the holes. A failure the entry caught comes back in its status, which is not examined.
+    // 7: the holes. A step that threw comes back from the entry as its exception status: that run
+    // failed as surely as one whose exception left the entry, and is not taken for a success.
     try {
-        if (local)
-            aqv_recognize_holes_on_faces(*faces, &lists.holes, &recognizer, &growth);
-        else
-            aqv_recognize_holes(body, &lists.holes, &recognizer);
+        const QVOutcome status = local ? aqv_recognize_holes_on_faces(*faces, &lists.holes, &recognizer, &growth)
+                                       : aqv_recognize_holes(body, &lists.holes, &recognizer);
+        if (status.GetCode() == aqv_hole_exception_status_code()) {
+            aqv_delete_hole_features(&lists.holes);
+            return 0;
+        }
     } catch (...) {
         aqv_delete_hole_features(&lists.holes);
         return 0;
@@ -250,11 +253,16 @@ int CMfgHoleMapper::Run(int local, AQVList<int>* faces, int* workBody, CMfgPtrLi
 
     // 17: compound holes.
     const int stopped = aqv_check_user_abort();
+    // "User Defined Compound Hole" matches the user's templates alone and maps no plain chains; with
+    // no user template active that would lose every hole, so the run then maps as without it.
+    const AQV_Lin_List* activeUserTemplates = CMfgProcess::GetActiveUserHoleTemplates();
+    const bool userTemplatesOnly =
+        hole.GetUserDefinedCompoundHole() && activeUserTemplates && activeUserTemplates->num_entry() > 0;
     if (stopped == 0 && m_mapCompoundHoles && (local || lists.result.GetCount() > 0)) {
         AQV_Lin_List* templates = new AQV_Lin_List;
         AQV_Lin_List* active = CMfgProcess::GetActiveUserHoleTemplates();
         if (active) *templates = *active;
-        if (!hole.GetUserDefinedCompoundHole()) AddHoleMapperCompoundHoleTemplates(&templates);
+        if (!userTemplatesOnly) AddHoleMapperCompoundHoleTemplates(&templates);
 
         AQV_Lin_List* matches = nullptr;
         int matchCount = 0;
@@ -292,7 +300,7 @@ int CMfgHoleMapper::Run(int local, AQVList<int>* faces, int* workBody, CMfgPtrLi
 
     // 18: plain hole chains.
     const int mapPlain = local ? m_mapSimpleHoles != 0 : m_mapSimpleHoles == 1;
-    if (lists.result.GetCount() == 0 || !mapPlain || hole.GetUserDefinedCompoundHole()) {
+    if (lists.result.GetCount() == 0 || !mapPlain || userTemplatesOnly) {
         lists.leftovers.AddAllUnique(lists.result);
     } else {
         MapSimpleHoleChains(lists.result, lists.chainFeatures, lists.leftovers);

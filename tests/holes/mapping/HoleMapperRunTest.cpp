@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocationFailure.h"
 #include "HoleFixtures.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -19,6 +20,7 @@
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleEntryPoints.h"
+#include "holes/HoleStepAttributes.h"
 #include "holes/mapping/CMfgHoleMapper.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "modelutil/TopologyAccessors.h"
@@ -125,7 +127,9 @@ TEST(HoleMapperRun, TheSwitchesChooseWhatIsMapped) {
     } cases[] = {
         {"compound holes only", 1, 0, 0, {11}},
         {"plain chains only", 0, 1, 0, {2}},
-        {"user templates only, none active", 1, 1, 1, {}},
+        // With no user template active, the switch would leave nothing to match and map: the run
+        // maps as without it.
+        {"user templates only, none active", 1, 1, 1, {11}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +151,38 @@ TEST(HoleMapperRun, TheSwitchesChooseWhatIsMapped) {
             EXPECT_GE(members.GetCount(), 2) << "the bore and the drilled hole";
         }
     }
+}
+
+// Arms an allocation failure at the progress report that comes right before the recognition entry.
+long g_failAfterAllocations = -1;
+int ArmFailureBeforeRecognition(CMfgProgressRecord* record) {
+    if (record->GetEvent() == 2 && g_failAfterAllocations >= 0) {
+        holetest::FailAllocationAfter(g_failAfterAllocations);
+        g_failAfterAllocations = -1;
+    }
+    return 1;
+}
+
+// A step that throws inside the recognition entry comes back as the entry's exception status; the
+// run fails (result 0, nothing handed out) as when the exception leaves the entry.
+TEST(HoleMapperRun, AStepThatThrowsInsideTheEntryFailsTheRun) {
+    // The allocations of the scratch attributes on this part: the failure comes right after them.
+    const int probe = MakeHoleFixture(HoleFixture::Counterbore);
+    ASSERT_NE(probe, 0);
+    const long before = holetest::AllocationCount();
+    AttachUtilAttributes(probe);
+    const long attach = holetest::AllocationCount() - before;
+    RemoveUtilAttributes(probe);
+
+    HoleRun run(HoleFixture::Counterbore);
+    CMfgHoleMapper mapper;
+    mapper.SetSuppressHoles(0);
+    aqv_set_progress_callback(&ArmFailureBeforeRecognition);
+    g_failAfterAllocations = attach;
+    const int result = run.Map(mapper);
+    holetest::FailAllocationAfter(-1);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(run.features.GetCount(), 0);
 }
 
 TEST(HoleMapperRun, AFaceWithoutHolesReportsTheEarlyEndAndGivesNothing) {
