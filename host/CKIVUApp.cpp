@@ -62,7 +62,8 @@ QString AppQtFilter(const CString& filter) {
 
 } // namespace
 
-CKIVUApp::CKIVUApp() : m_winApp(std::make_unique<CWinApp>("KivuHost")), m_main(std::make_unique<QMainWindow>()) {
+CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make_unique<CWinApp>("KivuHost")), m_main(std::make_unique<QMainWindow>()) {
+    m_data.Load();
     m_mdi = new QMdiArea(m_main.get());
     m_main->setCentralWidget(m_mdi);
     m_message = new QLabel(m_main.get());
@@ -83,6 +84,8 @@ CKIVUApp::~CKIVUApp() {
         CloseDoc(m_docs.back().get());
     m_childMenus.clear();
     m_main.reset();
+    // Written once, at exit; a folder that cannot be written to leaves the file as it was.
+    m_data.Save();
     if (m_library)
         dlclose(m_library);
 }

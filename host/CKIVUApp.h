@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "afx/afxwin.h"
+#include "host/CKIVUData.h"
 #include "interfaces/IKIVUApp.h"
 
 class CKIVUDoc;
@@ -22,7 +23,8 @@ class QProgressBar;
 
 class CKIVUApp : public IKIVUApp {
 public:
-    CKIVUApp();
+    // Reads the configuration (defaults first, then the file of the given data object).
+    explicit CKIVUApp(CKIVUData data = CKIVUData());
     ~CKIVUApp() override;
     CKIVUApp(const CKIVUApp&) = delete;
     CKIVUApp& operator=(const CKIVUApp&) = delete;
@@ -61,6 +63,7 @@ public:
     IKIVUAddOn* AddOn() const { return m_addOn; }
     const std::string& LastMessage() const { return m_lastMessage; }
     std::size_t DocCount() const { return m_docs.size(); }
+    CKIVUData& Data() { return m_data; }
     // Whether the add-on leaves the command enabled (host commands are always enabled).
     bool IsEnabled(UINT id);
 
@@ -71,6 +74,7 @@ private:
     void OnFileOpen();
     bool HostCommand(UINT id);
 
+    CKIVUData m_data;
     std::unique_ptr<CWinApp> m_winApp;
     std::unique_ptr<QMainWindow> m_main;
     QMdiArea* m_mdi = nullptr;

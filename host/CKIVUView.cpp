@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
 #include "host/CKIVUSelection.h"
 #include "host/kvuEntity.h"
@@ -24,7 +25,7 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
 CKIVUView::~CKIVUView() = default;
 
 void CKIVUView::SetBackground(const float rgb[3]) {
-    std::copy(rgb, rgb + 3, m_background);
+    std::copy(rgb, rgb + 3, KivuViewColors().background);
     update();
 }
 
@@ -114,7 +115,8 @@ void CKIVUView::DrawScene(int names) {
 void CKIVUView::paintGL() {
     if (!m_fitted && m_doc && m_doc->Scene())
         FitScene();
-    glClearColor(m_background[0], m_background[1], m_background[2], 1.0f);
+    const float* background = KivuViewColors().background;
+    glClearColor(background[0], background[1], background[2], 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const qreal ratio = devicePixelRatioF();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);

@@ -63,7 +63,6 @@ private:
     CKIVUCamera m_camera;
     bool m_fitted = false;
     int m_transparentPicking = 0;
-    float m_background[3] = {0.85f, 0.87f, 0.92f};
     QPoint m_press;
     QPoint m_last;
     bool m_dragged = false;

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QStandardPaths>
 #include <cstdlib>
 #include <string>
 
@@ -27,6 +28,8 @@ QApplication& GuiApp() {
     static int argc = 1;
     static char name[] = "test_host_gui";
     static char* argv[] = {name, nullptr};
+    // The configuration goes to a test folder, not the user's own.
+    QStandardPaths::setTestModeEnabled(true);
     static QApplication* app = new QApplication(argc, argv);
     return *app;
 }
