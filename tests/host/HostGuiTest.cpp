@@ -186,3 +186,25 @@ TEST_F(HostGui, FilesThatCannotBeReadOpenNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
+    GuiApp();
+    struct Case {
+        const char* library;
+        CKIVUApp::LoadResult result;
+    } cases[] = {{KIVU_AFX_LIBRARY, CKIVUApp::LoadResult::NoEntry},
+                 {"/nonexistent/libKivuClient.so", CKIVUApp::LoadResult::NoLibrary}};
+    for (const Case& c : cases) {
+        CKIVUApp app;
+        EXPECT_EQ(app.LoadAddOn(c.library), c.result) << c.library;
+        EXPECT_EQ(app.AddOn(), nullptr);
+        // Without an add-on the host runs on, but opens nothing.
+        EXPECT_EQ(app.OpenFile(Nut().c_str()), nullptr);
+        EXPECT_EQ(app.DocCount(), 0u);
+        EXPECT_FALSE(app.SendCommand(14637));
+    }
+}
+
+} // namespace
