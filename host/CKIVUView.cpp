@@ -100,15 +100,26 @@ void CKIVUView::DrawScene(int names) {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
     if (!scene)
         return;
+    // Wires (modes 1 and 4) are drawn unlit in the wireframe colour; shaded modes lit in the
+    // shade colour. Auxiliary entities (feature groups) draw with their own materials.
     const int solid = m_doc->m_solidMode;
     const int aux = m_doc->m_auxMode;
+    const kvuMaterial material = solid == 1 ? KivuViewColors().wireframe : KivuViewColors().shade;
+    if (solid == 1 || solid == 4)
+        glDisable(GL_LIGHTING);
+    else
+        glEnable(GL_LIGHTING);
     for (kvuContainer* e : scene->BaseList()) {
         kvuSetDrawingMode(solid);
-        e->Render(solid, scene->DefaultMaterial(), names);
+        e->Render(solid, material, names);
     }
+    if (aux == 1 || aux == 4)
+        glDisable(GL_LIGHTING);
+    else
+        glEnable(GL_LIGHTING);
     for (kvuContainer* e : scene->AuxList()) {
         kvuSetDrawingMode(aux);
-        e->Render(aux, scene->DefaultMaterial(), names);
+        e->DrawWithMode(aux);
     }
 }
 

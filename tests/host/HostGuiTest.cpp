@@ -137,6 +137,20 @@ TEST_F(HostGui, ClickPicksAFaceOrAnEdgeByTheFilter) {
     EXPECT_TRUE(picked->IsKindOf(3) || picked->IsKindOf(4));
     CObList selected;
     EXPECT_EQ(view->GetSelectedEntities(selected), 1);
+    // The picked entity shows in the highlight colour (green) and nothing was green before.
+    auto greenPixels = [](const QImage& img) {
+        int n = 0;
+        for (int yy = 0; yy < img.height(); ++yy)
+            for (int xx = 0; xx < img.width(); ++xx) {
+                const QColor c = img.pixelColor(xx, yy);
+                n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+            }
+        return n;
+    };
+    EXPECT_EQ(greenPixels(image), 0);
+    const QImage highlighted = Render(view);
+    highlighted.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_picked.png"));
+    EXPECT_GT(greenPixels(highlighted), 0);
     // Only edges pass the edge filter.
     ASSERT_TRUE(app->SendCommand(32785));
     EXPECT_EQ(doc->Scene()->GetPickFilter(), 4);
