@@ -1,0 +1,90 @@
+// The host application: loads the add-on library KivuClient, binds it through KivuClientInit,
+// merges its menus into the main window's menu bar, opens part files as documents (one child
+// window each) and serves the add-on through IKIVUApp.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "afx/afxwin.h"
+#include "host/CKIVUData.h"
+#include "interfaces/IKIVUApp.h"
+
+class CKIVUDoc;
+class CKIVUView;
+class IKIVUAddOn;
+class QLabel;
+class QMainWindow;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QProgressBar;
+
+class CKIVUApp : public IKIVUApp {
+public:
+    // Reads the configuration (defaults first, then the file of the given data object).
+    explicit CKIVUApp(CKIVUData data = CKIVUData());
+    ~CKIVUApp() override;
+    CKIVUApp(const CKIVUApp&) = delete;
+    CKIVUApp& operator=(const CKIVUApp&) = delete;
+
+    enum class LoadResult { Bound, NoEntry, NoLibrary, NullAddOn };
+    // Loads the library at the path and binds it; the error text of a failed load in LoadError().
+    LoadResult LoadAddOn(const std::string& libraryPath);
+    // Where the add-on library is looked for: beside the program, then the build's own copy.
+    static std::string DefaultLibraryPath();
+    const std::string& LoadError() const { return m_loadError; }
+
+    IKIVUView* GetActiveView() override;
+    IKIVUDoc* GetActiveDoc() override;
+    int GetAllDocs(CPtrList& documents) override;
+    IKIVUScene* GetActiveScene() override;
+    IKIVUAddOnDoc* GetActiveAddOnDoc() override;
+    IKIVUAddOnDoc* GetFirstAddOnDoc() override;
+    IKIVUAddOnDoc* GetLastAddOnDoc() override;
+    IKIVUDoc* GetFirstDoc() override;
+    IKIVUDoc* GetLastDoc() override;
+    IKIVUDoc* OpenFile(const char* path) override;
+    void ActivateDoc(IKIVUDoc* document) override;
+    BOOL SendCommand(UINT id) override;
+    BOOL SetProgress(int mode, int range, int step) override;
+    BOOL SetStatusText(const CString& text, int pane) override { return SetStatusText(text.GetString(), pane); }
+    BOOL SetStatusText(const char* text, int pane) override;
+    void SetMessageIcon(int) override {}
+    int SetMessage(const CString& text, int unused) override { return SetMessage(text.GetString(), unused); }
+    int SetMessage(const char* text, int unused) override;
+
+    // Closes the document and its window.
+    void CloseDoc(CKIVUDoc* doc);
+    CKIVUDoc* ActiveDoc() const;
+    CKIVUView* ActiveView() const;
+    QMainWindow* MainWindow() const { return m_main.get(); }
+    IKIVUAddOn* AddOn() const { return m_addOn; }
+    const std::string& LastMessage() const { return m_lastMessage; }
+    std::size_t DocCount() const { return m_docs.size(); }
+    CKIVUData& Data() { return m_data; }
+    // Whether the add-on leaves the command enabled (host commands are always enabled).
+    bool IsEnabled(UINT id);
+
+private:
+    void BuildMenus();
+    void MergeAddOnMenu();
+    void UpdateCaption();
+    void OnFileOpen();
+    bool HostCommand(UINT id);
+
+    CKIVUData m_data;
+    std::unique_ptr<CWinApp> m_winApp;
+    std::unique_ptr<QMainWindow> m_main;
+    QMdiArea* m_mdi = nullptr;
+    QLabel* m_message = nullptr;
+    QProgressBar* m_progress = nullptr;
+    std::vector<QMenu*> m_childMenus;
+    std::vector<std::unique_ptr<CKIVUDoc>> m_docs;
+    CKIVUDoc* m_forcedActive = nullptr;
+    IKIVUAddOn* m_addOn = nullptr;
+    void* m_library = nullptr;
+    std::string m_loadError;
+    std::string m_lastMessage;
+};

@@ -1,0 +1,23 @@
+// KivuHost: the viewer program. Loads the add-on, opens the part file named on the command line
+// (if any) and shows the main window maximized.
+#include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+
+#include "host/CKIVUApp.h"
+
+int main(int argc, char** argv) {
+    QApplication qt(argc, argv);
+    CKIVUApp app;
+    const CKIVUApp::LoadResult bound = app.LoadAddOn(CKIVUApp::DefaultLibraryPath());
+    if (bound == CKIVUApp::LoadResult::NoLibrary || bound == CKIVUApp::LoadResult::NullAddOn) {
+        QMessageBox::critical(nullptr, "KivuHost", QString::fromStdString(app.LoadError()) +
+                                                       "\nThe application exits now.");
+        return 0;
+    }
+    const QStringList args = QApplication::arguments();
+    if (args.size() > 1 && !app.OpenFile(args[1].toLocal8Bit().constData()))
+        return 1;
+    app.MainWindow()->showMaximized();
+    return qt.exec();
+}
