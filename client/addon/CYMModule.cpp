@@ -12,6 +12,7 @@
 #include "addon/CYMEdgeFeatureModule.h"
 #include "addon/CYMGenericMillingFeatureModule.h"
 #include "addon/CYMHoleModule.h"
+#include "addon/CYMPocketModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
@@ -224,6 +225,7 @@ CYMModule::CYMModule() {
     // The family presenters that are built, in the order of their keys (generic milling, key 9,
     // last); the families without one get plain nodes.
     m_presenters[0] = std::make_unique<CYMHoleModule>();
+    m_presenters[1] = std::make_unique<CYMPocketModule>();
     m_presenters[2] = std::make_unique<CYMCompHoleModule>();
     m_presenters[7] = std::make_unique<CYMCflModule>();
     m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
