@@ -12,6 +12,7 @@
 #include "addon/CYMEdgeFeatureModule.h"
 #include "addon/CYMGenericMillingFeatureModule.h"
 #include "addon/CYMHoleModule.h"
+#include "addon/CYMPatternFeatureModule.h"
 #include "addon/CYMPocketModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
@@ -227,6 +228,7 @@ CYMModule::CYMModule() {
     m_presenters[0] = std::make_unique<CYMHoleModule>();
     m_presenters[1] = std::make_unique<CYMPocketModule>();
     m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[6] = std::make_unique<CYMPatternFeatureModule>();
     m_presenters[7] = std::make_unique<CYMCflModule>();
     m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
     m_presenters[9] = std::make_unique<CYMGenericMillingFeatureModule>();
