@@ -14,6 +14,7 @@
 #include "addon/CYMHoleModule.h"
 #include "addon/CYMPatternFeatureModule.h"
 #include "addon/CYMPocketModule.h"
+#include "addon/CYMSweepFeatureModule.h"
 #include "addon/CYMUdfFeatureModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
@@ -229,6 +230,7 @@ CYMModule::CYMModule() {
     m_presenters[0] = std::make_unique<CYMHoleModule>();
     m_presenters[1] = std::make_unique<CYMPocketModule>();
     m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[4] = std::make_unique<CYMSweepFeatureModule>();
     m_presenters[5] = std::make_unique<CYMUdfFeatureModule>();
     m_presenters[6] = std::make_unique<CYMPatternFeatureModule>();
     m_presenters[7] = std::make_unique<CYMCflModule>();
