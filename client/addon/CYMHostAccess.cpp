@@ -18,6 +18,7 @@ bool ActivePartOfApplication(CYMActivePart& part) {
     part.genericMilling = module->GetGenericMillingFlag();
     part.container = module->GetManager() ? module->GetManager()->GetContainer() : nullptr;
     part.chainAxes = nullptr;
+    part.partItem = document->GetTreeItem();
     return true;
 }
 }  // namespace

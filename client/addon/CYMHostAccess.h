@@ -16,6 +16,7 @@ struct CYMActivePart {
     CMfgFeatureContainer* container = nullptr;  // the feature container of its manager, if any
     CYMChainAxisCache* chainAxes = nullptr;     // the module's chain-axis cache
     IKIVUPARAInterface* session = nullptr;       // the part's kernel session object, if known
+    struct _TREEITEM* partItem = nullptr;        // the part's item in the model tree
 };
 // Fills the record for the active part document; false when there is none.
 typedef bool (*CYMActivePartAccess)(CYMActivePart& part);

@@ -12,6 +12,11 @@
 #include "addon/CYMEdgeFeatureModule.h"
 #include "addon/CYMGenericMillingFeatureModule.h"
 #include "addon/CYMHoleModule.h"
+#include "addon/CYMPatternFeatureModule.h"
+#include "addon/CYMPerimeterFeatureModule.h"
+#include "addon/CYMPocketModule.h"
+#include "addon/CYMSweepFeatureModule.h"
+#include "addon/CYMUdfFeatureModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
@@ -221,13 +226,18 @@ struct CYMModule::RunScope {
 };
 
 CYMModule::CYMModule() {
-    // The family presenters that are built, in the order of their keys (generic milling, key 9,
-    // last); the families without one get plain nodes.
+    // The family presenters that are built, in the order of their keys; the families without one
+    // get plain nodes.
     m_presenters[0] = std::make_unique<CYMHoleModule>();
+    m_presenters[1] = std::make_unique<CYMPocketModule>();
     m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[4] = std::make_unique<CYMSweepFeatureModule>();
+    m_presenters[5] = std::make_unique<CYMUdfFeatureModule>();
+    m_presenters[6] = std::make_unique<CYMPatternFeatureModule>();
     m_presenters[7] = std::make_unique<CYMCflModule>();
     m_presenters[8] = std::make_unique<CYMEdgeFeatureModule>();
     m_presenters[9] = std::make_unique<CYMGenericMillingFeatureModule>();
+    m_presenters[10] = std::make_unique<CYMPerimeterFeatureModule>();
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();

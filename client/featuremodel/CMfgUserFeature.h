@@ -64,6 +64,8 @@ public:
     int GetSameSizeFlag() const { return m_bSameSize; }
     void SetSameSizeFlag(int value) { m_bSameSize = value; }
     void SetFaceCorrespondence(const AQVOrderedMap<int, int>& map) { m_Correspondence = map; }
+    // Replaces the caller's map by a copy of the correspondence (template face to part face).
+    void GetFaceCorrespondence(AQVOrderedMap<int, int>& map) const { map = m_Correspondence; }
     // Enters each entry of the correspondence reversed (value as key) into map.
     void GetInverseFaceCorrespondence(AQVOrderedMap<int, int>& map) const;
     // Replace the caller's list by a copy; the number of faces.

@@ -1,0 +1,109 @@
+#include "addon/CYMSweepFeatureModule.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CYMHostAccess.h"
+#include "afx/afxcmn.h"
+#include "featuremodel/CMfgSweepFeature.h"
+#include "interfaces/IKIVUEnt.h"
+#include "interfaces/IKIVUScene.h"
+
+namespace {
+
+int g_sweepsListed = 0;
+
+const float kSweepLightGreen[4] = {0.5f, 1.0f, 0.5f, 1.0f};
+
+void SweepPaint(IKIVUEnt* entity, const float* color, const float* select, IKIVUEnt* group) {
+    if (!entity) return;
+    entity->SetColor(color);
+    entity->SetHighlightColor(select);
+    entity->SetOwnMaterial(1);
+    if (group) group->AddMembers(1, &entity);
+}
+
+}  // namespace
+
+CYMSweepFeatureModule::~CYMSweepFeatureModule() = default;
+
+int CYMSweepFeatureModule::GetListedCount() { return g_sweepsListed; }
+
+std::string CYMSweepFeatureModule::GetStartProfilePath() {
+    // Never the current directory: the user's temporary folder, else the home folder.
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error || folder.empty()) {
+        const char* home = std::getenv("HOME");
+        folder = home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
+    }
+    return (folder / "StartProfile").string();
+}
+
+int CYMSweepFeatureModule::RemoveFeatureDisplay(CMfgFeature*, HTREEITEM) { return 0; }
+
+CDisplay CYMSweepFeatureModule::GetParameters(CMfgFeature* feature, CDisplay display) {
+    auto* sweep = dynamic_cast<CMfgSweepFeature*>(feature);
+    if (!sweep) return display;
+    double start[3], end[3];
+    sweep->GetStartPosition(start);
+    sweep->GetEndPosition(end);
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "Feature ID\t%d\nNo. of Path Segments\t%d\nStart Position\t%f %f %f\nEnd Position\t%f %f %f\n", 1,
+                  sweep->GetPathSegments().GetCount(), start[0], start[1], start[2], end[0], end[1], end[2]);
+    display.AddLabel(text);
+    return display;
+}
+
+int CYMSweepFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM, unsigned) {
+    auto* sweep = dynamic_cast<CMfgSweepFeature*>(feature);
+    if (!sweep) return 0;
+    ++g_sweepsListed;
+    IKIVUScene* scene = ymqv::ActiveScene();
+    CTreeCtrl* tree = ymqv::ActiveTree();
+    CYMActivePart part;
+    if (!tree || !scene || !CYMGetActivePart(part)) return 0;
+    // A "Sweep Features" item removed with the results took its group with it: both are made anew.
+    if (!m_rootItem || !tree->ItemExists(m_rootItem)) {
+        m_rootGroup = ymqv::MakeGroup(kYMFeatureGroupId, nullptr, nullptr, nullptr);
+        m_rootItem = ymqv::InsertNode("Sweep Features", part.partItem, m_rootGroup, 6, false);
+    }
+    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, reinterpret_cast<void*>(static_cast<std::intptr_t>(g_sweepsListed - 1)),
+                                      nullptr, nullptr);
+    if (const int start = sweep->GetStartProfile()) {
+        QVTagList bodies;
+        bodies.push(start);
+        QVModelOps().TransmitBodies(bodies, GetStartProfilePath().c_str());
+        if (part.session) SweepPaint(part.session->RenderBodyFaces(start, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
+    }
+    if (const int end = sweep->GetEndProfile())
+        if (part.session) SweepPaint(part.session->RenderBodyFaces(end, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
+    AQVList<QVProfileSegment*>& segments = sweep->GetPathSegments();
+    for (int i = 0; i < segments.GetCount(); ++i) {
+        QVProfileSegment* segment = segments[i];
+        if (!segment || !segment->GetCurve() || !part.session) continue;
+        double s[3], e[3];
+        segment->GetStartPos(s);
+        segment->GetEndPos(e);
+        const QVPosition from(s[0], s[1], s[2]), to(e[0], e[1], e[2]);
+        const QVCurve curve(segment->GetCurve());
+        QVInterval interval;
+        QVBody wire;
+        if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) continue;
+        SweepPaint(part.session->RenderBodyEdges(wire.GetTag(), 0, nullptr), ymqv::kBlue, ymqv::kRed, group);
+    }
+    HTREEITEM item = ymqv::InsertNode(ymqv::Numbered("Sweep Feature", "%d", g_sweepsListed), m_rootItem, group, 2, true);
+    if (m_rootGroup && group) m_rootGroup->AddMembers(1, &group);
+    if (part.partItem) tree->Expand(part.partItem, TVE_EXPAND);
+    if (m_rootItem) tree->SelectItem(m_rootItem);
+    scene->ClearLists(0, 1);
+    if (m_rootGroup) scene->AddToAuxList(m_rootGroup);
+    return item ? 1 : 0;
+}
