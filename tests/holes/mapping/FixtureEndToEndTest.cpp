@@ -61,8 +61,9 @@ struct FixtureCase {
     // gives, said in words; only the soundness of the result is checked for the row then.
     const char* knownGap = nullptr;
     // Non-null: a known fault of the suppression (for the analytic part and for its NURBS copy);
-    // the body must still pass the check and keep the faces no hole owned, but the status and the
-    // removal of the hole walls are not checked.
+    // the body must still gain no fault and keep the faces of the chains left unsuppressed and of
+    // no hole, but neither the soundness of the part beforehand nor the suppression of every chain
+    // is required.
     const char* suppressionGap = nullptr;
     const char* nurbsSuppressionGap = nullptr;
 };
@@ -89,8 +90,10 @@ std::vector<FixtureCase> Cases() {
            {{-4, -4, 8}, {4, 4, kTop}}}},
          "the r 1 fillet between wall and floor belongs to no hole feature: the simple hole has the wall "
          "and the floor only, its depth 11 (the cylinder) instead of 12",
-         "the fillet face is recognized as a hole wall but survives the suppression",
-         "the fillet face is recognized as a hole wall but survives the suppression"},
+         "the fillet is no face of the chain, and the kernel cannot delete the wall and floor without "
+         "it: the chain stays unsuppressed",
+         "the fillet is no face of the chain, and the kernel cannot delete the wall and floor without "
+         "it: the chain stays unsuppressed"},
         {HoleFixture::BlindDrillPoint,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", PointDepth(4, 118)}}, {{"AA", 59}},
            {{-4, -4, 8 - PointDepth(4, 118)}, {4, 4, kTop}}}}},
@@ -125,8 +128,8 @@ std::vector<FixtureCase> Cases() {
            {{4, -2, 8}, {20, 2, 12}}, 0}},
          nullptr,
          nullptr,
-         "the NURBS copy fails the kernel's check before any suppression and the kernel refuses to "
-         "delete the cross hole's faces; the suppression reports the failure and leaves the body as it was"},
+         "the NURBS copy fails the kernel's check (one fault) before any suppression and the kernel "
+         "refuses to delete the cross hole's faces: both chains stay unsuppressed"},
         {HoleFixture::BoreCrossSlot,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 8}}, {{"AA", kFlat}}, {{-4, -4, 12}, {4, 4, kTop}}},
           {"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 8}}, {{"AA", kFlat}}, {{-4, -4, 0}, {4, 4, 8}}}}},
@@ -321,27 +324,25 @@ TEST_P(HoleFixtureSuppression, LeavesASoundBodyThatKeepsItsOtherFaces) {
     ASSERT_EQ(aqv_recognize_holes(body, &holes, nullptr).GetCode(), 0);
     AQVList<QVHoleChain*> chains;
     ASSERT_EQ(aqv_build_hole_chains(&holes, &chains, nullptr).GetCode(), 0);
-    std::set<int> holeFaces, walls;
+    // The suppression takes the chains it suppresses off the list: keep them all for the checks
+    // and the clean-up.
+    std::vector<QVHoleChain*> allChains;
+    std::set<int> holeFaces;
     for (int i = 0; i < chains.GetCount(); ++i) {
+        allChains.push_back(chains[i]);
         AQVList<int> all;
         chains[i]->GetAllFacesWithGrooves(all, 0);
         for (int k = 0; k < all.GetCount(); ++k) holeFaces.insert(all[k]);
-        AQVList<QVHoleFeature*>& chainHoles = chains[i]->GetHoles();
-        for (int h = 0; h < chainHoles.GetCount(); ++h)
-            for (int k = 0; k < chainHoles[h]->GetFaces().GetCount(); ++k) walls.insert(chainHoles[h]->GetFaces()[k]);
     }
-    if (!v.fixture.holes.empty()) {
-        EXPECT_FALSE(walls.empty());
-    }
+    EXPECT_EQ(allChains.empty(), v.fixture.holes.empty());
 
     if (gap) {
         RecordProperty("known_gap", gap);
     }
     const HoleSuppressionOptions suppression;
     const int status = aqv_suppress_hole_chains(body, &chains, &suppression).GetCode();
-    if (!gap) {
-        EXPECT_EQ(status, 0);
-    }
+    // The step answers success also for chains it could not suppress: they keep their flag 0.
+    EXPECT_EQ(status, 0);
     const int faultsAfter = CheckFaults(body);
     EXPECT_GE(faultsAfter, 0);
     EXPECT_LE(faultsAfter, faultsBefore);
@@ -352,13 +353,33 @@ TEST_P(HoleFixtureSuppression, LeavesASoundBodyThatKeepsItsOtherFaces) {
         if (holeFaces.count(face)) continue;
         EXPECT_TRUE(left.count(face)) << "face " << face << " owned by no hole is gone";
     }
-    if (!gap) {
-        for (int face : walls) {
-            EXPECT_FALSE(left.count(face)) << "hole wall " << face << " survived";
+    // A suppressed chain's hole walls are gone; a chain left unsuppressed keeps all its faces.
+    int suppressed = 0;
+    for (QVHoleChain* chain : allChains) {
+        AQVList<int> all;
+        chain->GetAllFacesWithGrooves(all, 0);
+        if (chain->IsSuppressed()) {
+            ++suppressed;
+            AQVList<QVHoleFeature*>& chainHoles = chain->GetHoles();
+            for (int h = 0; h < chainHoles.GetCount(); ++h) {
+                AQVList<int>& wall = chainHoles[h]->GetFaces();
+                for (int k = 0; k < wall.GetCount(); ++k) {
+                    EXPECT_FALSE(left.count(wall[k])) << "wall " << wall[k] << " of a suppressed hole survived";
+                }
+            }
+        } else {
+            for (int k = 0; k < all.GetCount(); ++k) {
+                EXPECT_TRUE(left.count(all[k])) << "face " << all[k] << " of an unsuppressed chain is gone";
+            }
         }
     }
+    if (!gap) {
+        EXPECT_EQ(suppressed, static_cast<int>(allChains.size()));
+    }
 
-    aqv_delete_hole_chains(&chains);
+    AQVList<QVHoleChain*> owned;
+    for (QVHoleChain* chain : allChains) owned.Append(chain);
+    aqv_delete_hole_chains(&owned);
     aqv_delete_hole_features(&holes);
     PK_ENTITY_delete(1, &body);
 }
