@@ -29,7 +29,6 @@ using kivu::recognize::FeatureRecord;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMm = 0.001;  // the fixtures' kernel units per mm
-constexpr double kNotChecked = -1.0;
 
 double Deg(double degrees) { return degrees * kPi / 180.0; }
 // The length of a drill point's cone of the given angle over radius r.
