@@ -7,12 +7,19 @@
 //   - faces, features:  the faces of the bodies and the features the run describes;
 //   - holes_s:          the whole run (the store's read of the file included, as the command does);
 //   - occt_read_ms:     OCCT's read and transfer of the file;
-//   - holes_over_read:  holes_s over OCCT's read.
-// BM_Medians prints the median of holes_over_read over the parts.
+//   - holes_over_read:  holes_s over OCCT's read;
+//   - suppression_share: the share of holes_s spent in the hole suppression step (the modelling
+//                       operations that delete the holes' faces);
+//   - conversion_share: the share of holes_s spent converting between bodies and OCCT shapes (either
+//                       way, the file's own transfer included), and conversions, their number.
+// BM_Medians prints the median of holes_over_read, suppression_share and conversion_share over the
+// parts.
 //
-// BM_Plate/n: a plate with n hole sites (each a counterbored through hole ringed by 13 blind
+// BM_Plate/n/p: a plate with n hole sites (each a counterbored through hole ringed by 13 blind
 // drilled holes, about 30 faces a site), made in the session; the automatic process with the hole
-// families on it, per run; counters faces, features and the time per face.
+// families on it (p = 1: and the pockets, so that the recognized holes are suppressed before them),
+// per run; counters faces, features, the time per face, suppression_share, conversion_share and
+// conversions as above.
 //
 // Run: build-release/bench/bench_holes. KIVU_DATA_DIR locates the parts; KIVU_MFCAD_LIMIT=n takes the
 // first n MFCAD parts (default 10).
@@ -27,11 +34,13 @@
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "holes/HoleSuppressionTally.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/bridge/ConversionTally.h"
 #include "pk/ops/OcctReference.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "recognize/RecognizeCommand.h"
@@ -75,9 +84,17 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     request.file = part.path;
     request.families = HoleFamilies();
     request.familiesGiven = true;
+    const double suppressionBefore = HoleSuppressionSecondsSoFar();
+    const kivu::pk::bridge::ConversionTally conversionsBefore = kivu::pk::bridge::ConversionTallyNow();
     const auto t = Clock::now();
     const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
     const double seconds = Since(t);
+    const double suppression = HoleSuppressionSecondsSoFar() - suppressionBefore;
+    const kivu::pk::bridge::ConversionTally conversionsAfter = kivu::pk::bridge::ConversionTallyNow();
+    const double conversion = conversionsAfter.to_shape_seconds - conversionsBefore.to_shape_seconds +
+                              conversionsAfter.from_shape_seconds - conversionsBefore.from_shape_seconds;
+    const long conversions = conversionsAfter.to_shape - conversionsBefore.to_shape + conversionsAfter.from_shape -
+                             conversionsBefore.from_shape;
     if (outcome.status != 0) {
       state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
       return;
@@ -92,7 +109,12 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     state.counters["holes_s"] = seconds;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["holes_over_read"] = seconds / ref.read_seconds;
+    state.counters["suppression_share"] = seconds > 0 ? suppression / seconds : 0.0;
+    state.counters["conversion_share"] = seconds > 0 ? conversion / seconds : 0.0;
+    state.counters["conversions"] = static_cast<double>(conversions);
     Collected().Add("holes_over_read", seconds / ref.read_seconds);
+    Collected().Add("suppression_share", seconds > 0 ? suppression / seconds : 0.0);
+    Collected().Add("conversion_share", seconds > 0 ? conversion / seconds : 0.0);
   }
 }
 
@@ -163,12 +185,16 @@ void BM_Plate(benchmark::State& state) {
     return;
   }
   const int faces = FaceCount(plate);
+  const bool withPockets = state.range(1) != 0;
   int features = 0;
-  double seconds = 0.0;
+  double seconds = 0.0, suppression = 0.0, conversion = 0.0;
+  long conversions = 0;
   for (auto _ : state) {
+    const double suppressionBefore = HoleSuppressionSecondsSoFar();
+    const kivu::pk::bridge::ConversionTally conversionsBefore = kivu::pk::bridge::ConversionTallyNow();
     const auto t = Clock::now();
     CMfgAutomaticProcess process;
-    process.SetRecognizePockets(0);
+    process.SetRecognizePockets(withPockets ? 1 : 0);
     process.SetIncludeFilletedPockets(0);
     CCorvaneManager manager;
     int reference = plate;
@@ -180,11 +206,20 @@ void BM_Plate(benchmark::State& state) {
     features = manager.GetContainer() ? manager.GetContainer()->GetFeatureCount() : 0;
     manager.Release();
     seconds = Since(t);
+    suppression = HoleSuppressionSecondsSoFar() - suppressionBefore;
+    const kivu::pk::bridge::ConversionTally conversionsAfter = kivu::pk::bridge::ConversionTallyNow();
+    conversion = conversionsAfter.to_shape_seconds - conversionsBefore.to_shape_seconds +
+                 conversionsAfter.from_shape_seconds - conversionsBefore.from_shape_seconds;
+    conversions = conversionsAfter.to_shape - conversionsBefore.to_shape + conversionsAfter.from_shape -
+                  conversionsBefore.from_shape;
   }
   state.counters["faces"] = faces;
   state.counters["features"] = features;
   state.counters["run_s"] = seconds;
   state.counters["ms_per_face"] = faces > 0 ? 1e3 * seconds / faces : 0.0;
+  state.counters["suppression_share"] = seconds > 0 ? suppression / seconds : 0.0;
+  state.counters["conversion_share"] = seconds > 0 ? conversion / seconds : 0.0;
+  state.counters["conversions"] = static_cast<double>(conversions);
   PK_ENTITY_delete(1, &plate);
 }
 
@@ -199,7 +234,13 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
-  benchmark::RegisterBenchmark("BM_Plate", BM_Plate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Plate", BM_Plate)
+      ->ArgsProduct({{1, 10, 100}, {0}})
+      // With the suppression the run grows much faster than the plate: 100 sites take far too long.
+      ->Args({1, 1})
+      ->Args({10, 1})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("holes");

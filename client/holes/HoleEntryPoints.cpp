@@ -1,5 +1,6 @@
 #include "holes/HoleEntryPoints.h"
 
+#include <chrono>
 #include <cmath>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "featuremodel/QVFaceDiagnosisInfo.h"
 #include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/HoleStepAttributes.h"
+#include "holes/HoleSuppressionTally.h"
 #include "holes/chains/QVHoleChainBuilder.h"
 #include "holes/chains/QVHoleLayer.h"
 #include "holes/coaxial/QVCoaxialChainBuilder.h"
@@ -328,8 +330,11 @@ QVOutcome aqv_suppress_hole_layers(int body, AQVList<QVHoleLayer*>* layers, cons
     // No event follows the suppression: the one that used to follow named no entry of the hole
     // events table, and the suppressor reports its layers itself.
     return RunHoleStep(1, [&](QVOutcome&) {
+        const auto suppressionStart = std::chrono::steady_clock::now();
         QVHoleSuppressor suppressor(body, working);
         suppressor.SuppressLayers(*layers);
+        AddHoleSuppressionSeconds(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - suppressionStart).count());
     });
 }
 
@@ -337,8 +342,11 @@ QVOutcome aqv_suppress_hole_chains(int body, AQVList<QVHoleChain*>* chains, cons
     if (!chains || !options) return HoleEntryBadInput();
     const HoleSuppressionOptions working = *options;
     return RunHoleStep(1, [&](QVOutcome&) {
+        const auto suppressionStart = std::chrono::steady_clock::now();
         QVHoleSuppressor suppressor(body, working);
         suppressor.SuppressChains(*chains);
+        AddHoleSuppressionSeconds(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - suppressionStart).count());
     });
 }
 

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <memory>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_internal.h"
@@ -146,6 +149,34 @@ PK_LOOP_type_t ClassifyWithoutSurface(const store::Face& face, Tag loop) {
   return best == loop ? PK_LOOP_type_likely_outer_c : PK_LOOP_type_likely_inner_c;
 }
 
+// Past the loop's polygon, its classification on a surface depends only on the surface, the polygon,
+// the face's sense and its number of loops: projecting the polygon onto the surface is by far the
+// dearest step, and recognition asks the same loops again and again. The answers are kept with
+// exactly those inputs (the surface held, so that its address names the same geometry) and given
+// back only when all of them are the same.
+struct LoopTypeMemoEntry {
+  std::shared_ptr<const geom::Surface> surface;
+  bool face_positive = true;
+  std::size_t face_loops = 0;
+  std::vector<geom::Vec3> polygon;
+  PK_LOOP_type_t type = PK_LOOP_type_error_c;
+};
+
+std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
+  static std::unordered_map<Tag, LoopTypeMemoEntry> memo;
+  return memo;
+}
+
+bool SamePolygon(const std::vector<geom::Vec3>& a, const std::vector<geom::Vec3>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z)) return false;
+  return true;
+}
+
+PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::SurfaceEnt& se, Tag loop,
+                                     const std::vector<geom::Vec3>& pts, bool& fell_back);
+
 PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   if (!l.first_fin) return PK_LOOP_type_error_c;
   if (IsolatedVertex(l)) return PK_LOOP_type_vertex_c;
@@ -153,10 +184,31 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   if (!face) return PK_LOOP_type_error_c;
   const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(face->surface);
   if (!se || !se->geom || !se->geom->IsEvaluable()) return ClassifyWithoutSurface(*face, loop);
-  const geom::Surface& surf = *se->geom;
 
   const std::vector<geom::Vec3> pts = LoopPolygon(loop);
   if (pts.empty()) return PK_LOOP_type_unclear_c;
+  auto& memo = LoopTypeMemo();
+  if (auto it = memo.find(loop); it != memo.end()) {
+    const LoopTypeMemoEntry& e = it->second;
+    if (e.surface == se->geom && e.face_positive == face->positive && e.face_loops == face->loops.size() &&
+        SamePolygon(e.polygon, pts))
+      return e.type;
+  }
+  bool fell_back = false;
+  const PK_LOOP_type_t type = ClassifyLoopOnSurface(*face, *se, loop, pts, fell_back);
+  // An answer that looked at the face's other loops depends on more than the entry holds.
+  if (!fell_back) {
+    if (memo.size() >= 1 << 14) memo.clear();
+    memo[loop] = LoopTypeMemoEntry{se->geom, face->positive, face->loops.size(), pts, type};
+  }
+  return type;
+}
+
+PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& faceRec, const store::SurfaceEnt& seRec, Tag loop,
+                                     const std::vector<geom::Vec3>& pts, bool& fell_back) {
+  const store::Face* face = &faceRec;
+  const store::SurfaceEnt* se = &seRec;
+  const geom::Surface& surf = *se->geom;
   const geom::SurfaceParamInfo spi = surf.Param();
   const double pu = spi.u.periodic ? spi.u.range.Length() : 0.0;
   const double pv = spi.v.periodic ? spi.v.range.Length() : 0.0;
@@ -166,7 +218,10 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   uv.reserve(pts.size() + 1);
   for (const geom::Vec3& p : pts) {
     geom::Vec2 q;
-    if (!surf.Parameterise(p, q)) return ClassifyWithoutSurface(*face, loop);
+    if (!surf.Parameterise(p, q)) {
+      fell_back = true;
+      return ClassifyWithoutSurface(*face, loop);
+    }
     if (!uv.empty()) {
       if (pu > 0.0) q.u += pu * std::round((uv.back().u - q.u) / pu);
       if (pv > 0.0) q.v += pv * std::round((uv.back().v - q.v) / pv);

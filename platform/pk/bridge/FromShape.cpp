@@ -7,6 +7,7 @@
 // then claimed from the old map and the history, all geometry is converted, and only then is the store
 // changed, so that a failure leaves it as it was.
 #include <algorithm>
+#include "pk/bridge/ConversionTally.h"
 #include <cmath>
 #include <functional>
 #include <map>
@@ -1506,6 +1507,7 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
 
 Status ShapeToBody(store::Session& session, const TopoDS_Shape& shape, const FromShapeOptions& options, Tag& body,
                    ShapeMap* map) {
+  const ConversionTimer timer(AddFromShapeConversion);
   try {
     Importer imp(session, options);
     return imp.Run(shape, body, map);

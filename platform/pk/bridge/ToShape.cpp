@@ -9,6 +9,7 @@
 // (material left of every wire) and the face is reversed at the end when the store face's normal is
 // against the surface's.
 #include <algorithm>
+#include "pk/bridge/ConversionTally.h"
 #include <cmath>
 #include <map>
 #include <optional>
@@ -1204,6 +1205,7 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 }  // namespace
 
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {
+  const ConversionTimer timer(AddToShapeConversion);
   try {
     Exporter ex(session);
     return ex.Run(body, map);

@@ -1,0 +1,26 @@
+#include "pk/bridge/ConversionTally.h"
+
+namespace kivu::pk::bridge {
+
+namespace {
+
+ConversionTally& TheConversionTally() {
+  static ConversionTally tally;
+  return tally;
+}
+
+}  // namespace
+
+ConversionTally ConversionTallyNow() { return TheConversionTally(); }
+
+void AddToShapeConversion(double seconds) {
+  ++TheConversionTally().to_shape;
+  TheConversionTally().to_shape_seconds += seconds;
+}
+
+void AddFromShapeConversion(double seconds) {
+  ++TheConversionTally().from_shape;
+  TheConversionTally().from_shape_seconds += seconds;
+}
+
+}  // namespace kivu::pk::bridge
