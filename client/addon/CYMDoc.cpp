@@ -110,6 +110,19 @@ CYMDoc::~CYMDoc() {
             doc->GetTreeView()->GetTreeCtrl().DeleteItem(m_hItem);
 }
 
+namespace {
+
+// The message and redraw of a selective run whose selection dialog was cancelled.
+void SayRunCancelledByDialog() {
+    if (IKIVUApp* host = GetHostApp()) {
+        host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+        if (IKIVUView* view = host->GetActiveView())
+            view->Redraw(0, 1, 0);
+    }
+}
+
+}  // namespace
+
 void CYMDoc::AddTreeItem(HTREEITEM root) {
     IKIVUApp* host = GetHostApp();
     IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
@@ -456,13 +469,8 @@ void CYMDoc::OnAutomaticSelective() {
         CWaitCursor wait;
         CloseDirectionDialog();
         CYMModuleSelectionDlg dialog;
-        IKIVUApp* host = GetHostApp();
         if (dialog.DoModal() != IDOK) {
-            if (host) {
-                host->SetMessage("Automatic Feature Recognition Cancelled", 0);
-                if (IKIVUView* view = host->GetActiveView())
-                    view->Redraw(0, 1, 0);
-            }
+            SayRunCancelledByDialog();
             return;
         }
         m_pModule->ClearFeatureList();
@@ -530,13 +538,8 @@ void CYMDoc::OnMillTurnSelective() {
         CWaitCursor wait;
         CloseDirectionDialog();
         CYMModuleSelectionTurnDlg dialog;
-        IKIVUApp* host = GetHostApp();
         if (dialog.DoModal() != IDOK) {
-            if (host) {
-                host->SetMessage("Automatic Feature Recognition Cancelled", 0);
-                if (IKIVUView* view = host->GetActiveView())
-                    view->Redraw(0, 1, 0);
-            }
+            SayRunCancelledByDialog();
             return;
         }
         m_pModule->ClearFeatureList();

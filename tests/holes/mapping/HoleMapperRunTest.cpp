@@ -196,15 +196,7 @@ TEST(HoleMapperRun, AFaceWithoutHolesReportsTheEarlyEndAndGivesNothing) {
     EXPECT_EQ(g_holeProgress.events.back(), std::make_pair(4, 100.0));
 }
 
-// 1 when the build suppresses hole layers (the entry succeeds on an empty layer list).
-bool HoleSuppressionAvailable(int body) {
-    AQVList<QVHoleLayer*> none;
-    return aqv_suppress_hole_layers(body, &none, nullptr).IsOk() == 1;
-}
-
 TEST(HoleMapperRun, TheRepliesSteerTheRun) {
-    if (!HoleSuppressionAvailable(MakeHoleFixture(HoleFixture::ThroughHole)))
-        GTEST_SKIP() << "hole suppression is not part of this build";
     struct Case {
         const char* name;
         int stopAt;
@@ -254,8 +246,6 @@ TEST(HoleMapperRun, WithoutContextProcessOrBodyNothingIsDone) {
 }
 
 TEST(HoleMapperRun, ABodyOfUntrustedSenseKeepsItsFaces) {
-    if (!HoleSuppressionAvailable(MakeHoleFixture(HoleFixture::ThroughHole)))
-        GTEST_SKIP() << "hole suppression is not part of this build";
     HoleRun run(HoleFixture::Counterbore);
     CMfgHoleMapper mapper;
     mapper.SetBodySense(0);

@@ -73,7 +73,7 @@ public:
                             QVSurface& surface);
     // 1 when the kernel extended the curve without error, else 0.
     int ExtendBCurve(const QVCurve& curve, const void* unused, int atStart);
-    // Placeholder: never makes a body.
+    // Makes no body: answers 0 and leaves `out` as it is (its caller in the hole code expects none).
     int MakeBodyForFace(const QVBody& body, const QVFace& face, QVBody& out);
 
     // ---- Sheet bodies from curves and profiles --------------------------------------------------
