@@ -16,6 +16,7 @@
 #include "addon/CYMPerimeterFeatureModule.h"
 #include "addon/CYMPocketModule.h"
 #include "addon/CYMSweepFeatureModule.h"
+#include "addon/CYMTurnFeatureModule.h"
 #include "addon/CYMUdfFeatureModule.h"
 #include "addon/YMQVModule.h"
 #include "addon/CYMApp.h"
@@ -231,6 +232,7 @@ CYMModule::CYMModule() {
     m_presenters[0] = std::make_unique<CYMHoleModule>();
     m_presenters[1] = std::make_unique<CYMPocketModule>();
     m_presenters[2] = std::make_unique<CYMCompHoleModule>();
+    m_presenters[3] = std::make_unique<CYMTurnFeatureModule>();
     m_presenters[4] = std::make_unique<CYMSweepFeatureModule>();
     m_presenters[5] = std::make_unique<CYMUdfFeatureModule>();
     m_presenters[6] = std::make_unique<CYMPatternFeatureModule>();
