@@ -16,18 +16,12 @@ namespace {
 
 const float kPerimeterLightRed[4] = {1.0f, 0.5f, 0.5f, 1.0f};
 const float kPerimeterYellow[4] = {1.0f, 1.0f, 0.0f, 1.0f};
-const float kPerimeterGreen[4] = {0.0f, 1.0f, 0.0f, 1.0f};
 
 void PerimeterRows(CDisplay& display, const double dir[3], double depth, double length, double radius) {
     display.AddPosition("SetUp Direction", dir[0], dir[1], dir[2]);
     display.AddDouble("Feature Depth", depth);
     display.AddDouble("Feature Length", length);
     display.AddDouble("Minimum Concave Radius", radius);
-}
-
-void PerimeterSketchLine(const QVPosition& a, const QVPosition& b, IKIVUEnt* sketch) {
-    const double points[6] = {a.x(), a.y(), a.z(), b.x(), b.y(), b.z()};
-    sketch->CreateSketchEntity(101, points);
 }
 
 }  // namespace
@@ -114,18 +108,7 @@ void CYMPerimeterFeatureModule::DrawOuterProfileSketch(HTREEITEM item, CMfgFeatu
     IKIVUSketchMan* manager = view ? view->GetSketchManager() : nullptr;
     IKIVUEnt* drawing = manager ? manager->Create3DSketch() : nullptr;
     if (!drawing) return;
-    drawing->SetColor(kPerimeterGreen);
-    drawing->SetOwnMaterial(1);
-    AQVList<QVSketchEntity*> entities;
-    sketch.GetEntities(entities);
-    for (int i = 0; i < entities.GetCount(); ++i) {
-        // Straight lines are drawn; curved entities are left out of the drawing.
-        if (auto* line = dynamic_cast<QVSketchLine*>(entities[i])) {
-            QVPosition start, end;
-            line->GetEnds(start, end);
-            PerimeterSketchLine(start, end, drawing);
-        }
-    }
+    DrawSketch(sketch, drawing);
     group->AddMembers(1, &drawing);
     view->Redraw(0, 0, 1);
 }

@@ -5,13 +5,18 @@
 
 #include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPerimeterFeatureModule.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
 #include "featuremodel/CMfgWallChainFeature.h"
+#include "featuremodel/QVSketch.h"
 #include "geometry/QVPosition.h"
+#include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
+#include "interfaces/IKIVUSketchMan.h"
+#include "interfaces/IKIVUView.h"
 
 namespace {
 
@@ -353,7 +358,9 @@ int CYMPocketModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsi
     HTREEITEM item =
         ymqv::InsertNode(ymqv::Numbered(GetFeatureName(f), "%d", number), parent, group, GetFeatureImage(f), true);
     AddProfileNodes(f, item);
+    AddProfileCurveNode(f, item);
     if (!m_setupMode) AddOtherInterpretations(f, item);
+    AddModuleInterpretations(f, item);
     PocketPaintFaces(group, ymqv::FaceTags(f), ymqv::kTeal, ymqv::kRed);
     static const struct {
         PocketFaceList list;
@@ -465,6 +472,106 @@ void CYMPocketModule::AddProfileNodes(CMfgMillingFeature* f, HTREEITEM item) {
             if (scene) scene->AddToAuxList(outer);
         }
     }
+    if (f->GetSubType() == 4) {
+        QVSketch contourSketch;
+        f->GetThroughSlotContour(contourSketch);
+        AddSketchNode(f, item, "Through Slot Contour", contourSketch);
+    }
+}
+
+void CYMPocketModule::AddProfileCurveNode(CMfgMillingFeature* f, HTREEITEM item) {
+    if (!f || f->GetType() != 6 || f->GetSubType() != 1 || f->GetSlotType() != 5) return;
+    QVSketch curveSketch;
+    f->GetProfileCurve(curveSketch);
+    AddSketchNode(f, item, "Profile Curve", curveSketch);
+}
+
+void CYMPocketModule::AddSketchNode(CMfgMillingFeature* f, HTREEITEM item, const char* text, const QVSketch& sketch) {
+    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, f, ymqv::kRed, ymqv::kRed);
+    if (!group) return;
+    ymqv::InsertNode(text, item, group, 9, true);
+    IKIVUApp* host = CYMGetHostApp();
+    IKIVUView* view = host ? host->GetActiveView() : nullptr;
+    IKIVUSketchMan* manager = view ? view->GetSketchManager() : nullptr;
+    if (!manager) return;
+    DrawSketch(sketch, manager->Create3DSketch(), group);
+    view->Redraw(0, 0, 1);
+}
+
+void CYMPocketModule::DrawSketch(const QVSketch& sketch, IKIVUEnt* drawing, IKIVUEnt* group) {
+    if (!drawing || !group) return;
+    CYMPerimeterFeatureModule::DrawSketch(sketch, drawing);
+    group->AddMembers(1, &drawing);
+}
+
+void CYMPocketModule::AddModuleInterpretations(CMfgFeature* feature, HTREEITEM item) {
+    CMfgPtrList entries;
+    if (feature) feature->GetInterpretations(entries);
+    if (entries.IsEmpty() || !ymqv::ActiveTree()) return;
+    CMfgPtrList::POSITION first = entries.GetHeadPosition();
+    if (!entries.GetNext(first)) return;
+    IKIVUEnt* folder = ymqv::MakeGroup(kYMSubGroupId, feature, nullptr, nullptr);
+    if (!folder) return;
+    HTREEITEM folderItem = ymqv::InsertNode("Module Interpretation", item, folder, 12, false);
+    for (CMfgPtrList::POSITION pos = entries.GetHeadPosition(); pos;) {
+        auto* entry = static_cast<CMfgFeature*>(entries.GetNext(pos));
+        if (!entry) continue;
+        const int category = entry->GetCategory();
+        CString text = category == 1 ? "Milling " : category == 2 || category == 3 ? "Advanced Milling " : "";
+        text += GetFeatureName(entry);
+        IKIVUEnt* group = ymqv::MakeGroup(kYMSubGroupId, entry, ymqv::kRed, ymqv::kTeal);
+        if (!group) continue;
+        HTREEITEM entryItem = ymqv::InsertNode(text, folderItem, group, GetFeatureImage(entry), true);
+        ymqv::AddFaces(group, ymqv::FaceTags(entry));
+        auto* milling = dynamic_cast<CMfgMillingFeature*>(entry);
+        if (milling && (category == 1 || category == 2)) {
+            IKIVUEnt* cef = PocketFaceGroup(entry, PocketFaces(milling, kCEF), ymqv::kTeal, ymqv::kBlue, group);
+            if (cef) cef->SetData2(folderItem);
+            AddProfileNodes(milling, entryItem);
+            AddIslandNodes(milling, entryItem);
+            AddOtherInterpretations(milling, entryItem);
+        }
+        folder->AddMembers(1, &group);
+    }
+    PocketJoinParent(item, folder);
+}
+
+IKIVUEnt* CYMPocketModule::AddSweepCurveNode(int wireBody, CMfgFeature* feature, HTREEITEM item) {
+    if (!wireBody) return nullptr;
+    IKIVUEnt* group = ymqv::MakeGroup(kYMSubGroupId, feature, kPocketYellow, ymqv::kBlue);
+    if (!group) return nullptr;
+    CYMActivePart part;
+    if (CYMGetActivePart(part) && part.session)
+        if (IKIVUEnt* wire = part.session->RenderBodyEdges(wireBody, 0, nullptr)) group->AddMembers(1, &wire);
+    ymqv::InsertNode("Sweep Curve", item, group, 4, true);
+    if (IKIVUScene* scene = ymqv::ActiveScene()) scene->AddToAuxList(group);
+    return group;
+}
+
+int CYMPocketModule::AddMcVolumeNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) {
+    auto* f = dynamic_cast<CMfgMillingFeature*>(feature);
+    const int solid = f ? f->GetFeatureSolidBody() : 0;
+    if (!solid || !ymqv::ActiveTree()) return 0;
+    const CString label = ymqv::Numbered(GetFeatureName(f), "%d", number);
+    const int image = GetFeatureImage(f);
+    IKIVUEnt* solidGroup = ymqv::MakeGroup(kYMSubGroupId, f, ymqv::kLightBlue, nullptr);
+    if (!solidGroup) return 0;
+    HTREEITEM solidItem = ymqv::InsertNode(CString("FeatSolid ") + label, parent, solidGroup, image, false);
+    IKIVUEnt* wipGroup = ymqv::MakeGroup(kYMSubGroupId, f, ymqv::kRed, nullptr);
+    CYMActivePart part;
+    IKIVUPARAInterface* session = CYMGetActivePart(part) ? part.session : nullptr;
+    if (wipGroup) {
+        ymqv::InsertNode(CString("WIP after ") + label, solidItem, wipGroup, image, true);
+        if (session && f->GetWipBody())
+            if (IKIVUEnt* wip = session->RenderBodyFaces(f->GetWipBody(), 0, nullptr)) wipGroup->AddMembers(1, &wip);
+        solidGroup->AddMembers(1, &wipGroup);
+    }
+    if (session)
+        if (IKIVUEnt* drawn = session->RenderBodyFaces(solid, 0, nullptr)) solidGroup->AddMembers(1, &drawn);
+    solidGroup->SetColor(ymqv::kBlue);
+    solidGroup->SetData2(solidItem);
+    PocketJoinParent(parent, solidGroup);
+    return 1;
 }
 
 IKIVUEnt* CYMPocketModule::AddMappingNode(const AQVOrderedMap<int, int>& map, HTREEITEM item, const char* heading,
@@ -567,6 +674,8 @@ int CYMPocketModule::RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM) {
     if (auto* f = dynamic_cast<CMfgMillingFeature*>(feature)) {
         if (f->GetTopProfileSheet()) scene->DeleteEntityById(f->GetTopProfileSheet(), 1);
         if (f->GetBottomProfileSheet()) scene->DeleteEntityById(f->GetBottomProfileSheet(), 1);
+        if (f->GetFeatureSolidBody()) scene->DeleteEntityById(f->GetFeatureSolidBody(), 1);
+        if (f->GetWipBody()) scene->DeleteEntityById(f->GetWipBody(), 1);
     }
     return 0;
 }

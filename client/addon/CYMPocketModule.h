@@ -9,6 +9,7 @@
 
 class CMfgMillingFeature;
 class CMfgShape;
+class QVSketch;
 
 class CYMPocketModule : public YMQVModule {
 public:
@@ -17,7 +18,11 @@ public:
 
     CDisplay GetParameters(CMfgFeature* feature, CDisplay display) override;
     int AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) override;
-    // Deletes the scene entities registered under the feature and its profile sheets; 0.
+    // A machining volume's solid ("FeatSolid ") with the stock left after it ("WIP after ") under
+    // the parent; 0 when the feature has no solid.
+    int AddMcVolumeNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) override;
+    // Deletes the scene entities registered under the feature, its profile sheets, its solid and
+    // its stock; 0.
     int RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM root) override;
 
     // While nonzero the nodes leave out the other interpretations and the relation headings (the
@@ -40,6 +45,16 @@ public:
     void AddProfileNodes(CMfgMillingFeature* feature, HTREEITEM item);
     void AddIslandNodes(CMfgMillingFeature* feature, HTREEITEM item);
     void AddOtherInterpretations(CMfgFeature* feature, HTREEITEM item);
+    // "Profile Curve" with the profile-curve sketch of a tee groove; nothing for other features.
+    void AddProfileCurveNode(CMfgMillingFeature* feature, HTREEITEM item);
+    // "Module Interpretation" with the features other modules recognised on the same faces.
+    void AddModuleInterpretations(CMfgFeature* feature, HTREEITEM item);
+    // "Sweep Curve" with the wire body drawn by the active part's kernel session object; nothing
+    // for a tag of 0. The node's group, or null.
+    IKIVUEnt* AddSweepCurveNode(int wireBody, CMfgFeature* feature, HTREEITEM item);
+    // The sketch drawn into the 3-D sketch entity, which then joins the group; nothing when either
+    // is null.
+    static void DrawSketch(const QVSketch& sketch, IKIVUEnt* drawing, IKIVUEnt* group);
     // The mapping node and one pair node per entry whose two entities exist; null for an empty map.
     IKIVUEnt* AddEdgeEdgeMappingNode(const AQVOrderedMap<int, int>& map, HTREEITEM item);
     IKIVUEnt* AddEdgeFaceMappingNode(const AQVOrderedMap<int, int>& map, HTREEITEM item);
@@ -48,6 +63,9 @@ private:
     IKIVUEnt* AddMappingNode(const AQVOrderedMap<int, int>& map, HTREEITEM item, const char* heading,
                              const char* pair);
     void AddWireBodies(CMfgFeature* feature, HTREEITEM item, IKIVUEnt* featureGroup);
+    // A red node of the feature under the item showing the sketch in a new 3-D sketch of the
+    // active view.
+    void AddSketchNode(CMfgMillingFeature* feature, HTREEITEM item, const char* text, const QVSketch& sketch);
 
     int m_setupMode = 0;
 };

@@ -180,6 +180,12 @@ public:
     void SetSweptVolumeBody(int body) { m_nSweptVolume = body; }
     int GetTrimmedVolumeBody() const { return m_nTrimmedVolume; }
     void SetTrimmedVolumeBody(int body) { m_nTrimmedVolume = body; }
+    // A machining volume's solid and the stock left after it is removed (0 when none); the tags
+    // are only kept, not deleted with the feature.
+    int GetFeatureSolidBody() const { return m_nFeatureSolid; }
+    void SetFeatureSolid(int body) { m_nFeatureSolid = body; }
+    int GetWipBody() const { return m_nWipBody; }
+    void SetWipBody(int body) { m_nWipBody = body; }
     // Bodies the feature owns besides the named ones; each is deleted with the feature.
     AQVList<int>* GetExtraBodies() { return m_pExtraBodies; }
 
@@ -291,6 +297,8 @@ private:
     int m_nPathWire = 0;
     int m_nSweptVolume = 0;
     int m_nTrimmedVolume = 0;
+    int m_nFeatureSolid = 0;
+    int m_nWipBody = 0;
     int m_bGrouped = 0;
     AQVList<int>* m_pExtraBodies;
     QVSketch m_ThroughSlotContour;

@@ -2,15 +2,23 @@
 // scene groups and colours it makes in the host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AddonUiFixtures.h"
+#include "MIL/para/MDL/kvuPARAInterface.h"
+#include "MilFixtures.h"
+#include "PresenterSketchHost.h"
 #include "addon/CDisplay.h"
+#include "addon/CYMHostAccess.h"
 #include "addon/CYMPocketModule.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
+#include "featuremodel/QVSketch.h"
 #include "interfaces/IKIVUEnt.h"
 
 namespace {
@@ -224,12 +232,37 @@ void PocketTreeLines(CTreeCtrl& tree, HTREEITEM item, int level, std::vector<std
     }
 }
 
+IKIVUPARAInterface* g_pocketSession = nullptr;
+
+bool PocketActivePart(CYMActivePart& part) {
+    part.session = g_pocketSession;
+    return true;
+}
+
 class PocketNodes : public ::testing::Test {
 protected:
     void SetUp() override {
         root = host.Tree().InsertItem("Manufacturing Features");
         rootGroup = host.Scene().CreateGroup(0, 0, nullptr, nullptr);
         host.Tree().SetItemData(root, reinterpret_cast<DWORD_PTR>(rootGroup));
+    }
+    void TearDown() override {
+        CYMSetActivePartAccess(nullptr);
+        g_pocketSession = nullptr;
+    }
+    // The part's kernel session object draws into the test scene from here on.
+    void UseSession() {
+        miltest::StartKernel();
+        session = std::make_unique<kvuPARAInterface>(&host.Scene(), &host);
+        g_pocketSession = session.get();
+        CYMSetActivePartAccess(PocketActivePart);
+    }
+    HTREEITEM Find(HTREEITEM under, const std::string& text) {
+        for (HTREEITEM child = host.Tree().GetChildItem(under); child; child = host.Tree().GetNextSiblingItem(child)) {
+            if (std::string(host.Tree().GetItemText(child)) == text) return child;
+            if (HTREEITEM deeper = Find(child, text)) return deeper;
+        }
+        return nullptr;
     }
     std::vector<std::string> Lines() {
         std::vector<std::string> lines;
@@ -245,7 +278,8 @@ protected:
         auto* t = static_cast<kivu::test::TestEnt*>(e);
         return {t->m_highlight[0], t->m_highlight[1], t->m_highlight[2], t->m_highlight[3]};
     }
-    uitest::UiHost host;
+    uitest::SketchHost host;
+    std::unique_ptr<kvuPARAInterface> session;
     HTREEITEM root = nullptr;
     IKIVUEnt* rootGroup = nullptr;
 };
@@ -338,6 +372,158 @@ TEST_F(PocketNodes, RemovingAFeatureDeletesItsRegisteredEntities) {
     EXPECT_EQ(host.Scene().FindEntity(600), nullptr);
     EXPECT_NE(host.Scene().FindEntity(601), nullptr);
     pocket.SetTopProfileSheet(0);  // no kernel body stands behind the tag
+    // A machining volume's solid and stock go with it.
+    CMfgMcVolFeature volume;
+    volume.SetFeatureSolid(602);
+    volume.SetWipBody(603);
+    for (int tag : {602, 603}) host.Scene().CreateBody(tag, nullptr);
+    EXPECT_EQ(presenter.RemoveFeatureDisplay(&volume, root), 0);
+    EXPECT_EQ(host.Scene().FindEntity(602), nullptr);
+    EXPECT_EQ(host.Scene().FindEntity(603), nullptr);
+    EXPECT_NE(host.Scene().FindEntity(601), nullptr);
+}
+
+TEST_F(PocketNodes, ContourAndProfileCurveSketchesAreDrawnInTheView) {
+    QVSketch contour;
+    contour.AddEntity(new QVSketchLine(QVPosition(0, 0, 0), QVPosition(10, 0, 0)));
+    contour.AddEntity(new QVSketchPoint(QVPosition(10, 0, 0)));  // draws nothing
+    CMfgSlotFeature through, tee, plain;
+    through.SetSubType(4);
+    through.SetThroughSlotContour(contour);
+    tee.SetSubType(1);
+    tee.SetSlotType(5);
+    tee.SetProfileCurve(contour);
+    plain.SetThroughSlotContour(contour);  // neither a through slot nor a tee groove: no sketch
+    CYMPocketModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&through, root, 1), 1);
+    ASSERT_EQ(presenter.AddFeatureNode(&tee, root, 2), 1);
+    ASSERT_EQ(presenter.AddFeatureNode(&plain, root, 3), 1);
+    const std::string image = std::to_string(YMQVModule::GetFeatureImage(&through));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Slot 1|" + image, "  Through Slot Contour|9",
+                                                 "Groove 2|" + std::to_string(YMQVModule::GetFeatureImage(&tee)),
+                                                 "  Profile Curve|9", "Slot 3|" + image}));
+    auto& sketches = host.m_sketchView.m_manager.m_sketches;
+    ASSERT_EQ(sketches.size(), 2u);
+    EXPECT_EQ(sketches[0]->m_lines, (std::vector<std::array<double, 6>>{{0, 0, 0, 10, 0, 0}}));
+    EXPECT_EQ(Colour(sketches[0].get()), (std::vector<float>{0, 1, 0, 1}));
+    EXPECT_EQ(host.m_sketchView.m_redraws, 2);
+    IKIVUEnt* contourGroup = GroupOf(Find(root, "Through Slot Contour"));
+    ASSERT_NE(contourGroup, nullptr);
+    EXPECT_EQ(contourGroup->GetId(), 9);
+    EXPECT_EQ(contourGroup->GetData(), &through);
+    EXPECT_EQ(Colour(contourGroup), (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(contourGroup->GetMemberAt(0), sketches[0].get());
+    EXPECT_EQ(GroupOf(Find(root, "Profile Curve"))->GetMemberAt(0), sketches[1].get());
+    // Without a 3-D sketch or a group nothing is drawn.
+    CYMPocketModule::DrawSketch(contour, nullptr, contourGroup);
+    uitest::RecordingSketch loose;
+    CYMPocketModule::DrawSketch(contour, &loose, nullptr);
+    EXPECT_TRUE(loose.m_lines.empty());
+}
+
+TEST_F(PocketNodes, ModuleInterpretationsByCategory) {
+    CMfgPocketFeature pocket;
+    auto* milling = new CMfgSlotFeature;
+    milling->SetCategory(1);
+    milling->SetCEFs(PocketTags({41}));
+    milling->SetCSFs(PocketTags({42}));
+    auto* advanced = new CMfgPocketFeature;
+    advanced->SetCategory(3);
+    auto* other = new CMfgBossFeature;
+    other->SetCategory(6);
+    host.Scene().CreateFace(41, 0, nullptr, nullptr);
+    host.Scene().CreateFace(42, 0, nullptr, nullptr);
+    CMfgPtrList entries;
+    entries.AddTail(milling);
+    entries.AddTail(advanced);
+    entries.AddTail(other);
+    pocket.SetInterpretations(entries);  // the pocket owns them now
+    CYMPocketModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&pocket, root, 1), 1);
+    const std::string pocketImage = std::to_string(YMQVModule::GetFeatureImage(&pocket));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"Pocket 1|" + pocketImage, "  Module Interpretation|12",
+                                                 "    Milling Slot |" + std::to_string(YMQVModule::GetFeatureImage(milling)),
+                                                 "    Advanced Milling Pocket |" + pocketImage,
+                                                 "    Boss |" + std::to_string(YMQVModule::GetFeatureImage(other))}));
+    HTREEITEM folderItem = Find(root, "Module Interpretation");
+    IKIVUEnt* folder = GroupOf(folderItem);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetId(), 11);
+    IKIVUEnt* featureGroup = GroupOf(host.Tree().GetChildItem(root));
+    std::vector<IKIVUEnt*> held = static_cast<kivu::test::TestEnt*>(featureGroup)->m_members;
+    EXPECT_NE(std::find(held.begin(), held.end(), folder), held.end());
+    IKIVUEnt* millingGroup = GroupOf(Find(root, "Milling Slot "));
+    EXPECT_EQ(folder->GetMemberAt(0), millingGroup);
+    EXPECT_EQ(millingGroup->GetData(), milling);
+    EXPECT_EQ(Colour(millingGroup), (std::vector<float>{0.0f, 0.5f, 0.5f, 1.0f}));
+    // Its faces, then the CEF group that points back at the folder's item; the other kinds get no
+    // CEF group.
+    EXPECT_EQ(millingGroup->GetMemberAt(0), host.Scene().FindEntity(42));
+    EXPECT_EQ(millingGroup->GetMemberAt(1), host.Scene().FindEntity(41));
+    IKIVUEnt* cef = millingGroup->GetMemberAt(2);
+    ASSERT_NE(cef, nullptr);
+    EXPECT_EQ(cef->GetData2(), folderItem);
+    EXPECT_EQ(Highlight(cef), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(GroupOf(Find(root, "Boss "))->GetMemberAt(0), nullptr);
+
+    // A list that starts with a null entry makes no folder.
+    CMfgSlotFeature slot;
+    CMfgPtrList withNull;
+    withNull.AddTail(nullptr);
+    withNull.AddTail(new CMfgSlotFeature);
+    slot.SetInterpretations(withNull);
+    host.Tree().DeleteAllItems();
+    SetUp();
+    ASSERT_EQ(presenter.AddFeatureNode(&slot, root, 2), 1);
+    EXPECT_EQ(Lines().size(), 1u);
+}
+
+TEST_F(PocketNodes, MachiningVolumeSolidAndSweepCurve) {
+    UseSession();
+    const miltest::Prism solid = miltest::MakeBlockPrism();
+    const miltest::Prism stock = miltest::MakeLBlock();
+    CMfgMcVolFeature volume;
+    CYMPocketModule presenter;
+    EXPECT_EQ(presenter.AddMcVolumeNode(&volume, root, 3), 0);
+    EXPECT_EQ(host.Tree().GetChildItem(root), nullptr);
+    volume.SetFeatureSolid(solid.body);
+    volume.SetWipBody(stock.body);
+    ASSERT_EQ(presenter.AddMcVolumeNode(&volume, root, 3), 1);
+    const std::string image = std::to_string(YMQVModule::GetFeatureImage(&volume));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"FeatSolid McVolume 3|" + image, "  WIP after McVolume 3|" + image}));
+    HTREEITEM solidItem = host.Tree().GetChildItem(root);
+    IKIVUEnt* solidGroup = GroupOf(solidItem);
+    IKIVUEnt* wipGroup = GroupOf(host.Tree().GetChildItem(solidItem));
+    ASSERT_NE(solidGroup, nullptr);
+    ASSERT_NE(wipGroup, nullptr);
+    EXPECT_EQ(rootGroup->GetMemberAt(0), solidGroup);
+    EXPECT_EQ(solidGroup->GetData2(), solidItem);
+    EXPECT_EQ(Colour(solidGroup), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(Highlight(solidGroup), (std::vector<float>{0.5f, 0.5f, 1.0f, 1.0f}));
+    EXPECT_EQ(Highlight(wipGroup), (std::vector<float>{1, 0, 0, 1}));
+    // The stock's group first, then the drawn solid; the stock drawn inside its own group.
+    EXPECT_EQ(solidGroup->GetMemberAt(0), wipGroup);
+    EXPECT_EQ(solidGroup->GetMemberAt(1), host.Scene().FindEntity(solid.body));
+    EXPECT_EQ(wipGroup->GetMemberAt(0), host.Scene().FindEntity(stock.body));
+
+    CMfgSlotFeature slot;
+    HTREEITEM item = host.Tree().InsertItem("Slot 1", root);
+    EXPECT_EQ(presenter.AddSweepCurveNode(0, &slot, item), nullptr);
+    EXPECT_EQ(host.Tree().GetChildItem(item), nullptr);
+    IKIVUEnt* curve = presenter.AddSweepCurveNode(solid.body, &slot, item);
+    ASSERT_NE(curve, nullptr);
+    HTREEITEM curveItem = host.Tree().GetChildItem(item);
+    EXPECT_EQ(std::string(host.Tree().GetItemText(curveItem)), "Sweep Curve");
+    int icon = -1, selected = -1;
+    host.Tree().GetItemImage(curveItem, icon, selected);
+    EXPECT_EQ(icon, 4);
+    EXPECT_EQ(GroupOf(curveItem), curve);
+    EXPECT_EQ(curve->GetId(), 11);
+    EXPECT_EQ(curve->GetData(), &slot);
+    EXPECT_EQ(Colour(curve), (std::vector<float>{0, 0, 1, 1}));
+    EXPECT_EQ(Highlight(curve), (std::vector<float>{1, 1, 0, 1}));
+    EXPECT_NE(curve->GetMemberAt(0), nullptr);
+    EXPECT_EQ(host.Scene().m_aux.back(), curve);
 }
 
 }  // namespace
