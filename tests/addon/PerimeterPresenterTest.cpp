@@ -9,7 +9,9 @@
 #include "AddonUiFixtures.h"
 #include "MilFixtures.h"
 #include "PresenterSketchHost.h"
+#include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CDisplay.h"
+#include "addon/CYMHostAccess.h"
 #include "addon/CYMPerimeterFeatureModule.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
@@ -286,6 +288,49 @@ TEST(PerimeterSketch, OpenProfileDrawsItsOuterSketchInTheView) {
     EXPECT_EQ(drawn->m_lines.size(), 17u);  // the arc's 16 and the line
     EXPECT_TRUE(PerimeterOnCircle(PerimeterLines(drawn->m_lines.begin(), drawn->m_lines.begin() + 16), 5));
     EXPECT_EQ(host.m_sketchView.m_redraws, 1);
+}
+
+IKIVUPARAInterface* g_perimeterSession = nullptr;
+
+TEST(PerimeterNodes, OutlineSheetDrawnByTheSession) {
+    uitest::UiHost host;
+    miltest::StartKernel();
+    kvuPARAInterface session(&host.Scene(), &host);
+    g_perimeterSession = &session;
+    CYMSetActivePartAccess([](CYMActivePart& part) {
+        part.session = g_perimeterSession;
+        return true;
+    });
+    HTREEITEM root = host.Tree().InsertItem("Manufacturing Features");
+    CMfgPerimeterFeature perimeter;
+    const miltest::Prism outline = miltest::MakeBlockPrism();
+    perimeter.SetProfileBody(outline.body);  // the feature owns it
+    CYMPerimeterFeatureModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&perimeter, root, 1), 1);
+    CYMSetActivePartAccess(nullptr);
+    g_perimeterSession = nullptr;
+    std::vector<std::string> lines;
+    PerimeterTreeLines(host.Tree(), root, 0, lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Perimeter Feature 1", "  Outline Profile", "    Outline Sheet"}));
+    HTREEITEM item = host.Tree().GetChildItem(root);
+    HTREEITEM outlineItem = host.Tree().GetChildItem(item);
+    auto* group = reinterpret_cast<kivu::test::TestEnt*>(host.Tree().GetItemData(outlineItem));
+    ASSERT_NE(group, nullptr);
+    int image = -1, selected = -1;
+    host.Tree().GetItemImage(outlineItem, image, selected);
+    EXPECT_EQ(image, 9);
+    EXPECT_EQ(group->GetId(), 9);
+    EXPECT_EQ(group->GetData(), &perimeter);
+    EXPECT_EQ(group->GetData2(), outlineItem);
+    EXPECT_EQ(std::vector<float>(group->m_color, group->m_color + 4), (std::vector<float>{0, 1, 1, 1}));
+    EXPECT_EQ(std::vector<float>(group->m_highlight, group->m_highlight + 4), (std::vector<float>{1, 0, 0, 1}));
+    IKIVUEnt* sheet = host.Scene().FindEntity(outline.body);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(group->GetMemberAt(0), sheet);
+    EXPECT_EQ(reinterpret_cast<IKIVUEnt*>(host.Tree().GetItemData(host.Tree().GetChildItem(outlineItem))), sheet);
+    auto* featureGroup = reinterpret_cast<IKIVUEnt*>(host.Tree().GetItemData(item));
+    EXPECT_EQ(featureGroup->GetMemberAt(0), group);
+    EXPECT_EQ(host.Scene().m_aux.back(), group);
 }
 
 }  // namespace

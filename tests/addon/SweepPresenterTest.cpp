@@ -9,12 +9,14 @@
 
 #include "AddonUiFixtures.h"
 #include "MilFixtures.h"
+#include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMHostAccess.h"
 #include "addon/CYMSweepFeatureModule.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgSweepFeature.h"
 #include "interfaces/IKIVUEnt.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -112,6 +114,96 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     EXPECT_EQ(saved_files, 1);
     const int none = 0;
     profiled.SetStartProfile(&none);  // the body belongs to the session, not to the feature
+
+    if (previous)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(folder);
+}
+
+IKIVUPARAInterface* g_sweepSession = nullptr;
+
+// A path segment over a kernel line from the origin along +x.
+QVProfileSegment* SweepLineSegment(double length) {
+    miltest::StartKernel();
+    PK_LINE_sf_t sf;
+    sf.basis_set.location.coord[0] = sf.basis_set.location.coord[1] = sf.basis_set.location.coord[2] = 0;
+    sf.basis_set.axis.coord[0] = 1;
+    sf.basis_set.axis.coord[1] = sf.basis_set.axis.coord[2] = 0;
+    PK_LINE_t line = 0;
+    EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+    const double s[3] = {0, 0, 0}, e[3] = {length, 0, 0};
+    auto* segment = new QVProfileSegment(line, s, e, 0);
+    PK_ENTITY_delete(1, &line);
+    return segment;
+}
+
+TEST(SweepNodes, ProfilesAndPathDrawnBySessionAndHeadingMadeAgainAfterAReset) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivu-sweep-session-test";
+    std::filesystem::create_directories(folder);
+    const char* previous = std::getenv("TMPDIR");
+    const std::string saved = previous ? previous : "";
+    setenv("TMPDIR", folder.string().c_str(), 1);
+
+    uitest::UiHost host;
+    miltest::StartKernel();
+    kvuPARAInterface session(&host.Scene(), &host);
+    g_sweepSession = &session;
+    g_sweepPartItem = host.Tree().InsertItem("Part 1");
+    CYMSetActivePartAccess([](CYMActivePart& p) {
+        p.partItem = g_sweepPartItem;
+        p.session = g_sweepSession;
+        return true;
+    });
+    const miltest::Prism start = miltest::MakeBlockPrism();
+    const miltest::Prism end = miltest::MakeLBlock();
+    CMfgSweepFeature sweep;
+    sweep.SetStartProfile(&start.body);  // the feature owns both bodies from here
+    sweep.SetEndProfile(&end.body);
+    AQVList<QVProfileSegment*> path;
+    path.Append(SweepLineSegment(5));
+    path.Append(new QVProfileSegment());  // no curve: no wire
+    sweep.SetPathSegments(path);
+    CYMSweepFeatureModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&sweep, nullptr, 1), 1);
+    const int number = CYMSweepFeatureModule::GetListedCount();
+    HTREEITEM heading = host.Tree().GetChildItem(g_sweepPartItem);
+    HTREEITEM item = host.Tree().GetChildItem(heading);
+    auto* group = reinterpret_cast<kivu::test::TestEnt*>(host.Tree().GetItemData(item));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetId(), 9);
+    EXPECT_EQ(group->GetData(), reinterpret_cast<void*>(static_cast<std::intptr_t>(number - 1)));
+    ASSERT_EQ(group->m_members.size(), 3u);
+    const std::vector<float> lightGreen = {0.5f, 1.0f, 0.5f, 1.0f}, blue = {0, 0, 1, 1}, red = {1, 0, 0, 1};
+    struct Case {
+        IKIVUEnt* entity;
+        std::vector<float> colour, highlight;
+    } cases[] = {
+        {host.Scene().FindEntity(start.body), lightGreen, blue},
+        {host.Scene().FindEntity(end.body), lightGreen, blue},
+        {group->m_members[2], blue, red},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(cases[i].entity, nullptr);
+        EXPECT_EQ(group->m_members[i], cases[i].entity);
+        auto* e = static_cast<kivu::test::TestEnt*>(cases[i].entity);
+        EXPECT_EQ(std::vector<float>(e->m_color, e->m_color + 4), cases[i].colour);
+        EXPECT_EQ(std::vector<float>(e->m_highlight, e->m_highlight + 4), cases[i].highlight);
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder / "StartProfile") || std::filesystem::exists(folder / "StartProfile.x_t"));
+
+    // The results are cleared with the tree: the next sweep makes the heading anew and goes on counting.
+    host.Tree().DeleteAllItems();
+    g_sweepPartItem = host.Tree().InsertItem("Part 1");
+    CMfgSweepFeature next;
+    ASSERT_EQ(presenter.AddFeatureNode(&next, nullptr, 1), 1);
+    std::vector<std::string> lines;
+    SweepTreeLines(host.Tree(), g_sweepPartItem, 0, lines);
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sweep Features", "  Sweep Feature" + std::to_string(number + 1)}));
+    CYMSetActivePartAccess(nullptr);
+    g_sweepSession = nullptr;
 
     if (previous)
         setenv("TMPDIR", saved.c_str(), 1);
