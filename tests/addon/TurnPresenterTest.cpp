@@ -13,8 +13,10 @@
 #include "MilFixtures.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMModule.h"
 #include "addon/CYMTurnFeatureModule.h"
 #include "afx/afxcmn.h"
+#include "featuremodel/CMfgTurnBlockFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "interfaces/IKIVUEnt.h"
 #include "pk/api/pk.h"
@@ -418,6 +420,24 @@ TEST_F(TurnNodes, SteppedGroovesAndFaceProfileAssociation) {
     EXPECT_EQ(GroupOf(Find(root, "profile 2"))->GetId(), 12);
     EXPECT_TRUE(CTreeCtrl::ToQItem(root)->isExpanded());
     EXPECT_TRUE(CTreeCtrl::ToQItem(part)->isExpanded());
+}
+
+TEST(TurnPresenterWiring, TheRecognitionModuleListsTurnedFeaturesThroughIt) {
+    CMfgInternalElement internal;
+    CMfgExternalEndProfileFeature endProfile;
+    CMfgGrooveFeature groove;
+    CMfgSteppedGrooveFeature stepped;
+    CMfgUniformGrooveCluster cluster;
+    CMfgTurnBlockFeature block;
+    CMfgSphericalSeatFeature seat;
+    CMfgElementaryFeature elementary;  // type 18 belongs to no family
+    CYMModule module;
+    for (CMfgFeature* f : std::initializer_list<CMfgFeature*>{&internal, &endProfile, &groove, &stepped, &cluster,
+                                                               &block, &seat}) {
+        SCOPED_TRACE(f->GetType());
+        EXPECT_NE(dynamic_cast<CYMTurnFeatureModule*>(module.GetPresenter(f)), nullptr);
+    }
+    EXPECT_EQ(module.GetPresenter(&elementary), nullptr);
 }
 
 }  // namespace
