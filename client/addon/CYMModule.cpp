@@ -27,6 +27,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "featuremodel/QVOutcome.h"
 #include "interfaces/IKIVUApp.h"
@@ -241,6 +242,9 @@ CYMModule::CYMModule() {
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();
+    m_pChainAxes = std::make_unique<CYMChainAxisCache>([](CMfgFeatureChain* chain, QVUnitVector& axis) {
+        return ComputeFeatureChainAxis(chain, axis).IsOk() && axis.len() > 0.0 ? 1 : 0;
+    });
 }
 
 CYMModule::~CYMModule() {
@@ -1122,6 +1126,8 @@ void CYMModule::Reset() {
     m_hRegions = nullptr;
     m_regionGroups.clear();
     DeleteTurnRegionInfos(m_turnRegions);
+    if (m_pChainAxes)
+        m_pChainAxes->Clear();
     const int steppedGrooves = m_state.GetSteppedGrooveCount();
     m_state = CYMModuleState();
     m_state.SetSteppedGrooveCount(steppedGrooves);

@@ -24,6 +24,7 @@ class CMfgFeature;
 class CMfgRecognitionOptions;
 class SweepRecognitionOptions;
 class CYMAbort;
+class CYMChainAxisCache;
 class CYMModelDoc;
 class YMQVModule;
 class IKIVUDoc;
@@ -77,6 +78,9 @@ public:
     HTREEITEM GetFeaturesItem() const { return m_hFeatures; }
     // The number of features with a node in the tree.
     int GetShownCount() const { return static_cast<int>(m_shown.size()); }
+    // The axes of the milling feature chains shown, each computed once; emptied at reset, when
+    // the chains it knows may be gone.
+    CYMChainAxisCache* GetChainAxes() const { return m_pChainAxes.get(); }
 
     void ClearFeatureList();
     void CollectSelection();
@@ -167,4 +171,5 @@ private:
     HTREEITEM m_hRegions = nullptr;
     std::vector<IKIVUEnt*> m_regionGroups;
     int m_genericMilling = 0;
+    std::unique_ptr<CYMChainAxisCache> m_pChainAxes;
 };

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPresenterSupport.h"
 #include "addon/YMQVModule.h"
 #include "afx/afxdd_.h"
 #include "afx/afxdlgs.h"
@@ -55,6 +56,14 @@ void CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, i
     if (!group) return;
     ymqv::InsertNode(RegionLabel("Profile ", number), regionItem, group, 15, false);
     group->SetId(kRegionGroupId);
+    // One wire body per profile segment, drawn by the part's kernel session object.
+    CYMActivePart part;
+    if (CYMGetActivePart(part) && part.session) {
+        AQVList<QVProfileSegment*> profile;
+        region->GetProfile(profile);
+        for (int i = 0; i < profile.GetCount(); ++i)
+            if (IKIVUEnt* drawn = ymqv::DrawProfileSegment(part.session, profile[i])) group->AddMembers(1, &drawn);
+    }
     regionsGroup->AddMembers(1, &group);
 }
 
@@ -93,6 +102,8 @@ ON_BN_CLICKED(1143, OnAddRegion)
 ON_BN_CLICKED(1144, OnRemoveRegion)
 ON_BN_CLICKED(1153, OnSetRegionType)
 ON_LBN_DBLCLK(1142, OnSelectedDblClk)
+// A right click acts on the tree's selected region, not on the item under the mouse.
+ON_NOTIFY(NM_RCLICK, 1141, ShowCurrentRegion)
 END_MESSAGE_MAP()
 
 CYMRegionSelectionDlg::CYMRegionSelectionDlg(CWnd* parent) : CDialog(IDD, parent) {}

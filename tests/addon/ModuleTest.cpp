@@ -818,3 +818,98 @@ TEST_F(AddOnModule, FamilyChooserMapsTypeCodesToThePresenters) {
 
 } // namespace
 } // namespace kivu::test
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "addon/CYMGenericMillingFeatureModule.h"
+#include "addon/CYMHostAccess.h"
+#include "addon/CYMRegionSelectionDlg.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/TurnRegions.h"
+#include "interfaces/IKIVUEnt.h"
+
+namespace kivu::test {
+namespace {
+
+// The first face of the active part whose surface is a cylinder or a cone; 0 when none.
+int FirstCylindricalFace() {
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (GetFaceSurfaceKind(QVFace(faces[i])) == 1)
+            return faces[i];
+    return 0;
+}
+
+TEST_F(AddOnModule, PresentersGetThePartsSessionAndItsModulesChainAxes) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* doc = GetActivePart();
+    CYMModule* module = doc->GetModule();
+    CYMActivePart part;
+    ASSERT_TRUE(CYMGetActivePart(part));
+    EXPECT_NE(part.session, nullptr);
+    EXPECT_EQ(part.chainAxes, module->GetChainAxes());
+    EXPECT_EQ(part.partItem, doc->GetTreeItem());
+
+    // A milling chain over one hole wall: its axis row is the hole's axis, computed once.
+    const int wall = FirstCylindricalFace();
+    ASSERT_NE(wall, 0);
+    CMfgFeatureChain chain;
+    auto* member = new CMfgGenericPocketFeature;
+    AQVList<int> faces;
+    faces.Append(wall);
+    member->SetCSFs(faces);
+    chain.AddFeature(member);
+    CYMGenericMillingFeatureModule presenter;
+    const CDisplay rows = presenter.GetParameters(&chain, CDisplay());
+    presenter.GetParameters(&chain, CDisplay());
+    EXPECT_EQ(module->GetChainAxes()->GetComputeCount(), 1);
+    QVUnitVector expected;
+    ASSERT_EQ(ComputeFeatureChainAxis(&chain, expected).GetCode(), 0);
+    const QVUnitVector cached = module->GetChainAxes()->GetAxis(&chain);
+    EXPECT_GT(cached.len(), 0.5);
+    EXPECT_NEAR(cached % expected, 1.0, 1e-9);
+    CString name, value;
+    ASSERT_TRUE(rows.GetRow(1, name, value));
+    EXPECT_EQ(name, "Chain Axis: ");
+    // A reset forgets the chains, whose features may be gone with the results.
+    module->Reset();
+    EXPECT_EQ(module->GetChainAxes()->GetCount(), 0);
+}
+
+TEST_F(AddOnModule, RegionProfileNodeDrawsOneWireBodyPerSegment) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    QVTagList edges;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllEdges(edges);
+    ASSERT_GE(edges.num_entry(), 2);
+    AQVList<QVProfileSegment*> profile;
+    for (int i = 0; i < 2; ++i) {
+        const QVEdge edge(edges[i]);
+        QVPosition start, end;
+        ASSERT_TRUE(GetEdgeEndPoints(edge, &start, &end));
+        const int curve = GetCurveOfEdge(edge).GetTag();
+        profile.Append(new QVProfileSegment(curve, start.get_coords(), end.get_coords(), 0));
+    }
+    profile.Append(nullptr);  // a missing segment draws nothing
+    TqvRegionInfo region;
+    region.SetProfile(profile);
+
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    IKIVUScene* scene = host.GetActiveScene();
+    IKIVUEnt* regionsGroup = scene->CreateGroup(9, 0, nullptr, nullptr);
+    HTREEITEM regions = tree.InsertItem("Regions", GetActivePart()->GetTreeItem());
+    tree.SetItemData(regions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    CYMRegionModule presenter;
+    presenter.AddRegionNode(&region, regions, 1);
+    presenter.AddProfileNode(&region, regions, 1);
+    IKIVUEnt* profileGroup = regionsGroup->GetMemberAt(1);
+    ASSERT_NE(profileGroup, nullptr);
+    int drawn = 0;
+    while (profileGroup->GetMemberAt(drawn))
+        ++drawn;
+    EXPECT_EQ(drawn, 2);
+}
+
+} // namespace
+} // namespace kivu::test
