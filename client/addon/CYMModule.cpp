@@ -1011,7 +1011,10 @@ int CYMModule::BuildResultTree(int first) {
             if (m_pFeaturesGroup)
                 m_pFeaturesGroup->SetId(9);
         }
-        if (!m_hFeatures) {
+        // Machining volumes are shown in the blank part's tree as well.
+        if (m_pOptions && m_pOptions->GetBlankBodyGiven() && !AddMcVolumeFeatures(first))
+            return 0;
+        if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
             m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
             tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
         }
@@ -1043,13 +1046,17 @@ int CYMModule::BuildResultTree(int first) {
                     group->AddMembers(1, &face);
         }
     }
+    if (m_pOptions && m_pOptions->GetGroupFeaturesInSetupDirection()) {
+        if (CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr) {
+            AQVList<CMfgSetup*> setups;
+            container->GetSetups(setups);
+            AddMachiningSetups(setups, *tree, *scene);
+            container->FreeSetups(setups);
+        }
+    }
     // The faces no feature owns.
     AQVList<int> owned;
-    for (CMfgFeature* feature : m_shown) {
-        AQVList<int> faces;
-        feature->GetFaces(faces);
-        owned.AddAllUnique(faces);
-    }
+    CollectFeatureFaces(owned);
     QVTagList tags;
     QVBody(part->GetBodyTag()).GetAllFaces(tags);
     AQVList<int> unanalysed;
@@ -1057,6 +1064,14 @@ int CYMModule::BuildResultTree(int first) {
     unanalysed.RemoveList(owned);
     // One "Unanalysed Faces" node: the one of an earlier build no longer tells the truth.
     if (m_hUnanalysed && tree->ItemExists(m_hUnanalysed)) {
+        for (HTREEITEM child = tree->GetChildItem(m_hUnanalysed); child; child = tree->GetNextSiblingItem(child)) {
+            auto* old = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(child));
+            auto it = std::find(m_nodeGroups.begin(), m_nodeGroups.end(), old);
+            if (old && it != m_nodeGroups.end()) {
+                m_nodeGroups.erase(it);
+                scene->DeleteEntity(old);
+            }
+        }
         auto* old = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hUnanalysed));
         tree->DeleteItem(m_hUnanalysed);
         if (old && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), old) != m_nodeGroups.end()) {
@@ -1064,17 +1079,11 @@ int CYMModule::BuildResultTree(int first) {
             scene->DeleteEntity(old);
         }
     }
-    IKIVUEnt* group = MakeGroup(20, kYMUnanalysedColour);
-    HTREEITEM item = tree->InsertItem("Unanalysed Faces", 0, 0, m_hFeatures ? m_hFeatures : TVI_ROOT, TVI_LAST);
-    m_hUnanalysed = item;
-    tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-    for (int i = 0; i < unanalysed.GetCount(); ++i) {
-        if (IKIVUEnt* face = scene->FindEntity(unanalysed[i])) {
-            face->SetColor(kYMUnanalysedColour);
-            if (group)
-                group->AddMembers(1, &face);
-        }
-    }
+    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures, unanalysed);
+    AQVList<QVRegion*> regions;
+    if (m_hUnanalysed && unanalysed.GetCount() > 0 && GroupFacesIntoRegions(unanalysed, regions, 0))
+        AddUnanalysedRegions(m_hUnanalysed, regions);
+    DeleteRegionList(regions);
     tree->Expand(part->GetTreeItem(), TVE_EXPAND);
     if (m_hFeatures)
         tree->Expand(m_hFeatures, TVE_EXPAND);
@@ -1085,6 +1094,7 @@ int CYMModule::BuildResultTree(int first) {
 }
 
 void CYMModule::RemoveFeatureNodes() {
+    RemoveSetupNodes();
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
     CTreeCtrl* activeTree = YMActiveTree();
@@ -1121,6 +1131,10 @@ void CYMModule::Reset() {
     m_pFeaturesGroup = nullptr;
     RemoveRegionNodes();
     RemoveFeatureNodes();
+    if (scene && m_pMcVolumeGroup)
+        scene->DeleteEntity(m_pMcVolumeGroup);
+    m_pMcVolumeGroup = nullptr;
+    m_hMcVolume = nullptr;
     m_hFeatures = nullptr;
     m_hUnanalysed = nullptr;
     m_hRegions = nullptr;
@@ -1132,6 +1146,20 @@ void CYMModule::Reset() {
     m_state = CYMModuleState();
     m_state.SetSteppedGrooveCount(steppedGrooves);
     ResetProgressCounters();
+    // The option steps are skipped while the module is being deleted (its options are gone
+    // first), and so is the closing of the blank, which would close a document inside the close
+    // of another one.
+    if (m_pOptions) {
+        m_pOptions->SetSetupDirection(0.0, 0.0, 0.0);
+        m_pOptions->SetRecognizeChamfers(0);
+        m_pOptions->SetRecognizeFillets(0);
+        if (m_pOptions->GetBlankBodyGiven() == 1) {
+            int none = 0;
+            m_pOptions->SetBlankBody(&none);
+            m_pOptions->SetBlankBodyGiven(0);
+        }
+        CloseBlankPart();
+    }
 }
 
 void CYMModule::RefillFromManager() {

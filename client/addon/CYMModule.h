@@ -17,11 +17,15 @@
 #include "addon/CYMModuleSelection.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxcmn.h"
+#include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 
 class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
+class CMfgSetup;
+class IKIVUScene;
+class QVRegion;
 class SweepRecognitionOptions;
 class CYMAbort;
 class CYMChainAxisCache;
@@ -108,8 +112,27 @@ public:
     void ReverseReOrientFeature();
     void GroupAsSteppedGrooves();
 
-    // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
+    // Adds the nodes of the features from index first of the list on, the machining-volume nodes
+    // in the blank's tree, the set-ups when the options group features by set-up direction, then
+    // "Unanalysed Faces" with its connected regions.
     int BuildResultTree(int first);
+    // "Machining Setups" under the part's item (an earlier one is replaced) with one "Setup N" per
+    // set-up and its features numbered from 1; the number of set-ups.
+    int AddMachiningSetups(AQVList<CMfgSetup*>& setups, CTreeCtrl& tree, IKIVUScene& scene);
+    // The nodes of a set-up's features, numbered from 1; the number of features with a presenter.
+    int AddSetupFeatures(const CMfgPtrList& features, HTREEITEM parent);
+    // The faces of the features shown (with the islands of pockets, C-axis features, slots and
+    // bosses), each once; their count.
+    int CollectFeatureFaces(AQVList<int>& faces);
+    HTREEITEM AddUnanalysedFaces(HTREEITEM parent, const AQVList<int>& faces);
+    // "Region N" under the parent for each connected face set; 0 without an active part.
+    int AddUnanalysedRegions(HTREEITEM parent, AQVList<QVRegion*>& regions);
+    // "McVolume Features" in the blank part's tree with the machining volumes from index first of
+    // the list on; 0 without a blank part or its document.
+    int AddMcVolumeFeatures(int first);
+    HTREEITEM GetSetupsItem() const { return m_hSetups; }
+    HTREEITEM GetMcVolumeItem() const { return m_hMcVolume; }
+    IKIVUDoc* GetBlankDocument() const { return m_pBlankDoc; }
     void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
     int ShowSelectedItem();
     void OnViewPick();
@@ -144,6 +167,9 @@ private:
     // The mill-turn run on the turn-region list, with the selection's families when one is given.
     int RunMillTurn(const CYMModuleSelectionTurn* selection);
     void RemoveRegionNodes();
+    void RemoveSetupNodes();
+    // The blank part opened for machining volumes is closed and the part's document activated.
+    void CloseBlankPart();
     // Resets the part's results through its model document and lists every feature the manager
     // holds, each once.
     void RefillFromManager();
@@ -152,6 +178,9 @@ private:
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
+    HTREEITEM m_hSetups = nullptr;
+    HTREEITEM m_hMcVolume = nullptr;
+    IKIVUEnt* m_pMcVolumeGroup = nullptr;
     CMfgPtrList m_features;
     // The features that have a node in the tree, in the order their nodes were made.
     std::vector<CMfgFeature*> m_shown;

@@ -150,9 +150,15 @@ std::function<INT_PTR(CDialog*)> OnlyBoxes(std::vector<int> boxes) {
 
 std::vector<std::string> FeatureNodes(TestHost& host) {
     std::vector<std::string> nodes;
-    for (const std::string& line : host.TreeLines())
-        if (line.rfind("      ", 0) == 0 && line.find("Unanalysed Faces") == std::string::npos)
+    bool inFeatures = false;
+    for (const std::string& line : host.TreeLines()) {
+        if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')
+            inFeatures = line == "    Manufacturing Features";
+        // The children of "Manufacturing Features", without the nodes below them.
+        else if (inFeatures && line.rfind("      ", 0) == 0 && line.size() > 6 && line[6] != ' ' &&
+                 line.find("Unanalysed Faces") == std::string::npos)
             nodes.push_back(line.substr(6));
+    }
     return nodes;
 }
 
@@ -909,6 +915,200 @@ TEST_F(AddOnModule, RegionProfileNodeDrawsOneWireBodyPerSegment) {
     while (profileGroup->GetMemberAt(drawn))
         ++drawn;
     EXPECT_EQ(drawn, 2);
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgRecognitionOptions.h"
+
+namespace kivu::test {
+namespace {
+
+// A pocket (or, with type 8, a boss) cut along the axis, on the given faces.
+CMfgMillingFeature* SetupPocket(int type, double x, double y, double z, std::initializer_list<int> faces) {
+    auto* pocket = dynamic_cast<CMfgMillingFeature*>(CMfgFeatureFactory().CreateFeature(type, nullptr));
+    if (!pocket)
+        return nullptr;
+    const double axis[3] = {x, y, z};
+    pocket->SetAxis(axis);
+    pocket->SetVolumeType(1);
+    AQVList<int> list;
+    for (int f : faces)
+        list.Append(f);
+    pocket->SetCSFs(list);
+    return pocket;
+}
+
+// The lines of the tree from the first line that is the text on, while they are indented deeper.
+std::vector<std::string> LinesBelow(TestHost& host, const std::string& text) {
+    const std::vector<std::string> lines = host.TreeLines();
+    std::vector<std::string> below;
+    auto it = std::find_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos && line.substr(line.find_first_not_of(' ')) == text;
+    });
+    if (it == lines.end())
+        return below;
+    const std::size_t depth = it->find_first_not_of(' ');
+    for (++it; it != lines.end() && it->find_first_not_of(' ') > depth; ++it)
+        below.push_back(it->substr(depth + 2));
+    return below;
+}
+
+TEST_F(AddOnModule, SetupsListTheirFeaturesFromOneAndUnanalysedFacesSkipIslands) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    module->GetOptions()->SetGroupFeaturesInSetupDirection(1);
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 4);
+    CMfgMillingFeature* top = SetupPocket(4, 0, 0, 1, {faces[0]});
+    CMfgMillingFeature* island = SetupPocket(8, 0, 0, 1, {faces[1]});
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(island, nullptr);
+    top->AddIsland(island);
+    container->AddFeature(top);
+    container->AddFeature(SetupPocket(4, 1, 0, 0, {faces[2]}));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(LinesBelow(host, "Machining Setups"),
+              (std::vector<std::string>{"Setup 1", "  Pocket 1", "    Island 0", "Setup 2", "  Pocket 1"}));
+    // The island's face is the pocket's, so it is not unanalysed.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM unanalysed = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(module->GetFeaturesItem()); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Unanalysed Faces")
+            unanalysed = child;
+    ASSERT_NE(unanalysed, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(unanalysed));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetId(), 20);
+    std::vector<long long> members;
+    for (int i = 0; IKIVUEnt* m = group->GetMemberAt(i); ++i)
+        members.push_back(m->GetId());
+    EXPECT_EQ(static_cast<int>(members.size()), faces.num_entry() - 3);
+    for (int owned : {faces[0], faces[1], faces[2]})
+        EXPECT_EQ(std::count(members.begin(), members.end(), owned), 0) << owned;
+    // The unanalysed faces split into connected regions, each its own green group.
+    HTREEITEM region = tree.GetChildItem(unanalysed);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(tree.GetItemText(region), "Region 1");
+    EXPECT_EQ(reinterpret_cast<IKIVUEnt*>(tree.GetItemData(region))->GetId(), 20);
+
+    // A second run: the features go on numbering after the first run's, the set-ups are listed
+    // once again, each from 1.
+    container->AddFeature(SetupPocket(4, 0, 0, 1, {faces[3]}));
+    SetModalAnswer(OnlyBoxes({1091}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Pocket 2", "Pocket 3"}));
+    EXPECT_EQ(LinesBelow(host, "Machining Setups"),
+              (std::vector<std::string>{"Setup 1", "  Pocket 1", "    Island 0", "  Pocket 2", "Setup 2",
+                                        "  Pocket 1"}));
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_TRUE(LinesBelow(host, "Machining Setups").empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+void TreeLinesOf(CTreeCtrl& tree, HTREEITEM parent, int level, std::vector<std::string>& lines) {
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+        lines.push_back(std::string(static_cast<std::size_t>(2 * level), ' ') + std::string(tree.GetItemText(item)));
+        TreeLinesOf(tree, item, level + 1, lines);
+    }
+}
+
+TestDoc* DocTitled(TestHost& host, const std::string& title) {
+    CPtrList documents;
+    host.GetAllDocs(documents);
+    for (POSITION pos = documents.GetHeadPosition(); pos;) {
+        auto* doc = static_cast<TestDoc*>(documents.GetNext(pos));
+        if (doc && doc->GetTitle()->Str() == title)
+            return doc;
+    }
+    return nullptr;
+}
+
+TEST_F(AddOnModule, MachiningVolumesShowInTheBlanksTreeAndAResetClosesTheBlank) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestDoc* partDoc = host.Active();
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    container->AddFeature(CMfgFeatureFactory().CreateFeature(7, nullptr));
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    ASSERT_TRUE(host.SendCommand(14639));
+    AfxSetFileDialogHook(previous);
+    TestDoc* blankDoc = DocTitled(host, "block_hole.x_t");
+    ASSERT_NE(blankDoc, nullptr);
+    EXPECT_EQ(module->GetBlankDocument(), blankDoc);
+    std::vector<std::string> blankLines;
+    TreeLinesOf(blankDoc->m_tree.GetTreeCtrl(), TVI_ROOT, 0, blankLines);
+    ASSERT_GE(blankLines.size(), 4u);
+    EXPECT_EQ(blankLines[2], "    McVolume Features");
+    EXPECT_EQ(blankLines[3].rfind("      ", 0), 0u) << blankLines[3];
+    // The part's own tree lists the machining volume under "Manufacturing Features" as well.
+    EXPECT_EQ(FeatureNodes(host).size(), 1u);
+    EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 1);
+
+    // The reset closes the blank and brings the part back; the options forget the blank.
+    ASSERT_EQ(host.Active(), partDoc);
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_EQ(DocTitled(host, "block_hole.x_t"), nullptr);
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 1);
+    EXPECT_EQ(host.Active(), partDoc);
+    EXPECT_EQ(GetBlankPart(), nullptr);
+    EXPECT_EQ(module->GetBlankDocument(), nullptr);
+    EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 0);
+    EXPECT_EQ(module->GetMcVolumeItem(), nullptr);
+    // A second reset has no blank to close.
+    ASSERT_TRUE(host.SendCommand(14628));
+    CPtrList afterSecond;
+    EXPECT_EQ(host.GetAllDocs(afterSecond), 1);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, AResetLeavesABlankTheUserClosedAlone) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestDoc* partDoc = host.Active();
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    ASSERT_TRUE(host.SendCommand(14639));
+    AfxSetFileDialogHook(previous);
+    TestDoc* blankDoc = DocTitled(host, "block_hole.x_t");
+    ASSERT_NE(blankDoc, nullptr);
+    host.ActivateDoc(blankDoc);
+    ASSERT_TRUE(host.CloseActive());
+    host.ActivateDoc(partDoc);
+    ASSERT_TRUE(host.SendCommand(14628));
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 1);
+    EXPECT_EQ(host.Active(), partDoc);
 }
 
 } // namespace
