@@ -65,6 +65,9 @@ public:
     void OnLocalAll();
     void OnLocalSelective();
     void OnMillTurnAutomatic();
+    void OnMakeRegions();
+    void OnRecognizeTurns();
+    void OnPocketOptions();
     void OnMillTurnSelective();
     void OnLocalGenericHoles();
     void OnLocalCompoundHoles();

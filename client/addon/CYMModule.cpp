@@ -21,6 +21,7 @@
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
+#include "addon/CYMRegionSelectionDlg.h"
 #include "addon/YMResources.h"
 #include "containers/AQVList.h"
 #include "featuremodel/AqvProgress.h"
@@ -821,6 +822,72 @@ void CYMModule::RemoveRegionNodes() {
     m_regionGroups.clear();
 }
 
+int CYMModule::ShowTurnRegions(CMfgPtrList& made, int replace) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    CYMDoc* part = GetActivePart();
+    if (!scene || !tree || !part) {
+        DeleteTurnRegionInfos(made);
+        return 0;
+    }
+    if (!m_pFeaturesGroup) {
+        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+        if (m_pFeaturesGroup)
+            m_pFeaturesGroup->SetId(9);
+    }
+    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
+        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    }
+    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
+        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
+        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
+        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    }
+    if (replace) {
+        // The earlier records go with the nodes that show them, so that none is left unowned.
+        RemoveRegionNodes();
+        DeleteTurnRegionInfos(m_turnRegions);
+    }
+    CYMRegionModule regions;
+    int number = m_turnRegions.GetCount();
+    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
+        m_turnRegions.AddTail(record);
+        if (IKIVUEnt* group = regions.AddRegionNode(record, m_hRegions, ++number))
+            m_regionGroups.push_back(group);
+    }
+    made.RemoveAll();
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    tree->Expand(m_hFeatures, TVE_EXPAND);
+    scene->ClearLists(0, 1);
+    if (IKIVUEnt* regionsGroup = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hRegions)))
+        scene->AddToAuxList(regionsGroup);
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+    return 1;
+}
+
+void CYMModule::AddRegionProfiles(const CMfgPtrList& records) {
+    if (!m_hRegions)
+        return;
+    CYMRegionModule regions;
+    for (CMfgPtrList::POSITION pos = records.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(records.GetNext(pos));
+        int index = 0;
+        CMfgPtrList::POSITION at = m_turnRegions.GetHeadPosition();
+        while (at && m_turnRegions.GetAt(at) != record) {
+            m_turnRegions.GetNext(at);
+            ++index;
+        }
+        if (!record || !at)
+            continue;
+        if (IKIVUEnt* group = regions.AddProfileNode(record, m_hRegions, index + 1))
+            m_regionGroups.push_back(group);
+    }
+}
+
 int CYMModule::MakeTurnRegions(int make) {
     RunScope scope;
     YMStatusPicture(-1);
@@ -853,54 +920,109 @@ int CYMModule::MakeTurnRegions(int make) {
         CloseCancelDialog();
         return 0;
     }
-    IKIVUApp* host = GetHostApp();
-    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
-    CTreeCtrl* tree = YMActiveTree();
-    if (!scene || !tree) {
-        DeleteTurnRegionInfos(made);
+    const int shown = ShowTurnRegions(made, 1);
+    CloseCancelDialog();
+    return shown;
+}
+
+int CYMModule::MakeRegions() {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    // The text asks for two edges; one edge with the face suffices.
+    if (m_faceSelection.empty() || m_edgeSelection.empty()) {
+        YMMessage("Please select atleast 2 edges and 1 face");
+        return 0;
+    }
+    const int face = m_faceSelection.front();
+    m_faceSelection.erase(m_faceSelection.begin());
+    AQVList<int> edges;
+    for (int edge : m_edgeSelection)
+        edges.AddUnique(edge);
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second);
+    OpenCancelDialog();
+    CMfgPtrList made;
+    int body = part->GetBodyTag();
+    const double direction[3] = {axis.x(), axis.y(), axis.z()};
+    const double position[3] = {point.x(), point.y(), point.z()};
+    MakeTurnRegionsWithEdges(&body, edges, direction, position, made);
+    if (made.IsEmpty()) {
         CloseCancelDialog();
         return 0;
     }
-    if (!m_pFeaturesGroup) {
-        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
-        if (m_pFeaturesGroup)
-            m_pFeaturesGroup->SetId(9);
+    // The new regions are numbered after those already listed.
+    const int shown = ShowTurnRegions(made, 0);
+    CloseCancelDialog();
+    return shown;
+}
+
+int CYMModule::RunTurnFeatures() {
+    RunScope scope;
+    std::vector<TqvRegionInfo*> listed;
+    for (CMfgPtrList::POSITION pos = m_turnRegions.GetHeadPosition(); pos;)
+        listed.push_back(static_cast<TqvRegionInfo*>(m_turnRegions.GetNext(pos)));
+    CYMRegionSelectionDlg dialog;
+    dialog.SetRegions(listed);
+    dialog.DoModal();
+    std::vector<TqvRegionInfo*> chosen;
+    if (dialog.GetSelectedRegions(chosen) == 0)
+        return 0;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing Turn Features");
+    if (!GetActivePart())
+        return 0;
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgPtrList records;
+    for (TqvRegionInfo* record : chosen)
+        if (!records.Find(record))
+            records.AddTail(record);
+    CMfgMillTurnProcess process;
+    process.AddRegionRecords(records);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
     }
-    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
-        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
-        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    if (added == 0) {
+        CloseCancelDialog();
+        YMMessage("All Features are already recognised..Press reset to rerecognise");
+        return 0;
     }
-    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
-        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
-        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
-        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
-    }
-    // The earlier records go with the nodes that show them.
-    RemoveRegionNodes();
-    DeleteTurnRegionInfos(m_turnRegions);
-    int number = 0;
-    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
-        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
-        m_turnRegions.AddTail(record);
-        IKIVUEnt* group = MakeGroup(9, nullptr);
-        m_nodeGroups.pop_back();
-        m_regionGroups.push_back(group);
+    BuildResultTree(first);
+    AddRegionProfiles(records);
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
         CString text;
-        text.Format("Region %d", ++number);
-        HTREEITEM item = tree->InsertItem(text, 15, 15, m_hRegions, TVI_LAST);
-        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-        if (group) {
-            group->SetData(record);
-            group->SetData2(item);
-        }
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
     }
-    made.RemoveAll();
-    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
-    tree->Expand(m_hFeatures, TVE_EXPAND);
-    if (IKIVUView* view = host->GetActiveView())
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
         view->Redraw(0, 1, 0);
     CloseCancelDialog();
-    return 1;
+    return result;
 }
 
 int CYMModule::RunMillTurnAll() {
@@ -965,6 +1087,7 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
         return 0;
     }
     BuildResultTree(first);
+    AddRegionProfiles(m_turnRegions);
     m_state.SetAllDone(1);
     m_state.AddToTotal(added);
     int result = 1;
@@ -1289,6 +1412,33 @@ int CYMModule::ShowSelectedItem() {
     auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
     if (!group)
         return 0;
+    // A turn region's node and its profile node carry the region's record.
+    if (group->GetData() && m_turnRegions.Find(group->GetData())) {
+        auto* record = static_cast<TqvRegionInfo*>(group->GetData());
+        const CString itemText = tree->GetItemText(item);
+        const int blankAt = itemText.Find(' ');
+        const CString kind = blankAt >= 0 ? itemText.Left(blankAt) : itemText;
+        HTREEITEM above = tree->GetParentItem(item);
+        const CString aboveText = above ? tree->GetItemText(above) : CString();
+        const int lastBlank = aboveText.ReverseFind(' ');
+        const CString aboveKind = lastBlank >= 0 ? aboveText.Left(lastBlank) : aboveText;
+        CYMRegionModule regions;
+        CDisplay rows;
+        if (aboveKind == "Region" && kind == "Profile")
+            rows = regions.GetProfileDisplay(rows, record);
+        else if (kind == "Region")
+            rows = regions.GetRegionDisplay(rows, record);
+        else
+            return 0;
+        std::vector<std::pair<CString, CString>> lines;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            CString name, value;
+            if (rows.GetRow(i, name, value))
+                lines.emplace_back(name, value);
+        }
+        YMShowRows(lines);
+        return 1;
+    }
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
     if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;

@@ -96,6 +96,15 @@ public:
     // Turn regions about the axis of the first picked face (make 0 makes none); the records of an
     // earlier call are deleted with their nodes, so that none is left unowned.
     int MakeTurnRegions(int make);
+    // Turn regions of the body bounded by the picked edges, about the axis of the first picked
+    // face; they are added after the regions already listed. 1 when regions were made.
+    int MakeRegions();
+    // Turned features of the regions the user picks in the region selection dialog.
+    int RunTurnFeatures();
+    // The records become the module's and get their "Region N" nodes under "Regions" (made when
+    // missing), numbered after those listed; with replace the earlier records and their nodes go
+    // first. The list is emptied; 0 (and the records deleted) without a tree.
+    int ShowTurnRegions(CMfgPtrList& made, int replace);
     int RunMillTurnAll();
     int RunMillTurnSelective(CYMModuleSelectionTurn selection);
     // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
@@ -167,6 +176,8 @@ private:
     // The mill-turn run on the turn-region list, with the selection's families when one is given.
     int RunMillTurn(const CYMModuleSelectionTurn* selection);
     void RemoveRegionNodes();
+    // "Profile N" under the node of each record of the module's list.
+    void AddRegionProfiles(const CMfgPtrList& records);
     void RemoveSetupNodes();
     // The blank part opened for machining volumes is closed and the part's document activated.
     void CloseBlankPart();

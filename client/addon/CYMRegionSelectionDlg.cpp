@@ -33,10 +33,10 @@ CString RegionLabel(const char* text, int number) {
 
 // ---- region nodes and rows
 
-void CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number) {
-    if (!region) return;
+IKIVUEnt* CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number) {
+    if (!region) return nullptr;
     IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, region, kRegionSelect, kRegionColour);
-    if (!group) return;
+    if (!group) return nullptr;
     HTREEITEM item = ymqv::InsertNode(RegionLabel("Region ", number), parent, group, 15, true);
     group->SetId(kRegionGroupId);
     AQVList<int> faces;
@@ -44,16 +44,29 @@ void CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int
     ymqv::AddFaces(group, faces);
     (void)item;
     if (IKIVUEnt* parentGroup = ymqv::GroupOfItem(parent)) parentGroup->AddMembers(1, &group);
+    return group;
 }
 
-void CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number) {
-    if (!region) return;
+IKIVUEnt* CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number) {
+    if (!region) return nullptr;
     IKIVUEnt* regionsGroup = ymqv::GroupOfItem(regions);
-    IKIVUEnt* regionGroup = regionsGroup ? regionsGroup->GetMemberAt(number - 1) : nullptr;
-    HTREEITEM regionItem = regionGroup ? static_cast<HTREEITEM>(regionGroup->GetData2()) : nullptr;
-    if (!regionItem) return;
+    // The item of the region is the child of "Regions" whose group holds the record; the groups of
+    // the profiles shown earlier are members of the "Regions" group as well, so the N-th member is
+    // the region's only while no profile is listed.
+    HTREEITEM regionItem = nullptr;
+    if (CTreeCtrl* tree = ymqv::ActiveTree())
+        for (HTREEITEM child = regions ? tree->GetChildItem(regions) : nullptr; child && !regionItem;
+             child = tree->GetNextSiblingItem(child)) {
+            auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(child));
+            if (group && group->GetData() == region) regionItem = child;
+        }
+    if (!regionItem) {
+        IKIVUEnt* regionGroup = regionsGroup ? regionsGroup->GetMemberAt(number - 1) : nullptr;
+        regionItem = regionGroup ? static_cast<HTREEITEM>(regionGroup->GetData2()) : nullptr;
+    }
+    if (!regionItem || !regionsGroup) return nullptr;
     IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, region, kProfileSelect, kProfileColour);
-    if (!group) return;
+    if (!group) return nullptr;
     ymqv::InsertNode(RegionLabel("Profile ", number), regionItem, group, 15, false);
     group->SetId(kRegionGroupId);
     // One wire body per profile segment, drawn by the part's kernel session object.
@@ -65,6 +78,7 @@ void CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, i
             if (IKIVUEnt* drawn = ymqv::DrawProfileSegment(part.session, profile[i])) group->AddMembers(1, &drawn);
     }
     regionsGroup->AddMembers(1, &group);
+    return group;
 }
 
 CDisplay CYMRegionModule::GetRegionDisplay(CDisplay display, TqvRegionInfo* region) {

@@ -394,10 +394,19 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 int CountRegionLines(TestHost& host) {
+    // The region nodes under "Regions"; the connected sets of the unanalysed faces are not turn
+    // regions.
     int n = 0;
-    for (const std::string& line : host.TreeLines())
-        if (line.find("Region ") != std::string::npos)
+    std::size_t regionsDepth = std::string::npos;
+    for (const std::string& line : host.TreeLines()) {
+        const std::size_t depth = line.find_first_not_of(' ');
+        if (regionsDepth != std::string::npos && depth <= regionsDepth)
+            regionsDepth = std::string::npos;
+        if (line.substr(depth) == "Regions")
+            regionsDepth = depth;
+        else if (regionsDepth != std::string::npos && depth == regionsDepth + 2 && line.find("Region ") != std::string::npos)
             ++n;
+    }
     return n;
 }
 
@@ -1109,6 +1118,157 @@ TEST_F(AddOnModule, AResetLeavesABlankTheUserClosedAlone) {
     CPtrList documents;
     EXPECT_EQ(host.GetAllDocs(documents), 1);
     EXPECT_EQ(host.Active(), partDoc);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// A region record over the faces, typed as turned.
+TqvRegionInfo* RegionRecordOf(std::initializer_list<int> faces) {
+    AQVList<int> list;
+    for (int f : faces)
+        list.Append(f);
+    auto* region = new TqvRegion(1);
+    region->SetFaces(list);
+    TqvRegion* taken = region;
+    return MakeTurnRegionInfo(&taken);
+}
+
+TEST_F(AddOnModule, MakeRegionsNeedsAFaceAndAnEdgeAndAddsNothingWithoutRegions) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestScene& scene = *host.Active()->m_scene;
+    IKIVUEnt* face = nullptr;
+    IKIVUEnt* edge = nullptr;
+    for (const auto& e : scene.m_entities) {
+        if (!face && e->GetType() == 3 && e->GetId() != 0)
+            face = e.get();
+        if (!edge && e->GetType() == 4 && e->GetId() != 0)
+            edge = e.get();
+    }
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(edge, nullptr);
+    struct Case {
+        std::vector<IKIVUEnt*> picked;
+        bool refused;
+    } cases[] = {{{}, true}, {{face}, true}, {{edge}, true}, {{face, edge}, false}};
+    for (const Case& c : cases) {
+        host.Active()->m_view.m_selection = c.picked;
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14671));
+        const bool refused = std::find(host.m_messages.begin(), host.m_messages.end(),
+                                       "Please select atleast 2 edges and 1 face") != host.m_messages.end();
+        EXPECT_EQ(refused, c.refused) << c.picked.size();
+        EXPECT_EQ(host.m_messages.front(), "Recognizing CMfg Features");
+        EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+    }
+    // The library's turn region finder makes no region here: nothing is shown.
+    EXPECT_EQ(GetActivePart()->GetModule()->GetTurnRegionCount(), 0);
+    EXPECT_EQ(CountRegionLines(host), 0);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, TurnRegionsNumberOnTheirRowsAndTheTurnRunTakesTheChosenOnes) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 3);
+
+    // Without regions the turn command offers none and stops silently.
+    SetModalAnswer([](CDialog* d) {
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14672));
+    EXPECT_TRUE(host.m_messages.empty());
+
+    CMfgPtrList made;
+    made.AddTail(RegionRecordOf({faces[0], faces[1]}));
+    made.AddTail(RegionRecordOf({faces[2]}));
+    ASSERT_EQ(module->ShowTurnRegions(made, 0), 1);
+    EXPECT_TRUE(made.IsEmpty());
+    CMfgPtrList more;
+    more.AddTail(RegionRecordOf({faces[1]}));
+    ASSERT_EQ(module->ShowTurnRegions(more, 0), 1);
+    EXPECT_EQ(module->GetTurnRegionCount(), 3);
+    EXPECT_EQ(CountRegionLines(host), 3);
+
+    // A region's node shows the region's rows.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM regions = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(module->GetFeaturesItem()); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Regions")
+            regions = child;
+    ASSERT_NE(regions, nullptr);
+    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(regions));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetItemText(second), "Region 2");
+    tree.SelectItem(second);
+    ASSERT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GE(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Feature Type");
+    EXPECT_EQ(rows.GetItemText(0, 1), "Region");
+    EXPECT_EQ(rows.GetItemText(1, 0), "Number of Faces");
+    EXPECT_EQ(rows.GetItemText(1, 1), "1");
+
+    // The turn run on region 2: a run that finds nothing says so; one that finds features lists
+    // the region's profile under its node.
+    SetModalAnswer([](CDialog* d) {
+        auto* r = static_cast<CYMRegionSelectionDlg*>(d);
+        HTREEITEM root = r->m_tree.GetRootItem();
+        r->m_tree.SelectItem(r->m_tree.GetNextSiblingItem(r->m_tree.GetChildItem(root)));
+        r->OnAddRegion();
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14672));
+    ASSERT_FALSE(host.m_messages.empty());
+    EXPECT_EQ(host.m_messages.front(), "Recognizing Turn Features");
+    const std::string& last = host.m_messages.back();
+    if (StartsWith(last, "Feature Recognition Over. Number of features recognized ")) {
+        EXPECT_EQ(tree.GetItemText(tree.GetChildItem(second)), "Profile 2");
+        EXPECT_TRUE(module->GetState().GetAllDone());
+    } else {
+        EXPECT_EQ(last, "All Features are already recognised..Press reset to rerecognise");
+    }
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+
+    // A reset deletes the records with their nodes.
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_EQ(module->GetTurnRegionCount(), 0);
+    EXPECT_EQ(CountRegionLines(host), 0);
+}
+
+TEST_F(AddOnModule, PocketOptionsCommandShowsTheDebugOptionsOfThePart) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CMfgRecognitionOptions* options = GetActivePart()->GetModule()->GetOptions();
+    ASSERT_EQ(options->GetFastRecognition(), 1);
+    struct Case {
+        UINT button;
+        int fast;
+    } cases[] = {{IDCANCEL, 1}, {IDOK, 0}};
+    for (const Case& c : cases) {
+        static UINT s_button = 0;
+        s_button = c.button;
+        int shown = 0;
+        static int* s_shown = nullptr;
+        s_shown = &shown;
+        SetModalAnswer([](CDialog* d) {
+            ++*s_shown;
+            d->CheckDlgButton(1123, 0);
+            d->OnCommand(s_button, BN_CLICKED);
+            return static_cast<INT_PTR>(s_button);
+        });
+        ASSERT_TRUE(host.SendCommand(14655));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(options->GetFastRecognition(), c.fast) << c.button;
+    }
 }
 
 } // namespace
