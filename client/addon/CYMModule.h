@@ -87,7 +87,12 @@ public:
     CYMChainAxisCache* GetChainAxes() const { return m_pChainAxes.get(); }
 
     void ClearFeatureList();
+    // The ids of the faces and of the edges selected in the active view, in selection order.
     void CollectSelection();
+    const std::vector<int>& GetSelectedFaces() const { return m_faceSelection; }
+    const std::vector<int>& GetSelectedEdges() const { return m_edgeSelection; }
+    // The module's text; nothing writes it.
+    virtual const CString& GetText() const { return m_text; }
     int RunAutomaticAll();
     int RunAutomatic(CYMModuleSelection selection);
     // Recognition restricted to the faces picked in the view.
@@ -145,7 +150,7 @@ public:
     void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
     int ShowSelectedItem();
     void OnViewPick();
-    void OnViewModeChanged(int) {}
+    virtual void OnViewModeChanged(int) {}
     int AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop);
 
     // The progress function the library calls; 0 asks it to stop.
@@ -212,4 +217,5 @@ private:
     std::vector<IKIVUEnt*> m_regionGroups;
     int m_genericMilling = 0;
     std::unique_ptr<CYMChainAxisCache> m_pChainAxes;
+    CString m_text;
 };

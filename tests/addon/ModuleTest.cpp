@@ -1273,3 +1273,89 @@ TEST_F(AddOnModule, PocketOptionsCommandShowsTheDebugOptionsOfThePart) {
 
 } // namespace
 } // namespace kivu::test
+
+#include "addon/CYMHoleModule.h"
+#include "featuremodel/CMfgHoleGrooveFeature.h"
+#include "featuremodel/QVHoleRecords.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, HoleGrooveProfileNodeHoldsTheWireBodiesOfItsSegments) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    QVTagList edges;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllEdges(edges);
+    ASSERT_GE(edges.num_entry(), 1);
+    QVPosition start, end;
+    ASSERT_TRUE(GetEdgeEndPoints(QVEdge(edges[0]), &start, &end));
+    AQVList<QVProfileSegment*> profile;
+    profile.Append(new QVProfileSegment(GetCurveOfEdge(QVEdge(edges[0])).GetTag(), start.get_coords(),
+                                        end.get_coords(), 0));
+    QVHoleGrooveFeature groove;
+    groove.SetProfile(profile);
+    CMfgHoleGrooveFeature feature;
+    feature.SetHoleGroove(&groove);
+
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM features = tree.InsertItem("Manufacturing Features", GetActivePart()->GetTreeItem());
+    tree.SetItemData(features, reinterpret_cast<DWORD_PTR>(host.GetActiveScene()->CreateGroup(9, 0, nullptr, nullptr)));
+    CYMHoleModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&feature, features, 1), 1);
+    HTREEITEM node = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(features); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "HoleGroove 1")
+            node = child;
+    ASSERT_NE(node, nullptr);
+    HTREEITEM profileItem = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Profile")
+            profileItem = child;
+    ASSERT_NE(profileItem, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(profileItem));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->GetMemberAt(0), nullptr);
+    EXPECT_EQ(group->GetMemberAt(1), nullptr);
+    feature.SetHoleGroove(nullptr);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, SelectionSplitsIntoFacesAndEdgesInTheViewsOrder) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    std::vector<IKIVUEnt*> faces, edges;
+    IKIVUEnt* body = nullptr;
+    for (const auto& e : host.Active()->m_scene->m_entities) {
+        if (e->GetId() == 0)
+            continue;
+        if (e->GetType() == 3 && faces.size() < 2)
+            faces.push_back(e.get());
+        else if (e->GetType() == 4 && edges.empty())
+            edges.push_back(e.get());
+        else if (e->GetType() != 3 && e->GetType() != 4 && !body)
+            body = e.get();
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(edges.size(), 1u);
+    CYMModule* module = GetActivePart()->GetModule();
+    std::vector<IKIVUEnt*> picked = {faces[1], edges[0], faces[0]};
+    if (body)
+        picked.push_back(body);  // neither a face nor an edge: left out
+    host.Active()->m_view.m_selection = picked;
+    module->CollectSelection();
+    EXPECT_EQ(module->GetSelectedFaces(),
+              (std::vector<int>{static_cast<int>(faces[1]->GetId()), static_cast<int>(faces[0]->GetId())}));
+    EXPECT_EQ(module->GetSelectedEdges(), (std::vector<int>{static_cast<int>(edges[0]->GetId())}));
+    // A new collection starts empty.
+    host.Active()->m_view.m_selection = {};
+    module->CollectSelection();
+    EXPECT_TRUE(module->GetSelectedFaces().empty());
+    EXPECT_TRUE(module->GetSelectedEdges().empty());
+    EXPECT_TRUE(module->GetText().IsEmpty());
+}
+
+} // namespace
+} // namespace kivu::test
