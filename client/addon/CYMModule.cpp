@@ -1389,9 +1389,22 @@ IKIVUEnt* CYMModule::GetSelectedEntity() {
 void CYMModule::OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem) {
     (void)group;
     (void)isPartItem;
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
     if (!partGroup) {
+        // Outside the part's results: the part's body alone is shown.
         YMShowRows({});
+        if (scene) {
+            scene->ClearLists(1, 1);
+            if (CYMDoc* part = GetActivePart())
+                scene->AddToBaseListById(part->GetBodyTag());
+        }
         return;
+    }
+    if (scene) {
+        scene->ClearLists(0, 1);
+        if (m_pFeaturesGroup)
+            scene->AddToAuxList(m_pFeaturesGroup);
     }
     ShowSelectedItem();
 }
@@ -1403,6 +1416,25 @@ int CYMModule::ShowSelectedItem() {
     HTREEITEM item = tree->GetSelectedItem();
     if (!item)
         return 0;
+    // Only the nodes below the part's item carry groups: the model root carries nothing and a part's
+    // item its body tag. Outside the results the rows are empty.
+    bool belowPart = false;
+    HTREEITEM partItem = GetActivePart()->GetTreeItem();
+    for (HTREEITEM above = tree->GetParentItem(item); above && !belowPart; above = tree->GetParentItem(above))
+        belowPart = above == partItem;
+    if (!belowPart) {
+        YMShowRows({});
+        return 1;
+    }
+    // The node's faces are highlighted through its group (not for the features heading).
+    if (item != m_hFeatures) {
+        auto* selectedGroup = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
+        IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr;
+        if (selectedGroup && view) {
+            view->ClearSelection();
+            view->SelectEntity(selectedGroup);
+        }
+    }
     if (item == m_hFeatures) {
         CString total;
         total.Format("%d", m_state.GetTotal());

@@ -1359,3 +1359,45 @@ TEST_F(AddOnModule, SelectionSplitsIntoFacesAndEdgesInTheViewsOrder) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, SelectingANodeHighlightsItsGroupButNotForTheHeading) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    container->AddFeature(CMfgFeatureFactory().CreateFeature(4, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    TestView& view = host.Active()->m_view;
+    HTREEITEM pocket = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(pocket, nullptr);
+    ASSERT_EQ(tree.GetItemText(pocket), "Pocket 1");
+    tree.SelectItem(pocket);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{reinterpret_cast<IKIVUEnt*>(tree.GetItemData(pocket))}));
+
+    // The heading shows the total and leaves the view's selection as it is.
+    IKIVUEnt* marker = host.GetActiveScene()->FindEntity(GetActivePart()->GetBodyTag());
+    ASSERT_NE(marker, nullptr);
+    view.m_selection = {marker};
+    tree.SelectItem(module->GetFeaturesItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{marker}));
+    // So does the part's own item, whose data is its body tag, not a group: its rows are empty.
+    tree.SelectItem(GetActivePart()->GetTreeItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{marker}));
+    EXPECT_EQ(host.Active()->m_panel.GetListCtrl().GetItemCount(), 0);
+
+    // A selection outside the results shows the part's body alone.
+    module->OnItemSelected(nullptr, nullptr, 1, 0);
+    EXPECT_EQ(host.Active()->m_scene->m_base, (std::vector<IKIVUEnt*>{marker}));
+    EXPECT_TRUE(host.Active()->m_scene->m_aux.empty());
+}
+
+} // namespace
+} // namespace kivu::test
