@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -30,6 +31,7 @@
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/QVOutcome.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUDoc.h"
@@ -1441,6 +1443,17 @@ int CYMModule::ShowSelectedItem() {
         YMShowRows({{"Number of Features", total}});
         return 1;
     }
+    {
+        // Headings without rows of their own.
+        const CString itemText = tree->GetItemText(item);
+        HTREEITEM above = tree->GetParentItem(item);
+        const CString aboveText = above ? tree->GetItemText(above) : CString();
+        if (itemText == "Sweep Features" || aboveText == "Sweep Features" || itemText == "Module Interpretation" ||
+            itemText == "Regions") {
+            YMShowRows({});
+            return 1;
+        }
+    }
     auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
     if (!group)
         return 0;
@@ -1477,14 +1490,54 @@ int CYMModule::ShowSelectedItem() {
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');
     const CString number = blank >= 0 ? text.Mid(blank + 1) : CString();
+    const CString kindWord = blank >= 0 ? text.Left(blank) : text;
     HTREEITEM parentItem = tree->GetParentItem(item);
     const CString parentText = parentItem ? tree->GetItemText(parentItem) : CString();
+    // The parent node's kind words: its text without the number after the last blank.
+    const int lastBlank = parentText.ReverseFind(' ');
+    const CString parentKind = lastBlank >= 0 ? parentText.Left(lastBlank) : parentText;
     YMQVModule* presenter = GetPresenter(feature);
     CDisplay rows;
     rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
+    const bool profileHeading = text == "Profile Curve" || text == "Ordered Profile Curve";
+    const bool pathHeading = text == "Path Profile" || text == "Ordered Path Profile";
+    if (profileHeading || pathHeading) {
+        // A turned feature's profile or path heading: the number of its segments.
+        static const char* const profileKinds[] = {"Groove",           "Stepped Groove",        "Uniform Groove Cluster",
+                                                   "Face Groove",      "Groove Profile",        "Generic Groove",
+                                                   "Vee Groove",       "External Element",      "External End Profile",
+                                                   "Internal Element", "Internal End Profile"};
+        static const char* const pathKinds[] = {"Uniform Groove Cluster", "Groove", "Stepped Groove"};
+        auto listed = [&parentKind](const char* const* kinds, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (parentKind == kinds[i])
+                    return true;
+            return false;
+        };
+        TurnSegmentList segments;
+        auto* turned = dynamic_cast<CMfgTurnFeature*>(feature);
+        if (turned && profileHeading && listed(profileKinds, std::size(profileKinds))) {
+            turned->GetProfile(segments);
+        } else if (turned && pathHeading) {
+            if (parentKind == "Face Groove") {
+                turned->GetProfile(segments);
+            } else if (listed(pathKinds, std::size(pathKinds))) {
+                if (auto* groove = dynamic_cast<CMfgGrooveProfileFeature*>(feature))
+                    groove->GetPathProfile(segments);
+            }
+        }
+        rows.AddInt("Number Of Segments", segments.GetCount());
+    } else if (text == "Child Features" || text == "Parent Features") {
+        CMfgPtrList related;
+        const int count = text == "Child Features" ? feature->GetChildFeatures(related) : feature->GetParentFeatures(related);
+        rows.AddString("Feature ID", kindWord);
+        rows.AddInt("Number of Features", count);
+    }
     const bool profileCurve = parentText == "Profile Curve" || parentText == "Ordered Profile Curve";
     const bool pathProfile = parentText == "Path Profile" || parentText == "Ordered Path Profile";
-    if (profileCurve || pathProfile) {
+    if (profileHeading || pathHeading || text == "Child Features" || text == "Parent Features") {
+        // The rows are complete.
+    } else if (profileCurve || pathProfile) {
         // A segment node of a turned feature's profile.
         rows.AddString("Segment ID", number);
         const int index = YMSegmentIndexOf(number);

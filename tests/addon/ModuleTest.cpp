@@ -1215,6 +1215,10 @@ TEST_F(AddOnModule, TurnRegionsNumberOnTheirRowsAndTheTurnRunTakesTheChosenOnes)
     EXPECT_EQ(rows.GetItemText(0, 1), "Region");
     EXPECT_EQ(rows.GetItemText(1, 0), "Number of Faces");
     EXPECT_EQ(rows.GetItemText(1, 1), "1");
+    // The "Regions" heading has no rows of its own.
+    tree.SelectItem(regions);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(rows.GetItemCount(), 0);
 
     // The turn run on region 2: a run that finds nothing says so; one that finds features lists
     // the region's profile under its node.
@@ -1397,6 +1401,102 @@ TEST_F(AddOnModule, SelectingANodeHighlightsItsGroupButNotForTheHeading) {
     module->OnItemSelected(nullptr, nullptr, 1, 0);
     EXPECT_EQ(host.Active()->m_scene->m_base, (std::vector<IKIVUEnt*>{marker}));
     EXPECT_TRUE(host.Active()->m_scene->m_aux.empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgHoleChain.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, RelationHeadingsShowTheirKindAndCount) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    auto* chain = new CMfgHoleChain;
+    CMfgFeature* first = CMfgFeatureFactory().CreateFeature(4, nullptr);
+    CMfgFeature* second = CMfgFeatureFactory().CreateFeature(4, nullptr);
+    chain->AddChildFeature(first);
+    chain->AddChildFeature(second);
+    container->AddFeature(chain);
+    container->AddFeature(first);
+    container->AddFeature(second);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM node = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(tree.GetItemText(node), "HoleChain 1");
+    HTREEITEM children = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Child Features")
+            children = child;
+    ASSERT_NE(children, nullptr);
+    tree.SelectItem(children);
+    ASSERT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_EQ(rows.GetItemCount(), 3);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Module Name");
+    EXPECT_EQ(rows.GetItemText(1, 0), "Feature ID");
+    EXPECT_EQ(rows.GetItemText(1, 1), "Child");
+    EXPECT_EQ(rows.GetItemText(2, 0), "Number of Features");
+    EXPECT_EQ(rows.GetItemText(2, 1), "2");
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgTurnFeature.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, TurnedProfileHeadingsCountTheSegmentsOfTheirKinds) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    auto* groove = dynamic_cast<CMfgTurnFeature*>(CMfgFeatureFactory().CreateFeature(24, nullptr));
+    ASSERT_NE(groove, nullptr);
+    TurnSegmentList segments;
+    segments.Append(new QVProfileSegment);
+    segments.Append(new QVProfileSegment);
+    groove->SetProfile(segments);
+    container->AddFeature(groove);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM node = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(node, nullptr);
+    // A heading under a node of the given kind, its group carrying the feature.
+    IKIVUEnt* headingGroup = host.GetActiveScene()->CreateGroup(11, 0, nullptr, nullptr);
+    headingGroup->SetData(groove);
+    HTREEITEM heading = tree.InsertItem("Profile Curve", node);
+    tree.SetItemData(heading, reinterpret_cast<DWORD_PTR>(headingGroup));
+    struct Case {
+        const char* nodeText;
+        const char* headingText;
+        const char* count;
+    } cases[] = {
+        {"Groove 1", "Profile Curve", "2"},
+        {"Groove 1", "Ordered Profile Curve", "2"},
+        {"Face Groove 1", "Path Profile", "2"},  // a face groove's path is its profile
+        {"Boss 1", "Profile Curve", "0"},        // not a turned kind
+        {"Groove 1", "Path Profile", "0"},       // a plain groove has no path of its own
+    };
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    for (const Case& c : cases) {
+        tree.SetItemText(node, c.nodeText);
+        tree.SetItemText(heading, c.headingText);
+        tree.SelectItem(heading);
+        ASSERT_EQ(module->ShowSelectedItem(), 1) << c.nodeText << "/" << c.headingText;
+        ASSERT_EQ(rows.GetItemCount(), 2) << c.nodeText << "/" << c.headingText;
+        EXPECT_EQ(rows.GetItemText(1, 0), "Number Of Segments");
+        EXPECT_EQ(rows.GetItemText(1, 1), c.count) << c.nodeText << "/" << c.headingText;
+    }
 }
 
 } // namespace
