@@ -6,6 +6,7 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMAbort.h"
 #include "addon/CYMCflModule.h"
@@ -890,6 +891,42 @@ void CYMModule::AddRegionProfiles(const CMfgPtrList& records) {
     }
 }
 
+int CYMModule::ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body) {
+    AQVOrderedMap<int, void*> pairs;
+    CMfgPtrList faceLists;
+    AQVOrderedMap<int, AQVList<int>> onOneFace;
+    process.GetRegionFaces(onOneFace);
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        auto* segment = new QVProfileSegment;
+        if (!process.GetProfileSegment(faces[i], *segment) || pairs.Contains(faces[i])) {
+            delete segment;
+            continue;
+        }
+        pairs.SetAt(faces[i], segment);
+        auto* list = new AQVList<int>;
+        onOneFace.Lookup(faces[i], *list);
+        faceLists.AddTail(list);
+    }
+    auto turn = m_presenters.find(3);
+    if (!pairs.IsEmpty() && turn != m_presenters.end() && turn->second)
+        turn->second->AddFaceProfileAssociation(pairs, m_hFeatures, &faceLists);
+    const int count = pairs.GetCount();
+    AQVOrderedMap<int, void*>::POSITION pos = pairs.GetStartPosition();
+    while (pos) {
+        int face = 0;
+        void* segment = nullptr;
+        pairs.GetNextAssoc(pos, face, segment);
+        delete static_cast<QVProfileSegment*>(segment);
+    }
+    pairs.RemoveAll();
+    for (CMfgPtrList::POSITION at = faceLists.GetHeadPosition(); at;)
+        delete static_cast<AQVList<int>*>(faceLists.GetNext(at));
+    faceLists.RemoveAll();
+    return count;
+}
+
 int CYMModule::MakeTurnRegions(int make) {
     RunScope scope;
     YMStatusPicture(-1);
@@ -1089,6 +1126,8 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
         return 0;
     }
     BuildResultTree(first);
+    if (IsFaceProfileAssociationOn())
+        ShowFaceProfileAssociation(process, part->GetBodyTag());
     AddRegionProfiles(m_turnRegions);
     m_state.SetAllDone(1);
     m_state.AddToTotal(added);

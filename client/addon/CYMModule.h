@@ -23,6 +23,7 @@
 class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
+class CMfgMillTurnProcess;
 class CMfgSetup;
 class IKIVUScene;
 class QVRegion;
@@ -183,6 +184,10 @@ private:
     void RemoveRegionNodes();
     // "Profile N" under the node of each record of the module's list.
     void AddRegionProfiles(const CMfgPtrList& records);
+    // The profile segment the mill-turn process gave each face of the body, with the faces that lie
+    // on one turned face with it, handed to the turn presenter; the pairs and lists are freed after.
+    // The number of pairs.
+    int ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body);
     void RemoveSetupNodes();
     // The blank part opened for machining volumes is closed and the part's document activated.
     void CloseBlankPart();
