@@ -1416,7 +1416,19 @@ void CYMModule::GroupAsSteppedGrooves() {
 void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {
     if (!entity)
         return;
-    entity->GetMembers(entities);
+    auto* feature = static_cast<CMfgFeature*>(entity->GetData());
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    if (!feature || !scene || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end()) {
+        entity->GetMembers(entities);
+        return;
+    }
+    // The entities of the feature's faces.
+    AQVList<int> faces;
+    feature->GetFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (IKIVUEnt* face = scene->FindEntity(faces[i]))
+            entities.AddTail(face);
 }
 
 IKIVUEnt* CYMModule::GetSelectedEntity() {
@@ -1600,6 +1612,25 @@ int CYMModule::ShowSelectedItem() {
 }
 
 void CYMModule::OnViewPick() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUView* view = host ? host->GetActiveView() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    IKIVUEnt* picked = nullptr;
+    if (view) {
+        CObList selected;
+        view->GetSelectedEntities(selected);
+        if (!selected.IsEmpty())
+            picked = dynamic_cast<IKIVUEnt*>(selected.GetHead());
+    }
+    // An entity of a tree node (a node's group) leads to its node; the handle is checked against
+    // the tree, since entities that belong to no node may carry other data there.
+    auto* item = picked ? static_cast<HTREEITEM>(picked->GetData2()) : nullptr;
+    if (tree && item && tree->ItemExists(item)) {
+        tree->EnsureVisible(item);
+        tree->SelectItem(item);
+        ShowSelectedItem();
+        return;
+    }
     YMMessage("Recognise the Feature to get parameters");
     YMShowRows({});
 }

@@ -1501,3 +1501,51 @@ TEST_F(AddOnModule, TurnedProfileHeadingsCountTheSegmentsOfTheirKinds) {
 
 } // namespace
 } // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, APickLeadsToItsNodeAndAFeatureGroupZoomsToTheFeaturesFaces) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 2);
+    container->AddFeature(SetupPocket(4, 0, 0, 1, {faces[0], faces[1]}));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM pocket = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(pocket, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(pocket));
+    ASSERT_NE(group, nullptr);
+
+    // The feature's entities are its faces' entities.
+    CObList entities;
+    module->GetFeatureEntities(group, entities);
+    ASSERT_EQ(entities.GetCount(), 2);
+    EXPECT_EQ(dynamic_cast<IKIVUEnt*>(entities.GetHead())->GetId(), faces[0]);
+
+    // Picking the node's group selects its node and shows its rows.
+    tree.SelectItem(GetActivePart()->GetTreeItem());
+    host.Active()->m_view.m_selection = {group};
+    host.m_messages.clear();
+    module->OnViewPick();
+    EXPECT_EQ(tree.GetSelectedItem(), pocket);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GE(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(1, 0), "Feature ID");
+    EXPECT_EQ(rows.GetItemText(1, 1), "1");
+    EXPECT_TRUE(host.m_messages.empty());
+
+    // A face that belongs to no node says so and empties the rows.
+    host.Active()->m_view.m_selection = {host.GetActiveScene()->FindEntity(faces[1])};
+    module->OnViewPick();
+    EXPECT_EQ(host.m_messages.back(), "Recognise the Feature to get parameters");
+    EXPECT_EQ(rows.GetItemCount(), 0);
+}
+
+} // namespace
+} // namespace kivu::test
