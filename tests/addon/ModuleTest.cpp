@@ -924,6 +924,17 @@ TEST_F(AddOnModule, RegionProfileNodeDrawsOneWireBodyPerSegment) {
     while (profileGroup->GetMemberAt(drawn))
         ++drawn;
     EXPECT_EQ(drawn, 2);
+
+    // A region listed after a profile: its profile still goes under its own node, although the
+    // profile's group sits between the regions' groups.
+    TqvRegionInfo later;
+    ASSERT_NE(presenter.AddRegionNode(&later, regions, 2), nullptr);
+    ASSERT_NE(presenter.AddProfileNode(&later, regions, 2), nullptr);
+    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(regions));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetItemText(second), "Region 2");
+    ASSERT_NE(tree.GetChildItem(second), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetChildItem(second)), "Profile 2");
 }
 
 } // namespace
