@@ -5,6 +5,7 @@
 #include "afx/afxwin.h"
 
 // The values of the product build that the About box shows.
+// The version text: the product's short prefix, a hyphen and the build's four-part version.
 extern const char* const kYMProductVersionText;  // "[Version:%s]" is filled with it
 extern const char* const kYMMakerNotice;
 extern const char* const kYMMakerShortName;
@@ -24,6 +25,9 @@ public:
     static CString BuildAboutText();
     // TRUE when the background picture was found.
     BOOL HasBackground() const { return m_hasBackground; }
+    const CBitmap& GetBackground() const { return m_background; }
+    // Where the background's top left corner goes in a client area of the given size.
+    static void BackgroundOrigin(int clientWidth, int clientHeight, int bitmapWidth, int bitmapHeight, int& x, int& y);
     void OnVisitWebPage();
 
 protected:
@@ -33,5 +37,6 @@ private:
     BOOL LoadBackground();
 
     BOOL m_hasBackground = FALSE;
+    CBitmap m_background;
     CString m_aboutText;
 };

@@ -33,18 +33,6 @@ CString YMCutAtLastSeparator(const CString& path) {
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return slash > 0 ? path.Left(slash) : path;
 }
-// What the dialogs and presenters see of the active part.
-bool YMFillActivePart(CYMActivePart& part) {
-    CYMDoc* doc = GetActivePart();
-    CYMModule* module = doc ? doc->GetModule() : nullptr;
-    if (!module)
-        return false;
-    part.options = module->GetOptions();
-    part.genericMilling = module->GetGenericMillingFlag();
-    part.container = module->GetManager() ? module->GetManager()->GetContainer() : nullptr;
-    part.chainAxes = nullptr;
-    return true;
-}
 } // namespace
 
 CYMApp* GetYMApp() {
@@ -66,7 +54,7 @@ END_MESSAGE_MAP()
 
 CYMApp::CYMApp(IKIVUApp* host, HINSTANCE module) : m_pHost(host), m_hModule(module) {
     CYMSetHostApp(host);
-    CYMSetActivePartAccess(&YMFillActivePart);
+    CYMSetActivePartAccess(&CYMFillActivePartOfApplication);
     InitHelpAndStartDirectory();
     SetSchemaVariable();
     m_pKernel = CreateKernelInterface(0, nullptr, host);

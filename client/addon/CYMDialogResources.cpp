@@ -2,6 +2,7 @@
 // a labelled edit, list or combo box stands beside its label.
 #include "addon/CYMDialogResources.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -205,9 +206,24 @@ const CYMStringEntry kYMDialogStrings[] = {
     {1312, "Exit from Interactive sweep recogntion"},
 };
 
+// The About box's background picture: a soft blue gradient, lighter towards the bottom.
+AfxIconResource CYMAboutPicture() {
+    AfxIconResource picture;
+    picture.width = 96;
+    picture.height = 64;
+    picture.pixels.reserve(static_cast<std::size_t>(picture.width * picture.height));
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t shade = static_cast<std::uint32_t>(160 + (y * 80) / picture.height);
+            picture.pixels.push_back(0xFF000000u | (shade << 16) | (shade << 8) | 0xFFu);
+        }
+    return picture;
+}
+
 }  // namespace
 
 void CYMRegisterDialogResources(HINSTANCE module) {
+    AfxRegisterBitmap(module, 247, CYMAboutPicture());
     for (const CYMStringEntry& entry : kYMDialogStrings) AfxRegisterString(module, entry.id, entry.text);
     {
         CYMTemplateBuilder b("", 253, 284, "MS Sans Serif");

@@ -5,5 +5,5 @@
 #include "afx/afxwin.h"
 
 // Registers the templates 162, 174, 200, 205, 211, 221, 226, 227, 228, 235, 236, 240, 241, 242 and
-// 243 and the tip strings of their controls under the module.
+// 243, the tip strings of their controls and the About box's picture 247 under the module.
 void CYMRegisterDialogResources(HINSTANCE module);

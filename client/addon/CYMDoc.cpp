@@ -6,6 +6,7 @@
 #include "addon/CYMModule.h"
 #include "addon/CYMModuleSelectionDlg.h"
 #include "addon/CYMModuleSelectionTurnDlg.h"
+#include "addon/CYMPocketControlDlg.h"
 #include "addon/YMResources.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -49,6 +50,9 @@ ON_COMMAND(14664, OnDirectionControls)
 ON_COMMAND(14704, OnDirectionControls)
 ON_COMMAND(ym::ID_FEATURE_OPTIONS, OnFeatureOptions)
 ON_COMMAND(ym::ID_MILLTURN_AUTOMATIC, OnMillTurnAutomatic)
+ON_COMMAND(ym::ID_MAKE_REGIONS, OnMakeRegions)
+ON_COMMAND(ym::ID_RECOGNIZE_TURNS, OnRecognizeTurns)
+ON_COMMAND(ym::ID_POCKET_OPTIONS, OnPocketOptions)
 ON_COMMAND(ym::ID_MILLTURN_SELECTIVE, OnMillTurnSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE, OnLocalSelective)
 ON_COMMAND(ym::ID_LOCAL_SELECTIVE_2, OnLocalSelective)
@@ -531,6 +535,21 @@ void CYMDoc::OnLocalAll() {
 
 void CYMDoc::OnMillTurnAutomatic() {
     RunGuarded("Exception In OnRecognizeTurns", MB_ICONERROR, [this] { m_pModule->RunMillTurnAll(); });
+}
+
+void CYMDoc::OnMakeRegions() {
+    RunGuarded("Exception In OnLocalAll", MB_ICONERROR, [this] { m_pModule->MakeRegions(); });
+}
+
+void CYMDoc::OnRecognizeTurns() {
+    RunGuarded("Exception In OnRecognizeTurns", MB_ICONERROR, [this] { m_pModule->RunTurnFeatures(); });
+}
+
+void CYMDoc::OnPocketOptions() {
+    RunGuarded("Exception in Pocket Options", MB_ICONERROR, [this] {
+        CYMPocketOptionDlg dialog(m_pModule->GetOptions(), AfxGetMainWnd());
+        dialog.DoModal();
+    });
 }
 
 void CYMDoc::OnMillTurnSelective() {

@@ -32,6 +32,8 @@ public:
 
     CYMModule* GetModule() const { return m_pModule; }
     int GetBodyTag() const { return m_nBodyTag; }
+    // The kernel session object of the model document the part was read through.
+    IKIVUInterface* GetKernel() const { return m_pKernel; }
     HTREEITEM GetTreeItem() const { return m_hItem; }
     const CYMModuleSelection& GetMillingSelection() const { return m_selection; }
     const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
@@ -63,6 +65,9 @@ public:
     void OnLocalAll();
     void OnLocalSelective();
     void OnMillTurnAutomatic();
+    void OnMakeRegions();
+    void OnRecognizeTurns();
+    void OnPocketOptions();
     void OnMillTurnSelective();
     void OnLocalGenericHoles();
     void OnLocalCompoundHoles();

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "addon/CYMHoleModule.h"
+#include "addon/CYMHostAccess.h"
 #include "addon/CYMPresenterSupport.h"
 #include "featuremodel/CMfgCompoundHole.h"
 #include "featuremodel/CMfgHoleChain.h"
@@ -95,7 +96,11 @@ int CYMHoleModule::AddProfileNode(CMfgFeature* feature, HTREEITEM item, const AQ
     if (segments.GetCount() == 0) return 1;
     IKIVUEnt* group = ymqv::MakeGroup(kYMSubGroupId, feature, ymqv::kRed, ymqv::kRed);
     if (!group) return 1;
-    // The segments' wire bodies are drawn by the part's kernel session object when there is one.
+    // The segments' wire bodies are drawn by the part's kernel session object.
+    CYMActivePart part;
+    if (CYMGetActivePart(part) && part.session)
+        for (int i = 0; i < segments.GetCount(); ++i)
+            if (IKIVUEnt* drawn = ymqv::DrawProfileSegment(part.session, segments[i])) group->AddMembers(1, &drawn);
     ymqv::InsertNode(label, item, group, 4, true);
     if (IKIVUScene* scene = ymqv::ActiveScene()) scene->AddToAuxList(group);
     return 1;

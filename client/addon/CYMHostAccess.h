@@ -21,6 +21,10 @@ struct CYMActivePart {
 // Fills the record for the active part document; false when there is none.
 typedef bool (*CYMActivePartAccess)(CYMActivePart& part);
 
+// Fills the record from the application object's active part document: its module's options,
+// flag, container and chain-axis cache, the part's kernel session object and its tree item.
+bool CYMFillActivePartOfApplication(CYMActivePart& part);
+
 // Null goes back to the application object's host.
 void CYMSetHostApp(IKIVUApp* host);
 // The host application the add-on was given at start; null before.

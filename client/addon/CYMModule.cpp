@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMAbort.h"
 #include "addon/CYMCflModule.h"
@@ -22,13 +24,16 @@
 #include "addon/CYMApp.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModelDoc.h"
+#include "addon/CYMRegionSelectionDlg.h"
 #include "addon/YMResources.h"
 #include "containers/AQVList.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/QVOutcome.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUDoc.h"
@@ -243,6 +248,9 @@ CYMModule::CYMModule() {
     m_pOptions = new CMfgRecognitionOptions();
     m_pOptions->SetFastRecognition(1);
     m_pManager = new CCorvaneManager();
+    m_pChainAxes = std::make_unique<CYMChainAxisCache>([](CMfgFeatureChain* chain, QVUnitVector& axis) {
+        return ComputeFeatureChainAxis(chain, axis).IsOk() && axis.len() > 0.0 ? 1 : 0;
+    });
 }
 
 CYMModule::~CYMModule() {
@@ -819,6 +827,108 @@ void CYMModule::RemoveRegionNodes() {
     m_regionGroups.clear();
 }
 
+int CYMModule::ShowTurnRegions(CMfgPtrList& made, int replace) {
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    CYMDoc* part = GetActivePart();
+    if (!scene || !tree || !part) {
+        DeleteTurnRegionInfos(made);
+        return 0;
+    }
+    if (!m_pFeaturesGroup) {
+        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
+        if (m_pFeaturesGroup)
+            m_pFeaturesGroup->SetId(9);
+    }
+    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
+        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
+        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    }
+    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
+        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
+        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
+        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    }
+    if (replace) {
+        // The earlier records go with the nodes that show them, so that none is left unowned.
+        RemoveRegionNodes();
+        DeleteTurnRegionInfos(m_turnRegions);
+    }
+    CYMRegionModule regions;
+    int number = m_turnRegions.GetCount();
+    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
+        m_turnRegions.AddTail(record);
+        if (IKIVUEnt* group = regions.AddRegionNode(record, m_hRegions, ++number))
+            m_regionGroups.push_back(group);
+    }
+    made.RemoveAll();
+    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
+    tree->Expand(m_hFeatures, TVE_EXPAND);
+    scene->ClearLists(0, 1);
+    if (IKIVUEnt* regionsGroup = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hRegions)))
+        scene->AddToAuxList(regionsGroup);
+    if (IKIVUView* view = host->GetActiveView())
+        view->Redraw(0, 1, 0);
+    return 1;
+}
+
+void CYMModule::AddRegionProfiles(const CMfgPtrList& records) {
+    if (!m_hRegions)
+        return;
+    CYMRegionModule regions;
+    for (CMfgPtrList::POSITION pos = records.GetHeadPosition(); pos;) {
+        auto* record = static_cast<TqvRegionInfo*>(records.GetNext(pos));
+        int index = 0;
+        CMfgPtrList::POSITION at = m_turnRegions.GetHeadPosition();
+        while (at && m_turnRegions.GetAt(at) != record) {
+            m_turnRegions.GetNext(at);
+            ++index;
+        }
+        if (!record || !at)
+            continue;
+        if (IKIVUEnt* group = regions.AddProfileNode(record, m_hRegions, index + 1))
+            m_regionGroups.push_back(group);
+    }
+}
+
+int CYMModule::ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body) {
+    AQVOrderedMap<int, void*> pairs;
+    CMfgPtrList faceLists;
+    AQVOrderedMap<int, AQVList<int>> onOneFace;
+    process.GetRegionFaces(onOneFace);
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        auto* segment = new QVProfileSegment;
+        if (!process.GetProfileSegment(faces[i], *segment) || pairs.Contains(faces[i])) {
+            delete segment;
+            continue;
+        }
+        pairs.SetAt(faces[i], segment);
+        auto* list = new AQVList<int>;
+        onOneFace.Lookup(faces[i], *list);
+        faceLists.AddTail(list);
+    }
+    auto turn = m_presenters.find(3);
+    if (!pairs.IsEmpty() && turn != m_presenters.end() && turn->second)
+        turn->second->AddFaceProfileAssociation(pairs, m_hFeatures, &faceLists);
+    const int count = pairs.GetCount();
+    AQVOrderedMap<int, void*>::POSITION pos = pairs.GetStartPosition();
+    while (pos) {
+        int face = 0;
+        void* segment = nullptr;
+        pairs.GetNextAssoc(pos, face, segment);
+        delete static_cast<QVProfileSegment*>(segment);
+    }
+    pairs.RemoveAll();
+    for (CMfgPtrList::POSITION at = faceLists.GetHeadPosition(); at;)
+        delete static_cast<AQVList<int>*>(faceLists.GetNext(at));
+    faceLists.RemoveAll();
+    return count;
+}
+
 int CYMModule::MakeTurnRegions(int make) {
     RunScope scope;
     YMStatusPicture(-1);
@@ -851,54 +961,109 @@ int CYMModule::MakeTurnRegions(int make) {
         CloseCancelDialog();
         return 0;
     }
-    IKIVUApp* host = GetHostApp();
-    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
-    CTreeCtrl* tree = YMActiveTree();
-    if (!scene || !tree) {
-        DeleteTurnRegionInfos(made);
+    const int shown = ShowTurnRegions(made, 1);
+    CloseCancelDialog();
+    return shown;
+}
+
+int CYMModule::MakeRegions() {
+    RunScope scope;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (!part)
+        return 0;
+    CollectSelection();
+    // The text asks for two edges; one edge with the face suffices.
+    if (m_faceSelection.empty() || m_edgeSelection.empty()) {
+        YMMessage("Please select atleast 2 edges and 1 face");
+        return 0;
+    }
+    const int face = m_faceSelection.front();
+    m_faceSelection.erase(m_faceSelection.begin());
+    AQVList<int> edges;
+    for (int edge : m_edgeSelection)
+        edges.AddUnique(edge);
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second);
+    OpenCancelDialog();
+    CMfgPtrList made;
+    int body = part->GetBodyTag();
+    const double direction[3] = {axis.x(), axis.y(), axis.z()};
+    const double position[3] = {point.x(), point.y(), point.z()};
+    MakeTurnRegionsWithEdges(&body, edges, direction, position, made);
+    if (made.IsEmpty()) {
         CloseCancelDialog();
         return 0;
     }
-    if (!m_pFeaturesGroup) {
-        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
-        if (m_pFeaturesGroup)
-            m_pFeaturesGroup->SetId(9);
+    // The new regions are numbered after those already listed.
+    const int shown = ShowTurnRegions(made, 0);
+    CloseCancelDialog();
+    return shown;
+}
+
+int CYMModule::RunTurnFeatures() {
+    RunScope scope;
+    std::vector<TqvRegionInfo*> listed;
+    for (CMfgPtrList::POSITION pos = m_turnRegions.GetHeadPosition(); pos;)
+        listed.push_back(static_cast<TqvRegionInfo*>(m_turnRegions.GetNext(pos)));
+    CYMRegionSelectionDlg dialog;
+    dialog.SetRegions(listed);
+    dialog.DoModal();
+    std::vector<TqvRegionInfo*> chosen;
+    if (dialog.GetSelectedRegions(chosen) == 0)
+        return 0;
+    YMStatusPicture(-1);
+    YMMessage("Recognizing Turn Features");
+    if (!GetActivePart())
+        return 0;
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+    CMfgPtrList records;
+    for (TqvRegionInfo* record : chosen)
+        if (!records.Find(record))
+            records.AddTail(record);
+    CMfgMillTurnProcess process;
+    process.AddRegionRecords(records);
+    process.SetOptions(*m_pOptions);
+    process.SetRegroupAfterRun(0);
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    const int stopped = g_cancelLatch || g_stopRequested;
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return 0;
     }
-    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
-        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
-        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
+    const int first = m_features.GetCount();
+    const int added = AppendNewFeatures();
+    if (added == 0) {
+        CloseCancelDialog();
+        YMMessage("All Features are already recognised..Press reset to rerecognise");
+        return 0;
     }
-    if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
-        IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
-        m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
-        tree->SetItemData(m_hRegions, reinterpret_cast<DWORD_PTR>(regionsGroup));
-    }
-    // The earlier records go with the nodes that show them.
-    RemoveRegionNodes();
-    DeleteTurnRegionInfos(m_turnRegions);
-    int number = 0;
-    for (CMfgPtrList::POSITION pos = made.GetHeadPosition(); pos;) {
-        auto* record = static_cast<TqvRegionInfo*>(made.GetNext(pos));
-        m_turnRegions.AddTail(record);
-        IKIVUEnt* group = MakeGroup(9, nullptr);
-        m_nodeGroups.pop_back();
-        m_regionGroups.push_back(group);
+    BuildResultTree(first);
+    AddRegionProfiles(records);
+    m_state.SetAllDone(1);
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
         CString text;
-        text.Format("Region %d", ++number);
-        HTREEITEM item = tree->InsertItem(text, 15, 15, m_hRegions, TVI_LAST);
-        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-        if (group) {
-            group->SetData(record);
-            group->SetData2(item);
-        }
+        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
+        YMMessage(text);
     }
-    made.RemoveAll();
-    tree->Expand(part->GetTreeItem(), TVE_EXPAND);
-    tree->Expand(m_hFeatures, TVE_EXPAND);
-    if (IKIVUView* view = host->GetActiveView())
+    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
         view->Redraw(0, 1, 0);
     CloseCancelDialog();
-    return 1;
+    return result;
 }
 
 int CYMModule::RunMillTurnAll() {
@@ -963,6 +1128,9 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
         return 0;
     }
     BuildResultTree(first);
+    if (IsFaceProfileAssociationOn())
+        ShowFaceProfileAssociation(process, part->GetBodyTag());
+    AddRegionProfiles(m_turnRegions);
     m_state.SetAllDone(1);
     m_state.AddToTotal(added);
     int result = 1;
@@ -1009,7 +1177,10 @@ int CYMModule::BuildResultTree(int first) {
             if (m_pFeaturesGroup)
                 m_pFeaturesGroup->SetId(9);
         }
-        if (!m_hFeatures) {
+        // Machining volumes are shown in the blank part's tree as well.
+        if (m_pOptions && m_pOptions->GetBlankBodyGiven() && !AddMcVolumeFeatures(first))
+            return 0;
+        if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
             m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
             tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
         }
@@ -1041,13 +1212,17 @@ int CYMModule::BuildResultTree(int first) {
                     group->AddMembers(1, &face);
         }
     }
+    if (m_pOptions && m_pOptions->GetGroupFeaturesInSetupDirection()) {
+        if (CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr) {
+            AQVList<CMfgSetup*> setups;
+            container->GetSetups(setups);
+            AddMachiningSetups(setups, *tree, *scene);
+            container->FreeSetups(setups);
+        }
+    }
     // The faces no feature owns.
     AQVList<int> owned;
-    for (CMfgFeature* feature : m_shown) {
-        AQVList<int> faces;
-        feature->GetFaces(faces);
-        owned.AddAllUnique(faces);
-    }
+    CollectFeatureFaces(owned);
     QVTagList tags;
     QVBody(part->GetBodyTag()).GetAllFaces(tags);
     AQVList<int> unanalysed;
@@ -1055,6 +1230,14 @@ int CYMModule::BuildResultTree(int first) {
     unanalysed.RemoveList(owned);
     // One "Unanalysed Faces" node: the one of an earlier build no longer tells the truth.
     if (m_hUnanalysed && tree->ItemExists(m_hUnanalysed)) {
+        for (HTREEITEM child = tree->GetChildItem(m_hUnanalysed); child; child = tree->GetNextSiblingItem(child)) {
+            auto* old = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(child));
+            auto it = std::find(m_nodeGroups.begin(), m_nodeGroups.end(), old);
+            if (old && it != m_nodeGroups.end()) {
+                m_nodeGroups.erase(it);
+                scene->DeleteEntity(old);
+            }
+        }
         auto* old = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hUnanalysed));
         tree->DeleteItem(m_hUnanalysed);
         if (old && std::find(m_nodeGroups.begin(), m_nodeGroups.end(), old) != m_nodeGroups.end()) {
@@ -1062,17 +1245,11 @@ int CYMModule::BuildResultTree(int first) {
             scene->DeleteEntity(old);
         }
     }
-    IKIVUEnt* group = MakeGroup(20, kYMUnanalysedColour);
-    HTREEITEM item = tree->InsertItem("Unanalysed Faces", 0, 0, m_hFeatures ? m_hFeatures : TVI_ROOT, TVI_LAST);
-    m_hUnanalysed = item;
-    tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-    for (int i = 0; i < unanalysed.GetCount(); ++i) {
-        if (IKIVUEnt* face = scene->FindEntity(unanalysed[i])) {
-            face->SetColor(kYMUnanalysedColour);
-            if (group)
-                group->AddMembers(1, &face);
-        }
-    }
+    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures, unanalysed);
+    AQVList<QVRegion*> regions;
+    if (m_hUnanalysed && unanalysed.GetCount() > 0 && GroupFacesIntoRegions(unanalysed, regions, 0))
+        AddUnanalysedRegions(m_hUnanalysed, regions);
+    DeleteRegionList(regions);
     tree->Expand(part->GetTreeItem(), TVE_EXPAND);
     if (m_hFeatures)
         tree->Expand(m_hFeatures, TVE_EXPAND);
@@ -1083,6 +1260,7 @@ int CYMModule::BuildResultTree(int first) {
 }
 
 void CYMModule::RemoveFeatureNodes() {
+    RemoveSetupNodes();
     IKIVUApp* host = GetHostApp();
     IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
     CTreeCtrl* activeTree = YMActiveTree();
@@ -1119,15 +1297,35 @@ void CYMModule::Reset() {
     m_pFeaturesGroup = nullptr;
     RemoveRegionNodes();
     RemoveFeatureNodes();
+    if (scene && m_pMcVolumeGroup)
+        scene->DeleteEntity(m_pMcVolumeGroup);
+    m_pMcVolumeGroup = nullptr;
+    m_hMcVolume = nullptr;
     m_hFeatures = nullptr;
     m_hUnanalysed = nullptr;
     m_hRegions = nullptr;
     m_regionGroups.clear();
     DeleteTurnRegionInfos(m_turnRegions);
+    if (m_pChainAxes)
+        m_pChainAxes->Clear();
     const int steppedGrooves = m_state.GetSteppedGrooveCount();
     m_state = CYMModuleState();
     m_state.SetSteppedGrooveCount(steppedGrooves);
     ResetProgressCounters();
+    // The option steps are skipped while the module is being deleted (its options are gone
+    // first), and so is the closing of the blank, which would close a document inside the close
+    // of another one.
+    if (m_pOptions) {
+        m_pOptions->SetSetupDirection(0.0, 0.0, 0.0);
+        m_pOptions->SetRecognizeChamfers(0);
+        m_pOptions->SetRecognizeFillets(0);
+        if (m_pOptions->GetBlankBodyGiven() == 1) {
+            int none = 0;
+            m_pOptions->SetBlankBody(&none);
+            m_pOptions->SetBlankBodyGiven(0);
+        }
+        CloseBlankPart();
+    }
 }
 
 void CYMModule::RefillFromManager() {
@@ -1220,7 +1418,19 @@ void CYMModule::GroupAsSteppedGrooves() {
 void CYMModule::GetFeatureEntities(IKIVUEnt* entity, CObList& entities) {
     if (!entity)
         return;
-    entity->GetMembers(entities);
+    auto* feature = static_cast<CMfgFeature*>(entity->GetData());
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
+    if (!feature || !scene || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end()) {
+        entity->GetMembers(entities);
+        return;
+    }
+    // The entities of the feature's faces.
+    AQVList<int> faces;
+    feature->GetFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (IKIVUEnt* face = scene->FindEntity(faces[i]))
+            entities.AddTail(face);
 }
 
 IKIVUEnt* CYMModule::GetSelectedEntity() {
@@ -1234,9 +1444,22 @@ IKIVUEnt* CYMModule::GetSelectedEntity() {
 void CYMModule::OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem) {
     (void)group;
     (void)isPartItem;
+    IKIVUApp* host = GetHostApp();
+    IKIVUScene* scene = host ? host->GetActiveScene() : nullptr;
     if (!partGroup) {
+        // Outside the part's results: the part's body alone is shown.
         YMShowRows({});
+        if (scene) {
+            scene->ClearLists(1, 1);
+            if (CYMDoc* part = GetActivePart())
+                scene->AddToBaseListById(part->GetBodyTag());
+        }
         return;
+    }
+    if (scene) {
+        scene->ClearLists(0, 1);
+        if (m_pFeaturesGroup)
+            scene->AddToAuxList(m_pFeaturesGroup);
     }
     ShowSelectedItem();
 }
@@ -1248,29 +1471,126 @@ int CYMModule::ShowSelectedItem() {
     HTREEITEM item = tree->GetSelectedItem();
     if (!item)
         return 0;
+    // Only the nodes below the part's item carry groups: the model root carries nothing and a part's
+    // item its body tag. Outside the results the rows are empty.
+    bool belowPart = false;
+    HTREEITEM partItem = GetActivePart()->GetTreeItem();
+    for (HTREEITEM above = tree->GetParentItem(item); above && !belowPart; above = tree->GetParentItem(above))
+        belowPart = above == partItem;
+    if (!belowPart) {
+        YMShowRows({});
+        return 1;
+    }
+    // The node's faces are highlighted through its group (not for the features heading).
+    if (item != m_hFeatures) {
+        auto* selectedGroup = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
+        IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr;
+        if (selectedGroup && view) {
+            view->ClearSelection();
+            view->SelectEntity(selectedGroup);
+        }
+    }
     if (item == m_hFeatures) {
         CString total;
         total.Format("%d", m_state.GetTotal());
         YMShowRows({{"Number of Features", total}});
         return 1;
     }
+    {
+        // Headings without rows of their own.
+        const CString itemText = tree->GetItemText(item);
+        HTREEITEM above = tree->GetParentItem(item);
+        const CString aboveText = above ? tree->GetItemText(above) : CString();
+        if (itemText == "Sweep Features" || aboveText == "Sweep Features" || itemText == "Module Interpretation" ||
+            itemText == "Regions") {
+            YMShowRows({});
+            return 1;
+        }
+    }
     auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(item));
     if (!group)
         return 0;
+    // A turn region's node and its profile node carry the region's record.
+    if (group->GetData() && m_turnRegions.Find(group->GetData())) {
+        auto* record = static_cast<TqvRegionInfo*>(group->GetData());
+        const CString itemText = tree->GetItemText(item);
+        const int blankAt = itemText.Find(' ');
+        const CString kind = blankAt >= 0 ? itemText.Left(blankAt) : itemText;
+        HTREEITEM above = tree->GetParentItem(item);
+        const CString aboveText = above ? tree->GetItemText(above) : CString();
+        const int lastBlank = aboveText.ReverseFind(' ');
+        const CString aboveKind = lastBlank >= 0 ? aboveText.Left(lastBlank) : aboveText;
+        CYMRegionModule regions;
+        CDisplay rows;
+        if (aboveKind == "Region" && kind == "Profile")
+            rows = regions.GetProfileDisplay(rows, record);
+        else if (kind == "Region")
+            rows = regions.GetRegionDisplay(rows, record);
+        else
+            return 0;
+        std::vector<std::pair<CString, CString>> lines;
+        for (int i = 0; i < rows.GetRowCount(); ++i) {
+            CString name, value;
+            if (rows.GetRow(i, name, value))
+                lines.emplace_back(name, value);
+        }
+        YMShowRows(lines);
+        return 1;
+    }
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
     if (!feature || std::find(m_shown.begin(), m_shown.end(), feature) == m_shown.end())
         return 0;
     const CString text = tree->GetItemText(item);
     const int blank = text.Find(' ');
     const CString number = blank >= 0 ? text.Mid(blank + 1) : CString();
+    const CString kindWord = blank >= 0 ? text.Left(blank) : text;
     HTREEITEM parentItem = tree->GetParentItem(item);
     const CString parentText = parentItem ? tree->GetItemText(parentItem) : CString();
+    // The parent node's kind words: its text without the number after the last blank.
+    const int lastBlank = parentText.ReverseFind(' ');
+    const CString parentKind = lastBlank >= 0 ? parentText.Left(lastBlank) : parentText;
     YMQVModule* presenter = GetPresenter(feature);
     CDisplay rows;
     rows.AddString("Module Name", YMModuleNameOfCategory(feature->GetCategory()));
+    const bool profileHeading = text == "Profile Curve" || text == "Ordered Profile Curve";
+    const bool pathHeading = text == "Path Profile" || text == "Ordered Path Profile";
+    if (profileHeading || pathHeading) {
+        // A turned feature's profile or path heading: the number of its segments.
+        static const char* const profileKinds[] = {"Groove",           "Stepped Groove",        "Uniform Groove Cluster",
+                                                   "Face Groove",      "Groove Profile",        "Generic Groove",
+                                                   "Vee Groove",       "External Element",      "External End Profile",
+                                                   "Internal Element", "Internal End Profile"};
+        static const char* const pathKinds[] = {"Uniform Groove Cluster", "Groove", "Stepped Groove"};
+        auto listed = [&parentKind](const char* const* kinds, std::size_t count) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (parentKind == kinds[i])
+                    return true;
+            return false;
+        };
+        TurnSegmentList segments;
+        auto* turned = dynamic_cast<CMfgTurnFeature*>(feature);
+        if (turned && profileHeading && listed(profileKinds, std::size(profileKinds))) {
+            turned->GetProfile(segments);
+        } else if (turned && pathHeading) {
+            if (parentKind == "Face Groove") {
+                turned->GetProfile(segments);
+            } else if (listed(pathKinds, std::size(pathKinds))) {
+                if (auto* groove = dynamic_cast<CMfgGrooveProfileFeature*>(feature))
+                    groove->GetPathProfile(segments);
+            }
+        }
+        rows.AddInt("Number Of Segments", segments.GetCount());
+    } else if (text == "Child Features" || text == "Parent Features") {
+        CMfgPtrList related;
+        const int count = text == "Child Features" ? feature->GetChildFeatures(related) : feature->GetParentFeatures(related);
+        rows.AddString("Feature ID", kindWord);
+        rows.AddInt("Number of Features", count);
+    }
     const bool profileCurve = parentText == "Profile Curve" || parentText == "Ordered Profile Curve";
     const bool pathProfile = parentText == "Path Profile" || parentText == "Ordered Path Profile";
-    if (profileCurve || pathProfile) {
+    if (profileHeading || pathHeading || text == "Child Features" || text == "Parent Features") {
+        // The rows are complete.
+    } else if (profileCurve || pathProfile) {
         // A segment node of a turned feature's profile.
         rows.AddString("Segment ID", number);
         const int index = YMSegmentIndexOf(number);
@@ -1294,6 +1614,25 @@ int CYMModule::ShowSelectedItem() {
 }
 
 void CYMModule::OnViewPick() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUView* view = host ? host->GetActiveView() : nullptr;
+    CTreeCtrl* tree = YMActiveTree();
+    IKIVUEnt* picked = nullptr;
+    if (view) {
+        CObList selected;
+        view->GetSelectedEntities(selected);
+        if (!selected.IsEmpty())
+            picked = dynamic_cast<IKIVUEnt*>(selected.GetHead());
+    }
+    // An entity of a tree node (a node's group) leads to its node; the handle is checked against
+    // the tree, since entities that belong to no node may carry other data there.
+    auto* item = picked ? static_cast<HTREEITEM>(picked->GetData2()) : nullptr;
+    if (tree && item && tree->ItemExists(item)) {
+        tree->EnsureVisible(item);
+        tree->SelectItem(item);
+        ShowSelectedItem();
+        return;
+    }
     YMMessage("Recognise the Feature to get parameters");
     YMShowRows({});
 }

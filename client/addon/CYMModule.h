@@ -17,13 +17,19 @@
 #include "addon/CYMModuleSelection.h"
 #include "addon/CYMModuleState.h"
 #include "afx/afxcmn.h"
+#include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 
 class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
+class CMfgMillTurnProcess;
+class CMfgSetup;
+class IKIVUScene;
+class QVRegion;
 class SweepRecognitionOptions;
 class CYMAbort;
+class CYMChainAxisCache;
 class CYMModelDoc;
 class YMQVModule;
 class IKIVUDoc;
@@ -77,9 +83,17 @@ public:
     HTREEITEM GetFeaturesItem() const { return m_hFeatures; }
     // The number of features with a node in the tree.
     int GetShownCount() const { return static_cast<int>(m_shown.size()); }
+    // The axes of the milling feature chains shown, each computed once; emptied at reset, when
+    // the chains it knows may be gone.
+    CYMChainAxisCache* GetChainAxes() const { return m_pChainAxes.get(); }
 
     void ClearFeatureList();
+    // The ids of the faces and of the edges selected in the active view, in selection order.
     void CollectSelection();
+    const std::vector<int>& GetSelectedFaces() const { return m_faceSelection; }
+    const std::vector<int>& GetSelectedEdges() const { return m_edgeSelection; }
+    // The module's text; nothing writes it.
+    virtual const CString& GetText() const { return m_text; }
     int RunAutomaticAll();
     int RunAutomatic(CYMModuleSelection selection);
     // Recognition restricted to the faces picked in the view.
@@ -88,6 +102,15 @@ public:
     // Turn regions about the axis of the first picked face (make 0 makes none); the records of an
     // earlier call are deleted with their nodes, so that none is left unowned.
     int MakeTurnRegions(int make);
+    // Turn regions of the body bounded by the picked edges, about the axis of the first picked
+    // face; they are added after the regions already listed. 1 when regions were made.
+    int MakeRegions();
+    // Turned features of the regions the user picks in the region selection dialog.
+    int RunTurnFeatures();
+    // The records become the module's and get their "Region N" nodes under "Regions" (made when
+    // missing), numbered after those listed; with replace the earlier records and their nodes go
+    // first. The list is emptied; 0 (and the records deleted) without a tree.
+    int ShowTurnRegions(CMfgPtrList& made, int replace);
     int RunMillTurnAll();
     int RunMillTurnSelective(CYMModuleSelectionTurn selection);
     // One sweep from the shell faces and the end face (0 for none), under the cancel dialog with the
@@ -104,12 +127,31 @@ public:
     void ReverseReOrientFeature();
     void GroupAsSteppedGrooves();
 
-    // Adds the nodes of the features from index first of the list on, then "Unanalysed Faces".
+    // Adds the nodes of the features from index first of the list on, the machining-volume nodes
+    // in the blank's tree, the set-ups when the options group features by set-up direction, then
+    // "Unanalysed Faces" with its connected regions.
     int BuildResultTree(int first);
+    // "Machining Setups" under the part's item (an earlier one is replaced) with one "Setup N" per
+    // set-up and its features numbered from 1; the number of set-ups.
+    int AddMachiningSetups(AQVList<CMfgSetup*>& setups, CTreeCtrl& tree, IKIVUScene& scene);
+    // The nodes of a set-up's features, numbered from 1; the number of features with a presenter.
+    int AddSetupFeatures(const CMfgPtrList& features, HTREEITEM parent);
+    // The faces of the features shown (with the islands of pockets, C-axis features, slots and
+    // bosses), each once; their count.
+    int CollectFeatureFaces(AQVList<int>& faces);
+    HTREEITEM AddUnanalysedFaces(HTREEITEM parent, const AQVList<int>& faces);
+    // "Region N" under the parent for each connected face set; 0 without an active part.
+    int AddUnanalysedRegions(HTREEITEM parent, AQVList<QVRegion*>& regions);
+    // "McVolume Features" in the blank part's tree with the machining volumes from index first of
+    // the list on; 0 without a blank part or its document.
+    int AddMcVolumeFeatures(int first);
+    HTREEITEM GetSetupsItem() const { return m_hSetups; }
+    HTREEITEM GetMcVolumeItem() const { return m_hMcVolume; }
+    IKIVUDoc* GetBlankDocument() const { return m_pBlankDoc; }
     void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
     int ShowSelectedItem();
     void OnViewPick();
-    void OnViewModeChanged(int) {}
+    virtual void OnViewModeChanged(int) {}
     int AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop);
 
     // The progress function the library calls; 0 asks it to stop.
@@ -140,6 +182,15 @@ private:
     // The mill-turn run on the turn-region list, with the selection's families when one is given.
     int RunMillTurn(const CYMModuleSelectionTurn* selection);
     void RemoveRegionNodes();
+    // "Profile N" under the node of each record of the module's list.
+    void AddRegionProfiles(const CMfgPtrList& records);
+    // The profile segment the mill-turn process gave each face of the body, with the faces that lie
+    // on one turned face with it, handed to the turn presenter; the pairs and lists are freed after.
+    // The number of pairs.
+    int ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body);
+    void RemoveSetupNodes();
+    // The blank part opened for machining volumes is closed and the part's document activated.
+    void CloseBlankPart();
     // Resets the part's results through its model document and lists every feature the manager
     // holds, each once.
     void RefillFromManager();
@@ -148,6 +199,9 @@ private:
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
+    HTREEITEM m_hSetups = nullptr;
+    HTREEITEM m_hMcVolume = nullptr;
+    IKIVUEnt* m_pMcVolumeGroup = nullptr;
     CMfgPtrList m_features;
     // The features that have a node in the tree, in the order their nodes were made.
     std::vector<CMfgFeature*> m_shown;
@@ -167,4 +221,6 @@ private:
     HTREEITEM m_hRegions = nullptr;
     std::vector<IKIVUEnt*> m_regionGroups;
     int m_genericMilling = 0;
+    std::unique_ptr<CYMChainAxisCache> m_pChainAxes;
+    CString m_text;
 };

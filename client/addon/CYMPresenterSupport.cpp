@@ -1,5 +1,8 @@
 #include "addon/CYMPresenterSupport.h"
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CYMHostAccess.h"
 #include "featuremodel/CMfgHoleChain.h"
@@ -35,6 +38,19 @@ void AddWireBodyNodes(CMfgFeature* chain, HTREEITEM item, IKIVUEnt* chainGroup) 
         }
         if (last) scene->AddToAuxList(last);
     }
+}
+
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, QVProfileSegment* segment) {
+    if (!session || !segment || !segment->GetCurve()) return nullptr;
+    double s[3], e[3];
+    segment->GetStartPos(s);
+    segment->GetEndPos(e);
+    const QVPosition from(s[0], s[1], s[2]), to(e[0], e[1], e[2]);
+    const QVCurve curve(segment->GetCurve());
+    QVInterval interval;
+    QVBody wire;
+    if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) return nullptr;
+    return session->RenderBodyEdges(wire.GetTag(), 0, nullptr);
 }
 
 }  // namespace ymqv

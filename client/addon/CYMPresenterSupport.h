@@ -3,10 +3,17 @@
 
 #include "addon/YMQVModule.h"
 
+class IKIVUPARAInterface;
+class QVProfileSegment;
+
 namespace ymqv {
 
 // The "Wire Body" nodes of the wall-chain records of a hole chain's member holes, drawn by the
 // active part's kernel session object; nothing without one (or without member holes).
 void AddWireBodyNodes(CMfgFeature* chain, HTREEITEM item, IKIVUEnt* chainGroup);
+
+// The wire body of a profile segment's curve between its start and end positions, drawn by the
+// kernel session object; null without a session, a curve, its interval or its wire body.
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, QVProfileSegment* segment);
 
 }  // namespace ymqv

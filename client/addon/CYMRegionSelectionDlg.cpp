@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPresenterSupport.h"
 #include "addon/YMQVModule.h"
 #include "afx/afxdd_.h"
 #include "afx/afxdlgs.h"
@@ -32,10 +33,10 @@ CString RegionLabel(const char* text, int number) {
 
 // ---- region nodes and rows
 
-void CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number) {
-    if (!region) return;
+IKIVUEnt* CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number) {
+    if (!region) return nullptr;
     IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, region, kRegionSelect, kRegionColour);
-    if (!group) return;
+    if (!group) return nullptr;
     HTREEITEM item = ymqv::InsertNode(RegionLabel("Region ", number), parent, group, 15, true);
     group->SetId(kRegionGroupId);
     AQVList<int> faces;
@@ -43,19 +44,41 @@ void CYMRegionModule::AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int
     ymqv::AddFaces(group, faces);
     (void)item;
     if (IKIVUEnt* parentGroup = ymqv::GroupOfItem(parent)) parentGroup->AddMembers(1, &group);
+    return group;
 }
 
-void CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number) {
-    if (!region) return;
+IKIVUEnt* CYMRegionModule::AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number) {
+    if (!region) return nullptr;
     IKIVUEnt* regionsGroup = ymqv::GroupOfItem(regions);
-    IKIVUEnt* regionGroup = regionsGroup ? regionsGroup->GetMemberAt(number - 1) : nullptr;
-    HTREEITEM regionItem = regionGroup ? static_cast<HTREEITEM>(regionGroup->GetData2()) : nullptr;
-    if (!regionItem) return;
+    // The item of the region is the child of "Regions" whose group holds the record; the groups of
+    // the profiles shown earlier are members of the "Regions" group as well, so the N-th member is
+    // the region's only while no profile is listed.
+    HTREEITEM regionItem = nullptr;
+    if (CTreeCtrl* tree = ymqv::ActiveTree())
+        for (HTREEITEM child = regions ? tree->GetChildItem(regions) : nullptr; child && !regionItem;
+             child = tree->GetNextSiblingItem(child)) {
+            auto* group = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(child));
+            if (group && group->GetData() == region) regionItem = child;
+        }
+    if (!regionItem) {
+        IKIVUEnt* regionGroup = regionsGroup ? regionsGroup->GetMemberAt(number - 1) : nullptr;
+        regionItem = regionGroup ? static_cast<HTREEITEM>(regionGroup->GetData2()) : nullptr;
+    }
+    if (!regionItem || !regionsGroup) return nullptr;
     IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, region, kProfileSelect, kProfileColour);
-    if (!group) return;
+    if (!group) return nullptr;
     ymqv::InsertNode(RegionLabel("Profile ", number), regionItem, group, 15, false);
     group->SetId(kRegionGroupId);
+    // One wire body per profile segment, drawn by the part's kernel session object.
+    CYMActivePart part;
+    if (CYMGetActivePart(part) && part.session) {
+        AQVList<QVProfileSegment*> profile;
+        region->GetProfile(profile);
+        for (int i = 0; i < profile.GetCount(); ++i)
+            if (IKIVUEnt* drawn = ymqv::DrawProfileSegment(part.session, profile[i])) group->AddMembers(1, &drawn);
+    }
     regionsGroup->AddMembers(1, &group);
+    return group;
 }
 
 CDisplay CYMRegionModule::GetRegionDisplay(CDisplay display, TqvRegionInfo* region) {
@@ -93,6 +116,8 @@ ON_BN_CLICKED(1143, OnAddRegion)
 ON_BN_CLICKED(1144, OnRemoveRegion)
 ON_BN_CLICKED(1153, OnSetRegionType)
 ON_LBN_DBLCLK(1142, OnSelectedDblClk)
+// A right click acts on the tree's selected region, not on the item under the mouse.
+ON_NOTIFY(NM_RCLICK, 1141, ShowCurrentRegion)
 END_MESSAGE_MAP()
 
 CYMRegionSelectionDlg::CYMRegionSelectionDlg(CWnd* parent) : CDialog(IDD, parent) {}

@@ -8,14 +8,18 @@
 #include "afx/afxcmn.h"
 #include "afx/afxctrls.h"
 
+class IKIVUEnt;
 class TqvRegionInfo;
 
 class CYMRegionModule {
 public:
     // "Region N" under the parent item, its group holding the region's faces; nothing for null.
-    void AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number);
-    // "Profile N" under the item of region N (member N-1 of the "Regions" item's group).
-    void AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number);
+    // The group made, or null.
+    IKIVUEnt* AddRegionNode(TqvRegionInfo* region, HTREEITEM parent, int number);
+    // "Profile N" under the item of the region (the child of "Regions" whose group holds the
+    // record, else member N-1 of the "Regions" item's group), with one wire body per profile
+    // segment. The group made, or null.
+    IKIVUEnt* AddProfileNode(TqvRegionInfo* region, HTREEITEM regions, int number);
     CDisplay GetRegionDisplay(CDisplay display, TqvRegionInfo* region);
     CDisplay GetProfileDisplay(CDisplay display, TqvRegionInfo* region);
 };

@@ -93,6 +93,7 @@ int YMQVModule::AddMcVolumeNode(CMfgFeature*, HTREEITEM, unsigned) { return 0; }
 int YMQVModule::RemoveFeatureDisplay(CMfgFeature*, HTREEITEM) { return 0; }
 CDisplay YMQVModule::GetProfileCurveParameters(CMfgFeature*, CDisplay display, int, int) { return display; }
 CDisplay YMQVModule::GetPathProfileParameters(CMfgFeature*, CDisplay display, int, int) { return display; }
+int YMQVModule::AddFaceProfileAssociation(const AQVOrderedMap<int, void*>&, HTREEITEM, const CMfgPtrList*) { return 0; }
 
 namespace {
 

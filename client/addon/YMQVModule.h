@@ -10,6 +10,8 @@
 #include "addon/CDisplay.h"
 #include "afx/afxwin.h"
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
 
 class CMfgFeature;
 class CTreeCtrl;
@@ -45,6 +47,11 @@ public:
     virtual int AddRelatedFeatureNode(CMfgFeature* feature, HTREEITEM heading, int constituents);
     virtual CDisplay GetProfileCurveParameters(CMfgFeature* feature, CDisplay display, int segment, int ordered);
     virtual CDisplay GetPathProfileParameters(CMfgFeature* feature, CDisplay display, int segment, int ordered);
+    // The turned parts' face-profile association: the map from face tag to profile segment
+    // (QVProfileSegment*) and one face list (AQVList<int>*) per entry, both the caller's, shown
+    // under the parent item; 1 when shown. The base shows nothing.
+    virtual int AddFaceProfileAssociation(const AQVOrderedMap<int, void*>& faceProfiles, HTREEITEM parent,
+                                          const CMfgPtrList* faceLists);
 
     // The display name by type code ("Hole ", "CounterBoreHole " ...); empty for null or unlisted.
     static CString GetFeatureName(CMfgFeature* feature);

@@ -1,5 +1,6 @@
 #include "featuremodel/CMfgGenericMillingFeature.h"
 
+#include <cmath>
 #include <memory>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -8,6 +9,8 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVAccessiblityAlgo.h"
 #include "geometry/QVBox.h"
+#include "geometry/QVTolerance.h"
+#include "featuremodel/CMfgUserFeature.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -67,5 +70,45 @@ QVOutcome GetFeatureChainAxis(CMfgFeature* feature, QVUnitVector& axis) {
         return outcome;
     }
     axis = normalise(direction);
+    return outcome;
+}
+
+namespace {
+
+// The common axis of the cylinders and cones among the faces, pointing as the first one's: 1 when
+// there is at least one and all are parallel, else 0.
+int CommonTurnedFaceAxis(const AQVList<int>& faces, QVUnitVector& axis) {
+    QVUnitVector common;
+    int found = 0;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        int kind = 7, approximated = 0;
+        QVPosition point;
+        QVUnitVector own;
+        double first = 0.0, second = 0.0;
+        if (!GetFaceSurfaceData(QVFace(faces[i]), kind, approximated, point, own, first, second) || kind != 1)
+            continue;
+        if (!(own.len() > 0.0)) return 0;
+        if (!found) {
+            common = own;
+            found = 1;
+        } else if (std::fabs(std::fabs(common % own) - 1.0) > QV_RESNOR) {
+            return 0;
+        }
+    }
+    if (found) axis = common;
+    return found;
+}
+
+}  // namespace
+
+QVOutcome ComputeFeatureChainAxis(CMfgFeatureChain* chain, QVUnitVector& axis) {
+    if (!chain) return QVOutcome(make_category_error_code(QV_BASE_CATEGORY, 0));
+    QVOutcome outcome = GetFeatureChainAxis(chain, axis);
+    if (outcome.IsOk()) return outcome;
+    // The faces of a chain of holes may show no access direction (a lone through-hole wall); their
+    // common axis is the chain's axis then.
+    AQVList<int> faces;
+    chain->GetFaces(faces);
+    if (CommonTurnedFaceAxis(faces, axis)) return QVOutcome(0);
     return outcome;
 }

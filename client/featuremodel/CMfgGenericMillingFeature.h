@@ -10,6 +10,8 @@
 #include "featuremodel/QVOutcome.h"
 #include "geometry/QVVector.h"
 
+class CMfgFeatureChain;
+
 class CMfgGenericMillingFeature : public CMfgFeature {
 public:
     CMfgGenericMillingFeature() = default;
@@ -71,6 +73,10 @@ public:
 // tessellation of its faces. A feature without faces gives success and leaves axis alone; a null
 // direction gives QV_FAILED and leaves axis alone.
 QVOutcome GetFeatureChainAxis(CMfgFeature* feature, QVUnitVector& axis);
+// The common axis of a feature chain's faces, as GetFeatureChainAxis finds it; where that finds
+// none, the common axis of the chain's cylinders and cones when they are all parallel (a chain of
+// holes). A null chain, or one with neither, gives QV_FAILED and leaves axis alone.
+QVOutcome ComputeFeatureChainAxis(CMfgFeatureChain* chain, QVUnitVector& axis);
 
 // The access direction from the results of the accessibility check: with probable directions, the
 // first one when nothing is ranked, the single ranked one, or the mean of several ranked ones;

@@ -8,6 +8,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "ffeature/control/AqvNotification.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -139,6 +140,20 @@ void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const 
 void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records) {
     CollectRegions(body, axis, records, [&](AQVList<TqvRegion*>& regions) {
         aqv_turn_find_body_regions(*body, regions, position, axis, 1);
+    });
+}
+
+void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double axis[3], const double position[3],
+                              CMfgPtrList& records) {
+    CollectRegions(body, axis, records, [&](AQVList<TqvRegion*>& regions) {
+        AQVList<double*> points;
+        for (int i = 0; i < edges.GetCount(); ++i) {
+            QVPosition start, end;
+            if (!GetEdgeEndPoints(QVEdge(edges[i]), &start, &end)) continue;
+            for (const QVPosition* p : {&start, &end}) points.Append(new double[3]{p->x(), p->y(), p->z()});
+        }
+        aqv_turn_find_regions_at_points(*body, points, regions, position, axis, 1);
+        for (int i = 0; i < points.GetCount(); ++i) delete[] points[i];
     });
 }
 

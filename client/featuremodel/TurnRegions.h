@@ -166,6 +166,9 @@ void MakeTurnRegionsFromFaces(int* body, const AQVList<int>& faces, const double
 void MakeTurnRegionsAtPoints(int* body, int* count, const double* points, const double axis[3],
                              const double position[3], CMfgPtrList& records);
 void MakeBodyTurnRegions(int* body, const double axis[3], const double position[3], CMfgPtrList& records);
+// The regions of the body bounded by the edges: the sections through the edges' end points.
+void MakeTurnRegionsWithEdges(int* body, const AQVList<int>& edges, const double axis[3], const double position[3],
+                              CMfgPtrList& records);
 
 // 1 when the body was deleted.
 int DeleteTurnBody(int body);

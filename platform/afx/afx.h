@@ -84,6 +84,8 @@ constexpr int CBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 constexpr int LBN_SELCHANGE = 1;
 constexpr int LBN_DBLCLK = 2;
+// A right click in a tree control (the selection stays as it was).
+constexpr int NM_RCLICK = -5;
 
 typedef void (CCmdTarget::*AFX_PMSG)();
 
@@ -217,6 +219,8 @@ protected:                                                                      
 #define ON_CBN_EDITCHANGE(id, handler) ON_CONTROL(CBN_EDITCHANGE, id, handler)
 #define ON_LBN_SELCHANGE(id, handler) ON_CONTROL(LBN_SELCHANGE, id, handler)
 #define ON_LBN_DBLCLK(id, handler) ON_CONTROL(LBN_DBLCLK, id, handler)
+// The notifications of common controls (NM_RCLICK of a tree); the handler takes no arguments.
+#define ON_NOTIFY(code, id, handler) ON_CONTROL(code, id, handler)
 
 // The exception a handler throws to end an operation quietly once it has told the user why (a data
 // exchange that failed its range check, say).

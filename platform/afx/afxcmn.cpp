@@ -91,6 +91,8 @@ BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
                          if (m_programSelection == 0 && m_selectionHandler)
                              m_selectionHandler(FromQItem(current), FromQItem(previous));
                      });
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this](const QPoint&) { OnRightClick(); });
     if (style & WS_VISIBLE)
         tree->show();
     return TRUE;
@@ -389,6 +391,20 @@ CImageList* CTreeCtrl::GetImageList(int kind) const {
 
 void CTreeCtrl::SetSelectionHandler(std::function<void(HTREEITEM, HTREEITEM)> handler) {
     m_selectionHandler = std::move(handler);
+}
+
+void CTreeCtrl::SetRightClickHandler(std::function<void()> handler) {
+    m_rightClickHandler = std::move(handler);
+}
+
+void CTreeCtrl::OnRightClick() {
+    if (m_rightClickHandler) {
+        m_rightClickHandler();
+        return;
+    }
+    QWidget* widget = GetWidget();
+    if (CWnd* parent = widget ? CWnd::FromWidget(widget->parentWidget()) : nullptr)
+        parent->OnCommand(static_cast<UINT>(GetDlgCtrlID()), NM_RCLICK);
 }
 
 // ---------------------------------------------------------------------------------------------

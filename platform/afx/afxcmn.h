@@ -112,6 +112,11 @@ public:
 
     // Called with (new item, old item) when the user changes the selection.
     void SetSelectionHandler(std::function<void(HTREEITEM, HTREEITEM)> handler);
+    // Called when the user right-clicks in the tree; without a handler the parent window gets
+    // NM_RCLICK with the tree's control id. The selection is not changed by the click.
+    void SetRightClickHandler(std::function<void()> handler);
+    // What a right click in the tree does.
+    void OnRightClick();
 
     static QTreeWidgetItem* ToQItem(HTREEITEM item) { return reinterpret_cast<QTreeWidgetItem*>(item); }
     static HTREEITEM FromQItem(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
@@ -122,6 +127,7 @@ private:
     CImageList* m_pNormalImages = nullptr;
     CImageList* m_pStateImages = nullptr;
     std::function<void(HTREEITEM, HTREEITEM)> m_selectionHandler;
+    std::function<void()> m_rightClickHandler;
     int m_programSelection = 0;
 };
 

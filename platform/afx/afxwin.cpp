@@ -40,6 +40,7 @@ struct AfxModuleResources {
     std::map<UINT, std::vector<AfxMenuTemplateLine>> menus;
     std::map<UINT, std::string> strings;
     std::map<UINT, AfxIconResource> icons;
+    std::map<UINT, AfxIconResource> bitmaps;
     std::map<UINT, AfxToolBarResource> toolBars;
     std::map<UINT, AfxDialogTemplate> dialogs;
 };
@@ -73,6 +74,8 @@ bool AfxHas(const AfxModuleResources& r, UINT id, UINT type) {
         return AfxMapHas(r.strings, id);
     case RT_ICON:
         return AfxMapHas(r.icons, id);
+    case RT_BITMAP:
+        return AfxMapHas(r.bitmaps, id);
     case RT_TOOLBAR:
         return AfxMapHas(r.toolBars, id);
     case RT_DIALOG:
@@ -107,6 +110,9 @@ void AfxRegisterString(HINSTANCE module, UINT id, const char* text) {
 }
 void AfxRegisterIcon(HINSTANCE module, UINT id, AfxIconResource icon) {
     AfxResourceTable()[module].icons[id] = std::move(icon);
+}
+void AfxRegisterBitmap(HINSTANCE module, UINT id, AfxIconResource bitmap) {
+    AfxResourceTable()[module].bitmaps[id] = std::move(bitmap);
 }
 void AfxRegisterToolBar(HINSTANCE module, UINT id, AfxToolBarResource toolBar) {
     AfxResourceTable()[module].toolBars[id] = std::move(toolBar);
@@ -590,6 +596,13 @@ BOOL CWnd::DestroyWindow() {
 
 QWidget* CWnd::GetWidget() const {
     return m_impl->widget.data();
+}
+
+void CWnd::GetClientRect(RECT* rect) const {
+    if (!rect)
+        return;
+    const QWidget* widget = GetWidget();
+    *rect = RECT{0, 0, widget ? widget->width() : 0, widget ? widget->height() : 0};
 }
 
 CWnd* CWnd::FromWidget(const QWidget* widget) {
@@ -1116,6 +1129,37 @@ HICON AfxLoadIcon(UINT id) {
         icon->pixels.size() != static_cast<std::size_t>(icon->width) * static_cast<std::size_t>(icon->height))
         return nullptr;
     return new HICON__{*icon};
+}
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+    HINSTANCE module = AfxFindResourceHandle(id, RT_BITMAP);
+    const AfxIconResource* found = module ? &AfxResourcesOf(module)->bitmaps.at(id) : nullptr;
+    if (!found || found->width <= 0 || found->height <= 0 ||
+        found->pixels.size() != static_cast<std::size_t>(found->width) * static_cast<std::size_t>(found->height))
+        return FALSE;
+    m_image = *found;
+    return TRUE;
+}
+
+void AfxSetWindowBackground(CWnd* window, const CBitmap& bitmap, int x, int y) {
+    QWidget* widget = window ? window->GetWidget() : nullptr;
+    if (!widget || !bitmap.IsLoaded() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    const AfxIconResource& picture = bitmap.GetImage();
+    QImage image(picture.width, picture.height, QImage::Format_ARGB32);
+    for (int row = 0; row < picture.height; ++row)
+        std::memcpy(image.scanLine(row), &picture.pixels[static_cast<std::size_t>(row * picture.width)],
+                    static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t));
+    auto* label = widget->findChild<QLabel*>(QStringLiteral("afxBackground"), Qt::FindDirectChildrenOnly);
+    if (!label) {
+        label = new QLabel(widget);
+        label->setObjectName(QStringLiteral("afxBackground"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    label->setPixmap(QPixmap::fromImage(image));
+    label->setGeometry(x, y, picture.width, picture.height);
+    label->lower();
+    label->show();
 }
 
 BOOL DestroyIcon(HICON icon) {

@@ -103,6 +103,7 @@ constexpr UINT RT_MENU = 4;
 constexpr UINT RT_DIALOG = 5;
 constexpr UINT RT_STRING = 6;
 constexpr UINT RT_ICON = 14;
+constexpr UINT RT_BITMAP = 2;
 constexpr UINT RT_TOOLBAR = 241;
 
 // One line of a menu template: a pop-up opens a sub-menu that runs to its END line; items carry a
@@ -171,6 +172,8 @@ struct AfxDialogTemplate {
 void AfxRegisterMenu(HINSTANCE module, UINT id, std::vector<AfxMenuTemplateLine> lines);
 void AfxRegisterString(HINSTANCE module, UINT id, const char* text);
 void AfxRegisterIcon(HINSTANCE module, UINT id, AfxIconResource icon);
+// A bitmap resource: pixels as for icons.
+void AfxRegisterBitmap(HINSTANCE module, UINT id, AfxIconResource bitmap);
 void AfxRegisterToolBar(HINSTANCE module, UINT id, AfxToolBarResource toolBar);
 void AfxRegisterDialog(HINSTANCE module, UINT id, AfxDialogTemplate dialogTemplate);
 // Forgets every resource of the module (when it is unloaded).
@@ -361,6 +364,8 @@ public:
 
     BOOL ShowWindow(int command);
     BOOL IsWindowVisible() const;
+    // The client area from (0, 0); empty without a widget.
+    void GetClientRect(RECT* rect) const;
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void SetWindowText(LPCTSTR text);
@@ -522,6 +527,24 @@ public:
 // An icon from the icon resource, looked up as every resource; null when none has it. Icons stay
 // with the library until DestroyIcon.
 HICON AfxLoadIcon(UINT id);
+
+// A bitmap loaded from the resources of the module chain; empty until a load succeeds.
+class CBitmap {
+public:
+    // TRUE when the resource was found (an earlier picture is replaced); FALSE leaves it as it was.
+    BOOL LoadBitmap(UINT id);
+    BOOL IsLoaded() const { return m_image.width > 0 && m_image.height > 0 ? TRUE : FALSE; }
+    int GetWidth() const { return m_image.width; }
+    int GetHeight() const { return m_image.height; }
+    const AfxIconResource& GetImage() const { return m_image; }
+
+private:
+    AfxIconResource m_image;
+};
+// Shows the bitmap behind the window's controls with its top left corner at (x, y) of the client
+// area, clipped to it; a window without a widget or an empty bitmap shows nothing. A second call
+// replaces the picture.
+void AfxSetWindowBackground(CWnd* window, const CBitmap& bitmap, int x, int y);
 BOOL DestroyIcon(HICON icon);
 // A new icon with the same image; null for null.
 HICON CopyIcon(HICON icon);

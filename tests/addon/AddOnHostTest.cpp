@@ -147,10 +147,15 @@ TEST_F(AddOnHost, AutomaticAllFillsTheTreeAndRefusesARerunUntilReset) {
     ASSERT_GE(found, 0);
     std::vector<std::string> lines = host.TreeLines();
     if (found > 0) {
-        // Part item, "Manufacturing Features", one node per feature, then "Unanalysed Faces".
+        // Part item, "Manufacturing Features", one node per feature, then "Unanalysed Faces" with
+        // one node per connected set of its faces.
         EXPECT_EQ(CountLines(lines, "    Manufacturing Features"), 1);
         EXPECT_EQ(CountLines(lines, "      Unanalysed Faces"), 1);
-        EXPECT_EQ(static_cast<int>(lines.size()), 2 + 1 + found + 1);
+        const int regions = static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.rfind("        Region ", 0) == 0;
+        }));
+        EXPECT_GE(regions, 1);
+        EXPECT_EQ(static_cast<int>(lines.size()), 2 + 1 + found + 1 + regions);
     } else {
         // Without features the unanalysed faces are a root item of their own.
         EXPECT_EQ(lines, (std::vector<std::string>{"Model [block_holes.x_t]", "  Part 2", "Unanalysed Faces"}));

@@ -2,10 +2,13 @@
 // set through the controls and read back from the options record.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTreeWidget>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QCoreApplication>
@@ -397,6 +400,36 @@ TEST_F(ModalDialogs, RegionSelectionAddsRemovesSetsAndCancels) {
     cancelled.DoModal();
     selected.clear();
     EXPECT_EQ(cancelled.GetSelectedRegions(selected), 0);
+
+    // A right click in the tree shows the tree's selected region.
+    CYMRegionSelectionDlg clicked;
+    clicked.SetRegions({&first, &second});
+    ModalScript::step = [](CDialog* d) {
+        auto* r = static_cast<CYMRegionSelectionDlg*>(d);
+        HTREEITEM root = r->m_tree.GetRootItem();
+        r->m_tree.SelectItem(r->m_tree.GetNextSiblingItem(r->m_tree.GetChildItem(root)));
+        emit r->m_tree.GetTreeWidget()->customContextMenuRequested(QPoint(2, 2));
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+    };
+    clicked.DoModal();
+    EXPECT_EQ(clicked.m_currentRegion, 2);
+}
+
+TEST(AboutBackground, CentredWhereSmallerElseFromTheClientOrigin) {
+    struct Case {
+        int clientWidth, clientHeight, bitmapWidth, bitmapHeight, x, y;
+    } cases[] = {
+        {300, 200, 100, 50, 100, 75},  // smaller both ways: centred
+        {80, 40, 100, 50, 0, 0},       // larger both ways: its top left part
+        {300, 40, 100, 50, 100, 0},    // wider client, lower client
+        {100, 50, 100, 50, 0, 0},      // the same size
+    };
+    for (const Case& c : cases) {
+        int x = -1, y = -1;
+        CCorvaneAbout::BackgroundOrigin(c.clientWidth, c.clientHeight, c.bitmapWidth, c.bitmapHeight, x, y);
+        EXPECT_EQ(x, c.x) << c.clientWidth << "x" << c.clientHeight;
+        EXPECT_EQ(y, c.y) << c.clientWidth << "x" << c.clientHeight;
+    }
 }
 
 int g_openedUrls = 0;
@@ -408,7 +441,9 @@ BOOL CountUrl(LPCTSTR) {
 TEST_F(ModalDialogs, AboutShowsProductAndKernelAndOpensTheWebPage) {
     uitest::TestFaces();  // a running kernel session
     const CString text = CCorvaneAbout::BuildAboutText();
-    EXPECT_EQ(text.Find("Corvane [Version:"), 0);
+    // The version text of the build: the short prefix, a hyphen and four numbers.
+    const std::string version = text.Left(text.Find("]")).Str();
+    EXPECT_TRUE(std::regex_match(version, std::regex(R"(Corvane \[Version:CV-\d+\.\d+\.\d+\.\d+)"))) << version;
     EXPECT_GE(text.Find("]\nOn:Parasolid [Version:"), 0);
     EXPECT_GE(text.Find("][Build "), 0);
     EXPECT_GE(text.Find("]\n\n"), 0);
@@ -422,6 +457,9 @@ TEST_F(ModalDialogs, AboutShowsProductAndKernelAndOpensTheWebPage) {
     EXPECT_EQ(about.DoModal(), IDOK);
     EXPECT_EQ(g_openedUrls, 1);
     EXPECT_EQ(about.GetAboutText(), text);
+    // Picture 247 of the add-on's resources is the background.
+    EXPECT_TRUE(about.HasBackground());
+    EXPECT_GT(about.GetBackground().GetWidth(), 0);
     AfxSetOpenUrlHook(previous);
 }
 
@@ -430,26 +468,27 @@ TEST_F(ModalDialogs, AboutShowsProductAndKernelAndOpensTheWebPage) {
 TEST_F(DialogWidgets, FaceListTakesFacesInSelectionOrderAndShowsThemSorted) {
     uitest::UiHost host;
     IKIVUEnt* edge = host.Scene().CreateEdge(5, 0, nullptr, nullptr);
-    IKIVUEnt* face12 = host.Scene().CreateFace(12, 0, nullptr, nullptr);
-    IKIVUEnt* face9 = host.Scene().CreateFace(9, 0, nullptr, nullptr);
+    IKIVUEnt* face12 = host.Scene().CreateFace(987012, 0, nullptr, nullptr);
+    IKIVUEnt* face9 = host.Scene().CreateFace(987009, 0, nullptr, nullptr);
     CCorvaneDirectionSelectionDlg dialog(nullptr, nullptr);
     ASSERT_TRUE(dialog.Create(CCorvaneDirectionSelectionDlg::IDD));
     host.Select({edge, face12, face9});
     dialog.m_preferredDirections.FillFromSelection();
     CUIntArray tags;
     EXPECT_EQ(dialog.GetPreferredDirectionFaces(tags), 2);
-    EXPECT_EQ(tags[0], 12u);
-    EXPECT_EQ(tags[1], 9u);
+    EXPECT_EQ(tags[0], 987012u);
+    EXPECT_EQ(tags[1], 987009u);
     QListWidget* list = ListOf(dialog, 1178);
     ASSERT_EQ(list->count(), 2);
-    // Tags that are not kernel entities have no identifier.
-    EXPECT_EQ(list->item(0)->text().toStdString(), "Face<12> NodeId<-1>");
-    EXPECT_EQ(list->item(1)->text().toStdString(), "Face<9> NodeId<-1>");
+    // Tags that are not kernel entities have no identifier (tags far above those of the small
+    // bodies that other tests put into the kernel session).
+    EXPECT_EQ(list->item(0)->text().toStdString(), "Face<987009> NodeId<-1>");
+    EXPECT_EQ(list->item(1)->text().toStdString(), "Face<987012> NodeId<-1>");
     // A list for one face takes the first face only.
     dialog.m_setupClueFace.FillFromSelection();
     tags.RemoveAll();
     EXPECT_EQ(dialog.GetSetupClueFaces(tags), 1);
-    EXPECT_EQ(tags[0], 12u);
+    EXPECT_EQ(tags[0], 987012u);
     // Nothing selected: the list empties.
     host.Select({});
     dialog.m_preferredDirections.FillFromSelection();

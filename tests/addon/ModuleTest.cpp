@@ -150,9 +150,15 @@ std::function<INT_PTR(CDialog*)> OnlyBoxes(std::vector<int> boxes) {
 
 std::vector<std::string> FeatureNodes(TestHost& host) {
     std::vector<std::string> nodes;
-    for (const std::string& line : host.TreeLines())
-        if (line.rfind("      ", 0) == 0 && line.find("Unanalysed Faces") == std::string::npos)
+    bool inFeatures = false;
+    for (const std::string& line : host.TreeLines()) {
+        if (line.rfind("    ", 0) == 0 && line.size() > 4 && line[4] != ' ')
+            inFeatures = line == "    Manufacturing Features";
+        // The children of "Manufacturing Features", without the nodes below them.
+        else if (inFeatures && line.rfind("      ", 0) == 0 && line.size() > 6 && line[6] != ' ' &&
+                 line.find("Unanalysed Faces") == std::string::npos)
             nodes.push_back(line.substr(6));
+    }
     return nodes;
 }
 
@@ -388,10 +394,19 @@ bool StartsWith(const std::string& text, const char* prefix) {
 }
 
 int CountRegionLines(TestHost& host) {
+    // The region nodes under "Regions"; the connected sets of the unanalysed faces are not turn
+    // regions.
     int n = 0;
-    for (const std::string& line : host.TreeLines())
-        if (line.find("Region ") != std::string::npos)
+    std::size_t regionsDepth = std::string::npos;
+    for (const std::string& line : host.TreeLines()) {
+        const std::size_t depth = line.find_first_not_of(' ');
+        if (regionsDepth != std::string::npos && depth <= regionsDepth)
+            regionsDepth = std::string::npos;
+        if (line.substr(depth) == "Regions")
+            regionsDepth = depth;
+        else if (regionsDepth != std::string::npos && depth == regionsDepth + 2 && line.find("Region ") != std::string::npos)
             ++n;
+    }
     return n;
 }
 
@@ -814,6 +829,733 @@ TEST_F(AddOnModule, FamilyChooserMapsTypeCodesToThePresenters) {
         EXPECT_NE(module->GetPresenter(hole.get()), module->GetPresenter(edge.get()));
         EXPECT_NE(module->GetPresenter(blend.get()), module->GetPresenter(edge.get()));
     }
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "addon/CYMGenericMillingFeatureModule.h"
+#include "addon/CYMHostAccess.h"
+#include "addon/CYMRegionSelectionDlg.h"
+#include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgUserFeature.h"
+#include "featuremodel/TurnRegions.h"
+#include "interfaces/IKIVUEnt.h"
+
+namespace kivu::test {
+namespace {
+
+// The first face of the active part whose surface is a cylinder or a cone; 0 when none.
+int FirstCylindricalFace() {
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (GetFaceSurfaceKind(QVFace(faces[i])) == 1)
+            return faces[i];
+    return 0;
+}
+
+TEST_F(AddOnModule, PresentersGetThePartsSessionAndItsModulesChainAxes) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* doc = GetActivePart();
+    CYMModule* module = doc->GetModule();
+    CYMActivePart part;
+    ASSERT_TRUE(CYMGetActivePart(part));
+    EXPECT_NE(part.session, nullptr);
+    EXPECT_EQ(part.chainAxes, module->GetChainAxes());
+    EXPECT_EQ(part.partItem, doc->GetTreeItem());
+
+    // A milling chain over one hole wall: its axis row is the hole's axis, computed once.
+    const int wall = FirstCylindricalFace();
+    ASSERT_NE(wall, 0);
+    CMfgFeatureChain chain;
+    auto* member = new CMfgGenericPocketFeature;
+    AQVList<int> faces;
+    faces.Append(wall);
+    member->SetCSFs(faces);
+    chain.AddFeature(member);
+    CYMGenericMillingFeatureModule presenter;
+    const CDisplay rows = presenter.GetParameters(&chain, CDisplay());
+    presenter.GetParameters(&chain, CDisplay());
+    EXPECT_EQ(module->GetChainAxes()->GetComputeCount(), 1);
+    QVUnitVector expected;
+    ASSERT_EQ(ComputeFeatureChainAxis(&chain, expected).GetCode(), 0);
+    const QVUnitVector cached = module->GetChainAxes()->GetAxis(&chain);
+    EXPECT_GT(cached.len(), 0.5);
+    EXPECT_NEAR(cached % expected, 1.0, 1e-9);
+    CString name, value;
+    ASSERT_TRUE(rows.GetRow(1, name, value));
+    EXPECT_EQ(name, "Chain Axis: ");
+    // A reset forgets the chains, whose features may be gone with the results.
+    module->Reset();
+    EXPECT_EQ(module->GetChainAxes()->GetCount(), 0);
+}
+
+TEST_F(AddOnModule, RegionProfileNodeDrawsOneWireBodyPerSegment) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    QVTagList edges;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllEdges(edges);
+    ASSERT_GE(edges.num_entry(), 2);
+    AQVList<QVProfileSegment*> profile;
+    for (int i = 0; i < 2; ++i) {
+        const QVEdge edge(edges[i]);
+        QVPosition start, end;
+        ASSERT_TRUE(GetEdgeEndPoints(edge, &start, &end));
+        const int curve = GetCurveOfEdge(edge).GetTag();
+        profile.Append(new QVProfileSegment(curve, start.get_coords(), end.get_coords(), 0));
+    }
+    profile.Append(nullptr);  // a missing segment draws nothing
+    TqvRegionInfo region;
+    region.SetProfile(profile);
+
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    IKIVUScene* scene = host.GetActiveScene();
+    IKIVUEnt* regionsGroup = scene->CreateGroup(9, 0, nullptr, nullptr);
+    HTREEITEM regions = tree.InsertItem("Regions", GetActivePart()->GetTreeItem());
+    tree.SetItemData(regions, reinterpret_cast<DWORD_PTR>(regionsGroup));
+    CYMRegionModule presenter;
+    presenter.AddRegionNode(&region, regions, 1);
+    presenter.AddProfileNode(&region, regions, 1);
+    IKIVUEnt* profileGroup = regionsGroup->GetMemberAt(1);
+    ASSERT_NE(profileGroup, nullptr);
+    int drawn = 0;
+    while (profileGroup->GetMemberAt(drawn))
+        ++drawn;
+    EXPECT_EQ(drawn, 2);
+
+    // A region listed after a profile: its profile still goes under its own node, although the
+    // profile's group sits between the regions' groups.
+    TqvRegionInfo later;
+    ASSERT_NE(presenter.AddRegionNode(&later, regions, 2), nullptr);
+    ASSERT_NE(presenter.AddProfileNode(&later, regions, 2), nullptr);
+    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(regions));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetItemText(second), "Region 2");
+    ASSERT_NE(tree.GetChildItem(second), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetChildItem(second)), "Profile 2");
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgRecognitionOptions.h"
+
+namespace kivu::test {
+namespace {
+
+// A pocket (or, with type 8, a boss) cut along the axis, on the given faces.
+CMfgMillingFeature* SetupPocket(int type, double x, double y, double z, std::initializer_list<int> faces) {
+    auto* pocket = dynamic_cast<CMfgMillingFeature*>(CMfgFeatureFactory().CreateFeature(type, nullptr));
+    if (!pocket)
+        return nullptr;
+    const double axis[3] = {x, y, z};
+    pocket->SetAxis(axis);
+    pocket->SetVolumeType(1);
+    AQVList<int> list;
+    for (int f : faces)
+        list.Append(f);
+    pocket->SetCSFs(list);
+    return pocket;
+}
+
+// The lines of the tree from the first line that is the text on, while they are indented deeper.
+std::vector<std::string> LinesBelow(TestHost& host, const std::string& text) {
+    const std::vector<std::string> lines = host.TreeLines();
+    std::vector<std::string> below;
+    auto it = std::find_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+        return line.find(text) != std::string::npos && line.substr(line.find_first_not_of(' ')) == text;
+    });
+    if (it == lines.end())
+        return below;
+    const std::size_t depth = it->find_first_not_of(' ');
+    for (++it; it != lines.end() && it->find_first_not_of(' ') > depth; ++it)
+        below.push_back(it->substr(depth + 2));
+    return below;
+}
+
+TEST_F(AddOnModule, SetupsListTheirFeaturesFromOneAndUnanalysedFacesSkipIslands) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    module->GetOptions()->SetGroupFeaturesInSetupDirection(1);
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 4);
+    CMfgMillingFeature* top = SetupPocket(4, 0, 0, 1, {faces[0]});
+    CMfgMillingFeature* island = SetupPocket(8, 0, 0, 1, {faces[1]});
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(island, nullptr);
+    top->AddIsland(island);
+    container->AddFeature(top);
+    container->AddFeature(SetupPocket(4, 1, 0, 0, {faces[2]}));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(LinesBelow(host, "Machining Setups"),
+              (std::vector<std::string>{"Setup 1", "  Pocket 1", "    Island 0", "Setup 2", "  Pocket 1"}));
+    // The island's face is the pocket's, so it is not unanalysed.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM unanalysed = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(module->GetFeaturesItem()); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Unanalysed Faces")
+            unanalysed = child;
+    ASSERT_NE(unanalysed, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(unanalysed));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetId(), 20);
+    std::vector<long long> members;
+    for (int i = 0; IKIVUEnt* m = group->GetMemberAt(i); ++i)
+        members.push_back(m->GetId());
+    EXPECT_EQ(static_cast<int>(members.size()), faces.num_entry() - 3);
+    for (int owned : {faces[0], faces[1], faces[2]})
+        EXPECT_EQ(std::count(members.begin(), members.end(), owned), 0) << owned;
+    // The unanalysed faces split into connected regions, each its own green group.
+    HTREEITEM region = tree.GetChildItem(unanalysed);
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(tree.GetItemText(region), "Region 1");
+    EXPECT_EQ(reinterpret_cast<IKIVUEnt*>(tree.GetItemData(region))->GetId(), 20);
+
+    // A second run: the features go on numbering after the first run's, the set-ups are listed
+    // once again, each from 1.
+    container->AddFeature(SetupPocket(4, 0, 0, 1, {faces[3]}));
+    SetModalAnswer(OnlyBoxes({1091}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Pocket 1", "Pocket 2", "Pocket 3"}));
+    EXPECT_EQ(LinesBelow(host, "Machining Setups"),
+              (std::vector<std::string>{"Setup 1", "  Pocket 1", "    Island 0", "  Pocket 2", "Setup 2",
+                                        "  Pocket 1"}));
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_TRUE(LinesBelow(host, "Machining Setups").empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+void TreeLinesOf(CTreeCtrl& tree, HTREEITEM parent, int level, std::vector<std::string>& lines) {
+    for (HTREEITEM item = tree.GetChildItem(parent); item; item = tree.GetNextSiblingItem(item)) {
+        lines.push_back(std::string(static_cast<std::size_t>(2 * level), ' ') + std::string(tree.GetItemText(item)));
+        TreeLinesOf(tree, item, level + 1, lines);
+    }
+}
+
+TestDoc* DocTitled(TestHost& host, const std::string& title) {
+    CPtrList documents;
+    host.GetAllDocs(documents);
+    for (POSITION pos = documents.GetHeadPosition(); pos;) {
+        auto* doc = static_cast<TestDoc*>(documents.GetNext(pos));
+        if (doc && doc->GetTitle()->Str() == title)
+            return doc;
+    }
+    return nullptr;
+}
+
+TEST_F(AddOnModule, MachiningVolumesShowInTheBlanksTreeAndAResetClosesTheBlank) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestDoc* partDoc = host.Active();
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    container->AddFeature(CMfgFeatureFactory().CreateFeature(7, nullptr));
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    ASSERT_TRUE(host.SendCommand(14639));
+    AfxSetFileDialogHook(previous);
+    TestDoc* blankDoc = DocTitled(host, "block_hole.x_t");
+    ASSERT_NE(blankDoc, nullptr);
+    EXPECT_EQ(module->GetBlankDocument(), blankDoc);
+    std::vector<std::string> blankLines;
+    TreeLinesOf(blankDoc->m_tree.GetTreeCtrl(), TVI_ROOT, 0, blankLines);
+    ASSERT_GE(blankLines.size(), 4u);
+    EXPECT_EQ(blankLines[2], "    McVolume Features");
+    EXPECT_EQ(blankLines[3].rfind("      ", 0), 0u) << blankLines[3];
+    // The part's own tree lists the machining volume under "Manufacturing Features" as well.
+    EXPECT_EQ(FeatureNodes(host).size(), 1u);
+    EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 1);
+
+    // The reset closes the blank and brings the part back; the options forget the blank.
+    ASSERT_EQ(host.Active(), partDoc);
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_EQ(DocTitled(host, "block_hole.x_t"), nullptr);
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 1);
+    EXPECT_EQ(host.Active(), partDoc);
+    EXPECT_EQ(GetBlankPart(), nullptr);
+    EXPECT_EQ(module->GetBlankDocument(), nullptr);
+    EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 0);
+    EXPECT_EQ(module->GetMcVolumeItem(), nullptr);
+    // A second reset has no blank to close.
+    ASSERT_TRUE(host.SendCommand(14628));
+    CPtrList afterSecond;
+    EXPECT_EQ(host.GetAllDocs(afterSecond), 1);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, AResetLeavesABlankTheUserClosedAlone) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestDoc* partDoc = host.Active();
+    AfxFileDialogHook previous = AfxSetFileDialogHook(ChooseBlank);
+    SetModalAnswer([](CDialog* d) {
+        for (int id : {1089, 1090, 1091, 1116, 1330})
+            d->CheckDlgButton(id, 0);
+        d->CheckDlgButton(1209, 1);
+        d->OnCommand(1209, BN_CLICKED);
+        d->OnCommand(1212, BN_CLICKED);
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    g_blankPath = PartFile("block_hole.x_t").c_str();
+    ASSERT_TRUE(host.SendCommand(14639));
+    AfxSetFileDialogHook(previous);
+    TestDoc* blankDoc = DocTitled(host, "block_hole.x_t");
+    ASSERT_NE(blankDoc, nullptr);
+    host.ActivateDoc(blankDoc);
+    ASSERT_TRUE(host.CloseActive());
+    host.ActivateDoc(partDoc);
+    ASSERT_TRUE(host.SendCommand(14628));
+    CPtrList documents;
+    EXPECT_EQ(host.GetAllDocs(documents), 1);
+    EXPECT_EQ(host.Active(), partDoc);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+// A region record over the faces, typed as turned.
+TqvRegionInfo* RegionRecordOf(std::initializer_list<int> faces) {
+    AQVList<int> list;
+    for (int f : faces)
+        list.Append(f);
+    auto* region = new TqvRegion(1);
+    region->SetFaces(list);
+    TqvRegion* taken = region;
+    return MakeTurnRegionInfo(&taken);
+}
+
+TEST_F(AddOnModule, MakeRegionsNeedsAFaceAndAnEdgeAndAddsNothingWithoutRegions) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    TestScene& scene = *host.Active()->m_scene;
+    IKIVUEnt* face = nullptr;
+    IKIVUEnt* edge = nullptr;
+    for (const auto& e : scene.m_entities) {
+        if (!face && e->GetType() == 3 && e->GetId() != 0)
+            face = e.get();
+        if (!edge && e->GetType() == 4 && e->GetId() != 0)
+            edge = e.get();
+    }
+    ASSERT_NE(face, nullptr);
+    ASSERT_NE(edge, nullptr);
+    struct Case {
+        std::vector<IKIVUEnt*> picked;
+        bool refused;
+    } cases[] = {{{}, true}, {{face}, true}, {{edge}, true}, {{face, edge}, false}};
+    for (const Case& c : cases) {
+        host.Active()->m_view.m_selection = c.picked;
+        host.m_messages.clear();
+        ASSERT_TRUE(host.SendCommand(14671));
+        const bool refused = std::find(host.m_messages.begin(), host.m_messages.end(),
+                                       "Please select atleast 2 edges and 1 face") != host.m_messages.end();
+        EXPECT_EQ(refused, c.refused) << c.picked.size();
+        EXPECT_EQ(host.m_messages.front(), "Recognizing CMfg Features");
+        EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+    }
+    // The library's turn region finder makes no region here: nothing is shown.
+    EXPECT_EQ(GetActivePart()->GetModule()->GetTurnRegionCount(), 0);
+    EXPECT_EQ(CountRegionLines(host), 0);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
+TEST_F(AddOnModule, TurnRegionsNumberOnTheirRowsAndTheTurnRunTakesTheChosenOnes) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 3);
+
+    // Without regions the turn command offers none and stops silently.
+    SetModalAnswer([](CDialog* d) {
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14672));
+    EXPECT_TRUE(host.m_messages.empty());
+
+    CMfgPtrList made;
+    made.AddTail(RegionRecordOf({faces[0], faces[1]}));
+    made.AddTail(RegionRecordOf({faces[2]}));
+    ASSERT_EQ(module->ShowTurnRegions(made, 0), 1);
+    EXPECT_TRUE(made.IsEmpty());
+    CMfgPtrList more;
+    more.AddTail(RegionRecordOf({faces[1]}));
+    ASSERT_EQ(module->ShowTurnRegions(more, 0), 1);
+    EXPECT_EQ(module->GetTurnRegionCount(), 3);
+    EXPECT_EQ(CountRegionLines(host), 3);
+
+    // A region's node shows the region's rows.
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM regions = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(module->GetFeaturesItem()); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Regions")
+            regions = child;
+    ASSERT_NE(regions, nullptr);
+    HTREEITEM second = tree.GetNextSiblingItem(tree.GetChildItem(regions));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(tree.GetItemText(second), "Region 2");
+    tree.SelectItem(second);
+    ASSERT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GE(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Feature Type");
+    EXPECT_EQ(rows.GetItemText(0, 1), "Region");
+    EXPECT_EQ(rows.GetItemText(1, 0), "Number of Faces");
+    EXPECT_EQ(rows.GetItemText(1, 1), "1");
+    // The "Regions" heading has no rows of its own.
+    tree.SelectItem(regions);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(rows.GetItemCount(), 0);
+
+    // The turn run on region 2: a run that finds nothing says so; one that finds features lists
+    // the region's profile under its node.
+    SetModalAnswer([](CDialog* d) {
+        auto* r = static_cast<CYMRegionSelectionDlg*>(d);
+        HTREEITEM root = r->m_tree.GetRootItem();
+        r->m_tree.SelectItem(r->m_tree.GetNextSiblingItem(r->m_tree.GetChildItem(root)));
+        r->OnAddRegion();
+        d->OnCommand(IDOK, BN_CLICKED);
+        return static_cast<INT_PTR>(IDOK);
+    });
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14672));
+    ASSERT_FALSE(host.m_messages.empty());
+    EXPECT_EQ(host.m_messages.front(), "Recognizing Turn Features");
+    const std::string& last = host.m_messages.back();
+    if (StartsWith(last, "Feature Recognition Over. Number of features recognized ")) {
+        EXPECT_EQ(tree.GetItemText(tree.GetChildItem(second)), "Profile 2");
+        EXPECT_TRUE(module->GetState().GetAllDone());
+    } else {
+        EXPECT_EQ(last, "All Features are already recognised..Press reset to rerecognise");
+    }
+    EXPECT_EQ(CYMModule::GetCancelDialog(), nullptr);
+
+    // A reset deletes the records with their nodes.
+    ASSERT_TRUE(host.SendCommand(14628));
+    EXPECT_EQ(module->GetTurnRegionCount(), 0);
+    EXPECT_EQ(CountRegionLines(host), 0);
+}
+
+TEST_F(AddOnModule, PocketOptionsCommandShowsTheDebugOptionsOfThePart) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CMfgRecognitionOptions* options = GetActivePart()->GetModule()->GetOptions();
+    ASSERT_EQ(options->GetFastRecognition(), 1);
+    struct Case {
+        UINT button;
+        int fast;
+    } cases[] = {{IDCANCEL, 1}, {IDOK, 0}};
+    for (const Case& c : cases) {
+        static UINT s_button = 0;
+        s_button = c.button;
+        int shown = 0;
+        static int* s_shown = nullptr;
+        s_shown = &shown;
+        SetModalAnswer([](CDialog* d) {
+            ++*s_shown;
+            d->CheckDlgButton(1123, 0);
+            d->OnCommand(s_button, BN_CLICKED);
+            return static_cast<INT_PTR>(s_button);
+        });
+        ASSERT_TRUE(host.SendCommand(14655));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(options->GetFastRecognition(), c.fast) << c.button;
+    }
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "addon/CYMHoleModule.h"
+#include "featuremodel/CMfgHoleGrooveFeature.h"
+#include "featuremodel/QVHoleRecords.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, HoleGrooveProfileNodeHoldsTheWireBodiesOfItsSegments) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    QVTagList edges;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllEdges(edges);
+    ASSERT_GE(edges.num_entry(), 1);
+    QVPosition start, end;
+    ASSERT_TRUE(GetEdgeEndPoints(QVEdge(edges[0]), &start, &end));
+    AQVList<QVProfileSegment*> profile;
+    profile.Append(new QVProfileSegment(GetCurveOfEdge(QVEdge(edges[0])).GetTag(), start.get_coords(),
+                                        end.get_coords(), 0));
+    QVHoleGrooveFeature groove;
+    groove.SetProfile(profile);
+    CMfgHoleGrooveFeature feature;
+    feature.SetHoleGroove(&groove);
+
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM features = tree.InsertItem("Manufacturing Features", GetActivePart()->GetTreeItem());
+    tree.SetItemData(features, reinterpret_cast<DWORD_PTR>(host.GetActiveScene()->CreateGroup(9, 0, nullptr, nullptr)));
+    CYMHoleModule presenter;
+    ASSERT_EQ(presenter.AddFeatureNode(&feature, features, 1), 1);
+    HTREEITEM node = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(features); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "HoleGroove 1")
+            node = child;
+    ASSERT_NE(node, nullptr);
+    HTREEITEM profileItem = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Profile")
+            profileItem = child;
+    ASSERT_NE(profileItem, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(profileItem));
+    ASSERT_NE(group, nullptr);
+    ASSERT_NE(group->GetMemberAt(0), nullptr);
+    EXPECT_EQ(group->GetMemberAt(1), nullptr);
+    feature.SetHoleGroove(nullptr);
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, SelectionSplitsIntoFacesAndEdgesInTheViewsOrder) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    std::vector<IKIVUEnt*> faces, edges;
+    IKIVUEnt* body = nullptr;
+    for (const auto& e : host.Active()->m_scene->m_entities) {
+        if (e->GetId() == 0)
+            continue;
+        if (e->GetType() == 3 && faces.size() < 2)
+            faces.push_back(e.get());
+        else if (e->GetType() == 4 && edges.empty())
+            edges.push_back(e.get());
+        else if (e->GetType() != 3 && e->GetType() != 4 && !body)
+            body = e.get();
+    }
+    ASSERT_EQ(faces.size(), 2u);
+    ASSERT_EQ(edges.size(), 1u);
+    CYMModule* module = GetActivePart()->GetModule();
+    std::vector<IKIVUEnt*> picked = {faces[1], edges[0], faces[0]};
+    if (body)
+        picked.push_back(body);  // neither a face nor an edge: left out
+    host.Active()->m_view.m_selection = picked;
+    module->CollectSelection();
+    EXPECT_EQ(module->GetSelectedFaces(),
+              (std::vector<int>{static_cast<int>(faces[1]->GetId()), static_cast<int>(faces[0]->GetId())}));
+    EXPECT_EQ(module->GetSelectedEdges(), (std::vector<int>{static_cast<int>(edges[0]->GetId())}));
+    // A new collection starts empty.
+    host.Active()->m_view.m_selection = {};
+    module->CollectSelection();
+    EXPECT_TRUE(module->GetSelectedFaces().empty());
+    EXPECT_TRUE(module->GetSelectedEdges().empty());
+    EXPECT_TRUE(module->GetText().IsEmpty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, SelectingANodeHighlightsItsGroupButNotForTheHeading) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    container->AddFeature(CMfgFeatureFactory().CreateFeature(4, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    TestView& view = host.Active()->m_view;
+    HTREEITEM pocket = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(pocket, nullptr);
+    ASSERT_EQ(tree.GetItemText(pocket), "Pocket 1");
+    tree.SelectItem(pocket);
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{reinterpret_cast<IKIVUEnt*>(tree.GetItemData(pocket))}));
+
+    // The heading shows the total and leaves the view's selection as it is.
+    IKIVUEnt* marker = host.GetActiveScene()->FindEntity(GetActivePart()->GetBodyTag());
+    ASSERT_NE(marker, nullptr);
+    view.m_selection = {marker};
+    tree.SelectItem(module->GetFeaturesItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{marker}));
+    // So does the part's own item, whose data is its body tag, not a group: its rows are empty.
+    tree.SelectItem(GetActivePart()->GetTreeItem());
+    EXPECT_EQ(module->ShowSelectedItem(), 1);
+    EXPECT_EQ(view.m_selection, (std::vector<IKIVUEnt*>{marker}));
+    EXPECT_EQ(host.Active()->m_panel.GetListCtrl().GetItemCount(), 0);
+
+    // A selection outside the results shows the part's body alone.
+    module->OnItemSelected(nullptr, nullptr, 1, 0);
+    EXPECT_EQ(host.Active()->m_scene->m_base, (std::vector<IKIVUEnt*>{marker}));
+    EXPECT_TRUE(host.Active()->m_scene->m_aux.empty());
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgHoleChain.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, RelationHeadingsShowTheirKindAndCount) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    auto* chain = new CMfgHoleChain;
+    CMfgFeature* first = CMfgFeatureFactory().CreateFeature(4, nullptr);
+    CMfgFeature* second = CMfgFeatureFactory().CreateFeature(4, nullptr);
+    chain->AddChildFeature(first);
+    chain->AddChildFeature(second);
+    container->AddFeature(chain);
+    container->AddFeature(first);
+    container->AddFeature(second);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM node = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(tree.GetItemText(node), "HoleChain 1");
+    HTREEITEM children = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == "Child Features")
+            children = child;
+    ASSERT_NE(children, nullptr);
+    tree.SelectItem(children);
+    ASSERT_EQ(module->ShowSelectedItem(), 1);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_EQ(rows.GetItemCount(), 3);
+    EXPECT_EQ(rows.GetItemText(0, 0), "Module Name");
+    EXPECT_EQ(rows.GetItemText(1, 0), "Feature ID");
+    EXPECT_EQ(rows.GetItemText(1, 1), "Child");
+    EXPECT_EQ(rows.GetItemText(2, 0), "Number of Features");
+    EXPECT_EQ(rows.GetItemText(2, 1), "2");
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "featuremodel/CMfgTurnFeature.h"
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, TurnedProfileHeadingsCountTheSegmentsOfTheirKinds) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    auto* groove = dynamic_cast<CMfgTurnFeature*>(CMfgFeatureFactory().CreateFeature(24, nullptr));
+    ASSERT_NE(groove, nullptr);
+    TurnSegmentList segments;
+    segments.Append(new QVProfileSegment);
+    segments.Append(new QVProfileSegment);
+    groove->SetProfile(segments);
+    container->AddFeature(groove);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM node = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(node, nullptr);
+    // A heading under a node of the given kind, its group carrying the feature.
+    IKIVUEnt* headingGroup = host.GetActiveScene()->CreateGroup(11, 0, nullptr, nullptr);
+    headingGroup->SetData(groove);
+    HTREEITEM heading = tree.InsertItem("Profile Curve", node);
+    tree.SetItemData(heading, reinterpret_cast<DWORD_PTR>(headingGroup));
+    struct Case {
+        const char* nodeText;
+        const char* headingText;
+        const char* count;
+    } cases[] = {
+        {"Groove 1", "Profile Curve", "2"},
+        {"Groove 1", "Ordered Profile Curve", "2"},
+        {"Face Groove 1", "Path Profile", "2"},  // a face groove's path is its profile
+        {"Boss 1", "Profile Curve", "0"},        // not a turned kind
+        {"Groove 1", "Path Profile", "0"},       // a plain groove has no path of its own
+    };
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    for (const Case& c : cases) {
+        tree.SetItemText(node, c.nodeText);
+        tree.SetItemText(heading, c.headingText);
+        tree.SelectItem(heading);
+        ASSERT_EQ(module->ShowSelectedItem(), 1) << c.nodeText << "/" << c.headingText;
+        ASSERT_EQ(rows.GetItemCount(), 2) << c.nodeText << "/" << c.headingText;
+        EXPECT_EQ(rows.GetItemText(1, 0), "Number Of Segments");
+        EXPECT_EQ(rows.GetItemText(1, 1), c.count) << c.nodeText << "/" << c.headingText;
+    }
+}
+
+} // namespace
+} // namespace kivu::test
+
+namespace kivu::test {
+namespace {
+
+TEST_F(AddOnModule, APickLeadsToItsNodeAndAFeatureGroupZoomsToTheFeaturesFaces) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    ASSERT_NE(container, nullptr);
+    QVTagList faces;
+    QVBody(GetActivePart()->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 2);
+    container->AddFeature(SetupPocket(4, 0, 0, 1, {faces[0], faces[1]}));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    HTREEITEM pocket = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(pocket, nullptr);
+    auto* group = reinterpret_cast<IKIVUEnt*>(tree.GetItemData(pocket));
+    ASSERT_NE(group, nullptr);
+
+    // The feature's entities are its faces' entities.
+    CObList entities;
+    module->GetFeatureEntities(group, entities);
+    ASSERT_EQ(entities.GetCount(), 2);
+    EXPECT_EQ(dynamic_cast<IKIVUEnt*>(entities.GetHead())->GetId(), faces[0]);
+
+    // Picking the node's group selects its node and shows its rows.
+    tree.SelectItem(GetActivePart()->GetTreeItem());
+    host.Active()->m_view.m_selection = {group};
+    host.m_messages.clear();
+    module->OnViewPick();
+    EXPECT_EQ(tree.GetSelectedItem(), pocket);
+    CListCtrl& rows = host.Active()->m_panel.GetListCtrl();
+    ASSERT_GE(rows.GetItemCount(), 2);
+    EXPECT_EQ(rows.GetItemText(1, 0), "Feature ID");
+    EXPECT_EQ(rows.GetItemText(1, 1), "1");
+    EXPECT_TRUE(host.m_messages.empty());
+
+    // A face that belongs to no node says so and empties the rows.
+    host.Active()->m_view.m_selection = {host.GetActiveScene()->FindEntity(faces[1])};
+    module->OnViewPick();
+    EXPECT_EQ(host.m_messages.back(), "Recognise the Feature to get parameters");
+    EXPECT_EQ(rows.GetItemCount(), 0);
 }
 
 } // namespace

@@ -386,6 +386,9 @@ bool TestHost::IsEnabled(UINT id) {
 }
 
 BOOL TestHost::SendCommand(UINT id) {
+    // The host's own close command closes the active document.
+    if (id == 0xE102)
+        return CloseActive() ? TRUE : FALSE;
     // The main frame hands the add-on's command range to the add-on.
     if (!m_addOn || id < 10000 || id > 20000)
         return FALSE;

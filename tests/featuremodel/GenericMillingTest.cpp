@@ -2,7 +2,10 @@
 
 #include <cmath>
 
+#include "FeatureModelFixtures.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
+#include "featuremodel/CMfgUserFeature.h"
+#include "ffeature/topology/PartBuilder.h"
 
 namespace {
 
@@ -31,6 +34,38 @@ TEST(GenericMilling, ChainAxisOfAFeatureWithoutFacesLeavesTheAxis) {
     const QVOutcome outcome = GetFeatureChainAxis(&f, axis);
     EXPECT_EQ(outcome.GetCode(), 0);
     EXPECT_EQ(axis.y(), 1.0);
+}
+
+TEST(GenericMilling, ChainAxisOfAHoleChainIsTheHoleAxisAndANullChainFails) {
+    QVUnitVector axis(0, 1, 0);
+    EXPECT_NE(ComputeFeatureChainAxis(nullptr, axis).GetCode(), 0);
+    EXPECT_EQ(axis.y(), 1.0);
+
+    fmtest::StartKernel();
+    const topotest::Part part = topotest::MakeCounterbore();
+    ASSERT_NE(part.body, 0);
+    // Two members: the counterbore's wall with its step, the hole's wall.
+    CMfgFeatureChain chain;
+    auto* counterbore = new CMfgGenericPocketFeature;
+    counterbore->SetCSFs(fmtest::Faces({part.faces[1], part.faces[2]}));
+    auto* hole = new CMfgGenericPocketFeature;
+    hole->SetCSFs(fmtest::Faces({part.faces[3]}));
+    chain.AddFeature(counterbore);
+    chain.AddFeature(hole);
+    QVUnitVector found;
+    ASSERT_EQ(ComputeFeatureChainAxis(&chain, found).GetCode(), 0);
+    EXPECT_NEAR(std::fabs(found.z()), 1.0, 1e-6);
+    EXPECT_NEAR(found.x(), 0.0, 1e-6);
+    EXPECT_NEAR(found.y(), 0.0, 1e-6);
+
+    // A lone hole wall shows no access direction: the axis is its cylinder's.
+    CMfgFeatureChain wallOnly;
+    auto* wall = new CMfgGenericPocketFeature;
+    wall->SetCSFs(fmtest::Faces({part.faces[3]}));
+    wallOnly.AddFeature(wall);
+    QVUnitVector wallAxis;
+    ASSERT_EQ(ComputeFeatureChainAxis(&wallOnly, wallAxis).GetCode(), 0);
+    EXPECT_NEAR(std::fabs(wallAxis.z()), 1.0, 1e-6);
 }
 
 TEST(GenericMilling, AccessDirectionFromTheCheckResults) {

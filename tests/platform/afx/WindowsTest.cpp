@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeWidget>
 
@@ -236,6 +237,94 @@ TEST(TreeControl, ItemsDataSiblingsAndProgramSelectionIsNotReported) {
     EXPECT_EQ(reports, 1);
     EXPECT_TRUE(tree.DeleteItem(root));
     EXPECT_EQ(tree.GetCount(), 0u);
+}
+
+// A dialog with a tree that counts its right clicks through the message map.
+class TreeDialog : public CDialog {
+public:
+    TreeDialog() : CDialog(60) {}
+    BOOL OnInitDialog() override {
+        CDialog::OnInitDialog();
+        return tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), this, 1141);
+    }
+    void OnTreeRightClick() {
+        ++clicks;
+        clickedSelection = tree.GetSelectedItem();
+    }
+    CTreeCtrl tree;
+    int clicks = 0;
+    HTREEITEM clickedSelection = nullptr;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TreeDialog, CDialog)
+ON_NOTIFY(NM_RCLICK, 1141, OnTreeRightClick)
+END_MESSAGE_MAP()
+
+TEST(TreeControl, RightClickReachesTheParentsMapOrTheHandlerAndKeepsTheSelection) {
+    AfxTestApplication();
+    RegisterRangeDialog();
+    TreeDialog dialog;
+    ASSERT_TRUE(dialog.Create(60));
+    HTREEITEM first = dialog.tree.InsertItem("Region 1");
+    HTREEITEM second = dialog.tree.InsertItem("Region 2");
+    dialog.tree.SelectItem(first);
+    emit dialog.tree.GetTreeWidget()->customContextMenuRequested(QPoint(1, 30));
+    EXPECT_EQ(dialog.clicks, 1);
+    EXPECT_EQ(dialog.clickedSelection, first);
+    EXPECT_EQ(dialog.tree.GetSelectedItem(), first);
+    (void)second;
+    // A handler of the tree's own takes the click instead of the parent.
+    int handled = 0;
+    dialog.tree.SetRightClickHandler([&handled] { ++handled; });
+    emit dialog.tree.GetTreeWidget()->customContextMenuRequested(QPoint(1, 1));
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(dialog.clicks, 1);
+    // A tree without a parent window has nobody to tell.
+    CTreeCtrl lone;
+    ASSERT_TRUE(lone.Create(0, CRect(0, 0, 10, 10), nullptr, 2));
+    lone.OnRightClick();
+    EXPECT_TRUE(dialog.DestroyWindow());
+}
+
+TEST(Bitmaps, LoadFromTheModuleChainAndShowBehindTheControls) {
+    AfxTestApplication();
+    RegisterRangeDialog();
+    AfxIconResource picture;
+    picture.width = 3;
+    picture.height = 2;
+    picture.pixels.assign(6, 0xFF336699u);
+    AfxRegisterBitmap(&g_programModule, 90, picture);
+    AfxIconResource broken;
+    broken.width = 4;
+    broken.height = 4;  // too few pixels
+    AfxRegisterBitmap(&g_programModule, 91, broken);
+
+    CBitmap bitmap;
+    EXPECT_FALSE(bitmap.LoadBitmap(89));
+    EXPECT_FALSE(bitmap.LoadBitmap(91));
+    EXPECT_FALSE(bitmap.IsLoaded());
+    ASSERT_TRUE(bitmap.LoadBitmap(90));
+    EXPECT_EQ(bitmap.GetWidth(), 3);
+    EXPECT_EQ(bitmap.GetHeight(), 2);
+    // A failed load keeps the picture.
+    EXPECT_FALSE(bitmap.LoadBitmap(89));
+    EXPECT_TRUE(bitmap.IsLoaded());
+
+    RangeDialog dialog;
+    ASSERT_TRUE(dialog.Create(60));
+    RECT client{};
+    dialog.GetClientRect(&client);
+    EXPECT_GT(client.right, 0);
+    AfxSetWindowBackground(&dialog, bitmap, 5, 7);
+    AfxSetWindowBackground(&dialog, bitmap, 2, 3);
+    const QList<QLabel*> labels = dialog.GetWidget()->findChildren<QLabel*>("afxBackground");
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front()->geometry(), QRect(2, 3, 3, 2));
+    AfxSetWindowBackground(nullptr, bitmap, 0, 0);
+    EXPECT_TRUE(dialog.DestroyWindow());
 }
 
 TEST(ListControl, RowsAndColumns) {
