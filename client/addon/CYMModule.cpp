@@ -1591,9 +1591,12 @@ int CYMModule::ShowSelectedItem() {
     if (profileHeading || pathHeading || text == "Child Features" || text == "Parent Features") {
         // The rows are complete.
     } else if (profileCurve || pathProfile) {
-        // A segment node of a turned feature's profile.
-        rows.AddString("Segment ID", number);
-        const int index = YMSegmentIndexOf(number);
+        // A segment node of a turned feature's profile: "Profile Segment  3" or "Profile Segment 3",
+        // numbered by the text after its last blank.
+        const int numberAt = text.ReverseFind(' ');
+        const CString segmentNumber = numberAt >= 0 ? text.Mid(numberAt + 1) : text;
+        rows.AddString("Segment ID", segmentNumber);
+        const int index = YMSegmentIndexOf(segmentNumber);
         const int ordered = parentText.Find("Ordered") == 0 ? 1 : 0;
         if (presenter && index >= 0)
             rows = profileCurve ? presenter->GetProfileCurveParameters(feature, rows, index, ordered)

@@ -1508,6 +1508,20 @@ TEST_F(AddOnModule, TurnedProfileHeadingsCountTheSegmentsOfTheirKinds) {
         EXPECT_EQ(rows.GetItemText(1, 0), "Number Of Segments");
         EXPECT_EQ(rows.GetItemText(1, 1), c.count) << c.nodeText << "/" << c.headingText;
     }
+    // A segment node under the heading: its number is the text after the last blank, whether the
+    // node was named with one blank or two, and the presenter's segment rows follow.
+    tree.SetItemText(node, "Groove 1");
+    tree.SetItemText(heading, "Profile Curve");
+    for (const char* segmentText : {"Profile Segment  2", "Profile Segment 2"}) {
+        HTREEITEM segment = tree.InsertItem(segmentText, heading);
+        tree.SetItemData(segment, reinterpret_cast<DWORD_PTR>(headingGroup));
+        tree.SelectItem(segment);
+        ASSERT_EQ(module->ShowSelectedItem(), 1) << segmentText;
+        ASSERT_GT(rows.GetItemCount(), 2) << segmentText;
+        EXPECT_EQ(rows.GetItemText(1, 0), "Segment ID");
+        EXPECT_EQ(rows.GetItemText(1, 1), "2") << segmentText;
+        tree.DeleteItem(segment);
+    }
 }
 
 } // namespace
