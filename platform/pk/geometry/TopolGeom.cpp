@@ -780,6 +780,10 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
       else if (VertexPosition(s, fin->vertex, q)) x.Offer(q, fin->vertex);
     }
   }
+  // Along each ruling of a cylinder the height is linear, so on a cylinder face bounded by loops the
+  // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.)
+  if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface))
+    if (surface->Kind() == SurfaceKind::Cylinder && !f.loops.empty()) return;
   FaceDomain d;
   if (!BuildFaceDomain(s, f, d) || d.surface->Kind() == SurfaceKind::Plane) return;
   const int n = 24;
