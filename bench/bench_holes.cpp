@@ -235,10 +235,7 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
   benchmark::RegisterBenchmark("BM_Plate", BM_Plate)
-      ->ArgsProduct({{1, 10, 100}, {0}})
-      // With the suppression the run grows much faster than the plate: 100 sites take far too long.
-      ->Args({1, 1})
-      ->Args({10, 1})
+      ->ArgsProduct({{1, 10, 100}, {0, 1}})
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -63,6 +63,18 @@ TEST_P(HoleFixtureParts, AnalyticAndNurbsCopiesHaveThePromisedFaces) {
             EXPECT_EQ(classes[PK_CLASS_torus], c.tori);
             EXPECT_EQ(classes[PK_CLASS_plane], c.faces - c.cylinders - c.cones - c.tori);
         }
+        // The kernel's full check finds no fault: a test that deletes faces from a fixture must not
+        // start from a body the kernel would refuse to heal.
+        PK_BODY_check_o_t check;
+        PK_BODY_check_o_init(&check);
+        int nFaults = 0;
+        PK_check_fault_t* faults = nullptr;
+        ASSERT_EQ(PK_BODY_check(body, &check, &nFaults, &faults), PK_ERROR_no_errors);
+        for (int i = 0; i < nFaults; ++i)
+            ADD_FAILURE() << "fault " << faults[i].state << " on " << faults[i].entity_1 << "/" << faults[i].entity_2
+                          << " at " << faults[i].point.coord[0] << " " << faults[i].point.coord[1] << " "
+                          << faults[i].point.coord[2];
+        PK_MEMORY_free(faults);
         PK_ENTITY_delete(1, &body);
     }
 }

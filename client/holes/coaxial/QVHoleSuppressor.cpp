@@ -1,5 +1,7 @@
 #include "holes/coaxial/QVHoleSuppressor.h"
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -30,6 +32,13 @@ void SuppressBodyFaces(int body, AQVList<int>& out) {
     for (int i = 0; i < tags.num_entry(); ++i) out.Add(tags[i]);
 }
 
+std::unordered_set<int> SuppressFaceSet(const AQVList<int>& faces) {
+    std::unordered_set<int> set;
+    set.reserve(static_cast<std::size_t>(faces.GetCount()));
+    for (int i = 0; i < faces.GetCount(); ++i) set.insert(faces[i]);
+    return set;
+}
+
 int SuppressIsConcave(int convexity) { return convexity == 1 || convexity == 3 ? 1 : 0; }
 
 // The co-edges of further edges that meet the boundary at the vertex between each fin and the next,
@@ -57,6 +66,10 @@ void SuppressJunctionCoEdges(const AQVList<QVFin*>& fins, AQVList<int>& out) {
 
 int CountConnectedFaceGroups(const AQVList<int>& faces) {
     const int n = faces.GetCount();
+    // Position of each face in the list, so that every neighbour is looked up once in constant time.
+    std::unordered_map<int, int> position;
+    position.reserve(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) position.emplace(faces[i], i);
     std::vector<char> seen(static_cast<std::size_t>(n), 0);
     int groups = 0;
     for (int start = 0; start < n; ++start) {
@@ -70,11 +83,9 @@ int CountConnectedFaceGroups(const AQVList<int>& faces) {
             QVTagList across;
             GetAdjacentFacesByLoop(QVFace(face), across, nullptr, nullptr);
             for (int a = 0; a < across.num_entry(); ++a) {
-                int index = 0;
-                if (!faces.Find(across[a])) continue;
-                if (!faces.Find(across[a], &index)) continue;
-                if (seen[static_cast<std::size_t>(index)]) continue;
-                seen[static_cast<std::size_t>(index)] = 1;
+                const auto it = position.find(across[a]);
+                if (it == position.end() || seen[static_cast<std::size_t>(it->second)]) continue;
+                seen[static_cast<std::size_t>(it->second)] = 1;
                 stack.push_back(across[a]);
             }
         }
@@ -301,8 +312,10 @@ int QVHoleSuppressor::DeleteHoleFaces(AQVList<int>& faces, int groups) {
     AQVList<int> bodyFaces;
     SuppressBodyFaces(m_body, bodyFaces);
     if (!AllowVoidRegion()) {
-        AQVList<int> remaining(bodyFaces);
-        remaining.RemoveList(faces);
+        const std::unordered_set<int> leaving = SuppressFaceSet(faces);
+        AQVList<int> remaining;
+        for (int i = 0; i < bodyFaces.GetCount(); ++i)
+            if (!leaving.count(bodyFaces[i])) remaining.Add(bodyFaces[i]);
         const int b = CountConnectedFaceGroups(remaining);
         if (b > 1) {
             if (groups == 0) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "pk/geometry/Numeric.h"
 
@@ -196,6 +197,25 @@ double Unwrap(double value, double near, const ParamInfo& p) {
   return value + P * std::round((near - value) / P);
 }
 
+// The last domain built for each face, with what it was built from (the surface is held, so that its
+// address names the same geometry while the entry lives).
+struct DomainMemoEntry {
+  FaceDomain domain;
+  bool positive = true;
+  std::vector<std::vector<Vec3>> points;
+  std::vector<Vec3> vertex_points;
+};
+
+std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
+  static std::unordered_map<Tag, DomainMemoEntry> memo;
+  if (memo.size() >= 1 << 14) memo.clear();
+  return memo;
+}
+
+// The boundary points mapped onto the surface, and the face's parameter box.
+bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
+                   FaceDomain& d);
+
 }  // namespace
 
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d) {
@@ -205,11 +225,12 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
   d.along_natural = d.surface->IsPositive() == f.positive;
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length();
+  // The boundary's points, loop by loop: cheap next to mapping them onto the surface.
+  std::vector<std::vector<Vec3>> loopPoints;
   for (Tag lt : f.loops) {
     const store::Loop* l = s.Get<store::Loop>(lt);
     if (!l) continue;
     std::vector<Vec3> pts;
-    std::vector<bool> singular;
     for (Tag ft : LoopFins(s, *l)) {
       const store::Fin* fin = s.Get<store::Fin>(ft);
       if (!fin) continue;
@@ -234,7 +255,33 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
       sp.pop_back();  // the next fin starts there
       pts.insert(pts.end(), sp.begin(), sp.end());
     }
-    if (pts.empty()) continue;
+    if (!pts.empty()) loopPoints.push_back(std::move(pts));
+  }
+  // Recognition asks for the domain of one face again and again: a face whose surface, sense and
+  // boundary points are exactly those of the last build gets that build back.
+  DomainMemoEntry& memo = DomainMemo()[f.tag];
+  if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.points == loopPoints &&
+      memo.vertex_points == d.vertex_points) {
+    d = memo.domain;
+    return true;
+  }
+  memo = DomainMemoEntry{};
+  const std::vector<Vec3> vertexPoints = d.vertex_points;
+  const bool built = MapFaceDomain(pi, Pu, loopPoints, d);
+  if (built) {
+    memo.domain = d;
+    memo.positive = f.positive;
+    memo.points = std::move(loopPoints);
+    memo.vertex_points = vertexPoints;
+  }
+  return built;
+}
+
+namespace {
+
+bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
+                   FaceDomain& d) {
+  for (const std::vector<Vec3>& pts : loopPoints) {
     // Parameters with continuity along the loop.
     std::vector<Vec2> uv;
     std::vector<bool> sing;
@@ -331,6 +378,8 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
   d.vbox = {vlo, vhi};
   return true;
 }
+
+}  // namespace
 
 bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   if (!d.has_boundary) return true;
@@ -780,6 +829,10 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
       else if (VertexPosition(s, fin->vertex, q)) x.Offer(q, fin->vertex);
     }
   }
+  // Along each ruling of a cylinder the height is linear, so on a cylinder face bounded by loops the
+  // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.)
+  if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface))
+    if (surface->Kind() == SurfaceKind::Cylinder && !f.loops.empty()) return;
   FaceDomain d;
   if (!BuildFaceDomain(s, f, d) || d.surface->Kind() == SurfaceKind::Plane) return;
   const int n = 24;

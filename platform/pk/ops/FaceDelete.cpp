@@ -8,7 +8,10 @@
 #include <map>
 #include <numeric>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
+#include "pk/api/pk_topol.h"
 #include "pk/ops/DeleteSupport.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -339,6 +342,197 @@ class RubberDeletion {
   std::vector<std::pair<int, TagList>> cycles_;
 };
 
+// ---- Openings closed by the faces around them, without the modeller ------------------------------
+// The common case of healing: every opening the deleted faces leave is rimmed by one whole inner loop
+// of one face that stays (a hole drilled into a face, a boss standing on one). The surface of that face
+// already runs across the opening, so taking the loop out of the face closes it: the faces around keep
+// their geometry and their tags, and the change touches only the deleted faces, those loops and what
+// nothing else uses any more. Any other opening (one that runs over several faces, or an outer loop)
+// is left to the modeller's healing.
+class OpeningFill {
+ public:
+  OpeningFill(Tag body, const TagList& faces) : body_(body), faces_(faces) {}
+
+  // True when every opening is closed by a loop that can simply be dropped.
+  bool Plan() {
+    const store::Session& s = store::TheSession();
+    const store::Body* b = s.Get<store::Body>(body_);
+    if (!b || b->body_type != store::BodyType::Solid || faces_.empty() || faces_.size() >= b->faces.size())
+      return false;
+    deleted_.insert(faces_.begin(), faces_.end());
+    const std::size_t limit = s.PartitionSize(body_) + 1;
+    std::unordered_map<Tag, std::size_t> rimFins;  // loop of a face that stays -> fins bordering the openings
+    std::unordered_map<Tag, Tag> component;       // deleted face -> a representative of its connected set
+    for (Tag f : faces_) component[f] = f;
+    auto root = [&](Tag f) {
+      while (component[f] != f) f = component[f] = component[component[f]];
+      return f;
+    };
+    std::unordered_set<Tag> edgeSeen;
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (!face) return false;
+      for (Tag l : face->loops)
+        for (Tag fin : store::LoopFins(s, l, limit)) {
+          fins_.push_back(fin);
+          const store::Fin* rec = s.Get<store::Fin>(fin);
+          if (!rec || !rec->edge) return false;
+          if (!edgeSeen.insert(rec->edge).second) continue;
+          const TagList ef = store::EdgeFins(s, rec->edge, limit);
+          if (ef.size() != 2) return false;
+          const Tag a = FaceOfFin(ef[0]), c = FaceOfFin(ef[1]);
+          const bool inA = deleted_.count(a) > 0, inC = deleted_.count(c) > 0;
+          edges_.push_back(rec->edge);
+          if (inA && inC) {
+            component[root(a)] = root(c);
+            continue;
+          }
+          const Tag rim = inA ? ef[1] : ef[0];
+          const store::Fin* rimRec = s.Get<store::Fin>(rim);
+          if (!rimRec) return false;
+          ++rimFins[rimRec->loop];
+          bordered_.insert(inA ? a : c);
+        }
+    }
+    if (rimFins.empty()) return false;
+    // Every connected set of deleted faces leaves an opening (none is a whole shell by itself).
+    std::unordered_set<Tag> sets;
+    for (Tag f : faces_) sets.insert(root(f));
+    std::unordered_set<Tag> borderedRoots;
+    for (Tag f : bordered_) borderedRoots.insert(root(f));
+    if (borderedRoots.size() != sets.size()) return false;
+    for (const auto& [loop, count] : rimFins) {
+      const store::Loop* l = s.Get<store::Loop>(loop);
+      if (!l) return false;
+      const store::Face* face = s.Get<store::Face>(l->face);
+      if (!face || face->loops.size() < 2 || !face->surface) return false;
+      const TagList ring = store::LoopFins(s, loop, limit);
+      if (ring.size() != count) return false;  // the loop also runs along faces that stay
+      PK_LOOP_type_t type = PK_LOOP_type_error_c;
+      if (PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c) return false;
+      rims_.push_back(loop);
+      fins_.insert(fins_.end(), ring.begin(), ring.end());
+    }
+    return true;
+  }
+
+  // Edits the store; only after Plan succeeded.
+  void Apply() {
+    store::Session& s = store::TheSession();
+    std::unordered_set<Tag> gone(faces_.begin(), faces_.end());
+    TagList geometry;
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (face->surface) geometry.push_back(face->surface);
+      gone.insert(face->loops.begin(), face->loops.end());
+    }
+    gone.insert(rims_.begin(), rims_.end());
+    TagList vertices;
+    for (Tag fin : fins_) {
+      const store::Fin* rec = s.Get<store::Fin>(fin);
+      if (rec->curve) geometry.push_back(rec->curve);
+      gone.insert(fin);
+    }
+    for (Tag e : edges_) {
+      const store::Edge* rec = s.Get<store::Edge>(e);
+      if (rec->curve) geometry.push_back(rec->curve);
+      if (rec->start) vertices.push_back(rec->start);
+      if (rec->end) vertices.push_back(rec->end);
+      gone.insert(e);
+    }
+    // Vertices and geometry still used by what stays, found in one pass over the body.
+    const store::Body* body = s.Get<store::Body>(body_);
+    std::unordered_set<Tag> used;
+    for (Tag e : body->edges)
+      if (!gone.count(e)) {
+        const store::Edge* rec = s.Get<store::Edge>(e);
+        used.insert(rec->start);
+        used.insert(rec->end);
+        used.insert(rec->curve);
+      }
+    for (Tag f : body->faces)
+      if (!gone.count(f)) {
+        const store::Face* face = s.Get<store::Face>(f);
+        used.insert(face->surface);
+        for (Tag l : face->loops)
+          if (!gone.count(l))
+            for (Tag fin : store::LoopFins(s, l))
+              if (const store::Fin* rec = s.Get<store::Fin>(fin)) {
+                used.insert(rec->vertex);
+                used.insert(rec->curve);
+              }
+      }
+    for (const TagList* chain : {&body->surfaces, &body->curves})
+      for (Tag g : *chain) {
+        const store::Record* r = s.Find(g);
+        const TagList* deps = nullptr;
+        if (const auto* c = std::get_if<store::CurveEnt>(r)) deps = &c->depends_on;
+        if (const auto* f = std::get_if<store::SurfaceEnt>(r)) deps = &f->depends_on;
+        if (deps) used.insert(deps->begin(), deps->end());
+      }
+    used.insert(body->construction.begin(), body->construction.end());
+    for (Tag v : vertices)
+      if (!used.count(v) && !gone.count(v)) {
+        gone.insert(v);
+        if (const Tag p = s.Get<store::Vertex>(v)->point) geometry.push_back(p);
+      }
+    for (Tag v : body->vertices)
+      if (!gone.count(v)) used.insert(s.Get<store::Vertex>(v)->point);
+    for (Tag g : geometry)
+      if (!used.count(g)) gone.insert(g);
+
+    // Unlink and erase.
+    store::Body* mb = s.Mut<store::Body>(body_);
+    auto drop = [&](TagList& l) { std::erase_if(l, [&](Tag t) { return gone.count(t) > 0; }); };
+    drop(mb->faces);
+    drop(mb->edges);
+    drop(mb->vertices);
+    drop(mb->surfaces);
+    drop(mb->curves);
+    drop(mb->points);
+    const TagList groups = mb->groups;
+    for (Tag g : groups)
+      if (store::Group* grp = s.Mut<store::Group>(g)) drop(grp->members);
+    std::unordered_set<Tag> shells;
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      shells.insert(face->back_shell);
+      shells.insert(face->front_shell);
+    }
+    for (Tag sh : shells)
+      if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
+        drop(shell->back_faces);
+        drop(shell->front_faces);
+      }
+    for (Tag loop : rims_) {
+      const Tag face = s.Get<store::Loop>(loop)->face;
+      if (store::Face* rec = s.Mut<store::Face>(face)) drop(rec->loops);
+    }
+    for (Tag t : gone) {
+      const store::Record* r = s.Find(t);
+      if (!r) continue;
+      const TagList attribs = store::HeaderOf(*r).attribs;
+      for (Tag a : attribs)
+        if (s.Get<store::Attrib>(a)) store::DeleteAttrib(s, a);
+    }
+    for (Tag t : gone)
+      if (s.Find(t)) s.Erase(t);
+  }
+
+ private:
+  static Tag FaceOfFin(Tag fin) {
+    const store::Session& s = store::TheSession();
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
+    return l ? l->face : 0;
+  }
+
+  Tag body_;
+  TagList faces_;
+  std::unordered_set<Tag> deleted_, bordered_;
+  TagList fins_, edges_, rims_;
+};
+
 // ---- Faces deleted from sheets ------------------------------------------------------------------------
 // A sheet still being built carries no geometry and has no shape to hand to the modeller: its faces
 // are taken out of the store directly. Only faces without surfaces, whose edges and vertices that go
@@ -569,6 +763,9 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       RubberDeletion rubber(fn, body, list);
       if (PK_ERROR_code_t e = rubber.Plan()) return e;
       rubber.Apply();
+      result_bodies.push_back(body);
+    } else if (OpeningFill fill(body, list); fill.Plan()) {
+      fill.Apply();
       result_bodies.push_back(body);
     } else {
       Healed h;

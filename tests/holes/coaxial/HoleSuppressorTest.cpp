@@ -172,12 +172,11 @@ TEST_P(SuppressionOnParts, CrossHoleAndBoreGoChainByChainInDependencyOrder) {
     if (x.boreChain->IsSuppressed()) gone.push_back(x.boreFace);
     ExpectSurvivorsKeepTags(body, before, gone);
     EXPECT_EQ(x.boreChain->IsSuppressed() && !x.crossChain->IsSuppressed(), false);
-    if (!GetParam()) {
-        // On the analytic part the kernel heals both deletions.
-        EXPECT_EQ(chains.GetCount(), 0);
-        EXPECT_EQ(x.boreChain->IsSuppressed(), 1);
-        EXPECT_EQ(g_suppressEvents, (std::vector<int>{8, 6, 6}));
-    }
+    // On both copies the kernel heals both deletions.
+    EXPECT_EQ(validBefore, 1);
+    EXPECT_EQ(chains.GetCount(), 0);
+    EXPECT_EQ(x.boreChain->IsSuppressed(), 1);
+    EXPECT_EQ(g_suppressEvents, (std::vector<int>{8, 6, 6}));
 }
 
 // A layer that cannot go as a whole (one of its chains may not be suppressed) is taken chain by

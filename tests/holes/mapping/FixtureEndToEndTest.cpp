@@ -124,11 +124,7 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::CrossHoleOnBore,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 10}, {"HT", kTop}}, {{"AA", kFlat}}, {{-5, -5, 0}, {5, 5, kTop}}},
           {"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 4}, {"HT", 20 - std::sqrt(21.0)}}, {{"AA", kFlat}},
-           {{4, -2, 8}, {20, 2, 12}}, 0}},
-         nullptr,
-         nullptr,
-         "the NURBS copy fails the kernel's check (one fault) before any suppression and the kernel "
-         "refuses to delete the cross hole's faces: both chains stay unsuppressed"},
+           {{4, -2, 8}, {20, 2, 12}}, 0}}},
         {HoleFixture::BoreCrossSlot,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 8}}, {{"AA", kFlat}}, {{-4, -4, 12}, {4, 4, kTop}}},
           {"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 8}}, {{"AA", kFlat}}, {{-4, -4, 0}, {4, 4, 8}}}}},

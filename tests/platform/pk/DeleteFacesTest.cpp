@@ -104,6 +104,185 @@ TEST(DeleteFaces, HealingFillsTheFeatureAndKeepsTheOtherFaces) {
   }
 }
 
+// ---- Openings rimmed by one whole loop of a face that stays ---------------------------------------
+// Parts cut with the kernel's booleans: a block 40 x 40 x 10 on z = 0 with tools along z.
+PK_AXIS2_sf_t DeleteTestFrame(double x, double y, double z) {
+  PK_AXIS2_sf_t f{};
+  f.location = {{x, y, z}};
+  f.axis = {{0, 0, 1}};
+  f.ref_direction = {{1, 0, 0}};
+  return f;
+}
+
+// A cylinder tool: radius, from z0 for the height, about (x, y).
+struct CylTool {
+  double x, y, z0, r, h;
+};
+
+Tag CutBlock(const std::vector<CylTool>& cuts, const std::vector<CylTool>& bosses = {}) {
+  PK_AXIS2_sf_t base = DeleteTestFrame(0, 0, 0);
+  PK_BODY_t block = 0;
+  if (PK_BODY_create_solid_block(40, 40, 10, &base, &block) != PK_ERROR_no_errors) return 0;
+  auto tools = [](const std::vector<CylTool>& list) {
+    std::vector<PK_BODY_t> out;
+    for (const CylTool& c : list) {
+      PK_AXIS2_sf_t at = DeleteTestFrame(c.x, c.y, c.z0);
+      PK_BODY_t t = 0;
+      if (PK_BODY_create_solid_cyl(c.r, c.h, &at, &t) == PK_ERROR_no_errors) out.push_back(t);
+    }
+    return out;
+  };
+  int n = 0;
+  PK_BODY_t* made = nullptr;
+  if (!bosses.empty()) {
+    const std::vector<PK_BODY_t> b = tools(bosses);
+    if (PK_BODY_unite_bodies(block, static_cast<int>(b.size()), b.data(), &n, &made) != PK_ERROR_no_errors) return 0;
+    PK_MEMORY_free(made);
+  }
+  if (!cuts.empty()) {
+    const std::vector<PK_BODY_t> c = tools(cuts);
+    if (PK_BODY_subtract_bodies(block, static_cast<int>(c.size()), c.data(), &n, &made) != PK_ERROR_no_errors) return 0;
+    PK_MEMORY_free(made);
+  }
+  return block;
+}
+
+// The faces of the body whose surface is a cylinder of the radius, or a plane at the height.
+TagList CylFaces(Tag body, double r) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    PK_SURF_t surf = 0;
+    PK_CLASS_t cls = 0;
+    PK_CYL_sf_t cyl{};
+    if (PK_FACE_ask_surf(f, &surf) == PK_ERROR_no_errors && PK_ENTITY_ask_class(surf, &cls) == PK_ERROR_no_errors &&
+        cls == PK_CLASS_cyl && PK_CYL_ask(surf, &cyl) == PK_ERROR_no_errors && std::fabs(cyl.radius - r) < 1e-9)
+      out.push_back(f);
+  }
+  return out;
+}
+TagList PlaneFaces(Tag body, double z) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    PK_SURF_t surf = 0;
+    PK_CLASS_t cls = 0;
+    PK_PLANE_sf_t plane{};
+    if (PK_FACE_ask_surf(f, &surf) == PK_ERROR_no_errors && PK_ENTITY_ask_class(surf, &cls) == PK_ERROR_no_errors &&
+        cls == PK_CLASS_plane && PK_PLANE_ask(surf, &plane) == PK_ERROR_no_errors &&
+        std::fabs(std::fabs(plane.basis_set.axis.coord[2]) - 1.0) < 1e-9 &&
+        std::fabs(plane.basis_set.location.coord[2] - z) < 1e-9)
+      out.push_back(f);
+  }
+  return out;
+}
+int LoopCount(Tag face) {
+  const store::Face* f = store::TheSession().Get<store::Face>(face);
+  return f ? static_cast<int>(f->loops.size()) : -1;
+}
+
+struct OpeningCase {
+  const char* name;
+  std::vector<CylTool> cuts, bosses;
+  std::function<TagList(Tag)> feature;  // the faces to delete
+  double volume_after;
+  // A face that stays (found before the deletion) and the number of loops it has after it.
+  std::function<Tag(Tag)> rimmed;
+  int rim_loops_after;
+};
+
+// Whether the opening is closed by dropping the rim loop or by the modeller, the body comes out whole,
+// as large as without the feature, and every face that stays keeps its tag.
+TEST(DeleteFaces, OpeningsCloseWithTheFacesAroundThem) {
+  const double block = 40.0 * 40 * 10;
+  const auto top = [](Tag b) { return PlaneFaces(b, 10)[0]; };
+  const std::vector<OpeningCase> cases = {
+      {"blind hole in the top", {{5, 5, 4, 3, 7}}, {},
+       [](Tag b) {
+         TagList f = CylFaces(b, 3);
+         for (Tag p : PlaneFaces(b, 4)) f.push_back(p);
+         return f;
+       },
+       block, top, 1},
+      {"two through holes at once", {{5, 5, -1, 3, 12}, {-8, 6, -1, 2, 12}}, {},
+       [](Tag b) {
+         TagList f = CylFaces(b, 3);
+         for (Tag c : CylFaces(b, 2)) f.push_back(c);
+         return f;
+       },
+       block, top, 1},
+      // The counterbore's floor keeps its tag and closes over the drilled hole.
+      {"drilled hole under a counterbore", {{0, 0, -1, 2, 12}, {0, 0, 6, 5, 5}}, {},
+       [](Tag b) { return CylFaces(b, 2); }, block - kPi * 25 * 4,
+       [](Tag b) { return PlaneFaces(b, 6)[0]; }, 1},
+      {"boss on the top", {}, {{0, 0, 9, 4, 4}},
+       [](Tag b) {
+         TagList f = CylFaces(b, 4);
+         for (Tag p : PlaneFaces(b, 13)) f.push_back(p);
+         return f;
+       },
+       block, top, 1},
+      // The hole breaks out through the side: its rim runs over two faces, and the modeller heals it.
+      {"hole through the side", {{18, 0, 4, 3, 7}}, {},
+       [](Tag b) {
+         TagList f = CylFaces(b, 3);
+         for (Tag p : PlaneFaces(b, 4)) f.push_back(p);
+         return f;
+       },
+       block, top, 1},
+  };
+  for (const OpeningCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const Tag body = CutBlock(c.cuts, c.bosses);
+    ASSERT_NE(body, 0);
+    const TagList feature = c.feature(body);
+    ASSERT_FALSE(feature.empty());
+    const Tag rimmed = c.rimmed(body);
+    Name(rimmed, "rimmed");
+    std::set<Tag> kept = FacesOf(body);
+    for (Tag f : feature) kept.erase(f);
+    int n = 0;
+    PK_local_check_t check = 0;
+    ASSERT_EQ(DeleteFaces(feature, PK_FACE_heal_shrink_c, PK_LOGICAL_true, &n, &check), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(check, PK_local_check_ok_c);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+    EXPECT_NEAR(Volume(body), c.volume_after, 1e-6 * c.volume_after);
+    EXPECT_EQ(FacesOf(body), kept);
+    EXPECT_EQ(NameOf(rimmed), "rimmed");
+    EXPECT_EQ(LoopCount(rimmed), c.rim_loops_after);
+  }
+}
+
+// A ring groove round an island flush with the top: the top's rim loop alone does not close the
+// opening (the island's face lies inside it). Whatever heals it, the body never comes out unsound.
+TEST(DeleteFaces, AGrooveRoundAnIslandIsNotClosedByTheOuterRimAlone) {
+  storetest::FreshSession();
+  const Tag body = CutBlock({{0, 0, 6, 8, 5}});
+  ASSERT_NE(body, 0);
+  PK_AXIS2_sf_t at = DeleteTestFrame(0, 0, 6);
+  PK_BODY_t island = 0;
+  ASSERT_EQ(PK_BODY_create_solid_cyl(4, 4, &at, &island), PK_ERROR_no_errors);
+  int n = 0;
+  PK_BODY_t* made = nullptr;
+  ASSERT_EQ(PK_BODY_unite_bodies(body, 1, &island, &n, &made), PK_ERROR_no_errors);
+  PK_MEMORY_free(made);
+  ASSERT_EQ(PlaneFaces(body, 10).size(), 2u);
+  TagList groove = CylFaces(body, 8);
+  for (Tag f : CylFaces(body, 4)) groove.push_back(f);
+  for (Tag f : PlaneFaces(body, 6)) groove.push_back(f);
+  ASSERT_EQ(groove.size(), 3u);
+  const auto before = Snapshot(body);
+  PK_local_check_t check = 0;
+  const PK_ERROR_code_t e = DeleteFaces(groove, PK_FACE_heal_shrink_c, PK_LOGICAL_true, &n, &check);
+  if (e == PK_ERROR_no_errors && check == PK_local_check_ok_c) {
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_NEAR(Volume(body), 40.0 * 40 * 10, 1e-3);
+  } else {
+    EXPECT_EQ(Snapshot(body), before);
+  }
+}
+
 TEST(DeleteFaces, RollBackRestoresTheBodyExactly) {
   storetest::FreshSession();
   const auto pb = MakePocketBlock(10, 8, 4, 5, 1);
