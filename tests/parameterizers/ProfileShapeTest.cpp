@@ -1,5 +1,5 @@
-// Outline shapes of profile-sheet faces: circles, sharp-cornered rectangles, irregular outlines,
-// and no shape for faces that are not planar or not there.
+// Outline shapes of profile-sheet faces: circles, rectangles, irregular outlines, and no shape for
+// faces that are not planar or not there.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +9,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "../MIL/para/MDL/MilFixtures.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgShape.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
@@ -87,9 +87,12 @@ TEST(CreateMfgShapeFromFace, ClassifiesTheSimpleOutlines) {
              EXPECT_NEAR(r.GetBoundWidth(), 10.0, 1e-6);
              EXPECT_EQ(r.GetChannelWidth(), 0.0);
          }},
-        {"rounded corner: irregular with the corner radius", [] { return CapSheet(miltest::MakeFilletedBlock()); }, 6,
+        {"one rounded corner: a rectangle with a sharp minimum and the arc's radius first",
+         [] { return CapSheet(miltest::MakeFilletedBlock()); }, 1,
          [](const CMfgShape& s) {
-             EXPECT_NEAR(static_cast<const CMfgIrregularShape&>(s).GetMinCornerRadius(), 2.0, 1e-9);
+             const auto& r = static_cast<const CMfgRectangleShape&>(s);
+             EXPECT_EQ(r.GetMinCornerRadius(), 0.0);
+             EXPECT_NEAR(r.GetRadius1(), 2.0, 1e-9);
          }},
         {"curved face: no shape", CylinderSideSheet, 0, nullptr},
         {"a face of a solid: that face, not the body's first", SolidCap, 1,

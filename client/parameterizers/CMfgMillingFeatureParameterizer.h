@@ -1,0 +1,113 @@
+// The milling feature parameterizer: the secondary data of a milling feature that a mapper has
+// filled with its face lists, type codes, axis and depth. Outline shapes of the profile sheets,
+// minimum fillet radii, machining type and extrusion, the sub-type of extrusions, the reversal of
+// a feature, the depths of open slots with islands and the parameters of closed features.
+//
+// A short-lived object made on the stack: it keeps no model data between calls, only the run's
+// recognition options (not owned) and the along- and against-axis faces of the closed-feature
+// operations. A null feature makes every operation a no-op with result 0 (CompareEndFaces: -1).
+// Nothing throws, prints or notifies the application.
+#pragma once
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
+#include "geometry/QVUnitVector.h"
+#include "geometry/QVVector.h"
+
+class CMfgFeature;
+class CMfgMillingFeature;
+class CMfgRecognitionOptions;
+class CMfgShape;
+
+class CMfgMillingFeatureParameterizer {
+public:
+    CMfgMillingFeatureParameterizer() = default;
+    virtual ~CMfgMillingFeatureParameterizer();
+
+    void SetOptions(CMfgRecognitionOptions* options) { m_pOptions = options; }
+    CMfgRecognitionOptions* GetOptions() const { return m_pOptions; }
+
+    // Edge-edge map of one end (top 1, bottom 0) by the method of the "Edge-Edge Map type" option
+    // (0 "CLASS_I", the default without options; 1 "CLASS_II"); other values change nothing.
+    void ComputeEdgeEdgeMap(CMfgMillingFeature* feature, int top);
+    void ComputeEdgeEdgeMapClassI(CMfgMillingFeature* feature, int top);
+    void ComputeEdgeEdgeMapClassII(CMfgMillingFeature* feature, int top);
+
+    // Outline shape of a profile-sheet face: the planar outline classifier run on a copy of the
+    // face's body with its redundant topology merged. A new shape (the caller owns it) is written
+    // to `shape` only when one is made.
+    void CreateMfgShapeFromFace(QVFace face, CMfgShape*& shape);
+    // A missing outline shape of one end (top 1, bottom 0) made from that end's profile sheet; 1
+    // when one was stored. A shape already stored stays.
+    int Recompute(CMfgFeature* feature, int top);
+
+    // Minimum fillet radii: 0.0 for a sharp corner or no measurable blend; the side radius is -1.0
+    // when the feature has no side fillets at all.
+    double GetMinSideFilletRadius(CMfgMillingFeature* feature);
+    double GetMinBottomFilletRadius(CMfgMillingFeature* feature);
+    double GetMinTopFilletRadius(CMfgMillingFeature* feature);
+    // 1 when two faces of the list (or a face of each list) meet along a coedge of the selected
+    // convexity (selector 1 concave, 0 convex).
+    int FacesMeetWithConvexity(const AQVList<int>& faces, int selector);
+    int FaceListsMeetWithConvexity(const AQVList<int>& first, const AQVList<int>& second, int selector);
+    // The smallest radius of the blends of the selected convexity (chamfers are passed over).
+    double GetMinFilletRadius(const CMfgPtrList& blends, int selector);
+    // The faces of the bottom and top blends whose support flag is set, added without duplicates.
+    void CollectSupportedBlendFaces(CMfgMillingFeature* feature, AQVList<int>& faces);
+
+    // Machining type and extrusion.
+    void ComputeMachiningType(CMfgMillingFeature* feature);
+    void SetExtrusionFromWalls(CMfgMillingFeature* feature);
+    int HasUndercutWall(CMfgMillingFeature* feature);
+    int HasUndercutNormalOnFace(const QVUnitVector& tool, const QVFace& face);
+    int HasUniformBottomBlend(CMfgMillingFeature* feature);
+    int BottomFilletsShareOneRadius(CMfgMillingFeature* feature);
+    int BottomFilletFacesFormRing(CMfgMillingFeature* feature);
+    // Sub-type of an extrusion from the kinds of its walls (3 for a wall of another kind, else 0).
+    // The sweep guide edge that decides the sub-type of other features, and with it the sweep
+    // path, comes from the sweep parameterizer, which this build does not have: for them nothing
+    // changes.
+    void ComputeSweepSubType(CMfgMillingFeature* feature);
+    void ComputeSubTypeAndSweepPath(CMfgMillingFeature* feature);
+
+    // Reversal, end-face relation and face width.
+    void FlipMillingFeature(CMfgMillingFeature* feature);
+    int CompareEndFaces(CMfgMillingFeature* feature, CMfgMillingFeature* other);
+    int ComputeMinimumFaceWidth(QVFace face, double& width);
+
+    // Open slots with islands.
+    void ExtendOpenSlotsWithIslands(CMfgPtrList& features, int farthest);
+    void ComputeOpenSlotDepths(CMfgPtrList& features);
+    void RebuildTopEdgeFaceMap(CMfgMillingFeature* feature);
+    int FindDeepestIsland(CMfgMillingFeature* feature, double& depth, QVFace& face);
+    int FindHighestIsland(CMfgMillingFeature* feature, double& height, AQVList<int>& faces);
+    int ComputeIslandHeight(CMfgMillingFeature* feature, CMfgMillingFeature* island, double& height);
+
+    // Closed features (end type 6): the CSF faces along and against the shown axis, the taper
+    // angle (degrees), machining type, height and the profile sketch with its centroid.
+    void FindCsfAlongAxis(QVFace& face, CMfgMillingFeature* feature);
+    void FindCsfAgainstAxis(QVFace& face, CMfgMillingFeature* feature);
+    void SetAlongAxisFace(const QVFace& face);
+    void SetAgainstAxisFace(const QVFace& face);
+    int GetAlongAxisFace() const { return m_nAlongAxisFace; }
+    int GetAgainstAxisFace() const { return m_nAgainstAxisFace; }
+    void ComputeTaperAngle(CMfgMillingFeature* feature);
+    void ComputeClosedMachiningType(CMfgMillingFeature* feature);
+    void ComputeHeight(CMfgMillingFeature* feature);
+    void ComputeProfileSketchAndCentroid(CMfgMillingFeature* feature);
+    int FindFaceWithNormalAlong(CMfgMillingFeature* feature, const AQVList<int>& faces, QVFace& face);
+    int FindFaceWithNormalAgainst(CMfgMillingFeature* feature, const AQVList<int>& faces, QVFace& face);
+    int GetUniformBlendAngle(const AQVList<int>& coedges, double& angle);
+    void GetAngleAcrossCoEdge(const QVCoEdge& coedge, double& angle);
+    int ComputeProfileCurveCentroid(CMfgMillingFeature* feature, const AQVList<int>& edges, const QVVector& direction,
+                                    double centroid[3]);
+
+private:
+    int m_nAlongAxisFace = 0;
+    int m_nAgainstAxisFace = 0;
+    CMfgRecognitionOptions* m_pOptions = nullptr;
+};
