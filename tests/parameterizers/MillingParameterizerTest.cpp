@@ -1,0 +1,455 @@
+// The milling parameterizer on milling features filled by hand from small parts: minimum fillet
+// radii and the hooks of the feature getters, machining type and extrusion, the parameters of
+// closed features, open slots with islands, reversal and the end-face relation.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "ParameterizerFixtures.h"
+#include "featuremodel/CMfgFilletFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflRecords.h"
+#include "featuremodel/MillingParameterHooks.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/MillingParameterizerRegistration.h"
+
+namespace {
+
+AQVList<int> Tags(const std::vector<int>& tags) {
+    AQVList<int> list;
+    for (int t : tags) list.Append(t);
+    return list;
+}
+
+// A blend record as the chamfer and fillet recognizer leaves it: kind 1 constant, 2 variable
+// (x, y, z, r per point), 3 vertex fillet, 4 chamfer; angle type 1 concave, 2 convex.
+CMfgFilletFeature* Blend(int kind, int angleType, std::vector<double> values, int type = 1) {
+    auto* blend = new CflFeature;
+    blend->type = type;
+    blend->topologicalType = 1;
+    blend->geom = new CflGeom;
+    blend->geom->kind = kind;
+    blend->geom->angleType = angleType;
+    blend->geom->values = std::move(values);
+    auto* f = new CMfgFilletFeature;
+    f->SetCflFeature(blend);
+    return f;
+}
+
+// A list that owns its blends for the length of a test (the feature lists do not delete them).
+struct Blends {
+    std::vector<std::unique_ptr<CMfgFilletFeature>> owned;
+    CMfgPtrList list;
+    Blends(std::initializer_list<CMfgFilletFeature*> items) {
+        for (CMfgFilletFeature* f : items) {
+            owned.emplace_back(f);
+            list.AddTail(f);
+        }
+    }
+};
+
+void SetDirection(CMfgMillingFeature& f, double x, double y, double z) {
+    const double d[3] = {x, y, z};
+    f.SetAxis(d);
+}
+
+}  // namespace
+
+TEST(MillingFilletRadii, SharpCornersAndTheSmallestMatchingBlend) {
+    const paramtest::BlindPocketPart sharp = paramtest::MakeBlindPocket(false);
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    ASSERT_EQ(sharp.walls.size(), 4u);
+    ASSERT_EQ(rounded.corners.size(), 4u);
+    ASSERT_NE(sharp.floor, 0);
+    ASSERT_NE(sharp.top, 0);
+
+    struct Case {
+        const char* what;
+        const paramtest::BlindPocketPart* part;
+        std::function<Blends*()> side, bottom, top;
+        bool withEnds;  // the floor and the opening face take part in the corner tests
+        double expectedSide, expectedBottom, expectedTop;
+    } cases[] = {
+        {"sharp pocket: concave walls and floor, convex opening give 0 whatever the blends", &sharp,
+         [] { return new Blends{Blend(1, 1, {-2.0, 0})}; }, [] { return new Blends{Blend(1, 1, {-1.0, 0})}; },
+         [] { return new Blends{Blend(1, 2, {1.0, 0})}; }, true, 0.0, 0.0, 0.0},
+        {"rounded corners: the smallest concave radius", &rounded,
+         [] { return new Blends{Blend(1, 1, {-2.0, 0}), Blend(1, 1, {-0.5, 0})}; },
+         [] { return new Blends{}; }, [] { return new Blends{}; }, false, 0.5, 0.0, 0.0},
+        {"no side fillets at all: -1", &rounded, [] { return new Blends{}; }, [] { return new Blends{}; },
+         [] { return new Blends{}; }, false, -1.0, 0.0, 0.0},
+        {"a zero radius counts as nothing taken; a variable fillet gives its smallest point radius", &rounded,
+         [] { return new Blends{Blend(1, 1, {0.0, 0}), Blend(1, 1, {-3.0, 0})}; },
+         [] { return new Blends{Blend(2, 1, {0, 0, 0, 4.0, 1, 0, 0, 1.5, 2, 0, 0, 2.0})}; },
+         [] { return new Blends{Blend(3, 2, {2.5})}; }, false, 3.0, 1.5, 2.5},
+        {"chamfers and blends of the other convexity are passed over", &rounded,
+         [] { return new Blends{Blend(4, 1, {1.0, 0.7, 0.7}, 2), Blend(1, 1, {-4.0, 0})}; },
+         [] { return new Blends{Blend(1, 2, {0.2, 0}), Blend(1, 1, {-1.0, 0})}; },
+         [] { return new Blends{Blend(1, 1, {-0.1, 0}), Blend(1, 2, {0.8, 0})}; }, false, 4.0, 1.0, 0.8},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgPocketFeature f;
+        f.SetCSFs(Tags(c.part->walls));
+        f.SetSFFs(Tags(c.part->corners));
+        if (c.withEnds) {
+            f.SetCEFs(Tags({c.part->floor}));
+            f.SetSEFs(Tags({c.part->top}));
+        }
+        std::unique_ptr<Blends> side(c.side()), bottom(c.bottom()), top(c.top());
+        f.SetSideFilletFeatures(side->list);
+        f.SetBottomFilletFeatures(bottom->list);
+        f.SetTopFilletFeatures(top->list);
+        EXPECT_DOUBLE_EQ(p.GetMinSideFilletRadius(&f), c.expectedSide);
+        EXPECT_DOUBLE_EQ(p.GetMinBottomFilletRadius(&f), c.expectedBottom);
+        EXPECT_DOUBLE_EQ(p.GetMinTopFilletRadius(&f), c.expectedTop);
+        f.SetSideFilletFeatures(CMfgPtrList());
+        f.SetBottomFilletFeatures(CMfgPtrList());
+        f.SetTopFilletFeatures(CMfgPtrList());
+    }
+    EXPECT_DOUBLE_EQ(p.GetMinBottomFilletRadius(nullptr), 0.0);
+    EXPECT_DOUBLE_EQ(p.GetMinTopFilletRadius(nullptr), 0.0);
+}
+
+TEST(MillingFilletRadii, FeatureGettersUseTheRegisteredParameterizer) {
+    const paramtest::BlindPocketPart sharp = paramtest::MakeBlindPocket(false);
+    Blends side{Blend(1, 1, {-2.0, 0})};
+    auto run = [&] {
+        CMfgPocketFeature f;
+        f.SetCSFs(Tags(sharp.walls));
+        f.SetSideFilletFeatures(side.list);
+        const double r = f.GetMinSideFilletRadius();
+        f.SetSideFilletFeatures(CMfgPtrList());
+        return r;
+    };
+    SetMillingParameterHooks(CMfgMillingParameterHooks());
+    EXPECT_DOUBLE_EQ(run(), -1.0);  // the plain fallback passes over the negative stored radius
+    RegisterMillingParameterizer();
+    RegisterMillingParameterizer();
+    EXPECT_DOUBLE_EQ(run(), 0.0);  // the sharp corners between the walls
+    SetMillingParameterHooks(CMfgMillingParameterHooks());
+}
+
+TEST(MillingMachiningType, WallsLeaningOverTheToolMakeMultiAxisWork) {
+    struct Case {
+        const char* what;
+        double lean;  // degrees the boss's side leans outward
+        int volumeType, draftType;
+        int extrusion, machiningType;
+    } cases[] = {
+        {"vertical walls", 0.0, 2, 0, 1, 1},
+        {"0.01 degrees past vertical undercuts a protrusion", 0.01, 2, 0, 0, 2},
+        {"the same walls as a depression: the tool comes the other way", 0.01, 1, 0, 1, 1},
+        {"drafted without undercut keeps its machining type", 0.0, 2, 1, 1, 3},
+        {"volume type 4 is always 2.5-axis", 0.01, 4, 0, 1, 0},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const paramtest::PlateWithBoss part = paramtest::MakePlateWithBoss(c.lean);
+        ASSERT_EQ(part.bossWalls.size(), 4u);
+        CMfgPocketFeature f;
+        SetDirection(f, 0, 0, 1);
+        f.SetCSFs(Tags(part.bossWalls));
+        f.SetVolumeType(c.volumeType);
+        f.SetDraftType(c.draftType);
+        f.SetMachiningType(3);
+        p.SetExtrusionFromWalls(&f);
+        EXPECT_EQ(f.GetExtrusion(), c.extrusion);
+        EXPECT_EQ(f.GetMachiningType(), c.machiningType);
+    }
+}
+
+TEST(MillingMachiningType, BlindFloorsAndDraftDecideBeforeTheWalls) {
+    const paramtest::BlindPocketPart pocket = paramtest::MakeBlindPocket(false);
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    struct Case {
+        const char* what;
+        std::vector<int> floors;
+        double draft;
+        int machiningType;
+    } cases[] = {
+        {"planar floor along the axis, no draft", {pocket.floor}, 0.0, 1},
+        {"a draft below the tolerance goes on to the walls", {pocket.floor}, 0.00005, 3},
+        {"a uniform draft of 0.001", {pocket.floor}, 0.001, 2},
+        {"a floor across the axis", {pocket.walls[0]}, 0.0, 2},
+        {"a floor that is not planar", {pocket.floor, rounded.corners[0]}, 0.0, 2},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgPocketFeature f;
+        SetDirection(f, 0, 1, 0);
+        f.SetEndType(1);
+        f.SetVolumeType(1);
+        f.SetCSFs(Tags(pocket.walls));
+        f.SetCEFs(Tags(c.floors));
+        f.SetDraftType(c.draft > 0 ? 1 : 0);
+        f.SetDraftAngle(c.draft);
+        f.SetMachiningType(3);
+        p.ComputeMachiningType(&f);
+        EXPECT_EQ(f.GetMachiningType(), c.machiningType);
+        EXPECT_EQ(f.GetExtrusion(), c.machiningType == 2 ? 0 : 1);
+    }
+}
+
+namespace {
+
+// A closed feature standing on the plate: shown axis +z, the plate's top and bottom as its CSFs.
+void MakeClosedFeature(CMfgMillingFeature& f, const paramtest::PlateWithBoss& part) {
+    const double axis[3] = {0, 0, 1};
+    f.SetTeeGrooveAxis(axis);
+    f.SetEndType(6);
+    f.SetCSFs(Tags({part.plateBottom, part.plateTop}));
+}
+
+struct ToleranceScale {
+    explicit ToleranceScale(double factor) { ComputeQVTolerances(factor); }
+    ~ToleranceScale() { ComputeQVTolerances(1.0); }
+};
+
+}  // namespace
+
+TEST(ClosedMillingFeature, FacesTaperMachiningTypeHeightAndCentroid) {
+    const paramtest::PlateWithBoss part = paramtest::MakePlateWithBoss(0.0);
+    ASSERT_NE(part.plateTop, 0);
+    CMfgPocketFeature f;
+    MakeClosedFeature(f, part);
+    CMfgMillingFeatureParameterizer p;
+    QVFace along, against;
+    p.FindCsfAlongAxis(along, &f);
+    p.FindCsfAgainstAxis(against, &f);
+    EXPECT_EQ(along.GetTag(), part.plateTop);
+    EXPECT_EQ(against.GetTag(), part.plateBottom);
+    p.SetAlongAxisFace(along);
+    p.SetAgainstAxisFace(against);
+    p.ComputeTaperAngle(&f);
+    EXPECT_NEAR(f.GetTaperAngle(), 90.0, 1e-6);
+    p.ComputeClosedMachiningType(&f);
+    EXPECT_EQ(f.GetMachiningType(), 0);
+    p.ComputeHeight(&f);
+    EXPECT_NEAR(f.GetTeeHeight(), 2.0, 1e-6);
+    p.ComputeProfileSketchAndCentroid(&f);
+    QVSketch sketch;
+    f.GetProfileCurve(sketch);
+    EXPECT_EQ(sketch.GetEntityCount(), 4);
+    double c[3] = {0, 0, 0};
+    f.GetProfileCurveCentroid(c);
+    EXPECT_NEAR(c[0], 15.0, 1e-6);
+    EXPECT_NEAR(c[1], 12.0, 1e-6);
+    EXPECT_NEAR(c[2], 0.0, 1e-6);
+
+    // Without an against-axis face: no taper and multi-axis.
+    CMfgPocketFeature lone;
+    MakeClosedFeature(lone, part);
+    CMfgMillingFeatureParameterizer q;
+    q.SetAlongAxisFace(along);
+    q.ComputeTaperAngle(&lone);
+    q.ComputeClosedMachiningType(&lone);
+    EXPECT_EQ(lone.GetTaperAngle(), 0.0);
+    EXPECT_EQ(lone.GetMachiningType(), 2);
+}
+
+TEST(ClosedMillingFeature, TaperAnglesAreComparedAsAnglesWhateverTheUnit) {
+    struct Case {
+        const char* what;
+        double lean;
+        double unitFactor;
+        double taper;
+    } cases[] = {
+        {"walls at 90 and 90.05 degrees", 0.05, 1.0, 0.0},
+        {"the same walls in a model whose length tolerance is 0.1", 0.05, 1000.0, 0.0},
+        {"walls at 90 and 90.00001 degrees are one angle", 0.00001, 1.0, 90.0},
+        {"also when the length tolerance is 1e-7", 0.00001, 0.001, 90.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const paramtest::PlateWithBoss part = paramtest::MakePlateWithBoss(c.lean);
+        CMfgPocketFeature f;
+        MakeClosedFeature(f, part);
+        CMfgMillingFeatureParameterizer p;
+        p.SetAlongAxisFace(QVFace(part.plateTop));
+        p.SetAgainstAxisFace(QVFace(part.plateBottom));
+        {
+            ToleranceScale scale(c.unitFactor);
+            p.ComputeTaperAngle(&f);
+        }
+        EXPECT_NEAR(f.GetTaperAngle(), c.taper, 1e-3);
+    }
+}
+
+namespace {
+
+// An open slot with islands in the blind pocket: floor at y = 4 (normal -y), direction +y, its
+// FaceIds6 the block's face at y = 0.
+void MakeOpenSlot(CMfgMillingFeature& s, const paramtest::BlindPocketPart& part, double depth) {
+    SetDirection(s, 0, 1, 0);
+    s.SetOpenSlotWithIslands(1);
+    s.SetCEFs(Tags({part.floor}));
+    s.SetFaceIds6(Tags({part.top}));
+    s.SetMaxDepth(depth);
+}
+
+}  // namespace
+
+TEST(OpenSlotsWithIslands, DepthsOfEveryQualifyingSlot) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    CMfgSlotFeature twoFloors, measured, notMarked;
+    MakeOpenSlot(twoFloors, part, 1.0);
+    twoFloors.SetCEFs(Tags({part.floor, part.walls[0]}));
+    MakeOpenSlot(measured, part, 1.0);
+    MakeOpenSlot(notMarked, part, 1.0);
+    notMarked.SetOpenSlotWithIslands(0);
+    CMfgPtrList list;
+    for (CMfgFeature* f : {static_cast<CMfgFeature*>(&twoFloors), static_cast<CMfgFeature*>(&measured),
+                           static_cast<CMfgFeature*>(&notMarked)})
+        list.AddTail(f);
+    CMfgMillingFeatureParameterizer().ComputeOpenSlotDepths(list);
+    EXPECT_DOUBLE_EQ(twoFloors.GetMaxDepth(), 1.0);
+    // A slot that does not qualify does not end the pass for the slots after it.
+    EXPECT_NEAR(measured.GetMaxDepth(), 4.0, 1e-6);
+    EXPECT_DOUBLE_EQ(notMarked.GetMaxDepth(), 1.0);
+}
+
+TEST(OpenSlotsWithIslands, ExtensionMovesTheTopSheetWithTheDepth) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    CMfgMillingFeatureParameterizer p;
+
+    // The sheets of the floor at both ends, the bottom one mapped edge by edge to the walls.
+    CMfgSlotFeature s;
+    MakeOpenSlot(s, part, 1.0);
+    const QVBody bottom = CreateFaceSheetBody(QVFace(part.floor));
+    QVBody top = CreateFaceSheetBody(QVFace(part.floor));
+    QVTagList bottomEdges;
+    bottom.GetAllEdges(bottomEdges);
+    AQVOrderedMap<int, int> bottomMap;
+    for (int i = 0; i < bottomEdges.num_entry(); ++i) bottomMap[bottomEdges[i]] = 100 + i;
+    s.SetBottomProfileSheet(bottom.GetTag());
+    s.SetBottomEdgeFaceMap(bottomMap);
+    s.SetTopProfileSheet(top.GetTag());
+    CMfgPtrList list;
+    list.AddTail(&s);
+    p.ExtendOpenSlotsWithIslands(list, 1);
+    EXPECT_NEAR(s.GetMaxDepth(), 4.0, 1e-6);
+    AQVList<int> ends;
+    s.GetFaceIds6(ends);
+    ASSERT_EQ(ends.GetCount(), 1);
+    EXPECT_EQ(ends[0], part.top);
+    // Moved by the depth change against the direction: from y = 4 to y = 1.
+    QVBody moved(s.GetTopProfileSheet());
+    EXPECT_NEAR(moved.GetBox().low().y(), 1.0, 1e-6);
+    AQVOrderedMap<int, int> topMap;
+    s.GetTopProfile(topMap);
+    QVTagList topEdges;
+    moved.GetAllEdges(topEdges);
+    ASSERT_EQ(topEdges.num_entry(), bottomEdges.num_entry());
+    for (int i = 0; i < topEdges.num_entry(); ++i) {
+        int face = 0;
+        EXPECT_TRUE(topMap.Lookup(topEdges[i], face));
+        EXPECT_GE(face, 100);
+    }
+
+    // A top sheet that cannot be moved leaves depth, end faces and sheet as they were.
+    CMfgSlotFeature stuck;
+    MakeOpenSlot(stuck, part, 1.0);
+    stuck.SetTopProfileSheet(part.walls[0]);  // a face, not a body
+    CMfgPtrList one;
+    one.AddTail(&stuck);
+    p.ExtendOpenSlotsWithIslands(one, 1);
+    EXPECT_DOUBLE_EQ(stuck.GetMaxDepth(), 1.0);
+    EXPECT_EQ(stuck.GetTopProfileSheet(), part.walls[0]);
+
+    // A boss island with a negative draft stops the extension.
+    CMfgSlotFeature held;
+    MakeOpenSlot(held, part, 1.0);
+    CMfgBossFeature island;
+    island.SetDraftAngle(-0.1);
+    held.AddIsland(&island);
+    CMfgPtrList third;
+    third.AddTail(&held);
+    p.ExtendOpenSlotsWithIslands(third, 1);
+    EXPECT_DOUBLE_EQ(held.GetMaxDepth(), 1.0);
+    held.RemoveIsland(&island);
+}
+
+TEST(MillingFeatureReversal, FlippingTwiceRestoresEveryEnd) {
+    CMfgPocketFeature f;
+    SetDirection(f, 0, 0, 1);
+    f.SetTopProfileSheet(11);
+    f.SetBottomProfileSheet(12);
+    AQVOrderedMap<int, int> topFaces, bottomEdges;
+    topFaces[1] = 2;
+    bottomEdges[3] = 4;
+    f.SetTopEdgeFaceMap(topFaces);
+    f.SetBottomEdgeEdgeMap(bottomEdges);
+    f.SetTFFs(Tags({21}));
+    f.SetBFFs(Tags({22, 23}));
+    f.SetFaceIds5(Tags({31}));
+    f.SetFaceIds6(Tags({32}));
+    Blends top{Blend(1, 1, {-1.0, 0})};
+    f.SetTopFilletFeatures(top.list);
+
+    CMfgMillingFeatureParameterizer p;
+    p.FlipMillingFeature(&f);
+    double d[3];
+    f.GetDirection(d);
+    EXPECT_EQ(d[2], -1.0);
+    EXPECT_EQ(f.GetTopProfileSheet(), 12);
+    EXPECT_EQ(f.GetBottomProfileSheet(), 11);
+    AQVOrderedMap<int, int> m;
+    f.GetBottomProfile(m);
+    EXPECT_EQ(m.GetCount(), 1);
+    f.GetTopEdgeEdgeMap(m);
+    EXPECT_EQ(m.GetCount(), 1);
+    AQVList<int> l;
+    f.GetTFFs(l);
+    EXPECT_EQ(l.GetCount(), 2);
+    CMfgPtrList blends;
+    EXPECT_EQ(f.GetBottomFilletFeatures(blends), 1);
+
+    p.FlipMillingFeature(&f);
+    f.GetDirection(d);
+    EXPECT_EQ(d[2], 1.0);
+    EXPECT_EQ(f.GetTopProfileSheet(), 11);
+    AQVList<int> ends5, ends6;
+    f.GetFaceIds5(ends5);
+    f.GetFaceIds6(ends6);
+    EXPECT_EQ(ends5[0], 31);
+    EXPECT_EQ(ends6[0], 32);
+    CMfgPtrList back;
+    EXPECT_EQ(f.GetTopFilletFeatures(back), 1);
+    f.SetTopFilletFeatures(CMfgPtrList());
+    p.FlipMillingFeature(nullptr);
+}
+
+TEST(MillingFeatureRelations, CompareEndFaces) {
+    struct Case {
+        const char* what;
+        std::vector<int> floorsOfG, wallsOfG;
+        int expected;
+    } cases[] = {
+        {"a floor of G is an end face of F", {5}, {}, 1},
+        {"a floor and a wall: the floor decides", {5}, {6}, 1},
+        {"only a wall", {9}, {6}, 0},
+        {"neither", {9}, {8}, -1},
+    };
+    CMfgMillingFeatureParameterizer p;
+    CMfgPocketFeature F;
+    F.SetSEFs(Tags({5, 6}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgPocketFeature G;
+        G.SetCEFs(Tags(c.floorsOfG));
+        G.SetCSFs(Tags(c.wallsOfG));
+        EXPECT_EQ(p.CompareEndFaces(&F, &G), c.expected);
+    }
+    EXPECT_EQ(p.CompareEndFaces(nullptr, &F), -1);
+}
