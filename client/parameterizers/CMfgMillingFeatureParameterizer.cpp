@@ -14,8 +14,3 @@ void CMfgMillingFeatureParameterizer::ComputeEdgeEdgeMap(CMfgMillingFeature* fea
         ComputeEdgeEdgeMapClassII(feature, top);
 }
 
-// Both methods follow the walls' boundary edges across the feature's blends with the profile
-// builder's section records, which this build does not have yet: the stored maps stay as they are.
-void CMfgMillingFeatureParameterizer::ComputeEdgeEdgeMapClassI(CMfgMillingFeature*, int) {}
-
-void CMfgMillingFeatureParameterizer::ComputeEdgeEdgeMapClassII(CMfgMillingFeature*, int) {}

@@ -9,8 +9,12 @@
 // Nothing throws, prints or notifies the application.
 #pragma once
 
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -36,6 +40,40 @@ public:
     void ComputeEdgeEdgeMap(CMfgMillingFeature* feature, int top);
     void ComputeEdgeEdgeMapClassI(CMfgMillingFeature* feature, int top);
     void ComputeEdgeEdgeMapClassII(CMfgMillingFeature* feature, int top);
+    // The face across the coedge, looking past the end blend whose face that is: across an edge
+    // blend the blend's other side; a vertex blend sets vertexBlend and stays the result.
+    void GetFaceAcrossBlends(QVCoEdge coedge, const CMfgPtrList& blends, const AQVList<int>& blendFaces, QVFace& face,
+                             int& vertexBlend);
+    // The coedge whose start lies least far along the direction; 0 for a null direction.
+    int FindLowestCoEdge(const AQVList<int>& coedges, const double* direction);
+    // 1 into result when the coedges' mid points lie at one height over the face's plane.
+    void IsCoEdgeAtSameHeight(QVCoEdge a, QVCoEdge b, QVFace face, int& result);
+
+    // Profile sheets of one end with their edge-face maps; 1 on success, the out sheet (owned by
+    // the caller) null on failure. From the end face itself with its holes filled; from the single
+    // wall's surface cut by the end face's surface; the other end's sheet moved by a vector, or
+    // swept with the feature's draft over its depth.
+    int MakeProfileSheetFromFace(AQVList<int> walls, QVFace endFace, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    int MakeProfileSheetFromIntersection(const QVUnitVector& normal, const AQVList<int>& walls, const QVFace& endFace,
+                                         QVBody& sheet, AQVOrderedMap<int, int>& map);
+    int MakeTranslatedProfileSheet(const QVVector& shift, QVBody sheet, const AQVOrderedMap<int, int>& map,
+                                   QVBody& moved, AQVOrderedMap<int, int>& movedMap);
+    int MakeTaperedProfileSheet(CMfgMillingFeature* feature, const QVBody& sheet, const AQVOrderedMap<int, int>& map,
+                                QVBody& tapered, AQVOrderedMap<int, int>& taperedMap);
+    // The point and direction of a profile plane from the edges between walls: the end of such an
+    // edge nearer the end face, leaving the edge, with every other such end in front of it.
+    int FindProfileReferenceFrame(QVFace endFace, QVPosition& point, QVUnitVector& direction,
+                                  CMfgMillingFeature* feature);
+    void CollectWallWallEdges(CMfgMillingFeature* feature, AQVList<int>& edges);
+    // Correspondence of profile-sheet edges with the model: each sheet edge to the face of the
+    // list nearest its mid point (0 beyond the tolerance), and the refinement that fills the
+    // edge-edge map of a through feature from its profile-sheet faces.
+    void MapSheetEdgesToNearestFaces(const QVBody& sheet, const AQVList<int>& faces, AQVOrderedMap<int, int>& map);
+    void RefineThroughEdgeEdgeMap(CMfgMillingFeature* feature, AQVOrderedMap<int, int>& edgeEdge, int top);
+    void RefineEdgeEdgeMapFromFaces(const AQVList<int>& faces, const QVBody& sheet,
+                                    const AQVOrderedMap<int, int>& edgeFace, AQVOrderedMap<int, int>& edgeEdge);
+    void MatchSheetEdgesToFaceEdges(const QVBody& sheet, const AQVList<int>& coedges,
+                                    const AQVOrderedMap<int, int>& edgeFace, AQVOrderedMap<int, int>& edgeEdge);
 
     // Outline shape of a profile-sheet face: the planar outline classifier run on a copy of the
     // face's body with its redundant topology merged. A new shape (the caller owns it) is written
