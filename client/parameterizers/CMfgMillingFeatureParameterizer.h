@@ -22,6 +22,7 @@
 #include "geometry/QVUnitVector.h"
 #include "geometry/QVVector.h"
 
+class CflFeature;
 class CMfgFeature;
 class CMfgMillingFeature;
 class CMfgRecognitionOptions;
@@ -111,6 +112,14 @@ public:
     // changes.
     void ComputeSweepSubType(CMfgMillingFeature* feature);
     void ComputeSubTypeAndSweepPath(CMfgMillingFeature* feature);
+
+    // Fillet features (type 9) of the chamfer and fillet results, appended to the list; a result
+    // without a data record or geometry makes none. The number of entries of the result list.
+    int CreateBlendFeatures(const AQVList<CflFeature*>& results, CMfgPtrList& features);
+    // Drops from the blend faces, and their results from the kept list, the blends whose two sides
+    // lie within the faces (or, with sameSurface 1, on the surface of one of them).
+    void RemoveEnclosedBlends(AQVList<CflFeature*> results, AQVList<int> faces, AQVList<CflFeature*>& kept,
+                              AQVList<int>& blendFaces, int sameSurface);
 
     // Reversal, end-face relation and face width.
     void FlipMillingFeature(CMfgMillingFeature* feature);
