@@ -124,6 +124,10 @@ public:
     // Reversal, end-face relation and face width.
     void FlipMillingFeature(CMfgMillingFeature* feature);
     int CompareEndFaces(CMfgMillingFeature* feature, CMfgMillingFeature* other);
+    // The edges of the contour where a blind feature opens into the part (edges replaced as a
+    // whole; left as they were for a feature that gets no contour). The continuation of the
+    // contour across corner blends (extend 1) is not made: coedges stays as it was.
+    void ComputeEdgeContour(CMfgMillingFeature* feature, AQVList<int>& edges, QVTagList* coedges, int extend);
     int ComputeMinimumFaceWidth(QVFace face, double& width);
 
     // Open slots with islands.

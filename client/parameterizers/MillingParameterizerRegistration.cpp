@@ -17,6 +17,10 @@ double HookMinTopFilletRadius(CMfgMillingFeature* feature) {
     return CMfgMillingFeatureParameterizer().GetMinTopFilletRadius(feature);
 }
 
+void HookEdgeContour(CMfgMillingFeature* feature, AQVList<int>& ids) {
+    CMfgMillingFeatureParameterizer().ComputeEdgeContour(feature, ids, nullptr, 0);
+}
+
 }  // namespace
 
 void RegisterMillingParameterizer() {
@@ -24,5 +28,6 @@ void RegisterMillingParameterizer() {
     hooks.minSideFilletRadius = &HookMinSideFilletRadius;
     hooks.minBottomFilletRadius = &HookMinBottomFilletRadius;
     hooks.minTopFilletRadius = &HookMinTopFilletRadius;
+    hooks.edgeContour = &HookEdgeContour;
     SetMillingParameterHooks(hooks);
 }

@@ -3,6 +3,7 @@
 // closed features, open slots with islands, reversal and the end-face relation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "FeatureModelFixtures.h"
 #include "ParameterizerFixtures.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -19,6 +21,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -452,4 +455,70 @@ TEST(MillingFeatureRelations, CompareEndFaces) {
         EXPECT_EQ(p.CompareEndFaces(&F, &G), c.expected);
     }
     EXPECT_EQ(p.CompareEndFaces(nullptr, &F), -1);
+}
+
+namespace {
+
+// The disc floor of a blind round hole of radius 1 and depth 1 in the top of a 10 x 6 x 2 plate.
+int BlindRoundFloor() {
+    fmtest::StartKernel();
+    const PK_AXIS2_sf_t frame = fmtest::ZFrame();
+    PK_BODY_t block = PK_ENTITY_null, pin = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_block(10.0, 6.0, 2.0, &frame, &block), PK_ERROR_no_errors);
+    PK_AXIS2_sf_t raised = frame;
+    raised.location.coord[2] = 1.0;
+    EXPECT_EQ(PK_BODY_create_solid_cyl(1.0, 4.0, &raised, &pin), PK_ERROR_no_errors);
+    QVBody plate(block), tool(pin);
+    QVTagList pieces;
+    plate.Subtract(tool, pieces);
+    QVTagList faces;
+    plate.GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const QVFace f(faces[i]);
+        if (f.GetPlaneNormal().z() > 0.5 && std::fabs(f.GetBox().high().z() - 1.0) < 1e-6) return faces[i];
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(MillingEdgeContour, TheOpeningOfBlindPocketsAndSlots) {
+    const paramtest::BlindPocketPart pocket = paramtest::MakeBlindPocket(false);
+    const int disc = BlindRoundFloor();
+    ASSERT_NE(disc, 0);
+    struct Case {
+        const char* what;
+        int type, endType;
+        std::vector<int> floors;
+        int extend;
+        int expected;  // edges in the contour; -1: the list is left as it was
+    } cases[] = {
+        {"a floor of four sides", 4, 1, {pocket.floor}, 1, 4},
+        {"a disc floor bounded by one circular edge", 4, 1, {disc}, 1, 1},
+        {"a slot's floor", 6, 1, {pocket.floor}, 0, 4},
+        {"without extension and no supported blend", 4, 1, {pocket.floor}, 0, -1},
+        {"a through pocket", 4, 3, {pocket.floor}, 1, -1},
+        {"a pocket with two floors", 4, 1, {pocket.floor, disc}, 1, -1},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<CMfgMillingFeature> f;
+        if (c.type == 4)
+            f = std::make_unique<CMfgPocketFeature>();
+        else
+            f = std::make_unique<CMfgSlotFeature>();
+        f->SetEndType(c.endType);
+        f->SetCEFs(Tags(c.floors));
+        if (c.floors[0] == pocket.floor) f->SetCSFs(Tags(pocket.walls));
+        AQVList<int> edges;
+        edges.Append(-5);
+        p.ComputeEdgeContour(f.get(), edges, nullptr, c.extend);
+        if (c.expected < 0) {
+            ASSERT_EQ(edges.GetCount(), 1);
+            EXPECT_EQ(edges[0], -5);
+        } else {
+            EXPECT_EQ(edges.GetCount(), c.expected);
+        }
+    }
 }
