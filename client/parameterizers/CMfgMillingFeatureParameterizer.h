@@ -125,9 +125,15 @@ public:
     void FlipMillingFeature(CMfgMillingFeature* feature);
     int CompareEndFaces(CMfgMillingFeature* feature, CMfgMillingFeature* other);
     // The edges of the contour where a blind feature opens into the part (edges replaced as a
-    // whole; left as they were for a feature that gets no contour). The continuation of the
-    // contour across corner blends (extend 1) is not made: coedges stays as it was.
-    void ComputeEdgeContour(CMfgMillingFeature* feature, AQVList<int>& edges, QVTagList* coedges, int extend);
+    // whole; left as they were for a feature that gets no contour). With extend 1 and no bottom
+    // blend faces, the corner arcs of a pocket's or slot's contour are replaced by chords; the wire
+    // bodies of the chords are appended to bodies (the caller owns them), and without a body list
+    // no chord is made.
+    void ComputeEdgeContour(CMfgMillingFeature* feature, AQVList<int>& edges, QVTagList* bodies, int extend);
+    // Replaces every run of convex arcs of the contour that rounds a corner (meets its neighbours
+    // sharply, or continues an arc of one circle) and does not lie on the first floor face by one
+    // chord edge from the run's start to its end; the chords' wire bodies go to bodies.
+    void ExtendEdgeContour(AQVList<int>& edges, QVTagList& bodies, const AQVList<int>& floors);
     int ComputeMinimumFaceWidth(QVFace face, double& width);
 
     // Open slots with islands.

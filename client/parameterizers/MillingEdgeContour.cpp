@@ -42,7 +42,7 @@ int HasSupportedEndBlend(CMfgMillingFeature* feature) {
 }  // namespace
 
 void CMfgMillingFeatureParameterizer::ComputeEdgeContour(CMfgMillingFeature* feature, AQVList<int>& edges,
-                                                         QVTagList*, int extend) {
+                                                         QVTagList* bodies, int extend) {
     if (!feature || feature->GetEndType() != 1) return;
     AQVList<int> N;
     AQVList<int> floors;
@@ -64,15 +64,17 @@ void CMfgMillingFeatureParameterizer::ComputeEdgeContour(CMfgMillingFeature* fea
         AQVList<int> L = floors, all;
         feature->GetBFFs(L);
         feature->GetFaces(all);
+        const AQVList<int>* base = &floors;
         if (IsSimpleContourRegion(L, 0))
-            AppendOuterContourEdges(L, N);
+            base = &L;
         else if (IsSimpleContourRegion(all, 1))
-            AppendOuterContourEdges(all, N);
-        else
-            AppendOuterContourEdges(floors, N);
+            base = &all;
+        AppendOuterContourEdges(*base, N);
+        if (extend == 1 && bodies && !feature->HasBFFs()) ExtendEdgeContour(N, *bodies, *base);
     } else if (type == 6) {
         if (floors.GetCount() != 1) return;
         AppendOuterContourEdges(floors, N);
+        if (extend == 1 && bodies && !feature->HasBFFs()) ExtendEdgeContour(N, *bodies, floors);
     }
     edges = N;
 }

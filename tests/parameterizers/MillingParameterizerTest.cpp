@@ -522,3 +522,61 @@ TEST(MillingEdgeContour, TheOpeningOfBlindPocketsAndSlots) {
         }
     }
 }
+
+TEST(MillingEdgeContour, CornerArcsGiveWayToTheirChords) {
+    miltest::StartKernel();
+    using miltest::Arc;
+    using miltest::Line;
+    // A 10 x 10 floor whose corner at (10, 10) is notched by an arc about that corner, meeting
+    // both sides sharply; and the square with that corner filleted (the arc tangent to both).
+    const int notched =
+        miltest::MakePrism({Line(0, 0), Line(10, 0), Arc(10, 8, 10, 10, false), Line(8, 10), Line(0, 10)}, 2.0, true)
+            .cap0;
+    const int filleted = miltest::MakeFilletedBlock().cap0;
+    struct Case {
+        const char* what;
+        int floor;
+        bool withBodies;
+        bool withBottomBlend;
+        int chords;
+    } cases[] = {
+        {"a notch meeting its sides sharply becomes a chord", notched, true, false, 1},
+        {"without a list for the chords' bodies nothing is replaced", notched, false, false, 0},
+        {"a feature with bottom blends is not extended", notched, true, true, 0},
+        {"a fillet tangent to both sides stays", filleted, true, false, 0},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgSlotFeature f;
+        f.SetEndType(1);
+        f.SetCEFs(Tags({c.floor}));
+        if (c.withBottomBlend) f.SetBFFs(Tags({c.floor}));
+        AQVList<int> plain, edges;
+        p.ComputeEdgeContour(&f, plain, nullptr, 0);
+        QVTagList bodies;
+        p.ComputeEdgeContour(&f, edges, c.withBodies ? &bodies : nullptr, 1);
+        ASSERT_EQ(plain.GetCount(), 5);
+        ASSERT_EQ(edges.GetCount(), 5);
+        EXPECT_EQ(bodies.num_entry(), c.chords);
+        int differing = 0, at = -1;
+        for (int i = 0; i < 5; ++i)
+            if (edges[i] != plain[i]) {
+                ++differing;
+                at = i;
+            }
+        EXPECT_EQ(differing, c.chords);
+        if (c.chords == 1) {
+            // The chord takes the arc's place and runs from (10, 8) to (8, 10).
+            QVPosition centre;
+            double radius = 0.0;
+            EXPECT_EQ(GetEdgeFirstCoEdge(QVEdge(plain[at])).GetCircleParams(&centre, &radius), 1);
+            QVPosition from, to;
+            ASSERT_EQ(GetEdgeEndPoints(QVEdge(edges[at]), &from, &to), 2);
+            EXPECT_NEAR(from.x() + to.x(), 18.0, 1e-6);
+            EXPECT_NEAR(from.z() + to.z(), 18.0, 1e-6);
+            EXPECT_NEAR(from.distance(to), std::sqrt(8.0), 1e-6);
+        }
+        for (int i = 0; i < bodies.num_entry(); ++i) QVBody(bodies[i]).DeleteBody();
+    }
+}
