@@ -580,3 +580,148 @@ TEST(MillingEdgeContour, CornerArcsGiveWayToTheirChords) {
         for (int i = 0; i < bodies.num_entry(); ++i) QVBody(bodies[i]).DeleteBody();
     }
 }
+
+namespace {
+
+// The face of a one-face sheet given by its body or its face tag.
+int OneFaceOf(int tag) {
+    const QVBody body(tag);
+    return body.GetNumFaces() > 0 ? body.GetFirstFace().GetTag() : tag;
+}
+
+}  // namespace
+
+TEST(MillingSubType, AnExtrusionIsSweptWhenAWallIsNoneOfTheSimpleKinds) {
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    const int torus = OneFaceOf(miltest::MakeTorusTwin(10.0, 2.0));
+    ASSERT_NE(torus, 0);
+    struct Case {
+        const char* what;
+        std::vector<int> sffs;
+        int extrusion;
+        int subType;
+    } cases[] = {
+        {"planar and cylindrical walls", rounded.corners, 1, 0},
+        {"a torus among the walls", {rounded.corners[0], torus}, 1, 3},
+        {"not an extrusion: the sweep guide decides, so the sub-type stays", {torus}, 0, 2},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int pass = 0; pass < 2; ++pass) {
+            CMfgSlotFeature f;
+            f.SetCSFs(Tags(rounded.walls));
+            f.SetSFFs(Tags(c.sffs));
+            f.SetExtrusion(c.extrusion);
+            if (pass == 0)
+                p.ComputeSweepSubType(&f);
+            else
+                p.ComputeSubTypeAndSweepPath(&f);
+            EXPECT_EQ(f.GetSubType(), c.subType);
+        }
+    }
+}
+
+TEST(MillingBottomBlend, OneRadiusAroundAClosedRing) {
+    struct Case {
+        const char* what;
+        std::vector<double> radii;
+        int shareOneRadius;
+    } cases[] = {
+        {"2.0, 2.00005 and 1.99995 are one radius", {2.0, 2.00005, 1.99995}, 1},
+        {"2.0 and 2.0002 are not", {2.0, 2.0002}, 0},
+        {"no bottom fillets", {}, 1},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Blends blends{};
+        for (double r : c.radii) {
+            blends.owned.emplace_back(Blend(1, 1, {-r, 0}));
+            blends.list.AddTail(static_cast<CMfgFeature*>(blends.owned.back().get()));
+        }
+        CMfgSlotFeature f;  // not a pocket: the ring test always passes
+        f.SetBottomFilletFeatures(blends.list);
+        EXPECT_EQ(p.BottomFilletsShareOneRadius(&f), c.shareOneRadius);
+        EXPECT_EQ(p.HasUniformBottomBlend(&f), c.shareOneRadius);
+        f.SetBottomFilletFeatures(CMfgPtrList());
+    }
+
+    // A variable fillet anywhere breaks the one radius.
+    Blends variable{Blend(1, 1, {-2.0, 0}), Blend(2, 1, {0, 0, 0, 2.0})};
+    CMfgSlotFeature f;
+    f.SetBottomFilletFeatures(variable.list);
+    EXPECT_EQ(p.BottomFilletsShareOneRadius(&f), 0);
+    f.SetBottomFilletFeatures(CMfgPtrList());
+
+    // A pocket's corner fillets as its bottom ring: each face touches two others; one alone does not.
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    auto ringOf = [&](std::vector<int> faces) {
+        Blends ring{};
+        for (int face : faces) {
+            ring.owned.emplace_back(Blend(1, 1, {-2.0, 0}));
+            AQVList<int> own = Tags({face});
+            ring.owned.back()->SetBlendFaces(own);
+            ring.list.AddTail(static_cast<CMfgFeature*>(ring.owned.back().get()));
+        }
+        CMfgPocketFeature pocket;
+        pocket.SetBottomFilletFeatures(ring.list);
+        const int formed = p.BottomFilletFacesFormRing(&pocket);
+        pocket.SetBottomFilletFeatures(CMfgPtrList());
+        return formed;
+    };
+    std::vector<int> ring = rounded.corners;
+    for (int w : rounded.walls) ring.push_back(w);
+    EXPECT_EQ(ringOf(ring), 1);
+    EXPECT_EQ(ringOf({rounded.corners[0]}), 0);
+}
+
+TEST(MillingFaceWidth, TheNarrowestPlaceOfAFace) {
+    miltest::StartKernel();
+    using miltest::Line;
+    const int strip = paramtest::PrismCap({Line(0, 0), Line(10, 0), Line(10, 3), Line(0, 3)});
+    CMfgMillingFeatureParameterizer p;
+    double width = -1.0;
+    EXPECT_EQ(p.ComputeMinimumFaceWidth(QVFace(strip), width), 1);
+    EXPECT_NEAR(width, 3.0, 1e-6);
+    // A disc bounded by one circular coedge has no coedge across from it.
+    int disc = 0;
+    const AQVList<int> faces = fmtest::FacesOf(fmtest::MakeCylinder(2.0, 1.0));
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (QVFace(faces[i]).GetPlaneNormal().len() > 0.5) disc = faces[i];
+    ASSERT_NE(disc, 0);
+    width = -1.0;
+    EXPECT_EQ(p.ComputeMinimumFaceWidth(QVFace(disc), width), 0);
+    EXPECT_EQ(width, 0.0);
+}
+
+TEST(ProfileEdgeFaces, NearestFaceWithinTheTolerance) {
+    miltest::StartKernel();
+    using miltest::Line;
+    // Two walls of a 10 x 10 block and a sheet edge along each, one 0.00005 off its wall, one 0.0002.
+    const miltest::Prism block = miltest::MakePrism({Line(0, 0), Line(10, 0), Line(10, 10), Line(0, 10)}, 4.0, true);
+    const int near = paramtest::PrismCap({Line(0.00005, 1), Line(5, 1), Line(5, 2), Line(0.00005, 2)});
+    const int far = paramtest::PrismCap({Line(0.0002, 1), Line(5, 1), Line(5, 2), Line(0.0002, 2)});
+    int wall = 0;
+    for (int side : block.sides) {
+        const QVBox box = QVFace(side).GetBox();
+        if (std::fabs(box.high().x()) < 1e-3 && std::fabs(box.low().x()) < 1e-3) wall = side;
+    }
+    ASSERT_NE(wall, 0);
+    CMfgMillingFeatureParameterizer p;
+    for (const auto& [face, mapped] : {std::pair<int, bool>{near, true}, std::pair<int, bool>{far, false}}) {
+        const QVBody sheet = CreateFaceSheetBody(QVFace(face));
+        AQVOrderedMap<int, int> map;
+        p.MapSheetEdgesToNearestFaces(sheet, Tags({wall, block.sides[0] == wall ? block.sides[1] : block.sides[0]}),
+                                      map);
+        QVTagList edges;
+        sheet.GetAllEdges(edges);
+        int hits = 0;
+        for (int i = 0; i < edges.num_entry(); ++i) {
+            int f = -1;
+            EXPECT_TRUE(map.Lookup(edges[i], f));
+            if (f == wall) ++hits;
+        }
+        EXPECT_EQ(hits, mapped ? 1 : 0);
+    }
+}
