@@ -10,7 +10,9 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "ParameterizerFixtures.h"
+#include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflRecords.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
@@ -247,4 +249,65 @@ TEST(EdgeEdgeMap, ASheetEdgeWithoutAWall) {
     EXPECT_TRUE(map.Lookup(edges[0], edge));  // CLASS_II: an entry of 0
     EXPECT_EQ(edge, 0);
     EXPECT_EQ(map.GetCount(), 4);
+}
+
+TEST(EdgeEdgeMap, TheFaceAcrossLooksPastEndBlends) {
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    // A wall's coedge along a corner blend: the blend's far side is the face across it.
+    int wall = 0, corner = 0, coedge = 0;
+    for (int w : rounded.walls)
+        for (int c : rounded.corners) {
+            const QVTagList shared = GetSharedEdges(QVFace(w), QVFace(c));
+            if (!coedge && shared.num_entry() > 0) {
+                wall = w;
+                corner = c;
+                coedge = shared[0];
+            }
+        }
+    ASSERT_NE(coedge, 0);
+    ASSERT_EQ(QVCoEdge(coedge).GetFace().GetTag(), wall);
+    int other = 0;
+    for (int w : rounded.walls)
+        if (w != wall && GetSharedEdges(QVFace(w), QVFace(corner)).num_entry() > 0) other = w;
+    ASSERT_NE(other, 0);
+
+    struct Case {
+        const char* what;
+        int topologicalType;
+        std::vector<int> one, two;
+        int across;
+        int vertexBlend;
+    } cases[] = {
+        {"an edge blend leads to its other side", 1, {wall}, {other}, other, 0},
+        {"seen from the other side too", 1, {other}, {wall}, other, 0},
+        {"a vertex blend stays the face across and is reported", 2, {wall}, {other}, corner, 1},
+        {"a blend without sides is passed over", 1, {}, {other}, corner, 0},
+    };
+    CMfgMillingFeatureParameterizer p;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* blend = new CflFeature;
+        blend->type = 1;
+        blend->topologicalType = c.topologicalType;
+        blend->geom = new CflGeom;
+        blend->geom->kind = 1;
+        CMfgFilletFeature fillet;
+        fillet.SetCflFeature(blend);
+        AQVList<int> faces = TagList({corner}), one = TagList(c.one), two = TagList(c.two);
+        fillet.SetBlendFaces(faces);
+        fillet.SetSideOneFaces(one);
+        fillet.SetSideTwoFaces(two);
+        CMfgPtrList blends;
+        blends.AddTail(static_cast<CMfgFeature*>(&fillet));
+        QVFace found;
+        int vertexBlend = 0;
+        p.GetFaceAcrossBlends(QVCoEdge(coedge), blends, TagList({corner}), found, vertexBlend);
+        EXPECT_EQ(found.GetTag(), c.across);
+        EXPECT_EQ(vertexBlend, c.vertexBlend);
+    }
+    // A face across that is no blend face is the answer as it is.
+    QVFace found;
+    int vertexBlend = 0;
+    p.GetFaceAcrossBlends(QVCoEdge(coedge), CMfgPtrList(), AQVList<int>(), found, vertexBlend);
+    EXPECT_EQ(found.GetTag(), corner);
 }
