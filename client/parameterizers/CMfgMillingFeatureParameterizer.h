@@ -11,6 +11,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVBox.h"
@@ -112,6 +113,10 @@ public:
     // changes.
     void ComputeSweepSubType(CMfgMillingFeature* feature);
     void ComputeSubTypeAndSweepPath(CMfgMillingFeature* feature);
+    // The sweep path along a guide edge: a wire body over the edge's curve that starts at the end
+    // of the edge nearer the first FaceIds6 face (the edge's start on a tie), stored as the
+    // feature's path wire. 1 when a path was stored; nothing changes without a FaceIds6 face.
+    int SetSweepPathFromGuideEdge(CMfgMillingFeature* feature, const QVEdge& guide);
 
     // Fillet features (type 9) of the chamfer and fillet results, appended to the list; a result
     // without a data record or geometry makes none. The number of entries of the result list.

@@ -1,10 +1,39 @@
 // Reversal of a milling feature, the end-face relation of two features and the narrowest width of
 // a face.
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "geometry/QVInterval.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+
+namespace {
+
+// The path wire running the other way. The body's own reversal turns the edges of sheets only, so
+// a wire whose edge it leaves as it was is made again over the reversed curve (the old wire is
+// deleted); when that cannot be made the wire stays as it was.
+int ReversePathWire(int path) {
+    QVBody wire(path);
+    QVPosition s0, e0;
+    const int read = GetEdgeEndPoints(wire.GetFirstEdge(), &s0, &e0) == 2;
+    wire.ReverseSheet();
+    QVPosition s1, e1;
+    if (!read || GetEdgeEndPoints(wire.GetFirstEdge(), &s1, &e1) != 2 || s1 == e0) return wire.GetTag();
+    QVCurve reversed = GetCurveOfEdge(wire.GetFirstEdge()).GetReversed();
+    if (reversed.IsNull()) return wire.GetTag();
+    QVInterval interval;
+    QVBody remade;
+    const int made = GetCurveInterval(reversed, interval, &e0, &s0) && MakeCurveWireBody(reversed, interval, remade) &&
+                     !remade.IsNull();
+    DeleteCurveEntity(reversed);
+    if (!made) return wire.GetTag();
+    wire.DeleteBody();
+    return remade.GetTag();
+}
+
+}  // namespace
 
 void CMfgMillingFeatureParameterizer::FlipMillingFeature(CMfgMillingFeature* feature) {
     if (!feature) return;
@@ -44,11 +73,7 @@ void CMfgMillingFeatureParameterizer::FlipMillingFeature(CMfgMillingFeature* fea
     feature->SetTFFs(bffs);
     feature->SetBFFs(tffs);
 
-    if (const int path = feature->GetPathWireBody()) {
-        QVBody wire(path);
-        wire.ReverseSheet();
-        feature->SetPathWireBody(wire.GetTag());
-    }
+    if (const int path = feature->GetPathWireBody()) feature->SetPathWireBody(ReversePathWire(path));
 
     feature->GetFaceIds5(ends5);
     feature->GetFaceIds6(ends6);

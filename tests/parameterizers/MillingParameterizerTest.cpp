@@ -725,3 +725,37 @@ TEST(ProfileEdgeFaces, NearestFaceWithinTheTolerance) {
         EXPECT_EQ(hits, mapped ? 1 : 0);
     }
 }
+
+TEST(MillingSweepPath, StartsAtTheGuideEndNearerTheFirstEndFace) {
+    // A straight guide edge of the block between its caps at y = 0 and y = 4.
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    int guide = 0;
+    for (int edge : miltest::EdgesOf(block.body)) {
+        QVPosition s, e;
+        if (GetEdgeEndPoints(QVEdge(edge), &s, &e) == 2 && std::fabs(std::fabs(e.y() - s.y()) - 4.0) < 1e-9) {
+            guide = edge;
+            break;
+        }
+    }
+    ASSERT_NE(guide, 0);
+    CMfgMillingFeatureParameterizer p;
+    for (const auto& [end, startY] : {std::pair<int, double>{block.cap0, 0.0}, std::pair<int, double>{block.cap1, 4.0}}) {
+        CMfgSlotFeature f;
+        f.SetFaceIds6(Tags({end}));
+        ASSERT_EQ(p.SetSweepPathFromGuideEdge(&f, QVEdge(guide)), 1);
+        QVBody path(f.GetPathWireBody());
+        QVPosition s, e;
+        ASSERT_EQ(GetEdgeEndPoints(path.GetFirstEdge(), &s, &e), 2);
+        EXPECT_NEAR(s.y(), startY, 1e-6);
+        EXPECT_NEAR(e.y(), 4.0 - startY, 1e-6);
+        // Flipping the feature reverses the path in place.
+        p.FlipMillingFeature(&f);
+        QVPosition s2, e2;
+        ASSERT_EQ(GetEdgeEndPoints(QVBody(f.GetPathWireBody()).GetFirstEdge(), &s2, &e2), 2);
+        EXPECT_NEAR(s2.y(), 4.0 - startY, 1e-6);
+        QVBody(f.GetPathWireBody()).DeleteBody();
+    }
+    CMfgSlotFeature none;
+    EXPECT_EQ(p.SetSweepPathFromGuideEdge(&none, QVEdge(guide)), 0);
+    EXPECT_EQ(none.GetPathWireBody(), 0);
+}
