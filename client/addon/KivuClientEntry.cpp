@@ -7,6 +7,7 @@
 #include "addon/YMResources.h"
 #include "afx/afxwin.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "parameterizers/MillingParameterizerRegistration.h"
 
 namespace {
 HINSTANCE__ g_kivuClientModule;
@@ -42,6 +43,8 @@ struct KivuClientAppReaper {
 extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKIVUApp* host, int) {
     // The processes find the family mappers that stand above them through their registry.
     RegisterHoleMappers();
+    // The milling feature getters reach the parameterizer above them through its hooks.
+    RegisterMillingParameterizer();
     CYMApp* app = new (std::nothrow) CYMApp(host, &g_kivuClientModule);
     if (!app)
         return nullptr;

@@ -9,7 +9,7 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/FeatureLists.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "featuremodel/MillingParameterHooks.h"
 #include "featuremodel/CMfgProfileSheetCopy.h"
 #include "featuremodel/CMfgShape.h"
 #include "geometry/QVPosition.h"
@@ -147,18 +147,18 @@ void CMfgMillingFeature::ScaleParameters() {
 }
 
 double CMfgMillingFeature::GetMinSideFilletRadius() {
-    if (m_dMinSideRadius < -QV_RESABS) m_dMinSideRadius = CMfgMillingFeatureParameterizer().ComputeMinSideFilletRadius(this);
+    if (m_dMinSideRadius < -QV_RESABS) m_dMinSideRadius = MillingMinSideFilletRadius(this);
     return m_dMinSideRadius;
 }
 
 double CMfgMillingFeature::GetMinBottomFilletRadius() {
     if (m_dMinBottomRadius < -QV_RESABS)
-        m_dMinBottomRadius = CMfgMillingFeatureParameterizer().ComputeMinBottomFilletRadius(this);
+        m_dMinBottomRadius = MillingMinBottomFilletRadius(this);
     return m_dMinBottomRadius;
 }
 
 double CMfgMillingFeature::GetMinTopFilletRadius() {
-    if (m_dMinTopRadius < -QV_RESABS) m_dMinTopRadius = CMfgMillingFeatureParameterizer().ComputeMinTopFilletRadius(this);
+    if (m_dMinTopRadius < -QV_RESABS) m_dMinTopRadius = MillingMinTopFilletRadius(this);
     return m_dMinTopRadius;
 }
 
@@ -262,7 +262,7 @@ void CMfgMillingFeature::GetTopProfilePosition(QVPosition& position) { ProfilePo
 void CMfgMillingFeature::GetBottomProfilePosition(QVPosition& position) { ProfilePosition(m_nBottomSheet, position); }
 
 void CMfgMillingFeature::ComputeEdgeContour(AQVList<int>& ids) {
-    CMfgMillingFeatureParameterizer().ComputeContour(this, ids, nullptr, 0);
+    MillingEdgeContour(this, ids);
 }
 
 void CMfgMillingFeature::UpdateObstruction(CMfgFeature* f, const AQVList<int>& obstructed, const AQVList<int>& free,

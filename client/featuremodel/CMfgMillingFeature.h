@@ -173,6 +173,15 @@ public:
     void SetReservedFlag(int value) { m_nReservedFlag = value; }
     int GetGroupedMark() const { return m_bGrouped; }
     void SetGroupedMark(int value) { m_bGrouped = value; }
+    // Marks set by the pocket mappers: a slot open at one side whose floor carries islands, and a
+    // boss that the generic protrusion recognition made.
+    int IsOpenSlotWithIslands() const { return m_bOpenSlotWithIslands; }
+    void SetOpenSlotWithIslands(int value) { m_bOpenSlotWithIslands = value; }
+    int IsGenericProtrusion() const { return m_bGenericProtrusion; }
+    void SetGenericProtrusion(int value) { m_bGenericProtrusion = value; }
+    // Set when the supported top and bottom blends count as walls of the feature.
+    int GetBlendWallsFlag() const { return m_bBlendWalls; }
+    void SetBlendWallsFlag(int value) { m_bBlendWalls = value; }
 
     int GetPathWireBody() const { return m_nPathWire; }
     void SetPathWireBody(int body) { m_nPathWire = body; }
@@ -300,6 +309,9 @@ private:
     int m_nFeatureSolid = 0;
     int m_nWipBody = 0;
     int m_bGrouped = 0;
+    int m_bOpenSlotWithIslands = 0;
+    int m_bGenericProtrusion = 0;
+    int m_bBlendWalls = 0;
     AQVList<int>* m_pExtraBodies;
     QVSketch m_ThroughSlotContour;
     QVSketch m_ProfileCurve;

@@ -16,7 +16,7 @@
 #include "featuremodel/CMfgHoleChain.h"
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "featuremodel/CMfgIntList.h"

@@ -19,7 +19,7 @@
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "modelutil/FaceComparisons.h"

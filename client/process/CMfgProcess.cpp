@@ -8,7 +8,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/FeatureLists.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "MIL/para/MDL/MDLReport.h"

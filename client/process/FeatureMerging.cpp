@@ -13,7 +13,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgShape.h"
 #include "featuremodel/FeatureLists.h"
 #include "geometry/QVTolerance.h"

@@ -1,15 +1,17 @@
-// Outline shapes of profile-sheet faces: circles, sharp-cornered rectangles, irregular outlines,
-// and no shape for faces that are not planar or not there.
+// Outline shapes of profile-sheet faces: circles, rectangles, irregular outlines, and no shape for
+// faces that are not planar or not there.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "FeatureModelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "../MIL/para/MDL/MilFixtures.h"
-#include "featuremodel/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "featuremodel/CMfgShape.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
@@ -87,9 +89,12 @@ TEST(CreateMfgShapeFromFace, ClassifiesTheSimpleOutlines) {
              EXPECT_NEAR(r.GetBoundWidth(), 10.0, 1e-6);
              EXPECT_EQ(r.GetChannelWidth(), 0.0);
          }},
-        {"rounded corner: irregular with the corner radius", [] { return CapSheet(miltest::MakeFilletedBlock()); }, 6,
+        {"one rounded corner: a rectangle with a sharp minimum and the arc's radius first",
+         [] { return CapSheet(miltest::MakeFilletedBlock()); }, 1,
          [](const CMfgShape& s) {
-             EXPECT_NEAR(static_cast<const CMfgIrregularShape&>(s).GetMinCornerRadius(), 2.0, 1e-9);
+             const auto& r = static_cast<const CMfgRectangleShape&>(s);
+             EXPECT_EQ(r.GetMinCornerRadius(), 0.0);
+             EXPECT_NEAR(r.GetRadius1(), 2.0, 1e-9);
          }},
         {"curved face: no shape", CylinderSideSheet, 0, nullptr},
         {"a face of a solid: that face, not the body's first", SolidCap, 1,
@@ -124,3 +129,72 @@ TEST(CreateMfgShapeFromFace, ClassifiesTheSimpleOutlines) {
     parameterizer.CreateMfgShapeFromFace(QVFace(), kept);
     EXPECT_EQ(kept, &earlier);
 }
+
+TEST(CreateMfgShapeFromFace, EachNamedOutlineFillsItsShapeClass) {
+    using miltest::Arc;
+    struct Case {
+        const char* what;
+        std::vector<miltest::ProfileSpan> profile;
+        int kind;
+        std::function<void(const CMfgShape&)> check;
+    } cases[] = {
+        {"rounded rectangle: the corner and the four radii",
+         {Line(5, 0), Arc(95, 0, 95, 5, true), Line(100, 5), Arc(100, 35, 95, 35, true), Line(95, 40),
+          Arc(5, 40, 5, 35, true), Line(0, 35), Arc(0, 5, 5, 5, true)},
+         1,
+         [](const CMfgShape& s) {
+             const auto& r = static_cast<const CMfgRectangleShape&>(s);
+             EXPECT_NEAR(r.GetLength(), 100.0, 1e-6);
+             EXPECT_NEAR(r.GetWidth(), 40.0, 1e-6);
+             EXPECT_NEAR(r.GetMinCornerRadius(), 5.0, 1e-6);
+             for (double radius : {r.GetRadius1(), r.GetRadius2(), r.GetRadius3(), r.GetRadius4()})
+                 EXPECT_NEAR(radius, 5.0, 1e-6);
+         }},
+        {"obround: sizes, long axis and centroid",
+         {Line(0, 0), Arc(60, 0, 60, 10, true), Line(60, 20), Arc(0, 20, 0, 10, true)}, 3,
+         [](const CMfgShape& s) {
+             const auto& o = static_cast<const CMfgObroundShape&>(s);
+             EXPECT_NEAR(o.GetLength(), 80.0, 1e-6);
+             EXPECT_NEAR(o.GetWidth(), 20.0, 1e-6);
+             EXPECT_NEAR(o.GetCornerRadius(), 10.0, 1e-6);
+             double d[3], c[3];
+             o.GetLengthDirection(d);
+             o.GetCentroid(c);
+             EXPECT_NEAR(std::fabs(d[0]), 1.0, 1e-9);
+             EXPECT_NEAR(c[0], 30.0, 1e-6);
+             EXPECT_NEAR(c[2], 10.0, 1e-6);
+         }},
+        {"tee: widths, depths and offset in their places",
+         {Line(10, 0), Line(20, 0), Line(20, 20), Line(30, 20), Line(30, 30), Line(0, 30), Line(0, 20), Line(10, 20)},
+         4,
+         [](const CMfgShape& s) {
+             const auto& t = static_cast<const CMfgTeeShape&>(s);
+             EXPECT_NEAR(t.GetWidth(), 10.0, 1e-6);
+             EXPECT_NEAR(t.GetCrossBarWidth(), 30.0, 1e-6);
+             EXPECT_NEAR(t.GetDepth(), 20.0, 1e-6);
+             EXPECT_NEAR(t.GetCrossBarDepth(), 10.0, 1e-6);
+             EXPECT_NEAR(t.GetOffset(), 10.0, 1e-6);
+             EXPECT_EQ(t.GetRadius1(), 0.0);
+         }},
+        {"U: width, height and both angles",
+         {Line(0, 0), Line(40, 0), Line(30, 20), Line(10, 20)}, 5,
+         [](const CMfgShape& s) {
+             const auto& u = static_cast<const CMfgUShape&>(s);
+             EXPECT_NEAR(u.GetWidth(), 20.0, 1e-6);
+             EXPECT_NEAR(u.GetHeight(), 20.0, 1e-6);
+             EXPECT_NEAR(u.GetAngle1(), std::atan2(2.0, 1.0), 1e-6);
+             EXPECT_NEAR(u.GetAngle2(), std::atan2(2.0, 1.0), 1e-6);
+         }},
+    };
+    CMfgMillingFeatureParameterizer parameterizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgShape* shape = nullptr;
+        parameterizer.CreateMfgShapeFromFace(QVFace(SheetOf(miltest::MakePrism(c.profile, 2.0, true).cap0)), shape);
+        std::unique_ptr<CMfgShape> owned(shape);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(shape->GetKind(), c.kind);
+        c.check(*shape);
+    }
+}
+

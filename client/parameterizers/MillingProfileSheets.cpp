@@ -1,0 +1,256 @@
+// Profile sheets of the ends of milling features with their edge-face maps.
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/KernelIntersections.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "profiles/QVFaceUtil.h"
+
+namespace {
+
+QVTagList ProfileSheetEdges(const QVBody& body) {
+    QVTagList edges;
+    body.GetAllEdges(edges);
+    return edges;
+}
+
+}  // namespace
+
+int CMfgMillingFeatureParameterizer::MakeProfileSheetFromFace(AQVList<int> walls, QVFace endFace, QVBody& sheet,
+                                                              AQVOrderedMap<int, int>& map) {
+    if (endFace.IsNull()) return 0;
+    QVBody made;
+    if (endFace.GetNumInnerLoops() > 0) {
+        // The outer boundary alone: the holes of the end face are filled.
+        QVTagList outer, edges;
+        GetFaceLoopEdges(endFace, &outer, nullptr);
+        for (int i = 0; i < outer.num_entry(); ++i) edges.push(QVCoEdge(outer[i]).GetEdge().GetTag());
+        const QVUnitVector n = QVFaceUtil().GetFacePlaneNormalCached(endFace.GetTag());
+        made = QVModelOps().MakeSheetFromEdges(edges, nullptr, 0, n, 0);
+    } else {
+        made = CreateFaceSheetBody(endFace);
+    }
+    if (made.IsNull()) return 0;
+    sheet = made;
+    MapSheetEdgesToNearestFaces(sheet, walls, map);
+    return 1;
+}
+
+int CMfgMillingFeatureParameterizer::MakeProfileSheetFromIntersection(const QVUnitVector& normal,
+                                                                      const AQVList<int>& walls,
+                                                                      const QVFace& endFace, QVBody& sheet,
+                                                                      AQVOrderedMap<int, int>& map) {
+    if (walls.GetCount() == 0 || endFace.IsNull()) return 0;
+    const QVFace w(walls[0]);
+    QVSurface a = QVSurface(w.GetSurface().GetTag()).Copy();
+    QVSurface b = QVSurface(endFace.GetSurface().GetTag()).Copy();
+    QVTagList curves;
+    const int cut = !a.IsNull() && !b.IsNull() && QVGeomUtil().SurfaceSurfaceXn(a, b, curves);
+    if (!a.IsNull()) a.Delete();
+    if (!b.IsNull()) b.Delete();
+    auto deleteCurves = [&curves] {
+        for (int i = 0; i < curves.num_entry(); ++i) {
+            QVCurve c(curves[i]);
+            DeleteCurveEntity(c);
+        }
+    };
+    if (!cut || curves.num_entry() == 0) {
+        deleteCurves();
+        return 0;
+    }
+    QVCurve k;
+    if (curves.num_entry() == 1) {
+        k = QVCurve(curves[0]).Copy();
+    } else {
+        QVTagList outer;
+        GetFaceLoopEdges(endFace, &outer, nullptr);
+        if (outer.num_entry() != 1) {
+            deleteCurves();
+            return 0;
+        }
+        const QVPosition s = QVCoEdge(outer[0]).GetStartPos().GetValue();
+        int nearest = 0;
+        double best = 0.0;
+        for (int i = 0; i < curves.num_entry(); ++i) {
+            QVPosition closest;
+            if (!GetClosestPointOnCurve(MILCurve(curves[i]), s, closest, nullptr)) {
+                deleteCurves();
+                return 0;
+            }
+            const double d = s.distance(closest);
+            if (nearest == 0 || d < best) {
+                nearest = curves[i];
+                best = d;
+            }
+        }
+        k = QVCurve(nearest).Copy();
+    }
+    deleteCurves();
+    if (k.IsNull()) return 0;
+    double low = 0.0, high = 0.0;
+    int f1 = 0, f2 = 0;
+    QVPosition pl, ph;
+    QVUnitVector tangent;
+    const int ranged = k.GetParamRange(low, high, f1, f2).GetStatus() == MIL_OK &&
+                       k.EvalAtParam(low, pl, tangent).GetStatus() == MIL_OK &&
+                       k.EvalAtParam(high, ph, tangent).GetStatus() == MIL_OK;
+    if (!ranged || !(pl == ph)) {
+        DeleteCurveEntity(k);
+        return 0;
+    }
+    const int curve = k.GetTag();
+    const double corner[3] = {ph.x(), ph.y(), ph.z()};
+    QVBody made = QVModelOps().MakeSheetFromCurves(1, &curve, corner, normal, nullptr, 0.0);
+    if (made.IsNull()) {
+        DeleteCurveEntity(k);
+        return 0;
+    }
+    if (made.GetNumFaces() != 1) {
+        made.DeleteBody();
+        sheet = QVBody();
+        return 0;
+    }
+    QVTagList edges;
+    GetFaceEdges(MILFace(made.GetFirstFace().GetTag()), edges);
+    sheet = made;
+    if (edges.num_entry() > 0) map[edges[0]] = w.GetTag();
+    return 1;
+}
+
+int CMfgMillingFeatureParameterizer::MakeTranslatedProfileSheet(const QVVector& shift, QVBody sheet,
+                                                                const AQVOrderedMap<int, int>& map, QVBody& moved,
+                                                                AQVOrderedMap<int, int>& movedMap) {
+    QVBody copy = sheet.Copy();
+    if (copy.IsNull()) return 0;
+    const QVUnitVector n = QVFaceUtil().GetFacePlaneNormalCached(sheet.GetFirstFace().GetTag());
+    MILBody handle(copy.GetTag());
+    const MILResult<int> r = handle.Transform(GetTranslateTransf(shift));
+    if (r.GetStatus() != MIL_OK || r.GetValue() != 1) {
+        copy.DeleteBody();
+        return 0;
+    }
+    copy = QVBody(handle.GetTag());
+    const QVTagList original = ProfileSheetEdges(sheet), edges = ProfileSheetEdges(copy);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVPosition m2 = QVEdge(edges[i]).GetMidPos();
+        movedMap[edges[i]] = 0;
+        for (int k = 0; k < original.num_entry(); ++k) {
+            const QVPosition m = QVEdge(original[k]).GetMidPos();
+            if (parallel(m2 - m, n) == 0 && !(m2 == m)) continue;
+            int face = 0;
+            if (map.Lookup(original[k], face)) {
+                movedMap[edges[i]] = face;
+                break;
+            }
+        }
+    }
+    moved = copy;
+    return 1;
+}
+
+int CMfgMillingFeatureParameterizer::MakeTaperedProfileSheet(CMfgMillingFeature* feature, const QVBody& sheet,
+                                                             const AQVOrderedMap<int, int>& map, QVBody& tapered,
+                                                             AQVOrderedMap<int, int>& taperedMap) {
+    if (!feature) return 0;
+    AQVList<int> floors;
+    feature->GetCEFs(floors);
+    if (floors.GetCount() == 0) return 0;
+    const QVUnitVector n = QVFace(floors[0]).GetPlaneNormal();
+    const double a = feature->GetDraftAngle();
+    const double h = feature->GetMaxDepth();
+    QVBody solid;
+    if (!sheet.SweepWithTaper(QVVector(n) * h, -a, solid) || solid.IsNull()) return 0;
+    QVTagList faces;
+    solid.GetAllFaces(faces);
+    QVBody made;
+    for (int i = 0; i < faces.num_entry() && made.IsNull(); ++i) {
+        const QVUnitVector fn = QVFace(faces[i]).GetPlaneNormal();
+        if (std::fabs((fn % n) - 1.0) < QV_RESABS) made = CreateFaceSheetBody(QVFace(faces[i]));
+    }
+    solid.DeleteBody();
+    if (made.IsNull()) return 0;
+    QVTagList pool = ProfileSheetEdges(made);
+    const QVTagList original = ProfileSheetEdges(sheet);
+    for (int i = 0; i < original.num_entry() && pool.num_entry() > 0; ++i) {
+        const QVPosition m = QVEdge(original[i]).GetMidPos();
+        int chosen = -1;
+        double best = std::numeric_limits<double>::max();
+        for (int k = 0; k < pool.num_entry(); ++k) {
+            const double d = m.distance(QVEdge(pool[k]).GetMidPos());
+            if (chosen < 0 || d < best - QV_RESABS) {
+                chosen = k;
+                best = d;
+            }
+        }
+        int face = 0;
+        map.Lookup(original[i], face);
+        taperedMap[pool[chosen]] = face;
+        pool.RemoveAt(chosen);
+    }
+    tapered = made;
+    return 1;
+}
+
+void CMfgMillingFeatureParameterizer::CollectWallWallEdges(CMfgMillingFeature* feature, AQVList<int>& edges) {
+    if (!feature) return;
+    AQVList<int> walls;
+    feature->GetCSFs(walls);
+    feature->GetSFFs(walls);
+    for (int i = 0; i < walls.GetCount(); ++i) {
+        QVTagList outer, inner;
+        GetFaceLoopEdges(QVFace(walls[i]), &outer, &inner);
+        for (const QVTagList* loop : {&outer, &inner})
+            for (int k = 0; k < loop->num_entry(); ++k) {
+                const QVCoEdge c((*loop)[k]);
+                if (walls.Find(c.GetAdjacentFace().GetTag())) edges.AddUnique(c.GetEdge().GetTag());
+            }
+    }
+}
+
+int CMfgMillingFeatureParameterizer::FindProfileReferenceFrame(QVFace endFace, QVPosition& point,
+                                                               QVUnitVector& direction, CMfgMillingFeature* feature) {
+    AQVList<int> edges;
+    CollectWallWallEdges(feature, edges);
+    struct FrameRecord {
+        QVPosition p;
+        QVUnitVector t;
+    };
+    std::vector<FrameRecord> records;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVCoEdge c = GetEdgeFirstCoEdge(QVEdge(edges[i]));
+        const QVPosition s = c.GetStartPos().GetValue(), e = c.GetEndPos().GetValue();
+        const MILResult<QVPosition> cs = endFace.GetClosestPointOn(s), ce = endFace.GetClosestPointOn(e);
+        const double ds = s.distance(cs.GetValue()), de = e.distance(ce.GetValue());
+        if (de > ds)
+            records.push_back({s, -c.GetStartTangent()});
+        else
+            records.push_back({e, c.GetEndTangent()});
+    }
+    int result = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        int qualifies = 1;
+        for (size_t j = 0; j < records.size() && qualifies; ++j) {
+            if (j == i) continue;
+            const QVPosition& q = records[j].p;
+            const QVVector towards = q - q.project_on_plane(records[i].p, records[i].t);
+            if (!(std::fabs(normalise(towards) % records[i].t - 1.0) < QV_RESABS)) qualifies = 0;
+        }
+        if (qualifies) {
+            point = records[i].p;
+            direction = records[i].t;
+            result = 1;
+        }
+    }
+    return result;
+}

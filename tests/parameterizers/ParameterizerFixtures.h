@@ -1,0 +1,42 @@
+// Small parts for the parameterizer tests: planar outlines as the caps of prisms, a plate with a
+// hole, and milling features filled by hand from the faces of small solids.
+#pragma once
+
+#include <vector>
+
+#include "../MIL/para/MDL/MilFixtures.h"
+
+namespace paramtest {
+
+// The cap at y = 0 of a solid prism over the profile (see MilFixtures.h).
+int PrismCap(const std::vector<miltest::ProfileSpan>& profile);
+// The top face (normal +z) of a 10 x 6 x 2 plate with a hole of radius 1 through its middle.
+int PlateWithHoleTop();
+
+}  // namespace paramtest
+
+namespace paramtest {
+
+// A 20 x 10 x 20 block (x, y, z) with a 10 x 10 pocket of depth 4 cut in from its y = 0 side; the
+// pocket's four vertical corners are rounded with radius 2 when asked. The faces by role.
+struct BlindPocketPart {
+    int body = 0;
+    int floor = 0;             // the pocket's floor, at y = 4
+    int top = 0;               // the block's face at y = 0 that the pocket opens in
+    std::vector<int> walls;    // the planar pocket walls
+    std::vector<int> corners;  // the cylindrical corner faces (rounded pockets)
+};
+BlindPocketPart MakeBlindPocket(bool roundedCorners);
+
+// A 30 x 30 x 2 plate (z from -2 to 0) with a 10 x 4 x 10 boss standing on it (x and z from 10
+// to 20, y from 10 to 14); the boss's x = 20 side leans outward by the given angle in degrees.
+// The plate's top face holds the boss's foot as its one inner loop.
+struct PlateWithBoss {
+    int body = 0;
+    int plateTop = 0;     // normal +z, one inner loop
+    int plateBottom = 0;  // normal -z
+    std::vector<int> bossWalls;  // the boss's four side faces
+};
+PlateWithBoss MakePlateWithBoss(double leanDegrees);
+
+}  // namespace paramtest
