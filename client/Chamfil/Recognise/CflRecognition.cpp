@@ -173,11 +173,7 @@ CflFeature* TestFillet(int face, const CflFilletParams& params) {
     if (angle > limit + QV_RESABS) return nullptr;
 
     const double radius = (springCode == EDGE_SMOOTH_CONCAVE ? -1.0 : 1.0) / springCurvature;
-    CflGeom* geom = new CflGeom;
-    geom->kind = 1;
-    geom->angleType = radius < 0.0 ? 1 : 2;
-    geom->values = {radius, angle};
-    return MakeBlend(1, face, sides, geom);
+    return MakeBlend(1, face, sides, new CflConstEdgeFillet(radius, angle));
 }
 
 // How far a support face reaches away from the line of a spring edge.
@@ -254,11 +250,7 @@ CflFeature* TestChamfer(int face, const CflChamferParams& params) {
             for (const Spring& s : candidates)
                 if (s.coedge != a.coedge && s.coedge != b.coedge) sides.cross.push_back(s.coedge);
             sides.cross.insert(sides.cross.end(), others.begin(), others.end());
-            CflGeom* geom = new CflGeom;
-            geom->kind = 4;
-            geom->angleType = 2;
-            geom->values = {width, a.angle, b.angle};
-            return MakeBlend(2, face, sides, geom);
+            return MakeBlend(2, face, sides, new CflEdgeChamfer(a.angle, b.angle, width));
         }
     }
     return nullptr;
@@ -304,7 +296,7 @@ void AppendMissing(AQVList<CflFeature*>& out, const AQVList<CflFeature*>& more) 
 
 double ConstantRadius(const CflFeature* blend) {
     const CflGeom* geom = blend ? blend->GetGeom() : nullptr;
-    return geom && geom->kind == 1 && !geom->values.empty() ? geom->values[0] : 0.0;
+    return geom && geom->GetKind() == 1 ? static_cast<const CflConstEdgeFillet*>(geom)->GetRadius() : 0.0;
 }
 
 int FirstBlendFace(const CflFeature* blend) {
@@ -345,7 +337,7 @@ QVOutcome aqv_cfl_recognize_fillets(const AQVList<int>& faces, AQVList<CflFeatur
                                     const CflFilletParams* params, const CflRecognitionFlag* kind) {
     const CflFilletParams p = params ? *params : CflFilletParams();
     const int inputKind = kind ? *kind : 1;
-    out.RemoveAll();
+    out.DeleteAll();
     try {
         RecognizeOnFaces(faces, inputKind, AQVList<int>(), [&](int face) { return TestFillet(face, p); }, out);
     } catch (...) {
@@ -358,7 +350,7 @@ QVOutcome aqv_cfl_recognize_chamfers(const AQVList<int>& faces, AQVList<CflFeatu
                                      const CflChamferParams* params, const CflRecognitionFlag* kind) {
     const CflChamferParams p = params ? *params : CflChamferParams();
     const int inputKind = kind ? *kind : 1;
-    out.RemoveAll();
+    out.DeleteAll();
     try {
         RecognizeOnFaces(faces, inputKind, AQVList<int>(), [&](int face) { return TestChamfer(face, p); }, out);
     } catch (...) {
@@ -373,7 +365,7 @@ QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<
     const CflFilletParams fp = filletParams ? *filletParams : CflFilletParams();
     const CflChamferParams cp = chamferParams ? *chamferParams : CflChamferParams();
     const int inputKind = kind ? *kind : 1;
-    out.RemoveAll();
+    out.DeleteAll();
     AQVList<CflFeature*> chamfers, fillets;
     try {
         RecognizeOnFaces(faces, inputKind, AQVList<int>(), [&](int face) { return TestChamfer(face, cp); }, chamfers);

@@ -77,7 +77,7 @@ CflChainOptions* init_cfl_chain_options(CflChainOptions* options);
 QVOutcome aqv_cfl_initialize();
 QVOutcome aqv_cfl_terminate();
 
-// Face-list runs. The output list is emptied first without deleting what it held; the blends
+// Face-list runs. The output list owns its blends: what it held is deleted first; the blends
 // appended belong to the caller. The combined run lists the chamfers before the fillets, and a face
 // taken as a chamfer is not examined as a fillet.
 QVOutcome aqv_cfl_recognize_fillets(const AQVList<int>& faces, AQVList<CflFeature*>& out,

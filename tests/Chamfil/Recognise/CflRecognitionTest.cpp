@@ -169,9 +169,9 @@ TEST_F(CflRecognition, FindsEdgeFilletsAndChamfersOnFixtureBodies) {
             EXPECT_EQ(b->GetType(), e.type) << c.what;
             EXPECT_EQ(b->GetTopologicalType(), 1) << c.what;
             ASSERT_NE(b->GetGeom(), nullptr);
-            EXPECT_EQ(b->GetGeom()->kind, e.type == 1 ? 1 : 4) << c.what;
-            EXPECT_EQ(b->GetGeom()->angleType, e.angleType) << c.what;
-            const std::vector<double>& v = b->GetGeom()->values;
+            EXPECT_EQ(b->GetGeom()->GetKind(), e.type == 1 ? 1 : 4) << c.what;
+            EXPECT_EQ(b->GetGeom()->GetAngleType(), e.angleType) << c.what;
+            const std::vector<double> v = CflGeomValues(b->GetGeom());
             ASSERT_EQ(v.size(), e.type == 1 ? 2u : 3u) << c.what;
             EXPECT_NEAR(v[0], e.value0, 1e-6) << c.what;
             EXPECT_NEAR(v[1], e.value1, 1e-6) << c.what;
@@ -207,7 +207,7 @@ TEST_F(CflRecognition, ParameterLimitsRejectBlends) {
     aqv_cfl_recognize_fillets(wideFaces, blends, &f, nullptr);
     ASSERT_EQ(blends.GetCount(), 1);
     EXPECT_EQ(BlendFace(blends[0]), wide.sides[1]);
-    EXPECT_NEAR(blends[0]->GetGeom()->values[1], 104.5 * kPi / 180.0, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[1], 104.5 * kPi / 180.0, 1e-6);
     blends.DeleteAll();
 
     // A radius of 2 needs a smallest curvature of at most 0.5.
@@ -241,7 +241,7 @@ TEST_F(CflRecognition, ParameterLimitsRejectBlends) {
     }
 }
 
-TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndEmptyTheOutputFirst) {
+TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndFreeWhatTheOutputHeld) {
     const Prism mixed = MakeMixedBlock();
     const AQVList<int> all = ListOf(miltest::FacesOf(mixed.body));
 
@@ -256,13 +256,16 @@ TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndEmptyTheOutputFirst) {
     EXPECT_EQ(blends[0]->GetType(), 1);
     blends.DeleteAll();
 
-    // The list is emptied without deleting what it held.
-    CflFeature kept;
-    blends.Append(&kept);
+    // The list owns what it held: a run deletes those blends before it fills the list, which the
+    // observer sees as the blend leaving its neighbour list.
+    CflFeature observer(1, 1, nullptr, nullptr);
+    CflFeature* held = new CflFeature(1, 1, nullptr, nullptr);
+    observer.AddCrossNeighbour(held);
+    blends.Append(held);
     const QVOutcome none = aqv_cfl_recognize_chamfers(AQVList<int>(), blends, nullptr, nullptr);
     EXPECT_EQ(none.GetCode(), 0);
     EXPECT_EQ(blends.GetCount(), 0);
-    EXPECT_EQ(kept.GetType(), 0);
+    EXPECT_EQ(observer.GetCrossNeighbours().GetCount(), 0);
 
     CflRecognitionFlag only = 0;
     aqv_cfl_recognize_chamfers_fillets(ListOf({mixed.sides[3], mixed.sides[4]}), blends, nullptr, nullptr, &only);
@@ -301,7 +304,7 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     for (int face : r.topBlends) {
         CflFeature* b = On(blends, face);
         ASSERT_NE(b, nullptr);
-        EXPECT_NEAR(b->GetGeom()->values[0], 0.5, 1e-6);
+        EXPECT_NEAR(CflGeomValues(b->GetGeom())[0], 0.5, 1e-6);
         EXPECT_EQ(b->GetData()->GetFourthIdList().GetCount(), 2);
     }
     for (int side : {1, 3, 5, 7}) EXPECT_NE(On(blends, r.prism.sides[side]), nullptr) << side;
@@ -309,8 +312,8 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     AQVList<CflChain*> chains;
     EXPECT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
     // The largest radius comes first.
-    EXPECT_NEAR(blends[0]->GetGeom()->values[0], 2.0, 1e-6);
-    EXPECT_NEAR(blends[11]->GetGeom()->values[0], 0.5, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[0], 2.0, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[11]->GetGeom())[0], 0.5, 1e-6);
     ASSERT_EQ(chains.GetCount(), 5);
     std::vector<int> sizes;
     for (int i = 0; i < chains.GetCount(); ++i) {
