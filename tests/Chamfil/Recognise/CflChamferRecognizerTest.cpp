@@ -9,6 +9,7 @@
 #include "Chamfil/Recognise/CflChamferRecognizer.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MilFixtures.h"
+#include "pk/api/pk.h"
 
 namespace {
 
@@ -219,6 +220,71 @@ TEST_F(ChamferRecognizer, SelectionsGrowOnlyFromAcceptedFaces) {
         EXPECT_EQ(found.GetCount(), c.count) << c.start << " " << c.kind;
         found.DeleteAll();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Removes the half-space beyond the plane n . p = d (n pointing out of the material) near the corner.
+int CutCornerBy(int body, double nx, double ny, double nz, double d) {
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    const double ux = nx / len, uy = ny / len, uz = nz / len;
+    PK_AXIS2_sf_t basis{};
+    basis.location = {ux * d / len, uy * d / len, uz * d / len};
+    basis.axis = {ux, uy, uz};
+    // Any direction perpendicular to the axis.
+    double rx = -uy, ry = ux, rz = 0.0;
+    if (std::fabs(rx) + std::fabs(ry) < 1e-9) rx = 1.0, ry = 0.0, rz = 0.0;
+    const double rl = std::sqrt(rx * rx + ry * ry + rz * rz);
+    basis.ref_direction = {rx / rl, ry / rl, rz / rl};
+    PK_BODY_t tool = 0;
+    if (PK_BODY_create_solid_block(60.0, 60.0, 30.0, &basis, &tool) != PK_ERROR_no_errors) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    PK_boolean_r_t result{};
+    if (PK_BODY_boolean_2(body, 1, &tool, &options, nullptr, &result) != PK_ERROR_no_errors) return 0;
+    const int out = result.n_bodies == 1 ? result.bodies[0] : 0;
+    PK_boolean_r_f(&result);
+    return out;
+}
+
+// The cube [-5, 5] x [-5, 5] x [0, 10] whose three edges at the corner (5, 5, 10) carry 45-degree
+// chamfers of leg 2, closed at the corner by a triangle through the ends of their springs.
+int MakeVertexChamferCube() {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {0.0, 0.0, 0.0};
+    basis.axis = {0.0, 0.0, 1.0};
+    basis.ref_direction = {1.0, 0.0, 0.0};
+    PK_BODY_t cube = 0;
+    if (PK_BODY_create_solid_block(10.0, 10.0, 10.0, &basis, &cube) != PK_ERROR_no_errors) return 0;
+    int body = cube;
+    body = body ? CutCornerBy(body, 1, 1, 0, 8) : 0;
+    body = body ? CutCornerBy(body, 0, 1, 1, 13) : 0;
+    body = body ? CutCornerBy(body, 1, 0, 1, 13) : 0;
+    body = body ? CutCornerBy(body, 1, 1, 1, 16) : 0;
+    return body;
+}
+
+TEST_F(ChamferRecognizer, ThreeEdgeChamfersMeetInAVertexChamfer) {
+    const int body = MakeVertexChamferCube();
+    ASSERT_NE(body, 0);
+    CflChamferRecognizer recognizer{CflChamferParams()};
+    recognizer.RecognizeBody(body, found);
+    recognizer.CleanUpBody(body);
+    int edge = 0, vertex = 0;
+    for (int i = 0; i < found.GetCount(); ++i) {
+        if (found[i]->GetGeom()->GetKind() == 4) ++edge;
+        if (found[i]->GetGeom()->GetKind() == 5) {
+            ++vertex;
+            EXPECT_EQ(found[i]->GetTopologicalType(), 2);
+            EXPECT_EQ(found[i]->GetGeom()->GetAngleType(), 0);
+            EXPECT_EQ(found[i]->GetData()->GetFourthIdList().GetCount(), 3);  // three cross edges
+        }
+    }
+    EXPECT_EQ(edge, 3);
+    EXPECT_EQ(vertex, 1);
 }
 
 }  // namespace
