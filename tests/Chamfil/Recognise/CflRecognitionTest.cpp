@@ -7,7 +7,9 @@
 
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
+#include "featuremodel/CflFaceAttrib.h"
 #include "featuremodel/CflRecords.h"
+#include "featuremodel/QVFaceDiagnosisInfo.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -364,6 +366,73 @@ TEST_F(CflRecognition, ClonesCarryTheirOwnDataRecordAndTerminateClearsTheCurrent
     delete copy;
     EXPECT_EQ(aqv_cfl_terminate().GetCode(), 0);
     EXPECT_EQ(CflFeatureData::CurrentBody, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The reasons of a face diagnosis, in order, with their faces.
+std::vector<std::pair<std::string, std::vector<int>>> ReasonsOf(const QVOutcome& status) {
+    std::vector<std::pair<std::string, std::vector<int>>> reasons;
+    const auto* info = dynamic_cast<const QVFaceDiagnosisInfo*>(status.GetDetail());
+    if (!info) return reasons;
+    for (auto pos = info->GetGroups().GetStartPosition(); pos;) {
+        AQVList<int>* faces = nullptr;
+        QVCodeEntry entry{};
+        info->GetGroups().GetNextAssoc(pos, faces, entry);
+        std::vector<int> tags;
+        for (int i = 0; faces && i < faces->GetCount(); ++i) tags.push_back((*faces)[i]);
+        reasons.emplace_back(entry.name ? entry.name : "", tags);
+    }
+    return reasons;
+}
+
+TEST_F(CflRecognition, WholeBodyRunsListChamfersBeforeFilletsAndLeaveNoAttributes) {
+    const Prism mixed = MakeMixedBlock();  // a fillet (face 2) and a chamfer (face 4)
+    EXPECT_EQ(aqv_cfl_recognize_body_chamfers_fillets(mixed.body, blends, nullptr, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 2);
+    EXPECT_EQ(blends[0]->GetType(), 2);
+    EXPECT_EQ(BlendFace(blends[0]), mixed.sides[4]);
+    EXPECT_EQ(blends[1]->GetType(), 1);
+    EXPECT_EQ(BlendFace(blends[1]), mixed.sides[2]);
+    for (int face : miltest::FacesOf(mixed.body)) EXPECT_EQ(FindCflFaceAttrib(QVFace(face)), nullptr);
+    EXPECT_EQ(aqv_cfl_recognize_body_fillets(mixed.body, blends, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 1);
+    EXPECT_EQ(blends[0]->GetType(), 1);
+    EXPECT_EQ(aqv_cfl_recognize_body_chamfers(mixed.body, blends, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 1);
+    EXPECT_EQ(blends[0]->GetType(), 2);
+}
+
+TEST_F(CflRecognition, FaceListRunsReportTheirRefusalsWhenAsked) {
+    const Prism mixed = MakeMixedBlock();
+    const AQVList<int> faces = ListOf({mixed.sides[0], mixed.sides[2], mixed.sides[4]});
+    CflRecognitionFlag only = 0;
+    // Without the switch there is no detail, whatever was refused.
+    const QVOutcome quiet = aqv_cfl_recognize_chamfers_fillets(faces, blends, nullptr, nullptr, &only);
+    EXPECT_EQ(quiet.GetCode(), 0);
+    EXPECT_EQ(quiet.GetDetail(), nullptr);
+    EXPECT_EQ(blends.GetCount(), 2);
+    // With it, the refused given faces come grouped per reason; accepted blends are not among them.
+    CflFilletParams fillet;
+    init_cfl_fillet_params(&fillet);
+    fillet.recordRejections = 1;
+    const QVOutcome told = aqv_cfl_recognize_chamfers_fillets(faces, blends, &fillet, nullptr, &only);
+    EXPECT_EQ(told.GetCode(), 0);
+    const auto reasons = ReasonsOf(told);
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(reasons[0].first, "CFL_FILLET_PLANE_FACE");
+    EXPECT_EQ(reasons[0].second, std::vector<int>{mixed.sides[0]});
+    for (const auto& r : reasons) {
+        EXPECT_EQ(std::count(r.second.begin(), r.second.end(), mixed.sides[2]), 0) << r.first;
+        EXPECT_EQ(std::count(r.second.begin(), r.second.end(), mixed.sides[4]), 0) << r.first;
+    }
+    // An empty face list visits nothing and reports nothing.
+    const QVOutcome empty = aqv_cfl_recognize_fillets(AQVList<int>(), blends, &fillet, nullptr);
+    EXPECT_EQ(empty.GetCode(), 0);
+    EXPECT_EQ(empty.GetDetail(), nullptr);
+    EXPECT_EQ(blends.GetCount(), 0);
 }
 
 }  // namespace
