@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
 
 namespace {
 
@@ -178,6 +184,54 @@ TEST(FilletGeometry, ArcAnglesUsePi) {
     EXPECT_NEAR(CflArcAngleDegrees(kFilletTestPi, 1.0), 180.0, 1e-9);
     EXPECT_NEAR(CflArcAngleDegrees(2.0 * kFilletTestPi * 110.0 / 180.0, 2.0), 110.0, 1e-9);
     EXPECT_EQ(CflArcAngleDegrees(1.0, 0.0), 0.0);
+}
+
+}  // namespace
+
+namespace {
+
+// The body again with every face on a B-surface and every edge on a B-curve (written to STEP,
+// converted and read back); 0 when the round trip fails.
+int NurbsCopyOf(int body) {
+    namespace fs = std::filesystem;
+    const std::string stem = "kivu-cfl-" + std::to_string(::getpid()) + "-" + std::to_string(body);
+    const fs::path plain = fs::temp_directory_path() / (stem + ".step");
+    const fs::path nurbs = fs::temp_directory_path() / (stem + "-nurbs.step");
+    std::string message;
+    std::vector<PK_PART_t> parts;
+    int copy = 0;
+    if (kivu::pk::xt::SendStep({body}, plain.string(), message) == PK_ERROR_no_errors &&
+        kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), message) &&
+        kivu::pk::xt::ReceiveStep(nurbs.string(), parts, message) == PK_ERROR_no_errors && parts.size() == 1)
+        copy = parts[0];
+    std::error_code ignored;
+    fs::remove(plain, ignored);
+    fs::remove(nurbs, ignored);
+    return copy;
+}
+
+TEST_F(FilletRecognizer, NurbsCopiesKeepTheirBlends) {
+    struct Case {
+        const char* what;
+        miltest::Prism prism;
+        int type;
+        double value;  // radius of the fillet, width of the chamfer
+    } cases[] = {
+        {"fillet", miltest::MakeFilletedBlock(), 1, 2.0},
+        {"chamfer", miltest::MakePrism({Line(0, 0), Line(10, 0), Line(10, 8), Line(8, 10), Line(0, 10)}, 4.0, true), 2,
+         2 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        const int copy = NurbsCopyOf(c.prism.body);
+        ASSERT_NE(copy, 0) << c.what;
+        EXPECT_EQ(aqv_cfl_recognize_body_chamfers_fillets(copy, found, nullptr, nullptr).GetCode(), 0) << c.what;
+        ASSERT_EQ(found.GetCount(), 1) << c.what;
+        EXPECT_EQ(found[0]->GetType(), c.type) << c.what;
+        const std::vector<double> values = CflGeomValues(found[0]->GetGeom());
+        ASSERT_FALSE(values.empty()) << c.what;
+        EXPECT_NEAR(std::fabs(values[0]), c.value, 1e-3) << c.what;
+        found.DeleteAll();
+    }
 }
 
 }  // namespace
