@@ -107,9 +107,7 @@ void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRec
     QVFaceDiagnosisInfo::Groups map;
     for (const CflDiagnosisGroup& g : groups) map.SetAt(g.faces, g.reason);
     auto* info = new QVFaceDiagnosisInfo;
-    info->Fill(map);
-    // The record keeps copies; the lists taken from the recognizers are freed here.
-    for (CflDiagnosisGroup& g : groups) delete g.faces;
+    info->SetReasons(map);  // the record owns the face lists from now on
     status.SetDetail(info);
 }
 
