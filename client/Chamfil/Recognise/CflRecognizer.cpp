@@ -107,7 +107,7 @@ void CflRecognizer::SelectByKind(const AQVList<int>& faces, int kind, FaceProxyL
         case 3:
         case 4:
             for (int i = 0; i < faces.GetCount(); ++i) {
-                FaceProxy(QVFace(faces[i]));  // every given face gets its attribute
+                static_cast<void>(FaceProxy(QVFace(faces[i])));  // every given face gets its attribute
                 if (kind == 4) {
                     SelectFromFaceWithNeighbours(faces[i], candidates);
                 } else {
