@@ -158,6 +158,17 @@ TEST_F(FilletRecognizer, AFilletChainRoundARimRestsOnTheCornerFillets) {
         EXPECT_NEAR(static_cast<const CflConstEdgeFillet*>(f->GetGeom())->GetRadius(), 2.0, 1e-6) << corner;
     }
     EXPECT_EQ(found.GetCount(), 12);
+    // The rim blends over the rounded corners rest on the corner fillets: a corner fillet is one of
+    // their support faces.
+    int resting = 0;
+    for (int face : top) {
+        CflFeatureData* data = FilletOn(found, face)->GetData();
+        for (int corner : {1, 3, 5, 7}) {
+            const int tag = prism.sides[static_cast<size_t>(corner)];
+            if (data->GetSide1Faces().Find(tag) || data->GetSide2Faces().Find(tag)) ++resting;
+        }
+    }
+    EXPECT_EQ(resting, 4);
 }
 
 TEST_F(FilletRecognizer, ThreeFilletsMeetInAVertexBlend) {
