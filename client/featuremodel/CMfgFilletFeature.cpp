@@ -15,13 +15,13 @@ int CMfgFilletFeature::GetKind() {
 
 int CMfgFilletFeature::GetGeometryType() {
     if (!m_pBlend || !m_pBlend->GetGeom()) return 0;
-    const int k = m_pBlend->GetGeom()->kind;
+    const int k = m_pBlend->GetGeom()->GetKind();
     return (k >= 1 && k <= 5) ? k : 0;
 }
 
 int CMfgFilletFeature::GetAngleType() {
     if (!m_pBlend || !m_pBlend->GetGeom()) return 0;
-    const int a = m_pBlend->GetGeom()->angleType;
+    const int a = m_pBlend->GetGeom()->GetAngleType();
     return (a == 1 || a == 2) ? a : 0;
 }
 
@@ -34,7 +34,7 @@ int CMfgFilletFeature::GetTopologicalType() {
 int CMfgFilletFeature::GetValueCount() {
     switch (GetGeometryType()) {
         case 1: return 2;
-        case 2: return static_cast<int>(m_pBlend->GetGeom()->values.size() / 4) * 4 + 1;
+        case 2: return static_cast<const CflVariableEdgeFillet*>(m_pBlend->GetGeom())->GetSampleCount() * 4 + 1;
         case 3: return 1;
         case 4: return 3;
         default: return 0;
@@ -44,7 +44,7 @@ int CMfgFilletFeature::GetValueCount() {
 void CMfgFilletFeature::GetValues(double* values) {
     const int type = GetGeometryType();
     if (type == 0 || type == 5 || !values) return;
-    const std::vector<double>& v = m_pBlend->GetGeom()->values;
+    const std::vector<double> v = CflGeomValues(m_pBlend->GetGeom());
     const int n = GetValueCount();
     if (type == 2) {
         values[0] = static_cast<double>((n - 1) / 4);

@@ -266,7 +266,8 @@ int CMfgWallChainFeature::HasUniformBlends(CMfgPtrList& fillets, int count) {
             ++chamferCount;
             if (f->GetGeometryType() == 5) continue;
         }
-        const double value = geom && geom->values.size() > 1 ? geom->values[1] : 0.0;
+        const std::vector<double> values = CflGeomValues(geom);
+        const double value = values.size() > 1 ? values[1] : 0.0;
         int& have = kind == 1 ? haveFillet : haveChamfer;
         double& ref = kind == 1 ? filletRef : chamferRef;
         if (have && !(std::fabs(value - ref) < QV_RESABS)) return 0;

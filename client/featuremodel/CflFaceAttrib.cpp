@@ -1,5 +1,7 @@
 #include "featuremodel/CflFaceAttrib.h"
 
+#include <cmath>
+
 namespace {
 
 MOD_ATTRIB_DEF* g_definition = nullptr;
@@ -7,6 +9,11 @@ MOD_ATTRIB_DEF* g_definition = nullptr;
 MILEntity EntityOf(const QVFace& face) { return face.MILFace::GetEntity(); }
 
 }  // namespace
+
+int CflFaceCurvature::GetCircularDirection() const {
+    if (constant1 == constant2) return std::fabs(mean1) > std::fabs(mean2) ? 1 : 2;
+    return constant1 ? 1 : 2;
+}
 
 MOD_ATTRIB_DEF* GetCflFaceAttribDef() {
     if (!g_definition) g_definition = CreateModAttribDef("CflFaceAttrib");

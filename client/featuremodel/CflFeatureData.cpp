@@ -185,7 +185,7 @@ std::vector<CflEdgeFeature*> CflEdgeFeature::CopyList(const std::vector<CflEdgeF
 int aqv_cfl_sides_broken(const CflGeom* geom, const CflFeatureData* data) {
     if (!geom || !data) return 0;
     if (data->IsFlagA()) return 1;
-    if (geom->kind == 2 || data->HasSupportOtherThan1Or4()) return 0;
+    if (geom->GetKind() == 2 || data->HasSupportOtherThan1Or4()) return 0;
     for (const AQVList<int>* side : {&data->GetSide1Edges(), &data->GetSide2Edges()}) {
         if (side->GetCount() == 0) continue;
         const int first = (*side)[0];

@@ -27,6 +27,21 @@ void QVFaceDiagnosisInfo::Fill(const Groups& groups) {
     m_groups = copy;
 }
 
+void QVFaceDiagnosisInfo::SetReasons(const Groups& groups) {
+    if (&groups == &m_groups) return;
+    const Groups taken = groups;
+    // Lists handed back in the new map stay alive; the others held so far are freed.
+    Groups::POSITION pos = m_groups.GetStartPosition();
+    while (pos) {
+        AQVList<int>* faces = nullptr;
+        QVCodeEntry entry{};
+        m_groups.GetNextAssoc(pos, faces, entry);
+        if (!taken.Contains(faces)) delete faces;
+    }
+    m_groups.RemoveAll();
+    m_groups = taken;
+}
+
 QVErrorInfo* QVFaceDiagnosisInfo::Clone() const {
     auto* copy = new QVFaceDiagnosisInfo;
     copy->Fill(m_groups);

@@ -1,6 +1,6 @@
 #include "process/CMfgBlendFeatureUtil.h"
 
-#include "Chamfil/Recognise/CflRecognition.h"
+#include "Chamfil/Recognise/CflBasicRecognition.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
@@ -80,11 +80,11 @@ void CMfgBlendFeatureUtil::RecognizeAndMap(const AQVList<int>& faces, CMfgPtrLis
     // Statuses are not read: a failed recognition simply yields fewer blends.
     AQVList<CflFeature*> blends;
     if (fillets && chamfers) {
-        aqv_cfl_recognize_chamfers_fillets(faces, blends, &filletParams, &chamferParams, &option);
+        aqv_cfl_basic_recognize_chamfers_fillets(faces, blends, &filletParams, &chamferParams, &option);
     } else if (fillets) {
-        aqv_cfl_recognize_fillets(faces, blends, &filletParams, &option);
+        aqv_cfl_basic_recognize_fillets(faces, blends, &filletParams, &option);
     } else {
-        aqv_cfl_recognize_chamfers(faces, blends, &chamferParams, &option);
+        aqv_cfl_basic_recognize_chamfers(faces, blends, &chamferParams, &option);
     }
     AQVList<CflChain*> chains;
     aqv_cfl_build_chains(blends, chains, &chainOptions);
@@ -101,7 +101,7 @@ void CMfgBlendFeatureUtil::RecognizeFilletsOnFaces(const AQVList<int>& faces, CM
     CflFilletParams params;
     init_cfl_fillet_params(&params);
     AQVList<CflFeature*> blends;
-    aqv_cfl_recognize_fillets(copy, blends, &params, &option);
+    aqv_cfl_basic_recognize_fillets(copy, blends, &params, &option);
     MapBlendFeatures(blends, out);
     blends.DeleteAll();
 }

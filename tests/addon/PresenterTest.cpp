@@ -56,15 +56,8 @@ TEST(DisplayRows, FormatsEachKindOfRow) {
 
 namespace {
 
-CflFeature* PresenterBlend(int type, int kind, std::vector<double> values, int angle = 1, int topology = 1) {
-    CflFeature* blend = new CflFeature;
-    blend->type = type;
-    blend->topologicalType = topology;
-    blend->geom = new CflGeom;
-    blend->geom->angleType = angle;
-    blend->geom->kind = kind;
-    blend->geom->values = std::move(values);
-    return blend;
+CflFeature* PresenterBlend(int type, int kind, const std::vector<double>& values, int topology = 1) {
+    return new CflFeature(type, topology, nullptr, CflMakeGeom(kind, values));
 }
 
 CMfgHoleFeature* PresenterHole(int volume, std::initializer_list<int> faces) {
@@ -175,19 +168,21 @@ TEST(PresenterRows, FilletAndChamferRowsByGeometryKind) {
     } cases[] = {
         {1, 1, {-2.5, 1.2}, {"Feature Type=FILLET", "Angle Type=Concave Angle Type", "Topological Type=Edge",
                              "Fillet Geometry Type =Constant Edge", "Fillet Radius =2.500000", "Fillet Angle =1.200000"}},
-        {1, 2, {0, 0, 0, 3, 0, 0, 0, 1.5, 0, 0, 0, 4}, {"Feature Type=FILLET", "Angle Type=Concave Angle Type",
+        {1, 2, {0, 0, 0, -3, 0, 0, 0, -1.5, 0, 0, 0, -4}, {"Feature Type=FILLET", "Angle Type=Concave Angle Type",
                                                            "Topological Type=Edge", "Fillet Geometry Type =Variable Edge",
                                                            "Fillet Sample No=3.000000", "Minimum Radius =1.500000",
                                                            "Maximum Radius =4.000000"}},
         // A sample radius of 0 leaves the minimum unset: the next one takes its place.
-        {1, 2, {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 4}, {"Feature Type=FILLET", "Angle Type=Concave Angle Type",
+        {1, 2, {0, 0, 0, -3, 0, 0, 0, 0, 0, 0, 0, -4}, {"Feature Type=FILLET", "Angle Type=Concave Angle Type",
                                                          "Topological Type=Edge", "Fillet Geometry Type =Variable Edge",
                                                          "Fillet Sample No=3.000000", "Minimum Radius =4.000000",
                                                          "Maximum Radius =4.000000"}},
-        {2, 4, {1.0, 0.5, 0.75}, {"Feature Type=CHAMFER", "Angle Type=Concave Angle Type", "Topological Type=Edge",
+        // The angle type follows the geometry: positive chamfer angles are convex, and a vertex
+        // chamfer has none.
+        {2, 4, {1.0, 0.5, 0.75}, {"Feature Type=CHAMFER", "Angle Type=Convex Angle Type", "Topological Type=Edge",
                                   "Geometry Type =Edge Chamfer", "Chamfer Width   =1.000000",
                                   "Chamfer Angle 1 =0.500000", "Chamfer Angle 2 =0.750000"}},
-        {2, 5, {}, {"Feature Type=CHAMFER", "Angle Type=Concave Angle Type", "Topological Type=Edge",
+        {2, 5, {}, {"Feature Type=CHAMFER", "Topological Type=Edge",
                     "Geometry Type =Vertex Chamfer"}},
     };
     CYMCflModule presenter;

@@ -7,13 +7,8 @@
 
 namespace {
 
-CflFeature* Blend(int type, int kind, std::vector<double> values) {
-    CflFeature* blend = new CflFeature;
-    blend->type = type;
-    blend->geom = new CflGeom;
-    blend->geom->kind = kind;
-    blend->geom->values = std::move(values);
-    return blend;
+CflFeature* Blend(int type, int kind, const std::vector<double>& values) {
+    return new CflFeature(type, 0, nullptr, CflMakeGeom(kind, values));
 }
 
 TEST(FilletFeature, GeometryValuesByKind) {

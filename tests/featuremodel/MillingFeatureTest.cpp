@@ -16,12 +16,7 @@ using fmtest::Items;
 
 // A constant-radius edge fillet of the given radius.
 CMfgFilletFeature* Fillet(double radius) {
-    CflFeature* blend = new CflFeature;
-    blend->type = 1;
-    blend->topologicalType = 1;
-    blend->geom = new CflGeom;
-    blend->geom->kind = 1;
-    blend->geom->values = {radius, 0.0};
+    CflFeature* blend = new CflFeature(1, 1, nullptr, new CflConstEdgeFillet(radius, 0.0));
     CMfgFilletFeature* f = new CMfgFilletFeature;
     f->SetCflFeature(blend);
     return f;

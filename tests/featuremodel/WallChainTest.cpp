@@ -133,12 +133,7 @@ TEST(WallChain, EndFaceEdgeChainWalkEndsBetweenTwoFaces) {
 }
 
 CMfgFilletFeature* Blend(int type, int kind, std::vector<double> values) {
-    CflFeature* blend = new CflFeature;
-    blend->type = type;
-    blend->topologicalType = kind == 3 || kind == 5 ? 2 : 1;
-    blend->geom = new CflGeom;
-    blend->geom->kind = kind;
-    blend->geom->values = values;
+    CflFeature* blend = new CflFeature(type, kind == 3 || kind == 5 ? 2 : 1, nullptr, CflMakeGeom(kind, values));
     CMfgFilletFeature* f = new CMfgFilletFeature;
     f->SetCflFeature(blend);
     return f;

@@ -190,9 +190,7 @@ TEST(BlendMapping, ChamfersMapToCode39FeaturesAndOnlyFilletAndChamferChainsAreKe
     data->GetSide2Faces().Append(13);
     data->GetFourthIdListFaces().Append(14);
     data->SetSide2Support(2);
-    CflGeom* geom = new CflGeom;
-    geom->kind = 4;
-    geom->values = {1.5, 0.7, 0.8};
+    CflGeom* geom = new CflEdgeChamfer(0.7, 0.8, 1.5);
     CflFeature chamfer(2, 1, data, geom);
     CflFeature unknown(3, 1, nullptr, nullptr);
     AQVList<CflFeature*> blends;

@@ -5,55 +5,16 @@
 // "AQV_EXCEPTION"). A null parameter pointer means the defaults; the caller's block is never
 // written.
 //
-// What the recognizer finds on the given faces:
-// - a constant-radius edge fillet: a cylindrical or toroidal face with smooth spring edges on two
-//   opposite sides, across which it curves more than the neighbour face does; its radius below
-//   1 / minCurvature and the angle between the face normals at the two sides within maxAngle
-//   (maxAngleWithCross when smooth cross edges continue it into further blends). Geometry kind 1,
-//   values {signed radius (negative on a concave blend), fillet angle}.
-// - an edge chamfer: a planar face with two sharp convex spring edges on opposite sides whose
-//   neighbour angles lie within [minEdgeAngle, maxEdgeAngle], whose support faces make an angle
-//   within [minSupportAngle, maxSupportAngle], that is at most maxWidth wide and narrower than each
-//   support face (times widthRatio), with parallel straight springs when checkParallelSprings is
-//   set. Geometry kind 4, values {width, angle 1, angle 2}.
-// Not recognized: variable-radius and vertex fillets, vertex chamfers, one-sided blends, concave
-// chamfers, and free-form blend faces. No rejection reasons are collected.
+// The runs build a chamfer recognizer and a fillet recognizer (CflChamferRecognizer.h,
+// CflFilletRecognizer.h) on the stack, walk the body or the given faces, fill the caller's list and
+// remove every working attribute before they return. Combined runs list the chamfers before the
+// fillets; the fillet run sees what the chamfer run decided.
 #pragma once
 
+#include "Chamfil/Recognise/CflParams.h"
 #include "containers/AQVList.h"
 #include "featuremodel/CflRecords.h"
 #include "featuremodel/QVOutcome.h"
-
-// Fillet recognition parameters (angles in radians).
-struct CflFilletParams {
-    double maxAngle = 1.8207963267948966;           // pi/2 + 0.25: largest fillet angle without cross edges
-    double maxAngleWithCross = 3.041592653589793;   // pi - 0.1: largest fillet angle with cross edges
-    double minCurvature = 0.001;                    // smallest across curvature (1 / largest radius)
-    double curvatureTolerance = 0.001;              // margin of the across over the along curvature
-    double relativeTolerance = 0.01;
-    int radiusSamples = 1;
-    int curvatureSamples = 1;
-    int checkSpringAngle = 0;
-    int edgeFlag = 0;
-    int relaxed = 0;
-    int recordRejections = 0;
-    int lastFlag = 1;  // read by no operation
-};
-
-// Chamfer recognition parameters (angles in radians).
-struct CflChamferParams {
-    double minEdgeAngle = 0.1;                     // chamfer face against a support face at a spring
-    double maxEdgeAngle = 1.4707963267948965;      // pi/2 - 0.1
-    double maxWidth = 10.0;
-    double widthRatio = 1.0;                       // a support face is at least width x ratio wide
-    double minSupportAngle = 0.2;                  // between the two support faces
-    double maxSupportAngle = 1.8207963267948966;   // pi/2 + 0.25
-    double flatTolerance = 0.01;
-    int checkConstantAngle = 0;
-    int correctSupportAngle = 1;
-    int checkParallelSprings = 1;
-    int recordRejections = 0;
-};
 
 // The input kind of a face-list run: 0 the given faces only; 1 and 2 also the faces across the
 // cross edges of accepted blends; 3 and 4 also every face next to an accepted blend; any other
@@ -72,14 +33,22 @@ CflChamferParams* init_cfl_chamfer_params(CflChamferParams* params);
 CflRecognitionFlag* init_cfl_option(CflRecognitionFlag* flag);
 CflChainOptions* init_cfl_chain_options(CflChainOptions* options);
 
-// Start and end of chamfer and fillet recognition. The recognizer keeps no attribute definitions of
-// its own, so the start has nothing to set up; the end clears the data records' current body.
+// Start and end of chamfer and fillet recognition: the working attribute definitions are made and
+// released (they are also made on first use); the end clears the data records' current body.
 QVOutcome aqv_cfl_initialize();
 QVOutcome aqv_cfl_terminate();
 
-// Face-list runs. The output list is emptied first without deleting what it held; the blends
-// appended belong to the caller. The combined run lists the chamfers before the fillets, and a face
-// taken as a chamfer is not examined as a fillet.
+// Whole-body runs. The output list owns its blends: what it held is deleted first; the blends
+// appended belong to the caller. No rejection reasons are collected.
+QVOutcome aqv_cfl_recognize_body_fillets(int body, AQVList<CflFeature*>& out, const CflFilletParams* params);
+QVOutcome aqv_cfl_recognize_body_chamfers(int body, AQVList<CflFeature*>& out, const CflChamferParams* params);
+QVOutcome aqv_cfl_recognize_body_chamfers_fillets(int body, AQVList<CflFeature*>& out,
+                                                  const CflFilletParams* filletParams,
+                                                  const CflChamferParams* chamferParams);
+
+// Face-list runs by input kind (null: 1). The output list owns its blends, as above. With
+// recordRejections set the status carries a face diagnosis: the refused given faces per reason.
+// An empty face list visits nothing.
 QVOutcome aqv_cfl_recognize_fillets(const AQVList<int>& faces, AQVList<CflFeature*>& out,
                                     const CflFilletParams* params, const CflRecognitionFlag* kind);
 QVOutcome aqv_cfl_recognize_chamfers(const AQVList<int>& faces, AQVList<CflFeature*>& out,
@@ -95,5 +64,10 @@ QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<
 // reachable across cross edges, and no second-cross relation is recorded. A chain holds its own
 // copies of its blends and the blend faces, so it outlives the feature list; the caller owns the
 // chains. Null blends and blends without a data record are skipped.
+class CflRecognizer;
+// Attaches the grouped rejection reasons of the recognizers given (fillet reasons first) to the
+// status as its face diagnosis; nothing when both are null.
+void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRecognizer* chamfers);
+
 QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains,
                                const CflChainOptions* options);

@@ -786,7 +786,7 @@ void AQV_FACE::other_side_faces(AQV_FACE* face, AQV_Lin_List& out) const {
 
 int AQV_FACE::blend_sense() const {
     if (!is_blend() || !m_blendData->m_feature || !m_blendData->m_feature->GetGeom()) return 2;
-    switch (m_blendData->m_feature->GetGeom()->angleType) {
+    switch (m_blendData->m_feature->GetGeom()->GetAngleType()) {
         case 1: return 0;
         case 2: return 1;
         default: return 2;

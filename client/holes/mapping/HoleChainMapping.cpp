@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "Chamfil/Recognise/CflRecognition.h"
+#include "Chamfil/Recognise/CflBasicRecognition.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
@@ -123,7 +123,7 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
     }
     AQVList<CflFeature*> blends;
     AQVList<CflChain*> chains;
-    aqv_cfl_recognize_fillets(copyFaces, blends, nullptr, nullptr);
+    aqv_cfl_basic_recognize_fillets(copyFaces, blends, nullptr, nullptr);
     aqv_cfl_build_chains(blends, chains, nullptr);
 
     for (int c = 0; c < chains.GetCount() && !feature->HasEdgeBlendInfo(); ++c) {

@@ -7,7 +7,9 @@
 
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
+#include "featuremodel/CflFaceAttrib.h"
 #include "featuremodel/CflRecords.h"
+#include "featuremodel/QVFaceDiagnosisInfo.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -169,9 +171,9 @@ TEST_F(CflRecognition, FindsEdgeFilletsAndChamfersOnFixtureBodies) {
             EXPECT_EQ(b->GetType(), e.type) << c.what;
             EXPECT_EQ(b->GetTopologicalType(), 1) << c.what;
             ASSERT_NE(b->GetGeom(), nullptr);
-            EXPECT_EQ(b->GetGeom()->kind, e.type == 1 ? 1 : 4) << c.what;
-            EXPECT_EQ(b->GetGeom()->angleType, e.angleType) << c.what;
-            const std::vector<double>& v = b->GetGeom()->values;
+            EXPECT_EQ(b->GetGeom()->GetKind(), e.type == 1 ? 1 : 4) << c.what;
+            EXPECT_EQ(b->GetGeom()->GetAngleType(), e.angleType) << c.what;
+            const std::vector<double> v = CflGeomValues(b->GetGeom());
             ASSERT_EQ(v.size(), e.type == 1 ? 2u : 3u) << c.what;
             EXPECT_NEAR(v[0], e.value0, 1e-6) << c.what;
             EXPECT_NEAR(v[1], e.value1, 1e-6) << c.what;
@@ -207,7 +209,7 @@ TEST_F(CflRecognition, ParameterLimitsRejectBlends) {
     aqv_cfl_recognize_fillets(wideFaces, blends, &f, nullptr);
     ASSERT_EQ(blends.GetCount(), 1);
     EXPECT_EQ(BlendFace(blends[0]), wide.sides[1]);
-    EXPECT_NEAR(blends[0]->GetGeom()->values[1], 104.5 * kPi / 180.0, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[1], 104.5 * kPi / 180.0, 1e-6);
     blends.DeleteAll();
 
     // A radius of 2 needs a smallest curvature of at most 0.5.
@@ -241,7 +243,7 @@ TEST_F(CflRecognition, ParameterLimitsRejectBlends) {
     }
 }
 
-TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndEmptyTheOutputFirst) {
+TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndFreeWhatTheOutputHeld) {
     const Prism mixed = MakeMixedBlock();
     const AQVList<int> all = ListOf(miltest::FacesOf(mixed.body));
 
@@ -256,13 +258,16 @@ TEST_F(CflRecognition, FaceListRunsKeepToTheirFacesAndEmptyTheOutputFirst) {
     EXPECT_EQ(blends[0]->GetType(), 1);
     blends.DeleteAll();
 
-    // The list is emptied without deleting what it held.
-    CflFeature kept;
-    blends.Append(&kept);
+    // The list owns what it held: a run deletes those blends before it fills the list, which the
+    // observer sees as the blend leaving its neighbour list.
+    CflFeature observer(1, 1, nullptr, nullptr);
+    CflFeature* held = new CflFeature(1, 1, nullptr, nullptr);
+    observer.AddCrossNeighbour(held);
+    blends.Append(held);
     const QVOutcome none = aqv_cfl_recognize_chamfers(AQVList<int>(), blends, nullptr, nullptr);
     EXPECT_EQ(none.GetCode(), 0);
     EXPECT_EQ(blends.GetCount(), 0);
-    EXPECT_EQ(kept.GetType(), 0);
+    EXPECT_EQ(observer.GetCrossNeighbours().GetCount(), 0);
 
     CflRecognitionFlag only = 0;
     aqv_cfl_recognize_chamfers_fillets(ListOf({mixed.sides[3], mixed.sides[4]}), blends, nullptr, nullptr, &only);
@@ -301,7 +306,7 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     for (int face : r.topBlends) {
         CflFeature* b = On(blends, face);
         ASSERT_NE(b, nullptr);
-        EXPECT_NEAR(b->GetGeom()->values[0], 0.5, 1e-6);
+        EXPECT_NEAR(CflGeomValues(b->GetGeom())[0], 0.5, 1e-6);
         EXPECT_EQ(b->GetData()->GetFourthIdList().GetCount(), 2);
     }
     for (int side : {1, 3, 5, 7}) EXPECT_NE(On(blends, r.prism.sides[side]), nullptr) << side;
@@ -309,8 +314,8 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     AQVList<CflChain*> chains;
     EXPECT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
     // The largest radius comes first.
-    EXPECT_NEAR(blends[0]->GetGeom()->values[0], 2.0, 1e-6);
-    EXPECT_NEAR(blends[11]->GetGeom()->values[0], 0.5, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[0], 2.0, 1e-6);
+    EXPECT_NEAR(CflGeomValues(blends[11]->GetGeom())[0], 0.5, 1e-6);
     ASSERT_EQ(chains.GetCount(), 5);
     std::vector<int> sizes;
     for (int i = 0; i < chains.GetCount(); ++i) {
@@ -361,6 +366,73 @@ TEST_F(CflRecognition, ClonesCarryTheirOwnDataRecordAndTerminateClearsTheCurrent
     delete copy;
     EXPECT_EQ(aqv_cfl_terminate().GetCode(), 0);
     EXPECT_EQ(CflFeatureData::CurrentBody, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The reasons of a face diagnosis, in order, with their faces.
+std::vector<std::pair<std::string, std::vector<int>>> ReasonsOf(const QVOutcome& status) {
+    std::vector<std::pair<std::string, std::vector<int>>> reasons;
+    const auto* info = dynamic_cast<const QVFaceDiagnosisInfo*>(status.GetDetail());
+    if (!info) return reasons;
+    for (auto pos = info->GetGroups().GetStartPosition(); pos;) {
+        AQVList<int>* faces = nullptr;
+        QVCodeEntry entry{};
+        info->GetGroups().GetNextAssoc(pos, faces, entry);
+        std::vector<int> tags;
+        for (int i = 0; faces && i < faces->GetCount(); ++i) tags.push_back((*faces)[i]);
+        reasons.emplace_back(entry.name ? entry.name : "", tags);
+    }
+    return reasons;
+}
+
+TEST_F(CflRecognition, WholeBodyRunsListChamfersBeforeFilletsAndLeaveNoAttributes) {
+    const Prism mixed = MakeMixedBlock();  // a fillet (face 2) and a chamfer (face 4)
+    EXPECT_EQ(aqv_cfl_recognize_body_chamfers_fillets(mixed.body, blends, nullptr, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 2);
+    EXPECT_EQ(blends[0]->GetType(), 2);
+    EXPECT_EQ(BlendFace(blends[0]), mixed.sides[4]);
+    EXPECT_EQ(blends[1]->GetType(), 1);
+    EXPECT_EQ(BlendFace(blends[1]), mixed.sides[2]);
+    for (int face : miltest::FacesOf(mixed.body)) EXPECT_EQ(FindCflFaceAttrib(QVFace(face)), nullptr);
+    EXPECT_EQ(aqv_cfl_recognize_body_fillets(mixed.body, blends, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 1);
+    EXPECT_EQ(blends[0]->GetType(), 1);
+    EXPECT_EQ(aqv_cfl_recognize_body_chamfers(mixed.body, blends, nullptr).GetCode(), 0);
+    ASSERT_EQ(blends.GetCount(), 1);
+    EXPECT_EQ(blends[0]->GetType(), 2);
+}
+
+TEST_F(CflRecognition, FaceListRunsReportTheirRefusalsWhenAsked) {
+    const Prism mixed = MakeMixedBlock();
+    const AQVList<int> faces = ListOf({mixed.sides[0], mixed.sides[2], mixed.sides[4]});
+    CflRecognitionFlag only = 0;
+    // Without the switch there is no detail, whatever was refused.
+    const QVOutcome quiet = aqv_cfl_recognize_chamfers_fillets(faces, blends, nullptr, nullptr, &only);
+    EXPECT_EQ(quiet.GetCode(), 0);
+    EXPECT_EQ(quiet.GetDetail(), nullptr);
+    EXPECT_EQ(blends.GetCount(), 2);
+    // With it, the refused given faces come grouped per reason; accepted blends are not among them.
+    CflFilletParams fillet;
+    init_cfl_fillet_params(&fillet);
+    fillet.recordRejections = 1;
+    const QVOutcome told = aqv_cfl_recognize_chamfers_fillets(faces, blends, &fillet, nullptr, &only);
+    EXPECT_EQ(told.GetCode(), 0);
+    const auto reasons = ReasonsOf(told);
+    ASSERT_FALSE(reasons.empty());
+    EXPECT_EQ(reasons[0].first, "CFL_FILLET_PLANE_FACE");
+    EXPECT_EQ(reasons[0].second, std::vector<int>{mixed.sides[0]});
+    for (const auto& r : reasons) {
+        EXPECT_EQ(std::count(r.second.begin(), r.second.end(), mixed.sides[2]), 0) << r.first;
+        EXPECT_EQ(std::count(r.second.begin(), r.second.end(), mixed.sides[4]), 0) << r.first;
+    }
+    // An empty face list visits nothing and reports nothing.
+    const QVOutcome empty = aqv_cfl_recognize_fillets(AQVList<int>(), blends, &fillet, nullptr);
+    EXPECT_EQ(empty.GetCode(), 0);
+    EXPECT_EQ(empty.GetDetail(), nullptr);
+    EXPECT_EQ(blends.GetCount(), 0);
 }
 
 }  // namespace

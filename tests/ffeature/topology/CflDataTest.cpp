@@ -157,10 +157,8 @@ TEST_F(CflData, EdgeRecordSwapsItsFacesForOppositeSense) {
 
 TEST_F(CflData, SidesBrokenWhenFinsAreNotOneRun) {
     const std::vector<int> fins = FinsOf(Face(1));  // the floor's four co-edges
-    CflGeom constant;
-    constant.kind = 1;
-    CflGeom variable;
-    variable.kind = 2;
+    CflConstEdgeFillet constant;
+    CflVariableEdgeFillet variable(nullptr, nullptr, 0, QVVector(1, 0, 0));
     struct Case {
         const char* what;
         std::vector<int> side1;

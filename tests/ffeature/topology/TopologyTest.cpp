@@ -461,10 +461,7 @@ TEST_F(RecognitionFace, TransparentFilletsJoinFloorAndWalls) {
     ASSERT_EQ(body.init_dts(), 1);
     const std::vector<AQV_FACE*> f = InPartOrder(body, part);
     AQV_FACE *floor = f[3], *wall3 = f[4], *wall7 = f[5], *fillet3 = f[6], *fillet7 = f[7];
-    CflFeature concave;
-    concave.geom = new CflGeom;
-    concave.geom->kind = 1;
-    concave.geom->angleType = 1;
+    CflFeature concave(1, 1, nullptr, new CflConstEdgeFillet(-1.0, 0.0));
     for (auto [fillet, wall] : {std::pair{fillet3, wall3}, std::pair{fillet7, wall7}}) {
         AQV_Lin_List side1, side2, none;
         side1.push(floor);

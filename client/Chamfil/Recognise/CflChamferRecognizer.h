@@ -1,0 +1,47 @@
+// Chamfer recognition on the shared frame: edge chamfers (flat bevels between two support faces,
+// paired by opposite spring edges whose edge angles, widths and support angle lie within the
+// parameter block), chamfers between smooth chamfer neighbours, and vertex chamfers (corner faces
+// bounded by the cross edges of three or more edge chamfers). The post-processing settles spring
+// corners and cross edges and excludes doubtful faces accepted only by the relaxed pairing.
+#pragma once
+
+#include "Chamfil/Recognise/CflParams.h"
+#include "Chamfil/Recognise/CflRecognizer.h"
+
+class CflChamferRecognizer : public CflRecognizer {
+public:
+    explicit CflChamferRecognizer(const CflChamferParams& params) : m_params(params) {}
+
+    // Sends "CHAMFER_REC_START" and "CHAMFER_REC_END" around the frame's run; returns the reply to
+    // the latter.
+    int RecognizeBody(int body, AQVList<CflFeature*>& out) override;
+    // Growing kinds first decide the given faces and their neighbours in a pre-pass.
+    void RecognizeEntities(const AQVList<int>& faces, AQVList<CflFeature*>& out, const int& kind) override;
+
+    int IsCandidate(const FaceProxy& face) override;
+    int IsVertexCandidate(const FaceProxy& face) override;
+    int IsCandidateByNeighbours(const FaceProxy& face) override;
+
+    // The width of the face across from the coedge (the stored width of its side when set).
+    double ChamferWidth(const CoEdgeProxy& coedge) const;
+
+protected:
+    CflGeom* MakeGeometry(const FaceProxy& face, const CoEdgeProxyList& side1, const CoEdgeProxyList& side2,
+                          const CoEdgeProxyList& cross) override;
+    void PostProcess(int body, FaceProxyList& candidates) override;
+
+private:
+    int TestSpring(const CoEdgeProxy& coedge, int withRatio, double& width) const;
+    int ClassifyCoEdge(const CoEdgeProxy& coedge) const;
+    void ClassifyCoEdges(const CoEdgeProxyList& coedges, CoEdgeProxyList& springs, CoEdgeProxyList& cross) const;
+    int PairSprings(const FaceProxy& face, CoEdgeProxyList& springs, CoEdgeProxyList& side1, CoEdgeProxyList& side2,
+                    int relaxed);
+    int SupportAngleCorrection(const CoEdgeProxy& spring, double sum, double width, double& correction) const;
+    int HasTwoSupportFaces(const FaceProxy& face, const CoEdgeProxyList& side1, const CoEdgeProxyList& side2) const;
+    int IsApproximatedStraightBand(const FaceProxy& face, const CoEdgeProxyList& side1,
+                                   const CoEdgeProxyList& side2) const;
+    void RecordWidthReason(int face, const CoEdgeProxyList& coedges);
+    void SetSideReason(const CoEdgeProxy& coedge, int reason) const;
+
+    CflChamferParams m_params;
+};
