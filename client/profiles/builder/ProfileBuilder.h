@@ -1,0 +1,237 @@
+// The profile builder: cuts chains of faces with a planar section into ordered lists of profile
+// segments, and chains, orients, edits and closes such lists into planar sheet bodies.
+//
+// A profile is an AQVList of QVProfileSegment pointers. The list and its segments belong to whoever
+// received them and are freed with FreeProfileSegmentList (or DeleteQVProfile). Each segment owns a
+// kernel copy of its curve, which runs from the segment's start to its end.
+//
+// A builder is a short-lived stack object: make one, optionally copy options into it, call its
+// operations, read the segment list, the segment-to-face map and the sheet body, and destroy it.
+// Most operations use none of its fields. Operations report success as 1 and failure as 0 (-1 or
+// null where they return an index or an object) and write no messages; temporary kernel entities
+// are deleted before they return.
+#pragma once
+
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "featuremodel/ProfileEdgeRecord.h"
+#include "geometry/QVInterval.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+
+class ProfileBuilder;
+
+typedef AQVList<QVProfileSegment*> QVSegmentList;
+
+// Options copied by value into a builder.
+class ProfileBuilderOptions {
+public:
+    ProfileBuilderOptions() = default;
+
+    void SetMakeSheet(int make) { makeSheet = make; }
+    int GetMakeSheet() const { return makeSheet; }
+    void SetUseAnalyticFallback(int use) { useAnalyticFallback = use; }
+    int GetUseAnalyticFallback() const { return useAnalyticFallback; }
+    void SetAxis(const QVUnitVector& direction, const QVPosition& point) {
+        axisDirection = direction;
+        axisPoint = point;
+    }
+    void GetAxis(QVUnitVector& direction, QVPosition& point) const {
+        direction = axisDirection;
+        point = axisPoint;
+    }
+    // Copies this whole record into the builder's options.
+    void CopyInto(ProfileBuilder& builder) const;
+
+    // After a successful build, chain and orient the segments and make the profile sheet.
+    int makeSheet = 1;
+    // The turning axis that the meridian sections read.
+    QVUnitVector axisDirection;
+    QVPosition axisPoint;
+    // Search end points again on the record's edge taken as an exact circle or line.
+    int useAnalyticFallback = 0;
+};
+
+// The circle in which a cylinder or cone meets the section plane.
+struct SectionCircle {
+    QVPosition centre;
+    double radius = 0.0;
+};
+
+class ProfileBuilder {
+public:
+    ProfileBuilder() = default;
+    // Deletes the profile sheet when the builder holds one.
+    ~ProfileBuilder();
+    ProfileBuilder(const ProfileBuilder&) = delete;
+    ProfileBuilder& operator=(const ProfileBuilder&) = delete;
+
+    // ---- The object ---------------------------------------------------------------------------
+    // A kernel copy of the sheet (a null handle when there is none); the builder keeps its own.
+    QVBody GetBody() const;
+    // The builder's own sheet, still owned by the builder.
+    const QVBody& PeekBody() const { return body; }
+    AQVOrderedMap<QVProfileSegment*, int> GetSegmentFaces() const { return segmentFaces; }
+    const ProfileBuilderOptions& GetOptions() const { return options; }
+    void SetOptions(const ProfileBuilderOptions& value) { options = value; }
+    QVUnitVector GetDirection() const { return direction; }
+    // Stores the three components as given (no normalisation).
+    void SetDirection(double x, double y, double z);
+    QVPosition GetOrigin() const { return origin; }
+    void SetOrigin(const QVPosition& point) { origin = point; }
+
+    // ---- Section of a chain of faces ------------------------------------------------------------
+    // Cuts the faces of the records with the plane of the section body's first face: one segment per
+    // record. The new segment list is handed out also on failure. Dropped corner records are removed
+    // from the caller's list (never deleted). 1 when every remaining record gave a segment.
+    int BuildProfileSegments(AQV_Lin_List& records, const QVBody& section, QVSegmentList*& segments, int allowOpen,
+                             int spare, int circleCheck, int trim, int snapMode);
+    int FindSectionEndCandidates(const QVEdge& edge, const QVCurve& curve, const QVPosition& planePoint,
+                                 const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
+    int FindAnalyticEndCandidates(const QVEdge& edge, const QVPosition& planePoint, const QVUnitVector& planeNormal,
+                                  int& count, QVPosition*& points) const;
+    int IntersectEdgeCircleWithPlane(const QVEdge& edge, const QVPosition& planePoint,
+                                     const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
+    int IntersectEdgeLineWithPlane(const QVEdge& edge, const QVPosition& planePoint, const QVUnitVector& planeNormal,
+                                   int& count, QVPosition*& points) const;
+
+    // ---- Section records ------------------------------------------------------------------------
+    // Segment i to the face of record i; nothing when the lists differ in length.
+    void RecordSegmentFaces(const QVSegmentList* segments, const AQV_Lin_List& records);
+
+    // ---- Chaining, orientation and sheets ---------------------------------------------------------
+    // Deletes zero-length lines and duplicates (only for more than two segments).
+    void RemoveDegenerateSegments(QVSegmentList* profile);
+    int ChainProfileSegments(const QVSegmentList* profile, AQV_Lin_List& chain, const double* tolerance) const;
+    // tolerance 0 means 1e-8. 1 when the aligned chain is closed within 1e-6.
+    int AlignSegmentDirections(QVSegmentList* profile, double tolerance) const;
+    int OrderSegmentsByNearestEnd(const QVSegmentList* profile, AQV_Lin_List& chain) const;
+    int FindNearestSegment(const QVProfileSegment* segment, const QVSegmentList* profile,
+                           QVProfileSegment*& nearest) const;
+    // New[] arrays (freed by the caller with delete[]); an open profile gets a closing line copy as
+    // its last curve, which the caller deletes.
+    int CollectProfileVertices(const QVSegmentList* profile, double*& points, int*& curves, int closed) const;
+    int OrientClosedProfile(QVSegmentList* profile, const QVUnitVector& normal, ProfileBuilder* owner, int allowOpen,
+                            int spare, double alignTolerance, double chainTolerance);
+    int MakeSheetFromProfile(const QVSegmentList* profile, const QVUnitVector& normal, ProfileBuilder* owner,
+                             double tolerance) const;
+    // Chains and aligns the segments and makes the sheet that the closed chain bounds, oriented
+    // counter-clockwise about the chain's own plane normal, into the owner's body.
+    int MakeProfileSheetFromChain(QVSegmentList* profile, double tolerance, ProfileBuilder* owner) const;
+    int FindEdgeOfSegment(const QVSegmentList* profile, const QVBody& sheet) const;
+    QVSegmentList* CopyProfile(const QVSegmentList* profile) const;
+    static void FreeProfileSegmentList(QVSegmentList*& profile);
+    static int DeleteSectionRecords(AQV_Lin_List& records);
+
+    // ---- Sheets and wire bodies from loops and profiles ------------------------------------------
+    int MakeSheetFromFaceLoop(const QVFace& face, const QVLoop& loop, QVBody& sheet, int reverse) const;
+    int MakeProfileSheet(QVSegmentList* profile, const QVUnitVector& normal, QVBody& sheet, int makeOpen);
+    void JoinProfileLines(QVSegmentList* profile);
+    // Takes ownership of both arrays and nulls the caller's pointers.
+    QVBody MakeSheetFromProfileArrays(QVBody& sheet, const QVUnitVector& normal, int count, double*& points,
+                                      int*& curves) const;
+    int MakeWireBodyFromProfile(const QVSegmentList* profile, QVBody& wire, int closed) const;
+    void CopySegmentCurves(QVSegmentList* profile) const;
+
+    // ---- Section points on curves -----------------------------------------------------------------
+    int IntersectLineCurveWithPlane(const QVCurve& curve, const QVPosition& planePoint,
+                                    const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
+    int IntersectCircleCurveWithPlane(const QVCurve& curve, const QVPosition& planePoint,
+                                      const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
+    int ChooseSectionPointOnFace(const std::vector<QVPosition>& candidates, const QVFace& face,
+                                 const QVCoEdge& coedge, const QVCurve& curve, QVPosition& point) const;
+    QVPosition NearestPointToCoEdgeEnds(const std::vector<QVPosition>& points, const QVCoEdge& coedge) const;
+    void SnapPointsToCurve(const QVCurve& curve, QVPosition& a, QVPosition& b, int& movedA, int& movedB) const;
+    void TestPointsOnCurve(const QVCurve& curve, const QVPosition& a, const QVPosition& b, int& offA,
+                           int& offB) const;
+    void TestFirstPointOffCurve(const QVCurve& curve, const QVPosition& a, const QVPosition& b, int& offA,
+                                int& offB) const;
+    void OrientCircleForArc(QVCurve& curve, const QVPosition& start, const QVPosition& end, int& decided) const;
+    QVInterval CurveIntervalOverBox(const QVBox& box, const QVCurve& curve) const;
+    int CurveMidPointOnFace(const QVCurve& curve, const QVFace& face) const;
+
+    // ---- Tangent trimming of profile ends -----------------------------------------------------------
+    // Appends the two tangent points from p to the circle. From a point on or inside the circle,
+    // where no tangent exists, it appends the point of the circle nearest to p twice (p itself
+    // when it is the centre).
+    void CircleTangentPointsFromPoint(const SectionCircle& circle, const QVPosition& p,
+                                      std::vector<QVPosition>& points) const;
+    void CircleCircleTangentPoints(const SectionCircle& a, const SectionCircle& b,
+                                   std::vector<QVPosition>& points) const;
+    int PositionsShareCoordinate(const QVPosition& a, const QVPosition& b) const;
+    int FindFaceEdgeBetweenPoints(const QVSurface& plane, const QVFace& face, const QVPosition& a,
+                                  const QVPosition& b, QVEdge& edge) const;
+    int EdgeMissesFaceSurface(const QVEdge& edge, const QVFace& face) const;
+    int ProfileChainStartPoint(const QVSegmentList* profile, QVPosition& point) const;
+    int FirstPointOnEdge(const QVEdge& edge, const std::vector<QVPosition>& points, QVPosition& point) const;
+    int TrimSegmentToCommonTangent(const QVSurface& plane, const QVFace& r, const QVFace& s, QVPosition& a,
+                                   QVPosition& b) const;
+    int TrimSegmentToTangentFromChainStart(const QVSurface& plane, const QVSegmentList* profile, const QVFace& r,
+                                           QVPosition& a, QVPosition& b) const;
+    int TrimFirstSegmentToTangentFromPoint(const QVSurface& plane, QVSegmentList* profile, const QVFace& r,
+                                           const QVPosition& p) const;
+
+    // ---- Planes of edge loops -----------------------------------------------------------------------
+    int MakePlaneOfEdges(const QVTagList& edges, QVSurface& plane) const;
+    int DistanceToPlaneSurface(const QVPosition& p, const QVSurface& surface, double& distance) const;
+    int DistanceBetweenParallelPlanes(const QVSurface& a, const QVSurface& b, double& distance) const;
+    int EdgeDistanceRangeFromPlane(const QVTagList& edges, const QVSurface& plane, double& minimum,
+                                   double& maximum) const;
+
+    // ---- Meridian sections of faces of revolution -----------------------------------------------------
+    int AddMeridianSegment(ProfileEdgeRecord** record, QVSegmentList** profile, const QVBody& section);
+    int FindMeridianCurve(const QVFace& r, const ProfileEdgeRecord* record, QVCurve& curve, QVInterval& interval,
+                          const QVFace& section) const;
+    int MeridianSpan(const QVFace& r, const ProfileEdgeRecord* record, const QVCurve& meridian, double uQ, double vQ,
+                     int side, QVInterval& interval) const;
+    int MatchAxisCircle(const QVCurve& curve, double* radius, QVPosition* centre) const;
+    double DistanceToAxis(const QVPosition& p) const;
+
+    // ---- Profile list editing ---------------------------------------------------------------------------
+    QVProfileSegment* MakeLineSegment(const QVPosition& a, const QVPosition& b) const;
+    int CloseProfileGaps(QVSegmentList* profile) const;
+    int ConnectProfileSegments(QVSegmentList* profile) const;
+    void MergeCollinearLineSegments(QVSegmentList* profile) const;
+    void SnapProfileStartToEnd(QVSegmentList* profile) const;
+    int AreSegmentEndsCollinear(const QVProfileSegment* a, const QVProfileSegment* b) const;
+    void BridgeSegmentsAtIntersection(const QVProfileSegment* a, const QVProfileSegment* b, QVProfileSegment*& s1,
+                                      QVProfileSegment*& s2) const;
+    int SegmentsGapAtAdjacentCoEdges(const QVProfileSegment* a, const QVProfileSegment* b,
+                                     const AQVOrderedMap<QVProfileSegment*, int>& coedges) const;
+    // The segment's wire body: a new wire of its curve between its ends (null when none can be made).
+    void MakeSegmentBody(const QVProfileSegment* segment, QVBody& wire) const;
+    // Appends each segment's new wire body to the tag list (owned by the caller); the list's length.
+    int CollectSegmentBodies(const QVSegmentList* profile, AQVList<int>& bodies) const;
+
+private:
+    friend class ProfileBuilderOptions;
+    // Replaces the builder's sheet, deleting the one it held.
+    void SetSheet(const QVBody& sheet);
+    void ExtendLineToNextStart(QVSegmentList* profile, QVProfileSegment* a, QVProfileSegment* b, int i);
+    void ExtendNextLineToEnd(QVSegmentList* profile, QVProfileSegment* a, QVProfileSegment* b, int j);
+    void ForgetSegment(QVProfileSegment* segment);
+
+    QVBody body;
+    AQVOrderedMap<QVProfileSegment*, int> segmentFaces;
+    ProfileBuilderOptions options;
+    QVUnitVector direction;
+    QVPosition origin;
+};
+
+// Start and end of a segment as positions.
+QVPosition SegmentStartPos(const QVProfileSegment* segment);
+QVPosition SegmentEndPos(const QVProfileSegment* segment);
+
+// The first record of the list whose face is the given face; null for a null face or none.
+ProfileEdgeRecord* FindRecordOfFace(const QVFace& face, const AQV_Lin_List& records);

@@ -1,0 +1,112 @@
+// The section of the wall loops of pockets and slots: one segment per wall, closed into the sheet
+// that the pocket's outline bounds at the section height.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "BuilderFixtures.h"
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "profiles/builder/ProfileBuilder.h"
+
+namespace {
+
+using buildertest::SheetArea;
+
+struct WallCase {
+    const char* name;
+    int (*make)();
+    int walls;
+    double area;
+};
+
+const WallCase kWallCases[] = {
+    {"rectangular pocket", buildertest::MakeRectPocket, 4, 32.0},
+    {"rounded pocket", buildertest::MakeRoundedPocket, 8, 32.0 - (4.0 - M_PI)},
+    {"obround slot", buildertest::MakeObroundSlot, 4, 8.0 + M_PI},
+};
+
+TEST(SectionBuild, WallLoopsGiveTheOutlineAtTheSectionHeight) {
+    mdltest::StartKernel();
+    for (const WallCase& c : kWallCases) {
+        const int body = c.make();
+        const std::vector<int> walls = buildertest::WallLoop(body);
+        ASSERT_EQ(static_cast<int>(walls.size()), c.walls) << c.name;
+        AQV_Lin_List records;
+        buildertest::WallRecords(walls, records);
+        QVBody section = buildertest::SectionSheet(7.0);
+        QVSegmentList* segments = nullptr;
+        ProfileBuilder builder;
+        EXPECT_EQ(builder.BuildProfileSegments(records, section, segments, 0, 0, 0, 0, 0), 1) << c.name;
+        ASSERT_NE(segments, nullptr) << c.name;
+        EXPECT_EQ(segments->GetCount(), c.walls) << c.name;
+        EXPECT_NEAR(SheetArea(builder.PeekBody()), c.area, 1e-4) << c.name;
+        EXPECT_EQ(builder.GetSegmentFaces().GetCount(), c.walls) << c.name;
+        for (int i = 0; i < segments->GetCount(); ++i) {
+            EXPECT_NEAR(SegmentStartPos((*segments)[i]).z(), 7.0, 1e-9) << c.name;
+            int face = 0;
+            builder.GetSegmentFaces().Lookup((*segments)[i], face);
+            EXPECT_EQ(face, walls[static_cast<size_t>(i)]) << c.name;
+        }
+        ProfileBuilder::FreeProfileSegmentList(segments);
+        ProfileBuilder::DeleteSectionRecords(records);
+        section.DeleteBody();
+        buildertest::DeleteBody(body);
+    }
+}
+
+TEST(SectionBuild, WithoutSheetTheSegmentsStayInRecordOrder) {
+    mdltest::StartKernel();
+    const int body = buildertest::MakeRoundedPocket();
+    const std::vector<int> walls = buildertest::WallLoop(body);
+    AQV_Lin_List records;
+    buildertest::WallRecords(walls, records);
+    QVBody section = buildertest::SectionSheet(6.0);
+    ProfileBuilderOptions options;
+    options.SetMakeSheet(0);
+    ProfileBuilder builder;
+    options.CopyInto(builder);
+    QVSegmentList* segments = nullptr;
+    ASSERT_EQ(builder.BuildProfileSegments(records, section, segments, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(builder.PeekBody().IsNull());
+    ASSERT_EQ(segments->GetCount(), static_cast<int>(walls.size()));
+    // Each segment lies on its record's face and consecutive segments meet.
+    for (int i = 0; i < segments->GetCount(); ++i) {
+        const QVProfileSegment* s = (*segments)[i];
+        const QVProfileSegment* next = (*segments)[(i + 1) % segments->GetCount()];
+        EXPECT_LT(QVFace(walls[static_cast<size_t>(i)]).GetDistanceTo(SegmentStartPos(s)), 1e-6);
+        EXPECT_LT(SegmentEndPos(s).distance(SegmentStartPos(next)), 1e-6);
+    }
+    ProfileBuilder::FreeProfileSegmentList(segments);
+    ProfileBuilder::DeleteSectionRecords(records);
+    section.DeleteBody();
+    buildertest::DeleteBody(body);
+}
+
+TEST(SectionBuild, ARecordThatMissesThePlaneFailsTheBuild) {
+    mdltest::StartKernel();
+    const int body = buildertest::MakeRectPocket();
+    const std::vector<int> walls = buildertest::WallLoop(body);
+    AQV_Lin_List records;
+    buildertest::WallRecords(walls, records);
+    // A vertical section runs parallel to the walls' vertical edges: no end point is found.
+    QVBody section = buildertest::MeridianSheet();
+    QVSegmentList* segments = nullptr;
+    ProfileBuilder builder;
+    EXPECT_EQ(builder.BuildProfileSegments(records, section, segments, 0, 0, 0, 0, 0), 0);
+    ASSERT_NE(segments, nullptr);
+    EXPECT_LT(segments->GetCount(), 4);
+    EXPECT_TRUE(builder.PeekBody().IsNull());
+    ProfileBuilder::FreeProfileSegmentList(segments);
+
+    // Without records or without a section nothing is built and no list is handed out.
+    AQV_Lin_List none;
+    EXPECT_EQ(builder.BuildProfileSegments(none, section, segments, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(builder.BuildProfileSegments(records, QVBody(), segments, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(segments, nullptr);
+    ProfileBuilder::DeleteSectionRecords(records);
+    section.DeleteBody();
+    buildertest::DeleteBody(body);
+}
+
+}  // namespace
