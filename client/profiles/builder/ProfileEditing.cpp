@@ -131,7 +131,13 @@ void ProfileBuilder::MergeCollinearLineSegments(QVSegmentList* profile) const {
     if (result.GetCount() > 1) {
         QVProfileSegment* first = result[0];
         QVProfileSegment* last = result[result.GetCount() - 1];
-        if (EditIsLine(first) && EditIsLine(last) && (EditDirection(first) * EditDirection(last)).len() <= kEditEps) {
+        // The wrap-around pair joins only when it lies on one line, as a run does: parallel lines
+        // that are offset from each other stay apart.
+        const double gap = POSEQ(SegmentEndPos(last), SegmentStartPos(first), QV_RESABS)
+                               ? 0.0
+                               : (EditDirection(first) * normalise(SegmentStartPos(first) - SegmentEndPos(last))).len();
+        if (EditIsLine(first) && EditIsLine(last) && (EditDirection(first) * EditDirection(last)).len() <= kEditEps &&
+            gap <= kEditEps) {
             QVProfileSegment* joined = MakeLineSegment(SegmentStartPos(last), SegmentEndPos(first));
             if (joined) {
                 result.Add(joined);
