@@ -110,6 +110,27 @@ public:
     // Segment i to the face of record i; nothing when the lists differ in length.
     void RecordSegmentFaces(const QVSegmentList* segments, const AQV_Lin_List& records);
 
+    // ---- Section records from wall loops --------------------------------------------------------
+    // Face lists are in loop order; records are appended. The loop is cyclic.
+    void GetLoopNeighbours(int i, const AQVList<int>& faces, int& current, int& next, int& previous) const;
+    int IsFaceNotExcluded(int i, const AQVList<int>& faces, int spare, const AQVList<int>* excluded) const;
+    // One record (face, edge i, edge i + 1) per corner of the edge loop that a candidate face holds.
+    void FindFacesAtEdgeLoopCorners(const AQVList<int>& edges, const AQVList<int>& faces,
+                                    AQV_Lin_List& records) const;
+    // One record per face of the loop; the number of faces.
+    int ProcessFaceLoopCorners(const AQVList<int>& faces, AQV_Lin_List& records, const AQVList<int>* excluded,
+                               int spare) const;
+    int AddEdgeBoundedRecord(int i, const AQVList<int>& faces, QVCoEdge pair[2], AQV_Lin_List& records) const;
+    // 1 when the two faces' surfaces meet in exactly one curve (left in the list for the caller).
+    int FindSingleFacePairCurve(const QVFace& face, const QVFace& neighbour, QVTagList& curves,
+                                const QVTagList* spare, QVCurve& curve) const;
+    void OrientBoundingCurvesOnCurvedFace(const QVFace& face, const QVCoEdge& startCoEdge, const QVCoEdge& endCoEdge,
+                                          QVCurve& startCurve, QVCurve& endCurve) const;
+    void OrientCurveAlongCoEdge(const QVFace& face, const QVCoEdge& coedge, QVCurve& curve) const;
+    void AddCurveBoundedRecord(const QVFace& face, const QVCurve& startCurve, const QVCurve& endCurve,
+                               AQV_Lin_List& records) const;
+    void DeleteCurves(QVTagList& curves) const;
+
     // ---- Chaining, orientation and sheets ---------------------------------------------------------
     // Deletes zero-length lines and duplicates (only for more than two segments).
     void RemoveDegenerateSegments(QVSegmentList* profile);

@@ -109,4 +109,57 @@ TEST(SectionBuild, ARecordThatMissesThePlaneFailsTheBuild) {
     buildertest::DeleteBody(body);
 }
 
+TEST(SectionBuild, RecordsFromAFaceLoopGiveTheSameOutline) {
+    mdltest::StartKernel();
+    for (const WallCase& c : kWallCases) {
+        const int body = c.make();
+        const std::vector<int> walls = buildertest::WallLoop(body);
+        AQVList<int> loop;
+        for (int face : walls) loop.Add(face);
+        ProfileBuilder builder;
+        AQV_Lin_List records;
+        EXPECT_EQ(builder.ProcessFaceLoopCorners(loop, records, nullptr, 1), c.walls) << c.name;
+        ASSERT_EQ(records.num_entry(), c.walls) << c.name;
+        QVBody section = buildertest::SectionSheet(8.0);
+        QVSegmentList* segments = nullptr;
+        EXPECT_EQ(builder.BuildProfileSegments(records, section, segments, 0, 0, 0, 0, 0), 1) << c.name;
+        EXPECT_NEAR(SheetArea(builder.PeekBody()), c.area, 1e-4) << c.name;
+        ProfileBuilder::FreeProfileSegmentList(segments);
+
+        // An excluded face gets no record.
+        AQVList<int> excluded;
+        excluded.Add(walls[0]);
+        AQV_Lin_List fewer;
+        builder.ProcessFaceLoopCorners(loop, fewer, &excluded, 1);
+        EXPECT_EQ(fewer.num_entry(), c.walls - 1) << c.name;
+        EXPECT_EQ(FindRecordOfFace(QVFace(walls[0]), fewer), nullptr) << c.name;
+        ProfileBuilder::DeleteSectionRecords(fewer);
+        ProfileBuilder::DeleteSectionRecords(records);
+        section.DeleteBody();
+        buildertest::DeleteBody(body);
+    }
+}
+
+TEST(SectionBuild, LoneFacesGiveOneOrNoRecord) {
+    mdltest::StartKernel();
+    const int body = buildertest::MakeRectPocket();
+    const std::vector<int> walls = buildertest::WallLoop(body);
+    AQVList<int> one;
+    one.Add(walls[0]);
+    ProfileBuilder builder;
+    AQV_Lin_List records;
+    EXPECT_EQ(builder.ProcessFaceLoopCorners(one, records, nullptr, 1), 1);
+    EXPECT_EQ(records.num_entry(), 0);
+    // Without an edge loop a single candidate face is bounded by its first outer coedge's ends.
+    builder.FindFacesAtEdgeLoopCorners(AQVList<int>(), one, records);
+    ASSERT_EQ(records.num_entry(), 1);
+    QVPosition start, end;
+    const ProfileEdgeRecord* record = static_cast<ProfileEdgeRecord*>(records[0]);
+    EXPECT_EQ(record->GetStartPoint(start), 1);
+    EXPECT_EQ(record->GetEndPoint(end), 1);
+    EXPECT_GT(start.distance(end), 1.0);
+    ProfileBuilder::DeleteSectionRecords(records);
+    buildertest::DeleteBody(body);
+}
+
 }  // namespace
