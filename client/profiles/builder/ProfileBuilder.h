@@ -130,6 +130,42 @@ public:
     void AddCurveBoundedRecord(const QVFace& face, const QVCurve& startCurve, const QVCurve& endCurve,
                                AQV_Lin_List& records) const;
     void DeleteCurves(QVTagList& curves) const;
+    // Runs FindFacesAtEdgeLoopCorners, then gives every face of the loop without a record one
+    // bounded by its corner edges, or else by the curves where it meets its neighbours.
+    void CompleteFaceLoopRecords(const AQVList<int>& edges, const AQVList<int>& faces,
+                                 AQV_Lin_List& records) const;
+    int FindCornerCoEdges(int i, const AQVList<int>& faces, QVCoEdge pair[2], const AQV_Lin_List& records) const;
+    // 1 when a meeting curve of the two faces was chosen (the one whose middle over the face lies
+    // on both faces when there are several); the curves stay in the list for the caller.
+    int FindFacePairCurve(const QVFace& face, const QVFace& neighbour, QVTagList& curves, const QVTagList* spare,
+                          QVCurve& curve) const;
+    int AddCylinderCornerRecord(int i, const AQVList<int>& faces, const QVCoEdge& endCoEdge,
+                                const QVCoEdge& startCoEdge, AQV_Lin_List& records) const;
+    void SetRecordDirectionsFromFaceSets(AQV_Lin_List& records, const QVUnitVector& axis, const AQVList<int>& a,
+                                         const AQVList<int>& b) const;
+    void SetRecordDirectionsFromPlaneFace(AQV_Lin_List& records, const AQVList<int>& planeFaces,
+                                          const AQVList<int>* skipA, const AQVList<int>* skipB) const;
+    void SetRecordDirectionsBehindPlaneFace(AQV_Lin_List& records, const AQVList<int>& planeFaces,
+                                            const AQVList<int>& selected) const;
+    void SetRecordDirectionsFromCoEdges(AQV_Lin_List& records, const QVUnitVector& axis) const;
+    // 0 when the two faces give no proper corner of a section: parallel planes, one cylinder or
+    // cone split in two, or a plane touching a cylinder or cone.
+    int FacesFormCorner(const QVFace& p, const QVFace& q) const;
+
+    // ---- Corner coedges and edge side tests -------------------------------------------------------
+    // A length small against the face (its box diagonal / 20, at least 1e-7, at most a tenth of a
+    // cylinder's radius).
+    double FaceSampleStep(const QVFace& face) const;
+    int IsConcaveCoEdge(const QVCoEdge& coedge) const;
+    // 1 when the concave coedges that precede the coedge tangentially (it included) add up to no
+    // more than the smaller sample step of its two faces.
+    int IsShortConcaveTangentChain(const QVCoEdge& coedge) const;
+    int IsEdgeBehindPlaneFace(const QVFace& face, const QVEdge& q, const QVEdge& r, const QVFace& plane,
+                              const int* guard) const;
+    QVCoEdge FindListedCoEdgeAroundLoop(const QVTagList& listed, const QVCoEdge& coedge, const int* mode) const;
+    void ChooseCornerCoEdges(const QVTagList& a, const QVTagList& b, QVCoEdge& outA, QVCoEdge& outB,
+                             const int* mode) const;
+    void KeepCoEdgesOfEndEdge(const ProfileEdgeRecord* record, QVTagList& coedges) const;
 
     // ---- Chaining, orientation and sheets ---------------------------------------------------------
     // Deletes zero-length lines and duplicates (only for more than two segments).

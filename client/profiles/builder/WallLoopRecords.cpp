@@ -206,3 +206,103 @@ int ProfileBuilder::ProcessFaceLoopCorners(const AQVList<int>& faces, AQV_Lin_Li
     }
     return n;
 }
+
+int ProfileBuilder::FindCornerCoEdges(int i, const AQVList<int>& faces, QVCoEdge pair[2],
+                                      const AQV_Lin_List& records) const {
+    int current = 0, next = 0, previous = 0;
+    GetLoopNeighbours(i, faces, current, next, previous);
+    pair[0] = QVCoEdge();
+    pair[1] = QVCoEdge();
+    if (current == 0) return 0;
+    QVTagList coedges, towardPrevious, towardNext;
+    GetFaceAllLoopEdges(QVFace(current), &coedges);
+    for (int k = 0; k < coedges.num_entry(); ++k) {
+        const int across = QVCoEdge(coedges[k]).GetAdjacentFace().GetTag();
+        if (previous == next) {
+            if (across != next) continue;
+            if (towardPrevious.num_entry() == 0) {
+                towardPrevious.push(coedges[k]);
+            } else if (towardNext.num_entry() == 0) {
+                towardNext.push(coedges[k]);
+            }
+            continue;
+        }
+        if (across == previous) towardPrevious.push(coedges[k]);
+        if (across == next) towardNext.push(coedges[k]);
+    }
+    KeepCoEdgesOfEndEdge(FindRecordOfFace(QVFace(previous), records), towardPrevious);
+    ChooseCornerCoEdges(towardPrevious, towardNext, pair[0], pair[1], nullptr);
+    const int both = !pair[0].IsNull() && !pair[0].GetEdge().IsNull() && !pair[1].IsNull() &&
+                     !pair[1].GetEdge().IsNull();
+    return both ? 1 : 0;
+}
+
+int ProfileBuilder::FindFacePairCurve(const QVFace& face, const QVFace& neighbour, QVTagList& curves,
+                                      const QVTagList* spare, QVCurve& curve) const {
+    QVGeomUtil().SurfaceSurfaceXn(GetSurfaceOfFace(face), GetSurfaceOfFace(neighbour), curves);
+    if (curves.num_entry() == 1) {
+        curve = QVCurve(curves[0]);
+        return 1;
+    }
+    for (int i = 0; i < curves.num_entry(); ++i) {
+        const QVCurve candidate(curves[i]);
+        if (CurveMidPointOnFace(candidate, face) && CurveMidPointOnFace(candidate, neighbour)) {
+            curve = candidate;
+            return 1;
+        }
+    }
+    if (spare)
+        for (int i = 0; i < spare->num_entry(); ++i)
+            if (!FindTagInList(curves, (*spare)[i], nullptr)) curves.push((*spare)[i]);
+    DeleteCurves(curves);
+    return 0;
+}
+
+void ProfileBuilder::CompleteFaceLoopRecords(const AQVList<int>& edges, const AQVList<int>& faces,
+                                             AQV_Lin_List& records) const {
+    FindFacesAtEdgeLoopCorners(edges, faces, records);
+    const int n = faces.GetCount();
+    if (n <= 1) return;
+    for (int i = 0; i < n; ++i) {
+        if (FindRecordOfFace(QVFace(faces[i]), records)) continue;
+        QVCoEdge pair[2];
+        if (FindCornerCoEdges(i, faces, pair, records)) {
+            // Every face must give its piece of the section, so a face whose corner edges are
+            // known is bounded by them.
+            records.add(new ProfileEdgeRecord(faces[i], pair[0].GetEdge().GetTag(), pair[1].GetEdge().GetTag()));
+            continue;
+        }
+        int current = 0, next = 0, previous = 0;
+        GetLoopNeighbours(i, faces, current, next, previous);
+        const QVFace face(current);
+        QVTagList startCurves, endCurves;
+        QVCurve startCurve, endCurve;
+        auto boundOf = [&](const QVCoEdge& coedge, int neighbour, QVTagList& curves, QVCurve& curve) {
+            const QVEdge edge = coedge.IsNull() ? QVEdge() : coedge.GetEdge();
+            if (!edge.IsNull()) {
+                curve = GetCurveOfEdge(edge).Copy();
+                if (!curve.IsNull()) curves.push(curve.GetTag());
+                return curve.IsNull() ? 0 : 1;
+            }
+            return FindFacePairCurve(face, QVFace(neighbour), curves, nullptr, curve);
+        };
+        const int haveStart = boundOf(pair[0], previous, startCurves, startCurve);
+        const int haveEnd = haveStart && boundOf(pair[1], next, endCurves, endCurve);
+        if (haveStart && haveEnd) {
+            // Orientation may replace a curve: the list entry follows it.
+            const int oldStart = startCurve.GetTag(), oldEnd = endCurve.GetTag();
+            OrientBoundingCurvesOnCurvedFace(face, pair[0], pair[1], startCurve, endCurve);
+            AddCurveBoundedRecord(face, startCurve, endCurve, records);
+            if (startCurve.GetTag() != oldStart) {
+                startCurves.remove(oldStart);
+                startCurves.push(startCurve.GetTag());
+            }
+            if (endCurve.GetTag() != oldEnd) {
+                endCurves.remove(oldEnd);
+                endCurves.push(endCurve.GetTag());
+            }
+        }
+        DeleteCurves(startCurves);
+        DeleteCurves(endCurves);
+    }
+}
