@@ -200,6 +200,18 @@ public:
                                       int*& curves) const;
     int MakeWireBodyFromProfile(const QVSegmentList* profile, QVBody& wire, int closed) const;
     void CopySegmentCurves(QVSegmentList* profile) const;
+    // The sheet of a planar face's loop with runs of collinear lines merged into one segment each;
+    // the coedges of merged runs are appended to the optional list. 1 when a run was merged and
+    // the sheet made.
+    int MakeLoopSheetMergingLines(const QVLoop& loop, QVBody& sheet, AQVList<int>* mergedCoEdges) const;
+    // The sheet of the region that the closed profile bounds in the plane (the profile lies in the plane).
+    int MakeBoundedPlaneSheet(const QVSegmentList* profile, const QVLoop& loop, const QVPosition& planePoint,
+                              const QVUnitVector& planeNormal, QVBody& sheet) const;
+    // A rectangle in the plane covering the loop's box grown by 5 on every side.
+    void MakeCoveringRectangleSheet(const QVLoop& loop, const QVPosition& planePoint,
+                                    const QVUnitVector& planeNormal, QVBody& sheet) const;
+    int OtherFaceOfTwoFaceBody(const QVBody& sheet, const QVBox& box, QVFace& face) const;
+    void DeletePositionList(AQVList<QVPosition*>& positions) const;
 
     // ---- Section points on curves -----------------------------------------------------------------
     int IntersectLineCurveWithPlane(const QVCurve& curve, const QVPosition& planePoint,
