@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVEntityOps.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/builder/ProfileBuilder.h"
 
@@ -13,10 +14,23 @@ namespace {
 
 constexpr double kMeridianEps = 1e-8;
 
-// 1 with the period when the curve's two interval ends coincide.
-int MeridianClosedPeriod(const QVCurve& curve, int& closed, double& period) {
+double AlongParameter(const QVSurface& surface, const QVPosition& p, int side) {
+    double uv[2] = {0.0, 0.0};
+    surface.GetParam(p, uv);
+    return uv[side == 0 ? 0 : 1];
+}
+
+// The sign of n . f (f from the point towards the axis): 0 near 0 and near full alignment.
+int AxisFacingSign(double s) {
+    if (s > kMeridianEps && std::fabs(s - 1.0) > kMeridianEps) return 1;
+    if (s < -kMeridianEps && std::fabs(s + 1.0) > kMeridianEps) return -1;
+    return 0;
+}
+
+}  // namespace
+
+int IsClosedCurveWithPeriod(const QVCurve& curve, int& closed, double& period) {
     closed = 0;
-    period = 0.0;
     QVInterval range;
     if (!GetCurveInterval(curve, range)) return 1;
     if (EvalCurveAt(curve, range.low()) == EvalCurveAt(curve, range.high())) {
@@ -25,14 +39,6 @@ int MeridianClosedPeriod(const QVCurve& curve, int& closed, double& period) {
     }
     return 1;
 }
-
-double AlongParameter(const QVSurface& surface, const QVPosition& p, int side) {
-    double uv[2] = {0.0, 0.0};
-    surface.GetParam(p, uv);
-    return uv[side == 0 ? 0 : 1];
-}
-
-}  // namespace
 
 double ProfileBuilder::DistanceToAxis(const QVPosition& p) const {
     if (options.axisDirection == QVNullVector) return 0.0;
@@ -175,7 +181,7 @@ int ProfileBuilder::MeridianSpan(const QVFace& r, const ProfileEdgeRecord* recor
     GetCurveParamAt(meridian, e, &t2);
     int closed = 0;
     double period = 0.0;
-    MeridianClosedPeriod(meridian, closed, period);
+    IsClosedCurveWithPeriod(meridian, closed, period);
     if (closed) {
         const double aG = AlongParameter(surface, EvalCurveAt(meridian, (t1 + t2) / 2.0), side);
         const int flip = (desc && aE - QV_RESABS <= aG && aG <= aD + QV_RESABS) ||
@@ -189,4 +195,77 @@ int ProfileBuilder::MeridianSpan(const QVFace& r, const ProfileEdgeRecord* recor
     }
     interval = QVInterval(t1, t2);
     return 1;
+}
+
+int ProfileBuilder::FaceMeetsAxisBothWays(const QVFace& face) const {
+    if (face.IsNull()) return 0;
+    int type = 0, fromCache = 0;
+    face.GetSimplifiedSurfaceType(type, fromCache);
+    if (type != 3 && type != 6) return 0;
+    int kind = 0, approximated = 0;
+    QVPosition axisPoint;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceParamsEx(face, kind, approximated, axisPoint, axis, first, second);
+    if (axis.len() < 0.5) return 0;
+    QVTagList outer, inner;
+    GetFaceLoopEdges(face, &outer, &inner);
+    int seen = 0;
+    for (const QVTagList* list : {&outer, &inner}) {
+        for (int i = 0; i < list->num_entry(); ++i) {
+            const QVPosition m = QVCoEdge((*list)[i]).GetMidPos();
+            const QVUnitVector f = normalise(m.project(axisPoint, axis) - m);
+            const double s = face.GetNormalAtPos(m) % f;
+            const int sign = s < -kMeridianEps ? -1 : (s > kMeridianEps ? 1 : 0);
+            if (sign == 0) continue;
+            if (seen != 0 && sign != seen) return 1;
+            seen = sign;
+        }
+    }
+    return 0;
+}
+
+int ProfileBuilder::CurveSwitchesAxisSide(const QVCurve& w, const QVFace& f, const QVPosition& a,
+                                          const QVPosition& b, int side) const {
+    if (w.IsNull() || f.IsNull()) return 0;
+    double tA = 0.0, tB = 0.0;
+    GetCurveParamAt(w, a, &tA);
+    GetCurveParamAt(w, b, &tB);
+    int closed = 0;
+    double period = 0.0;
+    IsClosedCurveWithPeriod(w, closed, period);
+    const QVSurface surface = GetSurfaceOfFace(f);
+    if (closed) {
+        const double aD = AlongParameter(surface, a, side), aE = AlongParameter(surface, b, side);
+        const int desc = aD > aE + QV_RESABS ? 1 : 0;
+        const double aG = AlongParameter(surface, EvalCurveAt(w, (tA + tB) / 2.0), side);
+        const int flip = (desc && aE - QV_RESABS <= aG && aG <= aD + QV_RESABS) ||
+                         (!desc && !(aD - QV_RESABS < aG && aG < aE + QV_RESABS));
+        if (tA > tB + QV_RESABS) std::swap(tA, tB);
+        if (flip) {
+            const double low = tB;
+            tB = tA + period;
+            tA = low;
+        }
+    }
+    const int reversed = f.GetSense().GetValue() == 0;
+    auto signAt = [&](double t) {
+        const QVPosition x = EvalCurveAt(w, t);
+        const QVUnitVector towards = normalise(x.project(options.axisPoint, options.axisDirection) - x);
+        QVPosition foot = x;
+        QVUnitVector normal;
+        double uv[2] = {0.0, 0.0};
+        surface.GetParam(x, uv);
+        surface.Evaluate(uv[0], uv[1], foot, normal);
+        if (reversed) normal = -normal;
+        return AxisFacingSign(normal % towards);
+    };
+    const int sa = signAt(tA), sb = signAt(tB);
+    if (sa != 0 && sb != 0 && sa != sb) return 1;
+    const int reference = signAt(tA + (tB - tA) / 10.0);
+    for (int k = 2; k <= 8; ++k) {
+        const int s = signAt(tA + k * (tB - tA) / 10.0);
+        if (reference != 0 && s != 0 && s != reference) return 1;
+    }
+    return 0;
 }

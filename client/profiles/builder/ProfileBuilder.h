@@ -266,6 +266,13 @@ public:
                      int side, QVInterval& interval) const;
     int MatchAxisCircle(const QVCurve& curve, double* radius, QVPosition* centre) const;
     double DistanceToAxis(const QVPosition& p) const;
+    // 1 when the normals of a torus or a surface of revolution at its coedges' middles face its own
+    // axis at some coedges and away from it at others.
+    int FaceMeetsAxisBothWays(const QVFace& face) const;
+    // 1 when F's normal along W between A and B turns from facing the builder's axis to facing
+    // away from it (or back).
+    int CurveSwitchesAxisSide(const QVCurve& w, const QVFace& f, const QVPosition& a, const QVPosition& b,
+                              int side) const;
 
     // ---- Profile list editing ---------------------------------------------------------------------------
     QVProfileSegment* MakeLineSegment(const QVPosition& a, const QVPosition& b) const;
@@ -301,6 +308,9 @@ private:
 // Start and end of a segment as positions.
 QVPosition SegmentStartPos(const QVProfileSegment* segment);
 QVPosition SegmentEndPos(const QVProfileSegment* segment);
+
+// Always 1: closed 1 and the period (the interval's length) when the curve's interval ends meet.
+int IsClosedCurveWithPeriod(const QVCurve& curve, int& closed, double& period);
 
 // The first record of the list whose face is the given face; null for a null face or none.
 ProfileEdgeRecord* FindRecordOfFace(const QVFace& face, const AQV_Lin_List& records);

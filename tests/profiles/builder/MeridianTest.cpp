@@ -7,6 +7,10 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "modelutil/TopologyAccessors.h"
+#include "MIL/para/MDL/CurveEdgeQueries.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "pk/api/pk.h"
 #include "process/ProcessFixtures.h"
 #include "profiles/builder/ProfileBuilder.h"
 
@@ -78,6 +82,54 @@ TEST(MeridianSections, CoaxialCylindersGiveTheirGeneratorsBetweenTheirEdges) {
     delete record;
     half.DeleteBody();
     buildertest::DeleteBody(shaft);
+}
+
+}  // namespace
+
+namespace {
+
+int Sphere(double x, double radius) {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {{x, 0.0, 0.0}};
+    basis.axis = {{0.0, 0.0, 1.0}};
+    basis.ref_direction = {{1.0, 0.0, 0.0}};
+    PK_BODY_t body = 0;
+    EXPECT_EQ(PK_BODY_create_solid_sphere(radius, &basis, &body), PK_ERROR_no_errors);
+    return body;
+}
+
+TEST(MeridianSections, NormalsTurnTowardsTheAxisOnlyOffIt) {
+    mdltest::StartKernel();
+    ProfileBuilderOptions options;
+    options.SetAxis(QVUnitVector(0, 0, 1), QVPosition(0, 0, 0));
+    ProfileBuilder builder;
+    options.CopyInto(builder);
+    const double c = 2.0 * std::sqrt(0.5);
+    struct Case {
+        const char* name;
+        double centreX;
+        QVPosition start;
+        QVPosition end;
+        int switches;
+    };
+    // Arcs of great circles in the plane y = 0 over the top of spheres of radius 2.
+    const Case cases[] = {
+        {"off the axis", 3.0, {3.0 - c, 0, c}, {3.0 + c, 0, c}, 1},
+        {"about the axis", 0.0, {-c, 0, c}, {c, 0, c}, 0},
+    };
+    for (const Case& k : cases) {
+        const int sphere = Sphere(k.centreX, 2.0);
+        const QVFace face(processtest::Faces(sphere)[0]);
+        QVCurve arc = TheModelOps().CreateArc(QVPosition(k.centreX, 0, 0), QVUnitVector(0, 1, 0), 2.0, k.start, k.end);
+        ASSERT_FALSE(arc.IsNull()) << k.name;
+        EXPECT_NEAR(EvalCurveAt(arc, (GetCurveStartParam(arc) + GetCurveEndParam(arc)) / 2.0).z(), 2.0, 1e-3)
+            << k.name;
+        EXPECT_EQ(builder.CurveSwitchesAxisSide(arc, face, k.start, k.end, 0), k.switches) << k.name;
+        // A sphere is neither a torus nor a surface of revolution.
+        EXPECT_EQ(builder.FaceMeetsAxisBothWays(face), 0) << k.name;
+        DeleteCurveEntity(arc);
+        buildertest::DeleteBody(sphere);
+    }
 }
 
 }  // namespace
