@@ -97,6 +97,10 @@ public:
     // from the caller's list (never deleted). 1 when every remaining record gave a segment.
     int BuildProfileSegments(AQV_Lin_List& records, const QVBody& section, QVSegmentList*& segments, int allowOpen,
                              int spare, int circleCheck, int trim, int snapMode);
+    // The same contract, finding each face's section curve by imprinting the record's surface and
+    // the section on each other (by surface intersection when the imprint gives no edge).
+    int BuildProfileSegmentsByImprint(AQV_Lin_List& records, const QVBody& section, QVSegmentList*& segments,
+                                      int allowOpen, int spare);
     int FindSectionEndCandidates(const QVEdge& edge, const QVCurve& curve, const QVPosition& planePoint,
                                  const QVUnitVector& planeNormal, int& count, QVPosition*& points) const;
     int FindAnalyticEndCandidates(const QVEdge& edge, const QVPosition& planePoint, const QVUnitVector& planeNormal,
@@ -285,6 +289,10 @@ public:
                                       QVProfileSegment*& s2) const;
     int SegmentsGapAtAdjacentCoEdges(const QVProfileSegment* a, const QVProfileSegment* b,
                                      const AQVOrderedMap<QVProfileSegment*, int>& coedges) const;
+    // Neighbour faces on surfaces not seen before, with their surfaces and the edges they share
+    // with the face.
+    void CollectDistinctSurfaceNeighbours(const AQVList<int>& neighbours, const QVFace& face, AQVList<int>& faces,
+                                          AQVList<int>& surfaces, AQVList<int>& edges) const;
     // The segment's wire body: a new wire of its curve between its ends (null when none can be made).
     void MakeSegmentBody(const QVProfileSegment* segment, QVBody& wire) const;
     // Appends each segment's new wire body to the tag list (owned by the caller); the list's length.

@@ -7,6 +7,8 @@
 #include "BuilderFixtures.h"
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
+#include "process/ProcessFixtures.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace {
@@ -159,6 +161,48 @@ TEST(SectionBuild, LoneFacesGiveOneOrNoRecord) {
     EXPECT_EQ(record->GetEndPoint(end), 1);
     EXPECT_GT(start.distance(end), 1.0);
     ProfileBuilder::DeleteSectionRecords(records);
+    buildertest::DeleteBody(body);
+}
+
+TEST(SectionBuild, ImprintedSectionsGiveTheSameOutline) {
+    mdltest::StartKernel();
+    for (const WallCase& c : kWallCases) {
+        const int body = c.make();
+        const std::vector<int> walls = buildertest::WallLoop(body);
+        AQV_Lin_List records;
+        buildertest::WallRecords(walls, records);
+        QVBody section = buildertest::SectionSheet(7.0);
+        QVSegmentList* segments = nullptr;
+        ProfileBuilder builder;
+        EXPECT_EQ(builder.BuildProfileSegmentsByImprint(records, section, segments, 0, 0), 1) << c.name;
+        ASSERT_NE(segments, nullptr) << c.name;
+        EXPECT_EQ(segments->GetCount(), c.walls) << c.name;
+        EXPECT_NEAR(SheetArea(builder.PeekBody()), c.area, 1e-4) << c.name;
+        ProfileBuilder::FreeProfileSegmentList(segments);
+        ProfileBuilder::DeleteSectionRecords(records);
+        section.DeleteBody();
+        buildertest::DeleteBody(body);
+    }
+}
+
+TEST(SectionBuild, NeighboursAreCollectedOncePerSurface) {
+    mdltest::StartKernel();
+    const int body = buildertest::MakeRoundedPocket();
+    const std::vector<int> walls = buildertest::WallLoop(body);
+    int floor = 0;
+    for (int face : processtest::Faces(body))
+        if (QVFace(face).GetPlaneNormal().z() > 0.5 && std::fabs(QVFace(face).GetBox().high().z() - 5.0) < 1e-6)
+            floor = face;
+    ASSERT_NE(floor, 0);
+    AQVList<int> neighbours;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int face : walls) neighbours.Add(face);
+    AQVList<int> faces, surfaces, edges;
+    ProfileBuilder().CollectDistinctSurfaceNeighbours(neighbours, QVFace(floor), faces, surfaces, edges);
+    EXPECT_EQ(faces.GetCount(), 8);
+    EXPECT_EQ(surfaces.GetCount(), 8);
+    ASSERT_EQ(edges.GetCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(GetSharedEdges(QVFace(floor), QVFace(faces[i])).num_entry(), 1);
     buildertest::DeleteBody(body);
 }
 
