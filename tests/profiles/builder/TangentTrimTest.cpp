@@ -3,6 +3,12 @@
 
 #include <cmath>
 
+#include "BuilderFixtures.h"
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
+#include "process/ProcessFixtures.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace {
@@ -63,6 +69,71 @@ TEST(TangentPoints, SharedCoordinateUsesAFixedTolerance) {
     EXPECT_EQ(builder.PositionsShareCoordinate({1, 2, 3}, {1.000000001, 5, 6}), 1);
     EXPECT_EQ(builder.PositionsShareCoordinate({1, 2, 3}, {1.0001, 5, 6}), 0);
     EXPECT_EQ(builder.PositionsShareCoordinate({1, 2, 3}, {7, 8, 3}), 1);
+}
+
+
+
+int TrimCylinderSide(double x, double y, double z) {
+    PK_AXIS2_sf_t basis{};
+    basis.location = {{x, y, z}};
+    basis.axis = {{0.0, 0.0, 1.0}};
+    basis.ref_direction = {{1.0, 0.0, 0.0}};
+    PK_BODY_t body = 0;
+    EXPECT_EQ(PK_BODY_create_solid_cyl(1.0, 4.0, &basis, &body), PK_ERROR_no_errors);
+    for (int face : processtest::Faces(body))
+        if (QVFace(face).GetPlaneNormal().len() < 0.5) return face;
+    return 0;
+}
+
+TEST(TangentTrims, CylindersWithoutACommonCoordinateLeaveThePiece) {
+    mdltest::StartKernel();
+    const QVBody section = buildertest::SectionSheet(2.0);
+    const QVSurface plane = GetSurfaceOfFace(section.GetFirstFace());
+    struct Case {
+        const char* name;
+        QVPosition other;
+        int result;
+        int moved;
+    };
+    const Case cases[] = {
+        // Differing in x, y and z: nothing to trim, and success.
+        {"no shared coordinate", {3, 4, 1}, 1, 0},
+        // Sharing x: the trim looks for the face's edge between the ends, which these do not bound.
+        {"shared x", {0, 4, 1}, 0, 0},
+    };
+    const ProfileBuilder builder;
+    for (const Case& c : cases) {
+        const int r = TrimCylinderSide(0, 0, 0), s = TrimCylinderSide(c.other.x(), c.other.y(), c.other.z());
+        QVPosition a(1, 0, 2), b(7, 7, 2);
+        EXPECT_EQ(builder.TrimSegmentToCommonTangent(plane, QVFace(r), QVFace(s), a, b), c.result) << c.name;
+        EXPECT_EQ(a == QVPosition(1, 0, 2) && b == QVPosition(7, 7, 2) ? 0 : 1, c.moved) << c.name;
+        EXPECT_EQ(builder.TrimSegmentToCommonTangent(plane, QVFace(), QVFace(s), a, b), 0) << c.name;
+        buildertest::DeleteBody(QVFace(r).GetBody().GetTag());
+        buildertest::DeleteBody(QVFace(s).GetBody().GetTag());
+    }
+    QVSegmentList empty;
+    EXPECT_EQ(builder.TrimFirstSegmentToTangentFromPoint(plane, &empty, QVFace(1), QVPosition()), 0);
+    QVPosition p;
+    EXPECT_EQ(builder.ProfileChainStartPoint(&empty, p), 0);
+    QVBody(section).DeleteBody();
+}
+
+TEST(TangentTrims, ChainStartIsTheFreeEndOfTheFirstSegment) {
+    mdltest::StartKernel();
+    QVSegmentList* single = buildertest::Polygon({{0, 0, 0}, {1, 0, 0}});
+    QVProfileSegment* back = (*single)[1];
+    single->remove(1);
+    delete back;
+    QVSegmentList* chain = buildertest::Polygon({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}});
+    const ProfileBuilder builder;
+    QVPosition p;
+    ASSERT_EQ(builder.ProfileChainStartPoint(single, p), 1);
+    EXPECT_EQ(p == QVPosition(0, 0, 0), 1);
+    // In a closed triangle the first segment's start is shared, so its end is taken.
+    ASSERT_EQ(builder.ProfileChainStartPoint(chain, p), 1);
+    EXPECT_EQ(p == QVPosition(1, 0, 0), 1);
+    ProfileBuilder::FreeProfileSegmentList(single);
+    ProfileBuilder::FreeProfileSegmentList(chain);
 }
 
 }  // namespace
