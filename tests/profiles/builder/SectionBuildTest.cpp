@@ -206,4 +206,43 @@ TEST(SectionBuild, NeighboursAreCollectedOncePerSurface) {
     buildertest::DeleteBody(body);
 }
 
+TEST(SectionBuild, FixedEndPointsNeedNoBoundingCurves) {
+    mdltest::StartKernel();
+    const int body = buildertest::MakeRectPocket();
+    // The wall x = 4 of the pocket, cut at z = 7 along y.
+    int wall = 0;
+    for (int face : buildertest::WallLoop(body))
+        if (QVFace(face).GetPlaneNormal().x() < -0.5) wall = face;
+    ASSERT_NE(wall, 0);
+    struct Case {
+        const char* name;
+        double offset;
+    };
+    // Ends off the intersection line by more than 1e-8 get the exact line between them.
+    for (const Case& c : {Case{"on the line", 0.0}, Case{"slightly off", 1e-6}}) {
+        const QVPosition a(4.0 + c.offset, -1.0, 7.0), b(4.0, 1.0, 7.0);
+        AQV_Lin_List records;
+        records.add(new ProfileEdgeRecord(wall, a, b));
+        QVBody section = buildertest::SectionSheet(7.0);
+        ProfileBuilderOptions options;
+        options.SetMakeSheet(0);
+        ProfileBuilder builder;
+        options.CopyInto(builder);
+        QVSegmentList* segments = nullptr;
+        ASSERT_EQ(builder.BuildProfileSegments(records, section, segments, 0, 0, 0, 0, 0), 1) << c.name;
+        ASSERT_EQ(segments->GetCount(), 1) << c.name;
+        const QVProfileSegment* s = (*segments)[0];
+        EXPECT_EQ(SegmentStartPos(s).x(), a.x()) << c.name;
+        EXPECT_EQ(SegmentEndPos(s).y(), 1.0) << c.name;
+        QVPosition p;
+        QVVector d;
+        ASSERT_EQ(GetCurveLineParams(QVCurve(s->GetCurve()), p, d), 1) << c.name;
+        EXPECT_LT(a.distance(a.project(p, d)), 1e-12) << c.name;
+        ProfileBuilder::FreeProfileSegmentList(segments);
+        ProfileBuilder::DeleteSectionRecords(records);
+        section.DeleteBody();
+    }
+    buildertest::DeleteBody(body);
+}
+
 }  // namespace
