@@ -33,13 +33,14 @@ PK_AXIS2_sf_t Basis(double x, double y, double z) {
 
 }  // namespace
 
-int MakeBlockWithHole() {
-    const int block = processtest::MakeBlock();
+int CutHole(int body) {
     const PK_AXIS2_sf_t basis = Basis(0.0, 0.0, -1.0);
     PK_BODY_t tool = 0;
     EXPECT_EQ(PK_BODY_create_solid_cyl(2.0, 12.0, &basis, &tool), PK_ERROR_no_errors);
-    return Subtract(block, tool);
+    return Subtract(body, tool);
 }
+
+int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }
 
 int MakeBlockWithPocket() {
     const int block = processtest::MakeBlock();

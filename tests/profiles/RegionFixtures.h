@@ -11,6 +11,9 @@ namespace regiontest {
 // The 10 x 10 x 10 block of the process fixtures (x, y in [-5, 5], z in [0, 10]) with a through
 // hole of radius 2 along the z axis.
 int MakeBlockWithHole();
+// Cuts the through hole of radius 2 along the z axis into the body (between z = -1 and 11); the
+// body that remains.
+int CutHole(int body);
 // The same block with a 4 x 4 pocket, 5 deep, sunk from the top face about the z axis.
 int MakeBlockWithPocket();
 // The faces of the body that are no planes (the hole's wall).
