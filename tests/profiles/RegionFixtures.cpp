@@ -40,6 +40,13 @@ int CutHole(int body) {
     return Subtract(body, tool);
 }
 
+int MakeSphere() {
+    const PK_AXIS2_sf_t basis = Basis(0.0, 0.0, 0.0);
+    PK_BODY_t body = 0;
+    EXPECT_EQ(PK_BODY_create_solid_sphere(3.0, &basis, &body), PK_ERROR_no_errors);
+    return body;
+}
+
 int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }
 
 int MakeBlockWithPocket() {

@@ -16,6 +16,8 @@ int MakeBlockWithHole();
 int CutHole(int body);
 // The same block with a 4 x 4 pocket, 5 deep, sunk from the top face about the z axis.
 int MakeBlockWithPocket();
+// A solid sphere of radius 3 about the origin: one face without loops.
+int MakeSphere();
 // The faces of the body that are no planes (the hole's wall).
 std::vector<int> CurvedFaces(int body);
 // The planar face with the given outward normal whose box reaches the height z.
