@@ -126,6 +126,9 @@ public:
     void ClosedCurveDirection(const QVFace& recordFace, const QVEdge& startEdge, const QVCurve& W,
                               const QVPosition& A, const QVPosition& B, int& code) const;
     QVSurface NullSurfaceHandle() const { return QVSurface(); }
+    // 1 when P and Q meet the faces of the set at convex co-edges only and the first such co-edge
+    // of P runs along P's or Q's direction (either sense); 0 when either has no direction.
+    int FacesAlignedAlongCommonEdge(const QVFace& P, const QVFace& Q, const AQVList<int>& faces) const;
 
 private:
     QVBody m_body;

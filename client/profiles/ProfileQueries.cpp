@@ -7,8 +7,10 @@
 #include "geometry/QVInterval.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/ProfileBuilder.h"
+#include "profiles/QVFaceUtil.h"
 
 namespace {
 
@@ -261,4 +263,20 @@ void ProfileBuilder::ClosedCurveDirection(const QVFace& recordFace, const QVEdge
     const QVPosition G = EvalCurveAt(W, (tA + tB) / 2.0);
     const int onHolder = IsPointOnAnyFace(G, holders);
     code = (onHolder && tB > tA) || (!onHolder && tB <= tA) ? 1 : 2;
+}
+
+int ProfileBuilder::FacesAlignedAlongCommonEdge(const QVFace& P, const QVFace& Q, const AQVList<int>& faces) const {
+    QVFaceUtil util;
+    QVTagList ep, eq;
+    util.CollectCommonEdgesWithFace(P.GetTag(), faces, ep);
+    util.CollectCommonEdgesWithFace(Q.GetTag(), faces, eq);
+    if (ep.num_entry() == 0 || eq.num_entry() == 0) return 0;
+    const QVCoEdge first(ep[0]);
+    const QVUnitVector d = normalise(GetCoEdgeEndPos(first) - GetCoEdgeStartPos(first));
+    const GeomUtil geom;
+    if (!geom.AllCoEdgesConvex(ep) || !geom.AllCoEdgesConvex(eq)) return 0;
+    QVUnitVector dp, dq;
+    int freeForm = 0;
+    if (!util.GetFaceDirection(P.GetTag(), dp, freeForm) || !util.GetFaceDirection(Q.GetTag(), dq, freeForm)) return 0;
+    return parallel(d, dp) != 0 || parallel(d, dq) != 0 ? 1 : 0;
 }

@@ -33,10 +33,10 @@ PK_AXIS2_sf_t Basis(double x, double y, double z) {
 
 }  // namespace
 
-int CutHole(int body) {
+int CutHole(int body, double radius) {
     const PK_AXIS2_sf_t basis = Basis(0.0, 0.0, -1.0);
     PK_BODY_t tool = 0;
-    EXPECT_EQ(PK_BODY_create_solid_cyl(2.0, 12.0, &basis, &tool), PK_ERROR_no_errors);
+    EXPECT_EQ(PK_BODY_create_solid_cyl(radius, 12.0, &basis, &tool), PK_ERROR_no_errors);
     return Subtract(body, tool);
 }
 
@@ -45,6 +45,12 @@ int MakeSphere() {
     PK_BODY_t body = 0;
     EXPECT_EQ(PK_BODY_create_solid_sphere(3.0, &basis, &body), PK_ERROR_no_errors);
     return body;
+}
+
+int MakeLBlock() {
+    const int block = processtest::MakeBlock();
+    PK_BODY_t corner = processtest::Block(2.5, 2.5, -1.0, 5.0, 5.0, 12.0);
+    return Subtract(block, corner);
 }
 
 int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }

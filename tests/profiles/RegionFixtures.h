@@ -11,11 +11,13 @@ namespace regiontest {
 // The 10 x 10 x 10 block of the process fixtures (x, y in [-5, 5], z in [0, 10]) with a through
 // hole of radius 2 along the z axis.
 int MakeBlockWithHole();
-// Cuts the through hole of radius 2 along the z axis into the body (between z = -1 and 11); the
-// body that remains.
-int CutHole(int body);
+// Cuts a through hole (radius 2 unless given) along the z axis into the body (between z = -1 and
+// 11); the body that remains.
+int CutHole(int body, double radius = 2.0);
 // The same block with a 4 x 4 pocket, 5 deep, sunk from the top face about the z axis.
 int MakeBlockWithPocket();
+// The block less its quarter x > 0, y > 0: its top and bottom faces are L-shaped.
+int MakeLBlock();
 // A solid sphere of radius 3 about the origin: one face without loops.
 int MakeSphere();
 // The faces of the body that are no planes (the hole's wall).
