@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "KernelFixtures.h"
 #include "ProcessFixtures.h"
+#include "NurbsFaceFixtures.h"
 #include "RegionFixtures.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "profiles/ProfileBuilder.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVRegion.h"
 
@@ -338,6 +341,128 @@ TEST_F(FaceSets, DegenerateFacesEndEveryWalk) {
     EXPECT_EQ(rimCoEdges.GetCount(), 1);
     regiontest::DeleteBody(sphere);
     regiontest::DeleteBody(cylinder);
+}
+
+}  // namespace
+
+namespace {
+
+// Three faces on one edge: the partner of a fin is one of two, and a face across it may be either;
+// every walk still ends, and the set is one connected region.
+TEST_F(FaceSets, WalksEndOnANonManifoldEdge) {
+    const regiontest::NonManifoldSheet sheet = regiontest::MakeNonManifoldSheet();
+    ASSERT_EQ(sheet.faces.size(), 3u);
+    ASSERT_EQ(mdltest::FinsOf(sheet.edge).size(), 3u);
+    AQVList<int> faces = List({sheet.faces[0], sheet.faces[1], sheet.faces[2]});
+    mdltest::FailureRecorder quiet;  // geometry queries of the bare topology fail
+
+    AQVList<QVRegion*> regions;
+    EXPECT_EQ(GroupFacesIntoRegions(faces, regions, 1), 1);
+    ASSERT_EQ(regions.GetCount(), 1);
+    EXPECT_EQ(regions[0]->GetFaceList().GetCount(), 3);
+    EXPECT_EQ(regions[0]->GetBoundaryList().GetCount(), 1);  // round the six laminar edges
+    DeleteRegionList(regions);
+    AQVList<int> outer;
+    util.GetOuterBoundaryCoEdges(faces, outer, 1);
+    EXPECT_EQ(outer.GetCount(), 6);
+    AQVList<int> chain;
+    util.CollectConnectedFaces(faces, chain);
+    EXPECT_EQ(chain.GetCount(), 3);
+    AQVList<AQVList<int>*> groups;
+    util.SplitIntoConnectedFaceGroups(faces, groups);
+    ASSERT_EQ(groups.GetCount(), 1);
+    EXPECT_EQ(groups[0]->GetCount(), 3);
+    util.DeleteFaceGroups(groups);
+    AQVList<int> flood = List({sheet.faces[0]});
+    util.FloodFillFaces(AQVList<int>(), flood);
+    EXPECT_EQ(flood.GetCount(), 3);
+    AQVList<int> around;
+    util.GetFaceVertexNeighbours(sheet.faces[0], around);
+    EXPECT_EQ(around.GetCount(), 2);
+    QVTagList common;
+    util.CollectCommonEdgesInList(faces, common);
+    EXPECT_GE(common.num_entry(), 2);
+    EXPECT_EQ(util.FaceHasLoopWithRepeatedVertex(sheet.faces[0]), 0);
+    regiontest::DeleteBody(sheet.body);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceSets, AnglesBetweenPlanesAndAlongLoops) {
+    const int block = processtest::MakeBlock();
+    const int top = FaceWithNormal(block, 0, 0, 1);
+    struct Case {
+        double degrees;
+        int nearlyPerpendicular;
+    } cases[] = {{90.0, 1}, {85.0, 0}, {86.0, 1}, {94.0, 1}, {95.0, 0}, {45.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.degrees);
+        const int tilted = regiontest::MakeTiltedBlock(c.degrees);
+        int tiltedTop = 0;
+        for (int f : processtest::Faces(tilted)) {
+            const QVUnitVector n = QVFace(f).GetPlaneNormal();
+            if (std::fabs(n.z() - std::cos(c.degrees * std::numbers::pi / 180.0)) < 1e-9 && n.y() < 1e-9 &&
+                std::fabs(n.x()) < 1e-9)
+                tiltedTop = f;
+        }
+        ASSERT_TRUE(tiltedTop);
+        EXPECT_EQ(util.ArePlanarFacesNearlyPerpendicular(top, tiltedTop), c.nearlyPerpendicular);
+        regiontest::DeleteBody(tilted);
+    }
+
+    // A chamfer leaves the top face with one edge at 135 degrees.
+    const int chamfered = regiontest::MakeChamferedBlock();
+    const int chamferedTop = FaceWithNormal(chamfered, 0, 0, 1);
+    ASSERT_TRUE(chamferedTop);
+    EXPECT_EQ(util.AreFirstLoopEdgesPerpendicular(FaceWithNormal(block, 1, 0, 0)), 1);
+    EXPECT_EQ(util.AreFirstLoopEdgesPerpendicular(chamferedTop), 0);
+    regiontest::DeleteBody(chamfered);
+    regiontest::DeleteBody(block);
+}
+
+TEST_F(FaceSets, ConesAndFreeFormFaces) {
+    const int cone = miltest::MakeNurbsConeFace(2.0, 5.0 * std::numbers::pi / 180.0);
+    const int cylinder = miltest::MakeNurbsCylinderFace(2.0);
+    const int spun = miltest::MakeNurbsSpunFace();
+    ASSERT_TRUE(cone && cylinder && spun);
+    EXPECT_EQ(util.IsFaceCylinder(cone), 0);
+    EXPECT_EQ(util.IsFaceCylinder(cylinder), 1);
+    QVUnitVector direction;
+    int freeForm = 0;
+    EXPECT_EQ(util.GetFaceDirection(cylinder, direction, freeForm), 1);
+    EXPECT_NEAR(std::fabs(direction % miltest::GetNurbsFrame().axis), 1.0, 1e-6);
+    EXPECT_EQ(freeForm, 0);
+    EXPECT_EQ(util.GetFaceDirection(spun, direction, freeForm), 0);
+    EXPECT_EQ(freeForm, 1);
+}
+
+// A rounded vertical corner: a quarter cylinder between two walls, tangent to both.
+TEST_F(FaceSets, CurvedFacesBetweenPlanes) {
+    const int body = regiontest::MakeRoundedCornerBlock();
+    const std::vector<int> curved = regiontest::CurvedFaces(body);
+    ASSERT_EQ(curved.size(), 1u);
+    const int round = curved[0];
+    const int px = FaceWithNormal(body, 1, 0, 0), py = FaceWithNormal(body, 0, 1, 0);
+    const int top = FaceWithNormal(body, 0, 0, 1);
+    ASSERT_TRUE(px && py && top);
+    int code = 7;
+    EXPECT_EQ(util.FindOpposedPlanarNeighbours(top, 0.01, code), 0);
+    EXPECT_EQ(code, 7);
+    EXPECT_EQ(util.FindOpposedPlanarNeighbours(round, 0.01, code), 1);
+    EXPECT_EQ(code, 1);
+    AQVList<int> tangent;
+    util.CollectFacesWithTangentOuterEdge(List({top, round, px}), tangent);
+    EXPECT_EQ(Items(tangent), (std::vector<int>{round, px}));
+
+    // The walls meet the top at convex edges running along each other's normals.
+    const ProfileBuilder builder;
+    EXPECT_EQ(builder.FacesAlignedAlongCommonEdge(QVFace(px), QVFace(py), List({top})), 1);
+    EXPECT_EQ(builder.FacesAlignedAlongCommonEdge(QVFace(px), QVFace(round), List({FaceWithNormal(body, 0, 0, -1)})),
+              0);
+    EXPECT_EQ(builder.FacesAlignedAlongCommonEdge(QVFace(px), QVFace(py), List({round})), 0);  // smooth
+    regiontest::DeleteBody(body);
 }
 
 }  // namespace
