@@ -1,101 +1,217 @@
 // The process-wide per-face caches and the cached accessors of the face utilities.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
 
-AQVOrderedMap<int, QVFaceProperties>& PropertyCache() {
-    static AQVOrderedMap<int, QVFaceProperties> cache;
-    return cache;
+// What a cache entry was computed from, folded into one number: the face's body, its surface and
+// a point of it, the tags of its loops, fins and edges and the positions of the edges' vertices
+// (a point of the curve for an edge without vertices). Tags are reused after a roll-back, where
+// the same sequence of operations on other sizes hands out the same tags, and modelling
+// operations keep the tags of faces they change, so a tag alone does not say that the face is
+// still the one the entry describes. 0 for a tag that is no live face. Quiet: dead tags raise no
+// kernel failure.
+std::uint64_t FaceSignature(int face) {
+    PK_LOGICAL_t live = PK_LOGICAL_false;
+    if (face == 0 || PK_ENTITY_is(face, &live) != PK_ERROR_no_errors || !live) return 0;
+    PK_CLASS_t cls = 0;
+    if (PK_ENTITY_ask_class(face, &cls) != PK_ERROR_no_errors || cls != PK_CLASS_face) return 0;
+    std::uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](std::int64_t value) {
+        h ^= static_cast<std::uint64_t>(value);
+        h *= 1099511628211ull;
+    };
+    auto mixVector = [&mix](const PK_VECTOR_t& v) {
+        for (double c : v.coord) {
+            std::int64_t bits = 0;
+            std::memcpy(&bits, &c, sizeof bits);
+            mix(bits);
+        }
+    };
+    mix(face);
+    PK_BODY_t body = 0;
+    PK_FACE_ask_body(face, &body);
+    mix(body);
+    PK_SURF_t surf = 0;
+    PK_FACE_ask_surf(face, &surf);
+    mix(surf);
+    PK_VECTOR_t onSurface{};
+    if (surf && PK_SURF_eval(surf, PK_UV_t{{0.25, 0.5}}, 0, 0, PK_LOGICAL_false, &onSurface) == PK_ERROR_no_errors)
+        mixVector(onSurface);
+    int nLoops = 0;
+    PK_LOOP_t* loops = nullptr;
+    if (PK_FACE_ask_loops(face, &nLoops, &loops) != PK_ERROR_no_errors) return h | 1u;
+    mix(nLoops);
+    for (int i = 0; i < nLoops; ++i) {
+        mix(loops[i]);
+        int nFins = 0;
+        PK_FIN_t* fins = nullptr;
+        if (PK_LOOP_ask_fins(loops[i], &nFins, &fins) != PK_ERROR_no_errors) continue;
+        mix(nFins);
+        for (int j = 0; j < nFins; ++j) {
+            mix(fins[j]);
+            PK_EDGE_t edge = 0;
+            if (PK_FIN_ask_edge(fins[j], &edge) != PK_ERROR_no_errors) continue;
+            mix(edge);
+            PK_VERTEX_t vertices[2] = {0, 0};
+            PK_EDGE_ask_vertices(edge, vertices);
+            for (PK_VERTEX_t vertex : vertices) {
+                PK_POINT_t point = 0;
+                PK_POINT_sf_t sf{};
+                if (vertex && PK_VERTEX_ask_point(vertex, &point) == PK_ERROR_no_errors &&
+                    PK_POINT_ask(point, &sf) == PK_ERROR_no_errors)
+                    mixVector(sf.position);
+            }
+            PK_CURVE_t curve = 0;
+            PK_VECTOR_t onCurve{};
+            if (!vertices[0] && PK_EDGE_ask_curve(edge, &curve) == PK_ERROR_no_errors && curve &&
+                PK_CURVE_eval(curve, 0.5, 0, &onCurve) == PK_ERROR_no_errors)
+                mixVector(onCurve);
+        }
+        PK_MEMORY_free(fins);
+    }
+    PK_MEMORY_free(loops);
+    return h | 1u;  // never 0, which stands for "no face"
 }
 
-// Owns its lists: they are deleted when the cache is emptied and when the library unloads.
-struct CoEdgeListCache {
-    AQVOrderedMap<int, QVTagList*> lists;
-    void Clear() {
+struct PropertyEntry {
+    QVFaceProperties record;
+    std::uint64_t signature = 0;
+};
+
+struct ListEntry {
+    QVTagList* list = nullptr;
+    std::uint64_t signature = 0;
+};
+
+struct PointEntry {
+    QVPosition point;
+    std::uint64_t signature = 0;
+};
+
+// The three caches. The co-edge-list cache owns its lists; lists of a body that changed are kept
+// aside (not deleted) until the cache is emptied, since callers may still hold them.
+struct FaceCaches {
+    AQVOrderedMap<int, PropertyEntry> properties;
+    AQVOrderedMap<int, ListEntry> lists;
+    AQVOrderedMap<int, PointEntry> points;
+    std::vector<QVTagList*> retired;
+
+    void ClearLists() {
         auto pos = lists.GetStartPosition();
         for (int guard = lists.GetCount(); pos && guard >= 0; --guard) {
             int face = 0;
-            QVTagList* list = nullptr;
-            lists.GetNextAssoc(pos, face, list);
-            delete list;
+            ListEntry entry;
+            lists.GetNextAssoc(pos, face, entry);
+            delete entry.list;
+        }
+        lists.RemoveAll();
+        for (QVTagList* list : retired) delete list;
+        retired.clear();
+    }
+    // A face changed under its entry: its body changed, so nothing cached about that body can be
+    // trusted. Everything is dropped; handed-out co-edge lists stay valid until the next clear.
+    void Invalidate() {
+        properties.RemoveAll();
+        points.RemoveAll();
+        auto pos = lists.GetStartPosition();
+        for (int guard = lists.GetCount(); pos && guard >= 0; --guard) {
+            int face = 0;
+            ListEntry entry;
+            lists.GetNextAssoc(pos, face, entry);
+            if (entry.list) retired.push_back(entry.list);
         }
         lists.RemoveAll();
     }
-    ~CoEdgeListCache() { Clear(); }
+    ~FaceCaches() { ClearLists(); }
 };
 
-CoEdgeListCache& ListCache() {
-    static CoEdgeListCache cache;
-    return cache;
+FaceCaches& Caches() {
+    static FaceCaches caches;
+    return caches;
 }
 
-AQVOrderedMap<int, QVPosition>& PointCache() {
-    static AQVOrderedMap<int, QVPosition> cache;
-    return cache;
+// The stored record of the face when it still describes the face, else a new one. signature
+// receives the face's current signature for the store that may follow.
+QVFaceProperties Lookup(int face, std::uint64_t& signature) {
+    signature = FaceSignature(face);
+    PropertyEntry entry;
+    if (Caches().properties.Lookup(face, entry)) {
+        if (entry.signature == signature) return entry.record;
+        Caches().Invalidate();
+    }
+    return QVFaceProperties();
 }
 
-// The stored record of the face, or a new one.
-QVFaceProperties Lookup(int face) {
-    QVFaceProperties record;
-    PropertyCache().Lookup(face, record);
-    return record;
+void Store(int face, const QVFaceProperties& record, std::uint64_t signature) {
+    PropertyEntry entry;
+    entry.record = record;
+    entry.signature = signature;
+    Caches().properties.SetAt(face, entry);
 }
-
-void Store(int face, const QVFaceProperties& record) { PropertyCache().SetAt(face, record); }
 
 }  // namespace
 
 QVPosition QVFaceUtil::GetFaceInnerPointCached(int face) {
-    QVFaceProperties record = Lookup(face);
+    std::uint64_t signature = 0;
+    QVFaceProperties record = Lookup(face, signature);
     if (!record.hasInnerPoint) {
         record.innerPoint = GetFaceInnerPoint(QVFace(face));
         record.hasInnerPoint = 1;
-        Store(face, record);
+        Store(face, record, signature);
     }
     return record.innerPoint;
 }
 
 QVUnitVector QVFaceUtil::GetFacePlaneNormalCached(int face) {
-    QVFaceProperties record = Lookup(face);
+    std::uint64_t signature = 0;
+    QVFaceProperties record = Lookup(face, signature);
     if (!record.hasNormal) {
         record.normal = QVFace(face).GetPlaneNormal();
         record.hasNormal = 1;
-        Store(face, record);
+        Store(face, record, signature);
     }
     return record.normal;
 }
 
 int QVFaceUtil::GetFaceKindCached(int face) {
-    QVFaceProperties record = Lookup(face);
+    std::uint64_t signature = 0;
+    QVFaceProperties record = Lookup(face, signature);
     if (record.surfaceClass == 5) {
         record.surfaceClass = ComputeFaceSurfaceClass(face);
-        Store(face, record);
+        Store(face, record, signature);
     }
     return record.surfaceClass;
 }
 
 int QVFaceUtil::GetFaceSimplifiedTypeCached(int face) {
-    QVFaceProperties record = Lookup(face);
+    std::uint64_t signature = 0;
+    QVFaceProperties record = Lookup(face, signature);
     if (record.simplifiedType == 7) {
         int type = 7;
         int fromCache = 0;
         if (!QVFace(face).GetSimplifiedSurfaceType(type, fromCache).IsOk()) type = 7;
         record.simplifiedType = type;
-        Store(face, record);
+        Store(face, record, signature);
     }
     return record.simplifiedType;
 }
 
 QVTagList QVFaceUtil::GetFaceInnerLoopsCached(int face) {
-    QVFaceProperties record = Lookup(face);
+    std::uint64_t signature = 0;
+    QVFaceProperties record = Lookup(face, signature);
     if (!record.hasInnerLoops) {
         QVTagList inner;
         GetFaceOuterInnerLoops(QVFace(face), nullptr, &inner);
         record.innerLoops = inner;
         record.hasInnerLoops = 1;
-        Store(face, record);
+        Store(face, record, signature);
     }
     return record.innerLoops;
 }
@@ -115,24 +231,51 @@ void QVFaceUtil::GetFaceOuterInnerEdges(int face, QVTagList* outer, QVTagList* i
 }
 
 int QVFaceUtil::GetFaceCoEdgesCached(int face, const QVTagList*& coedges) {
-    QVTagList* list = nullptr;
-    if (ListCache().lists.Lookup(face, list) && list) {
-        coedges = list;
-        return list->num_entry();
+    const std::uint64_t signature = FaceSignature(face);
+    ListEntry entry;
+    if (Caches().lists.Lookup(face, entry) && entry.list) {
+        if (entry.signature == signature) {
+            coedges = entry.list;
+            return entry.list->num_entry();
+        }
+        Caches().Invalidate();
     }
-    list = new QVTagList;
-    const MILResult<int> r = QVFace(face).GetCoEdges(*list);
-    ListCache().lists.SetAt(face, list);
-    coedges = list;
-    return r.IsOk() ? r.GetValue() : list->num_entry();
+    entry.list = new QVTagList;
+    entry.signature = signature;
+    const MILResult<int> r = signature ? QVFace(face).GetCoEdges(*entry.list) : MILResult<int>();
+    Caches().lists.SetAt(face, entry);
+    coedges = entry.list;
+    return r.IsOk() ? r.GetValue() : entry.list->num_entry();
 }
 
-void aqv_clear_face_property_cache() { PropertyCache().RemoveAll(); }
+void aqv_clear_face_property_cache() { Caches().properties.RemoveAll(); }
 
-void aqv_clear_entity_list_cache() { ListCache().Clear(); }
+void aqv_clear_entity_list_cache() { Caches().ClearLists(); }
 
-void aqv_clear_entity_map_cache() { PointCache().RemoveAll(); }
+void aqv_clear_entity_map_cache() { Caches().points.RemoveAll(); }
 
-void aqv_copy_entity_map_cache(AQVOrderedMap<int, QVPosition>& map) { map = PointCache(); }
+// Entries whose face has changed or gone since they were stored are left out.
+void aqv_copy_entity_map_cache(AQVOrderedMap<int, QVPosition>& map) {
+    AQVOrderedMap<int, QVPosition> copy;
+    auto pos = Caches().points.GetStartPosition();
+    for (int guard = Caches().points.GetCount(); pos && guard >= 0; --guard) {
+        int face = 0;
+        PointEntry entry;
+        Caches().points.GetNextAssoc(pos, face, entry);
+        if (entry.signature && entry.signature == FaceSignature(face)) copy.SetAt(face, entry.point);
+    }
+    map = copy;
+}
 
-void aqv_store_entity_map_cache(const AQVOrderedMap<int, QVPosition>& map) { PointCache() = map; }
+void aqv_store_entity_map_cache(const AQVOrderedMap<int, QVPosition>& map) {
+    AQVOrderedMap<int, PointEntry> points;
+    auto pos = map.GetStartPosition();
+    for (int guard = map.GetCount(); pos && guard >= 0; --guard) {
+        int face = 0;
+        PointEntry entry;
+        map.GetNextAssoc(pos, face, entry.point);
+        entry.signature = FaceSignature(face);
+        points.SetAt(face, entry);
+    }
+    Caches().points = points;
+}

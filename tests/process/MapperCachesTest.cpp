@@ -30,19 +30,22 @@ TEST(ModuleMapper, DestroyingAMapperEmptiesTheGeometryCaches) {
     StoreGeometryRecord(top, new GeometryRecord);
     StoreSurfaceGeometryRecord(top, new SurfaceGeometryRecord);
     aqv_set_pocket_id_mark(7, 1);  // a pocket the recognizers built from two others
-    regiontest::DeleteBody(block);
-    mdltest::FailureRecorder quiet;  // the dead face is reported when asked about
-    EXPECT_NEAR(util.GetFacePlaneNormalCached(top).z(), 1.0, 1e-12);
 
     delete mapper;
-    EXPECT_EQ(util.GetFacePlaneNormalCached(top).len(), 0.0);
-    EXPECT_EQ(util.GetFaceCoEdgesCached(top, coedges), 0);
     aqv_copy_entity_map_cache(points);
     EXPECT_EQ(points.GetCount(), 0);
     EXPECT_EQ(GetGeometryRecordCount(), 0);
     EXPECT_EQ(GetSurfaceGeometryRecordCount(), 0);
     EXPECT_EQ(aqv_count_pocket_id_marks(), 0);
     EXPECT_EQ(aqv_get_pocket_id_mark(7), 0);
+    EXPECT_NEAR(util.GetFacePlaneNormalCached(top).z(), 1.0, 1e-12);
+    EXPECT_EQ(util.GetFaceCoEdgesCached(top, coedges), 4);
+
+    // Between mappers the caches answer only for the body as it is: a deleted face is asked anew.
+    regiontest::DeleteBody(block);
+    mdltest::FailureRecorder quiet;  // the dead face is reported when asked about
+    EXPECT_EQ(util.GetFacePlaneNormalCached(top).len(), 0.0);
+    EXPECT_EQ(util.GetFaceCoEdgesCached(top, coedges), 0);
     aqv_clear_face_property_cache();
     aqv_clear_entity_list_cache();
 }
