@@ -17,7 +17,7 @@ int CMfgMillingFeatureParameterizer::CreateBlendFeatures(const AQVList<CflFeatur
             continue;
         }
         // The fillet feature owns a deep copy; the results stay with their list.
-        auto* copy = new CflFeature(*r);
+        CflFeature* copy = cfl_feature_clone(r);
         fillet->SetCflFeature(copy);
         CflFeatureData* data = copy->GetData();
         AQVList<int> one = data->GetSide1Faces(), two = data->GetSide2Faces(), four = data->GetFourthIdListFaces(),

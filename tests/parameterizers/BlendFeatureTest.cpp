@@ -8,25 +8,21 @@
 #include "../MIL/para/MDL/MilFixtures.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CflRecords.h"
+#include "ParameterizerFixtures.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 
 namespace {
 
 // A fillet result on the blend face with the faces of its two sides.
 CflFeature* FilletResult(int blend, std::vector<int> one, std::vector<int> two, bool withData = true) {
-    auto* r = new CflFeature;
-    r->type = 1;
-    r->topologicalType = 1;
-    r->geom = new CflGeom;
-    r->geom->kind = 1;
-    r->geom->values = {-2.0, 0.0};
+    CflFeatureData* data = nullptr;
     if (withData) {
-        r->data = new CflFeatureData;
-        r->data->GetBlendFaces().Append(blend);
-        for (int f : one) r->data->GetSide1Faces().Append(f);
-        for (int f : two) r->data->GetSide2Faces().Append(f);
+        data = new CflFeatureData;
+        data->GetBlendFaces().Append(blend);
+        for (int f : one) data->GetSide1Faces().Append(f);
+        for (int f : two) data->GetSide2Faces().Append(f);
     }
-    return r;
+    return new CflFeature(1, 1, data, paramtest::MakeBlendGeom(1, 1, {2.0, 0.0}));
 }
 
 AQVList<int> IntList(std::vector<int> items) {

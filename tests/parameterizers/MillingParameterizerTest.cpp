@@ -34,13 +34,7 @@ AQVList<int> Tags(const std::vector<int>& tags) {
 // A blend record as the chamfer and fillet recognizer leaves it: kind 1 constant, 2 variable
 // (x, y, z, r per point), 3 vertex fillet, 4 chamfer; angle type 1 concave, 2 convex.
 CMfgFilletFeature* Blend(int kind, int angleType, std::vector<double> values, int type = 1) {
-    auto* blend = new CflFeature;
-    blend->type = type;
-    blend->topologicalType = 1;
-    blend->geom = new CflGeom;
-    blend->geom->kind = kind;
-    blend->geom->angleType = angleType;
-    blend->geom->values = std::move(values);
+    auto* blend = new CflFeature(type, 1, nullptr, paramtest::MakeBlendGeom(kind, angleType, values));
     auto* f = new CMfgFilletFeature;
     f->SetCflFeature(blend);
     return f;

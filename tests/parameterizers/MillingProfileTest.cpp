@@ -286,11 +286,7 @@ TEST(EdgeEdgeMap, TheFaceAcrossLooksPastEndBlends) {
     CMfgMillingFeatureParameterizer p;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto* blend = new CflFeature;
-        blend->type = 1;
-        blend->topologicalType = c.topologicalType;
-        blend->geom = new CflGeom;
-        blend->geom->kind = 1;
+        auto* blend = new CflFeature(1, c.topologicalType, nullptr, new CflConstEdgeFillet);
         CMfgFilletFeature fillet;
         fillet.SetCflFeature(blend);
         AQVList<int> faces = TagList({corner}), one = TagList(c.one), two = TagList(c.two);

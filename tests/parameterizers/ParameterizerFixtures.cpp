@@ -8,6 +8,8 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVTransf.h"
+#include "featuremodel/CflRecords.h"
+#include <cmath>
 #include "pk/api/pk.h"
 
 namespace paramtest {
@@ -114,6 +116,34 @@ PlateWithBoss MakePlateWithBoss(double leanDegrees) {
             part.bossWalls.push_back(faces[i]);
     }
     return part;
+}
+
+}  // namespace paramtest
+
+namespace paramtest {
+
+CflGeom* MakeBlendGeom(int kind, int angleType, const std::vector<double>& values) {
+    auto at = [&values](std::size_t i) { return i < values.size() ? values[i] : 0.0; };
+    auto signed_ = [angleType](double v) { return angleType == 1 ? -std::fabs(v) : std::fabs(v); };
+    switch (kind) {
+        case 1: return new CflConstEdgeFillet(signed_(at(0)), at(1));
+        case 2: {
+            const int count = static_cast<int>(values.size() / 4);
+            std::vector<double> radii(static_cast<std::size_t>(count));
+            std::vector<std::vector<double>> points(static_cast<std::size_t>(count));
+            std::vector<const double*> rows(static_cast<std::size_t>(count));
+            for (int i = 0; i < count; ++i) {
+                const std::size_t k = static_cast<std::size_t>(4 * i);
+                points[static_cast<std::size_t>(i)] = {at(k), at(k + 1), at(k + 2)};
+                rows[static_cast<std::size_t>(i)] = points[static_cast<std::size_t>(i)].data();
+                radii[static_cast<std::size_t>(i)] = signed_(at(k + 3));
+            }
+            return new CflVariableEdgeFillet(radii.data(), rows.data(), count, QVVector(0, 0, 1));
+        }
+        case 3: return new CflVertexFillet(signed_(at(0)));
+        case 4: return new CflEdgeChamfer(signed_(at(1)), signed_(at(2)), at(0));
+        default: return new CflVertexChamfer;
+    }
 }
 
 }  // namespace paramtest

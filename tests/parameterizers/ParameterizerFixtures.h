@@ -6,7 +6,15 @@
 
 #include "../MIL/para/MDL/MilFixtures.h"
 
+class CflGeom;
+
 namespace paramtest {
+
+// A blend geometry of the recognizer's kinds (1 constant, 2 variable with x, y, z, r per sample,
+// 3 vertex fillet, 4 chamfer width and two angles) whose angle type is the one given (1 concave,
+// 2 convex): the sign of the radii or angles carries it.
+CflGeom* MakeBlendGeom(int kind, int angleType, const std::vector<double>& values);
+
 
 // The cap at y = 0 of a solid prism over the profile (see MilFixtures.h).
 int PrismCap(const std::vector<miltest::ProfileSpan>& profile);
