@@ -97,6 +97,11 @@ public:
     // returns the number of faces.
     int GetChainCoEdges(const AQVList<int>& faces, QVTagList& out);
 
+    // Groups the faces of a connected set by the loops of its outline seen along the direction;
+    // 1 when at least one group was appended. Temporary sheets are deleted on every path.
+    int GroupFacesByProjectedLoops(const AQVList<int>& faces, const QVUnitVector& direction,
+                                   AQVList<AQVList<int>*>& out);
+
     // ---- Neighbours ----
     // Outputs receive each face once unless said otherwise.
     // The faces across any loop of each face; returns the input's size.
