@@ -195,6 +195,10 @@ public:
     // tolerance of pi), code 2 for a single smooth co-edge; 0 with code 0 when it has none. A
     // planar face gives 0 with the code untouched.
     int FindOpposedPlanarNeighbours(int face, double angleTolerance, int& code);
+    // Appends (as new AQVList<int> lists the caller owns) the runs of co-edges where the common
+    // boundary of two faces on one surface leaves the line of their shared edges and comes back:
+    // q's co-edges of the detour followed by r's. Returns the number of entries of out.
+    int GetDetourCoEdgeRuns(int q, int r, AQV_Lin_List& out);
     // The angle the co-edges sweep around the axis (0 to 2 pi) for surface classes 1 and 3.
     double GetAngularSpanAroundAxis(const QVTagList& coedges, const QVVector& axis, const QVPosition& axisPoint,
                                     int surfaceClass);
