@@ -1,10 +1,15 @@
 // The face utilities of the region code: a stateless receiver object (make one on the stack per
-// call) with the cached per-face queries, the loop co-edges of a face, face-set boxes and the
-// growth of a face set along a machining direction.
+// call) with the cached per-face queries, regions and chains of face sets, shared co-edges,
+// neighbours and loop co-edges, points, areas and parameters, matching and split faces, boxes and
+// extents, directions and surface tests, and the growth of a face set along a machining direction.
 //
 // Per-face answers are kept in process-wide caches keyed by face tag, filled as the recognizers ask
-// and emptied as a whole (aqv_clear_*) when a module mapper is destroyed; an entry is never updated
-// on its own before that. The caches are unsynchronized and used only from the recognition thread.
+// and emptied as a whole (aqv_clear_*) when a module mapper is destroyed. Each entry also keeps a
+// signature of what it was computed from (the face's body, surface, loops, fins, edges and vertex
+// positions); when a lookup finds that the face behind the tag has changed, was deleted or its tag
+// was handed to another face, the body has changed under the caches and all of them are emptied
+// (co-edge lists already handed out stay valid until the next aqv_clear_entity_list_cache). The
+// caches are unsynchronized and used only from the recognition thread.
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
