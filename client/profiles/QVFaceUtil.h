@@ -1,10 +1,15 @@
 // The face utilities of the region code: a stateless receiver object (make one on the stack per
-// call) with the cached per-face queries, the loop co-edges of a face, face-set boxes and the
-// growth of a face set along a machining direction.
+// call) with the cached per-face queries, regions and chains of face sets, shared co-edges,
+// neighbours and loop co-edges, points, areas and parameters, matching and split faces, boxes and
+// extents, directions and surface tests, and the growth of a face set along a machining direction.
 //
 // Per-face answers are kept in process-wide caches keyed by face tag, filled as the recognizers ask
-// and emptied as a whole (aqv_clear_*) when a module mapper is destroyed; an entry is never updated
-// on its own before that. The caches are unsynchronized and used only from the recognition thread.
+// and emptied as a whole (aqv_clear_*) when a module mapper is destroyed. Each entry also keeps a
+// signature of what it was computed from (the face's body, surface, loops, fins, edges and vertex
+// positions); when a lookup finds that the face behind the tag has changed, was deleted or its tag
+// was handed to another face, the body has changed under the caches and all of them are emptied
+// (co-edge lists already handed out stay valid until the next aqv_clear_entity_list_cache). The
+// caches are unsynchronized and used only from the recognition thread.
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
@@ -96,6 +101,11 @@ public:
     // For each face, the co-edge by which it borders the next face of the set (the last the first);
     // returns the number of faces.
     int GetChainCoEdges(const AQVList<int>& faces, QVTagList& out);
+
+    // Groups the faces of a connected set by the loops of its outline seen along the direction;
+    // 1 when at least one group was appended. Temporary sheets are deleted on every path.
+    int GroupFacesByProjectedLoops(const AQVList<int>& faces, const QVUnitVector& direction,
+                                   AQVList<AQVList<int>*>& out);
 
     // ---- Neighbours ----
     // Outputs receive each face once unless said otherwise.
@@ -190,6 +200,10 @@ public:
     // tolerance of pi), code 2 for a single smooth co-edge; 0 with code 0 when it has none. A
     // planar face gives 0 with the code untouched.
     int FindOpposedPlanarNeighbours(int face, double angleTolerance, int& code);
+    // Appends (as new AQVList<int> lists the caller owns) the runs of co-edges where the common
+    // boundary of two faces on one surface leaves the line of their shared edges and comes back:
+    // q's co-edges of the detour followed by r's. Returns the number of entries of out.
+    int GetDetourCoEdgeRuns(int q, int r, AQV_Lin_List& out);
     // The angle the co-edges sweep around the axis (0 to 2 pi) for surface classes 1 and 3.
     double GetAngularSpanAroundAxis(const QVTagList& coedges, const QVVector& axis, const QVPosition& axisPoint,
                                     int surfaceClass);

@@ -211,3 +211,39 @@ TEST_F(FacePoints, SplitFacesOfOneSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two pieces of a split top face: joined along a straight line they have no detour; around a
+// pocket the line crosses, the pocket's rim on both sides is one run.
+TEST_F(FacePoints, DetoursOfTheCommonBoundaryOfSplitFaces) {
+    for (int withPocket : {0, 1}) {
+        SCOPED_TRACE(withPocket);
+        const int body = regiontest::MakeSplitTop(withPocket);
+        std::vector<int> pieces;
+        for (int f : processtest::Faces(body)) {
+            const QVUnitVector n = QVFace(f).GetPlaneNormal();
+            if (n.z() > 0.5 && QVFace(f).GetBox().low().z() > 9.0) pieces.push_back(f);
+        }
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_EQ(AreSplitFacesOfOneSurface(pieces[0], pieces[1]), 1);
+        AQV_Lin_List runs;
+        const int n = util.GetDetourCoEdgeRuns(pieces[0], pieces[1], runs);
+        EXPECT_EQ(n, withPocket);
+        for (int i = 0; i < runs.num_entry(); ++i) {
+            auto* run = static_cast<AQVList<int>*>(runs[i]);
+            // Three rim co-edges on each side: a half side, the far side and the other half side.
+            EXPECT_EQ(run->GetCount(), 6);
+            int onFirst = 0;
+            for (int k = 0; k < run->GetCount(); ++k) {
+                onFirst += QVCoEdge((*run)[k]).GetFace().GetTag() == pieces[0];
+                EXPECT_NEAR(QVCoEdge((*run)[k]).GetMidPos().z(), 10.0, 1e-9);
+            }
+            EXPECT_EQ(onFirst, 3);
+            delete run;
+        }
+        regiontest::DeleteBody(body);
+    }
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 #include "profiles/ProfileBuilder.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVRegion.h"
@@ -462,6 +463,48 @@ TEST_F(FaceSets, CurvedFacesBetweenPlanes) {
     EXPECT_EQ(builder.FacesAlignedAlongCommonEdge(QVFace(px), QVFace(round), List({FaceWithNormal(body, 0, 0, -1)})),
               0);
     EXPECT_EQ(builder.FacesAlignedAlongCommonEdge(QVFace(px), QVFace(py), List({round})), 0);  // smooth
+    regiontest::DeleteBody(body);
+}
+
+}  // namespace
+
+namespace {
+
+int PartCount() {
+    PK_PARTITION_t partition = 0;
+    PK_SESSION_ask_curr_partition(&partition);
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_PARTITION_ask_parts(partition, &n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+// Sets that are not one region, and outlines whose loops nest (so that more than one face of the
+// outline sheet has holes), give no groups; the sheets made on the way are deleted.
+TEST_F(FaceSets, ProjectedLoopsOfSetsThatDoNotQualify) {
+    const int body = regiontest::MakeBlockWithPocket();
+    const int floor = regiontest::PlaneAtHeight(body, 1.0, 5.0);
+    const int top = regiontest::PlaneAtHeight(body, 1.0, 10.0);
+    const int bottom = FaceWithNormal(body, 0, 0, -1);
+    AQVList<int> walls;
+    for (int f : processtest::Faces(body)) {
+        const QVUnitVector n = QVFace(f).GetPlaneNormal();
+        if (n.len() > 0.5 && n.z() == 0.0 && QVFace(f).GetBox().low().z() > 4.0) walls.Append(f);
+    }
+    const int before = PartCount();
+    const QVUnitVector up(0, 0, 1);
+    AQVList<AQVList<int>*> groups;
+    EXPECT_EQ(util.GroupFacesByProjectedLoops(List({top, bottom}), up, groups), 0);
+    EXPECT_EQ(util.GroupFacesByProjectedLoops(AQVList<int>(), up, groups), 0);
+    AQVList<int> rimAndWalls(walls);
+    rimAndWalls.Append(top);
+    EXPECT_EQ(util.GroupFacesByProjectedLoops(rimAndWalls, up, groups), 0);
+    AQVList<int> pocket(walls);
+    pocket.Append(floor);
+    EXPECT_EQ(util.GroupFacesByProjectedLoops(pocket, up, groups), 0);
+    EXPECT_EQ(groups.GetCount(), 0);
+    EXPECT_EQ(PartCount(), before);
     regiontest::DeleteBody(body);
 }
 

@@ -138,6 +138,18 @@ NonManifoldSheet MakeNonManifoldSheet() {
     return sheet;
 }
 
+int MakeSplitTop(int withPocket) {
+    int body = processtest::MakeBlock();
+    if (withPocket) body = Subtract(body, processtest::Block(0.0, 0.0, 8.0, 2.0, 2.0, 3.0));
+    PK_LINE_sf_t sf;
+    sf.basis_set.location = {{-5.0, 0.0, 10.0}};
+    sf.basis_set.axis = {{1.0, 0.0, 0.0}};
+    PK_LINE_t line = 0;
+    EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+    EXPECT_EQ(PK_BODY_imprint_curve(body, line, {{0.0, 10.0}}, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    return body;
+}
+
 int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }
 
 int MakeBlockWithPocket() {

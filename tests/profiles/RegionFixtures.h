@@ -32,6 +32,10 @@ int MakeTiltedBlock(double degrees);
 int MakeChamferedBlock();
 // The 10 x 10 x 10 block with its vertical edge at x = y = 5 rounded with radius 1.
 int MakeRoundedCornerBlock();
+// The block with its top face split along y = 0 by an imprinted line; with a pocket first, of
+// 2 x 2 and 2 deep about the z axis, which the line crosses (the top then splits into two pieces
+// that share the line's two stretches beside the pocket).
+int MakeSplitTop(int withPocket);
 // A solid sphere of radius 3 about the origin: one face without loops.
 int MakeSphere();
 // The faces of the body that are no planes (the hole's wall).
