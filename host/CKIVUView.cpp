@@ -11,6 +11,7 @@
 #include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
 #include "host/CKIVUSelection.h"
+#include "host/CMainFrame.h"
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOnDoc.h"
@@ -275,4 +276,62 @@ void CKIVUView::wheelEvent(QWheelEvent* event) {
     const int steps = event->angleDelta().y() / 8;
     m_camera.Zoom(0, -steps, 0, 0);
     update();
+}
+
+namespace {
+
+struct ViewCommandCode {
+    unsigned id;
+    int code;
+};
+constexpr ViewCommandCode kViewOrientations[] = {{32780, 0}, {32893, 1}, {32962, 2}, {32889, 3},
+                                                 {32892, 4}, {32891, 5}, {32890, 6}};
+constexpr ViewCommandCode kViewDrawModes[] = {{32778, 1}, {32810, 2}, {32811, 3}, {32787, 4}, {33061, 5}};
+constexpr ViewCommandCode kViewInteraction[] = {{32772, 1}, {32773, 2}, {32774, 3}, {32781, 4}};
+
+} // namespace
+
+bool CKIVUView::OnCommand(unsigned id) {
+    for (const ViewCommandCode& c : kViewOrientations)
+        if (c.id == id) {
+            SetStandardView(c.code);
+            return true;
+        }
+    for (const ViewCommandCode& c : kViewDrawModes)
+        if (c.id == id) {
+            SetDrawModes(c.code, 0);
+            return true;
+        }
+    for (const ViewCommandCode& c : kViewInteraction)
+        if (c.id == id) {
+            if (m_mode == c.code) {
+                m_mode = 0;
+                unsetCursor();
+            } else {
+                m_mode = c.code;
+            }
+            return true;
+        }
+    switch (id) {
+    case 32964:
+        FitScene();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKIVUView::CommandState(unsigned id, KivuCommandState& state) {
+    for (const ViewCommandCode& c : kViewInteraction)
+        if (c.id == id) {
+            state.checked = m_mode == c.code;
+            return true;
+        }
+    if (id == 32778 || id == 32811 || id == 33061) {
+        for (const ViewCommandCode& c : kViewDrawModes)
+            if (c.id == id)
+                state.checked = GetSolidDrawMode() == c.code;
+        return true;
+    }
+    return false;
 }

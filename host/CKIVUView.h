@@ -12,6 +12,7 @@
 
 class CKIVUDoc;
 class IKIVUApp;
+struct KivuCommandState;
 
 class CKIVUView : public QOpenGLWidget, public IKIVUView {
 public:
@@ -44,6 +45,13 @@ public:
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
     void SetBackground(const float rgb[3]);
+    // The view's commands (modes, orientations, drawing modes, colours, copy, ...); false for a
+    // command the view does not handle.
+    bool OnCommand(unsigned id);
+    // The check state of the view's commands; false for a command it does not handle.
+    bool CommandState(unsigned id, KivuCommandState& state);
+    // 0 none (picking), 1 rotate, 2 pan, 3 zoom, 4 zoom window.
+    int InteractionMode() const { return m_mode; }
 
 protected:
     void initializeGL() override;
@@ -63,6 +71,7 @@ private:
     CKIVUCamera m_camera;
     bool m_fitted = false;
     int m_transparentPicking = 0;
+    int m_mode = 0;
     QPoint m_press;
     QPoint m_last;
     bool m_dragged = false;

@@ -11,8 +11,18 @@
 #include <cstdlib>
 #include <string>
 
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "afx/afxwin.h"
+#include "host/CChildFrame.h"
 #include "host/CKIVUApp.h"
 #include "host/CKIVUDoc.h"
+#include "host/CMainFrame.h"
+#include "host/CMyStatusBar.h"
 #include "host/CKIVUView.h"
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
@@ -197,6 +207,228 @@ TEST_F(HostGui, FilesThatCannotBeReadOpenNothing) {
     EXPECT_EQ(app->OpenFile(missing.c_str()), nullptr);
     EXPECT_EQ(app->OpenFile(nullptr), nullptr);
     EXPECT_EQ(app->DocCount(), 0u);
+}
+
+// The texts of a menu's items in order ("-" for a separator).
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QString("-") : a->text());
+    return texts;
+}
+
+QStringList VisibleMenus(QMainWindow* window) {
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    return menus;
+}
+
+TEST_F(HostGui, DocumentMenuTakesTheChildMenuOnceAndDropsThePartViewItems) {
+    CMainFrame* frame = app->Frame();
+    const QStringList before = VisibleMenus(frame);
+    EXPECT_EQ(before.mid(0, 2), (QStringList{"&File", "&View"}));
+    ASSERT_NE(Open(), nullptr);
+    app->CloseDoc(static_cast<CKIVUDoc*>(app->GetActiveDoc()));
+    EXPECT_EQ(VisibleMenus(frame), before);
+    ASSERT_NE(Open(), nullptr);
+    const QStringList during = VisibleMenus(frame);
+    EXPECT_EQ(during.mid(0, 4), (QStringList{"&File", "&View", "&Options", "&Window"}));
+    EXPECT_EQ(during.count("&Recognize Features"), 1) << during.join(",").toStdString();
+    EXPECT_EQ(during.count("&Help"), 1) << during.join(",").toStdString();
+
+    const QStringList view = MenuTexts(frame->Menus(true)[1]);
+    for (const char* gone : {"Part&View", "RecognitionToolbar", "ViewToolbar"})
+        EXPECT_FALSE(view.contains(gone)) << gone;
+    const int orientation = static_cast<int>(view.indexOf("&Orientation"));
+    ASSERT_GE(orientation, 0);
+    EXPECT_EQ(view.mid(orientation, 3), (QStringList{"&Orientation", "-", "P&arallel"}));
+    // One set of add-on tool bars, made with the first document.
+    ASSERT_NE(frame->AddOnToolBar(1), nullptr);
+    EXPECT_EQ(frame->findChildren<QToolBar*>().size(), 3);
+    EXPECT_EQ(frame->AddOnToolBar(3), nullptr);
+    EXPECT_FALSE(frame->SketchToolBar()->isVisible());
+
+    // Mode commands switch on and off and show their check marks.
+    KivuCommandState rotate = app->CommandState(32772);
+    EXPECT_EQ(rotate.checked, 0);
+    ASSERT_TRUE(app->SendCommand(32772));
+    EXPECT_EQ(app->CommandState(32772).checked, 1);
+    ASSERT_TRUE(app->SendCommand(32774));
+    EXPECT_EQ(app->CommandState(32772).checked, 0);
+    EXPECT_EQ(app->CommandState(32774).checked, 1);
+    ASSERT_TRUE(app->SendCommand(32774));
+    EXPECT_EQ(app->ActiveView()->InteractionMode(), 0);
+
+    const QImage window = frame->grab().toImage();
+    EXPECT_TRUE(window.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_main_window.png")));
+}
+
+TEST_F(HostGui, WindowListShowsNineOfTenDocumentsAndActivatesByPosition) {
+    std::vector<CKIVUDoc*> docs;
+    for (int i = 0; i < 10; ++i)
+        docs.push_back(Open());
+    ASSERT_EQ(app->DocCount(), 10u);
+    app->Frame()->UpdateWindowMenu();
+    QMenu* window = app->Frame()->FindMenu("&Window");
+    ASSERT_NE(window, nullptr);
+    const QStringList items = MenuTexts(window);
+    ASSERT_EQ(items.size(), 12) << items.join(",").toStdString();
+    EXPECT_EQ(items.mid(0, 3), (QStringList{"&Cascade", "Tile &Horizontally", "Tile &Vertically"}));
+    EXPECT_EQ(items[3], "&1 nut.x_t");
+    EXPECT_EQ(items[11], "&9 nut.x_t");
+    // Again: the list is rebuilt, not appended to.
+    app->Frame()->UpdateWindowMenu();
+    EXPECT_EQ(MenuTexts(window).size(), 12);
+    ASSERT_TRUE(app->SendCommand(32001 + 2));
+    QApplication::processEvents();
+    EXPECT_EQ(app->GetActiveDoc(), docs[2]);
+}
+
+TEST_F(HostGui, StatusBarProgressAndMessageBar) {
+    CMyStatusBar* bar = app->Frame()->StatusBar();
+    QProgressBar* progress = bar->ProgressBar();
+    EXPECT_FALSE(bar->ProgressShown());
+    EXPECT_TRUE(app->SetProgress(1, 70000, 5));
+    EXPECT_TRUE(bar->ProgressShown());
+    EXPECT_EQ(progress->maximum(), 4464);
+    app->SetProgress(2, 0, 0);
+    app->SetProgress(2, 0, 0);
+    EXPECT_EQ(progress->value(), 10);
+    const QRect placed = progress->geometry();
+    // A second start resets the position and leaves the bar where it is.
+    app->SetProgress(1, 100, 1);
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_EQ(progress->maximum(), 100);
+    EXPECT_EQ(progress->geometry(), placed);
+    EXPECT_TRUE(app->SetProgress(7, 1, 1));
+    EXPECT_TRUE(bar->ProgressShown());
+    app->SetProgress(0, 0, 0);
+    EXPECT_FALSE(bar->ProgressShown());
+    EXPECT_FALSE(progress->isVisible());
+
+    CMyMessageBar* message = bar->MessageBar();
+    EXPECT_EQ(message->Text(), "Use File Open to open a file");
+    const unsigned start = message->Background();
+    EXPECT_EQ(start, CMyMessageBar::kSilver);
+    for (int i = 0; i < 3; ++i)
+        app->SetMessage("Same text", 0);
+    EXPECT_EQ(message->Background(), CMyMessageBar::kBlue);
+    EXPECT_EQ(message->Text(), "Same text");
+    // The message bar covers the right half of pane 0 and 25 pixels more.
+    bar->PlaceMessageBar();
+    const QRect pane = bar->FirstPane()->rect();
+    EXPECT_EQ(message->geometry().width(), pane.width() / 2 + 25);
+    EXPECT_EQ(message->geometry().right(), pane.right());
+
+    // Icon codes: 0 to -3 the host's pictures, below -3 ignored, an unknown number keeps the size.
+    app->SetMessageIcon(-3);
+    const QSize error = message->IconSize();
+    EXPECT_FALSE(error.isEmpty());
+    app->SetMessageIcon(-4);
+    app->SetMessageIcon(999);
+    EXPECT_EQ(message->IconSize(), error);
+
+    EXPECT_TRUE(app->SetStatusText("x: 1", 1));
+    EXPECT_EQ(bar->PaneText(1), "x: 1");
+    EXPECT_FALSE(app->SetStatusText("none", 4));
+    const QImage picture = app->Frame()->grab().toImage();
+    EXPECT_TRUE(picture.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_status_bar.png")));
+}
+
+UINT g_trackedMenuItems = 0;
+int g_trackedMenus = 0;
+UINT TrackTreeMenu(HMENU menu, int, int) {
+    ++g_trackedMenus;
+    g_trackedMenuItems = static_cast<UINT>(GetMenuItemCount(menu));
+    return 0;
+}
+
+TEST_F(HostGui, TreePaneMenusOnlyOnLabelsAndCopiesAWidthOfFourPixelSteps) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUAuxView* pane = doc->TreePane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidget* tree = pane->Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    const QRect cell = tree->visualItemRect(item);
+    const AfxTrackPopupHook previous = AfxSetTrackPopupHook(&TrackTreeMenu);
+    g_trackedMenus = 0;
+    // Far right of the row, beyond the label: no menu.
+    EXPECT_FALSE(pane->ContextMenuAt(QPoint(tree->viewport()->width() - 2, cell.center().y())));
+    EXPECT_EQ(g_trackedMenus, 0);
+    const int labelX = tree->visualRect(tree->indexFromItem(item)).left() + 6;
+    EXPECT_TRUE(pane->ContextMenuAt(QPoint(labelX, cell.center().y())));
+    EXPECT_EQ(g_trackedMenus, 1);
+    EXPECT_EQ(tree->currentItem(), item);
+    AfxSetTrackPopupHook(previous);
+
+    tree->setFixedWidth(203);
+    QApplication::processEvents();
+    EXPECT_EQ(pane->CopyToClipboard().width(), 200);
+    EXPECT_EQ(app->LastMessage(), "Copied Tree Window!");
+    // The tree colour is the shared one.
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(HostGui, FramesWithoutSidePanesOrWithALogPane) {
+    CKIVUDoc bare(app.get());
+    std::unique_ptr<CChildFrame> plain(bare.CreateFrame(nullptr, false));
+    EXPECT_EQ(bare.GetTreeView(), nullptr);
+    EXPECT_EQ(bare.GetPanelView(), nullptr);
+    EXPECT_EQ(bare.GetLogView(), nullptr);
+    EXPECT_NE(plain->View(), nullptr);
+    EXPECT_EQ(plain->OuterSplitter(), nullptr);
+    bare.ShowLogPane(1);
+    EXPECT_EQ(app->Frame()->AddOnToolBar(3), nullptr);
+
+    CKIVUDoc logged(app.get());
+    std::unique_ptr<CChildFrame> frame(logged.CreateFrame(nullptr, true, true));
+    ASSERT_NE(logged.LogPane(), nullptr);
+    ASSERT_NE(frame->RightSplitter(), nullptr);
+    EXPECT_EQ(frame->OuterSplitter()->count(), 2);
+    CKIVULogView* log = logged.LogPane();
+    log->Append("first line\n");
+    log->Append("second");
+    log->Append(" line\n");
+    EXPECT_EQ(log->LogText(), "first line\nsecond line\n");
+    QTableWidget* table = log->GetListCtrl().GetTableWidget();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), "second line");
+    log->Clear();
+    EXPECT_EQ(table->rowCount(), 0);
+    CListCtrl& params = logged.GetPanelView()->GetListCtrl();
+    EXPECT_EQ(params.GetColumnHeading(0).Str(), "Parameter");
+    EXPECT_EQ(params.GetColumnHeading(1).Str(), "Value");
+}
+
+std::string g_lastBox;
+int RecordBox(const char* text, UINT) {
+    g_lastBox = text;
+    return IDOK;
+}
+
+TEST_F(HostGui, FavouritesDropDownListsAllButCommandsOnlyTheFirst51) {
+    std::vector<std::string> names, dirs;
+    for (int i = 0; i < 52; ++i) {
+        names.push_back("fav" + std::to_string(i));
+        dirs.push_back("/nonexistent/kivu/" + std::to_string(i));
+    }
+    app->Data().SetFavorites(names, dirs);
+    QMenu* menu = app->Frame()->FavoritesMenu();
+    ASSERT_EQ(menu->actions().size(), 52);
+    EXPECT_EQ(menu->actions()[51]->text(), "fav51");
+    const AfxMessageBoxHook previous = AfxSetMessageBoxHook(&RecordBox);
+    g_lastBox.clear();
+    menu->actions()[51]->trigger();
+    EXPECT_EQ(g_lastBox, "");
+    menu->actions()[50]->trigger();
+    EXPECT_EQ(g_lastBox, "Invalid Direcotry");
+    AfxSetMessageBoxHook(previous);
 }
 
 } // namespace
