@@ -1,17 +1,25 @@
 // The 3-D view of a document: an OpenGL widget that draws the scene's base list with the document's
-// solid drawing mode and its auxiliary list with the auxiliary mode, navigates with the camera
-// (left drag rotates, middle drag or Shift+left pans, right drag or the wheel zooms), and resolves a
-// click into a pick of the scene.
+// solid drawing mode and its auxiliary list with the auxiliary mode, then the selection drawn through
+// other geometry (transparent picking), the hover highlight, the clip plane and the axis triad. The
+// user drives it by commands (interaction modes, orientations, drawing modes, colours, copy, face
+// normal views), by the mouse (in mode 0: left drag rotates, right drag pans, middle drag zooms, a
+// click picks, a right click opens the context menu, moving without buttons hovers) and by keys.
+// Entities are drawn straight from the scene every frame (no display lists).
 #pragma once
 
+#include <QColor>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <cstdint>
+#include <functional>
 
 #include "host/CKIVUCamera.h"
 #include "interfaces/IKIVUView.h"
 
 class CKIVUDoc;
 class IKIVUApp;
+class QRubberBand;
+class kvuContainer;
 struct KivuCommandState;
 
 class CKIVUView : public QOpenGLWidget, public IKIVUView {
@@ -42,6 +50,10 @@ public:
     // Picks at the window point (pixels from the top left) the way a click does; the entity the
     // selection took, or null.
     IKIVUEnt* PickAt(int x, int y, bool control);
+    // The hover pick at the window point: the entity under it (by the pick filter) becomes the
+    // hover highlight; 1 when the highlight changed.
+    int HoverPick(int x, int y);
+    kvuContainer* Hovered() const;
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
     void SetBackground(const float rgb[3]);
@@ -52,6 +64,20 @@ public:
     bool CommandState(unsigned id, KivuCommandState& state);
     // 0 none (picking), 1 rotate, 2 pan, 3 zoom, 4 zoom window.
     int InteractionMode() const { return m_mode; }
+    int SketchMode() const { return m_sketchMode; }
+    int TransparentPicking() const { return m_transparentPicking; }
+    // Clip plane 0: points with a·x + b·y + c·z + d ≥ 0 stay visible while it is on. A null plane
+    // does nothing.
+    void SetClipPlane(const double* plane, int on);
+    void GetClipPlane(double* plane, int* on) const;
+    // The context menu's items as they would be shown (the add-on's first, then the view's).
+    HMENU BuildContextMenu();
+    // Copies the view's picture (width rounded down to a multiple of 4) to the clipboard.
+    QImage CopyToClipboard();
+
+    // Chooses a colour starting at the given one; an invalid colour for Cancel. The colour dialog
+    // unless replaced (programs without a user at the screen replace it).
+    static std::function<QColor(const QColor&)>& ColorChooser();
 
 protected:
     void initializeGL() override;
@@ -61,10 +87,18 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void DrawScene(int names);
+    void DrawHighlights();
+    void DrawTriad();
     void FitToVolume(const double volume[6]);
+    IKIVUEnt* PickEntity(int x, int y);
+    void ShowContextMenu(const QPoint& screen);
+    void ViewAlongFaceNormal(bool against);
+    bool ChooseColor(float rgba[4], bool keepAlpha);
+    void SetModeCursor();
 
     CKIVUDoc* m_doc;
     IKIVUApp* m_app;
@@ -72,7 +106,13 @@ private:
     bool m_fitted = false;
     int m_transparentPicking = 0;
     int m_mode = 0;
+    int m_sketchMode = 0;
+    int m_clipOn = 0;
+    double m_clip[4] = {0, 0, 0, 0};
+    std::uint32_t m_hoveredName = 0;
     QPoint m_press;
     QPoint m_last;
-    bool m_dragged = false;
+    QPoint m_anchor;
+    bool m_zooming = false;
+    QRubberBand* m_band = nullptr;
 };

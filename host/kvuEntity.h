@@ -171,6 +171,11 @@ public:
     void AddChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     void DeleteChildren() override;
+    // 1 when every triangle lies in the plane of the first (components compared by absolute
+    // value), with the first triangle's unit normal, its unit direction from the second vertex to
+    // the first, and (when asked) its first vertex; 0 for a bent face. A face without triangles
+    // answers 1 with a zero normal.
+    int GetPlane(double normal[3], double direction[3], double* point) const;
     std::vector<kvuSmthTrngl> m_triangles;
     std::vector<kvuContainer*> m_edges;
 };

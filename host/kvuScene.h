@@ -94,6 +94,8 @@ public:
     void UnregisterEntity(long long id, const kvuContainer* entity);
     std::size_t PickNameCount() const { return m_byPickName.size(); }
     std::size_t IdCount() const { return m_byId.size(); }
+    // The registered entities by identifier.
+    const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }

@@ -12,6 +12,8 @@
 #include <string>
 
 #include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QProgressBar>
 #include <QTableWidget>
 #include <QToolBar>
@@ -148,10 +150,13 @@ TEST_F(HostGui, ClickPicksAFaceOrAnEdgeByTheFilter) {
     CObList selected;
     EXPECT_EQ(view->GetSelectedEntities(selected), 1);
     // The picked entity shows in the highlight colour (green) and nothing was green before.
+    // The axis triad in the lower left has a green axis of its own: it is left out of the count.
     auto greenPixels = [](const QImage& img) {
         int n = 0;
         for (int yy = 0; yy < img.height(); ++yy)
             for (int xx = 0; xx < img.width(); ++xx) {
+                if (xx < img.width() / 5 && yy > img.height() * 4 / 5)
+                    continue;
                 const QColor c = img.pixelColor(xx, yy);
                 n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
             }
@@ -429,6 +434,231 @@ TEST_F(HostGui, FavouritesDropDownListsAllButCommandsOnlyTheFirst51) {
     menu->actions()[50]->trigger();
     EXPECT_EQ(g_lastBox, "Invalid Direcotry");
     AfxSetMessageBoxHook(previous);
+}
+
+// A point of the view that shows the part: the first such pixel right of the middle, a few pixels in.
+QPoint PartPoint(CKIVUView* view) {
+    const QImage image = Render(view);
+    const QRgb background = image.pixel(0, 0);
+    const int y = image.height() / 2;
+    for (int i = image.width() / 2; i < image.width(); ++i)
+        if (image.pixel(i, y) != background) {
+            const qreal ratio = view->devicePixelRatioF();
+            return QPoint(static_cast<int>((i + 3) / ratio), static_cast<int>(y / ratio));
+        }
+    return QPoint(-1, -1);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+int g_viewMenus = 0;
+UINT CountViewMenu(HMENU, int, int) {
+    ++g_viewMenus;
+    return 0;
+}
+
+TEST_F(HostGui, MouseClicksPickDragsNavigateAndRightClicksOpenTheMenu) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    const QPoint at = PartPoint(view);
+    ASSERT_GE(at.x(), 0);
+    const AfxTrackPopupHook previous = AfxSetTrackPopupHook(&CountViewMenu);
+    g_viewMenus = 0;
+    CObList selected;
+
+    // A left click without movement picks.
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->GetSelectedEntities(selected), 1);
+    view->ClearSelection();
+
+    // A left drag rotates and picks nothing.
+    const KivuMatrix before = view->Camera().Orientation();
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, at + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(view->Camera().Orientation(), before);
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
+
+    // With Shift the drag does not rotate: it hovers.
+    const KivuMatrix rotated = view->Camera().Orientation();
+    const QPoint still = PartPoint(view);
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(view->Camera().Orientation(), rotated);
+    EXPECT_NE(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseButtonRelease, still + QPoint(1, 0), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    const QImage hovered = Render(view);
+    hovered.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_hover.png"));
+    SendMouse(view, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+
+    // A right drag pans and opens no menu; a right click picks and opens it.
+    double window[6];
+    view->Camera().GetViewWindow(window);
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::RightButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseMove, still + QPoint(20, 10), Qt::NoButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, still + QPoint(20, 10), Qt::RightButton, Qt::NoButton);
+    double panned[6];
+    view->Camera().GetViewWindow(panned);
+    EXPECT_NE(panned[0], window[0]);
+    EXPECT_EQ(g_viewMenus, 0);
+    const QPoint again = PartPoint(view);
+    SendMouse(view, QEvent::MouseButtonPress, again, Qt::RightButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, again, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(g_viewMenus, 1);
+    CObList picked;
+    EXPECT_EQ(view->GetSelectedEntities(picked), 1);
+    AfxSetTrackPopupHook(previous);
+
+    // The context menu: the entity's colour items with a selection, the view commands without.
+    CMenu withSelection;
+    withSelection.Attach(view->BuildContextMenu());
+    CString text;
+    const int last = withSelection.GetMenuItemCount() - 1;
+    withSelection.GetMenuString(static_cast<UINT>(last), text, MF_BYPOSITION);
+    EXPECT_EQ(text.Str(), "Entity Property");
+    view->ClearSelection();
+    CMenu without;
+    without.Attach(view->BuildContextMenu());
+    std::vector<UINT> ids;
+    for (int i = 0; i < without.GetMenuItemCount(); ++i)
+        ids.push_back(without.GetMenuItemID(i));
+    ASSERT_GE(ids.size(), 5u);
+    EXPECT_EQ(std::vector<UINT>(ids.end() - 5, ids.end()), (std::vector<UINT>{32772, 32773, 32774, 32781, 32964}));
+    if (ids.size() > 5) {
+        EXPECT_EQ(ids[ids.size() - 6], 0u) << "the add-on's items end with a separator";
+    }
+}
+
+TEST_F(HostGui, WheelMovesTheClipPlaneWhichHidesThePartButNotTheTriad) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    const QImage plain = Render(view);
+    struct Case {
+        int delta;
+        double d;
+    } cases[] = {{240, 0.004}, {60, 0.004}, {-120, 0.002}};
+    for (const Case& c : cases) {
+        QWheelEvent wheel(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, c.delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        double plane[4];
+        int on = 1;
+        view->GetClipPlane(plane, &on);
+        EXPECT_NEAR(plane[3], c.d, 1e-12) << c.delta;
+        EXPECT_EQ(on, 0);
+    }
+    // A plane that keeps nothing: only the triad in the lower left is drawn.
+    const double nothing[4] = {0, 0, 0, -1};
+    view->SetClipPlane(nothing, 1);
+    EXPECT_EQ(app->CommandState(33068).checked, 1);
+    const QImage clipped = Render(view);
+    clipped.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_clipped.png"));
+    EXPECT_LT(Coverage(clipped), 0.02);
+    EXPECT_GT(Coverage(clipped), 0.0);
+    const QRgb background = clipped.pixel(clipped.width() - 1, 0);
+    for (int y = 0; y < clipped.height() * 3 / 4; ++y)
+        for (int x = clipped.width() / 4; x < clipped.width(); ++x)
+            ASSERT_EQ(clipped.pixel(x, y), background) << x << "," << y;
+    // Through the part's middle: a part of it remains.
+    double volume[6];
+    doc->Scene()->GetViewVolume(volume);
+    const double half[4] = {1, 0, 0, -(volume[0] + volume[1]) / 2};
+    view->SetClipPlane(half, 1);
+    const QImage cut = Render(view);
+    cut.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_half.png"));
+    EXPECT_GT(Coverage(cut), 0.02);
+    EXPECT_LT(Coverage(cut), Coverage(plain));
+    view->SetClipPlane(nullptr, 0);
+    double kept[4];
+    view->GetClipPlane(kept, nullptr);
+    EXPECT_EQ(kept[3], half[3]);
+}
+
+TEST_F(HostGui, ViewCommandsColoursFaceNormalsAndCopy) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    EXPECT_EQ(view->SetStandardView(7), 0);
+    ASSERT_TRUE(app->SendCommand(32990));
+    EXPECT_EQ(app->LastMessage(), "Pick a Face first!!");
+
+    kvuContainer* edge = nullptr;
+    kvuSmthFace* planar = nullptr;
+    for (const auto& [id, entity] : doc->Scene()->Ids()) {
+        (void)id;
+        if (!edge && entity->IsKindOf(4))
+            edge = entity;
+        auto* face = dynamic_cast<kvuSmthFace*>(entity);
+        double n[3], u[3];
+        if (!planar && face && !face->m_triangles.empty() && face->GetPlane(n, u, nullptr))
+            planar = face;
+    }
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(planar, nullptr);
+    view->SelectEntity(edge);
+    ASSERT_TRUE(app->SendCommand(32990));
+    EXPECT_EQ(app->LastMessage(), "Pick a Face only");
+    view->ClearSelection();
+    view->SelectEntity(planar);
+    double n[3], u[3];
+    planar->GetPlane(n, u, nullptr);
+    for (UINT command : {32990u, 33063u}) {
+        ASSERT_TRUE(app->SendCommand(command));
+        double m[9];
+        view->Camera().GetOrientation(m);
+        // The third row of the rotation is -N (N for the flipped view): the view looks along N.
+        const double sign = command == 32990 ? -1.0 : 1.0;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(m[3 * i + 2], sign * n[i], 1e-9) << command;
+    }
+    Render(view).save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_face_normal.png"));
+
+    // Colours: a chosen background, a cancelled shade colour, the selected entity's own colour.
+    auto chooser = CKIVUView::ColorChooser();
+    CKIVUView::ColorChooser() = [](const QColor&) { return QColor(0, 0, 255); };
+    ASSERT_TRUE(app->SendCommand(32809));
+    EXPECT_FLOAT_EQ(KivuViewColors().background[2], 1.0f);
+    EXPECT_FLOAT_EQ(KivuViewColors().background[0], 0.0f);
+    ASSERT_TRUE(app->SendCommand(61443));
+    EXPECT_EQ(planar->GetOwnMaterial(), 1);
+    EXPECT_FLOAT_EQ(planar->GetMaterial().m_color[2], 1.0f);
+    ASSERT_TRUE(app->SendCommand(61444));
+    EXPECT_EQ(planar->GetOwnMaterial(), 0);
+    CKIVUView::ColorChooser() = [](const QColor&) { return QColor(); };
+    const float shade = KivuViewColors().shade.m_color[0];
+    ASSERT_TRUE(app->SendCommand(32988));
+    EXPECT_EQ(KivuViewColors().shade.m_color[0], shade);
+    CKIVUView::ColorChooser() = chooser;
+    const float white[3] = {1, 1, 1};
+    view->SetBackground(white);
+
+    // Transparent picking toggles; copy gives a width in steps of 4.
+    ASSERT_TRUE(app->SendCommand(32971));
+    EXPECT_EQ(view->TransparentPicking(), 1);
+    EXPECT_EQ(app->CommandState(32971).checked, 1);
+    Render(view).save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_transparent.png"));
+    ASSERT_TRUE(app->SendCommand(32971));
+    EXPECT_EQ(view->TransparentPicking(), 0);
+    view->setFixedWidth(403);
+    QApplication::processEvents();
+    const QImage copied = view->CopyToClipboard();
+    EXPECT_EQ(copied.width() % 4, 0);
+    EXPECT_EQ(app->LastMessage(), "Copied KIVU Window!");
+
+    // Projection commands.
+    ASSERT_TRUE(app->SendCommand(32776));
+    EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Perspective);
+    ASSERT_TRUE(app->SendCommand(32777));
+    EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Parallel);
 }
 
 } // namespace
