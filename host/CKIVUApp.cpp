@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <algorithm>
 
 #include "host/CKIVUDoc.h"
@@ -46,8 +47,54 @@ QString AppQtFilter(const CString& filter) {
 
 } // namespace
 
+int CKIVUApp::ShowMessageBox(const char* text, UINT type) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle("KIVU");
+    box.setText(QString::fromLocal8Bit(text ? text : ""));
+    switch (type & 0xF0u) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (type & 0x0Fu) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closing a Yes/No box without an answer counts as No.
+        return (type & 0x0Fu) == MB_YESNO ? IDNO : (type & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    }
+}
+
 CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make_unique<CWinApp>("KivuHost")) {
     m_data.Load();
+    // The library's message boxes (the add-on's included) become the host's dialogs.
+    m_previousMessageBox = AfxSetMessageBoxHook(&CKIVUApp::ShowMessageBox);
     m_main = std::make_unique<CMainFrame>([this](UINT id) { return SendCommand(id) != FALSE; },
                                           [this](UINT id) { return CommandState(id); }, &m_data);
     QObject::connect(m_main->MdiArea(), &QMdiArea::subWindowActivated, m_main.get(), [this](QMdiSubWindow*) {
@@ -69,6 +116,7 @@ CKIVUApp::~CKIVUApp() {
     m_data.Save();
     if (m_library)
         dlclose(m_library);
+    AfxSetMessageBoxHook(m_previousMessageBox);
 }
 
 std::string CKIVUApp::DefaultLibraryPath() {

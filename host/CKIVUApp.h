@@ -64,6 +64,9 @@ public:
     CKIVUData& Data() { return m_data; }
     // Whether the add-on leaves the command enabled (host commands are always enabled).
     bool IsEnabled(UINT id);
+    // The host's message box: a modal dialog with the buttons and icon of the type; the answer
+    // (IDOK, IDCANCEL, IDYES, IDNO).
+    static int ShowMessageBox(const char* text, UINT type);
     // Enabled and check state of a command for menus and tool bars.
     KivuCommandState CommandState(UINT id);
 
@@ -81,4 +84,5 @@ private:
     void* m_library = nullptr;
     std::string m_loadError;
     std::string m_lastMessage;
+    AfxMessageBoxHook m_previousMessageBox = nullptr;
 };

@@ -12,6 +12,9 @@
 #include <string>
 
 #include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QProgressBar>
@@ -659,6 +662,30 @@ TEST_F(HostGui, ViewCommandsColoursFaceNormalsAndCopy) {
     EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Perspective);
     ASSERT_TRUE(app->SendCommand(32777));
     EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Parallel);
+}
+
+TEST_F(HostGui, LibraryMessageBoxesBecomeHostDialogs) {
+    struct Case {
+        UINT type;
+        QMessageBox::StandardButton press;
+        int answer;
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, IDYES},
+                 {MB_YESNO, QMessageBox::No, IDNO},
+                 {MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Cancel, IDCANCEL},
+                 {MB_OK, QMessageBox::Ok, IDOK}};
+    for (const Case& c : cases) {
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            if (QAbstractButton* button = box->button(c.press))
+                button->click();
+        });
+        EXPECT_EQ(AfxMessageBox("Proceed with the run?", c.type), c.answer) << c.type;
+        EXPECT_EQ(shown, "Proceed with the run?");
+    }
 }
 
 } // namespace
