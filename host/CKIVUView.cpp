@@ -19,8 +19,10 @@
 #include "host/CKIVUSelection.h"
 #include "host/CMainFrame.h"
 #include "host/CKIVUApp.h"
+#include "host/CAQVDialogs.h"
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
+#include "interfaces/IKIVUAddOn.h"
 #include "interfaces/IKIVUAddOnDoc.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUInterface.h"
@@ -32,7 +34,9 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
     setMouseTracking(true);
 }
 
-CKIVUView::~CKIVUView() = default;
+CKIVUView::~CKIVUView() {
+    delete m_clipDialog;
+}
 
 void CKIVUView::SetBackground(const float rgb[3]) {
     std::copy(rgb, rgb + 3, KivuViewColors().background);
@@ -267,6 +271,11 @@ void ViewTriadArrow(GLUquadric* quadric, double u) {
 }
 
 } // namespace
+
+std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
+    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
 
 std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
     static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
@@ -648,6 +657,23 @@ bool CKIVUView::OnCommand(unsigned id) {
         if (addOn)
             addOn->OnUpdatedView();
         return true;
+    case 33067:
+    case 33068:
+        if (!m_clipDialog)
+            m_clipDialog = new CAQVClipPlaneDlg(this, m_app, window());
+        m_clipDialog->show();
+        m_clipDialog->raise();
+        return true;
+    case 32813: {
+        CAQVDrawDlg dialog(window());
+        dialog.SetBaseChoice(GetSolidDrawMode() - 1);
+        // Without a base choice (smooth shaded with wires) OK keeps the mode.
+        if (DrawDialogRunner()(dialog) == QDialog::Accepted && dialog.BaseChoice() >= 0 && m_doc) {
+            m_doc->m_solidMode = dialog.BaseChoice() + 1;
+            update();
+        }
+        return true;
+    }
     case 32782:
     case 32786:
     case 32807:

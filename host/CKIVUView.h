@@ -13,11 +13,14 @@
 #include <cstdint>
 #include <functional>
 
+#include "afx/afxwin.h"
 #include "host/CKIVUCamera.h"
 #include "interfaces/IKIVUView.h"
 
+class CAQVClipPlaneDlg;
 class CKIVUDoc;
 class IKIVUApp;
+class QDialog;
 class QRubberBand;
 class kvuContainer;
 struct KivuCommandState;
@@ -78,6 +81,10 @@ public:
     // Chooses a colour starting at the given one; an invalid colour for Cancel. The colour dialog
     // unless replaced (programs without a user at the screen replace it).
     static std::function<QColor(const QColor&)>& ColorChooser();
+    // Runs the drawing-modes dialog; its result. Modal unless replaced.
+    static std::function<int(QDialog&)>& DrawDialogRunner();
+    // The clip plane dialog; null before the first clip-plane command.
+    CAQVClipPlaneDlg* ClipDialog() const { return m_clipDialog; }
 
 protected:
     void initializeGL() override;
@@ -115,4 +122,5 @@ private:
     QPoint m_anchor;
     bool m_zooming = false;
     QRubberBand* m_band = nullptr;
+    CAQVClipPlaneDlg* m_clipDialog = nullptr;
 };

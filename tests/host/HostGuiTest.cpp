@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include "afx/afxwin.h"
+#include "host/CAQVDialogs.h"
 #include "host/CChildFrame.h"
 #include "host/CKIVUApp.h"
 #include "host/CKIVUDoc.h"
@@ -686,6 +687,59 @@ TEST_F(HostGui, LibraryMessageBoxesBecomeHostDialogs) {
         EXPECT_EQ(AfxMessageBox("Proceed with the run?", c.type), c.answer) << c.type;
         EXPECT_EQ(shown, "Proceed with the run?");
     }
+}
+
+TEST_F(HostGui, ClipPlaneDialogPassesThroughItsPointAndDrawingModesDialogSetsTheBaseMode) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    ASSERT_TRUE(app->SendCommand(33067));
+    CAQVClipPlaneDlg* dialog = view->ClipDialog();
+    ASSERT_NE(dialog, nullptr);
+    app->SetMessage("", 0);
+    dialog->FillFromSelection();
+    EXPECT_EQ(app->LastMessage(), "Pick a Face first!!");
+    struct Case {
+        double point[3];
+        double d;
+    } cases[] = {{{0, 0, -5}, 5}, {{0, 0, 5}, -5}, {{3, 4, 0}, 0}};
+    const double up[3] = {0, 0, 1};
+    for (const Case& c : cases) {
+        dialog->SetFields(up, c.point);
+        dialog->accept();
+        double plane[4];
+        int on = 0;
+        view->GetClipPlane(plane, &on);
+        EXPECT_EQ(on, 1);
+        EXPECT_EQ(plane[2], 1.0);
+        EXPECT_DOUBLE_EQ(plane[3], c.d) << c.point[2];
+    }
+    dialog->show();
+    QApplication::processEvents();
+    dialog->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_clip_dialog.png"));
+    dialog->reject();
+    double kept[4];
+    int on = 1;
+    view->GetClipPlane(kept, &on);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(kept[2], 1.0);
+    EXPECT_EQ(app->CommandState(33068).checked, 0);
+
+    // The drawing-modes dialog opens on the current mode; Wireframe and OK draw wires.
+    int shownChoice = -2, shownAux = -2;
+    auto runner = CKIVUView::DrawDialogRunner();
+    CKIVUView::DrawDialogRunner() = [&](QDialog& d) {
+        auto& draw = static_cast<CAQVDrawDlg&>(d);
+        shownChoice = draw.BaseChoice();
+        shownAux = draw.AuxChoice();
+        draw.SetBaseChoice(0);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(app->SendCommand(32813));
+    CKIVUView::DrawDialogRunner() = runner;
+    EXPECT_EQ(shownChoice, 2);
+    EXPECT_EQ(shownAux, -1);
+    EXPECT_EQ(doc->m_solidMode, 1);
 }
 
 } // namespace
