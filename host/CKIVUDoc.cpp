@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "host/CChildFrame.h"
+#include "host/CKIVUSketchMan.h"
 #include "host/CKIVUView.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
@@ -73,5 +74,8 @@ void CKIVUDoc::Close() {
         m_session = nullptr;
     }
     m_selection.Forget();
+    // The view's sketches are entities of this scene: they go first.
+    if (m_view && m_view->SketchManager())
+        m_view->SketchManager()->DeleteSketches();
     m_scene.reset();
 }

@@ -3,6 +3,7 @@
 // "Parameter"/"Value" pane and the 3-D view).
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "afx/afxwin.h"
 #include "host/CKIVUPanes.h"
 #include "host/CKIVUSelection.h"
+#include "host/CKIVUView.h"
 #include "interfaces/IKIVUDoc.h"
 
 class CChildFrame;
@@ -48,7 +50,7 @@ public:
     kvuScene* Scene() const { return m_scene.get(); }
     IKIVUInterface* Session() const { return m_session; }
     CKIVUSelection& Selection() { return m_selection; }
-    CKIVUView* View() const { return m_view; }
+    CKIVUView* View() const { return m_view.data(); }
     CChildFrame* Frame() const { return m_frame; }
     CKIVUAuxView* TreePane() { return m_hasPanes ? &m_tree : nullptr; }
     CKIVULogView* LogPane() { return m_hasLog ? &m_log : nullptr; }
@@ -71,6 +73,7 @@ private:
     CString m_path;
     bool m_hasPanes = false;
     bool m_hasLog = false;
-    CKIVUView* m_view = nullptr;
+    // Null once the frame deleted the view.
+    QPointer<CKIVUView> m_view;
     CChildFrame* m_frame = nullptr;
 };

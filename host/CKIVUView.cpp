@@ -20,6 +20,9 @@
 #include "host/CMainFrame.h"
 #include "host/CKIVUApp.h"
 #include "host/CAQVDialogs.h"
+#include "host/CKIVUSketchMan.h"
+#include "host/kvuSketch.h"
+#include <QPainter>
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
@@ -32,10 +35,34 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
     setFocusPolicy(Qt::StrongFocus);
     // Moves without buttons reach the view for the hover pick.
     setMouseTracking(true);
+    m_sketchMan = std::make_unique<CKIVUSketchMan>(this, app);
 }
 
 CKIVUView::~CKIVUView() {
     delete m_clipDialog;
+}
+
+IKIVUSketchMan* CKIVUView::GetSketchManager() {
+    return m_sketchMan.get();
+}
+
+void CKIVUView::ClearSketches() {
+    if (!m_sketchMode) {
+        m_sketchMan->ClearSketches();
+        return;
+    }
+    m_sketchMan->SetSketchMode(0);
+    m_sketchMan->ClearSketches();
+    m_sketchMan->SetSketchMode(1);
+}
+
+kvuScreenMapping CKIVUView::ScreenMapping() const {
+    kvuScreenMapping mapping;
+    mapping.modelview = m_camera.Orientation();
+    mapping.projection = m_camera.ProjectionMatrix();
+    mapping.viewport[2] = std::max(1, width());
+    mapping.viewport[3] = std::max(1, height());
+    return mapping;
 }
 
 void CKIVUView::SetBackground(const float rgb[3]) {
@@ -135,6 +162,8 @@ void CKIVUView::DrawScene(int names) {
         kvuSetDrawingMode(aux);
         e->DrawWithMode(aux);
     }
+    if (m_sketchMan)
+        m_sketchMan->Render(names);
 }
 
 void CKIVUView::paintGL() {
@@ -166,6 +195,10 @@ void CKIVUView::paintGL() {
     DrawHighlights();
     glDisable(GL_CLIP_PLANE0);
     DrawTriad();
+    if (m_sketchMan && m_sketchMan->Drawing()) {
+        QPainter painter(this);
+        m_sketchMan->DrawRubberBand(painter);
+    }
 }
 
 int CKIVUView::Redraw(int, int, int) {
@@ -646,8 +679,28 @@ bool CKIVUView::OnCommand(unsigned id) {
         return true;
     case 32991:
         m_sketchMode = !m_sketchMode;
+        m_sketchMan->SetSketchMode(m_sketchMode);
         if (auto* host = dynamic_cast<CKIVUApp*>(m_app))
             host->Frame()->ShowSketchToolBar(m_sketchMode != 0);
+        update();
+        return true;
+    case 32994:
+        ClearSketches();
+        return true;
+    case 32996:
+        m_sketchMan->ToggleTool(101);
+        return true;
+    case 32992:
+        m_sketchMan->ToggleTool(102);
+        return true;
+    case 32993:
+        m_sketchMan->ToggleTool(110);
+        return true;
+    case 33064:
+        m_sketchMan->ExpandSelectedBox();
+        return true;
+    case 33065:
+        m_sketchMan->TogglePointDialog();
         return true;
     case 33054:
         if (addOn)
@@ -706,6 +759,15 @@ bool CKIVUView::CommandState(unsigned id, KivuCommandState& state) {
     case 32991:
         state.checked = m_sketchMode != 0;
         return true;
+    case 32996:
+        state.checked = m_sketchMan->Tool() == 101;
+        return true;
+    case 32992:
+        state.checked = m_sketchMan->Tool() == 102;
+        return true;
+    case 32993:
+        state.checked = m_sketchMan->Tool() == 110;
+        return true;
     default:
         return false;
     }
@@ -717,6 +779,10 @@ void CKIVUView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && m_mode == 4) {
         grabMouse();
         m_zooming = false;
+    } else if (event->button() == Qt::LeftButton && m_mode == 0 && m_sketchMode) {
+        m_sketchMan->ButtonDown(p);
+        if (m_sketchMan->Drawing())
+            grabMouse();
     }
 }
 
@@ -729,6 +795,10 @@ void CKIVUView::mouseMoveEvent(QMouseEvent* event) {
     const bool plain = event->modifiers() == Qt::NoModifier;
     bool moved = false;
     if (plain && buttons == Qt::LeftButton) {
+        if (m_mode == 0 && m_sketchMode && m_sketchMan->MouseMove(p)) {
+            update();
+            return;
+        }
         switch (m_mode) {
         case 0:
         case 1:
@@ -780,8 +850,15 @@ void CKIVUView::mouseMoveEvent(QMouseEvent* event) {
 void CKIVUView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint p = event->position().toPoint();
     if (event->button() == Qt::LeftButton) {
-        if (m_mode == 0 && p == m_press) {
-            PickAt(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+        if (m_mode == 0) {
+            if (p == m_press)
+                PickAt(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+            if (m_sketchMode) {
+                const bool drawing = m_sketchMan->Drawing();
+                m_sketchMan->ButtonUp(p);
+                if (drawing)
+                    releaseMouse();
+            }
         } else if (m_mode == 4) {
             releaseMouse();
             if (m_band)

@@ -12,12 +12,15 @@
 #include <QPoint>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "afx/afxwin.h"
 #include "host/CKIVUCamera.h"
 #include "interfaces/IKIVUView.h"
 
 class CAQVClipPlaneDlg;
+class CKIVUSketchMan;
+struct kvuScreenMapping;
 class CKIVUDoc;
 class IKIVUApp;
 class QDialog;
@@ -34,7 +37,7 @@ public:
     int SetDrawModes(int solidMode, int auxiliaryMode) override;
     int GetSolidDrawMode() override;
     int GetAuxDrawMode() override;
-    IKIVUSketchMan* GetSketchManager() override { return nullptr; }
+    IKIVUSketchMan* GetSketchManager() override;
     int GetSelectedEntities(CObList& entities) override;
     int GetSelectedIds(CList<long long, long long>& ids) override;
     void ClearSelection() override;
@@ -44,7 +47,8 @@ public:
     int SelectById(long long id) override;
     void SetMultiplePicking(int flag) override;
     int SetTransparentPicking(int flag) override;
-    void ClearSketches() override {}
+    // Sketch mode off: the manager clears; on: it leaves sketch mode, clears and enters it again.
+    void ClearSketches() override;
     void FitScene() override;
     int SetStandardView(int view) override;
     void FitEntities(CObList& entities, const double* orientation) override;
@@ -75,6 +79,9 @@ public:
     void GetClipPlane(double* plane, int* on) const;
     // The context menu's items as they would be shown (the add-on's first, then the view's).
     HMENU BuildContextMenu();
+    CKIVUSketchMan* SketchManager() const { return m_sketchMan.get(); }
+    // The matrices and viewport of the last frame, for turning window points into world points.
+    kvuScreenMapping ScreenMapping() const;
     // Copies the view's picture (width rounded down to a multiple of 4) to the clipboard.
     QImage CopyToClipboard();
 
@@ -123,4 +130,5 @@ private:
     bool m_zooming = false;
     QRubberBand* m_band = nullptr;
     CAQVClipPlaneDlg* m_clipDialog = nullptr;
+    std::unique_ptr<CKIVUSketchMan> m_sketchMan;
 };

@@ -25,6 +25,10 @@
 #include "afx/afxwin.h"
 #include "host/CAQVDialogs.h"
 #include "host/CChildFrame.h"
+#include "host/CKIVUSketchMan.h"
+#include "host/kvuSketch.h"
+#include <QFile>
+#include <QLineEdit>
 #include "host/CKIVUApp.h"
 #include "host/CKIVUDoc.h"
 #include "host/CMainFrame.h"
@@ -740,6 +744,118 @@ TEST_F(HostGui, ClipPlaneDialogPassesThroughItsPointAndDrawingModesDialogSetsThe
     EXPECT_EQ(shownChoice, 2);
     EXPECT_EQ(shownAux, -1);
     EXPECT_EQ(doc->m_solidMode, 1);
+}
+
+TEST_F(HostGui, SketchModeDrawsShapesWithTheMouseAndTheAddOnDrawsProfileLines) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    CKIVUSketchMan* sketches = view->SketchManager();
+    ASSERT_EQ(view->GetSketchManager(), sketches);
+    Render(view);
+
+    // Entering and leaving sketch mode without drawing leaves nothing behind.
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_TRUE(app->Frame()->SketchToolBar()->isVisibleTo(app->Frame()));
+    EXPECT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_TRUE(sketches->Sketches().empty());
+    EXPECT_FALSE(app->Frame()->SketchToolBar()->isVisibleTo(app->Frame()));
+
+    // The line tool twice is off again; once, a drag draws one line and switches the tool off.
+    ASSERT_TRUE(app->SendCommand(32991));
+    app->SendCommand(32996);
+    app->SendCommand(32996);
+    EXPECT_EQ(sketches->Tool(), 100);
+    app->SendCommand(32996);
+    EXPECT_EQ(app->CommandState(32996).checked, 1);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(sketches->Drawing());
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(sketches->Tool(), 100);
+    ASSERT_NE(sketches->CurrentSketch(), nullptr);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 1u);
+    EXPECT_TRUE(sketches->CurrentSketch()->m_members[0]->IsKindOf(101));
+
+    // A rectangle dragged from (10, 10) to (50, 30): five points, the last the first again.
+    app->SendCommand(32992);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(50, 30), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(50, 30), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    auto* rectangle = dynamic_cast<kvuRectangle*>(sketches->CurrentSketch()->m_members[1]);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->m_points[4].x, rectangle->m_points[0].x);
+    EXPECT_EQ(rectangle->m_points[4].y, rectangle->m_points[0].y);
+    EXPECT_NE(rectangle->m_points[2].x, rectangle->m_points[0].x);
+
+    // The box tool raises the selected rectangle (the drawn shape is selected).
+    app->SendCommand(32993);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(50, 30), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(50, 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(50, 5), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    EXPECT_TRUE(sketches->CurrentSketch()->m_members[1]->IsKindOf(110));
+
+    // Leaving keeps the sketch with its shapes; entering again starts a second one.
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_EQ(sketches->Sketches().size(), 2u);
+
+    // Points from the dialog: "1, 2, 3" typed into X spreads over the fields; no sphere when off.
+    ASSERT_TRUE(app->SendCommand(33065));
+    CSketchPointDlg* points = sketches->PointDialog();
+    ASSERT_NE(points, nullptr);
+    points->SetFields("1, 2, 3", "", "");
+    points->SplitFirstField();
+    EXPECT_EQ(points->Field(1)->text(), "2");
+    EXPECT_EQ(points->Field(2)->text(), "3");
+    KivuSketchSphereFlag() = 0;
+    points->accept();
+    KivuSketchSphereFlag() = 1;
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 1u);
+    auto* point = dynamic_cast<kvuSketchPoint*>(sketches->CurrentSketch()->m_members[0]);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_sphereRadius, 0.0);
+    EXPECT_EQ(point->m_position.z, 3.0);
+    EXPECT_NEAR(point->m_crossHalfSize, view->GetPixelSize() * 9, 1e-6);
+
+    // Points from a file: the sketches are cleared first, then each good line is a point.
+    const QString file = QDir(KIVU_SCREENSHOT_DIR).filePath("pointlist_test.log");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("# points\nP1,1.5,2,3\nP2 0 0 0\n1 2 3\n");
+    }
+    sketches->LoadPointsFromFile(file.toStdString());
+    ASSERT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    CObList selected;
+    EXPECT_EQ(view->GetSelectedEntities(selected), 2);
+    ASSERT_TRUE(app->SendCommand(32991));
+
+    // The add-on's way: a 3-D sketch with one line, drawn in red over the part.
+    app->SendCommand(32778);
+    IKIVUEnt* sketch = sketches->Create3DSketch();
+    double volume[6];
+    doc->Scene()->GetViewVolume(volume);
+    const double ends[6] = {volume[0], volume[2], volume[4], volume[1], volume[3], volume[5]};
+    ASSERT_NE(sketch->CreateSketchEntity(101, ends), nullptr);
+    const QImage drawn = Render(view);
+    drawn.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_sketch.png"));
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_TRUE(sketches->ClearSketches());
+    EXPECT_TRUE(sketches->Sketches().empty());
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
 }
 
 } // namespace
