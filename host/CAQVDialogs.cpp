@@ -15,6 +15,7 @@
 
 #include "afx/afxcoll.h"
 #include "host/CKIVUView.h"
+#include "host/CMyFileDialog.h"
 #include "host/kvuEntity.h"
 #include "interfaces/IKIVUApp.h"
 
@@ -153,23 +154,19 @@ CAQVDrawDlg::CAQVDrawDlg(QWidget* parent) : QDialog(parent) {
     auto* layout = new QVBoxLayout(this);
     struct ModeButton {
         const char* text;
-        const char* tip;
+        unsigned tip;
     };
-    const ModeButton base[] = {{"Wireframe", "Use wireframe for drawing of solid parts "},
-                               {"Flat Shaded", "Use flat shading for drawing of solid parts"},
-                               {"Smooth Shaded", "Use smooth shading for drawing of solid parts"},
-                               {"Triangulated", "Use triangulation for drawing of solid parts"}};
-    const ModeButton aux[] = {{"Wireframe", "Set drawing mode to wireframe"},
-                              {"Flat Shaded", "Set drawing mode to flat shading"},
-                              {"Smooth Shaded", "Set drawing mode to smooth shading"},
-                              {"Triangulated", "Set drawing mode to triangulation"}};
-    auto group = [this, layout](const char* title, const ModeButton* buttons, QButtonGroup*& out) {
+    const ModeButton base[] = {{"Wireframe", 101}, {"Flat Shaded", 103}, {"Smooth Shaded", 104}, {"Triangulated", 105}};
+    const ModeButton aux[] = {{"Wireframe", 106}, {"Flat Shaded", 107}, {"Smooth Shaded", 108}, {"Triangulated", 109}};
+    CKIVUToolTip tips;
+    tips.SetToolTipColours("Drawing Modes");
+    auto group = [this, layout, &tips](const char* title, const ModeButton* buttons, QButtonGroup*& out) {
         auto* box = new QGroupBox(title, this);
         auto* column = new QVBoxLayout(box);
         out = new QButtonGroup(this);
         for (int i = 0; i < 4; ++i) {
             auto* radio = new QRadioButton(buttons[i].text, box);
-            radio->setToolTip(buttons[i].tip);
+            tips.AddToolFromString(radio, buttons[i].tip);
             column->addWidget(radio);
             out->addButton(radio, i);
         }
@@ -178,8 +175,8 @@ CAQVDrawDlg::CAQVDrawDlg(QWidget* parent) : QDialog(parent) {
     group("Base Solid", base, m_base);
     group("Aux DrawMode", aux, m_aux);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setToolTip("Set selected modes");
-    buttons->button(QDialogButtonBox::Cancel)->setToolTip("Discard selected modes");
+    tips.AddToolFromString(buttons->button(QDialogButtonBox::Ok), 110);
+    tips.AddToolFromString(buttons->button(QDialogButtonBox::Cancel), 111);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -14,6 +14,7 @@
 #include "host/CKIVUDoc.h"
 #include "host/CChildFrame.h"
 #include "host/CKIVUView.h"
+#include "host/CMyFileDialog.h"
 #include "host/CMyStatusBar.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
@@ -32,18 +33,6 @@ enum : UINT {
     kCmdPickEdges = 32785,
     kCmdMultiplePicking = 32972,
 };
-
-// Turns a class-library filter "Name|patterns|...||" into Qt's "Name (patterns);;...".
-QString AppQtFilter(const CString& filter) {
-    const QStringList parts = QString::fromStdString(filter.Str()).split('|', Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << parts[i].section('(', 0, 0).trimmed() + " (" + patterns.simplified() + ")";
-    }
-    return out.join(";;");
-}
 
 } // namespace
 
@@ -332,9 +321,10 @@ void CKIVUApp::OnFileOpen() {
         return;
     CString filter;
     m_addOn->GetFileFilter(filter);
-    const QString path = QFileDialog::getOpenFileName(m_main.get(), "Open", QString(), AppQtFilter(filter));
-    if (!path.isEmpty())
-        OpenFile(path.toLocal8Bit().constData());
+    CMyFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, filter.GetString(), m_addOn,
+                         m_main.get());
+    if (dialog.DoModal() == IDOK)
+        OpenFile(dialog.GetPathName().GetString());
 }
 
 bool CKIVUApp::HostCommand(UINT id) {

@@ -18,6 +18,7 @@
 #include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
 #include "host/CKIVUView.h"
+#include "host/CMyFileDialog.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUApp.h"
 
@@ -272,9 +273,11 @@ CSketchPointDlg::CSketchPointDlg(CKIVUSketchMan* manager) : m_manager(manager) {
     m_fields[0]->installEventFilter(this);
     auto* add = new QPushButton("@", this);
     add->setDefault(true);
-    add->setToolTip("Draw the cross wire of the point");
+    CKIVUToolTip tips;
+    tips.SetToolTipColours("Tool Tip");
+    tips.AddToolFromString(add, 113);
     auto* close = new QPushButton("X", this);
-    close->setToolTip("Close the draw points dialog");
+    tips.AddToolFromString(close, 114);
     auto* fromFile = new QPushButton("Sketch Points from file", this);
     fromFile->setToolTip(QString("Show point list from file %1\nPoint_ID[1] : 0.000000  :  0.000000  :  0.000000")
                              .arg(QString::fromStdString(CKIVUSketchMan::PointListPath())));

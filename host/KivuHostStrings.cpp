@@ -14,6 +14,19 @@ struct HostStringEntry {
 
 // Sorted by id.
 constexpr HostStringEntry kHostStrings[] = {
+    {101, "Use wireframe for drawing of solid parts "},
+    {103, "Use flat shading for drawing of solid parts"},
+    {104, "Use smooth shading for drawing of solid parts"},
+    {105, "Use triangulation for drawing of solid parts"},
+    {106, "Set drawing mode to wireframe"},
+    {107, "Set drawing mode to flat shading"},
+    {108, "Set drawing mode to smooth shading"},
+    {109, "Set drawing mode to triangulation"},
+    {110, "Set selected modes"},
+    {111, "Discard selected modes"},
+    {112, "Show point list from file pointlist.log in the configuration folder\nPoint_ID[1] : 0.000000  :  0.000000  :  0.000000"},
+    {113, "Draw the cross wire of the point"},
+    {114, "Close the draw points dialog"},
     {128, "KIVU"},
     {32772, "Click and drag the mouse to rotate the object\nRotate "},
     {32773, "Click and move the mouse to move the object\nMove"},
@@ -119,6 +132,27 @@ QString KivuHostTooltip(unsigned id) {
 }
 
 QImage KivuHostBitmap(int number) {
+    if (number == 109) {
+        // The splash picture: the program's name over a dark gradient.
+        QImage splash(516, 367, QImage::Format_ARGB32);
+        QPainter p(&splash);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient shade(0, 0, 516, 367);
+        shade.setColorAt(0, QColor(30, 50, 90));
+        shade.setColorAt(1, QColor(70, 110, 160));
+        p.fillRect(splash.rect(), shade);
+        QFont font = p.font();
+        font.setPixelSize(96);
+        font.setBold(true);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(QRect(0, 60, 516, 160), Qt::AlignCenter, "KIVU");
+        font.setPixelSize(20);
+        font.setBold(false);
+        p.setFont(font);
+        p.drawText(QRect(0, 230, 516, 60), Qt::AlignCenter, "Machining feature recognition");
+        return splash;
+    }
     if (number == 279 || number == 280) {
         // The MDI background: the program's name on a soft panel.
         QImage panel(number == 279 ? QSize(640, 415) : QSize(1598, 826), QImage::Format_ARGB32);

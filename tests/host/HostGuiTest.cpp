@@ -25,6 +25,9 @@
 #include "afx/afxwin.h"
 #include "host/CAQVDialogs.h"
 #include "host/CChildFrame.h"
+#include "host/CMyFileDialog.h"
+#include <QFileDialog>
+#include <QPointer>
 #include "host/CKIVUSketchMan.h"
 #include "host/kvuSketch.h"
 #include <QFile>
@@ -856,6 +859,66 @@ TEST_F(HostGui, SketchModeDrawsShapesWithTheMouseAndTheAddOnDrawsProfileLines) {
     EXPECT_TRUE(sketches->Sketches().empty());
     CObList none;
     EXPECT_EQ(view->GetSelectedEntities(none), 0);
+}
+
+std::string g_hookedFilter;
+INT_PTR AnswerWithNut(CFileDialog* dialog) {
+    g_hookedFilter = dialog->GetFilter().Str();
+    dialog->m_path = Nut().c_str();
+    return IDOK;
+}
+
+TEST_F(HostGui, OpenDialogPreviewsThePartAndAHookAnswersIt) {
+    CMyFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Parts (*.x_t)|*.x_t||", app->AddOn(),
+                         app->MainWindow());
+    QFileDialog* qt = dialog.Dialog();
+    ASSERT_NE(qt, nullptr);
+    ASSERT_NE(dialog.PreviewArea(), nullptr);
+    qt->show();
+    QApplication::processEvents();
+    dialog.OnSelectionChanged(QString::fromStdString(Nut()));
+    EXPECT_EQ(dialog.CurrentPath().toStdString(), Nut());
+    QImage preview = dialog.PreviewArea()->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            drawn += preview.pixel(x, y) != QColor(Qt::white).rgb();
+    EXPECT_GT(drawn, 50) << "the add-on's picture of the part";
+    qt->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_open_dialog.png"));
+    // Preview off: selections no longer move the current path; a new folder forgets it.
+    dialog.SetPreviewOn(0);
+    dialog.OnSelectionChanged("/tmp/other.x_t");
+    EXPECT_EQ(dialog.CurrentPath().toStdString(), Nut());
+    dialog.OnFolderChanged();
+    EXPECT_TRUE(dialog.CurrentPath().isEmpty());
+    qt->hide();
+
+    // With a hook File Open opens what the hook answers.
+    const AfxFileDialogHook previous = AfxSetFileDialogHook(&AnswerWithNut);
+    ASSERT_TRUE(app->SendCommand(57601));
+    AfxSetFileDialogHook(previous);
+    EXPECT_EQ(g_hookedFilter, "ParaSolid Files (*.x_t, *.x_b)|*.x_t; *.x_b|All Files (*.*)|*.*||");
+    EXPECT_EQ(app->DocCount(), 1u);
+}
+
+TEST_F(HostGui, SplashClosesAtAClickAndToolTipsCarryTheirTitle) {
+    QPointer<CKIVUSplash> splash = CKIVUSplash::Show(app->MainWindow());
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_EQ(splash->TimerInterval(), 3000);
+    EXPECT_TRUE(splash->isVisible());
+    splash->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_splash.png"));
+    SendMouse(splash, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+
+    QWidget button;
+    CKIVUToolTip tip;
+    tip.SetToolTipColours("Drawing Modes");
+    EXPECT_TRUE(tip.AddToolFromString(&button, 110));
+    EXPECT_NE(button.toolTip().indexOf("Drawing Modes"), -1);
+    EXPECT_NE(button.toolTip().indexOf("Set selected modes"), -1);
+    EXPECT_FALSE(tip.AddToolFromString(&button, 1));
 }
 
 } // namespace
