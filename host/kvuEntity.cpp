@@ -16,23 +16,13 @@ const float kEntResetHighlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
 bool g_entDepthTest = true;
 
 void DrawFlatTriangles(const std::vector<kvuFlatTrngl>& triangles) {
-    glBegin(GL_TRIANGLES);
-    for (const kvuFlatTrngl& t : triangles) {
-        glNormal3dv(t.normal);
-        for (const auto& p : t.p)
-            glVertex3dv(p);
-    }
-    glEnd();
+    for (const kvuFlatTrngl& t : triangles)
+        t.Emit();
 }
 
 void DrawSmoothTriangles(const std::vector<kvuSmthTrngl>& triangles) {
-    glBegin(GL_TRIANGLES);
     for (const kvuSmthTrngl& t : triangles)
-        for (int i = 0; i < 3; ++i) {
-            glNormal3dv(t.n[i]);
-            glVertex3dv(t.p[i]);
-        }
-    glEnd();
+        t.Emit();
 }
 
 std::vector<kvuFlatTrngl> ReadFlatTriangles(int count, const double* values) {
@@ -68,6 +58,27 @@ void DeleteEntityList(std::vector<kvuContainer*>& list) {
 }
 
 } // namespace
+
+void kvuFlatTrngl::Emit() const {
+    glBegin(GL_TRIANGLES);
+    glNormal3dv(normal);
+    for (const auto& v : p)
+        glVertex3dv(v);
+    glEnd();
+}
+
+void kvuSmthTrngl::Emit() const {
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < 3; ++i) {
+        glNormal3dv(n[i]);
+        glVertex3dv(p[i]);
+    }
+    glEnd();
+}
+
+void kvuPointxyz::Emit() const {
+    glVertex3d(x, y, z);
+}
 
 void kvuSetViewDepthTest(bool on) {
     g_entDepthTest = on;

@@ -27,6 +27,7 @@
 #include "host/CChildFrame.h"
 #include "host/CMyFileDialog.h"
 #include <QFileDialog>
+#include <GL/gl.h>
 #include <QPointer>
 #include "host/CKIVUSketchMan.h"
 #include "host/kvuSketch.h"
@@ -919,6 +920,37 @@ TEST_F(HostGui, SplashClosesAtAClickAndToolTipsCarryTheirTitle) {
     EXPECT_NE(button.toolTip().indexOf("Drawing Modes"), -1);
     EXPECT_NE(button.toolTip().indexOf("Set selected modes"), -1);
     EXPECT_FALSE(tip.AddToolFromString(&button, 1));
+}
+
+TEST_F(HostGui, LightsSetTheirValuesInOpenGLShortOrFull) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    view->makeCurrent();
+    kvuLight light;
+    EXPECT_EQ(light.GetNumber(), static_cast<unsigned>(GL_LIGHT0));
+    light.SetNumber(GL_LIGHT1);
+    const float red[4] = {1, 0, 0, 1};
+    light.SetDiffuse(red);
+    light.SetAmbient(red);
+    float read[4] = {9, 9, 9, 9};
+    // The short form leaves the diffuse colour at OpenGL's default for lights after the first.
+    light.ApplyShort();
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, read);
+    EXPECT_EQ(read[0], 0.0f);
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, read);
+    EXPECT_EQ(read[0], 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    light.ApplyAll();
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, read);
+    EXPECT_EQ(read[0], 1.0f);
+    // States other than 0 and 1 are only stored.
+    light.SetState(0);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+    light.SetState(2);
+    EXPECT_EQ(light.state, 2);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+    view->doneCurrent();
 }
 
 } // namespace
