@@ -425,8 +425,12 @@ void CKIVUView::GetClipPlane(double* plane, int* on) const {
         *on = m_clipOn;
 }
 
-IKIVUEnt* CKIVUView::PickEntity(int x, int y) {
+IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
+    if (hitCount)
+        *hitCount = 0;
+    if (accepted)
+        *accepted = 0;
     if (!scene)
         return nullptr;
     makeCurrent();
@@ -451,18 +455,30 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y) {
     const GLint hits = glRenderMode(GL_RENDER);
     doneCurrent();
     std::vector<IKIVUEnt*> found;
-    scene->ProcessHits(hits, found, 0);
+    // In wireframe the higher kind wins at any depth.
+    const int count = scene->ProcessHits(hits, found, GetSolidDrawMode());
+    if (hitCount)
+        *hitCount = hits;
+    if (accepted)
+        *accepted = count;
     return found.empty() ? nullptr : found.front();
 }
 
 IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
     if (!m_doc || !m_doc->Scene())
         return nullptr;
-    IKIVUEnt* picked = PickEntity(x, y);
+    int hits = 0, count = 0;
+    IKIVUEnt* picked = PickEntity(x, y, &hits, &count);
+    if (hits < 0) {
+        AfxMessageBox("AQV Error! Too many entities picked, buffer overflow", MB_OK);
+        count = 0;
+    }
     if (picked)
         m_doc->Selection().Pick(static_cast<kvuContainer*>(picked), control, GetSolidDrawMode());
-    else if (!control && !m_doc->Selection().m_multiple)
+    else if (count == 0)
         m_doc->Selection().Clear(GetSolidDrawMode());
+    // A click hides the hover highlight; the entity stays the last hovered one.
+    m_hoverShown = false;
     if (IKIVUAddOnDoc* addOn = m_doc->GetAddOnDoc())
         addOn->OnViewPick();
     update();
@@ -471,18 +487,29 @@ IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
 
 kvuContainer* CKIVUView::Hovered() const {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
-    return scene && m_hoveredName ? scene->FindByPickName(m_hoveredName) : nullptr;
+    return scene && m_hoverShown && m_hoveredName ? scene->FindByPickName(m_hoveredName) : nullptr;
 }
 
 int CKIVUView::HoverPick(int x, int y) {
-    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y));
-    const std::uint32_t name = entity ? entity->GetPickName() : 0;
-    if (name == m_hoveredName)
-        return 0;
-    m_hoveredName = name;
-    setCursor(entity ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    int hits = 0;
+    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr));
+    int changed = 1;
+    if (hits <= 0) {
+        // Nothing under the cursor (an overflow counts as nothing here).
+        m_hoverShown = false;
+        m_hoveredName = 0;
+        setCursor(Qt::ArrowCursor);
+    } else if (!entity) {
+        // Hits the pick filter refuses: the highlight stays.
+    } else if (entity->GetPickName() == m_hoveredName) {
+        changed = 0;
+    } else {
+        m_hoveredName = entity->GetPickName();
+        m_hoverShown = true;
+        setCursor(Qt::PointingHandCursor);
+    }
     update();
-    return 1;
+    return changed;
 }
 
 void CKIVUView::SetModeCursor() {

@@ -108,7 +108,9 @@ private:
     void DrawHighlights();
     void DrawTriad();
     void FitToVolume(const double volume[6]);
-    IKIVUEnt* PickEntity(int x, int y);
+    // The entity under the window point that the pick filter accepts; the hit records and the
+    // number of entities hit when asked.
+    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted);
     void ShowContextMenu(const QPoint& screen);
     void ViewAlongFaceNormal(bool against);
     bool ChooseColor(float rgba[4], bool keepAlpha);
@@ -124,6 +126,7 @@ private:
     int m_clipOn = 0;
     double m_clip[4] = {0, 0, 0, 0};
     std::uint32_t m_hoveredName = 0;
+    bool m_hoverShown = false;
     QPoint m_press;
     QPoint m_last;
     QPoint m_anchor;

@@ -508,8 +508,19 @@ TEST_F(HostGui, MouseClicksPickDragsNavigateAndRightClicksOpenTheMenu) {
     SendMouse(view, QEvent::MouseButtonRelease, still + QPoint(1, 0), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
     const QImage hovered = Render(view);
     hovered.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_hover.png"));
+    // A click hides the hover highlight until the cursor has left the entity.
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, still, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
     SendMouse(view, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::NoButton);
+    EXPECT_NE(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    view->ClearSelection();
 
     // A right drag pans and opens no menu; a right click picks and opens it.
     double window[6];

@@ -247,6 +247,12 @@ TEST(Selection, ClicksReplaceOrToggle) {
     s.m_multiple = 1;
     s.Pick(b, false, 3);
     EXPECT_EQ(s.Entities().size(), 2u);
+    // While two are selected a plain click toggles too.
+    s.m_multiple = 0;
+    s.Pick(b, false, 3);
+    EXPECT_EQ(s.Entities(), (std::vector<kvuContainer*>{a}));
+    s.Pick(b, false, 3);
+    EXPECT_EQ(s.Entities(), (std::vector<kvuContainer*>{b}));
     s.Clear(3);
     EXPECT_EQ(a->IsHighlighted() + b->IsHighlighted(), 0);
     scene.DeleteEntity(a);
