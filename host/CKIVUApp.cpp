@@ -345,6 +345,10 @@ bool CKIVUApp::HostCommand(UINT id) {
     case kCmdExit:
         m_main->close();
         return true;
+    case 57664:
+        if (m_addOn)
+            m_addOn->ShowAbout();
+        return true;
     case kCmdMultiplePicking:
         if (doc)
             doc->Selection().m_multiple = !doc->Selection().m_multiple;

@@ -12,6 +12,7 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "host/CFavoriteDir.h"
 #include "host/CKIVUData.h"
 #include "host/CMyStatusBar.h"
 #include "host/KivuHostStrings.h"
@@ -74,6 +75,11 @@ void FrameRemoveItem(QMenu* menu, const QString& text, bool withSeparator) {
 }
 
 } // namespace
+
+std::function<int(QDialog&)>& CMainFrame::FavoritesRunner() {
+    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
 
 bool CKIVUBackGround::LoadBitmap(int number) {
     m_bitmap = KivuHostBitmap(number);
@@ -478,6 +484,12 @@ bool CMainFrame::OnCommand(UINT id) {
     if (id >= kFrameWindowFirst && id < kFrameWindowFirst + 9)
         return ActivateWindowFromMenu(id);
     switch (id) {
+    case kFrameOrganize:
+        if (m_data) {
+            CFavoriteDir dialog(*m_data, this);
+            FavoritesRunner()(dialog);
+        }
+        return true;
     case kFrameRecognitionBar:
         ToggleBar(m_addOnQBars[0]);
         return true;

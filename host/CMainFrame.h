@@ -20,6 +20,7 @@ class CKIVUData;
 class CMyStatusBar;
 class IKIVUAddOn;
 class QAction;
+class QDialog;
 class QMenu;
 class QToolBar;
 
@@ -72,6 +73,8 @@ public:
     // The frame's own commands (favourites, tool bar toggles, window list and arrangement).
     bool OnCommand(UINT id);
     KivuCommandState CommandState(UINT id) const;
+    // Runs the favourites dialog; modal unless replaced.
+    static std::function<int(QDialog&)>& FavoritesRunner();
     // The favourites drop-down of the Open button, filled anew.
     QMenu* FavoritesMenu();
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "afx/afxcoll.h"
 #include "host/kvuEntity.h"
 
 namespace {

@@ -25,6 +25,7 @@
 #include "afx/afxwin.h"
 #include "host/CAQVDialogs.h"
 #include "host/CChildFrame.h"
+#include "host/CFavoriteDir.h"
 #include "host/CMyFileDialog.h"
 #include <QFileDialog>
 #include <GL/gl.h>
@@ -962,6 +963,42 @@ TEST_F(HostGui, LightsSetTheirValuesInOpenGLShortOrFull) {
     EXPECT_EQ(light.state, 2);
     EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
     view->doneCurrent();
+}
+
+TEST_F(HostGui, FavouritesDialogEditsTheListAndOkReplacesIt) {
+    app->Data().SetFavorites({"parts"}, {"/tmp"});
+    const AfxMessageBoxHook previous = AfxSetMessageBoxHook(&RecordBox);
+    auto runner = CMainFrame::FavoritesRunner();
+    auto chooser = CFavoriteDir::DirectoryChooser();
+    CFavoriteDir::DirectoryChooser() = [](QWidget*, const QString&) { return QString("/var"); };
+    bool ran = false;
+    CMainFrame::FavoritesRunner() = [&](QDialog& d) {
+        ran = true;
+        auto& favourites = static_cast<CFavoriteDir&>(d);
+        QTableWidget* list = favourites.List();
+        EXPECT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->item(0, 1)->text(), "/tmp");
+        g_lastBox.clear();
+        list->clearSelection();
+        EXPECT_FALSE(favourites.OnDelete());
+        EXPECT_EQ(g_lastBox, "Select the Favorite to Delete!!");
+        favourites.OnNew();
+        EXPECT_EQ(list->item(1, 0)->text(), "New Favourite");
+        EXPECT_EQ(list->item(1, 1)->text(), "Dbl Click to Change Dir");
+        favourites.ChooseDirectory(1);
+        list->selectRow(0);
+        EXPECT_TRUE(favourites.OnDelete());
+        favourites.accept();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(app->SendCommand(32998));
+    CMainFrame::FavoritesRunner() = runner;
+    CFavoriteDir::DirectoryChooser() = chooser;
+    AfxSetMessageBoxHook(previous);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(app->Data().GetFavoriteCount(), 1);
+    EXPECT_EQ(app->Data().GetFavoriteName(0), "New Favourite");
+    EXPECT_EQ(app->Data().GetFavoriteDir(0), "/var");
 }
 
 } // namespace
