@@ -4,11 +4,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QShortcut>
 #include <algorithm>
 
 #include "host/CKIVUDoc.h"
@@ -89,7 +89,13 @@ CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make
     QObject::connect(m_main->MdiArea(), &QMdiArea::subWindowActivated, m_main.get(), [this](QMdiSubWindow*) {
         m_forcedActive = nullptr;
         UpdateCaption();
+        // The sketch tool bar shows while the active view sketches.
+        CKIVUView* view = ActiveView();
+        m_main->ShowSketchToolBar(view && view->SketchMode());
     });
+    // Ctrl+O opens a file from every menu bar.
+    auto* open = new QShortcut(QKeySequence("Ctrl+O"), m_main.get());
+    QObject::connect(open, &QShortcut::activated, m_main.get(), [this] { SendCommand(kCmdOpen); });
     UpdateCaption();
 }
 

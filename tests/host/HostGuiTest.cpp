@@ -1001,6 +1001,20 @@ TEST_F(HostGui, FavouritesDialogEditsTheListAndOkReplacesIt) {
     EXPECT_EQ(app->Data().GetFavoriteDir(0), "/var");
 }
 
+TEST_F(HostGui, SketchToolBarFollowsTheActiveViewsSketchMode) {
+    CKIVUDoc* first = Open();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(app->SendCommand(32991));
+    QToolBar* sketch = app->Frame()->SketchToolBar();
+    EXPECT_TRUE(sketch->isVisibleTo(app->Frame()));
+    CKIVUDoc* second = Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(sketch->isVisibleTo(app->Frame()));
+    app->ActivateDoc(first);
+    QApplication::processEvents();
+    EXPECT_TRUE(sketch->isVisibleTo(app->Frame()));
+}
+
 } // namespace
 
 namespace {
