@@ -1015,6 +1015,73 @@ TEST_F(HostGui, SketchToolBarFollowsTheActiveViewsSketchMode) {
     EXPECT_TRUE(sketch->isVisibleTo(app->Frame()));
 }
 
+double ViewWidth(CKIVUView* view) {
+    double window[6];
+    view->Camera().GetViewWindow(window);
+    return window[1] - window[0];
+}
+
+TEST_F(HostGui, ZoomModesAndKeysChangeTheCamera) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    Render(view);
+    // Zoom mode: dragging upward zooms in, downward out.
+    ASSERT_TRUE(app->SendCommand(32774));
+    const double start = ViewWidth(view);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(100, 200), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(100, 150), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(100, 150), Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(ViewWidth(view), start);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(100, 150), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(100, 250), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(100, 250), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(ViewWidth(view), start);
+    // Zoom window: a drag narrows the view to the rectangle; a click picks nothing.
+    ASSERT_TRUE(app->SendCommand(32781));
+    EXPECT_EQ(view->InteractionMode(), 4);
+    const double before = ViewWidth(view);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(110, 60), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(110, 60), Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(ViewWidth(view), before / 2);
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
+    ASSERT_TRUE(app->SendCommand(32781));
+    EXPECT_EQ(view->InteractionMode(), 0);
+
+    // Keys: Z fits, Page Up and Down scale the extents, arrows rotate, Ctrl+arrows pan.
+    auto press = [view](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view, &event);
+    };
+    press(Qt::Key_Z, Qt::NoModifier);
+    const double fitted = ViewWidth(view);
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_NEAR(ViewWidth(view), fitted / 1.3, fitted * 1e-9);
+    press(Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_NEAR(ViewWidth(view), fitted / 1.3 / 0.7, fitted * 1e-9);
+    struct KeyCase {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool rotates;
+    } keys[] = {{Qt::Key_Left, Qt::NoModifier, true},
+                {Qt::Key_Up, Qt::NoModifier, true},
+                {Qt::Key_Left, Qt::ShiftModifier, true},
+                {Qt::Key_Left, Qt::ControlModifier, false},
+                {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    for (const KeyCase& k : keys) {
+        const KivuMatrix orientation = view->Camera().Orientation();
+        double window[6], after[6];
+        view->Camera().GetViewWindow(window);
+        press(k.key, k.modifiers);
+        view->Camera().GetViewWindow(after);
+        EXPECT_EQ(view->Camera().Orientation() != orientation, k.rotates) << k.key;
+        EXPECT_EQ(after[0] != window[0] || after[2] != window[2], !k.rotates) << k.key;
+    }
+}
+
 } // namespace
 
 namespace {
