@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QShortcut>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "host/CKIVUDoc.h"
@@ -291,9 +292,17 @@ BOOL CKIVUApp::SendCommand(UINT id) {
             return FALSE;
         return m_addOn->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
     }
-    if (CKIVUView* view = ActiveView())
+    // The focused pane of the active frame first: the tree pane (which passes what it does not
+    // handle on to the view), else the view.
+    CKIVUDoc* active = ActiveDoc();
+    CKIVUAuxView* tree = active ? active->TreePane() : nullptr;
+    if (tree && tree->Tree() && QApplication::focusWidget() == static_cast<QWidget*>(tree->Tree())) {
+        if (tree->OnCommand(id))
+            return TRUE;
+    } else if (CKIVUView* view = ActiveView()) {
         if (view->OnCommand(id))
             return TRUE;
+    }
     if (m_main->OnCommand(id))
         return TRUE;
     return HostCommand(id) ? TRUE : FALSE;

@@ -388,6 +388,21 @@ TEST_F(HostGui, TreePaneMenusOnlyOnLabelsAndCopiesAWidthOfFourPixelSteps) {
     QApplication::processEvents();
     EXPECT_EQ(pane->CopyToClipboard().width(), 200);
     EXPECT_EQ(app->LastMessage(), "Copied Tree Window!");
+    // Copy goes to the focused pane: the view's picture unless the tree has the focus.
+    app->MainWindow()->activateWindow();
+    QApplication::setActiveWindow(app->MainWindow());
+    doc->View()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->SendCommand(57634));
+    EXPECT_EQ(app->LastMessage(), "Copied KIVU Window!");
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_TRUE(app->SendCommand(57634));
+    EXPECT_EQ(app->LastMessage(), "Copied Tree Window!");
+    // What the tree does not handle reaches the view of its frame.
+    ASSERT_TRUE(app->SendCommand(32772));
+    EXPECT_EQ(doc->View()->InteractionMode(), 1);
     // The tree colour is the shared one.
     EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::white));
 }
