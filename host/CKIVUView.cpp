@@ -39,7 +39,7 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
 }
 
 CKIVUView::~CKIVUView() {
-    delete m_clipDialog;
+    delete m_clipDialog.data();
 }
 
 IKIVUSketchMan* CKIVUView::GetSketchManager() {

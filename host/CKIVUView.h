@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointer>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -91,7 +92,7 @@ public:
     // Runs the drawing-modes dialog; its result. Modal unless replaced.
     static std::function<int(QDialog&)>& DrawDialogRunner();
     // The clip plane dialog; null before the first clip-plane command.
-    CAQVClipPlaneDlg* ClipDialog() const { return m_clipDialog; }
+    CAQVClipPlaneDlg* ClipDialog() const { return m_clipDialog.data(); }
 
 protected:
     void initializeGL() override;
@@ -132,6 +133,7 @@ private:
     QPoint m_anchor;
     bool m_zooming = false;
     QRubberBand* m_band = nullptr;
-    CAQVClipPlaneDlg* m_clipDialog = nullptr;
+    // Owned by the view; the pointer empties should its parent window delete it first.
+    QPointer<CAQVClipPlaneDlg> m_clipDialog;
     std::unique_ptr<CKIVUSketchMan> m_sketchMan;
 };
