@@ -4,19 +4,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMainWindow>
-#include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMenuBar>
-#include <QProgressBar>
-#include <QStatusBar>
+#include <QMessageBox>
+#include <QShortcut>
+#include <QTreeWidget>
 #include <algorithm>
 
 #include "host/CKIVUDoc.h"
+#include "host/CChildFrame.h"
 #include "host/CKIVUView.h"
+#include "host/CMyFileDialog.h"
+#include "host/CMyStatusBar.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
 #include "interfaces/IKIVUAddOnDoc.h"
@@ -28,19 +28,6 @@ enum : UINT {
     kCmdOpen = 57601,
     kCmdClose = 57602,
     kCmdExit = 57665,
-    kCmdFit = 32964,
-    kCmdIsometric = 32780,
-    kCmdFront = 32893,
-    kCmdBack = 32962,
-    kCmdTop = 32889,
-    kCmdBottom = 32892,
-    kCmdRight = 32891,
-    kCmdLeft = 32890,
-    kCmdWireframe = 32778,
-    kCmdFlat = 32810,
-    kCmdSmooth = 32811,
-    kCmdTriangulated = 32787,
-    kCmdSmoothWires = 33061,
     kCmdPickAll = 32967,
     kCmdPickBodies = 32783,
     kCmdPickFaces = 32784,
@@ -48,46 +35,84 @@ enum : UINT {
     kCmdMultiplePicking = 32972,
 };
 
-// Turns a class-library filter "Name|patterns|...||" into Qt's "Name (patterns);;...".
-QString AppQtFilter(const CString& filter) {
-    const QStringList parts = QString::fromStdString(filter.Str()).split('|', Qt::SkipEmptyParts);
-    QStringList out;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts[i + 1];
-        patterns.replace(';', ' ');
-        out << parts[i].section('(', 0, 0).trimmed() + " (" + patterns.simplified() + ")";
-    }
-    return out.join(";;");
-}
-
 } // namespace
 
-CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make_unique<CWinApp>("KivuHost")), m_main(std::make_unique<QMainWindow>()) {
+int CKIVUApp::ShowMessageBox(const char* text, UINT type) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle("KIVU");
+    box.setText(QString::fromLocal8Bit(text ? text : ""));
+    switch (type & 0xF0u) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    switch (type & 0x0Fu) {
+    case MB_OKCANCEL:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        // Closing a Yes/No box without an answer counts as No.
+        return (type & 0x0Fu) == MB_YESNO ? IDNO : (type & 0x0Fu) == MB_OKCANCEL ? IDCANCEL : IDOK;
+    }
+}
+
+CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make_unique<CWinApp>("KivuHost")) {
     m_data.Load();
-    m_mdi = new QMdiArea(m_main.get());
-    m_main->setCentralWidget(m_mdi);
-    m_message = new QLabel(m_main.get());
-    m_progress = new QProgressBar(m_main.get());
-    m_progress->hide();
-    m_main->statusBar()->addWidget(m_message, 1);
-    m_main->statusBar()->addPermanentWidget(m_progress);
-    BuildMenus();
-    QObject::connect(m_mdi, &QMdiArea::subWindowActivated, m_main.get(), [this](QMdiSubWindow*) {
+    // The library's message boxes (the add-on's included) become the host's dialogs.
+    m_previousMessageBox = AfxSetMessageBoxHook(&CKIVUApp::ShowMessageBox);
+    m_main = std::make_unique<CMainFrame>([this](UINT id) { return SendCommand(id) != FALSE; },
+                                          [this](UINT id) { return CommandState(id); }, &m_data);
+    QObject::connect(m_main->MdiArea(), &QMdiArea::subWindowActivated, m_main.get(), [this](QMdiSubWindow*) {
         m_forcedActive = nullptr;
         UpdateCaption();
+        // The sketch tool bar shows while the active view sketches.
+        CKIVUView* view = ActiveView();
+        m_main->ShowSketchToolBar(view && view->SketchMode());
     });
+    // Ctrl+O opens a file from every menu bar.
+    auto* open = new QShortcut(QKeySequence("Ctrl+O"), m_main.get());
+    QObject::connect(open, &QShortcut::activated, m_main.get(), [this] { SendCommand(kCmdOpen); });
     UpdateCaption();
+}
+
+QMainWindow* CKIVUApp::MainWindow() const {
+    return m_main.get();
 }
 
 CKIVUApp::~CKIVUApp() {
     while (!m_docs.empty())
         CloseDoc(m_docs.back().get());
-    m_childMenus.clear();
     m_main.reset();
     // Written once, at exit; a folder that cannot be written to leaves the file as it was.
     m_data.Save();
     if (m_library)
         dlclose(m_library);
+    AfxSetMessageBoxHook(m_previousMessageBox);
 }
 
 std::string CKIVUApp::DefaultLibraryPath() {
@@ -120,89 +145,24 @@ CKIVUApp::LoadResult CKIVUApp::LoadAddOn(const std::string& libraryPath) {
         m_loadError = "KIVU Client must return IKIVUAddOn, KIVU will exit now!!";
         return LoadResult::NullAddOn;
     }
-    MergeAddOnMenu();
+    m_main->MergeAddOnMenu(m_addOn);
     UpdateCaption();
     return LoadResult::Bound;
 }
 
-void CKIVUApp::BuildMenus() {
-    QMenuBar* bar = m_main->menuBar();
-    auto add = [this](QMenu* menu, const QString& text, UINT id) {
-        QAction* a = menu->addAction(text);
-        QObject::connect(a, &QAction::triggered, m_main.get(), [this, id] { SendCommand(id); });
-        return a;
-    };
-    QMenu* file = bar->addMenu("&File");
-    add(file, "&Open...", kCmdOpen)->setShortcut(QKeySequence("Ctrl+O"));
-    add(file, "&Close", kCmdClose);
-    file->addSeparator();
-    add(file, "E&xit", kCmdExit);
-    QMenu* view = bar->addMenu("&View");
-    add(view, "Zoom To &Fit", kCmdFit);
-    add(view, "&Reset", kCmdIsometric);
-    QMenu* orientation = view->addMenu("&Orientation");
-    add(orientation, "&Top", kCmdTop);
-    add(orientation, "&Bottom", kCmdBottom);
-    add(orientation, "&Front", kCmdFront);
-    add(orientation, "B&ack", kCmdBack);
-    add(orientation, "&Left", kCmdLeft);
-    add(orientation, "&Right", kCmdRight);
-    add(orientation, "&Isometric", kCmdIsometric);
-    QMenu* options = bar->addMenu("&Options");
-    QMenu* shading = options->addMenu("&Shading Style");
-    add(shading, "&Smooth Shaded", kCmdSmooth);
-    add(shading, "Smooth Shaded + Wires", kCmdSmoothWires);
-    add(shading, "&Wireframe", kCmdWireframe);
-}
-
-void CKIVUApp::MergeAddOnMenu() {
-    if (!m_addOn)
-        return;
-    auto sink = [this](UINT id) { SendCommand(id); };
-    // The child menu's pop-ups act on the active document and show only while one is open.
-    if (HMENU child = m_addOn->GetChildMenu()) {
-        for (int i = 0; i < GetMenuItemCount(child); ++i) {
-            HMENU popup = GetSubMenu(child, i);
-            if (!popup)
-                continue;
-            CString text;
-            CMenu::FromHandle(child)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-            QMenu* menu = m_main->menuBar()->addMenu(QString::fromStdString(text.Str()));
-            AfxFillQMenu(popup, menu, sink);
-            menu->menuAction()->setVisible(false);
-            m_childMenus.push_back(menu);
-        }
-        DestroyMenu(child);
-    }
-    if (HMENU added = m_addOn->GetMainMenu()) {
-        for (int i = 0; i < GetMenuItemCount(added); ++i) {
-            HMENU popup = GetSubMenu(added, i);
-            if (!popup)
-                continue;
-            CString text;
-            CMenu::FromHandle(added)->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-            QMenu* menu = m_main->menuBar()->addMenu(QString::fromStdString(text.Str()));
-            AfxFillQMenu(popup, menu, sink);
-        }
-        DestroyMenu(added);
-    }
-}
-
 void CKIVUApp::UpdateCaption() {
-    QString caption = m_addOn ? QString::fromStdString(m_addOn->GetAddOnTitle().Str()) : QString("KIVU");
-    if (CKIVUDoc* doc = ActiveDoc())
-        caption += " - [" + QString::fromStdString(doc->GetTitle()->Str()) + "]";
-    m_main->setWindowTitle(caption);
-    for (QMenu* menu : m_childMenus)
-        menu->menuAction()->setVisible(!m_docs.empty());
+    const QString title = m_addOn ? QString::fromStdString(m_addOn->GetAddOnTitle().Str()) : QString();
+    CKIVUDoc* doc = ActiveDoc();
+    m_main->UpdateFrameTitle(title, doc ? QString::fromStdString(doc->GetTitle()->Str()) : QString());
+    m_main->ShowDocumentMenu(!m_docs.empty());
 }
 
 CKIVUDoc* CKIVUApp::ActiveDoc() const {
     if (m_forcedActive)
         return m_forcedActive;
-    QMdiSubWindow* sub = m_mdi->activeSubWindow();
-    if (!sub && m_mdi->currentSubWindow())
-        sub = m_mdi->currentSubWindow();
+    QMdiSubWindow* sub = m_main->MdiArea()->activeSubWindow();
+    if (!sub && m_main->MdiArea()->currentSubWindow())
+        sub = m_main->MdiArea()->currentSubWindow();
     for (const auto& doc : m_docs)
         if (sub && doc->Frame() == sub->widget())
             return doc.get();
@@ -248,11 +208,22 @@ IKIVUDoc* CKIVUApp::OpenFile(const char* path) {
     auto owned = std::make_unique<CKIVUDoc>(this);
     CKIVUDoc* doc = owned.get();
     m_docs.push_back(std::move(owned));
-    QWidget* frame = doc->CreateFrame(nullptr, !m_addOn || m_addOn->HasSidePanes());
-    QMdiSubWindow* sub = m_mdi->addSubWindow(frame);
+    const bool sidePanes = m_addOn && m_addOn->HasSidePanes();
+    QWidget* frame = doc->CreateFrame(nullptr, sidePanes, sidePanes && m_addOn->HasLogPane());
+    doc->m_onShowLogPane = [this](bool show) {
+        if (show)
+            m_main->ShowExtraToolBar(m_addOn);
+        else
+            m_main->HideExtraToolBar();
+    };
+    QMdiSubWindow* sub = m_main->MdiArea()->addSubWindow(frame);
     sub->setWindowTitle(QFileInfo(QString::fromLocal8Bit(path)).fileName());
     sub->showMaximized();
-    m_mdi->setActiveSubWindow(sub);
+    m_main->MdiArea()->setActiveSubWindow(sub);
+    // The first child frame brings the add-on's child menu and tool bars (once per run).
+    m_main->ShowDocumentMenu(true);
+    m_main->MergeChildMenu(m_addOn);
+    m_main->AddAddOnToolBars(m_addOn);
     // The add-on sees the new document as the active one while it reads the file.
     m_forcedActive = doc;
     const bool read = doc->Open(path, m_addOn);
@@ -282,10 +253,10 @@ void CKIVUApp::CloseDoc(CKIVUDoc* doc) {
     // The child window owns the frame: deleting it deletes the panes and the view.
     QWidget* frame = owned->Frame();
     bool inWindow = false;
-    for (QMdiSubWindow* sub : m_mdi->subWindowList())
+    for (QMdiSubWindow* sub : m_main->MdiArea()->subWindowList())
         if (frame && sub->widget() == frame) {
             inWindow = true;
-            m_mdi->removeSubWindow(sub);
+            m_main->MdiArea()->removeSubWindow(sub);
             delete sub;
         }
     if (!inWindow)
@@ -297,9 +268,9 @@ void CKIVUApp::CloseDoc(CKIVUDoc* doc) {
 void CKIVUApp::ActivateDoc(IKIVUDoc* document) {
     for (const auto& doc : m_docs)
         if (doc.get() == document) {
-            for (QMdiSubWindow* sub : m_mdi->subWindowList())
+            for (QMdiSubWindow* sub : m_main->MdiArea()->subWindowList())
                 if (sub->widget() == doc->Frame())
-                    m_mdi->setActiveSubWindow(sub);
+                    m_main->MdiArea()->setActiveSubWindow(sub);
             if (m_forcedActive)
                 m_forcedActive = doc.get();
         }
@@ -321,7 +292,43 @@ BOOL CKIVUApp::SendCommand(UINT id) {
             return FALSE;
         return m_addOn->OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
     }
+    // The focused pane of the active frame first: the tree pane (which passes what it does not
+    // handle on to the view), else the view.
+    CKIVUDoc* active = ActiveDoc();
+    CKIVUAuxView* tree = active ? active->TreePane() : nullptr;
+    if (tree && tree->Tree() && QApplication::focusWidget() == static_cast<QWidget*>(tree->Tree())) {
+        if (tree->OnCommand(id))
+            return TRUE;
+    } else if (CKIVUView* view = ActiveView()) {
+        if (view->OnCommand(id))
+            return TRUE;
+    }
+    if (m_main->OnCommand(id))
+        return TRUE;
     return HostCommand(id) ? TRUE : FALSE;
+}
+
+KivuCommandState CKIVUApp::CommandState(UINT id) {
+    KivuCommandState state;
+    if (id >= 10000 && id <= 20000) {
+        state.enabled = m_addOn && IsEnabled(id);
+        return state;
+    }
+    if (CKIVUView* view = ActiveView())
+        if (view->CommandState(id, state))
+            return state;
+    CKIVUDoc* doc = ActiveDoc();
+    if (doc && doc->Scene()) {
+        static const UINT filters[] = {32967, 32783, 32784, 32785};
+        for (int i = 0; i < 4; ++i)
+            if (filters[i] == id)
+                state.checked = doc->Scene()->GetPickFilter() == i + 1;
+        if (id == 32972)
+            state.checked = doc->Selection().m_multiple != 0;
+    }
+    if (state.checked < 0)
+        state = m_main->CommandState(id);
+    return state;
 }
 
 void CKIVUApp::OnFileOpen() {
@@ -329,22 +336,18 @@ void CKIVUApp::OnFileOpen() {
         return;
     CString filter;
     m_addOn->GetFileFilter(filter);
-    const QString path = QFileDialog::getOpenFileName(m_main.get(), "Open", QString(), AppQtFilter(filter));
-    if (!path.isEmpty())
-        OpenFile(path.toLocal8Bit().constData());
+    CMyFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST, filter.GetString(), m_addOn,
+                         m_main.get());
+    if (dialog.DoModal() == IDOK)
+        OpenFile(dialog.GetPathName().GetString());
 }
 
 bool CKIVUApp::HostCommand(UINT id) {
     CKIVUDoc* doc = ActiveDoc();
-    CKIVUView* view = doc ? doc->View() : nullptr;
     struct ViewCode {
         UINT id;
         int code;
     };
-    static const ViewCode views[] = {{kCmdIsometric, 0}, {kCmdFront, 1}, {kCmdBack, 2}, {kCmdTop, 3},
-                                     {kCmdBottom, 4},    {kCmdRight, 5}, {kCmdLeft, 6}};
-    static const ViewCode modes[] = {{kCmdWireframe, 1}, {kCmdFlat, 2}, {kCmdSmooth, 3}, {kCmdTriangulated, 4},
-                                     {kCmdSmoothWires, 5}};
     static const ViewCode filters[] = {{kCmdPickAll, 1}, {kCmdPickBodies, 2}, {kCmdPickFaces, 3}, {kCmdPickEdges, 4}};
     switch (id) {
     case kCmdOpen:
@@ -357,10 +360,10 @@ bool CKIVUApp::HostCommand(UINT id) {
     case kCmdExit:
         m_main->close();
         return true;
-    case kCmdFit:
-        if (view)
-            view->FitScene();
-        return view != nullptr;
+    case 57664:
+        if (m_addOn)
+            m_addOn->ShowAbout();
+        return true;
     case kCmdMultiplePicking:
         if (doc)
             doc->Selection().m_multiple = !doc->Selection().m_multiple;
@@ -368,12 +371,6 @@ bool CKIVUApp::HostCommand(UINT id) {
     default:
         break;
     }
-    for (const ViewCode& v : views)
-        if (v.id == id)
-            return view && view->SetStandardView(v.code);
-    for (const ViewCode& m : modes)
-        if (m.id == id)
-            return view && view->SetDrawModes(m.code, 0);
     for (const ViewCode& f : filters)
         if (f.id == id && doc && doc->Scene()) {
             doc->Scene()->SetPickFilter(f.code);
@@ -383,32 +380,22 @@ bool CKIVUApp::HostCommand(UINT id) {
 }
 
 BOOL CKIVUApp::SetProgress(int mode, int range, int step) {
-    switch (mode) {
-    case 0:
-        m_progress->hide();
-        break;
-    case 1:
-        m_progress->setRange(0, range);
-        m_progress->setValue(0);
-        m_progress->setProperty("kivuStep", step);
-        m_progress->show();
-        break;
-    case 2:
-        m_progress->setValue(std::min(m_progress->maximum(), m_progress->value() + m_progress->property("kivuStep").toInt()));
-        break;
-    default:
-        break;
-    }
-    return TRUE;
+    return m_main->StatusBar()->SetProgress(mode, range, step);
 }
 
-BOOL CKIVUApp::SetStatusText(const char* text, int) {
-    m_main->statusBar()->showMessage(QString::fromLocal8Bit(text ? text : ""), 0);
-    return TRUE;
+BOOL CKIVUApp::SetStatusText(const char* text, int pane) {
+    return m_main->StatusBar()->SetPaneText(pane, QString::fromLocal8Bit(text ? text : "")) ? TRUE : FALSE;
+}
+
+void CKIVUApp::SetMessageIcon(int code) {
+    static const int pictures[] = {256, 259, 267, 268};
+    if (code < -3)
+        return;
+    m_main->StatusBar()->SetIcon(code <= 0 ? pictures[-code] : code);
 }
 
 int CKIVUApp::SetMessage(const char* text, int) {
     m_lastMessage = text ? text : "";
-    m_message->setText(QString::fromLocal8Bit(m_lastMessage.c_str()));
+    m_main->StatusBar()->SetMessageText(QString::fromLocal8Bit(m_lastMessage.c_str()));
     return 1;
 }

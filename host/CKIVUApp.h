@@ -9,17 +9,14 @@
 
 #include "afx/afxwin.h"
 #include "host/CKIVUData.h"
+#include "host/CMainFrame.h"
 #include "interfaces/IKIVUApp.h"
 
 class CKIVUDoc;
 class CKIVUView;
 class IKIVUAddOn;
-class QLabel;
+class CMainFrame;
 class QMainWindow;
-class QMdiArea;
-class QMdiSubWindow;
-class QMenu;
-class QProgressBar;
 
 class CKIVUApp : public IKIVUApp {
 public:
@@ -51,7 +48,7 @@ public:
     BOOL SetProgress(int mode, int range, int step) override;
     BOOL SetStatusText(const CString& text, int pane) override { return SetStatusText(text.GetString(), pane); }
     BOOL SetStatusText(const char* text, int pane) override;
-    void SetMessageIcon(int) override {}
+    void SetMessageIcon(int code) override;
     int SetMessage(const CString& text, int unused) override { return SetMessage(text.GetString(), unused); }
     int SetMessage(const char* text, int unused) override;
 
@@ -59,32 +56,33 @@ public:
     void CloseDoc(CKIVUDoc* doc);
     CKIVUDoc* ActiveDoc() const;
     CKIVUView* ActiveView() const;
-    QMainWindow* MainWindow() const { return m_main.get(); }
+    QMainWindow* MainWindow() const;
+    CMainFrame* Frame() const { return m_main.get(); }
     IKIVUAddOn* AddOn() const { return m_addOn; }
     const std::string& LastMessage() const { return m_lastMessage; }
     std::size_t DocCount() const { return m_docs.size(); }
     CKIVUData& Data() { return m_data; }
     // Whether the add-on leaves the command enabled (host commands are always enabled).
     bool IsEnabled(UINT id);
+    // The host's message box: a modal dialog with the buttons and icon of the type; the answer
+    // (IDOK, IDCANCEL, IDYES, IDNO).
+    static int ShowMessageBox(const char* text, UINT type);
+    // Enabled and check state of a command for menus and tool bars.
+    KivuCommandState CommandState(UINT id);
 
 private:
-    void BuildMenus();
-    void MergeAddOnMenu();
     void UpdateCaption();
     void OnFileOpen();
     bool HostCommand(UINT id);
 
     CKIVUData m_data;
     std::unique_ptr<CWinApp> m_winApp;
-    std::unique_ptr<QMainWindow> m_main;
-    QMdiArea* m_mdi = nullptr;
-    QLabel* m_message = nullptr;
-    QProgressBar* m_progress = nullptr;
-    std::vector<QMenu*> m_childMenus;
+    std::unique_ptr<CMainFrame> m_main;
     std::vector<std::unique_ptr<CKIVUDoc>> m_docs;
     CKIVUDoc* m_forcedActive = nullptr;
     IKIVUAddOn* m_addOn = nullptr;
     void* m_library = nullptr;
     std::string m_loadError;
     std::string m_lastMessage;
+    AfxMessageBoxHook m_previousMessageBox = nullptr;
 };

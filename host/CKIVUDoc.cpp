@@ -1,8 +1,9 @@
 #include "host/CKIVUDoc.h"
 
 #include <QFile>
-#include <QSplitter>
 
+#include "host/CChildFrame.h"
+#include "host/CKIVUSketchMan.h"
 #include "host/CKIVUView.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
@@ -22,29 +23,27 @@ IKIVUScene* CKIVUDoc::GetScene() {
     return m_scene.get();
 }
 
-QWidget* CKIVUDoc::CreateFrame(QWidget* parent, bool sidePanes) {
-    auto* outer = new QSplitter(Qt::Horizontal, parent);
+CChildFrame* CKIVUDoc::CreateFrame(QWidget* parent, bool sidePanes, bool logPane) {
     m_hasPanes = sidePanes;
+    m_hasLog = sidePanes && logPane;
+    m_frame = new CChildFrame(this, m_app, sidePanes, m_hasLog, &m_tree, &m_panel, &m_log, parent);
     if (sidePanes) {
-        auto* left = new QSplitter(Qt::Vertical, outer);
-        QWidget* tree = m_tree.CreateView(left);
-        QWidget* panel = m_panel.CreateView(left);
         // Selection changes by the user go to the add-on's document (new item first).
         m_tree.GetTreeCtrl().SetSelectionHandler([this](HTREEITEM now, HTREEITEM before) {
-            if (m_addOnDoc)
-                m_addOnDoc->OnTreeSelChanged(now, before);
+            if (IKIVUAddOnDoc* active = m_app->GetActiveAddOnDoc())
+                active->OnTreeSelChanged(now, before);
         });
-        if (tree)
-            left->addWidget(tree);
-        if (panel)
-            left->addWidget(panel);
-        outer->addWidget(left);
     }
-    m_view = new CKIVUView(this, m_app, outer);
-    outer->addWidget(m_view);
-    outer->setStretchFactor(outer->count() - 1, 3);
-    m_frame = outer;
-    return outer;
+    m_view = m_frame->View();
+    return m_frame;
+}
+
+void CKIVUDoc::ShowLogPane(int show) {
+    if (!m_hasLog || !m_frame)
+        return;
+    m_frame->ShowLogRows(show != 0);
+    if (m_onShowLogPane)
+        m_onShowLogPane(show != 0);
 }
 
 bool CKIVUDoc::Open(const std::string& path, IKIVUAddOn* addOn) {
@@ -75,5 +74,8 @@ void CKIVUDoc::Close() {
         m_session = nullptr;
     }
     m_selection.Forget();
+    // The view's sketches are entities of this scene: they go first.
+    if (m_view && m_view->SketchManager())
+        m_view->SketchManager()->DeleteSketches();
     m_scene.reset();
 }

@@ -26,7 +26,8 @@ bool CKIVUSelection::Deselect(kvuContainer* entity, int mode) {
 }
 
 void CKIVUSelection::Pick(kvuContainer* entity, bool control, int mode) {
-    if (control || m_multiple) {
+    // With Ctrl, in multiple-picking mode, or while several are selected, a click toggles.
+    if (control || m_multiple || m_entities.size() > 1) {
         if (!Deselect(entity, mode))
             Select(entity, mode);
         return;

@@ -11,8 +11,8 @@ public:
     // Selects the entity (highlighting it); false when it was already selected.
     bool Select(kvuContainer* entity, int mode);
     bool Deselect(kvuContainer* entity, int mode);
-    // Adds or removes the entity the way a click does: with Ctrl or in multiple-picking mode a
-    // picked entity toggles; otherwise it replaces the selection.
+    // Adds or removes the entity the way a click does: with Ctrl, in multiple-picking mode or while
+    // more than one entity is selected a picked entity toggles; otherwise it replaces the selection.
     void Pick(kvuContainer* entity, bool control, int mode);
     // Clears without touching the entities (they may be gone already).
     void Forget() { m_entities.clear(); }

@@ -3,7 +3,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QRubberBand>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -11,8 +17,15 @@
 #include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
 #include "host/CKIVUSelection.h"
+#include "host/CMainFrame.h"
+#include "host/CKIVUApp.h"
+#include "host/CAQVDialogs.h"
+#include "host/CKIVUSketchMan.h"
+#include "host/kvuSketch.h"
+#include <QPainter>
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
+#include "interfaces/IKIVUAddOn.h"
 #include "interfaces/IKIVUAddOnDoc.h"
 #include "interfaces/IKIVUApp.h"
 #include "interfaces/IKIVUInterface.h"
@@ -20,9 +33,37 @@
 CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWidget(parent), m_doc(doc), m_app(app) {
     setMinimumSize(200, 200);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without buttons reach the view for the hover pick.
+    setMouseTracking(true);
+    m_sketchMan = std::make_unique<CKIVUSketchMan>(this, app);
 }
 
-CKIVUView::~CKIVUView() = default;
+CKIVUView::~CKIVUView() {
+    delete m_clipDialog.data();
+}
+
+IKIVUSketchMan* CKIVUView::GetSketchManager() {
+    return m_sketchMan.get();
+}
+
+void CKIVUView::ClearSketches() {
+    if (!m_sketchMode) {
+        m_sketchMan->ClearSketches();
+        return;
+    }
+    m_sketchMan->SetSketchMode(0);
+    m_sketchMan->ClearSketches();
+    m_sketchMan->SetSketchMode(1);
+}
+
+kvuScreenMapping CKIVUView::ScreenMapping() const {
+    kvuScreenMapping mapping;
+    mapping.modelview = m_camera.Orientation();
+    mapping.projection = m_camera.ProjectionMatrix();
+    mapping.viewport[2] = std::max(1, width());
+    mapping.viewport[3] = std::max(1, height());
+    return mapping;
+}
 
 void CKIVUView::SetBackground(const float rgb[3]) {
     std::copy(rgb, rgb + 3, KivuViewColors().background);
@@ -121,6 +162,8 @@ void CKIVUView::DrawScene(int names) {
         kvuSetDrawingMode(aux);
         e->DrawWithMode(aux);
     }
+    if (m_sketchMan)
+        m_sketchMan->Render(names);
 }
 
 void CKIVUView::paintGL() {
@@ -144,7 +187,18 @@ void CKIVUView::paintGL() {
     glEnable(GL_DEPTH_TEST);
     kvuSetViewDepthTest(true);
     m_camera.LoadOrientation();
+    if (m_clipOn) {
+        glClipPlane(GL_CLIP_PLANE0, m_clip);
+        glEnable(GL_CLIP_PLANE0);
+    }
     DrawScene(0);
+    DrawHighlights();
+    glDisable(GL_CLIP_PLANE0);
+    DrawTriad();
+    if (m_sketchMan && m_sketchMan->Drawing()) {
+        QPainter painter(this);
+        m_sketchMan->DrawRubberBand(painter);
+    }
 }
 
 int CKIVUView::Redraw(int, int, int) {
@@ -155,8 +209,11 @@ int CKIVUView::Redraw(int, int, int) {
 int CKIVUView::SetDrawModes(int solidMode, int auxiliaryMode) {
     if (!m_doc)
         return 0;
-    if (solidMode != 0)
+    if (solidMode != 0) {
         m_doc->m_solidMode = solidMode;
+        if (IKIVUAddOnDoc* active = m_app ? m_app->GetActiveAddOnDoc() : nullptr)
+            active->SetViewMode(solidMode);
+    }
     if (auxiliaryMode != 0)
         m_doc->m_auxMode = auxiliaryMode;
     update();
@@ -209,13 +266,171 @@ void CKIVUView::SetMultiplePicking(int flag) {
 }
 
 int CKIVUView::SetTransparentPicking(int flag) {
-    const int previous = m_transparentPicking;
     m_transparentPicking = flag;
-    return previous;
+    return Redraw(0, 0, 0);
 }
 
-IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
+
+namespace {
+
+// The hover highlight's material.
+const kvuMaterial& ViewHoverMaterial() {
+    static const kvuMaterial material = [] {
+        kvuMaterial m;
+        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+        const float highlight[4] = {0.5f, 1.0f, 1.0f, 1.0f};
+        std::copy(colour, colour + 4, m.m_color);
+        std::copy(highlight, highlight + 4, m.m_highlight);
+        return m;
+    }();
+    return material;
+}
+
+QColor ViewToColor(const float* rgba) {
+    auto byte = [](float c) { return std::clamp(static_cast<int>(c * 255.0f), 0, 255); };
+    return QColor(byte(rgba[0]), byte(rgba[1]), byte(rgba[2]));
+}
+
+// One shaft of the axis triad along +z: a cylinder, a cone at its end and the disk closing the
+// cone's base.
+void ViewTriadArrow(GLUquadric* quadric, double u) {
+    gluCylinder(quadric, u / 2, u / 2, 10 * u, 10, 1);
+    glPushMatrix();
+    glTranslated(0, 0, 10 * u);
+    gluCylinder(quadric, u, 0, 2 * u, 10, 1);
+    glRotated(180, 1, 0, 0);
+    gluDisk(quadric, u / 2, u, 10, 1);
+    glPopMatrix();
+}
+
+} // namespace
+
+std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
+    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
+
+std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
+    static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
+        return QColorDialog::getColor(start, QApplication::activeWindow(), "Color");
+    };
+    return chooser;
+}
+
+void CKIVUView::DrawHighlights() {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
+    if (!scene)
+        return;
+    const int mode = m_doc->m_solidMode;
+    // With transparent picking the selected faces and bodies show through other geometry.
+    if (m_transparentPicking) {
+        glDisable(GL_DEPTH_TEST);
+        kvuSetViewDepthTest(false);
+        for (kvuContainer* e : m_doc->Selection().Entities()) {
+            if (!e->IsKindOf(3) && !e->IsKindOf(2))
+                continue;
+            if (e->IsKindOf(3) && mode == 1)
+                glDisable(GL_LIGHTING);
+            else
+                glEnable(GL_LIGHTING);
+            kvuSetDrawingMode(mode);
+            e->Render(mode, e->GetMaterial(), 0);
+        }
+        kvuSetViewDepthTest(true);
+        glEnable(GL_DEPTH_TEST);
+    }
+    if (kvuContainer* hovered = Hovered()) {
+        hovered->SetHighlight(mode, 1);
+        kvuSetDrawingMode(mode);
+        if (hovered->IsKindOf(4)) {
+            glDisable(GL_LIGHTING);
+            glDisable(GL_DEPTH_TEST);
+            hovered->Render(mode, ViewHoverMaterial(), 0);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (hovered->IsKindOf(3) && mode == 1)
+                glDisable(GL_LIGHTING);
+            else
+                glEnable(GL_LIGHTING);
+            glDepthFunc(GL_LEQUAL);
+            hovered->Render(mode, ViewHoverMaterial(), 0);
+        }
+        hovered->SetHighlight(mode, m_doc->Selection().Contains(hovered) ? 1 : 0);
+    }
+}
+
+void CKIVUView::DrawTriad() {
+    const double r = m_camera.Radius();
+    if (!(r > 0) || width() <= 0 || height() <= 0)
+        return;
+    const double q = static_cast<double>(width()) / height();
+    const int whole = std::max(1, width() / std::max(1, height()));
+    const double u = static_cast<float>(r / (whole * 10)) / 20.0;
+    const double offset = r / 200 / q;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(r / -15, r / 15 + r, (r / -10) / q + offset, (r / 10 + r) / q + offset, -20 * r, 20 * r);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // Only the rotation of the orientation remains.
+    KivuMatrix m = m_camera.Orientation();
+    m[12] = m[13] = m[14] = 0;
+    glLoadMatrixd(m.data());
+    glEnable(GL_LIGHTING);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    GLUquadric* quadric = gluNewQuadric();
+    gluQuadricDrawStyle(quadric, GLU_FILL);
+    gluQuadricNormals(quadric, GLU_SMOOTH);
+    gluQuadricOrientation(quadric, GLU_OUTSIDE);
+    gluQuadricTexture(quadric, GL_FALSE);
+    kvuSetDrawingMode(3);
+    glColor3d(0, 0, 1);
+    ViewTriadArrow(quadric, u);
+    glPushMatrix();
+    glRotated(90, 0, 1, 0);
+    glColor3d(1, 0, 0);
+    ViewTriadArrow(quadric, u);
+    glPopMatrix();
+    glPushMatrix();
+    glRotated(-90, 1, 0, 0);
+    glColor3d(0, 1, 0);
+    ViewTriadArrow(quadric, u);
+    glPopMatrix();
+    glColor3d(0, 0, 0);
+    gluSphere(quadric, u, 15, 15);
+    gluDeleteQuadric(quadric);
+    glDisable(GL_COLOR_MATERIAL);
+    glDisable(GL_LIGHTING);
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void CKIVUView::SetClipPlane(const double* plane, int on) {
+    if (!plane)
+        return;
+    std::copy(plane, plane + 4, m_clip);
+    m_clipOn = on;
+    update();
+}
+
+void CKIVUView::GetClipPlane(double* plane, int* on) const {
+    if (!plane)
+        return;
+    std::copy(m_clip, m_clip + 4, plane);
+    if (on)
+        *on = m_clipOn;
+}
+
+IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
+    kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
+    if (hitCount)
+        *hitCount = 0;
+    if (accepted)
+        *accepted = 0;
     if (!scene)
         return nullptr;
     makeCurrent();
@@ -231,48 +446,516 @@ IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
     glMultMatrixd(m_camera.ProjectionMatrix().data());
     m_camera.LoadOrientation();
     glEnable(GL_DEPTH_TEST);
+    if (m_clipOn) {
+        glClipPlane(GL_CLIP_PLANE0, m_clip);
+        glEnable(GL_CLIP_PLANE0);
+    }
     DrawScene(1);
+    glDisable(GL_CLIP_PLANE0);
     const GLint hits = glRenderMode(GL_RENDER);
     doneCurrent();
     std::vector<IKIVUEnt*> found;
-    scene->ProcessHits(hits, found, 0);
-    IKIVUEnt* picked = found.empty() ? nullptr : found.front();
+    // In wireframe the higher kind wins at any depth.
+    const int count = scene->ProcessHits(hits, found, GetSolidDrawMode());
+    if (hitCount)
+        *hitCount = hits;
+    if (accepted)
+        *accepted = count;
+    return found.empty() ? nullptr : found.front();
+}
+
+IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
+    if (!m_doc || !m_doc->Scene())
+        return nullptr;
+    int hits = 0, count = 0;
+    IKIVUEnt* picked = PickEntity(x, y, &hits, &count);
+    if (hits < 0) {
+        AfxMessageBox("AQV Error! Too many entities picked, buffer overflow", MB_OK);
+        count = 0;
+    }
     if (picked)
         m_doc->Selection().Pick(static_cast<kvuContainer*>(picked), control, GetSolidDrawMode());
-    else if (!control && !m_doc->Selection().m_multiple)
+    else if (count == 0)
         m_doc->Selection().Clear(GetSolidDrawMode());
+    // A click hides the hover highlight; the entity stays the last hovered one.
+    m_hoverShown = false;
     if (IKIVUAddOnDoc* addOn = m_doc->GetAddOnDoc())
         addOn->OnViewPick();
     update();
     return picked;
 }
 
+kvuContainer* CKIVUView::Hovered() const {
+    kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
+    return scene && m_hoverShown && m_hoveredName ? scene->FindByPickName(m_hoveredName) : nullptr;
+}
+
+int CKIVUView::HoverPick(int x, int y) {
+    int hits = 0;
+    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr));
+    int changed = 1;
+    if (hits <= 0) {
+        // Nothing under the cursor (an overflow counts as nothing here).
+        m_hoverShown = false;
+        m_hoveredName = 0;
+        setCursor(Qt::ArrowCursor);
+    } else if (!entity) {
+        // Hits the pick filter refuses: the highlight stays.
+    } else if (entity->GetPickName() == m_hoveredName) {
+        changed = 0;
+    } else {
+        m_hoveredName = entity->GetPickName();
+        m_hoverShown = true;
+        setCursor(Qt::PointingHandCursor);
+    }
+    update();
+    return changed;
+}
+
+void CKIVUView::SetModeCursor() {
+    switch (m_mode) {
+    case 1:
+        setCursor(Qt::ClosedHandCursor);
+        break;
+    case 2:
+        setCursor(Qt::SizeAllCursor);
+        break;
+    case 3:
+        setCursor(Qt::SizeVerCursor);
+        break;
+    case 4:
+        setCursor(Qt::CrossCursor);
+        break;
+    default:
+        break;
+    }
+}
+
+HMENU CKIVUView::BuildContextMenu() {
+    HMENU menu = CreatePopupMenu();
+    CMenu* wrapper = CMenu::FromHandle(menu);
+    if (IKIVUAddOnDoc* active = m_app ? m_app->GetActiveAddOnDoc() : nullptr)
+        if (active->FillViewMenu(wrapper))
+            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+    if (m_doc && !m_doc->Selection().Entities().empty()) {
+        HMENU property = CreatePopupMenu();
+        AppendMenu(property, MF_STRING, 61443, "Change Color");
+        AppendMenu(property, MF_STRING, 61444, "Set Default Color");
+        AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(property), "Entity Property");
+    } else {
+        AppendMenu(menu, MF_STRING, 32772, "R&otate");
+        AppendMenu(menu, MF_STRING, 32773, "&Pan");
+        AppendMenu(menu, MF_STRING, 32774, "&Zoom");
+        AppendMenu(menu, MF_STRING, 32781, "Zoom &Window");
+        AppendMenu(menu, MF_STRING, 32964, "Zoom To &Fit");
+    }
+    return menu;
+}
+
+void CKIVUView::ShowContextMenu(const QPoint& screen) {
+    CMenu menu;
+    menu.Attach(BuildContextMenu());
+    const UINT chosen = static_cast<UINT>(
+        menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, screen.x(), screen.y(), nullptr));
+    menu.DestroyMenu();
+    if (chosen != 0 && m_app)
+        m_app->SendCommand(chosen);
+}
+
+QImage CKIVUView::CopyToClipboard() {
+    QImage picture = grabFramebuffer();
+    picture = picture.copy(0, 0, picture.width() / 4 * 4, picture.height());
+    if (QClipboard* clipboard = QApplication::clipboard())
+        clipboard->setImage(picture);
+    if (m_app)
+        m_app->SetMessage("Copied KIVU Window!", 0);
+    return picture;
+}
+
+void CKIVUView::ViewAlongFaceNormal(bool against) {
+    const auto& selected = m_doc ? m_doc->Selection().Entities() : std::vector<kvuContainer*>();
+    if (selected.empty() || selected.back()->GetType() != 3) {
+        if (m_app) {
+            m_app->SetMessage(selected.empty() ? "Pick a Face first!!" : "Pick a Face only", 0);
+            m_app->SetMessageIcon(-2);
+        }
+        return;
+    }
+    auto* face = dynamic_cast<kvuSmthFace*>(selected.back());
+    double n[3], u[3];
+    if (!face || !face->GetPlane(n, u, nullptr))
+        return;
+    if (against)
+        for (double& c : n)
+            c = -c;
+    Vector3d nv{n[0], n[1], n[2]}, uv{u[0], u[1], u[2]};
+    Vector3d x = Cross(nv, uv);
+    Normalize(x);
+    // Rows X = N × U, Y = U, Z = -N; SetOrientation takes the matrix column by column.
+    const double m[9] = {x.x, uv.x, -nv.x, x.y, uv.y, -nv.y, x.z, uv.z, -nv.z};
+    m_camera.SetOrientation(m);
+    update();
+}
+
+bool CKIVUView::ChooseColor(float rgba[4], bool keepAlpha) {
+    const QColor chosen = ColorChooser() ? ColorChooser()(ViewToColor(rgba)) : QColor();
+    if (!chosen.isValid())
+        return false;
+    rgba[0] = static_cast<float>(chosen.red()) / 255.0f;
+    rgba[1] = static_cast<float>(chosen.green()) / 255.0f;
+    rgba[2] = static_cast<float>(chosen.blue()) / 255.0f;
+    if (!keepAlpha)
+        rgba[3] = 1.0f;
+    return true;
+}
+
+namespace {
+
+struct ViewCommandCode {
+    unsigned id;
+    int code;
+};
+constexpr ViewCommandCode kViewOrientations[] = {{32780, 0}, {32893, 1}, {32962, 2}, {32889, 3},
+                                                 {32892, 4}, {32891, 5}, {32890, 6}};
+constexpr ViewCommandCode kViewDrawModes[] = {{32778, 1}, {32810, 2}, {32811, 3}, {32787, 4}, {33061, 5}};
+constexpr ViewCommandCode kViewInteraction[] = {{32772, 1}, {32773, 2}, {32774, 3}, {32781, 4}};
+
+} // namespace
+
+bool CKIVUView::OnCommand(unsigned id) {
+    for (const ViewCommandCode& c : kViewOrientations)
+        if (c.id == id) {
+            SetStandardView(c.code);
+            return true;
+        }
+    for (const ViewCommandCode& c : kViewDrawModes)
+        if (c.id == id) {
+            SetDrawModes(c.code, 0);
+            return true;
+        }
+    for (const ViewCommandCode& c : kViewInteraction)
+        if (c.id == id) {
+            if (m_mode == c.code) {
+                m_mode = 0;
+                setCursor(Qt::ArrowCursor);
+            } else {
+                m_mode = c.code;
+            }
+            return true;
+        }
+    IKIVUAddOn* addOn = nullptr;
+    if (auto* host = dynamic_cast<CKIVUApp*>(m_app))
+        addOn = host->AddOn();
+    const std::vector<kvuContainer*> none;
+    const std::vector<kvuContainer*>& selected = m_doc ? m_doc->Selection().Entities() : none;
+    switch (id) {
+    case 32964:
+        FitScene();
+        return true;
+    case 32777:
+    case 32776:
+        m_camera.SetProjection(id == 32777 ? CKIVUCamera::Parallel : CKIVUCamera::Perspective);
+        m_camera.ApplyProjection(width(), height());
+        update();
+        return true;
+    case 32809: {
+        float rgba[4];
+        std::copy(KivuViewColors().background, KivuViewColors().background + 4, rgba);
+        if (ChooseColor(rgba, true))
+            std::copy(rgba, rgba + 3, KivuViewColors().background);
+        update();
+        return true;
+    }
+    case 32988:
+    case 32989:
+        ChooseColor(id == 32988 ? KivuViewColors().shade.m_color : KivuViewColors().wireframe.m_color, false);
+        Redraw(1, 1, 0);
+        return true;
+    case 32987:
+        ChooseColor(kvuScene::DefaultMaterial().m_color, false);
+        return true;
+    case 32973:
+        if (m_doc && m_doc->TreePane())
+            m_doc->TreePane()->ChooseBackground();
+        return true;
+    case 61443: {
+        float rgba[4] = {0, 0, 0, 1};
+        if (ChooseColor(rgba, false) && !selected.empty()) {
+            selected.back()->SetColor(rgba);
+            selected.back()->SetOwnMaterial(1);
+            Redraw(1, 1, 0);
+        }
+        return true;
+    }
+    case 61444:
+        if (!selected.empty()) {
+            selected.back()->SetColor(nullptr);
+            selected.back()->SetOwnMaterial(0);
+            Redraw(1, 1, 0);
+        }
+        return true;
+    case 57634:
+        CopyToClipboard();
+        return true;
+    case 32990:
+    case 33063:
+        ViewAlongFaceNormal(id == 33063);
+        return true;
+    case 32971:
+        SetTransparentPicking(!m_transparentPicking);
+        return true;
+    case 32991:
+        m_sketchMode = !m_sketchMode;
+        m_sketchMan->SetSketchMode(m_sketchMode);
+        if (auto* host = dynamic_cast<CKIVUApp*>(m_app))
+            host->Frame()->ShowSketchToolBar(m_sketchMode != 0);
+        update();
+        return true;
+    case 32994:
+        ClearSketches();
+        return true;
+    case 32996:
+        m_sketchMan->ToggleTool(101);
+        return true;
+    case 32992:
+        m_sketchMan->ToggleTool(102);
+        return true;
+    case 32993:
+        m_sketchMan->ToggleTool(110);
+        return true;
+    case 33064:
+        m_sketchMan->ExpandSelectedBox();
+        return true;
+    case 33065:
+        m_sketchMan->TogglePointDialog();
+        return true;
+    case 33054:
+        if (addOn)
+            addOn->OnFeatureView();
+        return true;
+    case 33055:
+        if (addOn)
+            addOn->OnUpdatedView();
+        return true;
+    case 33067:
+    case 33068:
+        if (!m_clipDialog)
+            m_clipDialog = new CAQVClipPlaneDlg(this, m_app, window());
+        m_clipDialog->show();
+        m_clipDialog->raise();
+        return true;
+    case 32813: {
+        CAQVDrawDlg dialog(window());
+        dialog.SetBaseChoice(GetSolidDrawMode() - 1);
+        // Without a base choice (smooth shaded with wires) OK keeps the mode.
+        if (DrawDialogRunner()(dialog) == QDialog::Accepted && dialog.BaseChoice() >= 0 && m_doc) {
+            m_doc->m_solidMode = dialog.BaseChoice() + 1;
+            update();
+        }
+        return true;
+    }
+    case 32782:
+    case 32786:
+    case 32807:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CKIVUView::CommandState(unsigned id, KivuCommandState& state) {
+    for (const ViewCommandCode& c : kViewInteraction)
+        if (c.id == id) {
+            state.checked = m_mode == c.code;
+            return true;
+        }
+    switch (id) {
+    case 32778:
+    case 32811:
+    case 33061:
+        for (const ViewCommandCode& c : kViewDrawModes)
+            if (c.id == id)
+                state.checked = GetSolidDrawMode() == c.code;
+        return true;
+    case 33068:
+        state.checked = m_clipOn != 0;
+        return true;
+    case 32971:
+        state.checked = m_transparentPicking != 0;
+        return true;
+    case 32991:
+        state.checked = m_sketchMode != 0;
+        return true;
+    case 32996:
+        state.checked = m_sketchMan->Tool() == 101;
+        return true;
+    case 32992:
+        state.checked = m_sketchMan->Tool() == 102;
+        return true;
+    case 32993:
+        state.checked = m_sketchMan->Tool() == 110;
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CKIVUView::mousePressEvent(QMouseEvent* event) {
-    m_press = m_last = event->position().toPoint();
-    m_dragged = false;
+    const QPoint p = event->position().toPoint();
+    m_press = m_last = p;
+    if (event->button() == Qt::LeftButton && m_mode == 4) {
+        grabMouse();
+        m_zooming = false;
+    } else if (event->button() == Qt::LeftButton && m_mode == 0 && m_sketchMode) {
+        m_sketchMan->ButtonDown(p);
+        if (m_sketchMan->Drawing())
+            grabMouse();
+    }
 }
 
 void CKIVUView::mouseMoveEvent(QMouseEvent* event) {
+    if (m_app && m_app->GetActiveView() != this)
+        return;
+    SetModeCursor();
     const QPoint p = event->position().toPoint();
-    if ((p - m_press).manhattanLength() > 3)
-        m_dragged = true;
-    if (event->buttons() & Qt::LeftButton && !(event->modifiers() & Qt::ShiftModifier))
-        m_camera.Trackball(p.x(), p.y(), m_last.x(), m_last.y(), 0.4);
-    else if (event->buttons() & (Qt::MiddleButton | Qt::LeftButton))
-        m_camera.Pan(p.x(), p.y(), m_last.x(), m_last.y());
-    else if (event->buttons() & Qt::RightButton)
-        m_camera.Zoom(p.x(), p.y(), m_last.x(), m_last.y());
-    m_last = p;
-    update();
+    const Qt::MouseButtons buttons = event->buttons();
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    bool moved = false;
+    if (plain && buttons == Qt::LeftButton) {
+        if (m_mode == 0 && m_sketchMode && m_sketchMan->MouseMove(p)) {
+            update();
+            return;
+        }
+        switch (m_mode) {
+        case 0:
+        case 1:
+            m_camera.Trackball(p.x(), p.y(), m_last.x(), m_last.y(), 0.4);
+            moved = true;
+            break;
+        case 2:
+            m_camera.Pan(p.x(), p.y(), m_last.x(), m_last.y());
+            moved = true;
+            break;
+        case 3:
+            m_camera.Zoom(p.x(), p.y(), m_last.x(), m_last.y());
+            moved = true;
+            break;
+        case 4:
+            // The rubber band runs from the first move with the button held.
+            if (!m_zooming) {
+                m_zooming = true;
+                m_anchor = p;
+                if (!m_band)
+                    m_band = new QRubberBand(QRubberBand::Rectangle, this);
+            }
+            m_last = p;
+            m_band->setGeometry(QRect(m_anchor, p).normalized());
+            m_band->show();
+            return;
+        default:
+            break;
+        }
+    } else if (plain && buttons == Qt::RightButton) {
+        if (m_mode == 0) {
+            m_camera.Pan(p.x(), p.y(), m_last.x(), m_last.y());
+            moved = true;
+        }
+    } else if (plain && buttons == Qt::MiddleButton) {
+        if (m_mode == 0) {
+            m_camera.Zoom(p.x(), p.y(), m_last.x(), m_last.y());
+            moved = true;
+        }
+    } else if (m_mode == 0) {
+        HoverPick(p.x(), p.y());
+    }
+    if (moved) {
+        m_last = p;
+        update();
+    }
 }
 
 void CKIVUView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && !m_dragged)
-        PickAt(m_press.x(), m_press.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton) {
+        if (m_mode == 0) {
+            if (p == m_press)
+                PickAt(p.x(), p.y(), (event->modifiers() & Qt::ControlModifier) != 0);
+            if (m_sketchMode) {
+                const bool drawing = m_sketchMan->Drawing();
+                m_sketchMan->ButtonUp(p);
+                if (drawing)
+                    releaseMouse();
+            }
+        } else if (m_mode == 4) {
+            releaseMouse();
+            if (m_band)
+                m_band->hide();
+            if (m_zooming && p != m_anchor) {
+                m_camera.ZoomWindow(m_anchor.x(), m_anchor.y(), p.x(), p.y());
+                update();
+            }
+            m_zooming = false;
+        }
+        m_press = p;
+    } else if (event->button() == Qt::RightButton) {
+        const bool click = p == m_press;
+        if (m_mode == 0 && click)
+            PickAt(p.x(), p.y(), false);
+        if (click)
+            ShowContextMenu(event->globalPosition().toPoint());
+    }
 }
 
 void CKIVUView::wheelEvent(QWheelEvent* event) {
-    const int steps = event->angleDelta().y() / 8;
-    m_camera.Zoom(0, -steps, 0, 0);
+    // The wheel moves the clip plane (on or off); the view does not scroll.
+    m_clip[3] += (event->angleDelta().y() / 120) * 0.002;
     update();
+    event->accept();
+}
+
+void CKIVUView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+    const bool ctrl = (mods & Qt::ControlModifier) != 0;
+    const bool shift = (mods & Qt::ShiftModifier) != 0;
+    const int key = event->key();
+    const QPoint c = m_last;
+    bool handled = true;
+    if (ctrl && key == Qt::Key_Left)
+        m_camera.Pan(c.x() - 25, c.y(), c.x(), c.y());
+    else if (ctrl && key == Qt::Key_Up)
+        m_camera.Pan(c.x(), c.y() - 25, c.x(), c.y());
+    else if (ctrl && key == Qt::Key_Right)
+        m_camera.Pan(c.x() + 25, c.y(), c.x(), c.y());
+    else if (ctrl && key == Qt::Key_Down)
+        m_camera.Pan(c.x(), c.y() + 25, c.x(), c.y());
+    else if (ctrl && (key == Qt::Key_C || key == Qt::Key_Insert))
+        CopyToClipboard();
+    else if (!ctrl && !shift && key == Qt::Key_PageUp)
+        m_camera.ScaleExtents(1.3);
+    else if (!ctrl && !shift && key == Qt::Key_PageDown)
+        m_camera.ScaleExtents(0.7);
+    else if (!ctrl && !shift && key == Qt::Key_Left)
+        m_camera.RotateAbout(30, 0, -1, 0);
+    else if (!ctrl && !shift && key == Qt::Key_Up)
+        m_camera.RotateAbout(30, -1, 0, 0);
+    else if (!ctrl && !shift && key == Qt::Key_Right)
+        m_camera.RotateAbout(30, 0, 1, 0);
+    else if (!ctrl && !shift && key == Qt::Key_Down)
+        m_camera.RotateAbout(30, 1, 0, 0);
+    else if (!ctrl && !shift && key == Qt::Key_Z)
+        FitScene();
+    else if (!ctrl && shift && key == Qt::Key_Left)
+        m_camera.RotateAbout(30, 0, 0, 1);
+    else if (!ctrl && shift && key == Qt::Key_Right)
+        m_camera.RotateAbout(30, 0, 0, -1);
+    else if (key == Qt::Key_Space || key == Qt::Key_Menu)
+        ShowContextMenu(mapToGlobal(m_press));
+    else
+        handled = false;
+    if (handled) {
+        update();
+        event->accept();
+        return;
+    }
+    QOpenGLWidget::keyPressEvent(event);
 }

@@ -1,17 +1,33 @@
 // The 3-D view of a document: an OpenGL widget that draws the scene's base list with the document's
-// solid drawing mode and its auxiliary list with the auxiliary mode, navigates with the camera
-// (left drag rotates, middle drag or Shift+left pans, right drag or the wheel zooms), and resolves a
-// click into a pick of the scene.
+// solid drawing mode and its auxiliary list with the auxiliary mode, then the selection drawn through
+// other geometry (transparent picking), the hover highlight, the clip plane and the axis triad. The
+// user drives it by commands (interaction modes, orientations, drawing modes, colours, copy, face
+// normal views), by the mouse (in mode 0: left drag rotates, right drag pans, middle drag zooms, a
+// click picks, a right click opens the context menu, moving without buttons hovers) and by keys.
+// Entities are drawn straight from the scene every frame (no display lists).
 #pragma once
 
+#include <QColor>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+#include <memory>
 
+#include "afx/afxwin.h"
 #include "host/CKIVUCamera.h"
 #include "interfaces/IKIVUView.h"
 
+class CAQVClipPlaneDlg;
+class CKIVUSketchMan;
+struct kvuScreenMapping;
 class CKIVUDoc;
 class IKIVUApp;
+class QDialog;
+class QRubberBand;
+class kvuContainer;
+struct KivuCommandState;
 
 class CKIVUView : public QOpenGLWidget, public IKIVUView {
 public:
@@ -22,7 +38,7 @@ public:
     int SetDrawModes(int solidMode, int auxiliaryMode) override;
     int GetSolidDrawMode() override;
     int GetAuxDrawMode() override;
-    IKIVUSketchMan* GetSketchManager() override { return nullptr; }
+    IKIVUSketchMan* GetSketchManager() override;
     int GetSelectedEntities(CObList& entities) override;
     int GetSelectedIds(CList<long long, long long>& ids) override;
     void ClearSelection() override;
@@ -32,7 +48,8 @@ public:
     int SelectById(long long id) override;
     void SetMultiplePicking(int flag) override;
     int SetTransparentPicking(int flag) override;
-    void ClearSketches() override {}
+    // Sketch mode off: the manager clears; on: it leaves sketch mode, clears and enters it again.
+    void ClearSketches() override;
     void FitScene() override;
     int SetStandardView(int view) override;
     void FitEntities(CObList& entities, const double* orientation) override;
@@ -41,9 +58,41 @@ public:
     // Picks at the window point (pixels from the top left) the way a click does; the entity the
     // selection took, or null.
     IKIVUEnt* PickAt(int x, int y, bool control);
+    // The hover pick at the window point: the entity under it (by the pick filter) becomes the
+    // hover highlight; 1 when the highlight changed.
+    int HoverPick(int x, int y);
+    kvuContainer* Hovered() const;
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
     void SetBackground(const float rgb[3]);
+    // The view's commands (modes, orientations, drawing modes, colours, copy, ...); false for a
+    // command the view does not handle.
+    bool OnCommand(unsigned id);
+    // The check state of the view's commands; false for a command it does not handle.
+    bool CommandState(unsigned id, KivuCommandState& state);
+    // 0 none (picking), 1 rotate, 2 pan, 3 zoom, 4 zoom window.
+    int InteractionMode() const { return m_mode; }
+    int SketchMode() const { return m_sketchMode; }
+    int TransparentPicking() const { return m_transparentPicking; }
+    // Clip plane 0: points with a·x + b·y + c·z + d ≥ 0 stay visible while it is on. A null plane
+    // does nothing.
+    void SetClipPlane(const double* plane, int on);
+    void GetClipPlane(double* plane, int* on) const;
+    // The context menu's items as they would be shown (the add-on's first, then the view's).
+    HMENU BuildContextMenu();
+    CKIVUSketchMan* SketchManager() const { return m_sketchMan.get(); }
+    // The matrices and viewport of the last frame, for turning window points into world points.
+    kvuScreenMapping ScreenMapping() const;
+    // Copies the view's picture (width rounded down to a multiple of 4) to the clipboard.
+    QImage CopyToClipboard();
+
+    // Chooses a colour starting at the given one; an invalid colour for Cancel. The colour dialog
+    // unless replaced (programs without a user at the screen replace it).
+    static std::function<QColor(const QColor&)>& ColorChooser();
+    // Runs the drawing-modes dialog; its result. Modal unless replaced.
+    static std::function<int(QDialog&)>& DrawDialogRunner();
+    // The clip plane dialog; null before the first clip-plane command.
+    CAQVClipPlaneDlg* ClipDialog() const { return m_clipDialog.data(); }
 
 protected:
     void initializeGL() override;
@@ -53,17 +102,38 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void DrawScene(int names);
+    void DrawHighlights();
+    void DrawTriad();
     void FitToVolume(const double volume[6]);
+    // The entity under the window point that the pick filter accepts; the hit records and the
+    // number of entities hit when asked.
+    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted);
+    void ShowContextMenu(const QPoint& screen);
+    void ViewAlongFaceNormal(bool against);
+    bool ChooseColor(float rgba[4], bool keepAlpha);
+    void SetModeCursor();
 
     CKIVUDoc* m_doc;
     IKIVUApp* m_app;
     CKIVUCamera m_camera;
     bool m_fitted = false;
     int m_transparentPicking = 0;
+    int m_mode = 0;
+    int m_sketchMode = 0;
+    int m_clipOn = 0;
+    double m_clip[4] = {0, 0, 0, 0};
+    std::uint32_t m_hoveredName = 0;
+    bool m_hoverShown = false;
     QPoint m_press;
     QPoint m_last;
-    bool m_dragged = false;
+    QPoint m_anchor;
+    bool m_zooming = false;
+    QRubberBand* m_band = nullptr;
+    // Owned by the view; the pointer empties should its parent window delete it first.
+    QPointer<CAQVClipPlaneDlg> m_clipDialog;
+    std::unique_ptr<CKIVUSketchMan> m_sketchMan;
 };

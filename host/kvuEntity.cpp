@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/kvuScene.h"
 
@@ -15,23 +16,13 @@ const float kEntResetHighlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
 bool g_entDepthTest = true;
 
 void DrawFlatTriangles(const std::vector<kvuFlatTrngl>& triangles) {
-    glBegin(GL_TRIANGLES);
-    for (const kvuFlatTrngl& t : triangles) {
-        glNormal3dv(t.normal);
-        for (const auto& p : t.p)
-            glVertex3dv(p);
-    }
-    glEnd();
+    for (const kvuFlatTrngl& t : triangles)
+        t.Emit();
 }
 
 void DrawSmoothTriangles(const std::vector<kvuSmthTrngl>& triangles) {
-    glBegin(GL_TRIANGLES);
     for (const kvuSmthTrngl& t : triangles)
-        for (int i = 0; i < 3; ++i) {
-            glNormal3dv(t.n[i]);
-            glVertex3dv(t.p[i]);
-        }
-    glEnd();
+        t.Emit();
 }
 
 std::vector<kvuFlatTrngl> ReadFlatTriangles(int count, const double* values) {
@@ -67,6 +58,27 @@ void DeleteEntityList(std::vector<kvuContainer*>& list) {
 }
 
 } // namespace
+
+void kvuFlatTrngl::Emit() const {
+    glBegin(GL_TRIANGLES);
+    glNormal3dv(normal);
+    for (const auto& v : p)
+        glVertex3dv(v);
+    glEnd();
+}
+
+void kvuSmthTrngl::Emit() const {
+    glBegin(GL_TRIANGLES);
+    for (int i = 0; i < 3; ++i) {
+        glNormal3dv(n[i]);
+        glVertex3dv(p[i]);
+    }
+    glEnd();
+}
+
+void kvuPointxyz::Emit() const {
+    glVertex3d(x, y, z);
+}
 
 void kvuSetViewDepthTest(bool on) {
     g_entDepthTest = on;
@@ -476,4 +488,34 @@ void kvuCopyEntity::Render(int mode, const kvuMaterial& material, int names) {
     PushName(names);
     m_source->Render(m_ownMaterial ? m_drawMode : mode, used, 0);
     PopName(names);
+}
+
+int kvuSmthFace::GetPlane(double normal[3], double direction[3], double* point) const {
+    normal[0] = normal[1] = normal[2] = 0;
+    double first[3] = {0, 0, 0};
+    bool have = false;
+    for (const kvuSmthTrngl& t : m_triangles) {
+        const double a[3] = {t.p[0][0] - t.p[1][0], t.p[0][1] - t.p[1][1], t.p[0][2] - t.p[1][2]};
+        const double b[3] = {t.p[2][0] - t.p[1][0], t.p[2][1] - t.p[1][1], t.p[2][2] - t.p[1][2]};
+        double n[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+        const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        if (length > 0)
+            for (double& c : n)
+                c /= length;
+        if (!have) {
+            have = true;
+            std::copy(n, n + 3, first);
+            std::copy(n, n + 3, normal);
+            const double along = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+            for (int i = 0; i < 3; ++i)
+                direction[i] = along > 0 ? a[i] / along : 0;
+            if (point)
+                std::copy(t.p[0], t.p[0] + 3, point);
+            continue;
+        }
+        for (int i = 0; i < 3; ++i)
+            if (std::fabs(std::fabs(n[i]) - std::fabs(first[i])) > 1.1920928955078125e-7)
+                return 0;
+    }
+    return 1;
 }

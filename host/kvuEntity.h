@@ -19,14 +19,35 @@ void kvuSetDrawingMode(int mode);
 // The view's depth-test flag, which smooth faces restore after drawing their edges on top.
 void kvuSetViewDepthTest(bool on);
 
+// Drawing primitives: each emits itself to OpenGL in immediate mode.
 struct kvuFlatTrngl {
     double normal[3];
     double p[3][3];
+    // One triangle primitive: the normal, then the three vertices.
+    void Emit() const;
 };
 
 struct kvuSmthTrngl {
     double p[3][3];
     double n[3][3];
+    // One triangle primitive: each vertex with its own normal.
+    void Emit() const;
+};
+
+// A point; Emit sends it as one vertex inside the caller's begin and end.
+struct kvuPointxyz {
+    double x = 0, y = 0, z = 0;
+    void SetPoint(const double p[3]) {
+        x = p[0];
+        y = p[1];
+        z = p[2];
+    }
+    void GetPoint(double p[3]) const {
+        p[0] = x;
+        p[1] = y;
+        p[2] = z;
+    }
+    void Emit() const;
 };
 
 class kvuContainer : public IKIVUEnt {
@@ -171,6 +192,11 @@ public:
     void AddChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     void DeleteChildren() override;
+    // 1 when every triangle lies in the plane of the first (components compared by absolute
+    // value), with the first triangle's unit normal, its unit direction from the second vertex to
+    // the first, and (when asked) its first vertex; 0 for a bent face. A face without triangles
+    // answers 1 with a zero normal.
+    int GetPlane(double normal[3], double direction[3], double* point) const;
     std::vector<kvuSmthTrngl> m_triangles;
     std::vector<kvuContainer*> m_edges;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "afx/afxcoll.h"
 #include "host/kvuEntity.h"
 
 namespace {
@@ -313,15 +314,45 @@ int kvuScene::RemoveLight(kvuLight* light) {
 }
 
 void kvuScene::ApplyLights() const {
-    for (const auto& [number, light] : m_lights) {
-        glLightfv(number, GL_POSITION, light->position);
-        glLightfv(number, GL_AMBIENT, light->ambient);
-        glLightfv(number, GL_SPECULAR, light->specular);
-        if (light->on)
-            glEnable(number);
-        else
-            glDisable(number);
-    }
+    for (const auto& entry : m_lights)
+        entry.second->ApplyShort();
+}
+
+namespace {
+
+void SceneSwitchLight(unsigned number, int state) {
+    if (state == 1)
+        glEnable(number);
+    else if (state == 0)
+        glDisable(number);
+}
+
+} // namespace
+
+void kvuLight::ApplyAll() const {
+    glLightfv(number, GL_POSITION, position);
+    glLightfv(number, GL_AMBIENT, ambient);
+    glLightfv(number, GL_DIFFUSE, diffuse);
+    glLightfv(number, GL_SPECULAR, specular);
+    glLightfv(number, GL_SPOT_DIRECTION, spotDirection);
+    glLightf(number, GL_SPOT_EXPONENT, spotExponent);
+    glLightf(number, GL_SPOT_CUTOFF, spotCutoff);
+    glLightf(number, GL_CONSTANT_ATTENUATION, constantAttenuation);
+    glLightf(number, GL_LINEAR_ATTENUATION, linearAttenuation);
+    glLightf(number, GL_QUADRATIC_ATTENUATION, quadraticAttenuation);
+    SceneSwitchLight(number, state);
+}
+
+void kvuLight::ApplyShort() const {
+    glLightfv(number, GL_POSITION, position);
+    glLightfv(number, GL_AMBIENT, ambient);
+    glLightfv(number, GL_SPECULAR, specular);
+    SceneSwitchLight(number, state);
+}
+
+void kvuLight::SetState(int value) {
+    state = value;
+    SceneSwitchLight(number, value);
 }
 
 void kvuScene::PrepareSelectionBuffer() {

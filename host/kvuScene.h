@@ -3,6 +3,7 @@
 // the pick filter and the view volume.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -16,13 +17,43 @@
 class IKIVUEnt;
 class kvuContainer;
 
-// An OpenGL light: its number (GL_LIGHT0..7), position, ambient and specular colour, on or off.
+// An OpenGL light record: its number (GL_LIGHT0 and up), position, colours, spot and attenuation
+// values, and its state (1 on, 0 off).
 struct kvuLight {
-    unsigned number = 0;
+    // Sets every value of the light in OpenGL, then switches it by its state.
+    void ApplyAll() const;
+    // Sets the position, the ambient and the specular colour, then switches it by its state.
+    void ApplyShort() const;
+    // 1 switches the light on, 0 off; any other value is only stored.
+    void SetState(int value);
+    void SetNumber(unsigned value) { number = value; }
+    unsigned GetNumber(unsigned* out = nullptr) const {
+        if (out)
+            *out = number;
+        return number;
+    }
+    void SetPosition(const float v[4]) { std::copy(v, v + 4, position); }
+    void GetPosition(float v[4]) const { std::copy(position, position + 4, v); }
+    void SetAmbient(const float v[4]) { std::copy(v, v + 4, ambient); }
+    void GetAmbient(float v[4]) const { std::copy(ambient, ambient + 4, v); }
+    void SetDiffuse(const float v[4]) { std::copy(v, v + 4, diffuse); }
+    void GetDiffuse(float v[4]) const { std::copy(diffuse, diffuse + 4, v); }
+    void SetSpecular(const float v[4]) { std::copy(v, v + 4, specular); }
+    void GetSpecular(float v[4]) const { std::copy(specular, specular + 4, v); }
+
+    // OpenGL's defaults of its first light.
+    unsigned number = 0x4000;
     float position[4] = {0.0f, 0.0f, 1.0f, 0.0f};
     float ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    bool on = true;
+    float spotDirection[3] = {0.0f, 0.0f, -1.0f};
+    float spotExponent = 0.0f;
+    float spotCutoff = 180.0f;
+    float constantAttenuation = 1.0f;
+    float linearAttenuation = 0.0f;
+    float quadraticAttenuation = 0.0f;
+    int state = 1;
 };
 
 // One resolved hit of a pick pass.
@@ -94,6 +125,8 @@ public:
     void UnregisterEntity(long long id, const kvuContainer* entity);
     std::size_t PickNameCount() const { return m_byPickName.size(); }
     std::size_t IdCount() const { return m_byId.size(); }
+    // The registered entities by identifier.
+    const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }

@@ -5,10 +5,13 @@
 #include <QMessageBox>
 
 #include "host/CKIVUApp.h"
+#include "host/CMyFileDialog.h"
 
 int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     CKIVUApp app;
+    // The splash closes by itself after three seconds, or at a key or a mouse button.
+    CKIVUSplash::Show(app.MainWindow());
     const CKIVUApp::LoadResult bound = app.LoadAddOn(CKIVUApp::DefaultLibraryPath());
     if (bound == CKIVUApp::LoadResult::NoLibrary || bound == CKIVUApp::LoadResult::NullAddOn) {
         QMessageBox::critical(nullptr, "KivuHost", QString::fromStdString(app.LoadError()) +

@@ -11,8 +11,33 @@
 #include <cstdlib>
 #include <string>
 
+#include <QMdiSubWindow>
+#include <QMessageBox>
+#include <QTimer>
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QProgressBar>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include "afx/afxwin.h"
+#include "host/CAQVDialogs.h"
+#include "host/CChildFrame.h"
+#include "host/CFavoriteDir.h"
+#include "host/CMyFileDialog.h"
+#include <QFileDialog>
+#include <GL/gl.h>
+#include <QPointer>
+#include "host/CKIVUSketchMan.h"
+#include "host/kvuSketch.h"
+#include <QFile>
+#include <QLineEdit>
 #include "host/CKIVUApp.h"
 #include "host/CKIVUDoc.h"
+#include "host/CMainFrame.h"
+#include "host/CMyStatusBar.h"
 #include "host/CKIVUView.h"
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
@@ -138,10 +163,13 @@ TEST_F(HostGui, ClickPicksAFaceOrAnEdgeByTheFilter) {
     CObList selected;
     EXPECT_EQ(view->GetSelectedEntities(selected), 1);
     // The picked entity shows in the highlight colour (green) and nothing was green before.
+    // The axis triad in the lower left has a green axis of its own: it is left out of the count.
     auto greenPixels = [](const QImage& img) {
         int n = 0;
         for (int yy = 0; yy < img.height(); ++yy)
             for (int xx = 0; xx < img.width(); ++xx) {
+                if (xx < img.width() / 5 && yy > img.height() * 4 / 5)
+                    continue;
                 const QColor c = img.pixelColor(xx, yy);
                 n += c.green() > c.red() + 60 && c.green() > c.blue() + 60;
             }
@@ -197,6 +225,876 @@ TEST_F(HostGui, FilesThatCannotBeReadOpenNothing) {
     EXPECT_EQ(app->OpenFile(missing.c_str()), nullptr);
     EXPECT_EQ(app->OpenFile(nullptr), nullptr);
     EXPECT_EQ(app->DocCount(), 0u);
+}
+
+// The texts of a menu's items in order ("-" for a separator).
+QStringList MenuTexts(QMenu* menu) {
+    QStringList texts;
+    for (QAction* a : menu->actions())
+        texts << (a->isSeparator() ? QString("-") : a->text());
+    return texts;
+}
+
+QStringList VisibleMenus(QMainWindow* window) {
+    QStringList menus;
+    for (QAction* a : window->menuBar()->actions())
+        if (a->isVisible())
+            menus << a->text();
+    return menus;
+}
+
+TEST_F(HostGui, DocumentMenuTakesTheChildMenuOnceAndDropsThePartViewItems) {
+    CMainFrame* frame = app->Frame();
+    const QStringList before = VisibleMenus(frame);
+    EXPECT_EQ(before.mid(0, 2), (QStringList{"&File", "&View"}));
+    ASSERT_NE(Open(), nullptr);
+    app->CloseDoc(static_cast<CKIVUDoc*>(app->GetActiveDoc()));
+    EXPECT_EQ(VisibleMenus(frame), before);
+    ASSERT_NE(Open(), nullptr);
+    const QStringList during = VisibleMenus(frame);
+    EXPECT_EQ(during.mid(0, 4), (QStringList{"&File", "&View", "&Options", "&Window"}));
+    EXPECT_EQ(during.count("&Recognize Features"), 1) << during.join(",").toStdString();
+    EXPECT_EQ(during.count("&Help"), 1) << during.join(",").toStdString();
+
+    const QStringList view = MenuTexts(frame->Menus(true)[1]);
+    for (const char* gone : {"Part&View", "RecognitionToolbar", "ViewToolbar"})
+        EXPECT_FALSE(view.contains(gone)) << gone;
+    const int orientation = static_cast<int>(view.indexOf("&Orientation"));
+    ASSERT_GE(orientation, 0);
+    EXPECT_EQ(view.mid(orientation, 3), (QStringList{"&Orientation", "-", "P&arallel"}));
+    // One set of add-on tool bars, made with the first document.
+    ASSERT_NE(frame->AddOnToolBar(1), nullptr);
+    EXPECT_EQ(frame->findChildren<QToolBar*>().size(), 3);
+    EXPECT_EQ(frame->AddOnToolBar(3), nullptr);
+    EXPECT_FALSE(frame->SketchToolBar()->isVisible());
+
+    // Mode commands switch on and off and show their check marks.
+    KivuCommandState rotate = app->CommandState(32772);
+    EXPECT_EQ(rotate.checked, 0);
+    ASSERT_TRUE(app->SendCommand(32772));
+    EXPECT_EQ(app->CommandState(32772).checked, 1);
+    ASSERT_TRUE(app->SendCommand(32774));
+    EXPECT_EQ(app->CommandState(32772).checked, 0);
+    EXPECT_EQ(app->CommandState(32774).checked, 1);
+    ASSERT_TRUE(app->SendCommand(32774));
+    EXPECT_EQ(app->ActiveView()->InteractionMode(), 0);
+
+    const QImage window = frame->grab().toImage();
+    EXPECT_TRUE(window.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_main_window.png")));
+}
+
+TEST_F(HostGui, WindowListShowsNineOfTenDocumentsAndActivatesByPosition) {
+    std::vector<CKIVUDoc*> docs;
+    for (int i = 0; i < 10; ++i)
+        docs.push_back(Open());
+    ASSERT_EQ(app->DocCount(), 10u);
+    app->Frame()->UpdateWindowMenu();
+    QMenu* window = app->Frame()->FindMenu("&Window");
+    ASSERT_NE(window, nullptr);
+    const QStringList items = MenuTexts(window);
+    ASSERT_EQ(items.size(), 12) << items.join(",").toStdString();
+    EXPECT_EQ(items.mid(0, 3), (QStringList{"&Cascade", "Tile &Horizontally", "Tile &Vertically"}));
+    EXPECT_EQ(items[3], "&1 nut.x_t");
+    EXPECT_EQ(items[11], "&9 nut.x_t");
+    // Again: the list is rebuilt, not appended to.
+    app->Frame()->UpdateWindowMenu();
+    EXPECT_EQ(MenuTexts(window).size(), 12);
+    ASSERT_TRUE(app->SendCommand(32001 + 2));
+    QApplication::processEvents();
+    EXPECT_EQ(app->GetActiveDoc(), docs[2]);
+}
+
+TEST_F(HostGui, StatusBarProgressAndMessageBar) {
+    CMyStatusBar* bar = app->Frame()->StatusBar();
+    QProgressBar* progress = bar->ProgressBar();
+    EXPECT_FALSE(bar->ProgressShown());
+    EXPECT_TRUE(app->SetProgress(1, 70000, 5));
+    EXPECT_TRUE(bar->ProgressShown());
+    EXPECT_EQ(progress->maximum(), 4464);
+    app->SetProgress(2, 0, 0);
+    app->SetProgress(2, 0, 0);
+    EXPECT_EQ(progress->value(), 10);
+    const QRect placed = progress->geometry();
+    // A second start resets the position and leaves the bar where it is.
+    app->SetProgress(1, 100, 1);
+    EXPECT_EQ(progress->value(), 0);
+    EXPECT_EQ(progress->maximum(), 100);
+    EXPECT_EQ(progress->geometry(), placed);
+    EXPECT_TRUE(app->SetProgress(7, 1, 1));
+    EXPECT_TRUE(bar->ProgressShown());
+    app->SetProgress(0, 0, 0);
+    EXPECT_FALSE(bar->ProgressShown());
+    EXPECT_FALSE(progress->isVisible());
+
+    CMyMessageBar* message = bar->MessageBar();
+    EXPECT_EQ(message->Text(), "Use File Open to open a file");
+    const unsigned start = message->Background();
+    EXPECT_EQ(start, CMyMessageBar::kSilver);
+    for (int i = 0; i < 3; ++i)
+        app->SetMessage("Same text", 0);
+    EXPECT_EQ(message->Background(), CMyMessageBar::kBlue);
+    EXPECT_EQ(message->Text(), "Same text");
+    // The message bar covers the right half of pane 0 and 25 pixels more.
+    bar->PlaceMessageBar();
+    const QRect pane = bar->FirstPane()->rect();
+    EXPECT_EQ(message->geometry().width(), pane.width() / 2 + 25);
+    EXPECT_EQ(message->geometry().right(), pane.right());
+
+    // Icon codes: 0 to -3 the host's pictures, below -3 ignored, an unknown number keeps the size.
+    app->SetMessageIcon(-3);
+    const QSize error = message->IconSize();
+    EXPECT_FALSE(error.isEmpty());
+    app->SetMessageIcon(-4);
+    app->SetMessageIcon(999);
+    EXPECT_EQ(message->IconSize(), error);
+
+    EXPECT_TRUE(app->SetStatusText("x: 1", 1));
+    EXPECT_EQ(bar->PaneText(1), "x: 1");
+    EXPECT_FALSE(app->SetStatusText("none", 4));
+    const QImage picture = app->Frame()->grab().toImage();
+    EXPECT_TRUE(picture.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_status_bar.png")));
+}
+
+UINT g_trackedMenuItems = 0;
+int g_trackedMenus = 0;
+UINT TrackTreeMenu(HMENU menu, int, int) {
+    ++g_trackedMenus;
+    g_trackedMenuItems = static_cast<UINT>(GetMenuItemCount(menu));
+    return 0;
+}
+
+TEST_F(HostGui, TreePaneMenusOnlyOnLabelsAndCopiesAWidthOfFourPixelSteps) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUAuxView* pane = doc->TreePane();
+    ASSERT_NE(pane, nullptr);
+    QTreeWidget* tree = pane->Tree();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0);
+    QTreeWidgetItem* item = tree->topLevelItem(0);
+    const QRect cell = tree->visualItemRect(item);
+    const AfxTrackPopupHook previous = AfxSetTrackPopupHook(&TrackTreeMenu);
+    g_trackedMenus = 0;
+    // Far right of the row, beyond the label: no menu.
+    EXPECT_FALSE(pane->ContextMenuAt(QPoint(tree->viewport()->width() - 2, cell.center().y())));
+    EXPECT_EQ(g_trackedMenus, 0);
+    const int labelX = tree->visualRect(tree->indexFromItem(item)).left() + 6;
+    EXPECT_TRUE(pane->ContextMenuAt(QPoint(labelX, cell.center().y())));
+    EXPECT_EQ(g_trackedMenus, 1);
+    EXPECT_EQ(tree->currentItem(), item);
+    AfxSetTrackPopupHook(previous);
+
+    tree->setFixedWidth(203);
+    QApplication::processEvents();
+    EXPECT_EQ(pane->CopyToClipboard().width(), 200);
+    EXPECT_EQ(app->LastMessage(), "Copied Tree Window!");
+    // Copy goes to the focused pane: the view's picture unless the tree has the focus.
+    app->MainWindow()->activateWindow();
+    QApplication::setActiveWindow(app->MainWindow());
+    doc->View()->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(app->SendCommand(57634));
+    EXPECT_EQ(app->LastMessage(), "Copied KIVU Window!");
+    tree->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_TRUE(app->SendCommand(57634));
+    EXPECT_EQ(app->LastMessage(), "Copied Tree Window!");
+    // What the tree does not handle reaches the view of its frame.
+    ASSERT_TRUE(app->SendCommand(32772));
+    EXPECT_EQ(doc->View()->InteractionMode(), 1);
+    // The tree colour is the shared one.
+    EXPECT_EQ(tree->palette().color(QPalette::Base), QColor(Qt::white));
+}
+
+TEST_F(HostGui, FramesWithoutSidePanesOrWithALogPane) {
+    CKIVUDoc bare(app.get());
+    std::unique_ptr<CChildFrame> plain(bare.CreateFrame(nullptr, false));
+    EXPECT_EQ(bare.GetTreeView(), nullptr);
+    EXPECT_EQ(bare.GetPanelView(), nullptr);
+    EXPECT_EQ(bare.GetLogView(), nullptr);
+    EXPECT_NE(plain->View(), nullptr);
+    EXPECT_EQ(plain->OuterSplitter(), nullptr);
+    bare.ShowLogPane(1);
+    EXPECT_EQ(app->Frame()->AddOnToolBar(3), nullptr);
+
+    CKIVUDoc logged(app.get());
+    std::unique_ptr<CChildFrame> frame(logged.CreateFrame(nullptr, true, true));
+    ASSERT_NE(logged.LogPane(), nullptr);
+    ASSERT_NE(frame->RightSplitter(), nullptr);
+    EXPECT_EQ(frame->OuterSplitter()->count(), 2);
+    CKIVULogView* log = logged.LogPane();
+    log->Append("first line\n");
+    log->Append("second");
+    log->Append(" line\n");
+    EXPECT_EQ(log->LogText(), "first line\nsecond line\n");
+    QTableWidget* table = log->GetListCtrl().GetTableWidget();
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->item(1, 0)->text(), "second line");
+    log->Clear();
+    EXPECT_EQ(table->rowCount(), 0);
+    CListCtrl& params = logged.GetPanelView()->GetListCtrl();
+    EXPECT_EQ(params.GetColumnHeading(0).Str(), "Parameter");
+    EXPECT_EQ(params.GetColumnHeading(1).Str(), "Value");
+}
+
+std::string g_lastBox;
+int RecordBox(const char* text, UINT) {
+    g_lastBox = text;
+    return IDOK;
+}
+
+TEST_F(HostGui, FavouritesDropDownListsAllButCommandsOnlyTheFirst51) {
+    std::vector<std::string> names, dirs;
+    for (int i = 0; i < 52; ++i) {
+        names.push_back("fav" + std::to_string(i));
+        dirs.push_back("/nonexistent/kivu/" + std::to_string(i));
+    }
+    app->Data().SetFavorites(names, dirs);
+    QMenu* menu = app->Frame()->FavoritesMenu();
+    ASSERT_EQ(menu->actions().size(), 52);
+    EXPECT_EQ(menu->actions()[51]->text(), "fav51");
+    const AfxMessageBoxHook previous = AfxSetMessageBoxHook(&RecordBox);
+    g_lastBox.clear();
+    menu->actions()[51]->trigger();
+    EXPECT_EQ(g_lastBox, "");
+    menu->actions()[50]->trigger();
+    EXPECT_EQ(g_lastBox, "Invalid Direcotry");
+    AfxSetMessageBoxHook(previous);
+}
+
+// A point of the view that shows the part: the first such pixel right of the middle, a few pixels in.
+QPoint PartPoint(CKIVUView* view) {
+    const QImage image = Render(view);
+    const QRgb background = image.pixel(0, 0);
+    const int y = image.height() / 2;
+    for (int i = image.width() / 2; i < image.width(); ++i)
+        if (image.pixel(i, y) != background) {
+            const qreal ratio = view->devicePixelRatioF();
+            return QPoint(static_cast<int>((i + 3) / ratio), static_cast<int>(y / ratio));
+        }
+    return QPoint(-1, -1);
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QMouseEvent event(type, QPointF(at), widget->mapToGlobal(QPointF(at)), button, held, modifiers);
+    QApplication::sendEvent(widget, &event);
+}
+
+int g_viewMenus = 0;
+UINT CountViewMenu(HMENU, int, int) {
+    ++g_viewMenus;
+    return 0;
+}
+
+TEST_F(HostGui, MouseClicksPickDragsNavigateAndRightClicksOpenTheMenu) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    const QPoint at = PartPoint(view);
+    ASSERT_GE(at.x(), 0);
+    const AfxTrackPopupHook previous = AfxSetTrackPopupHook(&CountViewMenu);
+    g_viewMenus = 0;
+    CObList selected;
+
+    // A left click without movement picks.
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->GetSelectedEntities(selected), 1);
+    view->ClearSelection();
+
+    // A left drag rotates and picks nothing.
+    const KivuMatrix before = view->Camera().Orientation();
+    SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, at + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, at + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_NE(view->Camera().Orientation(), before);
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
+
+    // With Shift the drag does not rotate: it hovers.
+    const KivuMatrix rotated = view->Camera().Orientation();
+    const QPoint still = PartPoint(view);
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::LeftButton, Qt::ShiftModifier);
+    EXPECT_EQ(view->Camera().Orientation(), rotated);
+    EXPECT_NE(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseButtonRelease, still + QPoint(1, 0), Qt::LeftButton, Qt::NoButton, Qt::ShiftModifier);
+    const QImage hovered = Render(view);
+    hovered.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_hover.png"));
+    // A click hides the hover highlight until the cursor has left the entity.
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, still, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, still, Qt::NoButton, Qt::NoButton);
+    EXPECT_NE(view->Hovered(), nullptr);
+    SendMouse(view, QEvent::MouseMove, QPoint(2, 2), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    view->ClearSelection();
+
+    // A right drag pans and opens no menu; a right click picks and opens it.
+    double window[6];
+    view->Camera().GetViewWindow(window);
+    SendMouse(view, QEvent::MouseButtonPress, still, Qt::RightButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseMove, still + QPoint(20, 10), Qt::NoButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, still + QPoint(20, 10), Qt::RightButton, Qt::NoButton);
+    double panned[6];
+    view->Camera().GetViewWindow(panned);
+    EXPECT_NE(panned[0], window[0]);
+    EXPECT_EQ(g_viewMenus, 0);
+    const QPoint again = PartPoint(view);
+    SendMouse(view, QEvent::MouseButtonPress, again, Qt::RightButton, Qt::RightButton);
+    SendMouse(view, QEvent::MouseButtonRelease, again, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(g_viewMenus, 1);
+    CObList picked;
+    EXPECT_EQ(view->GetSelectedEntities(picked), 1);
+    AfxSetTrackPopupHook(previous);
+
+    // The context menu: the entity's colour items with a selection, the view commands without.
+    CMenu withSelection;
+    withSelection.Attach(view->BuildContextMenu());
+    CString text;
+    const int last = withSelection.GetMenuItemCount() - 1;
+    withSelection.GetMenuString(static_cast<UINT>(last), text, MF_BYPOSITION);
+    EXPECT_EQ(text.Str(), "Entity Property");
+    view->ClearSelection();
+    CMenu without;
+    without.Attach(view->BuildContextMenu());
+    std::vector<UINT> ids;
+    for (int i = 0; i < without.GetMenuItemCount(); ++i)
+        ids.push_back(without.GetMenuItemID(i));
+    ASSERT_GE(ids.size(), 5u);
+    EXPECT_EQ(std::vector<UINT>(ids.end() - 5, ids.end()), (std::vector<UINT>{32772, 32773, 32774, 32781, 32964}));
+    if (ids.size() > 5) {
+        EXPECT_EQ(ids[ids.size() - 6], 0u) << "the add-on's items end with a separator";
+    }
+}
+
+TEST_F(HostGui, WheelMovesTheClipPlaneWhichHidesThePartButNotTheTriad) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    const QImage plain = Render(view);
+    struct Case {
+        int delta;
+        double d;
+    } cases[] = {{240, 0.004}, {60, 0.004}, {-120, 0.002}};
+    for (const Case& c : cases) {
+        QWheelEvent wheel(QPointF(10, 10), view->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, c.delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        double plane[4];
+        int on = 1;
+        view->GetClipPlane(plane, &on);
+        EXPECT_NEAR(plane[3], c.d, 1e-12) << c.delta;
+        EXPECT_EQ(on, 0);
+    }
+    // A plane that keeps nothing: only the triad in the lower left is drawn.
+    const double nothing[4] = {0, 0, 0, -1};
+    view->SetClipPlane(nothing, 1);
+    EXPECT_EQ(app->CommandState(33068).checked, 1);
+    const QImage clipped = Render(view);
+    clipped.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_clipped.png"));
+    EXPECT_LT(Coverage(clipped), 0.02);
+    EXPECT_GT(Coverage(clipped), 0.0);
+    const QRgb background = clipped.pixel(clipped.width() - 1, 0);
+    for (int y = 0; y < clipped.height() * 3 / 4; ++y)
+        for (int x = clipped.width() / 4; x < clipped.width(); ++x)
+            ASSERT_EQ(clipped.pixel(x, y), background) << x << "," << y;
+    // Through the part's middle: a part of it remains.
+    double volume[6];
+    doc->Scene()->GetViewVolume(volume);
+    const double half[4] = {1, 0, 0, -(volume[0] + volume[1]) / 2};
+    view->SetClipPlane(half, 1);
+    const QImage cut = Render(view);
+    cut.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_half.png"));
+    EXPECT_GT(Coverage(cut), 0.02);
+    EXPECT_LT(Coverage(cut), Coverage(plain));
+    view->SetClipPlane(nullptr, 0);
+    double kept[4];
+    view->GetClipPlane(kept, nullptr);
+    EXPECT_EQ(kept[3], half[3]);
+}
+
+TEST_F(HostGui, ViewCommandsColoursFaceNormalsAndCopy) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    EXPECT_EQ(view->SetStandardView(7), 0);
+    ASSERT_TRUE(app->SendCommand(32990));
+    EXPECT_EQ(app->LastMessage(), "Pick a Face first!!");
+
+    kvuContainer* edge = nullptr;
+    kvuSmthFace* planar = nullptr;
+    for (const auto& [id, entity] : doc->Scene()->Ids()) {
+        (void)id;
+        if (!edge && entity->IsKindOf(4))
+            edge = entity;
+        auto* face = dynamic_cast<kvuSmthFace*>(entity);
+        double n[3], u[3];
+        if (!planar && face && !face->m_triangles.empty() && face->GetPlane(n, u, nullptr))
+            planar = face;
+    }
+    ASSERT_NE(edge, nullptr);
+    ASSERT_NE(planar, nullptr);
+    view->SelectEntity(edge);
+    ASSERT_TRUE(app->SendCommand(32990));
+    EXPECT_EQ(app->LastMessage(), "Pick a Face only");
+    view->ClearSelection();
+    view->SelectEntity(planar);
+    double n[3], u[3];
+    planar->GetPlane(n, u, nullptr);
+    for (UINT command : {32990u, 33063u}) {
+        ASSERT_TRUE(app->SendCommand(command));
+        double m[9];
+        view->Camera().GetOrientation(m);
+        // The third row of the rotation is -N (N for the flipped view): the view looks along N.
+        const double sign = command == 32990 ? -1.0 : 1.0;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(m[3 * i + 2], sign * n[i], 1e-9) << command;
+    }
+    Render(view).save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_face_normal.png"));
+
+    // Colours: a chosen background, a cancelled shade colour, the selected entity's own colour.
+    auto chooser = CKIVUView::ColorChooser();
+    CKIVUView::ColorChooser() = [](const QColor&) { return QColor(0, 0, 255); };
+    ASSERT_TRUE(app->SendCommand(32809));
+    EXPECT_FLOAT_EQ(KivuViewColors().background[2], 1.0f);
+    EXPECT_FLOAT_EQ(KivuViewColors().background[0], 0.0f);
+    ASSERT_TRUE(app->SendCommand(61443));
+    EXPECT_EQ(planar->GetOwnMaterial(), 1);
+    EXPECT_FLOAT_EQ(planar->GetMaterial().m_color[2], 1.0f);
+    ASSERT_TRUE(app->SendCommand(61444));
+    EXPECT_EQ(planar->GetOwnMaterial(), 0);
+    CKIVUView::ColorChooser() = [](const QColor&) { return QColor(); };
+    const float shade = KivuViewColors().shade.m_color[0];
+    ASSERT_TRUE(app->SendCommand(32988));
+    EXPECT_EQ(KivuViewColors().shade.m_color[0], shade);
+    CKIVUView::ColorChooser() = chooser;
+    const float white[3] = {1, 1, 1};
+    view->SetBackground(white);
+
+    // Transparent picking toggles; copy gives a width in steps of 4.
+    ASSERT_TRUE(app->SendCommand(32971));
+    EXPECT_EQ(view->TransparentPicking(), 1);
+    EXPECT_EQ(app->CommandState(32971).checked, 1);
+    Render(view).save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_transparent.png"));
+    ASSERT_TRUE(app->SendCommand(32971));
+    EXPECT_EQ(view->TransparentPicking(), 0);
+    view->setFixedWidth(403);
+    QApplication::processEvents();
+    const QImage copied = view->CopyToClipboard();
+    EXPECT_EQ(copied.width() % 4, 0);
+    EXPECT_EQ(app->LastMessage(), "Copied KIVU Window!");
+
+    // Projection commands.
+    ASSERT_TRUE(app->SendCommand(32776));
+    EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Perspective);
+    ASSERT_TRUE(app->SendCommand(32777));
+    EXPECT_EQ(view->Camera().GetProjection(), CKIVUCamera::Parallel);
+}
+
+TEST_F(HostGui, LibraryMessageBoxesBecomeHostDialogs) {
+    struct Case {
+        UINT type;
+        QMessageBox::StandardButton press;
+        int answer;
+    } cases[] = {{MB_YESNO | MB_ICONQUESTION, QMessageBox::Yes, IDYES},
+                 {MB_YESNO, QMessageBox::No, IDNO},
+                 {MB_OKCANCEL | MB_ICONWARNING, QMessageBox::Cancel, IDCANCEL},
+                 {MB_OK, QMessageBox::Ok, IDOK}};
+    for (const Case& c : cases) {
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = box->text();
+            if (QAbstractButton* button = box->button(c.press))
+                button->click();
+        });
+        EXPECT_EQ(AfxMessageBox("Proceed with the run?", c.type), c.answer) << c.type;
+        EXPECT_EQ(shown, "Proceed with the run?");
+    }
+}
+
+TEST_F(HostGui, ClipPlaneDialogPassesThroughItsPointAndDrawingModesDialogSetsTheBaseMode) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    ASSERT_TRUE(app->SendCommand(33067));
+    CAQVClipPlaneDlg* dialog = view->ClipDialog();
+    ASSERT_NE(dialog, nullptr);
+    app->SetMessage("", 0);
+    dialog->FillFromSelection();
+    EXPECT_EQ(app->LastMessage(), "Pick a Face first!!");
+    struct Case {
+        double point[3];
+        double d;
+    } cases[] = {{{0, 0, -5}, 5}, {{0, 0, 5}, -5}, {{3, 4, 0}, 0}};
+    const double up[3] = {0, 0, 1};
+    for (const Case& c : cases) {
+        dialog->SetFields(up, c.point);
+        dialog->accept();
+        double plane[4];
+        int on = 0;
+        view->GetClipPlane(plane, &on);
+        EXPECT_EQ(on, 1);
+        EXPECT_EQ(plane[2], 1.0);
+        EXPECT_DOUBLE_EQ(plane[3], c.d) << c.point[2];
+    }
+    dialog->show();
+    QApplication::processEvents();
+    dialog->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_clip_dialog.png"));
+    dialog->reject();
+    double kept[4];
+    int on = 1;
+    view->GetClipPlane(kept, &on);
+    EXPECT_EQ(on, 0);
+    EXPECT_EQ(kept[2], 1.0);
+    EXPECT_EQ(app->CommandState(33068).checked, 0);
+
+    // The drawing-modes dialog opens on the current mode; Wireframe and OK draw wires.
+    int shownChoice = -2, shownAux = -2;
+    auto runner = CKIVUView::DrawDialogRunner();
+    CKIVUView::DrawDialogRunner() = [&](QDialog& d) {
+        auto& draw = static_cast<CAQVDrawDlg&>(d);
+        shownChoice = draw.BaseChoice();
+        shownAux = draw.AuxChoice();
+        draw.SetBaseChoice(0);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(app->SendCommand(32813));
+    CKIVUView::DrawDialogRunner() = runner;
+    EXPECT_EQ(shownChoice, 2);
+    EXPECT_EQ(shownAux, -1);
+    EXPECT_EQ(doc->m_solidMode, 1);
+}
+
+TEST_F(HostGui, SketchModeDrawsShapesWithTheMouseAndTheAddOnDrawsProfileLines) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    CKIVUSketchMan* sketches = view->SketchManager();
+    ASSERT_EQ(view->GetSketchManager(), sketches);
+    Render(view);
+
+    // Entering and leaving sketch mode without drawing leaves nothing behind.
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_TRUE(app->Frame()->SketchToolBar()->isVisibleTo(app->Frame()));
+    EXPECT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_TRUE(sketches->Sketches().empty());
+    EXPECT_FALSE(app->Frame()->SketchToolBar()->isVisibleTo(app->Frame()));
+
+    // The line tool twice is off again; once, a drag draws one line and switches the tool off.
+    ASSERT_TRUE(app->SendCommand(32991));
+    app->SendCommand(32996);
+    app->SendCommand(32996);
+    EXPECT_EQ(sketches->Tool(), 100);
+    app->SendCommand(32996);
+    EXPECT_EQ(app->CommandState(32996).checked, 1);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(60, 40), Qt::NoButton, Qt::LeftButton);
+    EXPECT_TRUE(sketches->Drawing());
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(60, 40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(sketches->Tool(), 100);
+    ASSERT_NE(sketches->CurrentSketch(), nullptr);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 1u);
+    EXPECT_TRUE(sketches->CurrentSketch()->m_members[0]->IsKindOf(101));
+
+    // A rectangle dragged from (10, 10) to (50, 30): five points, the last the first again.
+    app->SendCommand(32992);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(50, 30), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(50, 30), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    auto* rectangle = dynamic_cast<kvuRectangle*>(sketches->CurrentSketch()->m_members[1]);
+    ASSERT_NE(rectangle, nullptr);
+    EXPECT_EQ(rectangle->m_points[4].x, rectangle->m_points[0].x);
+    EXPECT_EQ(rectangle->m_points[4].y, rectangle->m_points[0].y);
+    EXPECT_NE(rectangle->m_points[2].x, rectangle->m_points[0].x);
+
+    // The box tool raises the selected rectangle (the drawn shape is selected).
+    app->SendCommand(32993);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(50, 30), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(50, 5), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(50, 5), Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    EXPECT_TRUE(sketches->CurrentSketch()->m_members[1]->IsKindOf(110));
+
+    // Leaving keeps the sketch with its shapes; entering again starts a second one.
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_TRUE(app->SendCommand(32991));
+    EXPECT_EQ(sketches->Sketches().size(), 2u);
+
+    // Points from the dialog: "1, 2, 3" typed into X spreads over the fields; no sphere when off.
+    ASSERT_TRUE(app->SendCommand(33065));
+    CSketchPointDlg* points = sketches->PointDialog();
+    ASSERT_NE(points, nullptr);
+    points->SetFields("1, 2, 3", "", "");
+    points->SplitFirstField();
+    EXPECT_EQ(points->Field(1)->text(), "2");
+    EXPECT_EQ(points->Field(2)->text(), "3");
+    KivuSketchSphereFlag() = 0;
+    points->accept();
+    KivuSketchSphereFlag() = 1;
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 1u);
+    auto* point = dynamic_cast<kvuSketchPoint*>(sketches->CurrentSketch()->m_members[0]);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->m_sphereRadius, 0.0);
+    EXPECT_EQ(point->m_position.z, 3.0);
+    EXPECT_NEAR(point->m_crossHalfSize, view->GetPixelSize() * 9, 1e-6);
+
+    // Points from a file: the sketches are cleared first, then each good line is a point.
+    const QString file = QDir(KIVU_SCREENSHOT_DIR).filePath("pointlist_test.log");
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("# points\nP1,1.5,2,3\nP2 0 0 0\n1 2 3\n");
+    }
+    sketches->LoadPointsFromFile(file.toStdString());
+    ASSERT_EQ(sketches->Sketches().size(), 1u);
+    ASSERT_EQ(sketches->CurrentSketch()->m_members.size(), 2u);
+    CObList selected;
+    EXPECT_EQ(view->GetSelectedEntities(selected), 2);
+    ASSERT_TRUE(app->SendCommand(32991));
+
+    // The add-on's way: a 3-D sketch with one line, drawn in red over the part.
+    app->SendCommand(32778);
+    IKIVUEnt* sketch = sketches->Create3DSketch();
+    double volume[6];
+    doc->Scene()->GetViewVolume(volume);
+    const double ends[6] = {volume[0], volume[2], volume[4], volume[1], volume[3], volume[5]};
+    ASSERT_NE(sketch->CreateSketchEntity(101, ends), nullptr);
+    const QImage drawn = Render(view);
+    drawn.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_sketch.png"));
+    int red = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) {
+            const QColor c = drawn.pixelColor(x, y);
+            red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_TRUE(sketches->ClearSketches());
+    EXPECT_TRUE(sketches->Sketches().empty());
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
+}
+
+std::string g_hookedFilter;
+INT_PTR AnswerWithNut(CFileDialog* dialog) {
+    g_hookedFilter = dialog->GetFilter().Str();
+    dialog->m_path = Nut().c_str();
+    return IDOK;
+}
+
+TEST_F(HostGui, OpenDialogPreviewsThePartAndAHookAnswersIt) {
+    CMyFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST, "Parts (*.x_t)|*.x_t||", app->AddOn(),
+                         app->MainWindow());
+    QFileDialog* qt = dialog.Dialog();
+    ASSERT_NE(qt, nullptr);
+    ASSERT_NE(dialog.PreviewArea(), nullptr);
+    qt->show();
+    QApplication::processEvents();
+    dialog.OnSelectionChanged(QString::fromStdString(Nut()));
+    EXPECT_EQ(dialog.CurrentPath().toStdString(), Nut());
+    QImage preview = dialog.PreviewArea()->grab().toImage();
+    int drawn = 0;
+    for (int y = 0; y < preview.height(); ++y)
+        for (int x = 0; x < preview.width(); ++x)
+            drawn += preview.pixel(x, y) != QColor(Qt::white).rgb();
+    EXPECT_GT(drawn, 50) << "the add-on's picture of the part";
+    qt->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_open_dialog.png"));
+    // Preview off: selections no longer move the current path; a new folder forgets it.
+    dialog.SetPreviewOn(0);
+    dialog.OnSelectionChanged("/tmp/other.x_t");
+    EXPECT_EQ(dialog.CurrentPath().toStdString(), Nut());
+    dialog.OnFolderChanged();
+    EXPECT_TRUE(dialog.CurrentPath().isEmpty());
+    qt->hide();
+
+    // With a hook File Open opens what the hook answers.
+    const AfxFileDialogHook previous = AfxSetFileDialogHook(&AnswerWithNut);
+    ASSERT_TRUE(app->SendCommand(57601));
+    AfxSetFileDialogHook(previous);
+    EXPECT_EQ(g_hookedFilter, "ParaSolid Files (*.x_t, *.x_b)|*.x_t; *.x_b|All Files (*.*)|*.*||");
+    EXPECT_EQ(app->DocCount(), 1u);
+}
+
+TEST_F(HostGui, SplashClosesAtAClickAndToolTipsCarryTheirTitle) {
+    QPointer<CKIVUSplash> splash = CKIVUSplash::Show(app->MainWindow());
+    ASSERT_FALSE(splash.isNull());
+    EXPECT_EQ(splash->TimerInterval(), 3000);
+    EXPECT_TRUE(splash->isVisible());
+    splash->grab().save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_splash.png"));
+    SendMouse(splash, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(splash.isNull());
+
+    QWidget button;
+    CKIVUToolTip tip;
+    tip.SetToolTipColours("Drawing Modes");
+    EXPECT_TRUE(tip.AddToolFromString(&button, 110));
+    EXPECT_NE(button.toolTip().indexOf("Drawing Modes"), -1);
+    EXPECT_NE(button.toolTip().indexOf("Set selected modes"), -1);
+    EXPECT_FALSE(tip.AddToolFromString(&button, 1));
+}
+
+TEST_F(HostGui, LightsSetTheirValuesInOpenGLShortOrFull) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    view->makeCurrent();
+    kvuLight light;
+    EXPECT_EQ(light.GetNumber(), static_cast<unsigned>(GL_LIGHT0));
+    light.SetNumber(GL_LIGHT1);
+    const float red[4] = {1, 0, 0, 1};
+    light.SetDiffuse(red);
+    light.SetAmbient(red);
+    float read[4] = {9, 9, 9, 9};
+    // The short form leaves the diffuse colour at OpenGL's default for lights after the first.
+    light.ApplyShort();
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, read);
+    EXPECT_EQ(read[0], 0.0f);
+    glGetLightfv(GL_LIGHT1, GL_AMBIENT, read);
+    EXPECT_EQ(read[0], 1.0f);
+    EXPECT_TRUE(glIsEnabled(GL_LIGHT1));
+    light.ApplyAll();
+    glGetLightfv(GL_LIGHT1, GL_DIFFUSE, read);
+    EXPECT_EQ(read[0], 1.0f);
+    // States other than 0 and 1 are only stored.
+    light.SetState(0);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+    light.SetState(2);
+    EXPECT_EQ(light.state, 2);
+    EXPECT_FALSE(glIsEnabled(GL_LIGHT1));
+    view->doneCurrent();
+}
+
+TEST_F(HostGui, FavouritesDialogEditsTheListAndOkReplacesIt) {
+    app->Data().SetFavorites({"parts"}, {"/tmp"});
+    const AfxMessageBoxHook previous = AfxSetMessageBoxHook(&RecordBox);
+    auto runner = CMainFrame::FavoritesRunner();
+    auto chooser = CFavoriteDir::DirectoryChooser();
+    CFavoriteDir::DirectoryChooser() = [](QWidget*, const QString&) { return QString("/var"); };
+    bool ran = false;
+    CMainFrame::FavoritesRunner() = [&](QDialog& d) {
+        ran = true;
+        auto& favourites = static_cast<CFavoriteDir&>(d);
+        QTableWidget* list = favourites.List();
+        EXPECT_EQ(list->rowCount(), 1);
+        EXPECT_EQ(list->item(0, 1)->text(), "/tmp");
+        g_lastBox.clear();
+        list->clearSelection();
+        EXPECT_FALSE(favourites.OnDelete());
+        EXPECT_EQ(g_lastBox, "Select the Favorite to Delete!!");
+        favourites.OnNew();
+        EXPECT_EQ(list->item(1, 0)->text(), "New Favourite");
+        EXPECT_EQ(list->item(1, 1)->text(), "Dbl Click to Change Dir");
+        favourites.ChooseDirectory(1);
+        list->selectRow(0);
+        EXPECT_TRUE(favourites.OnDelete());
+        favourites.accept();
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(app->SendCommand(32998));
+    CMainFrame::FavoritesRunner() = runner;
+    CFavoriteDir::DirectoryChooser() = chooser;
+    AfxSetMessageBoxHook(previous);
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(app->Data().GetFavoriteCount(), 1);
+    EXPECT_EQ(app->Data().GetFavoriteName(0), "New Favourite");
+    EXPECT_EQ(app->Data().GetFavoriteDir(0), "/var");
+}
+
+TEST_F(HostGui, SketchToolBarFollowsTheActiveViewsSketchMode) {
+    CKIVUDoc* first = Open();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(app->SendCommand(32991));
+    QToolBar* sketch = app->Frame()->SketchToolBar();
+    EXPECT_TRUE(sketch->isVisibleTo(app->Frame()));
+    CKIVUDoc* second = Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(sketch->isVisibleTo(app->Frame()));
+    app->ActivateDoc(first);
+    QApplication::processEvents();
+    EXPECT_TRUE(sketch->isVisibleTo(app->Frame()));
+}
+
+double ViewWidth(CKIVUView* view) {
+    double window[6];
+    view->Camera().GetViewWindow(window);
+    return window[1] - window[0];
+}
+
+TEST_F(HostGui, ZoomModesAndKeysChangeTheCamera) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    Render(view);
+    // Zoom mode: dragging upward zooms in, downward out.
+    ASSERT_TRUE(app->SendCommand(32774));
+    const double start = ViewWidth(view);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(100, 200), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(100, 150), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(100, 150), Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(ViewWidth(view), start);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(100, 150), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(100, 250), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(100, 250), Qt::LeftButton, Qt::NoButton);
+    EXPECT_GT(ViewWidth(view), start);
+    // Zoom window: a drag narrows the view to the rectangle; a click picks nothing.
+    ASSERT_TRUE(app->SendCommand(32781));
+    EXPECT_EQ(view->InteractionMode(), 4);
+    const double before = ViewWidth(view);
+    SendMouse(view, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(10, 10), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, QPoint(110, 60), Qt::NoButton, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, QPoint(110, 60), Qt::LeftButton, Qt::NoButton);
+    EXPECT_LT(ViewWidth(view), before / 2);
+    CObList none;
+    EXPECT_EQ(view->GetSelectedEntities(none), 0);
+    ASSERT_TRUE(app->SendCommand(32781));
+    EXPECT_EQ(view->InteractionMode(), 0);
+
+    // Keys: Z fits, Page Up and Down scale the extents, arrows rotate, Ctrl+arrows pan.
+    auto press = [view](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(view, &event);
+    };
+    press(Qt::Key_Z, Qt::NoModifier);
+    const double fitted = ViewWidth(view);
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_NEAR(ViewWidth(view), fitted / 1.3, fitted * 1e-9);
+    press(Qt::Key_PageDown, Qt::NoModifier);
+    EXPECT_NEAR(ViewWidth(view), fitted / 1.3 / 0.7, fitted * 1e-9);
+    struct KeyCase {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool rotates;
+    } keys[] = {{Qt::Key_Left, Qt::NoModifier, true},
+                {Qt::Key_Up, Qt::NoModifier, true},
+                {Qt::Key_Left, Qt::ShiftModifier, true},
+                {Qt::Key_Left, Qt::ControlModifier, false},
+                {Qt::Key_Down, Qt::ControlModifier | Qt::ShiftModifier, false}};
+    for (const KeyCase& k : keys) {
+        const KivuMatrix orientation = view->Camera().Orientation();
+        double window[6], after[6];
+        view->Camera().GetViewWindow(window);
+        press(k.key, k.modifiers);
+        view->Camera().GetViewWindow(after);
+        EXPECT_EQ(view->Camera().Orientation() != orientation, k.rotates) << k.key;
+        EXPECT_EQ(after[0] != window[0] || after[2] != window[2], !k.rotates) << k.key;
+    }
 }
 
 } // namespace

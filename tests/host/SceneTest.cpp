@@ -2,6 +2,8 @@
 // deletion, pick names kept per scene, the view volume, lights and the resolution of pick hits.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "host/CKIVUSelection.h"
@@ -245,6 +247,12 @@ TEST(Selection, ClicksReplaceOrToggle) {
     s.m_multiple = 1;
     s.Pick(b, false, 3);
     EXPECT_EQ(s.Entities().size(), 2u);
+    // While two are selected a plain click toggles too.
+    s.m_multiple = 0;
+    s.Pick(b, false, 3);
+    EXPECT_EQ(s.Entities(), (std::vector<kvuContainer*>{a}));
+    s.Pick(b, false, 3);
+    EXPECT_EQ(s.Entities(), (std::vector<kvuContainer*>{b}));
     s.Clear(3);
     EXPECT_EQ(a->IsHighlighted() + b->IsHighlighted(), 0);
     scene.DeleteEntity(a);
@@ -252,3 +260,49 @@ TEST(Selection, ClicksReplaceOrToggle) {
 }
 
 } // namespace
+
+namespace {
+
+// A smooth-face value run: each vertex as point then normal (the normals do not matter here).
+std::vector<double> PlaneTestTriangles(std::initializer_list<std::array<double, 9>> triangles) {
+    std::vector<double> values;
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            values.insert(values.end(), {t[3 * k], t[3 * k + 1], t[3 * k + 2]});
+            values.insert(values.end(), {0.0, 0.0, 1.0});
+        }
+    return values;
+}
+
+} // namespace
+
+TEST(Scene, SmoothFacePlaneAcceptsEitherWindingAndRefusesABend) {
+    kvuScene scene;
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        int planar;
+    } cases[] = {
+        {"one triangle", PlaneTestTriangles({{1, 0, 0, 0, 0, 0, 0, 1, 0}}), 1},
+        {"opposite windings", PlaneTestTriangles({{1, 0, 0, 0, 0, 0, 0, 1, 0}, {1, 1, 0, 0, 1, 0, 1, 0, 0}}), 1},
+        {"bent", PlaneTestTriangles({{1, 0, 0, 0, 0, 0, 0, 1, 0}, {1, 0, 0, 0, 0, 0, 0, 0, 1}}), 0},
+        {"no triangles", {}, 1},
+    };
+    for (const Case& c : cases) {
+        auto* face = static_cast<kvuSmthFace*>(
+            scene.CreateSmoothFace(1, static_cast<int>(c.values.size()), c.values.data(), nullptr));
+        double n[3] = {9, 9, 9}, u[3] = {7, 7, 7}, p[3] = {5, 5, 5};
+        EXPECT_EQ(face->GetPlane(n, u, p), c.planar) << c.name;
+        if (c.values.empty()) {
+            EXPECT_EQ(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 0.0);
+            EXPECT_EQ(u[0], 7.0) << "no direction is given out";
+            EXPECT_EQ(p[0], 5.0) << "no point is given out";
+        } else {
+            // (p0 - p1) × (p2 - p1) normalised, the direction from p1 to p0, and p0.
+            EXPECT_DOUBLE_EQ(n[2], 1.0) << c.name;
+            EXPECT_DOUBLE_EQ(u[0], 1.0) << c.name;
+            EXPECT_DOUBLE_EQ(p[0], 1.0) << c.name;
+        }
+        scene.DeleteEntity(face);
+    }
+}
