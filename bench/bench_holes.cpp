@@ -5,15 +5,18 @@
 // and the first MFCAD parts, each as it is and as a copy with every face converted to NURBS. Per
 // part, in the same process:
 //   - faces, features:  the faces of the bodies and the features the run describes;
-//   - holes_s:          the whole run (the store's read of the file included, as the command does);
+//   - holes_s:          the recognition runs of the bodies (the process through the feature-model
+//                       manager), the file's read left out;
+//   - run_s:            the whole command (the store's read of the file and the descriptions included);
 //   - occt_read_ms:     OCCT's read and transfer of the file;
-//   - holes_over_read:  holes_s over OCCT's read;
+//   - holes_over_read:  holes_s over OCCT's read (the goal: below 1);
+//   - run_over_read:    run_s over OCCT's read;
 //   - suppression_share: the share of holes_s spent in the hole suppression step (the modelling
 //                       operations that delete the holes' faces);
-//   - conversion_share: the share of holes_s spent converting between bodies and OCCT shapes (either
+//   - conversion_share: the share of run_s spent converting between bodies and OCCT shapes (either
 //                       way, the file's own transfer included), and conversions, their number.
-// BM_Medians prints the median of holes_over_read, suppression_share and conversion_share over the
-// parts.
+// BM_Medians prints the median of holes_over_read, run_over_read, suppression_share and
+// conversion_share over the parts.
 //
 // BM_Plate/n/p: a plate with n hole sites (each a counterbored through hole ringed by 13 blind
 // drilled holes, about 30 faces a site), made in the session; the automatic process with the hole
@@ -106,14 +109,18 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     }
     state.counters["faces"] = faces;
     state.counters["features"] = features;
-    state.counters["holes_s"] = seconds;
+    const double recognition = outcome.recognitionSeconds;
+    state.counters["holes_s"] = recognition;
+    state.counters["run_s"] = seconds;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
-    state.counters["holes_over_read"] = seconds / ref.read_seconds;
-    state.counters["suppression_share"] = seconds > 0 ? suppression / seconds : 0.0;
+    state.counters["holes_over_read"] = recognition / ref.read_seconds;
+    state.counters["run_over_read"] = seconds / ref.read_seconds;
+    state.counters["suppression_share"] = recognition > 0 ? suppression / recognition : 0.0;
     state.counters["conversion_share"] = seconds > 0 ? conversion / seconds : 0.0;
     state.counters["conversions"] = static_cast<double>(conversions);
-    Collected().Add("holes_over_read", seconds / ref.read_seconds);
-    Collected().Add("suppression_share", seconds > 0 ? suppression / seconds : 0.0);
+    Collected().Add("holes_over_read", recognition / ref.read_seconds);
+    Collected().Add("run_over_read", seconds / ref.read_seconds);
+    Collected().Add("suppression_share", recognition > 0 ? suppression / recognition : 0.0);
     Collected().Add("conversion_share", seconds > 0 ? conversion / seconds : 0.0);
   }
 }

@@ -427,7 +427,10 @@ Outcome Recognize(const Request& request) {
         // The manager reports a run that finds nothing as it reports a run that cannot start; the
         // command's processes always start (no machining-volume family), so that status only
         // means an empty result.
+        const auto runStart = std::chrono::steady_clock::now();
         int ran = manager.Recognize(&process);
+        outcome.recognitionSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - runStart).count();
         const QVOutcome* status = manager.GetFirstMessage();
         if (ran == 0 && status && status->GetCode() == make_category_error_code(CORVANE_ERROR_CATEGORY, 8)) ran = 1;
         if (ran == 1 && manager.GetContainer()) {

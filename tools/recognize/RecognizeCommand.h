@@ -59,6 +59,8 @@ struct Outcome {
     int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
     std::string message;  // one line saying why, on failure
     std::vector<PartRecord> parts;
+    // Time spent in the recognition runs themselves, the file's read and the descriptions left out.
+    double recognitionSeconds = 0.0;
 };
 
 // The records of every feature of a container, in the order they are listed (the container's own,
