@@ -1,6 +1,7 @@
 #include "host/CKIVUDoc.h"
 
 #include <QFile>
+#include <QMdiSubWindow>
 
 #include "host/CChildFrame.h"
 #include "host/CKIVUSketchMan.h"
@@ -44,6 +45,17 @@ void CKIVUDoc::ShowLogPane(int show) {
     m_frame->ShowLogRows(show != 0);
     if (m_onShowLogPane)
         m_onShowLogPane(show != 0);
+}
+
+int CKIVUDoc::MaximizeFrame() {
+    if (!m_frame)
+        return 0;
+    // In the main window the frame sits in a sub-window of the MDI area; that is what maximises.
+    QWidget* window = m_frame;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(m_frame->parentWidget()))
+        window = sub;
+    window->showMaximized();
+    return 1;
 }
 
 bool CKIVUDoc::Open(const std::string& path, IKIVUAddOn* addOn) {

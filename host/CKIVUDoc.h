@@ -37,6 +37,9 @@ public:
     void ShowLogPane(int show) override;
     const CString* GetTitle() override { return &m_title; }
     const CString* GetPathName() override { return &m_path; }
+    int MaximizeFrame() override;
+    void SetDisplayState(int state) override { m_displayState = state; }
+    int GetDisplayState() override { return m_displayState; }
 
     // Builds the frame's panes and view under the parent (with the side panes when asked, and the
     // log pane below the view when asked as well).
@@ -73,6 +76,7 @@ private:
     CString m_path;
     bool m_hasPanes = false;
     bool m_hasLog = false;
+    int m_displayState = 0;
     // Null once the frame deleted the view.
     QPointer<CKIVUView> m_view;
     CChildFrame* m_frame = nullptr;

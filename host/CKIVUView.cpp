@@ -220,6 +220,18 @@ int CKIVUView::SetDrawModes(int solidMode, int auxiliaryMode) {
     return 1;
 }
 
+int CKIVUView::SetMode(int solidMode, int auxiliaryMode) {
+    const auto known = [](int mode) { return mode >= 0 && mode <= 5; };
+    if (!m_doc || !known(solidMode) || !known(auxiliaryMode))
+        return 0;
+    if (solidMode != 0)
+        m_doc->m_solidMode = solidMode;
+    if (auxiliaryMode != 0)
+        m_doc->m_auxMode = auxiliaryMode;
+    update();
+    return 1;
+}
+
 int CKIVUView::GetSolidDrawMode() { return m_doc ? m_doc->m_solidMode : 0; }
 int CKIVUView::GetAuxDrawMode() { return m_doc ? m_doc->m_auxMode : 0; }
 

@@ -36,6 +36,7 @@ public:
 
     int Redraw(int solids, int auxiliary, int sketches) override;
     int SetDrawModes(int solidMode, int auxiliaryMode) override;
+    int SetMode(int solidMode, int auxiliaryMode) override;
     int GetSolidDrawMode() override;
     int GetAuxDrawMode() override;
     IKIVUSketchMan* GetSketchManager() override;

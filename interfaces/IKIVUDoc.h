@@ -23,4 +23,10 @@ public:
     // The file's name without its folder, and its full path.
     virtual const CString* GetTitle() = 0;
     virtual const CString* GetPathName() = 0;
+    // Shows the document's child frame maximised; 0 when the document has no frame.
+    virtual int MaximizeFrame() = 0;
+    // The display state the add-on keeps on the document (0 until it sets one); the host only
+    // stores it.
+    virtual void SetDisplayState(int state) = 0;
+    virtual int GetDisplayState() = 0;
 };

@@ -35,4 +35,7 @@ public:
     // Fits the camera to the entities; with nine doubles also sets the rotation from them.
     virtual void FitEntities(CObList& entities, const double* orientation) = 0;
     virtual float GetPixelSize() = 0;
+    // Sets the drawing modes as SetDrawModes does (0 leaves a mode as it is) without telling the
+    // add-on, which sets them itself during its runs; then redraws. 0 for a mode outside 0 to 5.
+    virtual int SetMode(int solidMode, int auxiliaryMode) = 0;
 };

@@ -127,6 +127,16 @@ void SayRunCancelledByDialog() {
 
 }  // namespace
 
+void CYMDoc::SetDisplayState(int state, int lock) {
+    if (m_bDisplayLocked)
+        return;
+    m_nDisplayState = state;
+    m_bDisplayLocked = lock != 0;
+    IKIVUApp* host = GetHostApp();
+    if (IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr)
+        doc->SetDisplayState(state);
+}
+
 void CYMDoc::AddTreeItem(HTREEITEM root) {
     IKIVUApp* host = GetHostApp();
     IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;

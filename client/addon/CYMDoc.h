@@ -38,6 +38,12 @@ public:
     const CYMModuleSelection& GetMillingSelection() const { return m_selection; }
     const CYMModuleSelectionTurn& GetMillTurnSelection() const { return m_selectionTurn; }
     void SetMillingSelection(const CYMModuleSelection& selection) { m_selection = selection; }
+    // The display state of the part's results (9 once regions or face-profile associations are
+    // shown), also handed to the active host document. While a locked state is held the state
+    // stays as it is until UnlockDisplayState.
+    void SetDisplayState(int state, int lock);
+    void UnlockDisplayState() { m_bDisplayLocked = false; }
+    int GetDisplayState() const { return m_nDisplayState; }
 
     // The interactive sweep dialog's owner side.
     CMfgRecognitionOptions* GetSweepOptionsRecord() override;
@@ -126,6 +132,8 @@ private:
     int m_nKEP = 0;
     int m_nZEB = 0;
     int m_nBK = 0;
+    int m_nDisplayState = 0;
+    bool m_bDisplayLocked = false;
     CYMModuleSelection m_selection;
     CYMModuleSelectionTurn m_selectionTurn;
     CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;

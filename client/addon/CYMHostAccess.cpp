@@ -21,6 +21,7 @@ bool CYMFillActivePartOfApplication(CYMActivePart& part) {
     part.chainAxes = module->GetChainAxes();
     part.session = dynamic_cast<IKIVUPARAInterface*>(document->GetKernel());
     part.partItem = document->GetTreeItem();
+    part.document = document;
     return true;
 }
 

@@ -8,6 +8,7 @@ class CMfgFeatureContainer;
 class IKIVUApp;
 class CYMChainAxisCache;
 class IKIVUPARAInterface;
+class CYMDoc;
 
 // What the dialogs and presenters use of the active part document.
 struct CYMActivePart {
@@ -17,6 +18,7 @@ struct CYMActivePart {
     CYMChainAxisCache* chainAxes = nullptr;     // the module's chain-axis cache
     IKIVUPARAInterface* session = nullptr;       // the part's kernel session object, if known
     struct _TREEITEM* partItem = nullptr;        // the part's item in the model tree
+    CYMDoc* document = nullptr;                  // the part document itself (its display state)
 };
 // Fills the record for the active part document; false when there is none.
 typedef bool (*CYMActivePartAccess)(CYMActivePart& part);

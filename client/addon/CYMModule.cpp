@@ -866,6 +866,7 @@ int CYMModule::ShowTurnRegions(CMfgPtrList& made, int replace) {
     made.RemoveAll();
     tree->Expand(part->GetTreeItem(), TVE_EXPAND);
     tree->Expand(m_hFeatures, TVE_EXPAND);
+    part->SetDisplayState(9, 0);
     scene->ClearLists(0, 1);
     if (IKIVUEnt* regionsGroup = reinterpret_cast<IKIVUEnt*>(tree->GetItemData(m_hRegions)))
         scene->AddToAuxList(regionsGroup);

@@ -202,6 +202,11 @@ int CYMModule::AddMcVolumeFeatures(int first) {
     if (!m_hMcVolume || !tree->ItemExists(m_hMcVolume)) {
         m_hMcVolume = tree->InsertItem("McVolume Features", 1, 1, blank->GetTreeItem(), TVI_LAST);
         tree->SetItemData(m_hMcVolume, reinterpret_cast<DWORD_PTR>(m_pMcVolumeGroup));
+        // Both parts are drawn as wires so that the volumes show inside the blank.
+        if (YMSetupsHostHasDoc(host, m_pPartDoc) && m_pPartView)
+            m_pPartView->SetMode(1, 0);
+        if (YMSetupsHostHasDoc(host, m_pBlankDoc) && m_pBlankView)
+            m_pBlankView->SetMode(1, 0);
     }
     int j = 0;
     for (CMfgPtrList::POSITION pos = m_features.GetHeadPosition(); pos; ++j) {
@@ -252,6 +257,12 @@ void CYMModule::CloseBlankPart() {
         m_pBlankDoc = nullptr;
         m_pBlankView = nullptr;
     }
-    if (YMSetupsHostHasDoc(host, m_pPartDoc))
-        host->ActivateDoc(m_pPartDoc);
+    if (!YMSetupsHostHasDoc(host, m_pPartDoc))
+        return;
+    host->ActivateDoc(m_pPartDoc);
+    // The part's own view, now the active one, goes back to shaded drawing in a maximised frame.
+    if (IKIVUView* view = host->GetActiveView()) {
+        view->SetMode(3, 0);
+        m_pPartDoc->MaximizeFrame();
+    }
 }

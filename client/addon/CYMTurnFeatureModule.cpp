@@ -2,6 +2,7 @@
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/kvuPARAInterface.h"
+#include "addon/CYMDoc.h"
 #include "addon/CYMHostAccess.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgTurnFeature.h"
@@ -339,6 +340,7 @@ int CYMTurnFeatureModule::AddFaceProfileAssociation(const AQVOrderedMap<int, voi
     TurnClearAux();
     if (part.partItem) tree->Expand(part.partItem, TVE_EXPAND);
     if (parent) tree->Expand(parent, TVE_EXPAND);
+    if (part.document) part.document->SetDisplayState(9, 0);
     return 1;
 }
 

@@ -1085,6 +1085,11 @@ TEST_F(AddOnModule, MachiningVolumesShowInTheBlanksTreeAndAResetClosesTheBlank) 
     // The part's own tree lists the machining volume under "Manufacturing Features" as well.
     EXPECT_EQ(FeatureNodes(host).size(), 1u);
     EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 1);
+    // Both views draw wires while the volumes show; the mode goes to the view, not to the add-on.
+    using Modes = std::vector<std::pair<int, int>>;
+    EXPECT_EQ(partDoc->m_view.m_modes, (Modes{{1, 0}}));
+    EXPECT_EQ(blankDoc->m_view.m_modes, (Modes{{1, 0}}));
+    EXPECT_EQ(partDoc->m_maximized, 0);
 
     // The reset closes the blank and brings the part back; the options forget the blank.
     ASSERT_EQ(host.Active(), partDoc);
@@ -1097,10 +1102,15 @@ TEST_F(AddOnModule, MachiningVolumesShowInTheBlanksTreeAndAResetClosesTheBlank) 
     EXPECT_EQ(module->GetBlankDocument(), nullptr);
     EXPECT_EQ(module->GetOptions()->GetBlankBodyGiven(), 0);
     EXPECT_EQ(module->GetMcVolumeItem(), nullptr);
-    // A second reset has no blank to close.
+    // The part's view is shaded again in a maximised frame.
+    EXPECT_EQ(partDoc->m_view.m_modes, (Modes{{1, 0}, {3, 0}}));
+    EXPECT_EQ(partDoc->m_maximized, 1);
+    // A second reset has no blank to close, and leaves the view and frame alone.
     ASSERT_TRUE(host.SendCommand(14628));
     CPtrList afterSecond;
     EXPECT_EQ(host.GetAllDocs(afterSecond), 1);
+    EXPECT_EQ(partDoc->m_view.m_modes.size(), 2u);
+    EXPECT_EQ(partDoc->m_maximized, 1);
     EXPECT_TRUE(TakeMessageBoxes().empty());
 }
 
@@ -1570,6 +1580,55 @@ TEST_F(AddOnModule, APickLeadsToItsNodeAndAFeatureGroupZoomsToTheFeaturesFaces) 
     module->OnViewPick();
     EXPECT_EQ(host.m_messages.back(), "Recognise the Feature to get parameters");
     EXPECT_EQ(rows.GetItemCount(), 0);
+}
+
+} // namespace
+} // namespace kivu::test
+
+#include "addon/CYMTurnFeatureModule.h"
+
+namespace kivu::test {
+namespace {
+
+// Shown regions and face-profile associations put the part document into display state 9, which
+// reaches the host's document as well; a locked state stays until it is unlocked.
+TEST_F(AddOnModule, RegionAndFaceProfileDisplaysSetThePartsDisplayStateUnlessLocked) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    ASSERT_NE(part, nullptr);
+    CYMModule* module = part->GetModule();
+    std::vector<int>& hostStates = host.Active()->m_displayStates;
+    EXPECT_EQ(part->GetDisplayState(), 0);
+    QVTagList faces;
+    QVBody(part->GetBodyTag()).GetAllFaces(faces);
+    ASSERT_GE(faces.num_entry(), 1);
+    QVProfileSegment segment;
+    AQVOrderedMap<int, void*> association;
+    association.SetAt(faces[0], &segment);
+    CYMTurnFeatureModule presenter;
+    const auto showRegion = [&] {
+        CMfgPtrList made;
+        made.AddTail(RegionRecordOf({faces[0]}));
+        return module->ShowTurnRegions(made, 0);
+    };
+    const auto showAssociation = [&] { return presenter.AddFaceProfileAssociation(association, module->GetFeaturesItem(), nullptr); };
+
+    ASSERT_EQ(showRegion(), 1);
+    EXPECT_EQ(part->GetDisplayState(), 9);
+    EXPECT_EQ(hostStates, (std::vector<int>{9}));
+
+    part->SetDisplayState(4, 1);
+    ASSERT_EQ(showRegion(), 1);
+    ASSERT_EQ(showAssociation(), 1);
+    EXPECT_EQ(part->GetDisplayState(), 4);
+    EXPECT_EQ(hostStates, (std::vector<int>{9, 4}));
+
+    part->UnlockDisplayState();
+    ASSERT_EQ(showAssociation(), 1);
+    EXPECT_EQ(part->GetDisplayState(), 9);
+    EXPECT_EQ(hostStates, (std::vector<int>{9, 4, 9}));
+    EXPECT_EQ(host.Active()->GetDisplayState(), 9);
+    EXPECT_TRUE(TakeMessageBoxes().empty());
 }
 
 } // namespace

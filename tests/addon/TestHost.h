@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "afx/afxcmn.h"
@@ -131,10 +132,16 @@ public:
     int SetStandardView(int) override { return 0; }
     void FitEntities(CObList& entities, const double*) override { m_fitted = entities.GetCount(); }
     float GetPixelSize() override { return 1.0f; }
+    int SetMode(int solidMode, int auxiliaryMode) override {
+        m_modes.emplace_back(solidMode, auxiliaryMode);
+        return 1;
+    }
 
     std::vector<IKIVUEnt*> m_selection;
     int m_redraws = 0;
     int m_fitted = -1;
+    // The (solid, auxiliary) pairs of every SetMode call.
+    std::vector<std::pair<int, int>> m_modes;
 };
 
 class TestDoc : public IKIVUDoc {
@@ -149,6 +156,12 @@ public:
     void ShowLogPane(int) override {}
     const CString* GetTitle() override { return &m_title; }
     const CString* GetPathName() override { return &m_path; }
+    int MaximizeFrame() override {
+        ++m_maximized;
+        return 1;
+    }
+    void SetDisplayState(int state) override { m_displayStates.push_back(state); }
+    int GetDisplayState() override { return m_displayStates.empty() ? 0 : m_displayStates.back(); }
 
     IKIVUAddOnDoc* m_addOnDoc = nullptr;
     IKIVUInterface* m_session = nullptr;
@@ -158,6 +171,9 @@ public:
     CListView m_panel;
     CString m_title;
     CString m_path;
+    int m_maximized = 0;
+    // Every display state the add-on set, in order.
+    std::vector<int> m_displayStates;
 };
 
 class TestHost : public IKIVUApp {

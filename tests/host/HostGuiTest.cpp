@@ -42,6 +42,7 @@
 #include "host/kvuEntity.h"
 #include "host/kvuScene.h"
 #include "interfaces/IKIVUAddOn.h"
+#include "interfaces/IKIVUAddOnDoc.h"
 
 namespace {
 
@@ -218,6 +219,56 @@ TEST_F(HostGui, ClosingOneOfTwoDocumentsLeavesTheOtherIntact) {
         EXPECT_EQ(first->Scene()->FindByPickName(e->GetPickName()), e);
     EXPECT_GT(Coverage(Render(first->View())), 0.05);
     EXPECT_EQ(app->LastMessage(), "Use File Open to open a file");
+}
+
+TEST_F(HostGui, AddOnSetsDrawingModesMaximisesTheFrameAndKeepsADisplayState) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    IKIVUView* view = doc->View();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        int solid, auxiliary, result, solidAfter, auxAfter;
+    } cases[] = {
+        {1, 0, 1, 1, 3},   // wires, auxiliary entities unchanged
+        {0, 2, 1, 1, 2},   // 0 leaves the solid mode
+        {3, 0, 1, 3, 2},
+        {6, 0, 0, 3, 2},   // unknown modes change nothing
+        {-1, 1, 0, 3, 2},
+        {1, 9, 0, 3, 2},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->SetMode(c.solid, c.auxiliary), c.result) << c.solid << " " << c.auxiliary;
+        EXPECT_EQ(view->GetSolidDrawMode(), c.solidAfter) << c.solid << " " << c.auxiliary;
+        EXPECT_EQ(view->GetAuxDrawMode(), c.auxAfter) << c.solid << " " << c.auxiliary;
+    }
+    EXPECT_GT(Coverage(Render(doc->View())), 0.05);
+    // Without an active part the add-on answers a drawing-mode change in the message bar; the
+    // add-on's own mode changes do not reach it.
+    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    HTREEITEM root = tree.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    doc->GetAddOnDoc()->OnTreeSelChanged(root, tree.GetChildItem(root));
+    app->SetMessage("ready", 0);
+    EXPECT_EQ(view->SetMode(1, 0), 1);
+    EXPECT_EQ(app->LastMessage(), "ready");
+    view->SetDrawModes(3, 0);
+    EXPECT_EQ(app->LastMessage(), "None of the parts is active!!");
+
+    auto* sub = qobject_cast<QMdiSubWindow*>(doc->Frame()->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    sub->showNormal();
+    QApplication::processEvents();
+    ASSERT_FALSE(sub->isMaximized());
+    EXPECT_EQ(doc->MaximizeFrame(), 1);
+    QApplication::processEvents();
+    EXPECT_TRUE(sub->isMaximized());
+    CKIVUDoc frameless(app.get());
+    EXPECT_EQ(frameless.MaximizeFrame(), 0);
+
+    EXPECT_EQ(doc->GetDisplayState(), 0);
+    doc->SetDisplayState(9);
+    EXPECT_EQ(doc->GetDisplayState(), 9);
+    EXPECT_EQ(frameless.GetDisplayState(), 0);
 }
 
 TEST_F(HostGui, FilesThatCannotBeReadOpenNothing) {
