@@ -1,0 +1,63 @@
+// Shape parameters of a pocket-like feature from the six face lists of its face-set record: the
+// machining direction (from the opening toward the floor), the depth along it with the two points
+// that bound it, and the checks and partial measures these use. The object holds no data; make one
+// on the stack per computation. Results go to out-parameters; operations return 1 or 0.
+#pragma once
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "containers/AQVList.h"
+#include "containers/AQVLinList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+#include "geometry/QVVector.h"
+#include "parameterizers/QVUtilPocketFeature.h"
+
+class QVPocketParameterizer {
+public:
+    QVPocketParameterizer() = default;
+    virtual ~QVPocketParameterizer() = default;
+
+    // ---- Machining direction ----
+    // The direction from the common axis of curved walls, else against a planar floor's normal,
+    // else from the edges between adjacent walls. 0 (direction null) when none gives one; a null
+    // record leaves the direction unchanged.
+    int ComputeMachiningDirection(QVUtilPocketFeature* record, QVUnitVector& direction);
+    // 0 a curved wall cannot be used, 1 every tested wall is planar, 2 the curved walls share the
+    // axis now in the direction, 3 two curved walls have non-parallel axes. A non-null direction on
+    // entry is the axis the curved walls must match.
+    int ComputeWallAxisDirection(const AQVList<int>& faces, QVUtilPocketFeature* record, QVUnitVector& direction);
+    int DirectionFromWallNormals(QVUtilPocketFeature* record, QVUnitVector& direction);
+    void DirectionFromFloors(QVUtilPocketFeature* record, const AQVList<int>& floors, const AQVList<int>& ends,
+                             const AQVList<int>& walls, QVUnitVector& direction);
+    int DirectionFromWallEdges(QVUtilPocketFeature* record, QVUnitVector& direction);
+    int SumWallEdgeDirections(const AQVList<int>& faces, QVVector reference, QVUnitVector& direction);
+    void OrientAgainstFloor(const AQVList<int>& floors, QVUnitVector& direction);
+    int HasConsistentWallTilt(const AQVList<int>& walls, const AQVList<int>& ends);
+    int AreFloorsParallel(const AQVList<int>& faces);
+    static void OpposedPlanarPairNormal(const AQVList<int>& faces, QVUnitVector& direction);
+
+    // ---- Depth ----
+    // The depth along the direction and, when both pointers are given, its bounding points (first
+    // on the opening side). 0 with depth 0 when no measure succeeded.
+    int ComputeDepth(QVUtilPocketFeature* record, const QVUnitVector& direction, double& depth, QVPosition* first,
+                     QVPosition* second);
+    int ComputeParallelFloorDepth(const AQVList<int>& faces, const AQVList<int>& walls, const QVUnitVector& direction,
+                                  double& depth, QVPosition* first, QVPosition* second);
+    int ComputeOpposedFloorDepth(const AQVList<int>& floors, const AQVList<int>& ends, const AQVList<int>& walls,
+                                 const QVUnitVector& direction, double& depth, QVPosition* first, QVPosition* second);
+    // 1 when a concave step on a wall between the floor and the end face rejects the pair.
+    int HasWallStep(const AQVList<int>& walls, int floor, int end, const QVUnitVector& direction);
+    int ComputeEdgeSetDepth(const AQVList<int>& floorCoEdges, const AQVList<int>& endCoEdges,
+                            const QVUnitVector& direction, double& depth, QVPosition* first, QVPosition* second);
+    // 1 when the extent of the co-edges along the direction beats the depth given on entry.
+    int ComputeEdgeExtent(const AQVList<int>& coedges, const QVUnitVector& direction, double& depth,
+                          QVPosition* first, QVPosition* second);
+    // The largest distance along the direction between the extreme points of the two sets.
+    int ComputeEdgeSetSeparation(const AQVList<int>& a, const AQVList<int>& b, const QVUnitVector& direction,
+                                 double& separation);
+    void CollectEdgeExtremes(const AQVList<int>& coedges, const QVUnitVector& direction, AQV_Lin_List& points);
+    void RemoveFacesBelowFloor(const AQVList<int>& floors, AQVList<int>& ends);
+};
+
+// Deletes every position item of the list, empties it and returns how many there were.
+int DeletePositionItems(AQV_Lin_List& points);

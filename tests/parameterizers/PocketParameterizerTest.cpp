@@ -1,0 +1,170 @@
+// The pocket parameterizer on a 10 x 10 pocket of depth 4 cut into a block from its y = 0 side: the
+// machining direction points from the opening into the material (+y), the depth is 4.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "MIL/para/MDL/QVFace.h"
+#include "ParameterizerFixtures.h"
+#include "modelutil/TopologyAccessors.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
+
+namespace {
+
+AQVList<int> PocketTestList(const std::vector<int>& faces) {
+    AQVList<int> out;
+    for (int f : faces) out.Append(f);
+    return out;
+}
+
+std::vector<int> PocketTestJoin(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+QVUtilPocketFeature PocketTestRecord(const std::vector<int>& walls, const std::vector<int>& floors,
+                                     const std::vector<int>& ends) {
+    return QVUtilPocketFeature(PocketTestList(walls), AQVList<int>(), PocketTestList(floors), PocketTestList(ends),
+                               AQVList<int>(), AQVList<int>(), 0);
+}
+
+// The co-edges of the outer loops of the faces.
+AQVList<int> PocketTestCoEdges(const std::vector<int>& faces) {
+    AQVList<int> out;
+    for (int f : faces) {
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(f), &outer, nullptr);
+        for (int i = 0; i < outer.GetCount(); ++i) out.Append(outer[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(PocketDirection, PointsFromTheOpeningIntoTheFloorForPlanarAndRoundedWalls) {
+    for (bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded corners" : "sharp corners");
+        const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(rounded);
+        ASSERT_NE(part.floor, 0);
+        ASSERT_NE(part.top, 0);
+        ASSERT_EQ(part.walls.size(), 4u);
+        QVUtilPocketFeature record = PocketTestRecord(PocketTestJoin(part.walls, part.corners), {part.floor}, {part.top});
+        QVPocketParameterizer pp;
+        QVUnitVector axis;
+        // Planar walls alone give code 1; the rounded corners share the y axis and give code 2.
+        EXPECT_EQ(pp.ComputeWallAxisDirection(*record.GetWalls(), &record, axis), rounded ? 2 : 1);
+        QVUnitVector direction;
+        ASSERT_EQ(pp.ComputeMachiningDirection(&record, direction), 1);
+        EXPECT_NEAR(direction.x(), 0.0, 1e-9);
+        EXPECT_NEAR(direction.y(), 1.0, 1e-9);
+        EXPECT_NEAR(direction.z(), 0.0, 1e-9);
+    }
+}
+
+TEST(PocketDirection, ThroughPocketTakesTheWallEdgesTurnedAgainstTheEndFace) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    // No floor: the direction comes from the vertical wall-to-wall edges, turned against the
+    // opening face's outward normal (-y).
+    QVUtilPocketFeature record = PocketTestRecord(part.walls, {}, {part.top});
+    QVPocketParameterizer pp;
+    QVUnitVector direction;
+    ASSERT_EQ(pp.ComputeMachiningDirection(&record, direction), 1);
+    EXPECT_NEAR(direction.y(), 1.0, 1e-9);
+}
+
+TEST(PocketDirection, MissingRecordOrFacesFail) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    QVUnitVector direction(1, 0, 0);
+    EXPECT_EQ(pp.ComputeMachiningDirection(nullptr, direction), 0);
+    EXPECT_NEAR(direction.x(), 1.0, 1e-12);  // untouched for a null record
+    QVUtilPocketFeature noEnds = PocketTestRecord(part.walls, {}, {});
+    EXPECT_EQ(pp.ComputeMachiningDirection(&noEnds, direction), 0);
+    EXPECT_NEAR(direction.len(), 0.0, 1e-12);
+    EXPECT_EQ(pp.ComputeWallAxisDirection(*noEnds.GetWalls(), nullptr, direction), 0);
+}
+
+TEST(PocketDirection, FloorsAreParallelOnlyWithTwoParallelPlanes) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    EXPECT_EQ(pp.AreFloorsParallel(PocketTestList({part.floor})), 0);
+    EXPECT_EQ(pp.AreFloorsParallel(PocketTestList({part.floor, part.top})), 1);
+    EXPECT_EQ(pp.AreFloorsParallel(PocketTestList({part.floor, part.walls[0]})), 0);
+}
+
+TEST(PocketDepth, BlindPocketMeasuresFloorToOpeningWithOrderedPoints) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    const QVUnitVector direction(0, 1, 0);
+    // The top face is either an end face (parallel-plane measure) or, with a wall among the ends,
+    // found by the measure between faces facing the opening.
+    const std::vector<std::vector<int>> endSets = {{part.top}, {part.top, part.walls[0]}};
+    for (const auto& ends : endSets) {
+        SCOPED_TRACE(ends.size());
+        QVUtilPocketFeature record = PocketTestRecord(part.walls, {part.floor}, ends);
+        double depth = -1.0;
+        QVPosition first;
+        QVPosition second;
+        ASSERT_EQ(pp.ComputeDepth(&record, direction, depth, &first, &second), 1);
+        EXPECT_NEAR(depth, 4.0, 1e-9);
+        EXPECT_NEAR(first.y(), 0.0, 1e-9);
+        EXPECT_NEAR(second.y(), 4.0, 1e-9);
+        double bare = -1.0;
+        EXPECT_EQ(pp.ComputeDepth(&record, direction, bare, nullptr, nullptr), 1);
+        EXPECT_NEAR(bare, depth, 1e-12);
+    }
+}
+
+TEST(PocketDepth, FailureReportsZeroDepthAndOriginPoints) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    QVUtilPocketFeature record = PocketTestRecord(part.walls, {part.floor}, {part.walls[0]});
+    double depth = 99.0;
+    QVPosition first(1, 1, 1);
+    QVPosition second(2, 2, 2);
+    EXPECT_EQ(pp.ComputeDepth(&record, QVUnitVector(0, 1, 0), depth, &first, &second), 0);
+    EXPECT_EQ(depth, 0.0);
+    EXPECT_NEAR(first.len() + second.len(), 0.0, 1e-12);
+    EXPECT_EQ(pp.ComputeDepth(nullptr, QVUnitVector(0, 1, 0), depth, &first, &second), 0);
+    EXPECT_EQ(pp.ComputeDepth(&record, QVUnitVector(), depth, nullptr, nullptr), 0);
+}
+
+TEST(PocketDepth, EdgeExtentBeatsOnlyASmallerDepth) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    const QVUnitVector direction(0, 1, 0);
+    const AQVList<int> coedges = PocketTestCoEdges(part.walls);
+    double depth = 0.0;
+    QVPosition first;
+    QVPosition second;
+    ASSERT_EQ(pp.ComputeEdgeExtent(coedges, direction, depth, &first, &second), 1);
+    EXPECT_NEAR(depth, 4.0, 1e-9);
+    EXPECT_LT(first.y(), second.y());
+    depth = 10.0;
+    EXPECT_EQ(pp.ComputeEdgeExtent(coedges, direction, depth, &first, &second), 0);
+    EXPECT_EQ(depth, 10.0);
+    EXPECT_NEAR(first.len() + second.len(), 0.0, 1e-12);
+    EXPECT_EQ(pp.ComputeEdgeExtent(AQVList<int>(), direction, depth, nullptr, nullptr), 0);
+}
+
+TEST(PocketDepth, EdgeSetsMeasureFloorEdgesBeyondOpeningEdges) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    const QVUnitVector direction(0, 1, 0);
+    const AQVList<int> floorEdges = PocketTestCoEdges({part.floor});
+    const AQVList<int> topEdges = PocketTestCoEdges({part.top});
+    double depth = 0.0;
+    QVPosition first;
+    QVPosition second;
+    ASSERT_EQ(pp.ComputeEdgeSetDepth(floorEdges, topEdges, direction, depth, &first, &second), 1);
+    EXPECT_NEAR(depth, 4.0, 1e-9);
+    EXPECT_NEAR(first.y(), 0.0, 1e-9);
+    EXPECT_NEAR(second.y(), 4.0, 1e-9);
+    double separation = 0.0;
+    ASSERT_EQ(pp.ComputeEdgeSetSeparation(floorEdges, topEdges, direction, separation), 1);
+    EXPECT_NEAR(separation, 4.0, 1e-9);
+    EXPECT_EQ(pp.ComputeEdgeSetSeparation(AQVList<int>(), topEdges, direction, separation), 0);
+}
