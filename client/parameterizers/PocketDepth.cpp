@@ -78,6 +78,19 @@ int QVPocketParameterizer::ComputeDepth(QVUtilPocketFeature* record, const QVUni
 
     int r = ComputeParallelFloorDepth(fe, walls, direction, depth, first, second);
     if (!r && f.GetCount() > 0) r = ComputeOpposedFloorDepth(f, e, walls, direction, depth, first, second);
+    if (!r) {
+        AQVList<int> all;
+        AQVList<int> floorEdges;
+        AQVList<int> endEdges;
+        CollectDepthEdgeSets(record, direction, all, floorEdges, endEdges);
+        if (f.GetCount() > 0) r = ComputeEdgeSetDepth(floorEdges, endEdges, direction, depth, first, second);
+        if (!r) r = ComputeEdgeExtent(all, direction, depth, first, second);
+    }
+    if (!r) {
+        AQVList<int> boundary;
+        CollectWallRegionBoundary(record, boundary);
+        r = ComputeEdgeExtent(boundary, direction, depth, first, second);
+    }
     // The edge measures below start from the smallest positive depth; a pocket that none of the
     // measures fits must not hand that value (or a stale 0 from a plane stage) back as a depth
     // together with points that look valid.

@@ -57,6 +57,31 @@ public:
                                  double& separation);
     void CollectEdgeExtremes(const AQVList<int>& coedges, const QVUnitVector& direction, AQV_Lin_List& points);
     void RemoveFacesBelowFloor(const AQVList<int>& floors, AQVList<int>& ends);
+
+    // ---- Depth edge sets ----
+    // The extent along the direction of the floors' loop edges and the end faces' edges at walls
+    // and end blends (with the boundary of the walls and end blends when there is no floor).
+    int ComputeLoopDepth(QVUtilPocketFeature* record, const QVUnitVector& direction, double& depth,
+                         QVPosition* first, QVPosition* second);
+    // all: every collected co-edge; floorEdges: the floors' loop co-edges; endEdges: the end faces'
+    // kept co-edges. Appended; nothing for a null record or direction.
+    void CollectDepthEdgeSets(QVUtilPocketFeature* record, const QVUnitVector& direction, AQVList<int>& all,
+                              AQVList<int>& floorEdges, AQVList<int>& endEdges);
+    void CollectFloorLoopEdges(const AQVList<int>& floors, AQVList<int>& all, AQVList<int>& floorEdges);
+    void CollectEndFaceEdges(QVUtilPocketFeature* record, const QVUnitVector& direction, int bothSenses,
+                             AQVList<int>& all, AQVList<int>& endEdges);
+    void FilterEndFaceOuterEdges(QVUtilPocketFeature* record, int end, const QVUnitVector& direction,
+                                 int bothSenses, AQVList<int>& coedges);
+    void KeepEdgesAtWallsOrBlends(QVUtilPocketFeature* record, AQVList<int>& coedges);
+    // The boundary of the walls (without wall blends) and end blends; empty unless they form one
+    // connected region.
+    void CollectWallRegionBoundary(QVUtilPocketFeature* record, AQVList<int>& coedges);
+    AQVList<int>& GetRegionBoundaryEdges(const AQVList<int>& faces, AQVList<int>& coedges);
+    void CollectEndFaceLoopEdges(const QVUnitVector& direction, QVUtilPocketFeature* record,
+                                 AQVList<int>& coedges);
+    void AppendWallRegionBoundary(QVUtilPocketFeature* record, AQVList<int>& coedges);
+    // 1 when among the planar faces one normal runs along the direction and another against it.
+    int HasBothNormalSenses(const AQVList<int>& faces, const QVUnitVector& direction);
 };
 
 // Deletes every position item of the list, empties it and returns how many there were.

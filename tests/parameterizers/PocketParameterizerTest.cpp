@@ -121,7 +121,10 @@ TEST(PocketDepth, BlindPocketMeasuresFloorToOpeningWithOrderedPoints) {
 TEST(PocketDepth, FailureReportsZeroDepthAndOriginPoints) {
     const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
     QVPocketParameterizer pp;
-    QVUtilPocketFeature record = PocketTestRecord(part.walls, {part.floor}, {part.walls[0]});
+    // A floor alone: no end face to measure against and no extent of its own edges along the
+    // direction. The edge-set measure starts from the smallest positive double, which must not
+    // come back as the depth of a failed computation.
+    QVUtilPocketFeature record = PocketTestRecord({}, {part.floor}, {});
     double depth = 99.0;
     QVPosition first(1, 1, 1);
     QVPosition second(2, 2, 2);
@@ -130,6 +133,53 @@ TEST(PocketDepth, FailureReportsZeroDepthAndOriginPoints) {
     EXPECT_NEAR(first.len() + second.len(), 0.0, 1e-12);
     EXPECT_EQ(pp.ComputeDepth(nullptr, QVUnitVector(0, 1, 0), depth, &first, &second), 0);
     EXPECT_EQ(pp.ComputeDepth(&record, QVUnitVector(), depth, nullptr, nullptr), 0);
+}
+
+TEST(PocketDepth, EdgeMeasuresReachTheFloorWhenNoPlanePairFits) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    const QVUnitVector direction(0, 1, 0);
+    struct Case {
+        const char* name;
+        std::vector<int> floors;
+        std::vector<int> ends;
+        bool loopDepth;
+    };
+    // A wall among the floors breaks the plane measures; without floors the walls' boundary is
+    // measured; the loop depth measures floor and opening edges directly.
+    const std::vector<Case> cases = {
+        {"wall among the floors", {part.floor, part.walls[0]}, {part.top}, false},
+        {"through pocket", {}, {part.top}, false},
+        {"loop depth", {part.floor}, {part.top}, true},
+        {"loop depth without floor", {}, {part.top}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVUtilPocketFeature record = PocketTestRecord(part.walls, c.floors, c.ends);
+        double depth = 0.0;
+        QVPosition first;
+        QVPosition second;
+        const int r = c.loopDepth ? pp.ComputeLoopDepth(&record, direction, depth, &first, &second)
+                                  : pp.ComputeDepth(&record, direction, depth, &first, &second);
+        ASSERT_EQ(r, 1);
+        EXPECT_NEAR(depth, 4.0, 1e-9);
+        EXPECT_NEAR(first.y(), 0.0, 1e-9);
+        EXPECT_NEAR(second.y(), 4.0, 1e-9);
+    }
+}
+
+TEST(PocketDepth, WallRegionBoundaryNeedsOneConnectedRegion) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVPocketParameterizer pp;
+    AQVList<int> edges;
+    // Two opposite walls share no edge: two regions, no boundary.
+    int opposite = 0;
+    for (size_t i = 1; i < part.walls.size(); ++i)
+        if (GetSharedEdges(QVFace(part.walls[0]), QVFace(part.walls[i])).GetCount() == 0) opposite = part.walls[i];
+    ASSERT_NE(opposite, 0);
+    EXPECT_EQ(pp.GetRegionBoundaryEdges(PocketTestList({part.walls[0], opposite}), edges).GetCount(), 0);
+    // The four walls form a ring: its two boundaries hold the four edges at the top and at the floor.
+    EXPECT_EQ(pp.GetRegionBoundaryEdges(PocketTestList(part.walls), edges).GetCount(), 8);
 }
 
 TEST(PocketDepth, EdgeExtentBeatsOnlyASmallerDepth) {
