@@ -82,6 +82,15 @@ public:
     void AppendWallRegionBoundary(QVUtilPocketFeature* record, AQVList<int>& coedges);
     // 1 when among the planar faces one normal runs along the direction and another against it.
     int HasBothNormalSenses(const AQVList<int>& faces, const QVUnitVector& direction);
+
+    // ---- Wall taper ----
+    // One record per wall and wall blend (pi/2 minus the angle between the direction and the outward
+    // normal, radians; unmeasured for faces of other kinds), and the pocket's angle with the uniform
+    // flag when every face is measured at one angle. 1 when the taper record holds face records.
+    int ComputeWallTaper(QVUtilPocketFeature* record, const QVVector& direction, QVPocketTaperInfo* taper);
+    // The axis about which planar walls taper by one angle: their normals must lie on a circle of
+    // the unit sphere. Sets the direction and the uniform taper on success; else 0, nothing changed.
+    int ComputeConicalTaper(QVUtilPocketFeature* record, QVUnitVector& direction, QVPocketTaperInfo* taper);
 };
 
 // Deletes every position item of the list, empties it and returns how many there were.

@@ -88,6 +88,18 @@ BlindPocketPart MakeBlindPocket(bool roundedCorners) {
     return part;
 }
 
+BlindPocketPart MakeDraftedPocket(double degrees) {
+    BlindPocketPart part = MakeBlindPocket(false);
+    const std::vector<PK_TOPOL_t> refs(part.walls.size(), part.floor);
+    PK_FACE_taper_o_t options;
+    PK_FACE_taper_o_m(options);
+    const PK_VECTOR1_t up{{0, -1, 0}};
+    if (PK_FACE_taper(static_cast<int>(part.walls.size()), part.walls.data(), refs.data(), up,
+                      degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr) != PK_ERROR_no_errors)
+        part.body = 0;
+    return part;
+}
+
 PlateWithBoss MakePlateWithBoss(double leanDegrees) {
     fmtest::StartKernel();
     PlateWithBoss part;

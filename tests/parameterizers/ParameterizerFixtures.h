@@ -35,6 +35,9 @@ struct BlindPocketPart {
     std::vector<int> corners;  // the cylindrical corner faces (rounded pockets)
 };
 BlindPocketPart MakeBlindPocket(bool roundedCorners);
+// The sharp-cornered pocket with its four walls drafted by the angle (degrees) about the floor's
+// plane, so that the pocket widens toward its opening; 0 in body when the draft failed.
+BlindPocketPart MakeDraftedPocket(double degrees);
 
 // A 30 x 30 x 2 plate (z from -2 to 0) with a 10 x 4 x 10 boss standing on it (x and z from 10
 // to 20, y from 10 to 14); the boss's x = 20 side leans outward by the given angle in degrees.

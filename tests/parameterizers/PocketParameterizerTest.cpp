@@ -218,3 +218,69 @@ TEST(PocketDepth, EdgeSetsMeasureFloorEdgesBeyondOpeningEdges) {
     EXPECT_NEAR(separation, 4.0, 1e-9);
     EXPECT_EQ(pp.ComputeEdgeSetSeparation(AQVList<int>(), topEdges, direction, separation), 0);
 }
+
+TEST(PocketTaper, VerticalAndDraftedWallsGiveOneAngle) {
+    // The outward normals of drafted pocket walls face the opening, away from the machining
+    // direction, so their taper is negative.
+    struct Case {
+        double degrees;
+        double taper;
+    };
+    for (const Case& c : {Case{0.0, 0.0}, Case{5.0, -0.0872664626}}) {
+        SCOPED_TRACE(c.degrees);
+        const paramtest::BlindPocketPart part =
+            c.degrees == 0.0 ? paramtest::MakeBlindPocket(false) : paramtest::MakeDraftedPocket(c.degrees);
+        ASSERT_NE(part.body, 0);
+        QVUtilPocketFeature record = PocketTestRecord(part.walls, {part.floor}, {part.top});
+        QVPocketParameterizer pp;
+        QVPocketTaperInfo taper;
+        ASSERT_EQ(pp.ComputeWallTaper(&record, QVVector(0, 1, 0), &taper), 1);
+        ASSERT_EQ(taper.GetFaceTaperInfos()->GetCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ((*taper.GetFaceTaperInfos())[i]->IsMeasured(), 1);
+            EXPECT_NEAR((*taper.GetFaceTaperInfos())[i]->GetTaperAngle(), c.taper, 1e-6);
+        }
+        EXPECT_EQ(taper.IsUniform(), 1);
+        EXPECT_NEAR(taper.GetTaperAngle(), c.taper, 1e-6);
+        // The direction and depth stay those of the undrafted pocket.
+        QVUnitVector direction;
+        ASSERT_EQ(pp.ComputeMachiningDirection(&record, direction), 1);
+        EXPECT_NEAR(direction.y(), 1.0, 1e-9);
+        double depth = 0.0;
+        EXPECT_EQ(pp.ComputeDepth(&record, direction, depth, nullptr, nullptr), 1);
+        EXPECT_NEAR(depth, 4.0, 1e-9);
+    }
+}
+
+TEST(PocketTaper, ConicalTaperFindsTheAxisFromTheWallNormals) {
+    const paramtest::BlindPocketPart part = paramtest::MakeDraftedPocket(5.0);
+    ASSERT_NE(part.body, 0);
+    QVPocketParameterizer pp;
+    QVUtilPocketFeature record = PocketTestRecord(part.walls, {part.floor}, {part.top});
+    QVPocketTaperInfo taper;
+    QVUnitVector direction;
+    ASSERT_EQ(pp.ComputeConicalTaper(&record, direction, &taper), 1);
+    EXPECT_NEAR(std::fabs(direction.y()), 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(taper.GetTaperAngle()), 0.0872664626, 1e-6);
+    EXPECT_EQ(taper.IsUniform(), 1);
+    // Two normals span no circle.
+    QVUtilPocketFeature two = PocketTestRecord({part.walls[0], part.walls[1]}, {part.floor}, {part.top});
+    QVPocketTaperInfo untouched;
+    QVUnitVector kept(1, 0, 0);
+    EXPECT_EQ(pp.ComputeConicalTaper(&two, kept, &untouched), 0);
+    EXPECT_NEAR(kept.x(), 1.0, 1e-12);
+    EXPECT_EQ(untouched.IsUniform(), 0);
+}
+
+TEST(PocketTaper, UnmeasuredFirstFaceKeepsThePocketNonUniform) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(true);
+    QVPocketParameterizer pp;
+    QVPocketTaperInfo taper;
+    // A rounded corner measured across its axis is not measured when it stands alone.
+    QVUtilPocketFeature lone = PocketTestRecord({part.corners[0]}, {part.floor}, {part.top});
+    ASSERT_EQ(pp.ComputeWallTaper(&lone, QVVector(1, 0, 0), &taper), 1);
+    EXPECT_EQ((*taper.GetFaceTaperInfos())[0]->IsMeasured(), 0);
+    EXPECT_EQ(taper.IsUniform(), 0);
+    EXPECT_EQ(pp.ComputeWallTaper(nullptr, QVVector(0, 1, 0), &taper), 0);
+    EXPECT_EQ(pp.ComputeWallTaper(&lone, QVVector(0, 1, 0), nullptr), 0);
+}
