@@ -91,6 +91,24 @@ public:
     // The axis about which planar walls taper by one angle: their normals must lie on a circle of
     // the unit sphere. Sets the direction and the uniform taper on success; else 0, nothing changed.
     int ComputeConicalTaper(QVUtilPocketFeature* record, QVUnitVector& direction, QVPocketTaperInfo* taper);
+
+    // ---- Radial direction on cylindrical floors ----
+    // The direction toward the axis of the first floor's cylinder, from chords between opposite
+    // edges of the non-cylindrical walls that lie in planes through that axis; the last pair of
+    // edges decides. largest grows to the longest chord met. The int is not used. 1 when found.
+    int ComputeRadialDirection(QVUtilPocketFeature* record, QVUnitVector& direction, int mode, double& largest);
+    // Appends (once each) the co-edges of the list tangent to the co-edge at a shared end, and adds
+    // their lengths.
+    void CollectTangentChain(int coedge, const QVTagList& coedges, QVTagList& chain, double& length);
+    // g becomes the one of q and z with the smaller arc angle (e the other; both set by the caller
+    // to q and z first); 1 when the pair is equidistant.
+    int PairOpposedCoEdges(int q, int z, int& e, int& g);
+    // The angle between the ends of a circular edge seen from its centre; 0 for other edges.
+    double GetArcAngle(int coedge);
+    // 1 when both ends of g lie at one distance (within 0.001) from e's edge.
+    int AreCoEdgesEquidistant(int g, int e);
+    // The normalised sum of the radial chords from samples of g to e's edge (null when none).
+    QVUnitVector SumRadialChords(int face, int samples, int g, int e, double& largest);
 };
 
 // Deletes every position item of the list, empties it and returns how many there were.

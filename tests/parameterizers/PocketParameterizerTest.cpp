@@ -284,3 +284,78 @@ TEST(PocketTaper, UnmeasuredFirstFaceKeepsThePocketNonUniform) {
     EXPECT_EQ(pp.ComputeWallTaper(nullptr, QVVector(0, 1, 0), &taper), 0);
     EXPECT_EQ(pp.ComputeWallTaper(&lone, QVVector(0, 1, 0), nullptr), 0);
 }
+
+TEST(PocketRadialDirection, SectorPocketOnAShaftPointsTowardTheAxis) {
+    const paramtest::ShaftPocketPart part = paramtest::MakeShaftSectorPocket();
+    ASSERT_NE(part.floor, 0);
+    ASSERT_EQ(part.sideWalls.size(), 2u);
+    ASSERT_EQ(part.endWalls.size(), 2u);
+    const double mid = 45.0 * 3.14159265358979 / 180.0;
+    const double side = 75.0 * 3.14159265358979 / 180.0;
+    struct Case {
+        const char* name;
+        std::vector<int> walls;
+        double angle;  // of the direction's reverse in (x, z), from x toward z
+    };
+    // The last wall decides: an end wall through the middle of its arcs, a side wall along itself.
+    const std::vector<Case> cases = {
+        {"end wall last", PocketTestJoin(part.sideWalls, part.endWalls), mid},
+        {"side wall last", PocketTestJoin(part.endWalls, part.sideWalls), -1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVUtilPocketFeature record = PocketTestRecord(c.walls, {part.floor}, {});
+        QVPocketParameterizer pp;
+        QVUnitVector direction;
+        double largest = 0.0;
+        ASSERT_EQ(pp.ComputeRadialDirection(&record, direction, 0, largest), 1);
+        EXPECT_NEAR(largest, 4.0, 1e-6);
+        EXPECT_NEAR(direction.y(), 0.0, 1e-9);
+        if (c.angle >= 0.0) {
+            EXPECT_NEAR(direction.x(), -std::cos(c.angle), 1e-6);
+            EXPECT_NEAR(direction.z(), -std::sin(c.angle), 1e-6);
+        } else {
+            // One of the two side walls, whichever the list puts last.
+            const double a = std::atan2(-direction.z(), -direction.x());
+            EXPECT_TRUE(std::fabs(a - side) < 1e-6 || std::fabs(a - 15.0 * 3.14159265358979 / 180.0) < 1e-6) << a;
+        }
+    }
+}
+
+TEST(PocketRadialDirection, CylindricalWallsOnlyOrNoFloorFail) {
+    const paramtest::BlindPocketPart rounded = paramtest::MakeBlindPocket(true);
+    const paramtest::ShaftPocketPart part = paramtest::MakeShaftSectorPocket();
+    QVPocketParameterizer pp;
+    QVUnitVector direction;
+    double largest = 0.0;
+    QVUtilPocketFeature corners = PocketTestRecord(rounded.corners, {rounded.floor}, {});
+    EXPECT_EQ(pp.ComputeRadialDirection(&corners, direction, 0, largest), 0);
+    EXPECT_NEAR(direction.len(), 0.0, 1e-12);
+    QVUtilPocketFeature noFloor = PocketTestRecord(part.sideWalls, {}, {});
+    EXPECT_EQ(pp.ComputeRadialDirection(&noFloor, direction, 0, largest), 0);
+    EXPECT_EQ(pp.ComputeRadialDirection(nullptr, direction, 0, largest), 0);
+}
+
+TEST(PocketRadialDirection, ChordSumsNeedAPositiveSampleCount) {
+    const paramtest::ShaftPocketPart part = paramtest::MakeShaftSectorPocket();
+    ASSERT_EQ(part.endWalls.size(), 2u);
+    QVPocketParameterizer pp;
+    // The outer and inner arcs of an end wall: the inner borders the floor, the outer lies opposite.
+    const int inner = GetCoEdgeBetweenFaces(QVFace(part.endWalls[0]), QVFace(part.floor), nullptr).GetTag();
+    ASSERT_NE(inner, 0);
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(part.endWalls[0]), &outer, nullptr);
+    int arc = 0;
+    for (int i = 0; i < outer.GetCount(); ++i)
+        if (outer[i] != inner && std::fabs(pp.GetArcAngle(outer[i]) - pp.GetArcAngle(inner)) < 1e-9) arc = outer[i];
+    ASSERT_NE(arc, 0);
+    EXPECT_NEAR(pp.GetArcAngle(inner), 60.0 * 3.14159265358979 / 180.0, 1e-6);
+    EXPECT_EQ(pp.AreCoEdgesEquidistant(arc, inner), 1);
+    double largest = 0.0;
+    EXPECT_NEAR(pp.SumRadialChords(part.floor, 40, arc, inner, largest).len(), 1.0, 1e-9);
+    EXPECT_NEAR(largest, 4.0, 1e-6);
+    // No samples: no chords and no step to divide out, rather than positions at undefined parameters.
+    largest = 0.0;
+    EXPECT_NEAR(pp.SumRadialChords(part.floor, 0, arc, inner, largest).len(), 0.0, 1e-12);
+    EXPECT_EQ(largest, 0.0);
+}
