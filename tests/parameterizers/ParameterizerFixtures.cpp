@@ -88,6 +88,56 @@ BlindPocketPart MakeBlindPocket(bool roundedCorners) {
     return part;
 }
 
+BlindPocketPart MakeDraftedPocket(double degrees) {
+    BlindPocketPart part = MakeBlindPocket(false);
+    const std::vector<PK_TOPOL_t> refs(part.walls.size(), part.floor);
+    PK_FACE_taper_o_t options;
+    PK_FACE_taper_o_m(options);
+    const PK_VECTOR1_t up{{0, -1, 0}};
+    if (PK_FACE_taper(static_cast<int>(part.walls.size()), part.walls.data(), refs.data(), up,
+                      degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr) != PK_ERROR_no_errors)
+        part.body = 0;
+    return part;
+}
+
+ShaftPocketPart MakeShaftSectorPocket() {
+    miltest::StartKernel();
+    ShaftPocketPart part;
+    PK_AXIS2_sf_t frame = fmtest::ZFrame();
+    frame.axis.coord[1] = 1.0;
+    frame.axis.coord[2] = 0.0;
+    PK_BODY_t cylinder = PK_ENTITY_null;
+    EXPECT_EQ(PK_BODY_create_solid_cyl(10.0, 10.0, &frame, &cylinder), PK_ERROR_no_errors);
+    QVBody shaft(cylinder);
+    const double a0 = 15.0 * 3.14159265358979 / 180.0;
+    const double a1 = 75.0 * 3.14159265358979 / 180.0;
+    // Each span starts at its point and runs to the next one.
+    QVBody tool(miltest::MakePrism({Line(6 * std::cos(a0), 6 * std::sin(a0)), Arc(12 * std::cos(a0), 12 * std::sin(a0), 0, 0, true),
+                                    Line(12 * std::cos(a1), 12 * std::sin(a1)), Arc(6 * std::cos(a1), 6 * std::sin(a1), 0, 0, false)},
+                                   4.0, true)
+                    .body);
+    QVTransf shift = GetTranslateTransf(QVVector(0, 3, 0));
+    tool.Transform(shift);
+    QVTagList pieces;
+    shaft.Subtract(tool, pieces);
+    part.body = shaft.GetTag();
+    const QVTagList faces = FacesOfBody(part.body);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const QVFace f(faces[i]);
+        const QVBox box = f.GetBox();
+        const QVUnitVector n = f.GetPlaneNormal();
+        if (n == QVNullVector) {
+            if (box.high().y() < 7.0 + 1e-6 && box.low().y() > 3.0 - 1e-6) part.floor = faces[i];
+        } else if (std::fabs(n.y()) > 0.5) {
+            if (box.high().y() - box.low().y() < 1e-6 && box.low().y() > 1.0 && box.low().y() < 9.0)
+                part.endWalls.push_back(faces[i]);
+        } else {
+            part.sideWalls.push_back(faces[i]);
+        }
+    }
+    return part;
+}
+
 PlateWithBoss MakePlateWithBoss(double leanDegrees) {
     fmtest::StartKernel();
     PlateWithBoss part;

@@ -35,6 +35,20 @@ struct BlindPocketPart {
     std::vector<int> corners;  // the cylindrical corner faces (rounded pockets)
 };
 BlindPocketPart MakeBlindPocket(bool roundedCorners);
+// The sharp-cornered pocket with its four walls drafted by the angle (degrees) about the floor's
+// plane, so that the pocket widens toward its opening; 0 in body when the draft failed.
+BlindPocketPart MakeDraftedPocket(double degrees);
+
+// A shaft of radius 10 along y (y from 0 to 10) with a sector pocket cut into it: its floor is the
+// coaxial cylinder of radius 6, its side walls the planes through the axis at 15 and 75 degrees
+// (in x, z, from x toward z), its end walls the planes y = 3 and y = 7.
+struct ShaftPocketPart {
+    int body = 0;
+    int floor = 0;
+    std::vector<int> sideWalls;
+    std::vector<int> endWalls;
+};
+ShaftPocketPart MakeShaftSectorPocket();
 
 // A 30 x 30 x 2 plate (z from -2 to 0) with a 10 x 4 x 10 boss standing on it (x and z from 10
 // to 20, y from 10 to 14); the boss's x = 20 side leans outward by the given angle in degrees.
