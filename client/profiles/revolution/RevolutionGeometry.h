@@ -1,0 +1,18 @@
+// Geometry of faces arranged around an axis: the analytic surface type of a face, free-form,
+// extruded and revolved surfaces resolved through the simplified-geometry cache, and the angle an
+// arc sweeps about an axis.
+#pragma once
+
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+// Surface type of the face: 0 plane, 1 cylinder or cone, 2 sphere, 3 torus, 4 other, 5 extrusion,
+// 6 surface of revolution; 7 when the query fails. Types 4 to 6 are asked again of the
+// simplified-geometry cache, whose answer (and success) then stands.
+int GetResolvedSurfaceType(int face);
+
+// The angle in [0, 2*pi] that the arc from start to end through middle sweeps about the axis. The
+// three points are first projected onto the plane through the axis point normal to the axis; the
+// middle argument receives its projection. 0 when an end of the arc lies on the axis.
+double GetArcSweepAngle(const QVPosition& start, const QVPosition& end, QVPosition& middle,
+                        const QVPosition& axisPoint, const QVVector& axisDirection);
