@@ -6,6 +6,7 @@
 
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Ax2.hxx>
 
@@ -55,6 +56,8 @@ int MakeCone() { return RevBodyOfShape(BRepPrimAPI_MakeCone(RevFrameAt(40.0), 3.
 int MakeTorusSegment() {
     return RevBodyOfShape(BRepPrimAPI_MakeTorus(RevFrameAt(60.0), 4.0, 1.0, std::numbers::pi / 3).Shape());
 }
+
+int MakeSphere() { return RevBodyOfShape(BRepPrimAPI_MakeSphere(gp_Pnt(80.0, 0.0, 0.0), 2.0).Shape()); }
 
 std::vector<int> CurvedFacesOf(int body) {
     std::vector<int> faces;

@@ -20,6 +20,8 @@ extern const QVPosition kQuarterCentre;
 int MakeCone();
 // A 60 degree segment of a torus of radii 4 and 1 about the vertical axis through (60, 0, 0).
 int MakeTorusSegment();
+// A solid sphere of radius 2 about (80, 0, 0): one face without loops.
+int MakeSphere();
 // The faces of the body that are no planes, in kernel order.
 std::vector<int> CurvedFacesOf(int body);
 // The planar faces of the body, in kernel order.
