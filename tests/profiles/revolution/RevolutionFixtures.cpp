@@ -39,6 +39,7 @@ int RevSurfaceTypeOf(int face) {
 }  // namespace
 
 const QVPosition kQuarterCentre(20.0, 0.0, 0.0);
+const QVPosition kHalfCentre(100.0, 0.0, 0.0);
 
 int MakeSplitCylinder() {
     mdltest::StartKernel();
@@ -49,6 +50,10 @@ int MakeSplitCylinder() {
 
 int MakeQuarterCylinder() {
     return RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(kQuarterCentre.x()), 2.0, 3.0, std::numbers::pi / 2).Shape());
+}
+
+int MakeHalfCylinder() {
+    return RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(kHalfCentre.x()), 2.0, 3.0, std::numbers::pi).Shape());
 }
 
 int MakeCone() { return RevBodyOfShape(BRepPrimAPI_MakeCone(RevFrameAt(40.0), 3.0, 1.0, 4.0).Shape()); }

@@ -16,6 +16,10 @@ int MakeSplitCylinder();
 // vertical axis through the base centre (20, 0, 0).
 int MakeQuarterCylinder();
 extern const QVPosition kQuarterCentre;
+// A half cylinder of radius 2 and height 3 (from +x round through +y to -x) about the vertical
+// axis through the base centre (100, 0, 0).
+int MakeHalfCylinder();
+extern const QVPosition kHalfCentre;
 // A full cone from radius 3 at its base to radius 1 at height 4, base centre (40, 0, 0).
 int MakeCone();
 // A 60 degree segment of a torus of radii 4 and 1 about the vertical axis through (60, 0, 0).
