@@ -15,7 +15,7 @@ namespace {
 
 using processtest::List;
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kRangeTestPi = std::numbers::pi;
 
 // 1 when the point's projection onto the plane z = 0 is (x, y) within 1e-6.
 bool AtXY(const QVPosition& p, double x, double y) { return std::fabs(p.x() - x) < 1e-6 && std::fabs(p.y() - y) < 1e-6; }
@@ -39,15 +39,15 @@ TEST(LoopAngularRange, MeasuresSectorsAndFullTurns) {
     const QVPosition qc = revtest::kQuarterCentre, hc = revtest::kHalfCentre;
     const double s = std::sqrt(2.0);
     const RangeCase cases[] = {
-        {"quarter cylinder", List({revtest::CurvedFacesOf(quarter)[0]}), qc, kPi / 2, true, qc.x() + 2, 0, qc.x(), 2,
+        {"quarter cylinder", List({revtest::CurvedFacesOf(quarter)[0]}), qc, kRangeTestPi / 2, true, qc.x() + 2, 0, qc.x(), 2,
          qc.x() + s, s},
         // The cap's loop runs through the axis: its lines' inner points take part.
-        {"quarter cap", List({processtest::FaceWithNormal(quarter, 0, 0, 1)}), qc, kPi / 2, true, qc.x() + 2, 0, qc.x(),
+        {"quarter cap", List({processtest::FaceWithNormal(quarter, 0, 0, 1)}), qc, kRangeTestPi / 2, true, qc.x() + 2, 0, qc.x(),
          2, qc.x() + s, s},
-        {"half cylinder", List({revtest::CurvedFacesOf(half)[0]}), hc, kPi, true, hc.x() + 2, 0, hc.x() - 2, 0, hc.x(),
+        {"half cylinder", List({revtest::CurvedFacesOf(half)[0]}), hc, kRangeTestPi, true, hc.x() + 2, 0, hc.x() - 2, 0, hc.x(),
          2},
-        {"split cylinder band", List({revtest::CurvedFacesOf(split)[0]}), QVPosition(0, 0, 0), 2 * kPi, false},
-        {"cone band of two rings", List({revtest::CurvedFacesOf(cone)[0]}), QVPosition(40, 0, 0), 2 * kPi, false},
+        {"split cylinder band", List({revtest::CurvedFacesOf(split)[0]}), QVPosition(0, 0, 0), 2 * kRangeTestPi, false},
+        {"cone band of two rings", List({revtest::CurvedFacesOf(cone)[0]}), QVPosition(40, 0, 0), 2 * kRangeTestPi, false},
     };
     for (const RangeCase& c : cases) {
         double angle = -1.0;
@@ -90,8 +90,8 @@ TEST(LoopAngularRange, AcceptsOnlyRangesThatTheLoopsSettle) {
         double angle;
     };
     const Case cases[] = {
-        {"one loop", List({revtest::CurvedFacesOf(quarter)[0]}), revtest::kQuarterCentre, 1, kPi / 2},
-        {"two loops, full turn", List({revtest::CurvedFacesOf(cone)[0]}), QVPosition(40, 0, 0), 1, 2 * kPi},
+        {"one loop", List({revtest::CurvedFacesOf(quarter)[0]}), revtest::kQuarterCentre, 1, kRangeTestPi / 2},
+        {"two loops, full turn", List({revtest::CurvedFacesOf(cone)[0]}), QVPosition(40, 0, 0), 1, 2 * kRangeTestPi},
         {"empty", AQVList<int>(), QVPosition(0, 0, 0), 0, 0.0},
     };
     for (const Case& c : cases) {
@@ -110,10 +110,10 @@ TEST(RangeMiddle, TurnsFromTheStartTowardsTheEnd) {
         double rx, ry;
     };
     const Case cases[] = {
-        {"quarter counter-clockwise", kPi / 2, {1, 0, 0}, {0, 1, 0}, {}, false, std::sqrt(0.5), std::sqrt(0.5)},
-        {"quarter clockwise", kPi / 2, {0, 1, 0}, {1, 0, 0}, {}, true, std::sqrt(0.5), std::sqrt(0.5)},
-        {"three quarters", 3 * kPi / 2, {1, 0, 0}, {0, -1, 0}, {}, false, -std::sqrt(0.5), std::sqrt(0.5)},
-        {"half turn by the inner point", kPi, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, true, 0, -1},
+        {"quarter counter-clockwise", kRangeTestPi / 2, {1, 0, 0}, {0, 1, 0}, {}, false, std::sqrt(0.5), std::sqrt(0.5)},
+        {"quarter clockwise", kRangeTestPi / 2, {0, 1, 0}, {1, 0, 0}, {}, true, std::sqrt(0.5), std::sqrt(0.5)},
+        {"three quarters", 3 * kRangeTestPi / 2, {1, 0, 0}, {0, -1, 0}, {}, false, -std::sqrt(0.5), std::sqrt(0.5)},
+        {"half turn by the inner point", kRangeTestPi, {1, 0, 0}, {-1, 0, 0}, {0, -1, 0}, true, 0, -1},
     };
     for (const Case& c : cases) {
         QVPosition p = c.p, q = c.q, r = c.r;

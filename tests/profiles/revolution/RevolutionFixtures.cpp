@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <utility>
 
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -13,6 +14,7 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "ProcessFixtures.h"
+#include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 
 namespace revtest {
@@ -40,6 +42,7 @@ int RevSurfaceTypeOf(int face) {
 
 const QVPosition kQuarterCentre(20.0, 0.0, 0.0);
 const QVPosition kHalfCentre(100.0, 0.0, 0.0);
+const QVPosition kThreeQuarterCentre(120.0, 0.0, 0.0);
 
 int MakeSplitCylinder() {
     mdltest::StartKernel();
@@ -54,6 +57,21 @@ int MakeQuarterCylinder() {
 
 int MakeHalfCylinder() {
     return RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(kHalfCentre.x()), 2.0, 3.0, std::numbers::pi).Shape());
+}
+
+int MakeSplitThreeQuarterCylinder() {
+    const double cx = kThreeQuarterCentre.x();
+    const int body = RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(cx), 2.0, 3.0, 1.5 * std::numbers::pi).Shape());
+    for (const auto& [x, y] : {std::pair{cx, 2.0}, std::pair{cx - 2.0, 0.0}}) {
+        PK_LINE_sf_t sf;
+        sf.basis_set.location = {{x, y, 0.0}};
+        sf.basis_set.axis = {{0.0, 0.0, 1.0}};
+        PK_LINE_t line = 0;
+        EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+        EXPECT_EQ(PK_BODY_imprint_curve(body, line, {{0.0, 3.0}}, nullptr, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
+    }
+    return body;
 }
 
 int MakeCone() { return RevBodyOfShape(BRepPrimAPI_MakeCone(RevFrameAt(40.0), 3.0, 1.0, 4.0).Shape()); }

@@ -20,6 +20,10 @@ extern const QVPosition kQuarterCentre;
 // axis through the base centre (100, 0, 0).
 int MakeHalfCylinder();
 extern const QVPosition kHalfCentre;
+// Three quarters of a cylinder of radius 2 and height 3 (from +x round to -y) about the vertical
+// axis through (120, 0, 0), its side split into three quarter faces by lines at +y and -x.
+int MakeSplitThreeQuarterCylinder();
+extern const QVPosition kThreeQuarterCentre;
 // A full cone from radius 3 at its base to radius 1 at height 4, base centre (40, 0, 0).
 int MakeCone();
 // A 60 degree segment of a torus of radii 4 and 1 about the vertical axis through (60, 0, 0).

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+constexpr double kGeomTestPi = std::numbers::pi;
 
 TEST(ArcSweepAngle, MeasuresTheArcThroughItsMiddle) {
     struct Case {
@@ -26,15 +26,15 @@ TEST(ArcSweepAngle, MeasuresTheArcThroughItsMiddle) {
     };
     const QVVector z(0, 0, 1);
     const Case cases[] = {
-        {"full circle", {1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 0}, z, 2 * kPi},
-        {"half circle", {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 0}, z, kPi},
-        {"quarter", {1, 0, 0}, {0, 1, 0}, {0.7, 0.7, 0}, {0, 0, 0}, z, kPi / 2},
-        {"three quarters", {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 0}, z, 3 * kPi / 2},
+        {"full circle", {1, 0, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 0}, z, 2 * kGeomTestPi},
+        {"half circle", {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, 0, 0}, z, kGeomTestPi},
+        {"quarter", {1, 0, 0}, {0, 1, 0}, {0.7, 0.7, 0}, {0, 0, 0}, z, kGeomTestPi / 2},
+        {"three quarters", {1, 0, 0}, {0, -1, 0}, {-1, 0, 0}, {0, 0, 0}, z, 3 * kGeomTestPi / 2},
         // The arc turns the other way round; only the middle tells which arc is meant.
-        {"quarter clockwise", {0, 1, 0}, {1, 0, 0}, {0.7, 0.7, 0}, {0, 0, 0}, z, kPi / 2},
+        {"quarter clockwise", {0, 1, 0}, {1, 0, 0}, {0.7, 0.7, 0}, {0, 0, 0}, z, kGeomTestPi / 2},
         // A helix-like arc: the points are measured in the plane normal to the axis.
-        {"points at several heights", {3, 0, 5}, {2, 1, -2}, {3, 1, 7}, {2, 0, 1}, z, kPi / 2},
-        {"axis along x", {4, 0, 2}, {4, 2, 0}, {4, 1.5, 1.5}, {1, 0, 0}, QVVector(1, 0, 0), kPi / 2},
+        {"points at several heights", {3, 0, 5}, {2, 1, -2}, {3, 1, 7}, {2, 0, 1}, z, kGeomTestPi / 2},
+        {"axis along x", {4, 0, 2}, {4, 2, 0}, {4, 1.5, 1.5}, {1, 0, 0}, QVVector(1, 0, 0), kGeomTestPi / 2},
         {"start on the axis", {0, 0, 3}, {1, 0, 0}, {0.7, 0.7, 0}, {0, 0, 0}, z, 0.0},
         {"end on the axis", {1, 0, 0}, {0, 0, -2}, {0.7, 0.7, 0}, {0, 0, 0}, z, 0.0},
     };
@@ -65,7 +65,7 @@ TEST(ArcSweepAngle, QuarterCylinderArcsSweepAQuarterTurn) {
             QVPosition middle = fin.GetMidPos();
             EXPECT_NEAR(GetArcSweepAngle(GetCoEdgeStartPos(fin), GetCoEdgeEndPos(fin), middle, revtest::kQuarterCentre,
                                          QVVector(0, 0, 1)),
-                        kPi / 2, 1e-7);
+                        kGeomTestPi / 2, 1e-7);
             ++arcs;
         }
     }
