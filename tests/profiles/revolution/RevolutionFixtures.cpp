@@ -1,0 +1,101 @@
+#include "RevolutionFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <numbers>
+#include <utility>
+
+#include <BRepPrimAPI_MakeCone.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
+#include <gp_Ax2.hxx>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "ProcessFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+
+namespace revtest {
+namespace {
+
+gp_Ax2 RevFrameAt(double x) { return gp_Ax2(gp_Pnt(x, 0.0, 0.0), gp_Dir(0.0, 0.0, 1.0), gp_Dir(1.0, 0.0, 0.0)); }
+
+int RevBodyOfShape(const TopoDS_Shape& shape) {
+    mdltest::StartKernel();
+    kivu::pk::bridge::FromShapeOptions options;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return status.ok() ? static_cast<int>(body) : 0;
+}
+
+int RevSurfaceTypeOf(int face) {
+    int type = 7, fromCache = 0;
+    MILFace(face).GetSurfaceType(type, fromCache);
+    return type;
+}
+
+}  // namespace
+
+const QVPosition kQuarterCentre(20.0, 0.0, 0.0);
+const QVPosition kHalfCentre(100.0, 0.0, 0.0);
+const QVPosition kThreeQuarterCentre(120.0, 0.0, 0.0);
+
+int MakeSplitCylinder() {
+    mdltest::StartKernel();
+    const int body = processtest::MakeCylinder();
+    processtest::SplitCylinderSide(body);
+    return body;
+}
+
+int MakeQuarterCylinder() {
+    return RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(kQuarterCentre.x()), 2.0, 3.0, std::numbers::pi / 2).Shape());
+}
+
+int MakeHalfCylinder() {
+    return RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(kHalfCentre.x()), 2.0, 3.0, std::numbers::pi).Shape());
+}
+
+int MakeSplitThreeQuarterCylinder() {
+    const double cx = kThreeQuarterCentre.x();
+    const int body = RevBodyOfShape(BRepPrimAPI_MakeCylinder(RevFrameAt(cx), 2.0, 3.0, 1.5 * std::numbers::pi).Shape());
+    for (const auto& [x, y] : {std::pair{cx, 2.0}, std::pair{cx - 2.0, 0.0}}) {
+        PK_LINE_sf_t sf;
+        sf.basis_set.location = {{x, y, 0.0}};
+        sf.basis_set.axis = {{0.0, 0.0, 1.0}};
+        PK_LINE_t line = 0;
+        EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+        EXPECT_EQ(PK_BODY_imprint_curve(body, line, {{0.0, 3.0}}, nullptr, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
+    }
+    return body;
+}
+
+int MakeCone() { return RevBodyOfShape(BRepPrimAPI_MakeCone(RevFrameAt(40.0), 3.0, 1.0, 4.0).Shape()); }
+
+int MakeTorusSegment() {
+    return RevBodyOfShape(BRepPrimAPI_MakeTorus(RevFrameAt(60.0), 4.0, 1.0, std::numbers::pi / 3).Shape());
+}
+
+int MakeSphere() { return RevBodyOfShape(BRepPrimAPI_MakeSphere(gp_Pnt(80.0, 0.0, 0.0), 2.0).Shape()); }
+
+std::vector<int> CurvedFacesOf(int body) {
+    std::vector<int> faces;
+    for (int face : mdltest::FacesOf(body)) {
+        if (RevSurfaceTypeOf(face) != 0) faces.push_back(face);
+    }
+    return faces;
+}
+
+std::vector<int> PlanarFacesOf(int body) {
+    std::vector<int> faces;
+    for (int face : mdltest::FacesOf(body)) {
+        if (RevSurfaceTypeOf(face) == 0) faces.push_back(face);
+    }
+    return faces;
+}
+
+}  // namespace revtest
