@@ -45,6 +45,9 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::BlindDrillPoint,
          {{1, 4, 0, 12, 20, 2, 8, 1, 0, 0, 0, 0}, {3, 0, 59, kDrillDepth, 8, 1, 8 - kDrillDepth, 1, 0, 0, 0, 0}}},
         {HoleFixture::Counterbore, {{1, 5, 0, 5, 20, 2, 15, 1, 1, 0, 0, 0}, {1, 2.5, 0, 15, 15, 2, 0, 2, 0, 0, 0, 0}}},
+        // The step's fillet joins the step as a bottom face of the bore, which reaches the step.
+        {HoleFixture::FilletedCounterbore,
+         {{1, 5, 0, 5, 20, 2, 15, 1, 2, 0, 0, 0}, {1, 2.5, 0, 15, 15, 2, 0, 2, 0, 0, 0, 0}}},
         {HoleFixture::Countersink60,
          {{3, 2.5, 30, 2.5 * std::sqrt(3.0), 20, 2, 20 - 2.5 * std::sqrt(3.0), 2, 0, 0, 0, 0},
           {1, 2.5, 0, 20 - 2.5 * std::sqrt(3.0), 20 - 2.5 * std::sqrt(3.0), 2, 0, 2, 0, 0, 0, 0}}},
