@@ -99,6 +99,7 @@ void QVHoleRecognizer::CollectEndFaces(QVHoleCandidate& candidate) {
         AQVList<int>& coedges = end == 1 ? candidate.end1CoEdges : candidate.end2CoEdges;
         AQVList<int>& bottoms = end == 1 ? candidate.end1BottomFaces : candidate.end2BottomFaces;
         AQVList<int>& faces = end == 1 ? candidate.end1Faces : candidate.end2Faces;
+        AQVList<int>& blends = end == 1 ? candidate.end1BottomBlends : candidate.end2BottomBlends;
         for (int i = 0; i < coedges.GetCount(); ++i) {
             const QVCoEdge k(coedges[i]);
             if (GetPartnerCoEdge(k).IsNull()) continue;
@@ -132,7 +133,10 @@ void QVHoleRecognizer::CollectEndFaces(QVHoleCandidate& candidate) {
                     if (code == 0 || code == 2) isBottom = 0;
                 }
                 if (isBottom) bottoms.AddUnique(b.GetTag());
-                if (stepped && !a.IsNull()) faces.AddUnique(a.GetTag());
+                if (stepped && !a.IsNull()) {
+                    faces.AddUnique(a.GetTag());
+                    if (isBottom) blends.AddUnique(a.GetTag());
+                }
                 candidate.bottomCoEdges.AddUnique(beyond.GetTag());
             } else {
                 if (!a.IsNull()) faces.AddUnique(a.GetTag());
@@ -141,7 +145,31 @@ void QVHoleRecognizer::CollectEndFaces(QVHoleCandidate& candidate) {
         }
     }
     if (candidate.end1BottomFaces.GetCount() > 0) candidate.end1Faces.RemoveAll();
+    else candidate.end1BottomBlends.RemoveAll();
     if (candidate.end2BottomFaces.GetCount() > 0) candidate.end2Faces.RemoveAll();
+    else candidate.end2BottomBlends.RemoveAll();
+}
+
+// A blend crossed on the way to an end's bottom plane closes the hole together with that plane:
+// it becomes one of the end's bottom faces (after the planes, so the planes keep their places), and
+// the end lies on the bottom plane, not at the hole face's own edge short of it. Runs after the
+// acceptance tests, which read the bottom faces as planes.
+void QVHoleRecognizer::TakeBottomBlends(QVHoleCandidate& candidate) const {
+    for (int end = 1; end <= 2; ++end) {
+        AQVList<int>& blends = end == 1 ? candidate.end1BottomBlends : candidate.end2BottomBlends;
+        AQVList<int>& bottoms = end == 1 ? candidate.end1BottomFaces : candidate.end2BottomFaces;
+        QVPosition& axisPoint = end == 1 ? candidate.end1AxisPoint : candidate.end2AxisPoint;
+        if (blends.GetCount() == 0 || bottoms.GetCount() == 0) continue;
+        const QVFace floor(bottoms[0]);
+        if (GetFaceSurfaceKind(floor) != 0) continue;
+        QVPosition planePoint;
+        QVUnitVector planeNormal;
+        GetPlanarFaceParams(floor, planePoint, planeNormal);
+        QVPosition onFloor;
+        if (QVIntersectLinePlane(candidate.axisPoint, candidate.axis, planePoint, planeNormal, onFloor)) axisPoint = onFloor;
+        for (int i = 0; i < blends.GetCount(); ++i)
+            if (!IsFaceInList(QVFace(blends[i]), candidate.faces)) bottoms.AddUnique(blends[i]);
+    }
 }
 
 void QVHoleRecognizer::FindBottomFacesBeyondRim(QVHoleCandidate& candidate) {
@@ -300,6 +328,7 @@ void QVHoleRecognizer::ComputeExtents(QVHoleCandidate& candidate) {
     if (!face1.IsNull()) candidate.end1Faces.AddUnique(face1.GetTag());
     if (!face2.IsNull()) candidate.end2Faces.AddUnique(face2.GetTag());
     AlignEndPoints(candidate);
+    TakeBottomBlends(candidate);
     if ((candidate.faceClass == HFC_CYLINDRICAL || candidate.faceClass == HFC_CYLINDRICAL_APPROX) &&
         candidate.halfAngle > QV_RESABS)
         candidate.radius =

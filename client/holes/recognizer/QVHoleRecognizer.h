@@ -84,6 +84,9 @@ public:
     AQVList<int> end1CoEdges, end2CoEdges;
     AQVList<int> end1BottomFaces, end2BottomFaces;
     AQVList<int> end1Faces, end2Faces;
+    // Toroidal blends crossed between the hole's face and a bottom face of each end (a fillet
+    // ring at a floor); the extents step makes them bottom faces of their end.
+    AQVList<int> end1BottomBlends, end2BottomBlends;
     QVPosition end1AxisPoint, end2AxisPoint;
     QVPosition end1Extreme, end1Other, end2Extreme, end2Other;
     QVUnitVector axis;  // after the extents step: from end 2 towards end 1
@@ -206,6 +209,7 @@ public:
     void FindBottomFacesBeyondRim(QVHoleCandidate& candidate);
     void ClassifyEnds(QVHoleCandidate& candidate);
     void ComputeExtents(QVHoleCandidate& candidate);
+    void TakeBottomBlends(QVHoleCandidate& candidate) const;
 
     // ---- Protrusion and partial-hole tests ----
     int CheckPartialHole(QVHoleCandidate& candidate) const;

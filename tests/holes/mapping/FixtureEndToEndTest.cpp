@@ -84,19 +84,17 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::BlindFlat,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", 0}}, {{"AA", kFlat}},
            {{-4, -4, 8}, {4, 4, kTop}}}}},
+        // The r 1 fillet at the floor belongs to the hole, which reaches down to the floor.
         {HoleFixture::BlindFillet,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", 0}}, {{"AA", kFlat}},
-           {{-4, -4, 8}, {4, 4, kTop}}}},
-         "the r 1 fillet between wall and floor belongs to no hole feature: the simple hole has the wall "
-         "and the floor only, its depth 11 (the cylinder) instead of 12",
-         "the fillet is no face of the chain, and the kernel cannot delete the wall and floor without "
-         "it: the chain stays unsuppressed",
-         "the fillet is no face of the chain, and the kernel cannot delete the wall and floor without "
-         "it: the chain stays unsuppressed"},
+           {{-4, -4, 8}, {4, 4, kTop}}}}},
         {HoleFixture::BlindDrillPoint,
          {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", PointDepth(4, 118)}}, {{"AA", 59}},
            {{-4, -4, 8 - PointDepth(4, 118)}, {4, 4, kTop}}}}},
         {HoleFixture::Counterbore,
+         {{"CMfgCounterBoreHole", "HOLECTRBORE", {{"HD", 5}, {"HT", 15}, {"AT", 0}, {"BD", 10}, {"BT", 5}},
+           {{"AA", kFlat}}, {{-5, -5, 0}, {5, 5, kTop}}}}},
+        {HoleFixture::FilletedCounterbore,
          {{"CMfgCounterBoreHole", "HOLECTRBORE", {{"HD", 5}, {"HT", 15}, {"AT", 0}, {"BD", 10}, {"BT", 5}},
            {{"AA", kFlat}}, {{-5, -5, 0}, {5, 5, kTop}}}}},
         {HoleFixture::Countersink60,

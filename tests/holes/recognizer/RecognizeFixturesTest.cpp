@@ -39,10 +39,15 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::ThroughHole, {{1, 4, 0, 20, 20, 2, 0, 2, 0, 0, 0, 0}}},
         {HoleFixture::SplitThroughHole, {{1, 4, 0, 20, 20, 2, 0, 2, 0, 0, 0, 0}}},
         {HoleFixture::BlindFlat, {{1, 4, 0, 12, 20, 2, 8, 1, 1, 0, 0, 0}}},
-        {HoleFixture::BlindFillet, {{1, 4, 0, 11, 20, 2, 9, 1, 1, 0, 0, 0}}},
+        // The floor fillet is stepped over: the hole ends on the floor, and fillet and floor are
+        // the bottom faces of that end.
+        {HoleFixture::BlindFillet, {{1, 4, 0, 12, 20, 2, 8, 1, 2, 0, 0, 0}}},
         {HoleFixture::BlindDrillPoint,
          {{1, 4, 0, 12, 20, 2, 8, 1, 0, 0, 0, 0}, {3, 0, 59, kDrillDepth, 8, 1, 8 - kDrillDepth, 1, 0, 0, 0, 0}}},
         {HoleFixture::Counterbore, {{1, 5, 0, 5, 20, 2, 15, 1, 1, 0, 0, 0}, {1, 2.5, 0, 15, 15, 2, 0, 2, 0, 0, 0, 0}}},
+        // The step's fillet joins the step as a bottom face of the bore, which reaches the step.
+        {HoleFixture::FilletedCounterbore,
+         {{1, 5, 0, 5, 20, 2, 15, 1, 2, 0, 0, 0}, {1, 2.5, 0, 15, 15, 2, 0, 2, 0, 0, 0, 0}}},
         {HoleFixture::Countersink60,
          {{3, 2.5, 30, 2.5 * std::sqrt(3.0), 20, 2, 20 - 2.5 * std::sqrt(3.0), 2, 0, 0, 0, 0},
           {1, 2.5, 0, 20 - 2.5 * std::sqrt(3.0), 20 - 2.5 * std::sqrt(3.0), 2, 0, 2, 0, 0, 0, 0}}},
