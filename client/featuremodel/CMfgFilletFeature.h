@@ -3,7 +3,7 @@
 
 #include "featuremodel/CMfgFeature.h"
 
-class CflChain;
+class CflBasicChain;
 class CflFeature;
 
 class CMfgFilletFeature : public CMfgFeature {
@@ -56,8 +56,8 @@ public:
     void GetFaces(AQVList<int>& faces) override { faces.AddAllUnique(m_FaceIds); }
 
     // The chain feature owns the recognizer chain from now on.
-    void SetCflChain(CflChain* chain) { m_pChain = chain; }
-    CflChain* GetCflChain() const { return m_pChain; }
+    void SetCflChain(CflBasicChain* chain) { m_pChain = chain; }
+    CflBasicChain* GetCflChain() const { return m_pChain; }
     // The chain owns the appended members.
     void AddMemberFeatures(CMfgPtrList& members);
     void GetMemberFeatures(CMfgPtrList& members) { members.AddTailList(&m_Members); }
@@ -68,7 +68,7 @@ protected:
     void OnReferencedFeatureDeleted(CMfgFeature* deleted) override;
 
 private:
-    CflChain* m_pChain = nullptr;
+    CflBasicChain* m_pChain = nullptr;
     CMfgPtrList m_Members;
     AQVList<int> m_FaceIds;
 };

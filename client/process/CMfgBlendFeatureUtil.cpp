@@ -86,7 +86,7 @@ void CMfgBlendFeatureUtil::RecognizeAndMap(const AQVList<int>& faces, CMfgPtrLis
     } else {
         aqv_cfl_basic_recognize_chamfers(faces, blends, &chamferParams, &option);
     }
-    AQVList<CflChain*> chains;
+    AQVList<CflBasicChain*> chains;
     aqv_cfl_build_chains(blends, chains, &chainOptions);
     MapBlendChains(chains, features);
     // Chains hold copies of their blends: what no feature took is freed here.
@@ -134,10 +134,10 @@ void CMfgBlendFeatureUtil::MapBlendFeatures(const AQVList<CflFeature*>& blends, 
     }
 }
 
-void CMfgBlendFeatureUtil::MapBlendChains(AQVList<CflChain*>& chains, CMfgPtrList& out) {
-    AQVList<CflChain*> taken;
+void CMfgBlendFeatureUtil::MapBlendChains(AQVList<CflBasicChain*>& chains, CMfgPtrList& out) {
+    AQVList<CflBasicChain*> taken;
     for (int i = 0; i < chains.GetCount(); ++i) {
-        CflChain* chain = chains[i];
+        CflBasicChain* chain = chains[i];
         if (!chain) continue;
         CMfgPtrList members;
         MapBlendFeatures(chain->blends, members);
@@ -146,7 +146,7 @@ void CMfgBlendFeatureUtil::MapBlendChains(AQVList<CflChain*>& chains, CMfgPtrLis
     for (int i = 0; i < taken.GetCount(); ++i) chains.Remove(taken[i]);
 }
 
-int CMfgBlendFeatureUtil::MapBlendChain(CflChain* chain, CMfgPtrList& out, CMfgPtrList& members) {
+int CMfgBlendFeatureUtil::MapBlendChain(CflBasicChain* chain, CMfgPtrList& out, CMfgPtrList& members) {
     CMfgFeature* made = nullptr;
     if (chain && (chain->kind == 1 || chain->kind == 2)) made = CMfgFeatureFactory().CreateFeature(40, nullptr);
     auto* feature = dynamic_cast<CMfgCflChain*>(made);

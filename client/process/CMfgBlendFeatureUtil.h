@@ -10,7 +10,7 @@
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 
-class CflChain;
+class CflBasicChain;
 class CflFeature;
 
 class CMfgBlendFeatureUtil {
@@ -35,10 +35,10 @@ public:
     void MapBlendFeatures(const AQVList<CflFeature*>& blends, CMfgPtrList& out);
     // One chain feature per chain of kind 1 or 2, with its mapped members. Each chain that made a
     // feature is taken out of `chains` (its feature owns it now); the caller frees the rest.
-    void MapBlendChains(AQVList<CflChain*>& chains, CMfgPtrList& out);
+    void MapBlendChains(AQVList<CflBasicChain*>& chains, CMfgPtrList& out);
     // The chain feature of one chain holding `members`; 1 when it was made (it then owns the chain
     // and the members). Otherwise 0: the chain stays the caller's and the members are freed.
-    int MapBlendChain(CflChain* chain, CMfgPtrList& out, CMfgPtrList& members);
+    int MapBlendChain(CflBasicChain* chain, CMfgPtrList& out, CMfgPtrList& members);
 
 private:
     // Recognition on faces with the step's parameters, chains mapped into `features`.

@@ -305,7 +305,7 @@ TEST_F(Presenters, CompoundHoleRelationHeadingsAreBackAfterASetupListing) {
 
 TEST_F(Presenters, BlendChainsAndSingleBlendsEachGetTheirOwnNodes) {
     CMfgCflChain chain;
-    CflChain* recognised = new CflChain;
+    CflBasicChain* recognised = new CflBasicChain;
     recognised->kind = 1;
     chain.SetCflChain(recognised);
     CMfgPtrList members;

@@ -65,7 +65,7 @@ TEST(FilletFeature, CloneIsIndependentAndFacesAreAddedOnce) {
 
 TEST(CflChainFeature, OwnsMembersAndRecognizerChain) {
     CMfgCflChain* chain = new CMfgCflChain;
-    CflChain* recognized = new CflChain;
+    CflBasicChain* recognized = new CflBasicChain;
     recognized->kind = 2;
     recognized->blends.Append(Blend(2, 4, {1, 2, 3}));
     chain->SetCflChain(recognized);

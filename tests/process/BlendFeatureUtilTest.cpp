@@ -219,11 +219,11 @@ TEST(BlendMapping, ChamfersMapToCode39FeaturesAndOnlyFilletAndChamferChainsAreKe
     Free(out);
 
     // A chain of another kind makes nothing and stays the caller's.
-    AQVList<CflChain*> chains;
-    CflChain* odd = new CflChain;
+    AQVList<CflBasicChain*> chains;
+    CflBasicChain* odd = new CflBasicChain;
     odd->kind = 3;
     odd->blends.Append(cfl_feature_clone(&chamfer));
-    CflChain* kept = new CflChain;
+    CflBasicChain* kept = new CflBasicChain;
     kept->kind = 2;
     kept->blends.Append(cfl_feature_clone(&chamfer));
     kept->faces.Append(11);

@@ -227,7 +227,7 @@ QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<
     return status;
 }
 
-QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains,
+QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflBasicChain*>& chains,
                                const CflChainOptions* options) {
     const CflChainOptions o = options ? *options : CflChainOptions();
     try {
@@ -269,7 +269,7 @@ QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*
             ++chainCount;
         }
         for (int chain = 0; chain < chainCount; ++chain) {
-            CflChain* made = new CflChain;
+            CflBasicChain* made = new CflBasicChain;
             for (int k = 0; k < n; ++k) {
                 if (chainOf[k] != chain) continue;
                 made->kind = sorted[k]->GetType();

@@ -69,5 +69,5 @@ class CflRecognizer;
 // status as its face diagnosis; nothing when both are null.
 void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRecognizer* chamfers);
 
-QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains,
+QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflBasicChain*>& chains,
                                const CflChainOptions* options);

@@ -122,12 +122,12 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
         if (faceMap.Lookup(faces[i], translated) && bodyFaces.Find(translated)) copyFaces.AddUnique(translated);
     }
     AQVList<CflFeature*> blends;
-    AQVList<CflChain*> chains;
+    AQVList<CflBasicChain*> chains;
     aqv_cfl_basic_recognize_fillets(copyFaces, blends, nullptr, nullptr);
     aqv_cfl_build_chains(blends, chains, nullptr);
 
     for (int c = 0; c < chains.GetCount() && !feature->HasEdgeBlendInfo(); ++c) {
-        CflChain* chain = chains[c];
+        CflBasicChain* chain = chains[c];
         if (!chain) continue;
         for (int b = 0; b < chain->blends.GetCount(); ++b) {
             CflFeature* blend = chain->blends[b];

@@ -311,7 +311,7 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     }
     for (int side : {1, 3, 5, 7}) EXPECT_NE(On(blends, r.prism.sides[side]), nullptr) << side;
 
-    AQVList<CflChain*> chains;
+    AQVList<CflBasicChain*> chains;
     EXPECT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
     // The largest radius comes first.
     EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[0], 2.0, 1e-6);
@@ -335,7 +335,7 @@ TEST_F(CflRecognition, ChainKindsFollowTheBlendTypes) {
     const Prism mixed = MakeMixedBlock();
     aqv_cfl_recognize_chamfers_fillets(ListOf(miltest::FacesOf(mixed.body)), blends, nullptr, nullptr, nullptr);
     ASSERT_EQ(blends.GetCount(), 2);
-    AQVList<CflChain*> chains;
+    AQVList<CflBasicChain*> chains;
     CflChainOptions options;
     init_cfl_chain_options(&options);
     options.buildLeafChains = 0;
