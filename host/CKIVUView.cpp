@@ -71,6 +71,8 @@ void CKIVUView::SetBackground(const float rgb[3]) {
 }
 
 void CKIVUView::initializeGL() {
+    // Feature groups are drawn over the very faces of the solid list: an equal depth must pass.
+    glDepthFunc(GL_LEQUAL);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);

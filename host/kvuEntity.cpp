@@ -462,14 +462,17 @@ void kvuGroup::SetDrawMode(int mode) {
 }
 
 void kvuGroup::Render(int mode, const kvuMaterial& material, int names) {
-    // The group is picked as a whole: its members draw under the group's name only.
+    // The group is picked as a whole: its members draw under the group's name only. The name is
+    // pushed whatever the caller's flag, so a group inside a group (a hole inside the features'
+    // group) is named by itself, the innermost one hit.
+    (void)names;
     const kvuMaterial& used = m_ownMaterial ? m_material : material;
     const int usedMode = m_ownMaterial ? m_drawMode : mode;
-    PushName(names);
+    PushName(1);
     kvuSetDrawingMode(usedMode);
     for (IKIVUEnt* m : m_members)
         static_cast<kvuContainer*>(m)->Render(usedMode, used, 0);
-    PopName(names);
+    PopName(1);
 }
 
 void kvuGroup::SetHighlight(int mode, int flag) {

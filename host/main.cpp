@@ -3,11 +3,28 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstdlib>
 
 #include "host/CKIVUApp.h"
 #include "host/CMyFileDialog.h"
 
+namespace {
+
+bool KivuHostEnvSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Without a display and without a platform named, Qt would abort in its start: say why and
+    // leave with an error instead.
+    if (!KivuHostEnvSet("QT_QPA_PLATFORM") && !KivuHostEnvSet("DISPLAY") && !KivuHostEnvSet("WAYLAND_DISPLAY")) {
+        std::fprintf(stderr, "KivuHost: no display: set DISPLAY (or QT_QPA_PLATFORM) to start the viewer\n");
+        return 1;
+    }
     QApplication qt(argc, argv);
     CKIVUApp app;
     // The splash closes by itself after three seconds, or at a key or a mouse button.

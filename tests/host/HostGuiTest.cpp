@@ -8,7 +8,13 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QStandardPaths>
+#include <QDeadlineTimer>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <string>
 
 #include <QMdiSubWindow>
@@ -1146,6 +1152,190 @@ TEST_F(HostGui, ZoomModesAndKeysChangeTheCamera) {
         EXPECT_EQ(view->Camera().Orientation() != orientation, k.rotates) << k.key;
         EXPECT_EQ(after[0] != window[0] || after[2] != window[2], !k.rotates) << k.key;
     }
+}
+
+// The item under a parent (the tree's top level when null) whose text starts with the prefix.
+QTreeWidgetItem* ChildStartingWith(QTreeWidget* tree, QTreeWidgetItem* parent, const QString& prefix) {
+    const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* item = parent ? parent->child(i) : tree->topLevelItem(i);
+        if (item->text(0).startsWith(prefix))
+            return item;
+    }
+    return nullptr;
+}
+
+// The first item anywhere in the tree whose text starts with the prefix.
+QTreeWidgetItem* FindInTree(QTreeWidget* tree, const QString& prefix) {
+    std::vector<QTreeWidgetItem*> open;
+    for (int i = tree->topLevelItemCount() - 1; i >= 0; --i)
+        open.push_back(tree->topLevelItem(i));
+    while (!open.empty()) {
+        QTreeWidgetItem* item = open.back();
+        open.pop_back();
+        if (item->text(0).startsWith(prefix))
+            return item;
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            open.push_back(item->child(i));
+    }
+    return nullptr;
+}
+
+// Whether a drawn colour is a lit shade of the material colour: the same hue, any brightness.
+bool ShadeOf(const QColor& drawn, const float* material) {
+    if (std::max({drawn.red(), drawn.green(), drawn.blue()}) < 60)
+        return false;
+    const double top = std::max({material[0], material[1], material[2]});
+    const int strongest = material[0] == top ? drawn.red() : material[1] == top ? drawn.green() : drawn.blue();
+    const double scale = strongest / (255.0 * top);
+    return std::abs(drawn.red() - 255.0 * material[0] * scale) < 14 &&
+           std::abs(drawn.green() - 255.0 * material[1] * scale) < 14 &&
+           std::abs(drawn.blue() - 255.0 * material[2] * scale) < 14;
+}
+
+// The pixels of a picture drawn in shades of a colour, leaving out the axis triad (lower left).
+std::vector<QPoint> PixelsInShadeOf(const QImage& image, const float* colour) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!(x < image.width() / 5 && y > image.height() * 4 / 5) && ShadeOf(image.pixelColor(x, y), colour))
+                found.push_back(QPoint(x, y));
+    return found;
+}
+
+// The colour the hole presenters give the groups of recognized holes (bronze).
+constexpr float kHoleGroupColour[4] = {0.7921f, 0.6705f, 0.4378f, 1.0f};
+
+// Their selection colour (red): the selected hole's faces show in it.
+constexpr float kSelectedHoleColour[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+
+TEST_F(HostGui, AutomaticRecognitionOfTheHoleBlockFillsTheTreeAndTheParametersAndPicksAHoleFace) {
+    const std::string part = std::string(KIVU_SOURCE_DIR) + "/tests/data/pk/block_holes.x_t";
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(part.c_str()));
+    ASSERT_NE(doc, nullptr);
+    QApplication::processEvents();
+    CKIVUView* view = doc->View();
+    const QImage before = Render(view);
+
+    // "&Automatic All" from the recognition menu, as a user would choose it.
+    QMenu* recognize = app->Frame()->FindMenu("&Recognize Features");
+    ASSERT_NE(recognize, nullptr);
+    QAction* milling = nullptr;
+    for (QAction* a : recognize->actions())
+        if (a->text() == "&Milling Features")
+            milling = a;
+    ASSERT_NE(milling, nullptr) << MenuTexts(recognize).join(",").toStdString();
+    ASSERT_NE(milling->menu(), nullptr);
+    QAction* automatic = nullptr;
+    for (QAction* a : milling->menu()->actions())
+        if (a->text() == "&Automatic All")
+            automatic = a;
+    ASSERT_NE(automatic, nullptr) << MenuTexts(milling->menu()).join(",").toStdString();
+    EXPECT_EQ(automatic->data().toUInt(), 14637u);
+    automatic->trigger();
+
+    const QString over = "Feature Recognition Over. Number of features recognized ";
+    CMyMessageBar* message = app->Frame()->StatusBar()->MessageBar();
+    QDeadlineTimer deadline(60000);
+    while (!message->Text().startsWith(over) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(message->Text().startsWith(over)) << message->Text().toStdString();
+    bool numeric = false;
+    const int found = message->Text().mid(over.size()).toInt(&numeric);
+    ASSERT_TRUE(numeric) << message->Text().toStdString();
+    EXPECT_GE(found, 3);
+
+    // The tree: the part's "Manufacturing Features" with the three holes under it.
+    QTreeWidget* tree = doc->TreePane()->Tree();
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem* features = FindInTree(tree, "Manufacturing Features");
+    ASSERT_NE(features, nullptr);
+    EXPECT_EQ(features->childCount(), found + 1);
+    QTreeWidgetItem* bore = ChildStartingWith(tree, features, "CounterBoreHole ");
+    ASSERT_NE(bore, nullptr);
+    EXPECT_NE(ChildStartingWith(tree, features, "CounterSunkHole "), nullptr);
+    EXPECT_NE(ChildStartingWith(tree, features, "SimpleHole "), nullptr);
+    EXPECT_NE(ChildStartingWith(tree, features, "Unanalysed Faces"), nullptr);
+
+    // The counterbore selected: its rows in the parameter list, its diameters those of the part.
+    CTreeCtrl& treeCtrl = doc->TreePane()->GetTreeCtrl();
+    tree->scrollToItem(bore);
+    const QPoint label = tree->visualItemRect(bore).center();
+    SendMouse(tree->viewport(), QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(tree->viewport(), QEvent::MouseButtonRelease, label, Qt::LeftButton, Qt::NoButton);
+    QApplication::processEvents();
+    ASSERT_EQ(tree->currentItem(), bore);
+    QTableWidget* list = doc->GetPanelView()->GetListCtrl().GetTableWidget();
+    ASSERT_NE(list, nullptr);
+    std::map<QString, QString> rows;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->item(r, 0) && list->item(r, 1))
+            rows[list->item(r, 0)->text()] = list->item(r, 1)->text();
+    EXPECT_EQ(rows["Feature Type"], "COUNTERBORE HOLE");
+    for (const char* name : {"Hole Diameter", "Hole Depth", "Bore Diameter", "Bore Depth", "Axis"})
+        EXPECT_EQ(rows.count(name), 1u) << name;
+    EXPECT_NEAR(rows["Hole Diameter"].toDouble(), 0.005, 1e-6) << rows["Hole Diameter"].toStdString();
+    EXPECT_NEAR(rows["Bore Diameter"].toDouble(), 0.01, 1e-6) << rows["Bore Diameter"].toStdString();
+
+    // The recognized holes are drawn over the part in their groups' colour, the selected one in the
+    // highlight colour; before the recognition neither colour showed.
+    EXPECT_TRUE(PixelsInShadeOf(before, kSelectedHoleColour).empty());
+    EXPECT_TRUE(PixelsInShadeOf(before, kHoleGroupColour).empty());
+    const QImage recognized = Render(view);
+    const std::vector<QPoint> borePixels = PixelsInShadeOf(recognized, kSelectedHoleColour);
+    ASSERT_GT(borePixels.size(), 200u);
+    EXPECT_GT(PixelsInShadeOf(recognized, kHoleGroupColour).size(), 200u);
+    // The whole window: the tree, the counterbore's rows and the part with the hole highlighted.
+    const QImage window = app->Frame()->grab().toImage();
+    EXPECT_TRUE(window.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_block_holes_recognized.png")));
+
+    // Clicks at known pixels: on the selected counterbore, on the bronze countersink and on the
+    // front face beside the holes. The holes' groups lie over their faces, so a click on a hole
+    // names that hole's group (the innermost entity hit, not the features' group around it); beside
+    // the holes the part's own face is picked.
+    auto groupOf = [&treeCtrl](QTreeWidgetItem* item) {
+        return item ? reinterpret_cast<IKIVUEnt*>(treeCtrl.GetItemData(reinterpret_cast<HTREEITEM>(item))) : nullptr;
+    };
+    IKIVUEnt* boreGroup = groupOf(bore);
+    IKIVUEnt* sinkGroup = groupOf(ChildStartingWith(tree, features, "CounterSunkHole "));
+    ASSERT_NE(boreGroup, nullptr);
+    ASSERT_NE(sinkGroup, nullptr);
+    std::vector<IKIVUEnt*> holeFaces;
+    for (QTreeWidgetItem* hole : {bore, ChildStartingWith(tree, features, "CounterSunkHole "),
+                                  ChildStartingWith(tree, features, "SimpleHole ")}) {
+        CObList members;
+        if (IKIVUEnt* group = groupOf(hole))
+            group->GetMembers(members);
+        for (POSITION pos = members.GetHeadPosition(); pos;)
+            holeFaces.push_back(static_cast<IKIVUEnt*>(members.GetNext(pos)));
+    }
+    EXPECT_GE(holeFaces.size(), 5u);
+    // The bronze pixel nearest the middle of the picture lies on the countersink, the middle hole.
+    const std::vector<QPoint> bronze = PixelsInShadeOf(recognized, kHoleGroupColour);
+    const QPoint middle(recognized.width() / 2, recognized.height() / 2);
+    const QPoint sinkPixel = *std::min_element(bronze.begin(), bronze.end(), [&middle](QPoint a, QPoint b) {
+        return (a - middle).manhattanLength() < (b - middle).manhattanLength();
+    });
+    // The front face: the colour of the pixel halfway between the counterbore and the countersink.
+    const QPoint borePixel = borePixels[borePixels.size() / 2];
+    const QPoint facePixel((borePixel.x() + sinkPixel.x()) / 2, (borePixel.y() + sinkPixel.y()) / 2 + 60);
+    const qreal ratio = view->devicePixelRatioF();
+    auto clickAt = [view, ratio](QPoint pixel) -> IKIVUEnt* {
+        const QPoint at(static_cast<int>(pixel.x() / ratio), static_cast<int>(pixel.y() / ratio));
+        view->ClearSelection();
+        SendMouse(view, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        SendMouse(view, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        CObList selected;
+        return view->GetSelectedEntities(selected) == 1 ? static_cast<IKIVUEnt*>(selected.GetHead()) : nullptr;
+    };
+    EXPECT_EQ(clickAt(borePixel), boreGroup);
+    EXPECT_EQ(clickAt(sinkPixel), sinkGroup);
+    IKIVUEnt* face = clickAt(facePixel);
+    ASSERT_NE(face, nullptr);
+    EXPECT_TRUE(face->IsKindOf(3));
+    EXPECT_EQ(std::find(holeFaces.begin(), holeFaces.end(), face), holeFaces.end());
+    // Off the part nothing is picked.
+    EXPECT_EQ(view->PickAt(2, 2, false), nullptr);
 }
 
 } // namespace
