@@ -1,16 +1,19 @@
-// The status bar's progress bar on the offscreen platform: a started bar spans the whole range it
-// was given and its steps reach the end.
+// Host widgets on the offscreen platform: the status bar's progress bar spans the whole range it
+// was given and its steps reach the end; the sketch point dialog reads the point-list file only
+// when the setting allows it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QProgressBar>
+#include <QPushButton>
 #include <cstdlib>
 
+#include "host/CKIVUSketchMan.h"
 #include "host/CMyStatusBar.h"
 
 namespace {
 
-QApplication& ProgressBarApplication() {
+QApplication& HostWidgetsApplication() {
     static int argc = 1;
     static char name[] = "test_host";
     static char* argv[] = {name, nullptr};
@@ -22,7 +25,7 @@ QApplication& ProgressBarApplication() {
 }
 
 TEST(ProgressBar, StepsReachTheEndOfAnyRange) {
-    ProgressBarApplication();
+    HostWidgetsApplication();
     struct Case {
         int range, step, steps;
         int maximum, last;
@@ -44,6 +47,29 @@ TEST(ProgressBar, StepsReachTheEndOfAnyRange) {
             bar.SetProgress(2, 0, 0);
         EXPECT_EQ(progress->value(), c.last);
     }
+}
+
+QPushButton* PointFileButton(CSketchPointDlg& dialog) {
+    for (QPushButton* b : dialog.findChildren<QPushButton*>())
+        if (b->text() == "Sketch Points from file")
+            return b;
+    return nullptr;
+}
+
+TEST(SketchPointDialog, PointListFileOnlyWhenTheSettingIsOn) {
+    HostWidgetsApplication();
+    unsetenv("KIVU_POINT_LIST_FILE");
+    const bool saved = KivuPointListFileSetting();
+    EXPECT_FALSE(saved); // off by default
+    for (bool on : {false, true}) {
+        KivuPointListFileSetting() = on;
+        CKIVUSketchMan manager(nullptr, nullptr);
+        CSketchPointDlg dialog(&manager);
+        QPushButton* button = PointFileButton(dialog);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->isEnabled(), on);
+    }
+    KivuPointListFileSetting() = saved;
 }
 
 } // namespace
