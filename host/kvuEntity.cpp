@@ -448,6 +448,19 @@ int kvuGroup::RemoveMember(IKIVUEnt* entity) {
     return 1;
 }
 
+void kvuGroup::RemoveChild(IKIVUEnt* child) {
+    // Groups may hold each other; the depth bound keeps a group that holds itself from looping.
+    static thread_local int depth = 0;
+    if (!child || depth > 64)
+        return;
+    RemoveMember(child);
+    ++depth;
+    for (IKIVUEnt* m : m_members)
+        if (auto* member = dynamic_cast<kvuContainer*>(m))
+            member->RemoveChild(child);
+    --depth;
+}
+
 IKIVUEnt* kvuGroup::GetMemberAt(int index) const {
     return index >= 0 && index < static_cast<int>(m_members.size()) ? m_members[static_cast<std::size_t>(index)]
                                                                      : nullptr;

@@ -239,7 +239,8 @@ public:
     int GetMembers(CObList& list) const override;
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;
-    void RemoveChild(IKIVUEnt* child) override { RemoveMember(child); }
+    // Lets go of an entity about to be deleted, in nested groups and member bodies too.
+    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     std::vector<IKIVUEnt*> m_members;
 };

@@ -80,6 +80,23 @@ TEST(EntityOwnership, DeletingByIdentifierReleasesTheEntityAndWhatItOwnsEverywhe
     }
 }
 
+TEST(EntityOwnership, NestedGroupsLetGoOfADeletedBody) {
+    OwnershipScene s;
+    // The way the add-on nests them: a listed root group holding a feature group holding a body.
+    IKIVUEnt* body = s.scene.FindEntity(2);
+    IKIVUEnt* inner = s.scene.CreateGroup(20, 1, &body, nullptr);
+    IKIVUEnt* root = s.scene.CreateGroup(21, 1, &inner, nullptr);
+    IKIVUEnt* self = root;
+    root->AddMembers(1, &self); // a group holding itself does not loop
+    ASSERT_EQ(s.scene.AddToAuxList(root), 1);
+    EXPECT_EQ(s.scene.DeleteEntityById(3, 1), 1); // the body's face
+    EXPECT_TRUE(static_cast<kvuBody*>(body)->Children().empty());
+    EXPECT_EQ(s.scene.DeleteEntityById(2, 1), 1);
+    EXPECT_EQ(inner->GetMemberAt(0), nullptr);
+    EXPECT_EQ(root->GetMemberAt(0), inner);
+    EXPECT_EQ(s.scene.DeleteAllEntities(1, 1), 1);
+}
+
 TEST(EntityOwnership, AListedChildLeavesTheListsWithItsOwner) {
     OwnershipScene s;
     IKIVUEnt* face = s.scene.FindEntity(3);
