@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QTreeWidget>
 #include <algorithm>
+#include <cstdio>
 
 #include "host/CKIVUDoc.h"
 #include "host/CChildFrame.h"
@@ -108,8 +109,11 @@ CKIVUApp::~CKIVUApp() {
     while (!m_docs.empty())
         CloseDoc(m_docs.back().get());
     m_main.reset();
-    // Written once, at exit; a folder that cannot be written to leaves the file as it was.
-    m_data.Save();
+    // Written once, at exit; a folder that cannot be written to leaves the file as it was, and
+    // the user learns that the settings of this run are lost.
+    if (!m_data.Save())
+        std::fprintf(stderr, "KivuHost: the configuration file %s could not be written; the settings of this run are lost.\n",
+                     m_data.Path().c_str());
     if (m_library)
         dlclose(m_library);
     AfxSetMessageBoxHook(m_previousMessageBox);

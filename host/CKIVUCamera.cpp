@@ -132,7 +132,8 @@ void CKIVUCamera::Fit(const Vector3d& centre, double radius, const int viewport[
 }
 
 void CKIVUCamera::ApplyProjection(int width, int height) {
-    const double w = width, h = height > 0 ? height : 1;
+    // A view without width or height (minimized, or not laid out yet) counts as one pixel.
+    const double w = width > 0 ? width : 1, h = height > 0 ? height : 1;
     const double q = w / h;
     const bool wide = h < w;
     const double l = wide ? q * m_left : m_left;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -24,9 +25,9 @@
 
 std::vector<Vector3d> KivuReadPointList(const std::string& text) {
     std::vector<Vector3d> points;
-    std::istringstream in(text);
+    std::istringstream in(text.substr(0, kKivuPointListMaxBytes));
     std::string line;
-    while (std::getline(in, line)) {
+    while (points.size() < kKivuPointListMaxPoints && std::getline(in, line)) {
         if (line.size() > 1023)
             break;
         if (!line.empty() && line.back() == '\r')
@@ -48,9 +49,21 @@ std::vector<Vector3d> KivuReadPointList(const std::string& text) {
             pieces.push_back(piece);
         if (pieces.size() < 4)
             continue;
-        points.push_back({std::atof(pieces[1].c_str()), std::atof(pieces[2].c_str()), std::atof(pieces[3].c_str())});
+        const Vector3d p{std::atof(pieces[1].c_str()), std::atof(pieces[2].c_str()), std::atof(pieces[3].c_str())};
+        // Not-a-number and overflowing values are no position: the line is skipped.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            continue;
+        points.push_back(p);
     }
     return points;
+}
+
+bool& KivuPointListFileSetting() {
+    static bool on = [] {
+        const char* value = std::getenv("KIVU_POINT_LIST_FILE");
+        return value && std::string(value) == "1";
+    }();
+    return on;
 }
 
 int& KivuSketchSphereFlag() {
@@ -233,7 +246,9 @@ void CKIVUSketchMan::LoadPointsFromFile(const std::string& path) {
     QFile file(QString::fromStdString(path));
     if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         const double d = view->GetPixelSize();
-        for (const Vector3d& p : KivuReadPointList(file.readAll().toStdString())) {
+        // A huge file is read only as far as the reader looks.
+        const QByteArray head = file.read(static_cast<qint64>(kKivuPointListMaxBytes));
+        for (const Vector3d& p : KivuReadPointList(head.toStdString())) {
             auto* point = new kvuSketchPoint(Scene(), 0, kvuScene::DefaultMaterial());
             if (KivuSketchSphereFlag() == 1)
                 point->m_sphereRadius = d / 25;
@@ -289,7 +304,12 @@ CSketchPointDlg::CSketchPointDlg(CKIVUSketchMan* manager) : m_manager(manager) {
     grid->addWidget(m_sphere, 4, 0, 1, 3);
     connect(add, &QPushButton::clicked, this, &CSketchPointDlg::accept);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(fromFile, &QPushButton::clicked, this, [this] { m_manager->LoadPointsFromFile(CKIVUSketchMan::PointListPath()); });
+    // The file is read only when the setting allows it.
+    fromFile->setEnabled(KivuPointListFileSetting());
+    connect(fromFile, &QPushButton::clicked, this, [this] {
+        if (KivuPointListFileSetting())
+            m_manager->LoadPointsFromFile(CKIVUSketchMan::PointListPath());
+    });
     connect(m_sphere, &QCheckBox::clicked, this, [] { KivuSketchSphereFlag() = !KivuSketchSphereFlag(); });
 }
 

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,11 +23,19 @@ class QPainter;
 
 // The points of a point-list text: lines "label x y z" split at blanks, colons, commas and tabs;
 // empty lines, lines starting with '#' and lines of fewer than four pieces give none; a piece that
-// does not start with a number reads as 0. Reading stops at a line longer than 1023 characters.
+// does not start with a number reads as 0; a line with a value that is not finite gives none.
+// Reading stops at a line longer than 1023 characters, after kKivuPointListMaxBytes characters or
+// at kKivuPointListMaxPoints points.
+inline constexpr std::size_t kKivuPointListMaxBytes = 1u << 20;
+inline constexpr std::size_t kKivuPointListMaxPoints = 10000;
 std::vector<Vector3d> KivuReadPointList(const std::string& text);
 
 // Whether new sketch points get a sphere (shared by all point dialogs).
 int& KivuSketchSphereFlag();
+
+// Whether the point dialog may read the point-list file; off unless the environment variable
+// KIVU_POINT_LIST_FILE is "1" at start.
+bool& KivuPointListFileSetting();
 
 class CKIVUSketchMan : public IKIVUSketchMan {
 public:

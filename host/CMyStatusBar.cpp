@@ -112,7 +112,8 @@ int CMyStatusBar::SetProgress(int mode, int range, int step) {
             ShowProgress(0);
         break;
     case 1:
-        m_progress->setRange(0, static_cast<int>(static_cast<unsigned>(range) & 0xFFFFu));
+        // The whole range: a bar cut to 16 bits would stop short of its end for large counts.
+        m_progress->setRange(0, std::max(0, range));
         m_step = step;
         m_progress->setValue(0);
         if (!m_progressShown) {

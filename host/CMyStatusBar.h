@@ -43,7 +43,7 @@ class CMyStatusBar : public QStatusBar {
 public:
     explicit CMyStatusBar(QWidget* parent = nullptr);
 
-    // Mode 0 hides the bar; mode 1 sets the range 0..range (16-bit), the step and position 0 and
+    // Mode 0 hides the bar; mode 1 sets the range 0..range (none below 0), the step and position 0 and
     // shows it when hidden; mode 2 advances one step; others nothing. Always nonzero.
     int SetProgress(int mode, int range, int step);
     // Shows or hides the progress bar; the state before.

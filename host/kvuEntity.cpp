@@ -186,6 +186,14 @@ void kvuBody::AddChild(IKIVUEnt* child) {
         m_children.push_back(static_cast<kvuContainer*>(child));
 }
 
+void kvuBody::RemoveChild(IKIVUEnt* child) {
+    if (!child)
+        return;
+    m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
+    for (kvuContainer* c : m_children)
+        c->RemoveChild(child);
+}
+
 void kvuBody::SetHighlight(int mode, int flag) {
     m_highlighted = flag;
     for (kvuContainer* c : m_children)
@@ -203,11 +211,6 @@ void kvuSmthBody::Render(int mode, const kvuMaterial& material, int names) {
     for (kvuContainer* c : m_children)
         c->Render(mode, used, names);
     PopName(names);
-}
-
-void kvuSmthBody::RemoveChild(IKIVUEnt* child) {
-    if (child && child->IsKindOf(3))
-        m_children.erase(std::remove(m_children.begin(), m_children.end(), child), m_children.end());
 }
 
 void kvuSmthBody::SetHighlight(int mode, int flag) {
@@ -312,6 +315,10 @@ void kvuFace::AddChild(IKIVUEnt* child) {
         m_edges.push_back(static_cast<kvuContainer*>(child));
 }
 
+void kvuFace::RemoveChild(IKIVUEnt* child) {
+    m_edges.erase(std::remove(m_edges.begin(), m_edges.end(), child), m_edges.end());
+}
+
 void kvuFace::SetHighlight(int mode, int flag) {
     m_highlighted = flag;
     if (mode == 1)
@@ -370,6 +377,10 @@ void kvuSmthFace::Render(int mode, const kvuMaterial& material, int names) {
 void kvuSmthFace::AddChild(IKIVUEnt* child) {
     if (child && child->IsKindOf(4))
         m_edges.push_back(static_cast<kvuContainer*>(child));
+}
+
+void kvuSmthFace::RemoveChild(IKIVUEnt* child) {
+    m_edges.erase(std::remove(m_edges.begin(), m_edges.end(), child), m_edges.end());
 }
 
 void kvuSmthFace::SetHighlight(int mode, int flag) {
@@ -435,6 +446,19 @@ int kvuGroup::AddMembers(int count, IKIVUEnt* const* entities) {
 int kvuGroup::RemoveMember(IKIVUEnt* entity) {
     m_members.erase(std::remove(m_members.begin(), m_members.end(), entity), m_members.end());
     return 1;
+}
+
+void kvuGroup::RemoveChild(IKIVUEnt* child) {
+    // Groups may hold each other; the depth bound keeps a group that holds itself from looping.
+    static thread_local int depth = 0;
+    if (!child || depth > 64)
+        return;
+    RemoveMember(child);
+    ++depth;
+    for (IKIVUEnt* m : m_members)
+        if (auto* member = dynamic_cast<kvuContainer*>(m))
+            member->RemoveChild(child);
+    --depth;
 }
 
 IKIVUEnt* kvuGroup::GetMemberAt(int index) const {

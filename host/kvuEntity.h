@@ -119,6 +119,9 @@ public:
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;
     void AddChild(IKIVUEnt* child) override;
+    // Lets go of a child about to be deleted elsewhere, at any depth, so that the body's own
+    // destructor never deletes it a second time.
+    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     void DeleteChildren() override;
     const std::vector<kvuContainer*>& Children() const { return m_children; }
@@ -132,7 +135,6 @@ class kvuSmthBody : public kvuBody {
 public:
     using kvuBody::kvuBody;
     void Render(int mode, const kvuMaterial& material, int names) override;
-    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
 };
 
@@ -174,6 +176,7 @@ public:
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;
     void AddChild(IKIVUEnt* child) override;
+    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     void DeleteChildren() override;
     std::vector<kvuFlatTrngl> m_triangles;
@@ -190,6 +193,7 @@ public:
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;
     void AddChild(IKIVUEnt* child) override;
+    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     void DeleteChildren() override;
     // 1 when every triangle lies in the plane of the first (components compared by absolute
@@ -235,7 +239,8 @@ public:
     int GetMembers(CObList& list) const override;
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;
-    void RemoveChild(IKIVUEnt* child) override { RemoveMember(child); }
+    // Lets go of an entity about to be deleted, in nested groups and member bodies too.
+    void RemoveChild(IKIVUEnt* child) override;
     void SetHighlight(int mode, int flag) override;
     std::vector<IKIVUEnt*> m_members;
 };
@@ -247,5 +252,10 @@ public:
     int IsKindOf(int kind) const override { return m_source ? m_source->IsKindOf(kind) : 0; }
     int GetType() const override { return m_source ? m_source->GetType() : 0; }
     void Render(int mode, const kvuMaterial& material, int names) override;
+    // A deleted source leaves nothing to draw.
+    void RemoveChild(IKIVUEnt* child) override {
+        if (child == m_source)
+            m_source = nullptr;
+    }
     kvuContainer* m_source;
 };

@@ -18,6 +18,16 @@ void RemoveFromList(std::vector<kvuContainer*>& list, const kvuContainer* entity
     list.erase(std::remove(list.begin(), list.end(), entity), list.end());
 }
 
+// Appends the entities an entity deletes with itself: a body's faces and bodies, a face's edges.
+void KvuSceneAppendOwned(kvuContainer* entity, std::vector<kvuContainer*>& out) {
+    if (auto* body = dynamic_cast<kvuBody*>(entity))
+        out.insert(out.end(), body->Children().begin(), body->Children().end());
+    else if (auto* face = dynamic_cast<kvuFace*>(entity))
+        out.insert(out.end(), face->m_edges.begin(), face->m_edges.end());
+    else if (auto* smooth = dynamic_cast<kvuSmthFace*>(entity))
+        out.insert(out.end(), smooth->m_edges.begin(), smooth->m_edges.end());
+}
+
 } // namespace
 
 kvuMaterial& kvuScene::DefaultMaterial() {
@@ -232,10 +242,21 @@ int kvuScene::DeleteEntityById(long long id, int unregister) {
         return 0;
     RemoveFromList(m_base, entity);
     RemoveFromList(m_aux, entity);
-    for (kvuContainer* e : m_base)
-        e->RemoveChild(entity);
-    for (kvuContainer* e : m_aux)
-        e->RemoveChild(entity);
+    // The entity takes the faces and edges it owns with it: no listed body, face or group may
+    // keep any of them.
+    std::vector<kvuContainer*> going{entity};
+    for (std::size_t i = 0; i < going.size(); ++i)
+        KvuSceneAppendOwned(going[i], going);
+    for (kvuContainer* g : going) {
+        RemoveFromList(m_base, g);
+        RemoveFromList(m_aux, g);
+    }
+    for (kvuContainer* g : going) {
+        for (kvuContainer* e : m_base)
+            e->RemoveChild(g);
+        for (kvuContainer* e : m_aux)
+            e->RemoveChild(g);
+    }
     if (unregister)
         m_byId.erase(id);
     ClearActiveSelection();

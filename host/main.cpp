@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     if (bound == CKIVUApp::LoadResult::NoLibrary || bound == CKIVUApp::LoadResult::NullAddOn) {
         QMessageBox::critical(nullptr, "KivuHost", QString::fromStdString(app.LoadError()) +
                                                        "\nThe application exits now.");
-        return 0;
+        // A start without its add-on is a failed start.
+        return 1;
     }
     const QStringList args = QApplication::arguments();
     if (args.size() > 1 && !app.OpenFile(args[1].toLocal8Bit().constData()))

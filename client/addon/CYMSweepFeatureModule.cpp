@@ -17,8 +17,6 @@
 
 namespace {
 
-int g_sweepsListed = 0;
-
 const float kSweepLightGreen[4] = {0.5f, 1.0f, 0.5f, 1.0f};
 
 void SweepPaint(IKIVUEnt* entity, const float* color, const float* select, IKIVUEnt* group) {
@@ -33,17 +31,26 @@ void SweepPaint(IKIVUEnt* entity, const float* color, const float* select, IKIVU
 
 CYMSweepFeatureModule::~CYMSweepFeatureModule() = default;
 
-int CYMSweepFeatureModule::GetListedCount() { return g_sweepsListed; }
-
 std::string CYMSweepFeatureModule::GetStartProfilePath() {
-    // Never the current directory: the user's temporary folder, else the home folder.
-    std::error_code error;
-    std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    if (error || folder.empty()) {
-        const char* home = std::getenv("HOME");
-        folder = home && *home ? std::filesystem::path(home) : std::filesystem::path("/tmp");
-    }
-    return (folder / "StartProfile").string();
+    // Never the current directory nor a folder shared with other users: the user's home folder.
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) return std::string();
+    return (std::filesystem::path(home) / "StartProfile").string();
+}
+
+int CYMSweepFeatureModule::SaveStartProfile(CMfgFeature* feature) {
+    auto* sweep = dynamic_cast<CMfgSweepFeature*>(feature);
+    const int start = sweep ? sweep->GetStartProfile() : 0;
+    const std::string path = GetStartProfilePath();
+    if (!start || path.empty()) return 0;
+    QVTagList bodies;
+    bodies.push(start);
+    return QVModelOps().TransmitBodies(bodies, path.c_str()) ? 1 : 0;
+}
+
+int CYMSweepFeatureModule::GetFeatureNumber(const CMfgFeature* feature) const {
+    const auto it = m_numbers.find(feature);
+    return it == m_numbers.end() ? 1 : it->second;
 }
 
 int CYMSweepFeatureModule::RemoveFeatureDisplay(CMfgFeature*, HTREEITEM) { return 0; }
@@ -56,7 +63,8 @@ CDisplay CYMSweepFeatureModule::GetParameters(CMfgFeature* feature, CDisplay dis
     sweep->GetEndPosition(end);
     char text[512];
     std::snprintf(text, sizeof text,
-                  "Feature ID\t%d\nNo. of Path Segments\t%d\nStart Position\t%f %f %f\nEnd Position\t%f %f %f\n", 1,
+                  "Feature ID\t%d\nNo. of Path Segments\t%d\nStart Position\t%f %f %f\nEnd Position\t%f %f %f\n",
+                  GetFeatureNumber(feature),
                   sweep->GetPathSegments().GetCount(), start[0], start[1], start[2], end[0], end[1], end[2]);
     display.AddLabel(text);
     return display;
@@ -65,24 +73,24 @@ CDisplay CYMSweepFeatureModule::GetParameters(CMfgFeature* feature, CDisplay dis
 int CYMSweepFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM, unsigned) {
     auto* sweep = dynamic_cast<CMfgSweepFeature*>(feature);
     if (!sweep) return 0;
-    ++g_sweepsListed;
     IKIVUScene* scene = ymqv::ActiveScene();
     CTreeCtrl* tree = ymqv::ActiveTree();
     CYMActivePart part;
     if (!tree || !scene || !CYMGetActivePart(part)) return 0;
-    // A "Sweep Features" item removed with the results took its group with it: both are made anew.
+    // A "Sweep Features" item removed with the results took its group with it: both are made anew,
+    // and the numbering of the new results starts again at 1.
     if (!m_rootItem || !tree->ItemExists(m_rootItem)) {
         m_rootGroup = ymqv::MakeGroup(kYMFeatureGroupId, nullptr, nullptr, nullptr);
         m_rootItem = ymqv::InsertNode("Sweep Features", part.partItem, m_rootGroup, 6, false);
+        m_listed = 0;
+        m_numbers.clear();
     }
-    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, reinterpret_cast<void*>(static_cast<std::intptr_t>(g_sweepsListed - 1)),
+    const int listed = ++m_listed;
+    m_numbers[feature] = listed;
+    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, reinterpret_cast<void*>(static_cast<std::intptr_t>(listed - 1)),
                                       nullptr, nullptr);
-    if (const int start = sweep->GetStartProfile()) {
-        QVTagList bodies;
-        bodies.push(start);
-        QVModelOps().TransmitBodies(bodies, GetStartProfilePath().c_str());
+    if (const int start = sweep->GetStartProfile())
         if (part.session) SweepPaint(part.session->RenderBodyFaces(start, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
-    }
     if (const int end = sweep->GetEndProfile())
         if (part.session) SweepPaint(part.session->RenderBodyFaces(end, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
     AQVList<QVProfileSegment*>& segments = sweep->GetPathSegments();
@@ -99,7 +107,7 @@ int CYMSweepFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM, unsig
         if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) continue;
         SweepPaint(part.session->RenderBodyEdges(wire.GetTag(), 0, nullptr), ymqv::kBlue, ymqv::kRed, group);
     }
-    HTREEITEM item = ymqv::InsertNode(ymqv::Numbered("Sweep Feature", "%d", g_sweepsListed), m_rootItem, group, 2, true);
+    HTREEITEM item = ymqv::InsertNode(ymqv::Numbered("Sweep Feature", "%d", listed), m_rootItem, group, 2, true);
     if (m_rootGroup && group) m_rootGroup->AddMembers(1, &group);
     if (part.partItem) tree->Expand(part.partItem, TVE_EXPAND);
     if (m_rootItem) tree->SelectItem(m_rootItem);

@@ -3,6 +3,7 @@
 // rows of the path summary.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "addon/YMQVModule.h"
@@ -18,13 +19,21 @@ public:
     int AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) override;
     int RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM root) override;
 
-    // The number of sweeps listed in this process.
-    static int GetListedCount();
-    // Where the start profile of a listed sweep is saved: "StartProfile" in the user's temporary
-    // folder.
+    // The number of sweeps listed under the current "Sweep Features" item.
+    int GetListedCount() const { return m_listed; }
+    // The number a listed sweep carries in its item and its "Feature ID" row; 1 for a sweep not
+    // listed.
+    int GetFeatureNumber(const CMfgFeature* feature) const;
+    // Where the start profile of a sweep is saved when asked: "StartProfile" in the user's home
+    // folder; empty without one.
     static std::string GetStartProfilePath();
+    // Saves the sweep's start profile there, only when asked; 0 without a start profile, without a
+    // folder or when writing fails.
+    static int SaveStartProfile(CMfgFeature* feature);
 
 private:
     IKIVUEnt* m_rootGroup = nullptr;
     HTREEITEM m_rootItem = nullptr;
+    int m_listed = 0;
+    std::map<const CMfgFeature*, int> m_numbers;
 };

@@ -71,18 +71,16 @@ void TurnDrawSegmentWire(const QVProfileSegment* segment, IKIVUEnt* group) {
     if (IKIVUEnt* drawn = part.session->RenderBodyEdges(wire.GetTag(), 0, nullptr)) group->AddMembers(1, &drawn);
 }
 
-void TurnSegmentRows(const QVProfileSegment* segment, bool exchangeEnds, CDisplay& display) {
+void TurnSegmentRows(const QVProfileSegment* segment, CDisplay& display) {
     if (!segment) return;
     double s[3], e[3];
     segment->GetStartPos(s);
     segment->GetEndPos(e);
-    const double* shownStart = exchangeEnds ? e : s;
-    const double* shownEnd = exchangeEnds ? s : e;
     // A segment without a curve is told apart without asking the kernel.
     const int kind = segment->GetCurve() ? GetCurveKind(QVCurve(segment->GetCurve())) : 8;
     display.AddString("Curve Type", TurnCurveTypeText(kind));
-    display.AddPosition("Start Pos", shownStart[0], shownStart[1], shownStart[2]);
-    display.AddPosition("End Pos", shownEnd[0], shownEnd[1], shownEnd[2]);
+    display.AddPosition("Start Pos", s[0], s[1], s[2]);
+    display.AddPosition("End Pos", e[0], e[1], e[2]);
 }
 
 const QVProfileSegment* TurnSegmentAt(const CYMTurnFeatureModule::SegmentList* list, int index) {
@@ -161,11 +159,11 @@ CDisplay CYMTurnFeatureModule::GetProfileCurveParameters(CMfgFeature* feature, C
     auto* turn = dynamic_cast<CMfgTurnFeature*>(feature);
     if (!turn) return display;
     if (ordered == 1) {
-        TurnSegmentRows(TurnSegmentAt(turn->GetOrderedProfile(), segment), false, display);
+        TurnSegmentRows(TurnSegmentAt(turn->GetOrderedProfile(), segment), display);
     } else {
         SegmentList profile;
         turn->CopyProfile(profile);
-        TurnSegmentRows(TurnSegmentAt(&profile, segment), false, display);
+        TurnSegmentRows(TurnSegmentAt(&profile, segment), display);
     }
     return display;
 }
@@ -175,13 +173,13 @@ CDisplay CYMTurnFeatureModule::GetPathProfileParameters(CMfgFeature* feature, CD
     auto* grooves = dynamic_cast<CMfgGrooveProfileFeature*>(feature);
     const int type = grooves ? grooves->GetType() : 0;
     if (type != 25 && type != 27) return display;
-    const bool stepped = type == 25;
+    // Every path, a stepped groove's too, shows each segment's own start and end.
     if (ordered == 1) {
-        TurnSegmentRows(TurnSegmentAt(grooves->GetOrderedPathProfile(), segment), stepped, display);
+        TurnSegmentRows(TurnSegmentAt(grooves->GetOrderedPathProfile(), segment), display);
     } else {
         SegmentList path;
         grooves->GetPathProfile(path);
-        TurnSegmentRows(TurnSegmentAt(&path, segment), stepped, display);
+        TurnSegmentRows(TurnSegmentAt(&path, segment), display);
     }
     return display;
 }

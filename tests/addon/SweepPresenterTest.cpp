@@ -1,5 +1,5 @@
 // The sweep presenter: the path summary rows, the numbered items under one "Sweep Features" item,
-// and where the start profile file goes.
+// and the start profile file, written only when asked and only in the user's home folder.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -58,9 +58,9 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivu-sweep-presenter-test";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
-    const char* previous = std::getenv("TMPDIR");
+    const char* previous = std::getenv("HOME");
     const std::string saved = previous ? previous : "";
-    setenv("TMPDIR", folder.string().c_str(), 1);
+    setenv("HOME", folder.string().c_str(), 1);
     EXPECT_EQ(CYMSweepFeatureModule::GetStartProfilePath(), (folder / "StartProfile").string());
 
     uitest::UiHost host;
@@ -71,10 +71,9 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     AQVList<QVProfileSegment*> segments;
     segments.Append(new QVProfileSegment());  // no curve: no wire
     first.SetPathSegments(segments);
-    // Without an active part nothing is listed, but the sweep is counted.
-    const int before = CYMSweepFeatureModule::GetListedCount();
+    // Without an active part nothing is listed nor counted.
     EXPECT_EQ(presenter.AddFeatureNode(&first, nullptr, 7), 0);
-    EXPECT_EQ(CYMSweepFeatureModule::GetListedCount(), before + 1);
+    EXPECT_EQ(presenter.GetListedCount(), 0);
     CYMSetActivePartAccess([](CYMActivePart& p) {
         p.partItem = g_sweepPartItem;
         return true;
@@ -84,8 +83,10 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     CYMSetActivePartAccess(nullptr);
     std::vector<std::string> lines;
     SweepTreeLines(host.Tree(), part, 0, lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Sweep Features", "  Sweep Feature" + std::to_string(before + 2),
-                                               "  Sweep Feature" + std::to_string(before + 3)}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sweep Features", "  Sweep Feature1", "  Sweep Feature2"}));
+    // Each sweep's "Feature ID" row carries its own number.
+    EXPECT_EQ(SweepRowLines(presenter.GetParameters(&first, CDisplay())).front(), "Feature ID=1");
+    EXPECT_EQ(SweepRowLines(presenter.GetParameters(&second, CDisplay())).front(), "Feature ID=2");
     HTREEITEM heading = host.Tree().GetChildItem(part);
     auto* rootGroup = reinterpret_cast<IKIVUEnt*>(host.Tree().GetItemData(heading));
     ASSERT_NE(rootGroup, nullptr);
@@ -96,7 +97,8 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().rfind("StartProfile", 0), std::string::npos) << entry.path();
 
-    // A start profile is saved as "StartProfile" in the temporary folder.
+    // Listing a sweep with a start profile writes no file; asking saves it as "StartProfile" in
+    // the home folder.
     uitest::TestFaces();  // starts the kernel session
     const miltest::Prism block = miltest::MakeBlockPrism();
     CMfgSweepFeature profiled;
@@ -108,17 +110,28 @@ TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
     });
     EXPECT_EQ(presenter.AddFeatureNode(&profiled, nullptr, 1), 1);
     CYMSetActivePartAccess(nullptr);
-    int saved_files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind("StartProfile", 0) == 0) ++saved_files;
-    EXPECT_EQ(saved_files, 1);
+    auto savedFiles = [&folder] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("StartProfile", 0) == 0) ++count;
+        return count;
+    };
+    EXPECT_EQ(savedFiles(), 0);
+    EXPECT_EQ(CYMSweepFeatureModule::SaveStartProfile(&first), 0);  // no start profile
+    EXPECT_EQ(savedFiles(), 0);
+    EXPECT_EQ(CYMSweepFeatureModule::SaveStartProfile(&profiled), 1);
+    EXPECT_EQ(savedFiles(), 1);
+    // Without a home folder nothing is written anywhere.
+    unsetenv("HOME");
+    EXPECT_EQ(CYMSweepFeatureModule::GetStartProfilePath(), "");
+    EXPECT_EQ(CYMSweepFeatureModule::SaveStartProfile(&profiled), 0);
     const int none = 0;
     profiled.SetStartProfile(&none);  // the body belongs to the session, not to the feature
 
     if (previous)
-        setenv("TMPDIR", saved.c_str(), 1);
+        setenv("HOME", saved.c_str(), 1);
     else
-        unsetenv("TMPDIR");
+        unsetenv("HOME");
     std::filesystem::remove_all(folder);
 }
 
@@ -167,7 +180,8 @@ TEST(SweepNodes, ProfilesAndPathDrawnBySessionAndHeadingMadeAgainAfterAReset) {
     sweep.SetPathSegments(path);
     CYMSweepFeatureModule presenter;
     ASSERT_EQ(presenter.AddFeatureNode(&sweep, nullptr, 1), 1);
-    const int number = CYMSweepFeatureModule::GetListedCount();
+    const int number = presenter.GetListedCount();
+    EXPECT_EQ(number, 1);
     HTREEITEM heading = host.Tree().GetChildItem(g_sweepPartItem);
     HTREEITEM item = host.Tree().GetChildItem(heading);
     auto* group = reinterpret_cast<kivu::test::TestEnt*>(host.Tree().GetItemData(item));
@@ -192,16 +206,17 @@ TEST(SweepNodes, ProfilesAndPathDrawnBySessionAndHeadingMadeAgainAfterAReset) {
         EXPECT_EQ(std::vector<float>(e->m_color, e->m_color + 4), cases[i].colour);
         EXPECT_EQ(std::vector<float>(e->m_highlight, e->m_highlight + 4), cases[i].highlight);
     }
-    EXPECT_TRUE(std::filesystem::exists(folder / "StartProfile") || std::filesystem::exists(folder / "StartProfile.x_t"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "StartProfile") || std::filesystem::exists(folder / "StartProfile.x_t"));
 
-    // The results are cleared with the tree: the next sweep makes the heading anew and goes on counting.
+    // The results are cleared with the tree: the next sweep makes the heading anew and counts from 1.
     host.Tree().DeleteAllItems();
     g_sweepPartItem = host.Tree().InsertItem("Part 1");
     CMfgSweepFeature next;
     ASSERT_EQ(presenter.AddFeatureNode(&next, nullptr, 1), 1);
     std::vector<std::string> lines;
     SweepTreeLines(host.Tree(), g_sweepPartItem, 0, lines);
-    EXPECT_EQ(lines, (std::vector<std::string>{"Sweep Features", "  Sweep Feature" + std::to_string(number + 1)}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Sweep Features", "  Sweep Feature1"}));
+    EXPECT_EQ(SweepRowLines(presenter.GetParameters(&next, CDisplay())).front(), "Feature ID=1");
     CYMSetActivePartAccess(nullptr);
     g_sweepSession = nullptr;
 

@@ -151,10 +151,10 @@ TEST(TurnRows, SegmentRowsOfProfilesAndPaths) {
         int ordered;
         std::vector<std::string> rows;
     } cases[] = {
-        // A stepped groove's path runs backwards: its first segment shows its end as the start.
+        // A stepped groove's path segment shows its own start and end, not exchanged.
         {"stepped path", &stepped, true, 1, 0,
-         {"Curve Type=Undefined", "Start Pos=X: [1.000000]", "=Y: [2.000000]", "=Z: [0.000000]",
-          "End Pos=X: [1.000000]", "=Y: [0.000000]", "=Z: [0.000000]"}},
+         {"Curve Type=Undefined", "Start Pos=X: [1.000000]", "=Y: [0.000000]", "=Z: [0.000000]",
+          "End Pos=X: [1.000000]", "=Y: [2.000000]", "=Z: [0.000000]"}},
         {"cluster path", &cluster, true, 0, 0,
          {"Curve Type=Undefined", "Start Pos=X: [0.000000]", "=Y: [0.000000]", "=Z: [0.000000]",
           "End Pos=X: [3.000000]", "=Y: [0.000000]", "=Z: [0.000000]"}},

@@ -367,7 +367,7 @@ TEST_F(HostGui, StatusBarProgressAndMessageBar) {
     EXPECT_FALSE(bar->ProgressShown());
     EXPECT_TRUE(app->SetProgress(1, 70000, 5));
     EXPECT_TRUE(bar->ProgressShown());
-    EXPECT_EQ(progress->maximum(), 4464);
+    EXPECT_EQ(progress->maximum(), 70000);
     app->SetProgress(2, 0, 0);
     app->SetProgress(2, 0, 0);
     EXPECT_EQ(progress->value(), 10);
