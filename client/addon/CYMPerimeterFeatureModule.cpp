@@ -66,8 +66,11 @@ int CYMPerimeterFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM pa
 
 int CYMPerimeterFeatureModule::RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM) {
     if (!feature) return 0;
-    if (IKIVUScene* scene = ymqv::ActiveScene())
-        scene->DeleteEntityById(static_cast<long long>(reinterpret_cast<std::intptr_t>(feature)), 1);
+    // The feature's groups go with its node (the module deletes them); the outline body drawn for
+    // the feature is registered under its own kernel tag. A feature's address is no identifier.
+    auto* perimeter = dynamic_cast<CMfgPerimeterFeature*>(feature);
+    IKIVUScene* scene = ymqv::ActiveScene();
+    if (perimeter && scene && perimeter->GetProfileBody()) scene->DeleteEntityById(perimeter->GetProfileBody(), 1);
     return 1;
 }
 

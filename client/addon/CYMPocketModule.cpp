@@ -670,7 +670,8 @@ void CYMPocketModule::AddOtherInterpretations(CMfgFeature* feature, HTREEITEM it
 int CYMPocketModule::RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM) {
     IKIVUScene* scene = ymqv::ActiveScene();
     if (!feature || !scene) return 0;
-    scene->DeleteEntityById(static_cast<long long>(reinterpret_cast<std::intptr_t>(feature)), 1);
+    // The feature's groups go with its node (the module deletes them); what is deleted here are the
+    // bodies registered under their own kernel tags. A feature's address is no identifier.
     if (auto* f = dynamic_cast<CMfgMillingFeature*>(feature)) {
         if (f->GetTopProfileSheet()) scene->DeleteEntityById(f->GetTopProfileSheet(), 1);
         if (f->GetBottomProfileSheet()) scene->DeleteEntityById(f->GetBottomProfileSheet(), 1);

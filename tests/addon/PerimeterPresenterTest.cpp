@@ -1,4 +1,5 @@
 // The perimeter and open-profile presenter: rows and the feature's node with its face group.
+#include <cstdint>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,7 +95,16 @@ TEST(PerimeterNodes, ItemsFaceGroupAndTheParentGroupLeftAlone) {
     CMfgFeature* other = nullptr;
     EXPECT_EQ(presenter.AddFeatureNode(other, root, 6), 0);
     EXPECT_EQ(presenter.RemoveFeatureDisplay(nullptr, root), 0);
+    // Removal deletes the outline body under its own tag and nothing registered under the
+    // feature's address.
+    const long long addressId = static_cast<long long>(reinterpret_cast<std::intptr_t>(&perimeter));
+    host.Scene().CreateFace(addressId, 0, nullptr, nullptr);
+    host.Scene().CreateFace(71, 0, nullptr, nullptr);
+    perimeter.SetProfileBody(71);
     EXPECT_EQ(presenter.RemoveFeatureDisplay(&perimeter, root), 1);
+    EXPECT_EQ(host.Scene().FindEntity(71), nullptr);
+    EXPECT_NE(host.Scene().FindEntity(addressId), nullptr);
+    perimeter.SetProfileBody(0);
 }
 
 // Kernel curves in the plane z = 0, centred at the origin.

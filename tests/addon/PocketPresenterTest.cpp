@@ -204,6 +204,13 @@ TEST(PocketRows, ValuesOfLegendDraftInterpretationsAndTeeGroove) {
     third.SetNextFeature(nullptr);
     second.SetNextFeature(nullptr);
     slot.SetNextFeature(nullptr);
+    // A non-uniform draft without per-face records shows zero angles rather than reading records
+    // that are not there.
+    CMfgSlotFeature bare;
+    bare.SetDraftType(0);
+    rows = PocketRowLines(presenter.GetParameters(&bare, CDisplay()));
+    for (const char* row : {"Type of Draft=NON-UNIFORM DRAFT", "Min Draft Angle=0.000000", "Max Draft Angle=0.000000"})
+        EXPECT_TRUE(PocketHasRow(rows, row)) << row;
 
     CMfgSlotFeature groove;
     groove.SetSubType(1);
@@ -367,10 +374,14 @@ TEST_F(PocketNodes, RemovingAFeatureDeletesItsRegisteredEntities) {
     pocket.SetTopProfileSheet(600);
     host.Scene().CreateFace(600, 0, nullptr, nullptr);
     host.Scene().CreateFace(601, 0, nullptr, nullptr);
+    // An entity whose identifier happens to equal the feature's address is not the feature's.
+    const long long addressId = static_cast<long long>(reinterpret_cast<std::intptr_t>(&pocket));
+    host.Scene().CreateFace(addressId, 0, nullptr, nullptr);
     CYMPocketModule presenter;
     EXPECT_EQ(presenter.RemoveFeatureDisplay(&pocket, root), 0);
     EXPECT_EQ(host.Scene().FindEntity(600), nullptr);
     EXPECT_NE(host.Scene().FindEntity(601), nullptr);
+    EXPECT_NE(host.Scene().FindEntity(addressId), nullptr);
     pocket.SetTopProfileSheet(0);  // no kernel body stands behind the tag
     // A machining volume's solid and stock go with it.
     CMfgMcVolFeature volume;
