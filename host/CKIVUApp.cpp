@@ -1,5 +1,6 @@
 #include "host/CKIVUApp.h"
 
+#include <cstdlib>
 #include <dlfcn.h>
 
 #include <QAction>
@@ -114,7 +115,9 @@ CKIVUApp::~CKIVUApp() {
     if (!m_data.Save())
         std::fprintf(stderr, "KivuHost: the configuration file %s could not be written; the settings of this run are lost.\n",
                      m_data.Path().c_str());
-    if (m_library)
+    // KIVU_KEEP_CLIENT_LOADED keeps the add-on mapped to the end of the process, so that the leak
+    // checker can still name the add-on's frames.
+    if (m_library && !std::getenv("KIVU_KEEP_CLIENT_LOADED"))
         dlclose(m_library);
     AfxSetMessageBoxHook(m_previousMessageBox);
 }

@@ -95,6 +95,8 @@ TEST(EntityOwnership, NestedGroupsLetGoOfADeletedBody) {
     EXPECT_EQ(inner->GetMemberAt(0), nullptr);
     EXPECT_EQ(root->GetMemberAt(0), inner);
     EXPECT_EQ(s.scene.DeleteAllEntities(1, 1), 1);
+    // The scene deletes its listed entities; the unlisted inner group is its maker's to delete.
+    EXPECT_EQ(s.scene.DeleteEntity(inner), 1);
 }
 
 TEST(EntityOwnership, AListedChildLeavesTheListsWithItsOwner) {
