@@ -206,9 +206,9 @@ TEST_F(HostGui, ClosingOneOfTwoDocumentsLeavesTheOtherIntact) {
     ASSERT_NE(second, nullptr);
     ASSERT_NE(first->Scene(), second->Scene());
     CPtrList docs;
-    int placeholders[2] = {0, 0};
-    docs.AddTail(&placeholders[0]);
-    docs.AddTail(&placeholders[1]);
+    int earlier[2] = {0, 0};
+    docs.AddTail(&earlier[0]);
+    docs.AddTail(&earlier[1]);
     EXPECT_EQ(app->GetAllDocs(docs), 4);
     const std::size_t names = first->Scene()->PickNameCount();
     const std::size_t ids = first->Scene()->IdCount();

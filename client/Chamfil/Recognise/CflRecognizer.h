@@ -19,7 +19,7 @@
 // The rejection table entry of a refused face (name and description of the CFL rejection table).
 typedef QVCodeEntry CflRejectionReason;
 
-// Faces whose features are not built (unless they were accepted as fillets); shared by the
+// Faces for which no feature is made (unless they were accepted as fillets); shared by the
 // recognizers alive together and cleared by each one's destructor.
 extern FaceProxyList cfl_excluded_faces;
 

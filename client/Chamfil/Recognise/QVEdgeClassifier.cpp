@@ -82,7 +82,7 @@ EdgeConvexity QVEdgeClassifier::GetEdgeConvexityCached(const QVEdge& edge, doubl
     }
     if (cache->GetCachedConvexity() == kUndeterminedCode) {
         // The angle is always stored with the code, so a later query for it never reads the
-        // placeholder of a code computed without one.
+        // default value of a code computed without one.
         double a = 0.0;
         const int code = ComputeEdgeConvexityOnce(edge, a);
         cache->SetCachedConvexity(code, a);

@@ -55,13 +55,7 @@ int ProfileBuilder::IntersectEdgeCircleWithPlane(const QVEdge& edge, const QVPos
     QVVector axis;
     double radius = 0.0;
     if (edge.GetCircleParams(centre, axis, radius) != 1) return 0;
-    QVPosition found[2];
-    const int n = QVIntersectCirclePlane(centre, radius, normalise(axis), planePoint, planeNormal, found);
-    if (n <= 0) return 0;
-    count = n;
-    points = new QVPosition[static_cast<size_t>(n)];
-    for (int i = 0; i < n; ++i) points[i] = found[i];
-    return 1;
+    return CirclePlanePoints(centre, axis, radius, planePoint, planeNormal, count, points) > 0 ? 1 : 0;
 }
 
 int ProfileBuilder::IntersectEdgeLineWithPlane(const QVEdge& edge, const QVPosition& planePoint,

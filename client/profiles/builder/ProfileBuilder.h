@@ -363,6 +363,11 @@ public:
     int CollectSegmentBodies(const QVSegmentList* profile, AQVList<int>& bodies) const;
 
 private:
+    // The points where the circle (centre, axis, radius) meets the plane, in a new array of
+    // `count` points: their number, 0 (nothing allocated) when it misses the plane.
+    static int CirclePlanePoints(const QVPosition& centre, const QVVector& axis, double radius,
+                                 const QVPosition& planePoint, const QVUnitVector& planeNormal, int& count,
+                                 QVPosition*& points);
     friend class ProfileBuilderOptions;
     // Replaces the builder's sheet, deleting the one it held.
     void SetSheet(const QVBody& sheet);

@@ -46,6 +46,12 @@ int ProfileBuilder::IntersectCircleCurveWithPlane(const QVCurve& curve, const QV
     QVVector axis;
     double radius = 0.0;
     if (curve.GetCircleParams(centre, axis, radius) != 1) return 0;
+    return CirclePlanePoints(centre, axis, radius, planePoint, planeNormal, count, points);
+}
+
+int ProfileBuilder::CirclePlanePoints(const QVPosition& centre, const QVVector& axis, double radius,
+                                      const QVPosition& planePoint, const QVUnitVector& planeNormal, int& count,
+                                      QVPosition*& points) {
     QVPosition found[2];
     const int n = QVIntersectCirclePlane(centre, radius, normalise(axis), planePoint, planeNormal, found);
     if (n <= 0) return 0;
