@@ -25,3 +25,24 @@ int AcceptLoopAngularRange(const AQVList<int>& faces, const QVPosition& axisPoin
 // and r becomes p turned by half the angle, in the plane through the axis point normal to the axis.
 void ComputeAngularRangeMiddle(double angle, const QVPosition& axisPoint, const QVVector& axisDirection, QVPosition& p,
                                QVPosition& q, QVPosition& r);
+
+// The angle about the axis that the set covers, measured on the circular edges of its faces' outer
+// loops that share the axis: the sweeps of each chain of such arcs joined at vertices are summed,
+// and for a set whose region has exactly two boundary loops the angular span of the loops' nearest
+// and farthest points counts too; the greatest value wins. p and q become two points of the range
+// whose angle matches it and r its middle (r is also a work value); at (nearly) 0 or a full turn no
+// middle is computed. 0 for an empty set (only the angle, 0, written), else 1.
+int MeasureArcAngularRange(const AQVList<int>& faces, const QVPosition& axisPoint,
+                           const QVVector& axisDirection, double& angle, QVPosition& p, QVPosition& q,
+                           QVPosition& r);
+
+// The points of the loop's co-edges farthest from and nearest to the axis, among 21 samples per
+// co-edge; an empty list leaves both as they came. Always 1.
+int GetLoopRadialExtremes(const AQVList<int>& coedges, const QVPosition& axisPoint,
+                          const QVVector& axisDirection, QVPosition& farthest, QVPosition& nearest);
+
+// The angle about the axis that the n points span, measured from the point farthest
+// counter-clockwise from the first (or the first itself when none lies counter-clockwise). 0
+// without writing the span for fewer than two points, a null axis or a point on the axis.
+int GetPointsAngularSpan(int n, const QVPosition* points, const QVPosition& axisPoint,
+                         const QVVector& axisDirection, double& span);

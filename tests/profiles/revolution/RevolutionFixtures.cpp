@@ -5,6 +5,7 @@
 #include <numbers>
 #include <utility>
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -30,6 +31,12 @@ int RevBodyOfShape(const TopoDS_Shape& shape) {
         kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
     EXPECT_TRUE(status.ok()) << status.message;
     return status.ok() ? static_cast<int>(body) : 0;
+}
+
+int RevNurbsBodyOfShape(const TopoDS_Shape& shape) {
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    EXPECT_TRUE(convert.IsDone());
+    return convert.IsDone() ? RevBodyOfShape(convert.Shape()) : 0;
 }
 
 int RevSurfaceTypeOf(int face) {
@@ -81,6 +88,24 @@ int MakeTorusSegment() {
 }
 
 int MakeSphere() { return RevBodyOfShape(BRepPrimAPI_MakeSphere(gp_Pnt(80.0, 0.0, 0.0), 2.0).Shape()); }
+
+const QVPosition kNurbsQuarterCentre(140.0, 0.0, 0.0);
+const QVPosition kNurbsTorusCentre(160.0, 0.0, 0.0);
+
+int MakeNurbsHalfCylinder() {
+    return RevNurbsBodyOfShape(
+        BRepPrimAPI_MakeCylinder(RevFrameAt(kHalfCentre.x()), 2.0, 3.0, std::numbers::pi).Shape());
+}
+
+int MakeNurbsQuarterCylinder() {
+    return RevNurbsBodyOfShape(
+        BRepPrimAPI_MakeCylinder(RevFrameAt(kNurbsQuarterCentre.x()), 2.0, 3.0, std::numbers::pi / 2).Shape());
+}
+
+int MakeNurbsTorusSegment() {
+    return RevNurbsBodyOfShape(
+        BRepPrimAPI_MakeTorus(RevFrameAt(kNurbsTorusCentre.x()), 4.0, 1.0, std::numbers::pi / 3).Shape());
+}
 
 std::vector<int> CurvedFacesOf(int body) {
     std::vector<int> faces;

@@ -30,6 +30,14 @@ int MakeCone();
 int MakeTorusSegment();
 // A solid sphere of radius 2 about (80, 0, 0): one face without loops.
 int MakeSphere();
+// The half cylinder of MakeHalfCylinder, a quarter cylinder about the vertical axis through
+// kNurbsQuarterCentre and a 60 degree torus segment about the one through kNurbsTorusCentre, each
+// with every face and edge made a B-spline.
+int MakeNurbsHalfCylinder();
+extern const QVPosition kNurbsQuarterCentre;
+int MakeNurbsQuarterCylinder();
+extern const QVPosition kNurbsTorusCentre;
+int MakeNurbsTorusSegment();
 // The faces of the body that are no planes, in kernel order.
 std::vector<int> CurvedFacesOf(int body);
 // The planar faces of the body, in kernel order.
