@@ -4,10 +4,16 @@
 #include <vector>
 
 #include "MIL/para/MDL/MDLCoEdge.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "geometry/QVBox.h"
+#include "modelutil/FaceLoops.h"
+#include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVRegion.h"
 #include "profiles/revolution/RevolutionGeometry.h"
@@ -59,6 +65,61 @@ std::vector<int> TurnLoopCoEdges(int loop) {
     std::set<int> seen;
     for (int c = first; c && seen.insert(c).second; c = TurnNextOf(c)) coedges.push_back(c);
     return coedges;
+}
+
+// Work bodies of one call, deleted when the call returns.
+struct TurnWorkBodies {
+    std::vector<int> tags;
+    TurnWorkBodies() = default;
+    TurnWorkBodies(const TurnWorkBodies&) = delete;
+    TurnWorkBodies& operator=(const TurnWorkBodies&) = delete;
+    ~TurnWorkBodies() {
+        for (int tag : tags) {
+            if (tag && MDLIsEntity(tag)) QVBody(tag).DeleteBody();
+        }
+    }
+    void Keep(int tag) {
+        if (tag) tags.push_back(tag);
+    }
+};
+
+// A lone toroidal face is measured on the plane through the axis point normal to the axis: the
+// piece of the plane under the face's box, with the face imprinted on it, gives its one-loop faces.
+bool TurnPlanePieces(int face, const QVVector& axisDirection, const QVPosition& axisPoint, TurnWorkBodies& work,
+                     AQVList<int>& pieces) {
+    QVModelOps ops;
+    QVSurface plane;
+    if (!ops.CreatePlane(axisPoint, axisDirection, plane)) return false;
+    QVParBox uv;
+    if (plane.GetUVRange(uv).GetStatus() != MIL_OK) return false;
+    QVBody planeSheet;
+    if (!ops.MakeSheetFromSurface(plane, uv, planeSheet) || planeSheet.IsNull()) return false;
+    work.Keep(planeSheet.GetTag());
+
+    // The face's own box: the face's section ends on its sides, so the imprint below splits the
+    // piece. The layer's imprint does not join an edge that stops short of a face's boundary, which
+    // a box enlarged by the resolution would leave.
+    const QVBox box = QVFace(face).GetBox();
+    QVBody piece;
+    if (!ModelQueryBox().FindFaceBoundedByBoxImprint(box, planeSheet, piece) || piece.IsNull()) return false;
+    work.Keep(piece.GetTag());
+    planeSheet.DeleteBody();
+
+    QVBody faceSheet = CreateFaceSheetBody(QVFace(face));
+    work.Keep(faceSheet.GetTag());
+    if (!faceSheet.IsNull()) {
+        QVTagList targets, tools, first, second, third, fourth;
+        piece.GetAllFaces(targets);
+        faceSheet.GetAllFaces(tools);
+        ops.ImprintFaces(targets, tools, first, second, third, fourth);
+    }
+    QVTagList all;
+    piece.GetAllFaces(all);
+    pieces.RemoveAll();
+    for (int i = 0; i < all.num_entry(); ++i) {
+        if (CountFaceLoops(MILFace(all[i])).GetValue() == 1) pieces.Add(all[i]);
+    }
+    return true;
 }
 
 struct TurnEntry {
@@ -120,11 +181,17 @@ bool TurnEntryOf(int outerLoop, int boundaries, const QVPosition& axisPoint, con
 
 int GetFaceSetRevolutionAngle(AQVList<int> faces, const QVVector& axisDirection, const QVPosition& axisPoint,
                               QVCoEdge& coedge, double& angle) {
+    TurnWorkBodies work;
+    bool torusMode = false;
     if (faces.GetCount() == 1) {
         int type = 7, fromCache = 0;
         if (!MILFace(faces[0]).GetSimplifiedSurfaceType(type, fromCache).IsOk()) return 0;
-        // A lone toroidal face is not measured: its arcs do not turn about the axis.
-        if (type == 3) return 0;
+        if (type == 3) {
+            torusMode = true;
+            AQVList<int> pieces;
+            if (!TurnPlanePieces(faces[0], axisDirection, axisPoint, work, pieces)) return 0;
+            faces = pieces;
+        }
     }
     angle = kTurnTwoPi;
     const int n = faces.GetCount();
@@ -163,7 +230,8 @@ int GetFaceSetRevolutionAngle(AQVList<int> faces, const QVVector& axisDirection,
             pickTotal = total;
         }
     }
-    coedge = QVCoEdge(entries[pick].coedge);
+    // In torus mode the arc belongs to a work body: it is not handed out.
+    if (!torusMode) coedge = QVCoEdge(entries[pick].coedge);
     angle = pickTotal;
     return 1;
 }

@@ -8,6 +8,7 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "ProcessFixtures.h"
+#include "pk/api/pk.h"
 #include "RevolutionFixtures.h"
 #include "profiles/revolution/RevolutionAngle.h"
 
@@ -68,7 +69,6 @@ TEST(RevolutionAngle, QuarterArcIsTheDefiningArc) {
 TEST(RevolutionAngle, FacesWithoutArcsOrTorusGiveNothing) {
     mdltest::StartKernel();
     const int block = processtest::MakeBlock();
-    const int torus = revtest::MakeTorusSegment();
     const int quarter = revtest::MakeQuarterCylinder();
     QVCoEdge arc(0);
     double angle = -1.0;
@@ -82,12 +82,38 @@ TEST(RevolutionAngle, FacesWithoutArcsOrTorusGiveNothing) {
     angle = -1.0;
     EXPECT_EQ(GetFaceSetRevolutionAngle(AQVList<int>(), QVVector(0, 0, 1), QVPosition(0, 0, 0), arc, angle), 0);
     EXPECT_NEAR(angle, 2 * kTurnTestPi, 1e-9);
-    angle = -1.0;
-    EXPECT_EQ(GetFaceSetRevolutionAngle(ListOf(revtest::CurvedFacesOf(torus)), QVVector(0, 0, 1), QVPosition(60, 0, 0),
-                                        arc, angle),
-              0);
-    EXPECT_EQ(angle, -1.0);
-    EXPECT_EQ(arc.GetTag(), 0);
+}
+
+int TurnPartCount() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    EXPECT_EQ(PK_SESSION_ask_parts(&n, &parts), PK_ERROR_no_errors);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+TEST(RevolutionAngle, LoneTorusIsMeasuredOnItsPlanePieces) {
+    mdltest::StartKernel();
+    const struct {
+        const char* name;
+        int body;
+        QVPosition centre;
+    } cases[] = {
+        {"torus segment", revtest::MakeTorusSegment(), QVPosition(60, 0, 0)},
+        {"torus segment, B-spline copy", revtest::MakeNurbsTorusSegment(), revtest::kNurbsTorusCentre},
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> side = revtest::CurvedFacesOf(c.body);
+        ASSERT_EQ(side.size(), 1u) << c.name;
+        const int before = TurnPartCount();
+        QVCoEdge arc(0);
+        double angle = -1.0;
+        EXPECT_EQ(GetFaceSetRevolutionAngle(ListOf(side), QVVector(0, 0, 1), c.centre, arc, angle), 1) << c.name;
+        EXPECT_NEAR(angle, kTurnTestPi / 3, 1e-6) << c.name;
+        // The arc lies on a work body: it is not handed out, and no work body is left.
+        EXPECT_EQ(arc.GetTag(), 0) << c.name;
+        EXPECT_EQ(TurnPartCount(), before) << c.name;
+    }
 }
 
 }  // namespace
