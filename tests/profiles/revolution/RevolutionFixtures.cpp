@@ -5,7 +5,10 @@
 #include <numbers>
 #include <utility>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeRevol.hxx>
 #include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
@@ -14,6 +17,10 @@
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
 #include "ProcessFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
@@ -105,6 +112,39 @@ int MakeNurbsQuarterCylinder() {
 int MakeNurbsTorusSegment() {
     return RevNurbsBodyOfShape(
         BRepPrimAPI_MakeTorus(RevFrameAt(kNurbsTorusCentre.x()), 4.0, 1.0, std::numbers::pi / 3).Shape());
+}
+
+const QVPosition kSteppedCentre(180.0, 0.0, 0.0);
+
+SteppedTurn MakeSteppedQuarterTurn(bool nurbs) {
+    const double cx = kSteppedCentre.x();
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& [x, z] : {std::pair{0.0, 0.0}, std::pair{3.0, 0.0}, std::pair{3.0, 4.0}, std::pair{2.0, 4.0},
+                               std::pair{2.0, 8.0}, std::pair{0.0, 8.0}})
+        polygon.Add(gp_Pnt(cx + x, 0.0, z));
+    polygon.Close();
+    const TopoDS_Face profile = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
+    const TopoDS_Shape turn =
+        BRepPrimAPI_MakeRevol(profile, gp_Ax1(gp_Pnt(cx, 0.0, 0.0), gp_Dir(0.0, 0.0, 1.0)), std::numbers::pi / 2)
+            .Shape();
+    SteppedTurn stepped;
+    stepped.body = nurbs ? RevNurbsBodyOfShape(turn) : RevBodyOfShape(turn);
+    // The profile edges from the bottom up: their middles in the plane y = 0.
+    const std::pair<double, double> middles[] = {{1.5, 0.0}, {3.0, 2.0}, {2.5, 4.0}, {2.0, 6.0}, {1.0, 8.0}};
+    for (const auto& [x, z] : middles) {
+        const QVPosition mid(cx + x, 0.0, z);
+        for (int edge : mdltest::EdgesOf(stepped.body)) {
+            if (QVEdge(edge).GetMidPos().distance(mid) > 1e-6) continue;
+            stepped.edges.push_back(edge);
+            // The face across from the planar profile face at y = 0.
+            QVFace a, b;
+            GetEdgeFaces(QVEdge(edge), a, b);
+            const bool aIsProfile = std::fabs(QVFace(a.GetTag()).GetBox().high().y()) < 1e-6;
+            stepped.faces.push_back(aIsProfile ? b.GetTag() : a.GetTag());
+            break;
+        }
+    }
+    return stepped;
 }
 
 std::vector<int> CurvedFacesOf(int body) {

@@ -38,6 +38,17 @@ extern const QVPosition kNurbsQuarterCentre;
 int MakeNurbsQuarterCylinder();
 extern const QVPosition kNurbsTorusCentre;
 int MakeNurbsTorusSegment();
+// A quarter turn (from +x towards +y) about the vertical axis through kSteppedCentre of the
+// stepped profile radius 3 from height 0 to 4 and radius 2 from 4 to 8; nurbs makes every face
+// and edge a B-spline. Its profile at +x: the edges in the plane y = 0 off the axis, from the
+// bottom up, each with the face of revolution (or end face) across from the profile face.
+struct SteppedTurn {
+    int body = 0;
+    std::vector<int> edges;
+    std::vector<int> faces;
+};
+extern const QVPosition kSteppedCentre;
+SteppedTurn MakeSteppedQuarterTurn(bool nurbs);
 // The faces of the body that are no planes, in kernel order.
 std::vector<int> CurvedFacesOf(int body);
 // The planar faces of the body, in kernel order.
