@@ -2,12 +2,14 @@
 // between the body before and after, and the roll-back of a rejected result.
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <vector>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MillSetFixtures.h"
 #include "ProcessFixtures.h"
+#include "RegionFixtures.h"
 #include "profiles/millsets/FeatureVolume.h"
 
 namespace {
@@ -111,11 +113,14 @@ TEST(FeatureVolume, FailedDeletionLeavesTheBodyAsItWas) {
     const int block = processtest::MakeBlock();
     const int top = processtest::FaceWithNormal(block, 0, 0, 1);
     const millsettest::PocketBlock p = millsettest::MakePocketBlock(false);
+    const int sphere = regiontest::MakeSphere();
+    const millsettest::BlindHoleBlock hole = millsettest::MakeBlindHoleBlock(false);
     const struct {
         const char* name;
         int body;
         std::vector<int> faces;
     } cases[] = {
+        {"face without loops", sphere, mdltest::FacesOf(sphere)},
         // The walls around the top run on upwards: nothing closes the body again.
         {"top face of a block", block, {top}},
         {"every face of the pocket block", p.body, mdltest::FacesOf(p.body)},
@@ -131,6 +136,30 @@ TEST(FeatureVolume, FailedDeletionLeavesTheBodyAsItWas) {
         EXPECT_TRUE(StateOf(c.body) == before) << c.name;
         EXPECT_EQ(volume, 0) << c.name;
     }
+    // The floor of a blind hole, bounded by one closed edge: the wall runs on through the block,
+    // and the slug below the floor is what the deletion takes away.
+    {
+        GenericMillFaceSet floor;
+        floor.SetList2(ListOf({hole.floor}));
+        QVBody holeBody(hole.body);
+        int slug = 0;
+        EXPECT_TRUE(MakeGenericMillFeatureVolume(holeBody, floor, 1, slug, 0));
+        ASSERT_NE(slug, 0);
+        EXPECT_NEAR(VolumeOf(slug), 20.0 * std::numbers::pi, 1e-3);
+        EXPECT_NEAR(VolumeOf(holeBody.GetTag()), 1000.0 - 40.0 * std::numbers::pi, 1e-3);
+        QVBody(slug).DeleteBody();
+    }
+    // A face at a non-manifold edge of a sheet: whether or not the deletion goes through, the
+    // check against a missing reference body rejects it and the sheet stays as it was.
+    const regiontest::NonManifoldSheet sheet = regiontest::MakeNonManifoldSheet();
+    const BodyState before = StateOf(sheet.body);
+    GenericMillFaceSet record;
+    record.SetList2(ListOf({sheet.faces[0]}));
+    QVBody body(sheet.body);
+    int volume = 0;
+    EXPECT_FALSE(MakeGenericMillFeatureVolume(body, record, 1, volume, 1));
+    EXPECT_TRUE(StateOf(sheet.body) == before);
+    EXPECT_EQ(volume, 0);
 }
 
 TEST(FeatureVolume, DifferenceOfTwoBodies) {
