@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
 #include "geometry/QVBox.h"
+#include "geometry/QVTransf.h"
 #include "pk/api/pk.h"
 
 namespace descrtest {
@@ -194,6 +195,19 @@ AQVFeatureFaceSet* MakeFaceSet(const CutFeature& f, int id, int kind) {
     for (std::size_t i = 0; i < f.floorBlends.size(); ++i)
         set->BlendChain().Append(f.floorBlendParts[i], f.floorBlends[i], 1);
     return set;
+}
+
+}  // namespace descrtest
+
+namespace descrtest {
+
+int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1) {
+    miltest::StartKernel();
+    miltest::Prism p = miltest::MakePrism({Line(x0, z0), Line(x1, z0), Line(x1, z1), Line(x0, z1)}, y1 - y0, true);
+    QVBody body(p.body);
+    QVTransf shift = GetTranslateTransf(QVVector(0, y0, 0));
+    body.Transform(shift);
+    return body.GetTag();
 }
 
 }  // namespace descrtest

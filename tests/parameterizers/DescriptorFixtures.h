@@ -39,3 +39,8 @@ CutFeature MakeSteppedLPocket();
 AQVFeatureFaceSet* MakeFaceSet(const CutFeature& feature, int id, int kind = 1);
 
 }  // namespace descrtest
+
+namespace descrtest {
+// A solid box between the two corners.
+int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1);
+}  // namespace descrtest

@@ -20,14 +20,14 @@
 
 namespace {
 
-std::string Text(char* text) {
+std::string DescrText(char* text) {
     std::string s = text ? text : "(null)";
     delete[] text;
     return s;
 }
 
 // A hand-made outline with the name and entry values.
-QVOutlineShape* Outline(const char* name, std::initializer_list<double> values, QVPosition at = QVPosition()) {
+QVOutlineShape* HandOutline(const char* name, std::initializer_list<double> values, QVPosition at = QVPosition()) {
     QVOutlineShape* o = new QVOutlineShape(static_cast<int>(values.size()));
     o->SetName(name);
     int i = 0;
@@ -47,9 +47,9 @@ AQS* Describe(const descrtest::CutFeature& f, int id = 1, int kind = 1) {
     return CreateShapeDescriptor(set, a, b);
 }
 
-bool Near(const QVVector& a, const QVVector& b) { return (a - b).len() < 1e-6; }
+bool SameVector(const QVVector& a, const QVVector& b) { return (a - b).len() < 1e-6; }
 
-int EntityExists(int tag) {
+int KernelEntityExists(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
     PK_ENTITY_is(tag, &is);
     return is == PK_LOGICAL_true ? 1 : 0;
@@ -83,10 +83,10 @@ TEST(ShapeDescriptorFixtures, ClassDirectionDepthTextAndName) {
         AQS* d = Describe(c.make(), 7);
         EXPECT_EQ(d->GetShapeCode(), c.code);
         EXPECT_EQ(d->GetId(), 7);
-        EXPECT_TRUE(Near(d->GetDirection(), c.direction));
+        EXPECT_TRUE(SameVector(d->GetDirection(), c.direction));
         EXPECT_NEAR(d->GetDepth(), c.depth, 1e-6);
-        EXPECT_EQ(Text(d->GetParameterText()), c.text);
-        EXPECT_EQ(Text(d->GetName()), c.name);
+        EXPECT_EQ(DescrText(d->GetParameterText()), c.text);
+        EXPECT_EQ(DescrText(d->GetName()), c.name);
         EXPECT_EQ(d->IsPocket(), std::strcmp(c.name, "Pocket") == 0 ? 1 : 0);
         ASSERT_NE(d->GetFirstEndOutline(), nullptr);
         EXPECT_TRUE((d->GetFirstEndPosition() - d->GetFirstEndOutline()->GetLocation()).len() < 1e-9);
@@ -119,48 +119,48 @@ TEST(ShapeDescriptorFixtures, IrregularBoundSizeFromTheVolume) {
 
 // Texts are as long as what they hold, whatever the size of the values.
 TEST(ShapeDescriptorText, SizedToWhatItHolds) {
-    RECTANGULAR_SHP_AQS rect(3, Outline("RECTANGLE", {1e200, 2e199, 5}), nullptr);
+    RECTANGULAR_SHP_AQS rect(3, HandOutline("RECTANGLE", {1e200, 2e199, 5}), nullptr);
     char expected[1024];
     std::snprintf(expected, sizeof expected, "%d#Length#%.6f#Width#%.6f#Corner#%.6f", 3, 1e200, 2e199, 5.0);
     ASSERT_GT(std::strlen(expected), 200u);
-    EXPECT_EQ(Text(rect.GetParameterText()), expected);
-    OBROUND_SHP_AQS obround(3, Outline("OBROUND", {1e120, 8, 4}), nullptr);
+    EXPECT_EQ(DescrText(rect.GetParameterText()), expected);
+    OBROUND_SHP_AQS obround(3, HandOutline("OBROUND", {1e120, 8, 4}), nullptr);
     std::snprintf(expected, sizeof expected, "%d#Length#%.6f#Width#%.6f#Corner#%.6f", 3, 1e120, 8.0, 4.0);
     ASSERT_GT(std::strlen(expected), 100u);
-    EXPECT_EQ(Text(obround.GetParameterText()), expected);
-    CIRCULAR_SHP_AQS circle(3, nullptr, Outline("CIRCLE", {1e150}, QVPosition(1, 2, 3)));
+    EXPECT_EQ(DescrText(obround.GetParameterText()), expected);
+    CIRCULAR_SHP_AQS circle(3, nullptr, HandOutline("CIRCLE", {1e150}, QVPosition(1, 2, 3)));
     std::snprintf(expected, sizeof expected, "%d#Radius#%.6f#Depth#%.6f#Location#%.6f %.6f %.6f", 3, 1e150, 0.0,
                   1.0, 2.0, 3.0);
-    EXPECT_EQ(Text(circle.GetParameterText()), expected);
+    EXPECT_EQ(DescrText(circle.GetParameterText()), expected);
 }
 
 // The sizes by position of the outline's entries; missing entries count as 0.
 TEST(ShapeDescriptorSizes, FromOutlineEntries) {
-    OBROUND_SHP_AQS swapped(1, Outline("OBROUND", {8, 20, 4}), nullptr);
+    OBROUND_SHP_AQS swapped(1, HandOutline("OBROUND", {8, 20, 4}), nullptr);
     EXPECT_EQ(swapped.GetLength(), 20.0);
     EXPECT_EQ(swapped.GetWidth(), 8.0);
-    EXPECT_EQ(Text(swapped.GetParameterText()), "3#Length#20.000000#Width#8.000000#Corner#4.000000");
-    RECTANGULAR_SHP_AQS square(1, Outline("RECTANGLE", {6, 6}), nullptr);
+    EXPECT_EQ(DescrText(swapped.GetParameterText()), "3#Length#20.000000#Width#8.000000#Corner#4.000000");
+    RECTANGULAR_SHP_AQS square(1, HandOutline("RECTANGLE", {6, 6}), nullptr);
     EXPECT_EQ(square.IsSquare(), 1);
     EXPECT_EQ(square.GetCorner(), 0.0);
     RECTANGULAR_SHP_AQS none(1, nullptr, nullptr);
     EXPECT_EQ(none.GetLength(), 0.0);
-    EXPECT_EQ(Text(none.GetParameterText()), "3#Length#0.000000#Width#0.000000#Corner#0.000000");
+    EXPECT_EQ(DescrText(none.GetParameterText()), "3#Length#0.000000#Width#0.000000#Corner#0.000000");
 
-    CIRCULAR_SHP_AQS firstOnly(1, Outline("CIRCLE", {2.5}, QVPosition(1, 1, 0)), nullptr);
+    CIRCULAR_SHP_AQS firstOnly(1, HandOutline("CIRCLE", {2.5}, QVPosition(1, 1, 0)), nullptr);
     EXPECT_EQ(firstOnly.GetSecondRadius(), -1.0);
     EXPECT_EQ(firstOnly.LacksFirstRadius(), 0);
     firstOnly.SetDirection(QVVector(0, 0, -1));
     firstOnly.SetDepth(3.0);
-    EXPECT_EQ(Text(firstOnly.GetParameterText()),
+    EXPECT_EQ(DescrText(firstOnly.GetParameterText()),
               "3#Radius#2.500000#Depth#3.000000#Location#1.000000 1.000000 -3.000000");
-    CIRCULAR_SHP_AQS both(1, Outline("CIRCLE", {2.5}), Outline("CIRCLE", {2.5 + 1e-9}, QVPosition(4, 5, 6)));
+    CIRCULAR_SHP_AQS both(1, HandOutline("CIRCLE", {2.5}), HandOutline("CIRCLE", {2.5 + 1e-9}, QVPosition(4, 5, 6)));
     EXPECT_EQ(both.HasEqualRadii(), 1);
-    EXPECT_EQ(Text(both.GetParameterText()), "3#Radius#2.500000#Depth#0.000000#Location#4.000000 5.000000 6.000000");
-    CIRCULAR_SHP_AQS secondOnly(1, nullptr, Outline("CIRCLE", {1}));
+    EXPECT_EQ(DescrText(both.GetParameterText()), "3#Radius#2.500000#Depth#0.000000#Location#4.000000 5.000000 6.000000");
+    CIRCULAR_SHP_AQS secondOnly(1, nullptr, HandOutline("CIRCLE", {1}));
     EXPECT_EQ(secondOnly.LacksFirstRadius(), 1);
     CIRCULAR_SHP_AQS neither(1, nullptr, nullptr);
-    EXPECT_EQ(Text(neither.GetParameterText()), "");
+    EXPECT_EQ(DescrText(neither.GetParameterText()), "");
 }
 
 // The factory's class by the outline names; mixed names give a plain descriptor.
@@ -175,12 +175,12 @@ TEST(ShapeDescriptorFactory, ClassByOutlineNames) {
                           {"U", "U", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first ? c.first : "-") + "/" + (c.second ? c.second : "-"));
-        AQS* d = CreateShapeDescriptor(nullptr, c.first ? Outline(c.first, {4, 2, 1}) : nullptr,
-                                       c.second ? Outline(c.second, {4, 2, 1}) : nullptr);
+        AQS* d = CreateShapeDescriptor(nullptr, c.first ? HandOutline(c.first, {4, 2, 1}) : nullptr,
+                                       c.second ? HandOutline(c.second, {4, 2, 1}) : nullptr);
         EXPECT_EQ(d->GetShapeCode(), c.code);
         EXPECT_EQ(d->GetId(), -1);
         if (c.code == 0) {
-            EXPECT_EQ(Text(d->GetParameterText()), "");
+            EXPECT_EQ(DescrText(d->GetParameterText()), "");
         }
         delete d;
     }
@@ -201,11 +201,11 @@ TEST(ShapeDescriptorName, ByKindMaterialAndEndCode) {
         set->SetMaterialFlag(c.material);
         set->SetEndCode(c.end);
         AQS* d = c.circular ? static_cast<AQS*>(new CIRCULAR_SHP_AQS(set, nullptr, nullptr)) : new AQS(set, nullptr, nullptr);
-        EXPECT_EQ(Text(d->GetName()), c.name) << c.kind << " " << c.material << " " << c.end;
+        EXPECT_EQ(DescrText(d->GetName()), c.name) << c.kind << " " << c.material << " " << c.end;
         delete d;
     }
     AQS bare;
-    EXPECT_EQ(Text(bare.GetName()), "");
+    EXPECT_EQ(DescrText(bare.GetName()), "");
     EXPECT_EQ(bare.IsDepression() + bare.IsThrough() + bare.IsBlind() + bare.IsProtrusionOfKindOne(), 0);
 }
 
@@ -216,17 +216,17 @@ TEST(ShapeDescriptorOwnership, SettersReleaseWhatTheyReplace) {
     AQS d(5, nullptr, nullptr);
     d.SetFaceSet(descrtest::MakeFaceSet(f, 5));
     d.SetFaceSet(d.GetFaceSet());
-    EXPECT_EQ(EntityExists(f.volume), 1);
+    EXPECT_EQ(KernelEntityExists(f.volume), 1);
     AQVFeatureFaceSet* next = new AQVFeatureFaceSet;
     d.SetFaceSet(next);
-    EXPECT_EQ(EntityExists(f.volume), 0);
+    EXPECT_EQ(KernelEntityExists(f.volume), 0);
     EXPECT_EQ(d.GetFaceSet(), next);
-    QVOutlineShape* outline = Outline("CIRCLE", {1});
+    QVOutlineShape* outline = HandOutline("CIRCLE", {1});
     d.SetFirstEndOutline(outline);
     d.SetFirstEndOutline(outline);
-    d.SetFirstEndOutline(Outline("CIRCLE", {2}));
+    d.SetFirstEndOutline(HandOutline("CIRCLE", {2}));
     EXPECT_EQ(d.GetFirstEndOutline()->GetParameter(0)->GetValue(), 2.0);
-    d.SetSecondEndOutline(Outline("CIRCLE", {3}));
+    d.SetSecondEndOutline(HandOutline("CIRCLE", {3}));
     d.SetSecondEndOutline(nullptr);
     EXPECT_EQ(d.GetSecondEndOutline(), nullptr);
 }
@@ -329,7 +329,7 @@ TEST(DescriptorReclassify, FacesAcrossTheNewDirectionBecomeEnds) {
     EXPECT_EQ(d->GetFaceSet()->GetEndCode(), 0);
 
     ASSERT_EQ(d->ReclassifyAlongDirection(QVVector(1, 0, 0)), 1);
-    EXPECT_TRUE(Near(d->GetDirection(), QVVector(1, 0, 0)));
+    EXPECT_TRUE(SameVector(d->GetDirection(), QVVector(1, 0, 0)));
     EXPECT_EQ(d->GetFaceSet()->GetEndCode(), 1);
     int ends = 0, walls = 0;
     for (AQVFeatureFaceNode* n = d->GetFaceSet()->FirstChain().GetHead(); n; n = n->GetNext()) {

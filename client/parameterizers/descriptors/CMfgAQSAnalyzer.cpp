@@ -48,10 +48,12 @@ int WalkWallRing(const AQVList<int>& walls, AQVList<int>& edges) {
         for (int i = 0; i < around.num_entry() && !moved; ++i) {
             const int q = around[i];
             if (!walls.Find(q) || (n > 2 && q == previous)) continue;
+            // The coedges of current toward q, taken as their edges.
             const QVTagList shared = GetSharedEdges(QVFace(current), QVFace(q));
             for (int k = 0; k < shared.num_entry(); ++k) {
-                if (edges.Find(shared[k])) continue;
-                edges.Append(shared[k]);
+                const int edge = QVCoEdge(shared[k]).GetEdge().GetTag();
+                if (edge == 0 || edges.Find(edge)) continue;
+                edges.Append(edge);
                 previous = current;
                 current = q;
                 moved = 1;
