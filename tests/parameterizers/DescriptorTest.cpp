@@ -16,6 +16,7 @@
 #include "parameterizers/QVOutlineShape.h"
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "parameterizers/descriptors/AQS.h"
+#include "parameterizers/descriptors/AQSGeometry.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -350,4 +351,42 @@ TEST(DescriptorReclassify, FacesAcrossTheNewDirectionBecomeEnds) {
     AQS bare(1, nullptr, nullptr);
     EXPECT_EQ(bare.ReclassifyAlongDirection(QVVector(0, 0, 1)), 0);
     delete d;
+}
+
+// The builder's fallback directions over the sharp pocket: along its axis from the ends, from the
+// opposite end-face normals, and the loop-angle check of its floor.
+TEST(DescriptorDirection, FallbacksFromAxisAndEndFaces) {
+    descrtest::CutFeature f = descrtest::MakeBlindRectangularPocket(false, false);
+    AQS d(descrtest::MakeFaceSet(f, 1), nullptr, nullptr);
+    const AQVFeatureFaceSet* set = d.GetFaceSet();
+    const int floor = f.floors[0], top = f.top;
+    QVPosition at;
+    QVVector direction;
+    EXPECT_EQ(ComputeAxisDirection(floor, top, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction), 1);
+    EXPECT_TRUE(SameVector(direction, QVVector(0, 1, 0)));
+    EXPECT_NEAR(at.y(), 4.0, 1e-9);
+    // Both ends at one point of the axis: no direction.
+    EXPECT_EQ(ComputeAxisDirection(floor, floor, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction), 0);
+    EXPECT_TRUE(direction == QVNullVector);
+    EXPECT_EQ(ComputeAxisDirection(floor, top, nullptr, QVPosition(), QVVector(0, 1, 0), at, direction), 0);
+
+    EXPECT_EQ(ComputeEndFaceDirection(set, direction, at), 1);
+    EXPECT_TRUE(SameVector(direction, QVVector(0, 1, 0)));
+
+    int flag = -1;
+    double angle = 0.0;
+    EXPECT_EQ(CheckEndLoopAngles(set, flag, angle), 1);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(CheckEndLoopAngles(nullptr, flag, angle), 0);
+    EXPECT_EQ(flag, 0);
+
+    QVPosition samples[16];
+    AqvLinkList<int> coedges;
+    int count = 0;
+    ASSERT_EQ(CollectEndFaceWallCoEdges(f.floorParts[0], set, coedges, count), 1);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(SampleCoEdgePoints(coedges[0], samples, 1), 0);
+    ASSERT_EQ(SampleCoEdgePoints(coedges[0], samples, 16), 1);
+    EXPECT_NEAR(samples[0].y(), 4.0, 1e-9);
+    EXPECT_NEAR(samples[15].y(), 4.0, 1e-9);
 }
