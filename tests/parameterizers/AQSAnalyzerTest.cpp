@@ -29,12 +29,14 @@ AQS* DescribeForAnalyzer(const descrtest::CutFeature& f, int material = 0) {
 
 AQVList<int> AnalyzerTags(const std::vector<int>& tags) {
     AQVList<int> list;
-    for (int t : tags) list.Append(t);
+    for (int t : tags)
+        list.Append(t);
     return list;
 }
 
 // What the mapper fills in before asking for the sheets: axis, depth, types and faces.
-void FillMappedFeature(CMfgMillingFeature& feature, AQS* shape, const descrtest::CutFeature& f, double draft) {
+void FillMappedFeature(CMfgMillingFeature& feature, AQS* shape, const descrtest::CutFeature& f,
+                       double draft) {
     const QVVector d = shape->GetDirection();
     const double axis[3] = {d.x(), d.y(), d.z()};
     feature.SetAxis(axis);
@@ -59,17 +61,19 @@ double SheetPlaneY(int sheet) {
     return box.low().y();
 }
 
-double SheetXWidth(int sheet) { return QVBody(sheet).GetBox().x_range().length(); }
+double SheetXWidth(int sheet) {
+    return QVBody(sheet).GetBox().x_range().length();
+}
 
-}  // namespace
+} // namespace
 
 TEST(AQSAnalyzerType, FromKindMaterialAndEndCode) {
     struct Case {
         int kind, material, end, code;
     };
-    const Case cases[] = {{1, 0, 0, 4}, {5, 0, 2, 4}, {9, 0, 0, 4}, {2, 0, 0, 6}, {3, 0, 2, 6}, {6, 0, 0, 6},
-                          {7, 0, 0, 6}, {4, 0, 0, 0}, {8, 0, 0, 0}, {4, 1, 0, 8}, {1, 1, 2, 8}, {1, 1, 1, 0},
-                          {1, 0, 1, 0}};
+    const Case cases[] = {{1, 0, 0, 4}, {5, 0, 2, 4}, {9, 0, 0, 4}, {2, 0, 0, 6}, {3, 0, 2, 6},
+                          {6, 0, 0, 6}, {7, 0, 0, 6}, {4, 0, 0, 0}, {8, 0, 0, 0}, {4, 1, 0, 8},
+                          {1, 1, 2, 8}, {1, 1, 1, 0}, {1, 0, 1, 0}};
     CMfgAQSAnalyzer analyzer;
     AQV_Lin_List shapes;
     for (const Case& c : cases) {
@@ -78,7 +82,8 @@ TEST(AQSAnalyzerType, FromKindMaterialAndEndCode) {
         set->SetMaterialFlag(c.material);
         set->SetEndCode(c.end);
         AQS shape(set, nullptr, nullptr);
-        EXPECT_EQ(analyzer.GetFeatureTypeCode(&shape, &shapes, 0), c.code) << c.kind << " " << c.material << " " << c.end;
+        EXPECT_EQ(analyzer.GetFeatureTypeCode(&shape, &shapes, 0), c.code)
+            << c.kind << " " << c.material << " " << c.end;
         EXPECT_EQ(analyzer.GetFeatureTypeCode(&shape, nullptr, 0), 0);
     }
     AQS bare;
@@ -132,8 +137,8 @@ TEST(AQSAnalyzerSheets, DraftedPocketTopSheetIsTapered) {
     ASSERT_NE(feature.GetBottomProfileSheet(), 0);
     ASSERT_NE(feature.GetTopProfileSheet(), 0);
     EXPECT_NEAR(SheetXWidth(feature.GetBottomProfileSheet()), 10.0, 1e-6);
-    EXPECT_NEAR(SheetXWidth(feature.GetTopProfileSheet()), 10.0 + 8.0 * std::tan(10.0 * 3.14159265358979 / 180.0),
-                1e-4);
+    EXPECT_NEAR(SheetXWidth(feature.GetTopProfileSheet()),
+                10.0 + 8.0 * std::tan(10.0 * 3.14159265358979 / 180.0), 1e-4);
     delete shape;
 }
 
@@ -163,7 +168,7 @@ TEST(AQSAnalyzerSheets, NothingWithoutShapeOrFirstEnd) {
     EXPECT_EQ(analyzer.ComputeProfileSheets(&bare, &feature), 0);
     AQVFeatureFaceSet* set = new AQVFeatureFaceSet;
     set->SetEndCode(0);
-    set->FirstChain().Append(0, 0, 1);  // an end node without a face
+    set->FirstChain().Append(0, 0, 1); // an end node without a face
     AQS faceless(set, nullptr, nullptr);
     EXPECT_EQ(analyzer.ComputeProfileSheets(&faceless, &feature), 0);
     EXPECT_EQ(analyzer.ComputeProfileSheets(&faceless, nullptr), 0);
@@ -176,7 +181,8 @@ TEST(AQSAnalyzerSheets, NothingWithoutShapeOrFirstEnd) {
 TEST(AQSAnalyzerFaces, WallsEndsAndBlendPairs) {
     descrtest::CutFeature f = descrtest::MakeBlindRectangularPocket(true, true);
     AQVFeatureFaceSet* set = descrtest::MakeFaceSet(f, 1);
-    for (AQVFeatureFaceNode* n = set->BlendChain().GetHead(); n; n = n->GetNext()) n->SetPairedFace(QVFace());
+    for (AQVFeatureFaceNode* n = set->BlendChain().GetHead(); n; n = n->GetNext())
+        n->SetPairedFace(QVFace());
     AQS shape(set, nullptr, nullptr);
     CMfgAQSAnalyzer analyzer;
     AQVList<int> walls, faces, loop;

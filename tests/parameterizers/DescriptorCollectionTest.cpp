@@ -21,9 +21,13 @@ AQS* BareDescriptor(int id, int material = 0) {
     return new AQS(set, nullptr, nullptr);
 }
 
-void RelateFaceSets(AQS* from, AQS* to, int code) { from->GetFaceSet()->AddRelation(to->GetFaceSet(), code); }
+void RelateFaceSets(AQS* from, AQS* to, int code) {
+    from->GetFaceSet()->AddRelation(to->GetFaceSet(), code);
+}
 
-AQVFeatureTreeNode* TreeNodeOf(AQSCollection& c, AQS* d) { return FindFeatureTreeNode(c.GetTree(), d); }
+AQVFeatureTreeNode* TreeNodeOf(AQSCollection& c, AQS* d) {
+    return FindFeatureTreeNode(c.GetTree(), d);
+}
 
 AQS* TreeParentOf(AQSCollection& c, AQS* d) {
     AQVFeatureTreeNode* n = TreeNodeOf(c, d);
@@ -32,7 +36,8 @@ AQS* TreeParentOf(AQSCollection& c, AQS* d) {
 
 std::vector<AQS*> TreeChildrenOf(AQVFeatureTreeNode* n) {
     std::vector<AQS*> out;
-    for (AQVFeatureTreeNode* c = n ? n->child : nullptr; c; c = c->sibling) out.push_back(c->descriptor);
+    for (AQVFeatureTreeNode* c = n ? n->child : nullptr; c; c = c->sibling)
+        out.push_back(c->descriptor);
     return out;
 }
 
@@ -42,7 +47,7 @@ double BodyVolume(int body) {
     return v;
 }
 
-}  // namespace
+} // namespace
 
 // Placement by forward relations: none puts a descriptor under the root, a relation to a face set
 // without descriptor keeps it out, two put it under the second related one (placed first), and
@@ -60,10 +65,11 @@ TEST(DescriptorCollection, TreeFromForwardRelations) {
     orphan->GetFaceSet()->AddRelation(&stranger, 1);
     RelateFaceSets(both, first, 0);
     RelateFaceSets(both, second, 2);
-    RelateFaceSets(first, both, 5);  // backward: no say in placement
+    RelateFaceSets(first, both, 5); // backward: no say in placement
     RelateFaceSets(p, q, 1);
     RelateFaceSets(q, p, 1);
-    for (AQS* d : {both, free, orphan, first, second, p, q}) c.Add(d);
+    for (AQS* d : {both, free, orphan, first, second, p, q})
+        c.Add(d);
     c.BuildTree();
     ASSERT_NE(c.GetTree(), nullptr);
     AQS* root = c.GetTree()->descriptor;
@@ -107,7 +113,8 @@ TEST(DescriptorCollection, RelatedDescriptorById) {
     RelateFaceSets(a, low, 1);
     b->GetFaceSet()->AddRelation(&stranger, 0);
     RelateFaceSets(b, low, 0);
-    for (AQS* d : {low, high, a, b}) c.Add(d);
+    for (AQS* d : {low, high, a, b})
+        c.Add(d);
     EXPECT_EQ(c.FindRelatedDescriptor(2), low);
     EXPECT_EQ(c.FindRelatedDescriptor(3), nullptr);
     EXPECT_EQ(c.FindRelatedDescriptor(0), nullptr);
@@ -131,7 +138,8 @@ TEST(DescriptorCollection, BackwardRelatedProtrusions) {
     RelateFaceSets(pocket, twice, 4);
     RelateFaceSets(pocket, twiceSeven, 7);
     RelateFaceSets(pocket, hole, 4);
-    for (AQS* d : {pocket, single, twice, twiceSeven, hole, other}) c.Add(d);
+    for (AQS* d : {pocket, single, twice, twiceSeven, hole, other})
+        c.Add(d);
     AqvLinkList<AQS> out;
     c.CollectBackwardRelated(pocket, out);
     ASSERT_EQ(out.num_entry(), 2);
@@ -155,7 +163,8 @@ TEST(DescriptorCollection, DissolveProtrusionsIntoTheirPockets) {
     AQS* hole = BareDescriptor(3, 0);
     RelateFaceSets(boss, pocket, 0);
     RelateFaceSets(hole, boss, 0);
-    for (AQS* d : {pocket, boss, hole}) c.Add(d);
+    for (AQS* d : {pocket, boss, hole})
+        c.Add(d);
     c.BuildTree();
     ASSERT_EQ(TreeParentOf(c, hole), boss);
     EXPECT_EQ(c.DissolveProtrusions(), 1);
@@ -178,7 +187,8 @@ TEST(DescriptorCollection, RestoreRemoveAndCompose) {
     AQS* filler = BareDescriptor(4, 1);
     filler->GetFaceSet()->SetVolumeBody(QVBody(f.volume).Copy().GetTag());
     RelateFaceSets(grandchild, child, 0);
-    for (AQS* d : {child, grandchild, filler}) c.Add(d);
+    for (AQS* d : {child, grandchild, filler})
+        c.Add(d);
     c.Add(pocket);
     c.BuildTree();
 

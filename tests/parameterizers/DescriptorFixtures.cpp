@@ -34,7 +34,8 @@ int PartFaceOn(int part, int face) {
     const QVTagList faces = BodyFaces(part);
     const QVBox box = QVFace(face).GetBox();
     for (int i = 0; i < faces.num_entry(); ++i)
-        if (SameBox(QVFace(faces[i]).GetBox(), box)) return faces[i];
+        if (SameBox(QVFace(faces[i]).GetBox(), box))
+            return faces[i];
     return 0;
 }
 
@@ -52,7 +53,8 @@ CutFeature Cut(int volume, double depth, bool through, const std::vector<int>& f
     f.volume = volume;
     auto listed = [](const std::vector<int>& l, int x) {
         for (int v : l)
-            if (v == x) return true;
+            if (v == x)
+                return true;
         return false;
     };
     const QVTagList faces = BodyFaces(volume);
@@ -60,7 +62,8 @@ CutFeature Cut(int volume, double depth, bool through, const std::vector<int>& f
         const int v = faces[i];
         const QVBox box = QVFace(v).GetBox();
         const QVUnitVector n = QVFace(v).GetPlaneNormal();
-        if (listed(floorFaces, v) || listed(cornerFaces, v) || listed(floorBlendFaces, v)) continue;
+        if (listed(floorFaces, v) || listed(cornerFaces, v) || listed(floorBlendFaces, v))
+            continue;
         if (std::fabs(n.y()) > 0.5 && std::fabs(box.high().y()) < 1e-6) {
             f.top = v;
         } else if (through && std::fabs(n.y()) > 0.5 && std::fabs(box.low().y() - depth) < 1e-6) {
@@ -88,18 +91,19 @@ CutFeature Cut(int volume, double depth, bool through, const std::vector<int>& f
 std::vector<int> NonPlanar(const std::vector<int>& faces) {
     std::vector<int> out;
     for (int f : faces)
-        if (QVFace(f).GetPlaneNormal() == QVNullVector) out.push_back(f);
+        if (QVFace(f).GetPlaneNormal() == QVNullVector)
+            out.push_back(f);
     return out;
 }
 
-}  // namespace
+} // namespace
 
 CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets) {
     miltest::StartKernel();
     const std::vector<miltest::ProfileSpan> sharp = {Line(5, 5), Line(15, 5), Line(15, 15), Line(5, 15)};
-    const std::vector<miltest::ProfileSpan> rounded = {Line(7, 5),  Arc(13, 5, 13, 7, true),  Line(15, 7),
-                                                       Arc(15, 13, 13, 13, true), Line(13, 15), Arc(7, 15, 7, 13, true),
-                                                       Line(5, 13), Arc(5, 7, 7, 7, true)};
+    const std::vector<miltest::ProfileSpan> rounded = {
+        Line(7, 5),   Arc(13, 5, 13, 7, true), Line(15, 7), Arc(15, 13, 13, 13, true),
+        Line(13, 15), Arc(7, 15, 7, 13, true), Line(5, 13), Arc(5, 7, 7, 7, true)};
     miltest::Prism tool = miltest::MakePrism(cornerFillets ? rounded : sharp, 4.0, true);
     std::vector<int> corners = cornerFillets ? NonPlanar(tool.sides) : std::vector<int>{};
     int floor = tool.cap1;
@@ -109,8 +113,8 @@ CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets) {
         PK_EDGE_set_blend_constant_o_init(&marks);
         int n = 0;
         PK_EDGE_t* marked = nullptr;
-        EXPECT_EQ(PK_EDGE_set_blend_constant(static_cast<int>(tool.topEdges.size()), tool.topEdges.data(), 1.0,
-                                             &marks, &n, &marked),
+        EXPECT_EQ(PK_EDGE_set_blend_constant(static_cast<int>(tool.topEdges.size()), tool.topEdges.data(),
+                                             1.0, &marks, &n, &marked),
                   PK_ERROR_no_errors);
         PK_MEMORY_free(marked);
         PK_BODY_fix_blends_o_t options;
@@ -119,14 +123,17 @@ CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets) {
         PK_FACE_t* made = nullptr;
         PK_blend_fault_t fault = 0;
         PK_EDGE_t faultEdge = PK_ENTITY_null;
-        EXPECT_EQ(PK_BODY_fix_blends(tool.body, &options, &count, &made, &fault, &faultEdge), PK_ERROR_no_errors);
-        for (int i = 0; i < count; ++i) blends.push_back(made[i]);
+        EXPECT_EQ(PK_BODY_fix_blends(tool.body, &options, &count, &made, &fault, &faultEdge),
+                  PK_ERROR_no_errors);
+        for (int i = 0; i < count; ++i)
+            blends.push_back(made[i]);
         PK_MEMORY_free(made);
         // The floor is the planar face left at y = 4.
         const QVTagList faces = BodyFaces(tool.body);
         for (int i = 0; i < faces.num_entry(); ++i) {
             const QVFace face(faces[i]);
-            if (face.GetPlaneNormal().y() > 0.5 && std::fabs(face.GetBox().low().y() - 4.0) < 1e-6) floor = faces[i];
+            if (face.GetPlaneNormal().y() > 0.5 && std::fabs(face.GetBox().low().y() - 4.0) < 1e-6)
+                floor = faces[i];
         }
     }
     return Cut(tool.body, 4.0, false, {floor}, corners, blends);
@@ -156,17 +163,20 @@ CutFeature MakeSteppedLPocket() {
     miltest::StartKernel();
     miltest::Prism upper = miltest::MakePrism(
         {Line(4, 4), Line(16, 4), Line(16, 10), Line(10, 10), Line(10, 16), Line(4, 16)}, 2.0, true);
-    miltest::Prism lower =
-        miltest::MakePrism({Line(5, 5), Line(9, 5), Line(9, 7), Line(7, 7), Line(7, 9), Line(5, 9)}, 5.0, true);
+    miltest::Prism lower = miltest::MakePrism(
+        {Line(5, 5), Line(9, 5), Line(9, 7), Line(7, 7), Line(7, 9), Line(5, 9)}, 5.0, true);
     QVBody tool(upper.body), low(lower.body);
     EXPECT_EQ(tool.Unite(low), 1);
     int deepest = 0, step = 0;
     const QVTagList faces = BodyFaces(tool.GetTag());
     for (int i = 0; i < faces.num_entry(); ++i) {
         const QVFace face(faces[i]);
-        if (face.GetPlaneNormal().y() < 0.5) continue;
-        if (std::fabs(face.GetBox().low().y() - 5.0) < 1e-6) deepest = faces[i];
-        if (std::fabs(face.GetBox().low().y() - 2.0) < 1e-6) step = faces[i];
+        if (face.GetPlaneNormal().y() < 0.5)
+            continue;
+        if (std::fabs(face.GetBox().low().y() - 5.0) < 1e-6)
+            deepest = faces[i];
+        if (std::fabs(face.GetBox().low().y() - 2.0) < 1e-6)
+            step = faces[i];
     }
     return Cut(tool.GetTag(), 5.0, false, {deepest, step}, {}, {});
 }
@@ -178,10 +188,12 @@ AQVFeatureFaceSet* MakeFaceSet(const CutFeature& f, int id, int kind) {
     set->SetMaterialFlag(0);
     set->SetEndCode(f.through ? 2 : 0);
     set->SetVolumeBody(f.volume);
-    for (std::size_t i = 0; i < f.walls.size(); ++i) set->FirstChain().Append(f.wallParts[i], f.walls[i], 0);
+    for (std::size_t i = 0; i < f.walls.size(); ++i)
+        set->FirstChain().Append(f.wallParts[i], f.walls[i], 0);
     for (std::size_t i = 0; i < f.cornerBlends.size(); ++i)
         set->FirstChain().Append(f.cornerBlendParts[i], f.cornerBlends[i], 0);
-    for (std::size_t i = 0; i < f.floors.size(); ++i) set->FirstChain().Append(f.floorParts[i], f.floors[i], 1);
+    for (std::size_t i = 0; i < f.floors.size(); ++i)
+        set->FirstChain().Append(f.floorParts[i], f.floors[i], 1);
     for (std::size_t i = 0; i < f.floorBlends.size(); ++i)
         set->FirstChain().Append(f.floorBlendParts[i], f.floorBlends[i], 1);
     if (f.through) {
@@ -197,17 +209,18 @@ AQVFeatureFaceSet* MakeFaceSet(const CutFeature& f, int id, int kind) {
     return set;
 }
 
-}  // namespace descrtest
+} // namespace descrtest
 
 namespace descrtest {
 
 int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1) {
     miltest::StartKernel();
-    miltest::Prism p = miltest::MakePrism({Line(x0, z0), Line(x1, z0), Line(x1, z1), Line(x0, z1)}, y1 - y0, true);
+    miltest::Prism p =
+        miltest::MakePrism({Line(x0, z0), Line(x1, z0), Line(x1, z1), Line(x0, z1)}, y1 - y0, true);
     QVBody body(p.body);
     QVTransf shift = GetTranslateTransf(QVVector(0, y0, 0));
     body.Transform(shift);
     return body.GetTag();
 }
 
-}  // namespace descrtest
+} // namespace descrtest

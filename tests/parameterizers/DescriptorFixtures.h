@@ -10,15 +10,15 @@ class AQVFeatureFaceSet;
 namespace descrtest {
 
 struct CutFeature {
-    int part = 0;    // the block with the feature cut
-    int volume = 0;  // the removed material (owned by the face set once it is made)
+    int part = 0;   // the block with the feature cut
+    int volume = 0; // the removed material (owned by the face set once it is made)
     // Volume faces by role, with the part face on each (0 where the feature opens).
     std::vector<int> walls, wallParts;
-    std::vector<int> floors, floorParts;  // the deepest floor first
+    std::vector<int> floors, floorParts; // the deepest floor first
     std::vector<int> cornerBlends, cornerBlendParts;
     std::vector<int> floorBlends, floorBlendParts;
-    int top = 0;     // the opening at y = 0
-    int bottom = 0;  // the opening at the far side of a through feature
+    int top = 0;    // the opening at y = 0
+    int bottom = 0; // the opening at the far side of a through feature
     bool through = false;
 };
 
@@ -38,9 +38,9 @@ CutFeature MakeSteppedLPocket();
 // kind 1). Depression of the kind given; the volume body passes to the face set.
 AQVFeatureFaceSet* MakeFaceSet(const CutFeature& feature, int id, int kind = 1);
 
-}  // namespace descrtest
+} // namespace descrtest
 
 namespace descrtest {
 // A solid box between the two corners.
 int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1);
-}  // namespace descrtest
+} // namespace descrtest

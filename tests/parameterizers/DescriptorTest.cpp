@@ -28,11 +28,13 @@ std::string DescrText(char* text) {
 }
 
 // A hand-made outline with the name and entry values.
-QVOutlineShape* HandOutline(const char* name, std::initializer_list<double> values, QVPosition at = QVPosition()) {
+QVOutlineShape* HandOutline(const char* name, std::initializer_list<double> values,
+                            QVPosition at = QVPosition()) {
     QVOutlineShape* o = new QVOutlineShape(static_cast<int>(values.size()));
     o->SetName(name);
     int i = 0;
-    for (double v : values) o->GetParameter(i++)->SetValue(v);
+    for (double v : values)
+        o->GetParameter(i++)->SetValue(v);
     o->SetLocation(at);
     return o;
 }
@@ -48,7 +50,9 @@ AQS* Describe(const descrtest::CutFeature& f, int id = 1, int kind = 1) {
     return CreateShapeDescriptor(set, a, b);
 }
 
-bool SameVector(const QVVector& a, const QVVector& b) { return (a - b).len() < 1e-6; }
+bool SameVector(const QVVector& a, const QVVector& b) {
+    return (a - b).len() < 1e-6;
+}
 
 int KernelEntityExists(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
@@ -56,7 +60,7 @@ int KernelEntityExists(int tag) {
     return is == PK_LOGICAL_true ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 // Each fixture gives the class of its end outlines with the direction into the material, the depth
 // along it and the sizes of the first end's outline.
@@ -71,13 +75,14 @@ TEST(ShapeDescriptorFixtures, ClassDirectionDepthTextAndName) {
         const char* text;
     };
     const Case cases[] = {
-        {"filleted blind pocket", [] { return descrtest::MakeBlindRectangularPocket(true, true); }, 1, "Pocket",
-         QVVector(0, 1, 0), 4.0, "3#Length#8.000000#Width#8.000000#Corner#1.000000"},
-        {"through obround slot", [] { return descrtest::MakeThroughObroundSlot(); }, 4, "Slot", QVVector(0, -1, 0),
-         10.0, "3#Length#12.000000#Width#6.000000#Corner#3.000000"},
-        {"drafted pocket", [] { return descrtest::MakeDraftedPocket(10.0); }, 1, "Pocket", QVVector(0, 1, 0), 4.0,
-         "3#Length#10.000000#Width#10.000000#Corner#0.000000"},
-        {"stepped L pocket", [] { return descrtest::MakeSteppedLPocket(); }, 3, "Pocket", QVVector(0, 1, 0), 5.0, ""},
+        {"filleted blind pocket", [] { return descrtest::MakeBlindRectangularPocket(true, true); }, 1,
+         "Pocket", QVVector(0, 1, 0), 4.0, "3#Length#8.000000#Width#8.000000#Corner#1.000000"},
+        {"through obround slot", [] { return descrtest::MakeThroughObroundSlot(); }, 4, "Slot",
+         QVVector(0, -1, 0), 10.0, "3#Length#12.000000#Width#6.000000#Corner#3.000000"},
+        {"drafted pocket", [] { return descrtest::MakeDraftedPocket(10.0); }, 1, "Pocket", QVVector(0, 1, 0),
+         4.0, "3#Length#10.000000#Width#10.000000#Corner#0.000000"},
+        {"stepped L pocket", [] { return descrtest::MakeSteppedLPocket(); }, 3, "Pocket", QVVector(0, 1, 0),
+         5.0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -130,8 +135,8 @@ TEST(ShapeDescriptorText, SizedToWhatItHolds) {
     ASSERT_GT(std::strlen(expected), 100u);
     EXPECT_EQ(DescrText(obround.GetParameterText()), expected);
     CIRCULAR_SHP_AQS circle(3, nullptr, HandOutline("CIRCLE", {1e150}, QVPosition(1, 2, 3)));
-    std::snprintf(expected, sizeof expected, "%d#Radius#%.6f#Depth#%.6f#Location#%.6f %.6f %.6f", 3, 1e150, 0.0,
-                  1.0, 2.0, 3.0);
+    std::snprintf(expected, sizeof expected, "%d#Radius#%.6f#Depth#%.6f#Location#%.6f %.6f %.6f", 3, 1e150,
+                  0.0, 1.0, 2.0, 3.0);
     EXPECT_EQ(DescrText(circle.GetParameterText()), expected);
 }
 
@@ -155,9 +160,11 @@ TEST(ShapeDescriptorSizes, FromOutlineEntries) {
     firstOnly.SetDepth(3.0);
     EXPECT_EQ(DescrText(firstOnly.GetParameterText()),
               "3#Radius#2.500000#Depth#3.000000#Location#1.000000 1.000000 -3.000000");
-    CIRCULAR_SHP_AQS both(1, HandOutline("CIRCLE", {2.5}), HandOutline("CIRCLE", {2.5 + 1e-9}, QVPosition(4, 5, 6)));
+    CIRCULAR_SHP_AQS both(1, HandOutline("CIRCLE", {2.5}),
+                          HandOutline("CIRCLE", {2.5 + 1e-9}, QVPosition(4, 5, 6)));
     EXPECT_EQ(both.HasEqualRadii(), 1);
-    EXPECT_EQ(DescrText(both.GetParameterText()), "3#Radius#2.500000#Depth#0.000000#Location#4.000000 5.000000 6.000000");
+    EXPECT_EQ(DescrText(both.GetParameterText()),
+              "3#Radius#2.500000#Depth#0.000000#Location#4.000000 5.000000 6.000000");
     CIRCULAR_SHP_AQS secondOnly(1, nullptr, HandOutline("CIRCLE", {1}));
     EXPECT_EQ(secondOnly.LacksFirstRadius(), 1);
     CIRCULAR_SHP_AQS neither(1, nullptr, nullptr);
@@ -171,8 +178,12 @@ TEST(ShapeDescriptorFactory, ClassByOutlineNames) {
         const char* second;
         int code;
     };
-    const Case cases[] = {{"OBROUND", "OBROUND", 4}, {"RECTANGLE", nullptr, 1}, {nullptr, "CIRCLE", 2},
-                          {"IRREGULAR", "IRREGULAR", 3}, {"OBROUND", "CIRCLE", 0}, {nullptr, nullptr, 0},
+    const Case cases[] = {{"OBROUND", "OBROUND", 4},
+                          {"RECTANGLE", nullptr, 1},
+                          {nullptr, "CIRCLE", 2},
+                          {"IRREGULAR", "IRREGULAR", 3},
+                          {"OBROUND", "CIRCLE", 0},
+                          {nullptr, nullptr, 0},
                           {"U", "U", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.first ? c.first : "-") + "/" + (c.second ? c.second : "-"));
@@ -192,16 +203,24 @@ TEST(ShapeDescriptorName, ByKindMaterialAndEndCode) {
         int kind, material, end, circular;
         const char* name;
     };
-    const Case cases[] = {{1, 0, 2, 1, "Round Hole"}, {1, 0, 0, 1, "Round Hole"}, {1, 0, 2, 0, "Slot"},
-                          {1, 0, 0, 0, "Pocket"},     {1, 1, 1, 0, "Base Solid"}, {1, 1, 0, 0, "Rib"},
-                          {2, 1, 0, 0, "Corner Rib"}, {2, 0, 0, 0, "Corner Slot"}, {3, 1, 0, 0, ""},
-                          {5, 1, 0, 0, "Rib"},        {5, 0, 0, 0, ""}};
+    const Case cases[] = {{1, 0, 2, 1, "Round Hole"},
+                          {1, 0, 0, 1, "Round Hole"},
+                          {1, 0, 2, 0, "Slot"},
+                          {1, 0, 0, 0, "Pocket"},
+                          {1, 1, 1, 0, "Base Solid"},
+                          {1, 1, 0, 0, "Rib"},
+                          {2, 1, 0, 0, "Corner Rib"},
+                          {2, 0, 0, 0, "Corner Slot"},
+                          {3, 1, 0, 0, ""},
+                          {5, 1, 0, 0, "Rib"},
+                          {5, 0, 0, 0, ""}};
     for (const Case& c : cases) {
         AQVFeatureFaceSet* set = new AQVFeatureFaceSet;
         set->SetKind(c.kind);
         set->SetMaterialFlag(c.material);
         set->SetEndCode(c.end);
-        AQS* d = c.circular ? static_cast<AQS*>(new CIRCULAR_SHP_AQS(set, nullptr, nullptr)) : new AQS(set, nullptr, nullptr);
+        AQS* d = c.circular ? static_cast<AQS*>(new CIRCULAR_SHP_AQS(set, nullptr, nullptr))
+                            : new AQS(set, nullptr, nullptr);
         EXPECT_EQ(DescrText(d->GetName()), c.name) << c.kind << " " << c.material << " " << c.end;
         delete d;
     }
@@ -240,12 +259,14 @@ TEST(DescriptorFaceLists, BlendsSortedOutOfWallsAndFloors) {
     QVUtilPocketFeature record;
     d.FillPocketFeature(&record);
     EXPECT_EQ(record.GetWalls()->GetCount(), 4);
-    for (int w : f.walls) EXPECT_EQ(record.GetWalls()->Find(w), 1);
+    for (int w : f.walls)
+        EXPECT_EQ(record.GetWalls()->Find(w), 1);
     EXPECT_EQ(record.GetFloors()->GetCount(), 1);
     EXPECT_EQ(record.GetEndFaces()->GetCount(), 1);
     EXPECT_EQ(record.GetWallBlends()->GetCount(), 4);
     EXPECT_EQ(record.GetEndBlends()->GetCount(), static_cast<int>(f.floorBlends.size()));
-    for (int b : f.cornerBlends) EXPECT_EQ(record.GetWallBlends()->Find(b), 1);
+    for (int b : f.cornerBlends)
+        EXPECT_EQ(record.GetWallBlends()->Find(b), 1);
 
     // A corner blend that the blend chain lists as kind 2 is no blend: it stays a wall. A planar
     // wall listed as a wall blend meets no other wall (its neighbours are the corner blends), so
@@ -344,8 +365,8 @@ TEST(DescriptorReclassify, FacesAcrossTheNewDirectionBecomeEnds) {
         }
     }
     EXPECT_EQ(ends, 2);
-    EXPECT_EQ(walls, 3);  // two walls and the old floor
-    EXPECT_EQ(d->GetFaceSet()->SecondChain().GetHead()->GetKind(), 3);  // the opening touches a new end
+    EXPECT_EQ(walls, 3);                                               // two walls and the old floor
+    EXPECT_EQ(d->GetFaceSet()->SecondChain().GetHead()->GetKind(), 3); // the opening touches a new end
     EXPECT_NEAR(d->GetDepth(), 10.0, 1e-6);
 
     AQS bare(1, nullptr, nullptr);
@@ -362,11 +383,13 @@ TEST(DescriptorDirection, FallbacksFromAxisAndEndFaces) {
     const int floor = f.floors[0], top = f.top;
     QVPosition at;
     QVVector direction;
-    EXPECT_EQ(ComputeAxisDirection(floor, top, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction), 1);
+    EXPECT_EQ(ComputeAxisDirection(floor, top, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction),
+              1);
     EXPECT_TRUE(SameVector(direction, QVVector(0, 1, 0)));
     EXPECT_NEAR(at.y(), 4.0, 1e-9);
     // Both ends at one point of the axis: no direction.
-    EXPECT_EQ(ComputeAxisDirection(floor, floor, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction), 0);
+    EXPECT_EQ(
+        ComputeAxisDirection(floor, floor, set, QVPosition(10, 0, 10), QVVector(0, 1, 0), at, direction), 0);
     EXPECT_TRUE(direction == QVNullVector);
     EXPECT_EQ(ComputeAxisDirection(floor, top, nullptr, QVPosition(), QVVector(0, 1, 0), at, direction), 0);
 

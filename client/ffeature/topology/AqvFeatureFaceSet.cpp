@@ -23,14 +23,17 @@ AQVFeatureFaceNode* AQVFeatureFaceChain::Append(int face, int paired, int kind) 
 }
 
 AQVFeatureFaceNode* AQVFeatureFaceChain::At(int index) const {
-    if (index < 0 || index >= m_count) return nullptr;
+    if (index < 0 || index >= m_count)
+        return nullptr;
     AQVFeatureFaceNode* node = m_head;
-    for (int i = 0; node && i < index; ++i) node = node->GetNext();
+    for (int i = 0; node && i < index; ++i)
+        node = node->GetNext();
     return node;
 }
 
 AQVFeatureFaceSet::~AQVFeatureFaceSet() {
-    if (m_volume != 0) QVBody(m_volume).DeleteBody();
+    if (m_volume != 0)
+        QVBody(m_volume).DeleteBody();
     AQVFeatureRelation* r = m_relations;
     while (r) {
         AQVFeatureRelation* next = r->next;
@@ -56,8 +59,10 @@ AQVFeatureFaceNode* FirstOfKind(const AQVFeatureFaceChain& chain, int kind, int 
     int seen = 0;
     AQVFeatureFaceNode* node = chain.GetHead();
     for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext()) {
-        if (node->GetKind() != kind) continue;
-        if (seen++ == skip) return node;
+        if (node->GetKind() != kind)
+            continue;
+        if (seen++ == skip)
+            return node;
     }
     return nullptr;
 }
@@ -66,19 +71,22 @@ AQVFeatureFaceNode* FirstOfKind(const AQVFeatureFaceChain& chain, int kind, int 
 AQVFeatureFaceNode* PairOfFives(const AQVFeatureFaceChain& chain, int second) {
     AQVFeatureFaceNode* a = chain.GetHead();
     AQVFeatureFaceNode* b = a ? a->GetNext() : nullptr;
-    if (chain.GetCount() != 2 || !a || !b || a->GetKind() != 5 || b->GetKind() != 5) return nullptr;
+    if (chain.GetCount() != 2 || !a || !b || a->GetKind() != 5 || b->GetKind() != 5)
+        return nullptr;
     return second ? b : a;
 }
 
-}  // namespace
+} // namespace
 
 AQVFeatureFaceNode* AQVFeatureFaceSet::FindFirstEndNode() const {
     if (m_endCode == 0 || m_endCode == 1) {
-        if (m_kind != 6 && m_kind != 7) return FirstOfKind(m_first, 1);
+        if (m_kind != 6 && m_kind != 7)
+            return FirstOfKind(m_first, 1);
         return FirstOfKind(m_second, 9);
     }
     if (m_endCode == 2) {
-        if (AQVFeatureFaceNode* n = PairOfFives(m_second, 0)) return n;
+        if (AQVFeatureFaceNode* n = PairOfFives(m_second, 0))
+            return n;
         return FirstOfKind(m_second, 4);
     }
     return nullptr;
@@ -86,13 +94,16 @@ AQVFeatureFaceNode* AQVFeatureFaceSet::FindFirstEndNode() const {
 
 AQVFeatureFaceNode* AQVFeatureFaceSet::FindSecondEndNode() const {
     if (m_endCode == 0 || m_endCode == 2) {
-        if (AQVFeatureFaceNode* n = PairOfFives(m_second, 1)) return n;
+        if (AQVFeatureFaceNode* n = PairOfFives(m_second, 1))
+            return n;
         AQVFeatureFaceNode* node = m_second.GetHead();
         for (int i = 0; node && i < m_second.GetCount(); ++i, node = node->GetNext())
-            if (node->GetKind() == 5 || node->GetKind() == 7) return node;
+            if (node->GetKind() == 5 || node->GetKind() == 7)
+                return node;
         return nullptr;
     }
-    if (m_endCode == 1) return FirstOfKind(m_first, 1, 1);
+    if (m_endCode == 1)
+        return FirstOfKind(m_first, 1, 1);
     return nullptr;
 }
 
@@ -107,10 +118,13 @@ AQVFeatureTreeNode* NewFeatureTreeRoot(AQS* descriptor) {
 }
 
 AQVFeatureTreeNode* FindFeatureTreeNode(AQVFeatureTreeNode* from, const AQS* descriptor) {
-    if (!from) return nullptr;
-    if (from->descriptor == descriptor) return from;
+    if (!from)
+        return nullptr;
+    if (from->descriptor == descriptor)
+        return from;
     for (AQVFeatureTreeNode* c = from->child; c; c = c->sibling)
-        if (AQVFeatureTreeNode* hit = FindFeatureTreeNode(c, descriptor)) return hit;
+        if (AQVFeatureTreeNode* hit = FindFeatureTreeNode(c, descriptor))
+            return hit;
     return nullptr;
 }
 
@@ -124,7 +138,8 @@ void AppendChild(AQVFeatureTreeNode* parent, AQVFeatureTreeNode* node) {
         return;
     }
     AQVFeatureTreeNode* last = parent->child;
-    while (last->sibling) last = last->sibling;
+    while (last->sibling)
+        last = last->sibling;
     last->sibling = node;
 }
 
@@ -135,7 +150,8 @@ void Unlink(AQVFeatureTreeNode*& root, AQVFeatureTreeNode* node) {
         return;
     }
     AQVFeatureTreeNode* parent = node->parent;
-    if (!parent) return;
+    if (!parent)
+        return;
     if (parent->child == node) {
         parent->child = node->sibling;
     } else {
@@ -167,15 +183,17 @@ void DetachPostOrder(AQVFeatureTreeNode* node, AqvLinkList<AQS>& out) {
         DetachPostOrder(c, out);
         c = next;
     }
-    if (node->descriptor) out.ins(node->descriptor, 0);
+    if (node->descriptor)
+        out.ins(node->descriptor, 0);
     delete node;
 }
 
-}  // namespace
+} // namespace
 
 int AppendFeatureTreeChild(AQVFeatureTreeNode* root, AQS* parent, AQS* child) {
     AQVFeatureTreeNode* p = FindFeatureTreeNode(root, parent);
-    if (!p) return 0;
+    if (!p)
+        return 0;
     AQVFeatureTreeNode* node = new AQVFeatureTreeNode;
     node->descriptor = child;
     AppendChild(p, node);
@@ -184,7 +202,8 @@ int AppendFeatureTreeChild(AQVFeatureTreeNode* root, AQS* parent, AQS* child) {
 
 int RemoveFeatureTreeNode(AQVFeatureTreeNode*& root, const AQS* descriptor) {
     AQVFeatureTreeNode* node = FindFeatureTreeNode(root, descriptor);
-    if (!node) return 0;
+    if (!node)
+        return 0;
     Unlink(root, node);
     DeleteSubtree(node);
     return 1;
@@ -192,15 +211,18 @@ int RemoveFeatureTreeNode(AQVFeatureTreeNode*& root, const AQS* descriptor) {
 
 int DetachFeatureSubtree(AQVFeatureTreeNode*& root, const AQS* descriptor, AqvLinkList<AQS>& out) {
     AQVFeatureTreeNode* node = FindFeatureTreeNode(root, descriptor);
-    if (!node) return 0;
+    if (!node)
+        return 0;
     Unlink(root, node);
     DetachPostOrder(node, out);
     return 1;
 }
 
 void MoveFeatureTreeChildren(AQVFeatureTreeNode* first, AQVFeatureTreeNode* to) {
-    if (!first || !to) return;
-    if (first->parent && first->parent->child == first) first->parent->child = nullptr;
+    if (!first || !to)
+        return;
+    if (first->parent && first->parent->child == first)
+        first->parent->child = nullptr;
     AQVFeatureTreeNode* c = first;
     while (c) {
         AQVFeatureTreeNode* next = c->sibling;
@@ -210,12 +232,15 @@ void MoveFeatureTreeChildren(AQVFeatureTreeNode* first, AQVFeatureTreeNode* to) 
 }
 
 void WalkFeatureTree(AQVFeatureTreeNode* node, void (*visit)(AQVFeatureTreeNode*, void*), void* context) {
-    if (!node || !visit) return;
+    if (!node || !visit)
+        return;
     visit(node, context);
-    for (AQVFeatureTreeNode* c = node->child; c; c = c->sibling) WalkFeatureTree(c, visit, context);
+    for (AQVFeatureTreeNode* c = node->child; c; c = c->sibling)
+        WalkFeatureTree(c, visit, context);
 }
 
 void DeleteFeatureTree(AQVFeatureTreeNode*& root) {
-    if (root) DeleteSubtree(root);
+    if (root)
+        DeleteSubtree(root);
     root = nullptr;
 }

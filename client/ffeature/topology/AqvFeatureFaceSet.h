@@ -69,7 +69,9 @@ struct AQVFeatureRelation {
 };
 
 // 1 for a forward relation code.
-inline int IsForwardRelation(int code) { return code < 4 ? 1 : 0; }
+inline int IsForwardRelation(int code) {
+    return code < 4 ? 1 : 0;
+}
 
 class AQVFeatureFaceSet {
 public:

@@ -15,13 +15,13 @@ namespace {
 
 // The value of the outline's entry at the index; 0 for an entry it does not have.
 double OutlineEntryValue(const QVOutlineShape* outline, int index) {
-    if (!outline || index < 0 || index >= outline->GetParameterCount()) return 0.0;
+    if (!outline || index < 0 || index >= outline->GetParameterCount())
+        return 0.0;
     return outline->GetParameter(index)->GetValue();
 }
 
 // A new[] copy of the formatted text, sized to it.
-template <class... Args>
-char* FormatDescriptorText(const char* format, Args... args) {
+template <class... Args> char* FormatDescriptorText(const char* format, Args... args) {
     const int n = std::snprintf(nullptr, 0, format, args...);
     if (n < 0) {
         char* empty = new char[1];
@@ -59,7 +59,7 @@ int OutlineHasName(const QVOutlineShape* outline, const char* name) {
     return outline && outline->GetName() && std::strcmp(outline->GetName(), name) == 0 ? 1 : 0;
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // AQS
@@ -69,57 +69,75 @@ AQS::AQS() = default;
 
 AQS::AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second)
     : m_faceSet(faceSet), m_id(faceSet ? faceSet->GetId() : -1), m_first(first), m_second(second) {
-    if (m_first) m_firstPosition = m_first->GetLocation();
-    if (m_second) m_secondPosition = m_second->GetLocation();
+    if (m_first)
+        m_firstPosition = m_first->GetLocation();
+    if (m_second)
+        m_secondPosition = m_second->GetLocation();
     Build();
 }
 
 AQS::AQS(int id, QVOutlineShape* first, QVOutlineShape* second) : m_id(id), m_first(first), m_second(second) {
-    if (m_first) m_firstPosition = m_first->GetLocation();
-    if (m_second) m_secondPosition = m_second->GetLocation();
+    if (m_first)
+        m_firstPosition = m_first->GetLocation();
+    if (m_second)
+        m_secondPosition = m_second->GetLocation();
 }
 
 AQS::~AQS() {
     delete m_first;
     delete m_second;
     delete m_faceSet;
-    for (int i = 0; i < m_blends.GetCount(); ++i) delete m_blends[i];
+    for (int i = 0; i < m_blends.GetCount(); ++i)
+        delete m_blends[i];
 }
 
-char* AQS::GetParameterText() const { return CopyDescriptorText(""); }
+char* AQS::GetParameterText() const {
+    return CopyDescriptorText("");
+}
 
 void AQS::SetFaceSet(AQVFeatureFaceSet* faceSet) {
-    if (faceSet == m_faceSet) return;
+    if (faceSet == m_faceSet)
+        return;
     delete m_faceSet;
     m_faceSet = faceSet;
 }
 
 void AQS::SetFirstEndOutline(QVOutlineShape* outline) {
-    if (outline == m_first) return;
+    if (outline == m_first)
+        return;
     delete m_first;
     m_first = outline;
 }
 
 void AQS::SetSecondEndOutline(QVOutlineShape* outline) {
-    if (outline == m_second) return;
+    if (outline == m_second)
+        return;
     delete m_second;
     m_second = outline;
 }
 
-int AQS::IsDepression() const { return m_faceSet && m_faceSet->GetMaterialFlag() == 0 ? 1 : 0; }
-int AQS::IsThrough() const { return m_faceSet && m_faceSet->GetEndCode() == 2 ? 1 : 0; }
-int AQS::IsBlind() const { return m_faceSet && m_faceSet->GetEndCode() == 0 ? 1 : 0; }
+int AQS::IsDepression() const {
+    return m_faceSet && m_faceSet->GetMaterialFlag() == 0 ? 1 : 0;
+}
+int AQS::IsThrough() const {
+    return m_faceSet && m_faceSet->GetEndCode() == 2 ? 1 : 0;
+}
+int AQS::IsBlind() const {
+    return m_faceSet && m_faceSet->GetEndCode() == 0 ? 1 : 0;
+}
 int AQS::IsProtrusionOfKindOne() const {
     return m_faceSet && m_faceSet->GetMaterialFlag() != 0 && m_faceSet->GetKind() == 1 ? 1 : 0;
 }
 
 AQVFeatureFaceNode* AQS::GetBottomEndNode() const {
-    if (!m_faceSet) return nullptr;
+    if (!m_faceSet)
+        return nullptr;
     return IsDepression() ? m_faceSet->FindFirstEndNode() : m_faceSet->FindSecondEndNode();
 }
 
 AQVFeatureFaceNode* AQS::GetTopEndNode() const {
-    if (!m_faceSet) return nullptr;
+    if (!m_faceSet)
+        return nullptr;
     return IsDepression() ? m_faceSet->FindSecondEndNode() : m_faceSet->FindFirstEndNode();
 }
 
@@ -136,19 +154,22 @@ int AQS::GetTopFace(int& out) const {
 }
 
 void AQS::AppendSsfFaces(AqvLinkList<int>& faces) const {
-    if (!m_faceSet) return;
+    if (!m_faceSet)
+        return;
     const AQVFeatureFaceChain& chain = m_faceSet->SecondChain();
     AQVFeatureFaceNode* node = chain.GetHead();
     for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext()) {
         const int p = node->GetPairedFace().GetTag();
-        if ((node->GetKind() == 3 || node->GetKind() == 8) && p != 0) faces.PushUnique(p);
+        if ((node->GetKind() == 3 || node->GetKind() == 8) && p != 0)
+            faces.PushUnique(p);
     }
 }
 
 char* AQS::GetName() const {
     char* name = new char[40];
     name[0] = '\0';
-    if (!m_faceSet) return name;
+    if (!m_faceSet)
+        return name;
     const int kind = m_faceSet->GetKind();
     const int material = m_faceSet->GetMaterialFlag();
     const int end = m_faceSet->GetEndCode();
@@ -183,14 +204,18 @@ OBROUND_SHP_AQS::OBROUND_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* fir
     UpdateFromOutline();
 }
 
-OBROUND_SHP_AQS::OBROUND_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second) : AQS(id, first, second) {
+OBROUND_SHP_AQS::OBROUND_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second)
+    : AQS(id, first, second) {
     UpdateFromOutline();
 }
 
-char* OBROUND_SHP_AQS::GetParameterText() const { return SizeDescriptorText(m_length, m_width, m_corner); }
+char* OBROUND_SHP_AQS::GetParameterText() const {
+    return SizeDescriptorText(m_length, m_width, m_corner);
+}
 
 void OBROUND_SHP_AQS::UpdateFromOutline() {
-    if (m_first) SizesFromOutline(m_first, m_length, m_width, m_corner);
+    if (m_first)
+        SizesFromOutline(m_first, m_length, m_width, m_corner);
 }
 
 void OBROUND_SHP_AQS::SetEndFaces(int a, int b) {
@@ -198,7 +223,8 @@ void OBROUND_SHP_AQS::SetEndFaces(int a, int b) {
     UpdateFromOutline();
 }
 
-RECTANGULAR_SHP_AQS::RECTANGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second)
+RECTANGULAR_SHP_AQS::RECTANGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first,
+                                         QVOutlineShape* second)
     : AQS(faceSet, first, second) {
     UpdateFromOutline();
 }
@@ -208,10 +234,13 @@ RECTANGULAR_SHP_AQS::RECTANGULAR_SHP_AQS(int id, QVOutlineShape* first, QVOutlin
     UpdateFromOutline();
 }
 
-char* RECTANGULAR_SHP_AQS::GetParameterText() const { return SizeDescriptorText(m_length, m_width, m_corner); }
+char* RECTANGULAR_SHP_AQS::GetParameterText() const {
+    return SizeDescriptorText(m_length, m_width, m_corner);
+}
 
 void RECTANGULAR_SHP_AQS::UpdateFromOutline() {
-    if (m_first) SizesFromOutline(m_first, m_length, m_width, m_corner);
+    if (m_first)
+        SizesFromOutline(m_first, m_length, m_width, m_corner);
 }
 
 void RECTANGULAR_SHP_AQS::SetEndFaces(int a, int b) {
@@ -224,7 +253,8 @@ CIRCULAR_SHP_AQS::CIRCULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* f
     UpdateRadii();
 }
 
-CIRCULAR_SHP_AQS::CIRCULAR_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second) : AQS(id, first, second) {
+CIRCULAR_SHP_AQS::CIRCULAR_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second)
+    : AQS(id, first, second) {
     UpdateRadii();
 }
 
@@ -240,8 +270,8 @@ char* CIRCULAR_SHP_AQS::GetParameterText() const {
     } else {
         return AQS::GetParameterText();
     }
-    return FormatDescriptorText("%d#Radius#%.6f#Depth#%.6f#Location#%.6f %.6f %.6f", 3, radius, m_depth, at.x(), at.y(),
-                      at.z());
+    return FormatDescriptorText("%d#Radius#%.6f#Depth#%.6f#Location#%.6f %.6f %.6f", 3, radius, m_depth,
+                                at.x(), at.y(), at.z());
 }
 
 void CIRCULAR_SHP_AQS::UpdateRadii() {
@@ -258,7 +288,8 @@ int CIRCULAR_SHP_AQS::HasEqualRadii() const {
     return m_secondRadius - QV_RESABS < m_firstRadius && m_firstRadius < m_secondRadius + QV_RESABS ? 1 : 0;
 }
 
-IRREGULAR_SHP_AQS::IRREGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second)
+IRREGULAR_SHP_AQS::IRREGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first,
+                                     QVOutlineShape* second)
     : AQS(faceSet, first, second) {
     ComputeBoundSize();
 }
@@ -275,12 +306,15 @@ void IRREGULAR_SHP_AQS::ComputeBoundSize() {
     }
     m_corner = OutlineEntryValue(m_first, 2);
     m_boundLength = m_boundWidth = 0.0;
-    if (!m_faceSet) return;
+    if (!m_faceSet)
+        return;
     QVBody copy = QVBody(m_faceSet->GetVolumeBody()).Copy();
-    if (copy.IsNull()) return;
+    if (copy.IsNull())
+        return;
     if (!IsXAxisDirection(m_direction)) {
         QVTransf align;
-        if (!AlignBodyAxisToXAxis(QVPosition(0, 0, 0), m_direction, align) || copy.Transform(align).GetStatus() != 0) {
+        if (!AlignBodyAxisToXAxis(QVPosition(0, 0, 0), m_direction, align) ||
+            copy.Transform(align).GetStatus() != 0) {
             copy.DeleteBody();
             return;
         }
@@ -292,7 +326,8 @@ void IRREGULAR_SHP_AQS::ComputeBoundSize() {
     m_boundWidth = b >= c ? c : b;
     QVOutlineShape* outlines[2] = {m_first, m_second};
     for (QVOutlineShape* outline : outlines) {
-        if (!outline || !outline->GetName() || std::strncmp(outline->GetName(), "IRREGULAR", 9) != 0) continue;
+        if (!outline || !outline->GetName() || std::strncmp(outline->GetName(), "IRREGULAR", 9) != 0)
+            continue;
         if (outline->GetParameterCount() > 0) {
             outline->GetParameter(0)->SetName("BOUNDLENGTH");
             outline->GetParameter(0)->SetValue(m_boundLength);
@@ -313,13 +348,18 @@ void IRREGULAR_SHP_AQS::SetEndFaces(int a, int b) {
 
 AQS* CreateShapeDescriptor(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second) {
     auto all = [first, second](const char* name) {
-        if (!first && !second) return 0;
+        if (!first && !second)
+            return 0;
         return (!first || OutlineHasName(first, name)) && (!second || OutlineHasName(second, name)) ? 1 : 0;
     };
-    if (all("OBROUND")) return new OBROUND_SHP_AQS(faceSet, first, second);
-    if (all("RECTANGLE")) return new RECTANGULAR_SHP_AQS(faceSet, first, second);
-    if (all("CIRCLE")) return new CIRCULAR_SHP_AQS(faceSet, first, second);
-    if (all("IRREGULAR")) return new IRREGULAR_SHP_AQS(faceSet, first, second);
+    if (all("OBROUND"))
+        return new OBROUND_SHP_AQS(faceSet, first, second);
+    if (all("RECTANGLE"))
+        return new RECTANGULAR_SHP_AQS(faceSet, first, second);
+    if (all("CIRCLE"))
+        return new CIRCULAR_SHP_AQS(faceSet, first, second);
+    if (all("IRREGULAR"))
+        return new IRREGULAR_SHP_AQS(faceSet, first, second);
     return new AQS(faceSet, first, second);
 }
 
@@ -336,12 +376,13 @@ std::unordered_map<int, CflFeature*>& CflFaceFeatureRecords() {
 
 int FirstBlendFace(const CflFeature* feature) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
-    if (!data) return 0;
+    if (!data)
+        return 0;
     AQVList<int>& faces = data->GetBlendFaces();
     return faces.GetCount() > 0 ? faces[0] : 0;
 }
 
-}  // namespace
+} // namespace
 
 CflFeature* GetCflFeatureOfFace(int face) {
     auto it = CflFaceFeatureRecords().find(face);
@@ -351,15 +392,18 @@ CflFeature* GetCflFeatureOfFace(int face) {
 void AttachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
         const int face = FirstBlendFace(features[i]);
-        if (face != 0) CflFaceFeatureRecords().emplace(face, features[i]);
+        if (face != 0)
+            CflFaceFeatureRecords().emplace(face, features[i]);
     }
 }
 
 void DetachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
         CflFeatureData* data = features[i] ? features[i]->GetData() : nullptr;
-        if (!data) continue;
+        if (!data)
+            continue;
         AQVList<int>& faces = data->GetBlendFaces();
-        for (int k = 0; k < faces.GetCount(); ++k) CflFaceFeatureRecords().erase(faces[k]);
+        for (int k = 0; k < faces.GetCount(); ++k)
+            CflFaceFeatureRecords().erase(faces[k]);
     }
 }

@@ -27,12 +27,15 @@ constexpr double kPi = 3.14159265358979;
 
 int DescriptorControl(int control, int fallback) {
     int value = fallback;
-    if (!aqv_get_control_state(control, value)) return fallback;
+    if (!aqv_get_control_state(control, value))
+        return fallback;
     return value;
 }
 
 // Distance along the unit direction between two points.
-double DistanceAlongDir(const QVPosition& a, const QVPosition& b, const QVVector& unit) { return std::fabs((a - b) % unit); }
+double DistanceAlongDir(const QVPosition& a, const QVPosition& b, const QVVector& unit) {
+    return std::fabs((a - b) % unit);
+}
 
 QVPosition ProjectOntoLine(const QVPosition& p, const QVPosition& origin, const QVVector& unit) {
     return origin + unit * ((p - origin) % unit);
@@ -46,7 +49,8 @@ QVLoop ExternalLoopOf(int face) {
     const int n = count.IsOk() ? count.GetValue() : 0;
     for (int i = 0; i < n - 1 && !loop.IsNull(); ++i) {
         const MILResult<int> external = loop.IsExternal();
-        if (external.IsOk() && external.GetValue()) return loop;
+        if (external.IsOk() && external.GetValue())
+            return loop;
         loop = loop.GetNext();
     }
     return loop;
@@ -54,11 +58,12 @@ QVLoop ExternalLoopOf(int face) {
 
 QVPosition FirstLoopStartPos(int face) {
     QVLoop loop = GetFaceFirstLoop(QVFace(face));
-    if (loop.IsNull()) return QVPosition();
+    if (loop.IsNull())
+        return QVPosition();
     return GetCoEdgeStartPos(loop.GetFirstCoEdge());
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Shared geometry
@@ -69,7 +74,8 @@ int IsXAxisDirection(const QVVector& d) {
 }
 
 int AlignBodyAxisToXAxis(const QVPosition& point, const QVVector& direction, QVTransf& transform) {
-    if (direction.len() < QV_RESABS) return 0;
+    if (direction.len() < QV_RESABS)
+        return 0;
     const QVUnitVector a = normalise(direction);
     const QVVector helper = std::fabs(a.x()) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
     transform = GetCoordinateTransf(point, a, normalise(helper)).inverse();
@@ -77,22 +83,27 @@ int AlignBodyAxisToXAxis(const QVPosition& point, const QVVector& direction, QVT
 }
 
 int GetPeripheryFaceAxis(int face, QVPosition& axisPoint, int& closedLoop, int& otherLoop) {
-    if (face == 0) return 0;
+    if (face == 0)
+        return 0;
     int kind = 0, approximated = 0;
     QVPosition point;
     QVUnitVector axis;
     double first = 0.0, second = 0.0;
-    if (!GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second) || kind != 1) return 0;
+    if (!GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second) || kind != 1)
+        return 0;
     QVTagList outer;
     GetFaceOuterInnerLoops(QVFace(face), &outer, nullptr);
-    if (outer.num_entry() != 2) return 0;
+    if (outer.num_entry() != 2)
+        return 0;
     int single = -1;
     for (int i = 0; i < 2; ++i) {
         const QVLoop loop(outer[i]);
         const MILResult<int> edges = loop.GetEdgeCount();
-        if (edges.IsOk() && edges.GetValue() == 1 && single < 0) single = i;
+        if (edges.IsOk() && edges.GetValue() == 1 && single < 0)
+            single = i;
     }
-    if (single < 0) return 0;
+    if (single < 0)
+        return 0;
     axisPoint = point;
     closedLoop = outer[single];
     otherLoop = outer[1 - single];
@@ -100,7 +111,8 @@ int GetPeripheryFaceAxis(int face, QVPosition& axisPoint, int& closedLoop, int& 
 }
 
 int SampleCoEdgePoints(int coedge, QVPosition* points, int count) {
-    if (count < 2 || !points) return 0;
+    if (count < 2 || !points)
+        return 0;
     const MILCoEdge c(coedge);
     double t0 = 0.0, t1 = 0.0;
     c.GetStartEndParamsPos(&t0, &t1, nullptr, nullptr);
@@ -111,28 +123,34 @@ int SampleCoEdgePoints(int coedge, QVPosition* points, int count) {
     return 1;
 }
 
-int CollectEndFaceWallCoEdges(int endFace, const AQVFeatureFaceSet* faceSet, AqvLinkList<int>& coedges, int& count) {
-    if (!faceSet) return 0;
+int CollectEndFaceWallCoEdges(int endFace, const AQVFeatureFaceSet* faceSet, AqvLinkList<int>& coedges,
+                              int& count) {
+    if (!faceSet)
+        return 0;
     const AQVFeatureFaceChain& chain = faceSet->FirstChain();
     AQVFeatureFaceNode* node = chain.GetHead();
     for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext()) {
-        if (node->GetKind() != 0) continue;
+        if (node->GetKind() != 0)
+            continue;
         const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(endFace), node->GetFace(), nullptr);
-        if (!c.IsNull()) coedges.PushUnique(c.GetTag());
+        if (!c.IsNull())
+            coedges.PushUnique(c.GetTag());
     }
     count = coedges.num_entry();
     return count >= 1 ? 1 : 0;
 }
 
-int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const QVPosition& A, const QVVector& D,
-                         QVPosition& position, QVVector& direction) {
-    if (!faceSet) return 0;
+int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const QVPosition& A,
+                         const QVVector& D, QVPosition& position, QVVector& direction) {
+    if (!faceSet)
+        return 0;
     AQVFeatureFaceNode* nodes[2] = {faceSet->FindFirstEndNode(), faceSet->FindSecondEndNode()};
     int ends[2] = {e1, e2};
     QVPosition points[2];
     int fixed[2] = {0, 0};
     for (int k = 0; k < 2; ++k) {
-        if (ends[k] != 0 || !nodes[k]) continue;
+        if (ends[k] != 0 || !nodes[k])
+            continue;
         const int g = nodes[k]->GetFace().GetTag();
         if (GetFaceSurfaceKind(QVFace(g)) == 0) {
             ends[k] = g;
@@ -152,7 +170,8 @@ int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const
         fixed[k] = 1;
     }
     for (int k = 0; k < 2; ++k) {
-        if (fixed[k]) continue;
+        if (fixed[k])
+            continue;
         QVPosition axisPoint;
         int l1 = 0, l2 = 0;
         points[k] = GetPeripheryFaceAxis(ends[k], axisPoint, l1, l2) ? axisPoint : FirstLoopStartPos(ends[k]);
@@ -161,18 +180,22 @@ int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const
     const QVUnitVector d = normalise(D);
     const QVPosition q1 = ProjectOntoLine(points[0], A, d), q2 = ProjectOntoLine(points[1], A, d);
     direction = normalise(q1 - q2);
-    if ((direction + D).len() < QV_RESABS || (direction - D).len() < QV_RESABS) return 1;
+    if ((direction + D).len() < QV_RESABS || (direction - D).len() < QV_RESABS)
+        return 1;
     direction = QVVector();
     return 0;
 }
 
 int ComputeEndFaceDirection(const AQVFeatureFaceSet* faceSet, QVVector& direction, QVPosition& position) {
-    if (!faceSet) return 0;
+    if (!faceSet)
+        return 0;
     AQVFeatureFaceNode* n1 = faceSet->FindFirstEndNode();
     AQVFeatureFaceNode* n2 = faceSet->FindSecondEndNode();
-    if (!n1 || !n2) return 0;
+    if (!n1 || !n2)
+        return 0;
     const int e1 = n1->GetPairedFace().GetTag(), e2 = n2->GetPairedFace().GetTag();
-    if (e1 == 0 && e2 == 0) return 0;
+    if (e1 == 0 && e2 == 0)
+        return 0;
     const int f = e1 != 0 ? e1 : e2;
     const double s = e1 != 0 ? -1.0 : 1.0;
     QVLoop L = GetFaceFirstLoop(QVFace(f));
@@ -192,11 +215,14 @@ int ComputeEndFaceDirection(const AQVFeatureFaceSet* faceSet, QVVector& directio
         double a = 0.0;
         for (int j = 0; j < k && !c.IsNull(); ++j, c = c.GetNext()) {
             const QVUnitVector m = GetPartnerCoEdge(c).GetFace().GetPlaneNormal();
-            if (m == QVNullVector) break;
+            if (m == QVNullVector)
+                break;
             double b = 0.0;
             u1.angle(m, b);
-            if (j == 0) a = b;
-            if (!(a - QV_RESABS < b && b < a + QV_RESABS)) break;
+            if (j == 0)
+                a = b;
+            if (!(a - QV_RESABS < b && b < a + QV_RESABS))
+                break;
             ++i;
         }
     }
@@ -208,13 +234,15 @@ int ComputeEndFaceDirection(const AQVFeatureFaceSet* faceSet, QVVector& directio
     QVCoEdge c = L.GetFirstCoEdge();
     for (int j = 0; j < k && !c.IsNull(); ++j, c = c.GetNext()) {
         const QVCoEdge w = GetPartnerCoEdge(c);
-        if (w.IsNull()) continue;
+        if (w.IsNull())
+            continue;
         const QVPosition sw = GetCoEdgeStartPos(w), ew = GetCoEdgeEndPos(w);
         QVVector add;
         int usable = 1;
         const QVCoEdge around[2] = {w.GetNext(), CoEdgePrevious(w)};
         for (const QVCoEdge& nb : around) {
-            if (nb.IsNull() || GetPartnerCoEdge(nb).GetFace().GetTag() == f) continue;
+            if (nb.IsNull() || GetPartnerCoEdge(nb).GetFace().GetTag() == f)
+                continue;
             const QVPosition ns = GetCoEdgeStartPos(nb), ne = GetCoEdgeEndPos(nb);
             if ((ns - sw).len() < QV_RESABS || (ns - ew).len() < QV_RESABS)
                 add = add + (ne - ns);
@@ -222,21 +250,26 @@ int ComputeEndFaceDirection(const AQVFeatureFaceSet* faceSet, QVVector& directio
                 add = add + (ns - ne);
             else
                 usable = 0;
-            if (!usable) break;
+            if (!usable)
+                break;
         }
-        if (usable) sum = sum + add;
+        if (usable)
+            sum = sum + add;
     }
     direction = normalise(normalise(sum) * s);
     return 1;
 }
 
 int ComputeSampledDirection(const AQVFeatureFaceSet* faceSet, QVPosition& position, QVVector& direction) {
-    if (!faceSet) return 0;
+    if (!faceSet)
+        return 0;
     AQVFeatureFaceNode* n1 = faceSet->FindFirstEndNode();
     AQVFeatureFaceNode* n2 = faceSet->FindSecondEndNode();
-    if (!n1 || !n2) return 0;
+    if (!n1 || !n2)
+        return 0;
     const int g1 = n1->GetFace().GetTag(), g2 = n2->GetFace().GetTag();
-    if (g1 == 0 || g2 == 0) return 0;
+    if (g1 == 0 || g2 == 0)
+        return 0;
     AqvLinkList<int> K1, K2;
     int k1 = 0, k2 = 0;
     if (!CollectEndFaceWallCoEdges(g1, faceSet, K1, k1) || !CollectEndFaceWallCoEdges(g2, faceSet, K2, k2) ||
@@ -245,9 +278,12 @@ int ComputeSampledDirection(const AQVFeatureFaceSet* faceSet, QVPosition& positi
     QVVector sum;
     for (int i = 0; i < k1; ++i) {
         QVPosition a[16], b[16];
-        if (!SampleCoEdgePoints(K1[i], a, 16) || !SampleCoEdgePoints(K2[i], b, 16)) return 0;
-        for (int j = 0; j < 16; ++j) sum = sum + (a[j] - b[j]);
-        if (i == 0) position = a[0];
+        if (!SampleCoEdgePoints(K1[i], a, 16) || !SampleCoEdgePoints(K2[i], b, 16))
+            return 0;
+        for (int j = 0; j < 16; ++j)
+            sum = sum + (a[j] - b[j]);
+        if (i == 0)
+            position = a[0];
     }
     direction = normalise(sum);
     return 1;
@@ -255,20 +291,25 @@ int ComputeSampledDirection(const AQVFeatureFaceSet* faceSet, QVPosition& positi
 
 int CheckEndLoopAngles(const AQVFeatureFaceSet* faceSet, int& flag, double& angle) {
     flag = 0;
-    if (!faceSet) return 0;
+    if (!faceSet)
+        return 0;
     AQVFeatureFaceNode* n1 = faceSet->FindFirstEndNode();
     AQVFeatureFaceNode* n2 = faceSet->FindSecondEndNode();
-    if (!n1 || !n2) return 0;
+    if (!n1 || !n2)
+        return 0;
     const int e1 = n1->GetPairedFace().GetTag(), e2 = n2->GetPairedFace().GetTag();
-    if (e1 == 0 && e2 == 0) return 0;
+    if (e1 == 0 && e2 == 0)
+        return 0;
     const int f = e1 != 0 ? e1 : e2;
     QVLoop L = GetFaceFirstLoop(QVFace(f));
     const MILResult<int> loops = CountFaceLoops(MILFace(f));
     for (int i = 0; i < (loops.IsOk() ? loops.GetValue() : 0) && !L.IsNull(); ++i, L = L.GetNext()) {
         const MILResult<int> external = L.IsExternal();
-        if (external.IsOk() && external.GetValue()) break;
+        if (external.IsOk() && external.GetValue())
+            break;
     }
-    if (L.IsNull()) return 1;
+    if (L.IsNull())
+        return 1;
     const MILResult<int> edges = L.GetEdgeCount();
     const int k = edges.IsOk() ? edges.GetValue() : 0;
     QVCoEdge c = L.GetFirstCoEdge();
@@ -276,8 +317,10 @@ int CheckEndLoopAngles(const AQVFeatureFaceSet* faceSet, int& flag, double& angl
     for (int j = 0; j < k && !c.IsNull(); ++j, c = c.GetNext()) {
         double a = 0.0;
         const int convexity = c.GetConvexity(&a);
-        if (convexity == 1) a -= kPi;
-        if (convexity == 0) a += kPi;
+        if (convexity == 1)
+            a -= kPi;
+        if (convexity == 0)
+            a += kPi;
         const double q = 2.0 * a / kPi;
         const double g = q - std::floor(q);
         if (j == 0) {
@@ -286,7 +329,8 @@ int CheckEndLoopAngles(const AQVFeatureFaceSet* faceSet, int& flag, double& angl
             continue;
         }
         auto near = [g0](double x) { return g0 - QV_RESABS < x && x < g0 + QV_RESABS; };
-        if (!near(g) && !near(g - 1.0) && !near(g + 1.0)) return 1;
+        if (!near(g) && !near(g - 1.0) && !near(g + 1.0))
+            return 1;
     }
     angle = a0;
     flag = 1;
@@ -298,8 +342,10 @@ int CheckEndLoopAngles(const AQVFeatureFaceSet* faceSet, int& flag, double& angl
 // ---------------------------------------------------------------------------------------------
 
 void AQS::Build() {
-    if (!m_faceSet || !m_faceSet->FindFirstEndNode() || !m_faceSet->FindSecondEndNode()) return;
-    if (DescriptorControl(AQV_CTRL_FilletedFeature, 0)) CollectBlendFeatures();
+    if (!m_faceSet || !m_faceSet->FindFirstEndNode() || !m_faceSet->FindSecondEndNode())
+        return;
+    if (DescriptorControl(AQV_CTRL_FilletedFeature, 0))
+        CollectBlendFeatures();
     QVTagList F;
     QVBody(m_faceSet->GetVolumeBody()).GetAllFaces(F);
     QVUtilPocketFeature P;
@@ -316,31 +362,37 @@ void AQS::Build() {
             AQVList<int>& floors = *P.GetFloors();
             for (int i = 0; i < floors.GetCount(); ++i) {
                 const MILResult<int> planar = IsPlanarFace(MILFace(floors[i]));
-                if (!planar.IsOk() || !planar.GetValue()) continue;
+                if (!planar.IsOk() || !planar.GetValue())
+                    continue;
                 const QVUnitVector m = GetPlanarFaceNormal(MILFace(floors[i])).GetValue();
-                if (m % normalise(m_direction) < -QV_RESABS) m_direction = -m_direction;
+                if (m % normalise(m_direction) < -QV_RESABS)
+                    m_direction = -m_direction;
                 break;
             }
         } else if (end == 2) {
             const QVPosition p1 = GetFaceInnerPoint(QVFace(e1)), p2 = GetFaceInnerPoint(QVFace(e2));
-            if (normalise(p1 - p2) % normalise(m_direction) < -QV_RESABS) m_direction = -m_direction;
+            if (normalise(p1 - p2) % normalise(m_direction) < -QV_RESABS)
+                m_direction = -m_direction;
         }
     } else {
         int twoLoopFaces = 0;
         for (int i = 0; i < F.num_entry(); ++i) {
             const MILResult<int> outer = CountFaceOuterLoops(MILFace(F[i]));
-            if (!outer.IsOk() || outer.GetValue() != 2) continue;
+            if (!outer.IsOk() || outer.GetValue() != 2)
+                continue;
             ++twoLoopFaces;
             int kind = 0, approximated = 0;
             QVPosition A;
             QVUnitVector D;
             double r1 = 0.0, r2 = 0.0;
-            if (!GetFaceSurfaceData(QVFace(F[i]), kind, approximated, A, D, r1, r2)) continue;
+            if (!GetFaceSurfaceData(QVFace(F[i]), kind, approximated, A, D, r1, r2))
+                continue;
             QVPosition at;
             if (kind == 1 || kind == 3) {
                 ComputeAxisDirection(e1, e2, m_faceSet, A, D, at, m_direction);
             } else if (kind == 4) {
-                if (!ComputeSampledDirection(m_faceSet, at, m_direction)) return;
+                if (!ComputeSampledDirection(m_faceSet, at, m_direction))
+                    return;
             } else {
                 return;
             }
@@ -351,16 +403,19 @@ void AQS::Build() {
             ComputeEndFaceDirection(m_faceSet, m_direction, at);
         }
     }
-    if (m_direction.len() > 2.0 * QV_RESABS) MeasureDepth();
+    if (m_direction.len() > 2.0 * QV_RESABS)
+        MeasureDepth();
 }
 
 int AQS::RecomputeDepth() {
-    if (m_direction == QVNullVector || !m_faceSet) return 0;
+    if (m_direction == QVNullVector || !m_faceSet)
+        return 0;
     return MeasureDepth();
 }
 
 int AQS::MeasureDepth() {
-    if (!m_faceSet) return 0;
+    if (!m_faceSet)
+        return 0;
     const int maxDepth = DescriptorControl(AQV_CTRL_MaxFeatureDepth, 1);
     if (!(m_faceSet->GetParentId() == 0 && m_faceSet->GetBaseFlag() == 1)) {
         QVUtilPocketFeature P;
@@ -370,19 +425,25 @@ int AQS::MeasureDepth() {
             QVPocketParameterizer parameterizer;
             double depth = 0.0;
             r = parameterizer.ComputeDepth(&P, normalise(m_direction), depth, nullptr, nullptr);
-            if (r) m_depth = depth;
-            if (!r) r = ComputeLoopDepth();
+            if (r)
+                m_depth = depth;
+            if (!r)
+                r = ComputeLoopDepth();
         } else {
             r = ComputeCentroidDepth();
         }
-        if (r) return r;
+        if (r)
+            return r;
     }
-    if (!maxDepth) return 0;
+    if (!maxDepth)
+        return 0;
     QVBody K = QVBody(m_faceSet->GetVolumeBody()).Copy();
-    if (K.IsNull()) return 0;
+    if (K.IsNull())
+        return 0;
     if (!IsXAxisDirection(m_direction)) {
         QVTransf align;
-        if (!AlignBodyAxisToXAxis(QVPosition(0, 0, 0), m_direction, align) || K.Transform(align).GetStatus() != 0) {
+        if (!AlignBodyAxisToXAxis(QVPosition(0, 0, 0), m_direction, align) ||
+            K.Transform(align).GetStatus() != 0) {
             K.DeleteBody();
             return 0;
         }
@@ -406,10 +467,12 @@ int PeripheryFaceDepth(const AQVFeatureFaceSet* faceSet, const QVVector& directi
             }
     }
     int f = 0;
-    if (N) f = N->GetPairedFace().GetTag() != 0 ? N->GetPairedFace().GetTag() : N->GetFace().GetTag();
+    if (N)
+        f = N->GetPairedFace().GetTag() != 0 ? N->GetPairedFace().GetTag() : N->GetFace().GetTag();
     QVPosition Q;
     int L1 = 0, L2 = 0;
-    if (!GetPeripheryFaceAxis(f, Q, L1, L2)) return 0;
+    if (!GetPeripheryFaceAxis(f, Q, L1, L2))
+        return 0;
     const QVUnitVector d = normalise(direction);
     QVPosition high, low;
     GetCoEdgeExtremesAlongDir(QVLoop(L2).GetFirstCoEdge(), d, high, low);
@@ -418,11 +481,13 @@ int PeripheryFaceDepth(const AQVFeatureFaceSet* faceSet, const QVVector& directi
     return 1;
 }
 
-}  // namespace
+} // namespace
 
 int AQS::ComputeLoopDepth() {
-    if (!m_faceSet) return 0;
-    if (PeripheryFaceDepth(m_faceSet, m_direction, m_depth)) return 1;
+    if (!m_faceSet)
+        return 0;
+    if (PeripheryFaceDepth(m_faceSet, m_direction, m_depth))
+        return 1;
     AqvLinkList<int> lists[2];
     int counts[2] = {0, 0};
     AQVFeatureFaceNode* nodes[2] = {m_faceSet->FindFirstEndNode(), m_faceSet->FindSecondEndNode()};
@@ -431,13 +496,16 @@ int AQS::ComputeLoopDepth() {
             const int g = nodes[k]->GetPairedFace().GetTag();
             if (g != 0) {
                 QVLoop outer = ExternalLoopOf(g);
-                if (outer.IsNull()) continue;
+                if (outer.IsNull())
+                    continue;
                 QVTagList coedges;
                 outer.GetCoEdges(coedges);
-                for (int i = 0; i < coedges.num_entry(); ++i) lists[k].push(coedges[i]);
+                for (int i = 0; i < coedges.num_entry(); ++i)
+                    lists[k].push(coedges[i]);
                 const MILResult<int> edges = outer.GetEdgeCount();
                 counts[k] = edges.IsOk() ? edges.GetValue() : 0;
-            } else if (!CollectEndFaceWallCoEdges(nodes[k]->GetFace().GetTag(), m_faceSet, lists[k], counts[k])) {
+            } else if (!CollectEndFaceWallCoEdges(nodes[k]->GetFace().GetTag(), m_faceSet, lists[k],
+                                                  counts[k])) {
                 return 0;
             }
         }
@@ -455,7 +523,8 @@ int AQS::ComputeLoopDepth() {
                 for (const QVPosition& p : a)
                     for (const QVPosition& q : b) {
                         const double t = (ProjectOntoLine(p, A, d) - ProjectOntoLine(q, A, d)).len();
-                        if (t > m_depth) m_depth = t;
+                        if (t > m_depth)
+                            m_depth = t;
                     }
             }
         }
@@ -464,8 +533,10 @@ int AQS::ComputeLoopDepth() {
 }
 
 int AQS::ComputeCentroidDepth() {
-    if (!m_faceSet) return 0;
-    if (PeripheryFaceDepth(m_faceSet, m_direction, m_depth)) return 1;
+    if (!m_faceSet)
+        return 0;
+    if (PeripheryFaceDepth(m_faceSet, m_direction, m_depth))
+        return 1;
     AQVFeatureFaceNode* n1 = m_faceSet->FindFirstEndNode();
     AQVFeatureFaceNode* n2 = m_faceSet->FindSecondEndNode();
     const int e1 = n1 ? n1->GetPairedFace().GetTag() : 0, e2 = n2 ? n2->GetPairedFace().GetTag() : 0;
@@ -473,15 +544,19 @@ int AQS::ComputeCentroidDepth() {
         QVBody s1 = CreateFaceSheetBody(QVFace(e1)), s2 = CreateFaceSheetBody(QVFace(e2));
         if (!s1.IsNull() && !s2.IsNull()) {
             QVPosition c1, c2;
-            s1.GetMassProperties(&c1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
-            s2.GetMassProperties(&c2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+            s1.GetMassProperties(&c1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
+            s2.GetMassProperties(&c2, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr);
             if (!(m_direction == QVNullVector))
                 m_depth = DistanceAlongDir(c2, c1, normalise(m_direction));
             else
                 m_depth = (c1 - c2).len();
         }
-        if (!s1.IsNull()) s1.DeleteBody();
-        if (!s2.IsNull()) s2.DeleteBody();
+        if (!s1.IsNull())
+            s1.DeleteBody();
+        if (!s2.IsNull())
+            s2.DeleteBody();
     }
     return m_depth != 0.0 ? 1 : 0;
 }
@@ -490,13 +565,19 @@ void AQS::SetEndFaces(int a, int b) {
     delete m_first;
     delete m_second;
     m_first = m_second = nullptr;
-    if (a != 0) ClassifyFaceOutline(&a, m_first);
-    if (b != 0) ClassifyFaceOutline(&b, m_second);
-    if (m_first) m_firstPosition = m_first->GetLocation();
-    if (m_second) m_secondPosition = m_second->GetLocation();
+    if (a != 0)
+        ClassifyFaceOutline(&a, m_first);
+    if (b != 0)
+        ClassifyFaceOutline(&b, m_second);
+    if (m_first)
+        m_firstPosition = m_first->GetLocation();
+    if (m_second)
+        m_secondPosition = m_second->GetLocation();
     const int r = RecomputeDepth();
-    if (a == 0 || b == 0) return;
-    if (r && !(-1e-08 < m_depth && m_depth < 1e-08)) return;
+    if (a == 0 || b == 0)
+        return;
+    if (r && !(-1e-08 < m_depth && m_depth < 1e-08))
+        return;
     const QVPosition pa = FirstLoopStartPos(a), pb = FirstLoopStartPos(b);
     const QVUnitVector n = QVFace(a).GetPlaneNormal();
     const QVVector v = pa - pb;
@@ -511,20 +592,23 @@ namespace {
 
 int NodeKindIn(int v, std::initializer_list<int> set) {
     for (int x : set)
-        if (x == v) return 1;
+        if (x == v)
+            return 1;
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 void AQS::FillPocketFeature(QVUtilPocketFeature* record) const {
-    if (!record || !m_faceSet) return;
+    if (!record || !m_faceSet)
+        return;
     AQVList<int> wallGroup, endGroup;
     const AQVFeatureFaceChain& blend = m_faceSet->BlendChain();
     AQVFeatureFaceNode* node = blend.GetHead();
     for (int i = 0; node && i < blend.GetCount(); ++i, node = node->GetNext()) {
         const int f = node->GetFace().GetTag();
-        if (f == 0) continue;
+        if (f == 0)
+            continue;
         if (NodeKindIn(node->GetKind(), {0, 3, 8, 10}))
             wallGroup.AddUnique(f);
         else if (NodeKindIn(node->GetKind(), {1, 4, 5, 6, 7, 9, 11}))
@@ -536,21 +620,31 @@ void AQS::FillPocketFeature(QVUtilPocketFeature* record) const {
         node = chain.GetHead();
         for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext()) {
             const int p = node->GetPairedFace().GetTag(), f = node->GetFace().GetTag(), k = node->GetKind();
-            if (p == 0) continue;
+            if (p == 0)
+                continue;
             AQVList<int>* target = nullptr;
             int wallKind = 1;
             if (c == 0) {
-                if (NodeKindIn(k, {0, 10})) target = &walls;
-                if (NodeKindIn(k, {1, 9, 11})) target = &floors, wallKind = 0;
+                if (NodeKindIn(k, {0, 10}))
+                    target = &walls;
+                if (NodeKindIn(k, {1, 9, 11}))
+                    target = &floors, wallKind = 0;
             } else {
-                if (NodeKindIn(k, {3, 8})) target = &sides;
-                if (k == 10) target = &walls;
-                if (NodeKindIn(k, {4, 5, 6, 7})) target = &ends, wallKind = 0;
-                if (k == 9) target = &floors, wallKind = 0;
+                if (NodeKindIn(k, {3, 8}))
+                    target = &sides;
+                if (k == 10)
+                    target = &walls;
+                if (NodeKindIn(k, {4, 5, 6, 7}))
+                    target = &ends, wallKind = 0;
+                if (k == 9)
+                    target = &floors, wallKind = 0;
             }
-            if (!target) continue;
-            if (f != 0 && wallKind && wallGroup.Find(f)) wallBlends.AddUnique(p);
-            if (f != 0 && !wallKind && endGroup.Find(f)) endBlends.AddUnique(p);
+            if (!target)
+                continue;
+            if (f != 0 && wallKind && wallGroup.Find(f))
+                wallBlends.AddUnique(p);
+            if (f != 0 && !wallKind && endGroup.Find(f))
+                endBlends.AddUnique(p);
             target->AddUnique(p);
         }
     }
@@ -570,7 +664,8 @@ void AQS::FillPocketFeature(QVUtilPocketFeature* record) const {
         AQVList<int> seen;
         int count = 0;
         for (int k = 0; k < around.num_entry(); ++k)
-            if (seen.AddUnique(around[k]) && (walls.Find(around[k]) || sides.Find(around[k]))) ++count;
+            if (seen.AddUnique(around[k]) && (walls.Find(around[k]) || sides.Find(around[k])))
+                ++count;
         if (count == 2) {
             ++i;
             continue;
@@ -587,23 +682,28 @@ void AQS::FillPocketFeature(QVUtilPocketFeature* record) const {
 }
 
 void AQS::CollectBlendFeatures() {
-    if (!m_faceSet) return;
+    if (!m_faceSet)
+        return;
     AQVList<int> S;
     const AQVFeatureFaceChain& blend = m_faceSet->BlendChain();
     AQVFeatureFaceNode* node = blend.GetHead();
     for (int i = 0; node && i < blend.GetCount(); ++i, node = node->GetNext()) {
         const int a = node->GetFace().GetTag();
-        if (a == 0) continue;
+        if (a == 0)
+            continue;
         if (CflFeature* f = GetCflFeatureOfFace(a))
-            if (CflFeature* copy = cfl_feature_clone(f)) m_blends.Add(copy);
+            if (CflFeature* copy = cfl_feature_clone(f))
+                m_blends.Add(copy);
         S.AddUnique(a);
     }
     const AQVFeatureFaceChain& first = m_faceSet->FirstChain();
     node = first.GetHead();
     for (int i = 0; node && i < first.GetCount(); ++i, node = node->GetNext()) {
         const int a = node->GetFace().GetTag();
-        if (a == 0 || S.Find(a)) continue;
+        if (a == 0 || S.Find(a))
+            continue;
         if (CflFeature* f = GetCflFeatureOfFace(a))
-            if (CflFeature* copy = cfl_feature_clone(f)) m_blends.Add(copy);
+            if (CflFeature* copy = cfl_feature_clone(f))
+                m_blends.Add(copy);
     }
 }

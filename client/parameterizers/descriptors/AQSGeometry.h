@@ -22,11 +22,12 @@ int GetPeripheryFaceAxis(int face, QVPosition& axisPoint, int& closedLoop, int& 
 int SampleCoEdgePoints(int coedge, QVPosition* points, int count);
 // The coedges of the end face that border the first-chain walls (kind 0), each once; 1 when one
 // was found.
-int CollectEndFaceWallCoEdges(int endFace, const AQVFeatureFaceSet* faceSet, AqvLinkList<int>& coedges, int& count);
+int CollectEndFaceWallCoEdges(int endFace, const AQVFeatureFaceSet* faceSet, AqvLinkList<int>& coedges,
+                              int& count);
 // The direction between the two ends projected onto the axis (A, D); 1 when it runs along or
 // against D, else the direction becomes zero.
-int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const QVPosition& A, const QVVector& D,
-                         QVPosition& position, QVVector& direction);
+int ComputeAxisDirection(int e1, int e2, const AQVFeatureFaceSet* faceSet, const QVPosition& A,
+                         const QVVector& D, QVPosition& position, QVVector& direction);
 // The direction from the end faces' normals or from the edges rising from the walked end face.
 int ComputeEndFaceDirection(const AQVFeatureFaceSet* faceSet, QVVector& direction, QVPosition& position);
 // The mean of the differences between samples of matching end-face wall coedges.

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVFace.h"
-#include "geometry/QVTolerance.h"
 #include "featuremodel/CflRecords.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
@@ -14,12 +14,15 @@
 
 namespace {
 
-int WasNineOrTen(int kind) { return kind == 9 || kind == 10 ? 1 : 0; }
+int WasNineOrTen(int kind) {
+    return kind == 9 || kind == 10 ? 1 : 0;
+}
 
 // 1 when the face is planar with its normal along or against the direction.
 int LiesAcross(const QVFace& face, const QVVector& direction) {
     const MILResult<int> planar = IsFacePlanar(face);
-    if (!planar.IsOk() || !planar.GetValue()) return 0;
+    if (!planar.IsOk() || !planar.GetValue())
+        return 0;
     return parallel(face.GetPlaneNormal(), direction) != 0 ? 1 : 0;
 }
 
@@ -35,16 +38,19 @@ QVPosition PlanePointOf(const QVFace& face) {
     return point;
 }
 
-}  // namespace
+} // namespace
 
 int AQS::ReclassifyAlongDirection(const QVVector& d) {
-    if (parallel(m_direction, d) == 1) return 1;
-    if (!m_faceSet) return 0;
+    if (parallel(m_direction, d) == 1)
+        return 1;
+    if (!m_faceSet)
+        return 0;
     AQVList<int> T, H, G, X;
     std::vector<AQVFeatureFaceNode*> E, Q, Wf, Ws, D;
     const AQVFeatureFaceChain& blend = m_faceSet->BlendChain();
     AQVFeatureFaceNode* node = blend.GetHead();
-    for (int i = 0; node && i < blend.GetCount(); ++i, node = node->GetNext()) T.AddUnique(node->GetFace().GetTag());
+    for (int i = 0; node && i < blend.GetCount(); ++i, node = node->GetNext())
+        T.AddUnique(node->GetFace().GetTag());
     for (int c = 0; c < 2; ++c) {
         const AQVFeatureFaceChain& chain = c == 0 ? m_faceSet->FirstChain() : m_faceSet->SecondChain();
         node = chain.GetHead();
@@ -55,7 +61,8 @@ int AQS::ReclassifyAlongDirection(const QVVector& d) {
             } else if (f != 0 && T.Find(f)) {
                 node->SetKind(c == 0 ? 0 : 3);
             } else if (LiesAcross(node->GetPairedFace(), d)) {
-                if (f != 0) H.AddUnique(f);
+                if (f != 0)
+                    H.AddUnique(f);
                 G.AddUnique(p);
                 if (c == 0) {
                     node->SetKind(WasNineOrTen(k) ? 9 : 1);
@@ -71,18 +78,22 @@ int AQS::ReclassifyAlongDirection(const QVVector& d) {
     for (int i = 0; i < m_blends.GetCount(); ++i) {
         CflFeature* feature = m_blends[i];
         CflFeatureData* data = feature ? feature->GetData() : nullptr;
-        if (!data) continue;
+        if (!data)
+            continue;
         AQVList<int> sides;
         sides.AddAllUnique(data->GetSide1Faces());
         sides.AddAllUnique(data->GetSide2Faces());
         int leaves = 0;
-        for (int k = 0; k < sides.GetCount() && !leaves; ++k) leaves = H.Find(sides[k]) ? 0 : 1;
-        if (leaves) X.AddAllUnique(sides);
+        for (int k = 0; k < sides.GetCount() && !leaves; ++k)
+            leaves = H.Find(sides[k]) ? 0 : 1;
+        if (leaves)
+            X.AddAllUnique(sides);
     }
     auto touchesEnd = [&G](AQVFeatureFaceNode* n) {
         for (int g = 0; g < G.GetCount(); ++g) {
             int convex = 0;
-            if (GetSharedEdgeConvexity(n->GetPairedFace(), QVFace(G[g]), convex)) return 1;
+            if (GetSharedEdgeConvexity(n->GetPairedFace(), QVFace(G[g]), convex))
+                return 1;
         }
         return 0;
     };
@@ -140,19 +151,24 @@ int AQS::ReclassifyAlongDirection(const QVVector& d) {
     }
     const int kind = m_faceSet->GetKind();
     if (kind == 2 || kind == 3 || kind == 6 || kind == 7) {
-        if (E.size() == 2) m_faceSet->SetEndCode(1);
-        if (E.size() == 1) m_faceSet->SetEndCode(0);
-        if (E.empty()) m_faceSet->SetEndCode(2);
+        if (E.size() == 2)
+            m_faceSet->SetEndCode(1);
+        if (E.size() == 1)
+            m_faceSet->SetEndCode(0);
+        if (E.empty())
+            m_faceSet->SetEndCode(2);
     }
     delete m_first;
     delete m_second;
     m_first = m_second = nullptr;
     int a1 = 0, a2 = 0;
     auto take = [&a1, &a2](const std::vector<AQVFeatureFaceNode*>& nodes) {
-        for (AQVFeatureFaceNode* n : nodes) (a1 == 0 ? a1 : a2) = n->GetPairedFace().GetTag();
+        for (AQVFeatureFaceNode* n : nodes)
+            (a1 == 0 ? a1 : a2) = n->GetPairedFace().GetTag();
     };
     take(E);
-    if (E.empty() || a2 == 0) take(Q);
+    if (E.empty() || a2 == 0)
+        take(Q);
     m_direction = d;
     SetEndFaces(a1, a2);
     return 1;

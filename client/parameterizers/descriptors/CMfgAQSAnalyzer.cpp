@@ -8,8 +8,8 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
@@ -22,7 +22,8 @@ namespace {
 
 int KindIn(int v, std::initializer_list<int> set) {
     for (int x : set)
-        if (x == v) return 1;
+        if (x == v)
+            return 1;
     return 0;
 }
 
@@ -30,7 +31,8 @@ int KindIn(int v, std::initializer_list<int> set) {
 AQVFeatureFaceNode* NodeWithFace(const AQVFeatureFaceChain& chain, int tag, int paired) {
     AQVFeatureFaceNode* node = chain.GetHead();
     for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext())
-        if ((paired ? node->GetPairedFace() : node->GetFace()).GetTag() == tag) return node;
+        if ((paired ? node->GetPairedFace() : node->GetFace()).GetTag() == tag)
+            return node;
     return nullptr;
 }
 
@@ -39,7 +41,8 @@ AQVFeatureFaceNode* NodeWithFace(const AQVFeatureFaceChain& chain, int tag, int 
 int WalkWallRing(const AQVList<int>& walls, AQVList<int>& edges) {
     edges.RemoveAll();
     const int n = walls.GetCount();
-    if (n == 0) return 0;
+    if (n == 0)
+        return 0;
     int current = walls[0], previous = 0;
     for (int step = 0; step < n; ++step) {
         QVTagList around;
@@ -47,12 +50,14 @@ int WalkWallRing(const AQVList<int>& walls, AQVList<int>& edges) {
         int moved = 0;
         for (int i = 0; i < around.num_entry() && !moved; ++i) {
             const int q = around[i];
-            if (!walls.Find(q) || (n > 2 && q == previous)) continue;
+            if (!walls.Find(q) || (n > 2 && q == previous))
+                continue;
             // The coedges of current toward q, taken as their edges.
             const QVTagList shared = GetSharedEdges(QVFace(current), QVFace(q));
             for (int k = 0; k < shared.num_entry(); ++k) {
                 const int edge = QVCoEdge(shared[k]).GetEdge().GetTag();
-                if (edge == 0 || edges.Find(edge)) continue;
+                if (edge == 0 || edges.Find(edge))
+                    continue;
                 edges.Append(edge);
                 previous = current;
                 current = q;
@@ -60,7 +65,8 @@ int WalkWallRing(const AQVList<int>& walls, AQVList<int>& edges) {
                 break;
             }
         }
-        if (!moved) return 0;
+        if (!moved)
+            return 0;
     }
     return 1;
 }
@@ -71,21 +77,28 @@ QVVector FeatureDirection(CMfgMillingFeature* feature) {
     return QVVector(d[0], d[1], d[2]);
 }
 
-}  // namespace
+} // namespace
 
 int CMfgAQSAnalyzer::GetFeatureTypeCode(AQS* shape, AQV_Lin_List* shapes, int /*flag*/) {
-    if (!shape || !shapes || !shape->GetFaceSet()) return 0;
+    if (!shape || !shapes || !shape->GetFaceSet())
+        return 0;
     const AQVFeatureFaceSet* set = shape->GetFaceSet();
-    if (set->GetEndCode() == 1) return 0;
-    if (set->GetMaterialFlag() == 1) return 8;
+    if (set->GetEndCode() == 1)
+        return 0;
+    if (set->GetMaterialFlag() == 1)
+        return 8;
     const int kind = set->GetKind();
-    if (KindIn(kind, {1, 5, 9})) return 4;
-    if (KindIn(kind, {2, 3, 6, 7})) return 6;
+    if (KindIn(kind, {1, 5, 9}))
+        return 4;
+    if (KindIn(kind, {2, 3, 6, 7}))
+        return 6;
     return 0;
 }
 
-int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<int>& faces, AQVList<int>& loop) {
-    if (!shape) return 0;
+int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<int>& faces,
+                                       AQVList<int>& loop) {
+    if (!shape)
+        return 0;
     AQVFeatureFaceSet empty;
     AQVFeatureFaceSet* set = shape->GetFaceSet() ? shape->GetFaceSet() : &empty;
     AQVList<int> BW, BE, CSW, CE, SW, SE, WB, EB;
@@ -93,9 +106,12 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
     AQVFeatureFaceNode* node = blend.GetHead();
     for (int i = 0; node && i < blend.GetCount(); ++i, node = node->GetNext()) {
         const int f = node->GetFace().GetTag();
-        if (f == 0) continue;
-        if (KindIn(node->GetKind(), {0, 3, 8, 10})) BW.AddUnique(f);
-        if (KindIn(node->GetKind(), {1, 4, 5, 6, 7, 9, 11})) BE.AddUnique(f);
+        if (f == 0)
+            continue;
+        if (KindIn(node->GetKind(), {0, 3, 8, 10}))
+            BW.AddUnique(f);
+        if (KindIn(node->GetKind(), {1, 4, 5, 6, 7, 9, 11}))
+            BE.AddUnique(f);
     }
     for (int c = 0; c < 2; ++c) {
         const AQVFeatureFaceChain& chain = c == 0 ? set->FirstChain() : set->SecondChain();
@@ -104,11 +120,13 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
             const int f = node->GetFace().GetTag(), p = node->GetPairedFace().GetTag(), k = node->GetKind();
             const int wall = c == 0 ? k == 0 : KindIn(k, {3, 8, 10});
             const int end = c == 0 ? KindIn(k, {1, 11}) : KindIn(k, {2, 4, 5, 6, 7, 9});
-            if (!wall && !end) continue;
+            if (!wall && !end)
+                continue;
             (wall ? (c == 0 ? CSW : SW) : (c == 0 ? CE : SE)).AddUnique(p);
             if (f != 0 && (wall ? BW : BE).Find(f)) {
                 (wall ? WB : EB).AddUnique(p);
-                if (AQVFeatureFaceNode* b = NodeWithFace(blend, f, 0)) b->SetPairedFace(QVFace(p));
+                if (AQVFeatureFaceNode* b = NodeWithFace(blend, f, 0))
+                    b->SetPairedFace(QVFace(p));
             }
         }
     }
@@ -118,7 +136,8 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
     for (int i = 0; i < blends.GetCount(); ++i) {
         AQVList<int>* lists[4] = {&CSW, &CE, &SW, &SE};
         for (AQVList<int>* l : lists)
-            if (l->Remove(blends[i])) break;
+            if (l->Remove(blends[i]))
+                break;
     }
     AQVList<int> Tw;
     for (int c = 0; c < 2; ++c) {
@@ -126,7 +145,8 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
         const AQVList<int>& own = c == 0 ? CSW : SW;
         node = chain.GetHead();
         for (int i = 0; node && i < chain.GetCount(); ++i, node = node->GetNext())
-            if (own.Find(node->GetPairedFace().GetTag())) Tw.AddUnique(node->GetFace().GetTag());
+            if (own.Find(node->GetPairedFace().GetTag()))
+                Tw.AddUnique(node->GetFace().GetTag());
     }
     const AQVList<CflFeature*>& cfl = shape->GetBlendFeatures();
     for (int i = 0; i < WB.GetCount();) {
@@ -136,7 +156,8 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
         CflFeature* found = nullptr;
         for (int k = 0; x != 0 && k < cfl.GetCount() && !found; ++k) {
             CflFeatureData* data = cfl[k] ? cfl[k]->GetData() : nullptr;
-            if (data && data->GetBlendFaces().FirstOrZero() == x) found = cfl[k];
+            if (data && data->GetBlendFaces().FirstOrZero() == x)
+                found = cfl[k];
         }
         if (!found) {
             ++i;
@@ -148,10 +169,12 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
         int ok = 1;
         for (int k = 0; k < sides.GetCount() && ok; ++k) {
             const int s = sides[k];
-            if (Tw.Find(s)) continue;
+            if (Tw.Find(s))
+                continue;
             ok = 0;
             for (int t = 0; t < Tw.GetCount() && !ok; ++t)
-                if (AreFacesOnSameSurface(QVFace(Tw[t]), QVFace(s))) ok = 1;
+                if (AreFacesOnSameSurface(QVFace(Tw[t]), QVFace(s)))
+                    ok = 1;
         }
         if (ok && sides.GetCount() > 0) {
             ++i;
@@ -184,7 +207,8 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
 
 void CMfgAQSAnalyzer::FindExtremeEdgePoints(QVFace first, QVFace second, QVPosition& secondPoint,
                                             QVPosition& firstPoint, CMfgMillingFeature* feature) {
-    if (!feature) return;
+    if (!feature)
+        return;
     const QVUnitVector d = normalise(FeatureDirection(feature));
     std::vector<QVPosition> points[2];
     const QVFace ends[2] = {first, second};
@@ -196,7 +220,8 @@ void CMfgAQSAnalyzer::FindExtremeEdgePoints(QVFace first, QVFace second, QVPosit
             QVLoop(outer[l]).GetCoEdges(coedges);
             for (int c = 0; c < coedges.num_entry(); ++c) {
                 QVPosition high, low;
-                if (!GetCoEdgeExtremesAlongDir(QVCoEdge(coedges[c]), d, high, low)) continue;
+                if (!GetCoEdgeExtremesAlongDir(QVCoEdge(coedges[c]), d, high, low))
+                    continue;
                 points[k].push_back(high);
                 points[k].push_back(low);
             }
@@ -215,7 +240,8 @@ void CMfgAQSAnalyzer::FindExtremeEdgePoints(QVFace first, QVFace second, QVPosit
 }
 
 void CMfgAQSAnalyzer::MapSheetEdgesToFaces(QVBody sheet, AQVOrderedMap<int, int>& map, AQS* shape) {
-    if (!shape) return;
+    if (!shape)
+        return;
     AQVFeatureFaceSet* set = shape->GetFaceSet();
     QVTagList edges;
     sheet.GetAllEdges(edges);
@@ -224,7 +250,8 @@ void CMfgAQSAnalyzer::MapSheetEdgesToFaces(QVBody sheet, AQVOrderedMap<int, int>
         const int v = map[key];
         int value = 0;
         if (set) {
-            const AQVFeatureFaceChain* chains[3] = {&set->FirstChain(), &set->SecondChain(), &set->BlendChain()};
+            const AQVFeatureFaceChain* chains[3] = {&set->FirstChain(), &set->SecondChain(),
+                                                    &set->BlendChain()};
             for (const AQVFeatureFaceChain* chain : chains) {
                 if (AQVFeatureFaceNode* n = NodeWithFace(*chain, v, 1)) {
                     value = n->GetFace().GetTag();
@@ -238,14 +265,16 @@ void CMfgAQSAnalyzer::MapSheetEdgesToFaces(QVBody sheet, AQVOrderedMap<int, int>
 }
 
 int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* feature) {
-    if (!shape || !feature || !shape->GetFaceSet()) return 0;
+    if (!shape || !feature || !shape->GetFaceSet())
+        return 0;
     AQVFeatureFaceSet* set = shape->GetFaceSet();
     const int hasTFFs = feature->HasTFFs(), hasBFFs = feature->HasBFFs();
     AQVFeatureFaceNode* firstNode = set->FindFirstEndNode();
     AQVFeatureFaceNode* secondNode = set->FindSecondEndNode();
     const QVFace S = firstNode ? firstNode->GetPairedFace() : QVFace();
     const QVFace R = secondNode ? secondNode->GetPairedFace() : QVFace();
-    if (S.IsNull()) return 0;
+    if (S.IsNull())
+        return 0;
     (void)hasTFFs;
     const int T = feature->GetType();
     AQVList<int> W, F, L;
@@ -292,11 +321,14 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
             feature->GetFaceIds5(H);
             for (int k = 0; k < cfl.GetCount() && direct; ++k) {
                 CflFeatureData* data = cfl[k] ? cfl[k]->GetData() : nullptr;
-                if (!data || O.Find(data->GetBlendFaces().FirstOrZero())) continue;
+                if (!data || O.Find(data->GetBlendFaces().FirstOrZero()))
+                    continue;
                 for (int s = 0; s < data->GetSide1Faces().GetCount() && direct; ++s)
-                    if (H.Find(data->GetSide1Faces()[s])) direct = 0;
+                    if (H.Find(data->GetSide1Faces()[s]))
+                        direct = 0;
                 for (int s = 0; s < data->GetSide2Faces().GetCount() && direct; ++s)
-                    if (H.Find(data->GetSide2Faces()[s])) direct = 0;
+                    if (H.Find(data->GetSide2Faces()[s]))
+                        direct = 0;
             }
         } else if (parallel(util.GetFacePlaneNormalCached(S.GetTag()), d) == 0) {
             direct = 0;
@@ -320,11 +352,13 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         if (T == 8) {
             feature->SetTopProfileSheet(B1.GetTag());
             feature->SetTopEdgeFaceMap(M1);
-            if (shape1) feature->SetTopShape(shape1);
+            if (shape1)
+                feature->SetTopShape(shape1);
         } else {
             feature->SetBottomProfileSheet(B1.GetTag());
             feature->SetBottomEdgeFaceMap(M1);
-            if (shape1) feature->SetBottomShape(shape1);
+            if (shape1)
+                feature->SetBottomShape(shape1);
         }
     }
     const double a = feature->GetDraftAngle();
@@ -344,7 +378,8 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
     } else if (n == 1) {
         made2 = parameterizer.MakeProfileSheetFromIntersection(D2, W, R, B2, M2);
     }
-    if (!made2 && drafted) made2 = parameterizer.MakeTaperedProfileSheet(feature, B1, M1c, B2, M2);
+    if (!made2 && drafted)
+        made2 = parameterizer.MakeTaperedProfileSheet(feature, B1, M1c, B2, M2);
     if (!B2.IsNull() && made2) {
         MapSheetEdgesToFaces(B2, M2, shape);
         CMfgShape* shape2 = nullptr;
@@ -352,11 +387,13 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         if (T == 8) {
             feature->SetBottomProfileSheet(B2.GetTag());
             feature->SetBottomEdgeFaceMap(M2);
-            if (shape2) feature->SetBottomShape(shape2);
+            if (shape2)
+                feature->SetBottomShape(shape2);
         } else {
             feature->SetTopProfileSheet(B2.GetTag());
             feature->SetTopEdgeFaceMap(M2);
-            if (shape2) feature->SetTopShape(shape2);
+            if (shape2)
+                feature->SetTopShape(shape2);
         }
     }
     ProfileBuilder::DeleteSectionRecords(sections);
