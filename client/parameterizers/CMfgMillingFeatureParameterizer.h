@@ -55,6 +55,15 @@ public:
     // the caller) null on failure. From the end face itself with its holes filled; from the single
     // wall's surface cut by the end face's surface; the other end's sheet moved by a vector, or
     // swept with the feature's draft over its depth.
+    // From the section records of the walls on the plane through the point with the normal, inside
+    // the box; a, b and c select how the profile segments are built (a nonzero: open profiles
+    // allowed, b the circle check, a the trim; a zero: c the snap mode).
+    int MakeProfileSheetFromSections(AQV_Lin_List& records, const QVBox& box, const QVPosition& point,
+                                     const QVUnitVector& normal, QVBody& sheet, AQVOrderedMap<int, int>& map, int a,
+                                     int b, int c);
+    // A sheet of the plane (deleted when no sheet can be made), replaced by its face inside the
+    // box grown by 5 % of the normal along each axis and by 0.001 all round when the imprint finds it.
+    int MakeBoxedPlaneSheet(QVSurface plane, const QVBox& box, const QVVector& normal, QVBody& sheet);
     int MakeProfileSheetFromFace(AQVList<int> walls, QVFace endFace, QVBody& sheet, AQVOrderedMap<int, int>& map);
     int MakeProfileSheetFromIntersection(const QVUnitVector& normal, const AQVList<int>& walls, const QVFace& endFace,
                                          QVBody& sheet, AQVOrderedMap<int, int>& map);
