@@ -55,6 +55,15 @@ public:
     // the caller) null on failure. From the end face itself with its holes filled; from the single
     // wall's surface cut by the end face's surface; the other end's sheet moved by a vector, or
     // swept with the feature's draft over its depth.
+    // From the section records of the walls on the plane through the point with the normal, inside
+    // the box; a, b and c select how the profile segments are built (a nonzero: open profiles
+    // allowed, b the circle check, a the trim; a zero: c the snap mode).
+    int MakeProfileSheetFromSections(AQV_Lin_List& records, const QVBox& box, const QVPosition& point,
+                                     const QVUnitVector& normal, QVBody& sheet, AQVOrderedMap<int, int>& map, int a,
+                                     int b, int c);
+    // A sheet of the plane (deleted when no sheet can be made), replaced by its face inside the
+    // box grown by 5 % of the normal along each axis and by 0.001 all round when the imprint finds it.
+    int MakeBoxedPlaneSheet(QVSurface plane, const QVBox& box, const QVVector& normal, QVBody& sheet);
     int MakeProfileSheetFromFace(AQVList<int> walls, QVFace endFace, QVBody& sheet, AQVOrderedMap<int, int>& map);
     int MakeProfileSheetFromIntersection(const QVUnitVector& normal, const AQVList<int>& walls, const QVFace& endFace,
                                          QVBody& sheet, AQVOrderedMap<int, int>& map);
@@ -107,11 +116,17 @@ public:
     int HasUniformBottomBlend(CMfgMillingFeature* feature);
     int BottomFilletsShareOneRadius(CMfgMillingFeature* feature);
     int BottomFilletFacesFormRing(CMfgMillingFeature* feature);
-    // Sub-type of an extrusion from the kinds of its walls (3 for a wall of another kind, else 0).
-    // The sweep guide edge that decides the sub-type of other features, and with it the sweep
-    // path, comes from the sweep parameterizer, which this build does not have: for them nothing
-    // changes.
+    // The walls' taper along the feature direction: the uniform draft angle, or one draft entry per
+    // measured face; a through feature whose planar walls taper about another axis gets that axis
+    // and its depth. 1 when the taper was measured; C-axis features get none.
+    int ComputeWallDraft(CMfgMillingFeature* feature);
+    // Sub-type of an extrusion from the kinds of its walls (3 for a wall of another kind, else 0);
+    // of other features from the curve of the sweep's guide edge (a curved guide makes a slot's
+    // sub-type 1 with a null axis; a straight one makes any feature's 0). Unchanged without a guide.
     void ComputeSweepSubType(CMfgMillingFeature* feature);
+    // The sweep path along the guide edge (nothing without one).
+    void ComputeSweepPath(CMfgMillingFeature* feature);
+    // Both from one search for the guide edge; the path is made whenever a guide is found.
     void ComputeSubTypeAndSweepPath(CMfgMillingFeature* feature);
     // The sweep path along a guide edge: a wire body over the edge's curve that starts at the end
     // of the edge nearer the first FaceIds6 face (the edge's start on a tie), stored as the

@@ -38,19 +38,6 @@ std::vector<double> FilletValues(CMfgFilletFeature* fillet) {
     return values;
 }
 
-// The wall faces whose surface kinds decide an extrusion's sub-type: CSF then SFF, each once.
-int SubTypeFromWallKinds(CMfgMillingFeature* feature) {
-    AQVList<int> walls;
-    feature->GetCSFs(walls);
-    feature->GetSFFs(walls);
-    QVFaceUtil util;
-    for (int i = 0; i < walls.GetCount(); ++i) {
-        const int k = util.GetFaceSimplifiedTypeCached(walls[i]);
-        if (k != 0 && k != 1 && k != 5 && k != 6) return 3;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int CMfgMillingFeatureParameterizer::HasUndercutNormalOnFace(const QVUnitVector& tool, const QVFace& face) {
@@ -196,12 +183,3 @@ int CMfgMillingFeatureParameterizer::HasUniformBottomBlend(CMfgMillingFeature* f
     return BottomFilletsShareOneRadius(feature) ? BottomFilletFacesFormRing(feature) : 0;
 }
 
-void CMfgMillingFeatureParameterizer::ComputeSweepSubType(CMfgMillingFeature* feature) {
-    if (!feature) return;
-    if (feature->GetExtrusion()) feature->SetSubType(SubTypeFromWallKinds(feature));
-}
-
-void CMfgMillingFeatureParameterizer::ComputeSubTypeAndSweepPath(CMfgMillingFeature* feature) {
-    if (!feature) return;
-    if (feature->GetExtrusion()) feature->SetSubType(SubTypeFromWallKinds(feature));
-}

@@ -6,15 +6,21 @@
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
+#include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "profiles/ProfileBuilder.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
@@ -253,4 +259,71 @@ int CMfgMillingFeatureParameterizer::FindProfileReferenceFrame(QVFace endFace, Q
         }
     }
     return result;
+}
+
+int CMfgMillingFeatureParameterizer::MakeBoxedPlaneSheet(QVSurface plane, const QVBox& box, const QVVector& normal,
+                                                         QVBody& sheet) {
+    if (plane.IsNull()) return 0;
+    QVParBox range;
+    QVBody made;
+    if (!MDLSurface(plane.GetTag()).GetUVRange(range).IsOk() ||
+        !QVModelOps().MakeSheetFromSurface(plane, range, made) || made.IsNull()) {
+        if (MDLIsEntity(plane.GetTag())) plane.Delete();
+        return 0;
+    }
+    sheet = made;
+    // The box grown across the plane, so that the plane cuts it even where the box is flat.
+    QVBox grown = box;
+    grown.offset_along_x(std::fabs(0.05 * normal.x()));
+    grown.offset_along_y(std::fabs(0.05 * normal.y()));
+    grown.offset_along_z(std::fabs(0.05 * normal.z()));
+    grown.expand(0.001);
+    QVBody trimmed;
+    if (ModelQueryBox().FindFaceBoundedByBoxImprint(grown, sheet, trimmed) == 1 && !trimmed.IsNull()) {
+        sheet.DeleteBody();
+        sheet = trimmed;
+    }
+    return 1;
+}
+
+int CMfgMillingFeatureParameterizer::MakeProfileSheetFromSections(AQV_Lin_List& records, const QVBox& box,
+                                                                  const QVPosition& point, const QVUnitVector& normal,
+                                                                  QVBody& sheet, AQVOrderedMap<int, int>& map, int a,
+                                                                  int b, int c) {
+    if (std::fabs(normal.x()) < QV_RESABS && std::fabs(normal.y()) < QV_RESABS && std::fabs(normal.z()) < QV_RESABS)
+        return 0;
+    QVSurface plane;
+    if (!QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull()) return 0;
+    auto deletePlane = [&plane] {
+        if (MDLIsEntity(plane.GetTag())) plane.Delete();
+    };
+    QVBody boxed;
+    if (!MakeBoxedPlaneSheet(plane, box, normal, boxed) || boxed.IsNull()) {
+        deletePlane();
+        return 0;
+    }
+    ProfileBuilder builder;
+    QVSegmentList* segments = nullptr;
+    const int built = a ? builder.BuildProfileSegments(records, boxed, segments, 1, 0, b, a, 0)
+                        : builder.BuildProfileSegments(records, boxed, segments, 0, 0, 0, 0, c);
+    QVBody made;
+    builder.PeekBody().CopyOrNull(made);
+    boxed.DeleteBody();
+    if (!built || made.IsNull()) {
+        ProfileBuilder::FreeProfileSegmentList(segments);
+        deletePlane();
+        if (!made.IsNull()) made.DeleteBody();
+        sheet = QVBody();
+        return 0;
+    }
+    QVPocketParameterizer().MapSectionEdgesToWalls(builder, segments, records, made, map);
+    ProfileBuilder::FreeProfileSegmentList(segments);
+    deletePlane();
+    if (made.GetNumFaces() != 1) {
+        made.DeleteBody();
+        sheet = QVBody();
+        return 0;
+    }
+    sheet = made;
+    return 1;
 }

@@ -4,13 +4,20 @@
 // on the stack per computation. Results go to out-parameters; operations return 1 or 0.
 #pragma once
 
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVBox.h"
 #include "containers/AQVList.h"
 #include "containers/AQVLinList.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
 #include "geometry/QVVector.h"
 #include "parameterizers/QVUtilPocketFeature.h"
+
+class ProfileBuilder;
 
 class QVPocketParameterizer {
 public:
@@ -35,6 +42,49 @@ public:
     int HasConsistentWallTilt(const AQVList<int>& walls, const AQVList<int>& ends);
     int AreFloorsParallel(const AQVList<int>& faces);
     static void OpposedPlanarPairNormal(const AQVList<int>& faces, QVUnitVector& direction);
+
+    // ---- Wall axis check ----
+    // 0 a curved wall fails, 1 no tested face is curved (planar faces and faces of the second list
+    // are passed over), 2 every curved wall passed. Exact cone and extrusion axes must be parallel
+    // to the direction; with a single floor (and a flag to report it) fitted surfaces, axes within
+    // the box slope and nearly vertical fitted planes pass too, and the flag is 1 when such an
+    // approximate acceptance happened and no face failed. Without a flag the check is strict.
+    int CheckPocketWallAxes(const AQVList<int>& faces, QVUtilPocketFeature* record, const QVUnitVector& direction,
+                            int* flag);
+    // 1 when the record has exactly one floor; sets the flag to 0 first. 0 without a flag.
+    static int HasSingleFloor(int* flag, QVUtilPocketFeature* record);
+    // The tolerance at which a wall is fitted: a tenth of its typical edge size, within
+    // [10 x QV_RESABS, 1]; 0 for a null direction or a tiny face.
+    static double ComputeFitTolerance(const QVFace& face, const QVUnitVector& direction);
+    // 1 when the face's box diagonal is at most 10 x QV_RESABS.
+    static int IsTinyFace(const QVFace& face);
+    // 1 when the axis lies within atan 0.1 of the line of the direction.
+    static int IsAxisWithinBoxSlope(const QVVector& axis, const QVVector& direction, const QVBox& box);
+    // 1 when the plane fitted to the face (which must fit a plane unless typeKnown) has a normal
+    // within 0.1 of perpendicular to the direction.
+    static int IsNearlyVerticalPlane(const QVFace& face, const QVUnitVector& direction, int typeKnown);
+
+    // ---- Wall loop walk and plane section ----
+    // The edges crossed once around the ring of walls (walls, then new side faces, then new wall
+    // blends), in ring order; 1 when every step found a next wall. The list is emptied first and
+    // keeps the edges found when the walk stops.
+    int WalkWallLoop(QVUtilPocketFeature* record, AQVList<int>& edges);
+    // The walls cut by the plane: the section body (a copy owned by the caller) and each of its
+    // edges mapped to the wall it came from. The profile build's result when the section has a
+    // face, else 0.
+    int SectionWallsByPlane(QVUtilPocketFeature* record, const QVPosition& point, const QVVector& normal,
+                            QVBody& body, AQVOrderedMap<int, int>& map);
+    // Each coedge of the outer loops of the body's first face to the face of the profile segment
+    // it lies on (0 when none).
+    void MapSectionEdgesToWalls(ProfileBuilder& builder, AQVList<QVProfileSegment*>* segments,
+                                const AQV_Lin_List& records, const QVBody& body, AQVOrderedMap<int, int>& map);
+    // Each body edge to the face of the first record with the same two end points; 1 when the map
+    // is not empty.
+    int MapBodyEdgesToRecordFaces(const QVBody& body, const AQV_Lin_List& records, AQVOrderedMap<int, int>& map);
+    // The faces across the face's outer loops that the list holds, in adjacency order.
+    static AQVList<int>& OuterLoopNeighboursIn(AQVList<int>& out, const QVFace& face, const AQVList<int>& list);
+    // The walls in walk order: walls, then side faces and wall blends not yet held.
+    static AQVList<int> CollectRingWalls(QVUtilPocketFeature* record);
 
     // ---- Depth ----
     // The depth along the direction and, when both pointers are given, its bounding points (first

@@ -597,7 +597,9 @@ TEST(MillingSubType, AnExtrusionIsSweptWhenAWallIsNoneOfTheSimpleKinds) {
     } cases[] = {
         {"planar and cylindrical walls", rounded.corners, 1, 0},
         {"a torus among the walls", {rounded.corners[0], torus}, 1, 3},
-        {"not an extrusion: the sweep guide decides, so the sub-type stays", {torus}, 0, 2},
+        // Not an extrusion: the sweep guide decides; the planar walls meet in no edge, and a
+        // straight edge of a single wall is the guide, which makes the slot's sub-type 0.
+        {"not an extrusion: the straight sweep guide decides", {torus}, 0, 0},
     };
     CMfgMillingFeatureParameterizer p;
     for (const Case& c : cases) {

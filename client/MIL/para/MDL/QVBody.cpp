@@ -8,3 +8,8 @@ int QVBody::GetMassProperties(QVPosition* centre, double* amount, double* periph
                               double* Iyy, double* Izz, double* Ixy, double* Ixz, double* Iyz) const {
     return MILBody::GetMassProperties(centre, amount, periphery, mass, Ixx, Iyy, Izz, Ixy, Ixz, Iyz).GetValue();
 }
+
+QVBody& QVBody::CopyOrNull(QVBody& out) const {
+    out = IsNull() ? QVBody() : Copy();
+    return out;
+}

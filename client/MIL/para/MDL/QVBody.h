@@ -118,6 +118,9 @@ public:
     int Knit(const QVBody& other) const;
     // 1 for a sheet body; 0 for any other body, for a tag that is no body and when the kernel fails.
     int IsSheet() const;
+    // out := a kernel copy of this body (owned by the caller), or the null body for a null body,
+    // without making any kernel entity then. Returns out.
+    QVBody& CopyOrNull(QVBody& out) const;
 
     // Fires one ray along `direction` from each of the `count` start points at the body and keeps
     // the nearest hit over all rays (a hit within a point tolerance of its ray's start is skipped);

@@ -1,0 +1,190 @@
+#include "OcctPocketParts.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+
+#include "../MIL/para/MDL/MilFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace paramtest {
+
+namespace {
+
+constexpr double kOcctPi = 3.14159265358979323846;
+
+bool Cut(TopoDS_Shape& shape, const TopoDS_Shape& tool) {
+    BRepAlgoAPI_Cut cut(shape, tool);
+    if (!cut.IsDone()) return false;
+    shape = cut.Shape();
+    return true;
+}
+
+TopoDS_Shape Block() { return BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 20)).Shape(); }
+
+// Rounds the edges of the shape that the test picks from their boxes.
+template <class Pick>
+bool Round(TopoDS_Shape& shape, double radius, Pick pick) {
+    BRepFilletAPI_MakeFillet make(shape);
+    int n = 0;
+    for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next()) {
+        Bnd_Box box;
+        BRepBndLib::Add(it.Current(), box);
+        double x0, y0, z0, x1, y1, z1;
+        box.Get(x0, y0, z0, x1, y1, z1);
+        if (pick(x0, y0, z0, x1, y1, z1)) {
+            make.Add(radius, TopoDS::Edge(it.Current()));
+            ++n;
+        }
+    }
+    if (n == 0) return false;
+    make.Build();
+    if (!make.IsDone()) return false;
+    shape = make.Shape();
+    return true;
+}
+
+int ToBody(TopoDS_Shape shape, bool nurbs) {
+    miltest::StartKernel();
+    if (nurbs) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone()) return 0;
+        shape = convert.Shape();
+    }
+    kivu::pk::bridge::FromShapeOptions options;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status st =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+bool Near(double a, double b) { return std::fabs(a - b) < 1e-5; }
+
+// The faces of the body with their boxes, handed to the role picker.
+template <class Sort>
+void SortFaces(int body, Sort sort) {
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const QVBox box = QVFace(faces[i]).GetBox();
+        sort(faces[i], box.low(), box.high());
+    }
+}
+
+}  // namespace
+
+OcctPocket MakeFilletedPocket(bool nurbs) {
+    OcctPocket part;
+    TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, 8, 12), gp_Pnt(30, 22, 25)).Shape();
+    // The tool's vertical edges, then its bottom edges (its floor's rim, arcs included).
+    if (!Round(tool, 3.0, [](double x0, double y0, double, double x1, double y1, double) {
+            return Near(x0, x1) && Near(y0, y1);
+        }))
+        return part;
+    if (!Round(tool, 1.0, [](double, double, double z0, double, double, double z1) {
+            return Near(z0, 12) && Near(z1, 12);
+        }))
+        return part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, tool)) return part;
+    part.body = ToBody(shape, nurbs);
+    SortFaces(part.body, [&part](int face, const QVPosition& lo, const QVPosition& hi) {
+        const bool inside = lo.x() > 10 - 1e-5 && hi.x() < 30 + 1e-5 && lo.y() > 8 - 1e-5 && hi.y() < 22 + 1e-5;
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) {
+            part.top = face;
+        } else if (!inside) {
+            return;
+        } else if (Near(lo.z(), 12) && Near(hi.z(), 12)) {
+            part.floors.push_back(face);
+        } else if (hi.z() < 13 + 1e-5) {
+            part.floorBlends.push_back(face);
+        } else if (Near(lo.x(), hi.x()) || Near(lo.y(), hi.y())) {
+            part.walls.push_back(face);
+        } else {
+            part.corners.push_back(face);
+        }
+    });
+    return part;
+}
+
+OcctPocket MakeThroughSlotPart(bool nurbs) {
+    OcctPocket part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(15, -1, 10), gp_Pnt(25, 31, 21)).Shape())) return part;
+    part.body = ToBody(shape, nurbs);
+    SortFaces(part.body, [&part](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 10) && Near(hi.z(), 10)) part.floors.push_back(face);
+        if (Near(lo.z(), 10) && Near(hi.z(), 20) && (Near(lo.x(), 15) || Near(lo.x(), 25)) && Near(lo.x(), hi.x()))
+            part.walls.push_back(face);
+        if (Near(lo.y(), hi.y())) part.ends.push_back(face);
+        if (Near(lo.z(), 20) && Near(hi.z(), 20) && part.top == 0) part.top = face;
+    });
+    return part;
+}
+
+OcctPocket MakeSteppedPocket(bool nurbs) {
+    OcctPocket part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(10, 8, 14), gp_Pnt(30, 22, 21)).Shape()) ||
+        !Cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(15, 11, 8), gp_Pnt(25, 19, 21)).Shape()))
+        return part;
+    part.body = ToBody(shape, nurbs);
+    std::vector<int> upper, lower;
+    int deep = 0, step = 0;
+    SortFaces(part.body, [&](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) part.top = face;
+        if (Near(lo.z(), 8) && Near(hi.z(), 8)) deep = face;
+        if (Near(lo.z(), 14) && Near(hi.z(), 14)) step = face;
+        const bool vertical = Near(lo.x(), hi.x()) || Near(lo.y(), hi.y());
+        if (vertical && Near(lo.z(), 14) && Near(hi.z(), 20)) upper.push_back(face);
+        if (vertical && Near(lo.z(), 8) && Near(hi.z(), 14)) lower.push_back(face);
+    });
+    part.floors = {deep, step};
+    part.walls = upper;
+    part.walls.insert(part.walls.end(), lower.begin(), lower.end());
+    return part;
+}
+
+OcctPocket MakeArcSlot(bool nurbs) {
+    OcctPocket part;
+    const gp_Ax2 axis(gp_Pnt(20, -10, 14), gp_Dir(0, 0, 1), gp_Dir(std::cos(kOcctPi / 3), std::sin(kOcctPi / 3), 0));
+    TopoDS_Shape outer = BRepPrimAPI_MakeCylinder(axis, 26, 7, kOcctPi / 3).Shape();
+    const TopoDS_Shape inner = BRepPrimAPI_MakeCylinder(axis, 20, 7, kOcctPi / 3).Shape();
+    TopoDS_Shape shape = Block();
+    if (!Cut(outer, inner) || !Cut(shape, outer)) return part;
+    part.body = ToBody(shape, nurbs);
+    int innerWall = 0, outerWall = 0;
+    SortFaces(part.body, [&](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 20) && Near(hi.z(), 20)) part.top = face;
+        if (Near(lo.z(), 14) && Near(hi.z(), 14)) part.floors.push_back(face);
+        if (!Near(lo.z(), 14) || !Near(hi.z(), 20)) return;
+        const double dx = hi.x() - lo.x(), dy = hi.y() - lo.y();
+        if (dx < 1e-5 || dy < 1e-5) return;
+        // The end faces are planes through the axis at 60 and 120 degrees: 3 wide in x, about 5.2
+        // in y; the walls are arcs at least 20 wide in x.
+        if (dx < 4.0)
+            part.ends.push_back(face);
+        else if (lo.y() < 7.5)
+            innerWall = face;
+        else
+            outerWall = face;
+    });
+    part.walls = {innerWall, outerWall};
+    return part;
+}
+
+}  // namespace paramtest

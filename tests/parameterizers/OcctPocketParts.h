@@ -1,0 +1,34 @@
+// Pocket-like parts made with OCCT and brought into the kernel session through the bridge, each
+// on request as a copy whose faces are all converted to NURBS (as real exports carry them). All
+// are cut into the block [0, 40] x [0, 30] x [0, 20] from its top face z = 20; the faces are
+// found by their boxes, so the NURBS copies give the same roles.
+#pragma once
+
+#include <vector>
+
+namespace paramtest {
+
+struct OcctPocket {
+    int body = 0;
+    int top = 0;                   // the block's face z = 20 that the pocket opens in
+    std::vector<int> floors;       // the pocket's floors, deepest first
+    std::vector<int> walls;        // its planar walls
+    std::vector<int> corners;      // its vertical corner fillets
+    std::vector<int> floorBlends;  // the blend faces between walls (and corners) and the floor
+    std::vector<int> ends;         // a through slot's end faces (y = 0 and y = 30)
+};
+
+// The pocket [10, 30] x [8, 22] down to the floor z = 12, its vertical corners rounded with radius
+// 3 and its floor edges with radius 1.
+OcctPocket MakeFilletedPocket(bool nurbs);
+// The slot [15, 25] through the block along y, down to the floor z = 10.
+OcctPocket MakeThroughSlotPart(bool nurbs);
+// The pocket [10, 30] x [8, 22] down to z = 14, and in its floor the pocket [15, 25] x [11, 19]
+// down to z = 8: floors {z = 8, z = 14}, walls the four upper then the four lower ones.
+OcctPocket MakeSteppedPocket(bool nurbs);
+// A slot swept along the arc about the axis x = 20, y = -10 (along z): the ring between radii 20
+// and 26 over the angles 60 to 120 degrees, down to the floor z = 14; walls the two cylinders
+// (inner first), ends the two planar end faces.
+OcctPocket MakeArcSlot(bool nurbs);
+
+}  // namespace paramtest

@@ -1,0 +1,151 @@
+// The pocket parameterizer and the milling-feature computations together on OCCT-made parts and
+// their NURBS copies: direction, depth, taper and wall axes of a filleted pocket, a through slot
+// and a stepped pocket, and the outline of a section through their walls.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "OcctPocketParts.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgShape.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "profiles/ProfileBuilder.h"
+
+namespace {
+
+AQVList<int> PartsTestList(const std::vector<int>& faces) {
+    AQVList<int> out;
+    for (int f : faces) out.Append(f);
+    return out;
+}
+
+std::vector<int> PartsTestJoin(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+struct PartCase {
+    const char* name;
+    paramtest::OcctPocket (*make)(bool);
+    double depth;
+    int axisCode;     // CheckPocketWallAxes along the direction
+    double section;   // height of a section through the ring of walls (0: no closed ring)
+    int ringWalls;    // how many walls the ring has
+    double length, width, corner;  // the section's rectangle
+};
+
+}  // namespace
+
+TEST(PocketParts, DirectionDepthTaperWallAxesAndSectionOutline) {
+    const PartCase cases[] = {
+        {"filleted pocket", paramtest::MakeFilletedPocket, 8.0, 2, 16.0, 8, 20.0, 14.0, 3.0},
+        {"through slot", paramtest::MakeThroughSlotPart, 10.0, 1, 0.0, 0, 0, 0, 0},
+        {"stepped pocket", paramtest::MakeSteppedPocket, 12.0, 1, 17.0, 4, 20.0, 14.0, 0.0},
+    };
+    for (const PartCase& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", NURBS copy" : ", analytic"));
+            const paramtest::OcctPocket part = c.make(nurbs);
+            ASSERT_NE(part.body, 0);
+            ASSERT_FALSE(part.floors.empty());
+            const std::vector<int> walls = PartsTestJoin(part.walls, part.corners);
+            QVUtilPocketFeature record(PartsTestList(walls), AQVList<int>(), PartsTestList(part.floors),
+                                       part.top ? PartsTestList({part.top}) : AQVList<int>(), AQVList<int>(),
+                                       PartsTestList(part.floorBlends), 0);
+            QVPocketParameterizer pp;
+            QVUnitVector direction;
+            ASSERT_EQ(pp.ComputeMachiningDirection(&record, direction), 1);
+            // From the opening down into the material.
+            EXPECT_NEAR(direction.z(), -1.0, 1e-6);
+            double depth = 0.0;
+            QVPosition first, second;
+            ASSERT_EQ(pp.ComputeDepth(&record, direction, depth, &first, &second), 1);
+            EXPECT_NEAR(depth, c.depth, 1e-4);
+            int flag = -1;
+            EXPECT_EQ(pp.CheckPocketWallAxes(*record.GetWalls(), &record, direction, &flag), c.axisCode);
+            QVPocketTaperInfo taper;
+            ASSERT_EQ(pp.ComputeWallTaper(&record, QVVector(direction), &taper), 1);
+            EXPECT_EQ(taper.IsUniform(), 1);
+            EXPECT_NEAR(taper.GetTaperAngle(), 0.0, 1e-6);
+            if (c.section == 0.0) continue;
+
+            // The ring of the (upper) walls cut at the section height: a rectangle with the
+            // pocket's corner radius.
+            QVUtilPocketFeature upper(PartsTestList(std::vector<int>(walls.begin(), walls.begin() + c.ringWalls)),
+                                      AQVList<int>(), PartsTestList(part.floors), AQVList<int>(), AQVList<int>(),
+                                      AQVList<int>(), 0);
+            AQVList<int> ring;
+            ASSERT_EQ(pp.WalkWallLoop(&upper, ring), 1);
+            ProfileBuilder builder;
+            AQV_Lin_List records;
+            builder.FindFacesAtEdgeLoopCorners(ring, *upper.GetWalls(), records);
+            CMfgMillingFeatureParameterizer p;
+            QVBody sheet;
+            AQVOrderedMap<int, int> map;
+            const QVBox box = QVBody(part.body).GetBox();
+            ASSERT_EQ(p.MakeProfileSheetFromSections(records, box, QVPosition(20, 15, c.section),
+                                                     QVUnitVector(0, 0, 1), sheet, map, 0, 0, 0),
+                      1);
+            ProfileBuilder::DeleteSectionRecords(records);
+            EXPECT_EQ(map.GetCount(), c.ringWalls);
+            CMfgShape* shape = nullptr;
+            p.CreateMfgShapeFromFace(sheet.GetFirstFace(), shape);
+            const auto* rectangle = dynamic_cast<const CMfgRectangleShape*>(shape);
+            ASSERT_NE(rectangle, nullptr);
+            EXPECT_NEAR(std::max(rectangle->GetLength(), rectangle->GetWidth()), c.length, 1e-4);
+            EXPECT_NEAR(std::min(rectangle->GetLength(), rectangle->GetWidth()), c.width, 1e-4);
+            EXPECT_NEAR(rectangle->GetMinCornerRadius(), c.corner, 1e-4);
+            delete shape;
+            sheet.DeleteBody();
+        }
+    }
+}
+
+TEST(PocketParts, SteppedPocketFloorsGiveTheirOwnOutlines) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+        const paramtest::OcctPocket part = paramtest::MakeSteppedPocket(nurbs);
+        ASSERT_EQ(part.floors.size(), 2u);
+        ASSERT_EQ(part.walls.size(), 8u);
+        CMfgMillingFeatureParameterizer p;
+        // The step's floor holds the lower pocket as a hole: its sheet fills it.
+        const struct {
+            int floor;
+            std::vector<int> walls;
+            double length, width;
+        } ends[] = {
+            {part.floors[0], std::vector<int>(part.walls.begin() + 4, part.walls.end()), 10.0, 8.0},
+            {part.floors[1], std::vector<int>(part.walls.begin(), part.walls.begin() + 4), 20.0, 14.0},
+        };
+        for (const auto& end : ends) {
+            QVBody sheet;
+            AQVOrderedMap<int, int> map;
+            ASSERT_EQ(p.MakeProfileSheetFromFace(PartsTestList(end.walls), QVFace(end.floor), sheet, map), 1);
+            EXPECT_EQ(sheet.GetFirstFace().GetNumInnerLoops(), 0);
+            ASSERT_EQ(map.GetCount(), 4);
+            AQVList<int> seen;
+            for (int i = 0; i < map.GetCount(); ++i) {
+                QVTagList edges;
+                sheet.GetAllEdges(edges);
+                int wall = 0;
+                ASSERT_TRUE(map.Lookup(edges[i], wall));
+                EXPECT_TRUE(PartsTestList(end.walls).Find(wall));
+                seen.AddUnique(wall);
+            }
+            EXPECT_EQ(seen.GetCount(), 4);
+            CMfgShape* shape = nullptr;
+            p.CreateMfgShapeFromFace(sheet.GetFirstFace(), shape);
+            const auto* rectangle = dynamic_cast<const CMfgRectangleShape*>(shape);
+            ASSERT_NE(rectangle, nullptr);
+            EXPECT_NEAR(std::max(rectangle->GetLength(), rectangle->GetWidth()), end.length, 1e-4);
+            EXPECT_NEAR(std::min(rectangle->GetLength(), rectangle->GetWidth()), end.width, 1e-4);
+            EXPECT_NEAR(rectangle->GetMinCornerRadius(), 0.0, 1e-6);
+            delete shape;
+            sheet.DeleteBody();
+        }
+    }
+}

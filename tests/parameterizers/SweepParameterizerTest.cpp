@@ -1,0 +1,186 @@
+// The sweep edge and section profile of swept face sets: a straight-walled pocket, a drafted
+// pocket, a slot swept along an arc (and its NURBS copy), and single swept faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "../ffeature/topology/PartBuilder.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "OcctPocketParts.h"
+#include "ParameterizerFixtures.h"
+#include "modelutil/TopologyAccessors.h"
+#include "parameterizers/QVSweepParameterizer.h"
+
+namespace {
+
+AQVList<int> SweepTestList(const std::vector<int>& faces) {
+    AQVList<int> out;
+    for (int f : faces) out.Append(f);
+    return out;
+}
+
+QVUtilPocketFeature SweepTestRecord(const std::vector<int>& walls, const std::vector<int>& sides,
+                                    const std::vector<int>& floors, const std::vector<int>& blends) {
+    return QVUtilPocketFeature(SweepTestList(walls), SweepTestList(sides), SweepTestList(floors), AQVList<int>(),
+                               SweepTestList(blends), AQVList<int>(), 0);
+}
+
+}  // namespace
+
+TEST(SweepEdge, StraightWallsGiveAnEdgeAlongTheAxis) {
+    for (bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded corners as wall blends" : "sharp corners");
+        const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(rounded);
+        QVUtilPocketFeature record = SweepTestRecord(part.walls, {}, {part.floor}, part.corners);
+        QVSweepParameterizer sp;
+        QVEdge edge;
+        double taper = 7.0;
+        QVUnitVector direction(1, 0, 0);
+        ASSERT_EQ(sp.FindSweepEdge(&record, edge, &taper, &direction, 0), 1);
+        ASSERT_FALSE(edge.IsNull());
+        EXPECT_EQ(GetEdgeCurveKind(edge), 0);
+        QVPosition s, e;
+        ASSERT_EQ(GetEdgeEndPoints(edge, &s, &e), 2);
+        EXPECT_NE(parallel(e - s, QVVector(0, 1, 0)), 0);
+        // The equidistant edges need no taper: the outputs are the reset taper and the untouched
+        // direction.
+        EXPECT_EQ(taper, 0.0);
+        EXPECT_EQ(direction, QVUnitVector(1, 0, 0));
+    }
+}
+
+TEST(SweepEdge, DraftedWallsMeasureTheirTaper) {
+    const paramtest::BlindPocketPart part = paramtest::MakeDraftedPocket(5.0);
+    ASSERT_NE(part.body, 0);
+    QVUtilPocketFeature record = SweepTestRecord(part.walls, {}, {part.floor}, {});
+    QVSweepParameterizer sp;
+    QVEdge edge;
+    double taper = 0.0;
+    QVUnitVector direction;
+    ASSERT_EQ(sp.FindSweepEdge(&record, edge, &taper, &direction, 0), 1);
+    EXPECT_FALSE(edge.IsNull());
+    EXPECT_NEAR(std::fabs(taper), 5.0 * 3.14159265358979 / 180.0, 1e-6);
+    EXPECT_NE(parallel(direction, QVVector(0, 1, 0)), 0);
+}
+
+TEST(SweepEdge, ASlotAlongAnArcHasACircularSweepEdge) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+        const paramtest::OcctPocket part = paramtest::MakeArcSlot(nurbs);
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.walls.size(), 2u);
+        ASSERT_NE(part.walls[0], 0);
+        ASSERT_NE(part.walls[1], 0);
+        ASSERT_EQ(part.floors.size(), 1u);
+        // The slot's section: inner wall, floor, outer wall.
+        QVUtilPocketFeature record = SweepTestRecord({part.walls[0], part.floors[0], part.walls[1]}, {}, {}, {});
+        QVSweepParameterizer sp;
+        QVEdge edge;
+        ASSERT_EQ(sp.FindSweepEdge(&record, edge, nullptr, nullptr, 0), 1);
+        ASSERT_FALSE(edge.IsNull());
+        EXPECT_EQ(GetEdgeCurveKind(edge), 1);
+        EXPECT_NEAR(edge.GetMidPos().z(), 14.0, 1e-6);
+    }
+}
+
+TEST(SweepEdge, SingleSweptFaces) {
+    // A cylinder between two ring edges: no edge is searched.
+    const topotest::Part bore = topotest::MakeCounterbore();
+    QVUtilPocketFeature hole = SweepTestRecord({bore.faces[3]}, {}, {}, {});
+    QVSweepParameterizer sp;
+    QVEdge edge(12345);
+    EXPECT_EQ(sp.FindSweepEdge(&hole, edge, nullptr, nullptr, 0), 1);
+    EXPECT_TRUE(edge.IsNull());
+    // A cone is no sweep.
+    const int cone = miltest::MakeConeTwin(2.0, 3.0, 2.0);
+    ASSERT_NE(cone, 0);
+    QVUtilPocketFeature conical = SweepTestRecord({cone}, {}, {}, {});
+    EXPECT_EQ(sp.FindSweepEdge(&conical, edge, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(sp.FindSweepEdge(nullptr, edge, nullptr, nullptr, 0), 0);
+    QVUtilPocketFeature empty;
+    EXPECT_EQ(sp.FindSweepEdge(&empty, edge, nullptr, nullptr, 0), 0);
+}
+
+TEST(SweepEdge, OptionsAndIsoDirection) {
+    EXPECT_DOUBLE_EQ(QVSweepParameterizer().GetOptions()->GetSweepTolerance(), 0.01);
+    SweepRecognitionOptions options;
+    options.SetSweepTolerance(0.2);
+    EXPECT_DOUBLE_EQ(QVSweepParameterizer(options).GetOptions()->GetSweepTolerance(), 0.2);
+
+    // The planar wall x = 15 of the through slot: its first coedge runs along one family of its
+    // iso-lines.
+    const paramtest::OcctPocket slot = paramtest::MakeThroughSlotPart(false);
+    ASSERT_FALSE(slot.walls.empty());
+    QVFace wall(slot.walls[0]);
+    QVSweepParameterizer sp;
+    int code = -10;
+    ASSERT_EQ(sp.GetIsoDirection(wall, code), 1);
+    EXPECT_TRUE(code == 0 || code == 1);
+    QVFace none;
+    EXPECT_EQ(sp.GetIsoDirection(none, code), 0);
+}
+
+TEST(SweepEdge, OrderSweepEdgesWalksFromAnOpenEnd) {
+    // The through slot's floor between its walls: the two floor edges, listed end first.
+    const topotest::Part slot = topotest::MakeThroughSlot();
+    const QVTagList a = GetSharedEdges(QVFace(slot.faces[4]), QVFace(slot.faces[3]));
+    const QVTagList b = GetSharedEdges(QVFace(slot.faces[3]), QVFace(slot.faces[5]));
+    ASSERT_EQ(a.num_entry(), 1);
+    ASSERT_EQ(b.num_entry(), 1);
+    const int ea = QVCoEdge(a[0]).GetEdge().GetTag(), eb = QVCoEdge(b[0]).GetEdge().GetTag();
+    QVUtilPocketFeature record = SweepTestRecord({slot.faces[4], slot.faces[3]}, {}, {}, {});
+    AQVList<int> edges;
+    edges.Append(ea);
+    edges.Append(eb);
+    edges.Append(99999);
+    QVSweepParameterizer sp;
+    ASSERT_EQ(sp.OrderSweepEdges(&record, edges), 1);
+    // eb has one face (the floor) among the walls and starts the walk; ea follows across the
+    // floor; the unknown tag is dropped.
+    ASSERT_EQ(edges.GetCount(), 2);
+    EXPECT_EQ(edges[0], eb);
+    EXPECT_EQ(edges[1], ea);
+    EXPECT_EQ(sp.OrderSweepEdges(nullptr, edges), 0);
+    EXPECT_EQ(sp.RejectSweepEdges(edges), 0);
+}
+
+TEST(SweepProfile, SectionOfTheWallRing) {
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(true);
+    std::vector<int> walls = part.walls;
+    walls.insert(walls.end(), part.corners.begin(), part.corners.end());
+    QVUtilPocketFeature record = SweepTestRecord(walls, {}, {part.floor}, {});
+    QVSweepParameterizer sp;
+    // The plane of the opening face: the section is bounded by that face's box.
+    int mode = 1;
+    QVBody body;
+    ASSERT_EQ(sp.BuildSweepProfile(&record, QVPosition(10, 0, 10), QVVector(0, 1, 0), body, &mode), 1);
+    ASSERT_FALSE(body.IsNull());
+    EXPECT_EQ(body.GetNumFaces(), 1);
+    EXPECT_NEAR(body.GetBox().low().y(), 0.0, 1e-6);
+    QVTagList edges;
+    body.GetAllEdges(edges);
+    EXPECT_EQ(edges.num_entry(), 8);
+    body.DeleteBody();
+
+    // Any other mode makes nothing.
+    QVBody none;
+    for (int other : {2, -1}) {
+        EXPECT_EQ(sp.BuildSweepProfile(&record, QVPosition(10, 0, 10), QVVector(0, 1, 0), none, &other), 0);
+        EXPECT_TRUE(none.IsNull());
+    }
+}
+
+TEST(SweepProfile, AWallRingThatDoesNotCloseGivesNothingWithoutSideFaces) {
+    // Two opposite walls of the pocket: no ring.
+    const paramtest::BlindPocketPart part = paramtest::MakeBlindPocket(false);
+    QVUtilPocketFeature record = SweepTestRecord({part.walls[0], part.walls[2]}, {}, {part.floor}, {});
+    QVSweepParameterizer sp;
+    for (int mode : {0, 1}) {
+        QVBody body;
+        EXPECT_EQ(sp.BuildSweepProfile(&record, QVPosition(10, 0, 10), QVVector(0, 1, 0), body, &mode), 0) << mode;
+        EXPECT_TRUE(body.IsNull()) << mode;
+    }
+}
