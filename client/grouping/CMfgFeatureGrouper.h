@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 
 class CMfgFeature;
+class CMfgGroupingMapper;
 class CMfgRecognitionOptions;
 class QVPosition;
 class QVUnitVector;
@@ -113,10 +115,36 @@ public:
     // either has no floor.
     double GetFloorOffset(CMfgFeature* F, CMfgFeature* J);
 
+    // Profile face re-mapping: the faces carrying each edge of a planar sheet (edge tag to face
+    // tag; the first face of the list in order wins), the mapped faces whose edge lies on an edge
+    // of a new sheet, the carry-over of two features' face lists onto a new bottom sheet of X (0
+    // when either has no bottom sheet), and the installation of a new bottom sheet with a copy of
+    // it lifted into the old top plane (1 when both were replaced).
+    void MapSheetEdgesToFaces(int sheet, const AQVList<int>& faces, AQVOrderedMap<int, int>& map);
+    void CollectMappedFaces(int sheet, AQVList<int>& faces, const AQVOrderedMap<int, int>& map);
+    int RemapProfileFaces(CMfgFeature* X, CMfgFeature* Y, int sheet, int useSsf);
+    int ReplaceProfiles(CMfgFeature* X, int sheet);
+
+    // Stacked slot merging of the island check with profile merging.
+    void MergeStackedSlots(CMfgPtrList& features);
+    void CollectStackedSlots(CMfgFeature* F, CMfgPtrList& visited);
+    int HaveAlignedBlindMembers(CMfgFeature* F, CMfgFeature* K);
+    void MergeSlotPair(CMfgFeature* F, CMfgFeature* K);
+    int MergeSlotProfiles(CMfgFeature* X, CMfgFeature* Y);
+    int CanStackSlots(CMfgFeature* X, CMfgFeature* Y);
+
+    // The outline of the island S united into its pocket P's bottom profile.
+    int MergeProfileWithIsland(CMfgFeature* P, CMfgFeature* S);
+    int CanMergeIslandProfile(CMfgFeature* P, CMfgFeature* S);
+
+    // The mapper the re-mapping passes use (not owned); without one they ask the registered
+    // factory, and without that they change nothing.
+    void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
+
     // The interaction entries registered on a face during the current run, in registration order.
     int GetFaceInteractionCount(int face) const;
     int GetFaceInteraction(int face, int index, CMfgFeature*& feature, int& code) const;
-    // Every face tag that received an entry, each once, in registration order (kept across runs).
+    // Every face tag that received an entry in the last run, each once, in registration order.
     const AQVList<int>& GetRegisteredFaces() const { return m_Faces; }
     int IsIslandCheckMode() const { return m_nIslandCheckMode; }
 
@@ -127,6 +155,8 @@ private:
     void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
     void RegisterFeature(CMfgFeature* feature, int depth);
     void ClearInteractions();
+    // Empties the entries and the face list before a run registers faces.
+    void BeginRegistration();
     // A copy of the entries registered on the face (none when it has none): the rules read it
     // while they link features.
     std::vector<Entry> EntriesAt(int face) const;
@@ -152,6 +182,7 @@ private:
     // 1 while a pass runs that reports no progress.
     int m_bQuiet;
     int m_nPatternDepth;
+    CMfgGroupingMapper* m_pMapper = nullptr;
 };
 
 // "" when the links grouping leaves between the listed features fit together, else what is wrong:
