@@ -1194,11 +1194,6 @@ void CMfgFeatureGrouper::CompleteMillingFaceSets(CMfgPtrList& features) {
     }
 }
 
-void CMfgFeatureGrouper::RegroupCAxisPockets(int, CMfgPtrList&, int) {
-    // C-axis regrouping maps each candidate pocket again through the pocket mapper, which is not
-    // part of this build: no pocket is replaced.
-}
-
 void CMfgFeatureGrouper::RemapSteppedPockets(int, CMfgPtrList&, const CMfgRecognitionOptions&) {
     // Stepped pockets are rewritten from the pocket mapper's ledge features, and that mapper is
     // not part of this build: the features stay as they are.

@@ -16,6 +16,7 @@
 // application's progress callback; a stop answer to 18 ends the run before any pass.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -137,6 +138,15 @@ public:
     int MergeProfileWithIsland(CMfgFeature* P, CMfgFeature* S);
     int CanMergeIslandProfile(CMfgFeature* P, CMfgFeature* S);
 
+    // C-axis regrouping: the replacement of one pocket (1 and R when found), the pockets that
+    // qualify (no children or islands, walls in planes through the floor's axis), and the face
+    // comparisons of a pocket with a mapped feature.
+    int RemapAsCAxisFeature(CMfgFeature* F, CMfgFeature*& R, int body);
+    int IsCAxisCandidate(CMfgFeature* F);
+    int AreWallsRadial(const AQVList<int>& floors, const AQVList<int>& walls);
+    int HasSameFaces(CMfgFeature* F, CMfgFeature* N);
+    int HaveMatchingFaces(CMfgFeature* F, CMfgFeature* N);
+
     // The mapper the re-mapping passes use (not owned); without one they ask the registered
     // factory, and without that they change nothing.
     void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
@@ -155,6 +165,9 @@ private:
     void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
     void RegisterFeature(CMfgFeature* feature, int depth);
     void ClearInteractions();
+    // The mapper given to the grouper, else a new one from the registered factory (kept in made),
+    // else null.
+    CMfgGroupingMapper* AcquireMapper(std::unique_ptr<CMfgGroupingMapper>& made);
     // Empties the entries and the face list before a run registers faces.
     void BeginRegistration();
     // A copy of the entries registered on the face (none when it has none): the rules read it
