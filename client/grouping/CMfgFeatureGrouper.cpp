@@ -1181,19 +1181,6 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
 // Post-processing passes.
 // ---------------------------------------------------------------------------------------------
 
-void CMfgFeatureGrouper::CompleteMillingFaceSets(CMfgPtrList& features) {
-    // Growing the face sets over unclaimed same-surface neighbours needs the region adjacency
-    // queries, which this build does not have; only the profile refresh runs.
-    CMfgMillingFeatureParameterizer parameterizer;
-    parameterizer.SetOptions(m_pOptions);
-    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
-        const int t = F->GetType();
-        if (t != 4 && t != 6 && t != 8) continue;
-        parameterizer.Recompute(F, 1);
-        parameterizer.Recompute(F, 0);
-    }
-}
-
 void CMfgFeatureGrouper::RemapSteppedPockets(int, CMfgPtrList&, const CMfgRecognitionOptions&) {
     // Stepped pockets are rewritten from the pocket mapper's ledge features, and that mapper is
     // not part of this build: the features stay as they are.

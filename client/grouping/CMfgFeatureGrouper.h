@@ -147,6 +147,23 @@ public:
     int HasSameFaces(CMfgFeature* F, CMfgFeature* N);
     int HaveMatchingFaces(CMfgFeature* F, CMfgFeature* N);
 
+    // Face set completion: one feature grown from its BFF, CSF and CEF faces over unclaimed
+    // neighbours (1 when a face was taken in; taken faces join the claimed list), one candidate
+    // (1 when it joined a set or was accepted), the faces a candidate is compared with (BFF, CSF,
+    // CEF, SFF, VSF), the torus test, and the five classifiers (1 when they decided; already set
+    // when the candidate was in their set before).
+    int GrowFeatureFaces(CMfgFeature* F, AQVList<int>& claimed);
+    int AbsorbFace(CMfgFeature* F, int candidate);
+    void GetAbsorbingFaces(AQVList<int>& faces, CMfgFeature* F);
+    int IsTorusCentreShared(int candidate, int own);
+    int AbsorbIntoBFFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoSFFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoCSFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoCEFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoVSFs(CMfgFeature* F, int P, int Q);
+    // 1 when no outer edge of the face is concave and one of them borders a convex bottom fillet.
+    int BordersConvexBottomFillet(CMfgFeature* F, int face);
+
     // The mapper the re-mapping passes use (not owned); without one they ask the registered
     // factory, and without that they change nothing.
     void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
@@ -197,6 +214,10 @@ private:
     int m_nPatternDepth;
     CMfgGroupingMapper* m_pMapper = nullptr;
 };
+
+// The value carried by the torus query of the face (centre, radii and axis written when it is a
+// torus); 0 for the null face.
+int GetFaceTorusParams(int face, QVPosition& centre, double& majorRadius, double& minorRadius, QVUnitVector& axis);
 
 // "" when the links grouping leaves between the listed features fit together, else what is wrong:
 // each feature has one relation code per parent, is not its own parent or child, is a parent of

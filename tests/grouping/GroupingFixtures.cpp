@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/MILFace.h"
@@ -93,6 +95,32 @@ BlockPocket MakeBlockPocket() {
         if (n.z() > 0.5 && width < 4.5) part.floor = f;
         if (std::fabs(n.z()) < 1e-6 && box.high().z() - box.low().z() < 3.5) part.walls.push_back(f);
     }
+    return part;
+}
+
+StripFloorPocket MakeStripFloorPocket() {
+    const BlockPocket pocket = MakeBlockPocket();
+    StripFloorPocket part;
+    part.body = pocket.body;
+    part.walls = pocket.walls;
+    for (double x : {-0.5, 0.5}) {
+        PK_LINE_sf_t sf;
+        sf.basis_set.location = {{x, 0.0, 7.0}};
+        sf.basis_set.axis = {{0.0, 1.0, 0.0}};
+        PK_LINE_t line = 0;
+        EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+        EXPECT_EQ(PK_BODY_imprint_curve(part.body, line, {{-2.0, 2.0}}, nullptr, nullptr, nullptr, nullptr),
+                  PK_ERROR_no_errors);
+    }
+    std::vector<std::pair<double, int>> floors;
+    for (int f : processtest::Faces(part.body)) {
+        QVUnitVector n;
+        const QVBox box = QVFace(f).GetBox();
+        if (groupingsupport::PlaneNormalOf(f, n) && n.z() > 0.5 && std::fabs(box.high().z() - 7.0) < 1e-6)
+            floors.emplace_back(box.low().x() + box.high().x(), f);
+    }
+    std::sort(floors.begin(), floors.end());
+    for (const auto& f : floors) part.strips.push_back(f.second);
     return part;
 }
 

@@ -30,6 +30,15 @@ struct BlockPocket {
 };
 BlockPocket MakeBlockPocket();
 
+// The block pocket with its floor cut by two lines across it into three strips, left to right
+// along x.
+struct StripFloorPocket {
+    int body = 0;
+    std::vector<int> strips;
+    std::vector<int> walls;
+};
+StripFloorPocket MakeStripFloorPocket();
+
 // The surface radius of a cylindrical face, -1 for another face.
 double CylinderRadius(int face);
 
