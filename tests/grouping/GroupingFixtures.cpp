@@ -50,6 +50,12 @@ void Boolean(PK_BODY_t target, PK_BODY_t tool, int subtract) {
 
 }  // namespace
 
+AQVList<int> ListOf(const std::vector<int>& tags) {
+    AQVList<int> l;
+    for (int t : tags) l.Append(t);
+    return l;
+}
+
 double CylinderRadius(int face) {
     QVPosition point;
     double radius = 0.0, half = 0.0;

@@ -39,6 +39,9 @@ struct StripFloorPocket {
 };
 StripFloorPocket MakeStripFloorPocket();
 
+// The tags in a face list.
+AQVList<int> ListOf(const std::vector<int>& tags);
+
 // The surface radius of a cylindrical face, -1 for another face.
 double CylinderRadius(int face);
 

@@ -13,14 +13,9 @@
 
 namespace {
 
+using groupingtest::ListOf;
 using groupingtest::TestMapper;
 using processtest::List;
-
-AQVList<int> ListOf(const std::vector<int>& tags) {
-    AQVList<int> l;
-    for (int t : tags) l.Append(t);
-    return l;
-}
 
 class CAxisRegrouping : public ::testing::Test {
 protected:
