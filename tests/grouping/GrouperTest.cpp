@@ -489,6 +489,20 @@ TEST_F(GrouperTest, MergeIslandFacesFoldsWallsAndFillets) {
     EXPECT_EQ(left.GetAt(left.GetHeadPosition()), own);
 }
 
+TEST_F(GrouperTest, MergingAnIslandThatTakesEveryWallOpensThePocket) {
+    for (int allWalls : {1, 0}) {
+        auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1, 2}, {5});
+        auto* island = MillingFeature<CMfgSlotFeature>(2, allWalls ? std::initializer_list<int>{1, 2}
+                                                                     : std::initializer_list<int>{1});
+        CMfgFeatureGrouper grouper;
+        grouper.MergeIslandFaces(pocket, island);
+        EXPECT_EQ(pocket->IsOpenSlot(), allWalls);
+        AQVList<int> walls;
+        pocket->GetCSFs(walls);
+        EXPECT_EQ(walls.GetCount(), allWalls ? 0 : 1);
+    }
+}
+
 TEST_F(GrouperTest, RunOnSubsetRelatesTheNewFeature) {
     auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
     CMfgPtrList features = ListOf({pocket});

@@ -50,6 +50,16 @@ void Boolean(PK_BODY_t target, PK_BODY_t tool, int subtract) {
 
 }  // namespace
 
+int RectTopFace(double x0, double x1, double y0, double y1, double z) {
+    mdltest::StartKernel();
+    const int block = processtest::Block((x0 + x1) / 2, (y0 + y1) / 2, z - 1.0, x1 - x0, y1 - y0, 1.0);
+    return processtest::FaceWithNormal(block, 0, 0, 1);
+}
+
+int RectSheet(double x0, double x1, double y0, double y1, double z) {
+    return CreateFaceSheetBody(QVFace(RectTopFace(x0, x1, y0, y1, z))).GetTag();
+}
+
 AQVList<int> ListOf(const std::vector<int>& tags) {
     AQVList<int> l;
     for (int t : tags) l.Append(t);

@@ -39,6 +39,11 @@ struct StripFloorPocket {
 };
 StripFloorPocket MakeStripFloorPocket();
 
+// A planar rectangular sheet [x0, x1] x [y0, y1] at height z (normal +z), and the top face of a
+// block with that outline and its top at z (a planar face with normal +z).
+int RectSheet(double x0, double x1, double y0, double y1, double z);
+int RectTopFace(double x0, double x1, double y0, double y1, double z);
+
 // The tags in a face list.
 AQVList<int> ListOf(const std::vector<int>& tags);
 
