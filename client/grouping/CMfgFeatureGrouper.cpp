@@ -1181,11 +1181,6 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
 // Post-processing passes.
 // ---------------------------------------------------------------------------------------------
 
-void CMfgFeatureGrouper::RemapSteppedPockets(int, CMfgPtrList&, const CMfgRecognitionOptions&) {
-    // Stepped pockets are rewritten from the pocket mapper's ledge features, and that mapper is
-    // not part of this build: the features stay as they are.
-}
-
 int CMfgFeatureGrouper::ExtendSlotProfiles(CMfgPtrList& features) {
     // Rebuilding a slot's profile sheets over blended convex edges needs the profile segment
     // geometry, which this build does not have: the profiles stay as they are.

@@ -164,6 +164,28 @@ public:
     // 1 when no outer edge of the face is concave and one of them borders a convex bottom fillet.
     int BordersConvexBottomFillet(CMfgFeature* F, int face);
 
+    // Stepped pocket re-mapping: the parents that qualify, the one-step and several-step cases (1
+    // when features were replaced), the merge of the parent and the same-depth steps into the
+    // first deepest step (all or nothing: a failed merge leaves the step as it was), the fit of
+    // the other steps, and the ledge made an island of a through step.
+    int IsSteppedParent(CMfgFeature* F);
+    int RemapSingleStep(CMfgFeature* T, CMfgFeature* P, int body, CMfgPtrList& features,
+                        const CMfgRecognitionOptions& options);
+    int RemapWithDeepestSteps(CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* P, int body, CMfgPtrList& features,
+                              const CMfgRecognitionOptions& options);
+    int MergeSteps(CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* P, CMfgFeature* L, CMfgFeature*& M);
+    int MergeParentIntoStep(CMfgFeature* S, CMfgFeature* P, CMfgFeature* L, int through);
+    int MergeSameDepthSteps(CMfgFeature* M, CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* L);
+    int FitOtherSteps(CMfgFeature* M, CMfgFeature* L, CMfgPtrList& O);
+    void MoveSharedWallFaces(CMfgFeature* E, CMfgFeature* M, CMfgFeature* L);
+    void MakeIslandOfStep(CMfgFeature* T, CMfgFeature* L, CMfgPtrList& features);
+    // Copies of the source's fillet features put at the head of target: their number, or -1 (and
+    // no copy left in target) when an item is missing or cannot be copied.
+    int CopyFilletFeatures(const CMfgPtrList& source, CMfgPtrList& target);
+    // Takes out of the list (and deletes) each fillet feature whose first face is a face of one
+    // of the owner's fillet features, with its faces out of faceIds; 0 without owner.
+    int RemoveSharedFillets(CMfgPtrList& fillets, AQVList<int>& faceIds, CMfgFeature* owner);
+
     // The mapper the re-mapping passes use (not owned); without one they ask the registered
     // factory, and without that they change nothing.
     void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
@@ -182,6 +204,11 @@ private:
     void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
     void RegisterFeature(CMfgFeature* feature, int depth);
     void ClearInteractions();
+    // The ledge mapped from the faces (the first mapped milling feature; the others deleted).
+    CMfgFeature* MapLedge(const AQVList<int>& faces, int body, const CMfgRecognitionOptions& options, int through);
+    int MergeParentIntoStepEdit(CMfgFeature* S, CMfgFeature* P, CMfgFeature* L, int through);
+    // Unlinks, lists out and deletes a feature that a merge replaced.
+    void DropReplacedFeature(CMfgFeature* F, CMfgPtrList& features);
     // The mapper given to the grouper, else a new one from the registered factory (kept in made),
     // else null.
     CMfgGroupingMapper* AcquireMapper(std::unique_ptr<CMfgGroupingMapper>& made);

@@ -143,3 +143,33 @@ inline int FaceFacing(const QVBody& body, const QVUnitVector& n, int sense) {
 }
 
 }  // namespace groupingsupport
+
+namespace groupingsupport {
+
+// Each sheet swept along path (no taper), the sweeps united into the first, and the first face of
+// the union whose plane normal has a dot product within QV_RESABS of sense with n made into a new
+// sheet; 0 when a sweep or the union fails or no face faces that way. The swept bodies are deleted.
+inline int UnitedSweepFace(const std::vector<int>& sheets, const QVVector& path, const QVUnitVector& n, int sense) {
+    if (sheets.empty()) return 0;
+    QVBody united;
+    if (!QVBody(sheets[0]).SweepWithTaper(path, 0.0, united) || united.IsNull()) return 0;
+    for (size_t i = 1; i < sheets.size(); ++i) {
+        QVBody tool;
+        if (!QVBody(sheets[i]).SweepWithTaper(path, 0.0, tool) || tool.IsNull()) {
+            united.DeleteBody();
+            return 0;
+        }
+        const int ok = united.Unite(tool);
+        if (!tool.IsNull()) tool.DeleteBody();
+        if (!ok || united.IsNull()) {
+            if (!united.IsNull()) united.DeleteBody();
+            return 0;
+        }
+    }
+    const int face = FaceFacing(united, n, sense);
+    const int sheet = face ? CreateFaceSheetBody(QVFace(face)).GetTag() : 0;
+    united.DeleteBody();
+    return sheet;
+}
+
+}  // namespace groupingsupport
