@@ -6,6 +6,7 @@
 
 #include "GroupingFixtures.h"
 #include "ProcessFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "grouping/CMfgFeatureGrouper.h"
 
