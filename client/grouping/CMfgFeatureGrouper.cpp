@@ -1181,11 +1181,6 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
 // Post-processing passes.
 // ---------------------------------------------------------------------------------------------
 
-int CMfgFeatureGrouper::ExtendSlotProfiles(CMfgPtrList& features) {
-    // Rebuilding a slot's profile sheets over blended convex edges needs the profile segment
-    // geometry, which this build does not have: the profiles stay as they are.
-    return features.GetCount();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Island parent check.

@@ -31,6 +31,8 @@ class CMfgFeature;
 class CMfgGroupingMapper;
 class CMfgRecognitionOptions;
 class QVPosition;
+class QVProfileSegment;
+class QVVector;
 class QVUnitVector;
 
 class CMfgFeatureGrouper {
@@ -186,6 +188,24 @@ public:
     // of the owner's fillet features, with its faces out of faceIds; 0 without owner.
     int RemoveSharedFillets(CMfgPtrList& fillets, AQVList<int>& faceIds, CMfgFeature* owner);
 
+    // Slot profile extension, per slot and its steps: the arcs of the bottom outline that are
+    // concave seen from the sheet and run along convex model edges (through the bottom edge map)
+    // are selected, runs of two or more dropped, and the selected arcs replaced in a rebuilt
+    // outline; the top outline follows in the old top plane.
+    void ExtendSlotProfile(CMfgFeature* F);
+    void RebuildSlotProfile(CMfgFeature* F);
+    void SelectConvexEdgeArcs(const std::vector<int>& coedges, const AQVOrderedMap<int, int>& edges, int count,
+                              AQVList<int>& selected);
+    void DropArcRuns(const std::vector<int>& coedges, AQVList<int>& selected);
+    void ReplaceArcsInProfile(CMfgFeature* F, const AQVList<int>& selected, int oldBottom,
+                              const std::vector<int>& coedges);
+    QVProfileSegment* AddCoEdgeSegment(int coedge, AQVList<QVProfileSegment*>& segments);
+    void ReplaceArcSegment(int next, int arc, int previous, AQVList<QVProfileSegment*>& list);
+    // New sheet edge to old sheet edge where the old edge's middle lies on the new edge (1e-6).
+    void MatchSheetEdges(int newSheet, int oldSheet, AQVOrderedMap<int, int>& match);
+    void TransferEdgeMaps(const AQVOrderedMap<int, int>& match, CMfgFeature* F, int newSheet,
+                          AQVOrderedMap<int, int>& profile, AQVOrderedMap<int, int>& edges, int bottom);
+
     // The mapper the re-mapping passes use (not owned); without one they ask the registered
     // factory, and without that they change nothing.
     void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
@@ -240,7 +260,24 @@ private:
     int m_bQuiet;
     int m_nPatternDepth;
     CMfgGroupingMapper* m_pMapper = nullptr;
+    // The slot profile rebuild's segments by coedge tag, and the coedges whose segment already went
+    // into the new outline; both emptied after every rebuild (they own no segment).
+    AQVOrderedMap<int, QVProfileSegment*> m_SegmentMap;
+    AQVOrderedMap<int, QVProfileSegment*> m_TakenMap;
 };
+
+// Two circles are the same when their radii differ by less than 1e-8 and their centres coincide,
+// or their axes are parallel and the centres lie on one axis line.
+int IsSameCircle(const QVVector& axis1, const QVVector& axis2, const QVPosition& centre1, const QVPosition& centre2,
+                 double radius1, double radius2);
+// The segment's index in the list (taken out and, with reinsert 1, put back in its place), or -1
+// (and, with reinsert 1, appended) when it is not listed.
+int ReplaceSegmentInList(AQVList<QVProfileSegment*>& list, QVProfileSegment* segment, int reinsert);
+// 1 when the point lies on the curve trimmed between start and end.
+int IsPointOnTrimmedCurve(int curve, const QVPosition& start, const QVPosition& end, const QVPosition& point);
+QVPosition GetClosestPointOnFace(int face, const QVPosition& position);
+// 1 when the arc coedge's face lies on the far side of the arc from its centre.
+int IsArcConcaveToFace(int coedge, int simplified);
 
 // The value carried by the torus query of the face (centre, radii and axis written when it is a
 // torus); 0 for the null face.

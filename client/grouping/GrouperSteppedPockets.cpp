@@ -424,7 +424,7 @@ int CMfgFeatureGrouper::MergeParentIntoStepEdit(CMfgFeature* S, CMfgFeature* P, 
         const AQVList<int> pCef = gs::Cef(p);
         if (pCef.GetCount() == 0) return 0;
         AQVList<int> own = gs::Sef(s);
-        own.remove(pCef[0]);
+        own.Remove(pCef[0]);
         sef = gs::UnionOf(own, gs::Sef(p));
     }
     s->SetSEFs(sef);
