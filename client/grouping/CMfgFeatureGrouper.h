@@ -29,6 +29,8 @@
 
 class CMfgFeature;
 class CMfgGroupingMapper;
+class CMfgTurnFeatureSource;
+class TqvRegionInfo;
 class CMfgRecognitionOptions;
 class QVPosition;
 class QVProfileSegment;
@@ -206,6 +208,20 @@ public:
     void TransferEdgeMaps(const AQVOrderedMap<int, int>& match, CMfgFeature* F, int newSheet,
                           AQVOrderedMap<int, int>& profile, AQVOrderedMap<int, int>& edges, int bottom);
 
+    // Turn parent selection of the mill-turn process, per turn region: each feature of the list
+    // gets one of the turned features on the faces where it opens as parent (code 0); hole chains
+    // first trade parent links to milling features that do not hold their first hole's second end
+    // for member links. The turn source answers which turned features lie on a face.
+    void LinkTurnParents(CMfgPtrList& features, CMfgTurnFeatureSource* turn, int body, const TqvRegionInfo* region);
+    void DetachHoleFromMillingParents(CMfgFeature* F);
+    void CollectTurnCandidates(CMfgFeature* F, CMfgPtrList& candidates, CMfgTurnFeatureSource* turn, int body,
+                               const TqvRegionInfo* region);
+    void ChooseTurnParent(CMfgFeature* F, CMfgPtrList& candidates, CMfgFeature*& parent);
+    void ChooseInnerOrOuter(CMfgFeature* F, CMfgPtrList& pair, CMfgFeature*& out);
+    void ChooseAmongElements(CMfgFeature* F, CMfgPtrList& list, CMfgFeature*& out);
+    void ChooseElementOrGroove(CMfgFeature* F, CMfgPtrList& pair, CMfgFeature*& out);
+    void ChooseByRadii(CMfgFeature* F, CMfgPtrList& list, CMfgFeature*& out);
+
     // The mapper the re-mapping passes use (not owned); without one they ask the registered
     // factory, and without that they change nothing.
     void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
@@ -264,6 +280,8 @@ private:
     // into the new outline; both emptied after every rebuild (they own no segment).
     AQVOrderedMap<int, QVProfileSegment*> m_SegmentMap;
     AQVOrderedMap<int, QVProfileSegment*> m_TakenMap;
+    // The turn source of the running turn parent selection (not owned).
+    CMfgTurnFeatureSource* m_pTurnSource = nullptr;
 };
 
 // Two circles are the same when their radii differ by less than 1e-8 and their centres coincide,

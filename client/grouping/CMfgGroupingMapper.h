@@ -31,3 +31,16 @@ using CMfgGroupingMapperFactory = CMfgGroupingMapper* (*)();
 // Stores the process-wide factory (null removes it).
 void RegisterGroupingMapperFactory(CMfgGroupingMapperFactory factory);
 CMfgGroupingMapperFactory FindGroupingMapperFactory();
+
+// What the turn parent selection needs of the turned-part recognition, which stands above the
+// grouper: the turned features that a face's turn attribute lists, and the turn mapper's
+// end-profile mapping of a face and its neighbour.
+class CMfgTurnFeatureSource {
+public:
+    virtual ~CMfgTurnFeatureSource() = default;
+    // Appends the turned features listed on the face; 0 when the face has no turn attribute.
+    virtual int GetTurnedFeatures(int face, CMfgPtrList& features) = 0;
+    // Makes the end-profile features of the face with its neighbour (both added to faces) and
+    // attaches them to the faces' turn attributes; type 0 lets the mapper choose the kind.
+    virtual void MapEndProfileFaces(int face, int neighbour, AQVList<int>& faces, int type) = 0;
+};
