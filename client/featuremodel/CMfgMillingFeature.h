@@ -326,6 +326,15 @@ private:
     double m_dUndercut1 = 0.0;
     double m_dTeeHeight = 0.0;
     double m_dUndercut2 = 0.0;
+
+public:
+    // The open-slot flag: 1 for a feature left without closing side walls (set by the pocket
+    // mappers and by merges that take every wall of the feature away).
+    int IsOpenSlot() const { return m_bOpenSlot; }
+    void SetOpenSlot(int value) { m_bOpenSlot = value; }
+
+private:
+    int m_bOpenSlot = 0;
 };
 
 // Milling leaf kinds; each only fixes its type code.

@@ -310,6 +310,13 @@ void CMfgFeatureGrouper::RegisterFeatureFaces(CMfgPtrList& features) {
 
 void CMfgFeatureGrouper::ClearInteractions() { m_Interactions.clear(); }
 
+void CMfgFeatureGrouper::BeginRegistration() {
+    // Each run counts and cleans up only the faces it registered itself: a grouper used for
+    // several runs starts every one with an empty face list.
+    ClearInteractions();
+    m_Faces.RemoveAll();
+}
+
 std::vector<CMfgFeatureGrouper::Entry> CMfgFeatureGrouper::EntriesAt(int face) const {
     auto it = m_Interactions.find(face);
     return it == m_Interactions.end() ? std::vector<Entry>{} : it->second;
@@ -337,6 +344,7 @@ int CMfgFeatureGrouper::GetFaceInteraction(int face, int index, CMfgFeature*& fe
 void CMfgFeatureGrouper::Run(CMfgPtrList& features) {
     if (features.IsEmpty()) return;
     if (Report(18, 0.0) == 0) return;
+    BeginRegistration();
     RegisterFeatureFaces(features);
     SetFaceRelations(features);
     ResolveMutualParents(features);
@@ -352,6 +360,7 @@ int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) 
     if (subset.IsEmpty()) return 0;
     for (CMfgFeature* f : FeatureView(subset).NonNullItems())
         if (!features.Find(f)) features.AddTail(f);
+    BeginRegistration();
     RegisterFeatureFaces(features);
     m_bQuiet = 1;
     SetFaceRelations(subset);
@@ -368,7 +377,11 @@ int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) 
 void CMfgFeatureGrouper::CheckIslandParents(CMfgPtrList& features) {
     if (features.IsEmpty()) return;
     m_nIslandCheckMode = 1;
-    if (Report(18, 0.0) == 0) return;
+    if (Report(18, 0.0) == 0) {
+        // A stopped check leaves the grouper as it found it.
+        m_nIslandCheckMode = 0;
+        return;
+    }
     CheckIslandParentsPass(features);
     Report(20, 0.0);
     m_nIslandCheckMode = 0;
@@ -377,10 +390,13 @@ void CMfgFeatureGrouper::CheckIslandParents(CMfgPtrList& features) {
 void CMfgFeatureGrouper::CheckIslandParentsMergingProfiles(CMfgPtrList& features) {
     if (features.IsEmpty()) return;
     m_nIslandCheckMode = 1;
-    if (Report(18, 0.0) == 0) return;
+    if (Report(18, 0.0) == 0) {
+        m_nIslandCheckMode = 0;
+        return;
+    }
+    BeginRegistration();
     RegisterFeatureFaces(features);
-    // Merging stacked slots rebuilds their profile sheets from the pocket mapper's sections,
-    // which this build does not have: the slots stay as they are.
+    MergeStackedSlots(features);
     CheckIslandParentsPass(features);
     DetachMemberHoles(features);
     ClearInteractions();
@@ -1090,7 +1106,8 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
     u.AddAll(pVsf);
     if (!u.ContainsAll(sCsf)) return;
 
-    p->SetCSFs(Minus(pCsf, sCsf));
+    const AQVList<int> walls = Minus(pCsf, sCsf);
+    p->SetCSFs(walls);
     p->SetVSFs(Minus(pVsf, sCsf));
     AQVList<int> ssf;
     p->GetSSFs(ssf);
@@ -1155,42 +1172,15 @@ void CMfgFeatureGrouper::MergeIslandFaces(CMfgFeature* P, CMfgFeature* S) {
         p->SetSideFilletFeatures(pSide);
         p->SetSFFs(pSff);
     }
-    // The merged outline of P and the island needs the sheet sweeps and unions of the profile
-    // geometry, which this build does not have: P's profile sheets stay as they are.
+    MergeProfileWithIsland(P, S);
+    // An island that took every wall of P leaves P open.
+    if (walls.GetCount() == 0) p->SetOpenSlot(1);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Post-processing passes.
 // ---------------------------------------------------------------------------------------------
 
-void CMfgFeatureGrouper::CompleteMillingFaceSets(CMfgPtrList& features) {
-    // Growing the face sets over unclaimed same-surface neighbours needs the region adjacency
-    // queries, which this build does not have; only the profile refresh runs.
-    CMfgMillingFeatureParameterizer parameterizer;
-    parameterizer.SetOptions(m_pOptions);
-    for (CMfgFeature* F : FeatureView(features).NonNullItems()) {
-        const int t = F->GetType();
-        if (t != 4 && t != 6 && t != 8) continue;
-        parameterizer.Recompute(F, 1);
-        parameterizer.Recompute(F, 0);
-    }
-}
-
-void CMfgFeatureGrouper::RegroupCAxisPockets(int, CMfgPtrList&, int) {
-    // C-axis regrouping maps each candidate pocket again through the pocket mapper, which is not
-    // part of this build: no pocket is replaced.
-}
-
-void CMfgFeatureGrouper::RemapSteppedPockets(int, CMfgPtrList&, const CMfgRecognitionOptions&) {
-    // Stepped pockets are rewritten from the pocket mapper's ledge features, and that mapper is
-    // not part of this build: the features stay as they are.
-}
-
-int CMfgFeatureGrouper::ExtendSlotProfiles(CMfgPtrList& features) {
-    // Rebuilding a slot's profile sheets over blended convex edges needs the profile segment
-    // geometry, which this build does not have: the profiles stay as they are.
-    return features.GetCount();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Island parent check.

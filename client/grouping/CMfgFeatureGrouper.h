@@ -16,6 +16,7 @@
 // application's progress callback; a stop answer to 18 ends the run before any pass.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -23,11 +24,17 @@
 #include <vector>
 
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 
 class CMfgFeature;
+class CMfgGroupingMapper;
+class CMfgTurnFeatureSource;
+class TqvRegionInfo;
 class CMfgRecognitionOptions;
 class QVPosition;
+class QVProfileSegment;
+class QVVector;
 class QVUnitVector;
 
 class CMfgFeatureGrouper {
@@ -113,10 +120,116 @@ public:
     // either has no floor.
     double GetFloorOffset(CMfgFeature* F, CMfgFeature* J);
 
+    // Profile face re-mapping: the faces carrying each edge of a planar sheet (edge tag to face
+    // tag; the first face of the list in order wins), the mapped faces whose edge lies on an edge
+    // of a new sheet, the carry-over of two features' face lists onto a new bottom sheet of X (0
+    // when either has no bottom sheet), and the installation of a new bottom sheet with a copy of
+    // it lifted into the old top plane (1 when both were replaced).
+    void MapSheetEdgesToFaces(int sheet, const AQVList<int>& faces, AQVOrderedMap<int, int>& map);
+    void CollectMappedFaces(int sheet, AQVList<int>& faces, const AQVOrderedMap<int, int>& map);
+    int RemapProfileFaces(CMfgFeature* X, CMfgFeature* Y, int sheet, int useSsf);
+    int ReplaceProfiles(CMfgFeature* X, int sheet);
+
+    // Stacked slot merging of the island check with profile merging.
+    void MergeStackedSlots(CMfgPtrList& features);
+    void CollectStackedSlots(CMfgFeature* F, CMfgPtrList& visited);
+    int HaveAlignedBlindMembers(CMfgFeature* F, CMfgFeature* K);
+    void MergeSlotPair(CMfgFeature* F, CMfgFeature* K);
+    int MergeSlotProfiles(CMfgFeature* X, CMfgFeature* Y);
+    int CanStackSlots(CMfgFeature* X, CMfgFeature* Y);
+
+    // The outline of the island S united into its pocket P's bottom profile.
+    int MergeProfileWithIsland(CMfgFeature* P, CMfgFeature* S);
+    int CanMergeIslandProfile(CMfgFeature* P, CMfgFeature* S);
+
+    // C-axis regrouping: the replacement of one pocket (1 and R when found), the pockets that
+    // qualify (no children or islands, walls in planes through the floor's axis), and the face
+    // comparisons of a pocket with a mapped feature.
+    int RemapAsCAxisFeature(CMfgFeature* F, CMfgFeature*& R, int body);
+    int IsCAxisCandidate(CMfgFeature* F);
+    int AreWallsRadial(const AQVList<int>& floors, const AQVList<int>& walls);
+    int HasSameFaces(CMfgFeature* F, CMfgFeature* N);
+    int HaveMatchingFaces(CMfgFeature* F, CMfgFeature* N);
+
+    // Face set completion: one feature grown from its BFF, CSF and CEF faces over unclaimed
+    // neighbours (1 when a face was taken in; taken faces join the claimed list), one candidate
+    // (1 when it joined a set or was accepted), the faces a candidate is compared with (BFF, CSF,
+    // CEF, SFF, VSF), the torus test, and the five classifiers (1 when they decided; already set
+    // when the candidate was in their set before).
+    int GrowFeatureFaces(CMfgFeature* F, AQVList<int>& claimed);
+    int AbsorbFace(CMfgFeature* F, int candidate);
+    void GetAbsorbingFaces(AQVList<int>& faces, CMfgFeature* F);
+    int IsTorusCentreShared(int candidate, int own);
+    int AbsorbIntoBFFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoSFFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoCSFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoCEFs(CMfgFeature* F, int P, int Q, int& already);
+    int AbsorbIntoVSFs(CMfgFeature* F, int P, int Q);
+    // 1 when no outer edge of the face is concave and one of them borders a convex bottom fillet.
+    int BordersConvexBottomFillet(CMfgFeature* F, int face);
+
+    // Stepped pocket re-mapping: the parents that qualify, the one-step and several-step cases (1
+    // when features were replaced), the merge of the parent and the same-depth steps into the
+    // first deepest step (all or nothing: a failed merge leaves the step as it was), the fit of
+    // the other steps, and the ledge made an island of a through step.
+    int IsSteppedParent(CMfgFeature* F);
+    int RemapSingleStep(CMfgFeature* T, CMfgFeature* P, int body, CMfgPtrList& features,
+                        const CMfgRecognitionOptions& options);
+    int RemapWithDeepestSteps(CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* P, int body, CMfgPtrList& features,
+                              const CMfgRecognitionOptions& options);
+    int MergeSteps(CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* P, CMfgFeature* L, CMfgFeature*& M);
+    int MergeParentIntoStep(CMfgFeature* S, CMfgFeature* P, CMfgFeature* L, int through);
+    int MergeSameDepthSteps(CMfgFeature* M, CMfgPtrList& D, CMfgPtrList& O, CMfgFeature* L);
+    int FitOtherSteps(CMfgFeature* M, CMfgFeature* L, CMfgPtrList& O);
+    void MoveSharedWallFaces(CMfgFeature* E, CMfgFeature* M, CMfgFeature* L);
+    void MakeIslandOfStep(CMfgFeature* T, CMfgFeature* L, CMfgPtrList& features);
+    // Copies of the source's fillet features put at the head of target: their number, or -1 (and
+    // no copy left in target) when an item is missing or cannot be copied.
+    int CopyFilletFeatures(const CMfgPtrList& source, CMfgPtrList& target);
+    // Takes out of the list (and deletes) each fillet feature whose first face is a face of one
+    // of the owner's fillet features, with its faces out of faceIds; 0 without owner.
+    int RemoveSharedFillets(CMfgPtrList& fillets, AQVList<int>& faceIds, CMfgFeature* owner);
+
+    // Slot profile extension, per slot and its steps: the arcs of the bottom outline that are
+    // concave seen from the sheet and run along convex model edges (through the bottom edge map)
+    // are selected, runs of two or more dropped, and the selected arcs replaced in a rebuilt
+    // outline; the top outline follows in the old top plane.
+    void ExtendSlotProfile(CMfgFeature* F);
+    void RebuildSlotProfile(CMfgFeature* F);
+    void SelectConvexEdgeArcs(const std::vector<int>& coedges, const AQVOrderedMap<int, int>& edges, int count,
+                              AQVList<int>& selected);
+    void DropArcRuns(const std::vector<int>& coedges, AQVList<int>& selected);
+    void ReplaceArcsInProfile(CMfgFeature* F, const AQVList<int>& selected, int oldBottom,
+                              const std::vector<int>& coedges);
+    QVProfileSegment* AddCoEdgeSegment(int coedge, AQVList<QVProfileSegment*>& segments);
+    void ReplaceArcSegment(int next, int arc, int previous, AQVList<QVProfileSegment*>& list);
+    // New sheet edge to old sheet edge where the old edge's middle lies on the new edge (1e-6).
+    void MatchSheetEdges(int newSheet, int oldSheet, AQVOrderedMap<int, int>& match);
+    void TransferEdgeMaps(const AQVOrderedMap<int, int>& match, CMfgFeature* F, int newSheet,
+                          AQVOrderedMap<int, int>& profile, AQVOrderedMap<int, int>& edges, int bottom);
+
+    // Turn parent selection of the mill-turn process, per turn region: each feature of the list
+    // gets one of the turned features on the faces where it opens as parent (code 0); hole chains
+    // first trade parent links to milling features that do not hold their first hole's second end
+    // for member links. The turn source answers which turned features lie on a face.
+    void LinkTurnParents(CMfgPtrList& features, CMfgTurnFeatureSource* turn, int body, const TqvRegionInfo* region);
+    void DetachHoleFromMillingParents(CMfgFeature* F);
+    void CollectTurnCandidates(CMfgFeature* F, CMfgPtrList& candidates, CMfgTurnFeatureSource* turn, int body,
+                               const TqvRegionInfo* region);
+    void ChooseTurnParent(CMfgFeature* F, CMfgPtrList& candidates, CMfgFeature*& parent);
+    void ChooseInnerOrOuter(CMfgFeature* F, CMfgPtrList& pair, CMfgFeature*& out);
+    void ChooseAmongElements(CMfgFeature* F, CMfgPtrList& list, CMfgFeature*& out);
+    void ChooseElementOrGroove(CMfgFeature* F, CMfgPtrList& pair, CMfgFeature*& out);
+    void ChooseByRadii(CMfgFeature* F, CMfgPtrList& list, CMfgFeature*& out);
+
+    // The mapper the re-mapping passes use (not owned); without one they ask the registered
+    // factory, and without that they change nothing.
+    void SetMapper(CMfgGroupingMapper* mapper) { m_pMapper = mapper; }
+
     // The interaction entries registered on a face during the current run, in registration order.
     int GetFaceInteractionCount(int face) const;
     int GetFaceInteraction(int face, int index, CMfgFeature*& feature, int& code) const;
-    // Every face tag that received an entry, each once, in registration order (kept across runs).
+    // Every face tag that received an entry in the last run, each once, in registration order.
     const AQVList<int>& GetRegisteredFaces() const { return m_Faces; }
     int IsIslandCheckMode() const { return m_nIslandCheckMode; }
 
@@ -127,6 +240,16 @@ private:
     void RegisterFaces(const AQVList<int>& faces, CMfgFeature* feature, int code);
     void RegisterFeature(CMfgFeature* feature, int depth);
     void ClearInteractions();
+    // The ledge mapped from the faces (the first mapped milling feature; the others deleted).
+    CMfgFeature* MapLedge(const AQVList<int>& faces, int body, const CMfgRecognitionOptions& options, int through);
+    int MergeParentIntoStepEdit(CMfgFeature* S, CMfgFeature* P, CMfgFeature* L, int through);
+    // Unlinks, lists out and deletes a feature that a merge replaced.
+    void DropReplacedFeature(CMfgFeature* F, CMfgPtrList& features);
+    // The mapper given to the grouper, else a new one from the registered factory (kept in made),
+    // else null.
+    CMfgGroupingMapper* AcquireMapper(std::unique_ptr<CMfgGroupingMapper>& made);
+    // Empties the entries and the face list before a run registers faces.
+    void BeginRegistration();
     // A copy of the entries registered on the face (none when it has none): the rules read it
     // while they link features.
     std::vector<Entry> EntriesAt(int face) const;
@@ -152,7 +275,31 @@ private:
     // 1 while a pass runs that reports no progress.
     int m_bQuiet;
     int m_nPatternDepth;
+    CMfgGroupingMapper* m_pMapper = nullptr;
+    // The slot profile rebuild's segments by coedge tag, and the coedges whose segment already went
+    // into the new outline; both emptied after every rebuild (they own no segment).
+    AQVOrderedMap<int, QVProfileSegment*> m_SegmentMap;
+    AQVOrderedMap<int, QVProfileSegment*> m_TakenMap;
+    // The turn source of the running turn parent selection (not owned).
+    CMfgTurnFeatureSource* m_pTurnSource = nullptr;
 };
+
+// Two circles are the same when their radii differ by less than 1e-8 and their centres coincide,
+// or their axes are parallel and the centres lie on one axis line.
+int IsSameCircle(const QVVector& axis1, const QVVector& axis2, const QVPosition& centre1, const QVPosition& centre2,
+                 double radius1, double radius2);
+// The segment's index in the list (taken out and, with reinsert 1, put back in its place), or -1
+// (and, with reinsert 1, appended) when it is not listed.
+int ReplaceSegmentInList(AQVList<QVProfileSegment*>& list, QVProfileSegment* segment, int reinsert);
+// 1 when the point lies on the curve trimmed between start and end.
+int IsPointOnTrimmedCurve(int curve, const QVPosition& start, const QVPosition& end, const QVPosition& point);
+QVPosition GetClosestPointOnFace(int face, const QVPosition& position);
+// 1 when the arc coedge's face lies on the far side of the arc from its centre.
+int IsArcConcaveToFace(int coedge, int simplified);
+
+// The value carried by the torus query of the face (centre, radii and axis written when it is a
+// torus); 0 for the null face.
+int GetFaceTorusParams(int face, QVPosition& centre, double& majorRadius, double& minorRadius, QVUnitVector& axis);
 
 // "" when the links grouping leaves between the listed features fit together, else what is wrong:
 // each feature has one relation code per parent, is not its own parent or child, is a parent of

@@ -489,6 +489,20 @@ TEST_F(GrouperTest, MergeIslandFacesFoldsWallsAndFillets) {
     EXPECT_EQ(left.GetAt(left.GetHeadPosition()), own);
 }
 
+TEST_F(GrouperTest, MergingAnIslandThatTakesEveryWallOpensThePocket) {
+    for (int allWalls : {1, 0}) {
+        auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1, 2}, {5});
+        auto* island = MillingFeature<CMfgSlotFeature>(2, allWalls ? std::initializer_list<int>{1, 2}
+                                                                     : std::initializer_list<int>{1});
+        CMfgFeatureGrouper grouper;
+        grouper.MergeIslandFaces(pocket, island);
+        EXPECT_EQ(pocket->IsOpenSlot(), allWalls);
+        AQVList<int> walls;
+        pocket->GetCSFs(walls);
+        EXPECT_EQ(walls.GetCount(), allWalls ? 0 : 1);
+    }
+}
+
 TEST_F(GrouperTest, RunOnSubsetRelatesTheNewFeature) {
     auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
     CMfgPtrList features = ListOf({pocket});
@@ -503,6 +517,48 @@ TEST_F(GrouperTest, RunOnSubsetRelatesTheNewFeature) {
     EXPECT_EQ(Code(slot, pocket), 2);
     EXPECT_TRUE(Events.empty());
     EXPECT_EQ(grouper.GetFaceInteractionCount(2), 0);
+}
+
+// One grouper used for several runs: each run counts only the faces it registered.
+TEST_F(GrouperTest, ARepeatedRunCountsOnlyItsOwnFaces) {
+    auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
+    auto* slot = MillingFeature<CMfgSlotFeature>(2, {3}, {4}, {}, {2});
+    CMfgPtrList first = ListOf({pocket, slot});
+    CMfgFeatureGrouper grouper;
+    grouper.Run(first);
+    EXPECT_EQ(grouper.GetRegisteredFaces().GetCount(), 4);
+
+    auto* other = MillingFeature<CMfgPocketFeature>(2, {11}, {12});
+    CMfgPtrList second = ListOf({other});
+    grouper.Run(second);
+    EXPECT_EQ(processtest::Items(grouper.GetRegisteredFaces()), (std::vector<int>{12, 11}));
+
+    auto* late = MillingFeature<CMfgSlotFeature>(2, {13}, {14}, {}, {12});
+    CMfgPtrList subset = ListOf({late});
+    EXPECT_EQ(grouper.RunOnSubset(subset, second), 4);
+    EXPECT_EQ(Code(late, other), 2);
+}
+
+// The island checks leave island-check mode whether they run to the end or are stopped.
+TEST_F(GrouperTest, IslandChecksLeaveIslandCheckMode) {
+    auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
+    CMfgPtrList features = ListOf({pocket});
+    for (int stop : {-1, 18}) {
+        for (int merging : {0, 1}) {
+            StopAt = stop;
+            Events.clear();
+            aqv_set_continue_flag(1);
+            CMfgFeatureGrouper grouper;
+            if (merging)
+                grouper.CheckIslandParentsMergingProfiles(features);
+            else
+                grouper.CheckIslandParents(features);
+            EXPECT_EQ(grouper.IsIslandCheckMode(), 0) << stop << " " << merging;
+            ASSERT_FALSE(Events.empty());
+            EXPECT_EQ(Events.front(), 18);
+            EXPECT_EQ(Events.back(), stop == 18 ? 18 : 20);
+        }
+    }
 }
 
 TEST_F(GrouperTest, EndAncestorsFollowFloorLinks) {
