@@ -11,8 +11,7 @@
 #include "modelutil/TopologyAccessors.h"
 
 int EdgeFeatureStep::Run(const QVBody& body, const QVVector& direction, CMfgPtrList& features) {
-    if (body.IsNull())
-        return 0;
+    if (body.IsNull()) return 0;
     const int none = std::fabs(direction.x()) < QV_RESABS && std::fabs(direction.y()) < QV_RESABS &&
                      std::fabs(direction.z()) < QV_RESABS;
     return none ? FindEdgesOfBody(body, features) : FindVisibleEdges(body, direction, features);
@@ -22,32 +21,25 @@ int EdgeFeatureStep::FindEdgesOfBody(const QVBody& body, CMfgPtrList& features) 
     QVTagList all;
     body.GetAllEdges(all);
     AQVList<int> edges, accepted;
-    for (int i = 0; i < all.GetCount(); ++i)
-        edges.Append(all[i]);
-    if (!FilterConvexEdges(edges, accepted))
-        return 0;
+    for (int i = 0; i < all.GetCount(); ++i) edges.Append(all[i]);
+    if (!FilterConvexEdges(edges, accepted)) return 0;
     return BuildEdgeFeatures(nullptr, accepted, features) ? 1 : 0;
 }
 
 int EdgeFeatureStep::FindVisibleEdges(const QVBody&, const QVVector& direction, CMfgPtrList&) {
-    if (direction.len() < QV_RESABS)
-        return 0;
+    if (direction.len() < QV_RESABS) return 0;
     // Without the visibility analysis there is no visible-edge list to take edges from.
     return 0;
 }
 
 int EdgeFeatureStep::FilterConvexEdges(const AQVList<int>& edges, AQVList<int>& accepted) {
-    if (edges.GetCount() == 0)
-        return 0;
+    if (edges.GetCount() == 0) return 0;
     for (int i = 0; i < edges.GetCount(); ++i) {
         const QVCoEdge coedge = GetEdgeFirstCoEdge(QVEdge(edges[i]));
-        if (coedge.IsNull())
-            continue;
+        if (coedge.IsNull()) continue;
         double angle = 0.0;
-        if (coedge.GetConvexity(&angle) != 0)
-            continue;
-        if (QV_PI - angle <= QV_PI / 2 + QV_RESABS)
-            accepted.AddUnique(edges[i]);
+        if (coedge.GetConvexity(&angle) != 0) continue;
+        if (QV_PI - angle <= QV_PI / 2 + QV_RESABS) accepted.AddUnique(edges[i]);
     }
     return 1;
 }
