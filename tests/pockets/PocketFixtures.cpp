@@ -4,15 +4,18 @@
 
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <gp_Ax2.hxx>
 
 #include <cmath>
 
@@ -35,12 +38,13 @@ void Ends(const TopoDS_Edge& edge, gp_Pnt& a, gp_Pnt& b) {
     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
 }
 
-int ToBody(const TopoDS_Shape& shape, bool nurbs) {
+int ToBody(const TopoDS_Shape& shape, bool nurbs, bool mergeFaces = true) {
     miltest::StartKernel();
     TopoDS_Shape converted = shape;
     if (nurbs)
         converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
     kivu::pk::bridge::FromShapeOptions options;
+    options.merge_faces = mergeFaces;
     kivu::pk::store::Tag body = 0;
     const kivu::pk::bridge::Status status =
         kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
@@ -133,6 +137,21 @@ PocketPart MakeChamferedRimPocket() {
     if (part.body)
         Classify(part);
     return part;
+}
+
+int MakeSplitWasher() {
+    const double pi = 3.14159265358979323846;
+    TopoDS_Shape halves[2];
+    for (int i = 0; i < 2; ++i) {
+        const gp_Ax2 frame(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(0, i == 0 ? 1 : -1, 0));
+        BRepAlgoAPI_Cut ring(BRepPrimAPI_MakeCylinder(frame, 10.0, 2.0, pi).Shape(),
+                             BRepPrimAPI_MakeCylinder(frame, 5.0, 2.0, pi).Shape());
+        EXPECT_TRUE(ring.IsDone());
+        halves[i] = ring.Shape();
+    }
+    BRepAlgoAPI_Fuse fuse(halves[0], halves[1]);
+    EXPECT_TRUE(fuse.IsDone());
+    return fuse.IsDone() ? ToBody(fuse.Shape(), false, false) : 0;
 }
 
 } // namespace pockettest

@@ -23,5 +23,8 @@ struct PocketPart {
 PocketPart MakeFilletedPocket(bool nurbs = false);
 // The sharp pocket with its four rim edges chamfered by 1 (45 degrees, convex).
 PocketPart MakeChamferedRimPocket();
+// A washer (radii 5 and 10, z from 0 to 2, axis z) made of two halves joined at x = 0: its top and
+// bottom faces are each two coplanar half rings and its walls two half cylinders each.
+int MakeSplitWasher();
 
 } // namespace pockettest
