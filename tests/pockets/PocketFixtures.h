@@ -1,0 +1,30 @@
+// Pocket parts made with OCCT for the pocket model tests: a block with a pocket whose walls and
+// floor are rounded (its tool a box with every edge but the top ones filleted), and a block with a
+// sharp pocket whose rim is chamfered. Each is brought into the kernel session through the bridge,
+// on request with every face converted to NURBS.
+#pragma once
+
+#include <vector>
+
+namespace pockettest {
+
+// The block [0, 20] x [0, 20] x [0, 10] with the pocket [5, 15]^2 x [5, 10] cut from its top.
+struct PocketPart {
+    int body = 0;
+    int top = 0;             // the block's top face (z = 10), the pocket's rim as its inner loop
+    int floor = 0;           // the planar floor (z = 5)
+    std::vector<int> walls;  // the four planar walls
+    std::vector<int> blends; // the rounded or chamfered faces
+    std::vector<int> faces;  // every face, in the body's order
+};
+
+// Vertical wall corners and floor edges rounded with radius 1.5 (concave fillets, with vertex
+// blends at the floor corners).
+PocketPart MakeFilletedPocket(bool nurbs = false);
+// The sharp pocket with its four rim edges chamfered by 1 (45 degrees, convex).
+PocketPart MakeChamferedRimPocket();
+// A washer (radii 5 and 10, z from 0 to 2, axis z) made of two halves joined at x = 0: its top and
+// bottom faces are each two coplanar half rings and its walls two half cylinders each.
+int MakeSplitWasher();
+
+} // namespace pockettest
