@@ -98,4 +98,7 @@ public:
     // partner's, told from where the coedge starts against where its edge starts (a closed edge
     // counts as running with its coedge).
     int SlitEdgeBySense(const QVCoEdge& coedge, int side, QVFace& newFace, QVEdge& newEdge) const;
+    // Deletes the edge with the kernel's edge deletion (between two faces: the face of its second
+    // coedge merges into the other).
+    int DeleteEdge(const QVEdge& edge) const;
 };

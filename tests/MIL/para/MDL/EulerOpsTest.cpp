@@ -20,22 +20,32 @@ namespace {
 
 constexpr int kNoEntity = 987654321;
 
-template <class F>
-std::vector<int> Ask(F ask, int owner) {
+template <class F> std::vector<int> Ask(F ask, int owner) {
     int n = 0;
     int* tags = nullptr;
     std::vector<int> out;
-    if (ask(owner, &n, &tags) != PK_ERROR_no_errors) return out;
+    if (ask(owner, &n, &tags) != PK_ERROR_no_errors)
+        return out;
     out.assign(tags, tags + n);
     PK_MEMORY_free(tags);
     return out;
 }
 
-std::vector<int> Faces(int body) { return Ask(PK_BODY_ask_faces, body); }
-std::vector<int> Edges(int body) { return Ask(PK_BODY_ask_edges, body); }
-std::vector<int> Vertices(int body) { return Ask(PK_BODY_ask_vertices, body); }
-std::vector<int> Loops(int face) { return Ask(PK_FACE_ask_loops, face); }
-std::vector<int> Fins(int loop) { return Ask(PK_LOOP_ask_fins, loop); }
+std::vector<int> Faces(int body) {
+    return Ask(PK_BODY_ask_faces, body);
+}
+std::vector<int> Edges(int body) {
+    return Ask(PK_BODY_ask_edges, body);
+}
+std::vector<int> Vertices(int body) {
+    return Ask(PK_BODY_ask_vertices, body);
+}
+std::vector<int> Loops(int face) {
+    return Ask(PK_FACE_ask_loops, face);
+}
+std::vector<int> Fins(int loop) {
+    return Ask(PK_LOOP_ask_fins, loop);
+}
 
 bool IsLive(int tag) {
     PK_LOGICAL_t is = PK_LOGICAL_false;
@@ -62,7 +72,8 @@ int PointOf(int vertex) {
 
 QVPosition PositionOf(int vertex) {
     PK_POINT_sf_t sf;
-    if (PK_POINT_ask(PointOf(vertex), &sf) != PK_ERROR_no_errors) return QVPosition(-999, -999, -999);
+    if (PK_POINT_ask(PointOf(vertex), &sf) != PK_ERROR_no_errors)
+        return QVPosition(-999, -999, -999);
     return QVPosition(sf.position.coord);
 }
 
@@ -84,18 +95,22 @@ int FinEdge(int fin) {
     return edge;
 }
 
-bool IsValid(int body) { return QVBody(body).CheckValid().GetValue() == 1; }
+bool IsValid(int body) {
+    return QVBody(body).CheckValid().GetValue() == 1;
+}
 
 // Every edge with its curve and vertices, every vertex with its point: what a roll-back keeps.
 std::string Signature(int body) {
     std::string s;
-    for (int f : Faces(body)) s += "f" + std::to_string(f) + " ";
+    for (int f : Faces(body))
+        s += "f" + std::to_string(f) + " ";
     for (int e : Edges(body)) {
         const std::vector<int> ends = EndsOf(e);
-        s += "e" + std::to_string(e) + ":" + std::to_string(CurveOf(e)) + "," + std::to_string(ends[0]) + "," +
-             std::to_string(ends[1]) + " ";
+        s += "e" + std::to_string(e) + ":" + std::to_string(CurveOf(e)) + "," + std::to_string(ends[0]) +
+             "," + std::to_string(ends[1]) + " ";
     }
-    for (int v : Vertices(body)) s += "v" + std::to_string(v) + ":" + std::to_string(PointOf(v)) + " ";
+    for (int v : Vertices(body))
+        s += "v" + std::to_string(v) + ":" + std::to_string(PointOf(v)) + " ";
     return s;
 }
 
@@ -115,7 +130,8 @@ BlockFixture MakeBlock() {
     BlockFixture b;
     b.body = opstest::Block(QVPosition(0, 0, 0), QVPosition(4, 3, 2));
     for (int f : Faces(b.body))
-        if (opstest::FaceNormal(f).z() > 0.5) b.top = f;
+        if (opstest::FaceNormal(f).z() > 0.5)
+            b.top = f;
     b.topLoop = Loops(b.top).front();
     return b;
 }
@@ -148,19 +164,26 @@ TEST(QVEulerOps, HandlesThatNameNoEntityAreRefusedAndTheBodyIsUntouched) {
     QVLoop l;
     QVTagList out;
     const std::vector<std::pair<const char*, std::function<int()>>> calls = {
-        {"MergeEdgesAtVertex vertex", [&] { return ops.MergeEdgesAtVertex(MILVertex(kNoEntity), QVEdge(edge), 1); }},
-        {"MergeEdgesAtVertex edge", [&] { return ops.MergeEdgesAtVertex(MILVertex(vertex), QVEdge(kNoEntity), 1); }},
+        {"MergeEdgesAtVertex vertex",
+         [&] { return ops.MergeEdgesAtVertex(MILVertex(kNoEntity), QVEdge(edge), 1); }},
+        {"MergeEdgesAtVertex edge",
+         [&] { return ops.MergeEdgesAtVertex(MILVertex(vertex), QVEdge(kNoEntity), 1); }},
         {"MergeVertices", [&] { return ops.MergeVertices(QVEdge(edge), MILVertex(kNoEntity)); }},
         {"DeleteEdgeWithFace", [&] { return ops.DeleteEdgeWithFace(QVEdge(kNoEntity), QVFace(b.top)); }},
         {"DeleteRingFace", [&] { return ops.DeleteRingFace(QVEdge(kNoEntity), QVFace(b.top)); }},
         {"DeleteEdgeMakeLoop", [&] { return ops.DeleteEdgeMakeLoop(QVEdge(kNoEntity), l); }},
         {"UnslitFace", [&] { return ops.UnslitFace(QVFace(kNoEntity), QVEdge(edge)); }},
         {"OpenZip", [&] { return ops.OpenZip(QVEdge(edge), QVCoEdge(kNoEntity), e, v); }},
-        {"SplitVertex", [&] { return ops.SplitVertex(MILVertex(vertex), QVCoEdge(fin), QVCoEdge(kNoEntity), e, v); }},
-        {"MakeEdgeFace", [&] { return ops.MakeEdgeFace(QVLoop(kNoEntity), MILVertex(vertex), MILVertex(vertex), e, f); }},
+        {"SplitVertex",
+         [&] { return ops.SplitVertex(MILVertex(vertex), QVCoEdge(fin), QVCoEdge(kNoEntity), e, v); }},
+        {"MakeEdgeFace",
+         [&] { return ops.MakeEdgeFace(QVLoop(kNoEntity), MILVertex(vertex), MILVertex(vertex), e, f); }},
         {"SplitEdge", [&] { return ops.SplitEdge(QVEdge(kNoEntity), MILVertex(vertex), v, e); }},
-        {"DeleteMakeEdge", [&] { return ops.DeleteMakeEdge(QVLoop(b.topLoop), QVLoop(kNoEntity), MILVertex(vertex),
-                                                           MILVertex(vertex), e); }},
+        {"DeleteMakeEdge",
+         [&] {
+             return ops.DeleteMakeEdge(QVLoop(b.topLoop), QVLoop(kNoEntity), MILVertex(vertex),
+                                       MILVertex(vertex), e);
+         }},
         {"MakeEdge", [&] { return ops.MakeEdge(QVLoop(b.topLoop), QVCoEdge(kNoEntity), v, e); }},
         {"DeleteVertex", [&] { return ops.DeleteVertex(MILVertex(kNoEntity)); }},
         {"SlitEdge", [&] { return ops.SlitEdge(QVCoEdge(kNoEntity), f, e); }},
@@ -168,8 +191,10 @@ TEST(QVEulerOps, HandlesThatNameNoEntityAreRefusedAndTheBodyIsUntouched) {
         {"CloseZip", [&] { return ops.CloseZip(QVEdge(kNoEntity), QVEdge(edge)); }},
         {"AttachSurface", [&] { return attach.AttachSurface(QVFace(kNoEntity), QVSurface(kNoEntity), 1); }},
         {"AttachCurve", [&] { return attach.AttachCurve(QVEdge(edge), QVCurve(kNoEntity), 1, 0); }},
-        {"AttachCurveAt", [&] { return attach.AttachCurveAt(QVEdge(kNoEntity), QVCurve(curve), 1, QVPosition(),
-                                                             QVPosition()); }},
+        {"AttachCurveAt",
+         [&] {
+             return attach.AttachCurveAt(QVEdge(kNoEntity), QVCurve(curve), 1, QVPosition(), QVPosition());
+         }},
         {"AttachPoint", [&] { return attach.AttachPoint(MILVertex(kNoEntity), QVPosition()); }},
         {"ResetPrecision", [&] { return attach.ResetPrecision(QVEdge(kNoEntity)); }},
     };
@@ -192,7 +217,8 @@ TEST(QVEulerOps, SplitEdgeNeedsAnEndOfTheEdgeAndMergeWithKeptCurveUndoesIt) {
         const std::vector<int> ends = EndsOf(edge);
         int elsewhere = 0;
         for (int v : Vertices(b.body))
-            if (v != ends[0] && v != ends[1]) elsewhere = v;
+            if (v != ends[0] && v != ends[1])
+                elsewhere = v;
         MILVertex madeVertex;
         QVEdge madeEdge;
         const std::string before = Signature(b.body);
@@ -200,7 +226,8 @@ TEST(QVEulerOps, SplitEdgeNeedsAnEndOfTheEdgeAndMergeWithKeptCurveUndoesIt) {
         EXPECT_EQ(Signature(b.body), before);
 
         const QVPosition start = PositionOf(ends[0]), end = PositionOf(ends[1]);
-        const QVPosition middle((start.x() + end.x()) / 2, (start.y() + end.y()) / 2, (start.z() + end.z()) / 2);
+        const QVPosition middle((start.x() + end.x()) / 2, (start.y() + end.y()) / 2,
+                                (start.z() + end.z()) / 2);
         ASSERT_EQ(ops.SplitEdge(QVEdge(edge), MILVertex(ends[0]), madeVertex, madeEdge), 1);
         // The edge keeps its start and runs to the new vertex; the caller attaches the geometry.
         EXPECT_EQ(EndsOf(edge)[1], madeVertex.GetTag());
@@ -234,7 +261,8 @@ TEST(QVGeomAttacher, AttachCurveAgainstTheEdgeLeavesTheEdgeOnAReversedCopy) {
         const QVPosition start = PositionOf(ends[0]), end = PositionOf(ends[1]);
         // A curve that runs the other way, a little off the edge: the vertices move onto it.
         int given = opstest::Line(end + QVVector(0, 0, 1e-7), start + QVVector(0, 0, 1e-7));
-        if (bcurves) given = opstest::AsBCurve(given);
+        if (bcurves)
+            given = opstest::AsBCurve(given);
         const QVGeomAttacher attach;
         ASSERT_EQ(attach.AttachCurve(QVEdge(edge), QVCurve(given), 0, 0), 1);
         EXPECT_FALSE(IsLive(given));
@@ -268,9 +296,12 @@ TEST(QVGeomAttacher, ARefusedAttachmentLeavesTheEdgeOrFaceAsItWas) {
         std::function<int()> call;
     };
     const std::vector<Case> cases = {
-        {"curve with the edge", [&] { return attach.AttachCurve(QVEdge(edge), QVCurve(orphanSurface), 1, 0); }},
+        {"curve with the edge",
+         [&] { return attach.AttachCurve(QVEdge(edge), QVCurve(orphanSurface), 1, 0); }},
         {"curve at positions",
-         [&] { return attach.AttachCurveAt(QVEdge(edge), QVCurve(orphanSurface), 1, QVPosition(), QVPosition()); }},
+         [&] {
+             return attach.AttachCurveAt(QVEdge(edge), QVCurve(orphanSurface), 1, QVPosition(), QVPosition());
+         }},
         {"reversed curve", [&] { return attach.AttachCurve(QVEdge(edge), QVCurve(orphanSurface), 0, 1); }},
         {"surface", [&] { return attach.AttachSurface(QVFace(b.top), QVSurface(orphanCurve), 1); }},
     };
@@ -350,7 +381,8 @@ TEST(QVEulerOps, DeleteRingFaceTakesACapBoundedByARingOrByTwoEdges) {
         const int body = opstest::Cylinder(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0, 3.0);
         int cap = 0;
         for (int f : Faces(body))
-            if (opstest::FaceNormal(f).z() > 0.5) cap = f;
+            if (opstest::FaceNormal(f).z() > 0.5)
+                cap = f;
         ASSERT_NE(cap, 0);
         int ring = FinEdge(Fins(Loops(cap).front()).front());
         const int circle = CurveOf(ring);
@@ -402,10 +434,12 @@ TEST(QVEulerOps, VertexSplitsAndZipsGiveTheNewVertexItsPosition) {
     const int v = FinEnd(now[0]);
     int other = 0;
     for (int f : Faces(b.body)) {
-        if (f == b.top) continue;
+        if (f == b.top)
+            continue;
         for (int l : Loops(f))
             for (int g : Fins(l))
-                if (FinEnd(g) == v && FinEdge(g) == FinEdge(now[1])) other = g;
+                if (FinEnd(g) == v && FinEdge(g) == FinEdge(now[1]))
+                    other = g;
     }
     ASSERT_NE(other, 0);
     QVEdge joint;
@@ -429,8 +463,9 @@ TEST(QVEulerOps, DeleteFacesHandsOutTheFacesThatCloseTheOpenings) {
 
     QVTagList faces, group;
     faces.push(b.top);
-    for (int fin : Fins(b.topLoop)) group.push(FinEdge(fin));
-    closing.push(b.top);  // entries already there stay and are not repeated
+    for (int fin : Fins(b.topLoop))
+        group.push(FinEdge(fin));
+    closing.push(b.top); // entries already there stay and are not repeated
     ASSERT_EQ(ops.DeleteFaces(faces, 0, 1, &group, closing), 1);
     EXPECT_FALSE(IsLive(b.top));
     ASSERT_EQ(closing.GetCount(), 2);
@@ -438,8 +473,8 @@ TEST(QVEulerOps, DeleteFacesHandsOutTheFacesThatCloseTheOpenings) {
     EXPECT_TRUE(IsLive(cap));
     PK_SURF_t surface = 0;
     PK_FACE_ask_surf(cap, &surface);
-    EXPECT_EQ(surface, 0);  // the opening is closed by a face without a surface
+    EXPECT_EQ(surface, 0); // the opening is closed by a face without a surface
     EXPECT_EQ(Faces(b.body).size(), 6u);
 }
 
-}  // namespace
+} // namespace
