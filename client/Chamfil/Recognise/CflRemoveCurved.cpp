@@ -1,9 +1,5 @@
-// Strategies 2 to 4 of blend-face removal: vertex blends, curved edge blends and general edge blends.
+// Strategies 3 and 4 of blend-face removal: curved edge blends and general edge blends.
 #include "Chamfil/Recognise/CflFilletRemover.h"
-
-int CflFilletRemover::RemoveVertexBlend(CflFeature*, int) {
-    return 0;
-}
 
 int CflFilletRemover::RemoveCurvedEdgeBlend(CflFeature*, int) {
     return 0;

@@ -404,31 +404,48 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was.
+// suppressed leaves the body as it was. The straight fillet goes; at the box corner the first edge
+// fillet and then the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
-    const BlendFixture fixtures[] = {BlendFixture::StraightFillet, BlendFixture::VertexBlend,
-                                     BlendFixture::RingFillet, BlendFixture::CurvedFillet,
-                                     BlendFixture::WideArcFillet};
-    for (const BlendFixture fixture : fixtures) {
-        for (const bool nurbs : CopiesOf(fixture)) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(fixture)) + (nurbs ? " nurbs" : ""));
-            const int body = MakeBlendFixture(fixture, nurbs);
+    struct Case {
+        BlendFixture fixture;
+        int suppressed; // at least this many features are suppressed
+        bool vertexBlendGoes;
+    };
+    const Case cases[] = {
+        {BlendFixture::StraightFillet, 1, false}, {BlendFixture::VertexBlend, 2, true},
+        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 0, false},
+        {BlendFixture::WideArcFillet, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool nurbs : CopiesOf(c.fixture)) {
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, nurbs);
             ASSERT_NE(body, 0);
             ASSERT_TRUE(IsValid(body));
             Fillets fillets;
-            FilletsOf(fixture, body, fillets);
+            FilletsOf(c.fixture, body, fillets);
             ASSERT_GT(fillets.list.GetCount(), 0);
             CflFilletRemover remover;
+            int suppressed = 0;
             for (int i = 0; i < fillets.list.GetCount(); ++i) {
                 const BodyState before = StateOf(body);
                 const int done = remover.SuppressFeature(fillets.list[i], body);
+                suppressed += done;
                 EXPECT_TRUE(IsValid(body)) << "feature " << i;
                 EXPECT_EQ(remover.createdFaces.GetCount(), 0);
                 if (!done) {
                     EXPECT_EQ(StateOf(body), before) << "feature " << i;
                     EXPECT_EQ(fillets.list[i]->IsSuppressed(), 0);
+                } else {
+                    // A convex blend taken off gives the material of the sharp corner back.
+                    EXPECT_GT(Volume(body), before.volume + 1e-6) << "feature " << i;
+                }
+                if (c.vertexBlendGoes && fillets.list[i]->GetGeom()->GetKind() == 3) {
+                    EXPECT_EQ(done, 1);
                 }
             }
+            EXPECT_GE(suppressed, c.suppressed);
         }
     }
 }
@@ -499,4 +516,4 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
     }
 }
 
-}  // namespace
+} // namespace
