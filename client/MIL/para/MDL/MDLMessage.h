@@ -14,7 +14,8 @@
 // Codes passed to the hook.
 enum MILMessageCode : int {
     MIL_MESSAGE_FAILURE_TEXT = 0,  // data: the zero-terminated failure text, valid during the call
-    MIL_MESSAGE_HIGHLIGHT_FACE = 2 // data: the address of an MDLFace handle
+    MIL_MESSAGE_HIGHLIGHT_FACE = 2, // data: the address of an MDLFace handle
+    MIL_MESSAGE_PROGRESS_TEXT = 3   // data: a zero-terminated progress line, valid during the call
 };
 
 typedef int (*MILMessageHook)(int code, void* data);

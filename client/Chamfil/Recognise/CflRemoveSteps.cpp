@@ -1,0 +1,149 @@
+// Corner and split steps that the blend-face removal workers share.
+#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "MIL/para/MDL/MDLFace.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "geometry/QVTolerance.h"
+
+namespace {
+
+QVVector StepUnit(const QVVector& v) {
+    const double length = v.len();
+    return length < QV_RESNOR ? QVVector() : v / length;
+}
+
+int StepNextTag(int coedge) {
+    return QVCoEdge(coedge).MILCoEdge::GetNext().GetTag();
+}
+int StepPreviousTag(int coedge) {
+    return QVCoEdge(coedge).MILCoEdge::GetPrevious().GetTag();
+}
+
+} // namespace
+
+int CflFilletRemover::FindSpringNeighbour(const QVCoEdge& q, const QVCoEdge& r, const AQVList<int>& coedges,
+                                          MILVertex& farQ, MILVertex& farR, QVPosition& shared,
+                                          int& side) const {
+    if (q.IsNull() || coedges.GetCount() == 0)
+        return 0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const int l = coedges[i];
+        if (l == 0)
+            continue;
+        if (StepNextTag(l) == q.GetTag()) {
+            farQ = q.MILCoEdge::GetEndVertex();
+            farR = r.MILCoEdge::GetEndVertex();
+            shared = q.MILCoEdge::GetStartPos().GetValue();
+            side = 1;
+            return 1;
+        }
+        if (StepPreviousTag(l) == q.GetTag()) {
+            farQ = q.MILCoEdge::GetStartVertex();
+            farR = r.MILCoEdge::GetStartVertex();
+            shared = q.MILCoEdge::GetEndPos().GetValue();
+            side = 2;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int CflFilletRemover::FindSpringJunctionVertex(const QVCoEdge& q, const AQVList<int>& coedges,
+                                               MILVertex& shared, int& side) const {
+    if (q.IsNull() || coedges.GetCount() == 0)
+        return 0;
+    int found = 0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const int l = coedges[i];
+        if (l == 0)
+            continue;
+        if (StepNextTag(l) == q.GetTag()) {
+            side = 2;
+            shared = q.MILCoEdge::GetStartVertex();
+            found = 1;
+        } else if (StepPreviousTag(l) == q.GetTag()) {
+            side = 1;
+            shared = q.MILCoEdge::GetEndVertex();
+            found = 1;
+        }
+    }
+    return found;
+}
+
+void CflFilletRemover::RepairFaultyFaces(const QVTagList& faces) {
+    if (faces.GetCount() == 0)
+        return;
+    AQVList<int> faulty;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const int face = faces[i];
+        if (face == 0)
+            continue;
+        const int clean = MDLFace(face).Check().GetValue();
+        QVTagList edgeTags;
+        MDLFace(face).GetEdges(edgeTags);
+        AQVList<int> edges;
+        for (int k = 0; k < edgeTags.GetCount(); ++k)
+            edges.AddUnique(edgeTags[k]);
+        if (clean != 1) {
+            faulty.AddUnique(face);
+            RepairEdgeCurves(edges);
+        }
+    }
+    FinishCreatedFaces(faulty);
+}
+
+int CflFilletRemover::MakeSupportPlanes(const QVCoEdge& q1, const QVCoEdge& q2, QVSurface& plane1,
+                                        QVSurface& plane2, const QVPosition& corner) const {
+    const QVPosition s1 = q1.MILCoEdge::GetStartPos().GetValue(), e1 = q1.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition s2 = q2.MILCoEdge::GetStartPos().GetValue(), e2 = q2.MILCoEdge::GetEndPos().GetValue();
+    const QVVector n1 = StepUnit((s1 - corner) * (e1 - corner));
+    const QVVector n2 = StepUnit((s2 - corner) * (e2 - corner));
+    // A corner on a coedge's chord gives no plane.
+    if (n1.len() < 0.5 || n2.len() < 0.5)
+        return 0;
+    QVModelOps ops;
+    if (!ops.CreatePlane(s2, n2, plane2) || plane2.IsNull())
+        return 0;
+    if (!ops.CreatePlane(s1, n1, plane1) || plane1.IsNull())
+        return 0;
+    return 1;
+}
+
+int CflFilletRemover::StraightenSplitEdge(const QVEdge& e1, const QVPosition& corner, const MILVertex& v,
+                                          const QVEdge& e2, const QVPosition& a, const QVPosition& b,
+                                          AQVList<int>& edges) const {
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachPoint(v, corner))
+        return 0;
+    QVModelOps ops;
+    QVCurve first = ops.CreateLine(a, corner);
+    QVCurve second = ops.CreateLine(corner, b);
+    if (first.IsNull() || second.IsNull())
+        return 0;
+    if (!attacher.AttachCurve(e1, first, 1, 1))
+        return 0;
+    if (!attacher.AttachCurve(e2, second, 1, 1))
+        return 0;
+    edges.Append(e1.GetTag());
+    edges.Append(e2.GetTag());
+    return 1;
+}
+
+int CflFilletRemover::SplitBlendFace(const QVCoEdge& q, const QVFace& face, QVFace& newFace, int order,
+                                     const MILVertex& v1, const MILVertex& v2, QVEdge& newEdge,
+                                     const QVSurface& s1, const QVSurface& s2) const {
+    if (q.IsNull())
+        return 0;
+    const QVLoop loop(q.MILCoEdge::GetLoop().GetTag());
+    const QVEulerOps euler;
+    const int made = order ? euler.MakeEdgeFace(loop, v1, v2, newEdge, newFace)
+                           : euler.MakeEdgeFace(loop, v2, v1, newEdge, newFace);
+    if (!made)
+        return 0;
+    const QVGeomAttacher attacher;
+    if (q.GetFace().GetTag() == face.GetTag())
+        return attacher.AttachSurface(face, s1, 1) && attacher.AttachSurface(newFace, s2, 1) ? 1 : 0;
+    return attacher.AttachSurface(face, s2, 1) && attacher.AttachSurface(newFace, s1, 1) ? 1 : 0;
+}

@@ -1,0 +1,290 @@
+// Strategy 1 of blend-face removal: edge fillets whose spring edges are straight. The blend face is
+// split along the sharp edge where the two support planes meet, between the corners of its end
+// coedges, and each half gets the plane of its support; the driver's redundant-topology removal
+// then merges the halves into the supports.
+#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/KernelIntersections.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace {
+
+int StraightNext(int coedge) {
+    return QVCoEdge(coedge).MILCoEdge::GetNext().GetTag();
+}
+
+// The radius class of a fillet's geometry: 1 when a radius is negative, else 2.
+int StraightRadiusClass(const CflGeom* geom) {
+    if (!geom)
+        return 2;
+    return geom->GetAngleType() == 1 ? 1 : 2;
+}
+
+// The coedge of the edge that lies in the list: its first coedge, else that one's partner; 0 when
+// neither does.
+int StraightCoEdgeIn(int edge, const AQVList<int>& coedges) {
+    const QVCoEdge first(QVEdge(edge).MILEdge::GetFirstCoEdge().GetTag());
+    if (first.IsNull())
+        return 0;
+    if (coedges.Find(first.GetTag()))
+        return first.GetTag();
+    const int partner = first.GetPartner().GetTag();
+    return coedges.Find(partner) ? partner : 0;
+}
+
+} // namespace
+
+int CflFilletRemover::RemoveStraightEdgeBlend(CflFeature* feature, int /*body*/) {
+    CflFeatureData* data = feature ? feature->GetData() : nullptr;
+    if (!data)
+        return 0;
+    const int radiusClass = StraightRadiusClass(feature->GetGeom());
+    const AQVList<int> side1 = data->GetSide1Edges();
+    const AQVList<int> side2 = data->GetSide2Edges();
+    const QVFace blendFace(data->GetBlendFaces().FirstOrZero());
+    if (blendFace.IsNull() || side1.GetCount() == 0)
+        return 0;
+    QVCoEdge start(side1[0]);
+    if (start.GetFace().GetTag() != blendFace.GetTag())
+        start = QVCoEdge(start.GetPartner().GetTag());
+    if (start.IsNull())
+        return 0;
+
+    QVTagList adjacent;
+    GetAdjacentFacesByLoop(blendFace, adjacent, nullptr, nullptr);
+
+    AQVList<int> loop, cross;
+    int c = start.GetTag();
+    for (int guard = 0; guard < 100000 && c != 0; ++guard) {
+        loop.Append(c);
+        if (!side1.Find(c) && !side2.Find(c))
+            cross.Append(c);
+        c = StraightNext(c);
+        if (c == start.GetTag())
+            break;
+    }
+    AQVList<int> ends, far, near;
+    ClassifyBlendEnds(side1, side2, ends, far, near);
+    cross.RemoveList(ends);
+    cross.RemoveList(far);
+    cross.RemoveList(near);
+
+    AQVList<int> endEdges, madeFaces;
+    int odd = 0;
+    for (int i = 0; i < ends.GetCount(); ++i) {
+        const QVCoEdge end(ends[i]);
+        endEdges.Append(end.GetEdge().GetTag());
+        QVPosition centre;
+        double radius = 0.0;
+        const int kind = end.GetCircleParams(&centre, &radius);
+        const bool plain = kind == 0 || kind == 1 || kind == 2;
+        if (!plain)
+            ++odd;
+        if (plain || radiusClass == 1) {
+            int ok = 0;
+            const int face = MakeSlitFace(end.GetPartner().GetTag(), ok);
+            if (!ok)
+                return 0;
+            if (face != 0)
+                madeFaces.AddUnique(face);
+        }
+    }
+    const bool oddEnd = odd == 1;
+    int result = 0;
+    if (endEdges.GetCount() == 2 && far.GetCount() == 0 && near.GetCount() == 0 && !oddEnd)
+        result = ReplaceBlendBetweenTwoEnds(endEdges, loop, side1, side2, blendFace, madeFaces);
+    else
+        result = RemoveStraightBlendWithSteppedEnd(endEdges, loop, far, near, side1, side2, blendFace);
+    if (oddEnd)
+        result = ReplaceBlendWithOddEnd(endEdges, loop, side1, side2, blendFace);
+    if (!result)
+        return 0;
+    ReattachIntersectionCurves(cross);
+    RepairFaultyFaces(adjacent);
+    FinishCreatedFaces(madeFaces);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                 const AQVList<int>& side1, const AQVList<int>& side2,
+                                                 const QVFace& blendFace, AQVList<int>& madeFaces) {
+    if (endEdges.GetCount() != 2 || side1.GetCount() == 0 || side2.GetCount() == 0)
+        return 0;
+    const QVEdge x1(endEdges[0]), x2(endEdges[1]);
+    if (x1.IsNull() || x2.IsNull())
+        return 0;
+    const QVCoEdge q1(StraightCoEdgeIn(x1.GetTag(), loop)), q2(StraightCoEdgeIn(x2.GetTag(), loop));
+    if (q1.IsNull() || q2.IsNull())
+        return 0;
+    const QVCoEdge m(side1[0]), l(side2[0]);
+    if (m.IsNull() || l.IsNull())
+        return 0;
+    if (madeFaces.GetCount() < 2) {
+        for (const QVCoEdge* end : {&q1, &q2}) {
+            int ok = 0;
+            const int face = MakeSlitFace(end->GetPartner().GetTag(), ok);
+            if (!ok)
+                return 0;
+            if (face != 0)
+                madeFaces.AddUnique(face);
+        }
+    }
+    QVPosition k1, k2;
+    if (!GetCoEdgeCorner(q1.GetTag(), k1) || !GetCoEdgeCorner(q2.GetTag(), k2))
+        return 0;
+    QVSurface plane1, plane2;
+    if (!MakeSupportPlanes(m, l, plane1, plane2, k1))
+        return 0;
+
+    const QVPosition p1 = x1.MILEdge::GetStartPos().GetValue(), r1 = x1.MILEdge::GetEndPos().GetValue();
+    const QVPosition p2 = x2.MILEdge::GetStartPos().GetValue(), r2 = x2.MILEdge::GetEndPos().GetValue();
+    const QVPosition u = m.MILCoEdge::GetStartPos().GetValue(), v = m.MILCoEdge::GetEndPos().GetValue();
+
+    const QVEulerOps euler;
+    MILVertex h1, h2;
+    QVEdge y1, y2;
+    if (!euler.SplitEdge(x1, x1.MILEdge::GetStartVertex(), h1, y1))
+        return 0;
+    if (!euler.SplitEdge(x2, x2.MILEdge::GetStartVertex(), h2, y2))
+        return 0;
+
+    const bool p1OnM = p1 == u || p1 == v;
+    const bool p2OnM = p2 == u || p2 == v;
+    const int order = p1OnM && p2OnM && !(u == p1 && v == p2) ? 1 : 0;
+
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(m, blendFace, half, order, h1, h2, sharp, plane1, plane2))
+        return 0;
+
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(x1, k1, h1, y1, p1, r1, changed))
+        return 0;
+    if (!StraightenSplitEdge(x2, k2, h2, y2, p2, r2, changed))
+        return 0;
+
+    QVModelOps ops;
+    QVCurve line = order ? ops.CreateLine(k1, k2) : ops.CreateLine(k2, k1);
+    if (line.IsNull())
+        return 0;
+    if (!QVGeomAttacher().AttachCurve(sharp, line, 1, 0))
+        return 0;
+    changed.Append(sharp.GetTag());
+    RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    RepairFaultyFaces(around);
+    return 1;
+}
+
+void CflFilletRemover::ClassifyBlendEnds(const AQVList<int>& side1, const AQVList<int>& side2,
+                                         AQVList<int>& ends, AQVList<int>& far, AQVList<int>& near) const {
+    if (side1.GetCount() == 0 || side2.GetCount() == 0)
+        return;
+    AQVList<int> endClass, farClass, nearClass;
+    for (int walk = 0; walk < 2; ++walk) {
+        const AQVList<int>& own = walk == 0 ? side1 : side2;
+        const AQVList<int>& other = walk == 0 ? side2 : side1;
+        AQVList<int> work;
+        int p = own[0];
+        // Every coedge of the loop is passed once at most, also when the other side is never met.
+        int loopSize = 1;
+        for (int c = StraightNext(p); c != 0 && c != own[0] && loopSize < 100000; c = StraightNext(c))
+            ++loopSize;
+        int q = StraightNext(p);
+        for (int step = 0; step < loopSize && q != 0; ++step) {
+            if (other.Find(q)) {
+                AQVList<int> farthest;
+                FindFarthestEndCoEdges(work, QVCoEdge(p), farthest);
+                work.RemoveList(farthest);
+                if (work.GetCount() > 0) {
+                    farClass.AddAllUnique(farthest);
+                    nearClass.AddAllUnique(work);
+                } else {
+                    endClass.AddAllUnique(farthest);
+                }
+                break;
+            }
+            if (own.Find(q)) {
+                work.RemoveAll();
+                p = q;
+            } else if (q != p) {
+                work.Append(q);
+            }
+            q = StraightNext(q);
+        }
+    }
+    ends.AddAll(endClass);
+    far.AddAll(farClass);
+    near.AddAll(nearClass);
+}
+
+void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const QVCoEdge& reference,
+                                              AQVList<int>& farthest) const {
+    if (coedges.GetCount() == 0)
+        return;
+    const QVPosition m0 = reference.MILCoEdge::GetMidPos().GetValue();
+    const MILCurve curve = reference.MILCoEdge::GetCurve().IsNull()
+                               ? QVEdge(reference.GetEdge()).MILEdge::GetCurve()
+                               : reference.MILCoEdge::GetCurve();
+    std::vector<double> values;
+    double d = 0.0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVPosition mid = QVCoEdge(coedges[i]).MILCoEdge::GetMidPos().GetValue();
+        QVPosition closest = mid;
+        GetClosestPointOnCurve(curve, mid, closest, nullptr);
+        const double v = (m0 - closest).len();
+        values.push_back(v);
+        if (v > d + QV_RESABS)
+            d = v;
+    }
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        if (values[i] > d - QV_RESABS && values[i] < d + QV_RESABS)
+            farthest.Append(coedges[i]);
+}
+
+int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>&, const AQVList<int>&,
+                                                        const AQVList<int>&, const AQVList<int>&,
+                                                        const AQVList<int>&, const AQVList<int>&,
+                                                        const QVFace&) {
+    return 0;
+}
+
+int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
+                                             const AQVList<int>&, const QVFace&) {
+    return 0;
+}
+
+void CflFilletRemover::ReattachIntersectionCurves(const AQVList<int>& coedges) const {
+    const QVGeomAttacher attacher;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        const QVSurface across(coedge.GetAdjacentFace().MILFace::GetSurface().GetTag());
+        const QVSurface own(coedge.GetFace().MILFace::GetSurface().GetTag());
+        if (across.IsNull() || own.IsNull())
+            continue;
+        QVTagList curves;
+        QVGeomUtil().SurfaceSurfaceXn(across, own, curves);
+        if (curves.GetCount() == 0)
+            continue;
+        QVCurve first(curves[0]);
+        for (int k = 1; k < curves.GetCount(); ++k) {
+            QVCurve other(curves[k]);
+            DeleteCurveEntity(other);
+        }
+        const QVEdge edge(coedge.GetEdge());
+        const int attached =
+            GetCurveKind(first) == 0
+                ? attacher.AttachCurve(edge, first, coedge.MDLCoEdge::GetSense().GetValue(), 0)
+                : attacher.AttachCurve(edge, first, 1, 1);
+        if (!attached && first.IsValid())
+            DeleteCurveEntity(first);
+    }
+}

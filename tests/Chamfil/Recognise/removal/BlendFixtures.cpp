@@ -1,0 +1,153 @@
+#include "BlendFixtures.h"
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Pnt.hxx>
+#include <gp_Vec.hxx>
+
+#include <cmath>
+#include <functional>
+
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace blendtest {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+bool Near(const gp_Pnt& a, const gp_Pnt& b) {
+    return a.Distance(b) < 1e-6;
+}
+
+// Rounds the edges of the shape that the test picks by their two end points (a closed edge has
+// one) and curve type.
+bool Round(TopoDS_Shape& shape, double radius,
+           const std::function<bool(const gp_Pnt&, const gp_Pnt&, GeomAbs_CurveType)>& pick) {
+    BRepFilletAPI_MakeFillet make(shape);
+    int added = 0;
+    TopTools_IndexedMapOfShape edges;
+    TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+    for (int i = 1; i <= edges.Extent(); ++i) {
+        const TopoDS_Edge& edge = TopoDS::Edge(edges(i));
+        double first = 0, last = 0;
+        const opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(edge, first, last);
+        if (curve.IsNull())
+            continue;
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
+        const gp_Pnt b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (!pick(a, b, GeomAdaptor_Curve(curve).GetType()))
+            continue;
+        make.Add(radius, edge);
+        ++added;
+    }
+    if (added == 0)
+        return false;
+    make.Build();
+    if (!make.IsDone())
+        return false;
+    shape = make.Shape();
+    return true;
+}
+
+// A prism of height 6 over the profile (0,0) (10,0) arc (10,10) (0,10), the arc bulging out to +x
+// over the given angle.
+TopoDS_Shape BulgePrism(double arcDegrees) {
+    const double half = arcDegrees * kPi / 360.0;
+    const double r = 5.0 / std::sin(half);
+    const double cx = 10.0 - r * std::cos(half);
+    const gp_Pnt p0(0, 0, 0), p1(10, 0, 0), top(cx + r, 5, 0), p2(10, 10, 0), p3(0, 10, 0);
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(p0, p1).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p1, top, p2).Value()).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(p2, p3).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(p3, p0).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
+}
+
+bool Build(BlendFixture kind, TopoDS_Shape& shape) {
+    switch (kind) {
+    case BlendFixture::StraightFillet:
+        shape = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+        return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+            return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                   std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
+        });
+    case BlendFixture::VertexBlend: {
+        shape = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+        const gp_Pnt corner(10, 8, 6);
+        return Round(shape, 1.5, [&](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+            return Near(a, corner) || Near(b, corner);
+        });
+    }
+    case BlendFixture::RingFillet:
+        shape = BRepPrimAPI_MakeCylinder(5, 6).Shape();
+        return Round(shape, 1.0, [](const gp_Pnt& a, const gp_Pnt&, GeomAbs_CurveType type) {
+            return type == GeomAbs_Circle && std::fabs(a.Z() - 6) < 1e-6;
+        });
+    case BlendFixture::CurvedFillet:
+    case BlendFixture::WideArcFillet:
+        shape = BulgePrism(kind == BlendFixture::CurvedFillet ? 90.0 : 120.0);
+        return Round(shape, 1.0, [](const gp_Pnt& a, const gp_Pnt&, GeomAbs_CurveType type) {
+            return type == GeomAbs_Circle && std::fabs(a.Z() - 6) < 1e-6;
+        });
+    }
+    return false;
+}
+
+} // namespace
+
+int MakeBlendFixture(BlendFixture kind, bool nurbs) {
+    if (!kivu::pk::EnsureSession().ok())
+        return 0;
+    TopoDS_Shape shape;
+    if (!Build(kind, shape))
+        return 0;
+    if (nurbs) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone())
+            return 0;
+        shape = convert.Shape();
+    }
+    kivu::pk::bridge::FromShapeOptions options;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status st =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, options, body);
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+const char* BlendFixtureName(BlendFixture kind) {
+    switch (kind) {
+    case BlendFixture::StraightFillet:
+        return "straight_fillet";
+    case BlendFixture::VertexBlend:
+        return "vertex_blend";
+    case BlendFixture::RingFillet:
+        return "ring_fillet";
+    case BlendFixture::CurvedFillet:
+        return "curved_fillet";
+    case BlendFixture::WideArcFillet:
+        return "wide_arc_fillet";
+    }
+    return "";
+}
+
+} // namespace blendtest

@@ -1,0 +1,19 @@
+// Solids with fillets for the blend-face removal tests, made with OCCT and brought into the kernel
+// session; each in an analytic and a NURBS-converted copy.
+#pragma once
+
+namespace blendtest {
+
+enum class BlendFixture {
+    StraightFillet, // a block 10 x 8 x 6 with its top edge along x at y = 8 rounded, radius 2
+    VertexBlend,    // a block with the three edges at its top corner (10, 8, 6) rounded, radius 1.5
+    RingFillet,     // a cylinder of radius 5, height 6, its top circle rounded, radius 1
+    CurvedFillet,   // a prism whose side bulges out in a quarter circle; the arc's top edge rounded
+    WideArcFillet   // the same with an arc of 120 degrees
+};
+
+// The body's tag; 0 when it cannot be made.
+int MakeBlendFixture(BlendFixture kind, bool nurbs);
+const char* BlendFixtureName(BlendFixture kind);
+
+} // namespace blendtest

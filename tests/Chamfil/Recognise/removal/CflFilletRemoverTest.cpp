@@ -1,0 +1,519 @@
+// Blend-face removal: strategy choice, the driver with its mark, check and log, the fillet records,
+// and removal on OCCT-built filleted solids.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "BlendFixtures.h"
+#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/MDLMessage.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "featuremodel/CflRecords.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_ops.h"
+#include "pk/api/pk_topol.h"
+
+namespace {
+
+using blendtest::BlendFixture;
+using blendtest::MakeBlendFixture;
+
+constexpr double kPi = 3.14159265358979323846;
+
+std::vector<int> Faces(int body) {
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    std::vector<int> out;
+    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors)
+        return out;
+    out.assign(faces, faces + n);
+    PK_MEMORY_free(faces);
+    return out;
+}
+
+double Volume(int body) {
+    PK_TOPOL_eval_mass_props_o_t options;
+    PK_TOPOL_eval_mass_props_o_m(options);
+    options.mass = PK_mass_no_c;
+    double amount = -1.0;
+    if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &options, &amount, nullptr, nullptr, nullptr, nullptr) !=
+        PK_ERROR_no_errors)
+        return -1.0;
+    return amount;
+}
+
+bool IsValid(int body) {
+    return QVBody(body).CheckValid().GetValue() == 1;
+}
+
+// The faces (tags) and the volume: what a roll-back must give back.
+struct BodyState {
+    std::vector<int> faces;
+    double volume = 0.0;
+    bool operator==(const BodyState& o) const {
+        return faces == o.faces && std::fabs(volume - o.volume) < 1e-6;
+    }
+};
+BodyState StateOf(int body) {
+    return {Faces(body), Volume(body)};
+}
+
+// The fillets recognized on the body; the list owns them.
+struct Fillets {
+    AQVList<CflFeature*> list;
+    ~Fillets() { list.DeleteAll(); }
+};
+void Recognize(int body, Fillets& fillets) {
+    aqv_cfl_recognize_body_fillets(body, fillets.list, nullptr);
+}
+
+// The recognizer takes no fillet without end coedges, so the ring fillet's feature is made here: the
+// blend face is the face between z = 5 and z = 6 with two loops, side 1 its coedge against the top
+// face, side 2 the one against the cylinder.
+void MakeRingFeature(int body, Fillets& fillets) {
+    for (int face : Faces(body)) {
+        const QVFace f(face);
+        if (std::fabs(f.GetBox().low().z() - 5.0) > 1e-6)
+            continue;
+        AQVList<int> blend, side1, side2, none;
+        blend.Append(face);
+        QVTagList coedges;
+        f.MILFace::GetCoEdges(coedges);
+        for (int i = 0; i < coedges.GetCount(); ++i) {
+            const QVCoEdge c(coedges[i]);
+            const QVFace across = c.GetAdjacentFace();
+            (std::fabs(across.GetBox().low().z() - 6.0) < 1e-6 ? side1 : side2).Append(c.GetTag());
+        }
+        fillets.list.Append(new CflFeature(1, 1, new CflFeatureData(blend, side1, side2, none, none),
+                                           new CflConstEdgeFillet(1.0, kPi / 2)));
+    }
+}
+
+// The fillets of a fixture: recognized, or made for the ring fillet.
+void FilletsOf(BlendFixture fixture, int body, Fillets& fillets) {
+    if (fixture == BlendFixture::RingFillet)
+        MakeRingFeature(body, fillets);
+    else
+        Recognize(body, fillets);
+}
+
+// The NURBS copy of the vertex blend does not pass the kernel's body check as converted: only the
+// analytic copy is used.
+std::vector<bool> CopiesOf(BlendFixture fixture) {
+    if (fixture == BlendFixture::VertexBlend)
+        return {false};
+    return {false, true};
+}
+
+// Collects the progress lines handed to the message hook for the life of the recorder.
+class ProgressRecorder {
+public:
+    ProgressRecorder() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&ProgressRecorder::Record, this);
+        s_current = this;
+    }
+    ~ProgressRecorder() {
+        s_current = nullptr;
+        SetMessageHook(m_previous, m_previousData);
+    }
+    std::vector<std::string> lines;
+
+private:
+    static int Record(int code, void* data) {
+        if (code == MIL_MESSAGE_PROGRESS_TEXT && s_current)
+            s_current->lines.push_back(static_cast<const char*>(data));
+        return 1;
+    }
+    static ProgressRecorder* s_current;
+    MILMessageHook m_previous;
+    void* m_previousData;
+};
+ProgressRecorder* ProgressRecorder::s_current = nullptr;
+
+// A fillet feature over given spring coedges, without blend faces.
+CflFeature* MakeFillet(CflGeom* geom, const std::vector<int>& side1, const std::vector<int>& side2) {
+    auto* data = new CflFeatureData();
+    for (int t : side1)
+        data->GetSide1Edges().Append(t);
+    for (int t : side2)
+        data->GetSide2Edges().Append(t);
+    return new CflFeature(1, geom && geom->GetKind() == 3 ? 2 : 1, data, geom);
+}
+
+struct StrategyCase {
+    BlendFixture fixture;
+    std::vector<int> strategies; // of the fillets found, in increasing order
+};
+
+TEST(CflFilletRemover, EachFixtureFilletGetsTheStrategyOfItsSpringCurves) {
+    // The wide arc's fillet ends in two small blends running from a line to a B-curve: no rule.
+    const StrategyCase cases[] = {
+        {BlendFixture::StraightFillet, {1}},      {BlendFixture::VertexBlend, {1, 1, 1, 2}},
+        {BlendFixture::RingFillet, {3}},          {BlendFixture::CurvedFillet, {3}},
+        {BlendFixture::WideArcFillet, {0, 0, 4}},
+    };
+    for (const StrategyCase& c : cases) {
+        for (const bool nurbs : CopiesOf(c.fixture)) {
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, nurbs);
+            ASSERT_NE(body, 0);
+            Fillets fillets;
+            FilletsOf(c.fixture, body, fillets);
+            const CflFilletRemover remover;
+            std::vector<int> strategies;
+            for (int i = 0; i < fillets.list.GetCount(); ++i)
+                strategies.push_back(remover.ChooseStrategy(fillets.list[i]));
+            std::sort(strategies.begin(), strategies.end());
+            EXPECT_EQ(strategies, c.strategies);
+        }
+    }
+}
+
+TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const int line1 = data->GetSide1Edges()[0], line2 = data->GetSide2Edges()[0];
+    // The end coedges of the straight fillet are quarter circles.
+    int arc = 0;
+    QVCoEdge c(line1);
+    for (int i = 0; i < 4; ++i) {
+        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
+        if (c.GetTag() != line1 && c.GetTag() != line2)
+            arc = c.GetTag();
+    }
+    ASSERT_NE(arc, 0);
+    const CflFilletRemover remover;
+    struct Case {
+        const char* name;
+        CflFeature* feature;
+        int strategy;
+    };
+    const Case cases[] = {
+        {"chamfer", new CflFeature(2, 1, new CflFeatureData(*data), new CflEdgeChamfer(0.7, 0.7, 1.0)), 0},
+        {"vertex chamfer", new CflFeature(2, 2, new CflFeatureData(*data), new CflVertexChamfer), 0},
+        {"vertex fillet", MakeFillet(new CflVertexFillet(1.0), {}, {}), 2},
+        {"lines, two per side",
+         MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {line1, line2}, {line2, line1}), 1},
+        {"line against arc", MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {line1}, {arc}), 0},
+        {"quarter circles", MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {arc}, {arc}), 3},
+        {"two arcs on a side", MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {arc, arc}, {arc}), 0},
+        {"no side 2", MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {line1}, {}), 0},
+        {"no geometry", MakeFillet(nullptr, {line1}, {line2}), 0},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(remover.ChooseStrategy(k.feature), k.strategy) << k.name;
+        delete k.feature;
+    }
+}
+
+TEST(CflFilletRemover, CoEdgeCornerIsWhereTheEndTangentsMeet) {
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
+        Fillets fillets;
+        Recognize(body, fillets);
+        ASSERT_EQ(fillets.list.GetCount(), 1);
+        CflFeatureData* data = fillets.list[0]->GetData();
+        const int line = data->GetSide1Edges()[0];
+        const CflFilletRemover remover;
+        QVPosition corner(-1, -1, -1);
+        EXPECT_EQ(remover.GetCoEdgeCorner(line, corner), 0);
+        EXPECT_TRUE(corner == QVPosition(-1, -1, -1));
+        // Each end arc of the radius-2 fillet on the edge y = 8, z = 6 has its corner on that edge.
+        QVCoEdge c(QVCoEdge(line).MILCoEdge::GetNext().GetTag());
+        int arcs = 0;
+        for (int i = 0; i < 4; ++i, c = QVCoEdge(c.MILCoEdge::GetNext().GetTag())) {
+            if (data->GetSide1Edges().Find(c.GetTag()) || data->GetSide2Edges().Find(c.GetTag()))
+                continue;
+            ++arcs;
+            ASSERT_EQ(remover.GetCoEdgeCorner(c.GetTag(), corner), 1);
+            EXPECT_NEAR(corner.y(), 8.0, 1e-6);
+            EXPECT_NEAR(corner.z(), 6.0, 1e-6);
+            const QVPosition s = c.MILCoEdge::GetStartPos().GetValue();
+            EXPECT_NEAR((corner - s).len(), 2.0, 1e-6);
+        }
+        EXPECT_EQ(arcs, 2);
+    }
+}
+
+TEST(CflFilletRemover, PointAlongToPlaneTravelsTheDistanceAlongTheDirection) {
+    const CflFilletRemover remover;
+    const QVUnitVector up(0, 0, 1);
+    const QVPosition onPlane(0, 0, 0);
+    const double s = std::sqrt(0.5);
+    struct Case {
+        const char* name;
+        QVPosition start;
+        QVUnitVector direction;
+        QVPosition expected;
+        int reached;
+    };
+    const Case cases[] = {
+        {"straight down", QVPosition(1, 2, 3), QVUnitVector(0, 0, -1), QVPosition(1, 2, 0), 1},
+        {"slanted down", QVPosition(0, 0, 2), QVUnitVector(s, 0, -s), QVPosition(2, 0, 0), 1},
+        {"away: mirrored", QVPosition(0, 0, 2), QVUnitVector(s, 0, s), QVPosition(2, 0, 4), 1},
+        {"on the plane", QVPosition(5, 0, 0), QVUnitVector(1, 0, 0), QVPosition(5, 0, 0), 1},
+        {"parallel to the plane", QVPosition(0, 0, 2), QVUnitVector(1, 0, 0), QVPosition(0, 0, 2), 0},
+    };
+    for (const Case& c : cases) {
+        int reached = -1;
+        const QVPosition p = remover.PointAlongToPlane(up, onPlane, c.start, c.direction, &reached);
+        EXPECT_LT((p - c.expected).len(), 1e-9) << c.name;
+        EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z())) << c.name;
+        EXPECT_EQ(reached, c.reached) << c.name;
+    }
+}
+
+TEST(CflFilletRemover, RecordsLinkOnceAndForgetOnlyTheFacesOfTheAttempt) {
+    CflFilletInfo a, b;
+    a.Link(&b);
+    a.Link(&b);
+    a.Link(nullptr);
+    EXPECT_EQ(a.neighbours.GetCount(), 1);
+    int shared = -1;
+    ASSERT_TRUE(a.sharedFaceByNeighbour.Lookup(&b, shared));
+    EXPECT_EQ(shared, 0);
+    a.AddCrossCoEdge(0);
+    a.AddCrossCoEdge(7);
+    a.AddCrossCoEdge(7);
+    EXPECT_EQ(a.crossCoEdges.GetCount(), 1);
+    EXPECT_EQ(a.GetFirstBlendFace(), 0);
+
+    CflFilletRemover remover;
+    remover.faceStates.SetAt(10, 2);
+    remover.faceStates.SetAt(11, 1);
+    remover.createdFaces.Append(11);
+    remover.ForgetCreatedFaces();
+    EXPECT_EQ(remover.createdFaces.GetCount(), 0);
+    EXPECT_TRUE(remover.faceStates.Contains(10));
+    EXPECT_FALSE(remover.faceStates.Contains(11));
+}
+
+TEST(CflFilletRemover, BuildFilletInfosLinksTheFilletsMetAtAVertexBlend) {
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 4);
+    CflFilletRemover remover;
+    remover.BuildFilletInfos(fillets.list);
+    ASSERT_EQ(remover.filletInfos.GetCount(), 4);
+    for (int i = 0; i < fillets.list.GetCount(); ++i) {
+        CflFilletInfo* info = nullptr;
+        ASSERT_TRUE(remover.filletInfoByFeature.Lookup(fillets.list[i], info));
+        const bool vertex = fillets.list[i]->GetGeom()->GetKind() == 3;
+        // The vertex blend touches all three edge fillets; each edge fillet touches the vertex
+        // blend (and, across the end where two fillets meet, the other two).
+        if (vertex) {
+            EXPECT_EQ(info->neighbours.GetCount(), 3);
+        }
+        EXPECT_GE(info->neighbours.GetCount(), 1);
+        EXPECT_EQ(info->crossCoEdges.GetCount(), info->neighbours.GetCount());
+        for (int k = 0; k < info->neighbours.GetCount(); ++k) {
+            CflFilletInfo* other = info->neighbours[k];
+            EXPECT_TRUE(other->sharedFaceByNeighbour.Contains(info));
+        }
+    }
+}
+
+TEST(CflFilletRemover, DriverRefusalsLeaveBodyAndFeatureAlone) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    const BodyState before = StateOf(body);
+    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()),
+                       new CflEdgeChamfer(0.7, 0.7, 1.0));
+    CflFilletRemover remover;
+    {
+        ProgressRecorder progress;
+        EXPECT_EQ(remover.SuppressFeature(&chamfer, body), 0);
+        EXPECT_EQ(progress.lines, (std::vector<std::string>{"Suppressing Feature...",
+                                                            "Unknown fillet Suppressing canceled...\n"}));
+    }
+    EXPECT_EQ(StateOf(body), before);
+    EXPECT_EQ(chamfer.IsSuppressed(), 0);
+    {
+        ProgressRecorder progress;
+        EXPECT_EQ(remover.SuppressFeature(nullptr, body), 0);
+        EXPECT_EQ(progress.lines, (std::vector<std::string>{"Suppressing Feature..."}));
+    }
+    // A body tag that names no entity gives no mark: nothing is tried.
+    {
+        ProgressRecorder progress;
+        EXPECT_EQ(remover.SuppressFeature(fillets.list[0], 987654321), 0);
+        ASSERT_EQ(progress.lines.size(), 3u);
+        EXPECT_EQ(progress.lines[2], "Suppressing failed\n");
+    }
+    EXPECT_EQ(StateOf(body), before);
+    int count = 42;
+    EXPECT_EQ(remover.SuppressFeatures(AQVList<CflFeature*>(), body, count), 0);
+    EXPECT_EQ(count, 42);
+}
+
+TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileSet) {
+    const std::string log = ::testing::TempDir() + "cfl_removal_log.txt";
+    std::remove(log.c_str());
+    SetCflRemovalLogFile(log);
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
+        Fillets fillets;
+        Recognize(body, fillets);
+        ASSERT_EQ(fillets.list.GetCount(), 1);
+        const double filletVolume = Volume(body);
+        ProgressRecorder progress;
+        int count = -1;
+        ASSERT_EQ(CflRemoveBlendFaces(body, fillets.list, &count), 1);
+        EXPECT_EQ(count, 1);
+        EXPECT_EQ(progress.lines,
+                  (std::vector<std::string>{"Suppressing Feature...", "Suppressing success...\n"}));
+        EXPECT_TRUE(IsValid(body));
+        EXPECT_EQ(Faces(body).size(), 6u);
+        // The box again: the fillet took away (4 - pi) r^2 along its 10-unit edge.
+        EXPECT_NEAR(Volume(body), 480.0, 1e-4);
+        EXPECT_NEAR(Volume(body) - filletVolume, (4.0 - kPi) * 10.0, 1e-4);
+        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+
+        // A second attempt on the suppressed feature is refused.
+        progress.lines.clear();
+        EXPECT_EQ(CflRemoveBlendFace(body, fillets.list[0]), 0);
+        EXPECT_EQ(progress.lines,
+                  (std::vector<std::string>{"Suppressing Feature...", "Already suppressed..."}));
+    }
+    SetCflRemovalLogFile("");
+    // Both runs appended their lines; a line ending in a line feed leaves an empty line.
+    std::ifstream in(log);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    const std::vector<std::string> run = {"Suppressing Feature...", "Suppressing success...", "",
+                                          "Suppressing Feature...", "Already suppressed..."};
+    std::vector<std::string> expected = run;
+    expected.insert(expected.end(), run.begin(), run.end());
+    EXPECT_EQ(lines, expected);
+    std::remove(log.c_str());
+}
+
+// Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
+// suppressed leaves the body as it was. The straight fillet goes; at the box corner the first edge
+// fillet and then the vertex blend go.
+TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
+    struct Case {
+        BlendFixture fixture;
+        int suppressed; // at least this many features are suppressed
+        bool vertexBlendGoes;
+    };
+    const Case cases[] = {
+        {BlendFixture::StraightFillet, 1, false}, {BlendFixture::VertexBlend, 2, true},
+        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 0, false},
+        {BlendFixture::WideArcFillet, 0, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool nurbs : CopiesOf(c.fixture)) {
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, nurbs);
+            ASSERT_NE(body, 0);
+            ASSERT_TRUE(IsValid(body));
+            Fillets fillets;
+            FilletsOf(c.fixture, body, fillets);
+            ASSERT_GT(fillets.list.GetCount(), 0);
+            CflFilletRemover remover;
+            int suppressed = 0;
+            for (int i = 0; i < fillets.list.GetCount(); ++i) {
+                const BodyState before = StateOf(body);
+                const int done = remover.SuppressFeature(fillets.list[i], body);
+                suppressed += done;
+                EXPECT_TRUE(IsValid(body)) << "feature " << i;
+                EXPECT_EQ(remover.createdFaces.GetCount(), 0);
+                if (!done) {
+                    EXPECT_EQ(StateOf(body), before) << "feature " << i;
+                    EXPECT_EQ(fillets.list[i]->IsSuppressed(), 0);
+                } else {
+                    // A convex blend taken off gives the material of the sharp corner back.
+                    EXPECT_GT(Volume(body), before.volume + 1e-6) << "feature " << i;
+                }
+                if (c.vertexBlendGoes && fillets.list[i]->GetGeom()->GetKind() == 3) {
+                    EXPECT_EQ(done, 1);
+                }
+            }
+            EXPECT_GE(suppressed, c.suppressed);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The fillet of the bulging prism meets the bulge's cylinder along an arc: the coedge on the
+// cylinder gets a planar slit face, and a face made so is reused and finished.
+TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = MakeBlendFixture(BlendFixture::CurvedFillet, nurbs);
+        Fillets fillets;
+        Recognize(body, fillets);
+        ASSERT_EQ(fillets.list.GetCount(), 1);
+        CflFeatureData* data = fillets.list[0]->GetData();
+        CflFilletRemover remover;
+        int ok = -1;
+        EXPECT_EQ(remover.MakeSlitFace(0, ok), 0);
+        EXPECT_EQ(ok, 1);
+        // Across the side-1 and side-2 spring coedges lie the top plane and the bulge's cylinder.
+        int onPlane = 0, onCylinder = 0;
+        for (int spring : {data->GetSide1Edges()[0], data->GetSide2Edges()[0]}) {
+            const int across = QVCoEdge(spring).GetPartner().GetTag();
+            int type = 7, cached = 0;
+            QVCoEdge(across).GetFace().GetSurfaceType(type, cached);
+            (type == MIL_SURFACE_PLANE ? onPlane : onCylinder) = across;
+        }
+        ASSERT_NE(onPlane, 0);
+        ASSERT_NE(onCylinder, 0);
+        const size_t facesBefore = Faces(body).size();
+        EXPECT_EQ(remover.MakeSlitFace(onPlane, ok), 0);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(Faces(body).size(), facesBefore);
+
+        const QVPosition s = QVCoEdge(onCylinder).MILCoEdge::GetStartPos().GetValue();
+        const int slit = remover.MakeSlitFace(onCylinder, ok);
+        ASSERT_EQ(ok, 1);
+        ASSERT_NE(slit, 0);
+        EXPECT_EQ(Faces(body).size(), facesBefore + 1);
+        int state = 0;
+        EXPECT_TRUE(remover.faceStates.Lookup(slit, state));
+        EXPECT_EQ(state, 1);
+        EXPECT_EQ(remover.createdFaces.GetCount(), 1);
+        // The slit face lies on the plane of the arc: horizontal, through the coedge's start.
+        int type = 7, cached = 0;
+        QVFace(slit).GetSurfaceType(type, cached);
+        EXPECT_EQ(type, MIL_SURFACE_PLANE);
+        EXPECT_NEAR(std::fabs(QVFace(slit).GetNormalAtPos(s).z()), 1.0, 1e-6);
+        // The coedge moved to the new edge, on the cylinder still; across it lies the slit face,
+        // which is given back for a coedge of its own rather than slit again.
+        EXPECT_NE(QVCoEdge(onCylinder).GetFace().GetTag(), slit);
+        const int onSlit = QVCoEdge(onCylinder).GetPartner().GetTag();
+        ASSERT_EQ(QVCoEdge(onSlit).GetFace().GetTag(), slit);
+        EXPECT_EQ(remover.MakeSlitFace(onSlit, ok), slit);
+        EXPECT_EQ(ok, 1);
+        EXPECT_EQ(Faces(body).size(), facesBefore + 1);
+
+        // Two edges bound it: it is not closed as a four-sided face, its edges are repaired.
+        EXPECT_EQ(remover.CloseFourSidedFace(slit), 0);
+        AQVList<int> made;
+        made.Append(slit);
+        remover.FinishCreatedFaces(made);
+        remover.faceStates.Lookup(slit, state);
+        EXPECT_EQ(state, 2);
+    }
+}
+
+} // namespace
