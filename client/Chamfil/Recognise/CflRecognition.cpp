@@ -1,6 +1,7 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 
 #include "Chamfil/Recognise/CflChamferRecognizer.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
 #include "featuremodel/QVFaceDiagnosisInfo.h"
 
@@ -89,11 +90,14 @@ CflChainOptions* init_cfl_chain_options(CflChainOptions* options) {
 QVOutcome aqv_cfl_initialize() {
     InitCflEdgeAttribDef();
     GetCflFaceAttribDef();
+    CflCreateAttributeDefinitions();
     return QVOutcome();
 }
 
 QVOutcome aqv_cfl_terminate() {
     FreeCflEdgeAttribDef();
+    CflReleaseFeatureAttribs();
+    CflDeleteAttributeDefinitions();
     CflFeatureData::ResetCurrentBody();
     return QVOutcome();
 }

@@ -47,4 +47,6 @@ public:
     QVCurve MakeIsoparamCurve(QVCurve& curve, int direction, double parameter) const;
     // Deletes the surface; 1 on success.
     int Delete();
+    // 1 when the handle holds that tag (with 0: a null test).
+    int TagEquals(int tag) const { return GetTag() == tag ? 1 : 0; }
 };
