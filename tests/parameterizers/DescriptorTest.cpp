@@ -413,3 +413,31 @@ TEST(DescriptorDirection, FallbacksFromAxisAndEndFaces) {
     EXPECT_NEAR(samples[0].y(), 4.0, 1e-9);
     EXPECT_NEAR(samples[15].y(), 4.0, 1e-9);
 }
+
+// The bottom end of a depression is its first end, of a protrusion its second; the side faces are
+// the second chain's kind-3 and kind-8 faces, each once.
+TEST(ShapeDescriptorEnds, BottomTopAndSideFaces) {
+    descrtest::CutFeature f = descrtest::MakeBlindRectangularPocket(false, false);
+    AQVFeatureFaceSet* set = descrtest::MakeFaceSet(f, 1);
+    set->SecondChain().Append(f.wallParts[0], f.walls[0], 3);
+    set->SecondChain().Append(f.wallParts[1], f.walls[1], 8);
+    set->SecondChain().Append(f.wallParts[0], f.walls[0], 8);
+    set->SecondChain().Append(f.wallParts[2], 0, 3);
+    AQS d(set, nullptr, nullptr);
+    int face = -1;
+    EXPECT_EQ(d.GetBottomFace(face), f.floors[0]);
+    EXPECT_EQ(d.GetTopFace(face), f.top);
+    EXPECT_EQ(d.IsBlind(), 1);
+    AqvLinkList<int> sides;
+    sides.push(f.walls[1]);
+    d.AppendSsfFaces(sides);
+    ASSERT_EQ(sides.num_entry(), 2);
+    EXPECT_EQ(sides[1], f.walls[0]);
+    set->SetMaterialFlag(1);
+    EXPECT_EQ(d.GetBottomFace(face), f.top);
+    EXPECT_EQ(d.GetTopFace(face), f.floors[0]);
+    EXPECT_EQ(d.IsProtrusionOfKindOne(), 1);
+    AQS bare;
+    EXPECT_EQ(bare.GetBottomFace(face), 0);
+    EXPECT_EQ(bare.GetTopEndNode(), nullptr);
+}
