@@ -8,9 +8,12 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "OcctPocketParts.h"
 #include "featuremodel/CMfgFilletFeature.h"
+#include "modelutil/TopologyAccessors.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
 #include "parameterizers/CMfgFilletProfileBuilder.h"
@@ -239,7 +242,24 @@ TEST(FilletProfileBuilder, OnlySupportedFilletsGiveASweptSurface) {
         QVSurface surface;
         EXPECT_EQ(builder.SweptSurfaceAtFillet(&fillet, AQVList<int>(), QVUnitVector(0, 0, -1), surface), support);
         EXPECT_EQ(surface.IsNull(), support == 0);
-        if (!surface.IsNull()) surface.Delete();
+        if (!surface.IsNull()) {
+            // The sweep rises from the blend's edge with the floor: a plane above the floor cuts it
+            // in one curve of that edge's kind at that height.
+            QVSurface plane;
+            ASSERT_EQ(QVModelOps().CreatePlane(QVPosition(0, 0, 16), QVVector(0, 0, 1), plane), 1);
+            QVTagList surfaces, curves;
+            surfaces.push(surface.GetTag());
+            ASSERT_EQ(builder.IntersectSurfacesWithPlane(surfaces, plane, AQVList<int>(), AQVList<int>(), curves), 1);
+            ASSERT_EQ(curves.num_entry(), 1);
+            QVCurve cut(curves[0]);
+            const QVCoEdge rim = GetCoEdgeBetweenFaces(QVFace(part.floors[0]), QVFace(part.floorBlends[0]), nullptr);
+            EXPECT_EQ(GetCurveKind(cut), GetEdgeCurveKind(rim.GetEdge()));
+            QVUnitVector t;
+            EXPECT_NEAR(EvalCurveAt(cut, 0.0, &t).z(), 16.0, 1e-6);
+            DeleteCurveEntity(cut);
+            plane.Delete();
+            surface.Delete();
+        }
 
         // Through the pass, only a supported fillet is entered under its first face.
         CMfgPocketFeature feature;

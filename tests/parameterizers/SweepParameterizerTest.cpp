@@ -55,15 +55,35 @@ TEST(SweepEdge, StraightWallsGiveAnEdgeAlongTheAxis) {
 TEST(SweepEdge, DraftedWallsMeasureTheirTaper) {
     const paramtest::BlindPocketPart part = paramtest::MakeDraftedPocket(5.0);
     ASSERT_NE(part.body, 0);
-    QVUtilPocketFeature record = SweepTestRecord(part.walls, {}, {part.floor}, {});
-    QVSweepParameterizer sp;
-    QVEdge edge;
-    double taper = 0.0;
-    QVUnitVector direction;
-    ASSERT_EQ(sp.FindSweepEdge(&record, edge, &taper, &direction, 0), 1);
-    EXPECT_FALSE(edge.IsNull());
-    EXPECT_NEAR(std::fabs(taper), 5.0 * 3.14159265358979 / 180.0, 1e-6);
-    EXPECT_NE(parallel(direction, QVVector(0, 1, 0)), 0);
+    // Two walls that meet: one lateral edge, so no pair of edges is compared and the taper is
+    // measured as for walls whose edges are not parallel, against the direction the two walls
+    // give; the edge is the one they share.
+    std::vector<int> pair;
+    for (size_t i = 1; i < part.walls.size() && pair.empty(); ++i)
+        if (GetSharedEdges(QVFace(part.walls[0]), QVFace(part.walls[i])).num_entry() == 1)
+            pair = {part.walls[0], part.walls[i]};
+    ASSERT_EQ(pair.size(), 2u);
+    for (const std::vector<int>& walls : {part.walls, pair}) {
+        SCOPED_TRACE(walls.size() == 2 ? "one lateral edge" : "four walls");
+        QVUtilPocketFeature record = SweepTestRecord(walls, {}, {part.floor}, {});
+        QVSweepParameterizer sp;
+        QVEdge edge;
+        double taper = 0.0;
+        QVUnitVector direction;
+        ASSERT_EQ(sp.FindSweepEdge(&record, edge, &taper, &direction, 0), 1);
+        EXPECT_FALSE(edge.IsNull());
+        EXPECT_EQ(GetEdgeCurveKind(edge), 0);
+        if (walls.size() == 2) {
+            QVFace f, g;
+            GetEdgeFaces(edge, f, g);
+            EXPECT_TRUE((f.GetTag() == pair[0] && g.GetTag() == pair[1]) ||
+                        (f.GetTag() == pair[1] && g.GetTag() == pair[0]));
+            EXPECT_FALSE(direction == QVUnitVector());
+            continue;
+        }
+        EXPECT_NEAR(std::fabs(taper), 5.0 * 3.14159265358979 / 180.0, 1e-6);
+        EXPECT_NE(parallel(direction, QVVector(0, 1, 0)), 0);
+    }
 }
 
 TEST(SweepEdge, ASlotAlongAnArcHasACircularSweepEdge) {

@@ -203,3 +203,39 @@ TEST(SweepSubType, WithoutAGuideNothingChanges) {
         EXPECT_EQ(f.GetPathWireBody(), 0);
     }
 }
+
+TEST(SweepSubType, AThroughSlotIsAStraightExtrusionSweptAlongItsLength) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+        const paramtest::OcctPocket part = paramtest::MakeThroughSlotPart(nurbs);
+        ASSERT_EQ(part.walls.size(), 2u);
+        ASSERT_EQ(part.floors.size(), 1u);
+        ASSERT_EQ(part.ends.size(), 2u);
+        CMfgSlotFeature f;
+        const double axis[3] = {0, 0, -1};
+        f.SetAxis(axis);
+        f.SetEndType(3);
+        f.SetVolumeType(1);
+        f.SetSubType(4);
+        f.SetCSFs(DraftTestList(part.walls));
+        f.SetCEFs(DraftTestList(part.floors));
+        f.SetFaceIds6(DraftTestList({part.ends[0]}));
+        CMfgMillingFeatureParameterizer p;
+        ASSERT_EQ(p.ComputeWallDraft(&f), 1);
+        EXPECT_EQ(f.GetDraftType(), 1);
+        EXPECT_NEAR(f.GetDraftAngle(), 0.0, 1e-6);
+        p.ComputeMachiningType(&f);
+        EXPECT_EQ(f.GetExtrusion(), 1);
+        p.ComputeSubTypeAndSweepPath(&f);
+        EXPECT_EQ(f.GetSubType(), 0);
+        ASSERT_NE(f.GetPathWireBody(), 0);
+        QVTagList edges;
+        QVBody(f.GetPathWireBody()).GetAllEdges(edges);
+        ASSERT_EQ(edges.num_entry(), 1);
+        QVPosition s, e;
+        ASSERT_EQ(GetEdgeEndPoints(QVEdge(edges[0]), &s, &e), 2);
+        EXPECT_NEAR(std::fabs(e.y() - s.y()), 30.0, 1e-6);
+        EXPECT_LT(QVFace(part.ends[0]).GetDistanceTo(s), 1e-6);
+        QVBody(f.GetPathWireBody()).DeleteBody();
+    }
+}
