@@ -69,11 +69,13 @@ public:
     // Island adoption of the processes' island step: 1 when S became an island of the pocket, slot
     // or boss P (S gets P as parent with code 0; the features chained behind S are dropped).
     int AdoptIsland(CMfgFeature* P, CMfgFeature* S);
-    // Folds the island S's walls and fillets into P when P's walls hold all of S's walls.
+    // Folds the island S's walls, fillets and outline into P when P's walls hold all of S's walls;
+    // P is left open when no wall of its own remains.
     void MergeIslandFaces(CMfgFeature* P, CMfgFeature* S);
 
-    // The first grouping step after the mappers: completes the milling face sets and refreshes the
-    // top and bottom profiles of pockets, slots and bosses.
+    // The first grouping step after the mappers: pockets and slots take in the unclaimed faces next
+    // to theirs on the same surfaces (each face by one feature only), then the top and bottom
+    // profiles of pockets, slots and bosses are refreshed.
     void CompleteMillingFaceSets(CMfgPtrList& features);
     // C-axis pocket regrouping on the body (a tag); nothing when flag is 0.
     void RegroupCAxisPockets(int body, CMfgPtrList& features, int flag);

@@ -130,6 +130,35 @@ TEST_F(SteppedPockets, OneBlindStepTakesTheParentsOutlineAndDepth) {
     EXPECT_EQ(T->GetParentFeatures(parents), 0);
 }
 
+TEST_F(SteppedPockets, AThroughStepHoldsTheLedgeAsItsIsland) {
+    CMfgPocketFeature* P = Parent();
+    CMfgPocketFeature* T = Step(P, 1, 3, 3);
+    AQVList<int> pFloor, pEnd;
+    P->GetCEFs(pFloor);
+    P->GetSEFs(pEnd);
+    const int opening = RectTopFace(1, 3, -3, 3, 0);  // where the step leaves the part
+    T->SetSEFs(List({pFloor[0], opening}));
+    CMfgPtrList features;
+    features.AddTail(P);
+    features.AddTail(T);
+    Run(features);
+    ASSERT_EQ(ledges.size(), 1u);
+    ASSERT_EQ(mapper.throughFlags, (std::vector<int>{1}));
+    CMfgFeature* L = ledges[0];
+    EXPECT_FALSE(CMfgFeature::IsLiveFeature(P));
+    EXPECT_EQ(features.GetCount(), 1);
+    EXPECT_FALSE(features.Find(L));
+    CMfgPtrList islands;
+    T->GetIslandList(islands);
+    EXPECT_TRUE(islands.Find(L));
+    int code = -1;
+    EXPECT_TRUE(L->GetParentRelation(T, code));
+    EXPECT_EQ(code, 0);
+    AQVList<int> sef;
+    T->GetSEFs(sef);
+    EXPECT_EQ(Items(sef), (std::vector<int>{opening, pEnd[0]}));
+}
+
 TEST_F(SteppedPockets, AFailedMergeLeavesEveryFeatureAsItWas) {
     struct Case {
         const char* name;
