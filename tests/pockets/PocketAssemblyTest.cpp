@@ -1,10 +1,15 @@
 // Pocket features built from pocket records: common members, the axis and reference point by
-// kind, numbering, the wall pair order, the boss builder and the blends collected around a pocket.
+// kind, numbering, the wall pair order, the boss builder, a boss on a plate and the blends
+// collected around a pocket.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "ParameterizerFixtures.h"
 #include "PartBuilder.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
@@ -250,4 +255,54 @@ TEST(PocketBlendCollection, FloorEdgeBlendsOfNonNegativeSizeDependOnTheKind) {
         context.CollectFloorEdgeBlends(&record, inner, a);
         EXPECT_EQ(a.GetCount(), c.collected) << c.kind;
     }
+}
+
+TEST(PocketAssembly, ABossOnAPlateIsBuiltFromItsTopAndMapsItsFootToItsWalls) {
+    const paramtest::PlateWithBoss part = paramtest::MakePlateWithBoss(10.0);
+    ASSERT_NE(part.body, 0);
+    ASSERT_EQ(part.bossWalls.size(), 4u);
+    int bossTop = 0;
+    QVTagList faces;
+    QVBody(part.body).GetAllFaces(faces);
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (const int f = faces[i];
+            f != part.plateTop && GetFaceSurfaceKind(QVFace(f)) == 0 && QVFace(f).GetPlaneNormal().z() > 0.5)
+            bossTop = f;
+    ASSERT_NE(bossTop, 0);
+
+    McPocketRecognitionContext context;
+    McPocketRecord record;
+    record.Kind = 4;
+    record.FloorFaces = Ints({part.plateTop});
+    record.Faces6 = Ints({bossTop});
+    record.WallFaces = Ints(part.bossWalls);
+    QVMcPocketFeature* boss = nullptr;
+    context.BuildPocketFeature(record, boss);
+    EXPECT_EQ(Items(boss->GetFaceList4()), (std::vector<int>{bossTop}));
+    EXPECT_EQ(Items(boss->GetFaceList6()), (std::vector<int>{part.plateTop}));
+    EXPECT_EQ(boss->GetMultiFaceList4(), 0);
+    EXPECT_NEAR(boss->GetReferencePoint().z(), 10.0, 1e-6);
+    for (int w : part.bossWalls)
+        EXPECT_EQ(GetPocketFeature(w), boss);
+
+    // The foot, seen from the walls, lies across the axis: exact segments, one per wall edge.
+    QVTagList foot;
+    GetFaceLoopEdges(QVFace(part.plateTop), nullptr, &foot);
+    AQVList<int> wallSide;
+    for (int i = 0; i < foot.num_entry(); ++i)
+        wallSide.Add(GetPartnerCoEdge(QVCoEdge(foot[i])).GetTag());
+    McPocketBoundarySegments segments;
+    context.BuildBoundarySegments(wallSide, QVPosition(), QVUnitVector(0, 0, 1), segments, 0);
+    EXPECT_EQ(segments.GetCount(), 4);
+    context.BuildPlanarEdgeFaceMap(boss, segments);
+    ASSERT_EQ(boss->GetEdgeFaceMap().GetCount(), 4);
+    for (int i = 0; i < foot.num_entry(); ++i) {
+        int face = 0;
+        EXPECT_TRUE(boss->GetEdgeFaceMap().Lookup(QVCoEdge(foot[i]).GetEdge().GetTag(), face));
+        EXPECT_NE(std::find(part.bossWalls.begin(), part.bossWalls.end(), face), part.bossWalls.end());
+    }
+    context.FreeBoundarySegments(segments);
+    delete boss;
+    for (int w : part.bossWalls)
+        EXPECT_EQ(GetPocketFeature(w), nullptr);
 }
