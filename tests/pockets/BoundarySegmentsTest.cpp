@@ -57,7 +57,7 @@ double TangentAgreement(const QVProfileSegment* s, const QVCoEdge& coedge) {
     return tangent % coedge.GetMidTangent();
 }
 
-QVTagList OuterLoop(int face) {
+QVTagList OuterLoopCoEdges(int face) {
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
     return outer;
@@ -88,7 +88,7 @@ TEST(PocketBoundarySegments, AFloorLoopNormalToTheAxisKeepsItsLinesAndArcsUnless
     ASSERT_NE(part.body, 0);
     McPocketRecognitionContext context;
     const FloorPlane plane = PlaneOf(context, part.floor);
-    const AQVList<int> loop = ListOf(OuterLoop(part.floor));
+    const AQVList<int> loop = ListOf(OuterLoopCoEdges(part.floor));
     ASSERT_EQ(loop.GetCount(), 8);
     EXPECT_EQ(context.AreEdgesNormalToDirection(loop, plane.normal), 1);
 
@@ -121,7 +121,7 @@ TEST(PocketBoundarySegments, ALoopWithEdgesAlongTheAxisIsProjectedWholeAndDropsT
     const topotest::Part part = topotest::MakeBlindPocket();
     McPocketRecognitionContext context;
     // A wall: its floor and rim edges lie across the axis, its two corner edges along it.
-    const AQVList<int> loop = ListOf(OuterLoop(part.faces[2]));
+    const AQVList<int> loop = ListOf(OuterLoopCoEdges(part.faces[2]));
     ASSERT_EQ(loop.GetCount(), 4);
     const QVUnitVector axis(0, 0, 1);
     EXPECT_EQ(context.AreEdgesNormalToDirection(loop, axis), 0);
@@ -186,7 +186,7 @@ protected:
     void SetUp() override {
         part = topotest::MakeBlindPocket();
         const FloorPlane plane = PlaneOf(context, part.faces[1]);
-        floorLoop = OuterLoop(part.faces[1]);
+        floorLoop = OuterLoopCoEdges(part.faces[1]);
         context.BuildBoundarySegments(ListOf(floorLoop), plane.point, plane.normal, segments, 0);
     }
     void TearDown() override { context.FreeBoundarySegments(segments); }

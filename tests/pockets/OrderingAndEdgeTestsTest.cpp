@@ -26,13 +26,9 @@
 #include "pockets/model/QVMcPocketFeature.h"
 
 using pockettest::Ints;
+using pockettest::SharedEdge;
 
 namespace {
-
-int SharedEdge(int a, int b) {
-    const QVTagList coedges = GetSharedEdges(QVFace(a), QVFace(b));
-    return coedges.num_entry() > 0 ? QVCoEdge(coedges[0]).GetEdge().GetTag() : 0;
-}
 
 QVCoEdge CoEdgeOn(int edge, int face) {
     QVCoEdge c = GetEdgeFirstCoEdge(QVEdge(edge));

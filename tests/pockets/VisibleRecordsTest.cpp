@@ -20,14 +20,9 @@
 
 using pockettest::Ints;
 using pockettest::Items;
+using pockettest::SharedEdge;
 
 namespace {
-
-// The edge shared by two faces (0 when they share none).
-int SharedEdge(int a, int b) {
-    const QVTagList coedges = GetSharedEdges(QVFace(a), QVFace(b));
-    return coedges.num_entry() > 0 ? QVCoEdge(coedges[0]).GetEdge().GetTag() : 0;
-}
 
 template <typename T> AQVList<T*> Pointers(std::initializer_list<T*> items) {
     AQVList<T*> list;
