@@ -6,12 +6,14 @@
 #include <cmath>
 #include <vector>
 
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
 #include "ParameterizerFixtures.h"
 #include "PartBuilder.h"
+#include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
@@ -253,7 +255,25 @@ TEST(PocketEdgeTests, ExtremePointsAndCurvesOfEdges) {
     const QVCoEdge line = CoEdgeOn(SharedEdge(rounded.floor, rounded.walls[0]), rounded.floor);
     const QVCoEdge arc = CoEdgeOn(SharedEdge(rounded.floor, rounded.corners[0]), rounded.floor);
     EXPECT_EQ(context.AreEdgesOnSameCurve(line, arc), 0);
-    EXPECT_EQ(context.AreEdgesOnSameCurve(arc, arc), 1);
+    // The washer's rings are split in halves: two arcs of one circle, and a concentric smaller one.
+    const int washer = pockettest::MakeSplitWasher();
+    ASSERT_NE(washer, 0);
+    QVTagList edges;
+    QVBody(washer).GetAllEdges(edges);
+    std::vector<QVCoEdge> outerTop, innerTop;
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (GetEdgeCurveKind(QVEdge(edges[i])) != 1 ||
+            !QVEdge(edges[i]).GetCircleParams(centre, axis, radius) || QVEdge(edges[i]).GetMidPos().z() < 1.0)
+            continue;
+        (radius > 7.5 ? outerTop : innerTop).push_back(GetEdgeFirstCoEdge(QVEdge(edges[i])));
+    }
+    ASSERT_EQ(outerTop.size(), 2u);
+    ASSERT_EQ(innerTop.size(), 2u);
+    EXPECT_EQ(context.AreEdgesOnSameCurve(outerTop[0], outerTop[1]), 1);
+    EXPECT_EQ(context.AreEdgesOnSameCurve(outerTop[0], innerTop[0]), 0);
 
     // A wall's floor edge runs on into the tangent arcs of the rounded corners; a sharp corner
     // has no tangent neighbour.
