@@ -16,8 +16,9 @@ int IsHoleFaceSet(const McPocketRecognitionSettings& settings, const AQVList<int
     for (int i = 0; i < faces.GetCount(); ++i)
         if (GetFaceSurfaceKind(QVFace(faces[i])) == 0)
             return 0;
+    // Merging split faces stays on: a hole whose wall is split into halves is seeded from one half
+    // and would be refused without its other half.
     HoleRecognizerOptions options;
-    options.SetMergeSplitFaces(0);
     options.SetDepressionSense(settings.GetBodyOrientation());
     // A zero upper limit would refuse every hole and let holes pass as pockets: it means no limit.
     const double limit = settings.GetHoleUpperLimitDiameter();
