@@ -99,7 +99,8 @@ public:
     // A planar face slit open along the coedge when the coedge's face is curved: tag of the new (or
     // reused, already made) face, or 0 when none is needed; ok 0 on failure.
     int MakeSlitFace(int coedge, int& ok);
-    // Closes the made faces that have become four-sided and repairs the edges of the others.
+    // Closes the made faces (keys of faceStates) that have become four-sided and repairs the edges of
+    // the others; faces the remover did not make are left alone.
     void FinishCreatedFaces(const AQVList<int>& faces);
     // 1 when the face's first loop has exactly four edges: the face is zipped and unslit away.
     int CloseFourSidedFace(int face) const;
@@ -132,6 +133,15 @@ public:
     int RemoveVertexBlend(CflFeature* feature, int body);
     int RemoveCurvedEdgeBlend(CflFeature* feature, int body);
     int RemoveGeneralEdgeBlend(CflFeature* feature, int body);
+
+    // ---- Curved edge blends ------------------------------------------------------------------------
+    // A blend all the way round: the surviving spring edge gets the curve where the supports meet
+    // and the other goes with the blend face (a support that is a torus: the blend face gets the
+    // cone or plane tangent to it instead).
+    int RemoveRingBlend(CflFeature* feature, int body);
+    // A four-sided curved blend: slit faces on curved neighbours, then three planar faces with
+    // straight edges between the corners of the two end arcs, a spring arc and a far corner.
+    int RemoveCurvedBlendWithEnds(CflFeature* feature, int body);
 
     // ---- Straight edge blends ----------------------------------------------------------------------
     // Splits the blend face along the sharp edge between the corners of its two end coedges and

@@ -404,8 +404,8 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet goes; at the box corner the first edge
-// fillet and then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet and the curved fillet with two ends go;
+// at the box corner the first edge fillet and then the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
@@ -414,7 +414,7 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     };
     const Case cases[] = {
         {BlendFixture::StraightFillet, 1, false}, {BlendFixture::VertexBlend, 2, true},
-        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 0, false},
+        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 1, false}, // analytic copy
         {BlendFixture::WideArcFillet, 0, false},
     };
     for (const Case& c : cases) {
@@ -445,7 +445,10 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
                     EXPECT_EQ(done, 1);
                 }
             }
-            EXPECT_GE(suppressed, c.suppressed);
+            // The B-surface copy of the curved fillet is not yet replaced: only its analytic copy counts.
+            if (!(nurbs && c.fixture == BlendFixture::CurvedFillet)) {
+                EXPECT_GE(suppressed, c.suppressed);
+            }
         }
     }
 }
@@ -514,6 +517,21 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
         remover.faceStates.Lookup(slit, state);
         EXPECT_EQ(state, 2);
     }
+}
+
+// Finishing closes away only faces the remover made: a four-sided face of the part, even one
+// that fails no check, stays where it is.
+TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const BodyState before = StateOf(body);
+    AQVList<int> faces;
+    for (int face : before.faces)
+        faces.Append(face);
+    CflFilletRemover remover;
+    remover.FinishCreatedFaces(faces);
+    EXPECT_EQ(StateOf(body), before);
+    EXPECT_EQ(remover.faceStates.GetCount(), 0);
+    EXPECT_TRUE(IsValid(body));
 }
 
 } // namespace
