@@ -404,18 +404,20 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet and the curved fillet with two ends go;
-// at the box corner the first edge fillet and then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet, the ring and the curved fillet with two
+// ends go (the last two from their analytic copies); at the box corner the first edge fillet and
+// then the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
         int suppressed; // at least this many features are suppressed
         bool vertexBlendGoes;
+        bool analyticOnly; // the count holds for the analytic copy only
     };
     const Case cases[] = {
-        {BlendFixture::StraightFillet, 1, false}, {BlendFixture::VertexBlend, 2, true},
-        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 1, false}, // analytic copy
-        {BlendFixture::WideArcFillet, 0, false},
+        {BlendFixture::StraightFillet, 1, false, false}, {BlendFixture::VertexBlend, 2, true, false},
+        {BlendFixture::RingFillet, 1, false, true},      {BlendFixture::CurvedFillet, 1, false, true},
+        {BlendFixture::WideArcFillet, 0, false, false},
     };
     for (const Case& c : cases) {
         for (const bool nurbs : CopiesOf(c.fixture)) {
@@ -445,8 +447,7 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
                     EXPECT_EQ(done, 1);
                 }
             }
-            // The B-surface copy of the curved fillet is not yet replaced: only its analytic copy counts.
-            if (!(nurbs && c.fixture == BlendFixture::CurvedFillet)) {
+            if (!(nurbs && c.analyticOnly)) {
                 EXPECT_GE(suppressed, c.suppressed);
             }
         }
