@@ -13,6 +13,7 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -305,6 +306,130 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     return 1;
 }
 
-int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature*, int) {
-    return 0;
+int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) {
+    CflFeatureData* data = feature ? feature->GetData() : nullptr;
+    if (!data)
+        return 0;
+    const AQVList<int> side1 = data->GetSide1Edges(), side2 = data->GetSide2Edges();
+    AQVList<int> springEdges;
+    for (const AQVList<int>* side : {&side1, &side2})
+        for (int i = 0; i < side->GetCount(); ++i)
+            springEdges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
+    const QVFace blend(data->GetBlendFaces().FirstOrZero());
+    const QVLoop first(blend.MILFace::GetFirstLoop().GetTag());
+    QVCoEdge start = first.IsNull() ? QVCoEdge() : first.GetFirstCoEdge();
+    if (start.IsNull())
+        return 0;
+    if (start.GetFace().GetTag() != blend.GetTag())
+        start = QVCoEdge(start.GetPartner().GetTag());
+
+    AQVList<int> visited, endEdges, madeFaces;
+    QVCoEdge c = start;
+    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
+        visited.Append(c.GetTag());
+        const int edge = c.GetEdge().GetTag();
+        if (!springEdges.Find(edge)) {
+            endEdges.Append(edge);
+            int ok = 0;
+            const int face = MakeSlitFace(c.GetPartner().GetTag(), ok);
+            if (!ok)
+                return 0;
+            if (face != 0)
+                madeFaces.Append(face);
+        }
+        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
+        if (c == start)
+            break;
+    }
+    if (endEdges.GetCount() != 2)
+        return 0;
+    const QVEdge w(endEdges[0]), s(endEdges[1]);
+    const auto onBlend = [&](const QVEdge& edge) {
+        QVCoEdge coedge(edge.MILEdge::GetFirstCoEdge().GetTag());
+        if (!visited.Find(coedge.GetTag()))
+            coedge = QVCoEdge(coedge.GetPartner().GetTag());
+        return coedge;
+    };
+    const QVCoEdge r = onBlend(w), q = onBlend(s);
+    QVPosition mr, pq;
+    if (!GetCoEdgeCorner(r.GetTag(), mr) || !GetCoEdgeCorner(q.GetTag(), pq))
+        return 0;
+    if (side1.GetCount() == 0 || side2.GetCount() == 0)
+        return 0;
+    const QVCoEdge springQ(side1[0]), springR(side2[0]);
+    const QVFace acrossQ = springQ.GetAdjacentFace(), acrossR = springR.GetAdjacentFace();
+
+    QVTagList curves;
+    const QVSurface surfaceQ = CurvedSurfaceOf(acrossQ), surfaceR = CurvedSurfaceOf(acrossR);
+    if (surfaceQ.IsValid() && surfaceR.IsValid())
+        QVGeomUtil().SurfaceSurfaceXn(surfaceQ, surfaceR, curves);
+    QVCurve sharp;
+    if (curves.GetCount() > 0) {
+        CurvedKeepFirst(curves);
+        sharp = QVCurve(curves[0]);
+    } else {
+        // The supports do not meet: the spring curve on the far side of a planar support, moved
+        // onto the corner of the end on the other side.
+        MILCurve base;
+        QVPosition y0, z0;
+        if (CurvedSurfaceKind(acrossQ) == 0) {
+            base = springR.MILCoEdge::GetCurve();
+            y0 = springR.MILCoEdge::GetStartPos().GetValue();
+            z0 = pq;
+        } else if (CurvedSurfaceKind(acrossR) == 0) {
+            base = springQ.MILCoEdge::GetCurve();
+            y0 = springQ.MILCoEdge::GetStartPos().GetValue();
+            z0 = mr;
+        } else {
+            return 0;
+        }
+        if (base.IsNull())
+            return 0;
+        QVTransf shift;
+        shift.set_translation_part(z0 - y0);
+        MILCurve moved;
+        base.Transform(shift, moved);
+        sharp = QVCurve(moved.GetTag());
+        if (sharp.IsNull())
+            return 0;
+    }
+
+    const QVPosition ew0 = w.MILEdge::GetStartPos().GetValue(), ew1 = w.MILEdge::GetEndPos().GetValue();
+    const QVPosition es0 = s.MILEdge::GetStartPos().GetValue(), es1 = s.MILEdge::GetEndPos().GetValue();
+    const QVEulerOps euler;
+    MILVertex va, vd;
+    QVEdge zw, zs;
+    (void)euler.SplitEdge(w, w.MILEdge::GetStartVertex(), va, zw);
+    (void)euler.SplitEdge(s, s.MILEdge::GetStartVertex(), vd, zs);
+    const QVPosition qs = springQ.MILCoEdge::GetStartPos().GetValue(),
+                     qe = springQ.MILCoEdge::GetEndPos().GetValue();
+    const int order =
+        (qs == ew0 || qe == ew0) && (qs == es0 || qe == es0) && !(qs == ew0 && qe == es0) ? 1 : 0;
+    QVEdge ae;
+    QVFace ag;
+    const QVLoop loopQ(springQ.MILCoEdge::GetLoop().GetTag());
+    (void)(order ? euler.MakeEdgeFace(loopQ, va, vd, ae, ag) : euler.MakeEdgeFace(loopQ, vd, va, ae, ag));
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(w, mr, va, zw, ew0, ew1, changed) ||
+        !StraightenSplitEdge(s, pq, vd, zs, es0, es1, changed))
+        return 0;
+    const QVGeomAttacher attacher;
+    (void)attacher.AttachCurve(ae, sharp, 1, 1);
+    (void)euler.DeleteEdgeWithFace(QVEdge(springQ.GetEdge()), blend);
+    (void)euler.DeleteEdgeWithFace(QVEdge(springR.GetEdge()), ag);
+    changed.Append(ae.GetTag());
+    RepairEdgeCurves(changed);
+    FinishCreatedFaces(madeFaces);
+
+    const QVCoEdge aeFirst(ae.MILEdge::GetFirstCoEdge().GetTag());
+    const QVFace f1 = aeFirst.GetFace(), f2 = aeFirst.GetAdjacentFace();
+    const auto passes = [](const QVFace& face) { return MDLFace(face.GetTag()).Check().GetValue() == 1; };
+    if (passes(f1) && passes(f2))
+        return 1;
+    CurvedAttachReversed(attacher, ae, QVCurve(ae.MILEdge::GetCurve().GetTag()));
+    if (!passes(f1))
+        RepairFaultyFaces(CurvedAdjacentFaces(f1));
+    if (!passes(f2))
+        RepairFaultyFaces(CurvedAdjacentFaces(f2));
+    return 1;
 }

@@ -404,9 +404,9 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet, the ring and the curved fillet with two
-// ends go (the last two from their analytic copies); at the box corner the first edge fillet and
-// then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet goes, and the ring, the curved fillet
+// with two ends and the wide-arc fillet from their analytic copies; at the box corner the first
+// edge fillet and then the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
@@ -417,7 +417,7 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     const Case cases[] = {
         {BlendFixture::StraightFillet, 1, false, false}, {BlendFixture::VertexBlend, 2, true, false},
         {BlendFixture::RingFillet, 1, false, true},      {BlendFixture::CurvedFillet, 1, false, true},
-        {BlendFixture::WideArcFillet, 0, false, false},
+        {BlendFixture::WideArcFillet, 1, false, true},
     };
     for (const Case& c : cases) {
         for (const bool nurbs : CopiesOf(c.fixture)) {
