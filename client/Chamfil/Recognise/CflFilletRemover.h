@@ -40,6 +40,21 @@ public:
     // The first tag of the feature's blend-face list; 0 without feature, record or faces.
     int GetFirstBlendFace() const;
 
+    // ---- Junction faces ------------------------------------------------------------------------------
+    // Stores the face as the one shared with the linked neighbour (state 1); 0 when not linked.
+    int SetSharedFace(CflFilletInfo* neighbour, int face);
+    // The coedge of the blend face's first loop across which the face lies; 0 when none.
+    int FindCoEdgeToFace(int face) const;
+    // A planar slit face at the junction with every neighbour that has none yet, shared with it.
+    // 0 at the first neighbour for which no coedge or face can be had (what was made stays).
+    int MakeJunctionFaces();
+    // Each shared face: marked kept (2) next to a neighbour that stays; next to a suppressed
+    // neighbour a four-sided face is collapsed (3). Always 1.
+    int CloseJunctionFaces();
+    int IsFeatureSuppressed() const;
+    // Adds the cross coedges to the list and returns it.
+    AQVList<int>& AddCrossCoEdgesTo(AQVList<int>& list) const;
+
     CflFeature* feature; // not owned
     AQVOrderedMap<CflFilletInfo*, int>
         sharedFaceByNeighbour;             // neighbour -> junction face shared with it (0 none)
@@ -47,6 +62,15 @@ public:
     AQVList<int> crossCoEdges;             // blend-loop coedges with a neighbour across
     AQVOrderedMap<int, int> junctionFaces; // junction face -> 1 made, 2 left, 3 closed
 };
+
+// A planar face slit open along the coedge, its new edge on a copy of the coedge's curve; 0 when
+// the coedge's face is planar or nothing could be made.
+int MakePlanarSlitFace(int coedge);
+// Collapses a face whose first loop has exactly four edges: the zip between its first edge and the
+// edge parallel to it is closed and the face unslit away. 1 when the face had four edges.
+int CollapseFourSidedFace(int face);
+
+class CflChain;
 
 class CflFilletRemover {
 public:
@@ -127,6 +151,16 @@ public:
     // face F gets S1 and the new face S2 when Q lies on F, else the other way round.
     int SplitBlendFace(const QVCoEdge& q, const QVFace& face, QVFace& newFace, int order, const MILVertex& v1,
                        const MILVertex& v2, QVEdge& newEdge, const QVSurface& s1, const QVSurface& s2) const;
+
+    // ---- Blend loop slitting --------------------------------------------------------------------------
+    // Every coedge of the blend face's first loop opened into a planar slit face.
+    void SlitBlendLoop(CflFeature* feature, int body);
+    // The given coedges opened so, with planes facing the other way.
+    void SlitCoEdges(CflFeature* feature, const AQVList<int>& coedges, int body);
+    // The end edges that two features of the chain share, each opened once.
+    void SlitSharedCrossEdges(CflChain* chain, int body);
+    // Appends the end coedges of the blend face, from the one after the first side-1 coedge on.
+    void GetCrossCoEdges(CflFeature* feature, AQVList<int>& coedges) const;
 
     // ---- Strategy workers ----------------------------------------------------------------------------
     int RemoveStraightEdgeBlend(CflFeature* feature, int body);

@@ -205,7 +205,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
     }
 }
 
-int CflFilletRemover::CloseFourSidedFace(int face) const {
+int CollapseFourSidedFace(int face) {
     AQVList<int> edges;
     const AQVList<int> coedges = SlitLoopCoEdges(face);
     for (int i = 0; i < coedges.GetCount(); ++i)
@@ -236,4 +236,8 @@ int CflFilletRemover::CloseFourSidedFace(int face) const {
             (void)euler.UnslitFace(QVFace(face), QVCoEdge(now[0]).GetEdge());
     }
     return 1;
+}
+
+int CflFilletRemover::CloseFourSidedFace(int face) const {
+    return CollapseFourSidedFace(face);
 }
