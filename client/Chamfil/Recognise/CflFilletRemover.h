@@ -16,6 +16,7 @@
 
 #include "MIL/para/MDL/MILVertex.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVSurface.h"
@@ -137,6 +138,20 @@ public:
     // Q's end vertex).
     int FindSpringJunctionVertex(const QVCoEdge& q, const AQVList<int>& coedges, MILVertex& shared,
                                  int& side) const;
+    // The curves where the surface of the face across Q meets S that cross the curve K, each once
+    // (appended to `curves`; the caller owns them). Nothing for a null argument.
+    void FindCrossingIntersectionCurves(const QVCoEdge& q, const QVCurve& k, const QVSurface& s,
+                                        QVTagList& curves) const;
+    // Deletes the curves of the list (null tags passed over); the list itself stays.
+    void DeleteCurves(const QVTagList& curves) const;
+    // A new[] array of 100 points (the caller deletes it): the coedge at t0 + i (t1 - t0) / 100,
+    // projected onto the plane (point, normal); null for a null coedge.
+    QVPosition* SampleCoEdgeOnPlane(const QVCoEdge& coedge, const QVPosition& point,
+                                    const QVUnitVector& normal) const;
+    // The last edge at the vertex, other than Q's edge, one of whose coedges is in the list; `edge`
+    // is left unchanged when there is none.
+    void FindLoopEdgeAtVertex(const MILVertex& vertex, const QVCoEdge& q, const AQVList<int>& coedges,
+                              QVEdge& edge) const;
     // Faces checked by the kernel; the faulty ones get their edges' curves repaired and are finished
     // as made faces.
     void RepairFaultyFaces(const QVTagList& faces);

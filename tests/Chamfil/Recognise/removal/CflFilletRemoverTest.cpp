@@ -658,4 +658,38 @@ TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
     }
 }
 
+TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVCoEdge spring(data->GetSide1Edges()[0]);
+    const CflFilletRemover remover;
+    EXPECT_EQ(remover.SampleCoEdgeOnPlane(QVCoEdge(), QVPosition(), QVUnitVector(0, 0, 1)), nullptr);
+    // On the plane z = 0: 100 evenly spaced points from the start, the end itself not among them.
+    QVPosition* samples = remover.SampleCoEdgeOnPlane(spring, QVPosition(0, 0, 0), QVUnitVector(0, 0, 1));
+    ASSERT_NE(samples, nullptr);
+    const QVPosition s = spring.MILCoEdge::GetStartPos().GetValue();
+    const QVPosition e = spring.MILCoEdge::GetEndPos().GetValue();
+    const QVVector step = (e - s) / 100.0;
+    for (int i = 0; i < 100; ++i) {
+        const QVPosition expected(s.x() + step.x() * i, s.y() + step.y() * i, 0.0);
+        EXPECT_LT((samples[i] - expected).len(), 1e-9) << i;
+    }
+    delete[] samples;
+
+    // At the spring coedge's end vertex the end coedge of the blend face's loop is the loop edge.
+    AQVList<int> loop;
+    for (QVCoEdge c(QVCoEdge(spring).MILCoEdge::GetNext().GetTag()); c.GetTag() != spring.GetTag();
+         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag()))
+        loop.Append(c.GetTag());
+    QVEdge found;
+    remover.FindLoopEdgeAtVertex(spring.MILCoEdge::GetEndVertex(), spring, loop, found);
+    EXPECT_EQ(found.GetTag(), QVCoEdge(loop[0]).GetEdge().GetTag());
+    QVEdge untouched(7);
+    remover.FindLoopEdgeAtVertex(spring.MILCoEdge::GetEndVertex(), spring, AQVList<int>(), untouched);
+    EXPECT_EQ(untouched.GetTag(), 7);
+}
+
 } // namespace
