@@ -16,6 +16,7 @@
 
 #include "MIL/para/MDL/MILVertex.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVSurface.h"
@@ -40,6 +41,21 @@ public:
     // The first tag of the feature's blend-face list; 0 without feature, record or faces.
     int GetFirstBlendFace() const;
 
+    // ---- Junction faces ------------------------------------------------------------------------------
+    // Stores the face as the one shared with the linked neighbour (state 1); 0 when not linked.
+    int SetSharedFace(CflFilletInfo* neighbour, int face);
+    // The coedge of the blend face's first loop across which the face lies; 0 when none.
+    int FindCoEdgeToFace(int face) const;
+    // A planar slit face at the junction with every neighbour that has none yet, shared with it.
+    // 0 at the first neighbour for which no coedge or face can be had (what was made stays).
+    int MakeJunctionFaces();
+    // Each shared face: marked kept (2) next to a neighbour that stays; next to a suppressed
+    // neighbour a four-sided face is collapsed (3). Always 1.
+    int CloseJunctionFaces();
+    int IsFeatureSuppressed() const;
+    // Adds the cross coedges to the list and returns it.
+    AQVList<int>& AddCrossCoEdgesTo(AQVList<int>& list) const;
+
     CflFeature* feature; // not owned
     AQVOrderedMap<CflFilletInfo*, int>
         sharedFaceByNeighbour;             // neighbour -> junction face shared with it (0 none)
@@ -47,6 +63,15 @@ public:
     AQVList<int> crossCoEdges;             // blend-loop coedges with a neighbour across
     AQVOrderedMap<int, int> junctionFaces; // junction face -> 1 made, 2 left, 3 closed
 };
+
+// A planar face slit open along the coedge, its new edge on a copy of the coedge's curve; 0 when
+// the coedge's face is planar or nothing could be made.
+int MakePlanarSlitFace(int coedge);
+// Collapses a face whose first loop has exactly four edges: the zip between its first edge and the
+// edge parallel to it is closed and the face unslit away. 1 when the face had four edges.
+int CollapseFourSidedFace(int face);
+
+class CflChain;
 
 class CflFilletRemover {
 public:
@@ -99,7 +124,8 @@ public:
     // A planar face slit open along the coedge when the coedge's face is curved: tag of the new (or
     // reused, already made) face, or 0 when none is needed; ok 0 on failure.
     int MakeSlitFace(int coedge, int& ok);
-    // Closes the made faces that have become four-sided and repairs the edges of the others.
+    // Closes the made faces (keys of faceStates) that have become four-sided and repairs the edges of
+    // the others; faces the remover did not make are left alone.
     void FinishCreatedFaces(const AQVList<int>& faces);
     // 1 when the face's first loop has exactly four edges: the face is zipped and unslit away.
     int CloseFourSidedFace(int face) const;
@@ -112,6 +138,20 @@ public:
     // Q's end vertex).
     int FindSpringJunctionVertex(const QVCoEdge& q, const AQVList<int>& coedges, MILVertex& shared,
                                  int& side) const;
+    // The curves where the surface of the face across Q meets S that cross the curve K, each once
+    // (appended to `curves`; the caller owns them). Nothing for a null argument.
+    void FindCrossingIntersectionCurves(const QVCoEdge& q, const QVCurve& k, const QVSurface& s,
+                                        QVTagList& curves) const;
+    // Deletes the curves of the list (null tags passed over); the list itself stays.
+    void DeleteCurves(const QVTagList& curves) const;
+    // A new[] array of 100 points (the caller deletes it): the coedge at t0 + i (t1 - t0) / 100,
+    // projected onto the plane (point, normal); null for a null coedge.
+    QVPosition* SampleCoEdgeOnPlane(const QVCoEdge& coedge, const QVPosition& point,
+                                    const QVUnitVector& normal) const;
+    // The last edge at the vertex, other than Q's edge, one of whose coedges is in the list; `edge`
+    // is left unchanged when there is none.
+    void FindLoopEdgeAtVertex(const MILVertex& vertex, const QVCoEdge& q, const AQVList<int>& coedges,
+                              QVEdge& edge) const;
     // Faces checked by the kernel; the faulty ones get their edges' curves repaired and are finished
     // as made faces.
     void RepairFaultyFaces(const QVTagList& faces);
@@ -127,11 +167,30 @@ public:
     int SplitBlendFace(const QVCoEdge& q, const QVFace& face, QVFace& newFace, int order, const MILVertex& v1,
                        const MILVertex& v2, QVEdge& newEdge, const QVSurface& s1, const QVSurface& s2) const;
 
+    // ---- Blend loop slitting --------------------------------------------------------------------------
+    // Every coedge of the blend face's first loop opened into a planar slit face.
+    void SlitBlendLoop(CflFeature* feature, int body);
+    // The given coedges opened so, with planes facing the other way.
+    void SlitCoEdges(CflFeature* feature, const AQVList<int>& coedges, int body);
+    // The end edges that two features of the chain share, each opened once.
+    void SlitSharedCrossEdges(CflChain* chain, int body);
+    // Appends the end coedges of the blend face, from the one after the first side-1 coedge on.
+    void GetCrossCoEdges(CflFeature* feature, AQVList<int>& coedges) const;
+
     // ---- Strategy workers ----------------------------------------------------------------------------
     int RemoveStraightEdgeBlend(CflFeature* feature, int body);
     int RemoveVertexBlend(CflFeature* feature, int body);
     int RemoveCurvedEdgeBlend(CflFeature* feature, int body);
     int RemoveGeneralEdgeBlend(CflFeature* feature, int body);
+
+    // ---- Curved edge blends ------------------------------------------------------------------------
+    // A blend all the way round: the surviving spring edge gets the curve where the supports meet
+    // and the other goes with the blend face (a support that is a torus: the blend face gets the
+    // cone or plane tangent to it instead).
+    int RemoveRingBlend(CflFeature* feature, int body);
+    // A four-sided curved blend: slit faces on curved neighbours, then three planar faces with
+    // straight edges between the corners of the two end arcs, a spring arc and a far corner.
+    int RemoveCurvedBlendWithEnds(CflFeature* feature, int body);
 
     // ---- Straight edge blends ----------------------------------------------------------------------
     // Splits the blend face along the sharp edge between the corners of its two end coedges and

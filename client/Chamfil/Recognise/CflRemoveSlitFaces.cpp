@@ -38,13 +38,6 @@ int SlitSpans(const QVCurve& curve, const QVPosition& s, const QVPosition& e) {
     return 1;
 }
 
-// 1 when the coedge runs the way its edge's curve does.
-int SlitRunsWithCurve(const QVCoEdge& coedge) {
-    const int coedgeForward = coedge.MDLCoEdge::GetSense().GetValue();
-    const int curveWithEdge = QVEdge(coedge.GetEdge()).MDLEdge::GetSense().GetValue();
-    return (coedgeForward != 0) == (curveWithEdge != 0) ? 1 : 0;
-}
-
 // The coedges of a face's first loop from its first coedge on that face, by "next".
 AQVList<int> SlitLoopCoEdges(int face) {
     AQVList<int> coedges;
@@ -148,11 +141,6 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
     if (slitCurve.IsNull())
         return 0;
 
-    int sense = SlitRunsWithCurve(coedge);
-    const QVPosition edgeStart = QVEdge(coedge.GetEdge()).MILEdge::GetStartPos().GetValue();
-    if (!(edgeStart == s))
-        sense = sense ? 0 : 1;
-
     const QVEulerOps euler;
     const QVGeomAttacher attacher;
     QVFace slit;
@@ -161,17 +149,29 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
         DeleteCurveEntity(slitCurve);
         return 0;
     }
+    // The slit curve runs from S to E: it runs with the new edge exactly when that edge starts at S
+    // (a curve attached against its edge would bound the rest of a closed curve).
+    const QVPosition newStart = slitEdge.MILEdge::GetStartPos().GetValue();
+    const int sense = (newStart - s).len() <= (newStart - e).len() ? 1 : 0;
     // With sense 0 the attacher works on a reversed copy and deletes the curve given, so a copy
     // is kept for the second try.
     QVCurve spare = slitCurve.Copy();
     const int attached = attacher.AttachCurve(slitEdge, slitCurve, sense, 1);
-    if (!attached || MDLEdge(slitEdge.GetTag()).Check().GetValue() != 1) {
-        QVCurve reversed = spare.IsNull() ? QVCurve() : spare.GetReversed();
-        if (spare.IsValid())
-            DeleteCurveEntity(spare);
-        if (reversed.IsNull() || !attacher.AttachCurve(slitEdge, reversed, 1, 1)) {
-            if (reversed.IsValid())
-                DeleteCurveEntity(reversed);
+    // The new edge lies where the coedge's edge lay: an edge that misses the coedge's middle runs
+    // round the rest of a closed curve and gets the curve the other way.
+    const bool alongCoEdge = attached && (slitEdge.MILEdge::GetMidPos().GetValue() - m).len() <= 0.001;
+    if (!attached || !alongCoEdge || MDLEdge(slitEdge.GetTag()).Check().GetValue() != 1) {
+        // The other way round from the first try: the curve reversed after a try with it as it
+        // runs, the curve as it runs after a try with a reversed copy.
+        QVCurve other = spare;
+        if (sense == 1) {
+            other = spare.IsNull() ? QVCurve() : spare.GetReversed();
+            if (spare.IsValid())
+                DeleteCurveEntity(spare);
+        }
+        if (other.IsNull() || !attacher.AttachCurve(slitEdge, other, 1, 1)) {
+            if (other.IsValid())
+                DeleteCurveEntity(other);
             return 0;
         }
     } else if (spare.IsValid()) {
@@ -190,7 +190,8 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
         faceStates.Lookup(face, state);
         if (state == 3)
             continue;
-        if (CloseFourSidedFace(face)) {
+        // Only a face the remover made is closed away: a four-sided face of the part stays.
+        if (state != 0 && CloseFourSidedFace(face)) {
             faceStates.SetAt(face, 3);
         } else if (state == 1) {
             QVTagList edges;
@@ -204,7 +205,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
     }
 }
 
-int CflFilletRemover::CloseFourSidedFace(int face) const {
+int CollapseFourSidedFace(int face) {
     AQVList<int> edges;
     const AQVList<int> coedges = SlitLoopCoEdges(face);
     for (int i = 0; i < coedges.GetCount(); ++i)
@@ -235,4 +236,8 @@ int CflFilletRemover::CloseFourSidedFace(int face) const {
             (void)euler.UnslitFace(QVFace(face), QVCoEdge(now[0]).GetEdge());
     }
     return 1;
+}
+
+int CflFilletRemover::CloseFourSidedFace(int face) const {
+    return CollapseFourSidedFace(face);
 }

@@ -1,10 +1,13 @@
 // Corner and split steps that the blend-face removal workers share.
 #include "Chamfil/Recognise/CflFilletRemover.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLFace.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVVertex.h"
 #include "geometry/QVTolerance.h"
 
 namespace {
@@ -146,4 +149,81 @@ int CflFilletRemover::SplitBlendFace(const QVCoEdge& q, const QVFace& face, QVFa
     if (q.GetFace().GetTag() == face.GetTag())
         return attacher.AttachSurface(face, s1, 1) && attacher.AttachSurface(newFace, s2, 1) ? 1 : 0;
     return attacher.AttachSurface(face, s2, 1) && attacher.AttachSurface(newFace, s1, 1) ? 1 : 0;
+}
+
+void CflFilletRemover::FindCrossingIntersectionCurves(const QVCoEdge& q, const QVCurve& k, const QVSurface& s,
+                                                      QVTagList& curves) const {
+    if (q.IsNull() || k.IsNull() || s.IsNull())
+        return;
+    const QVSurface across(q.GetAdjacentFace().MILFace::GetSurface().GetTag());
+    if (across.IsNull())
+        return;
+    QVSurface acrossCopy = across.Copy(), sCopy = s.Copy();
+    QVTagList found;
+    if (acrossCopy.IsValid() && sCopy.IsValid())
+        QVGeomUtil().SurfaceSurfaceXn(acrossCopy, sCopy, found);
+    if (acrossCopy.IsValid())
+        acrossCopy.Delete();
+    if (sCopy.IsValid())
+        sCopy.Delete();
+    for (int i = 0; i < found.GetCount(); ++i) {
+        QVCurve curve(found[i]);
+        if (curve.IsNull())
+            continue;
+        QVCurve kCopy = k.Copy();
+        int count = 0;
+        QVPosition* points = nullptr;
+        const int crosses =
+            kCopy.IsValid() && QVGeomUtil().CurveCurveXn(curve, kCopy, count, points) && count > 0;
+        delete[] points;
+        if (kCopy.IsValid())
+            DeleteCurveEntity(kCopy);
+        // Curves that do not cross K are of no use to anyone: they go.
+        if (crosses)
+            curves.PushUnique(curve.GetTag());
+        else
+            DeleteCurveEntity(curve);
+    }
+}
+
+void CflFilletRemover::DeleteCurves(const QVTagList& curves) const {
+    for (int i = 0; i < curves.GetCount(); ++i) {
+        QVCurve curve(curves[i]);
+        if (curve.IsValid())
+            DeleteCurveEntity(curve);
+    }
+}
+
+QVPosition* CflFilletRemover::SampleCoEdgeOnPlane(const QVCoEdge& coedge, const QVPosition& point,
+                                                  const QVUnitVector& normal) const {
+    if (coedge.IsNull())
+        return nullptr;
+    double t0 = 0.0, t1 = 0.0;
+    coedge.MILCoEdge::GetStartEndParamsPos(&t0, &t1, nullptr, nullptr);
+    QVPosition* samples = new QVPosition[100];
+    for (int i = 0; i < 100; ++i) {
+        QVPosition p;
+        coedge.MILCoEdge::EvalAtParam(t0 + i * (t1 - t0) / 100.0, &p, nullptr, nullptr);
+        samples[i] = p - normal * ((p - point) % normal);
+    }
+    return samples;
+}
+
+void CflFilletRemover::FindLoopEdgeAtVertex(const MILVertex& vertex, const QVCoEdge& q,
+                                            const AQVList<int>& coedges, QVEdge& edge) const {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    const int own = q.GetEdge().GetTag();
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        if (edges[i] == 0 || edges[i] == own)
+            continue;
+        const QVCoEdge first(QVEdge(edges[i]).MILEdge::GetFirstCoEdge().GetTag());
+        if (first.IsNull())
+            continue;
+        const QVCoEdge partner(first.GetPartner().GetTag());
+        if (partner.IsNull())
+            continue;
+        if (coedges.Find(first.GetTag()) || coedges.Find(partner.GetTag()))
+            edge = QVEdge(edges[i]);
+    }
 }

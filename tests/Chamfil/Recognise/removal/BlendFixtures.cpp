@@ -67,18 +67,25 @@ bool Round(TopoDS_Shape& shape, double radius,
     return true;
 }
 
-// A prism of height 6 over the profile (0,0) (10,0) arc (10,10) (0,10), the arc bulging out to +x
-// over the given angle.
-TopoDS_Shape BulgePrism(double arcDegrees) {
+// A prism of height 6 over the profile (0,y0) (10,0) arc (10,10) (0,10-y0), the arc bulging out to +x
+// over the given angle; with y0 < 0 over the sector of the arc.
+TopoDS_Shape BulgePrism(double arcDegrees, double y0) {
     const double half = arcDegrees * kPi / 360.0;
     const double r = 5.0 / std::sin(half);
     const double cx = 10.0 - r * std::cos(half);
-    const gp_Pnt p0(0, 0, 0), p1(10, 0, 0), top(cx + r, 5, 0), p2(10, 10, 0), p3(0, 10, 0);
+    const gp_Pnt p0(0, y0, 0), p1(10, 0, 0), top(cx + r, 5, 0), p2(10, 10, 0), p3(0, 10 - y0, 0);
     BRepBuilderAPI_MakeWire wire;
-    wire.Add(BRepBuilderAPI_MakeEdge(p0, p1).Edge());
     wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(p1, top, p2).Value()).Edge());
-    wire.Add(BRepBuilderAPI_MakeEdge(p2, p3).Edge());
-    wire.Add(BRepBuilderAPI_MakeEdge(p3, p0).Edge());
+    if (y0 < 0) {
+        // A sector: the arc between two radial planes through its centre.
+        const gp_Pnt centre(cx, 5, 0);
+        wire.Add(BRepBuilderAPI_MakeEdge(p2, centre).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(centre, p1).Edge());
+    } else {
+        wire.Add(BRepBuilderAPI_MakeEdge(p2, p3).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(p3, p0).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(p0, p1).Edge());
+    }
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
 }
@@ -105,7 +112,7 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
         });
     case BlendFixture::CurvedFillet:
     case BlendFixture::WideArcFillet:
-        shape = BulgePrism(kind == BlendFixture::CurvedFillet ? 90.0 : 120.0);
+        shape = kind == BlendFixture::CurvedFillet ? BulgePrism(90.0, -1.0) : BulgePrism(120.0, 0.0);
         return Round(shape, 1.0, [](const gp_Pnt& a, const gp_Pnt&, GeomAbs_CurveType type) {
             return type == GeomAbs_Circle && std::fabs(a.Z() - 6) < 1e-6;
         });

@@ -404,18 +404,20 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet goes; at the box corner the first edge
-// fillet and then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet goes, and the ring, the curved fillet
+// with two ends and the wide-arc fillet from their analytic copies; at the box corner the first
+// edge fillet and then the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
         int suppressed; // at least this many features are suppressed
         bool vertexBlendGoes;
+        bool analyticOnly; // the count holds for the analytic copy only
     };
     const Case cases[] = {
-        {BlendFixture::StraightFillet, 1, false}, {BlendFixture::VertexBlend, 2, true},
-        {BlendFixture::RingFillet, 0, false},     {BlendFixture::CurvedFillet, 0, false},
-        {BlendFixture::WideArcFillet, 0, false},
+        {BlendFixture::StraightFillet, 1, false, false}, {BlendFixture::VertexBlend, 2, true, false},
+        {BlendFixture::RingFillet, 1, false, true},      {BlendFixture::CurvedFillet, 1, false, true},
+        {BlendFixture::WideArcFillet, 1, false, true},
     };
     for (const Case& c : cases) {
         for (const bool nurbs : CopiesOf(c.fixture)) {
@@ -445,7 +447,9 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
                     EXPECT_EQ(done, 1);
                 }
             }
-            EXPECT_GE(suppressed, c.suppressed);
+            if (!(nurbs && c.analyticOnly)) {
+                EXPECT_GE(suppressed, c.suppressed);
+            }
         }
     }
 }
@@ -514,6 +518,178 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
         remover.faceStates.Lookup(slit, state);
         EXPECT_EQ(state, 2);
     }
+}
+
+// Finishing closes away only faces the remover made: a four-sided face of the part, even one
+// that fails no check, stays where it is.
+TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const BodyState before = StateOf(body);
+    AQVList<int> faces;
+    for (int face : before.faces)
+        faces.Append(face);
+    CflFilletRemover remover;
+    remover.FinishCreatedFaces(faces);
+    EXPECT_EQ(StateOf(body), before);
+    EXPECT_EQ(remover.faceStates.GetCount(), 0);
+    EXPECT_TRUE(IsValid(body));
+}
+
+} // namespace
+
+namespace {
+
+QVVector PlaneNormalOf(int face) {
+    return QVFace(face).GetPlaneNormal();
+}
+
+// The faces of the body that are not in the list.
+std::vector<int> NewFaces(int body, const std::vector<int>& before) {
+    std::vector<int> made;
+    for (int f : Faces(body))
+        if (std::find(before.begin(), before.end(), f) == before.end())
+            made.push_back(f);
+    return made;
+}
+
+TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeature* fillet = fillets.list[0];
+    CflFeatureData* data = fillet->GetData();
+    CflFilletRemover remover;
+    AQVList<int> ends;
+    remover.GetCrossCoEdges(fillet, ends);
+    ASSERT_EQ(ends.GetCount(), 2);
+    EXPECT_EQ(ends[0], QVCoEdge(data->GetSide1Edges()[0]).MILCoEdge::GetNext().GetTag());
+    AQVList<int> none;
+    remover.GetCrossCoEdges(nullptr, none);
+    EXPECT_EQ(none.GetCount(), 0);
+
+    // The given-coedge form faces its plane the other way from the loop form.
+    const std::vector<int> before = Faces(body);
+    AQVList<int> one;
+    one.Append(ends[0]);
+    const QVPosition m = QVCoEdge(ends[0]).MILCoEdge::GetMidPos().GetValue();
+    remover.SlitCoEdges(fillet, one, body);
+    const std::vector<int> given = NewFaces(body, before);
+    ASSERT_EQ(given.size(), 1u);
+    const QVVector givenNormal = PlaneNormalOf(given[0]);
+
+    const int other = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets otherFillets;
+    Recognize(other, otherFillets);
+    ASSERT_EQ(otherFillets.list.GetCount(), 1);
+    const std::vector<int> otherBefore = Faces(other);
+    remover.SlitBlendLoop(otherFillets.list[0], other);
+    const std::vector<int> loopFaces = NewFaces(other, otherBefore);
+    EXPECT_EQ(loopFaces.size(), 4u);
+    int matched = 0;
+    for (int f : loopFaces) {
+        if (!QVFace(f).MILFace::IsPointOnFace(m, 0).GetValue())
+            continue;
+        ++matched;
+        EXPECT_NEAR(PlaneNormalOf(f) % givenNormal, -1.0, 1e-9);
+    }
+    EXPECT_EQ(matched, 1);
+    remover.SlitSharedCrossEdges(nullptr, body);
+}
+
+TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 4);
+    CflFilletRemover remover;
+    remover.BuildFilletInfos(fillets.list);
+    CflFilletInfo* vertex = nullptr;
+    for (int i = 0; i < remover.filletInfos.GetCount(); ++i)
+        if (remover.filletInfos[i]->feature->GetGeom()->GetKind() == 3)
+            vertex = remover.filletInfos[i];
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_EQ(vertex->neighbours.GetCount(), 3);
+    EXPECT_EQ(vertex->FindCoEdgeToFace(987654321), 0);
+    CflFilletInfo stranger;
+    EXPECT_EQ(vertex->SetSharedFace(&stranger, 5), 0);
+
+    // One junction face per neighbour, on the vertex blend's side, shared with the neighbour.
+    const size_t facesBefore = Faces(body).size();
+    ASSERT_EQ(vertex->MakeJunctionFaces(), 1);
+    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+    for (int k = 0; k < 3; ++k) {
+        CflFilletInfo* n = vertex->neighbours[k];
+        int mine = 0, theirs = 0, state = 0;
+        ASSERT_TRUE(vertex->sharedFaceByNeighbour.Lookup(n, mine));
+        ASSERT_TRUE(n->sharedFaceByNeighbour.Lookup(vertex, theirs));
+        EXPECT_NE(mine, 0);
+        EXPECT_EQ(mine, theirs);
+        EXPECT_TRUE(vertex->junctionFaces.Lookup(mine, state));
+        EXPECT_EQ(state, 1);
+    }
+    // Nothing more is made on a second call.
+    ASSERT_EQ(vertex->MakeJunctionFaces(), 1);
+    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+
+    // Next to neighbours that stay the faces are marked kept; next to a suppressed one a face with
+    // other than four edges is left as it is.
+    vertex->neighbours[0]->feature->SetSuppressed(1);
+    EXPECT_EQ(vertex->CloseJunctionFaces(), 1);
+    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+    for (int k = 0; k < 3; ++k) {
+        int face = 0, state = 0;
+        vertex->sharedFaceByNeighbour.Lookup(vertex->neighbours[k], face);
+        vertex->junctionFaces.Lookup(face, state);
+        EXPECT_EQ(state, k == 0 ? 1 : 2) << k;
+    }
+    vertex->neighbours[0]->feature->SetSuppressed(0);
+
+    // A neighbour whose blend face does not border the record's: nothing is found, nothing made.
+    CflFilletInfo* edgeFillet = vertex->neighbours[0];
+    CflFilletInfo* farFillet = nullptr;
+    for (int k = 1; k < 3; ++k)
+        if (!edgeFillet->FindCoEdgeToFace(vertex->neighbours[k]->GetFirstBlendFace()))
+            farFillet = vertex->neighbours[k];
+    if (farFillet) {
+        CflFilletInfo probe(edgeFillet->feature);
+        probe.Link(farFillet);
+        EXPECT_EQ(probe.MakeJunctionFaces(), 0);
+    }
+}
+
+TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVCoEdge spring(data->GetSide1Edges()[0]);
+    const CflFilletRemover remover;
+    EXPECT_EQ(remover.SampleCoEdgeOnPlane(QVCoEdge(), QVPosition(), QVUnitVector(0, 0, 1)), nullptr);
+    // On the plane z = 0: 100 evenly spaced points from the start, the end itself not among them.
+    QVPosition* samples = remover.SampleCoEdgeOnPlane(spring, QVPosition(0, 0, 0), QVUnitVector(0, 0, 1));
+    ASSERT_NE(samples, nullptr);
+    const QVPosition s = spring.MILCoEdge::GetStartPos().GetValue();
+    const QVPosition e = spring.MILCoEdge::GetEndPos().GetValue();
+    const QVVector step = (e - s) / 100.0;
+    for (int i = 0; i < 100; ++i) {
+        const QVPosition expected(s.x() + step.x() * i, s.y() + step.y() * i, 0.0);
+        EXPECT_LT((samples[i] - expected).len(), 1e-9) << i;
+    }
+    delete[] samples;
+
+    // At the spring coedge's end vertex the end coedge of the blend face's loop is the loop edge.
+    AQVList<int> loop;
+    for (QVCoEdge c(QVCoEdge(spring).MILCoEdge::GetNext().GetTag()); c.GetTag() != spring.GetTag();
+         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag()))
+        loop.Append(c.GetTag());
+    QVEdge found;
+    remover.FindLoopEdgeAtVertex(spring.MILCoEdge::GetEndVertex(), spring, loop, found);
+    EXPECT_EQ(found.GetTag(), QVCoEdge(loop[0]).GetEdge().GetTag());
+    QVEdge untouched(7);
+    remover.FindLoopEdgeAtVertex(spring.MILCoEdge::GetEndVertex(), spring, AQVList<int>(), untouched);
+    EXPECT_EQ(untouched.GetTag(), 7);
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include "pk/api/pk_sweep.h"
 #include "pk/api/pk_topol.h"
 
-namespace {
+namespace eulertest {
 
 constexpr int kNoEntity = 987654321;
 
@@ -477,4 +477,4 @@ TEST(QVEulerOps, DeleteFacesHandsOutTheFacesThatCloseTheOpenings) {
     EXPECT_EQ(Faces(b.body).size(), 6u);
 }
 
-} // namespace
+} // namespace eulertest

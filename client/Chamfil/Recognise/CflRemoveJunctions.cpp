@@ -1,0 +1,139 @@
+// Junction faces between neighbouring fillets of a removal run: a planar slit face along the
+// coedge where two blend faces meet, shared by the two records, and closed again afterwards.
+#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/MDLSurface.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVTolerance.h"
+
+namespace {
+
+QVVector JunctionUnit(const QVVector& v) {
+    const double length = v.len();
+    return length < QV_RESNOR ? QVVector() : v / length;
+}
+
+bool JunctionIsPlanar(const QVFace& face) {
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    return face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE;
+}
+
+} // namespace
+
+int MakePlanarSlitFace(int coedgeTag) {
+    const QVCoEdge coedge(coedgeTag);
+    if (coedge.IsNull() || JunctionIsPlanar(coedge.GetFace()))
+        return 0;
+    QVCurve copy = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
+    if (copy.IsNull())
+        copy = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    if (copy.IsNull())
+        return 0;
+    const QVPosition s = coedge.MILCoEdge::GetStartPos().GetValue();
+    const QVPosition e = coedge.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition m = coedge.MILCoEdge::GetMidPos().GetValue();
+    QVModelOps ops;
+    QVSurface plane;
+    if (!ops.CreatePlane(m, -JunctionUnit((e - s) * (m - s)), plane) || plane.IsNull()) {
+        DeleteCurveEntity(copy);
+        return 0;
+    }
+    const QVEulerOps euler;
+    const QVGeomAttacher attacher;
+    QVFace face;
+    QVEdge edge;
+    if (!euler.SlitEdge(coedge, face, edge) || !attacher.AttachSurface(face, plane, 1)) {
+        DeleteCurveEntity(copy);
+        return 0;
+    }
+    QVCurve spare = copy.Copy();
+    int attached = attacher.AttachCurve(edge, copy, 1, 0);
+    if (!attached || !(edge.MILEdge::GetMidPos().GetValue() == m)) {
+        QVCurve reversed = spare.IsNull() ? QVCurve() : spare.GetReversed();
+        attached = reversed.IsValid() && attacher.AttachCurve(edge, reversed, 1, 0);
+        if (!attached && reversed.IsValid())
+            DeleteCurveEntity(reversed);
+    }
+    if (spare.IsValid())
+        DeleteCurveEntity(spare);
+    return attached ? face.GetTag() : 0;
+}
+
+int CflFilletInfo::SetSharedFace(CflFilletInfo* neighbour, int face) {
+    if (!neighbour || !sharedFaceByNeighbour.Contains(neighbour))
+        return 0;
+    sharedFaceByNeighbour.SetAt(neighbour, face);
+    junctionFaces.SetAt(face, 1);
+    return 1;
+}
+
+int CflFilletInfo::FindCoEdgeToFace(int face) const {
+    const QVFace blend(GetFirstBlendFace());
+    const QVLoop loop(blend.MILFace::GetFirstLoop().GetTag());
+    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
+    if (start.IsNull())
+        return 0;
+    if (start.GetFace().GetTag() != blend.GetTag())
+        start = QVCoEdge(start.GetPartner().GetTag());
+    QVCoEdge c = start;
+    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
+        if (c.GetPartner().GetFace().GetTag() == face && face != 0)
+            return c.GetTag();
+        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
+        if (c == start)
+            break;
+    }
+    return 0;
+}
+
+int CflFilletInfo::MakeJunctionFaces() {
+    for (int i = 0; i < neighbours.GetCount(); ++i) {
+        CflFilletInfo* neighbour = neighbours[i];
+        int shared = 0;
+        sharedFaceByNeighbour.Lookup(neighbour, shared);
+        if (shared != 0 || !neighbour)
+            continue;
+        const int coedge = FindCoEdgeToFace(neighbour->GetFirstBlendFace());
+        if (coedge == 0)
+            return 0;
+        const int face = MakePlanarSlitFace(coedge);
+        if (face == 0)
+            return 0;
+        sharedFaceByNeighbour.SetAt(neighbour, face);
+        junctionFaces.SetAt(face, 1);
+        neighbour->SetSharedFace(this, face);
+    }
+    return 1;
+}
+
+int CflFilletInfo::CloseJunctionFaces() {
+    for (int i = 0; i < neighbours.GetCount(); ++i) {
+        CflFilletInfo* neighbour = neighbours[i];
+        int face = 0;
+        if (!neighbour || !sharedFaceByNeighbour.Lookup(neighbour, face) || face == 0)
+            continue;
+        if (!neighbour->IsFeatureSuppressed()) {
+            int state = 0;
+            junctionFaces.Lookup(face, state);
+            if (state != 2 && state != 3)
+                junctionFaces.SetAt(face, 2);
+            continue;
+        }
+        if (CollapseFourSidedFace(face))
+            junctionFaces.SetAt(face, 3);
+    }
+    return 1;
+}
+
+int CflFilletInfo::IsFeatureSuppressed() const {
+    return feature && feature->IsSuppressed() ? 1 : 0;
+}
+
+AQVList<int>& CflFilletInfo::AddCrossCoEdgesTo(AQVList<int>& list) const {
+    list.AddAll(crossCoEdges);
+    return list;
+}
