@@ -26,7 +26,24 @@ std::unordered_set<CflTrackedAttrib*>& FaLiveAttribs() {
     return live;
 }
 
+// A definition made before the kernel session started has no kernel definition behind it: it is
+// made again once the session is there, and kept until the definitions are released (objects made
+// in between may still hold it).
+std::vector<MOD_ATTRIB_DEF*>& FaRetiredDefs() {
+    static std::vector<MOD_ATTRIB_DEF*> retired;
+    return retired;
+}
+
 MOD_ATTRIB_DEF* FaDefine(MOD_ATTRIB_DEF*& slot, const char* name) {
+    if (slot && slot->GetTag() == 0) {
+        MOD_ATTRIB_DEF* fresh = CreateModAttribDef(name);
+        if (fresh->GetTag() == 0) {
+            delete fresh;
+            return slot;
+        }
+        FaRetiredDefs().push_back(slot);
+        slot = fresh;
+    }
     if (!slot) slot = CreateModAttribDef(name);
     return slot;
 }
@@ -315,5 +332,7 @@ void CflDeleteAttributeDefinitions() {
     ReleaseFeatureFaceAttribDef();
     ReleaseCreatedEdgeAttribDef();
     ReleaseChainAttribDef();
+    for (MOD_ATTRIB_DEF*& retired : FaRetiredDefs()) DeleteModAttribDef(retired);
+    FaRetiredDefs().clear();
     DeleteSmartEdgeAttribDefinition();
 }
