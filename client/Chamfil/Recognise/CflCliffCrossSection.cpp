@@ -21,12 +21,14 @@
 
 int CflCliffSuppressor::SuppressByCrossSection(int body, CflChain* chain) {
     const int result = SuppressEdgeBlendsByCrossSection(body, chain);
-    if (result == 0) NotifyFailure();
+    if (result == 0)
+        NotifyFailure();
     return result;
 }
 
 int CflCliffSuppressor::SuppressEdgeBlendsByCrossSection(int body, CflChain* chain) {
-    if (!chain) return 0;
+    if (!chain)
+        return 0;
     const AQVList<CflFeature*> feats = chain->GetFeatures();
     AQVList<int> surfaces, blendFaces, side1Faces, side2Faces, senses;
     std::vector<QVPosition> contacts;
@@ -34,10 +36,12 @@ int CflCliffSuppressor::SuppressEdgeBlendsByCrossSection(int body, CflChain* cha
     bool failed = false;
     for (int i = 0; i < feats.GetCount() && !failed; ++i) {
         CflFeature* f = feats[i];
-        if (!f) continue;
+        if (!f)
+            continue;
         int sense = 1;
         QVPosition contact;
-        if (f->GetTopologicalType() == 2 || !MakeCrossSectionSurface(f, surfaces, side1Faces, side2Faces, sense, contact)) {
+        if (f->GetTopologicalType() == 2 ||
+            !MakeCrossSectionSurface(f, surfaces, side1Faces, side2Faces, sense, contact)) {
             failed = true;
             break;
         }
@@ -56,34 +60,42 @@ int CflCliffSuppressor::SuppressEdgeBlendsByCrossSection(int body, CflChain* cha
         return 1;
     }
     for (int i = 0; i < surfaces.GetCount(); ++i)
-        if (surfaces[i] && MDLIsEntity(surfaces[i])) QVSurface(surfaces[i]).Delete();
+        if (surfaces[i] && MDLIsEntity(surfaces[i]))
+            QVSurface(surfaces[i]).Delete();
     return 0;
 }
 
-int CflCliffSuppressor::MakeCrossSectionSurface(CflFeature* feature, AQVList<int>& surfaces, AQVList<int>& side1Faces,
-                                                AQVList<int>& side2Faces, int& sense, QVPosition& contact) {
-    if (!feature || !feature->GetData()) return 0;
+int CflCliffSuppressor::MakeCrossSectionSurface(CflFeature* feature, AQVList<int>& surfaces,
+                                                AQVList<int>& side1Faces, AQVList<int>& side2Faces,
+                                                int& sense, QVPosition& contact) {
+    if (!feature || !feature->GetData())
+        return 0;
     const AQVList<int> s1 = SpringCoEdges(feature, 1), s2 = SpringCoEdges(feature, 2);
-    if (s1.GetCount() == 0 || s2.GetCount() == 0) return 0;
+    if (s1.GetCount() == 0 || s2.GetCount() == 0)
+        return 0;
     const QVCoEdge c1(s1[0]), c2(s2[0]);
     const int f1 = c1.GetAdjacentFace().GetTag(), f2 = c2.GetAdjacentFace().GetTag();
     double radius = 0.0;
     QVPosition mid, centre;
     QVUnitVector normal;
     int cross = 0;
-    if (!MeasureCrossSection(c1, radius, mid, contact, normal, centre, cross)) return 0;
+    if (!MeasureCrossSection(c1, radius, mid, contact, normal, centre, cross))
+        return 0;
     QVSurface surface;
     if (c1.GetSimpleCurveKind(nullptr, nullptr) == 0 && c2.GetSimpleCurveKind(nullptr, nullptr) == 0) {
         QVModelOps ops;
-        if (ops.CreatePlane(contact, normal, surface) != 1) return 0;
+        if (ops.CreatePlane(contact, normal, surface) != 1)
+            return 0;
     } else {
         QVCurve curve;
         QVUnitVector direction;
-        if (!MakeShiftedIsoCurve(feature, contact, radius, cross, curve, direction)) return 0;
+        if (!MakeShiftedIsoCurve(feature, contact, radius, cross, curve, direction))
+            return 0;
         SweepCurve(curve, surface, direction);
         DeleteCurveEntity(curve);
     }
-    if (surface.IsNull()) return 0;
+    if (surface.IsNull())
+        return 0;
     sense = GetReplacementSense(contact, normal, surface);
     surfaces.Append(surface.GetTag());
     side1Faces.Append(f1);
@@ -91,8 +103,9 @@ int CflCliffSuppressor::MakeCrossSectionSurface(CflFeature* feature, AQVList<int
     return 1;
 }
 
-int CflCliffSuppressor::MeasureCrossSection(const QVCoEdge& c1, double& radius, QVPosition& mid, QVPosition& contact,
-                                            QVUnitVector& normal, QVPosition& centre, int& crossDirection) {
+int CflCliffSuppressor::MeasureCrossSection(const QVCoEdge& c1, double& radius, QVPosition& mid,
+                                            QVPosition& contact, QVUnitVector& normal, QVPosition& centre,
+                                            int& crossDirection) {
     radius = 0.0;
     const double t = c1.GetMidParam();
     c1.EvalAtParam(t, &mid, nullptr, nullptr);
@@ -119,11 +132,13 @@ int CflCliffSuppressor::MeasureCrossSection(const QVCoEdge& c1, double& radius, 
     }
     QVPosition points[3];
     QVUnitVector normals[3];
-    for (int i = 0; i < 3; ++i) surface.Evaluate(pairs[i][0], pairs[i][1], points[i], normals[i]);
+    for (int i = 0; i < 3; ++i)
+        surface.Evaluate(pairs[i][0], pairs[i][1], points[i], normals[i]);
     contact = points[1];
     normal = normals[1];
     const MILResult<int> faceSense = MILFace(face.GetTag()).GetSense();
-    if (faceSense.IsOk() && faceSense.GetValue() == 0) normal = -normal;
+    if (faceSense.IsOk() && faceSense.GetValue() == 0)
+        normal = -normal;
     QVVector radiusVector;
     QVUnitVector planeNormal;
     const int fitted = FitCircleToPoints(points, 3, centre, radiusVector, planeNormal);
@@ -133,17 +148,21 @@ int CflCliffSuppressor::MeasureCrossSection(const QVCoEdge& c1, double& radius, 
     return fitted ? 1 : 0;
 }
 
-int CflCliffSuppressor::MakeShiftedIsoCurve(const CflFeature* feature, const QVPosition& contact, double radius,
-                                            int crossDirection, QVCurve& curve, QVUnitVector& direction) {
-    if (!feature || !feature->GetData()) return 0;
+int CflCliffSuppressor::MakeShiftedIsoCurve(const CflFeature* feature, const QVPosition& contact,
+                                            double radius, int crossDirection, QVCurve& curve,
+                                            QVUnitVector& direction) {
+    if (!feature || !feature->GetData())
+        return 0;
     const QVFace face(feature->GetData()->GetBlendFaces().FirstOrZero());
     const QVSurface surface = GetSurfaceOfFace(face);
     double uv[2] = {0.0, 0.0};
     surface.GetParam(contact, uv);
-    if (crossDirection != 1 && crossDirection != 2) return 0;
+    if (crossDirection != 1 && crossDirection != 2)
+        return 0;
     QVCurve iso;
     surface.MakeIsoparamCurve(iso, crossDirection == 2 ? 0 : 1, crossDirection == 2 ? uv[0] : uv[1]);
-    if (iso.IsNull()) return 0;
+    if (iso.IsNull())
+        return 0;
     double t = 0.0;
     GetCurveParamAt(iso, contact, &t);
     QVUnitVector tangent;
@@ -157,8 +176,10 @@ int CflCliffSuppressor::MakeShiftedIsoCurve(const CflFeature* feature, const QVP
         return 0;
     }
     double theta = 0.0;
-    if (geom->GetKind() == 1) theta = static_cast<const CflConstEdgeFillet*>(geom)->GetAngle();
-    if (geom->GetKind() == 2) theta = static_cast<const CflVariableEdgeFillet*>(geom)->GetAngle();
+    if (geom->GetKind() == 1)
+        theta = static_cast<const CflConstEdgeFillet*>(geom)->GetAngle();
+    if (geom->GetKind() == 2)
+        theta = static_cast<const CflVariableEdgeFillet*>(geom)->GetAngle();
     const QVVector shift = (1.5 * radius * std::tan(theta / 4.0)) * QVVector(side);
     QVTransf move;
     move.set_translation_part(shift);

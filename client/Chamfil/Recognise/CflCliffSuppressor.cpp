@@ -29,18 +29,25 @@ namespace {
 // The local code of "CFL_SUPPRESSION_CLIFF_EDGE_FILLET_FAILED" in the chamfer and fillet errors.
 constexpr int kCliffCliffFailed = 12;
 
-CflFeatureData* CliffDataOf(const CflFeature* feature) { return feature ? feature->GetData() : nullptr; }
+CflFeatureData* CliffDataOf(const CflFeature* feature) {
+    return feature ? feature->GetData() : nullptr;
+}
 
-bool CliffWithinZero(double length) { return length > -QV_RESABS && length < QV_RESABS; }
+bool CliffWithinZero(double length) {
+    return length > -QV_RESABS && length < QV_RESABS;
+}
 
-QVUnitVector CliffUnit(const QVVector& v) { return normalise(v); }
+QVUnitVector CliffUnit(const QVVector& v) {
+    return normalise(v);
+}
 
 void CliffDeleteSurfaces(const AQVList<int>& surfaces) {
     for (int i = 0; i < surfaces.GetCount(); ++i)
-        if (surfaces[i] && MDLIsEntity(surfaces[i])) QVSurface(surfaces[i]).Delete();
+        if (surfaces[i] && MDLIsEntity(surfaces[i]))
+            QVSurface(surfaces[i]).Delete();
 }
 
-}  // namespace
+} // namespace
 
 void CflCliffSuppressor::NotifyFailure() const {
     QVOutcome outcome(make_category_error_code(CFL_SUPPRESSION_ERROR_CATEGORY, kCliffCliffFailed));
@@ -50,18 +57,22 @@ void CflCliffSuppressor::NotifyFailure() const {
 AQVList<int> CflCliffSuppressor::SpringCoEdges(const CflFeature* feature, int side) {
     AQVList<int> out;
     CflFeatureData* data = CliffDataOf(feature);
-    if (!data) return out;
+    if (!data)
+        return out;
     out = side == 1 ? data->GetSide1Edges() : data->GetSide2Edges();
     const AQVList<int>& faces = side == 1 ? data->GetSide1Faces() : data->GetSide2Faces();
     if (out.GetCount() == 0 && faces.GetCount() > 0) {
-        const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces().FirstOrZero()), QVFace(faces[0]), nullptr);
-        if (!c.IsNull()) out.Append(c.GetTag());
+        const QVCoEdge c =
+            GetCoEdgeBetweenFaces(QVFace(data->GetBlendFaces().FirstOrZero()), QVFace(faces[0]), nullptr);
+        if (!c.IsNull())
+            out.Append(c.GetTag());
     }
     return out;
 }
 
 int CflCliffSuppressor::Suppress(int body, CflChain* chain) {
-    if (!chain) return 0;
+    if (!chain)
+        return 0;
     const QVBody handle(body);
     MILPartitionMark mark;
     mark.Make(handle);
@@ -69,16 +80,19 @@ int CflCliffSuppressor::Suppress(int body, CflChain* chain) {
     const AQVList<CflFeature*> feats = chain->GetFeatures();
     int edgeBlends = 0;
     for (int i = 0; i < feats.GetCount(); ++i) {
-        if (!feats[i]) continue;
+        if (!feats[i])
+            continue;
         flags.emplace_back(feats[i], feats[i]->IsSuppressed());
-        if (feats[i]->GetTopologicalType() != 2) ++edgeBlends;
+        if (feats[i]->GetTopologicalType() != 2)
+            ++edgeBlends;
     }
     auto undo = [&]() {
         if (mark.GetTag() != 0) {
             mark.GoTo(handle);
             mark.Delete(handle);
         }
-        for (const auto& [f, flag] : flags) f->SetSuppressed(flag);
+        for (const auto& [f, flag] : flags)
+            f->SetSuppressed(flag);
     };
     if (SuppressVertexBlends(body, chain) != 1) {
         undo();
@@ -101,7 +115,8 @@ int CflCliffSuppressor::Suppress(int body, CflChain* chain) {
 }
 
 int CflCliffSuppressor::SuppressVertexBlends(int body, CflChain* chain) {
-    if (!chain) return 0;
+    if (!chain)
+        return 0;
     const AQVList<CflFeature*> feats = chain->GetFeatures();
     AQVList<int> faces;
     for (int i = 0; i < feats.GetCount(); ++i) {
@@ -109,26 +124,30 @@ int CflCliffSuppressor::SuppressVertexBlends(int body, CflChain* chain) {
         if (feats[i] && feats[i]->GetTopologicalType() == 2 && data && data->GetBlendFaces().GetCount() > 0)
             faces.AddUnique(data->GetBlendFaces()[0]);
     }
-    if (faces.GetCount() == 0) return 1;
+    if (faces.GetCount() == 0)
+        return 1;
     QVTagList tags;
     faces.CopyToTagList(tags);
     QVBody handle(body);
     const int r = handle.DeleteFaces(tags);
     if (r == 1)
         for (int i = 0; i < feats.GetCount(); ++i)
-            if (feats[i] && feats[i]->GetTopologicalType() == 2) feats[i]->SetSuppressed(1);
+            if (feats[i] && feats[i]->GetTopologicalType() == 2)
+                feats[i]->SetSuppressed(1);
     return r == 1 ? 1 : 0;
 }
 
 int CflCliffSuppressor::SuppressEdgeBlends(int body, CflChain* chain) {
-    if (!chain) return 0;
+    if (!chain)
+        return 0;
     const AQVList<CflFeature*> feats = chain->GetFeatures();
     AQVList<int> surfaces, blendFaces, side1Faces, senses;
     AQVList<CflFeature*> prepared;
     bool failed = false;
     for (int i = 0; i < feats.GetCount() && !failed; ++i) {
         CflFeature* f = feats[i];
-        if (!f || f->GetTopologicalType() == 2) continue;
+        if (!f || f->GetTopologicalType() == 2)
+            continue;
         CflFeatureData* data = CliffDataOf(f);
         const int blendFace = data ? data->GetBlendFaces().FirstOrZero() : 0;
         const AQVList<int> s1 = SpringCoEdges(f, 1), s2 = SpringCoEdges(f, 2);
@@ -162,31 +181,39 @@ int CflCliffSuppressor::SuppressEdgeBlends(int body, CflChain* chain) {
     }
     bool all = true;
     for (int i = 0; i < feats.GetCount(); ++i)
-        if (feats[i] && !feats[i]->IsSuppressed()) all = false;
-    if (all) chain->SetSuppressed(1);
+        if (feats[i] && !feats[i]->IsSuppressed())
+            all = false;
+    if (all)
+        chain->SetSuppressed(1);
     return 1;
 }
 
 int CflCliffSuppressor::CheckSecondSideSpring(int blendFace, const AQVList<int>& side2) const {
-    if (side2.GetCount() == 0) return 1;
+    if (side2.GetCount() == 0)
+        return 1;
     const QVCurve curve(MILEdge(QVCoEdge(side2[0]).GetEdge()).GetCurve().GetTag());
     const int kind = GetCurveKind(curve);
-    if (kind != 0 && kind != 1) return 1;
+    if (kind != 0 && kind != 1)
+        return 1;
     AQVList<int> same;
     AqvLinkList<int> coedges;
     MILFace(blendFace).GetCoEdges(coedges);
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVCurve other(MILEdge(QVCoEdge(coedges[i]).GetEdge()).GetCurve().GetTag());
-        if (GetCurveKind(other) == kind && QVCurveUtil::AreCurvesCoincident(curve, other)) same.Append(coedges[i]);
+        if (GetCurveKind(other) == kind && QVCurveUtil::AreCurvesCoincident(curve, other))
+            same.Append(coedges[i]);
     }
     return AreCoEdgesConnected(same);
 }
 
 double CflCliffSuppressor::GetFilletRadius(const CflFeature* feature) {
     const CflGeom* geom = feature ? feature->GetGeom() : nullptr;
-    if (!feature || feature->GetType() != 1 || !geom) return 0.0;
-    if (geom->GetKind() == 1) return static_cast<const CflConstEdgeFillet*>(geom)->GetRadius();
-    if (geom->GetKind() == 3) return static_cast<const CflVertexFillet*>(geom)->GetRadius();
+    if (!feature || feature->GetType() != 1 || !geom)
+        return 0.0;
+    if (geom->GetKind() == 1)
+        return static_cast<const CflConstEdgeFillet*>(geom)->GetRadius();
+    if (geom->GetKind() == 3)
+        return static_cast<const CflVertexFillet*>(geom)->GetRadius();
     if (geom->GetKind() == 2) {
         const auto* v = static_cast<const CflVariableEdgeFillet*>(geom);
         return v->GetSampleCount() > 0 ? v->GetRadii()[0] : 0.0;
@@ -197,42 +224,50 @@ double CflCliffSuppressor::GetFilletRadius(const CflFeature* feature) {
 int CflCliffSuppressor::CheckEndCaps(const CflFeature* feature, const AQVList<int>& side1,
                                      const AQVList<int>& side2) const {
     CflFeatureData* data = CliffDataOf(feature);
-    if (!feature || side1.GetCount() == 0 || side2.GetCount() == 0 || !data) return 1;
+    if (!feature || side1.GetCount() == 0 || side2.GetCount() == 0 || !data)
+        return 1;
     const double radius = GetFilletRadius(feature);
     const QVCoEdge q(side2[0]), r(side1[0]);
     QVTagList all;
     GetFaceAllLoopEdges(QVFace(data->GetBlendFaces().FirstOrZero()), &all);
     const double tolerance = QV_RESABS;
     for (int i = 0; i < all.GetCount(); ++i) {
-        if (side1.Find(all[i]) || side2.Find(all[i])) continue;
+        if (side1.Find(all[i]) || side2.Find(all[i]))
+            continue;
         const QVCoEdge e(all[i]);
         const QVFace f2 = q.GetAdjacentFace(), end = e.GetAdjacentFace();
-        if (GetFaceSurfaceKind(f2) != 0 || GetFaceSurfaceKind(end) != 0) continue;
+        if (GetFaceSurfaceKind(f2) != 0 || GetFaceSurfaceKind(end) != 0)
+            continue;
         QVPosition p2, p1;
         if (!FindCommonEndPosition(e.GetEdge(), q.GetEdge(), &p2, &tolerance) ||
             !FindCommonEndPosition(e.GetEdge(), r.GetEdge(), &p1, &tolerance))
             continue;
         double t = 0.0;
         const QVCurve curve(MILEdge(e.GetEdge()).GetCurve().GetTag());
-        if (!GetCurveParamAt(curve, p1, &t)) continue;
+        if (!GetCurveParamAt(curve, p1, &t))
+            continue;
         const QVUnitVector tangent = e.MILCoEdge::GetTangentAtParam(t).GetValue();
         const QVUnitVector n2 = f2.GetPlaneNormal(), ne = end.GetPlaneNormal();
         const QVPosition lifted = p2 + 0.01 * QVVector(n2);
         const QVPosition projected = lifted.project_on_plane(p2, ne);
         const QVUnitVector v = CliffUnit(projected - p2);
         QVPosition x;
-        if (!ClosestPointOnSecondLine(p2, p1, QVVector(v), QVVector(tangent), x)) return 0;
-        if (x.distance(p2) > std::fabs(radius) + QV_RESABS) return 0;
+        if (!ClosestPointOnSecondLine(p2, p1, QVVector(v), QVVector(tangent), x))
+            return 0;
+        if (x.distance(p2) > std::fabs(radius) + QV_RESABS)
+            return 0;
     }
     return 1;
 }
 
 int CflCliffSuppressor::MakeBoundaryPlane(const QVCoEdge& c2, QVSurface& surface) const {
     const QVCoEdge s = GetPartnerCoEdge(c2);
-    if (s.IsNull()) return 0;
+    if (s.IsNull())
+        return 0;
     QVPosition p;
     QVUnitVector t, n;
-    if (!s.EvalAtParam(s.GetMidParam(), &p, &t, &n)) return 0;
+    if (!s.EvalAtParam(s.GetMidParam(), &p, &t, &n))
+        return 0;
     const bool smooth = CflIsSmoothEdge(c2.GetEdge().GetTag()) != 0;
     QVVector normal = smooth ? QVVector(n) : QVVector(CliffUnit(QVVector(t) * QVVector(n)));
     const QVPosition start = GetCoEdgeStartPos(s), mid = s.GetMidPos(), end = GetCoEdgeEndPos(s);
@@ -241,18 +276,24 @@ int CflCliffSuppressor::MakeBoundaryPlane(const QVCoEdge& c2, QVSurface& surface
         return d.len() > QV_RESABS && std::fabs(QVVector(CliffUnit(d)) % normal) > QV_RESABS;
     };
     if (leaves(a) || leaves(b)) {
-        if (!smooth) return 0;
+        if (!smooth)
+            return 0;
         normal = QVVector(CliffUnit(a * b));
-        if (CliffWithinZero(normal.len())) normal = QVVector(CliffUnit(a * (start - end)));
-        if (CliffWithinZero(normal.len())) normal = QVVector(CliffUnit(b * (start - end)));
+        if (CliffWithinZero(normal.len()))
+            normal = QVVector(CliffUnit(a * (start - end)));
+        if (CliffWithinZero(normal.len()))
+            normal = QVVector(CliffUnit(b * (start - end)));
         if (CliffWithinZero(normal.len()) && s.GetSimpleCurveKind(nullptr, nullptr) == 1) {
             QVPosition centre;
             QVVector axis;
             double radius = 0.0;
-            if (QVEdge(s.GetEdge()).GetCircleParams(centre, axis, radius)) normal = QVVector(CliffUnit(axis));
+            if (QVEdge(s.GetEdge()).GetCircleParams(centre, axis, radius))
+                normal = QVVector(CliffUnit(axis));
         }
-        if (CliffWithinZero(normal.len())) return 0;
-        if (normal % QVVector(n) < 0.0) normal = -1.0 * normal;
+        if (CliffWithinZero(normal.len()))
+            return 0;
+        if (normal % QVVector(n) < 0.0)
+            normal = -1.0 * normal;
     }
     QVModelOps ops;
     return ops.CreatePlane(p, normal, surface) == 1 ? 1 : 0;
@@ -260,22 +301,27 @@ int CflCliffSuppressor::MakeBoundaryPlane(const QVCoEdge& c2, QVSurface& surface
 
 int CflCliffSuppressor::MakeBoundarySweep(const QVCoEdge& c2, QVSurface& surface) const {
     const QVCoEdge s = GetPartnerCoEdge(c2);
-    if (s.IsNull()) return 0;
+    if (s.IsNull())
+        return 0;
     const QVCurve curve(MILEdge(s.GetEdge()).GetCurve().GetTag());
-    if (curve.IsNull()) return 0;
+    if (curve.IsNull())
+        return 0;
     QVPosition p;
     QVUnitVector t, n;
-    if (!s.EvalAtParam(s.GetMidParam(), &p, &t, &n)) return 0;
+    if (!s.EvalAtParam(s.GetMidParam(), &p, &t, &n))
+        return 0;
     const QVUnitVector nb = CoEdgeFaceNormalAtMid(c2);
     QVVector d;
     if (CflIsSmoothEdge(c2.GetEdge().GetTag())) {
         QVPosition p2;
         QVUnitVector t2, n2;
-        if (!c2.EvalAtParam(c2.GetMidParam(), &p2, &t2, &n2)) return 0;
+        if (!c2.EvalAtParam(c2.GetMidParam(), &p2, &t2, &n2))
+            return 0;
         d = QVVector(CliffUnit(QVVector(n2) * QVVector(t2)));
     } else {
         d = QVVector(n);
-        if ((QVVector(n) * QVVector(nb)) % QVVector(t) > 0.0) d = -1.0 * d;
+        if ((QVVector(n) * QVVector(nb)) % QVVector(t) > 0.0)
+            d = -1.0 * d;
     }
     QVModelOps ops;
     return ops.SweepCurve(curve, d, surface) == 1 ? 1 : 0;
@@ -293,12 +339,14 @@ int CflCliffSuppressor::GetReplacementSense(const QVPosition& point, const QVUni
 
 int CflCliffSuppressor::ReplaceBlendSurfaces(const AQVList<int>& faces, const AQVList<int>& surfaces,
                                              const AQVList<int>& senses) {
-    if (faces.GetCount() == 0) return 0;
+    if (faces.GetCount() == 0)
+        return 0;
     QVTagList f, s;
     faces.CopyToTagList(f);
     surfaces.CopyToTagList(s);
     std::vector<int> sense;
-    for (int i = 0; i < senses.GetCount(); ++i) sense.push_back(senses[i]);
+    for (int i = 0; i < senses.GetCount(); ++i)
+        sense.push_back(senses[i]);
     QVModelOps ops;
     return ops.ReplaceFaceSurfaces(f, s, sense.data()) == 1 ? 1 : 0;
 }
@@ -311,17 +359,20 @@ int CflCliffSuppressor::ReplaceFaceSurface(int face, int surface, int sense) {
 int CflCliffSuppressor::RecordCreatedEdge(CflFeature* feature, int blendFace, int face, int body, int mode,
                                           const QVPosition* position) {
     CflFeatureData* data = CliffDataOf(feature);
-    if (!feature || !data || !feature->GetEdgeFeatures()) return 0;
+    if (!feature || !data || !feature->GetEdgeFeatures())
+        return 0;
     const AQVList<int> s1 = data->GetSide1Faces(), s2 = data->GetSide2Faces();
     const AQVList<int> faces = CflBodyFaces(body);
-    if (!faces.Find(face)) return 0;
+    if (!faces.Find(face))
+        return 0;
     int edge = 0;
     if (faces.Find(blendFace)) {
         const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(blendFace), QVFace(face), nullptr);
         edge = c.IsNull() ? 0 : c.GetEdge().GetTag();
     } else {
         const AQVList<int>& other = s1.Find(face) ? s2 : s1;
-        if (other.GetCount() == 0) return 0;
+        if (other.GetCount() == 0)
+            return 0;
         const QVCoEdge c = GetCoEdgeBetweenFaces(QVFace(face), QVFace(other[0]), nullptr);
         if (!c.IsNull()) {
             edge = c.GetEdge().GetTag();
@@ -330,13 +381,16 @@ int CflCliffSuppressor::RecordCreatedEdge(CflFeature* feature, int blendFace, in
             for (int i = 0; i < coedges.GetCount() && !edge; ++i) {
                 const int across = CflFaceAcross(coedges[i]);
                 int convex = 0;
-                if (!across || !GetSharedEdgeConvexity(QVFace(across), QVFace(other[0]), convex)) continue;
-                if (position && !IsPointOnFace(QVFace(across), *position, 0)) continue;
+                if (!across || !GetSharedEdgeConvexity(QVFace(across), QVFace(other[0]), convex))
+                    continue;
+                if (position && !IsPointOnFace(QVFace(across), *position, 0))
+                    continue;
                 edge = QVCoEdge(coedges[i]).GetEdge().GetTag();
             }
         }
     }
-    if (edge == 0) return 0;
+    if (edge == 0)
+        return 0;
     const QVCoEdge first(MILEdge(edge).GetFirstCoEdge().GetTag());
     const int own = first.GetFace().GetTag(), partner = CflFaceAcross(first.GetTag());
     int flag = 0;

@@ -42,17 +42,20 @@ public:
     static double GetFilletRadius(const CflFeature* feature);
     int MakeBoundaryPlane(const QVCoEdge& c2, QVSurface& surface) const;
     int MakeBoundarySweep(const QVCoEdge& c2, QVSurface& surface) const;
-    static int GetReplacementSense(const QVPosition& point, const QVUnitVector& normal, const QVSurface& surface);
-    int ReplaceBlendSurfaces(const AQVList<int>& faces, const AQVList<int>& surfaces, const AQVList<int>& senses);
+    static int GetReplacementSense(const QVPosition& point, const QVUnitVector& normal,
+                                   const QVSurface& surface);
+    int ReplaceBlendSurfaces(const AQVList<int>& faces, const AQVList<int>& surfaces,
+                             const AQVList<int>& senses);
     // mode 0: side value from the record; mode 1: 1 at a side-1 face, 2 at a side-2 face.
-    int RecordCreatedEdge(CflFeature* feature, int blendFace, int face, int body, int mode, const QVPosition* position);
+    int RecordCreatedEdge(CflFeature* feature, int blendFace, int face, int body, int mode,
+                          const QVPosition* position);
     int MakeCrossSectionSurface(CflFeature* feature, AQVList<int>& surfaces, AQVList<int>& side1Faces,
                                 AQVList<int>& side2Faces, int& sense, QVPosition& contact);
     // radius 0 when no circle was fitted; cross direction 2 when the blend surface's u runs across.
     int MeasureCrossSection(const QVCoEdge& c1, double& radius, QVPosition& mid, QVPosition& contact,
                             QVUnitVector& normal, QVPosition& centre, int& crossDirection);
-    int MakeShiftedIsoCurve(const CflFeature* feature, const QVPosition& contact, double radius, int crossDirection,
-                            QVCurve& curve, QVUnitVector& direction);
+    int MakeShiftedIsoCurve(const CflFeature* feature, const QVPosition& contact, double radius,
+                            int crossDirection, QVCurve& curve, QVUnitVector& direction);
     int SweepCurve(const QVCurve& curve, QVSurface& surface, const QVVector& direction);
 
     // The spring coedges of a side: the record's, else the blend face's coedge at the side's first

@@ -26,14 +26,14 @@ class CflChain;
 class CflCluster;
 
 struct CflSuppressorParams {
-    int deleteFaces = 1;        // remove blend faces by face deletion with healing
-    int deleteBlends = 1;       // when that is off or fails, by the kernel's blend deletion
-    int refuseInteracting = 1;  // leave chains that interact with the body around them
-    int cliffChains = 0;        // cliff chains go to the cliff suppressor
-    int wideFillets = 0;        // wide-fillet chains go to the cross-section suppressor first
-    int singlePass = 0;         // one pass over the chain list only
-    double wideFilletAngle = 17.0 * 3.14159265358979323846 / 18.0;  // 170 degrees
-    int checkEndCaps = 0;       // handed to the cliff suppressor
+    int deleteFaces = 1;       // remove blend faces by face deletion with healing
+    int deleteBlends = 1;      // when that is off or fails, by the kernel's blend deletion
+    int refuseInteracting = 1; // leave chains that interact with the body around them
+    int cliffChains = 0;       // cliff chains go to the cliff suppressor
+    int wideFillets = 0;       // wide-fillet chains go to the cross-section suppressor first
+    int singlePass = 0;        // one pass over the chain list only
+    double wideFilletAngle = 17.0 * 3.14159265358979323846 / 18.0; // 170 degrees
+    int checkEndCaps = 0;                                          // handed to the cliff suppressor
 };
 
 // Fills the defaults into the record given and returns it (null stays null).
@@ -72,15 +72,17 @@ public:
     void FindSameSupportFeatures(CflFeature* feature, const AQVList<CflFeature*>& features,
                                  AQVList<CflFeature*>& out) const;
     int PickEdgeNearestReferencePoints(const AQVList<int>& edges, CflFeature* feature) const;
-    void BridgeCreatedEdge(CflFeature* feature, AQVList<CflEdgeFeature*>& previous, AQVList<CflEdgeFeature*>& next);
-    void FindCommonNeighbourFaces(const AQVList<int>& side1, const AQVList<int>& side2, AQVList<int>& out) const;
+    void BridgeCreatedEdge(CflFeature* feature, AQVList<CflEdgeFeature*>& previous,
+                           AQVList<CflEdgeFeature*>& next);
+    void FindCommonNeighbourFaces(const AQVList<int>& side1, const AQVList<int>& side2,
+                                  AQVList<int>& out) const;
     void FindNewSharedEdges(int faceA, int faceB, AQVList<int>& out) const;
     void ProjectFilletPointsOnEdge(CflFeature* feature, int edge) const;
 
     CflSuppressorParams params;
-    AQVList<int> knownEdges;    // edges that do not count as new
-    AQVList<int> currentFaces;  // the body's faces after the last successful face deletion
-    AQVList<int> claimedEdges;  // edges already recorded as created edges during the run
+    AQVList<int> knownEdges;   // edges that do not count as new
+    AQVList<int> currentFaces; // the body's faces after the last successful face deletion
+    AQVList<int> claimedEdges; // edges already recorded as created edges during the run
 };
 
 // 1 when the chain is one blend whose face is closed off by straight edges meeting in one point.

@@ -8,12 +8,18 @@
 #include "containers/AQVList.h"
 
 // The chain's suppression mark: -1 unset, 0 no, 1 yes. The library sets no mark, so it is unset.
-inline int CflChainSuppressMark(const CflChain*) { return -1; }
+inline int CflChainSuppressMark(const CflChain*) {
+    return -1;
+}
 // 1 when some feature of the chain interacts with the body around it. No interaction test is known
 // to the suppressor yet, so no chain counts as interacting.
-inline int CflChainHasInteraction(const CflChain*) { return 0; }
+inline int CflChainHasInteraction(const CflChain*) {
+    return 0;
+}
 // Every chamfer chain passes the continuity test.
-inline int CflChainCheckChamferContinuity(const CflChain*) { return 1; }
+inline int CflChainCheckChamferContinuity(const CflChain*) {
+    return 1;
+}
 // Brings every feature record of the chain to the body's current faces and coedges.
 void CflChainPruneFeatureData(CflChain* chain);
 // Refreshes the side-face lists of every feature record against the body's current faces.

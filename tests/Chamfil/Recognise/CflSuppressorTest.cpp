@@ -27,10 +27,10 @@
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "featuremodel/QVOutcome.h"
 #include "modelutil/CoEdgeSamples.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -43,7 +43,8 @@ using blendfixtures::BlendFixture;
 std::vector<int> Faces(int body) {
     int n = 0;
     PK_FACE_t* faces = nullptr;
-    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return {};
+    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors)
+        return {};
     std::vector<int> out(faces, faces + n);
     PK_MEMORY_free(faces);
     return out;
@@ -54,7 +55,8 @@ int CheckFaults(int body) {
     PK_BODY_check_o_m(o);
     int n = -1;
     PK_check_fault_t* faults = nullptr;
-    if (PK_BODY_check(body, &o, &n, &faults) != PK_ERROR_no_errors) return -1;
+    if (PK_BODY_check(body, &o, &n, &faults) != PK_ERROR_no_errors)
+        return -1;
     PK_MEMORY_free(faults);
     return n;
 }
@@ -62,7 +64,8 @@ int CheckFaults(int body) {
 // The body as a part file's text: equal texts mean the same body, tags and geometry included.
 std::string PartText(int body) {
     const fs::path file = fs::temp_directory_path() / ("kivu_cfl_suppress_" + std::to_string(body) + ".x_t");
-    if (!kivu::pk::TransmitPartFile({body}, file.string()).ok()) return {};
+    if (!kivu::pk::TransmitPartFile({body}, file.string()).ok())
+        return {};
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -83,7 +86,9 @@ int FaceAcross(int coedge) {
     return c.GetPartner().GetTag() ? c.GetAdjacentFace().GetTag() : 0;
 }
 
-int CurveKindOf(int coedge) { return GetEdgeCurveKind(QVEdge(QVCoEdge(coedge).GetEdge().GetTag())); }
+int CurveKindOf(int coedge) {
+    return GetEdgeCurveKind(QVEdge(QVCoEdge(coedge).GetEdge().GetTag()));
+}
 
 // The blend records of a part, made from its topology the way a recognizer would describe them:
 // the blend faces are the curved faces the test names; a blend's springs are its smooth coedges
@@ -103,7 +108,7 @@ AQVList<CflFeature*> MakeBlendRecords(const std::set<int>& blends) {
             QVTagList coedges;
             QVLoop(loops[l]).GetCoEdges(coedges);
             const int n = coedges.GetCount();
-            std::vector<int> role(n, 0);  // 1 spring, 6 cross, 0 cap
+            std::vector<int> role(n, 0); // 1 spring, 6 cross, 0 cap
             int springKind = -1;
             for (int i = 0; i < n; ++i) {
                 const int across = FaceAcross(coedges[i]);
@@ -116,13 +121,16 @@ AQVList<CflFeature*> MakeBlendRecords(const std::set<int>& blends) {
                 }
             }
             for (int i = 0; i < n; ++i) {
-                if (role[i] != 0) continue;
+                if (role[i] != 0)
+                    continue;
                 // A chamfer's sides, or a cliff side of the springs' kind.
-                if (springKind < 0 || CurveKindOf(coedges[i]) == springKind) role[i] = 2;
+                if (springKind < 0 || CurveKindOf(coedges[i]) == springKind)
+                    role[i] = 2;
             }
             // Runs of springs, starting after a coedge that is none.
             int start = 0;
-            while (start < n && role[start] != 6 && role[start] != 0) ++start;
+            while (start < n && role[start] != 6 && role[start] != 0)
+                ++start;
             std::vector<int> run;
             for (int k = 1; k <= n; ++k) {
                 const int i = (start + k) % n;
@@ -134,18 +142,22 @@ AQVList<CflFeature*> MakeBlendRecords(const std::set<int>& blends) {
                     run.clear();
                 }
             }
-            if (!run.empty()) runs.push_back(run);
+            if (!run.empty())
+                runs.push_back(run);
         }
         for (size_t r = 0; r < runs.size(); ++r)
-            for (int c : runs[r]) (r == 0 ? side1 : side2).Append(c);
+            for (int c : runs[r])
+                (r == 0 ? side1 : side2).Append(c);
         // A cliff blend's sharp side is its first side: the new surface goes through the other.
-        if (side1.GetCount() > 0 && side2.GetCount() > 0 && IsSmooth(side1[0]) && !IsSmooth(side2[0])) std::swap(side1, side2);
+        if (side1.GetCount() > 0 && side2.GetCount() > 0 && IsSmooth(side1[0]) && !IsSmooth(side2[0]))
+            std::swap(side1, side2);
         AQVList<int> faces;
         faces.Append(face);
         auto* data = new CflFeatureData(faces, side1, side2, cross, AQVList<int>());
         auto sideKind = [](const AQVList<int>& side) {
             for (int i = 0; i < side.GetCount(); ++i)
-                if (!IsSmooth(side[i])) return 2;
+                if (!IsSmooth(side[i]))
+                    return 2;
             return 1;
         };
         int kind = 0, approximated = 0;
@@ -176,9 +188,11 @@ std::set<int> CurvedFaces(int body, double tallestBlend = 1e9) {
     for (int f : Faces(body)) {
         int kind = 0, approximated = 0;
         GetFaceSurfaceKindAndApprox(QVFace(f), kind, approximated);
-        if (kind == 0) continue;
+        if (kind == 0)
+            continue;
         PK_BOX_t box;
-        if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[5] - box.coord[2] > tallestBlend) continue;
+        if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[5] - box.coord[2] > tallestBlend)
+            continue;
         out.insert(f);
     }
     return out;
@@ -192,8 +206,10 @@ public:
         codes.push_back(code);
         const int local = code - make_category_error_code(CFL_EVENT_CATEGORY, 0);
         void* data = record->info ? record->info->GetData() : nullptr;
-        if ((local == 12 || local == 15) && data) values.push_back(*static_cast<int*>(data));
-        if (local == 14) preChains.push_back(static_cast<CflChain*>(data));
+        if ((local == 12 || local == 15) && data)
+            values.push_back(*static_cast<int*>(data));
+        if (local == 14)
+            preChains.push_back(static_cast<CflChain*>(data));
         if (local == 6) {
             postChains.push_back(static_cast<CflChain*>(data));
             return ++posts > stopAfterPosts && stopAfterPosts >= 0 ? 0 : 1;
@@ -204,13 +220,14 @@ public:
     }
     int Count(int local) const {
         int n = 0;
-        for (int c : codes) n += c == make_category_error_code(CFL_EVENT_CATEGORY, local) ? 1 : 0;
+        for (int c : codes)
+            n += c == make_category_error_code(CFL_EVENT_CATEGORY, local) ? 1 : 0;
         return n;
     }
     std::vector<int> codes, values, outcomes;
     std::vector<CflChain*> preChains, postChains;
     int posts = 0;
-    int stopAfterPosts = -1;  // the reply to "CFL_POST_SUPPRESS_CHAIN" is 0 after this many
+    int stopAfterPosts = -1; // the reply to "CFL_POST_SUPPRESS_CHAIN" is 0 after this many
 };
 
 class CflSuppression : public ::testing::TestWithParam<bool> {
@@ -224,7 +241,8 @@ protected:
         features.DeleteAll();
         aqv_cfl_terminate();
         aqv_register_callback_object(nullptr);
-        if (body) PK_ENTITY_delete(1, &body);
+        if (body)
+            PK_ENTITY_delete(1, &body);
     }
     // Makes the part, recognizes its chamfers and fillets and chains them.
     void Prepare(BlendFixture kind) {
@@ -248,25 +266,32 @@ protected:
         }
     }
     void ExpectAllSuppressed() {
-        for (int i = 0; i < chains.GetCount(); ++i) EXPECT_EQ(chains[i]->IsSuppressed(), 1) << "chain " << i;
-        for (int f : Faces(body)) EXPECT_FALSE(blendFaces.count(f)) << "blend face " << f << " survived";
+        for (int i = 0; i < chains.GetCount(); ++i)
+            EXPECT_EQ(chains[i]->IsSuppressed(), 1) << "chain " << i;
+        for (int f : Faces(body))
+            EXPECT_FALSE(blendFaces.count(f)) << "blend face " << f << " survived";
     }
     // Every suppressed edge blend with springs on both sides has a created edge of the body between
     // its two support faces.
     void ExpectCreatedEdges() {
         for (int i = 0; i < features.GetCount(); ++i) {
             CflFeature* f = features[i];
-            if (!f || f->GetTopologicalType() != 1 || !f->IsSuppressed()) continue;
-            if (f->GetData()->GetSide1Faces().GetCount() == 0 || f->GetData()->GetSide2Faces().GetCount() == 0) continue;
+            if (!f || f->GetTopologicalType() != 1 || !f->IsSuppressed())
+                continue;
+            if (f->GetData()->GetSide1Faces().GetCount() == 0 ||
+                f->GetData()->GetSide2Faces().GetCount() == 0)
+                continue;
             ASSERT_NE(f->GetEdgeFeatures(), nullptr);
             EXPECT_GE(f->GetEdgeFeatures()->GetCount(), 1) << "feature " << i;
             for (int k = 0; k < f->GetEdgeFeatures()->GetCount(); ++k) {
                 const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
                 ASSERT_NE(r, nullptr);
-                if (r->m_edge == 0) continue;
+                if (r->m_edge == 0)
+                    continue;
                 const AQVList<int>& s1 = f->GetData()->GetSide1Faces();
                 const AQVList<int>& s2 = f->GetData()->GetSide2Faces();
-                EXPECT_TRUE((s1.Find(r->m_face1) && s2.Find(r->m_face2)) || (s2.Find(r->m_face1) && s1.Find(r->m_face2)));
+                EXPECT_TRUE((s1.Find(r->m_face1) && s2.Find(r->m_face2)) ||
+                            (s2.Find(r->m_face1) && s1.Find(r->m_face2)));
                 EXPECT_GT(r->m_length, 0.0);
                 EXPECT_TRUE(r->GetSide() == 1 || r->GetSide() == 2);
             }
@@ -299,13 +324,16 @@ const RemovalCase kRemovals[] = {
 TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMarks) {
     for (const RemovalCase& c : kRemovals) {
         SCOPED_TRACE(blendfixtures::BlendFixtureName(c.kind));
-        if (GetParam() && c.kind == BlendFixture::CornerBlend) continue;  // the part itself is unsound
+        if (GetParam() && c.kind == BlendFixture::CornerBlend)
+            continue; // the part itself is unsound
         recorder = Recorder();
         Prepare(c.kind);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
         // Every face that no blend owns carries a mark that must survive the healing.
         for (int f : before)
-            if (!blendFaces.count(f)) AttachBareFeatureFaceAttrib(QVFace(f));
+            if (!blendFaces.count(f))
+                AttachBareFeatureFaceAttrib(QVFace(f));
         const std::string text = PartText(body);
         const int chainCount = chains.GetCount();
         const QVOutcome status = aqv_cfl_suppress_chains(body, chains, nullptr);
@@ -317,7 +345,7 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
             }
         }
         ASSERT_EQ(recorder.values.empty(), false);
-        EXPECT_EQ(recorder.values[0], chainCount);  // "CFL_CHAINS_TO_PROCESS"
+        EXPECT_EQ(recorder.values[0], chainCount); // "CFL_CHAINS_TO_PROCESS"
         EXPECT_EQ(recorder.Count(13), 1);
         EXPECT_EQ(recorder.codes.back(), make_category_error_code(CFL_EVENT_CATEGORY, 13));
         if (GetParam() && c.nurbsGap) {
@@ -344,7 +372,8 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
 
 TEST_P(CflSuppression, AFilletBetweenTwoPlanesLeavesOneCreatedEdgeWhereItStood) {
     Prepare(BlendFixture::SingleFillet);
-    if (GetParam()) GTEST_SKIP() << kRemovals[0].nurbsGap;
+    if (GetParam())
+        GTEST_SKIP() << kRemovals[0].nurbsGap;
     ASSERT_EQ(features.GetCount(), 1);
     CflFeature* f = features[0];
     ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
@@ -368,12 +397,15 @@ TEST_P(CflSuppression, ARefusedChainLeavesTheBodyAndItsRecordsExactlyAsTheyWere)
         SCOPED_TRACE(row);
         recorder = Recorder();
         Prepare(row == 0 ? BlendFixture::CliffFillet : BlendFixture::TopEdgeChain);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
         const std::string text = PartText(body);
         CflSuppressorParams params;
         init_cfl_suppressor_params(&params);
-        if (row == 1) params.deleteFaces = params.deleteBlends = 0;
-        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(), CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+        if (row == 1)
+            params.deleteFaces = params.deleteBlends = 0;
+        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
+                  CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
         EXPECT_EQ(PartText(body), text);
         for (int i = 0; i < features.GetCount(); ++i) {
             EXPECT_EQ(features[i]->IsSuppressed(), 0);
@@ -402,7 +434,8 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
         // refused and the body stays as it was.
         RecordProperty("known_gap", "surface replacement among NURBS faces");
         const std::string text = PartText(body);
-        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(), CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
+                  CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
         EXPECT_EQ(PartText(body), text);
         EXPECT_EQ(f->IsSuppressed(), 0);
         EXPECT_EQ(f->GetEdgeFeatures()->GetCount(), 0);
@@ -428,9 +461,11 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
 }
 
 TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceBehind) {
-    if (GetParam()) GTEST_SKIP() << kRemovals[2].nurbsGap;
+    if (GetParam())
+        GTEST_SKIP() << kRemovals[2].nurbsGap;
     Prepare(BlendFixture::CornerBlend);
-    if (HasFailure()) return;
+    if (HasFailure())
+        return;
     // The vertex blend first, then an edge blend without a second side, which fails.
     CflFeature* vertex = nullptr;
     AQVList<CflFeature*> edgeBlends;
@@ -447,7 +482,8 @@ TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceB
     edgeBlends[1]->GetData()->GetSide2Faces().RemoveAll();
     auto* leaf = new CflLeafChain;
     leaf->AddFeature(vertex);
-    for (int i = 0; i < 3; ++i) leaf->AddFeature(edgeBlends[i]);
+    for (int i = 0; i < 3; ++i)
+        leaf->AddFeature(edgeBlends[i]);
     CflChain chain;
     chain.AddSubChain(leaf);
     const std::string text = PartText(body);
@@ -462,10 +498,12 @@ TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceB
     EXPECT_EQ(cliff.Suppress(body, &chain), 0);
     EXPECT_EQ(PartText(body), text);
     EXPECT_EQ(vertex->IsSuppressed(), 0);
-    for (int t = probe + 1; t < probe + 2000; ++t) EXPECT_FALSE(MDLIsEntity(t)) << "entity " << t << " was left";
+    for (int t = probe + 1; t < probe + 2000; ++t)
+        EXPECT_FALSE(MDLIsEntity(t)) << "entity " << t << " was left";
     // One failure report, with the cliff failure as its outcome.
     ASSERT_EQ(recorder.outcomes.size(), 1u);
-    EXPECT_EQ(recorder.outcomes[0], CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_SUPPRESSION_CLIFF_EDGE_FILLET_FAILED"));
+    EXPECT_EQ(recorder.outcomes[0],
+              CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_SUPPRESSION_CLIFF_EDGE_FILLET_FAILED"));
     EXPECT_NE(LookupCode(recorder.outcomes[0]).name, nullptr);
     PK_ENTITY_delete(1, &probe);
     chain.RemoveSubChain(leaf);
@@ -481,7 +519,8 @@ TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceB
     EXPECT_EQ(vertexChain.IsSuppressed(), 1);
     EXPECT_EQ(CheckFaults(body), 0);
     EXPECT_EQ(recorder.outcomes.size(), 1u);
-    for (int i = 0; i < features.GetCount(); ++i) features[i]->SetLeafChain(nullptr);
+    for (int i = 0; i < features.GetCount(); ++i)
+        features[i]->SetLeafChain(nullptr);
 }
 
 TEST_P(CflSuppression, ARefusedDeletionKeepsTheRecordsItsRefreshWouldHaveChanged) {
@@ -508,17 +547,21 @@ TEST_P(CflSuppression, TheNotificationsCountTheAttemptsAndAZeroReplyEndsTheRun) 
         recorder = Recorder();
         recorder.stopAfterPosts = stopAfter;
         Prepare(BlendFixture::TwoFillets);
-        if (HasFailure()) return;
+        if (HasFailure())
+            return;
         const int chainCount = chains.GetCount();
         ASSERT_GE(chainCount, 2);
         const QVOutcome status = aqv_cfl_suppress_chains(body, chains, nullptr);
-        EXPECT_EQ(LookupCode(make_category_error_code(CFL_EVENT_CATEGORY, 15)).name, std::string("CFL_SUPPRESS_ATTEMPT"));
+        EXPECT_EQ(LookupCode(make_category_error_code(CFL_EVENT_CATEGORY, 15)).name,
+                  std::string("CFL_SUPPRESS_ATTEMPT"));
         // The first value is the chain count, then the attempts numbered from 1.
         ASSERT_EQ(recorder.values.size(), static_cast<size_t>(recorder.Count(15) + 1));
-        for (size_t k = 1; k < recorder.values.size(); ++k) EXPECT_EQ(recorder.values[k], static_cast<int>(k));
+        for (size_t k = 1; k < recorder.values.size(); ++k)
+            EXPECT_EQ(recorder.values[k], static_cast<int>(k));
         EXPECT_EQ(recorder.codes.back(), make_category_error_code(CFL_EVENT_CATEGORY, 13));
         int suppressed = 0;
-        for (int i = 0; i < chains.GetCount(); ++i) suppressed += chains[i]->IsSuppressed();
+        for (int i = 0; i < chains.GetCount(); ++i)
+            suppressed += chains[i]->IsSuppressed();
         EXPECT_EQ(CheckFaults(body), 0);
         if (stopAfter < 0) {
             EXPECT_EQ(status.GetCode(), 0);
@@ -529,7 +572,8 @@ TEST_P(CflSuppression, TheNotificationsCountTheAttemptsAndAZeroReplyEndsTheRun) 
             EXPECT_EQ(recorder.posts, 1);
             // Nothing is tried after the answer: the run's end follows it.
             ASSERT_GE(recorder.codes.size(), 2u);
-            EXPECT_EQ(recorder.codes[recorder.codes.size() - 2], make_category_error_code(CFL_EVENT_CATEGORY, 6));
+            EXPECT_EQ(recorder.codes[recorder.codes.size() - 2],
+                      make_category_error_code(CFL_EVENT_CATEGORY, 6));
             EXPECT_EQ(chains[0]->IsSuppressed(), 1);
         }
         chains.DeleteAll();
@@ -541,7 +585,8 @@ TEST_P(CflSuppression, TheNotificationsCountTheAttemptsAndAZeroReplyEndsTheRun) 
 
 TEST_P(CflSuppression, TheClusterEntryTakesOffEachClusterAndGivesItsChainsBack) {
     Prepare(BlendFixture::FilletOnFillet);
-    if (HasFailure()) return;
+    if (HasFailure())
+        return;
     AQVList<CflCluster*> clusters;
     CflClusterBuilder().BuildClusters(chains, clusters);
     ASSERT_GE(clusters.GetCount(), 1);
@@ -550,26 +595,31 @@ TEST_P(CflSuppression, TheClusterEntryTakesOffEachClusterAndGivesItsChainsBack) 
     EXPECT_EQ(CheckFaults(body), 0);
     ExpectOtherFacesKept();
     ExpectAllSuppressed();
-    for (int i = 0; i < chains.GetCount(); ++i) EXPECT_EQ(chains[i]->GetParent(), nullptr);
+    for (int i = 0; i < chains.GetCount(); ++i)
+        EXPECT_EQ(chains[i]->GetParent(), nullptr);
     clusters.DeleteAll();
 }
 
 // A convex fillet whose one neighbour chain has a side run broken in two goes after that chain,
 // unless that chain is not in the list.
 TEST_P(CflSuppression, AChainTradesPlacesOnlyWithANeighbourOfTheList) {
-    if (GetParam()) GTEST_SKIP() << "the order depends on the records only";
+    if (GetParam())
+        GTEST_SKIP() << "the order depends on the records only";
     Prepare(BlendFixture::SingleFillet);
     ASSERT_EQ(features.GetCount(), 1);
     // Two opposite coedges of a four-sided plane: a spring run that does not hold together.
     QVTagList loops, coedges;
     for (int f : before) {
-        if (blendFaces.count(f)) continue;
+        if (blendFaces.count(f))
+            continue;
         loops = QVTagList();
         GetFaceLoops(QVFace(f), loops);
-        if (loops.GetCount() != 1) continue;
+        if (loops.GetCount() != 1)
+            continue;
         coedges = QVTagList();
         QVLoop(loops[0]).GetCoEdges(coedges);
-        if (coedges.GetCount() == 4) break;
+        if (coedges.GetCount() == 4)
+            break;
     }
     ASSERT_EQ(coedges.GetCount(), 4);
     auto makeFeature = [&](AQVList<int> side1, double radius) {
@@ -585,7 +635,7 @@ TEST_P(CflSuppression, AChainTradesPlacesOnlyWithANeighbourOfTheList) {
     for (bool neighbourListed : {true, false}) {
         SCOPED_TRACE(neighbourListed);
         AQVList<CflFeature*> made;
-        made.Append(makeFeature(whole, -2.0));   // convex
+        made.Append(makeFeature(whole, -2.0)); // convex
         made.Append(makeFeature(broken, 2.0));
         made.Append(makeFeature(whole, 2.0));
         made[0]->AddCrossNeighbour(made[1]);
@@ -600,21 +650,27 @@ TEST_P(CflSuppression, AChainTradesPlacesOnlyWithANeighbourOfTheList) {
         AQVList<CflChain*> list;
         list.Append(roots[0]);
         list.Append(roots[2]);
-        if (neighbourListed) list.Append(roots[1]);
+        if (neighbourListed)
+            list.Append(roots[1]);
         CflSuppressorParams params;
         CflSuppressor suppressor(params);
         suppressor.OrderChains(list);
         ASSERT_EQ(list.GetCount(), neighbourListed ? 3 : 2);
         EXPECT_EQ(list[0], neighbourListed ? roots[1] : roots[0]);
         EXPECT_EQ(list[1], roots[2]);
-        if (neighbourListed) EXPECT_EQ(list[2], roots[0]);
+        if (neighbourListed) {
+            EXPECT_EQ(list[2], roots[0]);
+        }
         roots.DeleteAll();
-        for (int i = 0; i < made.GetCount(); ++i) made[i]->SetLeafChain(nullptr);
+        for (int i = 0; i < made.GetCount(); ++i)
+            made[i]->SetLeafChain(nullptr);
         made.DeleteAll();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, CflSuppression, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "nurbs" : "analytic";
+                         });
 
-}  // namespace
+} // namespace
