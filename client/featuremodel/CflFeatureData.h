@@ -112,6 +112,9 @@ public:
     void SetMidPosition(const QVPosition& p) { m_mid = p; }
     QVPosition GetFace1Point() const { return m_point1; }
     QVPosition GetFace2Point() const { return m_point2; }
+    // The side value of the record (1 or 2; 0 when not set), kept in m_unused.
+    void SetSide(int side) { m_unused = side; }
+    int GetSide() const { return m_unused; }
     // New copies of the non-null records, in order; the caller owns them.
     static std::vector<CflEdgeFeature*> CopyList(const std::vector<CflEdgeFeature*>& records);
 

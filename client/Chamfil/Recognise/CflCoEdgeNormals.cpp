@@ -6,13 +6,18 @@
 namespace {
 
 QVUnitVector FaceNormalAtEnd(const QVCoEdge& coedge, bool atEnd) {
-    if (coedge.GetTag() == 0 || !MDLIsEntity(coedge.GetTag())) return QVUnitVector(0.0, 0.0, 0.0);
+    if (coedge.GetTag() == 0 || !MDLIsEntity(coedge.GetTag()))
+        return QVUnitVector(0.0, 0.0, 0.0);
     const MILResult<QVUnitVector> normal =
         atEnd ? coedge.MILCoEdge::GetEndFaceNormal() : coedge.MILCoEdge::GetStartFaceNormal();
     return normal.IsOk() ? normal.GetValue() : QVUnitVector(0.0, 0.0, 0.0);
 }
 
-}  // namespace
+} // namespace
 
-QVUnitVector GetCoEdgeStartFaceNormal(const QVCoEdge& coedge) { return FaceNormalAtEnd(coedge, false); }
-QVUnitVector GetCoEdgeEndFaceNormal(const QVCoEdge& coedge) { return FaceNormalAtEnd(coedge, true); }
+QVUnitVector GetCoEdgeStartFaceNormal(const QVCoEdge& coedge) {
+    return FaceNormalAtEnd(coedge, false);
+}
+QVUnitVector GetCoEdgeEndFaceNormal(const QVCoEdge& coedge) {
+    return FaceNormalAtEnd(coedge, true);
+}

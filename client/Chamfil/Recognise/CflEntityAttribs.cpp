@@ -10,52 +10,64 @@ namespace {
 MOD_ATTRIB_DEF* g_cflAttributeDef = nullptr;
 MOD_ATTRIB_DEF* g_smartEdgeDef = nullptr;
 
-bool EaIsEntity(int tag) { return tag != 0 && MDLIsEntity(tag); }
+bool EaIsEntity(int tag) {
+    return tag != 0 && MDLIsEntity(tag);
+}
 
 // The coedges of the face's outer loops followed by those of its inner loops.
 AQVList<int> EaLoopCoEdges(int face) {
     QVTagList outer, inner;
     GetFaceLoopEdges(QVFace(face), &outer, &inner);
     AQVList<int> out;
-    for (int i = 0; i < outer.GetCount(); ++i) out.Append(outer[i]);
-    for (int i = 0; i < inner.GetCount(); ++i) out.Append(inner[i]);
+    for (int i = 0; i < outer.GetCount(); ++i)
+        out.Append(outer[i]);
+    for (int i = 0; i < inner.GetCount(); ++i)
+        out.Append(inner[i]);
     return out;
 }
 
-int EaFaceAcross(int coedge) { return QVCoEdge(coedge).GetAdjacentFace().GetTag(); }
+int EaFaceAcross(int coedge) {
+    return QVCoEdge(coedge).GetAdjacentFace().GetTag();
+}
 
-}  // namespace
+} // namespace
 
 CflAttribute::CflAttribute(const MILEntity& owner) : MOD_ATTRIB(owner, g_cflAttributeDef) {}
 
 void CreateCflAttributeDefinition(const MILEntity&) {
-    if (!g_cflAttributeDef) g_cflAttributeDef = CreateModAttribDef("TRX_CFLFEATURE_ATTRIBUTE");
+    if (!g_cflAttributeDef)
+        g_cflAttributeDef = CreateModAttribDef("TRX_CFLFEATURE_ATTRIBUTE");
 }
 
 void DeleteCflAttributeDefinition() {
-    if (g_cflAttributeDef) DeleteModAttribDef(g_cflAttributeDef);
+    if (g_cflAttributeDef)
+        DeleteModAttribDef(g_cflAttributeDef);
     g_cflAttributeDef = nullptr;
 }
 
 CflAttribute* FindCflAttribute(const MILEntity& entity) {
-    if (!g_cflAttributeDef || !EaIsEntity(entity.GetTag())) return nullptr;
+    if (!g_cflAttributeDef || !EaIsEntity(entity.GetTag()))
+        return nullptr;
     return dynamic_cast<CflAttribute*>(FindAttrib(entity, g_cflAttributeDef));
 }
 
 int DetachCflAttribute(const MILEntity& entity) {
-    if (!g_cflAttributeDef || !EaIsEntity(entity.GetTag()) || !FindCflAttribute(entity)) return 0;
+    if (!g_cflAttributeDef || !EaIsEntity(entity.GetTag()) || !FindCflAttribute(entity))
+        return 0;
     return RemoveAttrib(entity, g_cflAttributeDef);
 }
 
 CflFaceAttribute* AttachCflFaceAttribute(int face) {
-    if (!EaIsEntity(face)) return nullptr;
+    if (!EaIsEntity(face))
+        return nullptr;
     const MILEntity entity = QVFace(face).GetEntity();
     CreateCflAttributeDefinition(entity);
     return new CflFaceAttribute(entity);
 }
 
 CflEdgeAttribute* AttachCflEdgeAttribute(int edge) {
-    if (!EaIsEntity(edge)) return nullptr;
+    if (!EaIsEntity(edge))
+        return nullptr;
     const MILEntity entity = QVEdge(edge).GetEntity();
     CreateCflAttributeDefinition(entity);
     return new CflEdgeAttribute(entity);
@@ -71,7 +83,8 @@ void RemoveCflAttributes(const QVBody& body) {
             // Several attributes may hang on one entity: each removal takes one object off.
             for (int guard = 0; guard < 1000; ++guard) {
                 CflAttribute* found = FindCflAttribute(entity);
-                if (!found) break;
+                if (!found)
+                    break;
                 delete found;
                 DetachCflAttribute(entity);
             }
@@ -98,23 +111,28 @@ CflSmartCoEdgeInfo* CflSmartEdgeAttrib::GetCoEdgeInfo(const QVCoEdge& coedge) co
 }
 
 void CreateSmartEdgeAttribDefinition(const MILEntity&) {
-    if (!g_smartEdgeDef) g_smartEdgeDef = CreateModAttribDef("CflSmartEdgeAttrib");
+    if (!g_smartEdgeDef)
+        g_smartEdgeDef = CreateModAttribDef("CflSmartEdgeAttrib");
 }
 
 void DeleteSmartEdgeAttribDefinition() {
-    if (g_smartEdgeDef) DeleteModAttribDef(g_smartEdgeDef);
+    if (g_smartEdgeDef)
+        DeleteModAttribDef(g_smartEdgeDef);
     g_smartEdgeDef = nullptr;
 }
 
 CflSmartEdgeAttrib* FindSmartEdgeAttrib(const QVEdge& edge) {
-    if (!g_smartEdgeDef || !EaIsEntity(edge.GetTag())) return nullptr;
+    if (!g_smartEdgeDef || !EaIsEntity(edge.GetTag()))
+        return nullptr;
     return dynamic_cast<CflSmartEdgeAttrib*>(FindAttrib(edge.GetEntity(), g_smartEdgeDef));
 }
 
 CflSmartEdgeAttrib* GetSmartEdgeAttrib(const QVEdge& edge) {
-    if (!EaIsEntity(edge.GetTag())) return nullptr;
+    if (!EaIsEntity(edge.GetTag()))
+        return nullptr;
     CreateSmartEdgeAttribDefinition(edge.GetEntity());
-    if (CflSmartEdgeAttrib* found = FindSmartEdgeAttrib(edge)) return found;
+    if (CflSmartEdgeAttrib* found = FindSmartEdgeAttrib(edge))
+        return found;
     return new CflSmartEdgeAttrib(edge, g_smartEdgeDef);
 }
 
@@ -124,7 +142,8 @@ CflSmartCoEdgeInfo* FindSmartCoEdgeInfo(const QVCoEdge& coedge) {
 }
 
 void RemoveSmartEdgeAttrib(const QVEdge& edge) {
-    if (edge.GetTag() == 0 || !g_smartEdgeDef || !EaIsEntity(edge.GetTag())) return;
+    if (edge.GetTag() == 0 || !g_smartEdgeDef || !EaIsEntity(edge.GetTag()))
+        return;
     CflSmartEdgeAttrib* found = FindSmartEdgeAttrib(edge);
     RemoveAttrib(edge.GetEntity(), g_smartEdgeDef);
     delete found;
@@ -132,7 +151,8 @@ void RemoveSmartEdgeAttrib(const QVEdge& edge) {
 
 void SetSmartEdgeAttribs(const CflFeature* feature) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
-    if (!data) return;
+    if (!data)
+        return;
     const AQVList<int> s1 = data->GetSide1Edges(), s2 = data->GetSide2Edges();
     const AQVList<int> l6 = data->GetFourthIdList(), l7 = data->GetFifthIdList();
     AQVList<int> g1, g2;
@@ -141,15 +161,18 @@ void SetSmartEdgeAttribs(const CflFeature* feature) {
         const QVCoEdge c(coedges[i]);
         CflSmartEdgeAttrib* attrib = GetSmartEdgeAttrib(c.GetEdge());
         CflSmartCoEdgeInfo* r = attrib ? attrib->GetCoEdgeInfo(c) : nullptr;
-        if (!r) continue;
+        if (!r)
+            continue;
         if (s1.Find(c.GetTag())) {
             r->kind = data->GetSide1Support();
             r->side = 1;
-            if (const int f = EaFaceAcross(c.GetTag())) g1.AddUnique(f);
+            if (const int f = EaFaceAcross(c.GetTag()))
+                g1.AddUnique(f);
         } else if (s2.Find(c.GetTag())) {
             r->kind = data->GetSide2Support();
             r->side = 2;
-            if (const int f = EaFaceAcross(c.GetTag())) g2.AddUnique(f);
+            if (const int f = EaFaceAcross(c.GetTag()))
+                g2.AddUnique(f);
         } else if (l6.Find(c.GetTag())) {
             r->kind = 6;
         } else if (l7.Find(c.GetTag())) {
@@ -160,7 +183,8 @@ void SetSmartEdgeAttribs(const CflFeature* feature) {
     }
     for (int i = 0; i < coedges.GetCount(); ++i) {
         CflSmartCoEdgeInfo* r = FindSmartCoEdgeInfo(QVCoEdge(coedges[i]));
-        if (!r || r->kind != 0) continue;
+        if (!r || r->kind != 0)
+            continue;
         const int f = EaFaceAcross(coedges[i]);
         if (f && g1.Find(f)) {
             r->kind = data->GetSide1Support();
@@ -174,20 +198,25 @@ void SetSmartEdgeAttribs(const CflFeature* feature) {
 
 void RemoveSmartEdgeAttribs(const CflFeature* feature) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
-    if (!data) return;
+    if (!data)
+        return;
     const QVFace face(data->GetBlendFaces().FirstOrZero());
-    if (!EaIsEntity(face.GetTag())) return;
+    if (!EaIsEntity(face.GetTag()))
+        return;
     AqvLinkList<int> edges;
     face.GetEdges(edges);
-    for (int i = 0; i < edges.GetCount(); ++i) RemoveSmartEdgeAttrib(QVEdge(edges[i]));
+    for (int i = 0; i < edges.GetCount(); ++i)
+        RemoveSmartEdgeAttrib(QVEdge(edges[i]));
 }
 
 int SetSmartEdgeAttribsOfList(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) SetSmartEdgeAttribs(features[i]);
+    for (int i = 0; i < features.GetCount(); ++i)
+        SetSmartEdgeAttribs(features[i]);
     return features.GetCount();
 }
 
 int RemoveSmartEdgeAttribsOfList(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) RemoveSmartEdgeAttribs(features[i]);
+    for (int i = 0; i < features.GetCount(); ++i)
+        RemoveSmartEdgeAttribs(features[i]);
     return features.GetCount();
 }

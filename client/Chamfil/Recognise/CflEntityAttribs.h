@@ -36,8 +36,8 @@ public:
 class CflSmartEdgeAttrib;
 
 struct CflSmartCoEdgeInfo {
-    int kind = 0;  // 0 no role; 1-4 support kind of the side; 6 / 7 fourth / fifth list coedge
-    int side = 0;  // 1 or 2 for a side's coedge; 0 until set
+    int kind = 0; // 0 no role; 1-4 support kind of the side; 6 / 7 fourth / fifth list coedge
+    int side = 0; // 1 or 2 for a side's coedge; 0 until set
     CflSmartEdgeAttrib* owner = nullptr;
 
     int GetKind() const { return kind; }

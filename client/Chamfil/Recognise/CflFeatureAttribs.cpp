@@ -26,48 +26,74 @@ std::unordered_set<CflTrackedAttrib*>& FaLiveAttribs() {
     return live;
 }
 
+// A definition made before the kernel session started has no kernel definition behind it: it is
+// made again once the session is there, and kept until the definitions are released (objects made
+// in between may still hold it).
+std::vector<MOD_ATTRIB_DEF*>& FaRetiredDefs() {
+    static std::vector<MOD_ATTRIB_DEF*> retired;
+    return retired;
+}
+
 MOD_ATTRIB_DEF* FaDefine(MOD_ATTRIB_DEF*& slot, const char* name) {
-    if (!slot) slot = CreateModAttribDef(name);
+    if (slot && slot->GetTag() == 0) {
+        MOD_ATTRIB_DEF* fresh = CreateModAttribDef(name);
+        if (fresh->GetTag() == 0) {
+            delete fresh;
+            return slot;
+        }
+        FaRetiredDefs().push_back(slot);
+        slot = fresh;
+    }
+    if (!slot)
+        slot = CreateModAttribDef(name);
     return slot;
 }
 
 void FaRelease(MOD_ATTRIB_DEF*& slot) {
-    if (slot) DeleteModAttribDef(slot);
+    if (slot)
+        DeleteModAttribDef(slot);
     slot = nullptr;
 }
 
-bool FaIsEntity(int tag) { return tag != 0 && MDLIsEntity(tag); }
+bool FaIsEntity(int tag) {
+    return tag != 0 && MDLIsEntity(tag);
+}
 
 int FaBlendFaceOf(const CflFeature* feature) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
     return data ? data->GetBlendFaces().FirstOrZero() : 0;
 }
 
-template <class T>
-T* FaFind(const MILEntity& owner, const MOD_ATTRIB_DEF* def) {
-    if (!def || !FaIsEntity(owner.GetTag())) return nullptr;
+template <class T> T* FaFind(const MILEntity& owner, const MOD_ATTRIB_DEF* def) {
+    if (!def || !FaIsEntity(owner.GetTag()))
+        return nullptr;
     return dynamic_cast<T*>(FindAttrib(owner, def));
 }
 
 // Detaches the owner's attribute of the definition; deletes the object when asked.
-template <class T>
-void FaTake(const MILEntity& owner, const MOD_ATTRIB_DEF* def, bool deleteObject) {
+template <class T> void FaTake(const MILEntity& owner, const MOD_ATTRIB_DEF* def, bool deleteObject) {
     T* found = FaFind<T>(owner, def);
-    if (!found) return;
+    if (!found)
+        return;
     RemoveAttrib(owner, def);
-    if (deleteObject) delete found;
+    if (deleteObject)
+        delete found;
 }
 
-}  // namespace
+} // namespace
 
 CflTrackedAttrib::CflTrackedAttrib(const MILEntity& owner, const MDLAttribDef* definition)
     : MOD_ATTRIB(owner, definition), m_owner(owner.GetTag()) {
     FaLiveAttribs().insert(this);
 }
 
-CflTrackedAttrib::~CflTrackedAttrib() { CflForgetTrackedAttrib(this); }
+CflTrackedAttrib::~CflTrackedAttrib() {
+    CflForgetTrackedAttrib(this);
+}
 
-void CflForgetTrackedAttrib(CflTrackedAttrib* attrib) { FaLiveAttribs().erase(attrib); }
+void CflForgetTrackedAttrib(CflTrackedAttrib* attrib) {
+    FaLiveAttribs().erase(attrib);
+}
 
 CflFeatureFaceAttrib::~CflFeatureFaceAttrib() {
     GetFeatureFaceAttribRegistry().Remove(this);
@@ -79,18 +105,31 @@ void CflCreatedEdgeAttrib::RecordSide(const QVCoEdge& coedge) {
 }
 
 int CflCreatedEdgeAttrib::IsOnRecordedSide(const QVCoEdge& coedge) const {
-    if (m_side == 0) return 0;
+    if (m_side == 0)
+        return 0;
     const bool first = MILEdge(coedge.GetEdge()).GetFirstCoEdge().GetTag() == coedge.GetTag();
     const int code = m_side < 0 ? -m_side : m_side;
     return (first && code == 1) || (!first && code == 2) ? 1 : 0;
 }
 
-MOD_ATTRIB_DEF* GetFeatureFaceAttribDef(const MILEntity&) { return FaDefine(g_featureFaceDef, "CflFeatureFaceAttrib"); }
-MOD_ATTRIB_DEF* GetCreatedEdgeAttribDef(const MILEntity&) { return FaDefine(g_createdEdgeDef, "CflCreatedEdgeAttrib"); }
-MOD_ATTRIB_DEF* GetChainAttribDef(const MILEntity&) { return FaDefine(g_chainDef, "CflChainAttrib"); }
-void ReleaseFeatureFaceAttribDef() { FaRelease(g_featureFaceDef); }
-void ReleaseCreatedEdgeAttribDef() { FaRelease(g_createdEdgeDef); }
-void ReleaseChainAttribDef() { FaRelease(g_chainDef); }
+MOD_ATTRIB_DEF* GetFeatureFaceAttribDef(const MILEntity&) {
+    return FaDefine(g_featureFaceDef, "CflFeatureFaceAttrib");
+}
+MOD_ATTRIB_DEF* GetCreatedEdgeAttribDef(const MILEntity&) {
+    return FaDefine(g_createdEdgeDef, "CflCreatedEdgeAttrib");
+}
+MOD_ATTRIB_DEF* GetChainAttribDef(const MILEntity&) {
+    return FaDefine(g_chainDef, "CflChainAttrib");
+}
+void ReleaseFeatureFaceAttribDef() {
+    FaRelease(g_featureFaceDef);
+}
+void ReleaseCreatedEdgeAttribDef() {
+    FaRelease(g_createdEdgeDef);
+}
+void ReleaseChainAttribDef() {
+    FaRelease(g_chainDef);
+}
 
 AQVList<CflFeatureFaceAttrib*>& GetFeatureFaceAttribRegistry() {
     static AQVList<CflFeatureFaceAttrib*> registry;
@@ -104,30 +143,38 @@ CflFeatureFaceAttrib* FindFeatureFaceAttrib(const QVFace& face) {
 }
 
 CflFeatureFaceAttrib* GetFeatureFaceAttrib(CflFeature* feature) {
-    if (!feature) return nullptr;
-    if (CflFeatureFaceAttrib* found = FindFeatureFaceAttrib(QVFace(FaBlendFaceOf(feature)))) return found;
+    if (!feature)
+        return nullptr;
+    if (CflFeatureFaceAttrib* found = FindFeatureFaceAttrib(QVFace(FaBlendFaceOf(feature))))
+        return found;
     return AttachFeatureFaceAttrib(feature);
 }
 
 CflFeatureFaceAttrib* AttachFeatureFaceAttrib(CflFeature* feature) {
-    if (!feature) return nullptr;
+    if (!feature)
+        return nullptr;
     const QVFace face(FaBlendFaceOf(feature));
-    if (!FaIsEntity(face.GetTag())) return nullptr;
-    auto* attrib = new CflFeatureFaceAttrib(face.GetEntity(), GetFeatureFaceAttribDef(face.GetEntity()), feature);
+    if (!FaIsEntity(face.GetTag()))
+        return nullptr;
+    auto* attrib =
+        new CflFeatureFaceAttrib(face.GetEntity(), GetFeatureFaceAttribDef(face.GetEntity()), feature);
     GetFeatureFaceAttribRegistry().Append(attrib);
     return attrib;
 }
 
 CflFeatureFaceAttrib* AttachBareFeatureFaceAttrib(const QVFace& face) {
-    if (!FaIsEntity(face.GetTag())) return nullptr;
+    if (!FaIsEntity(face.GetTag()))
+        return nullptr;
     return new CflFeatureFaceAttrib(face.GetEntity(), GetFeatureFaceAttribDef(face.GetEntity()), nullptr);
 }
 
 void RemoveFeatureFaceAttrib(const QVFace& face) {
     CflFeatureFaceAttrib* found = FindFeatureFaceAttrib(face);
-    if (!found) return;
+    if (!found)
+        return;
     RemoveAttrib(face.GetEntity(), g_featureFaceDef);
-    if (GetFeatureFaceAttribRegistry().Find(found)) delete found;
+    if (GetFeatureFaceAttribRegistry().Find(found))
+        delete found;
 }
 
 void DetachFeatureFaceAttrib(const QVFace& face) {
@@ -135,33 +182,39 @@ void DetachFeatureFaceAttrib(const QVFace& face) {
 }
 
 int AttachFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) GetFeatureFaceAttrib(features[i]);
+    for (int i = 0; i < features.GetCount(); ++i)
+        GetFeatureFaceAttrib(features[i]);
     return features.GetCount();
 }
 
 int RemoveFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
         CflFeatureData* data = features[i] ? features[i]->GetData() : nullptr;
-        if (!data) continue;
+        if (!data)
+            continue;
         const AQVList<int> faces = data->GetBlendFaces();
-        for (int k = 0; k < faces.GetCount(); ++k) RemoveFeatureFaceAttrib(QVFace(faces[k]));
+        for (int k = 0; k < faces.GetCount(); ++k)
+            RemoveFeatureFaceAttrib(QVFace(faces[k]));
     }
     return features.GetCount();
 }
 
 void MarkFeatureFaces(AQVList<int> faces, const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
-        if (!features[i]) continue;
+        if (!features[i])
+            continue;
         GetFeatureFaceAttrib(features[i]);
         faces.Remove(FaBlendFaceOf(features[i]));
     }
-    for (int i = 0; i < faces.GetCount(); ++i) AttachBareFeatureFaceAttrib(QVFace(faces[i]));
+    for (int i = 0; i < faces.GetCount(); ++i)
+        AttachBareFeatureFaceAttrib(QVFace(faces[i]));
 }
 
 int RemoveAttribsOfFeatureFaces(const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i) {
         const CflFeatureFaceAttrib* found = FindFeatureFaceAttrib(QVFace(faces[i]));
-        if (found && found->GetFeature()) RemoveFeatureFaceAttrib(QVFace(faces[i]));
+        if (found && found->GetFeature())
+            RemoveFeatureFaceAttrib(QVFace(faces[i]));
     }
     return faces.GetCount();
 }
@@ -174,34 +227,42 @@ CflFeatureFaceAttrib* FindFeatureEdgeAttrib(const QVEdge& edge) {
 
 void AttachFeatureEdgeAttribs(CflFeature* feature) {
     AQVList<CflEdgeFeature*>* records = feature ? feature->GetEdgeFeatures() : nullptr;
-    if (!records) return;
+    if (!records)
+        return;
     for (int i = 0; i < records->GetCount(); ++i) {
         const CflEdgeFeature* record = (*records)[i];
-        if (!record) continue;
+        if (!record)
+            continue;
         const QVEdge edge(record->m_edge);
         // A blanked record ends the walk: the records after it belong to edges of an older body.
-        if (!FaIsEntity(edge.GetTag())) return;
-        if (FindFeatureEdgeAttrib(edge)) continue;
+        if (!FaIsEntity(edge.GetTag()))
+            return;
+        if (FindFeatureEdgeAttrib(edge))
+            continue;
         new CflFeatureFaceAttrib(edge.GetEntity(), GetFeatureFaceAttribDef(edge.GetEntity()), feature);
     }
 }
 
 int AttachFeatureEdgeAttribsOfList(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) AttachFeatureEdgeAttribs(features[i]);
+    for (int i = 0; i < features.GetCount(); ++i)
+        AttachFeatureEdgeAttribs(features[i]);
     return features.GetCount();
 }
 
 void RemoveFeatureEdgeAttrib(const QVEdge& edge) {
-    if (edge.GetTag() == 0 || !FaIsEntity(edge.GetTag()) || !g_featureFaceDef) return;
+    if (edge.GetTag() == 0 || !FaIsEntity(edge.GetTag()) || !g_featureFaceDef)
+        return;
     FaTake<CflFeatureFaceAttrib>(edge.GetEntity(), g_featureFaceDef, true);
 }
 
 int RemoveFeatureEdgeAttribsOfList(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
         AQVList<CflEdgeFeature*>* records = features[i] ? features[i]->GetEdgeFeatures() : nullptr;
-        if (!records) continue;
+        if (!records)
+            continue;
         for (int k = 0; k < records->GetCount(); ++k)
-            if ((*records)[k]) RemoveFeatureEdgeAttrib(QVEdge((*records)[k]->m_edge));
+            if ((*records)[k])
+                RemoveFeatureEdgeAttrib(QVEdge((*records)[k]->m_edge));
     }
     return features.GetCount();
 }
@@ -217,12 +278,14 @@ CflCreatedEdgeAttrib* FindCreatedEdgeAttrib(const QVEdge& edge) {
 }
 
 CflCreatedEdgeAttrib* AttachCreatedEdgeAttrib(const QVEdge& edge) {
-    if (!FaIsEntity(edge.GetTag())) return nullptr;
+    if (!FaIsEntity(edge.GetTag()))
+        return nullptr;
     return new CflCreatedEdgeAttrib(edge.GetEntity(), GetCreatedEdgeAttribDef(edge.GetEntity()));
 }
 
 CflCreatedEdgeAttrib* GetCreatedEdgeAttrib(const QVEdge& edge) {
-    if (CflCreatedEdgeAttrib* found = FindCreatedEdgeAttrib(edge)) return found;
+    if (CflCreatedEdgeAttrib* found = FindCreatedEdgeAttrib(edge))
+        return found;
     return AttachCreatedEdgeAttrib(edge);
 }
 
@@ -235,42 +298,56 @@ void DetachCreatedEdgeAttrib(const QVEdge& edge) {
 }
 
 void DetachCreatedEdgeAttribsOfFace(const QVFace& face) {
-    if (!FaIsEntity(face.GetTag())) return;
+    if (!FaIsEntity(face.GetTag()))
+        return;
     AqvLinkList<int> edges;
     face.GetEdges(edges);
-    for (int i = 0; i < edges.GetCount(); ++i) DetachCreatedEdgeAttrib(QVEdge(edges[i]));
+    for (int i = 0; i < edges.GetCount(); ++i)
+        DetachCreatedEdgeAttrib(QVEdge(edges[i]));
 }
 
 // ---- Chain attribute ----------------------------------------------------------------------------
 
-CflChainAttrib* FindChainAttrib(const QVFace& face) { return FaFind<CflChainAttrib>(face.GetEntity(), g_chainDef); }
+CflChainAttrib* FindChainAttrib(const QVFace& face) {
+    return FaFind<CflChainAttrib>(face.GetEntity(), g_chainDef);
+}
 
 CflChainAttrib* AttachChainAttrib(const QVFace& face, CflChain* chain) {
-    if (!FaIsEntity(face.GetTag())) return nullptr;
+    if (!FaIsEntity(face.GetTag()))
+        return nullptr;
     return new CflChainAttrib(face.GetEntity(), GetChainAttribDef(face.GetEntity()), chain);
 }
 
-void RemoveChainAttrib(const QVFace& face) { FaTake<CflChainAttrib>(face.GetEntity(), g_chainDef, true); }
+void RemoveChainAttrib(const QVFace& face) {
+    FaTake<CflChainAttrib>(face.GetEntity(), g_chainDef, true);
+}
 
-void DetachChainAttrib(const QVFace& face) { FaTake<CflChainAttrib>(face.GetEntity(), g_chainDef, false); }
+void DetachChainAttrib(const QVFace& face) {
+    FaTake<CflChainAttrib>(face.GetEntity(), g_chainDef, false);
+}
 
 void AttachChainAttribs(CflChain* chain) {
-    if (!chain) return;
+    if (!chain)
+        return;
     const AQVList<CflFeature*> features = chain->GetFeatures();
     for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i]) AttachChainAttrib(QVFace(FaBlendFaceOf(features[i])), chain);
+        if (features[i])
+            AttachChainAttrib(QVFace(FaBlendFaceOf(features[i])), chain);
 }
 
 void RemoveChainAttribs(CflChain* chain) {
-    if (!chain) return;
+    if (!chain)
+        return;
     const AQVList<CflFeature*> features = chain->GetFeatures();
     for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i]) RemoveChainAttrib(QVFace(FaBlendFaceOf(features[i])));
+        if (features[i])
+            RemoveChainAttrib(QVFace(FaBlendFaceOf(features[i])));
 }
 
 int ReplaceChainAttrib(const QVFace& face, CflChain* chain) {
     const int had = FindChainAttrib(face) ? 1 : 0;
-    if (had) RemoveChainAttrib(face);
+    if (had)
+        RemoveChainAttrib(face);
     AttachChainAttrib(face, chain);
     return had;
 }
@@ -284,7 +361,8 @@ void CflReleaseFeatureAttribs() {
         if (FaIsEntity(owner.GetTag())) {
             // Only the owner's attribute that still leads to this object is taken off.
             for (const MOD_ATTRIB_DEF* def : {g_featureFaceDef, g_createdEdgeDef, g_chainDef})
-                if (def && FindAttrib(owner, def) == attrib) RemoveAttrib(owner, def);
+                if (def && FindAttrib(owner, def) == attrib)
+                    RemoveAttrib(owner, def);
         }
         delete attrib;
     }
@@ -304,7 +382,8 @@ void CflCreateAttributeDefinitions() {
     GetCreatedEdgeAttribDef(sample);
     GetChainAttribDef(sample);
     CreateSmartEdgeAttribDefinition(sample);
-    if (!block.IsNull()) block.DeleteBody();
+    if (!block.IsNull())
+        block.DeleteBody();
 }
 
 void CflDeleteAttributeDefinitions() {
@@ -315,5 +394,8 @@ void CflDeleteAttributeDefinitions() {
     ReleaseFeatureFaceAttribDef();
     ReleaseCreatedEdgeAttribDef();
     ReleaseChainAttribDef();
+    for (MOD_ATTRIB_DEF*& retired : FaRetiredDefs())
+        DeleteModAttribDef(retired);
+    FaRetiredDefs().clear();
     DeleteSmartEdgeAttribDefinition();
 }

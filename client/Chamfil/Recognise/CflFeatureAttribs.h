@@ -69,7 +69,7 @@ public:
     int GetFlag(const QVCoEdge&) const { return m_flag != 0 ? 1 : 0; }
 
 private:
-    int m_side = 0;  // 0 unset, 1 the edge's first coedge, 2 the other coedge
+    int m_side = 0; // 0 unset, 1 the edge's first coedge, 2 the other coedge
     int m_flag = 0;
 };
 

@@ -71,3 +71,14 @@ void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRec
 
 QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflBasicChain*>& chains,
                                const CflChainOptions* options);
+
+// Suppression of chains and clusters (CflSuppressor.h) on the body, with the defaults when no
+// parameter record is given. The status tells what the suppressor did: 0 when every chain of the
+// list (every chain of every cluster) is suppressed afterwards, also for an empty list;
+// "QV_FAILED" when some chain stayed on the body; "CFL_ERROR_exception" after an exception (also
+// sent as "AQV_EXCEPTION"). The chains and clusters stay the caller's.
+struct CflSuppressorParams;
+class CflChain;
+class CflCluster;
+QVOutcome aqv_cfl_suppress_chains(int body, AQVList<CflChain*>& chains, const CflSuppressorParams* params);
+QVOutcome aqv_cfl_suppress_clusters(int body, AQVList<CflCluster*>& clusters, const CflSuppressorParams* params);

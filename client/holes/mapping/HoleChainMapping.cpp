@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 
-#include "Chamfil/Recognise/CflBasicRecognition.h"
+#include "Chamfil/Recognise/CflChainBuilder.h"
+#include "Chamfil/Recognise/CflChains.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
@@ -121,20 +123,49 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
         int translated = 0;
         if (faceMap.Lookup(faces[i], translated) && bodyFaces.Find(translated)) copyFaces.AddUnique(translated);
     }
+    // The blends on the kept faces (chamfers too: a chamfered entry is described like a fillet),
+    // chained and taken off the copy body, which keeps the suppression for the later holes.
     AQVList<CflFeature*> blends;
-    AQVList<CflBasicChain*> chains;
-    aqv_cfl_basic_recognize_fillets(copyFaces, blends, nullptr, nullptr);
-    aqv_cfl_build_chains(blends, chains, nullptr);
+    AQVList<CflChain*> chains;
+    aqv_cfl_recognize_chamfers_fillets(copyFaces, blends, nullptr, nullptr, nullptr);
+    CflChainBuilder().BuildChains(blends, chains);
+    aqv_cfl_suppress_chains(copyBody, chains, nullptr);
 
-    for (int c = 0; c < chains.GetCount() && !feature->HasEdgeBlendInfo(); ++c) {
-        CflBasicChain* chain = chains[c];
+    bool done = false;
+    for (int c = 0; c < chains.GetCount() && !done; ++c) {
+        CflChain* chain = chains[c];
         if (!chain) continue;
-        for (int b = 0; b < chain->blends.GetCount(); ++b) {
-            CflFeature* blend = chain->blends[b];
+        const AQVList<CflFeature*> members = chain->GetFeatures();
+        for (int b = 0; b < members.GetCount() && !done; ++b) {
+            CflFeature* blend = members[b];
             if (!blend) continue;
+            CMfgHoleEdgeBlendInfo info{};
+            // A suppressed chain left a sharp edge: its middle and that point on the hole's axis.
+            if (chain->IsSuppressed() && blend->GetEdgeFeatures()) {
+                const AQVList<CflEdgeFeature*>& created = *blend->GetEdgeFeatures();
+                if (created.GetCount() > 0 && !created[0]) continue;
+                if (created.GetCount() > 0) {
+                    const QVPosition mid = created[0]->GetMidPosition();
+                    QVPosition axisPoint;
+                    feature->GetAxisPosition(axisPoint);
+                    double dir[3] = {0.0, 0.0, 0.0};
+                    feature->GetDirection(dir);
+                    const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+                    double t = 0.0;
+                    if (len > 0.0)
+                        t = ((mid.x() - axisPoint.x()) * dir[0] + (mid.y() - axisPoint.y()) * dir[1] +
+                             (mid.z() - axisPoint.z()) * dir[2]) / (len * len);
+                    const double axisAt[3] = {axisPoint.x() + t * dir[0], axisPoint.y() + t * dir[1],
+                                              axisPoint.z() + t * dir[2]};
+                    const double at[3] = {mid.x(), mid.y(), mid.z()};
+                    for (int k = 0; k < 3; ++k) {
+                        info.point[k] = at[k];
+                        info.axisPoint[k] = axisAt[k];
+                    }
+                }
+            }
             CMfgFilletFeature fillet;
             fillet.SetCflFeature(blend);
-            CMfgHoleEdgeBlendInfo info{};
             info.kind = fillet.GetKind();
             info.angleType = fillet.GetAngleType();
             info.geometryType = fillet.GetGeometryType();
@@ -152,10 +183,10 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
             fillet.SetCflFeature(nullptr);
             feature->SetEdgeBlendInfo(info);
             feature->SetHasEdgeBlendInfo(1);
-            break;
+            done = true;
         }
     }
-    for (int c = 0; c < chains.GetCount(); ++c) delete chains[c];
+    chains.DeleteAll();
     for (int b = 0; b < blends.GetCount(); ++b) delete blends[b];
 }
 

@@ -11,10 +11,10 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdge.h"
-#include "MilFixtures.h"
-#include "featuremodel/CflRecords.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MilFixtures.h"
+#include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 
@@ -200,11 +200,11 @@ TEST(CflAttributeDefinitions, StartMakesThemOnATemporaryBodyAndStopDeletesThem) 
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[0])), nullptr);
     const int parts = CountParts();
     aqv_cfl_initialize();
-    EXPECT_EQ(CountParts(), parts);  // the temporary block is gone again
+    EXPECT_EQ(CountParts(), parts); // the temporary block is gone again
     CflFaceAttribute* a = AttachCflFaceAttribute(prism.sides[0]);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(FindCflAttribute(QVFace(prism.sides[0]).GetEntity()), a);
-    aqv_cfl_initialize();  // a second start makes nothing new: the attribute is still found
+    aqv_cfl_initialize(); // a second start makes nothing new: the attribute is still found
     EXPECT_EQ(FindCflAttribute(QVFace(prism.sides[0]).GetEntity()), a);
     RemoveCflAttributes(QVBody(prism.body));
     EXPECT_EQ(FindCflAttribute(QVFace(prism.sides[0]).GetEntity()), nullptr);
@@ -223,7 +223,8 @@ TEST(CflEntityAttributes, SmartEdgeRecordsTakeTheSupportKindOfTheirSide) {
     const miltest::Prism prism = miltest::MakeFilletedBlock();
     int blend = 0;
     for (int f : prism.sides)
-        if (GetFaceSurfaceKind(QVFace(f)) != 0) blend = f;
+        if (GetFaceSurfaceKind(QVFace(f)) != 0)
+            blend = f;
     ASSERT_NE(blend, 0);
     // The two lateral edges of the blend face are its springs; the cap edges are cross edges.
     AQVList<int> s1, s2, cross;
@@ -294,4 +295,4 @@ TEST(CflCoEdgeNormals, StartAndEndNormalsOfPlanarAndCurvedFaces) {
     PK_ENTITY_delete(1, &body);
 }
 
-}  // namespace
+} // namespace

@@ -309,7 +309,7 @@ const QVCodeEntry s_TqvErrorEntries[] = {
     {"TQV_ERROR_INPUT_BODY_IS_NULL", "Input body is found to be NULL"},
     {nullptr, nullptr}};
 
-// 14: chamfer and fillet progress events, codes 1500-1514.
+// 14: chamfer and fillet progress events, codes 1500-1515.
 const QVCodeEntry s_CflEventEntries[] = {
     {"CFL_FACES_TO_PROCESS", ""},
     {"CFL_POST_FACE_PROCESSED", ""},
@@ -326,6 +326,7 @@ const QVCodeEntry s_CflEventEntries[] = {
     {"CFL_CHAINS_TO_PROCESS", ""},
     {"CFL_SUPPRESSION_OVER", ""},
     {"CFL_PRE_SUPPRESS_CHAIN", ""},
+    {"CFL_SUPPRESS_ATTEMPT", ""},
     {nullptr, nullptr}};
 
 // 15: pocket recognition errors, codes 1600-1601.

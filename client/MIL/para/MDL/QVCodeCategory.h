@@ -79,7 +79,7 @@ extern QVCodeCategory CFL_REJECTION_CATEGORY;  // 10 "CFL": chamfer and fillet r
 extern QVCodeCategory WHL_STATUS_CATEGORY;  // 11 "WHL": hole recognition errors (1200-1201)
 extern QVCodeCategory WHL_DIAGNOSIS_CATEGORY;  // 12 "WHL": hole rejection reasons (1300-1308)
 extern QVCodeCategory TQV_ERROR_CATEGORY;  // 13 "Tqv": turn recognition errors (1400-1409)
-extern QVCodeCategory CFL_EVENT_CATEGORY;  // 14 "CFL": chamfer and fillet progress events (1500-1514)
+extern QVCodeCategory CFL_EVENT_CATEGORY;  // 14 "CFL": chamfer and fillet progress events (1500-1515)
 extern QVCodeCategory MCPOCKET_ERROR_CATEGORY;  // 15 "MCPOCKET": pocket recognition errors (1600-1601)
 extern QVCodeCategory PATTERN_ERROR_CATEGORY;  // 16 "Pattern": pattern recognition errors (1700-1707)
 extern QVCodeCategory WHL_CHAIN_EVENT_CATEGORY;  // 17 "WHL": hole chain progress events (1800-1805)

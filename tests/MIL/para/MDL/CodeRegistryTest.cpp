@@ -228,6 +228,7 @@ const std::vector<ExpectedCategory>& BuiltInTables() {
         {1512, "CFL_CHAINS_TO_PROCESS", ""},
         {1513, "CFL_SUPPRESSION_OVER", ""},
         {1514, "CFL_PRE_SUPPRESS_CHAIN", ""},
+        {1515, "CFL_SUPPRESS_ATTEMPT", ""},
     }},
     {15, "MCPOCKET", &MCPOCKET_ERROR_CATEGORY, {
         {1600, "MCPOCKET_ERROR_exception", "An unknown exception occured in McPockets"},
