@@ -20,6 +20,7 @@
 #pragma once
 
 #include "containers/AQVList.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "featuremodel/CflRecords.h"
 
 class CflChain;
