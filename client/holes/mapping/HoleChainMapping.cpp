@@ -4,7 +4,8 @@
 #include <cmath>
 #include <memory>
 
-#include "Chamfil/Recognise/CflBasicRecognition.h"
+#include "Chamfil/Recognise/CflChains.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
@@ -122,15 +123,16 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
         if (faceMap.Lookup(faces[i], translated) && bodyFaces.Find(translated)) copyFaces.AddUnique(translated);
     }
     AQVList<CflFeature*> blends;
-    AQVList<CflBasicChain*> chains;
-    aqv_cfl_basic_recognize_fillets(copyFaces, blends, nullptr, nullptr);
+    AQVList<CflChain*> chains;
+    aqv_cfl_recognize_fillets(copyFaces, blends, nullptr, nullptr);
     aqv_cfl_build_chains(blends, chains, nullptr);
 
     for (int c = 0; c < chains.GetCount() && !feature->HasEdgeBlendInfo(); ++c) {
-        CflBasicChain* chain = chains[c];
+        CflChain* chain = chains[c];
         if (!chain) continue;
-        for (int b = 0; b < chain->blends.GetCount(); ++b) {
-            CflFeature* blend = chain->blends[b];
+        const AQVList<CflFeature*> chainBlends = chain->GetFeatures();
+        for (int b = 0; b < chainBlends.GetCount(); ++b) {
+            CflFeature* blend = chainBlends[b];
             if (!blend) continue;
             CMfgFilletFeature fillet;
             fillet.SetCflFeature(blend);
@@ -155,8 +157,9 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
             break;
         }
     }
-    for (int c = 0; c < chains.GetCount(); ++c) delete chains[c];
-    for (int b = 0; b < blends.GetCount(); ++b) delete blends[b];
+    // The chains point to the blends: they go first.
+    chains.DeleteAll();
+    blends.DeleteAll();
 }
 
 int CMfgHoleMapper::GetFilletRadius(CMfgFilletFeature* fillet, double& radius) {
