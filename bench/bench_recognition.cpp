@@ -8,7 +8,10 @@
 //   - occt_read_ms:        OCCT's read and transfer of the file;
 //   - recognize_over_read: recognize_s over OCCT's read;
 //   - blend_features, blends_s, blends_over_read: the same run with only the chamfer and fillet
-//                          families switched on.
+//                          families switched on;
+//   - cfl_blends, cfl_ms, cfl_over_read: blend recognition alone on the bodies the store read (the
+//                          whole-body chamfer and fillet run and chain building over its blends),
+//                          its blends and chains freed after the clock stops.
 // BM_Medians prints the median of each ratio over the parts that have it.
 //
 // Run: build-release/bench/bench_recognition. KIVU_DATA_DIR locates the parts; KIVU_MFCAD_LIMIT=n
@@ -26,11 +29,14 @@
 
 #include <unistd.h>
 
+#include "BenchParts.h"
+#include "Chamfil/Recognise/CflChains.h"
+#include "Chamfil/Recognise/CflRecognition.h"
+#include "featuremodel/CflRecords.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
-#include "BenchParts.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace {
@@ -86,6 +92,29 @@ const std::vector<std::string>& BlendFamilies() {
   return families;
 }
 
+struct BlendRun {
+    double seconds = 0.0;
+    int blends = 0;
+};
+
+// Blend recognition alone, on every body of the parts read: the whole-body chamfer and fillet run
+// and chain building, as the recognition step then maps them.
+BlendRun RecognizeBlends(const std::vector<PK_PART_t>& parts) {
+    BlendRun run;
+    for (PK_BODY_t body : kivu::pk::BodiesOfParts(parts)) {
+        AQVList<CflFeature*> blends;
+        AQVList<CflChain*> chains;
+        const auto t = Clock::now();
+        aqv_cfl_recognize_body_chamfers_fillets(body, blends, nullptr, nullptr);
+        aqv_cfl_build_chains(blends, chains, nullptr);
+        run.seconds += Since(t);
+        run.blends += blends.GetCount();
+        chains.DeleteAll();
+        blends.DeleteAll();
+    }
+    return run;
+}
+
 void BM_Part(benchmark::State& state, const PartFile& part) {
   if (!kivu::pk::EnsureSession().ok()) {
     state.SkipWithError("no session");
@@ -102,6 +131,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     auto t = Clock::now();
     const bool imported = kivu::pk::xt::ReceiveStep(part.path, parts, message) == 0;
     const double import_s = Since(t);
+    const BlendRun cfl = imported ? RecognizeBlends(parts) : BlendRun{};
     if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
     if (!imported) {
       state.SkipWithError(("cannot read " + part.path + ": " + message).c_str());
@@ -130,6 +160,10 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     state.counters["blends_s"] = blends.seconds;
     state.counters["blends_over_read"] = blends.seconds / ref.read_seconds;
     ratios.Add("blends_over_read", blends.seconds / ref.read_seconds);
+    state.counters["cfl_blends"] = cfl.blends;
+    state.counters["cfl_ms"] = 1e3 * cfl.seconds;
+    state.counters["cfl_over_read"] = cfl.seconds / ref.read_seconds;
+    ratios.Add("cfl_over_read", cfl.seconds / ref.read_seconds);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "featuremodel/CMfgFilletFeature.h"
 
 #include "featuremodel/CflRecords.h"
+#include "featuremodel/QVObject.h"
 
 CMfgFilletFeature::~CMfgFilletFeature() {
     delete m_pBlend;
@@ -67,7 +68,8 @@ CMfgFilletFeature* CMfgFilletFeature::Clone() {
 }
 
 CMfgCflChain::~CMfgCflChain() {
-    delete m_pChain;
+    delete m_pChainObject;
+    m_pChainObject = nullptr;
     m_pChain = nullptr;
     while (!m_Members.IsEmpty()) {
         CMfgFeature* member = static_cast<CMfgFeature*>(m_Members.RemoveHead());
@@ -94,7 +96,13 @@ void CMfgCflChain::OnReferencedFeatureDeleted(CMfgFeature* deleted) {
     CMfgFeature::OnReferencedFeatureDeleted(deleted);
 }
 
+void CMfgCflChain::AttachCflChain(CflChain* chain, QVObject* owner, int kind) {
+    m_pChain = chain;
+    m_pChainObject = owner;
+    m_nChainKind = kind;
+}
+
 int CMfgCflChain::GetChainKind() {
     if (!m_pChain) return 0;
-    return (m_pChain->kind == 1 || m_pChain->kind == 2) ? m_pChain->kind : 0;
+    return (m_nChainKind == 1 || m_nChainKind == 2) ? m_nChainKind : 0;
 }

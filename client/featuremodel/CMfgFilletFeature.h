@@ -3,8 +3,9 @@
 
 #include "featuremodel/CMfgFeature.h"
 
-class CflBasicChain;
+class CflChain;
 class CflFeature;
+class QVObject;
 
 class CMfgFilletFeature : public CMfgFeature {
 public:
@@ -55,9 +56,13 @@ public:
     // Adds the chain's face ids, skipping tags already there.
     void GetFaces(AQVList<int>& faces) override { faces.AddAllUnique(m_FaceIds); }
 
-    // The chain feature owns the recognizer chain from now on.
-    void SetCflChain(CflBasicChain* chain) { m_pChain = chain; }
-    CflBasicChain* GetCflChain() const { return m_pChain; }
+    // The chain feature owns the recognizer chain from now on and deletes it through its QVObject
+    // base; the chain's kind is its blend type (GetBlendType). An earlier chain is not freed. A
+    // template so that this model needs only the chain's declaration.
+    template <class Chain> void SetCflChain(Chain* chain) {
+        AttachCflChain(chain, chain, chain ? chain->GetBlendType() : 0);
+    }
+    CflChain* GetCflChain() const { return m_pChain; }
     // The chain owns the appended members.
     void AddMemberFeatures(CMfgPtrList& members);
     void GetMemberFeatures(CMfgPtrList& members) { members.AddTailList(&m_Members); }
@@ -68,7 +73,11 @@ protected:
     void OnReferencedFeatureDeleted(CMfgFeature* deleted) override;
 
 private:
-    CflBasicChain* m_pChain = nullptr;
+    void AttachCflChain(CflChain* chain, QVObject* owner, int kind);
+
+    CflChain* m_pChain = nullptr;
+    QVObject* m_pChainObject = nullptr;
+    int m_nChainKind = 0;
     CMfgPtrList m_Members;
     AQVList<int> m_FaceIds;
 };

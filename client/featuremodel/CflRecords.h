@@ -188,13 +188,3 @@ private:
 CflFeature* cfl_feature_clone(const CflFeature* blend);
 // Adds the blend face tags of every non-null blend to the output, each once.
 void CollectCflFeatureFaces(const AQVList<CflFeature*>& features, AQVList<int>& faces);
-
-class CflBasicChain {
-public:
-    virtual ~CflBasicChain() {
-        while (blends.GetCount() > 0) delete blends.Pop();
-    }
-    int kind = 0;  // 1 fillet chain, 2 chamfer chain
-    AQVList<CflFeature*> blends;  // owned
-    AQVList<int> faces;
-};

@@ -1,6 +1,7 @@
 #include "process/CMfgBlendFeatureUtil.h"
 
-#include "Chamfil/Recognise/CflBasicRecognition.h"
+#include "Chamfil/Recognise/CflChains.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
@@ -8,6 +9,9 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -80,16 +84,16 @@ void CMfgBlendFeatureUtil::RecognizeAndMap(const AQVList<int>& faces, CMfgPtrLis
     // Statuses are not read: a failed recognition simply yields fewer blends.
     AQVList<CflFeature*> blends;
     if (fillets && chamfers) {
-        aqv_cfl_basic_recognize_chamfers_fillets(faces, blends, &filletParams, &chamferParams, &option);
+        aqv_cfl_recognize_chamfers_fillets(faces, blends, &filletParams, &chamferParams, &option);
     } else if (fillets) {
-        aqv_cfl_basic_recognize_fillets(faces, blends, &filletParams, &option);
+        aqv_cfl_recognize_fillets(faces, blends, &filletParams, &option);
     } else {
-        aqv_cfl_basic_recognize_chamfers(faces, blends, &chamferParams, &option);
+        aqv_cfl_recognize_chamfers(faces, blends, &chamferParams, &option);
     }
-    AQVList<CflBasicChain*> chains;
+    AQVList<CflChain*> chains;
     aqv_cfl_build_chains(blends, chains, &chainOptions);
     MapBlendChains(chains, features);
-    // Chains hold copies of their blends: what no feature took is freed here.
+    // What no feature took is freed here, the chains before the blends they point to.
     chains.DeleteAll();
     blends.DeleteAll();
 }
@@ -101,54 +105,77 @@ void CMfgBlendFeatureUtil::RecognizeFilletsOnFaces(const AQVList<int>& faces, CM
     CflFilletParams params;
     init_cfl_fillet_params(&params);
     AQVList<CflFeature*> blends;
-    aqv_cfl_basic_recognize_fillets(copy, blends, &params, &option);
+    aqv_cfl_recognize_fillets(copy, blends, &params, &option);
     MapBlendFeatures(blends, out);
     blends.DeleteAll();
 }
 
-void CMfgBlendFeatureUtil::MapBlendFeatures(const AQVList<CflFeature*>& blends, CMfgPtrList& out) {
-    CMfgFeatureFactory factory;
-    for (int i = 0; i < blends.GetCount(); ++i) {
-        const CflFeature* blend = blends[i];
-        if (!blend) continue;
-        CflFeature* copy = cfl_feature_clone(blend);
-        if (!copy) continue;
-        const int code = copy->GetType() == 1 ? 9 : copy->GetType() == 2 ? 39 : 0;
-        CMfgFeature* made = code ? factory.CreateFeature(code, nullptr) : nullptr;
-        auto* feature = dynamic_cast<CMfgFilletFeature*>(made);
-        if (!feature) {
-            delete made;
-            delete copy;
-            continue;
-        }
-        feature->SetCategory(kBlendCategory);
-        feature->SetCflFeature(copy);
-        if (CflFeatureData* data = copy->GetData()) {
-            feature->SetBlendFaces(data->GetBlendFaces());
-            feature->SetSideOneFaces(data->GetSide1Faces());
-            feature->SetSideTwoFaces(data->GetSide2Faces());
-            feature->SetFourthFaces(data->GetFourthIdListFaces());
-            feature->SetSupportFlag(data->HasSupportOtherThan1Or4());
-        }
-        out.AddTail(feature);
+CMfgFilletFeature* CMfgBlendFeatureUtil::MapBlendFeature(const CflFeature* blend) {
+    CflFeature* copy = blend ? cfl_feature_clone(blend) : nullptr;
+    if (!copy)
+        return nullptr;
+    const int code = copy->GetType() == 1 ? 9 : copy->GetType() == 2 ? 39 : 0;
+    CMfgFeature* made = code ? CMfgFeatureFactory().CreateFeature(code, nullptr) : nullptr;
+    auto* feature = dynamic_cast<CMfgFilletFeature*>(made);
+    if (!feature) {
+        delete made;
+        delete copy;
+        return nullptr;
     }
+    feature->SetCategory(kBlendCategory);
+    feature->SetCflFeature(copy);
+    if (CflFeatureData* data = copy->GetData()) {
+        feature->SetBlendFaces(data->GetBlendFaces());
+        feature->SetSideOneFaces(data->GetSide1Faces());
+        feature->SetSideTwoFaces(data->GetSide2Faces());
+        feature->SetFourthFaces(data->GetFourthIdListFaces());
+        feature->SetSupportFlag(data->HasSupportOtherThan1Or4());
+    }
+    return feature;
 }
 
-void CMfgBlendFeatureUtil::MapBlendChains(AQVList<CflBasicChain*>& chains, CMfgPtrList& out) {
-    AQVList<CflBasicChain*> taken;
+void CMfgBlendFeatureUtil::MapBlendFeatures(const AQVList<CflFeature*>& blends, CMfgPtrList& out) {
+    for (int i = 0; i < blends.GetCount(); ++i)
+        if (CMfgFilletFeature* feature = MapBlendFeature(blends[i]))
+            out.AddTail(feature);
+}
+
+void CMfgBlendFeatureUtil::MapBlendChains(AQVList<CflChain*>& chains, CMfgPtrList& out) {
+    AQVList<CflChain*> taken;
     for (int i = 0; i < chains.GetCount(); ++i) {
-        CflBasicChain* chain = chains[i];
+        CflChain* chain = chains[i];
         if (!chain) continue;
+        // A vertex blend stands in every leaf chain that meets it: one member per distinct blend.
+        AQVList<CflFeature*> blends;
+        const AQVList<CflFeature*> all = chain->GetFeatures();
+        for (int b = 0; b < all.GetCount(); ++b)
+            if (all[b])
+                blends.AddUnique(all[b]);
         CMfgPtrList members;
-        MapBlendFeatures(chain->blends, members);
-        if (MapBlendChain(chain, out, members)) taken.Append(chain);
+        std::vector<std::pair<CflFeature*, CflFeature*>> copies; // recognizer blend, member's copy
+        for (int b = 0; b < blends.GetCount(); ++b) {
+            CMfgFilletFeature* member = MapBlendFeature(blends[b]);
+            if (!member)
+                continue;
+            members.AddTail(member);
+            copies.emplace_back(blends[b], member->GetCflFeature());
+        }
+        if (!MapBlendChain(chain, out, members))
+            continue;
+        taken.Append(chain);
+        const AQVList<CflLeafChain*> leafs = chain->GetLeafChains();
+        for (int l = 0; l < leafs.GetCount(); ++l)
+            for (const auto& [from, to] : copies)
+                leafs[l]->ReplaceFeature(from, to);
     }
     for (int i = 0; i < taken.GetCount(); ++i) chains.Remove(taken[i]);
 }
 
-int CMfgBlendFeatureUtil::MapBlendChain(CflBasicChain* chain, CMfgPtrList& out, CMfgPtrList& members) {
+int CMfgBlendFeatureUtil::MapBlendChain(CflChain* chain, CMfgPtrList& out, CMfgPtrList& members) {
     CMfgFeature* made = nullptr;
-    if (chain && (chain->kind == 1 || chain->kind == 2)) made = CMfgFeatureFactory().CreateFeature(40, nullptr);
+    const int kind = chain ? chain->GetBlendType() : 0;
+    if (kind == 1 || kind == 2)
+        made = CMfgFeatureFactory().CreateFeature(40, nullptr);
     auto* feature = dynamic_cast<CMfgCflChain*>(made);
     if (!feature) {
         delete made;
@@ -159,7 +186,8 @@ int CMfgBlendFeatureUtil::MapBlendChain(CflBasicChain* chain, CMfgPtrList& out, 
     feature->SetCflChain(chain);
     feature->AddMemberFeatures(members);
     members.RemoveAll();
-    feature->AddFaceIds(chain->faces);
+    AQVList<int> faces = chain->GetBlendFaces();
+    feature->AddFaceIds(faces);
     out.AddTail(feature);
     return 1;
 }

@@ -10,8 +10,9 @@
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
 
-class CflBasicChain;
+class CflChain;
 class CflFeature;
+class CMfgFilletFeature;
 
 class CMfgBlendFeatureUtil {
 public:
@@ -33,14 +34,18 @@ public:
     void RemoveFeatureFaces(AQVList<int>& faces, CMfgPtrList& features);
     // One fillet or chamfer feature per blend, each holding a deep copy of it.
     void MapBlendFeatures(const AQVList<CflFeature*>& blends, CMfgPtrList& out);
-    // One chain feature per chain of kind 1 or 2, with its mapped members. Each chain that made a
-    // feature is taken out of `chains` (its feature owns it now); the caller frees the rest.
-    void MapBlendChains(AQVList<CflBasicChain*>& chains, CMfgPtrList& out);
+    // One chain feature per chain whose kind (blend type) is 1 or 2, with its mapped members: one
+    // per distinct blend of the chain. Each chain that made a feature is taken out of `chains` (its
+    // feature owns it now) and its leaf chains are moved onto the members' copies of the blends, so
+    // that it outlives the recognizer's blends; the caller frees the rest.
+    void MapBlendChains(AQVList<CflChain*>& chains, CMfgPtrList& out);
     // The chain feature of one chain holding `members`; 1 when it was made (it then owns the chain
     // and the members). Otherwise 0: the chain stays the caller's and the members are freed.
-    int MapBlendChain(CflBasicChain* chain, CMfgPtrList& out, CMfgPtrList& members);
+    int MapBlendChain(CflChain* chain, CMfgPtrList& out, CMfgPtrList& members);
 
 private:
+    // The fillet or chamfer feature of one blend, holding a deep copy of it; null for other types.
+    CMfgFilletFeature* MapBlendFeature(const CflFeature* blend);
     // Recognition on faces with the step's parameters, chains mapped into `features`.
     void RecognizeAndMap(const AQVList<int>& faces, CMfgPtrList& features, int fillets, int chamfers, double angle);
 };

@@ -2,10 +2,12 @@
 // groups they make in the host.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AddonUiFixtures.h"
+#include "Chamfil/Recognise/CflChains.h"
 #include "addon/CDisplay.h"
 #include "addon/CYMCflModule.h"
 #include "addon/CYMCompHoleModule.h"
@@ -304,9 +306,13 @@ TEST_F(Presenters, CompoundHoleRelationHeadingsAreBackAfterASetupListing) {
 }
 
 TEST_F(Presenters, BlendChainsAndSingleBlendsEachGetTheirOwnNodes) {
+    // Chains never own their blends: this one outlives the chain feature.
+    const std::unique_ptr<CflFeature> blend(PresenterBlend(1, 1, {1.0, 0.0}));
     CMfgCflChain chain;
-    CflBasicChain* recognised = new CflBasicChain;
-    recognised->kind = 1;
+    auto* leaf = new CflLeafChain;
+    leaf->AddFeature(blend.get());
+    CflChain* recognised = new CflChain;
+    recognised->AddSubChain(leaf);
     chain.SetCflChain(recognised);
     CMfgPtrList members;
     for (int i = 0; i < 3; ++i) {

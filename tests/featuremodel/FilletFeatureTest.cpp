@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Chamfil/Recognise/CflChains.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CflRecords.h"
 
@@ -65,10 +66,13 @@ TEST(FilletFeature, CloneIsIndependentAndFacesAreAddedOnce) {
 
 TEST(CflChainFeature, OwnsMembersAndRecognizerChain) {
     CMfgCflChain* chain = new CMfgCflChain;
-    CflBasicChain* recognized = new CflBasicChain;
-    recognized->kind = 2;
-    recognized->blends.Append(Blend(2, 4, {1, 2, 3}));
+    CflFeature* blend = Blend(2, 4, {1, 2, 3});
+    auto* leaf = new CflLeafChain;
+    leaf->AddFeature(blend);
+    CflChain* recognized = new CflChain;
+    recognized->AddSubChain(leaf);
     chain->SetCflChain(recognized);
+    EXPECT_EQ(chain->GetCflChain(), recognized);
     CMfgPtrList members;
     CMfgFilletFeature* a = new CMfgFilletFeature;
     CMfgFilletFeature* b = new CMfgFilletFeature;
@@ -82,6 +86,7 @@ TEST(CflChainFeature, OwnsMembersAndRecognizerChain) {
     chain->GetMemberFeatures(left);
     EXPECT_EQ(left.GetCount(), 1);
     delete chain;  // the leak checker sees the rest go
+    delete blend;  // chains never own their blends
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/RecognitionAttribs.h"
@@ -218,15 +219,18 @@ TEST(BlendMapping, ChamfersMapToCode39FeaturesAndOnlyFilletAndChamferChainsAreKe
     EXPECT_EQ(mapped->GetSupportFlag(), 1);
     Free(out);
 
-    // A chain of another kind makes nothing and stays the caller's.
-    AQVList<CflBasicChain*> chains;
-    CflBasicChain* odd = new CflBasicChain;
-    odd->kind = 3;
-    odd->blends.Append(cfl_feature_clone(&chamfer));
-    CflBasicChain* kept = new CflBasicChain;
-    kept->kind = 2;
-    kept->blends.Append(cfl_feature_clone(&chamfer));
-    kept->faces.Append(11);
+    // A chain of another kind makes nothing and stays the caller's; a chamfer chain becomes a
+    // chain feature that owns the chain, whose leaf chain now holds the member's copy of the blend.
+    auto chainOf = [](CflFeature* blend) {
+        auto* leaf = new CflLeafChain;
+        leaf->AddFeature(blend);
+        auto* root = new CflChain;
+        root->AddSubChain(leaf);
+        return root;
+    };
+    AQVList<CflChain*> chains;
+    CflChain* odd = chainOf(&unknown);
+    CflChain* kept = chainOf(&chamfer);
     chains.Append(odd);
     chains.Append(kept);
     util.MapBlendChains(chains, out);
@@ -236,6 +240,18 @@ TEST(BlendMapping, ChamfersMapToCode39FeaturesAndOnlyFilletAndChamferChainsAreKe
     EXPECT_EQ(chainFeature->GetCflChain(), kept);
     EXPECT_EQ(chainFeature->GetChainKind(), 2);
     EXPECT_EQ(chainFeature->GetCategory(), 9);
+    AQVList<int> chainFaces;
+    chainFeature->GetFaces(chainFaces);
+    EXPECT_EQ(Items(chainFaces), std::vector<int>{11});
+    CMfgPtrList members;
+    chainFeature->GetMemberFeatures(members);
+    ASSERT_EQ(members.GetCount(), 1);
+    auto* member = dynamic_cast<CMfgFilletFeature*>(At(members, 0));
+    ASSERT_NE(member, nullptr);
+    const AQVList<CflFeature*> held = kept->GetFeatures();
+    ASSERT_EQ(held.GetCount(), 1);
+    EXPECT_EQ(held[0], member->GetCflFeature());
+    EXPECT_EQ(held[0]->GetLeafChain(), kept->GetLeafChains()[0]);
     ASSERT_EQ(chains.GetCount(), 1);
     EXPECT_EQ(chains[0], odd);
     chains.DeleteAll();

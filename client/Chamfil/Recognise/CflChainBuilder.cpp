@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "MIL/para/MDL/MDLVertex.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "geometry/QVTolerance.h"
 
 namespace {
@@ -99,6 +101,10 @@ void CflChainBuilder::BuildChains(AQVList<CflFeature*>& features, AQVList<CflCha
     if (m_options.mergeCrossNeighbours || m_options.mergeSecondCrossNeighbours)
         MergeChains(chains, m_options.mergeCrossNeighbours, m_options.mergeSecondCrossNeighbours);
     CflChainOrderer().OrderAndSplitCycles(chains);
+    TidyRoots(chains);
+}
+
+void CflChainBuilder::TidyRoots(AQVList<CflChain*>& chains) {
     // Only roots stay listed; each is flattened, and a root left without leaf chains goes.
     AQVList<CflChain*> kept;
     for (int i = 0; i < chains.GetCount(); ++i) {
@@ -112,6 +118,42 @@ void CflChainBuilder::BuildChains(AQVList<CflFeature*>& features, AQVList<CflCha
         }
     }
     chains = kept;
+}
+
+void CflChainBuilder::AssignFacesToLeafChains(const AQVList<int>& faces,
+                                              const AQVList<CflChain*>& chains) const {
+    // The first blend face of each chained blend, with the leaf chains that hold it in list order.
+    std::unordered_map<int, std::vector<CflLeafChain*>> chainsOnFace;
+    std::unordered_map<const CflLeafChain*, int> order;
+    for (int c = 0; c < chains.GetCount(); ++c) {
+        if (!chains[c])
+            continue;
+        const AQVList<CflLeafChain*> leafs = chains[c]->GetLeafChains();
+        for (int l = 0; l < leafs.GetCount(); ++l) {
+            order.emplace(leafs[l], static_cast<int>(order.size()));
+            const AQVList<CflFeature*> feats = leafs[l]->GetFeatures();
+            for (int f = 0; f < feats.GetCount(); ++f)
+                if (const int face = CflFirstBlendFaceOf(feats[f]))
+                    chainsOnFace[face].push_back(leafs[l]);
+        }
+    }
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        CflLeafChain* target = nullptr;
+        const QVLoop outer = QVFace(faces[i]).GetOuterLoop();
+        QVTagList coedges;
+        if (!outer.IsNull())
+            outer.GetCoEdges(coedges);
+        for (int k = 0; k < coedges.GetCount(); ++k) {
+            const auto found = chainsOnFace.find(CflFaceOfPartner(coedges[k]));
+            if (found == chainsOnFace.end())
+                continue;
+            for (CflLeafChain* leaf : found->second)
+                if (!target || order[leaf] < order[target])
+                    target = leaf;
+        }
+        if (target)
+            target->AddAssignedFace(faces[i]);
+    }
 }
 
 void CflChainBuilder::LinkFeatures(AQVList<CflFeature*>& features) const {

@@ -20,6 +20,12 @@ public:
     void LinkFeatures(AQVList<CflFeature*>& features) const;
     void MakeLeafChains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains) const;
     void MergeChains(AQVList<CflChain*>& chains, int mergeCross, int mergeSecondCross) const;
+    // Each face that borders, across a coedge of its outer loop, the first blend face of a blend of
+    // a leaf chain goes to the assigned faces of the first such leaf chain in list order.
+    void AssignFacesToLeafChains(const AQVList<int>& faces, const AQVList<CflChain*>& chains) const;
+    // Keeps only the root chains of the list, each once and flattened; deletes those without leaf
+    // chains.
+    static void TidyRoots(AQVList<CflChain*>& chains);
 
 private:
     CflChainOptions m_options;

@@ -1,5 +1,6 @@
 #include "Chamfil/Recognise/CflChains.h"
 
+#include "Chamfil/Recognise/CflBlendProbe.h"
 #include "Chamfil/Recognise/CflClusters.h"
 
 namespace {
@@ -229,10 +230,40 @@ int CflChain::IsCliffChain() const {
     return 1;
 }
 
+int CflChain::HasForeignEdge() const {
+    const AQVList<CflLeafChain*> leafs = GetLeafChains();
+    for (int i = 0; i < leafs.GetCount(); ++i)
+        if (leafs[i] && leafs[i]->HasForeignEdge())
+            return 1;
+    return 0;
+}
+
+int CflLeafChain::HasForeignEdge() const {
+    for (int i = 0; i < m_features.GetCount(); ++i)
+        if (m_features[i] && m_features[i]->GetGeom() && CflBlendProbe(m_features[i]).HasForeignEdge())
+            return 1;
+    return 0;
+}
+
 void CflLeafChain::AddFeature(CflFeature* feature) {
     if (!feature) return;
     m_features.AddUnique(feature);
     feature->SetLeafChain(this);
+}
+
+int CflLeafChain::ReplaceFeature(const CflFeature* from, CflFeature* to) {
+    if (!to)
+        return 0;
+    int replaced = 0;
+    for (int i = 0; i < m_features.GetCount(); ++i) {
+        if (m_features[i] != from)
+            continue;
+        m_features[i] = to;
+        replaced = 1;
+    }
+    if (replaced)
+        to->SetLeafChain(this);
+    return replaced;
 }
 
 int CflLeafChain::HasFlaggedFeature() const {

@@ -27,6 +27,9 @@ public:
     virtual int IsSuppressible() const;
     // 1 when every leaf chain of the tree is a cliff chain (also without leaf chains).
     virtual int IsCliffChain() const;
+    // 1 when some leaf chain of the tree has a blend that an edge of another feature cuts into
+    // (CflBlendProbe::HasForeignEdge).
+    virtual int HasForeignEdge() const;
 
     // Nothing for null, for a leaf chain as parent, or for the chain itself; else appends the
     // chain once, makes this chain its parent and forgets the suppressed state.
@@ -91,9 +94,13 @@ public:
     // 1 when no edge blend stands on support faces on both sides and some blend has a side of
     // another kind.
     int IsCliffChain() const override;
+    int HasForeignEdge() const override;
 
     // Nothing for null; else appends the blend once and makes this its leaf chain.
     void AddFeature(CflFeature* feature);
+    // Puts `to` in the place of `from` and makes this its leaf chain; 1 when `from` was held.
+    // Nothing for a null `to`. Lets a chain outlive the blends it was built on, over copies of them.
+    int ReplaceFeature(const CflFeature* from, CflFeature* to);
     // Appends the face once: 1 when appended.
     int AddAssignedFace(int face) { return m_assignedFaces.AddUnique(face) ? 1 : 0; }
     const AQVList<int>& GetOwnAssignedFaces() const { return m_assignedFaces; }

@@ -1,13 +1,12 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 
+#include "Chamfil/Recognise/CflChainBuilder.h"
+#include "Chamfil/Recognise/CflChainRefiner.h"
 #include "Chamfil/Recognise/CflChamferRecognizer.h"
 #include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
 #include "featuremodel/QVFaceDiagnosisInfo.h"
 
-#include <algorithm>
-#include <cmath>
-#include <unordered_map>
 #include <vector>
 
 #include "MIL/para/MDL/MILCoEdge.h"
@@ -24,24 +23,6 @@
 
 namespace {
 
-// Fixed zero of along curvatures: a coedge whose along curvature is below it runs straight.
-constexpr double kFlatCurvature = 0.0001;
-// Work lists grow only by distinct faces of one body; this bounds them all the same.
-constexpr int kMaxVisitedFaces = 1000000;
-
-bool IsSmoothCode(int code) {
-    return code == EDGE_SMOOTH_CONVEX || code == EDGE_SMOOTH_CONCAVE || code == EDGE_SMOOTH_FLAT;
-}
-
-// The neighbour face across a coedge; 0 when there is none or it is the coedge's own face.
-int FaceAcross(int coedge, int face) {
-    // The boundary edge of a sheet has no partner coedge, so no face across it.
-    const QVCoEdge c(coedge);
-    if (c.GetPartner().GetTag() == 0) return 0;
-    const int across = c.GetAdjacentFace().GetTag();
-    return across == face ? 0 : across;
-}
-
 QVOutcome ExceptionOutcome() {
     int zero = 0;
     aqv_notify_application(CodeOf(COMMON_EVENT_CATEGORY, "AQV_EXCEPTION"), &zero);
@@ -53,17 +34,7 @@ void AppendMissing(AQVList<CflFeature*>& out, const AQVList<CflFeature*>& more) 
         if (!out.Find(more[i])) out.Append(more[i]);
 }
 
-double ConstantRadius(const CflFeature* blend) {
-    const CflGeom* geom = blend ? blend->GetGeom() : nullptr;
-    return geom && geom->GetKind() == 1 ? static_cast<const CflConstEdgeFillet*>(geom)->GetRadius() : 0.0;
-}
-
 int BodyOfFirstFace(const AQVList<int>& faces) { return MILFace(faces[0]).GetBody().GetTag(); }
-
-int FirstBlendFace(const CflFeature* blend) {
-    CflFeatureData* data = blend ? blend->GetData() : nullptr;
-    return data ? data->GetBlendFaces().FirstOrZero() : 0;
-}
 
 }  // namespace
 
@@ -231,57 +202,36 @@ QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<
     return status;
 }
 
-QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflBasicChain*>& chains,
+QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains,
                                const CflChainOptions* options) {
     const CflChainOptions o = options ? *options : CflChainOptions();
     try {
-        // Largest absolute constant radius first; chamfers and other blends (radius 0) last.
-        std::vector<CflFeature*> sorted;
-        for (int i = 0; i < features.GetCount(); ++i) sorted.push_back(features[i]);
-        std::stable_sort(sorted.begin(), sorted.end(), [](const CflFeature* a, const CflFeature* b) {
-            return std::fabs(ConstantRadius(a)) > std::fabs(ConstantRadius(b)) + QV_RESABS;
-        });
-        features.RemoveAll();
-        for (CflFeature* blend : sorted) features.Append(blend);
-        if (!o.buildLeafChains) return QVOutcome();
+        CflChainBuilder(&o).BuildChains(features, chains);
+    } catch (...) {
+        return ExceptionOutcome();
+    }
+    return QVOutcome();
+}
 
-        // Blends of one type whose faces lie across each other's smooth cross edges chain up.
-        const int n = static_cast<int>(sorted.size());
-        std::unordered_map<int, std::vector<int>> onFace;  // blend face -> positions in `sorted`
-        for (int k = 0; k < n; ++k)
-            if (const int face = FirstBlendFace(sorted[k])) onFace[face].push_back(k);
-        std::vector<int> chainOf(n, -1);
-        int chainCount = 0;
-        for (int seed = 0; seed < n; ++seed) {
-            if (!sorted[seed] || chainOf[seed] >= 0 || !sorted[seed]->GetData()) continue;
-            chainOf[seed] = chainCount;
-            std::vector<int> walk{seed};
-            for (size_t w = 0; w < walk.size(); ++w) {
-                CflFeature* from = sorted[walk[w]];
-                const AQVList<int>& cross = from->GetData()->GetFourthIdList();
-                for (int c = 0; c < cross.GetCount(); ++c) {
-                    if (!IsSmoothCode(QVCoEdge(cross[c]).GetConvexity())) continue;
-                    const auto found = onFace.find(FaceAcross(cross[c], FirstBlendFace(from)));
-                    if (found == onFace.end()) continue;
-                    for (int k : found->second) {
-                        if (chainOf[k] >= 0 || sorted[k]->GetType() != from->GetType()) continue;
-                        chainOf[k] = chainCount;
-                        walk.push_back(k);
-                    }
-                }
-            }
-            ++chainCount;
-        }
-        for (int chain = 0; chain < chainCount; ++chain) {
-            CflBasicChain* made = new CflBasicChain;
-            for (int k = 0; k < n; ++k) {
-                if (chainOf[k] != chain) continue;
-                made->kind = sorted[k]->GetType();
-                made->blends.Append(cfl_feature_clone(sorted[k]));
-                if (const int face = FirstBlendFace(sorted[k])) made->faces.AddUnique(face);
-            }
-            chains.Append(made);
-        }
+CflChainRefineOptions* init_cfl_refine_options(CflChainRefineOptions* options) {
+    if (options)
+        *options = CflChainRefineOptions();
+    return options;
+}
+
+QVOutcome aqv_cfl_build_face_chains(const AQVList<int>& faces, AQVList<CflChain*>& chains) {
+    try {
+        CflChainBuilder().AssignFacesToLeafChains(faces, chains);
+    } catch (...) {
+        return ExceptionOutcome();
+    }
+    return QVOutcome();
+}
+
+QVOutcome aqv_cfl_refine_chains(AQVList<CflChain*>& chains, const CflChainRefineOptions* options) {
+    const CflChainRefineOptions o = options ? *options : CflChainRefineOptions();
+    try {
+        CflChainRefiner(&o).Refine(chains);
     } catch (...) {
         return ExceptionOutcome();
     }

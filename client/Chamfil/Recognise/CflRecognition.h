@@ -57,19 +57,17 @@ QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<
                                              const CflFilletParams* filletParams,
                                              const CflChamferParams* chamferParams, const CflRecognitionFlag* kind);
 
-// Reorders `features` by decreasing absolute constant radius (chamfers last) and appends chains to
-// `chains`: blends of one type that continue each other across shared smooth cross edges form one
-// chain (kind 1 fillets, 2 chamfers), in the order of their first blends. With buildLeafChains
-// cleared no chain is made. The merge options change nothing here: chains already hold every blend
-// reachable across cross edges, and no second-cross relation is recorded. A chain holds its own
-// copies of its blends and the blend faces, so it outlives the feature list; the caller owns the
-// chains. Null blends and blends without a data record are skipped.
 class CflRecognizer;
 // Attaches the grouped rejection reasons of the recognizers given (fillet reasons first) to the
 // status as its face diagnosis; nothing when both are null.
 void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRecognizer* chamfers);
 
-QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflBasicChain*>& chains,
+class CflChain;
+// Chain building over recognized blends (CflChainBuilder::BuildChains): links the blends to their
+// neighbours, sorts `features` by decreasing absolute radius and appends the ordered root chains to
+// `chains`. The chains point to the blends and the blends back to their leaf chains: the caller
+// frees the chains (DeleteAll) before the blends.
+QVOutcome aqv_cfl_build_chains(AQVList<CflFeature*>& features, AQVList<CflChain*>& chains,
                                const CflChainOptions* options);
 
 // Suppression of chains and clusters (CflSuppressor.h) on the body, with the defaults when no
@@ -82,3 +80,17 @@ class CflChain;
 class CflCluster;
 QVOutcome aqv_cfl_suppress_chains(int body, AQVList<CflChain*>& chains, const CflSuppressorParams* params);
 QVOutcome aqv_cfl_suppress_clusters(int body, AQVList<CflCluster*>& clusters, const CflSuppressorParams* params);
+
+// Options of chain refinement (CflChainRefiner.h): join chains of equal fillet radius, regroup
+// leaf chains at the vertices where blends meet.
+struct CflChainRefineOptions {
+    int joinEqualRadius = 0;
+    int splitAtVertices = 1;
+};
+CflChainRefineOptions* init_cfl_refine_options(CflChainRefineOptions* options);
+
+// Each given face that borders, through its outer loop, a blend of a leaf chain of the list goes to
+// the first such leaf chain's assigned faces.
+QVOutcome aqv_cfl_build_face_chains(const AQVList<int>& faces, AQVList<CflChain*>& chains);
+// Refines the chain list in place (CflChainRefiner::Refine); null options mean the defaults.
+QVOutcome aqv_cfl_refine_chains(AQVList<CflChain*>& chains, const CflChainRefineOptions* options);

@@ -1,5 +1,7 @@
 #include "Chamfil/Recognise/CflRecognizer.h"
 
+#include "Chamfil/Recognise/CflBlendProbe.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -16,9 +18,6 @@
 FaceProxyList cfl_excluded_faces;
 
 namespace {
-
-// Smallest |t1 x t2| that counts as a corner of a blend face's boundary.
-constexpr double kCornerSine = 0.1;
 
 void PushIfNew(FaceProxyList& list, const FaceProxy& face) {
     if (!ContainsFaceProxy(list, face)) list.push_back(face);
@@ -327,31 +326,5 @@ void CflRecognizer::CleanUpBody(int body) {
 }
 
 int CflHasBlockedBoundary(const CflFeature& feature) {
-    CflFeatureData* data = feature.GetData();
-    if (!data) return 0;
-    const QVFace face(data->GetBlendFaces().FirstOrZero());
-    AQVList<int> springs(data->GetSide1Edges());
-    springs.AddAllUnique(data->GetSide2Edges());
-    int loops = 0, inner = 0;
-    for (MILLoop l = face.GetFirstLoop(); !l.IsNull(); l = l.GetNext()) {
-        ++loops;
-        const MILResult<int> external = l.IsExternal();
-        if (external.GetStatus() == MIL_OK && external.GetValue() == 0) ++inner;
-    }
-    if (inner > 0 && loops > 1) return 1;
-    if (feature.GetType() == 2) return 0;
-    CoEdgeProxyList boundary;
-    FaceProxy(face).GetCoEdges(boundary);
-    for (const CoEdgeProxy& s : boundary) {
-        const MILCoEdge r = s.GetCoEdge().GetNext();
-        if (!springs.Find(s.GetTag()) && !springs.Find(r.GetTag())) continue;
-        if (FaceAcrossCoEdge(s) == FaceAcrossCoEdge(CoEdgeProxy(nullptr, QVCoEdge(r.GetTag())))) continue;
-        const QVVector t1 = s.GetCoEdge().MILCoEdge::GetEndTangent().GetValue();
-        const QVVector n = s.GetCoEdge().GetEndFaceNormal().GetValue();
-        const QVVector t2 = r.GetStartTangent().GetValue();
-        const QVVector c = t1 * t2;
-        if (c.len() < kCornerSine) continue;
-        if (c % n <= -QV_RESABS) return 1;
-    }
-    return 0;
+    return CflBlendProbe(&feature).HasBlockedBoundary();
 }

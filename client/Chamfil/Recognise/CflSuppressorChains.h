@@ -11,10 +11,10 @@
 inline int CflChainSuppressMark(const CflChain*) {
     return -1;
 }
-// 1 when some feature of the chain interacts with the body around it. No interaction test is known
-// to the suppressor yet, so no chain counts as interacting.
-inline int CflChainHasInteraction(const CflChain*) {
-    return 0;
+// 1 when some feature of the chain interacts with the body around it: a blend of the chain has a
+// foreign edge on its boundary, an edge of some other feature that its removal would cut through.
+inline int CflChainHasInteraction(const CflChain* chain) {
+    return chain && chain->HasForeignEdge() ? 1 : 0;
 }
 // Every chamfer chain passes the continuity test.
 inline int CflChainCheckChamferContinuity(const CflChain*) {

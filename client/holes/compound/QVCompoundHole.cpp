@@ -378,3 +378,35 @@ int aqv_set_compound_hole_value(QVCompoundHole* match, const char* key, const QV
         return 0;
     }
 }
+
+std::string QVCompoundHole::GetText() const {
+    std::string params;
+    int count = 0;
+    char text[64];
+    for (const QVCompoundHoleParam* p = m_pParams; p; p = p->GetNext()) {
+        ++count;
+        const std::string name = p->GetName() ? p->GetName() : "";
+        switch (p->GetKind()) {
+        case 0:
+        case 1:
+            std::snprintf(text, sizeof text, "%d", p->GetInt());
+            params += "#" + name + "#" + text;
+            break;
+        case 2:
+            std::snprintf(text, sizeof text, "%.6f", p->GetReal());
+            params += "#" + name + "#" + text;
+            break;
+        case 3:
+            params += "#" + name + "#" + (p->GetText() ? p->GetText() : "");
+            break;
+        default:
+            break;
+        }
+    }
+    std::string ids = " ";
+    std::snprintf(text, sizeof text, "%d  ", m_nChainNumber);
+    for (int i = 0; i < m_nSegmentCount; ++i)
+        ids += text;
+    return std::to_string(count + 2) + "#Name#" + (m_pName ? m_pName : "") + "#Basic Feature Ids#" + ids +
+           params;
+}

@@ -8,6 +8,8 @@
 // template in list order whose shape test accepts wins and its filler writes the named values.
 #pragma once
 
+#include <string>
+
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "geometry/QVVector.h"
@@ -75,6 +77,10 @@ public:
     const QVVector& GetDirection() const { return m_Direction; }
     int GetChainNumber() const { return m_nChainNumber; }
     void SetChainNumber(int number) { m_nChainNumber = number; }
+    // The record in one line: "<pairs>#Name#<name>#Basic Feature Ids# <id>  <id>  ...#<param>#<value>..."
+    // with the chain number once per segment and the named values from the newest; <pairs> counts
+    // the name/value pairs (name, ids and one per value). Reals are written with six decimals.
+    std::string GetText() const;
 
 private:
     char* m_pName;

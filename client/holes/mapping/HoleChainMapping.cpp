@@ -186,8 +186,9 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
             done = true;
         }
     }
+    // The chains point to the blends: they go first.
     chains.DeleteAll();
-    for (int b = 0; b < blends.GetCount(); ++b) delete blends[b];
+    blends.DeleteAll();
 }
 
 int CMfgHoleMapper::GetFilletRadius(CMfgFilletFeature* fillet, double& radius) {

@@ -4,17 +4,16 @@
 #include <memory>
 #include <vector>
 
+#include "CflFixtures.h"
 #include "Chamfil/Recognise/CflChainBuilder.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflClusters.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
 #include "featuremodel/CflRecords.h"
-#include "pk/api/pk.h"
 
 namespace {
 
-using miltest::Arc;
 using miltest::Line;
 
 // A blend without kernel topology: its blend face is a made-up tag, its sides have no springs.
@@ -264,6 +263,41 @@ TEST_F(ChainTrees, SplittingDetachesTheLeafChainThatClosesARestingCycle) {
     EXPECT_EQ(chains[2]->GetSubChains().GetCount(), 1);
 }
 
+TEST_F(ChainTrees, RefinementJoinsChainsOfOneRadiusThatDoNotStack) {
+    struct Case {
+        const char* what;
+        double r1, r2;
+        bool stacked;
+        int joinEqualRadius;
+        int chainsLeft;
+    } cases[] = {
+        {"radii within 0.0001", 2.0, 2.00005, false, 1, 1},
+        {"radii 0.0002 apart", 2.0, 2.0002, false, 1, 2},
+        {"no constant radius", 0.0, 0.0, false, 1, 2},
+        {"one resting on the other", 2.0, 2.0, true, 1, 2},
+        {"joining off (the default)", 2.0, 2.0, false, 0, 2},
+    };
+    int face = 100;
+    for (const Case& c : cases) {
+        CflFeature* a = Blend(++face, 1, c.r1);
+        CflFeature* b = Blend(++face, 1, c.r2);
+        if (c.stacked)
+            ChainTestRest(a, b);
+        chains.Append(ChainTestRoot({a}));
+        chains.Append(ChainTestRoot({b}));
+        CflChainRefineOptions options;
+        init_cfl_refine_options(&options)->joinEqualRadius = c.joinEqualRadius;
+        EXPECT_EQ(aqv_cfl_refine_chains(chains, &options).GetCode(), 0) << c.what;
+        EXPECT_EQ(chains.GetCount(), c.chainsLeft) << c.what;
+        for (int i = 0; i < chains.GetCount(); ++i) {
+            EXPECT_EQ(chains[i]->GetParent(), nullptr) << c.what;
+            for (int k = 0; k < chains[i]->GetSubChains().GetCount(); ++k)
+                EXPECT_EQ(chains[i]->GetSubChains()[k]->IsLeaf(), 1) << c.what; // flattened
+        }
+        chains.DeleteAll();
+    }
+}
+
 TEST(ChainRadius, ComparisonAndSameRadius) {
     std::unique_ptr<CflFeature> big(ChainTestBlend(1, 1, -2.0));
     std::unique_ptr<CflFeature> small(ChainTestBlend(2, 1, 1.0));
@@ -374,28 +408,6 @@ TEST_F(Clusters, OrderFollowsRestingAndLeavesCyclesLast) {
 
 // Kernel fixtures: recognized blends, chained and clustered.
 
-std::vector<int> ChainTestRoundEdges(int body, const std::vector<int>& edgeTags, double radius) {
-    std::vector<PK_EDGE_t> edges(edgeTags.begin(), edgeTags.end());
-    PK_EDGE_set_blend_constant_o_t mark;
-    PK_EDGE_set_blend_constant_o_init(&mark);
-    int marked = 0;
-    PK_EDGE_t* markedEdges = nullptr;
-    EXPECT_EQ(PK_EDGE_set_blend_constant(static_cast<int>(edges.size()), edges.data(), radius, &mark, &marked,
-                                         &markedEdges),
-              PK_ERROR_no_errors);
-    PK_MEMORY_free(markedEdges);
-    PK_BODY_fix_blends_o_t fix;
-    PK_BODY_fix_blends_o_init(&fix);
-    int n = 0;
-    PK_FACE_t* made = nullptr;
-    PK_blend_fault_t fault = 0;
-    PK_EDGE_t faultEdge = 0;
-    EXPECT_EQ(PK_BODY_fix_blends(body, &fix, &n, &made, &fault, &faultEdge), PK_ERROR_no_errors);
-    std::vector<int> faces(made, made + n);
-    PK_MEMORY_free(made);
-    return faces;
-}
-
 class ChainBuilding : public ::testing::Test {
 protected:
     void SetUp() override { miltest::StartKernel(); }
@@ -411,11 +423,8 @@ protected:
 };
 
 TEST_F(ChainBuilding, ARimOverRoundedCornersComesBeforeTheCornersItRestsOn) {
-    const miltest::Prism prism = miltest::MakePrism({Line(2, 0), Arc(8, 0, 8, 2, true), Line(10, 2),
-                                                     Arc(10, 8, 8, 8, true), Line(8, 10), Arc(2, 10, 2, 8, true),
-                                                     Line(0, 8), Arc(0, 2, 2, 2, true)},
-                                                    4.0, true);
-    const std::vector<int> rim = ChainTestRoundEdges(prism.body, prism.topEdges, 0.5);
+    const miltest::Prism prism = cfltest::MakeRoundedCornerPrism();
+    const std::vector<int> rim = cfltest::RoundEdges(prism.body, prism.topEdges, 0.5);
     ASSERT_EQ(rim.size(), 8u);
     ASSERT_EQ(aqv_cfl_recognize_body_fillets(prism.body, blends, nullptr).GetCode(), 0);
     ASSERT_EQ(blends.GetCount(), 12);
@@ -453,7 +462,7 @@ TEST_F(ChainBuilding, ARimOverRoundedCornersComesBeforeTheCornersItRestsOn) {
 
 TEST_F(ChainBuilding, ThreeFilletsAndTheirVertexBlendFormOneChain) {
     const miltest::Prism block = miltest::MakeBlockPrism();
-    ChainTestRoundEdges(block.body, {block.topEdges[1], block.topEdges[2], block.lateralEdges[2]}, 1.0);
+    cfltest::RoundEdges(block.body, {block.topEdges[1], block.topEdges[2], block.lateralEdges[2]}, 1.0);
     ASSERT_EQ(aqv_cfl_recognize_body_fillets(block.body, blends, nullptr).GetCode(), 0);
     ASSERT_EQ(blends.GetCount(), 4);
 
@@ -491,6 +500,71 @@ TEST_F(ChainBuilding, ThreeFilletsAndTheirVertexBlendFormOneChain) {
         // The next run links and chains afresh.
         for (int i = 0; i < blends.GetCount(); ++i) blends[i]->SetLeafChain(nullptr);
     }
+}
+
+TEST_F(ChainBuilding, ALeafChainMeetingTwoOthersAtAVertexStandsAlone) {
+    // Three blends whose edge features meet at the block's top corner (10, 4, 0): two top edges and
+    // the lateral edge there, each blend in a leaf chain of its own under one root.
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const int edges[] = {block.topEdges[0], block.topEdges[1], block.lateralEdges[1]};
+    struct Case {
+        const char* what;
+        int secondCross; // how many of the others are second-cross neighbours of the first
+        int chains;
+    } cases[] = {{"two neighbours", 2, 2}, {"one neighbour", 1, 1}};
+    for (const Case& c : cases) {
+        CflFeature* f[3];
+        auto* root = new CflChain;
+        for (int i = 0; i < 3; ++i) {
+            f[i] = ChainTestBlend(200 + i);
+            blends.Append(f[i]);
+            f[i]->GetEdgeFeatures()->Append(new CflEdgeFeature(edges[i], 1));
+            auto* leaf = new CflLeafChain;
+            leaf->AddFeature(f[i]);
+            root->AddSubChain(leaf);
+        }
+        for (int k = 1; k <= c.secondCross; ++k)
+            f[0]->AddSecondCrossNeighbour(f[k]);
+        chains.Append(root);
+        EXPECT_EQ(aqv_cfl_refine_chains(chains, nullptr).GetCode(), 0) << c.what;
+        ASSERT_EQ(chains.GetCount(), c.chains) << c.what;
+        if (c.chains == 2) {
+            const CflChain* alone = f[0]->GetLeafChain()->GetRoot();
+            EXPECT_EQ(alone->GetLeafChains().GetCount(), 1) << c.what;
+            EXPECT_EQ(f[1]->GetLeafChain()->GetRoot(), f[2]->GetLeafChain()->GetRoot()) << c.what;
+            EXPECT_NE(f[1]->GetLeafChain()->GetRoot(), alone) << c.what;
+        }
+        chains.DeleteAll();
+        blends.DeleteAll();
+    }
+}
+
+TEST_F(ChainBuilding, FacesGoToTheFirstLeafChainTheyBorder) {
+    const miltest::Prism prism = cfltest::MakeRoundedCornerPrism();
+    const std::vector<int> rim = cfltest::RoundEdges(prism.body, prism.topEdges, 0.5);
+    ASSERT_EQ(rim.size(), 8u);
+    const miltest::Prism other = miltest::MakeBlockPrism();
+    ASSERT_EQ(aqv_cfl_recognize_body_fillets(prism.body, blends, nullptr).GetCode(), 0);
+    ASSERT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 5); // the rim first, then the four corners
+    // The bottom borders only the corner fillets; a straight side borders the rim and two corners;
+    // a face of another body borders no blend.
+    const AQVList<int> faces = cfltest::FaceList({prism.cap0, prism.sides[0], other.cap0, prism.sides[0]});
+    EXPECT_EQ(aqv_cfl_build_face_chains(faces, chains).GetCode(), 0);
+    const AQVList<int>& rimFaces = chains[0]->GetLeafChains()[0]->GetOwnAssignedFaces();
+    ASSERT_EQ(rimFaces.GetCount(), 1);
+    EXPECT_EQ(rimFaces[0], prism.sides[0]);
+    int corners = 0;
+    for (int i = 1; i < chains.GetCount(); ++i) {
+        const AQVList<int>& assigned = chains[i]->GetLeafChains()[0]->GetOwnAssignedFaces();
+        if (assigned.GetCount() == 0)
+            continue;
+        ++corners;
+        EXPECT_EQ(i, 1); // the first corner chain in list order
+        EXPECT_EQ(assigned.GetCount(), 1);
+        EXPECT_EQ(assigned.FirstOrZero(), prism.cap0);
+    }
+    EXPECT_EQ(corners, 1);
 }
 
 TEST_F(ChainBuilding, NoBlendsNoChainsNoClusters) {

@@ -1,60 +1,28 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "CflFixtures.h"
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
-#include "pk/api/pk.h"
-#include "pk/ops/OcctReference.h"
-#include "pk/xt/StepImport.h"
 
 namespace {
 
-using miltest::Arc;
 using miltest::Line;
 
 constexpr double kFilletTestPi = 3.14159265358979323846;
 
-AQVList<int> FilletFaceList(const std::vector<int>& tags) {
-    AQVList<int> list;
-    for (int t : tags) list.Append(t);
-    return list;
-}
+using cfltest::RoundEdges;
 
-int FilletBlendFace(const CflFeature* f) { return f->GetData()->GetBlendFaces().FirstOrZero(); }
+AQVList<int> FilletFaceList(const std::vector<int>& tags) {
+    return cfltest::FaceList(tags);
+}
 
 const CflFeature* FilletOn(const AQVList<CflFeature*>& list, int face) {
-    for (int i = 0; i < list.GetCount(); ++i)
-        if (FilletBlendFace(list[i]) == face) return list[i];
-    return nullptr;
-}
-
-// Rounds the given edges with a constant radius; the new blend faces.
-std::vector<int> RoundEdges(int body, const std::vector<int>& edgeTags, double radius) {
-    std::vector<PK_EDGE_t> edges(edgeTags.begin(), edgeTags.end());
-    PK_EDGE_set_blend_constant_o_t mark;
-    PK_EDGE_set_blend_constant_o_init(&mark);
-    int marked = 0;
-    PK_EDGE_t* markedEdges = nullptr;
-    EXPECT_EQ(PK_EDGE_set_blend_constant(static_cast<int>(edges.size()), edges.data(), radius, &mark, &marked,
-                                         &markedEdges),
-              PK_ERROR_no_errors);
-    PK_MEMORY_free(markedEdges);
-    PK_BODY_fix_blends_o_t fix;
-    PK_BODY_fix_blends_o_init(&fix);
-    int n = 0;
-    PK_FACE_t* blends = nullptr;
-    PK_blend_fault_t fault = 0;
-    PK_EDGE_t faultEdge = 0;
-    EXPECT_EQ(PK_BODY_fix_blends(body, &fix, &n, &blends, &fault, &faultEdge), PK_ERROR_no_errors);
-    std::vector<int> faces(blends, blends + n);
-    PK_MEMORY_free(blends);
-    return faces;
+    return cfltest::BlendOn(list, face);
 }
 
 class FilletRecognizer : public ::testing::Test {
@@ -84,7 +52,7 @@ TEST_F(FilletRecognizer, ConstantEdgeFilletsBySenseWithTheirAngle) {
         RunOnBody(c.prism.body);
         ASSERT_EQ(found.GetCount(), 1) << c.what;
         const CflFeature* f = found[0];
-        EXPECT_EQ(FilletBlendFace(f), c.prism.sides[static_cast<size_t>(c.face)]) << c.what;
+        EXPECT_EQ(cfltest::BlendFaceOf(f), c.prism.sides[static_cast<size_t>(c.face)]) << c.what;
         EXPECT_EQ(f->GetType(), 1) << c.what;
         EXPECT_EQ(f->GetTopologicalType(), 1) << c.what;
         ASSERT_EQ(f->GetGeom()->GetKind(), 1) << c.what;
@@ -96,7 +64,7 @@ TEST_F(FilletRecognizer, ConstantEdgeFilletsBySenseWithTheirAngle) {
         EXPECT_EQ(f->GetData()->GetSide2Edges().GetCount(), 1) << c.what;
         EXPECT_EQ(f->GetData()->GetSide1Support(), 1) << c.what;
         EXPECT_EQ(f->GetData()->GetSide2Support(), 1) << c.what;
-        EXPECT_EQ(FindCflFaceAttrib(QVFace(FilletBlendFace(f))), nullptr) << c.what;
+        EXPECT_EQ(FindCflFaceAttrib(QVFace(cfltest::BlendFaceOf(f))), nullptr) << c.what;
         found.DeleteAll();
     }
 }
@@ -137,9 +105,7 @@ TEST_F(FilletRecognizer, RefusalsFileTheirReasons) {
 
 TEST_F(FilletRecognizer, AFilletChainRoundARimRestsOnTheCornerFillets) {
     // A square with rounded vertical corners (radius 2) whose whole top loop is rounded with 0.5.
-    miltest::Prism prism = miltest::MakePrism({Line(2, 0), Arc(8, 0, 8, 2, true), Line(10, 2), Arc(10, 8, 8, 8, true),
-                                               Line(8, 10), Arc(2, 10, 2, 8, true), Line(0, 8), Arc(0, 2, 2, 2, true)},
-                                              4.0, true);
+    miltest::Prism prism = cfltest::MakeRoundedCornerPrism();
     const std::vector<int> top = RoundEdges(prism.body, prism.topEdges, 0.5);
     ASSERT_EQ(top.size(), 8u);
     RunOnBody(prism.body);
@@ -201,25 +167,7 @@ TEST(FilletGeometry, ArcAnglesUsePi) {
 
 namespace {
 
-// The body again with every face on a B-surface and every edge on a B-curve (written to STEP,
-// converted and read back); 0 when the round trip fails.
-int NurbsCopyOf(int body) {
-    namespace fs = std::filesystem;
-    const std::string stem = "kivu-cfl-" + std::to_string(::getpid()) + "-" + std::to_string(body);
-    const fs::path plain = fs::temp_directory_path() / (stem + ".step");
-    const fs::path nurbs = fs::temp_directory_path() / (stem + "-nurbs.step");
-    std::string message;
-    std::vector<PK_PART_t> parts;
-    int copy = 0;
-    if (kivu::pk::xt::SendStep({body}, plain.string(), message) == PK_ERROR_no_errors &&
-        kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), message) &&
-        kivu::pk::xt::ReceiveStep(nurbs.string(), parts, message) == PK_ERROR_no_errors && parts.size() == 1)
-        copy = parts[0];
-    std::error_code ignored;
-    fs::remove(plain, ignored);
-    fs::remove(nurbs, ignored);
-    return copy;
-}
+using cfltest::NurbsCopyOf;
 
 TEST_F(FilletRecognizer, NurbsCopiesKeepTheirBlends) {
     struct Case {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
 #include "featuremodel/CflFaceAttrib.h"
@@ -311,23 +312,24 @@ TEST_F(CflRecognition, ChainsJoinBlendsAcrossSmoothCrossEdges) {
     }
     for (int side : {1, 3, 5, 7}) EXPECT_NE(On(blends, r.prism.sides[side]), nullptr) << side;
 
-    AQVList<CflBasicChain*> chains;
+    AQVList<CflChain*> chains;
     EXPECT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
     // The largest radius comes first.
     EXPECT_NEAR(CflGeomValues(blends[0]->GetGeom())[0], 2.0, 1e-6);
     EXPECT_NEAR(CflGeomValues(blends[11]->GetGeom())[0], 0.5, 1e-6);
-    ASSERT_EQ(chains.GetCount(), 5);
     std::vector<int> sizes;
     for (int i = 0; i < chains.GetCount(); ++i) {
-        EXPECT_EQ(chains[i]->kind, 1);
-        EXPECT_EQ(chains[i]->faces.GetCount(), chains[i]->blends.GetCount());
-        sizes.push_back(chains[i]->blends.GetCount());
+        EXPECT_EQ(chains[i]->GetBlendType(), 1);
+        EXPECT_EQ(chains[i]->GetBlendFaces().GetCount(), chains[i]->GetFeatures().GetCount());
+        sizes.push_back(chains[i]->GetFeatures().GetCount());
     }
+    std::sort(sizes.begin(), sizes.end());
     EXPECT_EQ(sizes, (std::vector<int>{1, 1, 1, 1, 8}));
-    // Chains hold their own copies: they outlive the blends they were built from.
-    blends.DeleteAll();
-    EXPECT_EQ(chains[4]->blends[0]->GetType(), 1);
-    EXPECT_NE(chains[4]->blends[0]->GetData(), nullptr);
+    // Every blend points back to the leaf chain of a listed root.
+    for (int i = 0; i < blends.GetCount(); ++i) {
+        ASSERT_NE(blends[i]->GetLeafChain(), nullptr);
+        EXPECT_TRUE(chains.Find(blends[i]->GetLeafChain()->GetRoot()));
+    }
     chains.DeleteAll();
 }
 
@@ -335,7 +337,7 @@ TEST_F(CflRecognition, ChainKindsFollowTheBlendTypes) {
     const Prism mixed = MakeMixedBlock();
     aqv_cfl_recognize_chamfers_fillets(ListOf(miltest::FacesOf(mixed.body)), blends, nullptr, nullptr, nullptr);
     ASSERT_EQ(blends.GetCount(), 2);
-    AQVList<CflBasicChain*> chains;
+    AQVList<CflChain*> chains;
     CflChainOptions options;
     init_cfl_chain_options(&options);
     options.buildLeafChains = 0;
@@ -346,9 +348,9 @@ TEST_F(CflRecognition, ChainKindsFollowTheBlendTypes) {
 
     aqv_cfl_build_chains(blends, chains, nullptr);
     ASSERT_EQ(chains.GetCount(), 2);
-    EXPECT_EQ(chains[0]->kind, 1);
-    EXPECT_EQ(chains[1]->kind, 2);
-    EXPECT_EQ(chains[1]->faces.FirstOrZero(), mixed.sides[4]);
+    EXPECT_EQ(chains[0]->GetBlendType(), 1);
+    EXPECT_EQ(chains[1]->GetBlendType(), 2);
+    EXPECT_EQ(chains[1]->GetBlendFaces().FirstOrZero(), mixed.sides[4]);
     chains.DeleteAll();
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "BlendFixtures.h"
-#include "Chamfil/Recognise/CflBasicRecognition.h"
 #include "Chamfil/Recognise/CflChainBuilder.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflCliffSuppressor.h"

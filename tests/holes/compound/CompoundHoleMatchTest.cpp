@@ -322,3 +322,39 @@ TEST(CompoundHoleMatch, ApplicationFillersReportProgressSix) {
     EXPECT_EQ(events, std::vector<int>{6});
     EXPECT_STREQ(matches.At(0)->GetName(), "SIMPLEHOLE");
 }
+
+namespace {
+
+TEST(CompoundHoleMatchText, OneLineWithTheIdsAndTheValuesNewestFirst) {
+    int a = 0, b = 0;
+    AQV_Lin_List two;
+    two.add(&a);
+    two.add(&b);
+    const AQV_Lin_List none;
+    QVCompoundHole bore("HOLECTRBORE", two, QVVector(0, 0, 1));
+    bore.SetChainNumber(7);
+    bore.AddNumber("HD", 10.0);
+    bore.AddNumber("HT", 2.5);
+    EXPECT_EQ(bore.GetText(), "4#Name#HOLECTRBORE#Basic Feature Ids# 7  7  #HT#2.500000#HD#10.000000");
+
+    // Without values the pair count is 2 and the line ends with the ids; without holes the ids are
+    // one blank.
+    QVCompoundHole bare("SIMPLEHOLE", none, QVVector(0, 0, 1));
+    EXPECT_EQ(bare.GetText(), "2#Name#SIMPLEHOLE#Basic Feature Ids# ");
+
+    // Integer values of kinds 0 and 1 read alike; a text value stands as it is.
+    QVCompoundHole typed("TAPPED", two, QVVector(1, 0, 0));
+    typed.SetChainNumber(3);
+    QVCompoundHoleValue v;
+    v.kind = 0;
+    v.intValue = 4;
+    typed.AddValue("N0", v);
+    v.kind = 1;
+    typed.AddValue("N1", v);
+    v.kind = 3;
+    v.text = "M6";
+    typed.AddValue("TH", v);
+    EXPECT_EQ(typed.GetText(), "5#Name#TAPPED#Basic Feature Ids# 3  3  #TH#M6#N1#4#N0#4");
+}
+
+} // namespace
