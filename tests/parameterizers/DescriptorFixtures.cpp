@@ -152,9 +152,11 @@ CutFeature MakeDraftedPocket(double degrees) {
     const std::vector<PK_TOPOL_t> refs(tool.sides.size(), tool.cap1);
     PK_FACE_taper_o_t options;
     PK_FACE_taper_o_m(options);
+    // The tool's sides face out of the removed material: tapering them inward toward the opening
+    // (a negative angle about the floor) widens the pocket there.
     const PK_VECTOR1_t up{{0, -1, 0}};
     EXPECT_EQ(PK_FACE_taper(static_cast<int>(tool.sides.size()), tool.sides.data(), refs.data(), up,
-                            degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr),
+                            -degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr),
               PK_ERROR_no_errors);
     return Cut(tool.body, 4.0, false, {tool.cap1}, {}, {});
 }
