@@ -180,6 +180,10 @@ public:
     int FindFaceWithNormalAgainst(CMfgMillingFeature* feature, const AQVList<int>& faces, QVFace& face);
     int GetUniformBlendAngle(const AQVList<int>& coedges, double& angle);
     void GetAngleAcrossCoEdge(const QVCoEdge& coedge, double& angle);
+    // The undercut widths of a closed feature at its along-axis and against-axis faces: 1 when
+    // "UnderCut width1" / "UnderCut width2" was written.
+    int ComputeUnderCutWidth1(CMfgMillingFeature* feature);
+    int ComputeUnderCutWidth2(CMfgMillingFeature* feature);
     int ComputeProfileCurveCentroid(CMfgMillingFeature* feature, const AQVList<int>& edges, const QVVector& direction,
                                     double centroid[3]);
 

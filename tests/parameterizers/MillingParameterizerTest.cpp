@@ -12,6 +12,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "FeatureModelFixtures.h"
+#include "OcctPocketParts.h"
 #include "ParameterizerFixtures.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -280,6 +281,74 @@ TEST(ClosedMillingFeature, TaperAnglesAreComparedAsAnglesWhateverTheUnit) {
             p.ComputeTaperAngle(&f);
         }
         EXPECT_NEAR(f.GetTaperAngle(), c.taper, 1e-3);
+    }
+}
+
+// A closed chamber under a neck, around a core, taken through the mapper's sequence: faces, taper,
+// machining type, both undercut widths (the distance from the core to the chamber's walls, a
+// fillet at the core's foot adding its radius to the shorter rays), height and the profile of the
+// core's foot with its centroid. B-spline copies give the same values; a chamber whose walls lie
+// at different distances from the core has no width.
+TEST(ClosedMillingFeature, ChamberAroundACoreThroughTheMapperSequence) {
+    struct Case {
+        const char* what;
+        bool fillets, nurbs;
+        double low;
+        int widths;
+    } cases[] = {
+        {"sharp core foot", false, false, 5.0, 1},
+        {"filleted core foot", true, false, 5.0, 1},
+        {"sharp core foot, B-spline faces", false, true, 5.0, 1},
+        {"filleted core foot, B-spline faces", true, true, 5.0, 1},
+        {"walls at 5 and 8 from the core", false, false, 4.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const paramtest::OcctClosedChamber part = paramtest::MakeClosedChamber(c.fillets, c.nurbs, c.low);
+        ASSERT_NE(part.floor, 0);
+        ASSERT_NE(part.ceiling, 0);
+        ASSERT_EQ(part.walls.size(), 4u);
+        ASSERT_EQ(part.coreWalls.size(), 4u);
+        CMfgPocketFeature f;
+        const double axis[3] = {0, 0, 1};
+        f.SetTeeGrooveAxis(axis);
+        f.SetEndType(6);
+        f.SetCSFs(Tags({part.ceiling, part.floor}));
+        f.SetSSFs(Tags(part.walls));
+        std::vector<int> sides = part.coreWalls;
+        sides.insert(sides.end(), part.footBlends.begin(), part.footBlends.end());
+        f.SetSFFs(Tags(sides));
+        f.SetToolFFs(Tags(part.footBlends));
+        CMfgMillingFeatureParameterizer p;
+        QVFace along, against;
+        p.FindCsfAlongAxis(along, &f);
+        p.FindCsfAgainstAxis(against, &f);
+        EXPECT_EQ(along.GetTag(), part.floor);
+        EXPECT_EQ(against.GetTag(), part.ceiling);
+        p.SetAlongAxisFace(along);
+        p.SetAgainstAxisFace(against);
+        p.ComputeTaperAngle(&f);
+        EXPECT_NEAR(f.GetTaperAngle(), 90.0, 1e-6);
+        p.ComputeClosedMachiningType(&f);
+        EXPECT_EQ(f.GetMachiningType(), 0);
+        const int w1 = p.ComputeUnderCutWidth1(&f);
+        const int w2 = p.ComputeUnderCutWidth2(&f);
+        EXPECT_EQ(w1, c.widths);
+        EXPECT_EQ(w2, c.widths);
+        if (!c.widths) continue;
+        EXPECT_NEAR(f.GetUndercutWidth1(), 7.0, 1e-6);
+        EXPECT_NEAR(f.GetUndercutWidth2(), 7.0, 1e-6);
+        p.ComputeHeight(&f);
+        EXPECT_NEAR(f.GetTeeHeight(), 5.0, 1e-6);
+        p.ComputeProfileSketchAndCentroid(&f);
+        QVSketch sketch;
+        f.GetProfileCurve(sketch);
+        EXPECT_GE(sketch.GetEntityCount(), 4);
+        double centroid[3] = {0, 0, 0};
+        f.GetProfileCurveCentroid(centroid);
+        EXPECT_NEAR(centroid[0], 20.0, 1e-6);
+        EXPECT_NEAR(centroid[1], 15.0, 1e-6);
+        EXPECT_NEAR(centroid[2], 5.0, 1e-6);
     }
 }
 
