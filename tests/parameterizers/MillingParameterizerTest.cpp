@@ -22,6 +22,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
+#include "parameterizers/UndercutWallSegment.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -350,6 +351,86 @@ TEST(ClosedMillingFeature, ChamberAroundACoreThroughTheMapperSequence) {
         EXPECT_NEAR(centroid[1], 15.0, 1e-6);
         EXPECT_NEAR(centroid[2], 5.0, 1e-6);
     }
+}
+
+// The pieces of the width measurement: periodic parameters moved into a window, the equality of
+// the per-coedge distances, blend sizes and the offset of a chamfer by the side its coedge meets;
+// and a convex inner-loop edge, which gives no angle.
+TEST(ClosedMillingFeature, WidthPiecesAndConvexInnerLoops) {
+    const double L = 6.28318530717958;
+    struct Periodic {
+        double x, a, b, period, expected;
+    } periodic[] = {
+        {7.0, 0.0, L, L, 7.0 - L},  {-1.0, 0.0, L, L, L - 1.0}, {3.0, 0.0, 1.0, L, 3.0},
+        {0.5, 0.0, 1.0, L, 0.5},    {9.0, 0.0, 1.0, 0.0, 9.0},  {-1e-12, 0.0, L, L, -1e-12},
+    };
+    for (const Periodic& c : periodic)
+        EXPECT_NEAR(NormaliseIntoInterval(c.x, c.a, c.b, c.period), c.expected, 1e-12) << c.x << " in " << c.b;
+
+    EXPECT_EQ(AllDistancesEqual({}), 0);
+    EXPECT_EQ(AllDistancesEqual({1.0, 1.0 + 5e-9, 1.0 - 5e-9}), 1);
+    EXPECT_EQ(AllDistancesEqual({1.0, 1.0 + 2e-8}), 0);
+
+    CflFeature fillet(1, 1, nullptr, new CflConstEdgeFillet(1.5, 0.0));
+    CflFeature corner(1, 2, nullptr, new CflVertexFillet(2.5));
+    CflFeature variable(1, 1, nullptr, paramtest::MakeBlendGeom(2, 2, {0, 0, 0, 1, 1, 0, 0, 2}));
+    auto size = [](CflFeature* blend) {
+        double s = -1.0;
+        GetBlendSize(blend, s);
+        return s;
+    };
+    EXPECT_EQ(size(&fillet), 1.5);
+    EXPECT_EQ(size(&corner), 2.5);
+    EXPECT_EQ(size(&variable), -1.0);
+    EXPECT_EQ(size(nullptr), -1.0);
+
+    const int top = paramtest::PlateWithHoleTop();
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(top), &outer, nullptr);
+    ASSERT_GT(outer.num_entry(), 1);
+    const QVCoEdge c(outer[0]), other(outer[1]);
+    const QVFace across = c.GetPartner().GetFace();
+    const double sixty = 60.0 * 3.14159265358979 / 180.0;
+    struct Chamfer {
+        const char* what;
+        int side1, side2;  // the partner coedge listed on side 1 / side 2
+        bool listedFace;
+        double offset;
+    } chamfers[] = {
+        {"the partner on side 1", 1, 0, true, 1.0},
+        {"the partner on side 2", 0, 1, true, 2.0 * std::cos(0.3)},
+        {"the partner on neither side", 0, 0, true, 2.0},
+        {"the face across not listed", 1, 0, false, -1.0},
+    };
+    for (const Chamfer& k : chamfers) {
+        SCOPED_TRACE(k.what);
+        auto* data = new CflFeatureData;
+        if (k.side1) data->GetSide1Edges().Append(c.GetPartner().GetTag());
+        if (k.side2) data->GetSide2Edges().Append(c.GetPartner().GetTag());
+        CflFeature chamfer(2, 1, data, new CflEdgeChamfer(sixty, 0.3, 2.0));
+        AQVList<int> faces;
+        faces.Append(k.listedFace ? across.GetTag() : other.GetTag() + 100000);
+        double offset = -1.0;
+        GetBlendOffset(&chamfer, faces, c, across, offset);
+        EXPECT_NEAR(offset, k.offset, 1e-9);
+    }
+
+    // The hole's rim is convex on the plate's top: no angle, taper 0, multi-axis.
+    CMfgPocketFeature f;
+    const double axis[3] = {0, 0, 1};
+    f.SetTeeGrooveAxis(axis);
+    f.SetEndType(6);
+    CMfgMillingFeatureParameterizer p;
+    p.SetAlongAxisFace(QVFace(top));
+    p.SetAgainstAxisFace(QVFace(top));
+    f.SetTaperAngle(45.0);
+    p.ComputeTaperAngle(&f);
+    EXPECT_EQ(f.GetTaperAngle(), 0.0);
+    p.ComputeClosedMachiningType(&f);
+    EXPECT_EQ(f.GetMachiningType(), 2);
+    // No wall faces around it: no width.
+    EXPECT_EQ(p.ComputeUnderCutWidth1(&f), 0);
+    EXPECT_EQ(p.ComputeUnderCutWidth2(nullptr), 0);
 }
 
 namespace {
