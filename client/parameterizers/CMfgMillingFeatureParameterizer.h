@@ -55,6 +55,8 @@ public:
     // the caller) null on failure. From the end face itself with its holes filled; from the single
     // wall's surface cut by the end face's surface; the other end's sheet moved by a vector, or
     // swept with the feature's draft over its depth.
+    // Whether the section sheet built from the records is kept; every sheet is (1).
+    int AcceptProfileSheet(const AQV_Lin_List& records, const QVBody& sheet);
     // From the section records of the walls on the plane through the point with the normal, inside
     // the box; a, b and c select how the profile segments are built (a nonzero: open profiles
     // allowed, b the circle check, a the trim; a zero: c the snap mode).
@@ -180,6 +182,10 @@ public:
     int FindFaceWithNormalAgainst(CMfgMillingFeature* feature, const AQVList<int>& faces, QVFace& face);
     int GetUniformBlendAngle(const AQVList<int>& coedges, double& angle);
     void GetAngleAcrossCoEdge(const QVCoEdge& coedge, double& angle);
+    // The undercut widths of a closed feature at its along-axis and against-axis faces: 1 when
+    // "UnderCut width1" / "UnderCut width2" was written.
+    int ComputeUnderCutWidth1(CMfgMillingFeature* feature);
+    int ComputeUnderCutWidth2(CMfgMillingFeature* feature);
     int ComputeProfileCurveCentroid(CMfgMillingFeature* feature, const AQVList<int>& edges, const QVVector& direction,
                                     double centroid[3]);
 

@@ -11,6 +11,7 @@
 #include "featuremodel/QVSketch.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -20,9 +21,6 @@ namespace {
 // tolerance (in degrees it would be 57 times too tight, and it follows the model's unit factor)
 // does not apply to them.
 constexpr double kBlendAngleResolution = 1e-4;
-// The settings' limit on the convexity angle of a sharp concave edge.
-constexpr double kSharpEdgeAngleLimit = 0.1;
-constexpr double kClosedTwoPi = 6.28318530717958;
 
 // The outward normal of a face: its plane normal, or the normal at its cached inner point.
 QVUnitVector ClosedFaceNormal(int face) {
@@ -87,21 +85,21 @@ void CMfgMillingFeatureParameterizer::SetAgainstAxisFace(const QVFace& face) {
     if (!face.IsNull()) m_nAgainstAxisFace = face.GetTag();
 }
 
-// The face beyond the coedge's edge must meet the coedge's face at a sharp concave edge. Chamfers
-// and fillets across the edge are not followed: the chamfer and fillet records of the pocket
-// pipeline are not part of this build, and such an edge gives no angle.
+// The face beyond the coedge's edge: across a concave chamfer or fillet on the face across, the
+// face beyond that blend; else the face across a sharp concave edge whose angle lies in the
+// context's angle window. One context per query, freed on every path.
 void CMfgMillingFeatureParameterizer::GetAngleAcrossCoEdge(const QVCoEdge& coedge, double& angle) {
     if (coedge.IsNull()) return;
-    double convexityAngle = 0.0;
-    const int code = coedge.GetConvexity(&convexityAngle);
-    if (code != 1 && code != 3) return;
-    const double magnitude = std::fabs(convexityAngle);
-    if (magnitude < kSharpEdgeAngleLimit - QV_RESABS || magnitude > kClosedTwoPi - kSharpEdgeAngleLimit + QV_RESABS)
-        return;
-    const MILCoEdge partner = coedge.GetPartner();
-    if (partner.IsNull()) return;
+    McPocketRecognitionContext context;
+    init_pocket_recognition_context(&context);
+    QVCoEdge beyond;
+    CflFeature* blend = nullptr;
+    int mark = 0;
+    const int resolved = context.ResolveBlendedConcaveEdge(coedge, beyond, blend, mark, 0, 1);
+    free_pocket_recognition_context(&context);
+    if (!resolved || beyond.IsNull()) return;
     const QVUnitVector na = ClosedFaceNormal(coedge.GetFace().GetTag());
-    const QVUnitVector nb = ClosedFaceNormal(partner.GetFace().GetTag());
+    const QVUnitVector nb = ClosedFaceNormal(beyond.GetFace().GetTag());
     double a = 0.0;
     if (!QVVector(na).angle(nb, a)) return;
     angle = a * QV_RADIAN_TO_DEGREE;

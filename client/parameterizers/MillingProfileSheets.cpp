@@ -286,6 +286,11 @@ int CMfgMillingFeatureParameterizer::MakeBoxedPlaneSheet(QVSurface plane, const 
     return 1;
 }
 
+// Every section sheet is taken as it was built.
+int CMfgMillingFeatureParameterizer::AcceptProfileSheet(const AQV_Lin_List& /*records*/, const QVBody& /*sheet*/) {
+    return 1;
+}
+
 int CMfgMillingFeatureParameterizer::MakeProfileSheetFromSections(AQV_Lin_List& records, const QVBox& box,
                                                                   const QVPosition& point, const QVUnitVector& normal,
                                                                   QVBody& sheet, AQVOrderedMap<int, int>& map, int a,
@@ -309,7 +314,7 @@ int CMfgMillingFeatureParameterizer::MakeProfileSheetFromSections(AQV_Lin_List& 
     QVBody made;
     builder.PeekBody().CopyOrNull(made);
     boxed.DeleteBody();
-    if (!built || made.IsNull()) {
+    if (!built || made.IsNull() || !AcceptProfileSheet(records, made)) {
         ProfileBuilder::FreeProfileSegmentList(segments);
         deletePlane();
         if (!made.IsNull()) made.DeleteBody();

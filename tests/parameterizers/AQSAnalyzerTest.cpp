@@ -142,6 +142,59 @@ TEST(AQSAnalyzerSheets, DraftedPocketTopSheetIsTapered) {
     delete shape;
 }
 
+// Walls that meet the floor through fillets, or lean by a draft, are cut by planes: the bottom
+// sheet at the floor's level, the top one at the opening (a straight pocket's is the bottom one
+// moved there). Every sheet edge leads to a wall of the part; the drafted pocket's B-spline copy agrees.
+TEST(AQSAnalyzerSheets, SectionSheetsOfFilletedAndDraftedPockets) {
+    const double lean = 10.0 * 3.14159265358979 / 180.0;
+    struct Case {
+        const char* what;
+        descrtest::CutFeature (*make)();
+        double draft;
+        double bottomWidth, topWidth;
+    } cases[] = {
+        {"floor fillets", [] { return descrtest::MakeBlindRectangularPocket(true, true); }, 0.0, 10.0, 10.0},
+        {"drafted walls", [] { return descrtest::MakeDraftedPocket(10.0); }, lean, 10.0, 10.0 + 8.0 * std::tan(lean)},
+        {"drafted walls, B-spline faces", [] { return descrtest::MakeDraftedPocket(10.0, true); }, lean, 10.0,
+         10.0 + 8.0 * std::tan(lean)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        descrtest::CutFeature f = c.make();
+        ASSERT_NE(f.part, 0);
+        AQS* shape = DescribeForAnalyzer(f);
+        CMfgPocketFeature feature;
+        FillMappedFeature(feature, shape, f, c.draft);
+        CMfgAQSAnalyzer analyzer;
+        ASSERT_EQ(analyzer.ComputeProfileSheets(shape, &feature), 1);
+        ASSERT_NE(feature.GetBottomProfileSheet(), 0);
+        ASSERT_NE(feature.GetTopProfileSheet(), 0);
+        EXPECT_NEAR(SheetPlaneY(feature.GetBottomProfileSheet()), 4.0, 1e-6);
+        EXPECT_NEAR(SheetPlaneY(feature.GetTopProfileSheet()), 0.0, 1e-6);
+        EXPECT_NEAR(SheetXWidth(feature.GetBottomProfileSheet()), c.bottomWidth, 1e-4);
+        EXPECT_NEAR(SheetXWidth(feature.GetTopProfileSheet()), c.topWidth, 1e-4);
+        EXPECT_NE(feature.GetBottomShape(), nullptr);
+        EXPECT_NE(feature.GetTopShape(), nullptr);
+        AQVList<int> walls = AnalyzerTags(f.wallParts);
+        walls.AddAllUnique(AnalyzerTags(f.cornerBlendParts));
+        for (int top = 0; top < 2; ++top) {
+            AQVOrderedMap<int, int> map;
+            if (top)
+                feature.GetTopProfile(map);
+            else
+                feature.GetBottomProfile(map);
+            EXPECT_EQ(map.GetCount(), walls.GetCount()) << "top " << top;
+            AQVOrderedMap<int, int>::POSITION pos = map.GetStartPosition();
+            while (pos) {
+                int edge = 0, face = 0;
+                map.GetNextAssoc(pos, edge, face);
+                EXPECT_EQ(walls.Find(face), 1) << "top " << top << " edge " << edge;
+            }
+        }
+        delete shape;
+    }
+}
+
 // A boss keeps the sheet of its first end as its top profile.
 TEST(AQSAnalyzerSheets, BossStoresTheFirstEndOnTop) {
     descrtest::CutFeature f = descrtest::MakeBlindRectangularPocket(false, false);

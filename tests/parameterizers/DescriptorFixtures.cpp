@@ -1,5 +1,6 @@
 #include "DescriptorFixtures.h"
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,8 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVTransf.h"
 #include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
 
 namespace descrtest {
 
@@ -61,12 +64,13 @@ CutFeature Cut(int volume, double depth, bool through, const std::vector<int>& f
     for (int i = 0; i < faces.num_entry(); ++i) {
         const int v = faces[i];
         const QVBox box = QVFace(v).GetBox();
-        const QVUnitVector n = QVFace(v).GetPlaneNormal();
+        // Caps are flat in y (their boxes tell them also on B-spline copies).
+        const bool cap = box.high().y() - box.low().y() < 1e-6;
         if (listed(floorFaces, v) || listed(cornerFaces, v) || listed(floorBlendFaces, v))
             continue;
-        if (std::fabs(n.y()) > 0.5 && std::fabs(box.high().y()) < 1e-6) {
+        if (cap && std::fabs(box.high().y()) < 1e-6) {
             f.top = v;
-        } else if (through && std::fabs(n.y()) > 0.5 && std::fabs(box.low().y() - depth) < 1e-6) {
+        } else if (through && cap && std::fabs(box.low().y() - depth) < 1e-6) {
             f.bottom = v;
         } else {
             f.walls.push_back(v);
@@ -96,9 +100,33 @@ std::vector<int> NonPlanar(const std::vector<int>& faces) {
     return out;
 }
 
+// A copy of the body whose faces are all B-spline surfaces (as real exports carry them), with the
+// listed faces replaced by their copies; the original body is deleted. 0 when the conversion fails.
+int NurbsCopy(int body, std::vector<std::vector<int>*> lists) {
+    namespace bridge = kivu::pk::bridge;
+    bridge::ShapeMap from;
+    if (!bridge::BodyToShape(kivu::pk::store::TheSession(), body, from).ok())
+        return 0;
+    const TopoDS_Shape shape = from.shape;
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    if (!convert.IsDone())
+        return 0;
+    bridge::FromShapeOptions options;
+    options.merge_faces = false;
+    bridge::ShapeMap to;
+    kivu::pk::store::Tag copy = 0;
+    if (!bridge::ShapeToBody(kivu::pk::store::TheSession(), convert.Shape(), options, copy, &to).ok())
+        return 0;
+    for (std::vector<int>* list : lists)
+        for (int& face : *list)
+            face = static_cast<int>(to.TagOf(convert.ModifiedShape(from.ShapeOf(face))));
+    QVBody(body).DeleteBody();
+    return static_cast<int>(copy);
+}
+
 } // namespace
 
-CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets) {
+CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets, bool nurbs) {
     miltest::StartKernel();
     const std::vector<miltest::ProfileSpan> sharp = {Line(5, 5), Line(15, 5), Line(15, 15), Line(5, 15)};
     const std::vector<miltest::ProfileSpan> rounded = {
@@ -136,7 +164,9 @@ CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets) {
                 floor = faces[i];
         }
     }
-    return Cut(tool.body, 4.0, false, {floor}, corners, blends);
+    std::vector<int> floors{floor};
+    const int volume = nurbs ? NurbsCopy(tool.body, {&floors, &corners, &blends}) : tool.body;
+    return Cut(volume, 4.0, false, floors, corners, blends);
 }
 
 CutFeature MakeThroughObroundSlot() {
@@ -146,17 +176,21 @@ CutFeature MakeThroughObroundSlot() {
     return Cut(tool.body, 10.0, true, {}, {}, {});
 }
 
-CutFeature MakeDraftedPocket(double degrees) {
+CutFeature MakeDraftedPocket(double degrees, bool nurbs) {
     miltest::StartKernel();
     miltest::Prism tool = miltest::MakePrism({Line(5, 5), Line(15, 5), Line(15, 15), Line(5, 15)}, 4.0, true);
     const std::vector<PK_TOPOL_t> refs(tool.sides.size(), tool.cap1);
     PK_FACE_taper_o_t options;
     PK_FACE_taper_o_m(options);
+    // The tool's sides face out of the removed material: tapering them inward toward the opening
+    // (a negative angle about the floor) widens the pocket there.
     const PK_VECTOR1_t up{{0, -1, 0}};
     EXPECT_EQ(PK_FACE_taper(static_cast<int>(tool.sides.size()), tool.sides.data(), refs.data(), up,
-                            degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr),
+                            -degrees * 3.14159265358979 / 180.0, 1e-6, &options, nullptr, nullptr),
               PK_ERROR_no_errors);
-    return Cut(tool.body, 4.0, false, {tool.cap1}, {}, {});
+    std::vector<int> floors{tool.cap1};
+    const int volume = nurbs ? NurbsCopy(tool.body, {&floors}) : tool.body;
+    return Cut(volume, 4.0, false, floors, {}, {});
 }
 
 CutFeature MakeSteppedLPocket() {

@@ -23,12 +23,13 @@ struct CutFeature {
 };
 
 // A 20 x 10 x 20 block with a 10 x 10 pocket of depth 4 (x, z from 5 to 15): corners rounded with
-// radius 2 and the floor edges with radius 1 when asked.
-CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets);
+// radius 2 and the floor edges with radius 1 when asked; all faces B-spline surfaces with nurbs.
+CutFeature MakeBlindRectangularPocket(bool cornerFillets, bool floorFillets, bool nurbs = false);
 // An obround slot 12 long (along x) and 6 wide through the block's depth of 10 (y from 0 to 10).
 CutFeature MakeThroughObroundSlot();
-// The sharp 10 x 10 pocket with its walls drafted by the angle (degrees), widening to the opening.
-CutFeature MakeDraftedPocket(double degrees);
+// The sharp 10 x 10 pocket with its walls drafted by the angle (degrees), widening to the opening;
+// all faces B-spline surfaces with nurbs.
+CutFeature MakeDraftedPocket(double degrees, bool nurbs = false);
 // An L-shaped pocket of depth 2 whose floor holds a smaller L-shaped pocket down to depth 5.
 CutFeature MakeSteppedLPocket();
 

@@ -81,6 +81,11 @@ TEST(ShapeDescriptorFixtures, ClassDirectionDepthTextAndName) {
          QVVector(0, -1, 0), 10.0, "3#Length#12.000000#Width#6.000000#Corner#3.000000"},
         {"drafted pocket", [] { return descrtest::MakeDraftedPocket(10.0); }, 1, "Pocket", QVVector(0, 1, 0),
          4.0, "3#Length#10.000000#Width#10.000000#Corner#0.000000"},
+        {"filleted blind pocket, B-spline faces",
+         [] { return descrtest::MakeBlindRectangularPocket(true, true, true); }, 1, "Pocket", QVVector(0, 1, 0), 4.0,
+         "3#Length#8.000000#Width#8.000000#Corner#1.000000"},
+        {"drafted pocket, B-spline faces", [] { return descrtest::MakeDraftedPocket(10.0, true); }, 1, "Pocket",
+         QVVector(0, 1, 0), 4.0, "3#Length#10.000000#Width#10.000000#Corner#0.000000"},
         {"stepped L pocket", [] { return descrtest::MakeSteppedLPocket(); }, 3, "Pocket", QVVector(0, 1, 0),
          5.0, ""},
     };

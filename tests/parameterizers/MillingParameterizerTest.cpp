@@ -12,6 +12,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "FeatureModelFixtures.h"
+#include "OcctPocketParts.h"
 #include "ParameterizerFixtures.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
@@ -21,6 +22,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
+#include "parameterizers/UndercutWallSegment.h"
 #include "pk/api/pk.h"
 
 namespace {
@@ -281,6 +283,154 @@ TEST(ClosedMillingFeature, TaperAnglesAreComparedAsAnglesWhateverTheUnit) {
         }
         EXPECT_NEAR(f.GetTaperAngle(), c.taper, 1e-3);
     }
+}
+
+// A closed chamber under a neck, around a core, taken through the mapper's sequence: faces, taper,
+// machining type, both undercut widths (the distance from the core to the chamber's walls, a
+// fillet at the core's foot adding its radius to the shorter rays), height and the profile of the
+// core's foot with its centroid. B-spline copies give the same values; a chamber whose walls lie
+// at different distances from the core has no width.
+TEST(ClosedMillingFeature, ChamberAroundACoreThroughTheMapperSequence) {
+    struct Case {
+        const char* what;
+        bool fillets, nurbs;
+        double low;
+        int widths;
+    } cases[] = {
+        {"sharp core foot", false, false, 5.0, 1},
+        {"filleted core foot", true, false, 5.0, 1},
+        {"sharp core foot, B-spline faces", false, true, 5.0, 1},
+        {"filleted core foot, B-spline faces", true, true, 5.0, 1},
+        {"walls at 5 and 8 from the core", false, false, 4.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const paramtest::OcctClosedChamber part = paramtest::MakeClosedChamber(c.fillets, c.nurbs, c.low);
+        ASSERT_NE(part.floor, 0);
+        ASSERT_NE(part.ceiling, 0);
+        ASSERT_EQ(part.walls.size(), 4u);
+        ASSERT_EQ(part.coreWalls.size(), 4u);
+        CMfgPocketFeature f;
+        const double axis[3] = {0, 0, 1};
+        f.SetTeeGrooveAxis(axis);
+        f.SetEndType(6);
+        f.SetCSFs(Tags({part.ceiling, part.floor}));
+        f.SetSSFs(Tags(part.walls));
+        std::vector<int> sides = part.coreWalls;
+        sides.insert(sides.end(), part.footBlends.begin(), part.footBlends.end());
+        f.SetSFFs(Tags(sides));
+        f.SetToolFFs(Tags(part.footBlends));
+        CMfgMillingFeatureParameterizer p;
+        QVFace along, against;
+        p.FindCsfAlongAxis(along, &f);
+        p.FindCsfAgainstAxis(against, &f);
+        EXPECT_EQ(along.GetTag(), part.floor);
+        EXPECT_EQ(against.GetTag(), part.ceiling);
+        p.SetAlongAxisFace(along);
+        p.SetAgainstAxisFace(against);
+        p.ComputeTaperAngle(&f);
+        EXPECT_NEAR(f.GetTaperAngle(), 90.0, 1e-6);
+        p.ComputeClosedMachiningType(&f);
+        EXPECT_EQ(f.GetMachiningType(), 0);
+        const int w1 = p.ComputeUnderCutWidth1(&f);
+        const int w2 = p.ComputeUnderCutWidth2(&f);
+        EXPECT_EQ(w1, c.widths);
+        EXPECT_EQ(w2, c.widths);
+        if (!c.widths) continue;
+        EXPECT_NEAR(f.GetUndercutWidth1(), 7.0, 1e-6);
+        EXPECT_NEAR(f.GetUndercutWidth2(), 7.0, 1e-6);
+        p.ComputeHeight(&f);
+        EXPECT_NEAR(f.GetTeeHeight(), 5.0, 1e-6);
+        p.ComputeProfileSketchAndCentroid(&f);
+        QVSketch sketch;
+        f.GetProfileCurve(sketch);
+        EXPECT_GE(sketch.GetEntityCount(), 4);
+        double centroid[3] = {0, 0, 0};
+        f.GetProfileCurveCentroid(centroid);
+        EXPECT_NEAR(centroid[0], 20.0, 1e-6);
+        EXPECT_NEAR(centroid[1], 15.0, 1e-6);
+        EXPECT_NEAR(centroid[2], 5.0, 1e-6);
+    }
+}
+
+// The pieces of the width measurement: periodic parameters moved into a window, the equality of
+// the per-coedge distances, blend sizes and the offset of a chamfer by the side its coedge meets;
+// and a convex inner-loop edge, which gives no angle.
+TEST(ClosedMillingFeature, WidthPiecesAndConvexInnerLoops) {
+    const double L = 6.28318530717958;
+    struct Periodic {
+        double x, a, b, period, expected;
+    } periodic[] = {
+        {7.0, 0.0, L, L, 7.0 - L},  {-1.0, 0.0, L, L, L - 1.0}, {3.0, 0.0, 1.0, L, 3.0},
+        {0.5, 0.0, 1.0, L, 0.5},    {9.0, 0.0, 1.0, 0.0, 9.0},  {-1e-12, 0.0, L, L, -1e-12},
+    };
+    for (const Periodic& c : periodic)
+        EXPECT_NEAR(NormaliseIntoInterval(c.x, c.a, c.b, c.period), c.expected, 1e-12) << c.x << " in " << c.b;
+
+    EXPECT_EQ(AllDistancesEqual({}), 0);
+    EXPECT_EQ(AllDistancesEqual({1.0, 1.0 + 5e-9, 1.0 - 5e-9}), 1);
+    EXPECT_EQ(AllDistancesEqual({1.0, 1.0 + 2e-8}), 0);
+
+    CflFeature fillet(1, 1, nullptr, new CflConstEdgeFillet(1.5, 0.0));
+    CflFeature corner(1, 2, nullptr, new CflVertexFillet(2.5));
+    CflFeature variable(1, 1, nullptr, paramtest::MakeBlendGeom(2, 2, {0, 0, 0, 1, 1, 0, 0, 2}));
+    auto size = [](CflFeature* blend) {
+        double s = -1.0;
+        GetBlendSize(blend, s);
+        return s;
+    };
+    EXPECT_EQ(size(&fillet), 1.5);
+    EXPECT_EQ(size(&corner), 2.5);
+    EXPECT_EQ(size(&variable), -1.0);
+    EXPECT_EQ(size(nullptr), -1.0);
+
+    const int top = paramtest::PlateWithHoleTop();
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(top), &outer, nullptr);
+    ASSERT_GT(outer.num_entry(), 1);
+    const QVCoEdge c(outer[0]), other(outer[1]);
+    const QVFace across = c.GetPartner().GetFace();
+    const double sixty = 60.0 * 3.14159265358979 / 180.0;
+    struct Chamfer {
+        const char* what;
+        int side1, side2;  // the partner coedge listed on side 1 / side 2
+        bool listedFace;
+        double offset;
+    } chamfers[] = {
+        {"the partner on side 1", 1, 0, true, 1.0},
+        {"the partner on side 2", 0, 1, true, 2.0 * std::cos(0.3)},
+        {"the partner on neither side", 0, 0, true, 2.0},
+        {"the face across not listed", 1, 0, false, -1.0},
+    };
+    for (const Chamfer& k : chamfers) {
+        SCOPED_TRACE(k.what);
+        auto* data = new CflFeatureData;
+        if (k.side1) data->GetSide1Edges().Append(c.GetPartner().GetTag());
+        if (k.side2) data->GetSide2Edges().Append(c.GetPartner().GetTag());
+        CflFeature chamfer(2, 1, data, new CflEdgeChamfer(sixty, 0.3, 2.0));
+        AQVList<int> faces;
+        faces.Append(k.listedFace ? across.GetTag() : other.GetTag() + 100000);
+        double offset = -1.0;
+        GetBlendOffset(&chamfer, faces, c, across, offset);
+        EXPECT_NEAR(offset, k.offset, 1e-9);
+    }
+
+    // The hole's rim is convex on the plate's top: no angle, taper 0, multi-axis.
+    CMfgPocketFeature f;
+    const double axis[3] = {0, 0, 1};
+    f.SetTeeGrooveAxis(axis);
+    f.SetEndType(6);
+    CMfgMillingFeatureParameterizer p;
+    p.SetAlongAxisFace(QVFace(top));
+    p.SetAgainstAxisFace(QVFace(top));
+    f.SetTaperAngle(45.0);
+    p.ComputeTaperAngle(&f);
+    EXPECT_EQ(f.GetTaperAngle(), 0.0);
+    p.ComputeClosedMachiningType(&f);
+    EXPECT_EQ(f.GetMachiningType(), 2);
+    // No wall faces around it: no width.
+    EXPECT_EQ(p.ComputeUnderCutWidth1(&f), 0);
+    EXPECT_EQ(p.ComputeUnderCutWidth2(nullptr), 0);
 }
 
 namespace {

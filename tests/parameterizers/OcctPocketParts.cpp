@@ -187,4 +187,38 @@ OcctPocket MakeArcSlot(bool nurbs) {
     return part;
 }
 
+OcctClosedChamber MakeClosedChamber(bool footFillets, bool nurbs, double low) {
+    OcctClosedChamber part;
+    TopoDS_Shape shape = Block();
+    const TopoDS_Shape chamber = BRepPrimAPI_MakeBox(gp_Pnt(10, low, 5), gp_Pnt(30, 25, 10)).Shape();
+    const TopoDS_Shape core = BRepPrimAPI_MakeBox(gp_Pnt(17, 12, 5), gp_Pnt(23, 18, 10)).Shape();
+    TopoDS_Shape cavity = chamber;
+    if (!Cut(cavity, core)) return part;
+    if (!Cut(shape, cavity)) return part;
+    if (!Cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(11, 6, 9), gp_Pnt(15, 24, 21)).Shape())) return part;
+    if (footFillets && !Round(shape, 1.0, [](double x0, double y0, double z0, double x1, double y1, double z1) {
+            return Near(z0, 5) && Near(z1, 5) && x0 > 17 - 1e-5 && x1 < 23 + 1e-5 && y0 > 12 - 1e-5 &&
+                   y1 < 18 + 1e-5;
+        }))
+        return part;
+    part.body = ToBody(shape, nurbs);
+    SortFaces(part.body, [&part, low](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (lo.z() < 5 - 1e-5 || hi.z() > 10 + 1e-5) return;
+        const bool flatZ = Near(lo.z(), hi.z());
+        if (flatZ && Near(lo.z(), 5)) {
+            part.floor = face;
+        } else if (flatZ && Near(lo.z(), 10)) {
+            part.ceiling = face;
+        } else if (hi.z() < 6 + 1e-5) {
+            part.footBlends.push_back(face);
+        } else if ((Near(lo.x(), hi.x()) && (Near(lo.x(), 10) || Near(lo.x(), 30))) ||
+                   (Near(lo.y(), hi.y()) && (Near(lo.y(), low) || Near(lo.y(), 25)))) {
+            part.walls.push_back(face);
+        } else {
+            part.coreWalls.push_back(face);
+        }
+    });
+    return part;
+}
+
 }  // namespace paramtest

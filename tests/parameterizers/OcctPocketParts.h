@@ -31,4 +31,18 @@ OcctPocket MakeSteppedPocket(bool nurbs);
 // (inner first), ends the two planar end faces.
 OcctPocket MakeArcSlot(bool nurbs);
 
+// A closed chamber [10, 30] x [5, 25] x [5, 10] inside the block around the core [17, 23] x
+// [12, 18] that joins its floor to its ceiling, reached from the top through the neck [11, 15] x
+// [6, 24]: the chamber undercuts the neck. Its y extent reaches down to y = `low` (5 centres the
+// core). The core's foot edges are rounded with radius 1 when asked.
+struct OcctClosedChamber {
+    int body = 0;
+    int floor = 0;                // z = 5, normal +z; its inner loop runs around the core
+    int ceiling = 0;              // z = 10, normal -z; inner loops around the core and the neck
+    std::vector<int> walls;       // the chamber's four outer walls
+    std::vector<int> coreWalls;   // the core's four side faces
+    std::vector<int> footBlends;  // the fillets around the core's foot
+};
+OcctClosedChamber MakeClosedChamber(bool footFillets, bool nurbs, double low = 5.0);
+
 }  // namespace paramtest

@@ -13,6 +13,7 @@
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "parameterizers/descriptors/AQS.h"
 #include "profiles/QVFaceUtil.h"
@@ -34,41 +35,6 @@ AQVFeatureFaceNode* NodeWithFace(const AQVFeatureFaceChain& chain, int tag, int 
         if ((paired ? node->GetPairedFace() : node->GetFace()).GetTag() == tag)
             return node;
     return nullptr;
-}
-
-// The edges met walking once around the ring of walls, from wall to neighbouring wall across
-// edges not taken yet; 1 when every step found a next wall.
-int WalkWallRing(const AQVList<int>& walls, AQVList<int>& edges) {
-    edges.RemoveAll();
-    const int n = walls.GetCount();
-    if (n == 0)
-        return 0;
-    int current = walls[0], previous = 0;
-    for (int step = 0; step < n; ++step) {
-        QVTagList around;
-        GetAdjacentFacesByLoop(QVFace(current), around, nullptr, nullptr);
-        int moved = 0;
-        for (int i = 0; i < around.num_entry() && !moved; ++i) {
-            const int q = around[i];
-            if (!walls.Find(q) || (n > 2 && q == previous))
-                continue;
-            // The coedges of current toward q, taken as their edges.
-            const QVTagList shared = GetSharedEdges(QVFace(current), QVFace(q));
-            for (int k = 0; k < shared.num_entry(); ++k) {
-                const int edge = QVCoEdge(shared[k]).GetEdge().GetTag();
-                if (edge == 0 || edges.Find(edge))
-                    continue;
-                edges.Append(edge);
-                previous = current;
-                current = q;
-                moved = 1;
-                break;
-            }
-        }
-        if (!moved)
-            return 0;
-    }
-    return 1;
 }
 
 QVVector FeatureDirection(CMfgMillingFeature* feature) {
@@ -197,11 +163,7 @@ int CMfgAQSAnalyzer::CollectShapeFaces(AQS* shape, AQVList<int>& walls, AQVList<
     record.SetEndFaces(SE);
     record.SetWallBlends(WB);
     record.SetEndBlends(EB);
-    AQVList<int> ring;
-    ring.AddAllUnique(*record.GetWalls());
-    ring.AddAllUnique(*record.GetSideFaces());
-    ring.AddAllUnique(*record.GetWallBlends());
-    WalkWallRing(ring, loop);
+    QVPocketParameterizer().WalkWallLoop(&record, loop);
     return 1;
 }
 
@@ -284,7 +246,6 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
     builder.FindFacesAtEdgeLoopCorners(L, W, sections);
     QVFaceUtil util;
     const QVBox box = util.FaceListBox(F);
-    (void)box;
     const int n = W.GetCount();
     const QVVector d = FeatureDirection(feature);
     QVPosition P1, P2;
@@ -342,8 +303,10 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         made1 = parameterizer.MakeProfileSheetFromFace(walls, S, B1, M1);
     } else if (n == 1) {
         made1 = parameterizer.MakeProfileSheetFromIntersection(D1, W, S, B1, M1);
+    } else {
+        const int blindDepression = feature->GetVolumeType() == 1 && feature->GetEndType() == 1 ? 1 : 0;
+        made1 = parameterizer.MakeProfileSheetFromSections(sections, box, P1, D1, B1, M1, 0, 0, blindDepression);
     }
-    // Section-cut sheets of general walls are not made here: such an end keeps no sheet.
     const AQVOrderedMap<int, int> M1c(M1);
     if (!B1.IsNull() && made1) {
         MapSheetEdgesToFaces(B1, M1, shape);
@@ -377,6 +340,8 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         made2 = parameterizer.MakeTranslatedProfileSheet(V, B1, M1c, B2, M2);
     } else if (n == 1) {
         made2 = parameterizer.MakeProfileSheetFromIntersection(D2, W, R, B2, M2);
+    } else {
+        made2 = parameterizer.MakeProfileSheetFromSections(sections, box, P2, D2, B2, M2, 0, 0, 0);
     }
     if (!made2 && drafted)
         made2 = parameterizer.MakeTaperedProfileSheet(feature, B1, M1c, B2, M2);
