@@ -973,12 +973,21 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     const LoopPlan* outer = nullptr;
     for (const LoopPlan& lp : fp.loops)
       if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
+    // On a surface closed but not periodic in OCCT the face must lie within the surface's range: the
+    // outer loop is moved there by whole periods (its trace may start on the other side of the range's
+    // start, where a boundary edge lies along it), and the other loops with it.
+    double shift[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+      const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+      if (os.closed[d] && !per && outer)
+        shift[d] = -os.period[d] * std::floor((outer->box_lo[d] - os.lo[d] + 1e-9 * os.period[d]) / os.period[d]);
+    }
     for (const LoopPlan& lp : fp.loops) {
       gp_Pnt2d hint = start_uv(lp);
       for (int d = 0; d < 2; ++d)
         if (os.closed[d] && outer) {
           const double k = std::round((outer->centre[d] - lp.centre[d]) / os.period[d]);
-          hint.SetCoord(d + 1, hint.Coord(d + 1) + k * os.period[d]);
+          hint.SetCoord(d + 1, hint.Coord(d + 1) + k * os.period[d] + shift[d]);
         }
       std::vector<TopoDS_Edge> w;
       gp_Pnt2d end;
