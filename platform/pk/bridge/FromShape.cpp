@@ -84,6 +84,19 @@ Tag NameAttDef(store::Session& s) {
 
 namespace {
 
+// True when the face's wires use the edge once each way, as a seam is used. An edge that only lies on
+// the surface's period line (a former seam, after a split left one side of it to another face) keeps
+// the p-curves of both sides on the surface, so that OCCT still calls it closed on the face.
+bool UsedBothWays(const TopoDS_Edge& e, const TopoDS_Face& f) {
+  bool forward = false, reversed = false;
+  for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+    if (!ex.Current().IsSame(e)) continue;
+    if (ex.Current().Orientation() == TopAbs_FORWARD) forward = true;
+    if (ex.Current().Orientation() == TopAbs_REVERSED) reversed = true;
+  }
+  return forward && reversed;
+}
+
 // ---- Intermediate topology --------------------------------------------------------------------------
 
 struct IrVertex {
@@ -380,7 +393,9 @@ Status Importer::Classify(const TopoDS_Shape& shape) {
     const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
     const int k = EdgeIndex(e);
     const TopTools_ListOfShape& fl = edge_faces.FindFromIndex(i);
-    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First()))) edge_kind_[k] = 1;
+    if (edge_kind_[k] == 0 && fl.Extent() == 1 && BRep_Tool::IsClosed(e, TopoDS::Face(fl.First())) &&
+        UsedBothWays(e, TopoDS::Face(fl.First())))
+      edge_kind_[k] = 1;
   }
 
   if (type_ == store::BodyType::Solid) {

@@ -24,6 +24,7 @@
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomProjLib.hxx>
@@ -166,6 +167,8 @@ class Exporter {
   Status PlanFace(Tag face, FacePlan& plan);
   bool TraceLoop(const FacePlan& fp, LoopPlan& lp);
   void RequestSeam(FacePlan& fp);
+  bool MakePeriodic(OccSurface& os, int d);
+  void StartAt(OccSurface& os, int d, double& at);
   Status BuildEdges();
   Status BuildFace(FacePlan& fp, TopoDS_Face& out);
   std::vector<Use> LoopUses(const LoopPlan& lp) const;
@@ -419,6 +422,66 @@ Status Exporter::PlanFace(Tag face, FacePlan& fp) {
   return Status{};
 }
 
+// Replaces a B-surface closed in direction d and not periodic there by its periodic form
+// when that has the same points over the same range (the store's parameterisation is kept). False
+// when there is no such form.
+bool Exporter::MakePeriodic(OccSurface& os, int d) {
+  const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(os.surf);
+  if (b.IsNull()) return false;
+  if (!(d == 0 ? b->IsUClosed() : b->IsVClosed())) return false;
+  const Handle(Geom_BSplineSurface) p = Handle(Geom_BSplineSurface)::DownCast(b->Copy());
+  try {
+    d == 0 ? p->SetUPeriodic() : p->SetVPeriodic();
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  double lo[2], hi[2], plo[2], phi[2];
+  b->Bounds(lo[0], hi[0], lo[1], hi[1]);
+  p->Bounds(plo[0], phi[0], plo[1], phi[1]);
+  const double period = d == 0 ? p->UPeriod() : p->VPeriod();
+  if (std::fabs(plo[d] - lo[d]) > 1e-12 * std::max(1.0, std::fabs(lo[d])) ||
+      std::fabs(period - (hi[d] - lo[d])) > 1e-12 * std::max(1.0, hi[d] - lo[d]))
+    return false;
+  const double size = b->Value(lo[0], lo[1]).Distance(b->Value(0.5 * (lo[0] + hi[0]), 0.5 * (lo[1] + hi[1])));
+  const double tol = 1e-9 * std::max(1.0, size);
+  for (int i = 0; i <= 8; ++i)
+    for (int j = 0; j <= 8; ++j) {
+      const double u = lo[0] + (hi[0] - lo[0]) * (i + 0.37) / 9, v = lo[1] + (hi[1] - lo[1]) * (j + 0.41) / 9;
+      if (b->Value(u, v).Distance(p->Value(u, v)) > tol) return false;
+    }
+  // Geometry that comes back on the periodic form keeps the record of the surface.
+  Tag record = 0;
+  if (auto it = map_->geometry.find(os.surf.get()); it != map_->geometry.end()) record = it->second.tag;
+  if (!record) return false;
+  os.surf = p;
+  os.analysis = new ShapeAnalysis_Surface(os.surf);
+  os.period[d] = period;
+  map_->geometry[p.get()] = ShapeMap::GeomUse{record, Handle(Standard_Transient)(p), os.normal_sign};
+  return true;
+}
+
+// Moves the origin of a periodic B-surface (one that MakePeriodic made) in direction d to a knot at
+// `at` (inserted when there is none), keeping its points and parameters; `at` becomes that knot.
+void Exporter::StartAt(OccSurface& os, int d, double& at) {
+  const Handle(Geom_BSplineSurface) b = Handle(Geom_BSplineSurface)::DownCast(os.surf);
+  if (b.IsNull()) return;
+  try {
+    const double tol = 1e-9 * std::max(1.0, os.period[d]);
+    d == 0 ? b->InsertUKnot(at, 1, tol, Standard_True) : b->InsertVKnot(at, 1, tol, Standard_True);
+    const int n = d == 0 ? b->NbUKnots() : b->NbVKnots();
+    int index = 0;
+    for (int i = 1; i <= n && !index; ++i)
+      if (std::fabs((d == 0 ? b->UKnot(i) : b->VKnot(i)) - at) <= tol) index = i;
+    if (!index) return;
+    d == 0 ? b->SetUOrigin(index) : b->SetVOrigin(index);
+    at = d == 0 ? b->UKnot(b->FirstUKnotIndex()) : b->VKnot(b->FirstVKnotIndex());
+  } catch (const Standard_Failure&) {
+    return;
+  }
+  b->Bounds(os.lo[0], os.hi[0], os.lo[1], os.hi[1]);
+  os.analysis = new ShapeAnalysis_Surface(os.surf);
+}
+
 // Chooses where the seam of a face on a closed surface runs and asks for vertices where it must meet
 // winding loops inside an edge.
 void Exporter::RequestSeam(FacePlan& fp) {
@@ -459,7 +522,21 @@ void Exporter::RequestSeam(FacePlan& fp) {
   }
   fp.dir = d;
   const double P = os.period[d];
-  const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+  bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+  // On a closed surface that is not periodic in OCCT the seam can only run at the start of the range; a
+  // hole that lies across it (as on a closed B-surface whose hole enters at the seam) could not be laid
+  // out. Where the surface has a periodic form with the same points over the same range, the face is
+  // built on that form and the seam goes where it leaves the holes whole.
+  bool made_periodic = false;
+  if (!per) {
+    bool straddles = false;
+    for (const LoopPlan& lp : fp.loops)
+      if (lp.winding[d] == 0) {
+        const double lo = Wrap(lp.box_lo[d], os.lo[d], P);
+        if (lo + (lp.box_hi[d] - lp.box_lo[d]) > os.lo[d] + P + 1e-9 * std::max(1.0, P)) straddles = true;
+      }
+    if (straddles) per = made_periodic = MakePeriodic(const_cast<OccSurface&>(os), d);
+  }
   auto along = [&](const gp_Pnt2d& p) { return d == 0 ? p.X() : p.Y(); };
   auto same = [&](double a, double b) {
     const double x = Wrap(a - b, -P / 2, P);
@@ -535,6 +612,9 @@ void Exporter::RequestSeam(FacePlan& fp) {
     }
   }
   fp.seam = Wrap(best, os.lo[d], P);
+  // The periodic form made above starts its range at the seam (a knot there, as its origin): OCCT
+  // integrates over the knot spans of the surface's own range, so the face must lie within it.
+  if (made_periodic) StartAt(const_cast<OccSurface&>(os), d, fp.seam);
   // Where each winding loop meets the seam: a vertex, or a point inside a fin to split its edge at.
   for (LoopPlan& lp : fp.loops) {
     if (lp.winding[d] == 0) continue;
@@ -893,12 +973,21 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     const LoopPlan* outer = nullptr;
     for (const LoopPlan& lp : fp.loops)
       if (lp.area > 0 && (!outer || lp.area > outer->area)) outer = &lp;
+    // On a surface closed but not periodic in OCCT the face must lie within the surface's range: the
+    // outer loop is moved there by whole periods (its trace may start on the other side of the range's
+    // start, where a boundary edge lies along it), and the other loops with it.
+    double shift[2] = {0, 0};
+    for (int d = 0; d < 2; ++d) {
+      const bool per = d == 0 ? os.surf->IsUPeriodic() : os.surf->IsVPeriodic();
+      if (os.closed[d] && !per && outer)
+        shift[d] = -os.period[d] * std::floor((outer->box_lo[d] - os.lo[d] + 1e-9 * os.period[d]) / os.period[d]);
+    }
     for (const LoopPlan& lp : fp.loops) {
       gp_Pnt2d hint = start_uv(lp);
       for (int d = 0; d < 2; ++d)
         if (os.closed[d] && outer) {
           const double k = std::round((outer->centre[d] - lp.centre[d]) / os.period[d]);
-          hint.SetCoord(d + 1, hint.Coord(d + 1) + k * os.period[d]);
+          hint.SetCoord(d + 1, hint.Coord(d + 1) + k * os.period[d] + shift[d]);
         }
       std::vector<TopoDS_Edge> w;
       gp_Pnt2d end;

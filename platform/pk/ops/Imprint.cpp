@@ -110,12 +110,13 @@ PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interv
   return PK_ERROR_no_errors;
 }
 
-// A curve imprinted on the body by the general-fuse splitter: faces the curve lies on are split.
-PK_ERROR_code_t ImprintEdge(const char* fn, Tag body, const TopoDS_Edge& edge, Added& added) {
+// Edges imprinted on the body (converted as `map`) by the general-fuse splitter: the faces they lie
+// on are split, and where they close a loop on a face the face is split into the part inside and the
+// rest. Ends of edges within `fuzzy` of each other or of an edge of the face meet there (0: the
+// shapes' own tolerances).
+PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& map, const std::vector<TopoDS_Edge>& edges,
+                             double fuzzy, Added& added) {
   store::Session& s = store::TheSession();
-  bridge::ShapeMap map;
-  const bridge::Status st = bridge::BodyToShape(s, body, map);
-  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
   const store::Body* b0 = s.Get<store::Body>(body);
   const std::set<Tag> vertices_before(b0->vertices.begin(), b0->vertices.end());
@@ -123,9 +124,10 @@ PK_ERROR_code_t ImprintEdge(const char* fn, Tag body, const TopoDS_Edge& edge, A
     BRepAlgoAPI_Splitter splitter;
     TopTools_ListOfShape args, tools;
     args.Append(map.shape);
-    tools.Append(edge);
+    for (const TopoDS_Edge& e : edges) tools.Append(e);
     splitter.SetArguments(args);
     splitter.SetTools(tools);
+    if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
     splitter.SetRunParallel(false);
     splitter.SetToFillHistory(true);
     splitter.Build();
@@ -149,6 +151,14 @@ PK_ERROR_code_t ImprintEdge(const char* fn, Tag body, const TopoDS_Edge& edge, A
   for (Tag f : added.faces)
     if (!old_faces.count(f)) added.pieces.push_back(f);
   return PK_ERROR_no_errors;
+}
+
+// A curve imprinted on the body by the general-fuse splitter: faces the curve lies on are split.
+PK_ERROR_code_t ImprintEdge(const char* fn, Tag body, const TopoDS_Edge& edge, Added& added) {
+  bridge::ShapeMap map;
+  const bridge::Status st = bridge::BodyToShape(store::TheSession(), body, map);
+  if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+  return ImprintEdges(fn, body, map, {edge}, 0.0, added);
 }
 
 void HandOutResult(const Added& target, const Added& tool, PK_imprint_r_t* r) {
@@ -377,8 +387,10 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     bridge::ShapeMap map;
     const bridge::Status st = bridge::BodyToShape(s, body, map);
     if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-    std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts;
-    std::vector<int> cut_curve;
+    // The projections of all the curves go to the splitter together, so that curves which meet end to
+    // end close their loop on the face; an end within the tolerance of another or of an edge of the
+    // face meets it there.
+    std::vector<TopoDS_Edge> cuts;
     try {
       for (int i = 0; i < n_curves; ++i) {
         BRepAlgo_NormalProjection proj(map.shape);
@@ -391,8 +403,7 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
         for (TopExp_Explorer ex(proj.Projection(), TopAbs_EDGE); ex.More(); ex.Next()) {
           const TopoDS_Shape& face = proj.Couple(TopoDS::Edge(ex.Current()));
           if (face.IsNull() || face.ShapeType() != TopAbs_FACE) continue;
-          cuts.emplace_back(TopoDS::Edge(ex.Current()), TopoDS::Face(face));
-          cut_curve.push_back(i);
+          cuts.push_back(TopoDS::Edge(ex.Current()));
         }
       }
     } catch (const Standard_Failure& e) {
@@ -400,7 +411,8 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     }
     if (cuts.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "no curve projects onto the body");
     Added added;
-    if (PK_ERROR_code_t e = SplitAlong(fn, body, map, TopTools_MapOfShape(), cuts, added)) return e;
+    if (PK_ERROR_code_t e = ImprintEdges(fn, body, map, cuts, tolerance > ops::Precision() ? tolerance : 0.0, added))
+      return e;
     if (tracking) {
       *tracking = PK_TOPOL_track_r_t{};
       tracking->n_track_records = 1;

@@ -8,13 +8,21 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
 #include <TopoDS_Face.hxx>
 
 #include "pk/api/pk_boolean.h"
@@ -67,6 +75,76 @@ int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
   if (!surf.Eval(uv.u, uv.v, 0, 0, at) || !surf.Normal(uv.u, uv.v, n)) return 0;
   const double d = geom::Dot(q - at[0], n);
   return d > 0 ? 1 : d < 0 ? -1 : 0;
+}
+
+// The amount compared before and after the cut. The area of a sheet is integrated adaptively: the
+// fixed-order rule misses the area of faces on B-surfaces by parts in 1e5, differently for the whole
+// face and for its pieces.
+double CutAmount(const TopoDS_Shape& shape, bool solid) {
+  if (solid || shape.IsNull()) return Amount(shape, solid);
+  GProp_GProps p;
+  BRepGProp::SurfaceProperties(shape, p, 1e-9);
+  return std::abs(p.Mass());
+}
+
+// True when the point lies on the surface within tol.
+bool OnSurface(const geom::Surface& surf, const gp_Pnt& p, double tol) {
+  const geom::Vec3 q{p.X(), p.Y(), p.Z()};
+  geom::Vec2 uv{};
+  if (!surf.Parameterise(q, uv)) return false;
+  geom::Vec3 at[1];
+  return surf.Eval(uv.u, uv.v, 0, 0, at) && geom::Distance(q, at[0]) <= tol;
+}
+
+// The pieces of a cut sheet: faces joined through shared edges that do not lie on the cutting
+// surface, each set in one shell, in the order of their first face. (The pieces of a sheet still
+// share the edges of the cut, so that the plain grouping by shared edges would keep them as one.)
+std::vector<TopoDS_Shape> SheetPieces(const TopoDS_Shape& result, const geom::Surface& surf, double tol) {
+  std::vector<TopoDS_Shape> pieces;
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  std::vector<char> cut(static_cast<size_t>(edge_faces.Extent()) + 1, 0);
+  for (int i = 1; i <= edge_faces.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
+    if (BRep_Tool::Degenerated(e)) continue;
+    double a = 0, b = 0;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+    if (c.IsNull()) continue;
+    bool on = true;
+    for (double t : {0.25, 0.5, 0.75}) on = on && OnSurface(surf, c->Value(a + t * (b - a)), tol);
+    cut[static_cast<size_t>(i)] = on ? 1 : 0;
+  }
+  std::vector<int> group(static_cast<size_t>(faces.Extent()) + 1, 0);
+  int groups = 0;
+  BRep_Builder bb;
+  for (int i = 1; i <= faces.Extent(); ++i) {
+    if (group[i]) continue;
+    ++groups;
+    TopoDS_Shell shell;
+    bb.MakeShell(shell);
+    std::vector<int> todo{i};
+    group[i] = groups;
+    // Each face enters the list once: the walk ends after at most faces.Extent() steps.
+    for (size_t k = 0; k < todo.size(); ++k) {
+      const TopoDS_Shape& f = faces(todo[k]);
+      bb.Add(shell, f);
+      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const int ei = edge_faces.FindIndex(ex.Current());
+        if (ei == 0 || cut[static_cast<size_t>(ei)]) continue;
+        for (TopTools_ListOfShape::Iterator it(edge_faces(ei)); it.More(); it.Next()) {
+          const int j = faces.FindIndex(it.Value());
+          if (j > 0 && !group[j]) {
+            group[j] = groups;
+            todo.push_back(j);
+          }
+        }
+      }
+    }
+    pieces.push_back(shell);
+  }
+  return pieces;
 }
 
 }  // namespace
@@ -154,10 +232,12 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
       if (!split.IsDone() || split.HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be cut by the surface");
       Handle(BRepTools_History) history = split.History();
-      std::vector<TopoDS_Shape> pieces = ResultPieces(split.Shape(), solid);
+      const double on_tol = std::max(10.0 * std::max(o.tolerance, ops::Precision()), 1e-6);
+      std::vector<TopoDS_Shape> pieces =
+          solid ? ResultPieces(split.Shape(), solid) : SheetPieces(split.Shape(), *rec, on_tol);
       if (pieces.empty()) return Fail(fn, PK_ERROR_operation_failed, body, "the cut left nothing");
       // Cutting must keep the whole body.
-      const double before = Amount(map.shape, solid), after = Amount(split.Shape(), solid);
+      const double before = CutAmount(map.shape, solid), after = CutAmount(split.Shape(), solid);
       if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
         return Fail(fn, PK_ERROR_operation_failed, body, "the cut lost part of the body");
 

@@ -11,7 +11,9 @@
 
 #include "BridgeFixtures.h"
 #include "BridgeTestSupport.h"
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
+#include "pk/api/pk.h"
 #include "pk/bridge/ShapeReport.h"
 
 namespace kivu::pk {
@@ -143,6 +145,43 @@ TEST(BridgeSplitSide, HalvesOfACylinderStayValidAndApart) {
     const bridge::ShapeReport rc = bridge::ReportBodyShape(s, copy);
     EXPECT_TRUE(rc.valid) << rc.fault;
     EXPECT_NEAR(rc.volume, kPi * 12, 1e-9);
+  }
+}
+
+// A cross hole that enters a cylinder where the side's seam lies: on the B-surface copy (closed, and
+// not periodic in the form OCCT's conversion gives) the hole's loop lies across the start of the
+// surface's range, so the side is laid out on the surface's periodic form with the seam clear of the
+// hole. The body passes the kernel check, measures as the analytic one, goes through OCCT and comes
+// back record for record, and passes the check again.
+TEST(BridgeSeam, AHoleAcrossTheSeamOfAClosedBSurfaceStaysValid) {
+  double analytic = 0;
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const PK_BODY_t body = occttest::CrossHoledCylinder(nurbs);
+    ASSERT_NE(body, 0);
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+    auto check = [&] {
+      int n = -1;
+      PK_check_fault_t* faults = nullptr;
+      EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), PK_ERROR_no_errors);
+      EXPECT_EQ(n, 0) << "first fault " << (n > 0 ? faults[0].state : 0) << " on " << (n > 0 ? faults[0].entity_1 : 0);
+      PK_MEMORY_free(faults);
+    };
+    check();
+    const bridge::ShapeReport r = bridge::ReportBodyShape(s, body);
+    EXPECT_TRUE(r.valid) << r.fault;
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    double volume = 0, mass = 0, periphery = 0, inertia[9];
+    PK_VECTOR_t c{};
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99999, &o, &volume, &mass, &c, inertia, &periphery), 0);
+    if (!nurbs) analytic = volume;
+    EXPECT_NEAR(volume, analytic, 1e-6 * analytic);
+    EXPECT_LT(volume, kPi * 25 * 20);
+    ExpectIdentityRoundTrip(body);
+    check();
   }
 }
 

@@ -3,10 +3,16 @@
 // faces; an edge split at a point keeps its tag on the part before the point.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 
@@ -215,6 +221,113 @@ TEST(DeleteImprint, APointSplitsAnEdge) {
   EXPECT_NEAR(Volume(blk.body), 6000.0, 1e-6);
   EXPECT_TRUE(bridgetest::BodyFaults(s, blk.body).empty());
 }
+
+namespace normal_imprint {
+
+PK_LINE_t Segment(const Vec3& a, const Vec3& b, PK_INTERVAL_t& interval) {
+  const Vec3 d = b - a;
+  const double length = geom::Norm(d);
+  PK_LINE_sf_t sf;
+  sf.basis_set.location = {{a.x, a.y, a.z}};
+  sf.basis_set.axis = {{d.x / length, d.y / length, d.z / length}};
+  PK_LINE_t line = 0;
+  EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+  interval = {{0.0, length}};
+  return line;
+}
+
+double Area(PK_FACE_t face) {
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  double amount = 0, mass = 0, periphery = 0, inertia[9];
+  PK_VECTOR_t c{};
+  EXPECT_EQ(PK_TOPOL_eval_mass_props(1, &face, 0.999, &o, &amount, &mass, &c, inertia, &periphery), 0);
+  return amount;
+}
+
+PK_ERROR_code_t ImprintNormal(PK_BODY_t body, const std::vector<std::pair<Vec3, Vec3>>& segments, double tolerance,
+                              double max_distance) {
+  std::vector<PK_CURVE_t> curves;
+  std::vector<PK_INTERVAL_t> intervals;
+  for (const auto& [a, b] : segments) {
+    PK_INTERVAL_t interval;
+    curves.push_back(Segment(a, b, interval));
+    intervals.push_back(interval);
+  }
+  PK_BODY_imprint_cus_normal_o_t o;
+  PK_BODY_imprint_cus_normal_o_m(o);
+  o.max_distance = max_distance;
+  PK_TOPOL_track_r_t tracking{};
+  const PK_ERROR_code_t err = PK_BODY_imprint_cus_normal(body, static_cast<int>(curves.size()), curves.data(),
+                                                         intervals.data(), tolerance, &o, &tracking);
+  if (!err) PK_TOPOL_track_r_f(&tracking);
+  return err;
+}
+
+// A closed loop of four lines, on the sheet or above it (reaching down by the distance the options
+// allow, as the outline of a region is imprinted), splits the sheet into the square inside the loop
+// and the holed rest; the sheet's face keeps its tag on one piece and its boundary edges keep theirs.
+TEST(DeleteImprint, AClosedLoopOfCurvesAlongTheNormalSplitsTheFace) {
+  for (const bool nurbs : {false, true})
+    for (const double height : {0.0, 5.0}) {
+      SCOPED_TRACE(std::string(nurbs ? "B-surface" : "plane") + (height > 0 ? ", above" : ", on it"));
+      storetest::FreshSession();
+      const PK_BODY_t sheet = occttest::SquareSheet(10, nurbs);
+      ASSERT_NE(sheet, 0);
+      store::Session& s = store::TheSession();
+      const Tag face = s.Get<store::Body>(sheet)->faces.at(0);
+      const TagList boundary = s.Get<store::Body>(sheet)->edges;
+      ASSERT_EQ(boundary.size(), 4u);
+      Name(boundary[0], "rim");
+      const Vec3 c[] = {{3, 3, height}, {7, 3, height}, {7, 7, height}, {3, 7, height}};
+      ASSERT_EQ(ImprintNormal(sheet, {{c[0], c[1]}, {c[1], c[2]}, {c[2], c[3]}, {c[3], c[0]}}, 1e-6, height > 0 ? 20.0 : 0.0),
+                PK_ERROR_no_errors);
+      const TagList faces = s.Get<store::Body>(sheet)->faces;
+      ASSERT_EQ(faces.size(), 2u);
+      EXPECT_TRUE(std::count(faces.begin(), faces.end(), face));
+      std::multiset<double> areas;
+      std::multiset<size_t> loops;
+      for (Tag f : faces) {
+        areas.insert(std::round(Area(f) * 1e6) / 1e6);
+        loops.insert(s.Get<store::Face>(f)->loops.size());
+      }
+      EXPECT_EQ(areas, (std::multiset<double>{16.0, 84.0}));
+      EXPECT_EQ(loops, (std::multiset<size_t>{1, 2}));
+      const TagList edges = s.Get<store::Body>(sheet)->edges;
+      EXPECT_EQ(edges.size(), 8u);
+      for (Tag e : boundary) EXPECT_TRUE(std::count(edges.begin(), edges.end(), e)) << "edge " << e;
+      EXPECT_EQ(NameOf(boundary[0]), "rim");
+      EXPECT_EQ(bridgetest::BodyFaults(s, sheet), "");
+    }
+}
+
+// A curve across the sheet that stops short of its boundary edges by less than the imprint tolerance
+// meets them there and splits the sheet; stopping short by more, it leaves the sheet whole and sound.
+TEST(DeleteImprint, ACurveEndingWithinTheToleranceOfAnEdgeSplitsTheFace) {
+  struct Case {
+    double gap, tolerance;
+    size_t faces;
+  };
+  for (const bool nurbs : {false, true})
+    for (const Case& k : {Case{0.0, 1e-6, 2}, Case{5e-5, 1e-4, 2}, Case{5e-5, 1e-6, 1}, Case{1e-2, 1e-4, 1}}) {
+      SCOPED_TRACE(std::string(nurbs ? "B-surface" : "plane") + " gap " + std::to_string(k.gap) + " tolerance " +
+                   std::to_string(k.tolerance));
+      storetest::FreshSession();
+      const PK_BODY_t sheet = occttest::SquareSheet(10, nurbs);
+      ASSERT_NE(sheet, 0);
+      ASSERT_EQ(ImprintNormal(sheet, {{{5, k.gap, 0}, {5, 10 - k.gap, 0}}}, k.tolerance, 0.0), PK_ERROR_no_errors);
+      store::Session& s = store::TheSession();
+      const TagList faces = s.Get<store::Body>(sheet)->faces;
+      EXPECT_EQ(faces.size(), k.faces);
+      if (faces.size() == 2) {
+        EXPECT_NEAR(Area(faces[0]), 50.0, 1e-3);
+        EXPECT_NEAR(Area(faces[1]), 50.0, 1e-3);
+      }
+      EXPECT_EQ(bridgetest::BodyFaults(s, sheet), "");
+    }
+}
+
+}  // namespace normal_imprint
 
 }  // namespace
 }  // namespace kivu::pk

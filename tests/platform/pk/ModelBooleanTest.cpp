@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "BridgeTestSupport.h"
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
 #include "pk/api/pk.h"
@@ -648,6 +649,74 @@ TEST(ModelBoolean, SectionKeepsBothSidesWhenAsked) {
   PK_BODY_section_o_m(o);
   o.keep = 1;
   EXPECT_EQ(PK_BODY_section_with_surf(blk.body, PlaneZ(1), &o, &r), PK_ERROR_bad_option_data);
+}
+
+// A one-face sheet on a torus or a sphere, cut by a plane through its axis, falls into a piece on each
+// side; the pieces meet along the section curves (each side has the same edges on the plane), and
+// together they keep the sheet's area. Segments are cut once across; whole turns are cut twice, once
+// where the surface's own seam lies, and B-surface copies behave as the analytic ones.
+TEST(ModelBoolean, SectionOfASheetOfRevolutionThroughItsAxisGivesItsSectionCurves) {
+  const double pi = 3.14159265358979323846;
+  const auto Area = [](PK_BODY_t b) { return Volume(b); };  // the amount of a sheet is its area
+  struct Case {
+    const char* name;
+    bool sphere;
+    double u0, u1;
+    bool on_bsurface;  // also tried on the B-surface copy
+  };
+  const Case cases[] = {{"torus segment", false, -0.25 * pi, 0.25 * pi, true},
+                        {"torus band", false, 0, 2 * pi, true},
+                        {"sphere segment", true, -0.25 * pi, 0.25 * pi, true},
+                        {"sphere cap", true, 0, 2 * pi, false}};
+  for (const bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      if (nurbs && !c.on_bsurface) continue;
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      FreshSession();
+      const PK_BODY_t sheet =
+          c.sphere ? occttest::SphereCapSheet(c.u0, c.u1, nurbs) : occttest::TorusBandSheet(c.u0, c.u1, nurbs);
+      ASSERT_NE(sheet, 0);
+      const double area = Area(sheet);
+      PK_PLANE_sf_t p{};
+      p.basis_set.axis.coord[1] = 1;
+      p.basis_set.ref_direction.coord[0] = 1;
+      PK_PLANE_t plane = 0;
+      ASSERT_EQ(PK_PLANE_create(&p, &plane), 0);
+      PK_BODY_section_o_t o;
+      PK_BODY_section_o_m(o);
+      o.tolerance = 1e-5;
+      PK_section_r_t r{};
+      ASSERT_EQ(PK_BODY_section_with_surf(sheet, plane, &o, &r), PK_ERROR_no_errors);
+      ASSERT_EQ(r.n_front_bodies, 1);
+      ASSERT_EQ(r.n_back_bodies, 1);
+      const PK_BODY_t front = r.front_bodies[0], back = r.back_bodies[0];
+      PK_section_r_f(&r);
+      EXPECT_EQ(front, sheet);
+      EXPECT_NEAR(Area(front), 0.5 * area, 1e-5 * area);
+      EXPECT_NEAR(Area(back), 0.5 * area, 1e-5 * area);
+      // The section curves: the edges of each piece that lie on the plane, matched by their middles.
+      store::Session& s = store::TheSession();
+      auto on_plane = [&](PK_BODY_t b) {
+        std::vector<geom::Vec3> mids;
+        for (Tag e : s.Get<store::Body>(b)->edges) {
+          PK_INTERVAL_t t;
+          PK_CURVE_t curve = 0;
+          if (PK_EDGE_ask_curve(e, &curve) || !curve || PK_EDGE_find_interval(e, &t)) continue;
+          PK_VECTOR_t m;
+          EXPECT_EQ(PK_CURVE_eval(curve, 0.5 * (t.value[0] + t.value[1]), 0, &m), 0);
+          if (std::abs(m.coord[1]) < 1e-6) mids.push_back({m.coord[0], m.coord[1], m.coord[2]});
+        }
+        return mids;
+      };
+      const std::vector<geom::Vec3> a = on_plane(front), b = on_plane(back);
+      EXPECT_EQ(a.size(), b.size());
+      EXPECT_GE(a.size(), c.u1 - c.u0 > pi ? 2u : 1u);
+      for (const geom::Vec3& m : a)
+        EXPECT_TRUE(std::any_of(b.begin(), b.end(), [&](const geom::Vec3& n) { return geom::Distance(m, n) < 1e-6; }))
+            << "no edge behind the plane at " << m.x << " " << m.z;
+      EXPECT_EQ(bridgetest::BodyFaults(s, front), "");
+      EXPECT_EQ(bridgetest::BodyFaults(s, back), "");
+    }
 }
 
 // ---- Transforms ---------------------------------------------------------------------------------------

@@ -1,0 +1,65 @@
+#include "OcctFixtures.h"
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Precision.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Ax3.hxx>
+#include <gp_Pln.hxx>
+
+#include "BridgeTestSupport.h"
+#include "pk/bridge/Bridge.h"
+
+namespace kivu::pk::occttest {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+PK_BODY_t ToBody(TopoDS_Shape shape, bool nurbs) {
+  if (shape.IsNull()) return 0;
+  if (nurbs) {
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    if (!convert.IsDone()) return 0;
+    shape = convert.Shape();
+  }
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  const bridge::Status st = bridge::ShapeToBody(bridgetest::Session(), shape, options, body);
+  return st.ok() ? body : 0;
+}
+
+TopoDS_Shape FaceOn(const Handle(Geom_Surface)& surf, double u0, double u1, double v0, double v1) {
+  BRepBuilderAPI_MakeFace mk(surf, u0, u1, v0, v1, Precision::Confusion());
+  return mk.IsDone() ? mk.Shape() : TopoDS_Shape();
+}
+
+}  // namespace
+
+PK_BODY_t SquareSheet(double side, bool nurbs) {
+  BRepBuilderAPI_MakeFace mk(gp_Pln(gp::XOY()), 0, side, 0, side);
+  return ToBody(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
+}
+
+PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs) {
+  Handle(Geom_Surface) torus = new Geom_ToroidalSurface(gp_Ax3(gp::XOY()), 5.0, 1.0);
+  return ToBody(FaceOn(torus, u0, u1, kPi, 1.5 * kPi), nurbs);
+}
+
+PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs) {
+  Handle(Geom_Surface) sphere = new Geom_SphericalSurface(gp_Ax3(gp::XOY()), 3.0);
+  return ToBody(FaceOn(sphere, u0, u1, -0.5 * kPi, -0.25 * kPi), nurbs);
+}
+
+PK_BODY_t CrossHoledCylinder(bool nurbs) {
+  const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 5.0, 20.0).Shape();
+  const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 10), gp::DX()), 1.0, 20.0).Shape();
+  BRepAlgoAPI_Cut cut(cylinder, hole);
+  return ToBody(cut.IsDone() ? cut.Shape() : TopoDS_Shape(), nurbs);
+}
+
+}  // namespace kivu::pk::occttest

@@ -1,0 +1,25 @@
+// Small bodies made with OCCT's own builders and brought into the store the way a modelling result
+// is (seams removed, faces and edges with the store's geometry), each also as OCCT's NURBS conversion
+// of the same shape, where every face lies on a B-surface and every edge on a B-curve.
+#pragma once
+
+#include "pk/api/pk_types.h"
+
+namespace kivu::pk::occttest {
+
+// The square [0, side]^2 on the plane z = 0 as a sheet of one face (normal +z).
+PK_BODY_t SquareSheet(double side, bool nurbs);
+
+// One-face sheets on surfaces of revolution about the z axis through the origin:
+// the band of the torus (major radius 5, minor radius 1) between the minor angles pi and 3pi/2 (the
+// inner lower quarter, as a fillet at the floor of a hole), over the major angles [u0, u1];
+// the cap of the sphere of radius 3 below latitude -pi/4, reaching its pole, over the longitudes
+// [u0, u1].
+PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs);
+PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs);
+
+// The solid cylinder of radius 5 from z = 0 to z = 20 about the z axis with a through hole of radius
+// 1 along the x axis at z = 10: the hole enters the cylinder's side where its seam lies (x = 5, y = 0).
+PK_BODY_t CrossHoledCylinder(bool nurbs);
+
+}  // namespace kivu::pk::occttest
