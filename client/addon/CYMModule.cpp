@@ -546,8 +546,8 @@ bool CYMModule::EnsureHeadingItem(HTREEITEM& item, CTreeCtrl& tree, const char* 
     return true;
 }
 
-IKIVUEnt* CYMModule::AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent, CTreeCtrl& tree,
-                                         IKIVUScene& scene) {
+IKIVUEnt* CYMModule::AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent,
+                                         CTreeCtrl& tree, IKIVUScene& scene) {
     IKIVUEnt* group = MakeGroup(9, nullptr);
     HTREEITEM item = tree.InsertItem(text, 0, 0, parent, TVI_LAST);
     tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
@@ -1152,7 +1152,8 @@ int CYMModule::BuildResultTree(int first) {
         // Machining volumes are shown in the blank part's tree as well.
         if (m_pOptions && m_pOptions->GetBlankBodyGiven() && !AddMcVolumeFeatures(first))
             return 0;
-        EnsureHeadingItem(m_hFeatures, *tree, "Manufacturing Features", part->GetTreeItem(), m_pFeaturesGroup);
+        EnsureHeadingItem(m_hFeatures, *tree, "Manufacturing Features", part->GetTreeItem(),
+                          m_pFeaturesGroup);
     }
     const int base = m_state.GetTotal();
     int j = 0;

@@ -222,8 +222,8 @@ private:
                                   IKIVUEnt* group);
     // A node with the text for a feature whose presenter makes none: its group holds the feature and
     // the entities of its faces. The group (null when none could be made).
-    IKIVUEnt* AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent, CTreeCtrl& tree,
-                                  IKIVUScene& scene);
+    IKIVUEnt* AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent,
+                                  CTreeCtrl& tree, IKIVUScene& scene);
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;
