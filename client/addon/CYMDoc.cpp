@@ -116,10 +116,10 @@ CYMDoc::~CYMDoc() {
 
 namespace {
 
-// The message and redraw of a selective run whose selection dialog was cancelled.
-void SayRunCancelledByDialog() {
+// The message and redraw of a run whose selection dialog was cancelled.
+void SayRunCancelledByDialog(const char* text) {
     if (IKIVUApp* host = GetHostApp()) {
-        host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+        host->SetMessage(text, 0);
         if (IKIVUView* view = host->GetActiveView())
             view->Redraw(0, 1, 0);
     }
@@ -470,44 +470,42 @@ void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
     ui->Enable(CYMModule::IsRunInProgress() ? FALSE : TRUE);
 }
 
-void CYMDoc::OnRecognizeAutomatic() {
-    RunGuarded("Exception In OnRecognizeAutomatic", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        m_pModule->RunAutomaticAll();
-    });
-}
-
-void CYMDoc::OnAutomaticSelective() {
-    RunGuarded("Exception In OnAutomaticSelective", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        CYMModuleSelectionDlg dialog;
+template <class Dialog, class Take>
+void CYMDoc::RunSelectiveCommand(const char* text, Take take) {
+    RunRecognitionCommand(text, [this, take] {
+        Dialog dialog;
         if (dialog.DoModal() != IDOK) {
-            SayRunCancelledByDialog();
+            SayRunCancelledByDialog("Automatic Feature Recognition Cancelled");
             return;
         }
         m_pModule->ClearFeatureList();
-        CMfgRecognitionOptions* options = m_pModule->GetOptions();
-        if (!options)
-            return;
-        dialog.GetSelection(m_selection);
-        options->SetRecognizeFillets(m_selection.m_fillets);
-        options->SetRecognizeChamfers(m_selection.m_chamfers);
-        options->SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
-        options->SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
-        if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
-            AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
-            return;
-        }
-        m_pModule->RunAutomatic(m_selection);
+        if (CMfgRecognitionOptions* options = m_pModule->GetOptions())
+            take(dialog, *options);
     });
 }
 
+void CYMDoc::OnRecognizeAutomatic() {
+    RunRecognitionCommand("Exception In OnRecognizeAutomatic", [this] { m_pModule->RunAutomaticAll(); });
+}
+
+void CYMDoc::OnAutomaticSelective() {
+    RunSelectiveCommand<CYMModuleSelectionDlg>(
+        "Exception In OnAutomaticSelective", [this](CYMModuleSelectionDlg& dialog, CMfgRecognitionOptions& options) {
+            dialog.GetSelection(m_selection);
+            options.SetRecognizeFillets(m_selection.m_fillets);
+            options.SetRecognizeChamfers(m_selection.m_chamfers);
+            options.SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
+            options.SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
+            if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
+                AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
+                return;
+            }
+            m_pModule->RunAutomatic(m_selection);
+        });
+}
+
 void CYMDoc::OnRecognizeSimilarFeatures() {
-    RunGuarded("Exception In OnRecognizeSimilarFeatures", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
+    RunRecognitionCommand("Exception In OnRecognizeSimilarFeatures", [this] {
         m_pModule->ClearFeatureList();
         m_selection.m_genericHoles = 0;
         m_selection.m_pockets = 0;
@@ -525,9 +523,7 @@ void CYMDoc::RunLocalSelection(const CYMLocalSelection& selection) {
 }
 
 void CYMDoc::OnRecognizeSimilarFeaturesLocal() {
-    RunGuarded("Exception In OnRecognizeSimilarFeaturesLocal", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
+    RunRecognitionCommand("Exception In OnRecognizeSimilarFeaturesLocal", [this] {
         m_pModule->ClearFeatureList();
         CYMLocalSelection selection;
         selection.SetSimilarFeatures(1);
@@ -563,23 +559,14 @@ void CYMDoc::OnPocketOptions() {
 }
 
 void CYMDoc::OnMillTurnSelective() {
-    RunGuarded("Exception In OnAutomaticSelective for Mill Turn", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        CYMModuleSelectionTurnDlg dialog;
-        if (dialog.DoModal() != IDOK) {
-            SayRunCancelledByDialog();
-            return;
-        }
-        m_pModule->ClearFeatureList();
-        CMfgRecognitionOptions* options = m_pModule->GetOptions();
-        if (!options)
-            return;
-        dialog.GetSelection(m_selectionTurn);
-        options->SetRecognizeFillets(m_selectionTurn.m_turnFillets);
-        options->SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
-        m_pModule->RunMillTurnSelective(m_selectionTurn);
-    });
+    RunSelectiveCommand<CYMModuleSelectionTurnDlg>(
+        "Exception In OnAutomaticSelective for Mill Turn",
+        [this](CYMModuleSelectionTurnDlg& dialog, CMfgRecognitionOptions& options) {
+            dialog.GetSelection(m_selectionTurn);
+            options.SetRecognizeFillets(m_selectionTurn.m_turnFillets);
+            options.SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
+            m_pModule->RunMillTurnSelective(m_selectionTurn);
+        });
 }
 
 void CYMDoc::OnLocalSelective() {
@@ -587,11 +574,7 @@ void CYMDoc::OnLocalSelective() {
         CloseDirectionDialog();
         CYMLocalSelectionDlg dialog;
         if (dialog.DoModal() != IDOK) {
-            if (IKIVUApp* host = GetHostApp()) {
-                host->SetMessage("Local Feature Recognition Cancelled", 0);
-                if (IKIVUView* view = host->GetActiveView())
-                    view->Redraw(0, 1, 0);
-            }
+            SayRunCancelledByDialog("Local Feature Recognition Cancelled");
             return;
         }
         CYMLocalSelection selection;
