@@ -470,8 +470,7 @@ void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
     ui->Enable(CYMModule::IsRunInProgress() ? FALSE : TRUE);
 }
 
-template <class Dialog, class Take>
-void CYMDoc::RunSelectiveCommand(const char* text, Take take) {
+template <class Dialog, class Take> void CYMDoc::RunSelectiveCommand(const char* text, Take take) {
     RunRecognitionCommand(text, [this, take] {
         Dialog dialog;
         if (dialog.DoModal() != IDOK) {
@@ -490,7 +489,8 @@ void CYMDoc::OnRecognizeAutomatic() {
 
 void CYMDoc::OnAutomaticSelective() {
     RunSelectiveCommand<CYMModuleSelectionDlg>(
-        "Exception In OnAutomaticSelective", [this](CYMModuleSelectionDlg& dialog, CMfgRecognitionOptions& options) {
+        "Exception In OnAutomaticSelective",
+        [this](CYMModuleSelectionDlg& dialog, CMfgRecognitionOptions& options) {
             dialog.GetSelection(m_selection);
             options.SetRecognizeFillets(m_selection.m_fillets);
             options.SetRecognizeChamfers(m_selection.m_chamfers);
