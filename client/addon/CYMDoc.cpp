@@ -116,6 +116,13 @@ CYMDoc::~CYMDoc() {
 
 namespace {
 
+// The tree of the host's active document; null without one.
+CTreeCtrl* YMPartDocTree() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    return doc && doc->GetTreeView() ? &doc->GetTreeView()->GetTreeCtrl() : nullptr;
+}
+
 // The message and redraw of a run whose selection dialog was cancelled.
 void SayRunCancelledByDialog(const char* text) {
     if (IKIVUApp* host = GetHostApp()) {
@@ -138,11 +145,10 @@ void CYMDoc::SetDisplayState(int state, int lock) {
 }
 
 void CYMDoc::AddTreeItem(HTREEITEM root) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl)
         return;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     CString text;
     text.Format("Part %d", m_nBodyTag);
     m_hRoot = root;
@@ -151,11 +157,10 @@ void CYMDoc::AddTreeItem(HTREEITEM root) {
 }
 
 HTREEITEM CYMDoc::FindTopItem(HTREEITEM item) const {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView() || !item)
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl || !item)
         return nullptr;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     for (HTREEITEM at = item; at; at = tree.GetParentItem(at)) {
         HTREEITEM parent = tree.GetParentItem(at);
         if (!parent)
@@ -171,14 +176,13 @@ HTREEITEM CYMDoc::FindTopItem(HTREEITEM item) const {
 void CYMDoc::OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
     if (newItem == oldItem || !m_pModule)
         return;
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl)
         return;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     HTREEITEM top = FindTopItem(newItem);
     auto data = [&tree](HTREEITEM item) { return reinterpret_cast<IKIVUEnt*>(tree.GetItemData(item)); };
-    IKIVUView* view = host->GetActiveView();
+    IKIVUView* view = GetHostApp()->GetActiveView();
     if (top == newItem) {
         m_pModule->OnItemSelected(data(top), nullptr, 1, 1);
         if (view)
@@ -195,11 +199,10 @@ void CYMDoc::OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
 }
 
 int CYMDoc::FillTreeContextMenu(CMenu* menu, HTREEITEM item) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!m_pModule || !doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!m_pModule || !treeCtrl)
         return 0;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     HTREEITEM top = FindTopItem(item);
     if (!top)
         return m_pModule->AddContextMenuItems(menu, nullptr, nullptr, 1);

@@ -491,6 +491,15 @@ CYMDoc* CYMModule::StartPickRun() {
     return part;
 }
 
+CYMDoc* CYMModule::StartFacePickRun() {
+    CYMDoc* part = StartPickRun();
+    if (part && m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return nullptr;
+    }
+    return part;
+}
+
 bool CYMModule::RecognizeUnderCancelDialog(CMfgRecognitionRun& process, int& stopped) {
     OpenCancelDialog();
     m_pManager->Recognize(&process);
@@ -739,13 +748,9 @@ int CYMModule::RunLocalSelective(CYMLocalSelection selection) {
 
 int CYMModule::RunLocal(const CYMLocalSelection* selection) {
     RunScope scope;
-    CYMDoc* part = StartPickRun();
+    CYMDoc* part = StartFacePickRun();
     if (!part)
         return 0;
-    if (m_faceSelection.empty()) {
-        YMMessage("No Faces Selected!!");
-        return 0;
-    }
     PrepareManager();
     CMfgLocalProcess process;
     AQVList<int> faces;
@@ -973,13 +978,9 @@ int CYMModule::ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body
 
 int CYMModule::MakeTurnRegions(int make) {
     RunScope scope;
-    CYMDoc* part = StartPickRun();
+    CYMDoc* part = StartFacePickRun();
     if (!part)
         return 0;
-    if (m_faceSelection.empty()) {
-        YMMessage("No Faces Selected!!");
-        return 0;
-    }
     OpenCancelDialog();
     PrepareManager();
     double direction[3], position[3];

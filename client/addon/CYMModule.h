@@ -204,6 +204,8 @@ private:
     // The opening of a run on the picked entities: its message, the active part (null: no run) and
     // the selection collected.
     CYMDoc* StartPickRun();
+    // The same for a run on picked faces: null, and said, when no face is picked.
+    CYMDoc* StartFacePickRun();
     // Runs the process under the cancel dialog; stopped tells whether Cancel or a close of the
     // document stopped it. False, with the dialog closed, when there is nothing to show: no
     // container, or the document is being closed.
