@@ -134,6 +134,18 @@ Tag FaceOfLoopFin(Tag fin) {
   return l ? l->face : 0;
 }
 
+// The edges go; their curves and their vertices are listed, for what nothing else uses to go too.
+template <class Edges, class Gone>
+void TakeEdges(const store::Session& s, const Edges& edges, TagList& curves, TagList& vertices, Gone& gone) {
+  for (Tag e : edges) {
+    const store::Edge* rec = s.Get<store::Edge>(e);
+    if (rec->curve) curves.push_back(rec->curve);
+    if (rec->start) vertices.push_back(rec->start);
+    if (rec->end) vertices.push_back(rec->end);
+    gone.insert(e);
+  }
+}
+
 // Takes the entities that go out of the body's lists and its groups, then (drop_elsewhere, given the
 // list-dropping function) out of whatever else names them, and erases them from the store, each with
 // its attributes, in the order of the set.
@@ -270,13 +282,7 @@ class RubberDeletion {
       if (rec->vertex) vertices.push_back(rec->vertex);
       gone.insert(fin);
     }
-    for (Tag e : inner_) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      if (rec->curve) curves.push_back(rec->curve);
-      if (rec->start) vertices.push_back(rec->start);
-      if (rec->end) vertices.push_back(rec->end);
-      gone.insert(e);
-    }
+    TakeEdges(s, inner_, curves, vertices, gone);
     // Vertices still used by a remaining edge or isolated fin stay.
     std::set<Tag> used_vertices;
     const store::Body* body = s.Get<store::Body>(body_);
@@ -446,13 +452,7 @@ class OpeningFill {
       if (rec->curve) geometry.push_back(rec->curve);
       gone.insert(fin);
     }
-    for (Tag e : edges_) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      if (rec->curve) geometry.push_back(rec->curve);
-      if (rec->start) vertices.push_back(rec->start);
-      if (rec->end) vertices.push_back(rec->end);
-      gone.insert(e);
-    }
+    TakeEdges(s, edges_, geometry, vertices, gone);
     // Vertices and geometry still used by what stays, found in one pass over the body.
     const store::Body* body = s.Get<store::Body>(body_);
     std::unordered_set<Tag> used;
