@@ -116,10 +116,17 @@ CYMDoc::~CYMDoc() {
 
 namespace {
 
-// The message and redraw of a selective run whose selection dialog was cancelled.
-void SayRunCancelledByDialog() {
+// The tree of the host's active document; null without one.
+CTreeCtrl* YMPartDocTree() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    return doc && doc->GetTreeView() ? &doc->GetTreeView()->GetTreeCtrl() : nullptr;
+}
+
+// The message and redraw of a run whose selection dialog was cancelled.
+void SayRunCancelledByDialog(const char* text) {
     if (IKIVUApp* host = GetHostApp()) {
-        host->SetMessage("Automatic Feature Recognition Cancelled", 0);
+        host->SetMessage(text, 0);
         if (IKIVUView* view = host->GetActiveView())
             view->Redraw(0, 1, 0);
     }
@@ -138,11 +145,10 @@ void CYMDoc::SetDisplayState(int state, int lock) {
 }
 
 void CYMDoc::AddTreeItem(HTREEITEM root) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl)
         return;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     CString text;
     text.Format("Part %d", m_nBodyTag);
     m_hRoot = root;
@@ -151,11 +157,10 @@ void CYMDoc::AddTreeItem(HTREEITEM root) {
 }
 
 HTREEITEM CYMDoc::FindTopItem(HTREEITEM item) const {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView() || !item)
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl || !item)
         return nullptr;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     for (HTREEITEM at = item; at; at = tree.GetParentItem(at)) {
         HTREEITEM parent = tree.GetParentItem(at);
         if (!parent)
@@ -171,14 +176,13 @@ HTREEITEM CYMDoc::FindTopItem(HTREEITEM item) const {
 void CYMDoc::OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
     if (newItem == oldItem || !m_pModule)
         return;
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!treeCtrl)
         return;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     HTREEITEM top = FindTopItem(newItem);
     auto data = [&tree](HTREEITEM item) { return reinterpret_cast<IKIVUEnt*>(tree.GetItemData(item)); };
-    IKIVUView* view = host->GetActiveView();
+    IKIVUView* view = GetHostApp()->GetActiveView();
     if (top == newItem) {
         m_pModule->OnItemSelected(data(top), nullptr, 1, 1);
         if (view)
@@ -195,11 +199,10 @@ void CYMDoc::OnTreeSelChanged(HTREEITEM newItem, HTREEITEM oldItem) {
 }
 
 int CYMDoc::FillTreeContextMenu(CMenu* menu, HTREEITEM item) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!m_pModule || !doc || !doc->GetTreeView())
+    CTreeCtrl* treeCtrl = YMPartDocTree();
+    if (!m_pModule || !treeCtrl)
         return 0;
-    CTreeCtrl& tree = doc->GetTreeView()->GetTreeCtrl();
+    CTreeCtrl& tree = *treeCtrl;
     HTREEITEM top = FindTopItem(item);
     if (!top)
         return m_pModule->AddContextMenuItems(menu, nullptr, nullptr, 1);
@@ -470,44 +473,42 @@ void CYMDoc::OnUpdateWhileIdle(CCmdUI* ui) {
     ui->Enable(CYMModule::IsRunInProgress() ? FALSE : TRUE);
 }
 
-void CYMDoc::OnRecognizeAutomatic() {
-    RunGuarded("Exception In OnRecognizeAutomatic", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        m_pModule->RunAutomaticAll();
-    });
-}
-
-void CYMDoc::OnAutomaticSelective() {
-    RunGuarded("Exception In OnAutomaticSelective", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        CYMModuleSelectionDlg dialog;
+template <class Dialog, class Take> void CYMDoc::RunSelectiveCommand(const char* text, Take take) {
+    RunRecognitionCommand(text, [this, take] {
+        Dialog dialog;
         if (dialog.DoModal() != IDOK) {
-            SayRunCancelledByDialog();
+            SayRunCancelledByDialog("Automatic Feature Recognition Cancelled");
             return;
         }
         m_pModule->ClearFeatureList();
-        CMfgRecognitionOptions* options = m_pModule->GetOptions();
-        if (!options)
-            return;
-        dialog.GetSelection(m_selection);
-        options->SetRecognizeFillets(m_selection.m_fillets);
-        options->SetRecognizeChamfers(m_selection.m_chamfers);
-        options->SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
-        options->SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
-        if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
-            AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
-            return;
-        }
-        m_pModule->RunAutomatic(m_selection);
+        if (CMfgRecognitionOptions* options = m_pModule->GetOptions())
+            take(dialog, *options);
     });
 }
 
+void CYMDoc::OnRecognizeAutomatic() {
+    RunRecognitionCommand("Exception In OnRecognizeAutomatic", [this] { m_pModule->RunAutomaticAll(); });
+}
+
+void CYMDoc::OnAutomaticSelective() {
+    RunSelectiveCommand<CYMModuleSelectionDlg>(
+        "Exception In OnAutomaticSelective",
+        [this](CYMModuleSelectionDlg& dialog, CMfgRecognitionOptions& options) {
+            dialog.GetSelection(m_selection);
+            options.SetRecognizeFillets(m_selection.m_fillets);
+            options.SetRecognizeChamfers(m_selection.m_chamfers);
+            options.SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
+            options.SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
+            if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
+                AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
+                return;
+            }
+            m_pModule->RunAutomatic(m_selection);
+        });
+}
+
 void CYMDoc::OnRecognizeSimilarFeatures() {
-    RunGuarded("Exception In OnRecognizeSimilarFeatures", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
+    RunRecognitionCommand("Exception In OnRecognizeSimilarFeatures", [this] {
         m_pModule->ClearFeatureList();
         m_selection.m_genericHoles = 0;
         m_selection.m_pockets = 0;
@@ -525,9 +526,7 @@ void CYMDoc::RunLocalSelection(const CYMLocalSelection& selection) {
 }
 
 void CYMDoc::OnRecognizeSimilarFeaturesLocal() {
-    RunGuarded("Exception In OnRecognizeSimilarFeaturesLocal", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
+    RunRecognitionCommand("Exception In OnRecognizeSimilarFeaturesLocal", [this] {
         m_pModule->ClearFeatureList();
         CYMLocalSelection selection;
         selection.SetSimilarFeatures(1);
@@ -563,23 +562,14 @@ void CYMDoc::OnPocketOptions() {
 }
 
 void CYMDoc::OnMillTurnSelective() {
-    RunGuarded("Exception In OnAutomaticSelective for Mill Turn", MB_ICONERROR, [this] {
-        CWaitCursor wait;
-        CloseDirectionDialog();
-        CYMModuleSelectionTurnDlg dialog;
-        if (dialog.DoModal() != IDOK) {
-            SayRunCancelledByDialog();
-            return;
-        }
-        m_pModule->ClearFeatureList();
-        CMfgRecognitionOptions* options = m_pModule->GetOptions();
-        if (!options)
-            return;
-        dialog.GetSelection(m_selectionTurn);
-        options->SetRecognizeFillets(m_selectionTurn.m_turnFillets);
-        options->SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
-        m_pModule->RunMillTurnSelective(m_selectionTurn);
-    });
+    RunSelectiveCommand<CYMModuleSelectionTurnDlg>(
+        "Exception In OnAutomaticSelective for Mill Turn",
+        [this](CYMModuleSelectionTurnDlg& dialog, CMfgRecognitionOptions& options) {
+            dialog.GetSelection(m_selectionTurn);
+            options.SetRecognizeFillets(m_selectionTurn.m_turnFillets);
+            options.SetRecognizeChamfers(m_selectionTurn.m_turnChamfers);
+            m_pModule->RunMillTurnSelective(m_selectionTurn);
+        });
 }
 
 void CYMDoc::OnLocalSelective() {
@@ -587,11 +577,7 @@ void CYMDoc::OnLocalSelective() {
         CloseDirectionDialog();
         CYMLocalSelectionDlg dialog;
         if (dialog.DoModal() != IDOK) {
-            if (IKIVUApp* host = GetHostApp()) {
-                host->SetMessage("Local Feature Recognition Cancelled", 0);
-                if (IKIVUView* view = host->GetActiveView())
-                    view->Redraw(0, 1, 0);
-            }
+            SayRunCancelledByDialog("Local Feature Recognition Cancelled");
             return;
         }
         CYMLocalSelection selection;

@@ -117,6 +117,18 @@ private:
         });
     }
     void RunLocalSelection(const CYMLocalSelection& selection);
+    // A recognition command: inside the guard, the wait cursor shown and the direction dialog closed
+    // before the work.
+    template <class Work> void RunRecognitionCommand(const char* text, Work work) {
+        RunGuarded(text, MB_ICONERROR, [this, work] {
+            CWaitCursor wait;
+            CloseDirectionDialog();
+            work();
+        });
+    }
+    // A selective recognition command: its family dialog first (a Cancel is said and the view
+    // redrawn), then the feature list emptied; take gets the dialog and the module's options.
+    template <class Dialog, class Take> void RunSelectiveCommand(const char* text, Take take);
     // Switches one set of customer defaults (0 KEP, 1 ZEB, 2 BK) on or off.
     void ToggleCustomerDefaults(int set);
     void ApplyCustomerDefaults(int set);

@@ -176,6 +176,27 @@ void YMStatusPicture(int picture) {
         host->SetMessageIcon(picture);
 }
 
+// The status picture of a run in progress and the run's opening text.
+void YMSayRunStarts(const char* text) {
+    YMStatusPicture(-1);
+    YMMessage(text);
+}
+
+// The direction of the face's axis and a point on it, as three doubles each.
+void YMFaceAxisOf(int face, double direction[3], double position[3]) {
+    int kind = 0, approximated = 0;
+    QVPosition point;
+    QVUnitVector axis;
+    double first = 0.0, second = 0.0;
+    GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second);
+    direction[0] = axis.x();
+    direction[1] = axis.y();
+    direction[2] = axis.z();
+    position[0] = point.x();
+    position[1] = point.y();
+    position[2] = point.z();
+}
+
 CTreeCtrl* YMActiveTree() {
     IKIVUApp* host = GetHostApp();
     IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
@@ -197,6 +218,17 @@ void YMShowRows(const std::vector<std::pair<CString, CString>>& rows) {
         const int at = list.InsertItem(list.GetItemCount(), row.first);
         list.SetItemText(at, 1, row.second);
     }
+}
+
+// The rows of a display, those it answers for.
+void YMShowDisplayRows(const CDisplay& display) {
+    std::vector<std::pair<CString, CString>> lines;
+    for (int i = 0; i < display.GetRowCount(); ++i) {
+        CString name, value;
+        if (display.GetRow(i, name, value))
+            lines.emplace_back(name, value);
+    }
+    YMShowRows(lines);
 }
 
 } // namespace
@@ -445,19 +477,111 @@ int CYMModule::FinishStoppedRun(int added) {
     return 0;
 }
 
+void CYMModule::PrepareManager() {
+    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
+    m_pManager->SetContinue(1);
+    m_pManager->ResetTolerances(1);
+}
+
+CYMDoc* CYMModule::StartPickRun() {
+    YMSayRunStarts("Recognizing CMfg Features");
+    CYMDoc* part = GetActivePart();
+    if (part)
+        CollectSelection();
+    return part;
+}
+
+CYMDoc* CYMModule::StartFacePickRun() {
+    CYMDoc* part = StartPickRun();
+    if (part && m_faceSelection.empty()) {
+        YMMessage("No Faces Selected!!");
+        return nullptr;
+    }
+    return part;
+}
+
+bool CYMModule::RecognizeUnderCancelDialog(CMfgRecognitionRun& process, int& stopped) {
+    OpenCancelDialog();
+    m_pManager->Recognize(&process);
+    stopped = g_cancelLatch || g_stopRequested;
+    // With g_stopRequested the document is being closed: nothing more is shown in it.
+    if (!m_pManager->GetContainer() || g_stopRequested) {
+        CloseCancelDialog();
+        return false;
+    }
+    return true;
+}
+
+int CYMModule::FinishRun(int added, int stopped, const char* overText, int redrawPartView) {
+    m_state.AddToTotal(added);
+    int result = 1;
+    if (stopped) {
+        result = FinishStoppedRun(m_state.GetTotal());
+    } else {
+        CString text;
+        text.Format(overText, m_state.GetTotal());
+        YMMessage(text);
+    }
+    IKIVUView* view = redrawPartView ? m_pPartView : (GetHostApp() ? GetHostApp()->GetActiveView() : nullptr);
+    if (view)
+        view->Redraw(0, 1, 0);
+    CloseCancelDialog();
+    return result;
+}
+
+void CYMModule::SayEditedTotal() {
+    m_state.SetTotal(m_features.GetCount());
+    CString text;
+    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
+    YMMessage(text);
+    if (IKIVUView* view = GetHostApp()->GetActiveView())
+        view->Redraw(0, 1, 0);
+}
+
+void CYMModule::EnsureHeadingGroup(IKIVUEnt*& group, IKIVUScene& scene) {
+    if (group)
+        return;
+    group = scene.CreateGroup(0, 0, nullptr, nullptr);
+    if (group)
+        group->SetId(9);
+}
+
+bool CYMModule::EnsureHeadingItem(HTREEITEM& item, CTreeCtrl& tree, const char* text, HTREEITEM parent,
+                                  IKIVUEnt* group) {
+    if (item && tree.ItemExists(item))
+        return false;
+    item = tree.InsertItem(text, 1, 1, parent, TVI_LAST);
+    tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+    return true;
+}
+
+IKIVUEnt* CYMModule::AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent,
+                                         CTreeCtrl& tree, IKIVUScene& scene) {
+    IKIVUEnt* group = MakeGroup(9, nullptr);
+    HTREEITEM item = tree.InsertItem(text, 0, 0, parent, TVI_LAST);
+    tree.SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
+    if (group) {
+        group->SetData(feature);
+        group->SetData2(item);
+        AQVList<int> faces;
+        feature->GetFaces(faces);
+        for (int i = 0; i < faces.GetCount(); ++i)
+            if (IKIVUEnt* face = scene.FindEntity(faces[i]))
+                group->AddMembers(1, &face);
+    }
+    return group;
+}
+
 int CYMModule::RunAutomaticAll() {
     RunScope scope;
     if (m_state.GetAllDone() || !m_features.IsEmpty()) {
         YMMessage("Recognition already done....Press reset to redo");
         return 0;
     }
-    YMStatusPicture(-1);
-    YMMessage("Recognizing CMfg Features");
+    YMSayRunStarts("Recognizing CMfg Features");
     if (!GetActivePart())
         return 0;
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
+    PrepareManager();
 
     CMfgAutomaticProcess process;
     if (m_state.GetHolesDone())
@@ -479,18 +603,8 @@ int CYMModule::RunAutomaticAll() {
     if (m_genericMilling)
         process.SetRecognizeGenericMilling(1);
 
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    const int stopped = g_cancelLatch || g_stopRequested;
-    CMfgFeatureContainer* container = m_pManager->GetContainer();
-    if (!container) {
-        CloseCancelDialog();
-        process.DeleteUserHoleTemplateLists();
-        return 0;
-    }
-    if (g_stopRequested) {
-        // The document is being closed: nothing more is shown in it.
-        CloseCancelDialog();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped)) {
         process.DeleteUserHoleTemplateLists();
         return 0;
     }
@@ -500,19 +614,7 @@ int CYMModule::RunAutomaticAll() {
     process.DeleteUserHoleTemplateLists();
     process.EndUserFeatureTemplates();
     m_state.SetAllDone(1);
-    m_state.AddToTotal(added);
-    int result = 1;
-    if (stopped) {
-        result = FinishStoppedRun(m_state.GetTotal());
-    } else {
-        CString text;
-        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
-        YMMessage(text);
-    }
-    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
-        view->Redraw(0, 1, 0);
-    CloseCancelDialog();
-    return result;
+    return FinishRun(added, stopped, "Feature Recognition Over. Number of features recognized %d", 0);
 }
 
 int CYMModule::RunAutomatic(CYMModuleSelection selection) {
@@ -539,8 +641,7 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
             YMStatusPicture(-3);
             return 0;
         }
-        YMStatusPicture(-1);
-        YMMessage("Recognizing McVolume Features");
+        YMSayRunStarts("Recognizing McVolume Features");
         m_pBlankDoc = host->GetActiveDoc();
         m_pBlankView = host->GetActiveView();
         CYMDoc* blankPart = GetActivePart();
@@ -587,11 +688,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
             return 0;
         }
     }
-    YMStatusPicture(-1);
-    YMMessage("Recognizing CMfg Features");
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
+    YMSayRunStarts("Recognizing CMfg Features");
+    PrepareManager();
 
     CMfgAutomaticProcess process;
     process.SetRecognizePockets(s.m_pockets);
@@ -615,11 +713,8 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
         process.DeleteUserHoleTemplateLists();
         return 0;
     }
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    const int stopped = g_cancelLatch || g_stopRequested;
-    if (!m_pManager->GetContainer() || g_stopRequested) {
-        CloseCancelDialog();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped)) {
         process.DeleteUserHoleTemplateLists();
         return 0;
     }
@@ -640,19 +735,7 @@ int CYMModule::RunAutomatic(CYMModuleSelection selection) {
         m_state.SetUserFeaturesDone(1);
     if (s.m_mcVolume || s.m_mcVolumeSlab)
         m_state.SetMcVolumeDone(1);
-    m_state.AddToTotal(added);
-    int result = 1;
-    if (stopped) {
-        result = FinishStoppedRun(m_state.GetTotal());
-    } else {
-        CString text;
-        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
-        YMMessage(text);
-    }
-    if (m_pPartView)
-        m_pPartView->Redraw(0, 1, 0);
-    CloseCancelDialog();
-    return result;
+    return FinishRun(added, stopped, "Feature Recognition Over.Number of features recognized %d", 1);
 }
 
 int CYMModule::RunLocalAll() {
@@ -665,19 +748,10 @@ int CYMModule::RunLocalSelective(CYMLocalSelection selection) {
 
 int CYMModule::RunLocal(const CYMLocalSelection* selection) {
     RunScope scope;
-    YMStatusPicture(-1);
-    YMMessage("Recognizing CMfg Features");
-    CYMDoc* part = GetActivePart();
+    CYMDoc* part = StartFacePickRun();
     if (!part)
         return 0;
-    CollectSelection();
-    if (m_faceSelection.empty()) {
-        YMMessage("No Faces Selected!!");
-        return 0;
-    }
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
+    PrepareManager();
     CMfgLocalProcess process;
     AQVList<int> faces;
     for (int face : m_faceSelection)
@@ -724,15 +798,12 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
         }
         process.SetSelectionMode(selection->GetPickMode());
     }
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    const int stopped = g_cancelLatch || g_stopRequested;
-    CMfgFeatureContainer* container = m_pManager->GetContainer();
-    if (!container || g_stopRequested) {
-        CloseCancelDialog();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped)) {
         process.EndUserFeatureTemplates();
         return 0;
     }
+    CMfgFeatureContainer* container = m_pManager->GetContainer();
     // Only this run's features are listed; those that already have a node are not listed again.
     m_features.RemoveAll();
     CMfgPtrList current;
@@ -752,19 +823,7 @@ int CYMModule::RunLocal(const CYMLocalSelection* selection) {
     }
     BuildResultTree(0);
     m_features.RemoveAll();
-    m_state.AddToTotal(added);
-    int result = 1;
-    if (stopped) {
-        result = FinishStoppedRun(m_state.GetTotal());
-    } else {
-        CString text;
-        text.Format("Feature Recognition Over.Number of features recognized %d", m_state.GetTotal());
-        YMMessage(text);
-    }
-    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
-        view->Redraw(0, 1, 0);
-    CloseCancelDialog();
-    return result;
+    return FinishRun(added, stopped, "Feature Recognition Over.Number of features recognized %d", 0);
 }
 
 int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFace,
@@ -781,17 +840,11 @@ int CYMModule::RunInteractiveSweep(const std::vector<int>& shellFaces, int endFa
     for (int face : shellFaces)
         shell.Append(face);
     process.SetShellFaces(shell);
-    m_pManager->ResetTolerances(1);
-    // The run's events reach this add-on's callback with a fresh continue flag, so that an earlier
-    // cancelled run does not stop this one and Cancel works here as well.
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    if (!m_pManager->GetContainer() || g_stopRequested) {
-        CloseCancelDialog();
+    // The run reports to this add-on's callback like every other, so that Cancel works here as well.
+    PrepareManager();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped))
         return 0;
-    }
     const int first = m_features.GetCount();
     const int added = AppendNewFeatures();
     CloseCancelDialog();
@@ -836,15 +889,8 @@ int CYMModule::ShowTurnRegions(CMfgPtrList& made, int replace) {
         DeleteTurnRegionInfos(made);
         return 0;
     }
-    if (!m_pFeaturesGroup) {
-        m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
-        if (m_pFeaturesGroup)
-            m_pFeaturesGroup->SetId(9);
-    }
-    if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
-        m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
-        tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
-    }
+    EnsureHeadingGroup(m_pFeaturesGroup, *scene);
+    EnsureHeadingItem(m_hFeatures, *tree, "Manufacturing Features", part->GetTreeItem(), m_pFeaturesGroup);
     if (!m_hRegions || !tree->ItemExists(m_hRegions)) {
         IKIVUEnt* regionsGroup = MakeGroup(9, nullptr);
         m_hRegions = tree->InsertItem("Regions", 15, 15, m_hFeatures, TVI_LAST);
@@ -932,49 +978,28 @@ int CYMModule::ShowFaceProfileAssociation(CMfgMillTurnProcess& process, int body
 
 int CYMModule::MakeTurnRegions(int make) {
     RunScope scope;
-    YMStatusPicture(-1);
-    YMMessage("Recognizing CMfg Features");
-    CYMDoc* part = GetActivePart();
+    CYMDoc* part = StartFacePickRun();
     if (!part)
         return 0;
-    CollectSelection();
-    if (m_faceSelection.empty()) {
-        YMMessage("No Faces Selected!!");
-        return 0;
-    }
     OpenCancelDialog();
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
-    int kind = 0, approximated = 0;
-    QVPosition point;
-    QVUnitVector axis;
-    double first = 0.0, second = 0.0;
-    GetFaceSurfaceData(QVFace(m_faceSelection.front()), kind, approximated, point, axis, first, second);
+    PrepareManager();
+    double direction[3], position[3];
+    YMFaceAxisOf(m_faceSelection.front(), direction, position);
     CMfgPtrList made;
     if (make) {
         int body = part->GetBodyTag();
-        const double direction[3] = {axis.x(), axis.y(), axis.z()};
-        const double position[3] = {point.x(), point.y(), point.z()};
         MakeBodyTurnRegions(&body, direction, position, made);
     }
-    if (made.IsEmpty()) {
-        CloseCancelDialog();
-        return 0;
-    }
-    const int shown = ShowTurnRegions(made, 1);
+    const int shown = made.IsEmpty() ? 0 : ShowTurnRegions(made, 1);
     CloseCancelDialog();
     return shown;
 }
 
 int CYMModule::MakeRegions() {
     RunScope scope;
-    YMStatusPicture(-1);
-    YMMessage("Recognizing CMfg Features");
-    CYMDoc* part = GetActivePart();
+    CYMDoc* part = StartPickRun();
     if (!part)
         return 0;
-    CollectSelection();
     // The text asks for two edges; one edge with the face suffices.
     if (m_faceSelection.empty() || m_edgeSelection.empty()) {
         YMMessage("Please select atleast 2 edges and 1 face");
@@ -985,26 +1010,15 @@ int CYMModule::MakeRegions() {
     AQVList<int> edges;
     for (int edge : m_edgeSelection)
         edges.AddUnique(edge);
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
-    int kind = 0, approximated = 0;
-    QVPosition point;
-    QVUnitVector axis;
-    double first = 0.0, second = 0.0;
-    GetFaceSurfaceData(QVFace(face), kind, approximated, point, axis, first, second);
+    PrepareManager();
+    double direction[3], position[3];
+    YMFaceAxisOf(face, direction, position);
     OpenCancelDialog();
     CMfgPtrList made;
     int body = part->GetBodyTag();
-    const double direction[3] = {axis.x(), axis.y(), axis.z()};
-    const double position[3] = {point.x(), point.y(), point.z()};
     MakeTurnRegionsWithEdges(&body, edges, direction, position, made);
-    if (made.IsEmpty()) {
-        CloseCancelDialog();
-        return 0;
-    }
     // The new regions are numbered after those already listed.
-    const int shown = ShowTurnRegions(made, 0);
+    const int shown = made.IsEmpty() ? 0 : ShowTurnRegions(made, 0);
     CloseCancelDialog();
     return shown;
 }
@@ -1020,13 +1034,10 @@ int CYMModule::RunTurnFeatures() {
     std::vector<TqvRegionInfo*> chosen;
     if (dialog.GetSelectedRegions(chosen) == 0)
         return 0;
-    YMStatusPicture(-1);
-    YMMessage("Recognizing Turn Features");
+    YMSayRunStarts("Recognizing Turn Features");
     if (!GetActivePart())
         return 0;
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
+    PrepareManager();
     CMfgPtrList records;
     for (TqvRegionInfo* record : chosen)
         if (!records.Find(record))
@@ -1035,13 +1046,9 @@ int CYMModule::RunTurnFeatures() {
     process.AddRegionRecords(records);
     process.SetOptions(*m_pOptions);
     process.SetRegroupAfterRun(0);
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    const int stopped = g_cancelLatch || g_stopRequested;
-    if (!m_pManager->GetContainer() || g_stopRequested) {
-        CloseCancelDialog();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped))
         return 0;
-    }
     const int first = m_features.GetCount();
     const int added = AppendNewFeatures();
     if (added == 0) {
@@ -1052,19 +1059,7 @@ int CYMModule::RunTurnFeatures() {
     BuildResultTree(first);
     AddRegionProfiles(records);
     m_state.SetAllDone(1);
-    m_state.AddToTotal(added);
-    int result = 1;
-    if (stopped) {
-        result = FinishStoppedRun(m_state.GetTotal());
-    } else {
-        CString text;
-        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
-        YMMessage(text);
-    }
-    if (IKIVUView* view = GetHostApp() ? GetHostApp()->GetActiveView() : nullptr)
-        view->Redraw(0, 1, 0);
-    CloseCancelDialog();
-    return result;
+    return FinishRun(added, stopped, "Feature Recognition Over. Number of features recognized %d", 0);
 }
 
 int CYMModule::RunMillTurnAll() {
@@ -1093,11 +1088,8 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
     } endRecognition{body};
     if (!MakeTurnRegions(1) || m_turnRegions.IsEmpty())
         return 0;
-    YMStatusPicture(-1);
-    YMMessage(selection ? "Recognizing Turn Features selectively" : "Recognizing Turn Features");
-    m_pManager->SetProgressCallback(&CYMModule::RecognitionProgressCallback);
-    m_pManager->SetContinue(1);
-    m_pManager->ResetTolerances(1);
+    YMSayRunStarts(selection ? "Recognizing Turn Features selectively" : "Recognizing Turn Features");
+    PrepareManager();
     CMfgMillTurnProcess process;
     process.AddRegionRecords(m_turnRegions);
     if (selection)
@@ -1114,13 +1106,9 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
     } else if (m_genericMilling) {
         process.SetRecognizeGenericMilling(1);
     }
-    OpenCancelDialog();
-    m_pManager->Recognize(&process);
-    const int stopped = g_cancelLatch || g_stopRequested;
-    if (!m_pManager->GetContainer() || g_stopRequested) {
-        CloseCancelDialog();
+    int stopped = 0;
+    if (!RecognizeUnderCancelDialog(process, stopped))
         return 0;
-    }
     const int first = m_features.GetCount();
     const int added = AppendNewFeatures();
     if (added == 0) {
@@ -1133,20 +1121,8 @@ int CYMModule::RunMillTurn(const CYMModuleSelectionTurn* selection) {
         ShowFaceProfileAssociation(process, part->GetBodyTag());
     AddRegionProfiles(m_turnRegions);
     m_state.SetAllDone(1);
-    m_state.AddToTotal(added);
-    int result = 1;
-    if (stopped) {
-        result = FinishStoppedRun(m_state.GetTotal());
-    } else {
-        CString text;
-        text.Format("Feature Recognition Over. Number of features recognized %d", m_state.GetTotal());
-        YMMessage(text);
-    }
-    IKIVUView* view = selection ? m_pPartView : (host ? host->GetActiveView() : nullptr);
-    if (view)
-        view->Redraw(0, 1, 0);
-    CloseCancelDialog();
-    return result;
+    return FinishRun(added, stopped, "Feature Recognition Over. Number of features recognized %d",
+                     selection ? 1 : 0);
 }
 
 IKIVUEnt* CYMModule::MakeGroup(long long id, const float* highlight) {
@@ -1173,18 +1149,12 @@ int CYMModule::BuildResultTree(int first) {
         return 0;
     const int count = m_features.GetCount();
     if (count > 0) {
-        if (!m_pFeaturesGroup) {
-            m_pFeaturesGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
-            if (m_pFeaturesGroup)
-                m_pFeaturesGroup->SetId(9);
-        }
+        EnsureHeadingGroup(m_pFeaturesGroup, *scene);
         // Machining volumes are shown in the blank part's tree as well.
         if (m_pOptions && m_pOptions->GetBlankBodyGiven() && !AddMcVolumeFeatures(first))
             return 0;
-        if (!m_hFeatures || !tree->ItemExists(m_hFeatures)) {
-            m_hFeatures = tree->InsertItem("Manufacturing Features", 1, 1, part->GetTreeItem(), TVI_LAST);
-            tree->SetItemData(m_hFeatures, reinterpret_cast<DWORD_PTR>(m_pFeaturesGroup));
-        }
+        EnsureHeadingItem(m_hFeatures, *tree, "Manufacturing Features", part->GetTreeItem(),
+                          m_pFeaturesGroup);
     }
     const int base = m_state.GetTotal();
     int j = 0;
@@ -1198,20 +1168,9 @@ int CYMModule::BuildResultTree(int first) {
             if (presenter->AddFeatureNode(feature, m_hFeatures, number))
                 continue;
         // Families whose presenter makes no node get a plain node with the feature's group.
-        IKIVUEnt* group = MakeGroup(9, nullptr);
         CString text;
         text.Format("%s %u", YMFeatureWord(feature->GetType()), number);
-        HTREEITEM item = tree->InsertItem(text, 0, 0, m_hFeatures, TVI_LAST);
-        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-        if (group) {
-            group->SetData(feature);
-            group->SetData2(item);
-            AQVList<int> faces;
-            feature->GetFaces(faces);
-            for (int i = 0; i < faces.GetCount(); ++i)
-                if (IKIVUEnt* face = scene->FindEntity(faces[i]))
-                    group->AddMembers(1, &face);
-        }
+        AddPlainFeatureNode(feature, text, m_hFeatures, *tree, *scene);
     }
     if (m_pOptions && m_pOptions->GetGroupFeaturesInSetupDirection()) {
         if (CMfgFeatureContainer* container = m_pManager ? m_pManager->GetContainer() : nullptr) {
@@ -1357,12 +1316,7 @@ void CYMModule::GenerateInteractionInfo() {
     RefillFromManager();
     m_state.SetTotal(0);
     BuildResultTree(0);
-    m_state.SetTotal(m_features.GetCount());
-    CString text;
-    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
-    YMMessage(text);
-    if (IKIVUView* view = GetHostApp()->GetActiveView())
-        view->Redraw(0, 1, 0);
+    SayEditedTotal();
 }
 
 int CYMModule::DeleteFeature() {
@@ -1382,12 +1336,7 @@ int CYMModule::DeleteFeature() {
     if (CMfgFeatureContainer* container = m_pManager->GetContainer())
         container->RemoveFeature(feature);
     BuildResultTree(0);
-    m_state.SetTotal(m_features.GetCount());
-    CString text;
-    text.Format("Interaction generation over.Number of features recognized %d", m_state.GetTotal());
-    YMMessage(text);
-    if (IKIVUView* view = GetHostApp()->GetActiveView())
-        view->Redraw(0, 1, 0);
+    SayEditedTotal();
     return 1;
 }
 
@@ -1529,13 +1478,7 @@ int CYMModule::ShowSelectedItem() {
             rows = regions.GetRegionDisplay(rows, record);
         else
             return 0;
-        std::vector<std::pair<CString, CString>> lines;
-        for (int i = 0; i < rows.GetRowCount(); ++i) {
-            CString name, value;
-            if (rows.GetRow(i, name, value))
-                lines.emplace_back(name, value);
-        }
-        YMShowRows(lines);
+        YMShowDisplayRows(rows);
         return 1;
     }
     auto* feature = static_cast<CMfgFeature*>(group->GetData());
@@ -1607,13 +1550,7 @@ int CYMModule::ShowSelectedItem() {
         if (presenter)
             rows = presenter->GetParameters(feature, rows);
     }
-    std::vector<std::pair<CString, CString>> lines;
-    for (int i = 0; i < rows.GetRowCount(); ++i) {
-        CString name, value;
-        if (rows.GetRow(i, name, value))
-            lines.emplace_back(name, value);
-    }
-    YMShowRows(lines);
+    YMShowDisplayRows(rows);
     return 1;
 }
 

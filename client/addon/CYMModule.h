@@ -24,6 +24,7 @@ class CCorvaneManager;
 class CMfgFeature;
 class CMfgRecognitionOptions;
 class CMfgMillTurnProcess;
+class CMfgRecognitionRun;
 class CMfgSetup;
 class IKIVUScene;
 class QVRegion;
@@ -31,6 +32,7 @@ class SweepRecognitionOptions;
 class CYMAbort;
 class CYMChainAxisCache;
 class CYMModelDoc;
+class CYMDoc;
 class YMQVModule;
 class IKIVUDoc;
 class IKIVUEnt;
@@ -196,6 +198,34 @@ private:
     void RefillFromManager();
     // The local run with the selection's choices; all families when selection is null.
     int RunLocal(const CYMLocalSelection* selection);
+    // The manager reports the run's events to this add-on's callback with a fresh continue flag, so
+    // that an earlier cancelled run does not stop this one, and its tolerances are reset.
+    void PrepareManager();
+    // The opening of a run on the picked entities: its message, the active part (null: no run) and
+    // the selection collected.
+    CYMDoc* StartPickRun();
+    // The same for a run on picked faces: null, and said, when no face is picked.
+    CYMDoc* StartFacePickRun();
+    // Runs the process under the cancel dialog; stopped tells whether Cancel or a close of the
+    // document stopped it. False, with the dialog closed, when there is nothing to show: no
+    // container, or the document is being closed.
+    bool RecognizeUnderCancelDialog(CMfgRecognitionRun& process, int& stopped);
+    // The end of a run that added features: the total counted, the text of a stopped run or the
+    // over text (a format of the total), the part's view (redrawPartView) or the active view
+    // redrawn and the cancel dialog closed. 1, or 0 for a stopped run.
+    int FinishRun(int added, int stopped, const char* overText, int redrawPartView);
+    // The total of a result edit: every feature listed, said and the active view redrawn.
+    void SayEditedTotal();
+    // The scene group of a heading (id 9), made when missing.
+    static void EnsureHeadingGroup(IKIVUEnt*& group, IKIVUScene& scene);
+    // The heading's item under the parent with the group as its data, made when missing; true when
+    // it was made.
+    static bool EnsureHeadingItem(HTREEITEM& item, CTreeCtrl& tree, const char* text, HTREEITEM parent,
+                                  IKIVUEnt* group);
+    // A node with the text for a feature whose presenter makes none: its group holds the feature and
+    // the entities of its faces. The group (null when none could be made).
+    IKIVUEnt* AddPlainFeatureNode(CMfgFeature* feature, const CString& text, HTREEITEM parent,
+                                  CTreeCtrl& tree, IKIVUScene& scene);
 
     HTREEITEM m_hFeatures = nullptr;
     HTREEITEM m_hUnanalysed = nullptr;

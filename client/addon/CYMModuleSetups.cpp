@@ -194,14 +194,8 @@ int CYMModule::AddMcVolumeFeatures(int first) {
     CTreeCtrl* tree = YMSetupsTreeOf(YMSetupsHostHasDoc(host, m_pBlankDoc) ? m_pBlankDoc : nullptr);
     if (!blank || !scene || !tree)
         return 0;
-    if (!m_pMcVolumeGroup) {
-        m_pMcVolumeGroup = scene->CreateGroup(0, 0, nullptr, nullptr);
-        if (m_pMcVolumeGroup)
-            m_pMcVolumeGroup->SetId(9);
-    }
-    if (!m_hMcVolume || !tree->ItemExists(m_hMcVolume)) {
-        m_hMcVolume = tree->InsertItem("McVolume Features", 1, 1, blank->GetTreeItem(), TVI_LAST);
-        tree->SetItemData(m_hMcVolume, reinterpret_cast<DWORD_PTR>(m_pMcVolumeGroup));
+    EnsureHeadingGroup(m_pMcVolumeGroup, *scene);
+    if (EnsureHeadingItem(m_hMcVolume, *tree, "McVolume Features", blank->GetTreeItem(), m_pMcVolumeGroup)) {
         // Both parts are drawn as wires so that the volumes show inside the blank.
         if (YMSetupsHostHasDoc(host, m_pPartDoc) && m_pPartView)
             m_pPartView->SetMode(1, 0);
@@ -218,22 +212,11 @@ int CYMModule::AddMcVolumeFeatures(int first) {
         if (presenter && presenter->AddMcVolumeNode(feature, m_hMcVolume, number))
             continue;
         // A machining volume whose presenter makes no node of its own gets a plain one.
-        IKIVUEnt* group = MakeGroup(9, nullptr);
         CString text;
         text.Format("McVolume %u", number);
-        HTREEITEM item = tree->InsertItem(text, 0, 0, m_hMcVolume, TVI_LAST);
-        tree->SetItemData(item, reinterpret_cast<DWORD_PTR>(group));
-        if (group) {
-            group->SetData(feature);
-            group->SetData2(item);
-            AQVList<int> faces;
-            feature->GetFaces(faces);
-            for (int i = 0; i < faces.GetCount(); ++i)
-                if (IKIVUEnt* face = scene->FindEntity(faces[i]))
-                    group->AddMembers(1, &face);
-            if (m_pMcVolumeGroup)
-                m_pMcVolumeGroup->AddMembers(1, &group);
-        }
+        IKIVUEnt* group = AddPlainFeatureNode(feature, text, m_hMcVolume, *tree, *scene);
+        if (group && m_pMcVolumeGroup)
+            m_pMcVolumeGroup->AddMembers(1, &group);
     }
     scene->ClearLists(0, 1);
     tree->Expand(m_hMcVolume, TVE_EXPAND);

@@ -3,6 +3,7 @@
 #include "addon/CYMCompHoleModule.h"
 #include "addon/CYMHoleModule.h"
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPresenterSupport.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "geometry/QVTolerance.h"
 #include "interfaces/IKIVUEnt.h"
@@ -47,12 +48,8 @@ CDisplay CYMPatternFeatureModule::GetParameters(CMfgFeature* feature, CDisplay d
 }
 
 int CYMPatternFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) {
-    if (!feature || !ymqv::ActiveTree()) return 0;
-    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, feature, ymqv::kRed, ymqv::kBronze);
-    if (!group) return 0;
-    HTREEITEM item = ymqv::InsertNode(ymqv::Numbered(GetFeatureName(feature), "%d", number), parent, group, 2, true);
-    if (IKIVUEnt* parentGroup = ymqv::GroupOfItem(parent)) parentGroup->AddMembers(1, &group);
-    ymqv::AddFaces(group, ymqv::FaceTags(feature));
+    HTREEITEM item = nullptr;
+    if (!ymqv::AddFeatureGroupNode(feature, GetFeatureName(feature), parent, number, item)) return 0;
     AddPatternMembers(feature, item, number);
     if (IKIVUScene* scene = ymqv::ActiveScene()) scene->ClearLists(0, 1);
     return 1;

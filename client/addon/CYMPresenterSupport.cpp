@@ -40,7 +40,18 @@ void AddWireBodyNodes(CMfgFeature* chain, HTREEITEM item, IKIVUEnt* chainGroup) 
     }
 }
 
-IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, QVProfileSegment* segment) {
+bool AddFeatureGroupNode(CMfgFeature* feature, const CString& name, HTREEITEM parent, unsigned number,
+                         HTREEITEM& item) {
+    if (!feature || !ActiveTree()) return false;
+    IKIVUEnt* group = MakeGroup(kYMFeatureGroupId, feature, kRed, kBronze);
+    if (!group) return false;
+    item = InsertNode(Numbered(name, "%d", number), parent, group, 2, true);
+    if (IKIVUEnt* parentGroup = GroupOfItem(parent)) parentGroup->AddMembers(1, &group);
+    AddFaces(group, FaceTags(feature));
+    return true;
+}
+
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment) {
     if (!session || !segment || !segment->GetCurve()) return nullptr;
     double s[3], e[3];
     segment->GetStartPos(s);

@@ -14,6 +14,12 @@ void AddWireBodyNodes(CMfgFeature* chain, HTREEITEM item, IKIVUEnt* chainGroup);
 
 // The wire body of a profile segment's curve between its start and end positions, drawn by the
 // kernel session object; null without a session, a curve, its interval or its wire body.
-IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, QVProfileSegment* segment);
+// The node "<name><number>" of a feature under the parent (item), with a group of its own (red when
+// selected, else bronze) that goes into the parent's group and holds the feature's faces; false,
+// with nothing made, without the feature, an active tree or a group.
+bool AddFeatureGroupNode(CMfgFeature* feature, const CString& name, HTREEITEM parent, unsigned number,
+                         HTREEITEM& item);
+
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment);
 
 }  // namespace ymqv

@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPresenterSupport.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgSweepFeature.h"
 #include "interfaces/IKIVUEnt.h"
@@ -94,19 +95,8 @@ int CYMSweepFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM, unsig
     if (const int end = sweep->GetEndProfile())
         if (part.session) SweepPaint(part.session->RenderBodyFaces(end, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
     AQVList<QVProfileSegment*>& segments = sweep->GetPathSegments();
-    for (int i = 0; i < segments.GetCount(); ++i) {
-        QVProfileSegment* segment = segments[i];
-        if (!segment || !segment->GetCurve() || !part.session) continue;
-        double s[3], e[3];
-        segment->GetStartPos(s);
-        segment->GetEndPos(e);
-        const QVPosition from(s[0], s[1], s[2]), to(e[0], e[1], e[2]);
-        const QVCurve curve(segment->GetCurve());
-        QVInterval interval;
-        QVBody wire;
-        if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) continue;
-        SweepPaint(part.session->RenderBodyEdges(wire.GetTag(), 0, nullptr), ymqv::kBlue, ymqv::kRed, group);
-    }
+    for (int i = 0; i < segments.GetCount(); ++i)
+        SweepPaint(ymqv::DrawProfileSegment(part.session, segments[i]), ymqv::kBlue, ymqv::kRed, group);
     HTREEITEM item = ymqv::InsertNode(ymqv::Numbered("Sweep Feature", "%d", listed), m_rootItem, group, 2, true);
     if (m_rootGroup && group) m_rootGroup->AddMembers(1, &group);
     if (part.partItem) tree->Expand(part.partItem, TVE_EXPAND);

@@ -4,6 +4,7 @@
 #include "MIL/para/MDL/kvuPARAInterface.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMHostAccess.h"
+#include "addon/CYMPresenterSupport.h"
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "geometry/QVPosition.h"
@@ -59,16 +60,8 @@ const char* TurnCurveTypeText(int kind) {
 // and adds the entity to the group; nothing without a curve, a session or a wire.
 void TurnDrawSegmentWire(const QVProfileSegment* segment, IKIVUEnt* group) {
     CYMActivePart part;
-    if (!segment || !group || !segment->GetCurve() || !CYMGetActivePart(part) || !part.session) return;
-    double s[3], e[3];
-    segment->GetStartPos(s);
-    segment->GetEndPos(e);
-    const QVPosition from(s[0], s[1], s[2]), to(e[0], e[1], e[2]);
-    const QVCurve curve(segment->GetCurve());
-    QVInterval interval;
-    QVBody wire;
-    if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) return;
-    if (IKIVUEnt* drawn = part.session->RenderBodyEdges(wire.GetTag(), 0, nullptr)) group->AddMembers(1, &drawn);
+    if (!segment || !group || !segment->GetCurve() || !CYMGetActivePart(part)) return;
+    if (IKIVUEnt* drawn = ymqv::DrawProfileSegment(part.session, segment)) group->AddMembers(1, &drawn);
 }
 
 void TurnSegmentRows(const QVProfileSegment* segment, CDisplay& display) {

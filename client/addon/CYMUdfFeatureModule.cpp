@@ -1,5 +1,6 @@
 #include "addon/CYMUdfFeatureModule.h"
 
+#include "addon/CYMPresenterSupport.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
@@ -17,12 +18,8 @@ CDisplay CYMUdfFeatureModule::GetParameters(CMfgFeature* feature, CDisplay displ
 }
 
 int CYMUdfFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) {
-    if (!feature || !ymqv::ActiveTree()) return 0;
-    IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, feature, ymqv::kRed, ymqv::kBronze);
-    if (!group) return 0;
-    HTREEITEM item = ymqv::InsertNode(ymqv::Numbered(GetFeatureName(feature), "%d", number), parent, group, 2, true);
-    if (IKIVUEnt* parentGroup = ymqv::GroupOfItem(parent)) parentGroup->AddMembers(1, &group);
-    ymqv::AddFaces(group, ymqv::FaceTags(feature));
+    HTREEITEM item = nullptr;
+    if (!ymqv::AddFeatureGroupNode(feature, GetFeatureName(feature), parent, number, item)) return 0;
     if (auto* user = dynamic_cast<CMfgUserFeature*>(feature)) {
         AQVOrderedMap<int, int> map;
         user->GetFaceCorrespondence(map);

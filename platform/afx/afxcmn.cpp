@@ -72,20 +72,34 @@ QIcon CImageList::GetQIcon(int index) const {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Controls over a widget of their own.
+
+BOOL CAfxWidgetCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    if (!AfxHasWidgetApplication() || GetWidget())
+        return FALSE;
+    QWidget* widget = MakeWidget(parent ? parent->GetWidget() : nullptr);
+    widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    SetOwnedWidget(widget);
+    SetDlgCtrlID(static_cast<int>(id));
+    if (style & WS_VISIBLE)
+        widget->show();
+    return TRUE;
+}
+
+BOOL CAfxWidgetCtrl::Create(LPCTSTR, LPCTSTR, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return Create(style, rect, parent, id);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Tree control.
 
 CTreeCtrl::CTreeCtrl() = default;
 CTreeCtrl::~CTreeCtrl() = default;
 
-BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    if (!AfxHasWidgetApplication() || GetWidget())
-        return FALSE;
-    auto* tree = new QTreeWidget(parent ? parent->GetWidget() : nullptr);
+QWidget* CTreeCtrl::MakeWidget(QWidget* parent) {
+    auto* tree = new QTreeWidget(parent);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
-    tree->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    SetOwnedWidget(tree);
-    SetDlgCtrlID(static_cast<int>(id));
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree,
                      [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) {
                          if (m_programSelection == 0 && m_selectionHandler)
@@ -93,13 +107,7 @@ BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
                      });
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     QObject::connect(tree, &QWidget::customContextMenuRequested, tree, [this](const QPoint&) { OnRightClick(); });
-    if (style & WS_VISIBLE)
-        tree->show();
-    return TRUE;
-}
-
-BOOL CTreeCtrl::Create(LPCTSTR, LPCTSTR, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return Create(style, rect, parent, id);
+    return tree;
 }
 
 QTreeWidget* CTreeCtrl::GetTreeWidget() const {
@@ -413,23 +421,12 @@ void CTreeCtrl::OnRightClick() {
 CListCtrl::CListCtrl() = default;
 CListCtrl::~CListCtrl() = default;
 
-BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    if (!AfxHasWidgetApplication() || GetWidget())
-        return FALSE;
-    auto* table = new QTableWidget(parent ? parent->GetWidget() : nullptr);
+QWidget* CListCtrl::MakeWidget(QWidget* parent) {
+    auto* table = new QTableWidget(parent);
     table->verticalHeader()->hide();
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    SetOwnedWidget(table);
-    SetDlgCtrlID(static_cast<int>(id));
-    if (style & WS_VISIBLE)
-        table->show();
-    return TRUE;
-}
-
-BOOL CListCtrl::Create(LPCTSTR, LPCTSTR, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
-    return Create(style, rect, parent, id);
+    return table;
 }
 
 QTableWidget* CListCtrl::GetTableWidget() const {
@@ -544,33 +541,22 @@ int CListCtrl::GetSelectionMark() const {
 // ---------------------------------------------------------------------------------------------
 // Views.
 
+QWidget* AfxCreateCtrlView(CAfxWidgetCtrl& ctrl, QWidget* parent, const RECT& rect) {
+    if (!ctrl.GetWidget()) {
+        CWnd holder;
+        if (parent)
+            holder.Attach(parent);
+        ctrl.Create(WS_VISIBLE, rect, parent ? &holder : nullptr, 0);
+        holder.Detach();
+    }
+    return ctrl.GetWidget();
+}
+
 CTreeView::CTreeView() = default;
 CTreeView::~CTreeView() = default;
 
-QWidget* CTreeView::CreateView(QWidget* parent) {
-    if (!m_tree.GetWidget()) {
-        CWnd holder;
-        if (parent)
-            holder.Attach(parent);
-        m_tree.Create(WS_VISIBLE, CRect(0, 0, 200, 300), parent ? &holder : nullptr, 0);
-        holder.Detach();
-    }
-    return m_tree.GetWidget();
-}
-
 CListView::CListView() = default;
 CListView::~CListView() = default;
-
-QWidget* CListView::CreateView(QWidget* parent) {
-    if (!m_list.GetWidget()) {
-        CWnd holder;
-        if (parent)
-            holder.Attach(parent);
-        m_list.Create(WS_VISIBLE, CRect(0, 0, 200, 150), parent ? &holder : nullptr, 0);
-        holder.Detach();
-    }
-    return m_list.GetWidget();
-}
 
 // ---------------------------------------------------------------------------------------------
 // Tool bars.

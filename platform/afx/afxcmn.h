@@ -62,19 +62,29 @@ constexpr UINT TVGN_PARENT = 0x0003;
 constexpr UINT TVGN_CHILD = 0x0004;
 constexpr UINT TVGN_CARET = 0x0009;
 
+// A control over one widget of its own. Create makes the widget (MakeWidget) inside the parent's
+// widget, placed at the rectangle, gives the control its id and shows the widget with WS_VISIBLE;
+// FALSE without a widget application or when the control has its widget already.
+class CAfxWidgetCtrl : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
+                UINT id) override;
+
+protected:
+    // The control's widget, set up, with the parent widget (null for none) as its parent.
+    virtual QWidget* MakeWidget(QWidget* parent) = 0;
+};
+
 // A tree of items, each with a text, an image and a selected image (indexes into the normal image
 // list) and one pointer-sized item value. Item handles stay valid until the item is deleted.
 // Changing the selection by program does not report a change (SetSelectionHandler only sees the
 // user's selections).
-class CTreeCtrl : public CWnd {
+class CTreeCtrl : public CAfxWidgetCtrl {
 public:
     CTreeCtrl();
     ~CTreeCtrl() override;
 
-    // Makes the tree widget.
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                UINT id) override;
     QTreeWidget* GetTreeWidget() const;
 
     HTREEITEM InsertItem(LPCTSTR text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
@@ -121,6 +131,9 @@ public:
     static QTreeWidgetItem* ToQItem(HTREEITEM item) { return reinterpret_cast<QTreeWidgetItem*>(item); }
     static HTREEITEM FromQItem(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
 
+protected:
+    QWidget* MakeWidget(QWidget* parent) override;
+
 private:
     void RefreshIcon(QTreeWidgetItem* item) const;
     void RefreshIcons(QTreeWidgetItem* item) const;
@@ -136,14 +149,11 @@ constexpr int LVCFMT_RIGHT = 0x0001;
 constexpr int LVCFMT_CENTER = 0x0002;
 
 // A report list: rows of texts under numbered columns, one value per row.
-class CListCtrl : public CWnd {
+class CListCtrl : public CAfxWidgetCtrl {
 public:
     CListCtrl();
     ~CListCtrl() override;
 
-    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    BOOL Create(LPCTSTR className, LPCTSTR windowName, DWORD style, const RECT& rect, CWnd* parent,
-                UINT id) override;
     QTableWidget* GetTableWidget() const;
 
     // The new column's index (columns after it move along); -1 on failure.
@@ -161,29 +171,39 @@ public:
     BOOL SetItemData(int item, DWORD_PTR data);
     DWORD_PTR GetItemData(int item) const;
     int GetSelectionMark() const;
+
+protected:
+    QWidget* MakeWidget(QWidget* parent) override;
+};
+
+// The control's widget, made visible at the rectangle inside the widget (null for none) the first
+// time it is asked for.
+QWidget* AfxCreateCtrlView(CAfxWidgetCtrl& ctrl, QWidget* parent, const RECT& rect);
+
+// A view that host frames put a control of theirs into, of the size the control is first made at.
+template <class Ctrl, int Width, int Height> class CAfxCtrlView : public CWnd {
+public:
+    QWidget* CreateView(QWidget* parent) {
+        return AfxCreateCtrlView(m_ctrl, parent, CRect(0, 0, Width, Height));
+    }
+
+protected:
+    Ctrl m_ctrl;
 };
 
 // The views that host frames put their tree and list into.
-class CTreeView : public CWnd {
+class CTreeView : public CAfxCtrlView<CTreeCtrl, 200, 300> {
 public:
     CTreeView();
     ~CTreeView() override;
-    CTreeCtrl& GetTreeCtrl() { return m_tree; }
-    QWidget* CreateView(QWidget* parent);
-
-private:
-    CTreeCtrl m_tree;
+    CTreeCtrl& GetTreeCtrl() { return m_ctrl; }
 };
 
-class CListView : public CWnd {
+class CListView : public CAfxCtrlView<CListCtrl, 200, 150> {
 public:
     CListView();
     ~CListView() override;
-    CListCtrl& GetListCtrl() { return m_list; }
-    QWidget* CreateView(QWidget* parent);
-
-private:
-    CListCtrl m_list;
+    CListCtrl& GetListCtrl() { return m_ctrl; }
 };
 
 constexpr DWORD TBSTYLE_EX_DRAWDDARROWS = 0x00000001;

@@ -125,6 +125,55 @@ PK_ERROR_code_t ApplyHealed(const char* fn, Tag body, Healed& h, TagList& bodies
   return PK_ERROR_no_errors;
 }
 
+// ---- What both ways of closing the openings share ----------------------------------------------------
+// The face whose loop holds the fin; 0 for a fin without a loop.
+Tag FaceOfLoopFin(Tag fin) {
+  const store::Session& s = store::TheSession();
+  const store::Fin* f = s.Get<store::Fin>(fin);
+  const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
+  return l ? l->face : 0;
+}
+
+// The edges go; their curves and their vertices are listed, for what nothing else uses to go too.
+template <class Edges, class Gone>
+void TakeEdges(const store::Session& s, const Edges& edges, TagList& curves, TagList& vertices, Gone& gone) {
+  for (Tag e : edges) {
+    const store::Edge* rec = s.Get<store::Edge>(e);
+    if (rec->curve) curves.push_back(rec->curve);
+    if (rec->start) vertices.push_back(rec->start);
+    if (rec->end) vertices.push_back(rec->end);
+    gone.insert(e);
+  }
+}
+
+// Takes the entities that go out of the body's lists and its groups, then (drop_elsewhere, given the
+// list-dropping function) out of whatever else names them, and erases them from the store, each with
+// its attributes, in the order of the set.
+template <class Gone, class DropElsewhere>
+void UnlinkAndErase(store::Session& s, Tag body, const Gone& gone, DropElsewhere drop_elsewhere) {
+  store::Body* mb = s.Mut<store::Body>(body);
+  auto drop = [&](TagList& l) { std::erase_if(l, [&](Tag t) { return gone.count(t) > 0; }); };
+  drop(mb->faces);
+  drop(mb->edges);
+  drop(mb->vertices);
+  drop(mb->surfaces);
+  drop(mb->curves);
+  drop(mb->points);
+  const TagList groups = mb->groups;
+  for (Tag g : groups)
+    if (store::Group* grp = s.Mut<store::Group>(g)) drop(grp->members);
+  drop_elsewhere(drop);
+  for (Tag t : gone) {
+    const store::Record* r = s.Find(t);
+    if (!r) continue;
+    const TagList attribs = store::HeaderOf(*r).attribs;
+    for (Tag a : attribs)
+      if (s.Get<store::Attrib>(a)) store::DeleteAttrib(s, a);
+  }
+  for (Tag t : gone)
+    if (s.Find(t)) s.Erase(t);
+}
+
 // ---- Openings closed by faces without surfaces -------------------------------------------------------
 // The deleted faces fall into connected sets (across edges between two of them); each set leaves one
 // opening, closed by one new face with no surface whose loops run round the opening's boundaries. The
@@ -156,12 +205,12 @@ class RubberDeletion {
           if (inner_.count(rec->edge) || boundary_.count(rec->edge)) continue;
           const TagList ef = store::EdgeFins(s, rec->edge, limit);
           bool inside = true;
-          for (Tag g : ef) inside = inside && deleted_.count(FaceOfFin(g));
+          for (Tag g : ef) inside = inside && deleted_.count(FaceOfLoopFin(g));
           if (inside) {
             if (ef.size() != 2)
               return Fail(fn_, PK_ERROR_operation_failed, rec->edge, "an edge between deleted faces is not manifold");
             inner_.insert(rec->edge);
-            Unite(index_[FaceOfFin(ef[0])], index_[FaceOfFin(ef[1])]);
+            Unite(index_[FaceOfLoopFin(ef[0])], index_[FaceOfLoopFin(ef[1])]);
           } else {
             boundary_.insert(rec->edge);
           }
@@ -187,7 +236,7 @@ class RubberDeletion {
           return Fail(fn_, PK_ERROR_operation_failed, body_, "the boundary of an opening does not close");
         cur = next;
       }
-      cycles_.push_back({Find(index_[FaceOfFin(fin)]), cycle});
+      cycles_.push_back({Find(index_[FaceOfLoopFin(fin)]), cycle});
     }
     if (cycles_.empty()) return Fail(fn_, PK_ERROR_operation_failed, body_, "the faces leave no opening");
     return PK_ERROR_no_errors;
@@ -233,13 +282,7 @@ class RubberDeletion {
       if (rec->vertex) vertices.push_back(rec->vertex);
       gone.insert(fin);
     }
-    for (Tag e : inner_) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      if (rec->curve) curves.push_back(rec->curve);
-      if (rec->start) vertices.push_back(rec->start);
-      if (rec->end) vertices.push_back(rec->end);
-      gone.insert(e);
-    }
+    TakeEdges(s, inner_, curves, vertices, gone);
     // Vertices still used by a remaining edge or isolated fin stay.
     std::set<Tag> used_vertices;
     const store::Body* body = s.Get<store::Body>(body_);
@@ -284,48 +327,24 @@ class RubberDeletion {
       for (Tag g : *list)
         if (!used_geom.count(g) && !gone.count(g) && !depended_on(g)) gone.insert(g);
 
-    // Unlink and erase.
-    store::Body* mb = s.Mut<store::Body>(body_);
-    auto drop = [&](TagList& l) { std::erase_if(l, [&](Tag t) { return gone.count(t) > 0; }); };
-    drop(mb->faces);
-    drop(mb->edges);
-    drop(mb->vertices);
-    drop(mb->surfaces);
-    drop(mb->curves);
-    drop(mb->points);
-    const TagList groups = mb->groups;
-    for (Tag g : groups)
-      if (store::Group* grp = s.Mut<store::Group>(g)) drop(grp->members);
-    for (Tag f : faces_) {
-      const store::Face* face = s.Get<store::Face>(f);
-      for (Tag sh : {face->back_shell, face->front_shell})
-        if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
-          drop(shell->back_faces);
-          drop(shell->front_faces);
-        }
-    }
-    // Edges that stay keep only their own fins in their rings (the moved fins are still theirs).
-    for (Tag t : gone) {
-      const store::Record* r = s.Find(t);
-      if (!r) continue;
-      const TagList attribs = store::HeaderOf(*r).attribs;
-      for (Tag a : attribs)
-        if (s.Get<store::Attrib>(a)) store::DeleteAttrib(s, a);
-    }
-    for (Tag t : gone)
-      if (s.Find(t)) s.Erase(t);
+    // Unlink and erase. Edges that stay keep only their own fins in their rings (the moved fins are
+    // still theirs).
+    UnlinkAndErase(s, body_, gone, [&](const auto& drop) {
+      for (Tag f : faces_) {
+        const store::Face* face = s.Get<store::Face>(f);
+        for (Tag sh : {face->back_shell, face->front_shell})
+          if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
+            drop(shell->back_faces);
+            drop(shell->front_faces);
+          }
+      }
+    });
     TagList made;
     for (const auto& [set, face] : rubber) made.push_back(face);
     return made;
   }
 
  private:
-  Tag FaceOfFin(Tag fin) const {
-    const store::Session& s = store::TheSession();
-    const store::Fin* f = s.Get<store::Fin>(fin);
-    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
-    return l ? l->face : 0;
-  }
   int Find(int a) {
     while (parent_[a] != a) a = parent_[a] = parent_[parent_[a]];
     return a;
@@ -380,7 +399,7 @@ class OpeningFill {
           if (!edgeSeen.insert(rec->edge).second) continue;
           const TagList ef = store::EdgeFins(s, rec->edge, limit);
           if (ef.size() != 2) return false;
-          const Tag a = FaceOfFin(ef[0]), c = FaceOfFin(ef[1]);
+          const Tag a = FaceOfLoopFin(ef[0]), c = FaceOfLoopFin(ef[1]);
           const bool inA = deleted_.count(a) > 0, inC = deleted_.count(c) > 0;
           edges_.push_back(rec->edge);
           if (inA && inC) {
@@ -433,13 +452,7 @@ class OpeningFill {
       if (rec->curve) geometry.push_back(rec->curve);
       gone.insert(fin);
     }
-    for (Tag e : edges_) {
-      const store::Edge* rec = s.Get<store::Edge>(e);
-      if (rec->curve) geometry.push_back(rec->curve);
-      if (rec->start) vertices.push_back(rec->start);
-      if (rec->end) vertices.push_back(rec->end);
-      gone.insert(e);
-    }
+    TakeEdges(s, edges_, geometry, vertices, gone);
     // Vertices and geometry still used by what stays, found in one pass over the body.
     const store::Body* body = s.Get<store::Body>(body_);
     std::unordered_set<Tag> used;
@@ -482,51 +495,26 @@ class OpeningFill {
       if (!used.count(g)) gone.insert(g);
 
     // Unlink and erase.
-    store::Body* mb = s.Mut<store::Body>(body_);
-    auto drop = [&](TagList& l) { std::erase_if(l, [&](Tag t) { return gone.count(t) > 0; }); };
-    drop(mb->faces);
-    drop(mb->edges);
-    drop(mb->vertices);
-    drop(mb->surfaces);
-    drop(mb->curves);
-    drop(mb->points);
-    const TagList groups = mb->groups;
-    for (Tag g : groups)
-      if (store::Group* grp = s.Mut<store::Group>(g)) drop(grp->members);
-    std::unordered_set<Tag> shells;
-    for (Tag f : faces_) {
-      const store::Face* face = s.Get<store::Face>(f);
-      shells.insert(face->back_shell);
-      shells.insert(face->front_shell);
-    }
-    for (Tag sh : shells)
-      if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
-        drop(shell->back_faces);
-        drop(shell->front_faces);
+    UnlinkAndErase(s, body_, gone, [&](const auto& drop) {
+      std::unordered_set<Tag> shells;
+      for (Tag f : faces_) {
+        const store::Face* face = s.Get<store::Face>(f);
+        shells.insert(face->back_shell);
+        shells.insert(face->front_shell);
       }
-    for (Tag loop : rims_) {
-      const Tag face = s.Get<store::Loop>(loop)->face;
-      if (store::Face* rec = s.Mut<store::Face>(face)) drop(rec->loops);
-    }
-    for (Tag t : gone) {
-      const store::Record* r = s.Find(t);
-      if (!r) continue;
-      const TagList attribs = store::HeaderOf(*r).attribs;
-      for (Tag a : attribs)
-        if (s.Get<store::Attrib>(a)) store::DeleteAttrib(s, a);
-    }
-    for (Tag t : gone)
-      if (s.Find(t)) s.Erase(t);
+      for (Tag sh : shells)
+        if (store::Shell* shell = s.Mut<store::Shell>(sh)) {
+          drop(shell->back_faces);
+          drop(shell->front_faces);
+        }
+      for (Tag loop : rims_) {
+        const Tag face = s.Get<store::Loop>(loop)->face;
+        if (store::Face* rec = s.Mut<store::Face>(face)) drop(rec->loops);
+      }
+    });
   }
 
  private:
-  static Tag FaceOfFin(Tag fin) {
-    const store::Session& s = store::TheSession();
-    const store::Fin* f = s.Get<store::Fin>(fin);
-    const store::Loop* l = f ? s.Get<store::Loop>(f->loop) : nullptr;
-    return l ? l->face : 0;
-  }
-
   Tag body_;
   TagList faces_;
   std::unordered_set<Tag> deleted_, bordered_;
