@@ -2,9 +2,12 @@
 
 #include <fstream>
 
+#include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
@@ -249,4 +252,35 @@ int CflRemoveBlendFaces(int body, const AQVList<CflFeature*>& features, int* suc
 int CflRemoveBlendFace(int body, CflFeature* feature) {
     CflFilletRemover remover;
     return remover.SuppressFeature(feature, body);
+}
+
+namespace {
+
+QVOutcome RemovalException() {
+    int zero = 0;
+    aqv_notify_application(CodeOf(COMMON_EVENT_CATEGORY, "AQV_EXCEPTION"), &zero);
+    return QVOutcome(CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_ERROR_exception"));
+}
+
+} // namespace
+
+QVOutcome aqv_cfl_suppress_features(int body, const AQVList<CflFeature*>& features, int* count) {
+    try {
+        if (CflRemoveBlendFaces(body, features, count) == 1)
+            return QVOutcome();
+        return QVOutcome(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+    } catch (...) {
+        return RemovalException();
+    }
+}
+
+QVOutcome aqv_cfl_suppress_feature(int body, CflFeature* feature) {
+    try {
+        // A feature that stays on the body is reported: the caller cannot tell it otherwise.
+        if (CflRemoveBlendFace(body, feature) == 1)
+            return QVOutcome();
+        return QVOutcome(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+    } catch (...) {
+        return RemovalException();
+    }
 }

@@ -693,3 +693,46 @@ TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
 }
 
 } // namespace
+
+namespace {
+
+// The library entries report what the removal answered: success only when the (last) feature went.
+TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
+    constexpr int kFailed = 100; // "QV_FAILED"
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    const BodyState before = StateOf(body);
+
+    // Nothing to try: failure, the count untouched, the body as it was.
+    int count = 42;
+    EXPECT_EQ(aqv_cfl_suppress_features(body, AQVList<CflFeature*>(), &count).code, kFailed);
+    EXPECT_EQ(count, 42);
+    // A chamfer has no removal: the single-feature entry says so instead of reporting success.
+    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()), new CflEdgeChamfer(0.7, 0.7, 1.0));
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, &chamfer).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(body), before);
+
+    // The fillet goes (a null entry is passed over, a refused one counts as not suppressed).
+    AQVList<CflFeature*> list;
+    list.Append(&chamfer);
+    list.Append(nullptr);
+    list.Append(fillets.list[0]);
+    count = -1;
+    EXPECT_EQ(aqv_cfl_suppress_features(body, list, &count).code, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+    EXPECT_EQ(Faces(body).size(), 6u);
+    EXPECT_TRUE(IsValid(body));
+
+    // Once gone it is refused: by both entries, the last attempt deciding the list's status even
+    // without a count to write.
+    const BodyState after = StateOf(body);
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, fillets.list[0]).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_features(body, fillets.list, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(body), after);
+}
+
+} // namespace
