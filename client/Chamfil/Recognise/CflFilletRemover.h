@@ -95,12 +95,14 @@ public:
     // 0 with the body rolled back and the faces made in the attempt forgotten.
     int SuppressFeature(CflFeature* feature, int body);
     // Makes one record per feature and links the records of fillets met across each other's
-    // blend-face loops.
+    // blend-face loops. For the search, the first blend face of each feature that carries no
+    // feature-face attribute gets one pointing to its feature; these come off again before the
+    // call returns (attributes the faces had before stay as they were).
     void BuildFilletInfos(const AQVList<CflFeature*>& features);
-    // The features whose first blend face lies across the end coedges of the feature's blend-face
-    // loop, each once, with the coedge where each was met; `faceFeatures` maps blend faces to features.
-    void FindAdjacentFillets(CflFeature* feature, const AQVOrderedMap<int, CflFeature*>& faceFeatures,
-                             AQVList<CflFeature*>& neighbours, AQVList<int>& crossCoEdges) const;
+    // The features that the feature-face attributes name on the faces across the end coedges of the
+    // feature's blend-face loop, each once, with the coedge where each was met.
+    void FindAdjacentFillets(CflFeature* feature, AQVList<CflFeature*>& neighbours,
+                             AQVList<int>& crossCoEdges) const;
 
     // ---- Strategy choice and shared steps ---------------------------------------------------------
     // 0 none (chamfers, fillets without a rule), 1 straight edge fillet, 2 vertex fillet, 3 curved

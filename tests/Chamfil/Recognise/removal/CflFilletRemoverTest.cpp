@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlendFixtures.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflFilletRemover.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MDLMessage.h"
@@ -733,6 +734,79 @@ TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     EXPECT_EQ(aqv_cfl_suppress_feature(body, fillets.list[0]).code, kFailed);
     EXPECT_EQ(aqv_cfl_suppress_features(body, fillets.list, nullptr).code, kFailed);
     EXPECT_EQ(StateOf(body), after);
+}
+
+} // namespace
+
+namespace {
+
+int IndexOf(const AQVList<CflFeature*>& features, const CflFeature* feature) {
+    for (int i = 0; i < features.GetCount(); ++i)
+        if (features[i] == feature)
+            return i;
+    return -1;
+}
+
+// The links of a run, as pairs of feature indexes.
+std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover, const AQVList<CflFeature*>& features) {
+    std::vector<std::pair<int, int>> links;
+    for (int i = 0; i < remover.filletInfos.GetCount(); ++i) {
+        const CflFilletInfo* info = remover.filletInfos[i];
+        for (int k = 0; k < info->neighbours.GetCount(); ++k)
+            links.emplace_back(IndexOf(features, info->feature), IndexOf(features, info->neighbours[k]->feature));
+    }
+    return links;
+}
+
+// The records are linked through feature-face attributes that exist only during the run: a body
+// without marks has none afterwards, and marks the caller had put on the blend faces stay as they
+// were. A bare mark or one naming a feature of no record links nothing.
+TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 4);
+    std::vector<std::pair<int, int>> plain;
+    {
+        CflFilletRemover remover;
+        remover.BuildFilletInfos(fillets.list);
+        plain = LinksOf(remover, fillets.list);
+    }
+    EXPECT_GE(plain.size(), 6u); // at least each edge fillet and the vertex blend, both ways
+    for (int i = 0; i < fillets.list.GetCount(); ++i) {
+        const AQVList<int>& faces = fillets.list[i]->GetData()->GetBlendFaces();
+        for (int k = 0; k < faces.GetCount(); ++k)
+            EXPECT_EQ(FindFeatureFaceAttrib(QVFace(faces[k])), nullptr) << "feature " << i;
+    }
+
+    // The caller's own marks: the first feature's face carries its feature, the second a bare mark.
+    ASSERT_NE(AttachFeatureFaceAttrib(fillets.list[0]), nullptr);
+    const QVFace bareFace(fillets.list[1]->GetData()->GetBlendFaces()[0]);
+    ASSERT_NE(AttachBareFeatureFaceAttrib(bareFace), nullptr);
+    CflFeatureFaceAttrib* own = FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    {
+        CflFilletRemover remover;
+        remover.BuildFilletInfos(fillets.list);
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& link : plain)
+            if (link.first != 1 && link.second != 1)
+                expected.push_back(link);
+        // The second feature is found only from its own loop: its neighbours link to it.
+        std::vector<std::pair<int, int>> links = LinksOf(remover, fillets.list);
+        std::vector<std::pair<int, int>> withoutSecond;
+        for (const auto& link : links)
+            if (link.first != 1 && link.second != 1)
+                withoutSecond.push_back(link);
+        EXPECT_EQ(withoutSecond, expected);
+    }
+    EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0])), own);
+    ASSERT_NE(FindFeatureFaceAttrib(bareFace), nullptr);
+    EXPECT_EQ(FindFeatureFaceAttrib(bareFace)->GetFeature(), nullptr);
+    for (int i = 2; i < fillets.list.GetCount(); ++i)
+        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[i]->GetData()->GetBlendFaces()[0])), nullptr);
+    RemoveFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    RemoveFeatureFaceAttrib(bareFace);
+    CflReleaseFeatureAttribs();
 }
 
 } // namespace
