@@ -212,7 +212,10 @@ public:
                                           const AQVList<int>& far, const AQVList<int>& near,
                                           const AQVList<int>& side1, const AQVList<int>& side2,
                                           const QVFace& blendFace);
-    // A straight blend with one free-form end edge. Not offered: answers 0.
+    // A straight blend with one free-form end edge (two end edges): the blend face is split along a
+    // sharp edge from the corner of the regular end to the point where the face across the odd end
+    // meets both support planes, and the halves of the odd end edge go onto the curves where that
+    // face meets the planes. 0 at the first failure (other than two end edges: before any change).
     int ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                const AQVList<int>& side1, const AQVList<int>& side2, const QVFace& blendFace);
     // Each coedge's edge gets the curve where the surfaces of its two faces meet, when they do.

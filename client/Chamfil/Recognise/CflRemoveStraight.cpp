@@ -3,6 +3,9 @@
 // coedges, and each half gets the plane of its support; the driver's redundant-topology removal
 // then merges the halves into the supports.
 #include "Chamfil/Recognise/CflFilletRemover.h"
+
+#include <utility>
+
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
@@ -257,9 +260,161 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>&, con
     return 0;
 }
 
-int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                             const AQVList<int>&, const QVFace&) {
-    return 0;
+namespace {
+
+// The edge's first coedge, or its partner when the first is not in the list.
+QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
+    QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+    if (first.IsNull())
+        return first;
+    if (!loop.Find(first.GetTag()))
+        first = QVCoEdge(first.GetPartner().GetTag());
+    return first;
+}
+
+bool StraightPlainCurveKind(const QVCoEdge& coedge) {
+    QVPosition centre;
+    double radius = 0.0;
+    const int kind = coedge.GetCircleParams(&centre, &radius);
+    return kind == 0 || kind == 1 || kind == 2;
+}
+
+} // namespace
+
+int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                             const AQVList<int>& side1, const AQVList<int>& side2,
+                                             const QVFace& blendFace) {
+    if (endEdges.GetCount() != 2 || side1.GetCount() == 0 || side2.GetCount() == 0)
+        return 0;
+    QVEdge e1(endEdges[0]), e2(endEdges[1]);
+    if (e1.IsNull() || e2.IsNull())
+        return 0;
+    QVCoEdge q1 = StraightLoopCoEdgeOf(e1, loop), q2 = StraightLoopCoEdgeOf(e2, loop);
+    if (q1.IsNull() || q2.IsNull())
+        return 0;
+    QVCoEdge u(side1[0]), t(side2[0]);
+    if (u.IsNull() || t.IsNull())
+        return 0;
+    // Q1 is the regular end, Q2 the odd one.
+    if (!StraightPlainCurveKind(q1)) {
+        std::swap(q1, q2);
+        e1 = QVEdge(q1.GetEdge().GetTag());
+        e2 = QVEdge(q2.GetEdge().GetTag());
+    }
+    QVPosition k1;
+    if (!GetCoEdgeCorner(q1.GetTag(), k1))
+        return 0;
+    if (t.GetLength() < u.GetLength())
+        std::swap(u, t);
+
+    const QVPosition s1 = e1.MILEdge::GetStartPos().GetValue(), z1 = e1.MILEdge::GetEndPos().GetValue();
+    const QVPosition s2 = e2.MILEdge::GetStartPos().GetValue(), z2 = e2.MILEdge::GetEndPos().GetValue();
+    const QVPosition oddMiddle = q2.GetMidPos();
+
+    const QVEulerOps euler;
+    MILVertex v1, v2;
+    QVEdge e1b, e2b;
+    if (!euler.SplitEdge(e1, e1.MILEdge::GetStartVertex(), v1, e1b))
+        return 0;
+    if (!euler.SplitEdge(e2, e2.MILEdge::GetStartVertex(), v2, e2b))
+        return 0;
+
+    QVSurface pu, pt;
+    if (!MakeSupportPlanes(u, t, pu, pt, k1))
+        return 0;
+    QVTagList supportLines;
+    {
+        QVSurface puCopy = pu.Copy(), ptCopy = pt.Copy();
+        if (puCopy.IsValid() && ptCopy.IsValid())
+            QVGeomUtil().SurfaceSurfaceXn(puCopy, ptCopy, supportLines);
+        if (puCopy.IsValid())
+            puCopy.Delete();
+        if (ptCopy.IsValid())
+            ptCopy.Delete();
+    }
+    if (supportLines.GetCount() == 0)
+        return 0;
+    const QVCurve g(supportLines[0]);
+    const auto giveUp = [&](const QVTagList* more1, const QVTagList* more2) {
+        DeleteCurves(supportLines);
+        if (more1)
+            DeleteCurves(*more1);
+        if (more2)
+            DeleteCurves(*more2);
+        pu.Delete();
+        pt.Delete();
+        return 0;
+    };
+    QVTagList onU, onT;
+    FindCrossingIntersectionCurves(q2, g, pu, onU);
+    if (onU.GetCount() == 0)
+        return giveUp(nullptr, nullptr);
+    FindCrossingIntersectionCurves(q2, g, pt, onT);
+    if (onT.GetCount() == 0)
+        return giveUp(&onU, nullptr);
+
+    // Where the odd end's face leaves both support planes; the second curves are tried when the
+    // first ones do not meet.
+    QVCurve f(onU[0]), h(onT[0]);
+    int count = 0;
+    QVPosition* points = nullptr;
+    const QVGeomUtil util;
+    int met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    if (!met && onU.GetCount() > 1) {
+        f = QVCurve(onU[1]);
+        met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    }
+    if (!met && onT.GetCount() > 1) {
+        h = QVCurve(onT[1]);
+        met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    }
+    if (!met) {
+        delete[] points;
+        return giveUp(&onU, &onT);
+    }
+    QVCurve fCopy = f.Copy(), hCopy = h.Copy();
+    DeleteCurves(supportLines);
+    DeleteCurves(onU);
+    DeleteCurves(onT);
+    QVPosition r = points[0];
+    if (count >= 2 && (points[1] - oddMiddle).len() < (r - oddMiddle).len())
+        r = points[1];
+    delete[] points;
+
+    const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(), uEnd = u.MILCoEdge::GetEndPos().GetValue();
+    const bool bothOnU = (s1 == uStart || s1 == uEnd) && (s2 == uStart || s2 == uEnd);
+    const bool sameWay = bothOnU && uStart == s1 && uEnd == s2;
+    const int order = bothOnU && !sameWay ? 1 : 0;
+
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(u, blendFace, half, order, v1, v2, sharp, pu, pt))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e1, k1, v1, e1b, s1, z1, changed))
+        return 0;
+    if (!StraightenSplitEdge(e2, r, v2, e2b, s2, z2, changed))
+        return 0;
+    const bool s2OnU = s2 == uEnd || s2 == uStart;
+    const QVCurve& onE2 = s2OnU ? fCopy : hCopy;
+    const QVCurve& onE2b = s2OnU ? hCopy : fCopy;
+    if (onE2.IsNull() || onE2b.IsNull())
+        return 0;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachCurve(e2, onE2, 1, 1) || !attacher.AttachCurve(e2b, onE2b, 1, 1))
+        return 0;
+    QVModelOps ops;
+    QVCurve line = order == 0 ? ops.CreateLine(r, k1) : ops.CreateLine(k1, r);
+    if (line.IsNull())
+        return 0;
+    if (!attacher.AttachCurve(sharp, line, 1, 0))
+        return 0;
+    changed.Append(sharp.GetTag());
+    RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    RepairFaultyFaces(around);
+    return 1;
 }
 
 void CflFilletRemover::ReattachIntersectionCurves(const AQVList<int>& coedges) const {

@@ -810,3 +810,63 @@ TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
 }
 
 } // namespace
+
+namespace {
+
+// A straight fillet whose one end is a free-form edge: the blend face is split from the corner of
+// the regular end to where the free-form end face leaves both support planes. With other than two
+// end edges nothing is done.
+TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
+    const int body = MakeBlendFixture(BlendFixture::OddEndFillet, false);
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(IsValid(body));
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+    const BodyState before = StateOf(body);
+    ASSERT_EQ(before.faces.size(), 7u);
+
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop, ends;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        loop.Append(coedges[i]);
+        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
+            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    }
+    ASSERT_EQ(ends.GetCount(), 2);
+    // One end is an arc, the other of no line, circle or ellipse.
+    int freeForm = 0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        QVPosition centre;
+        double radius = 0.0;
+        const int kind = QVCoEdge(coedges[i]).GetCircleParams(&centre, &radius);
+        freeForm += kind != 0 && kind != 1 && kind != 2;
+    }
+    ASSERT_EQ(freeForm, 1);
+    AQVList<int> one, three;
+    one.Append(ends[0]);
+    three.AddAll(ends);
+    three.Append(ends[0]);
+    for (const AQVList<int>* endEdges : {&one, &three}) {
+        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, data->GetSide1Edges(), data->GetSide2Edges(),
+                                                 blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    EXPECT_TRUE(IsValid(body));
+    EXPECT_EQ(Faces(body).size(), 6u);
+    // The corner material comes back along the fillet's length, 10 to 10.8 units: (1 - pi/4) r^2
+    // for each unit.
+    const double perUnit = (1.0 - kPi / 4.0) * 4.0;
+    EXPECT_GT(Volume(body) - before.volume, perUnit * 10.0 - 1e-4);
+    EXPECT_LT(Volume(body) - before.volume, perUnit * 10.8);
+}
+
+} // namespace
