@@ -218,6 +218,14 @@ public:
     // face meets the planes. 0 at the first failure (other than two end edges: before any change).
     int ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                const AQVList<int>& side1, const AQVList<int>& side2, const QVFace& blendFace);
+    // A stepped end whose near coedge Q touches no spring coedge: the blend half on the side where
+    // the far coedge P meets a spring coedge takes that side's tangent plane, the other half the
+    // plane of the other side's first spring coedge; Q's edge is projected onto the first plane as
+    // a spline and the blend face split from the corner of the first end edge. 0 at the first
+    // failure, before any change when P meets no spring coedge.
+    int ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                      const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
+                                      const AQVList<int>& side2, const QVFace& blendFace);
     // Each coedge's edge gets the curve where the surfaces of its two faces meet, when they do.
     void ReattachIntersectionCurves(const AQVList<int>& coedges) const;
 

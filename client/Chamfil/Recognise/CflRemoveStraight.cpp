@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "Chamfil/Recognise/CflCoEdgeNormals.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
@@ -13,6 +14,7 @@
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVVertex.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
@@ -414,6 +416,138 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
     QVTagList around;
     GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
     RepairFaultyFaces(around);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                    const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
+                                                    const AQVList<int>& side2, const QVFace& blendFace) {
+    if (p.IsNull() || q.IsNull() || endEdges.GetCount() == 0 || side1.GetCount() == 0 || side2.GetCount() == 0)
+        return 0;
+    if (QVCoEdge(side1[0]).IsNull() || QVCoEdge(side2[0]).IsNull())
+        return 0;
+    const QVPosition pEnd = p.MILCoEdge::GetEndPos().GetValue();
+
+    // The side where the far coedge meets a spring coedge; without one there is no edge at N.
+    MILVertex o, n;
+    QVPosition r;
+    int code = 0;
+    int side = 0;
+    if (FindSpringNeighbour(p, q, side1, o, n, r, code))
+        side = 1;
+    else if (FindSpringNeighbour(p, q, side2, o, n, r, code))
+        side = 2;
+    if (side == 0)
+        return 0;
+    const QVUnitVector normal = code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
+    QVModelOps ops;
+    QVSurface pm;
+    ops.CreatePlane(r, normal, pm);
+
+    const QVCoEdge f(side == 1 ? side2[0] : side1[0]);
+    if (f.IsNull())
+        return 0;
+    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
+    const QVUnitVector fNormal = GetCoEdgeStartFaceNormal(f);
+    QVSurface pl;
+    ops.CreatePlane(fStart, fNormal, pl);
+
+    const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
+    if (j.IsNull())
+        return 0;
+    const QVPosition jStart = j.MILEdge::GetStartPos().GetValue();
+    const MILVertex jStartVertex = j.MILEdge::GetStartVertex(), jEndVertex = j.MILEdge::GetEndVertex();
+
+    const QVPosition oPoint = o.GetPoint().GetValue(), nPoint = n.GetPoint().GetValue();
+    const QVPosition vDash = oPoint - normal * ((oPoint - r) % normal);
+    const QVPosition wDash = nPoint - normal * ((nPoint - r) % normal);
+    const QVPosition xDash = wDash - fNormal * ((wDash - fStart) % fNormal);
+
+    QVEdge i;
+    FindLoopEdgeAtVertex(n, q, loop, i);
+    if (i.IsNull())
+        return 0;
+
+    // The near edge projected onto the plane of the far coedge's side.
+    QVPosition* samples = SampleCoEdgeOnPlane(QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
+    if (!samples)
+        return 0;
+    QVCurve spline = ops.CreateSplineThroughPoints(samples, 100);
+    delete[] samples;
+    if (spline.IsNull())
+        return 0;
+    QVCurve splineCopy = spline.Copy();
+    DeleteCurveEntity(spline);
+
+    const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
+    QVPosition ip0 = i.MILEdge::GetStartPos().GetValue(), ip1 = i.MILEdge::GetEndPos().GetValue();
+    const QVEulerOps euler;
+    MILVertex vi;
+    QVEdge i2;
+    if (!euler.SplitEdge(i, iStartVertex, vi, i2))
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    QVPosition km;
+    if (!GetCoEdgeCorner(m.GetTag(), km))
+        return 0;
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+    MILVertex ve;
+    QVEdge e2;
+    (void)euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2);
+
+    const QVCoEdge sc(side == 1 ? side1[0] : side2[0]);
+    const int order = sc.MILCoEdge::GetStartPos().GetValue() == pEnd ? 1 : 0;
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(sc, blendFace, half, order, ve, vi, sharp, pm, pl))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, km, ve, e2, es, ee, changed))
+        return 0;
+
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachPoint(n, wDash))
+        return 0;
+    if (ip1 == nPoint) {
+        ip1 = wDash;
+        if (!attacher.AttachPoint(iEndVertex, wDash))
+            return 0;
+    } else {
+        ip0 = wDash;
+        if (!attacher.AttachPoint(iStartVertex, wDash))
+            return 0;
+    }
+    if (!StraightenSplitEdge(i, xDash, vi, i2, ip0, ip1, changed))
+        return 0;
+
+    QVCurve jLine;
+    if (jStart == oPoint) {
+        jLine = ops.CreateLine(vDash, r);
+        if (!attacher.AttachPoint(jEndVertex, r))
+            return 0;
+    } else {
+        jLine = ops.CreateLine(r, vDash);
+        if (!attacher.AttachPoint(jStartVertex, r))
+            return 0;
+    }
+    // The last three curves are put on as well as they go: the repair below mends what they miss.
+    if (!jLine.IsNull())
+        (void)attacher.AttachCurve(j, jLine, 1, 1);
+    if (!splineCopy.IsNull())
+        (void)attacher.AttachCurve(k, splineCopy, 1, 1);
+    QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
+    if (!sharpLine.IsNull())
+        (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
+    changed.Append(j.GetTag());
+    changed.Append(k.GetTag());
+    changed.Append(sharp.GetTag());
+    RepairEdgeCurves(changed);
     return 1;
 }
 

@@ -870,3 +870,70 @@ TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
 }
 
 } // namespace
+
+namespace {
+
+// The first coedge of the blend loop that is no spring coedge.
+int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (!data->GetSide1Edges().Find(loop[i]) && !data->GetSide2Edges().Find(loop[i]))
+            return loop[i];
+    return 0;
+}
+
+// The projected-edge replacement refuses, before touching the body, what it cannot place: missing
+// coedges, no end edge, an empty spring side, and a far coedge that meets no spring coedge.
+TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop, ends;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        loop.Append(coedges[i]);
+        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
+            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    }
+    ASSERT_EQ(ends.GetCount(), 2);
+    // A coedge of the bottom face (z = 0), far from the blend loop.
+    int remote = 0;
+    for (int face : Faces(body)) {
+        const QVFace f(face);
+        if (std::fabs(f.GetBox().high().z()) > 1e-6)
+            continue;
+        QVTagList bottom;
+        f.MILFace::GetCoEdges(bottom);
+        remote = bottom.GetCount() > 0 ? bottom[0] : 0;
+    }
+    ASSERT_NE(remote, 0);
+    const QVCoEdge end(StepEndCoEdge(loop, data));
+    const AQVList<int> none;
+    struct Case {
+        const char* name;
+        QVCoEdge p, q;
+        const AQVList<int>* endEdges;
+        const AQVList<int>* side1;
+    };
+    const Case cases[] = {
+        {"null far coedge", QVCoEdge(), end, &ends, &data->GetSide1Edges()},
+        {"null near coedge", end, QVCoEdge(), &ends, &data->GetSide1Edges()},
+        {"no end edge", end, end, &none, &data->GetSide1Edges()},
+        {"empty side", end, end, &ends, &none},
+        {"far coedge off the loop", QVCoEdge(remote), end, &ends, &data->GetSide1Edges()},
+    };
+    const BodyState before = StateOf(body);
+    CflFilletRemover remover;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remover.ReplaceBlendWithProjectedEdge(*c.endEdges, loop, c.p, c.q, *c.side1,
+                                                        data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+}
+
+} // namespace
