@@ -207,11 +207,20 @@ public:
     // The coedges of the list that lie farthest along the reference coedge's curve from its middle.
     void FindFarthestEndCoEdges(const AQVList<int>& coedges, const QVCoEdge& reference,
                                 AQVList<int>& farthest) const;
-    // A straight blend with a stepped end. Not offered: answers 0, so the attempt is rolled back.
+    // A straight blend with one plain end (exactly one end edge) and one stepped end: the blend face
+    // is split from the plain end's corner to the step, the half on the side where the far coedge
+    // meets a spring coedge takes that side's tangent plane, the other half the other side's plane,
+    // and the step's edges are straightened to meet them. A near coedge touching no first spring
+    // coedge goes to ReplaceBlendWithProjectedEdge, a far coedge next to no spring coedge to
+    // ReplaceBlendAtJunctionCorner. 0 at the first failure (bad lists: before any change).
     int RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                           const AQVList<int>& far, const AQVList<int>& near,
                                           const AQVList<int>& side1, const AQVList<int>& side2,
                                           const QVFace& blendFace);
+    // A stepped end whose far coedge is the loop neighbour of no spring coedge. Not offered: answers 0.
+    int ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                     const AQVList<int>& far, const AQVList<int>& near, const AQVList<int>& side1,
+                                     const AQVList<int>& side2, const QVFace& blendFace);
     // A straight blend with one free-form end edge (two end edges): the blend face is split along a
     // sharp edge from the corner of the regular end to the point where the face across the odd end
     // meets both support planes, and the halves of the odd end edge go onto the curves where that

@@ -4,6 +4,7 @@
 // then merges the halves into the supports.
 #include "Chamfil/Recognise/CflFilletRemover.h"
 
+#include <cmath>
 #include <utility>
 
 #include "Chamfil/Recognise/CflCoEdgeNormals.h"
@@ -42,6 +43,23 @@ int StraightCoEdgeIn(int edge, const AQVList<int>& coedges) {
         return first.GetTag();
     const int partner = first.GetPartner().GetTag();
     return coedges.Find(partner) ? partner : 0;
+}
+
+// The edge's first coedge, or its partner when the first is not in the list.
+QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
+    QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+    if (first.IsNull())
+        return first;
+    if (!loop.Find(first.GetTag()))
+        first = QVCoEdge(first.GetPartner().GetTag());
+    return first;
+}
+
+bool StraightPlainCurveKind(const QVCoEdge& coedge) {
+    QVPosition centre;
+    double radius = 0.0;
+    const int kind = coedge.GetCircleParams(&centre, &radius);
+    return kind == 0 || kind == 1 || kind == 2;
 }
 
 } // namespace
@@ -255,33 +273,183 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
             farthest.Append(coedges[i]);
 }
 
-int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>&, const AQVList<int>&,
-                                                        const AQVList<int>&, const AQVList<int>&,
-                                                        const AQVList<int>&, const AQVList<int>&,
-                                                        const QVFace&) {
-    return 0;
-}
-
 namespace {
 
-// The edge's first coedge, or its partner when the first is not in the list.
-QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
-    QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
-    if (first.IsNull())
-        return first;
-    if (!loop.Find(first.GetTag()))
-        first = QVCoEdge(first.GetPartner().GetTag());
-    return first;
+// 1 when an end point of one coedge is an end point of the other.
+bool StraightCoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b) {
+    if (a.IsNull() || b.IsNull())
+        return false;
+    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
+    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
 }
 
-bool StraightPlainCurveKind(const QVCoEdge& coedge) {
-    QVPosition centre;
-    double radius = 0.0;
-    const int kind = coedge.GetCircleParams(&centre, &radius);
-    return kind == 0 || kind == 1 || kind == 2;
+// The point of the line (p, u) nearest to the line (q, v); 0 for parallel lines.
+int StraightLineLineNearestPoint(const QVPosition& p, const QVUnitVector& u, const QVPosition& q,
+                                 const QVUnitVector& v, QVPosition& nearest) {
+    const double b = u % v;
+    const double denominator = 1.0 - b * b;
+    if (std::fabs(denominator) < QV_RESABS * QV_RESABS)
+        return 0;
+    const QVVector w = p - q;
+    const double d = u % w, e = v % w;
+    const double s = (b * e - d) / denominator;
+    nearest = p + u * s;
+    return 1;
+}
+
+// The first edge at the vertex other than the two given; null when there is none.
+QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB) {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i)
+        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB)
+            return QVEdge(edges[i]);
+    return QVEdge();
+}
+
+// The first point where the plane meets the curve; 0 when none.
+int StraightPlaneCurvePoint(const QVSurface& plane, const QVCurve& curve, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = QVGeomUtil().SurfaceCurveXn(plane, curve, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to) {
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (!line.IsNull())
+        (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
 }
 
 } // namespace
+
+int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                        const AQVList<int>& far, const AQVList<int>& near,
+                                                        const AQVList<int>& side1, const AQVList<int>& side2,
+                                                        const QVFace& blendFace) {
+    if (far.GetCount() == 0 || near.GetCount() == 0 || side1.GetCount() == 0 || side2.GetCount() == 0 ||
+        endEdges.GetCount() != 1)
+        return 0;
+    const QVCoEdge u(far[0]);
+    QVCoEdge w(near[0]);
+    if (near.GetCount() > 1 && !StraightCoEdgesTouch(u, w))
+        w = QVCoEdge(near[1]);
+    const QVCoEdge s1(side1[0]), s2(side2[0]);
+    if (!StraightCoEdgesTouch(s1, w) && !StraightCoEdgesTouch(s2, w))
+        return ReplaceBlendWithProjectedEdge(endEdges, loop, u, w, side1, side2, blendFace);
+
+    MILVertex farU, farS;
+    QVPosition x;
+    int code = 0;
+    int side = 0;
+    if (FindSpringNeighbour(u, w, side1, farU, farS, x, code))
+        side = 1;
+    else if (FindSpringNeighbour(u, w, side2, farU, farS, x, code))
+        side = 2;
+    if (side == 0)
+        return ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, side1, side2, blendFace);
+
+    const QVUnitVector t = code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
+    const QVUnitVector n = code == 1 ? GetCoEdgeStartFaceNormal(u) : GetCoEdgeEndFaceNormal(u);
+    QVModelOps ops;
+    QVSurface y, z;
+    ops.CreatePlane(x, n, y);
+    const QVCoEdge o(side == 1 ? side2[0] : side1[0]);
+    if (o.IsNull())
+        return 0;
+    const QVUnitVector nz = GetCoEdgeStartFaceNormal(o);
+    ops.CreatePlane(o.MILCoEdge::GetStartPos().GetValue(), nz, z);
+
+    const int uEdgeTag = u.GetEdge().GetTag(), wEdgeTag = w.GetEdge().GetTag();
+    const QVEdge eU = StraightOtherEdgeAt(farU, uEdgeTag, wEdgeTag);
+    if (eU.IsNull())
+        return 0;
+    const QVEdge eS = StraightOtherEdgeAt(farS, wEdgeTag, o.GetEdge().GetTag());
+    if (eS.IsNull())
+        return 0;
+    const QVCurve cU(eU.MILEdge::GetCurve().GetTag()), cS(eS.MILEdge::GetCurve().GetTag());
+    const QVPosition ps = farS.GetPoint().GetValue();
+
+    // Branch B when the edges leaving the step meet behind the far coedge's side plane.
+    QVPosition rc, rd;
+    bool branchB = false;
+    {
+        int count = 0;
+        QVPosition* points = nullptr;
+        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 && ((points[0] - x) % n) < -QV_RESABS) {
+            branchB = true;
+            rd = points[0];
+            rc = PointAlongToPlane(nz, ps, x, t);
+        }
+        delete[] points;
+    }
+    if (!branchB && (!StraightPlaneCurvePoint(y, cU, rc) || !StraightPlaneCurvePoint(y, cS, rd)))
+        return 0;
+
+    const QVEulerOps euler;
+    const QVEdge uEdge(uEdgeTag), wEdge(wEdgeTag);
+    MILVertex mv;
+    QVEdge nn;
+    if (!euler.SplitEdge(branchB ? uEdge : wEdge, farU, mv, nn))
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    const QVCoEdge f = StraightLoopCoEdgeOf(e, loop);
+    if (e.IsNull() || f.IsNull())
+        return 0;
+    QVPosition k;
+    if (!StraightLineLineNearestPoint(f.MILCoEdge::GetEndPos().GetValue(), QVUnitVector(-f.GetEndTangent()),
+                                      f.MILCoEdge::GetStartPos().GetValue(), f.GetStartTangent(), k))
+        return 0;
+    const QVPosition ea = e.MILEdge::GetStartPos().GetValue(), eb = e.MILEdge::GetEndPos().GetValue();
+    MILVertex wv;
+    QVEdge l;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), wv, l))
+        return 0;
+
+    const QVCoEdge p3(side == 1 ? side1[0] : side2[0]);
+    QVEdge oe;
+    QVFace half;
+    if (!SplitBlendFace(p3, blendFace, half, 1, wv, mv, oe, y, z))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, k, wv, l, ea, eb, changed))
+        return 0;
+
+    const QVGeomAttacher attacher;
+    if (!branchB) {
+        (void)attacher.AttachPoint(mv, rd);
+        StraightPutLine(nn, rd, ps);
+        (void)attacher.AttachPoint(farU, rc);
+        StraightPutLine(uEdge, x, rc);
+        StraightPutLine(wEdge, rc, rd);
+        StraightPutLine(oe, rd, k);
+    } else {
+        (void)attacher.AttachPoint(mv, rc);
+        StraightPutLine(nn, x, rc);
+        (void)attacher.AttachPoint(farU, rd);
+        StraightPutLine(uEdge, rc, rd);
+        StraightPutLine(wEdge, rd, ps);
+        StraightPutLine(oe, rc, k);
+    }
+    changed.Append(nn.GetTag());
+    changed.Append(uEdgeTag);
+    changed.Append(wEdgeTag);
+    changed.Append(oe.GetTag());
+    RepairEdgeCurves(changed);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
+                                                   const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
+                                                   const QVFace&) {
+    return 0;
+}
 
 int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,
                                              const AQVList<int>& side1, const AQVList<int>& side2,

@@ -24,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -113,6 +114,15 @@ TopoDS_Shape FreeFormEndPrism() {
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
 }
 
+// A prism of height 6 over the polygon of the points.
+TopoDS_Shape PolygonPrism(const std::vector<gp_Pnt>& points) {
+    BRepBuilderAPI_MakeWire wire;
+    for (size_t i = 0; i < points.size(); ++i)
+        wire.Add(BRepBuilderAPI_MakeEdge(points[i], points[(i + 1) % points.size()]).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
+}
+
 bool Build(BlendFixture kind, TopoDS_Shape& shape) {
     switch (kind) {
     case BlendFixture::StraightFillet:
@@ -145,6 +155,13 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
             return false;
         return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType type) {
             return type == GeomAbs_Line && std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                   std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
+        });
+    case BlendFixture::SteppedEndFillet:
+        shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 7, 0),
+                              gp_Pnt(11, 8, 0), gp_Pnt(0, 8, 0)});
+        return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+            return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
                    std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
         });
     }
@@ -186,6 +203,8 @@ const char* BlendFixtureName(BlendFixture kind) {
         return "wide_arc_fillet";
     case BlendFixture::OddEndFillet:
         return "odd_end_fillet";
+    case BlendFixture::SteppedEndFillet:
+        return "stepped_end_fillet";
     }
     return "";
 }

@@ -937,3 +937,72 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
 }
 
 } // namespace
+
+namespace {
+
+// A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
+// coedges. The stepped-end replacement refuses bad end lists before any change; the whole removal
+// either leaves a valid body without the blend or rolls the body back to what it was.
+TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(IsValid(body));
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    AQVList<int> ends, far, near;
+    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+    ASSERT_EQ(ends.GetCount(), 1);
+    ASSERT_EQ(far.GetCount(), 1);
+    ASSERT_EQ(near.GetCount(), 2);
+    // The far arc lies on the step's outer end at x = 11, the nearer coedges reach back to x = 10.
+    EXPECT_NEAR(QVCoEdge(far[0]).GetMidPos().x(), 11.0, 1e-6);
+    for (int i = 0; i < near.GetCount(); ++i)
+        EXPECT_LT(QVCoEdge(near[i]).GetMidPos().x(), 11.0 - 1e-3);
+
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        loop.Append(coedges[i]);
+    AQVList<int> endEdges, twoEnds, none;
+    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+    twoEnds.AddAll(endEdges);
+    twoEnds.Append(QVCoEdge(far[0]).GetEdge().GetTag());
+    const BodyState before = StateOf(body);
+    struct Case {
+        const char* name;
+        const AQVList<int>* endEdges;
+        const AQVList<int>* far;
+        const AQVList<int>* near;
+    };
+    const Case refused[] = {
+        {"two end edges", &twoEnds, &far, &near},
+        {"no end edge", &none, &far, &near},
+        {"no far coedge", &endEdges, &none, &near},
+        {"no near coedge", &endEdges, &far, &none},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near, data->GetSide1Edges(),
+                                                            data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    const int done = remover.SuppressFeature(fillets.list[0], body);
+    EXPECT_TRUE(IsValid(body));
+    if (done) {
+        EXPECT_LT(Faces(body).size(), before.faces.size());
+        EXPECT_GT(Volume(body), before.volume + 1e-6);
+    } else {
+        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 0);
+    }
+}
+
+} // namespace
