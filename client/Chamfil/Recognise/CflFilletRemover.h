@@ -217,7 +217,11 @@ public:
                                           const AQVList<int>& far, const AQVList<int>& near,
                                           const AQVList<int>& side1, const AQVList<int>& side2,
                                           const QVFace& blendFace);
-    // A stepped end whose far coedge is the loop neighbour of no spring coedge. Not offered: answers 0.
+    // A stepped end whose far coedge is the loop neighbour of no spring coedge (a junction corner):
+    // the blend face is split between the vertices J1 and J2 where near coedges meet the two sides;
+    // the pieces along the springs take the support planes, those along the near coedges the planes
+    // through the junction point where the edges leaving J1 and J2 meet. 0 at the first failure
+    // (fewer than two near coedges, or no near coedge next to a spring of each side: before any change).
     int ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                      const AQVList<int>& far, const AQVList<int>& near, const AQVList<int>& side1,
                                      const AQVList<int>& side2, const QVFace& blendFace);

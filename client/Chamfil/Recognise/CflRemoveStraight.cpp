@@ -5,6 +5,7 @@
 #include "Chamfil/Recognise/CflFilletRemover.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "Chamfil/Recognise/CflCoEdgeNormals.h"
@@ -18,6 +19,7 @@
 #include "MIL/para/MDL/QVVertex.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -445,10 +447,189 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     return 1;
 }
 
-int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                                   const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                                   const QVFace&) {
+namespace {
+
+// The first point where the two curves meet; 0 when they do not.
+int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+// The near coedge met next to a spring coedge of the list: the second near coedge when it is, else
+// the first; 0 when neither.
+int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<int>& near,
+                               const AQVList<int>& springs, MILVertex& shared, int& side) {
+    if (near.GetCount() > 1 && remover.FindSpringJunctionVertex(QVCoEdge(near[1]), springs, shared, side))
+        return near[1];
+    if (remover.FindSpringJunctionVertex(QVCoEdge(near[0]), springs, shared, side))
+        return near[0];
     return 0;
+}
+
+bool StraightIsEndPointOf(const QVPosition& point, const QVCoEdge& coedge) {
+    return point == coedge.MILCoEdge::GetStartPos().GetValue() || point == coedge.MILCoEdge::GetEndPos().GetValue();
+}
+
+} // namespace
+
+int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                   const AQVList<int>& far, const AQVList<int>& near,
+                                                   const AQVList<int>& side1, const AQVList<int>& side2,
+                                                   const QVFace& blendFace) {
+    if (far.GetCount() == 0 || near.GetCount() < 2 || side1.GetCount() == 0 || side2.GetCount() == 0 ||
+        endEdges.GetCount() == 0)
+        return 0;
+    MILVertex j1, j2;
+    int c1 = 0, c2 = 0;
+    const QVCoEdge w(StraightJunctionNearCoEdge(*this, near, side1, j1, c1));
+    if (w.IsNull())
+        return 0;
+    const QVCoEdge v(StraightJunctionNearCoEdge(*this, near, side2, j2, c2));
+    if (v.IsNull())
+        return 0;
+    const QVCoEdge u(side1[0]), t(side2[0]);
+    if (u.IsNull() || t.IsNull())
+        return 0;
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    const QVCoEdge l(far[0]);
+    const QVEdge h(l.GetEdge().GetTag());
+    if (l.IsNull() || h.IsNull())
+        return 0;
+    QVPosition k0;
+    if (!GetCoEdgeCorner(m.GetTag(), k0))
+        return 0;
+
+    // The corner of the far edge: where the edges leaving its two vertices meet.
+    const int wEdgeTag = w.GetEdge().GetTag(), vEdgeTag = v.GetEdge().GetTag();
+    QVEdge leaving[2];
+    const MILVertex hEnds[2] = {h.MILEdge::GetStartVertex(), h.MILEdge::GetEndVertex()};
+    for (int i = 0; i < 2; ++i) {
+        QVTagList edges;
+        QVVertex(hEnds[i].GetTag()).GetAllEdges(edges);
+        for (int k = 0; k < edges.GetCount() && leaving[i].IsNull(); ++k)
+            if (edges[k] != 0 && edges[k] != h.GetTag() && edges[k] != wEdgeTag && edges[k] != vEdgeTag)
+                leaving[i] = QVEdge(edges[k]);
+        if (leaving[i].IsNull())
+            return 0;
+    }
+    QVPosition k1;
+    if (!StraightCurvesMeet(QVCurve(leaving[0].MILEdge::GetCurve().GetTag()),
+                            QVCurve(leaving[1].MILEdge::GetCurve().GetTag()), k1) &&
+        !GetCoEdgeCorner(l.GetTag(), k1))
+        return 0;
+    const bool uTouchesM = StraightCoEdgesTouch(u, m);
+    const QVPosition ke = uTouchesM ? k0 : k1, kh = uTouchesM ? k1 : k0;
+
+    QVSurface pu, pt;
+    if (!MakeSupportPlanes(u, t, pu, pt, k0))
+        return 0;
+    QVModelOps ops;
+    QVSurface qu, qw;
+    {
+        const QVPosition us = u.MILCoEdge::GetStartPos().GetValue(), ue = u.MILCoEdge::GetEndPos().GetValue();
+        const QVPosition ts = t.MILCoEdge::GetStartPos().GetValue();
+        ops.CreatePlane(us, QVUnitVector((us - ts) * (ue - ts)), qu);
+        const QVPosition ws = w.MILCoEdge::GetStartPos().GetValue(), we = w.MILCoEdge::GetEndPos().GetValue();
+        const QVPosition vs = v.MILCoEdge::GetStartPos().GetValue();
+        ops.CreatePlane(ws, QVUnitVector((ws - vs) * (we - vs)), qw);
+    }
+
+    // The junction point: where the edges leaving J1 and J2 meet, else where the J1 edge crosses PU.
+    const QVEdge atJ1 = StraightOtherEdgeAt(j1, u.GetEdge().GetTag(), wEdgeTag);
+    const QVEdge atJ2 = StraightOtherEdgeAt(j2, t.GetEdge().GetTag(), vEdgeTag);
+    if (atJ1.IsNull() || atJ2.IsNull())
+        return 0;
+    const QVCurve j1Curve(atJ1.MILEdge::GetCurve().GetTag()), j2Curve(atJ2.MILEdge::GetCurve().GetTag());
+    QVPosition k2;
+    if (!StraightCurvesMeet(j1Curve, j2Curve, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
+        return 0;
+    QVSurface rw, rv;
+    if (!MakeSupportPlanes(w, v, rw, rv, k2))
+        return 0;
+
+    const int order = c1 == 2 && c2 == 1 ? 1 : 0;
+    QVFace nFace;
+    QVEdge g;
+    if (!SplitBlendFace(u, blendFace, nFace, order, j2, j1, g, qu, qw))
+        return 0;
+    const QVPosition j1Point = j1.GetPoint().GetValue(), j2Point = j2.GetPoint().GetValue();
+    const QVGeomAttacher attacher;
+    {
+        QVCurve line = order ? ops.CreateLine(j2Point, j1Point) : ops.CreateLine(j1Point, j2Point);
+        if (line.IsNull() || !attacher.AttachCurve(g, line, 1, 1))
+            return 0;
+    }
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+    const QVPosition hs = h.MILEdge::GetStartPos().GetValue(), he = h.MILEdge::GetEndPos().GetValue();
+    const QVPosition gs = g.MILEdge::GetStartPos().GetValue(), ge = g.MILEdge::GetEndPos().GetValue();
+    const QVEulerOps euler;
+    MILVertex ve, vh, vg;
+    QVEdge e2, h2, g2;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2) ||
+        !euler.SplitEdge(h, h.MILEdge::GetStartVertex(), vh, h2) ||
+        !euler.SplitEdge(g, g.MILEdge::GetStartVertex(), vg, g2))
+        return 0;
+
+    const bool w1 = StraightIsEndPointOf(hs, w) && StraightIsEndPointOf(gs, w);
+    const bool w2 = w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
+    const bool wForward = !w1 || w2;
+    QVEdge d1;
+    QVFace z;
+    if (!euler.MakeEdgeFace(w.GetLoop(), wForward ? vh : vg, wForward ? vg : vh, d1, z))
+        return 0;
+    const bool u1 = StraightIsEndPointOf(es, u) && StraightIsEndPointOf(gs, u);
+    const bool u2 = u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
+    const bool uForward = !u1 || u2;
+    QVEdge d2;
+    QVFace y;
+    if (!euler.MakeEdgeFace(u.GetLoop(), uForward ? vg : ve, uForward ? ve : vg, d2, y))
+        return 0;
+    QVCurve d2Line = uForward ? ops.CreateLine(k2, ke) : ops.CreateLine(ke, k2);
+
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, ke, ve, e2, es, ee, changed) || !StraightenSplitEdge(h, kh, vh, h2, hs, he, changed) ||
+        !StraightenSplitEdge(g, k2, vg, g2, gs, ge, changed))
+        return 0;
+    QVCurve d1Line = wForward ? ops.CreateLine(kh, k2) : ops.CreateLine(k2, kh);
+    if (d1Line.IsNull() || d2Line.IsNull())
+        return 0;
+    if (!attacher.AttachCurve(d2, d2Line, 1, 1) || !attacher.AttachCurve(d1, d1Line, 1, 1))
+        return 0;
+
+    const int wFace = w.GetFace().GetTag(), uFace = u.GetFace().GetTag();
+    if (wFace == nFace.GetTag()) {
+        if (!attacher.AttachSurface(nFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
+            return 0;
+    } else if (wFace == blendFace.GetTag()) {
+        if (!attacher.AttachSurface(blendFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
+            return 0;
+    }
+    if (uFace == blendFace.GetTag()) {
+        if (!attacher.AttachSurface(blendFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
+            return 0;
+    } else if (uFace == nFace.GetTag()) {
+        if (!attacher.AttachSurface(nFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
+            return 0;
+    }
+    changed.Append(d2.GetTag());
+    changed.Append(d1.GetTag());
+    RepairEdgeCurves(changed);
+    for (const QVFace* face : std::initializer_list<const QVFace*>{&blendFace, &nFace, &y, &z}) {
+        QVTagList around;
+        (void)GetAdjacentFaces(*face, around);
+        RepairFaultyFaces(around);
+    }
+    return 1;
 }
 
 int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,

@@ -941,7 +941,7 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
 namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
-// coedges. The stepped-end replacement refuses bad end lists before any change; the whole removal
+// coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole removal
 // either leaves a valid body without the blend or rolls the body back to what it was.
 TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
     const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
@@ -990,6 +990,20 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near, data->GetSide1Edges(),
                                                             data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    // The junction-corner replacement needs two near coedges and, on each side, one next to a spring
+    // coedge: the step's line between x = 10 and 11 touches no spring, the arc at x = 10 only one side.
+    const int line = QVCoEdge(near[0]).GetMidPos().x() > 10.25 ? near[0] : near[1];
+    AQVList<int> oneNear, lines;
+    oneNear.Append(near[0]);
+    lines.Append(line);
+    lines.Append(line);
+    for (const AQVList<int>* nearList : {&oneNear, &lines, &near}) {
+        EXPECT_EQ(remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, *nearList, data->GetSide1Edges(),
+                                                       data->GetSide2Edges(), blendFace),
                   0);
         EXPECT_EQ(StateOf(body), before);
     }
