@@ -223,8 +223,9 @@ public:
     // through the junction point where the edges leaving J1 and J2 meet. 0 at the first failure
     // (fewer than two near coedges, or no near coedge next to a spring of each side: before any change).
     int ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
-                                     const AQVList<int>& far, const AQVList<int>& near, const AQVList<int>& side1,
-                                     const AQVList<int>& side2, const QVFace& blendFace);
+                                     const AQVList<int>& far, const AQVList<int>& near,
+                                     const AQVList<int>& side1, const AQVList<int>& side2,
+                                     const QVFace& blendFace);
     // A straight blend with one free-form end edge (two end edges): the blend face is split along a
     // sharp edge from the corner of the regular end to the point where the face across the odd end
     // meets both support planes, and the halves of the odd end edge go onto the curves where that

@@ -330,10 +330,10 @@ void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPositio
 
 } // namespace
 
-int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,
-                                                        const AQVList<int>& far, const AQVList<int>& near,
-                                                        const AQVList<int>& side1, const AQVList<int>& side2,
-                                                        const QVFace& blendFace) {
+int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
+                                                        const AQVList<int>& loop, const AQVList<int>& far,
+                                                        const AQVList<int>& near, const AQVList<int>& side1,
+                                                        const AQVList<int>& side2, const QVFace& blendFace) {
     if (far.GetCount() == 0 || near.GetCount() == 0 || side1.GetCount() == 0 || side2.GetCount() == 0 ||
         endEdges.GetCount() != 1)
         return 0;
@@ -383,7 +383,8 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     {
         int count = 0;
         QVPosition* points = nullptr;
-        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 && ((points[0] - x) % n) < -QV_RESABS) {
+        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 &&
+            ((points[0] - x) % n) < -QV_RESABS) {
             branchB = true;
             rd = points[0];
             rc = PointAlongToPlane(nz, ps, x, t);
@@ -472,7 +473,8 @@ int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<in
 }
 
 bool StraightIsEndPointOf(const QVPosition& point, const QVCoEdge& coedge) {
-    return point == coedge.MILCoEdge::GetStartPos().GetValue() || point == coedge.MILCoEdge::GetEndPos().GetValue();
+    return point == coedge.MILCoEdge::GetStartPos().GetValue() ||
+           point == coedge.MILCoEdge::GetEndPos().GetValue();
 }
 
 } // namespace
@@ -581,14 +583,16 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
 
     const bool w1 = StraightIsEndPointOf(hs, w) && StraightIsEndPointOf(gs, w);
-    const bool w2 = w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
+    const bool w2 =
+        w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
     const bool wForward = !w1 || w2;
     QVEdge d1;
     QVFace z;
     if (!euler.MakeEdgeFace(w.GetLoop(), wForward ? vh : vg, wForward ? vg : vh, d1, z))
         return 0;
     const bool u1 = StraightIsEndPointOf(es, u) && StraightIsEndPointOf(gs, u);
-    const bool u2 = u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
+    const bool u2 =
+        u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
     const bool uForward = !u1 || u2;
     QVEdge d2;
     QVFace y;
@@ -597,7 +601,8 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
     QVCurve d2Line = uForward ? ops.CreateLine(k2, ke) : ops.CreateLine(ke, k2);
 
     AQVList<int> changed;
-    if (!StraightenSplitEdge(e, ke, ve, e2, es, ee, changed) || !StraightenSplitEdge(h, kh, vh, h2, hs, he, changed) ||
+    if (!StraightenSplitEdge(e, ke, ve, e2, es, ee, changed) ||
+        !StraightenSplitEdge(h, kh, vh, h2, hs, he, changed) ||
         !StraightenSplitEdge(g, k2, vg, g2, gs, ge, changed))
         return 0;
     QVCurve d1Line = wForward ? ops.CreateLine(kh, k2) : ops.CreateLine(k2, kh);
@@ -732,7 +737,8 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
         r = points[1];
     delete[] points;
 
-    const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(), uEnd = u.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(),
+                     uEnd = u.MILCoEdge::GetEndPos().GetValue();
     const bool bothOnU = (s1 == uStart || s1 == uEnd) && (s2 == uStart || s2 == uEnd);
     const bool sameWay = bothOnU && uStart == s1 && uEnd == s2;
     const int order = bothOnU && !sameWay ? 1 : 0;
@@ -769,9 +775,11 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
 }
 
 int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
-                                                    const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
-                                                    const AQVList<int>& side2, const QVFace& blendFace) {
-    if (p.IsNull() || q.IsNull() || endEdges.GetCount() == 0 || side1.GetCount() == 0 || side2.GetCount() == 0)
+                                                    const QVCoEdge& p, const QVCoEdge& q,
+                                                    const AQVList<int>& side1, const AQVList<int>& side2,
+                                                    const QVFace& blendFace) {
+    if (p.IsNull() || q.IsNull() || endEdges.GetCount() == 0 || side1.GetCount() == 0 ||
+        side2.GetCount() == 0)
         return 0;
     if (QVCoEdge(side1[0]).IsNull() || QVCoEdge(side2[0]).IsNull())
         return 0;

@@ -711,7 +711,8 @@ TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     EXPECT_EQ(aqv_cfl_suppress_features(body, AQVList<CflFeature*>(), &count).code, kFailed);
     EXPECT_EQ(count, 42);
     // A chamfer has no removal: the single-feature entry says so instead of reporting success.
-    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()), new CflEdgeChamfer(0.7, 0.7, 1.0));
+    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()),
+                       new CflEdgeChamfer(0.7, 0.7, 1.0));
     EXPECT_EQ(aqv_cfl_suppress_feature(body, &chamfer).code, kFailed);
     EXPECT_EQ(aqv_cfl_suppress_feature(body, nullptr).code, kFailed);
     EXPECT_EQ(StateOf(body), before);
@@ -748,12 +749,14 @@ int IndexOf(const AQVList<CflFeature*>& features, const CflFeature* feature) {
 }
 
 // The links of a run, as pairs of feature indexes.
-std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover, const AQVList<CflFeature*>& features) {
+std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover,
+                                         const AQVList<CflFeature*>& features) {
     std::vector<std::pair<int, int>> links;
     for (int i = 0; i < remover.filletInfos.GetCount(); ++i) {
         const CflFilletInfo* info = remover.filletInfos[i];
         for (int k = 0; k < info->neighbours.GetCount(); ++k)
-            links.emplace_back(IndexOf(features, info->feature), IndexOf(features, info->neighbours[k]->feature));
+            links.emplace_back(IndexOf(features, info->feature),
+                               IndexOf(features, info->neighbours[k]->feature));
     }
     return links;
 }
@@ -853,8 +856,8 @@ TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
     three.AddAll(ends);
     three.Append(ends[0]);
     for (const AQVList<int>* endEdges : {&one, &three}) {
-        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, data->GetSide1Edges(), data->GetSide2Edges(),
-                                                 blendFace),
+        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, data->GetSide1Edges(),
+                                                 data->GetSide2Edges(), blendFace),
                   0);
         EXPECT_EQ(StateOf(body), before);
     }
@@ -941,8 +944,8 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
 namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
-// coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole removal
-// either leaves a valid body without the blend or rolls the body back to what it was.
+// coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
+// removal either leaves a valid body without the blend or rolls the body back to what it was.
 TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
     const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
     ASSERT_NE(body, 0);
@@ -988,8 +991,9 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near, data->GetSide1Edges(),
-                                                            data->GetSide2Edges(), blendFace),
+        EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near,
+                                                            data->GetSide1Edges(), data->GetSide2Edges(),
+                                                            blendFace),
                   0);
         EXPECT_EQ(StateOf(body), before);
     }
