@@ -158,8 +158,13 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
                    std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
         });
     case BlendFixture::SteppedEndFillet:
-        shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 7, 0),
-                              gp_Pnt(11, 8, 0), gp_Pnt(0, 8, 0)});
+    case BlendFixture::SlopedEndFillet:
+        if (kind == BlendFixture::SteppedEndFillet)
+            shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 7, 0),
+                                  gp_Pnt(11, 8, 0), gp_Pnt(0, 8, 0)});
+        else
+            shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 8, 0),
+                                  gp_Pnt(0, 8, 0)});
         return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
             return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
                    std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
@@ -205,6 +210,8 @@ const char* BlendFixtureName(BlendFixture kind) {
         return "odd_end_fillet";
     case BlendFixture::SteppedEndFillet:
         return "stepped_end_fillet";
+    case BlendFixture::SlopedEndFillet:
+        return "sloped_end_fillet";
     }
     return "";
 }
