@@ -2,10 +2,14 @@
 
 #include <fstream>
 
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
+#include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -166,14 +170,35 @@ int CflFilletRemover::SuppressFeature(CflFeature* feature, int body) {
     return 1;
 }
 
-void CflFilletRemover::BuildFilletInfos(const AQVList<CflFeature*>& features) {
-    // Blend faces are mapped to their features for the neighbour search.
-    AQVOrderedMap<int, CflFeature*> faceFeatures;
-    for (int i = 0; i < features.GetCount(); ++i) {
-        const int face = RemoverFirstBlendFace(features[i]);
-        if (face != 0 && !faceFeatures.Contains(face))
-            faceFeatures.SetAt(face, features[i]);
+namespace {
+
+// The feature-face attributes that a run put on blend faces that had none; they come off again when
+// the run ends, also through an exception, so the body keeps only the attributes it came with.
+class RunFeatureFaceMarks {
+public:
+    explicit RunFeatureFaceMarks(const AQVList<CflFeature*>& features) {
+        for (int i = 0; i < features.GetCount(); ++i) {
+            const int face = RemoverFirstBlendFace(features[i]);
+            if (face == 0 || m_faces.Find(face) || FindFeatureFaceAttrib(QVFace(face)))
+                continue;
+            if (AttachFeatureFaceAttrib(features[i]))
+                m_faces.Append(face);
+        }
     }
+    ~RunFeatureFaceMarks() {
+        for (int i = 0; i < m_faces.GetCount(); ++i)
+            RemoveFeatureFaceAttrib(QVFace(m_faces[i]));
+    }
+    RunFeatureFaceMarks(const RunFeatureFaceMarks&) = delete;
+    RunFeatureFaceMarks& operator=(const RunFeatureFaceMarks&) = delete;
+
+private:
+    AQVList<int> m_faces;
+};
+
+} // namespace
+
+void CflFilletRemover::BuildFilletInfos(const AQVList<CflFeature*>& features) {
     for (int i = 0; i < features.GetCount(); ++i) {
         CflFeature* feature = features[i];
         if (!feature || filletInfoByFeature.Contains(feature))
@@ -182,15 +207,18 @@ void CflFilletRemover::BuildFilletInfos(const AQVList<CflFeature*>& features) {
         filletInfos.Append(info);
         filletInfoByFeature.SetAt(feature, info);
     }
+    // The neighbour search finds the features through the attributes on their blend faces.
+    const RunFeatureFaceMarks marks(features);
     for (int i = 0; i < features.GetCount(); ++i) {
         CflFilletInfo* info = nullptr;
         if (!features[i] || !filletInfoByFeature.Lookup(features[i], info))
             continue;
         AQVList<CflFeature*> neighbours;
         AQVList<int> crossings;
-        FindAdjacentFillets(features[i], faceFeatures, neighbours, crossings);
+        FindAdjacentFillets(features[i], neighbours, crossings);
         for (int k = 0; k < neighbours.GetCount() && k < crossings.GetCount(); ++k) {
             CflFilletInfo* other = nullptr;
+            // A face marked by someone else may name a feature of no record here.
             if (!filletInfoByFeature.Lookup(neighbours[k], other) || !other)
                 continue;
             info->Link(other);
@@ -201,9 +229,7 @@ void CflFilletRemover::BuildFilletInfos(const AQVList<CflFeature*>& features) {
     }
 }
 
-void CflFilletRemover::FindAdjacentFillets(CflFeature* feature,
-                                           const AQVOrderedMap<int, CflFeature*>& faceFeatures,
-                                           AQVList<CflFeature*>& neighbours,
+void CflFilletRemover::FindAdjacentFillets(CflFeature* feature, AQVList<CflFeature*>& neighbours,
                                            AQVList<int>& crossCoEdges) const {
     const int blendFace = RemoverFirstBlendFace(feature);
     if (blendFace == 0)
@@ -227,8 +253,9 @@ void CflFilletRemover::FindAdjacentFillets(CflFeature* feature,
     }
     for (int i = 0; i < candidates.GetCount(); ++i) {
         const int across = QVCoEdge(candidates[i]).GetPartner().GetFace().GetTag();
-        CflFeature* other = nullptr;
-        if (across == 0 || !faceFeatures.Lookup(across, other) || !other || other == feature)
+        const CflFeatureFaceAttrib* mark = across != 0 ? FindFeatureFaceAttrib(QVFace(across)) : nullptr;
+        CflFeature* other = mark ? mark->GetFeature() : nullptr;
+        if (!other || other == feature)
             continue;
         crossCoEdges.AddUnique(candidates[i]);
         neighbours.AddUnique(other);
@@ -249,4 +276,35 @@ int CflRemoveBlendFaces(int body, const AQVList<CflFeature*>& features, int* suc
 int CflRemoveBlendFace(int body, CflFeature* feature) {
     CflFilletRemover remover;
     return remover.SuppressFeature(feature, body);
+}
+
+namespace {
+
+QVOutcome RemovalException() {
+    int zero = 0;
+    aqv_notify_application(CodeOf(COMMON_EVENT_CATEGORY, "AQV_EXCEPTION"), &zero);
+    return QVOutcome(CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_ERROR_exception"));
+}
+
+} // namespace
+
+QVOutcome aqv_cfl_suppress_features(int body, const AQVList<CflFeature*>& features, int* count) {
+    try {
+        if (CflRemoveBlendFaces(body, features, count) == 1)
+            return QVOutcome();
+        return QVOutcome(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+    } catch (...) {
+        return RemovalException();
+    }
+}
+
+QVOutcome aqv_cfl_suppress_feature(int body, CflFeature* feature) {
+    try {
+        // A feature that stays on the body is reported: the caller cannot tell it otherwise.
+        if (CflRemoveBlendFace(body, feature) == 1)
+            return QVOutcome();
+        return QVOutcome(CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+    } catch (...) {
+        return RemovalException();
+    }
 }

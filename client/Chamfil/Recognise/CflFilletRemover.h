@@ -95,12 +95,14 @@ public:
     // 0 with the body rolled back and the faces made in the attempt forgotten.
     int SuppressFeature(CflFeature* feature, int body);
     // Makes one record per feature and links the records of fillets met across each other's
-    // blend-face loops.
+    // blend-face loops. For the search, the first blend face of each feature that carries no
+    // feature-face attribute gets one pointing to its feature; these come off again before the
+    // call returns (attributes the faces had before stay as they were).
     void BuildFilletInfos(const AQVList<CflFeature*>& features);
-    // The features whose first blend face lies across the end coedges of the feature's blend-face
-    // loop, each once, with the coedge where each was met; `faceFeatures` maps blend faces to features.
-    void FindAdjacentFillets(CflFeature* feature, const AQVOrderedMap<int, CflFeature*>& faceFeatures,
-                             AQVList<CflFeature*>& neighbours, AQVList<int>& crossCoEdges) const;
+    // The features that the feature-face attributes name on the faces across the end coedges of the
+    // feature's blend-face loop, each once, with the coedge where each was met.
+    void FindAdjacentFillets(CflFeature* feature, AQVList<CflFeature*>& neighbours,
+                             AQVList<int>& crossCoEdges) const;
 
     // ---- Strategy choice and shared steps ---------------------------------------------------------
     // 0 none (chamfers, fillets without a rule), 1 straight edge fillet, 2 vertex fillet, 3 curved
@@ -205,14 +207,39 @@ public:
     // The coedges of the list that lie farthest along the reference coedge's curve from its middle.
     void FindFarthestEndCoEdges(const AQVList<int>& coedges, const QVCoEdge& reference,
                                 AQVList<int>& farthest) const;
-    // A straight blend with a stepped end. Not offered: answers 0, so the attempt is rolled back.
+    // A straight blend with one plain end (exactly one end edge) and one stepped end: the blend face
+    // is split from the plain end's corner to the step, the half on the side where the far coedge
+    // meets a spring coedge takes that side's tangent plane, the other half the other side's plane,
+    // and the step's edges are straightened to meet them. A near coedge touching no first spring
+    // coedge goes to ReplaceBlendWithProjectedEdge, a far coedge next to no spring coedge to
+    // ReplaceBlendAtJunctionCorner. 0 at the first failure (bad lists: before any change).
     int RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                           const AQVList<int>& far, const AQVList<int>& near,
                                           const AQVList<int>& side1, const AQVList<int>& side2,
                                           const QVFace& blendFace);
-    // A straight blend with one free-form end edge. Not offered: answers 0.
+    // A stepped end whose far coedge is the loop neighbour of no spring coedge (a junction corner):
+    // the blend face is split between the vertices J1 and J2 where near coedges meet the two sides;
+    // the pieces along the springs take the support planes, those along the near coedges the planes
+    // through the junction point where the edges leaving J1 and J2 meet. 0 at the first failure
+    // (fewer than two near coedges, or no near coedge next to a spring of each side: before any change).
+    int ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                     const AQVList<int>& far, const AQVList<int>& near,
+                                     const AQVList<int>& side1, const AQVList<int>& side2,
+                                     const QVFace& blendFace);
+    // A straight blend with one free-form end edge (two end edges): the blend face is split along a
+    // sharp edge from the corner of the regular end to the point where the face across the odd end
+    // meets both support planes, and the halves of the odd end edge go onto the curves where that
+    // face meets the planes. 0 at the first failure (other than two end edges: before any change).
     int ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                const AQVList<int>& side1, const AQVList<int>& side2, const QVFace& blendFace);
+    // A stepped end whose near coedge Q touches no spring coedge: the blend half on the side where
+    // the far coedge P meets a spring coedge takes that side's tangent plane, the other half the
+    // plane of the other side's first spring coedge; Q's edge is projected onto the first plane as
+    // a spline and the blend face split from the corner of the first end edge. 0 at the first
+    // failure, before any change when P meets no spring coedge.
+    int ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                      const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
+                                      const AQVList<int>& side2, const QVFace& blendFace);
     // Each coedge's edge gets the curve where the surfaces of its two faces meet, when they do.
     void ReattachIntersectionCurves(const AQVList<int>& coedges) const;
 

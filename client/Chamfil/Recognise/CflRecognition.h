@@ -94,3 +94,12 @@ CflChainRefineOptions* init_cfl_refine_options(CflChainRefineOptions* options);
 QVOutcome aqv_cfl_build_face_chains(const AQVList<int>& faces, AQVList<CflChain*>& chains);
 // Refines the chain list in place (CflChainRefiner::Refine); null options mean the defaults.
 QVOutcome aqv_cfl_refine_chains(AQVList<CflChain*>& chains, const CflChainRefineOptions* options);
+
+// Feature-by-feature suppression through blend-face removal (CflFilletRemover.h). Every feature of
+// the list is tried in order; the status is 0 when the last attempt suppressed its feature, else
+// "QV_FAILED". *count (when given) receives the number of features suppressed; it is left alone
+// for an empty list, which answers "QV_FAILED". The single-feature form answers 0 when the feature
+// was suppressed, "QV_FAILED" when it stays (the body then is as it was). Both answer
+// "CFL_ERROR_exception" after an exception (also sent as "AQV_EXCEPTION").
+QVOutcome aqv_cfl_suppress_features(int body, const AQVList<CflFeature*>& features, int* count);
+QVOutcome aqv_cfl_suppress_feature(int body, CflFeature* feature);

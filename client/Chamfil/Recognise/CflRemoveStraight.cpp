@@ -3,6 +3,12 @@
 // coedges, and each half gets the plane of its support; the driver's redundant-topology removal
 // then merges the halves into the supports.
 #include "Chamfil/Recognise/CflFilletRemover.h"
+
+#include <cmath>
+#include <initializer_list>
+#include <utility>
+
+#include "Chamfil/Recognise/CflCoEdgeNormals.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
@@ -10,8 +16,10 @@
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVVertex.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -37,6 +45,23 @@ int StraightCoEdgeIn(int edge, const AQVList<int>& coedges) {
         return first.GetTag();
     const int partner = first.GetPartner().GetTag();
     return coedges.Find(partner) ? partner : 0;
+}
+
+// The edge's first coedge, or its partner when the first is not in the list.
+QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
+    QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+    if (first.IsNull())
+        return first;
+    if (!loop.Find(first.GetTag()))
+        first = QVCoEdge(first.GetPartner().GetTag());
+    return first;
+}
+
+bool StraightPlainCurveKind(const QVCoEdge& coedge) {
+    QVPosition centre;
+    double radius = 0.0;
+    const int kind = coedge.GetCircleParams(&centre, &radius);
+    return kind == 0 || kind == 1 || kind == 2;
 }
 
 } // namespace
@@ -250,16 +275,637 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
             farthest.Append(coedges[i]);
 }
 
-int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>&, const AQVList<int>&,
-                                                        const AQVList<int>&, const AQVList<int>&,
-                                                        const AQVList<int>&, const AQVList<int>&,
-                                                        const QVFace&) {
+namespace {
+
+// 1 when an end point of one coedge is an end point of the other.
+bool StraightCoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b) {
+    if (a.IsNull() || b.IsNull())
+        return false;
+    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
+    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
+}
+
+// The point of the line (p, u) nearest to the line (q, v); 0 for parallel lines.
+int StraightLineLineNearestPoint(const QVPosition& p, const QVUnitVector& u, const QVPosition& q,
+                                 const QVUnitVector& v, QVPosition& nearest) {
+    const double b = u % v;
+    const double denominator = 1.0 - b * b;
+    if (std::fabs(denominator) < QV_RESABS * QV_RESABS)
+        return 0;
+    const QVVector w = p - q;
+    const double d = u % w, e = v % w;
+    const double s = (b * e - d) / denominator;
+    nearest = p + u * s;
+    return 1;
+}
+
+// The first edge at the vertex other than the two given; null when there is none.
+QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB) {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i)
+        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB)
+            return QVEdge(edges[i]);
+    return QVEdge();
+}
+
+// The first point where the plane meets the curve; 0 when none.
+int StraightPlaneCurvePoint(const QVSurface& plane, const QVCurve& curve, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = QVGeomUtil().SurfaceCurveXn(plane, curve, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to) {
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (!line.IsNull())
+        (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
+}
+
+} // namespace
+
+int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
+                                                        const AQVList<int>& loop, const AQVList<int>& far,
+                                                        const AQVList<int>& near, const AQVList<int>& side1,
+                                                        const AQVList<int>& side2, const QVFace& blendFace) {
+    if (far.GetCount() == 0 || near.GetCount() == 0 || side1.GetCount() == 0 || side2.GetCount() == 0 ||
+        endEdges.GetCount() != 1)
+        return 0;
+    const QVCoEdge u(far[0]);
+    QVCoEdge w(near[0]);
+    if (near.GetCount() > 1 && !StraightCoEdgesTouch(u, w))
+        w = QVCoEdge(near[1]);
+    const QVCoEdge s1(side1[0]), s2(side2[0]);
+    if (!StraightCoEdgesTouch(s1, w) && !StraightCoEdgesTouch(s2, w))
+        return ReplaceBlendWithProjectedEdge(endEdges, loop, u, w, side1, side2, blendFace);
+
+    MILVertex farU, farS;
+    QVPosition x;
+    int code = 0;
+    int side = 0;
+    if (FindSpringNeighbour(u, w, side1, farU, farS, x, code))
+        side = 1;
+    else if (FindSpringNeighbour(u, w, side2, farU, farS, x, code))
+        side = 2;
+    if (side == 0)
+        return ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, side1, side2, blendFace);
+
+    const QVUnitVector t = code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
+    const QVUnitVector n = code == 1 ? GetCoEdgeStartFaceNormal(u) : GetCoEdgeEndFaceNormal(u);
+    QVModelOps ops;
+    QVSurface y, z;
+    ops.CreatePlane(x, n, y);
+    const QVCoEdge o(side == 1 ? side2[0] : side1[0]);
+    if (o.IsNull())
+        return 0;
+    const QVUnitVector nz = GetCoEdgeStartFaceNormal(o);
+    ops.CreatePlane(o.MILCoEdge::GetStartPos().GetValue(), nz, z);
+
+    const int uEdgeTag = u.GetEdge().GetTag(), wEdgeTag = w.GetEdge().GetTag();
+    const QVEdge eU = StraightOtherEdgeAt(farU, uEdgeTag, wEdgeTag);
+    if (eU.IsNull())
+        return 0;
+    const QVEdge eS = StraightOtherEdgeAt(farS, wEdgeTag, o.GetEdge().GetTag());
+    if (eS.IsNull())
+        return 0;
+    const QVCurve cU(eU.MILEdge::GetCurve().GetTag()), cS(eS.MILEdge::GetCurve().GetTag());
+    const QVPosition ps = farS.GetPoint().GetValue();
+
+    // Branch B when the edges leaving the step meet behind the far coedge's side plane.
+    QVPosition rc, rd;
+    bool branchB = false;
+    {
+        int count = 0;
+        QVPosition* points = nullptr;
+        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 &&
+            ((points[0] - x) % n) < -QV_RESABS) {
+            branchB = true;
+            rd = points[0];
+            rc = PointAlongToPlane(nz, ps, x, t);
+        }
+        delete[] points;
+    }
+    if (!branchB && (!StraightPlaneCurvePoint(y, cU, rc) || !StraightPlaneCurvePoint(y, cS, rd)))
+        return 0;
+
+    const QVEulerOps euler;
+    const QVEdge uEdge(uEdgeTag), wEdge(wEdgeTag);
+    MILVertex mv;
+    QVEdge nn;
+    if (!euler.SplitEdge(branchB ? uEdge : wEdge, farU, mv, nn))
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    const QVCoEdge f = StraightLoopCoEdgeOf(e, loop);
+    if (e.IsNull() || f.IsNull())
+        return 0;
+    QVPosition k;
+    if (!StraightLineLineNearestPoint(f.MILCoEdge::GetEndPos().GetValue(), QVUnitVector(-f.GetEndTangent()),
+                                      f.MILCoEdge::GetStartPos().GetValue(), f.GetStartTangent(), k))
+        return 0;
+    const QVPosition ea = e.MILEdge::GetStartPos().GetValue(), eb = e.MILEdge::GetEndPos().GetValue();
+    MILVertex wv;
+    QVEdge l;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), wv, l))
+        return 0;
+
+    const QVCoEdge p3(side == 1 ? side1[0] : side2[0]);
+    QVEdge oe;
+    QVFace half;
+    if (!SplitBlendFace(p3, blendFace, half, 1, wv, mv, oe, y, z))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, k, wv, l, ea, eb, changed))
+        return 0;
+
+    const QVGeomAttacher attacher;
+    if (!branchB) {
+        (void)attacher.AttachPoint(mv, rd);
+        StraightPutLine(nn, rd, ps);
+        (void)attacher.AttachPoint(farU, rc);
+        StraightPutLine(uEdge, x, rc);
+        StraightPutLine(wEdge, rc, rd);
+        StraightPutLine(oe, rd, k);
+    } else {
+        (void)attacher.AttachPoint(mv, rc);
+        StraightPutLine(nn, x, rc);
+        (void)attacher.AttachPoint(farU, rd);
+        StraightPutLine(uEdge, rc, rd);
+        StraightPutLine(wEdge, rd, ps);
+        StraightPutLine(oe, rc, k);
+    }
+    changed.Append(nn.GetTag());
+    changed.Append(uEdgeTag);
+    changed.Append(wEdgeTag);
+    changed.Append(oe.GetTag());
+    RepairEdgeCurves(changed);
+    return 1;
+}
+
+namespace {
+
+// The first point where the two curves meet; 0 when they do not.
+int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+// The near coedge met next to a spring coedge of the list: the second near coedge when it is, else
+// the first; 0 when neither.
+int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<int>& near,
+                               const AQVList<int>& springs, MILVertex& shared, int& side) {
+    if (near.GetCount() > 1 && remover.FindSpringJunctionVertex(QVCoEdge(near[1]), springs, shared, side))
+        return near[1];
+    if (remover.FindSpringJunctionVertex(QVCoEdge(near[0]), springs, shared, side))
+        return near[0];
     return 0;
 }
 
-int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                             const AQVList<int>&, const QVFace&) {
-    return 0;
+bool StraightIsEndPointOf(const QVPosition& point, const QVCoEdge& coedge) {
+    return point == coedge.MILCoEdge::GetStartPos().GetValue() ||
+           point == coedge.MILCoEdge::GetEndPos().GetValue();
+}
+
+} // namespace
+
+int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                   const AQVList<int>& far, const AQVList<int>& near,
+                                                   const AQVList<int>& side1, const AQVList<int>& side2,
+                                                   const QVFace& blendFace) {
+    if (far.GetCount() == 0 || near.GetCount() < 2 || side1.GetCount() == 0 || side2.GetCount() == 0 ||
+        endEdges.GetCount() == 0)
+        return 0;
+    MILVertex j1, j2;
+    int c1 = 0, c2 = 0;
+    const QVCoEdge w(StraightJunctionNearCoEdge(*this, near, side1, j1, c1));
+    if (w.IsNull())
+        return 0;
+    const QVCoEdge v(StraightJunctionNearCoEdge(*this, near, side2, j2, c2));
+    if (v.IsNull())
+        return 0;
+    const QVCoEdge u(side1[0]), t(side2[0]);
+    if (u.IsNull() || t.IsNull())
+        return 0;
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    const QVCoEdge l(far[0]);
+    const QVEdge h(l.GetEdge().GetTag());
+    if (l.IsNull() || h.IsNull())
+        return 0;
+    QVPosition k0;
+    if (!GetCoEdgeCorner(m.GetTag(), k0))
+        return 0;
+
+    // The corner of the far edge: where the edges leaving its two vertices meet.
+    const int wEdgeTag = w.GetEdge().GetTag(), vEdgeTag = v.GetEdge().GetTag();
+    QVEdge leaving[2];
+    const MILVertex hEnds[2] = {h.MILEdge::GetStartVertex(), h.MILEdge::GetEndVertex()};
+    for (int i = 0; i < 2; ++i) {
+        QVTagList edges;
+        QVVertex(hEnds[i].GetTag()).GetAllEdges(edges);
+        for (int k = 0; k < edges.GetCount() && leaving[i].IsNull(); ++k)
+            if (edges[k] != 0 && edges[k] != h.GetTag() && edges[k] != wEdgeTag && edges[k] != vEdgeTag)
+                leaving[i] = QVEdge(edges[k]);
+        if (leaving[i].IsNull())
+            return 0;
+    }
+    QVPosition k1;
+    if (!StraightCurvesMeet(QVCurve(leaving[0].MILEdge::GetCurve().GetTag()),
+                            QVCurve(leaving[1].MILEdge::GetCurve().GetTag()), k1) &&
+        !GetCoEdgeCorner(l.GetTag(), k1))
+        return 0;
+    const bool uTouchesM = StraightCoEdgesTouch(u, m);
+    const QVPosition ke = uTouchesM ? k0 : k1, kh = uTouchesM ? k1 : k0;
+
+    QVSurface pu, pt;
+    if (!MakeSupportPlanes(u, t, pu, pt, k0))
+        return 0;
+    QVModelOps ops;
+    QVSurface qu, qw;
+    {
+        const QVPosition us = u.MILCoEdge::GetStartPos().GetValue(), ue = u.MILCoEdge::GetEndPos().GetValue();
+        const QVPosition ts = t.MILCoEdge::GetStartPos().GetValue();
+        ops.CreatePlane(us, QVUnitVector((us - ts) * (ue - ts)), qu);
+        const QVPosition ws = w.MILCoEdge::GetStartPos().GetValue(), we = w.MILCoEdge::GetEndPos().GetValue();
+        const QVPosition vs = v.MILCoEdge::GetStartPos().GetValue();
+        ops.CreatePlane(ws, QVUnitVector((ws - vs) * (we - vs)), qw);
+    }
+
+    // The junction point: where the edges leaving J1 and J2 meet, else where the J1 edge crosses PU.
+    const QVEdge atJ1 = StraightOtherEdgeAt(j1, u.GetEdge().GetTag(), wEdgeTag);
+    const QVEdge atJ2 = StraightOtherEdgeAt(j2, t.GetEdge().GetTag(), vEdgeTag);
+    if (atJ1.IsNull() || atJ2.IsNull())
+        return 0;
+    const QVCurve j1Curve(atJ1.MILEdge::GetCurve().GetTag()), j2Curve(atJ2.MILEdge::GetCurve().GetTag());
+    QVPosition k2;
+    if (!StraightCurvesMeet(j1Curve, j2Curve, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
+        return 0;
+    QVSurface rw, rv;
+    if (!MakeSupportPlanes(w, v, rw, rv, k2))
+        return 0;
+
+    const int order = c1 == 2 && c2 == 1 ? 1 : 0;
+    QVFace nFace;
+    QVEdge g;
+    if (!SplitBlendFace(u, blendFace, nFace, order, j2, j1, g, qu, qw))
+        return 0;
+    const QVPosition j1Point = j1.GetPoint().GetValue(), j2Point = j2.GetPoint().GetValue();
+    const QVGeomAttacher attacher;
+    {
+        QVCurve line = order ? ops.CreateLine(j2Point, j1Point) : ops.CreateLine(j1Point, j2Point);
+        if (line.IsNull() || !attacher.AttachCurve(g, line, 1, 1))
+            return 0;
+    }
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+    const QVPosition hs = h.MILEdge::GetStartPos().GetValue(), he = h.MILEdge::GetEndPos().GetValue();
+    const QVPosition gs = g.MILEdge::GetStartPos().GetValue(), ge = g.MILEdge::GetEndPos().GetValue();
+    const QVEulerOps euler;
+    MILVertex ve, vh, vg;
+    QVEdge e2, h2, g2;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2) ||
+        !euler.SplitEdge(h, h.MILEdge::GetStartVertex(), vh, h2) ||
+        !euler.SplitEdge(g, g.MILEdge::GetStartVertex(), vg, g2))
+        return 0;
+
+    const bool w1 = StraightIsEndPointOf(hs, w) && StraightIsEndPointOf(gs, w);
+    const bool w2 =
+        w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
+    const bool wForward = !w1 || w2;
+    QVEdge d1;
+    QVFace z;
+    if (!euler.MakeEdgeFace(w.GetLoop(), wForward ? vh : vg, wForward ? vg : vh, d1, z))
+        return 0;
+    const bool u1 = StraightIsEndPointOf(es, u) && StraightIsEndPointOf(gs, u);
+    const bool u2 =
+        u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
+    const bool uForward = !u1 || u2;
+    QVEdge d2;
+    QVFace y;
+    if (!euler.MakeEdgeFace(u.GetLoop(), uForward ? vg : ve, uForward ? ve : vg, d2, y))
+        return 0;
+    QVCurve d2Line = uForward ? ops.CreateLine(k2, ke) : ops.CreateLine(ke, k2);
+
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, ke, ve, e2, es, ee, changed) ||
+        !StraightenSplitEdge(h, kh, vh, h2, hs, he, changed) ||
+        !StraightenSplitEdge(g, k2, vg, g2, gs, ge, changed))
+        return 0;
+    QVCurve d1Line = wForward ? ops.CreateLine(kh, k2) : ops.CreateLine(k2, kh);
+    if (d1Line.IsNull() || d2Line.IsNull())
+        return 0;
+    if (!attacher.AttachCurve(d2, d2Line, 1, 1) || !attacher.AttachCurve(d1, d1Line, 1, 1))
+        return 0;
+
+    const int wFace = w.GetFace().GetTag(), uFace = u.GetFace().GetTag();
+    if (wFace == nFace.GetTag()) {
+        if (!attacher.AttachSurface(nFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
+            return 0;
+    } else if (wFace == blendFace.GetTag()) {
+        if (!attacher.AttachSurface(blendFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
+            return 0;
+    }
+    if (uFace == blendFace.GetTag()) {
+        if (!attacher.AttachSurface(blendFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
+            return 0;
+    } else if (uFace == nFace.GetTag()) {
+        if (!attacher.AttachSurface(nFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
+            return 0;
+    }
+    changed.Append(d2.GetTag());
+    changed.Append(d1.GetTag());
+    RepairEdgeCurves(changed);
+    for (const QVFace* face : std::initializer_list<const QVFace*>{&blendFace, &nFace, &y, &z}) {
+        QVTagList around;
+        (void)GetAdjacentFaces(*face, around);
+        RepairFaultyFaces(around);
+    }
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                             const AQVList<int>& side1, const AQVList<int>& side2,
+                                             const QVFace& blendFace) {
+    if (endEdges.GetCount() != 2 || side1.GetCount() == 0 || side2.GetCount() == 0)
+        return 0;
+    QVEdge e1(endEdges[0]), e2(endEdges[1]);
+    if (e1.IsNull() || e2.IsNull())
+        return 0;
+    QVCoEdge q1 = StraightLoopCoEdgeOf(e1, loop), q2 = StraightLoopCoEdgeOf(e2, loop);
+    if (q1.IsNull() || q2.IsNull())
+        return 0;
+    QVCoEdge u(side1[0]), t(side2[0]);
+    if (u.IsNull() || t.IsNull())
+        return 0;
+    // Q1 is the regular end, Q2 the odd one.
+    if (!StraightPlainCurveKind(q1)) {
+        std::swap(q1, q2);
+        e1 = QVEdge(q1.GetEdge().GetTag());
+        e2 = QVEdge(q2.GetEdge().GetTag());
+    }
+    QVPosition k1;
+    if (!GetCoEdgeCorner(q1.GetTag(), k1))
+        return 0;
+    if (t.GetLength() < u.GetLength())
+        std::swap(u, t);
+
+    const QVPosition s1 = e1.MILEdge::GetStartPos().GetValue(), z1 = e1.MILEdge::GetEndPos().GetValue();
+    const QVPosition s2 = e2.MILEdge::GetStartPos().GetValue(), z2 = e2.MILEdge::GetEndPos().GetValue();
+    const QVPosition oddMiddle = q2.GetMidPos();
+
+    const QVEulerOps euler;
+    MILVertex v1, v2;
+    QVEdge e1b, e2b;
+    if (!euler.SplitEdge(e1, e1.MILEdge::GetStartVertex(), v1, e1b))
+        return 0;
+    if (!euler.SplitEdge(e2, e2.MILEdge::GetStartVertex(), v2, e2b))
+        return 0;
+
+    QVSurface pu, pt;
+    if (!MakeSupportPlanes(u, t, pu, pt, k1))
+        return 0;
+    QVTagList supportLines;
+    {
+        QVSurface puCopy = pu.Copy(), ptCopy = pt.Copy();
+        if (puCopy.IsValid() && ptCopy.IsValid())
+            QVGeomUtil().SurfaceSurfaceXn(puCopy, ptCopy, supportLines);
+        if (puCopy.IsValid())
+            puCopy.Delete();
+        if (ptCopy.IsValid())
+            ptCopy.Delete();
+    }
+    if (supportLines.GetCount() == 0)
+        return 0;
+    const QVCurve g(supportLines[0]);
+    const auto giveUp = [&](const QVTagList* more1, const QVTagList* more2) {
+        DeleteCurves(supportLines);
+        if (more1)
+            DeleteCurves(*more1);
+        if (more2)
+            DeleteCurves(*more2);
+        pu.Delete();
+        pt.Delete();
+        return 0;
+    };
+    QVTagList onU, onT;
+    FindCrossingIntersectionCurves(q2, g, pu, onU);
+    if (onU.GetCount() == 0)
+        return giveUp(nullptr, nullptr);
+    FindCrossingIntersectionCurves(q2, g, pt, onT);
+    if (onT.GetCount() == 0)
+        return giveUp(&onU, nullptr);
+
+    // Where the odd end's face leaves both support planes; the second curves are tried when the
+    // first ones do not meet.
+    QVCurve f(onU[0]), h(onT[0]);
+    int count = 0;
+    QVPosition* points = nullptr;
+    const QVGeomUtil util;
+    int met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    if (!met && onU.GetCount() > 1) {
+        f = QVCurve(onU[1]);
+        met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    }
+    if (!met && onT.GetCount() > 1) {
+        h = QVCurve(onT[1]);
+        met = util.CurveCurveXn(f, h, count, points) && count > 0;
+    }
+    if (!met) {
+        delete[] points;
+        return giveUp(&onU, &onT);
+    }
+    QVCurve fCopy = f.Copy(), hCopy = h.Copy();
+    DeleteCurves(supportLines);
+    DeleteCurves(onU);
+    DeleteCurves(onT);
+    QVPosition r = points[0];
+    if (count >= 2 && (points[1] - oddMiddle).len() < (r - oddMiddle).len())
+        r = points[1];
+    delete[] points;
+
+    const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(),
+                     uEnd = u.MILCoEdge::GetEndPos().GetValue();
+    const bool bothOnU = (s1 == uStart || s1 == uEnd) && (s2 == uStart || s2 == uEnd);
+    const bool sameWay = bothOnU && uStart == s1 && uEnd == s2;
+    const int order = bothOnU && !sameWay ? 1 : 0;
+
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(u, blendFace, half, order, v1, v2, sharp, pu, pt))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e1, k1, v1, e1b, s1, z1, changed))
+        return 0;
+    if (!StraightenSplitEdge(e2, r, v2, e2b, s2, z2, changed))
+        return 0;
+    const bool s2OnU = s2 == uEnd || s2 == uStart;
+    const QVCurve& onE2 = s2OnU ? fCopy : hCopy;
+    const QVCurve& onE2b = s2OnU ? hCopy : fCopy;
+    if (onE2.IsNull() || onE2b.IsNull())
+        return 0;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachCurve(e2, onE2, 1, 1) || !attacher.AttachCurve(e2b, onE2b, 1, 1))
+        return 0;
+    QVModelOps ops;
+    QVCurve line = order == 0 ? ops.CreateLine(r, k1) : ops.CreateLine(k1, r);
+    if (line.IsNull())
+        return 0;
+    if (!attacher.AttachCurve(sharp, line, 1, 0))
+        return 0;
+    changed.Append(sharp.GetTag());
+    RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    RepairFaultyFaces(around);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                    const QVCoEdge& p, const QVCoEdge& q,
+                                                    const AQVList<int>& side1, const AQVList<int>& side2,
+                                                    const QVFace& blendFace) {
+    if (p.IsNull() || q.IsNull() || endEdges.GetCount() == 0 || side1.GetCount() == 0 ||
+        side2.GetCount() == 0)
+        return 0;
+    if (QVCoEdge(side1[0]).IsNull() || QVCoEdge(side2[0]).IsNull())
+        return 0;
+    const QVPosition pEnd = p.MILCoEdge::GetEndPos().GetValue();
+
+    // The side where the far coedge meets a spring coedge; without one there is no edge at N.
+    MILVertex o, n;
+    QVPosition r;
+    int code = 0;
+    int side = 0;
+    if (FindSpringNeighbour(p, q, side1, o, n, r, code))
+        side = 1;
+    else if (FindSpringNeighbour(p, q, side2, o, n, r, code))
+        side = 2;
+    if (side == 0)
+        return 0;
+    const QVUnitVector normal = code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
+    QVModelOps ops;
+    QVSurface pm;
+    ops.CreatePlane(r, normal, pm);
+
+    const QVCoEdge f(side == 1 ? side2[0] : side1[0]);
+    if (f.IsNull())
+        return 0;
+    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
+    const QVUnitVector fNormal = GetCoEdgeStartFaceNormal(f);
+    QVSurface pl;
+    ops.CreatePlane(fStart, fNormal, pl);
+
+    const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
+    if (j.IsNull())
+        return 0;
+    const QVPosition jStart = j.MILEdge::GetStartPos().GetValue();
+    const MILVertex jStartVertex = j.MILEdge::GetStartVertex(), jEndVertex = j.MILEdge::GetEndVertex();
+
+    const QVPosition oPoint = o.GetPoint().GetValue(), nPoint = n.GetPoint().GetValue();
+    const QVPosition vDash = oPoint - normal * ((oPoint - r) % normal);
+    const QVPosition wDash = nPoint - normal * ((nPoint - r) % normal);
+    const QVPosition xDash = wDash - fNormal * ((wDash - fStart) % fNormal);
+
+    QVEdge i;
+    FindLoopEdgeAtVertex(n, q, loop, i);
+    if (i.IsNull())
+        return 0;
+
+    // The near edge projected onto the plane of the far coedge's side.
+    QVPosition* samples = SampleCoEdgeOnPlane(QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
+    if (!samples)
+        return 0;
+    QVCurve spline = ops.CreateSplineThroughPoints(samples, 100);
+    delete[] samples;
+    if (spline.IsNull())
+        return 0;
+    QVCurve splineCopy = spline.Copy();
+    DeleteCurveEntity(spline);
+
+    const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
+    QVPosition ip0 = i.MILEdge::GetStartPos().GetValue(), ip1 = i.MILEdge::GetEndPos().GetValue();
+    const QVEulerOps euler;
+    MILVertex vi;
+    QVEdge i2;
+    if (!euler.SplitEdge(i, iStartVertex, vi, i2))
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    QVPosition km;
+    if (!GetCoEdgeCorner(m.GetTag(), km))
+        return 0;
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+    MILVertex ve;
+    QVEdge e2;
+    (void)euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2);
+
+    const QVCoEdge sc(side == 1 ? side1[0] : side2[0]);
+    const int order = sc.MILCoEdge::GetStartPos().GetValue() == pEnd ? 1 : 0;
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(sc, blendFace, half, order, ve, vi, sharp, pm, pl))
+        return 0;
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, km, ve, e2, es, ee, changed))
+        return 0;
+
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachPoint(n, wDash))
+        return 0;
+    if (ip1 == nPoint) {
+        ip1 = wDash;
+        if (!attacher.AttachPoint(iEndVertex, wDash))
+            return 0;
+    } else {
+        ip0 = wDash;
+        if (!attacher.AttachPoint(iStartVertex, wDash))
+            return 0;
+    }
+    if (!StraightenSplitEdge(i, xDash, vi, i2, ip0, ip1, changed))
+        return 0;
+
+    QVCurve jLine;
+    if (jStart == oPoint) {
+        jLine = ops.CreateLine(vDash, r);
+        if (!attacher.AttachPoint(jEndVertex, r))
+            return 0;
+    } else {
+        jLine = ops.CreateLine(r, vDash);
+        if (!attacher.AttachPoint(jStartVertex, r))
+            return 0;
+    }
+    // The last three curves are put on as well as they go: the repair below mends what they miss.
+    if (!jLine.IsNull())
+        (void)attacher.AttachCurve(j, jLine, 1, 1);
+    if (!splineCopy.IsNull())
+        (void)attacher.AttachCurve(k, splineCopy, 1, 1);
+    QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
+    if (!sharpLine.IsNull())
+        (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
+    changed.Append(j.GetTag());
+    changed.Append(k.GetTag());
+    changed.Append(sharp.GetTag());
+    RepairEdgeCurves(changed);
+    return 1;
 }
 
 void CflFilletRemover::ReattachIntersectionCurves(const AQVList<int>& coedges) const {

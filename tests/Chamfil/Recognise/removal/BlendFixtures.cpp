@@ -10,7 +10,9 @@
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <GeomAPI_Interpolate.hxx>
 #include <GeomAdaptor_Curve.hxx>
+#include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
@@ -22,6 +24,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -90,6 +93,36 @@ TopoDS_Shape BulgePrism(double arcDegrees, double y0) {
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
 }
 
+// A prism of height 6 over the profile (0,0) (10,0) free-form (10,8) (0,8), the free-form side
+// interpolating points that bulge out to +x.
+TopoDS_Shape FreeFormEndPrism() {
+    const gp_Pnt through[] = {gp_Pnt(10, 0, 0), gp_Pnt(10.5, 2, 0), gp_Pnt(10.8, 4, 0), gp_Pnt(10.6, 6, 0),
+                              gp_Pnt(10, 8, 0)};
+    opencascade::handle<TColgp_HArray1OfPnt> points = new TColgp_HArray1OfPnt(1, 5);
+    for (int i = 0; i < 5; ++i)
+        points->SetValue(i + 1, through[i]);
+    GeomAPI_Interpolate interpolate(points, Standard_False, 1e-7);
+    interpolate.Perform();
+    if (!interpolate.IsDone())
+        return TopoDS_Shape();
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(interpolate.Curve()).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(10, 8, 0), gp_Pnt(0, 8, 0)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(0, 8, 0), gp_Pnt(0, 0, 0)).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
+}
+
+// A prism of height 6 over the polygon of the points.
+TopoDS_Shape PolygonPrism(const std::vector<gp_Pnt>& points) {
+    BRepBuilderAPI_MakeWire wire;
+    for (size_t i = 0; i < points.size(); ++i)
+        wire.Add(BRepBuilderAPI_MakeEdge(points[i], points[(i + 1) % points.size()]).Edge());
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
+}
+
 bool Build(BlendFixture kind, TopoDS_Shape& shape) {
     switch (kind) {
     case BlendFixture::StraightFillet:
@@ -115,6 +148,26 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
         shape = kind == BlendFixture::CurvedFillet ? BulgePrism(90.0, -1.0) : BulgePrism(120.0, 0.0);
         return Round(shape, 1.0, [](const gp_Pnt& a, const gp_Pnt&, GeomAbs_CurveType type) {
             return type == GeomAbs_Circle && std::fabs(a.Z() - 6) < 1e-6;
+        });
+    case BlendFixture::OddEndFillet:
+        shape = FreeFormEndPrism();
+        if (shape.IsNull())
+            return false;
+        return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType type) {
+            return type == GeomAbs_Line && std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                   std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
+        });
+    case BlendFixture::SteppedEndFillet:
+    case BlendFixture::SlopedEndFillet:
+        if (kind == BlendFixture::SteppedEndFillet)
+            shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 7, 0),
+                                  gp_Pnt(11, 8, 0), gp_Pnt(0, 8, 0)});
+        else
+            shape = PolygonPrism({gp_Pnt(0, 0, 0), gp_Pnt(10, 0, 0), gp_Pnt(10, 7, 0), gp_Pnt(11, 8, 0),
+                                  gp_Pnt(0, 8, 0)});
+        return Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+            return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                   std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
         });
     }
     return false;
@@ -153,6 +206,12 @@ const char* BlendFixtureName(BlendFixture kind) {
         return "curved_fillet";
     case BlendFixture::WideArcFillet:
         return "wide_arc_fillet";
+    case BlendFixture::OddEndFillet:
+        return "odd_end_fillet";
+    case BlendFixture::SteppedEndFillet:
+        return "stepped_end_fillet";
+    case BlendFixture::SlopedEndFillet:
+        return "sloped_end_fillet";
     }
     return "";
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BlendFixtures.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflFilletRemover.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MDLMessage.h"
@@ -690,6 +691,365 @@ TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
     QVEdge untouched(7);
     remover.FindLoopEdgeAtVertex(spring.MILCoEdge::GetEndVertex(), spring, AQVList<int>(), untouched);
     EXPECT_EQ(untouched.GetTag(), 7);
+}
+
+} // namespace
+
+namespace {
+
+// The library entries report what the removal answered: success only when the (last) feature went.
+TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
+    constexpr int kFailed = 100; // "QV_FAILED"
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    const BodyState before = StateOf(body);
+
+    // Nothing to try: failure, the count untouched, the body as it was.
+    int count = 42;
+    EXPECT_EQ(aqv_cfl_suppress_features(body, AQVList<CflFeature*>(), &count).code, kFailed);
+    EXPECT_EQ(count, 42);
+    // A chamfer has no removal: the single-feature entry says so instead of reporting success.
+    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()),
+                       new CflEdgeChamfer(0.7, 0.7, 1.0));
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, &chamfer).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(body), before);
+
+    // The fillet goes (a null entry is passed over, a refused one counts as not suppressed).
+    AQVList<CflFeature*> list;
+    list.Append(&chamfer);
+    list.Append(nullptr);
+    list.Append(fillets.list[0]);
+    count = -1;
+    EXPECT_EQ(aqv_cfl_suppress_features(body, list, &count).code, 0);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+    EXPECT_EQ(Faces(body).size(), 6u);
+    EXPECT_TRUE(IsValid(body));
+
+    // Once gone it is refused: by both entries, the last attempt deciding the list's status even
+    // without a count to write.
+    const BodyState after = StateOf(body);
+    EXPECT_EQ(aqv_cfl_suppress_feature(body, fillets.list[0]).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_features(body, fillets.list, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(body), after);
+}
+
+} // namespace
+
+namespace {
+
+int IndexOf(const AQVList<CflFeature*>& features, const CflFeature* feature) {
+    for (int i = 0; i < features.GetCount(); ++i)
+        if (features[i] == feature)
+            return i;
+    return -1;
+}
+
+// The links of a run, as pairs of feature indexes.
+std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover,
+                                         const AQVList<CflFeature*>& features) {
+    std::vector<std::pair<int, int>> links;
+    for (int i = 0; i < remover.filletInfos.GetCount(); ++i) {
+        const CflFilletInfo* info = remover.filletInfos[i];
+        for (int k = 0; k < info->neighbours.GetCount(); ++k)
+            links.emplace_back(IndexOf(features, info->feature),
+                               IndexOf(features, info->neighbours[k]->feature));
+    }
+    return links;
+}
+
+// The records are linked through feature-face attributes that exist only during the run: a body
+// without marks has none afterwards, and marks the caller had put on the blend faces stay as they
+// were. A bare mark or one naming a feature of no record links nothing.
+TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 4);
+    std::vector<std::pair<int, int>> plain;
+    {
+        CflFilletRemover remover;
+        remover.BuildFilletInfos(fillets.list);
+        plain = LinksOf(remover, fillets.list);
+    }
+    EXPECT_GE(plain.size(), 6u); // at least each edge fillet and the vertex blend, both ways
+    for (int i = 0; i < fillets.list.GetCount(); ++i) {
+        const AQVList<int>& faces = fillets.list[i]->GetData()->GetBlendFaces();
+        for (int k = 0; k < faces.GetCount(); ++k)
+            EXPECT_EQ(FindFeatureFaceAttrib(QVFace(faces[k])), nullptr) << "feature " << i;
+    }
+
+    // The caller's own marks: the first feature's face carries its feature, the second a bare mark.
+    ASSERT_NE(AttachFeatureFaceAttrib(fillets.list[0]), nullptr);
+    const QVFace bareFace(fillets.list[1]->GetData()->GetBlendFaces()[0]);
+    ASSERT_NE(AttachBareFeatureFaceAttrib(bareFace), nullptr);
+    CflFeatureFaceAttrib* own = FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    {
+        CflFilletRemover remover;
+        remover.BuildFilletInfos(fillets.list);
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& link : plain)
+            if (link.first != 1 && link.second != 1)
+                expected.push_back(link);
+        // The second feature is found only from its own loop: its neighbours link to it.
+        std::vector<std::pair<int, int>> links = LinksOf(remover, fillets.list);
+        std::vector<std::pair<int, int>> withoutSecond;
+        for (const auto& link : links)
+            if (link.first != 1 && link.second != 1)
+                withoutSecond.push_back(link);
+        EXPECT_EQ(withoutSecond, expected);
+    }
+    EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0])), own);
+    ASSERT_NE(FindFeatureFaceAttrib(bareFace), nullptr);
+    EXPECT_EQ(FindFeatureFaceAttrib(bareFace)->GetFeature(), nullptr);
+    for (int i = 2; i < fillets.list.GetCount(); ++i)
+        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[i]->GetData()->GetBlendFaces()[0])), nullptr);
+    RemoveFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    RemoveFeatureFaceAttrib(bareFace);
+    CflReleaseFeatureAttribs();
+}
+
+} // namespace
+
+namespace {
+
+// A straight fillet whose one end is a free-form edge: the blend face is split from the corner of
+// the regular end to where the free-form end face leaves both support planes. With other than two
+// end edges nothing is done.
+TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
+    const int body = MakeBlendFixture(BlendFixture::OddEndFillet, false);
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(IsValid(body));
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+    const BodyState before = StateOf(body);
+    ASSERT_EQ(before.faces.size(), 7u);
+
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop, ends;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        loop.Append(coedges[i]);
+        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
+            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    }
+    ASSERT_EQ(ends.GetCount(), 2);
+    // One end is an arc, the other of no line, circle or ellipse.
+    int freeForm = 0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        QVPosition centre;
+        double radius = 0.0;
+        const int kind = QVCoEdge(coedges[i]).GetCircleParams(&centre, &radius);
+        freeForm += kind != 0 && kind != 1 && kind != 2;
+    }
+    ASSERT_EQ(freeForm, 1);
+    AQVList<int> one, three;
+    one.Append(ends[0]);
+    three.AddAll(ends);
+    three.Append(ends[0]);
+    for (const AQVList<int>* endEdges : {&one, &three}) {
+        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, data->GetSide1Edges(),
+                                                 data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    EXPECT_TRUE(IsValid(body));
+    EXPECT_EQ(Faces(body).size(), 6u);
+    // The corner material comes back along the fillet's length, 10 to 10.8 units: (1 - pi/4) r^2
+    // for each unit.
+    const double perUnit = (1.0 - kPi / 4.0) * 4.0;
+    EXPECT_GT(Volume(body) - before.volume, perUnit * 10.0 - 1e-4);
+    EXPECT_LT(Volume(body) - before.volume, perUnit * 10.8);
+}
+
+} // namespace
+
+namespace {
+
+// The first coedge of the blend loop that is no spring coedge.
+int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (!data->GetSide1Edges().Find(loop[i]) && !data->GetSide2Edges().Find(loop[i]))
+            return loop[i];
+    return 0;
+}
+
+// The projected-edge replacement refuses, before touching the body, what it cannot place: missing
+// coedges, no end edge, an empty spring side, and a far coedge that meets no spring coedge.
+TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop, ends;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        loop.Append(coedges[i]);
+        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
+            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    }
+    ASSERT_EQ(ends.GetCount(), 2);
+    // A coedge of the bottom face (z = 0), far from the blend loop.
+    int remote = 0;
+    for (int face : Faces(body)) {
+        const QVFace f(face);
+        if (std::fabs(f.GetBox().high().z()) > 1e-6)
+            continue;
+        QVTagList bottom;
+        f.MILFace::GetCoEdges(bottom);
+        remote = bottom.GetCount() > 0 ? bottom[0] : 0;
+    }
+    ASSERT_NE(remote, 0);
+    const QVCoEdge end(StepEndCoEdge(loop, data));
+    const AQVList<int> none;
+    struct Case {
+        const char* name;
+        QVCoEdge p, q;
+        const AQVList<int>* endEdges;
+        const AQVList<int>* side1;
+    };
+    const Case cases[] = {
+        {"null far coedge", QVCoEdge(), end, &ends, &data->GetSide1Edges()},
+        {"null near coedge", end, QVCoEdge(), &ends, &data->GetSide1Edges()},
+        {"no end edge", end, end, &none, &data->GetSide1Edges()},
+        {"empty side", end, end, &ends, &none},
+        {"far coedge off the loop", QVCoEdge(remote), end, &ends, &data->GetSide1Edges()},
+    };
+    const BodyState before = StateOf(body);
+    CflFilletRemover remover;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remover.ReplaceBlendWithProjectedEdge(*c.endEdges, loop, c.p, c.q, *c.side1,
+                                                        data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
+// coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
+// removal either leaves a valid body without the blend or rolls the body back to what it was.
+TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(IsValid(body));
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    AQVList<int> ends, far, near;
+    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+    ASSERT_EQ(ends.GetCount(), 1);
+    ASSERT_EQ(far.GetCount(), 1);
+    ASSERT_EQ(near.GetCount(), 2);
+    // The far arc lies on the step's outer end at x = 11, the nearer coedges reach back to x = 10.
+    EXPECT_NEAR(QVCoEdge(far[0]).GetMidPos().x(), 11.0, 1e-6);
+    for (int i = 0; i < near.GetCount(); ++i)
+        EXPECT_LT(QVCoEdge(near[i]).GetMidPos().x(), 11.0 - 1e-3);
+
+    const QVFace blendFace(data->GetBlendFaces()[0]);
+    AQVList<int> loop;
+    QVTagList coedges;
+    blendFace.MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        loop.Append(coedges[i]);
+    AQVList<int> endEdges, twoEnds, none;
+    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+    twoEnds.AddAll(endEdges);
+    twoEnds.Append(QVCoEdge(far[0]).GetEdge().GetTag());
+    const BodyState before = StateOf(body);
+    struct Case {
+        const char* name;
+        const AQVList<int>* endEdges;
+        const AQVList<int>* far;
+        const AQVList<int>* near;
+    };
+    const Case refused[] = {
+        {"two end edges", &twoEnds, &far, &near},
+        {"no end edge", &none, &far, &near},
+        {"no far coedge", &endEdges, &none, &near},
+        {"no near coedge", &endEdges, &far, &none},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near,
+                                                            data->GetSide1Edges(), data->GetSide2Edges(),
+                                                            blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    // The junction-corner replacement needs two near coedges and, on each side, one next to a spring
+    // coedge: the step's line between x = 10 and 11 touches no spring, the arc at x = 10 only one side.
+    const int line = QVCoEdge(near[0]).GetMidPos().x() > 10.25 ? near[0] : near[1];
+    AQVList<int> oneNear, lines;
+    oneNear.Append(near[0]);
+    lines.Append(line);
+    lines.Append(line);
+    for (const AQVList<int>* nearList : {&oneNear, &lines, &near}) {
+        EXPECT_EQ(remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, *nearList, data->GetSide1Edges(),
+                                                       data->GetSide2Edges(), blendFace),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+
+    const int done = remover.SuppressFeature(fillets.list[0], body);
+    EXPECT_TRUE(IsValid(body));
+    if (done) {
+        EXPECT_LT(Faces(body).size(), before.faces.size());
+        EXPECT_GT(Volume(body), before.volume + 1e-6);
+    } else {
+        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A fillet whose end runs over a sloped step: the farther end coedge (on the slope) meets the nearer
+// one directly, and the nearer one meets a spring coedge. The blend face is split from the plain
+// end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high.
+TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
+    const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, false);
+    ASSERT_NE(body, 0);
+    ASSERT_TRUE(IsValid(body));
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    AQVList<int> ends, far, near;
+    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+    ASSERT_EQ(ends.GetCount(), 1);
+    ASSERT_EQ(far.GetCount(), 1);
+    ASSERT_EQ(near.GetCount(), 1);
+    const size_t faces = Faces(body).size();
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    EXPECT_TRUE(IsValid(body));
+    EXPECT_EQ(Faces(body).size(), faces - 1);
+    EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
 }
 
 } // namespace
