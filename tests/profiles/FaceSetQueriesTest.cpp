@@ -508,4 +508,47 @@ TEST_F(FaceSets, ProjectedLoopsOfSetsThatDoNotQualify) {
     regiontest::DeleteBody(body);
 }
 
+std::vector<int> SortedFaces(const AQVList<int>& list) {
+    std::vector<int> v = Items(list);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A rib across the whole top of the block, its top left out: seen along +z the outline is the
+// block's square cut into three strips by the rib's two long top edges, so the outline sheet has
+// one holed face and three strips. The square's loop and the loop of one outer strip take the
+// faces straight above their edges, the first in input order; the strip that shares most edges
+// with the holed face is not examined.
+TEST_F(FaceSets, ProjectedLoopsOfARibbedTop) {
+    const int body = regiontest::MakeRibbedBlock();
+    int topLeft = 0, topRight = 0, wallLeft = 0, wallRight = 0, sideHigh = 0, sideLow = 0;
+    for (int f : processtest::Faces(body)) {
+        const QVUnitVector n = QVFace(f).GetPlaneNormal();
+        const QVBox box = QVFace(f).GetBox();
+        if (n.len() < 0.5) continue;
+        if (n.z() > 0.5 && std::fabs(box.low().z() - 10.0) < 1e-6) (box.low().y() > 0.0 ? topRight : topLeft) = f;
+        if (std::fabs(n.y()) > 0.5 && box.low().z() > 9.9) (box.low().y() > 0.0 ? wallRight : wallLeft) = f;
+        if (n.x() > 0.5) sideHigh = f;
+        if (n.x() < -0.5) sideLow = f;
+    }
+    ASSERT_TRUE(topLeft && topRight && wallLeft && wallRight && sideHigh && sideLow);
+    const int before = PartCount();
+    // Tops first: the rib's long edges find the tops above them before the rib's walls; the walls
+    // and the strip ends at x = +-5 below the rib top find only the T-shaped sides.
+    const AQVList<int> faces = List({topLeft, topRight, wallLeft, wallRight, sideHigh, sideLow});
+    AQVList<AQVList<int>*> groups;
+    ASSERT_EQ(util.GroupFacesByProjectedLoops(faces, QVUnitVector(0, 0, 1), groups), 1);
+    ASSERT_EQ(groups.GetCount(), 3);
+    const std::vector<int> square = SortedFaces(List({topLeft, topRight, sideHigh, sideLow}));
+    EXPECT_EQ(SortedFaces(*groups[0]), square);  // the outline's outer loop
+    // The rib's strip and one outer strip, in the sheet's face order.
+    const std::vector<int> a = SortedFaces(*groups[1]), b = SortedFaces(*groups[2]);
+    const std::vector<int> strip = a == square ? b : a;
+    EXPECT_TRUE(a == square || b == square);
+    EXPECT_TRUE(strip == std::vector<int>{topLeft} || strip == std::vector<int>{topRight});
+    util.DeleteFaceGroups(groups);
+    EXPECT_EQ(PartCount(), before);
+    regiontest::DeleteBody(body);
+}
+
 }  // namespace

@@ -150,6 +150,8 @@ int MakeSplitTop(int withPocket) {
     return body;
 }
 
+int MakeRibbedBlock() { return Unite(processtest::MakeBlock(), processtest::Block(0.0, 0.0, 10.0, 10.0, 2.0, 3.0)); }
+
 int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }
 
 int MakeBlockWithPocket() {
