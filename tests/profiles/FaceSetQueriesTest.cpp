@@ -508,4 +508,68 @@ TEST_F(FaceSets, ProjectedLoopsOfSetsThatDoNotQualify) {
     regiontest::DeleteBody(body);
 }
 
+std::vector<int> SortedFaces(const AQVList<int>& list) {
+    std::vector<int> v = Items(list);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// A rib across the whole top of the block, its top left out: seen along +z the outline is the
+// block's square cut into three strips by the rib's two long top edges, so the outline sheet has
+// one holed face and three strips. The square's loop and the loops of the strips other than the
+// one sharing most edges with the holed face take the faces straight above their edges, the
+// first in input order. The same on a copy whose faces lie on B-surfaces.
+TEST_F(FaceSets, ProjectedLoopsOfARibbedTop) {
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "planes");
+        const int plain = regiontest::MakeRibbedBlock();
+        const int body = nurbs ? regiontest::NurbsCopyOf(plain) : plain;
+        ASSERT_NE(body, 0);
+        if (nurbs)
+            regiontest::DeleteBody(plain);
+        auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+        int topLeft = 0, topRight = 0, wallLeft = 0, wallRight = 0, sideHigh = 0, sideLow = 0;
+        for (int f : processtest::Faces(body)) {
+            const QVBox box = QVFace(f).GetBox();
+            const QVPosition lo = box.low(), hi = box.high();
+            if (near(lo.z(), 10.0) && near(hi.z(), 10.0))
+                (lo.y() > 0.0 ? topRight : topLeft) = f;
+            if (near(lo.y(), hi.y()) && near(lo.z(), 10.0))
+                (lo.y() > 0.0 ? wallRight : wallLeft) = f;
+            if (near(lo.x(), 5.0) && near(hi.x(), 5.0))
+                sideHigh = f;
+            if (near(lo.x(), -5.0) && near(hi.x(), -5.0))
+                sideLow = f;
+        }
+        ASSERT_TRUE(topLeft && topRight && wallLeft && wallRight && sideHigh && sideLow);
+        if (nurbs) {
+            PK_SURF_t surface = 0;
+            PK_FACE_ask_surf(topLeft, &surface);
+            EXPECT_EQ(mdltest::ClassOf(surface), PK_CLASS_bsurf);
+        }
+        const int before = PartCount();
+        // Tops first: the rib's long edges find the tops above them before the rib's walls; the
+        // strips' ends at x = +-5 below the rib find only the T-shaped sides.
+        const AQVList<int> faces = List({topLeft, topRight, wallLeft, wallRight, sideHigh, sideLow});
+        const std::vector<int> square = SortedFaces(List({topLeft, topRight, sideHigh, sideLow}));
+        // Seen from below the sheet lies under the block, seen from above over the rib: the same
+        // loops and the same faces straight along the direction either way.
+        for (const double z : {1.0, -1.0}) {
+            SCOPED_TRACE(z > 0.0 ? "along +z" : "along -z");
+            AQVList<AQVList<int>*> groups;
+            ASSERT_EQ(util.GroupFacesByProjectedLoops(faces, QVUnitVector(0, 0, z), groups), 1);
+            ASSERT_EQ(groups.GetCount(), 3);
+            EXPECT_EQ(SortedFaces(*groups[0]), square); // the outline's outer loop
+            // The rib's strip and one outer strip, in the sheet's face order.
+            const std::vector<int> a = SortedFaces(*groups[1]), b = SortedFaces(*groups[2]);
+            EXPECT_TRUE(a == square || b == square);
+            const std::vector<int> strip = a == square ? b : a;
+            EXPECT_TRUE(strip == std::vector<int>{topLeft} || strip == std::vector<int>{topRight});
+            util.DeleteFaceGroups(groups);
+            EXPECT_EQ(PartCount(), before);
+        }
+        regiontest::DeleteBody(body);
+    }
+}
+
 }  // namespace

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <numbers>
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+
 #include "MIL/para/MDL/QVFace.h"
-#include "process/ProcessFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "process/ProcessFixtures.h"
 
 namespace regiontest {
 namespace {
@@ -148,6 +151,28 @@ int MakeSplitTop(int withPocket) {
     EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
     EXPECT_EQ(PK_BODY_imprint_curve(body, line, {{0.0, 10.0}}, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
     return body;
+}
+
+int MakeRibbedBlock() {
+    return Unite(processtest::MakeBlock(), processtest::Block(0.0, 0.0, 10.0, 10.0, 2.0, 3.0));
+}
+
+int NurbsCopyOf(int body) {
+    namespace bridge = kivu::pk::bridge;
+    bridge::ShapeMap map;
+    const bridge::Status toShape = bridge::BodyToShape(kivu::pk::store::TheSession(), body, map);
+    EXPECT_TRUE(toShape.ok()) << toShape.message;
+    if (!toShape.ok())
+        return 0;
+    BRepBuilderAPI_NurbsConvert convert(map.shape, Standard_True);
+    EXPECT_TRUE(convert.IsDone());
+    if (!convert.IsDone())
+        return 0;
+    kivu::pk::store::Tag copy = 0;
+    const bridge::Status toBody =
+        bridge::ShapeToBody(kivu::pk::store::TheSession(), convert.Shape(), bridge::FromShapeOptions(), copy);
+    EXPECT_TRUE(toBody.ok()) << toBody.message;
+    return toBody.ok() ? static_cast<int>(copy) : 0;
 }
 
 int MakeBlockWithHole() { return CutHole(processtest::MakeBlock()); }

@@ -36,6 +36,11 @@ int MakeRoundedCornerBlock();
 // 2 x 2 and 2 deep about the z axis, which the line crosses (the top then splits into two pieces
 // that share the line's two stretches beside the pocket).
 int MakeSplitTop(int withPocket);
+// The block with a 10 x 2 x 3 rib along x on its top (y in [-1, 1], z in [10, 13]): the top splits
+// into two faces beside the rib, and the sides at x = +-5 take the rib's ends (T-shaped faces).
+int MakeRibbedBlock();
+// A copy of the body whose faces and edges all lie on B-surfaces and B-curves (the body is kept).
+int NurbsCopyOf(int body);
 // A solid sphere of radius 3 about the origin: one face without loops.
 int MakeSphere();
 // The faces of the body that are no planes (the hole's wall).
