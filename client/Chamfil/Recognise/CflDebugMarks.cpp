@@ -5,36 +5,34 @@
 #include "MIL/para/MDL/MDLEntity.h"
 #include "MIL/para/MDL/MILAttrib.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
+#include "MIL/para/MDL/SharedAttribDefs.h"
 
 namespace {
 
-MOD_ATTRIB_DEF* g_debugAttribDef = nullptr;
+// The definition is the one the library's start of body recognition registers and its end
+// releases, so the recognizers see marks exactly while a body recognition is under way.
+const MDLAttribDef* DebugDef() { return GetCflDebugAttribDef(); }
 
 constexpr const char* kDebugMark = "TRX_AQV_DEBUG_ATTRIB";
 
 } // namespace
 
-void CreateDebugAttribDef(int) {
-    if (!g_debugAttribDef)
-        g_debugAttribDef = CreateModAttribDef("TRX_AQV_DEBUG_ATTRIB_DEF");
-}
+void CreateDebugAttribDef(int entity) { DefineCflDebugAttrib(MILEntity(entity)); }
 
-void ReleaseDebugAttribDef() {
-    DeleteModAttribDef(g_debugAttribDef);
-}
+void ReleaseDebugAttribDef() { ReleaseCflDebugAttrib(); }
 
 int IsFaceDebugMarked(int face) {
-    if (!g_debugAttribDef || face == 0)
+    if (!DebugDef() || face == 0)
         return 0;
-    char* text = GetStringAttrib(MDLEntity(face), g_debugAttribDef);
+    char* text = GetStringAttrib(MDLEntity(face), DebugDef());
     const int marked = text ? 1 : 0;
     delete[] text;
     return marked;
 }
 
 void MarkForDebug(int entity) {
-    if (g_debugAttribDef && entity != 0)
-        AttachStringAttrib(kDebugMark, MDLEntity(entity), g_debugAttribDef);
+    if (DebugDef() && entity != 0)
+        AttachStringAttrib(kDebugMark, MDLEntity(entity), DebugDef());
 }
 
 void NotifyIfDebugMarked(int face) {
