@@ -543,7 +543,7 @@ void GetBlendOffset(CflFeature* blend, const AQVList<int>& faces, const QVCoEdge
         } else if (type == 2) {
             QVPosition c;
             double radius = 0.0;
-            if (across.GetSphereParams(c, radius).GetValue() == 1) offset = std::fabs(radius);
+            if (across.GetSphereParams(c, radius) == 1) offset = std::fabs(radius);
         }
         return;
     }

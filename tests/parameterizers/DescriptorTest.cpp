@@ -9,6 +9,7 @@
 #include <string>
 
 #include "DescriptorFixtures.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflRecords.h"
 #include "ffeature/control/AqvControls.h"
@@ -300,8 +301,14 @@ TEST(DescriptorFaceLists, BlendFeaturesFollowTheSwitch) {
         CflFeature blend(1, 1, data, new CflConstEdgeFillet(2.0, 1.5));
         AQVList<CflFeature*> recorded;
         recorded.Append(&blend);
+        const int registered = GetFeatureFaceAttribRegistry().GetCount();
         AttachCflFeatureFaceAttribs(recorded);
         EXPECT_EQ(GetCflFeatureOfFace(f.cornerBlendParts[0]), &blend);
+        const CflFeatureFaceAttrib* onFace = FindFeatureFaceAttrib(QVFace(f.cornerBlendParts[0]));
+        ASSERT_NE(onFace, nullptr);
+        EXPECT_EQ(onFace->GetFeature(), &blend);
+        AttachCflFeatureFaceAttribs(recorded); // a face holding one keeps it
+        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(f.cornerBlendParts[0])), onFace);
         aqv_set_control_state(AQV_CTRL_FilletedFeature, on);
         {
             AQS d(descrtest::MakeFaceSet(f, 1), nullptr, nullptr);
@@ -313,6 +320,8 @@ TEST(DescriptorFaceLists, BlendFeaturesFollowTheSwitch) {
         }
         DetachCflFeatureFaceAttribs(recorded);
         EXPECT_EQ(GetCflFeatureOfFace(f.cornerBlendParts[0]), nullptr);
+        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(f.cornerBlendParts[0])), nullptr);
+        EXPECT_EQ(GetFeatureFaceAttribRegistry().GetCount(), registered);
     }
     aqv_set_control_state(AQV_CTRL_FilletedFeature, was);
 }

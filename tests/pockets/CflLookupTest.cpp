@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "PocketFixtures.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 #include "pockets/model/McPocketAttribs.h"
@@ -164,4 +166,74 @@ TEST(CflLookup, FirstBlendFacesOfFeatures) {
     ASSERT_EQ(faces.GetCount(), 3);
     EXPECT_EQ(faces[1], 11);
     EXPECT_EQ(faces[2], 0);
+}
+
+// Attached-feature mode reads the features that the chamfer and fillet library attached to the
+// blend faces: the attached feature itself for a body read in its own orientation, one clone with
+// negated sizes per feature (made once, kept by the module until its tear-down) for a reversed one.
+TEST(CflLookup, AttachedModeReadsTheLibrarysFaceAttributes) {
+    const pockettest::PocketPart part = pockettest::MakeFilletedPocket();
+    AQVList<int> faces;
+    for (int f : part.faces)
+        faces.Add(f);
+    AQVList<CflFeature*> found;
+    CflFilletParams filletParams;
+    CflChamferParams chamferParams;
+    init_cfl_fillet_params(&filletParams);
+    init_cfl_chamfer_params(&chamferParams);
+    CflRecognitionFlag option = 2;
+    aqv_cfl_recognize_chamfers_fillets(faces, found, &filletParams, &chamferParams, &option);
+    ASSERT_GT(found.GetCount(), 0);
+    AttachFeatureFaceAttribs(found);
+    CflFeature* fillet = nullptr;
+    for (int i = 0; i < found.GetCount() && !fillet; ++i)
+        if (found[i]->GetGeom() && found[i]->GetGeom()->GetKind() == 1)
+            fillet = found[i];
+    ASSERT_NE(fillet, nullptr);
+    const int filletFace = fillet->GetData()->GetBlendFaces()[0];
+    AttachBareFeatureFaceAttrib(QVFace(part.floor));
+
+    McPocketRecognitionSettings own;
+    own.SetUseAttachedBlendFeatures(1);
+    McPocketRecognitionSettings reversed = own;
+    reversed.SetBodyOrientation(0);
+
+    CflFeature* x = kUntouched;
+    EXPECT_EQ(GetFaceCflFeature(own, filletFace, x), 1);
+    EXPECT_EQ(x, fillet);
+    // A wall carries nothing: untouched and not recognized; the bare mark answers 1 with null.
+    x = kUntouched;
+    EXPECT_EQ(GetFaceCflFeature(own, part.walls[0], x), 0);
+    EXPECT_EQ(x, kUntouched);
+    EXPECT_EQ(GetMcPocketCflFaceAttribute(part.walls[0]), nullptr);
+    for (const McPocketRecognitionSettings* s : {&own, &reversed}) {
+        x = kUntouched;
+        EXPECT_EQ(GetFaceCflFeature(*s, part.floor, x), 1);
+        EXPECT_EQ(x, nullptr);
+    }
+    EXPECT_EQ(GetCflFeatureCloneCount(), 0);
+
+    CflFeature* clone = nullptr;
+    ASSERT_EQ(GetFaceCflFeature(reversed, filletFace, clone), 1);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone, fillet);
+    EXPECT_NEAR(Radius(clone), -Radius(fillet), 1e-12);
+    EXPECT_NE(Radius(fillet), 0.0);
+    EXPECT_EQ(clone->GetData()->GetBlendFaces()[0], filletFace);
+    CflFeature* again = nullptr;
+    EXPECT_EQ(GetFaceCflFeature(reversed, filletFace, again), 1);
+    EXPECT_EQ(again, clone);
+    EXPECT_EQ(GetCflFeatureCloneCount(), 1);
+    x = nullptr;
+    EXPECT_EQ(GetFaceCflFeature(own, filletFace, x), 1);
+    EXPECT_EQ(x, fillet); // the attached feature keeps its sizes
+
+    McPocketModuleTearDown();
+    EXPECT_EQ(GetCflFeatureCloneCount(), 0);
+    RemoveFeatureFaceAttribs(found);
+    DetachFeatureFaceAttrib(QVFace(part.floor));
+    x = kUntouched;
+    EXPECT_EQ(GetFaceCflFeature(own, filletFace, x), 0);
+    EXPECT_EQ(x, kUntouched);
+    found.DeleteAll();
 }

@@ -80,7 +80,7 @@ int QVHoleRecognizer::GetHoleFaceGeometry(const QVFace& face, int faceClass, dou
             if (surface.GetSphereParams(point, first).IsOk()) radius = first, axisPoint = point;
             break;
         case HFC_SPHERICAL_APPROX:
-            if (face.GetSphereParams(point, first).IsOk()) radius = first, axisPoint = point;
+            if (face.GetSphereParams(point, first) == 1) radius = first, axisPoint = point;
             break;
         case HFC_REVOLVED_APPROX:
             if (GetRevolutionParams(face, direction, point).IsOk()) axis = direction, axisPoint = point;

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflRecords.h"
 #include "ffeature/topology/AqvFeatureFaceSet.h"
@@ -367,43 +367,17 @@ AQS* CreateShapeDescriptor(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QV
 // Chamfer and fillet features recorded on faces
 // ---------------------------------------------------------------------------------------------
 
-namespace {
-
-std::unordered_map<int, CflFeature*>& CflFaceFeatureRecords() {
-    static std::unordered_map<int, CflFeature*> records;
-    return records;
-}
-
-int FirstBlendFace(const CflFeature* feature) {
-    CflFeatureData* data = feature ? feature->GetData() : nullptr;
-    if (!data)
-        return 0;
-    AQVList<int>& faces = data->GetBlendFaces();
-    return faces.GetCount() > 0 ? faces[0] : 0;
-}
-
-} // namespace
-
 CflFeature* GetCflFeatureOfFace(int face) {
-    auto it = CflFaceFeatureRecords().find(face);
-    return it == CflFaceFeatureRecords().end() ? nullptr : it->second;
+    if (face == 0)
+        return nullptr;
+    const CflFeatureFaceAttrib* attrib = FindFeatureFaceAttrib(QVFace(face));
+    return attrib ? attrib->GetFeature() : nullptr;
 }
 
 void AttachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) {
-        const int face = FirstBlendFace(features[i]);
-        if (face != 0)
-            CflFaceFeatureRecords().emplace(face, features[i]);
-    }
+    AttachFeatureFaceAttribs(features);
 }
 
 void DetachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features) {
-    for (int i = 0; i < features.GetCount(); ++i) {
-        CflFeatureData* data = features[i] ? features[i]->GetData() : nullptr;
-        if (!data)
-            continue;
-        AQVList<int>& faces = data->GetBlendFaces();
-        for (int k = 0; k < faces.GetCount(); ++k)
-            CflFaceFeatureRecords().erase(faces[k]);
-    }
+    RemoveFeatureFaceAttribs(features);
 }

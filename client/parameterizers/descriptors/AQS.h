@@ -197,9 +197,11 @@ private:
 // when every outline given carries that name, else a plain descriptor.
 AQS* CreateShapeDescriptor(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second);
 
-// The chamfer or fillet feature recorded on the face, or null.
+// The chamfer or fillet feature recorded on the face by the chamfer and fillet library's
+// feature-face attribute, or null (also for a bare mark).
 CflFeature* GetCflFeatureOfFace(int face);
-// Records each feature on its first blend face (a face holding one keeps it) / removes the
-// records of the features' blend faces. The features are not owned.
+// Attaches the feature-face attribute of each feature to its first blend face (a face holding one
+// keeps it) / removes and frees the attributes of the features' blend faces, so that nothing stays
+// on the body. The features are not owned.
 void AttachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features);
 void DetachCflFeatureFaceAttribs(const AQVList<CflFeature*>& features);

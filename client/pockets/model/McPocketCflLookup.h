@@ -23,8 +23,7 @@ void CollectAlreadyAttributedFeatures(const AQVList<CflFeature*>& features, AQVL
 int CollectCflFeatureFirstFaces(const AQVList<CflFeature*>& features, AQVList<int>& target);
 
 // The feature that the chamfer and fillet library attached to the face (its feature-face
-// attribute): 1 with the feature, 0 when the face carries no such attribute. Until that attribute
-// is linked in, every face answers 0.
+// attribute): 1 with the feature (null for a bare mark), 0 when the face carries no such attribute.
 int McPocketFindAttachedCflFeature(int face, CflFeature*& feature);
 
 // The clones with reversed sizes made for attached features (attached feature -> clone), owned.

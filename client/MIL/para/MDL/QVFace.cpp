@@ -16,3 +16,8 @@ QVBox QVFace::GetBox() const { return MILFace::GetBox().GetValue(); }
 int QVFace::GetNumInnerLoops() const { return CountFaceInnerLoops(*this).GetValue(); }
 
 QVFace QVFace::GetNext() const { return QVFace(MILFace::GetNext().GetTag()); }
+
+int QVFace::GetSphereParams(QVPosition& centre, double& radius) const {
+    const MILResult<int> sphere = MILFace::GetSphereParams(centre, radius);
+    return sphere.GetStatus() == MIL_OK && sphere.GetValue() == 1 ? 1 : 0;
+}

@@ -32,4 +32,8 @@ public:
     static void SweepWithTaper(const QVLoop& loop, QVBody& body, const QVVector& sweep, double angle, QVFace* pair);
     // The next face of the body; the null face after the last or on failure.
     QVFace GetNext() const;
+    // The centre and radius of a spherical face (its kernel surface or its cached simplified
+    // sphere): 1 when both were set, else 0 (the outputs are then not to be read). Hides the
+    // MIL query, whose status it drops.
+    int GetSphereParams(QVPosition& centre, double& radius) const;
 };

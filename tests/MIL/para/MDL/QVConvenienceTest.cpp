@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "KernelFixtures.h"
+#include "MilFixtures.h"
 #include "MIL/para/MDL/MDL.h"
 #include "pk/api/pk.h"
 
@@ -155,6 +156,43 @@ TEST(QVConvenience, BodiesSurfacesAndCurves) {
     EXPECT_DOUBLE_EQ(radius, 1.5);
     EXPECT_NEAR(axis % QVVector(0, 0, 1), -1.0, 1e-12);
     EXPECT_NEAR(circle.GetLength(0.0, 1.0), 1.5, 1e-9);
+}
+
+// The sphere query answers 1 only for a spherical face, analytic or recognized from a B-surface
+// through the simplified-geometry cache.
+TEST(QVConvenience, SphereParamsOfFaces) {
+    StartKernel();
+    PK_AXIS2_sf_t frame;
+    frame.location = {{1, 2, 3}};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t ball = 0;
+    ASSERT_EQ(PK_BODY_create_solid_sphere(2.0, &frame, &ball), PK_ERROR_no_errors);
+    ASSERT_EQ(FacesOf(ball).size(), 1u);
+    const int nut = ReceiveBody("xt/nut.x_t");
+    ASSERT_FALSE(FacesOf(nut).empty());
+    struct Case {
+        const char* what;
+        int face;
+        int found;
+        QVPosition centre;
+        double radius;
+    } cases[] = {
+        {"analytic sphere", FacesOf(ball)[0], 1, QVPosition(1, 2, 3), 2.0},
+        {"B-surface sphere", miltest::MakeSphereTwin(4.0), 1, QVPosition(0, 0, 0), 4.0},
+        {"no sphere", FacesOf(nut)[0], 0, QVPosition(), 0.0},
+        {"dead face", kDeadTag, 0, QVPosition(), 0.0},
+    };
+    for (const Case& c : cases) {
+        QVPosition centre(9, 9, 9);
+        double radius = -1.0;
+        ASSERT_EQ(QVFace(c.face).GetSphereParams(centre, radius), c.found) << c.what;
+        if (!c.found) continue;
+        EXPECT_NEAR(centre.x(), c.centre.x(), 1e-6) << c.what;
+        EXPECT_NEAR(centre.y(), c.centre.y(), 1e-6) << c.what;
+        EXPECT_NEAR(centre.z(), c.centre.z(), 1e-6) << c.what;
+        EXPECT_NEAR(radius, c.radius, 1e-6) << c.what;
+    }
 }
 
 }  // namespace
