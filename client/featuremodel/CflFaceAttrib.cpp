@@ -1,6 +1,7 @@
 #include "featuremodel/CflFaceAttrib.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +17,19 @@ int CflFaceCurvature::GetCircularDirection() const {
 }
 
 MOD_ATTRIB_DEF* GetCflFaceAttribDef() {
+    // A definition made before the kernel session started has no kernel definition behind it: it
+    // is made again once the session runs. The old one stays alive (attributes made in between hold
+    // it), as the definition itself does, for the rest of the session.
+    static std::vector<MOD_ATTRIB_DEF*> retired;
+    if (g_definition && g_definition->GetTag() == 0) {
+        MOD_ATTRIB_DEF* fresh = CreateModAttribDef("CflFaceAttrib");
+        if (fresh->GetTag() == 0) {
+            delete fresh;
+            return g_definition;
+        }
+        retired.push_back(g_definition);
+        g_definition = fresh;
+    }
     if (!g_definition) g_definition = CreateModAttribDef("CflFaceAttrib");
     return g_definition;
 }

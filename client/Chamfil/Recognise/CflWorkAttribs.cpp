@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
@@ -172,13 +173,36 @@ double CflEdgeData::SideAngle(int atEnd) const {
 double CflEdgeData::GetStartAngle() const { return SideAngle(0); }
 double CflEdgeData::GetEndAngle() const { return SideAngle(1); }
 
+namespace {
+
+// Edge definitions made before the kernel session started: they have no kernel definition behind
+// them, so the definition is made again once the session runs; the old ones are kept until the
+// definition is released, since attributes made in between still hold them.
+std::vector<MOD_ATTRIB_DEF*>& RetiredEdgeDefs() {
+    static std::vector<MOD_ATTRIB_DEF*> retired;
+    return retired;
+}
+
+}  // namespace
+
 void InitCflEdgeAttribDef() {
+    if (g_cflEdgeDefinition && g_cflEdgeDefinition->GetTag() == 0) {
+        MOD_ATTRIB_DEF* fresh = CreateModAttribDef("CflEdgeAttrib");
+        if (fresh->GetTag() == 0) {
+            delete fresh;
+            return;
+        }
+        RetiredEdgeDefs().push_back(g_cflEdgeDefinition);
+        g_cflEdgeDefinition = fresh;
+    }
     if (!g_cflEdgeDefinition) g_cflEdgeDefinition = CreateModAttribDef("CflEdgeAttrib");
 }
 
 void FreeCflEdgeAttribDef() {
     if (g_cflEdgeDefinition) DeleteModAttribDef(g_cflEdgeDefinition);
     g_cflEdgeDefinition = nullptr;
+    for (MOD_ATTRIB_DEF*& retired : RetiredEdgeDefs()) DeleteModAttribDef(retired);
+    RetiredEdgeDefs().clear();
 }
 
 CflEdgeAttrib::CflEdgeAttrib(const QVEdge& edge, const MOD_ATTRIB_DEF* definition)
