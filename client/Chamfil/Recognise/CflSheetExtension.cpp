@@ -1,14 +1,20 @@
 #include "Chamfil/Recognise/CflSheetExtension.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/MILLoop.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceLoops.h"
 
@@ -271,4 +277,90 @@ int ResolveSheetEdgeOnCommonEdges(FSC_SHEETEDGE* l, const FSC_END_SHEETS& endShe
     if (q->IsBoundary())
         PropagateSheetEdgeState(sq, q->GetFace1(), v);
     return 1;
+}
+
+void ExtendPlanarFaceSheet(int surface, int face, double offset, const QVBox& featureBox, int& result) {
+    const double d = (featureBox.high() - featureBox.low()).len();
+    const QVPosition c = QVFace(face).GetBox().mid();
+    const MILResult<int> sense = MDLFace(face).GetSense();
+    QVPosition p;
+    QVUnitVector n;
+    if (sense.GetStatus() != MIL_OK || MDLSurface(surface).GetPlaneParams(p, n).GetStatus() != MIL_OK)
+        return;
+    const bool s = sense.GetValue() != 0;
+    const QVPosition e = c + ((p - c) % n) * n;
+    const QVUnitVector axis = s ? n : -n;
+    const QVPosition centre = e + offset * axis;
+    // The plane goes through the disc's centre, so that an offset disc still lies on its surface.
+    QVModelOps& ops = TheModelOps();
+    QVSurface plane;
+    if (!ops.CreatePlane(centre, n, plane) || plane.IsNull())
+        return;
+    QVCurve circle = ops.CreateCircle(centre, axis, d * 0.5);
+    QVBody disc;
+    if (!circle.IsNull()) {
+        QVTagList curves;
+        curves.push(circle.GetTag());
+        disc = ops.MakeSheetFromCurveChain(curves, axis, nullptr);
+    }
+    const QVFace discFace = disc.IsNull() ? QVFace() : disc.GetFirstFace();
+    if (discFace.IsNull() || !ops.ReplaceFaceSurface(discFace, plane, s ? 1 : 0)) {
+        // Nothing made on the way is left behind.
+        if (!disc.IsNull())
+            disc.DeleteBody();
+        DeleteLiveEntity(circle.GetTag());
+        DeleteLiveEntity(plane.GetTag());
+        return;
+    }
+    result = discFace.GetTag();
+}
+
+void ExtendConicalFaceSheet(int surface, int face, const QVBox& featureBox, int& result) {
+    (void)face;
+    const double d = (featureBox.high() - featureBox.low()).len();
+    QVPosition p;
+    double r = 0.0;
+    double alpha = 0.0;
+    QVUnitVector a;
+    if (MDLSurface(surface).GetConeParams(p, r, alpha, a).GetStatus() != MIL_OK)
+        return;
+    const double t = std::tan(alpha);
+    QVPosition e = p - d * a;
+    const QVPosition f = p + d * a;
+    // A cone's apex within the extension ends it there; a cylinder's is at infinity.
+    if (t > 0.0 && r / t <= p.distance(e))
+        e = p - (r / t) * a;
+    const double h = p.distance(e);
+    const double l = p.distance(f);
+    const QVVector radial = a.x() == 0.0
+                                ? QVVector(1.0, 0.0, 0.0)
+                                : QVVector(-a.y(), a.x(), 0.0) / std::sqrt(a.x() * a.x() + a.y() * a.y());
+    const QVPosition start = e + std::max(0.0, r - h * t) * radial;
+    const QVPosition end = f + (r + l * t) * radial;
+    // The face of revolution of the generator from start to end: the whole turn of a copy of the
+    // surface between the parameters of the generator's ends.
+    const MILSurface copy = MILSurface(surface).Copy();
+    if (copy.IsNull())
+        return;
+    double uvStart[2] = {0.0, 0.0};
+    double uvEnd[2] = {0.0, 0.0};
+    QVParBox range;
+    QVBody sheet;
+    const bool made =
+        copy.GetParam(start, uvStart).GetValue() == 1 && copy.GetParam(end, uvEnd).GetValue() == 1 &&
+        copy.GetUVRange(range).GetStatus() == MIL_OK && copy.IsPeriodic_U() &&
+        TheModelOps().MakeSheetFromSurface(
+            copy,
+            QVParBox(range.u_range(),
+                     QVInterval(std::min(uvStart[1], uvEnd[1]), std::max(uvStart[1], uvEnd[1]))),
+            sheet);
+    if (!made || sheet.IsNull()) {
+        DeleteLiveEntity(copy.GetTag());
+        return;
+    }
+    if (sheet.GetNumFaces() != 1) {
+        sheet.DeleteBody();
+        return;
+    }
+    result = sheet.GetFirstFace().GetTag();
 }

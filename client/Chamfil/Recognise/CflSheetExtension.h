@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "containers/AQVLinList.h"
+#include "geometry/QVBox.h"
 
 // The feature face a sheet was made from: its tag and its role code (6, 7 and 8 are the end roles).
 struct FSC_FEATUREFACE {
@@ -92,3 +93,13 @@ int ResolveSheetEdgeOnCommonEdges(FSC_SHEETEDGE* sheetEdge, const FSC_END_SHEETS
 // Sets the state of every boundary sheet edge of the sheet on the face, and of its undecided
 // boundary partner.
 void PropagateSheetEdgeState(FSC_SHEET* sheet, int face, int state);
+
+// A disc in the plane of the face's planar surface: centred at the projection of the centre of the
+// face's box, moved by offset along the face's oriented normal, of radius half the feature box's
+// diagonal; its face carries a new plane with the face's sense. Writes the disc face into result;
+// leaves result unchanged when the surface is no plane or the kernel fails.
+void ExtendPlanarFaceSheet(int surface, int face, double offset, const QVBox& featureBox, int& result);
+// The whole surface of revolution of the face's cylindrical or conical surface, running the
+// feature box's diagonal to either side of the surface's axis point (stopping at the apex of a
+// cone). Writes its single face into result; leaves result unchanged otherwise.
+void ExtendConicalFaceSheet(int surface, int face, const QVBox& featureBox, int& result);

@@ -2,19 +2,57 @@
 // sheets made from the faces of a block and on a folded two-face sheet.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "Chamfil/Recognise/CflSheetExtension.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
 #include "MilFixtures.h"
 #include "geometry/QVTolerance.h"
+#include "pk/api/pk.h"
 
 namespace {
+
+int CountParts() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+// The half extent of the box across the unit axis direction x, y or z (index).
+double HalfExtent(const QVBox& box, int index) {
+    return 0.5 * (box.high()[index] - box.low()[index]);
+}
+
+// A quarter turn of the cone with radius r0 at the origin about +z, half-angle atan(slope), between
+// z = 0 and z = 1; 0 when it cannot be made.
+int MakeConeFace(double r0, double slope) {
+    QVModelOps& ops = TheModelOps();
+    const double angle = std::atan(slope);
+    QVSurface cone;
+    if (!ops.CreateCone(&r0, &angle, QVPosition(0, 0, 0), QVVector(0, 0, 1), QVVector(1, 0, 0), cone))
+        return 0;
+    double uv0[2] = {0, 0};
+    double uv1[2] = {0, 0};
+    cone.GetParam(QVPosition(r0, 0, 0), uv0);
+    cone.GetParam(QVPosition(r0 + slope, 0, 1), uv1);
+    QVBody sheet;
+    if (!ops.MakeSheetFromSurface(
+            cone, QVParBox(QVInterval(0.0, 1.5707963267949), QVInterval(uv0[1], uv1[1])), sheet))
+        return 0;
+    return sheet.GetFirstFace().GetTag();
+}
 
 int SheetOf(int face) {
     return MILFace(face).CreateSheetBody().GetTag();
@@ -209,3 +247,140 @@ TEST(SheetExtension, SheetEdgeOnASharedEdgeStaysAndOneOffItGoes) {
 }
 
 } // namespace
+
+// The disc of a planar face lies in the face's plane, centred at the projection of the face's own
+// box centre (moved by the offset along the oriented normal), with radius half the feature box's
+// diagonal, and keeps the face's sense; the cap at y = 0 runs against its plane.
+TEST(SheetExtension, PlanarFaceBecomesDiscOfTheFeatureBox) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    // The plane x = 10 of the side passes through the feature box's centre (10, 2, 8); its disc is
+    // centred at the face's own centre (10, 2, 5) all the same.
+    const QVBox featureBox(QVPosition(-10, -6, 3), QVPosition(30, 10, 13));
+    const double radius = 0.5 * (featureBox.high() - featureBox.low()).len();
+    struct Case {
+        int face;
+        double offset;
+    };
+    ASSERT_EQ(MDLFace(block.cap0).GetSense().GetValue(), 0); // the reversed face
+    const Case cases[] = {{block.sides[1], 0.0},
+                          {block.sides[1], 1.5},
+                          {block.cap0, 0.0},
+                          {block.cap0, 2.0},
+                          {block.cap1, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        const int surface = MILFace(c.face).GetSurface().Copy().GetTag();
+        QVPosition origin;
+        QVUnitVector normal;
+        ASSERT_EQ(MILFace(c.face).GetPlaneParams(origin, normal).GetStatus(), MIL_OK);
+        const int sense = MDLFace(c.face).GetSense().GetValue();
+        const int parts = CountParts();
+        int result = 0;
+        ExtendPlanarFaceSheet(surface, c.face, c.offset, featureBox, result);
+        ASSERT_NE(result, 0);
+        EXPECT_EQ(CountParts(), parts + 1); // the disc's sheet only
+        EXPECT_EQ(CountBodyFaces(MILFace(result).GetBody().GetTag()), 1);
+        EXPECT_EQ(MDLFace(result).GetSense().GetValue(), sense);
+        QVPosition discOrigin;
+        QVUnitVector discNormal;
+        ASSERT_EQ(MILFace(result).GetPlaneParams(discOrigin, discNormal).GetStatus(), MIL_OK);
+        EXPECT_NEAR(discNormal % normal, 1.0, 1e-9); // the same oriented normal
+        const QVBox box = QVFace(result).GetBox();
+        const QVPosition expected = QVFace(c.face).GetBox().mid() + c.offset * normal;
+        EXPECT_LT(box.mid().distance(expected), 1e-6);
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(normal[i]) < 0.5) {
+                EXPECT_NEAR(HalfExtent(box, i), radius, 1e-6);
+            }
+        }
+        DeleteLiveEntity(surface);
+    }
+
+    // A surface that is no plane leaves the result as it was and makes nothing.
+    const int twin = miltest::MakeConeTwin(1.0, 2.0, 3.0);
+    const int parts = CountParts();
+    int result = -1;
+    ExtendPlanarFaceSheet(MILFace(twin).GetSurface().GetTag(), twin, 0.0, featureBox, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(CountParts(), parts);
+}
+
+// The surface of revolution of a cylinder runs the feature box's diagonal to either side of its
+// axis point at the cylinder's radius; a cone stops at its apex when the apex lies within that
+// length, and otherwise widens and narrows by its slope at the two ends.
+TEST(SheetExtension, ConicalFaceBecomesWholeSurfaceOfRevolution) {
+    miltest::StartKernel();
+    const miltest::Prism filleted = miltest::MakeFilletedBlock();
+    const int fillet = filleted.sides[2];
+    struct Case {
+        const char* name;
+        int face;
+        QVBox featureBox;
+        int axisIndex; // the axis runs along x, y or z
+        double lowEnd; // the sheet's extent along the axis
+        double highEnd;
+        double lowRadius; // the radius at the two ends
+        double highRadius;
+    };
+    const double d20 = std::sqrt(3.0) * 20.0; // diagonal of a 20-cube
+    const double d1 = std::sqrt(3.0);         // of a unit cube
+    QVPosition cylPoint;
+    double cylRadius = 0.0;
+    double cylAngle = 0.0;
+    QVUnitVector cylAxis;
+    ASSERT_EQ(MILFace(fillet).GetConeParams(cylPoint, cylRadius, cylAngle, cylAxis).GetStatus(), MIL_OK);
+    const double yAxis = cylPoint.y();
+    const QVBox cube20(QVPosition(0, 0, 0), QVPosition(20, 20, 20));
+    const QVBox cube1(QVPosition(0, 0, 0), QVPosition(1, 1, 1));
+    const Case cases[] = {
+        {"cylinder", fillet, cube20, 1, yAxis - d20, yAxis + d20, 2.0, 2.0},
+        // r / tan = 2 < d: the generator starts at the apex (0, 0, -2) with radius 0.
+        {"cone apex inside", MakeConeFace(1.0, 0.5), cube20, 2, -2.0, d20, 0.0, 1.0 + 0.5 * d20},
+        // r / tan = 10 > d: both ends at distance d, radius r -+ d tan.
+        {"cone apex outside", MakeConeFace(5.0, 0.5), cube1, 2, -d1, d1, 5.0 - 0.5 * d1, 5.0 + 0.5 * d1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.face, 0);
+        const int surface = MILFace(c.face).GetSurface().Copy().GetTag();
+        QVPosition point;
+        double radius = 0.0;
+        double angle = 0.0;
+        QVUnitVector axis;
+        ASSERT_EQ(MILFace(c.face).GetConeParams(point, radius, angle, axis).GetStatus(), MIL_OK);
+        const int parts = CountParts();
+        int result = 0;
+        ExtendConicalFaceSheet(surface, c.face, c.featureBox, result);
+        ASSERT_NE(result, 0);
+        EXPECT_EQ(CountParts(), parts + 1);
+        EXPECT_EQ(CountBodyFaces(MILFace(result).GetBody().GetTag()), 1);
+        QVPosition newPoint;
+        double newRadius = 0.0;
+        double newAngle = 0.0;
+        QVUnitVector newAxis;
+        ASSERT_EQ(MILFace(result).GetConeParams(newPoint, newRadius, newAngle, newAxis).GetStatus(), MIL_OK);
+        EXPECT_NEAR(newAngle, angle, 1e-9);
+        EXPECT_NEAR(std::fabs(newAxis % axis), 1.0, 1e-9);
+        const QVBox box = QVFace(result).GetBox();
+        const int k = c.axisIndex;
+        EXPECT_NEAR(box.low()[k], c.lowEnd, 1e-6);
+        EXPECT_NEAR(box.high()[k], c.highEnd, 1e-6);
+        // A whole turn: the widest end sets the box across the axis.
+        const double widest = std::max(c.lowRadius, c.highRadius);
+        for (int i = 0; i < 3; ++i) {
+            if (i != k) {
+                EXPECT_NEAR(HalfExtent(box, i), widest, 1e-6);
+            }
+        }
+        DeleteLiveEntity(surface);
+    }
+
+    // A B-surface copy of a cone is no cone to the builder: the result stays, nothing is made.
+    const int twin = miltest::MakeConeTwin(1.0, 2.0, 3.0);
+    const int parts = CountParts();
+    int result = -1;
+    ExtendConicalFaceSheet(MILFace(twin).GetSurface().GetTag(), twin, cube20, result);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(CountParts(), parts);
+}
