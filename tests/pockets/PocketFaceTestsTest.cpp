@@ -47,7 +47,8 @@ TEST(PocketFaceTests, APlanarFaceIsUnobstructedOnlyWhenNothingOfTheBodyLiesAbove
     ASSERT_NE(body, 0);
     const int top = UpFacingPlaneAt(context, body, 20.0);
     const int recessFloor = UpFacingPlaneAt(context, body, 6.0);
-    ASSERT_NE(top * recessFloor, 0);
+    ASSERT_NE(top, 0);
+    ASSERT_NE(recessFloor, 0);
     EXPECT_EQ(context.IsPlanarFaceUnobstructed(QVFace(top)), 1);
     EXPECT_EQ(context.IsPlanarFaceUnobstructed(QVFace(recessFloor)), 0);
     const std::vector<int> curved = FacesOfKind(body, false);

@@ -36,7 +36,8 @@ TEST(MDLCurveType, KernelClassesAndTrimmedCurvesByTheirBasis) {
     const int circle = MakeCircle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0);
     const int ellipse = EllipseOf(part);
     const int intersection = IntersectionCurveOf(part);
-    ASSERT_NE(ellipse * intersection, 0);
+    ASSERT_NE(ellipse, 0);
+    ASSERT_NE(intersection, 0);
     const int bcurve = MDLCurve(circle).MakeBCurve(0.0, 1.0).GetTag();
     ASSERT_NE(bcurve, 0);
 

@@ -90,7 +90,9 @@ TEST(QVConvenience, FaceNormalsInnerLoopsAndNeighbours) {
         if (ClassOf(s) == PK_CLASS_cyl && !orientation) cylinderReversed = f;
         if (LoopsOf(f).size() == 3) threeLoops = f;
     }
-    ASSERT_NE(planarReversed * cylinderReversed * threeLoops, 0);
+    ASSERT_NE(planarReversed, 0);
+    ASSERT_NE(cylinderReversed, 0);
+    ASSERT_NE(threeLoops, 0);
 
     PK_SURF_t plane = 0;
     PK_FACE_ask_surf(planarReversed, &plane);
