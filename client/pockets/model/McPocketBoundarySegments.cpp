@@ -40,7 +40,8 @@ void McPocketRecognitionContext::BuildBoundarySegments(const AQVList<int>& coedg
                                                        const QVPosition& planePoint, const QVUnitVector& axis,
                                                        McPocketBoundarySegments& segments,
                                                        int forceProjection) const {
-    segments.RemoveAll();
+    // The map owns its segments: those of an earlier build are freed, not dropped.
+    FreeBoundarySegments(segments);
     const bool exact = forceProjection == 0 && AreEdgesNormalToDirection(coedges, axis);
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVCoEdge coedge(coedges[i]);
