@@ -40,11 +40,11 @@ std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid) {
     ++groups;
     TopoDS_Shell shell;
     b.MakeShell(shell);
-    std::vector<int> todo{i};
+    std::vector<int> pending{i};
     group[i] = groups;
     // Each face enters the list once: the walk ends after at most faces.Extent() steps.
-    for (size_t k = 0; k < todo.size(); ++k) {
-      const TopoDS_Shape& f = faces(todo[k]);
+    for (size_t k = 0; k < pending.size(); ++k) {
+      const TopoDS_Shape& f = faces(pending[k]);
       b.Add(shell, f);
       for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
         const int ei = edge_faces.FindIndex(ex.Current());
@@ -53,7 +53,7 @@ std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid) {
           const int j = faces.FindIndex(it.Value());
           if (j > 0 && !group[j]) {
             group[j] = groups;
-            todo.push_back(j);
+            pending.push_back(j);
           }
         }
       }
