@@ -7,6 +7,8 @@
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
+#include <optional>
+
 namespace {
 
 const QVProfileSegment* SegmentOf(void* value) {
@@ -40,6 +42,31 @@ QVVector Between(const QVPosition& a, const QVPosition& b) {
     return QVVector(a.x() - b.x(), a.y() - b.y(), a.z() - b.z());
 }
 
+// The face of the first boundary coedge whose segment has a curve and which `hits` accepts
+// (called with the coedge and its segment); none when no coedge does.
+template <class Hits> std::optional<int> FirstHitFace(const McPocketBoundarySegments& segments, Hits hits) {
+    auto pos = segments.GetStartPosition();
+    while (pos) {
+        int coedge = 0;
+        void* value = nullptr;
+        segments.GetNextAssoc(pos, coedge, value);
+        const QVProfileSegment* segment = SegmentOf(value);
+        if (!segment || segment->GetCurve() == 0)
+            continue;
+        const QVCoEdge c(coedge);
+        if (hits(c, segment))
+            return c.GetFace().GetTag();
+    }
+    return std::nullopt;
+}
+
+// Maps `edge` to the face found for it (0 when none was), and lists it as matched when one was.
+void Record(int edge, const std::optional<int>& face, AQVOrderedMap<int, int>& map, QVTagList* matched) {
+    map.SetAt(edge, face.value_or(0));
+    if (face && matched)
+        AddUniqueTag(*matched, edge);
+}
+
 } // namespace
 
 void McPocketRecognitionContext::BuildEdgeFaceMap(QVMcPocketFeature* feature,
@@ -55,25 +82,14 @@ void McPocketRecognitionContext::BuildEdgeFaceMap(QVMcPocketFeature* feature,
         QVUnitVector normal;
         SheetEdges(QVBody(sheetTag), edges, normal);
         for (int i = 0; i < edges.num_entry(); ++i) {
-            const QVEdge edge(edges[i]);
-            const QVPosition m = edge.GetMidPos();
-            map.SetAt(edges[i], 0);
-            auto pos = segments.GetStartPosition();
-            while (pos) {
-                int coedge = 0;
-                void* value = nullptr;
-                segments.GetNextAssoc(pos, coedge, value);
-                const QVProfileSegment* segment = SegmentOf(value);
-                if (!segment || segment->GetCurve() == 0)
-                    continue;
-                const QVFace face = QVCoEdge(coedge).GetFace();
-                if (face.IsPointOnFace(m, 0).GetValue() == 1 ||
-                    (MILCurve(segment->GetCurve()).IsPointOnCurve(m).GetValue() == 1 &&
-                     IsPositionOnSegment(segment, m))) {
-                    map.SetAt(edges[i], face.GetTag());
-                    break;
-                }
-            }
+            const QVPosition m = QVEdge(edges[i]).GetMidPos();
+            const std::optional<int> face =
+                FirstHitFace(segments, [&](const QVCoEdge& c, const QVProfileSegment* segment) {
+                    return c.GetFace().IsPointOnFace(m, 0).GetValue() == 1 ||
+                           (MILCurve(segment->GetCurve()).IsPointOnCurve(m).GetValue() == 1 &&
+                            IsPositionOnSegment(segment, m));
+                });
+            Record(edges[i], face, map, nullptr);
         }
     }
     feature->SetEdgeFaceMap(map);
@@ -103,22 +119,11 @@ void McPocketRecognitionContext::MatchSheetEdgesAlongNormal(const QVBody& sheet,
     QVTagList matched;
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVPosition m = QVEdge(edges[i]).GetMidPos();
-        map.SetAt(edges[i], 0);
-        auto pos = segments.GetStartPosition();
-        while (pos) {
-            int coedge = 0;
-            void* value = nullptr;
-            segments.GetNextAssoc(pos, coedge, value);
-            const QVProfileSegment* segment = SegmentOf(value);
-            if (!segment || segment->GetCurve() == 0)
-                continue;
-            const QVCoEdge c(coedge);
-            if (IsParallelTo(Between(m, c.GetMidPos()), normal, QV_RESABS)) {
-                map.SetAt(edges[i], c.GetFace().GetTag());
-                AddUniqueTag(matched, edges[i]);
-                break;
-            }
-        }
+        const std::optional<int> face =
+            FirstHitFace(segments, [&](const QVCoEdge& c, const QVProfileSegment*) {
+                return IsParallelTo(Between(m, c.GetMidPos()), normal, QV_RESABS) != 0;
+            });
+        Record(edges[i], face, map, &matched);
     }
     const int n = edges.num_entry();
     if (matched.num_entry() < n - 1)
@@ -140,25 +145,14 @@ void McPocketRecognitionContext::MatchSheetEdgesToSegments(const QVBody& sheet,
         const QVCurve curve = QVEdge(edges[i]).GetCurve();
         if (curve.IsNull())
             continue;
-        map.SetAt(edges[i], 0);
-        auto pos = segments.GetStartPosition();
-        while (pos) {
-            int coedge = 0;
-            void* value = nullptr;
-            segments.GetNextAssoc(pos, coedge, value);
-            const QVProfileSegment* segment = SegmentOf(value);
-            if (!segment || segment->GetCurve() == 0)
-                continue;
-            const QVCoEdge c(coedge);
+        const std::optional<int> face = FirstHitFace(segments, [&](const QVCoEdge& c,
+                                                                   const QVProfileSegment* segment) {
             const QVPosition w = c.GetMidPos();
             QVPosition q;
             GetClosestPointOnCurve(curve, w, q, nullptr);
-            if (IsParallelTo(Between(w, q), normal, 100.0 * QV_RESABS) && IsPositionOnSegment(segment, q)) {
-                map.SetAt(edges[i], c.GetFace().GetTag());
-                AddUniqueTag(matched, edges[i]);
-                break;
-            }
-        }
+            return IsParallelTo(Between(w, q), normal, 100.0 * QV_RESABS) && IsPositionOnSegment(segment, q);
+        });
+        Record(edges[i], face, map, &matched);
     }
 }
 
@@ -173,30 +167,16 @@ void McPocketRecognitionContext::MatchSheetEdgesToFaces(const QVBody& sheet,
         if (FindTagInList(matched, edges[i]))
             continue;
         const QVPosition m = QVEdge(edges[i]).GetMidPos();
-        map.SetAt(edges[i], 0);
-        auto pos = segments.GetStartPosition();
-        while (pos) {
-            int coedge = 0;
-            void* value = nullptr;
-            segments.GetNextAssoc(pos, coedge, value);
-            const QVProfileSegment* segment = SegmentOf(value);
-            if (!segment || segment->GetCurve() == 0)
-                continue;
-            const QVFace face = QVCoEdge(coedge).GetFace();
-            QVPosition q;
-            GetClosestPointOnCurve(MILCurve(segment->GetCurve()), m, q, nullptr);
-            bool hit =
-                IsParallelTo(Between(m, q), normal, 100.0 * QV_RESABS) && IsPositionOnSegment(segment, q);
-            if (!hit) {
-                const QVPosition r = face.GetClosestPointOn(m).GetValue();
-                hit = POSEQ(m, r, QV_RESABS) || IsParallelTo(Between(m, r), normal, 100.0 * QV_RESABS);
-            }
-            if (hit) {
-                map.SetAt(edges[i], face.GetTag());
-                AddUniqueTag(matched, edges[i]);
-                break;
-            }
-        }
+        const std::optional<int> face =
+            FirstHitFace(segments, [&](const QVCoEdge& c, const QVProfileSegment* segment) {
+                QVPosition q;
+                GetClosestPointOnCurve(MILCurve(segment->GetCurve()), m, q, nullptr);
+                if (IsParallelTo(Between(m, q), normal, 100.0 * QV_RESABS) && IsPositionOnSegment(segment, q))
+                    return true;
+                const QVPosition r = c.GetFace().GetClosestPointOn(m).GetValue();
+                return POSEQ(m, r, QV_RESABS) || IsParallelTo(Between(m, r), normal, 100.0 * QV_RESABS);
+            });
+        Record(edges[i], face, map, &matched);
     }
 }
 
