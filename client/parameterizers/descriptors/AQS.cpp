@@ -199,51 +199,27 @@ int AQS::IsPocket() const {
 // Subclasses
 // ---------------------------------------------------------------------------------------------
 
-OBROUND_SHP_AQS::OBROUND_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second)
+LengthWidthCornerAQS::LengthWidthCornerAQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first,
+                                           QVOutlineShape* second)
     : AQS(faceSet, first, second) {
     UpdateFromOutline();
 }
 
-OBROUND_SHP_AQS::OBROUND_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second)
+LengthWidthCornerAQS::LengthWidthCornerAQS(int id, QVOutlineShape* first, QVOutlineShape* second)
     : AQS(id, first, second) {
     UpdateFromOutline();
 }
 
-char* OBROUND_SHP_AQS::GetParameterText() const {
+char* LengthWidthCornerAQS::GetParameterText() const {
     return SizeDescriptorText(m_length, m_width, m_corner);
 }
 
-void OBROUND_SHP_AQS::UpdateFromOutline() {
+void LengthWidthCornerAQS::UpdateFromOutline() {
     if (m_first)
         SizesFromOutline(m_first, m_length, m_width, m_corner);
 }
 
-void OBROUND_SHP_AQS::SetEndFaces(int a, int b) {
-    AQS::SetEndFaces(a, b);
-    UpdateFromOutline();
-}
-
-RECTANGULAR_SHP_AQS::RECTANGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first,
-                                         QVOutlineShape* second)
-    : AQS(faceSet, first, second) {
-    UpdateFromOutline();
-}
-
-RECTANGULAR_SHP_AQS::RECTANGULAR_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second)
-    : AQS(id, first, second) {
-    UpdateFromOutline();
-}
-
-char* RECTANGULAR_SHP_AQS::GetParameterText() const {
-    return SizeDescriptorText(m_length, m_width, m_corner);
-}
-
-void RECTANGULAR_SHP_AQS::UpdateFromOutline() {
-    if (m_first)
-        SizesFromOutline(m_first, m_length, m_width, m_corner);
-}
-
-void RECTANGULAR_SHP_AQS::SetEndFaces(int a, int b) {
+void LengthWidthCornerAQS::SetEndFaces(int a, int b) {
     AQS::SetEndFaces(a, b);
     UpdateFromOutline();
 }

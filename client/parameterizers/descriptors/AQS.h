@@ -102,14 +102,15 @@ protected:
     AQVList<CflFeature*> m_blends;
 };
 
-class OBROUND_SHP_AQS : public AQS {
+// The sizes shared by the obround and rectangular descriptors: the outline's first two entries as
+// length (the larger) and width, its third as corner, and their parameter text.
+class LengthWidthCornerAQS : public AQS {
 public:
-    OBROUND_SHP_AQS() = default;
-    OBROUND_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second);
-    OBROUND_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second);
-    ~OBROUND_SHP_AQS() override = default;
+    LengthWidthCornerAQS() = default;
+    LengthWidthCornerAQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second);
+    LengthWidthCornerAQS(int id, QVOutlineShape* first, QVOutlineShape* second);
+    ~LengthWidthCornerAQS() override = default;
 
-    int GetShapeCode() const override { return 4; }
     char* GetParameterText() const override;
 
     double GetLength() const { return m_length; }
@@ -124,27 +125,21 @@ private:
     double m_corner = 0.0;
 };
 
-class RECTANGULAR_SHP_AQS : public AQS {
+class OBROUND_SHP_AQS : public LengthWidthCornerAQS {
 public:
-    RECTANGULAR_SHP_AQS() = default;
-    RECTANGULAR_SHP_AQS(AQVFeatureFaceSet* faceSet, QVOutlineShape* first, QVOutlineShape* second);
-    RECTANGULAR_SHP_AQS(int id, QVOutlineShape* first, QVOutlineShape* second);
+    using LengthWidthCornerAQS::LengthWidthCornerAQS;
+    ~OBROUND_SHP_AQS() override = default;
+
+    int GetShapeCode() const override { return 4; }
+};
+
+class RECTANGULAR_SHP_AQS : public LengthWidthCornerAQS {
+public:
+    using LengthWidthCornerAQS::LengthWidthCornerAQS;
     ~RECTANGULAR_SHP_AQS() override = default;
 
     int GetShapeCode() const override { return 1; }
-    char* GetParameterText() const override;
-
-    double GetLength() const { return m_length; }
-    double GetWidth() const { return m_width; }
-    double GetCorner() const { return m_corner; }
-    void UpdateFromOutline();
-    void SetEndFaces(int a, int b);
-    int IsSquare() const { return m_length == m_width ? 1 : 0; }
-
-private:
-    double m_length = 0.0;
-    double m_width = 0.0;
-    double m_corner = 0.0;
+    int IsSquare() const { return GetLength() == GetWidth() ? 1 : 0; }
 };
 
 class CIRCULAR_SHP_AQS : public AQS {
