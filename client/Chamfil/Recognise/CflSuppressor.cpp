@@ -32,6 +32,54 @@ int SupNotify(int local, void* data) {
     return aqv_notify_application(make_category_error_code(CFL_EVENT_CATEGORY, local), data);
 }
 
+// The tags that `get` lists of a body, in its order; none for a null or dead body.
+AQVList<int> SupBodyTags(int body, int (QVBody::*get)(QVTagList&) const) {
+    AQVList<int> out;
+    if (body == 0 || !MDLIsEntity(body))
+        return out;
+    QVTagList tags;
+    (QVBody(body).*get)(tags);
+    for (int i = 0; i < tags.GetCount(); ++i)
+        out.Append(tags[i]);
+    return out;
+}
+
+// Calls `fn` with the data of each feature of the chain that has data and with the body's faces.
+template <class Fn> void SupEachFeatureData(CflChain* chain, Fn fn) {
+    if (!chain)
+        return;
+    AQVList<int> faces;
+    CflFeatureData::GetBodyFaces(faces);
+    const AQVList<CflFeature*> feats = chain->GetFeatures();
+    for (int i = 0; i < feats.GetCount(); ++i)
+        if (feats[i] && feats[i]->GetData())
+            fn(*feats[i]->GetData(), faces);
+}
+
+// Calls `fn` with each suppressed feature of the chains, in chain order.
+template <class Fn> void SupEachSuppressedFeature(const AQVList<CflChain*>& chains, Fn fn) {
+    for (int i = 0; i < chains.GetCount(); ++i) {
+        if (!chains[i])
+            continue;
+        const AQVList<CflFeature*> feats = chains[i]->GetFeatures();
+        for (int k = 0; k < feats.GetCount(); ++k)
+            if (feats[k] && feats[k]->IsSuppressed())
+                fn(feats[k]);
+    }
+}
+
+// Calls `fn` with each created-edge record of the suppressed features of the chains.
+template <class Fn> void SupEachCreatedEdgeRecord(const AQVList<CflChain*>& chains, Fn fn) {
+    SupEachSuppressedFeature(chains, [&fn](CflFeature* feature) {
+        if (!feature->GetEdgeFeatures())
+            return;
+        AQVList<CflEdgeFeature*>& records = *feature->GetEdgeFeatures();
+        for (int r = 0; r < records.GetCount(); ++r)
+            if (records[r])
+                fn(records[r]);
+    });
+}
+
 // What an attempt may change outside the body, kept so that a refused or failed attempt can be
 // undone together with the body's roll-back.
 struct SupAttemptState {
@@ -151,25 +199,11 @@ AQVList<int> CflFaceEdges(int face) {
 }
 
 AQVList<int> CflBodyFaces(int body) {
-    AQVList<int> out;
-    if (body == 0 || !MDLIsEntity(body))
-        return out;
-    QVTagList tags;
-    QVBody(body).GetAllFaces(tags);
-    for (int i = 0; i < tags.GetCount(); ++i)
-        out.Append(tags[i]);
-    return out;
+    return SupBodyTags(body, &QVBody::GetAllFaces);
 }
 
 AQVList<int> CflBodyEdges(int body) {
-    AQVList<int> out;
-    if (body == 0 || !MDLIsEntity(body))
-        return out;
-    QVTagList tags;
-    QVBody(body).GetAllEdges(tags);
-    for (int i = 0; i < tags.GetCount(); ++i)
-        out.Append(tags[i]);
-    return out;
+    return SupBodyTags(body, &QVBody::GetAllEdges);
 }
 
 int CflFaceAcross(int coedge) {
@@ -202,25 +236,13 @@ int CflEdgeOrientationFlag(int edge, const AQVList<int>& side1, const AQVList<in
 }
 
 void CflChainPruneFeatureData(CflChain* chain) {
-    if (!chain)
-        return;
-    AQVList<int> faces;
-    CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> feats = chain->GetFeatures();
-    for (int i = 0; i < feats.GetCount(); ++i)
-        if (feats[i] && feats[i]->GetData())
-            feats[i]->GetData()->RefreshFromFaces(faces);
+    SupEachFeatureData(chain,
+                       [](CflFeatureData& data, const AQVList<int>& faces) { data.RefreshFromFaces(faces); });
 }
 
 void CflChainRefreshSideFaces(CflChain* chain) {
-    if (!chain)
-        return;
-    AQVList<int> faces;
-    CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> feats = chain->GetFeatures();
-    for (int i = 0; i < feats.GetCount(); ++i)
-        if (feats[i] && feats[i]->GetData())
-            feats[i]->GetData()->RepairSideFaces(faces);
+    SupEachFeatureData(chain,
+                       [](CflFeatureData& data, const AQVList<int>& faces) { data.RepairSideFaces(faces); });
 }
 
 AQVList<CflChain*> CflChainAdjacentChains(const CflChain* chain) {
@@ -264,19 +286,7 @@ void CflSuppressor::SuppressChains(int body, AQVList<CflChain*>& chains, int) {
     SupNotify(kSupChainsToProcess, &count);
 
     AQVList<int> oldCreated;
-    for (int i = 0; i < chains.GetCount(); ++i) {
-        if (!chains[i])
-            continue;
-        const AQVList<CflFeature*> feats = chains[i]->GetFeatures();
-        for (int k = 0; k < feats.GetCount(); ++k) {
-            if (!feats[k] || !feats[k]->IsSuppressed() || !feats[k]->GetEdgeFeatures())
-                continue;
-            const AQVList<CflEdgeFeature*>& records = *feats[k]->GetEdgeFeatures();
-            for (int r = 0; r < records.GetCount(); ++r)
-                if (records[r])
-                    oldCreated.AddUnique(records[r]->m_edge);
-        }
-    }
+    SupEachCreatedEdgeRecord(chains, [&](CflEdgeFeature* record) { oldCreated.AddUnique(record->m_edge); });
     for (int i = 0; i < chains.GetCount(); ++i)
         if (chains[i])
             chains[i]->SetSuppressed(chains[i]->IsSuppressed());
@@ -314,44 +324,25 @@ void CflSuppressor::SuppressChains(int body, AQVList<CflChain*>& chains, int) {
     chains = done;
 
     const AQVList<int> present = CflBodyEdges(body);
-    for (int i = 0; i < chains.GetCount(); ++i) {
-        if (!chains[i])
-            continue;
-        const AQVList<CflFeature*> feats = chains[i]->GetFeatures();
-        for (int k = 0; k < feats.GetCount(); ++k) {
-            if (!feats[k] || !feats[k]->IsSuppressed() || !feats[k]->GetEdgeFeatures())
-                continue;
-            AQVList<CflEdgeFeature*>& records = *feats[k]->GetEdgeFeatures();
-            for (int r = 0; r < records.GetCount(); ++r) {
-                CflEdgeFeature* record = records[r];
-                if (!record)
-                    continue;
-                const int t = record->m_edge;
-                if (t == 0 || oldCreated.Find(t))
-                    continue;
-                if (!present.Find(t)) {
-                    claimedEdges.Remove(t);
-                    knownEdges.Remove(t);
-                    record->m_edge = 0;
-                    record->m_face1 = 0;
-                    record->m_face2 = 0;
-                    continue;
-                }
-                const QVEdge edge(t);
-                if (edge.GetLength() < record->m_length)
-                    record->SetMidPosition(edge.GetMidPos());
-            }
+    SupEachCreatedEdgeRecord(chains, [&](CflEdgeFeature* record) {
+        const int t = record->m_edge;
+        if (t == 0 || oldCreated.Find(t))
+            return;
+        if (!present.Find(t)) {
+            claimedEdges.Remove(t);
+            knownEdges.Remove(t);
+            record->m_edge = 0;
+            record->m_face1 = 0;
+            record->m_face2 = 0;
+            return;
         }
-    }
+        const QVEdge edge(t);
+        if (edge.GetLength() < record->m_length)
+            record->SetMidPosition(edge.GetMidPos());
+    });
     const AQVList<CflFeature*> noGroup;
-    for (int i = 0; i < chains.GetCount(); ++i) {
-        if (!chains[i])
-            continue;
-        const AQVList<CflFeature*> feats = chains[i]->GetFeatures();
-        for (int k = 0; k < feats.GetCount(); ++k)
-            if (feats[k] && feats[k]->IsSuppressed())
-                MigrateFeatureToEdges(body, feats[k], noGroup);
-    }
+    SupEachSuppressedFeature(chains,
+                             [&](CflFeature* feature) { MigrateFeatureToEdges(body, feature, noGroup); });
     SupNotify(kSupSuppressionOver, nullptr);
 }
 
@@ -564,37 +555,38 @@ QVOutcome SupStatusOfChains(const AQVList<CflChain*>& chains) {
     return QVOutcome();
 }
 
-} // namespace
-
-QVOutcome aqv_cfl_suppress_chains(int body, AQVList<CflChain*>& chains, const CflSuppressorParams* params) {
+// Runs `pass` (a suppressor -> the outcome) on a suppressor with the given parameters, the
+// defaults where none are given; an exception out of the pass is reported and answered as such.
+template <class Pass> QVOutcome SupRun(const CflSuppressorParams* params, Pass pass) {
     CflSuppressorParams p;
     init_cfl_suppressor_params(&p);
     if (params)
         p = *params;
     try {
         CflSuppressor suppressor(p);
-        suppressor.SuppressChains(body, chains, 0);
-        return SupStatusOfChains(chains);
+        return pass(suppressor);
     } catch (...) {
         return SupSuppressionException();
     }
 }
 
+} // namespace
+
+QVOutcome aqv_cfl_suppress_chains(int body, AQVList<CflChain*>& chains, const CflSuppressorParams* params) {
+    return SupRun(params, [&](CflSuppressor& suppressor) {
+        suppressor.SuppressChains(body, chains, 0);
+        return SupStatusOfChains(chains);
+    });
+}
+
 QVOutcome aqv_cfl_suppress_clusters(int body, AQVList<CflCluster*>& clusters,
                                     const CflSuppressorParams* params) {
-    CflSuppressorParams p;
-    init_cfl_suppressor_params(&p);
-    if (params)
-        p = *params;
-    try {
-        CflSuppressor suppressor(p);
+    return SupRun(params, [&](CflSuppressor& suppressor) {
         suppressor.SuppressClusters(body, clusters, 0);
         AQVList<CflChain*> all;
         for (int i = 0; i < clusters.GetCount(); ++i)
             if (clusters[i])
                 all.AddAll(clusters[i]->GetChains());
         return SupStatusOfChains(all);
-    } catch (...) {
-        return SupSuppressionException();
-    }
+    });
 }
