@@ -37,6 +37,25 @@ AQVFeatureFaceNode* NodeWithFace(const AQVFeatureFaceChain& chain, int tag, int 
     return nullptr;
 }
 
+// Stores the sheet, its edge-face map and the outline shape of its face (when one is made) as the
+// feature's top end (top) or bottom end.
+void SetProfileEnd(CMfgMillingFeatureParameterizer& parameterizer, CMfgMillingFeature* feature, bool top,
+                   const QVBody& sheet, const AQVOrderedMap<int, int>& map) {
+    CMfgShape* outline = nullptr;
+    parameterizer.CreateMfgShapeFromFace(sheet.GetFirstFace(), outline);
+    if (top) {
+        feature->SetTopProfileSheet(sheet.GetTag());
+        feature->SetTopEdgeFaceMap(map);
+        if (outline)
+            feature->SetTopShape(outline);
+    } else {
+        feature->SetBottomProfileSheet(sheet.GetTag());
+        feature->SetBottomEdgeFaceMap(map);
+        if (outline)
+            feature->SetBottomShape(outline);
+    }
+}
+
 QVVector FeatureDirection(CMfgMillingFeature* feature) {
     double d[3] = {0, 0, 0};
     feature->GetDirection(d);
@@ -305,24 +324,13 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         made1 = parameterizer.MakeProfileSheetFromIntersection(D1, W, S, B1, M1);
     } else {
         const int blindDepression = feature->GetVolumeType() == 1 && feature->GetEndType() == 1 ? 1 : 0;
-        made1 = parameterizer.MakeProfileSheetFromSections(sections, box, P1, D1, B1, M1, 0, 0, blindDepression);
+        made1 =
+            parameterizer.MakeProfileSheetFromSections(sections, box, P1, D1, B1, M1, 0, 0, blindDepression);
     }
     const AQVOrderedMap<int, int> M1c(M1);
     if (!B1.IsNull() && made1) {
         MapSheetEdgesToFaces(B1, M1, shape);
-        CMfgShape* shape1 = nullptr;
-        parameterizer.CreateMfgShapeFromFace(B1.GetFirstFace(), shape1);
-        if (T == 8) {
-            feature->SetTopProfileSheet(B1.GetTag());
-            feature->SetTopEdgeFaceMap(M1);
-            if (shape1)
-                feature->SetTopShape(shape1);
-        } else {
-            feature->SetBottomProfileSheet(B1.GetTag());
-            feature->SetBottomEdgeFaceMap(M1);
-            if (shape1)
-                feature->SetBottomShape(shape1);
-        }
+        SetProfileEnd(parameterizer, feature, T == 8, B1, M1);
     }
     const double a = feature->GetDraftAngle();
     const int planarDraft = !B1.IsNull() && subType == 0 && feature->GetDraftType() == 1;
@@ -347,19 +355,7 @@ int CMfgAQSAnalyzer::ComputeProfileSheets(AQS* shape, CMfgMillingFeature* featur
         made2 = parameterizer.MakeTaperedProfileSheet(feature, B1, M1c, B2, M2);
     if (!B2.IsNull() && made2) {
         MapSheetEdgesToFaces(B2, M2, shape);
-        CMfgShape* shape2 = nullptr;
-        parameterizer.CreateMfgShapeFromFace(B2.GetFirstFace(), shape2);
-        if (T == 8) {
-            feature->SetBottomProfileSheet(B2.GetTag());
-            feature->SetBottomEdgeFaceMap(M2);
-            if (shape2)
-                feature->SetBottomShape(shape2);
-        } else {
-            feature->SetTopProfileSheet(B2.GetTag());
-            feature->SetTopEdgeFaceMap(M2);
-            if (shape2)
-                feature->SetTopShape(shape2);
-        }
+        SetProfileEnd(parameterizer, feature, T != 8, B2, M2);
     }
     ProfileBuilder::DeleteSectionRecords(sections);
     return 1;
