@@ -27,11 +27,21 @@ std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid) {
     for (TopExp_Explorer ex(result, TopAbs_SOLID); ex.More(); ex.Next()) pieces.push_back(ex.Current());
     return pieces;
   }
-  // Faces joined through shared edges, each set in one shell, in the order of their first face.
+  return JoinedFaceShells(result, {});
+}
+
+std::vector<TopoDS_Shape> JoinedFaceShells(const TopoDS_Shape& shape,
+                                           const std::function<bool(const TopoDS_Edge&)>& separates) {
+  std::vector<TopoDS_Shape> pieces;
   TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(result, TopAbs_FACE, faces);
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
   TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  // Which edges join no faces, asked once an edge.
+  std::vector<char> cut(static_cast<size_t>(edge_faces.Extent()) + 1, 0);
+  if (separates)
+    for (int i = 1; i <= edge_faces.Extent(); ++i)
+      cut[static_cast<size_t>(i)] = separates(TopoDS::Edge(edge_faces.FindKey(i))) ? 1 : 0;
   std::vector<int> group(static_cast<size_t>(faces.Extent()) + 1, 0);
   int groups = 0;
   BRep_Builder b;
@@ -48,7 +58,7 @@ std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid) {
       b.Add(shell, f);
       for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
         const int ei = edge_faces.FindIndex(ex.Current());
-        if (ei == 0) continue;
+        if (ei == 0 || cut[static_cast<size_t>(ei)]) continue;
         for (TopTools_ListOfShape::Iterator it(edge_faces(ei)); it.More(); it.Next()) {
           const int j = faces.FindIndex(it.Value());
           if (j > 0 && !group[j]) {

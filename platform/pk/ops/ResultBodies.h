@@ -4,7 +4,10 @@
 // headers.
 #pragma once
 
+#include <functional>
 #include <vector>
+
+#include <TopoDS_Edge.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/OpsCommon.h"
@@ -15,6 +18,12 @@ namespace kivu::pk::ops {
 // The pieces of a result: each solid of a solid result, each set of faces joined by shared edges of a
 // sheet result (as a shell). A null shape has none.
 std::vector<TopoDS_Shape> ResultPieces(const TopoDS_Shape& result, bool solid);
+
+// The faces of a shape joined through shared edges, each set in one shell, in the order of their first
+// face. An edge for which `separates` holds (asked once an edge; no edge when it is empty) joins no
+// faces.
+std::vector<TopoDS_Shape> JoinedFaceShells(const TopoDS_Shape& shape,
+                                           const std::function<bool(const TopoDS_Edge&)>& separates);
 
 // All pieces as one shape (a compound; the piece itself when there is one).
 TopoDS_Shape JoinPieces(const std::vector<TopoDS_Shape>& pieces);

@@ -8,7 +8,6 @@
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
-#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -16,13 +15,7 @@
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
-#include <TopExp.hxx>
-#include <TopExp_Explorer.hxx>
-#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
-#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
-#include <TopoDS.hxx>
-#include <TopoDS_Shell.hxx>
 #include <TopoDS_Face.hxx>
 
 #include "pk/api/pk_boolean.h"
@@ -100,51 +93,15 @@ bool OnSurface(const geom::Surface& surf, const gp_Pnt& p, double tol) {
 // surface, each set in one shell, in the order of their first face. (The pieces of a sheet still
 // share the edges of the cut, so that the plain grouping by shared edges would keep them as one.)
 std::vector<TopoDS_Shape> SheetPieces(const TopoDS_Shape& result, const geom::Surface& surf, double tol) {
-  std::vector<TopoDS_Shape> pieces;
-  TopTools_IndexedMapOfShape faces;
-  TopExp::MapShapes(result, TopAbs_FACE, faces);
-  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-  TopExp::MapShapesAndAncestors(result, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-  std::vector<char> cut(static_cast<size_t>(edge_faces.Extent()) + 1, 0);
-  for (int i = 1; i <= edge_faces.Extent(); ++i) {
-    const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(i));
-    if (BRep_Tool::Degenerated(e)) continue;
+  return JoinedFaceShells(result, [&](const TopoDS_Edge& e) {
+    if (BRep_Tool::Degenerated(e)) return false;
     double a = 0, b = 0;
     const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
-    if (c.IsNull()) continue;
+    if (c.IsNull()) return false;
     bool on = true;
     for (double t : {0.25, 0.5, 0.75}) on = on && OnSurface(surf, c->Value(a + t * (b - a)), tol);
-    cut[static_cast<size_t>(i)] = on ? 1 : 0;
-  }
-  std::vector<int> group(static_cast<size_t>(faces.Extent()) + 1, 0);
-  int groups = 0;
-  BRep_Builder bb;
-  for (int i = 1; i <= faces.Extent(); ++i) {
-    if (group[i]) continue;
-    ++groups;
-    TopoDS_Shell shell;
-    bb.MakeShell(shell);
-    std::vector<int> pending{i};
-    group[i] = groups;
-    // Each face enters the list once: the walk ends after at most faces.Extent() steps.
-    for (size_t k = 0; k < pending.size(); ++k) {
-      const TopoDS_Shape& f = faces(pending[k]);
-      bb.Add(shell, f);
-      for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const int ei = edge_faces.FindIndex(ex.Current());
-        if (ei == 0 || cut[static_cast<size_t>(ei)]) continue;
-        for (TopTools_ListOfShape::Iterator it(edge_faces(ei)); it.More(); it.Next()) {
-          const int j = faces.FindIndex(it.Value());
-          if (j > 0 && !group[j]) {
-            group[j] = groups;
-            pending.push_back(j);
-          }
-        }
-      }
-    }
-    pieces.push_back(shell);
-  }
-  return pieces;
+    return on;
+  });
 }
 
 }  // namespace
