@@ -65,12 +65,7 @@ int ProfileBuilder::IntersectEdgeLineWithPlane(const QVEdge& edge, const QVPosit
     QVPosition point;
     QVVector lineDirection;
     if (edge.GetLineParams(point, lineDirection) != 1) return 0;
-    QVPosition x;
-    if (!QVIntersectLinePlane(point, normalise(lineDirection), planePoint, planeNormal, x)) return 0;
-    count = 1;
-    points = new QVPosition[1];
-    points[0] = x;
-    return 1;
+    return LinePlanePoint(point, lineDirection, planePoint, planeNormal, count, points);
 }
 
 int ProfileBuilder::FindAnalyticEndCandidates(const QVEdge& edge, const QVPosition& planePoint,
@@ -140,13 +135,7 @@ int ProfileBuilder::BuildProfileSegments(AQV_Lin_List& records, const QVBody& se
             return 1;
         }
         int curveTag = 0, edgeTag = 0;
-        if (atStart) {
-            r->GetStartCurve(curveTag);
-            r->GetStartEdge(edgeTag);
-        } else {
-            r->GetEndCurve(curveTag);
-            r->GetEndEdge(edgeTag);
-        }
+        EndBounds(r, atStart, curveTag, edgeTag);
         const QVCurve bound(curveTag);
         const QVEdge edge(edgeTag);
         BuildCandidates found;

@@ -74,13 +74,7 @@ int ProfileBuilder::BuildProfileSegmentsByImprint(AQV_Lin_List& records, const Q
         auto endOf = [&](int atStart, QVPosition& point) {
             if (atStart ? r->GetStartPoint(point) : r->GetEndPoint(point)) return 1;
             int curveTag = 0, edgeTag = 0;
-            if (atStart) {
-                r->GetStartCurve(curveTag);
-                r->GetStartEdge(edgeTag);
-            } else {
-                r->GetEndCurve(curveTag);
-                r->GetEndEdge(edgeTag);
-            }
+            EndBounds(r, atStart, curveTag, edgeTag);
             const QVCurve bound(curveTag);
             int count = 0;
             QVPosition* points = nullptr;

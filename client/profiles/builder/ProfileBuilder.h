@@ -368,6 +368,12 @@ private:
     static int CirclePlanePoints(const QVPosition& centre, const QVVector& axis, double radius,
                                  const QVPosition& planePoint, const QVUnitVector& planeNormal, int& count,
                                  QVPosition*& points);
+    // The point where the line (point, direction) meets the plane, in a new array of one point
+    // (`count` 1): 1, or 0 (nothing allocated) when it misses the plane.
+    static int LinePlanePoint(const QVPosition& point, const QVVector& direction, const QVPosition& planePoint,
+                              const QVUnitVector& planeNormal, int& count, QVPosition*& points);
+    // The tags of the curve and of the edge that bound the record at its start (atStart) or end.
+    static void EndBounds(const ProfileEdgeRecord* record, int atStart, int& curveTag, int& edgeTag);
     friend class ProfileBuilderOptions;
     // Replaces the builder's sheet, deleting the one it held.
     void SetSheet(const QVBody& sheet);

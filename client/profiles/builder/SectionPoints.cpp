@@ -30,12 +30,7 @@ int ProfileBuilder::IntersectLineCurveWithPlane(const QVCurve& curve, const QVPo
     QVPosition point;
     QVVector lineDirection;
     if (curve.GetLineParams(point, lineDirection).GetStatus() != 0) return 0;
-    QVPosition x;
-    if (!QVIntersectLinePlane(point, normalise(lineDirection), planePoint, planeNormal, x)) return 0;
-    count = 1;
-    points = new QVPosition[1];
-    points[0] = x;
-    return 1;
+    return LinePlanePoint(point, lineDirection, planePoint, planeNormal, count, points);
 }
 
 int ProfileBuilder::IntersectCircleCurveWithPlane(const QVCurve& curve, const QVPosition& planePoint,
@@ -59,6 +54,26 @@ int ProfileBuilder::CirclePlanePoints(const QVPosition& centre, const QVVector& 
     points = new QVPosition[static_cast<size_t>(n)];
     for (int i = 0; i < n; ++i) points[i] = found[i];
     return n;
+}
+
+int ProfileBuilder::LinePlanePoint(const QVPosition& point, const QVVector& direction, const QVPosition& planePoint,
+                                   const QVUnitVector& planeNormal, int& count, QVPosition*& points) {
+    QVPosition x;
+    if (!QVIntersectLinePlane(point, normalise(direction), planePoint, planeNormal, x)) return 0;
+    count = 1;
+    points = new QVPosition[1];
+    points[0] = x;
+    return 1;
+}
+
+void ProfileBuilder::EndBounds(const ProfileEdgeRecord* record, int atStart, int& curveTag, int& edgeTag) {
+    if (atStart) {
+        record->GetStartCurve(curveTag);
+        record->GetStartEdge(edgeTag);
+    } else {
+        record->GetEndCurve(curveTag);
+        record->GetEndEdge(edgeTag);
+    }
 }
 
 int ProfileBuilder::ChooseSectionPointOnFace(const std::vector<QVPosition>& candidates, const QVFace& face,
