@@ -25,8 +25,9 @@ void SweepEdgeDeleteCurve(QVCurve& curve) {
     curve = QVCurve();
 }
 
-// The constant-u and constant-v curves of the surface through the position.
-void SweepEdgeIsoCurves(const QVSurface& surface, const QVPosition& p, int snapNegative, QVCurve& s, QVCurve& r) {
+// The constant-u and constant-v curves of the surface through the position; 0 (and no curve kept)
+// when either cannot be made.
+int SweepEdgeIsoCurves(const QVSurface& surface, const QVPosition& p, int snapNegative, QVCurve& s, QVCurve& r) {
     double uv[2] = {0.0, 0.0};
     surface.GetParam(p, uv);
     for (double& t : uv) {
@@ -34,6 +35,10 @@ void SweepEdgeIsoCurves(const QVSurface& surface, const QVPosition& p, int snapN
     }
     surface.MakeIsoparamCurve(s, 0, uv[0]);
     surface.MakeIsoparamCurve(r, 1, uv[1]);
+    if (!s.IsNull() && !r.IsNull()) return 1;
+    SweepEdgeDeleteCurve(s);
+    SweepEdgeDeleteCurve(r);
+    return 0;
 }
 
 // a1 and a2: the angles of the coedge's start tangent with the two iso-curves at p; 0 when the
@@ -68,17 +73,9 @@ int QVSweepParameterizer::GetIsoDirection(QVFace& face, int& code) {
     if (surface.IsNull() || c.IsNull()) return 0;
     QVPosition p = c.GetMidPos();
     QVCurve s, r;
-    SweepEdgeIsoCurves(surface, p, 0, s, r);
-    if (s.IsNull() || r.IsNull()) {
-        SweepEdgeDeleteCurve(s);
-        SweepEdgeDeleteCurve(r);
+    if (!SweepEdgeIsoCurves(surface, p, 0, s, r)) {
         p = GetCoEdgeStartPos(c);
-        SweepEdgeIsoCurves(surface, p, 0, s, r);
-        if (s.IsNull() || r.IsNull()) {
-            SweepEdgeDeleteCurve(s);
-            SweepEdgeDeleteCurve(r);
-            return 0;
-        }
+        if (!SweepEdgeIsoCurves(surface, p, 0, s, r)) return 0;
     }
     double a1 = 0.0, a2 = 0.0;
     if (!SweepEdgeIsoAngles(c, p, s, r, a1, a2)) return 0;
@@ -92,12 +89,7 @@ int QVSweepParameterizer::GetIsoDirectionAlongEdge(QVFace& face, QVEdge& edge, i
     if (surface.IsNull() || c.IsNull()) return 0;
     const QVPosition p = GetCoEdgeStartPos(c);
     QVCurve s, r;
-    SweepEdgeIsoCurves(surface, p, 1, s, r);
-    if (s.IsNull() || r.IsNull()) {
-        SweepEdgeDeleteCurve(s);
-        SweepEdgeDeleteCurve(r);
-        return 0;
-    }
+    if (!SweepEdgeIsoCurves(surface, p, 1, s, r)) return 0;
     double a1 = 0.0, a2 = 0.0;
     if (!SweepEdgeIsoAngles(c, p, s, r, a1, a2)) return 0;
     code = a2 > a1 ? 0 : (a1 > a2 ? 1 : -2);
