@@ -291,3 +291,17 @@ void DeleteRegionList(AQVList<QVRegion*>& regions) {
     for (int i = 0; i < regions.GetCount(); ++i) delete regions[i];
     regions.RemoveAll();
 }
+
+std::vector<std::vector<int>> GetRegionBoundaryLoops(const AQVList<int>& faces) {
+    std::vector<std::vector<int>> loops;
+    QVRegion region(faces, 1);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    for (int i = 0; i < boundaries.GetCount(); ++i) {
+        if (!boundaries[i]) continue;
+        AQVList<int> tags;
+        GetFinCoEdgeTags(*boundaries[i], tags);
+        std::vector<int>& loop = loops.emplace_back();
+        for (int j = 0; j < tags.GetCount(); ++j) loop.push_back(tags[j]);
+    }
+    return loops;
+}

@@ -6,6 +6,8 @@
 // caller that filled it with GroupFacesIntoRegions frees them with DeleteRegionList.
 #pragma once
 
+#include <vector>
+
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "profiles/QVFin.h"
@@ -83,3 +85,6 @@ private:
 int GroupFacesIntoRegions(const AQVList<int>& faces, AQVList<QVRegion*>& regions, int withInnerLoops);
 // Deletes every region of the list that is not null, then empties the list.
 void DeleteRegionList(AQVList<QVRegion*>& regions);
+// The co-edge tags of every boundary loop of the region of the faces (with inner loops), loop by loop
+// in loop order.
+std::vector<std::vector<int>> GetRegionBoundaryLoops(const AQVList<int>& faces);

@@ -30,21 +30,6 @@ int RangeTurnSign(const QVVector& a, const QVVector& b, const QVVector& axisDire
     return parallel(normalise(a * b), axisDirection);
 }
 
-// The co-edge tags of every boundary loop of the group's region, loop by loop.
-std::vector<std::vector<int>> RangeBoundaryLoops(const AQVList<int>& group) {
-    std::vector<std::vector<int>> loops;
-    QVRegion region(group, 1);
-    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    for (int i = 0; i < boundaries.GetCount(); ++i) {
-        if (!boundaries[i]) continue;
-        AQVList<int> tags;
-        GetFinCoEdgeTags(*boundaries[i], tags);
-        std::vector<int>& loop = loops.emplace_back();
-        for (int j = 0; j < tags.GetCount(); ++j) loop.push_back(tags[j]);
-    }
-    return loops;
-}
-
 struct RangeLoopResult {
     double range = 0.0;
     QVPosition a, b;
@@ -160,7 +145,7 @@ int MeasureLoopAngularRange(const AQVList<int>& faces, double& angle, const QVPo
         remaining.remove(0);
         for (int i = 0; i < group.GetCount(); ++i) remaining.Remove(group[i]);
 
-        for (const std::vector<int>& loop : RangeBoundaryLoops(group)) {
+        for (const std::vector<int>& loop : GetRegionBoundaryLoops(group)) {
             if (loop.empty()) return 0;
             if (loop.size() == 1) {
                 const QVCoEdge fin(loop[0]);
@@ -197,7 +182,7 @@ int AcceptLoopAngularRange(const AQVList<int>& faces, const QVPosition& axisPoin
                            double& angle) {
     angle = 0.0;
     if (faces.GetCount() == 0) return 0;
-    const int loops = static_cast<int>(RangeBoundaryLoops(faces).size());
+    const int loops = static_cast<int>(GetRegionBoundaryLoops(faces).size());
     QVPosition p, q, r;
     const int measured = MeasureLoopAngularRange(faces, angle, axisPoint, axisDirection, p, q, r);
     const bool fullTurn = std::fabs(angle - kRangeTwoPi) <= QV_RESABS;

@@ -14,19 +14,6 @@ namespace {
 // Distances along the axis are compared with a fixed tolerance that does not follow the units.
 constexpr double kEndDistanceTol = 1e-8;
 
-// The co-edge tags of every boundary loop of the face set's region, loop by loop in loop order.
-void EndCollectBoundaryCoEdges(const AQVList<int>& faces, std::vector<std::vector<int>>& loops) {
-    QVRegion region(faces, 1);
-    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    for (int i = 0; i < boundaries.GetCount(); ++i) {
-        if (!boundaries[i]) continue;
-        AQVList<int> tags;
-        GetFinCoEdgeTags(*boundaries[i], tags);
-        std::vector<int>& loop = loops.emplace_back();
-        for (int j = 0; j < tags.GetCount(); ++j) loop.push_back(tags[j]);
-    }
-}
-
 QVPosition EndAxisPointOf(int coedge, const QVPosition& axisPoint, const QVVector& axisDirection) {
     const MILCoEdge fin(coedge);
     QVPosition start, end;
@@ -48,13 +35,11 @@ bool GetFaceEndCoEdges(const QVFace& face, AqvLinkList<int>& coedges, QVPosition
 
     const int type = GetResolvedSurfaceType(face.GetTag());
     AQVList<int> faces;
-    std::vector<std::vector<int>> loops;
     if (type == 0) {
         CollectCoplanarFacesAcrossOuterLoop(face.GetTag(), faces);
         faces.AddUnique(face.GetTag());
-        EndCollectBoundaryCoEdges(faces, loops);
         AQVList<int> work;
-        for (const std::vector<int>& loop : loops) {
+        for (const std::vector<int>& loop : GetRegionBoundaryLoops(faces)) {
             for (int tag : loop) work.AddUnique(tag);
         }
         for (int i = 0; i < work.GetCount(); ++i) coedges.push(work[i]);
@@ -63,10 +48,9 @@ bool GetFaceEndCoEdges(const QVFace& face, AqvLinkList<int>& coedges, QVPosition
 
     CollectRevolvedFaceChain(face.GetTag(), faces);
     faces.AddUnique(face.GetTag());
-    EndCollectBoundaryCoEdges(faces, loops);
     std::vector<int> tags;
     std::vector<QVPosition> points;
-    for (const std::vector<int>& loop : loops) {
+    for (const std::vector<int>& loop : GetRegionBoundaryLoops(faces)) {
         for (int tag : loop) {
             if (!tag) continue;
             tags.push_back(tag);
