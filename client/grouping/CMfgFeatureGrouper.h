@@ -167,6 +167,9 @@ public:
     int AbsorbIntoCSFs(CMfgFeature* F, int P, int Q, int& already);
     int AbsorbIntoCEFs(CMfgFeature* F, int P, int Q, int& already);
     int AbsorbIntoVSFs(CMfgFeature* F, int P, int Q);
+    // The BFF (bottom) or SFF classifier: the candidate joins the fillet faces that hold the own
+    // face, with fillet features of its own.
+    int AbsorbIntoFilletFaces(CMfgFeature* F, int P, int Q, int& already, int bottom);
     // 1 when no outer edge of the face is concave and one of them borders a convex bottom fillet.
     int BordersConvexBottomFillet(CMfgFeature* F, int face);
 

@@ -192,36 +192,34 @@ static void AddFilletFeaturesFor(CMfgGroupingMapper* mapper, CMfgMillingFeature*
         m->SetSideFilletFeatures(fillets);
 }
 
-int CMfgFeatureGrouper::AbsorbIntoBFFs(CMfgFeature* F, int P, int Q, int& already) {
+int CMfgFeatureGrouper::AbsorbIntoFilletFaces(CMfgFeature* F, int P, int Q, int& already, int bottom) {
     CMfgMillingFeature* m = gs::AsMilling(F);
     AQVList<int> set;
-    m->GetBFFs(set);
+    if (bottom)
+        m->GetBFFs(set);
+    else
+        m->GetSFFs(set);
     if (!set.Find(Q)) return 0;
     if (set.Find(P)) {
         already = 1;
         return 1;
     }
     set.Append(P);
-    m->SetBFFs(set);
+    if (bottom)
+        m->SetBFFs(set);
+    else
+        m->SetSFFs(set);
     std::unique_ptr<CMfgGroupingMapper> made;
-    AddFilletFeaturesFor(AcquireMapper(made), m, P, 1);
+    AddFilletFeaturesFor(AcquireMapper(made), m, P, bottom);
     return 1;
 }
 
+int CMfgFeatureGrouper::AbsorbIntoBFFs(CMfgFeature* F, int P, int Q, int& already) {
+    return AbsorbIntoFilletFaces(F, P, Q, already, 1);
+}
+
 int CMfgFeatureGrouper::AbsorbIntoSFFs(CMfgFeature* F, int P, int Q, int& already) {
-    CMfgMillingFeature* m = gs::AsMilling(F);
-    AQVList<int> set;
-    m->GetSFFs(set);
-    if (!set.Find(Q)) return 0;
-    if (set.Find(P)) {
-        already = 1;
-        return 1;
-    }
-    set.Append(P);
-    m->SetSFFs(set);
-    std::unique_ptr<CMfgGroupingMapper> made;
-    AddFilletFeaturesFor(AcquireMapper(made), m, P, 0);
-    return 1;
+    return AbsorbIntoFilletFaces(F, P, Q, already, 0);
 }
 
 int CMfgFeatureGrouper::AbsorbIntoCSFs(CMfgFeature* F, int P, int Q, int& already) {
