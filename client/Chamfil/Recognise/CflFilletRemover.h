@@ -240,6 +240,18 @@ public:
     int ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                       const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
                                       const AQVList<int>& side2, const QVFace& blendFace);
+    // The projected-edge replacement where the face across the near coedge Q is parallel to the
+    // far side's plane PM (the other side's support steps back rather than down): Q's edge I goes
+    // onto the other side's plane PL, the far coedge P's edge is split where it crosses PL, and the
+    // sharp edge runs from the plain end's corner to that point; the half along `farSide` takes PM,
+    // the other PL. I is the edge at Q's far end along the blend loop. Refuses, before any change,
+    // what these planes cannot place: I not ending on PL, faces across P or I that do not hold PL's
+    // normal, supports that are not square to each other. 0 at the first failure.
+    int ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                        const QVCoEdge& p, const QVCoEdge& q, const QVEdge& i,
+                                        const AQVList<int>& farSide, const QVPosition& r,
+                                        const QVUnitVector& normal, const QVSurface& pm, const QVPosition& fStart,
+                                        const QVUnitVector& fNormal, const QVSurface& pl, const QVFace& blendFace);
     // Each coedge's edge gets the curve where the surfaces of its two faces meet, when they do.
     void ReattachIntersectionCurves(const AQVList<int>& coedges) const;
 

@@ -256,6 +256,12 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
     if (coedges.GetCount() == 0)
         return;
     const QVPosition m0 = reference.MILCoEdge::GetMidPos().GetValue();
+    // The reference is a straight spring coedge: the distance is measured along the line through
+    // its ends. Its own curve would do only while it is unbounded; a bounded one (the B-curve of a
+    // converted line) would stop every point beyond its ends at the same distance.
+    const QVVector chord =
+        reference.MILCoEdge::GetEndPos().GetValue() - reference.MILCoEdge::GetStartPos().GetValue();
+    const double chordLength = chord.len();
     const MILCurve curve = reference.MILCoEdge::GetCurve().IsNull()
                                ? QVEdge(reference.GetEdge()).MILEdge::GetCurve()
                                : reference.MILCoEdge::GetCurve();
@@ -263,9 +269,14 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
     double d = 0.0;
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVPosition mid = QVCoEdge(coedges[i]).MILCoEdge::GetMidPos().GetValue();
-        QVPosition closest = mid;
-        GetClosestPointOnCurve(curve, mid, closest, nullptr);
-        const double v = (m0 - closest).len();
+        double v = 0.0;
+        if (chordLength > QV_RESABS) {
+            v = std::fabs((mid - m0) % (chord / chordLength));
+        } else {
+            QVPosition closest = mid;
+            GetClosestPointOnCurve(curve, mid, closest, nullptr);
+            v = (m0 - closest).len();
+        }
         values.push_back(v);
         if (v > d + QV_RESABS)
             d = v;
@@ -774,6 +785,55 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
     return 1;
 }
 
+namespace {
+
+// The point projected onto the plane through `on` with the unit normal.
+QVPosition StraightOntoPlane(const QVPosition& point, const QVPosition& on, const QVUnitVector& normal) {
+    return point - normal * ((point - on) % normal);
+}
+
+// 1 when the face across the coedge holds the direction at both of the coedge's ends (its normal
+// there is square to the direction), so that a point of the coedge moved along the direction stays
+// on that face.
+bool StraightFaceAcrossHolds(const QVCoEdge& coedge, const QVUnitVector& direction) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return false;
+    const QVUnitVector a = GetCoEdgeStartFaceNormal(across), b = GetCoEdgeEndFaceNormal(across);
+    return std::fabs(a % direction) < 1e-8 && std::fabs(b % direction) < 1e-8 && a.len() > 0.5 &&
+           b.len() > 0.5;
+}
+
+// A B-curve through the coedge's points projected onto the plane, from its start to its end point
+// (the sampling stops one step short of the end; the projected end point closes the curve so that
+// it reaches the end vertex). Null when it cannot be made.
+QVCurve StraightProjectedSpline(const CflFilletRemover& remover, const QVCoEdge& coedge, const QVPosition& on,
+                                const QVUnitVector& normal) {
+    QVPosition* samples = remover.SampleCoEdgeOnPlane(coedge, on, normal);
+    if (!samples)
+        return QVCurve();
+    QVPosition through[101];
+    for (int i = 0; i < 100; ++i)
+        through[i] = samples[i];
+    delete[] samples;
+    through[100] = StraightOntoPlane(coedge.MILCoEdge::GetEndPos().GetValue(), on, normal);
+    QVModelOps ops;
+    QVCurve spline = ops.CreateSplineThroughPoints(through, 101);
+    if (spline.IsNull())
+        return spline;
+    QVCurve copy = spline.Copy();
+    DeleteCurveEntity(spline);
+    return copy;
+}
+
+// The line between the two points in the direction of the edge: from the point at its start vertex.
+QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+    QVModelOps ops;
+    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
+}
+
+} // namespace
+
 int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
                                                     const QVCoEdge& p, const QVCoEdge& q,
                                                     const AQVList<int>& side1, const AQVList<int>& side2,
@@ -816,25 +876,29 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     const MILVertex jStartVertex = j.MILEdge::GetStartVertex(), jEndVertex = j.MILEdge::GetEndVertex();
 
     const QVPosition oPoint = o.GetPoint().GetValue(), nPoint = n.GetPoint().GetValue();
-    const QVPosition vDash = oPoint - normal * ((oPoint - r) % normal);
-    const QVPosition wDash = nPoint - normal * ((nPoint - r) % normal);
-    const QVPosition xDash = wDash - fNormal * ((wDash - fStart) % fNormal);
 
     QVEdge i;
     FindLoopEdgeAtVertex(n, q, loop, i);
     if (i.IsNull())
         return 0;
 
+    // The near edge goes onto the far side's plane PM when the face across it holds PM's normal: a
+    // step down in the other side's support. When that face is parallel to PM instead (a step back
+    // in the other side's support, its face holding the other plane's normal), a projection onto PM
+    // would leave the face across Q: the near edge then goes onto the other side's plane PL, the
+    // far edge is split where it crosses PL and the sharp edge runs to that point.
+    if (!StraightFaceAcrossHolds(q, normal) && StraightFaceAcrossHolds(q, fNormal))
+        return ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, i, side == 1 ? side1 : side2, r, normal, pm,
+                                               fStart, fNormal, pl, blendFace);
+
+    const QVPosition vDash = StraightOntoPlane(oPoint, r, normal);
+    const QVPosition wDash = StraightOntoPlane(nPoint, r, normal);
+    const QVPosition xDash = StraightOntoPlane(wDash, fStart, fNormal);
+
     // The near edge projected onto the plane of the far coedge's side.
-    QVPosition* samples = SampleCoEdgeOnPlane(QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
-    if (!samples)
+    QVCurve splineCopy = StraightProjectedSpline(*this, QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
+    if (splineCopy.IsNull())
         return 0;
-    QVCurve spline = ops.CreateSplineThroughPoints(samples, 100);
-    delete[] samples;
-    if (spline.IsNull())
-        return 0;
-    QVCurve splineCopy = spline.Copy();
-    DeleteCurveEntity(spline);
 
     const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
     QVPosition ip0 = i.MILEdge::GetStartPos().GetValue(), ip1 = i.MILEdge::GetEndPos().GetValue();
@@ -896,8 +960,7 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     // The last three curves are put on as well as they go: the repair below mends what they miss.
     if (!jLine.IsNull())
         (void)attacher.AttachCurve(j, jLine, 1, 1);
-    if (!splineCopy.IsNull())
-        (void)attacher.AttachCurve(k, splineCopy, 1, 1);
+    (void)attacher.AttachCurve(k, splineCopy, 1, 1);
     QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
     if (!sharpLine.IsNull())
         (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
@@ -905,6 +968,110 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     changed.Append(k.GetTag());
     changed.Append(sharp.GetTag());
     RepairEdgeCurves(changed);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                      const QVCoEdge& p, const QVCoEdge& q, const QVEdge& i,
+                                                      const AQVList<int>& farSide, const QVPosition& r,
+                                                      const QVUnitVector& normal, const QVSurface& pm,
+                                                      const QVPosition& fStart, const QVUnitVector& fNormal,
+                                                      const QVSurface& pl, const QVFace& blendFace) {
+    const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
+    if (k.IsNull() || j.IsNull() || i.IsNull() || farSide.GetCount() == 0)
+        return 0;
+    // O, N: the far ends of P and Q; I runs from N to a point that must already lie on PL (where
+    // the other side's spring ends), and the faces across P and I must hold PL's normal, so that
+    // O, N and the point where P crosses PL move along that normal on their own faces.
+    MILVertex o, n;
+    {
+        QVPosition shared;
+        int code = 0;
+        if (!FindSpringNeighbour(p, q, farSide, o, n, shared, code))
+            return 0;
+    }
+    const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
+    const bool iStartsAtN = iStartVertex.GetTag() == n.GetTag();
+    if (!iStartsAtN && iEndVertex.GetTag() != n.GetTag())
+        return 0;
+    const QVPosition iFar = (iStartsAtN ? iEndVertex : iStartVertex).GetPoint().GetValue();
+    if ((StraightOntoPlane(iFar, fStart, fNormal) - iFar).len() > QV_RESABS)
+        return 0;
+    const QVCoEdge iCoEdge(StraightCoEdgeIn(i.GetTag(), loop));
+    if (iCoEdge.IsNull() || !StraightFaceAcrossHolds(p, fNormal) || !StraightFaceAcrossHolds(iCoEdge, fNormal))
+        return 0;
+    // The corner must lie on both planes: PM holds PL's normal.
+    if (std::fabs(normal % fNormal) > 1e-8)
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    QVPosition km;
+    if (!GetCoEdgeCorner(m.GetTag(), km))
+        return 0;
+
+    const QVPosition oDash = StraightOntoPlane(o.GetPoint().GetValue(), fStart, fNormal);
+    const QVPosition nDash = StraightOntoPlane(n.GetPoint().GetValue(), fStart, fNormal);
+    const QVPosition rDash = StraightOntoPlane(r, fStart, fNormal);
+    // Q's edge on PL, in the direction of its first coedge (that of the edge or against it).
+    const QVCoEdge kFirst(k.MILEdge::GetFirstCoEdge().GetTag());
+    QVCurve kCurve = StraightProjectedSpline(*this, kFirst, fStart, fNormal);
+    if (kCurve.IsNull())
+        return 0;
+    const int kSense = kFirst.MDLCoEdge::GetSense().GetValue();
+
+    const QVPosition js = j.MILEdge::GetStartPos().GetValue(), je = j.MILEdge::GetEndPos().GetValue();
+    const bool jStartsAtO = j.MILEdge::GetStartVertex().GetTag() == o.GetTag();
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+
+    const QVEulerOps euler;
+    MILVertex vj, ve;
+    QVEdge j2, e2;
+    if (!euler.SplitEdge(j, j.MILEdge::GetStartVertex(), vj, j2))
+        return 0;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2))
+        return 0;
+
+    const QVCoEdge sc(farSide[0]);
+    const int order = sc.MILCoEdge::GetStartPos().GetValue() == p.MILCoEdge::GetEndPos().GetValue() ? 1 : 0;
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(sc, blendFace, half, order, ve, vj, sharp, pm, pl))
+        return 0;
+
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, km, ve, e2, es, ee, changed))
+        return 0;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachPoint(o, oDash) || !attacher.AttachPoint(n, nDash))
+        return 0;
+    // P's edge: from R up to PL on PM, then on PL to O'.
+    if (!StraightenSplitEdge(j, rDash, vj, j2, jStartsAtO ? oDash : js, jStartsAtO ? je : oDash, changed))
+        return 0;
+    // I's edge: straight on PL from N' to its far end.
+    {
+        QVCurve line = StraightLineAlong(i, n, nDash, iFar);
+        if (line.IsNull() || !attacher.AttachCurve(i, line, 1, 1))
+            return 0;
+        changed.Append(i.GetTag());
+    }
+    if (!attacher.AttachCurve(k, kCurve, kSense, 1))
+        return 0;
+    changed.Append(k.GetTag());
+    {
+        QVCurve line = StraightLineAlong(sharp, ve, km, rDash);
+        if (line.IsNull() || !attacher.AttachCurve(sharp, line, 1, 1))
+            return 0;
+        changed.Append(sharp.GetTag());
+    }
+    RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    RepairFaultyFaces(around);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "BlendFixtures.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -169,6 +170,19 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
             return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
                    std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
         });
+    case BlendFixture::DroppedEndFillet: {
+        shape = BRepPrimAPI_MakeBox(11, 8, 6).Shape();
+        if (!Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+                return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                       std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
+            }))
+            return false;
+        BRepAlgoAPI_Cut cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(10, -1, 5), gp_Pnt(12, 9, 7)).Shape());
+        if (!cut.IsDone())
+            return false;
+        shape = cut.Shape();
+        return true;
+    }
     }
     return false;
 }
@@ -212,6 +226,8 @@ const char* BlendFixtureName(BlendFixture kind) {
         return "stepped_end_fillet";
     case BlendFixture::SlopedEndFillet:
         return "sloped_end_fillet";
+    case BlendFixture::DroppedEndFillet:
+        return "dropped_end_fillet";
     }
     return "";
 }
