@@ -15,7 +15,9 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_topol.h"
@@ -945,8 +947,8 @@ namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
 // coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
-// removal either leaves a valid body without the blend or rolls the body back to what it was.
-TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
+// removal gives the sharp prism back: its 8 faces and 81 square units of profile, 6 high.
+TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
     const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
     ASSERT_NE(body, 0);
     ASSERT_TRUE(IsValid(body));
@@ -1012,15 +1014,11 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
         EXPECT_EQ(StateOf(body), before);
     }
 
-    const int done = remover.SuppressFeature(fillets.list[0], body);
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
     EXPECT_TRUE(IsValid(body));
-    if (done) {
-        EXPECT_LT(Faces(body).size(), before.faces.size());
-        EXPECT_GT(Volume(body), before.volume + 1e-6);
-    } else {
-        EXPECT_EQ(StateOf(body), before);
-        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 0);
-    }
+    EXPECT_EQ(Faces(body).size(), 8u);
+    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
+    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
 }
 
 } // namespace
@@ -1050,6 +1048,142 @@ TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
     EXPECT_TRUE(IsValid(body));
     EXPECT_EQ(Faces(body).size(), faces - 1);
     EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+}
+
+} // namespace
+
+namespace {
+
+// The blend loop of a recognized fillet, from the blend face's coedges.
+AQVList<int> BlendLoopOf(CflFeatureData* data) {
+    AQVList<int> loop;
+    QVTagList coedges;
+    QVFace(data->GetBlendFaces()[0]).MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        loop.Append(coedges[i]);
+    return loop;
+}
+
+bool Touch(const QVCoEdge& a, const QVCoEdge& b) {
+    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
+    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
+}
+
+struct StepCase {
+    BlendFixture fixture;
+    size_t faces;  // of the sharp solid
+    double volume; // of the sharp solid
+};
+
+// Two stepped ends whose near coedge next to the far arc touches no spring coedge, so that the
+// projected-edge replacement takes them: the notch, whose step face is parallel to the far side's
+// support, and the drop, whose lower top crosses the blend square to that support. Each becomes the
+// sharp solid: called on its own (with the redundant topology removed after it), and through the
+// driver. Where the step back cannot be placed (an edge that does not leave the near coedge's far
+// end, a far coedge next to no spring of the side given, a plane that the faces across the step do
+// not hold) it refuses before any change.
+TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjectedEdge) {
+    const StepCase cases[] = {
+        {BlendFixture::SteppedEndFillet, 8, 81.0 * 6.0},
+        {BlendFixture::DroppedEndFillet, 8, 11.0 * 8.0 * 6.0 - 8.0},
+    };
+    for (const StepCase& c : cases) {
+        for (const bool direct : {true, false}) {
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (direct ? " direct" : " driver"));
+            const int body = MakeBlendFixture(c.fixture, false);
+            ASSERT_NE(body, 0);
+            ASSERT_TRUE(IsValid(body));
+            Fillets fillets;
+            Recognize(body, fillets);
+            ASSERT_EQ(fillets.list.GetCount(), 1);
+            CflFeatureData* data = fillets.list[0]->GetData();
+            CflFilletRemover remover;
+            AQVList<int> ends, far, near;
+            remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+            ASSERT_EQ(ends.GetCount(), 1);
+            ASSERT_EQ(far.GetCount(), 1);
+            ASSERT_EQ(near.GetCount(), 2);
+            const QVCoEdge p(far[0]);
+            const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
+            ASSERT_TRUE(Touch(p, q));
+            ASSERT_FALSE(Touch(q, QVCoEdge(data->GetSide1Edges()[0])));
+            ASSERT_FALSE(Touch(q, QVCoEdge(data->GetSide2Edges()[0])));
+            if (direct) {
+                AQVList<int> endEdges;
+                endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+                const AQVList<int> loop = BlendLoopOf(data);
+                ASSERT_EQ(remover.ReplaceBlendWithProjectedEdge(endEdges, loop, p, q, data->GetSide1Edges(),
+                                                                data->GetSide2Edges(),
+                                                                QVFace(data->GetBlendFaces()[0])),
+                          1);
+                RemoveBodyRedundantTopology(QVBody(body));
+            } else {
+                ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+                EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+            }
+            EXPECT_TRUE(IsValid(body));
+            EXPECT_EQ(Faces(body).size(), c.faces);
+            EXPECT_NEAR(Volume(body), c.volume, 1e-4);
+        }
+    }
+
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
+    Fillets fillets;
+    Recognize(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    CflFeatureData* data = fillets.list[0]->GetData();
+    CflFilletRemover remover;
+    AQVList<int> ends, far, near;
+    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+    ASSERT_EQ(far.GetCount(), 1);
+    ASSERT_EQ(near.GetCount(), 2);
+    const QVCoEdge p(far[0]);
+    const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
+    const QVCoEdge other(q.GetTag() == near[0] ? near[1] : near[0]);
+    const AQVList<int> loop = BlendLoopOf(data);
+    AQVList<int> endEdges;
+    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+    // The far side: the one whose spring coedge the far arc follows or precedes in the loop.
+    MILVertex o, n;
+    QVPosition r;
+    int code = 0;
+    const bool farOnSide1 = remover.FindSpringNeighbour(p, q, data->GetSide1Edges(), o, n, r, code) == 1;
+    ASSERT_TRUE(farOnSide1 || remover.FindSpringNeighbour(p, q, data->GetSide2Edges(), o, n, r, code) == 1);
+    const AQVList<int>& farSide = farOnSide1 ? data->GetSide1Edges() : data->GetSide2Edges();
+    const AQVList<int>& otherSide = farOnSide1 ? data->GetSide2Edges() : data->GetSide1Edges();
+    const QVCoEdge spring(farSide[0]), f(otherSide[0]);
+    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
+    const QVUnitVector normal = spring.GetAdjacentFace().GetNormalAtPos(r);
+    const QVUnitVector fNormal = f.GetAdjacentFace().GetNormalAtPos(fStart);
+    const QVUnitVector tilted(fNormal + normal * 0.1);
+    QVSurface pm, pl;
+    QVModelOps ops;
+    ASSERT_TRUE(ops.CreatePlane(r, normal, pm));
+    ASSERT_TRUE(ops.CreatePlane(fStart, fNormal, pl));
+    const QVEdge iEdge(other.GetEdge().GetTag()), endEdge(endEdges[0]);
+    const BodyState before = StateOf(body);
+    struct Refusal {
+        const char* name;
+        QVEdge i;
+        const AQVList<int>* springs;
+        QVUnitVector planeNormal;
+    };
+    const Refusal refusals[] = {
+        {"edge not at the near coedge's far end", endEdge, &farSide, fNormal},
+        {"far arc next to no spring of the side", iEdge, &otherSide, fNormal},
+        {"a plane that the faces across the step do not hold", iEdge, &farSide, tilted},
+    };
+    for (const Refusal& k : refusals) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, k.i, *k.springs, r, normal, pm,
+                                                          fStart, k.planeNormal, pl,
+                                                          QVFace(data->GetBlendFaces()[0])),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+    pm.Delete();
+    pl.Delete();
 }
 
 } // namespace
