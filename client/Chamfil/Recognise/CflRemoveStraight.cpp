@@ -826,6 +826,58 @@ QVCurve StraightProjectedSpline(const CflFilletRemover& remover, const QVCoEdge&
     return copy;
 }
 
+// The face across the coedge, when its surface is a free-form one standing for a plane (as on a
+// converted body), gets that plane: such a surface ends where the face ended when it was made, and
+// the faces across a stepped end grow past that to take the sharp corner back. 1 when the face is
+// left on a plane (or, without `apply`, would be), 0 when it is no plane or the plane could not be
+// put on.
+int StraightPlaneAcross(const QVCoEdge& coedge, bool apply) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return 0;
+    const QVFace face = across.GetFace();
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    if (face.GetSurfaceType(type, fromCache).GetValue() != 1 || type != MIL_SURFACE_PLANE)
+        return 0;
+    if (!fromCache || !apply)
+        return 1;
+    const QVUnitVector normal = GetCoEdgeStartFaceNormal(across);
+    if (normal.len() < 0.5)
+        return 0;
+    QVModelOps ops;
+    QVSurface plane;
+    if (!ops.CreatePlane(across.MILCoEdge::GetStartPos().GetValue(), normal, plane) || plane.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachSurface(face, plane, 1);
+}
+
+// The straight edges at a vertex that was moved, other than those given, go onto the line between
+// their vertices: a free-form line (as on a converted body) ends where the edge ended and would leave
+// the vertex off its curve. Edges already on a kernel line keep it; the edges changed are appended.
+void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<int>& changed) {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        if (edge.IsNull() || skip.Find(edge.GetTag()))
+            continue;
+        const QVCurve curve(edge.MILEdge::GetCurve().GetTag());
+        const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE ||
+            !StraightPlainCurveKind(first))
+            continue;
+        QVPosition centre;
+        double radius = 0.0;
+        if (first.GetCircleParams(&centre, &radius) != 0)
+            continue;
+        QVModelOps ops;
+        QVCurve line =
+            ops.CreateLine(edge.MILEdge::GetStartPos().GetValue(), edge.MILEdge::GetEndPos().GetValue());
+        if (!line.IsNull() && QVGeomAttacher().AttachCurve(edge, line, 1, 1))
+            changed.AddUnique(edge.GetTag());
+    }
+}
+
 // The line between the two points in the direction of the edge: from the point at its start vertex.
 QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
     QVModelOps ops;
@@ -900,6 +952,11 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (splineCopy.IsNull())
         return 0;
 
+    // The faces across the step grow to the sharp corner: on a converted body they get their planes.
+    const QVCoEdge iCoEdge(StraightCoEdgeIn(i.GetTag(), loop));
+    for (const QVCoEdge* c : {&p, &q, &iCoEdge})
+        if (!c->IsNull())
+            (void)StraightPlaneAcross(*c, true);
     const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
     QVPosition ip0 = i.MILEdge::GetStartPos().GetValue(), ip1 = i.MILEdge::GetEndPos().GetValue();
     const QVEulerOps euler;
@@ -967,6 +1024,15 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     changed.Append(j.GetTag());
     changed.Append(k.GetTag());
     changed.Append(sharp.GetTag());
+    {
+        AQVList<int> skip;
+        skip.Append(j.GetTag());
+        skip.Append(k.GetTag());
+        skip.Append(i.GetTag());
+        skip.Append(i2.GetTag());
+        StraightLinesAt(o, skip, changed);
+        StraightLinesAt(n, skip, changed);
+    }
     RepairEdgeCurves(changed);
     return 1;
 }
@@ -998,7 +1064,9 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if ((StraightOntoPlane(iFar, fStart, fNormal) - iFar).len() > QV_RESABS)
         return 0;
     const QVCoEdge iCoEdge(StraightCoEdgeIn(i.GetTag(), loop));
-    if (iCoEdge.IsNull() || !StraightFaceAcrossHolds(p, fNormal) || !StraightFaceAcrossHolds(iCoEdge, fNormal))
+    // P's and I's edges become lines on the faces across them: those must be planes.
+    if (iCoEdge.IsNull() || !StraightFaceAcrossHolds(p, fNormal) || !StraightFaceAcrossHolds(iCoEdge, fNormal) ||
+        !StraightPlaneAcross(p, false) || !StraightPlaneAcross(iCoEdge, false))
         return 0;
     // The corner must lie on both planes: PM holds PL's normal.
     if (std::fabs(normal % fNormal) > 1e-8)
@@ -1028,6 +1096,9 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     const bool jStartsAtO = j.MILEdge::GetStartVertex().GetTag() == o.GetTag();
     const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
 
+    (void)StraightPlaneAcross(q, true);
+    if (!StraightPlaneAcross(p, true) || !StraightPlaneAcross(iCoEdge, true))
+        return 0;
     const QVEulerOps euler;
     MILVertex vj, ve;
     QVEdge j2, e2;
@@ -1062,6 +1133,15 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if (!attacher.AttachCurve(k, kCurve, kSense, 1))
         return 0;
     changed.Append(k.GetTag());
+    {
+        AQVList<int> skip;
+        skip.Append(j.GetTag());
+        skip.Append(j2.GetTag());
+        skip.Append(k.GetTag());
+        skip.Append(i.GetTag());
+        StraightLinesAt(o, skip, changed);
+        StraightLinesAt(n, skip, changed);
+    }
     {
         QVCurve line = StraightLineAlong(sharp, ve, km, rDash);
         if (line.IsNull() || !attacher.AttachCurve(sharp, line, 1, 1))

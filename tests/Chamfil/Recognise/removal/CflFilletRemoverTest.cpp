@@ -1079,8 +1079,8 @@ struct StepCase {
 // Two stepped ends whose near coedge next to the far arc touches no spring coedge, so that the
 // projected-edge replacement takes them: the notch, whose step face is parallel to the far side's
 // support, and the drop, whose lower top crosses the blend square to that support. Each becomes the
-// sharp solid: called on its own (with the redundant topology removed after it), and through the
-// driver. Where the step back cannot be placed (an edge that does not leave the near coedge's far
+// sharp solid, from the analytic and the NURBS copy: called on its own (with the redundant topology
+// removed after it), and through the driver. Where the step back cannot be placed (an edge that does not leave the near coedge's far
 // end, a far coedge next to no spring of the side given, a plane that the faces across the step do
 // not hold) it refuses before any change.
 TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjectedEdge) {
@@ -1089,9 +1089,11 @@ TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjected
         {BlendFixture::DroppedEndFillet, 8, 11.0 * 8.0 * 6.0 - 8.0},
     };
     for (const StepCase& c : cases) {
-        for (const bool direct : {true, false}) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (direct ? " direct" : " driver"));
-            const int body = MakeBlendFixture(c.fixture, false);
+        for (const int run : {0, 1, 2, 3}) {
+            const bool direct = run % 2 == 0, nurbs = run >= 2;
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
+                         (direct ? " direct" : " driver"));
+            const int body = MakeBlendFixture(c.fixture, nurbs);
             ASSERT_NE(body, 0);
             ASSERT_TRUE(IsValid(body));
             Fillets fillets;
