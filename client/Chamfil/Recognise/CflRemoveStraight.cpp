@@ -472,6 +472,31 @@ int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
     return met ? 1 : 0;
 }
 
+// The first point where the curves of the two edges meet; 0 when they do not. Two straight edges
+// meet where their lines do, also beyond their ends: a free-form line (as on a converted body) ends
+// with its edge, which a kernel line does not.
+int StraightEdgesMeet(const QVEdge& a, const QVEdge& b, QVPosition& point) {
+    const QVCoEdge ca(a.MILEdge::GetFirstCoEdge().GetTag()), cb(b.MILEdge::GetFirstCoEdge().GetTag());
+    QVPosition centre;
+    double radius = 0.0;
+    if (!ca.IsNull() && !cb.IsNull() && ca.GetCircleParams(&centre, &radius) == 0 &&
+        cb.GetCircleParams(&centre, &radius) == 0) {
+        const QVPosition a0 = a.MILEdge::GetStartPos().GetValue(), a1 = a.MILEdge::GetEndPos().GetValue();
+        const QVPosition b0 = b.MILEdge::GetStartPos().GetValue(), b1 = b.MILEdge::GetEndPos().GetValue();
+        if ((a1 - a0).len() > QV_RESABS && (b1 - b0).len() > QV_RESABS) {
+            const QVUnitVector da = normalise(a1 - a0), db = normalise(b1 - b0);
+            QVPosition onA, onB;
+            if (!StraightLineLineNearestPoint(a0, da, b0, db, onA) ||
+                !StraightLineLineNearestPoint(b0, db, a0, da, onB) || (onA - onB).len() > QV_RESABS)
+                return 0;
+            point = onA;
+            return 1;
+        }
+    }
+    return StraightCurvesMeet(QVCurve(a.MILEdge::GetCurve().GetTag()), QVCurve(b.MILEdge::GetCurve().GetTag()),
+                              point);
+}
+
 // The near coedge met next to a spring coedge of the list: the second near coedge when it is, else
 // the first; 0 when neither.
 int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<int>& near,
@@ -536,8 +561,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
             return 0;
     }
     QVPosition k1;
-    if (!StraightCurvesMeet(QVCurve(leaving[0].MILEdge::GetCurve().GetTag()),
-                            QVCurve(leaving[1].MILEdge::GetCurve().GetTag()), k1) &&
+    if (!StraightEdgesMeet(leaving[0], leaving[1], k1) &&
         !GetCoEdgeCorner(l.GetTag(), k1))
         return 0;
     const bool uTouchesM = StraightCoEdgesTouch(u, m);
@@ -564,7 +588,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
     const QVCurve j1Curve(atJ1.MILEdge::GetCurve().GetTag()), j2Curve(atJ2.MILEdge::GetCurve().GetTag());
     QVPosition k2;
-    if (!StraightCurvesMeet(j1Curve, j2Curve, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
+    if (!StraightEdgesMeet(atJ1, atJ2, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
         return 0;
     QVSurface rw, rv;
     if (!MakeSupportPlanes(w, v, rw, rv, k2))

@@ -1072,21 +1072,26 @@ bool Touch(const QVCoEdge& a, const QVCoEdge& b) {
 
 struct StepCase {
     BlendFixture fixture;
+    bool junction; // the far arc is next to no spring coedge: the junction-corner replacement
     size_t faces;  // of the sharp solid
     double volume; // of the sharp solid
 };
 
-// Two stepped ends whose near coedge next to the far arc touches no spring coedge, so that the
-// projected-edge replacement takes them: the notch, whose step face is parallel to the far side's
-// support, and the drop, whose lower top crosses the blend square to that support. Each becomes the
-// sharp solid, from the analytic and the NURBS copy: called on its own (with the redundant topology
-// removed after it), and through the driver. Where the step back cannot be placed (an edge that does not leave the near coedge's far
+// Stepped ends with a far arc and two nearer coedges. Where the near coedge next to the far arc
+// touches no spring coedge, the projected-edge replacement takes them: the notch, whose step face is
+// parallel to the far side's support, and the drop, whose lower top crosses the blend square to that
+// support. Where both springs end at near coedges and the far arc meets neither, the junction-corner
+// replacement takes it: the end cut by two slanted planes, whose sharp corner is the three planes'
+// corner. Each becomes the sharp solid, from the analytic and the NURBS copy: called on its own (with
+// the redundant topology removed after it), and through the driver. The cut end keeps 11 x 8 x 6 less
+// two wedges of 4/3 and 1 that share 1/27. Where the step back cannot be placed (an edge that does not leave the near coedge's far
 // end, a far coedge next to no spring of the side given, a plane that the faces across the step do
 // not hold) it refuses before any change.
-TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjectedEdge) {
+TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCorner) {
     const StepCase cases[] = {
-        {BlendFixture::SteppedEndFillet, 8, 81.0 * 6.0},
-        {BlendFixture::DroppedEndFillet, 8, 11.0 * 8.0 * 6.0 - 8.0},
+        {BlendFixture::SteppedEndFillet, false, 8, 81.0 * 6.0},
+        {BlendFixture::DroppedEndFillet, false, 8, 11.0 * 8.0 * 6.0 - 8.0},
+        {BlendFixture::JunctionEndFillet, true, 8, 11.0 * 8.0 * 6.0 - 4.0 / 3.0 - 1.0 + 1.0 / 27.0},
     };
     for (const StepCase& c : cases) {
         for (const int run : {0, 1, 2, 3}) {
@@ -1108,17 +1113,21 @@ TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjected
             ASSERT_EQ(near.GetCount(), 2);
             const QVCoEdge p(far[0]);
             const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
+            const QVCoEdge s1(data->GetSide1Edges()[0]), s2(data->GetSide2Edges()[0]);
             ASSERT_TRUE(Touch(p, q));
-            ASSERT_FALSE(Touch(q, QVCoEdge(data->GetSide1Edges()[0])));
-            ASSERT_FALSE(Touch(q, QVCoEdge(data->GetSide2Edges()[0])));
+            ASSERT_EQ(Touch(q, s1) || Touch(q, s2), c.junction);
+            ASSERT_EQ(Touch(p, s1) || Touch(p, s2), !c.junction);
             if (direct) {
                 AQVList<int> endEdges;
                 endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
                 const AQVList<int> loop = BlendLoopOf(data);
-                ASSERT_EQ(remover.ReplaceBlendWithProjectedEdge(endEdges, loop, p, q, data->GetSide1Edges(),
-                                                                data->GetSide2Edges(),
-                                                                QVFace(data->GetBlendFaces()[0])),
-                          1);
+                const QVFace blendFace(data->GetBlendFaces()[0]);
+                const int done =
+                    c.junction ? remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, data->GetSide1Edges(),
+                                                                      data->GetSide2Edges(), blendFace)
+                               : remover.ReplaceBlendWithProjectedEdge(endEdges, loop, p, q, data->GetSide1Edges(),
+                                                                       data->GetSide2Edges(), blendFace);
+                ASSERT_EQ(done, 1);
                 RemoveBodyRedundantTopology(QVBody(body));
             } else {
                 ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
@@ -1158,7 +1167,7 @@ TEST(CflFilletRemover, AStepWhoseNearEdgeTouchesNoSpringIsReplacedWithAProjected
     const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
     const QVUnitVector normal = spring.GetAdjacentFace().GetNormalAtPos(r);
     const QVUnitVector fNormal = f.GetAdjacentFace().GetNormalAtPos(fStart);
-    const QVUnitVector tilted(fNormal + normal * 0.1);
+    const QVUnitVector tilted = normalise(fNormal + normal * 0.1);
     QVSurface pm, pl;
     QVModelOps ops;
     ASSERT_TRUE(ops.CreatePlane(r, normal, pm));
