@@ -887,8 +887,7 @@ void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<
             continue;
         const QVCurve curve(edge.MILEdge::GetCurve().GetTag());
         const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
-        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE ||
-            !StraightPlainCurveKind(first))
+        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE)
             continue;
         QVPosition centre;
         double radius = 0.0;
