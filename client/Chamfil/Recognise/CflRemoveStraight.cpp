@@ -339,6 +339,160 @@ void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPositio
         (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
 }
 
+// The first point where the two curves meet; 0 when they do not.
+int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+// The first point where the curves of the two edges meet; 0 when they do not. Two straight edges
+// meet where their lines do, also beyond their ends: a free-form line (as on a converted body) ends
+// with its edge, which a kernel line does not.
+int StraightEdgesMeet(const QVEdge& a, const QVEdge& b, QVPosition& point) {
+    const QVCoEdge ca(a.MILEdge::GetFirstCoEdge().GetTag()), cb(b.MILEdge::GetFirstCoEdge().GetTag());
+    QVPosition centre;
+    double radius = 0.0;
+    if (!ca.IsNull() && !cb.IsNull() && ca.GetCircleParams(&centre, &radius) == 0 &&
+        cb.GetCircleParams(&centre, &radius) == 0) {
+        const QVPosition a0 = a.MILEdge::GetStartPos().GetValue(), a1 = a.MILEdge::GetEndPos().GetValue();
+        const QVPosition b0 = b.MILEdge::GetStartPos().GetValue(), b1 = b.MILEdge::GetEndPos().GetValue();
+        if ((a1 - a0).len() > QV_RESABS && (b1 - b0).len() > QV_RESABS) {
+            const QVUnitVector da = normalise(a1 - a0), db = normalise(b1 - b0);
+            QVPosition onA, onB;
+            if (!StraightLineLineNearestPoint(a0, da, b0, db, onA) ||
+                !StraightLineLineNearestPoint(b0, db, a0, da, onB) || (onA - onB).len() > QV_RESABS)
+                return 0;
+            point = onA;
+            return 1;
+        }
+    }
+    return StraightCurvesMeet(QVCurve(a.MILEdge::GetCurve().GetTag()), QVCurve(b.MILEdge::GetCurve().GetTag()),
+                              point);
+}
+
+// The first point where the plane (through `on` with the unit normal) meets the edge's curve; 0
+// when none. A straight edge meets it where its line does, also beyond its ends, as in
+// StraightEdgesMeet.
+int StraightPlaneEdgePoint(const QVSurface& plane, const QVPosition& on, const QVUnitVector& normal,
+                           const QVEdge& edge, QVPosition& point) {
+    const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+    QVPosition centre;
+    double radius = 0.0;
+    if (!first.IsNull() && first.GetCircleParams(&centre, &radius) == 0) {
+        const QVPosition a0 = edge.MILEdge::GetStartPos().GetValue(), a1 = edge.MILEdge::GetEndPos().GetValue();
+        const QVVector along = a1 - a0;
+        const double across = along % normal;
+        if (along.len() > QV_RESABS) {
+            if (std::fabs(across) < 1e-8 * along.len())
+                return 0;
+            point = a0 + along * (((on - a0) % normal) / across);
+            return 1;
+        }
+    }
+    return StraightPlaneCurvePoint(plane, QVCurve(edge.MILEdge::GetCurve().GetTag()), point);
+}
+
+// The point projected onto the plane through `on` with the unit normal.
+QVPosition StraightOntoPlane(const QVPosition& point, const QVPosition& on, const QVUnitVector& normal) {
+    return point - normal * ((point - on) % normal);
+}
+
+// 1 when the face across the coedge holds the direction at both of the coedge's ends (its normal
+// there is square to the direction), so that a point of the coedge moved along the direction stays
+// on that face.
+bool StraightFaceAcrossHolds(const QVCoEdge& coedge, const QVUnitVector& direction) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return false;
+    const QVUnitVector a = GetCoEdgeStartFaceNormal(across), b = GetCoEdgeEndFaceNormal(across);
+    return std::fabs(a % direction) < 1e-8 && std::fabs(b % direction) < 1e-8 && a.len() > 0.5 &&
+           b.len() > 0.5;
+}
+
+// A B-curve through the coedge's points projected onto the plane, from its start to its end point
+// (the sampling stops one step short of the end; the projected end point closes the curve so that
+// it reaches the end vertex). Null when it cannot be made.
+QVCurve StraightProjectedSpline(const CflFilletRemover& remover, const QVCoEdge& coedge, const QVPosition& on,
+                                const QVUnitVector& normal) {
+    QVPosition* samples = remover.SampleCoEdgeOnPlane(coedge, on, normal);
+    if (!samples)
+        return QVCurve();
+    QVPosition through[101];
+    for (int i = 0; i < 100; ++i)
+        through[i] = samples[i];
+    delete[] samples;
+    through[100] = StraightOntoPlane(coedge.MILCoEdge::GetEndPos().GetValue(), on, normal);
+    QVModelOps ops;
+    QVCurve spline = ops.CreateSplineThroughPoints(through, 101);
+    if (spline.IsNull())
+        return spline;
+    QVCurve copy = spline.Copy();
+    DeleteCurveEntity(spline);
+    return copy;
+}
+
+// The face across the coedge, when its surface is a free-form one standing for a plane (as on a
+// converted body), gets that plane: such a surface ends where the face ended when it was made, and
+// the faces across a stepped end grow past that to take the sharp corner back. 1 when the face is
+// left on a plane (or, without `apply`, would be), 0 when it is no plane or the plane could not be
+// put on.
+int StraightPlaneAcross(const QVCoEdge& coedge, bool apply) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return 0;
+    const QVFace face = across.GetFace();
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    if (face.GetSurfaceType(type, fromCache).GetValue() != 1 || type != MIL_SURFACE_PLANE)
+        return 0;
+    if (!fromCache || !apply)
+        return 1;
+    const QVUnitVector normal = GetCoEdgeStartFaceNormal(across);
+    if (normal.len() < 0.5)
+        return 0;
+    QVModelOps ops;
+    QVSurface plane;
+    if (!ops.CreatePlane(across.MILCoEdge::GetStartPos().GetValue(), normal, plane) || plane.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachSurface(face, plane, 1);
+}
+
+// The straight edges at a vertex that was moved, other than those given, go onto the line between
+// their vertices: a free-form line (as on a converted body) ends where the edge ended and would leave
+// the vertex off its curve. Edges already on a kernel line keep it; the edges changed are appended.
+void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<int>& changed) {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        if (edge.IsNull() || skip.Find(edge.GetTag()))
+            continue;
+        const QVCurve curve(edge.MILEdge::GetCurve().GetTag());
+        const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE)
+            continue;
+        QVPosition centre;
+        double radius = 0.0;
+        if (first.GetCircleParams(&centre, &radius) != 0)
+            continue;
+        QVModelOps ops;
+        QVCurve line =
+            ops.CreateLine(edge.MILEdge::GetStartPos().GetValue(), edge.MILEdge::GetEndPos().GetValue());
+        if (!line.IsNull() && QVGeomAttacher().AttachCurve(edge, line, 1, 1))
+            changed.AddUnique(edge.GetTag());
+    }
+}
+
+// The line between the two points in the direction of the edge: from the point at its start vertex.
+QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+    QVModelOps ops;
+    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
+}
+
 } // namespace
 
 int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
@@ -385,25 +539,25 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     const QVEdge eS = StraightOtherEdgeAt(farS, wEdgeTag, o.GetEdge().GetTag());
     if (eS.IsNull())
         return 0;
-    const QVCurve cU(eU.MILEdge::GetCurve().GetTag()), cS(eS.MILEdge::GetCurve().GetTag());
     const QVPosition ps = farS.GetPoint().GetValue();
 
-    // Branch B when the edges leaving the step meet behind the far coedge's side plane.
+    // Branch B when the edges leaving the step meet behind the far coedge's side plane. Straight
+    // edges are taken as their lines (a converted body's free-form lines end with their edges).
     QVPosition rc, rd;
     bool branchB = false;
     {
-        int count = 0;
-        QVPosition* points = nullptr;
-        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 &&
-            ((points[0] - x) % n) < -QV_RESABS) {
+        QVPosition met;
+        if (StraightEdgesMeet(eU, eS, met) && ((met - x) % n) < -QV_RESABS) {
             branchB = true;
-            rd = points[0];
+            rd = met;
             rc = PointAlongToPlane(nz, ps, x, t);
         }
-        delete[] points;
     }
-    if (!branchB && (!StraightPlaneCurvePoint(y, cU, rc) || !StraightPlaneCurvePoint(y, cS, rd)))
+    if (!branchB && (!StraightPlaneEdgePoint(y, x, n, eU, rc) || !StraightPlaneEdgePoint(y, x, n, eS, rd)))
         return 0;
+    // The faces across the step grow to the sharp corner: on a converted body they get their planes.
+    (void)StraightPlaneAcross(u, true);
+    (void)StraightPlaneAcross(w, true);
 
     const QVEulerOps euler;
     const QVEdge uEdge(uEdgeTag), wEdge(wEdgeTag);
@@ -455,47 +609,17 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     changed.Append(uEdgeTag);
     changed.Append(wEdgeTag);
     changed.Append(oe.GetTag());
+    {
+        AQVList<int> skip;
+        skip.AddAll(changed);
+        StraightLinesAt(farU, skip, changed);
+        StraightLinesAt(mv, skip, changed);
+    }
     RepairEdgeCurves(changed);
     return 1;
 }
 
 namespace {
-
-// The first point where the two curves meet; 0 when they do not.
-int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
-    int count = 0;
-    QVPosition* points = nullptr;
-    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
-    if (met)
-        point = points[0];
-    delete[] points;
-    return met ? 1 : 0;
-}
-
-// The first point where the curves of the two edges meet; 0 when they do not. Two straight edges
-// meet where their lines do, also beyond their ends: a free-form line (as on a converted body) ends
-// with its edge, which a kernel line does not.
-int StraightEdgesMeet(const QVEdge& a, const QVEdge& b, QVPosition& point) {
-    const QVCoEdge ca(a.MILEdge::GetFirstCoEdge().GetTag()), cb(b.MILEdge::GetFirstCoEdge().GetTag());
-    QVPosition centre;
-    double radius = 0.0;
-    if (!ca.IsNull() && !cb.IsNull() && ca.GetCircleParams(&centre, &radius) == 0 &&
-        cb.GetCircleParams(&centre, &radius) == 0) {
-        const QVPosition a0 = a.MILEdge::GetStartPos().GetValue(), a1 = a.MILEdge::GetEndPos().GetValue();
-        const QVPosition b0 = b.MILEdge::GetStartPos().GetValue(), b1 = b.MILEdge::GetEndPos().GetValue();
-        if ((a1 - a0).len() > QV_RESABS && (b1 - b0).len() > QV_RESABS) {
-            const QVUnitVector da = normalise(a1 - a0), db = normalise(b1 - b0);
-            QVPosition onA, onB;
-            if (!StraightLineLineNearestPoint(a0, da, b0, db, onA) ||
-                !StraightLineLineNearestPoint(b0, db, a0, da, onB) || (onA - onB).len() > QV_RESABS)
-                return 0;
-            point = onA;
-            return 1;
-        }
-    }
-    return StraightCurvesMeet(QVCurve(a.MILEdge::GetCurve().GetTag()), QVCurve(b.MILEdge::GetCurve().GetTag()),
-                              point);
-}
 
 // The near coedge met next to a spring coedge of the list: the second near coedge when it is, else
 // the first; 0 when neither.
@@ -808,106 +932,6 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
     RepairFaultyFaces(around);
     return 1;
 }
-
-namespace {
-
-// The point projected onto the plane through `on` with the unit normal.
-QVPosition StraightOntoPlane(const QVPosition& point, const QVPosition& on, const QVUnitVector& normal) {
-    return point - normal * ((point - on) % normal);
-}
-
-// 1 when the face across the coedge holds the direction at both of the coedge's ends (its normal
-// there is square to the direction), so that a point of the coedge moved along the direction stays
-// on that face.
-bool StraightFaceAcrossHolds(const QVCoEdge& coedge, const QVUnitVector& direction) {
-    const QVCoEdge across(coedge.GetPartner().GetTag());
-    if (across.IsNull())
-        return false;
-    const QVUnitVector a = GetCoEdgeStartFaceNormal(across), b = GetCoEdgeEndFaceNormal(across);
-    return std::fabs(a % direction) < 1e-8 && std::fabs(b % direction) < 1e-8 && a.len() > 0.5 &&
-           b.len() > 0.5;
-}
-
-// A B-curve through the coedge's points projected onto the plane, from its start to its end point
-// (the sampling stops one step short of the end; the projected end point closes the curve so that
-// it reaches the end vertex). Null when it cannot be made.
-QVCurve StraightProjectedSpline(const CflFilletRemover& remover, const QVCoEdge& coedge, const QVPosition& on,
-                                const QVUnitVector& normal) {
-    QVPosition* samples = remover.SampleCoEdgeOnPlane(coedge, on, normal);
-    if (!samples)
-        return QVCurve();
-    QVPosition through[101];
-    for (int i = 0; i < 100; ++i)
-        through[i] = samples[i];
-    delete[] samples;
-    through[100] = StraightOntoPlane(coedge.MILCoEdge::GetEndPos().GetValue(), on, normal);
-    QVModelOps ops;
-    QVCurve spline = ops.CreateSplineThroughPoints(through, 101);
-    if (spline.IsNull())
-        return spline;
-    QVCurve copy = spline.Copy();
-    DeleteCurveEntity(spline);
-    return copy;
-}
-
-// The face across the coedge, when its surface is a free-form one standing for a plane (as on a
-// converted body), gets that plane: such a surface ends where the face ended when it was made, and
-// the faces across a stepped end grow past that to take the sharp corner back. 1 when the face is
-// left on a plane (or, without `apply`, would be), 0 when it is no plane or the plane could not be
-// put on.
-int StraightPlaneAcross(const QVCoEdge& coedge, bool apply) {
-    const QVCoEdge across(coedge.GetPartner().GetTag());
-    if (across.IsNull())
-        return 0;
-    const QVFace face = across.GetFace();
-    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
-    if (face.GetSurfaceType(type, fromCache).GetValue() != 1 || type != MIL_SURFACE_PLANE)
-        return 0;
-    if (!fromCache || !apply)
-        return 1;
-    const QVUnitVector normal = GetCoEdgeStartFaceNormal(across);
-    if (normal.len() < 0.5)
-        return 0;
-    QVModelOps ops;
-    QVSurface plane;
-    if (!ops.CreatePlane(across.MILCoEdge::GetStartPos().GetValue(), normal, plane) || plane.IsNull())
-        return 0;
-    return QVGeomAttacher().AttachSurface(face, plane, 1);
-}
-
-// The straight edges at a vertex that was moved, other than those given, go onto the line between
-// their vertices: a free-form line (as on a converted body) ends where the edge ended and would leave
-// the vertex off its curve. Edges already on a kernel line keep it; the edges changed are appended.
-void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<int>& changed) {
-    QVTagList edges;
-    QVVertex(vertex.GetTag()).GetAllEdges(edges);
-    for (int i = 0; i < edges.GetCount(); ++i) {
-        const QVEdge edge(edges[i]);
-        if (edge.IsNull() || skip.Find(edge.GetTag()))
-            continue;
-        const QVCurve curve(edge.MILEdge::GetCurve().GetTag());
-        const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
-        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE)
-            continue;
-        QVPosition centre;
-        double radius = 0.0;
-        if (first.GetCircleParams(&centre, &radius) != 0)
-            continue;
-        QVModelOps ops;
-        QVCurve line =
-            ops.CreateLine(edge.MILEdge::GetStartPos().GetValue(), edge.MILEdge::GetEndPos().GetValue());
-        if (!line.IsNull() && QVGeomAttacher().AttachCurve(edge, line, 1, 1))
-            changed.AddUnique(edge.GetTag());
-    }
-}
-
-// The line between the two points in the direction of the edge: from the point at its start vertex.
-QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
-    QVModelOps ops;
-    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
-}
-
-} // namespace
 
 int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
                                                     const QVCoEdge& p, const QVCoEdge& q,

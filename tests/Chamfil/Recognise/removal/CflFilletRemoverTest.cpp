@@ -1027,27 +1027,32 @@ namespace {
 
 // A fillet whose end runs over a sloped step: the farther end coedge (on the slope) meets the nearer
 // one directly, and the nearer one meets a spring coedge. The blend face is split from the plain
-// end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high.
+// end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high,
+// also from the NURBS copy, whose straight edges end with their edges and whose planes with their
+// faces.
 TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
-    const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, false);
-    ASSERT_NE(body, 0);
-    ASSERT_TRUE(IsValid(body));
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFilletRemover remover;
-    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
-    AQVList<int> ends, far, near;
-    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-    ASSERT_EQ(ends.GetCount(), 1);
-    ASSERT_EQ(far.GetCount(), 1);
-    ASSERT_EQ(near.GetCount(), 1);
-    const size_t faces = Faces(body).size();
-    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-    EXPECT_TRUE(IsValid(body));
-    EXPECT_EQ(Faces(body).size(), faces - 1);
-    EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, nurbs);
+        ASSERT_NE(body, 0);
+        ASSERT_TRUE(IsValid(body));
+        Fillets fillets;
+        Recognize(body, fillets);
+        ASSERT_EQ(fillets.list.GetCount(), 1);
+        CflFilletRemover remover;
+        ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+        CflFeatureData* data = fillets.list[0]->GetData();
+        AQVList<int> ends, far, near;
+        remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+        ASSERT_EQ(ends.GetCount(), 1);
+        ASSERT_EQ(far.GetCount(), 1);
+        ASSERT_EQ(near.GetCount(), 1);
+        const size_t faces = Faces(body).size();
+        ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+        EXPECT_TRUE(IsValid(body));
+        EXPECT_EQ(Faces(body).size(), faces - 1);
+        EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+    }
 }
 
 } // namespace
