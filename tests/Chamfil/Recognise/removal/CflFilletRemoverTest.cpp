@@ -1198,8 +1198,14 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
                   0);
         EXPECT_EQ(StateOf(body), before);
     }
-    pm.Delete();
-    pl.Delete();
+    // With the edge at Q's far end, the far side and its plane it places the step.
+    EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, iEdge, farSide, r, normal, pm, fStart,
+                                                      fNormal, pl, QVFace(data->GetBlendFaces()[0])),
+              1);
+    RemoveBodyRedundantTopology(QVBody(body));
+    EXPECT_TRUE(IsValid(body));
+    EXPECT_EQ(Faces(body).size(), 8u);
+    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
 }
 
 } // namespace
