@@ -235,11 +235,29 @@ public:
     // A stepped end whose near coedge Q touches no spring coedge: the blend half on the side where
     // the far coedge P meets a spring coedge takes that side's tangent plane, the other half the
     // plane of the other side's first spring coedge; Q's edge is projected onto the first plane as
-    // a spline and the blend face split from the corner of the first end edge. 0 at the first
-    // failure, before any change when P meets no spring coedge.
+    // a spline and the blend face split from the corner of the first end edge. When the face across
+    // Q is parallel to the first plane (and holds the second plane's normal), the projection onto
+    // the first plane would leave that face: ReplaceBlendWithSteppedBackEdge puts Q's edge on the
+    // second plane instead. On a converted body the planar faces across the step get their planes
+    // and the straight edges at the moved vertices lines. 0 at the first failure, before any change
+    // when P meets no spring coedge.
     int ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
                                       const QVCoEdge& p, const QVCoEdge& q, const AQVList<int>& side1,
                                       const AQVList<int>& side2, const QVFace& blendFace);
+    // The projected-edge replacement where the face across the near coedge Q is parallel to the
+    // far side's plane PM (the other side's support steps back rather than down): Q's edge goes
+    // onto the other side's plane PL (through fStart, normal fNormal), the far coedge P's edge is
+    // split where it crosses PL, I (the edge at Q's far end along the blend loop) runs on PL to its
+    // far end, and the sharp edge runs from the plain end's corner to the point on P; the half along
+    // `farSide` takes PM (through R, the point P shares with its spring, normal `normal`), the other
+    // PL. Refuses, before any change, what these planes cannot place: I not at Q's far end or not
+    // ending on PL, faces across P or I that are no planes or do not hold PL's normal, supports that
+    // are not square to each other. 0 at the first failure.
+    int ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdges, const AQVList<int>& loopCoEdges,
+                                        const QVCoEdge& p, const QVCoEdge& q, const QVEdge& i,
+                                        const AQVList<int>& farSide, const QVPosition& r,
+                                        const QVUnitVector& normal, const QVSurface& pm, const QVPosition& fStart,
+                                        const QVUnitVector& fNormal, const QVSurface& pl, const QVFace& blendFace);
     // Each coedge's edge gets the curve where the surfaces of its two faces meet, when they do.
     void ReattachIntersectionCurves(const AQVList<int>& coedges) const;
 

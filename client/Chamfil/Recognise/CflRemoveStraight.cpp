@@ -256,6 +256,12 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
     if (coedges.GetCount() == 0)
         return;
     const QVPosition m0 = reference.MILCoEdge::GetMidPos().GetValue();
+    // The reference is a straight spring coedge: the distance is measured along the line through
+    // its ends. Its own curve would do only while it is unbounded; a bounded one (the B-curve of a
+    // converted line) would stop every point beyond its ends at the same distance.
+    const QVVector chord =
+        reference.MILCoEdge::GetEndPos().GetValue() - reference.MILCoEdge::GetStartPos().GetValue();
+    const double chordLength = chord.len();
     const MILCurve curve = reference.MILCoEdge::GetCurve().IsNull()
                                ? QVEdge(reference.GetEdge()).MILEdge::GetCurve()
                                : reference.MILCoEdge::GetCurve();
@@ -263,9 +269,14 @@ void CflFilletRemover::FindFarthestEndCoEdges(const AQVList<int>& coedges, const
     double d = 0.0;
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVPosition mid = QVCoEdge(coedges[i]).MILCoEdge::GetMidPos().GetValue();
-        QVPosition closest = mid;
-        GetClosestPointOnCurve(curve, mid, closest, nullptr);
-        const double v = (m0 - closest).len();
+        double v = 0.0;
+        if (chordLength > QV_RESABS) {
+            v = std::fabs((mid - m0) % (chord / chordLength));
+        } else {
+            QVPosition closest = mid;
+            GetClosestPointOnCurve(curve, mid, closest, nullptr);
+            v = (m0 - closest).len();
+        }
         values.push_back(v);
         if (v > d + QV_RESABS)
             d = v;
@@ -328,6 +339,160 @@ void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPositio
         (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
 }
 
+// The first point where the two curves meet; 0 when they do not.
+int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
+    int count = 0;
+    QVPosition* points = nullptr;
+    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
+    if (met)
+        point = points[0];
+    delete[] points;
+    return met ? 1 : 0;
+}
+
+// The first point where the curves of the two edges meet; 0 when they do not. Two straight edges
+// meet where their lines do, also beyond their ends: a free-form line (as on a converted body) ends
+// with its edge, which a kernel line does not.
+int StraightEdgesMeet(const QVEdge& a, const QVEdge& b, QVPosition& point) {
+    const QVCoEdge ca(a.MILEdge::GetFirstCoEdge().GetTag()), cb(b.MILEdge::GetFirstCoEdge().GetTag());
+    QVPosition centre;
+    double radius = 0.0;
+    if (!ca.IsNull() && !cb.IsNull() && ca.GetCircleParams(&centre, &radius) == 0 &&
+        cb.GetCircleParams(&centre, &radius) == 0) {
+        const QVPosition a0 = a.MILEdge::GetStartPos().GetValue(), a1 = a.MILEdge::GetEndPos().GetValue();
+        const QVPosition b0 = b.MILEdge::GetStartPos().GetValue(), b1 = b.MILEdge::GetEndPos().GetValue();
+        if ((a1 - a0).len() > QV_RESABS && (b1 - b0).len() > QV_RESABS) {
+            const QVUnitVector da = normalise(a1 - a0), db = normalise(b1 - b0);
+            QVPosition onA, onB;
+            if (!StraightLineLineNearestPoint(a0, da, b0, db, onA) ||
+                !StraightLineLineNearestPoint(b0, db, a0, da, onB) || (onA - onB).len() > QV_RESABS)
+                return 0;
+            point = onA;
+            return 1;
+        }
+    }
+    return StraightCurvesMeet(QVCurve(a.MILEdge::GetCurve().GetTag()), QVCurve(b.MILEdge::GetCurve().GetTag()),
+                              point);
+}
+
+// The first point where the plane (through `on` with the unit normal) meets the edge's curve; 0
+// when none. A straight edge meets it where its line does, also beyond its ends, as in
+// StraightEdgesMeet.
+int StraightPlaneEdgePoint(const QVSurface& plane, const QVPosition& on, const QVUnitVector& normal,
+                           const QVEdge& edge, QVPosition& point) {
+    const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+    QVPosition centre;
+    double radius = 0.0;
+    if (!first.IsNull() && first.GetCircleParams(&centre, &radius) == 0) {
+        const QVPosition a0 = edge.MILEdge::GetStartPos().GetValue(), a1 = edge.MILEdge::GetEndPos().GetValue();
+        const QVVector along = a1 - a0;
+        const double across = along % normal;
+        if (along.len() > QV_RESABS) {
+            if (std::fabs(across) < 1e-8 * along.len())
+                return 0;
+            point = a0 + along * (((on - a0) % normal) / across);
+            return 1;
+        }
+    }
+    return StraightPlaneCurvePoint(plane, QVCurve(edge.MILEdge::GetCurve().GetTag()), point);
+}
+
+// The point projected onto the plane through `on` with the unit normal.
+QVPosition StraightOntoPlane(const QVPosition& point, const QVPosition& on, const QVUnitVector& normal) {
+    return point - normal * ((point - on) % normal);
+}
+
+// 1 when the face across the coedge holds the direction at both of the coedge's ends (its normal
+// there is square to the direction), so that a point of the coedge moved along the direction stays
+// on that face.
+bool StraightFaceAcrossHolds(const QVCoEdge& coedge, const QVUnitVector& direction) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return false;
+    const QVUnitVector a = GetCoEdgeStartFaceNormal(across), b = GetCoEdgeEndFaceNormal(across);
+    return std::fabs(a % direction) < 1e-8 && std::fabs(b % direction) < 1e-8 && a.len() > 0.5 &&
+           b.len() > 0.5;
+}
+
+// A B-curve through the coedge's points projected onto the plane, from its start to its end point
+// (the sampling stops one step short of the end; the projected end point closes the curve so that
+// it reaches the end vertex). Null when it cannot be made.
+QVCurve StraightProjectedSpline(const CflFilletRemover& remover, const QVCoEdge& coedge, const QVPosition& on,
+                                const QVUnitVector& normal) {
+    QVPosition* samples = remover.SampleCoEdgeOnPlane(coedge, on, normal);
+    if (!samples)
+        return QVCurve();
+    QVPosition through[101];
+    for (int i = 0; i < 100; ++i)
+        through[i] = samples[i];
+    delete[] samples;
+    through[100] = StraightOntoPlane(coedge.MILCoEdge::GetEndPos().GetValue(), on, normal);
+    QVModelOps ops;
+    QVCurve spline = ops.CreateSplineThroughPoints(through, 101);
+    if (spline.IsNull())
+        return spline;
+    QVCurve copy = spline.Copy();
+    DeleteCurveEntity(spline);
+    return copy;
+}
+
+// The face across the coedge, when its surface is a free-form one standing for a plane (as on a
+// converted body), gets that plane: such a surface ends where the face ended when it was made, and
+// the faces across a stepped end grow past that to take the sharp corner back. 1 when the face is
+// left on a plane (or, without `apply`, would be), 0 when it is no plane or the plane could not be
+// put on.
+int StraightPlaneAcross(const QVCoEdge& coedge, bool apply) {
+    const QVCoEdge across(coedge.GetPartner().GetTag());
+    if (across.IsNull())
+        return 0;
+    const QVFace face = across.GetFace();
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    if (face.GetSurfaceType(type, fromCache).GetValue() != 1 || type != MIL_SURFACE_PLANE)
+        return 0;
+    if (!fromCache || !apply)
+        return 1;
+    const QVUnitVector normal = GetCoEdgeStartFaceNormal(across);
+    if (normal.len() < 0.5)
+        return 0;
+    QVModelOps ops;
+    QVSurface plane;
+    if (!ops.CreatePlane(across.MILCoEdge::GetStartPos().GetValue(), normal, plane) || plane.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachSurface(face, plane, 1);
+}
+
+// The straight edges at a vertex that was moved, other than those given, go onto the line between
+// their vertices: a free-form line (as on a converted body) ends where the edge ended and would leave
+// the vertex off its curve. Edges already on a kernel line keep it; the edges changed are appended.
+void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<int>& changed) {
+    QVTagList edges;
+    QVVertex(vertex.GetTag()).GetAllEdges(edges);
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        if (edge.IsNull() || skip.Find(edge.GetTag()))
+            continue;
+        const QVCurve curve(edge.MILEdge::GetCurve().GetTag());
+        const QVCoEdge first(edge.MILEdge::GetFirstCoEdge().GetTag());
+        if (curve.IsNull() || first.IsNull() || GetCurveKind(curve) == MIL_CURVE_LINE)
+            continue;
+        QVPosition centre;
+        double radius = 0.0;
+        if (first.GetCircleParams(&centre, &radius) != 0)
+            continue;
+        QVModelOps ops;
+        QVCurve line =
+            ops.CreateLine(edge.MILEdge::GetStartPos().GetValue(), edge.MILEdge::GetEndPos().GetValue());
+        if (!line.IsNull() && QVGeomAttacher().AttachCurve(edge, line, 1, 1))
+            changed.AddUnique(edge.GetTag());
+    }
+}
+
+// The line between the two points in the direction of the edge: from the point at its start vertex.
+QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+    QVModelOps ops;
+    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
+}
+
 } // namespace
 
 int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
@@ -374,25 +539,25 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     const QVEdge eS = StraightOtherEdgeAt(farS, wEdgeTag, o.GetEdge().GetTag());
     if (eS.IsNull())
         return 0;
-    const QVCurve cU(eU.MILEdge::GetCurve().GetTag()), cS(eS.MILEdge::GetCurve().GetTag());
     const QVPosition ps = farS.GetPoint().GetValue();
 
-    // Branch B when the edges leaving the step meet behind the far coedge's side plane.
+    // Branch B when the edges leaving the step meet behind the far coedge's side plane. Straight
+    // edges are taken as their lines (a converted body's free-form lines end with their edges).
     QVPosition rc, rd;
     bool branchB = false;
     {
-        int count = 0;
-        QVPosition* points = nullptr;
-        if (QVGeomUtil().CurveCurveXn(cU, cS, count, points) && count > 0 &&
-            ((points[0] - x) % n) < -QV_RESABS) {
+        QVPosition met;
+        if (StraightEdgesMeet(eU, eS, met) && ((met - x) % n) < -QV_RESABS) {
             branchB = true;
-            rd = points[0];
+            rd = met;
             rc = PointAlongToPlane(nz, ps, x, t);
         }
-        delete[] points;
     }
-    if (!branchB && (!StraightPlaneCurvePoint(y, cU, rc) || !StraightPlaneCurvePoint(y, cS, rd)))
+    if (!branchB && (!StraightPlaneEdgePoint(y, x, n, eU, rc) || !StraightPlaneEdgePoint(y, x, n, eS, rd)))
         return 0;
+    // The faces across the step grow to the sharp corner: on a converted body they get their planes.
+    (void)StraightPlaneAcross(u, true);
+    (void)StraightPlaneAcross(w, true);
 
     const QVEulerOps euler;
     const QVEdge uEdge(uEdgeTag), wEdge(wEdgeTag);
@@ -444,22 +609,17 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     changed.Append(uEdgeTag);
     changed.Append(wEdgeTag);
     changed.Append(oe.GetTag());
+    {
+        AQVList<int> skip;
+        skip.AddAll(changed);
+        StraightLinesAt(farU, skip, changed);
+        StraightLinesAt(mv, skip, changed);
+    }
     RepairEdgeCurves(changed);
     return 1;
 }
 
 namespace {
-
-// The first point where the two curves meet; 0 when they do not.
-int StraightCurvesMeet(const QVCurve& a, const QVCurve& b, QVPosition& point) {
-    int count = 0;
-    QVPosition* points = nullptr;
-    const int met = !a.IsNull() && !b.IsNull() && QVGeomUtil().CurveCurveXn(a, b, count, points) && count > 0;
-    if (met)
-        point = points[0];
-    delete[] points;
-    return met ? 1 : 0;
-}
 
 // The near coedge met next to a spring coedge of the list: the second near coedge when it is, else
 // the first; 0 when neither.
@@ -525,8 +685,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
             return 0;
     }
     QVPosition k1;
-    if (!StraightCurvesMeet(QVCurve(leaving[0].MILEdge::GetCurve().GetTag()),
-                            QVCurve(leaving[1].MILEdge::GetCurve().GetTag()), k1) &&
+    if (!StraightEdgesMeet(leaving[0], leaving[1], k1) &&
         !GetCoEdgeCorner(l.GetTag(), k1))
         return 0;
     const bool uTouchesM = StraightCoEdgesTouch(u, m);
@@ -553,7 +712,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
     const QVCurve j1Curve(atJ1.MILEdge::GetCurve().GetTag()), j2Curve(atJ2.MILEdge::GetCurve().GetTag());
     QVPosition k2;
-    if (!StraightCurvesMeet(j1Curve, j2Curve, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
+    if (!StraightEdgesMeet(atJ1, atJ2, k2) && !StraightPlaneCurvePoint(pu, j1Curve, k2))
         return 0;
     QVSurface rw, rv;
     if (!MakeSupportPlanes(w, v, rw, rv, k2))
@@ -816,26 +975,35 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     const MILVertex jStartVertex = j.MILEdge::GetStartVertex(), jEndVertex = j.MILEdge::GetEndVertex();
 
     const QVPosition oPoint = o.GetPoint().GetValue(), nPoint = n.GetPoint().GetValue();
-    const QVPosition vDash = oPoint - normal * ((oPoint - r) % normal);
-    const QVPosition wDash = nPoint - normal * ((nPoint - r) % normal);
-    const QVPosition xDash = wDash - fNormal * ((wDash - fStart) % fNormal);
 
     QVEdge i;
     FindLoopEdgeAtVertex(n, q, loop, i);
     if (i.IsNull())
         return 0;
 
-    // The near edge projected onto the plane of the far coedge's side.
-    QVPosition* samples = SampleCoEdgeOnPlane(QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
-    if (!samples)
-        return 0;
-    QVCurve spline = ops.CreateSplineThroughPoints(samples, 100);
-    delete[] samples;
-    if (spline.IsNull())
-        return 0;
-    QVCurve splineCopy = spline.Copy();
-    DeleteCurveEntity(spline);
+    // The near edge goes onto the far side's plane PM when the face across it holds PM's normal: a
+    // step down in the other side's support. When that face is parallel to PM instead (a step back
+    // in the other side's support, its face holding the other plane's normal), a projection onto PM
+    // would leave the face across Q: the near edge then goes onto the other side's plane PL, the
+    // far edge is split where it crosses PL and the sharp edge runs to that point.
+    if (!StraightFaceAcrossHolds(q, normal) && StraightFaceAcrossHolds(q, fNormal))
+        return ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, i, side == 1 ? side1 : side2, r, normal, pm,
+                                               fStart, fNormal, pl, blendFace);
 
+    const QVPosition vDash = StraightOntoPlane(oPoint, r, normal);
+    const QVPosition wDash = StraightOntoPlane(nPoint, r, normal);
+    const QVPosition xDash = StraightOntoPlane(wDash, fStart, fNormal);
+
+    // The near edge projected onto the plane of the far coedge's side.
+    QVCurve splineCopy = StraightProjectedSpline(*this, QVCoEdge(k.MILEdge::GetFirstCoEdge().GetTag()), r, normal);
+    if (splineCopy.IsNull())
+        return 0;
+
+    // The faces across the step grow to the sharp corner: on a converted body they get their planes.
+    const QVCoEdge iCoEdge(StraightCoEdgeIn(i.GetTag(), loop));
+    for (const QVCoEdge* c : {&p, &q, &iCoEdge})
+        if (!c->IsNull())
+            (void)StraightPlaneAcross(*c, true);
     const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
     QVPosition ip0 = i.MILEdge::GetStartPos().GetValue(), ip1 = i.MILEdge::GetEndPos().GetValue();
     const QVEulerOps euler;
@@ -896,15 +1064,141 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     // The last three curves are put on as well as they go: the repair below mends what they miss.
     if (!jLine.IsNull())
         (void)attacher.AttachCurve(j, jLine, 1, 1);
-    if (!splineCopy.IsNull())
-        (void)attacher.AttachCurve(k, splineCopy, 1, 1);
+    (void)attacher.AttachCurve(k, splineCopy, 1, 1);
     QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
     if (!sharpLine.IsNull())
         (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
     changed.Append(j.GetTag());
     changed.Append(k.GetTag());
     changed.Append(sharp.GetTag());
+    {
+        AQVList<int> skip;
+        skip.Append(j.GetTag());
+        skip.Append(k.GetTag());
+        skip.Append(i.GetTag());
+        skip.Append(i2.GetTag());
+        StraightLinesAt(o, skip, changed);
+        StraightLinesAt(n, skip, changed);
+    }
     RepairEdgeCurves(changed);
+    return 1;
+}
+
+int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdges, const AQVList<int>& loop,
+                                                      const QVCoEdge& p, const QVCoEdge& q, const QVEdge& i,
+                                                      const AQVList<int>& farSide, const QVPosition& r,
+                                                      const QVUnitVector& normal, const QVSurface& pm,
+                                                      const QVPosition& fStart, const QVUnitVector& fNormal,
+                                                      const QVSurface& pl, const QVFace& blendFace) {
+    const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
+    if (k.IsNull() || j.IsNull() || i.IsNull() || farSide.GetCount() == 0)
+        return 0;
+    // O, N: the far ends of P and Q; I runs from N to a point that must already lie on PL (where
+    // the other side's spring ends), and the faces across P and I must hold PL's normal, so that
+    // O, N and the point where P crosses PL move along that normal on their own faces.
+    MILVertex o, n;
+    {
+        QVPosition shared;
+        int code = 0;
+        if (!FindSpringNeighbour(p, q, farSide, o, n, shared, code))
+            return 0;
+    }
+    const MILVertex iStartVertex = i.MILEdge::GetStartVertex(), iEndVertex = i.MILEdge::GetEndVertex();
+    const bool iStartsAtN = iStartVertex.GetTag() == n.GetTag();
+    if (!iStartsAtN && iEndVertex.GetTag() != n.GetTag())
+        return 0;
+    const QVPosition iFar = (iStartsAtN ? iEndVertex : iStartVertex).GetPoint().GetValue();
+    if ((StraightOntoPlane(iFar, fStart, fNormal) - iFar).len() > QV_RESABS)
+        return 0;
+    const QVCoEdge iCoEdge(StraightCoEdgeIn(i.GetTag(), loop));
+    // P's and I's edges become lines on the faces across them: those must be planes.
+    if (iCoEdge.IsNull() || !StraightFaceAcrossHolds(p, fNormal) || !StraightFaceAcrossHolds(iCoEdge, fNormal) ||
+        !StraightPlaneAcross(p, false) || !StraightPlaneAcross(iCoEdge, false))
+        return 0;
+    // The corner must lie on both planes: PM holds PL's normal.
+    if (std::fabs(normal % fNormal) > 1e-8)
+        return 0;
+
+    const QVEdge e(endEdges[0]);
+    if (e.IsNull())
+        return 0;
+    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
+    if (m.IsNull())
+        return 0;
+    QVPosition km;
+    if (!GetCoEdgeCorner(m.GetTag(), km))
+        return 0;
+
+    const QVPosition oDash = StraightOntoPlane(o.GetPoint().GetValue(), fStart, fNormal);
+    const QVPosition nDash = StraightOntoPlane(n.GetPoint().GetValue(), fStart, fNormal);
+    const QVPosition rDash = StraightOntoPlane(r, fStart, fNormal);
+    // Q's edge on PL, in the direction of its first coedge (that of the edge or against it).
+    const QVCoEdge kFirst(k.MILEdge::GetFirstCoEdge().GetTag());
+    QVCurve kCurve = StraightProjectedSpline(*this, kFirst, fStart, fNormal);
+    if (kCurve.IsNull())
+        return 0;
+    const int kSense = kFirst.MDLCoEdge::GetSense().GetValue();
+
+    const QVPosition js = j.MILEdge::GetStartPos().GetValue(), je = j.MILEdge::GetEndPos().GetValue();
+    const bool jStartsAtO = j.MILEdge::GetStartVertex().GetTag() == o.GetTag();
+    const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
+
+    (void)StraightPlaneAcross(q, true);
+    if (!StraightPlaneAcross(p, true) || !StraightPlaneAcross(iCoEdge, true))
+        return 0;
+    const QVEulerOps euler;
+    MILVertex vj, ve;
+    QVEdge j2, e2;
+    if (!euler.SplitEdge(j, j.MILEdge::GetStartVertex(), vj, j2))
+        return 0;
+    if (!euler.SplitEdge(e, e.MILEdge::GetStartVertex(), ve, e2))
+        return 0;
+
+    const QVCoEdge sc(farSide[0]);
+    const int order = sc.MILCoEdge::GetStartPos().GetValue() == p.MILCoEdge::GetEndPos().GetValue() ? 1 : 0;
+    QVEdge sharp;
+    QVFace half;
+    if (!SplitBlendFace(sc, blendFace, half, order, ve, vj, sharp, pm, pl))
+        return 0;
+
+    AQVList<int> changed;
+    if (!StraightenSplitEdge(e, km, ve, e2, es, ee, changed))
+        return 0;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachPoint(o, oDash) || !attacher.AttachPoint(n, nDash))
+        return 0;
+    // P's edge: from R up to PL on PM, then on PL to O'.
+    if (!StraightenSplitEdge(j, rDash, vj, j2, jStartsAtO ? oDash : js, jStartsAtO ? je : oDash, changed))
+        return 0;
+    // I's edge: straight on PL from N' to its far end.
+    {
+        QVCurve line = StraightLineAlong(i, n, nDash, iFar);
+        if (line.IsNull() || !attacher.AttachCurve(i, line, 1, 1))
+            return 0;
+        changed.Append(i.GetTag());
+    }
+    if (!attacher.AttachCurve(k, kCurve, kSense, 1))
+        return 0;
+    changed.Append(k.GetTag());
+    {
+        AQVList<int> skip;
+        skip.Append(j.GetTag());
+        skip.Append(j2.GetTag());
+        skip.Append(k.GetTag());
+        skip.Append(i.GetTag());
+        StraightLinesAt(o, skip, changed);
+        StraightLinesAt(n, skip, changed);
+    }
+    {
+        QVCurve line = StraightLineAlong(sharp, ve, km, rDash);
+        if (line.IsNull() || !attacher.AttachCurve(sharp, line, 1, 1))
+            return 0;
+        changed.Append(sharp.GetTag());
+    }
+    RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    RepairFaultyFaces(around);
     return 1;
 }
 

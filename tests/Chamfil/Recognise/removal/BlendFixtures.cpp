@@ -1,5 +1,6 @@
 #include "BlendFixtures.h"
 
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -114,13 +115,18 @@ TopoDS_Shape FreeFormEndPrism() {
     return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
 }
 
-// A prism of height 6 over the polygon of the points.
-TopoDS_Shape PolygonPrism(const std::vector<gp_Pnt>& points) {
+// A prism over the planar polygon of the points, along the vector.
+TopoDS_Shape PrismOver(const std::vector<gp_Pnt>& points, const gp_Vec& along) {
     BRepBuilderAPI_MakeWire wire;
     for (size_t i = 0; i < points.size(); ++i)
         wire.Add(BRepBuilderAPI_MakeEdge(points[i], points[(i + 1) % points.size()]).Edge());
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(wire.Wire(), Standard_True).Face();
-    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
+    return BRepPrimAPI_MakePrism(face, along).Shape();
+}
+
+// A prism of height 6 over the polygon of the points.
+TopoDS_Shape PolygonPrism(const std::vector<gp_Pnt>& points) {
+    return PrismOver(points, gp_Vec(0, 0, 6));
 }
 
 bool Build(BlendFixture kind, TopoDS_Shape& shape) {
@@ -169,6 +175,32 @@ bool Build(BlendFixture kind, TopoDS_Shape& shape) {
             return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
                    std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
         });
+    case BlendFixture::DroppedEndFillet:
+    case BlendFixture::JunctionEndFillet: {
+        shape = BRepPrimAPI_MakeBox(11, 8, 6).Shape();
+        if (!Round(shape, 2.0, [](const gp_Pnt& a, const gp_Pnt& b, GeomAbs_CurveType) {
+                return std::fabs(a.Y() - 8) < 1e-6 && std::fabs(b.Y() - 8) < 1e-6 &&
+                       std::fabs(a.Z() - 6) < 1e-6 && std::fabs(b.Z() - 6) < 1e-6;
+            }))
+            return false;
+        std::vector<TopoDS_Shape> tools;
+        if (kind == BlendFixture::DroppedEndFillet) {
+            tools.push_back(BRepPrimAPI_MakeBox(gp_Pnt(10, -1, 5), gp_Pnt(12, 9, 7)).Shape());
+        } else {
+            // Above x + 3 z = 28 (across y), and beyond x + 3 y = 34 (across z).
+            tools.push_back(PrismOver({gp_Pnt(7, -1, 7), gp_Pnt(13, -1, 5), gp_Pnt(13, -1, 8), gp_Pnt(7, -1, 8)},
+                                      gp_Vec(0, 10, 0)));
+            tools.push_back(PrismOver({gp_Pnt(7, 9, -1), gp_Pnt(13, 7, -1), gp_Pnt(13, 10, -1), gp_Pnt(7, 10, -1)},
+                                      gp_Vec(0, 0, 8)));
+        }
+        for (const TopoDS_Shape& tool : tools) {
+            BRepAlgoAPI_Cut cut(shape, tool);
+            if (!cut.IsDone())
+                return false;
+            shape = cut.Shape();
+        }
+        return true;
+    }
     }
     return false;
 }
@@ -212,6 +244,10 @@ const char* BlendFixtureName(BlendFixture kind) {
         return "stepped_end_fillet";
     case BlendFixture::SlopedEndFillet:
         return "sloped_end_fillet";
+    case BlendFixture::DroppedEndFillet:
+        return "dropped_end_fillet";
+    case BlendFixture::JunctionEndFillet:
+        return "junction_end_fillet";
     }
     return "";
 }

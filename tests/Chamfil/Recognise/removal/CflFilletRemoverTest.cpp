@@ -15,7 +15,9 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_topol.h"
@@ -945,8 +947,8 @@ namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
 // coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
-// removal either leaves a valid body without the blend or rolls the body back to what it was.
-TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
+// removal gives the sharp prism back: its 8 faces and 81 square units of profile, 6 high.
+TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
     const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
     ASSERT_NE(body, 0);
     ASSERT_TRUE(IsValid(body));
@@ -1012,15 +1014,11 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedOrLeftAsItWas) {
         EXPECT_EQ(StateOf(body), before);
     }
 
-    const int done = remover.SuppressFeature(fillets.list[0], body);
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
     EXPECT_TRUE(IsValid(body));
-    if (done) {
-        EXPECT_LT(Faces(body).size(), before.faces.size());
-        EXPECT_GT(Volume(body), before.volume + 1e-6);
-    } else {
-        EXPECT_EQ(StateOf(body), before);
-        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 0);
-    }
+    EXPECT_EQ(Faces(body).size(), 8u);
+    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
+    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
 }
 
 } // namespace
@@ -1029,27 +1027,185 @@ namespace {
 
 // A fillet whose end runs over a sloped step: the farther end coedge (on the slope) meets the nearer
 // one directly, and the nearer one meets a spring coedge. The blend face is split from the plain
-// end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high.
+// end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high,
+// also from the NURBS copy, whose straight edges end with their edges and whose planes with their
+// faces.
 TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
-    const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, false);
-    ASSERT_NE(body, 0);
-    ASSERT_TRUE(IsValid(body));
+    for (const bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, nurbs);
+        ASSERT_NE(body, 0);
+        ASSERT_TRUE(IsValid(body));
+        Fillets fillets;
+        Recognize(body, fillets);
+        ASSERT_EQ(fillets.list.GetCount(), 1);
+        CflFilletRemover remover;
+        ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
+        CflFeatureData* data = fillets.list[0]->GetData();
+        AQVList<int> ends, far, near;
+        remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+        ASSERT_EQ(ends.GetCount(), 1);
+        ASSERT_EQ(far.GetCount(), 1);
+        ASSERT_EQ(near.GetCount(), 1);
+        const size_t faces = Faces(body).size();
+        ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+        EXPECT_TRUE(IsValid(body));
+        EXPECT_EQ(Faces(body).size(), faces - 1);
+        EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The blend loop of a recognized fillet, from the blend face's coedges.
+AQVList<int> BlendLoopOf(CflFeatureData* data) {
+    AQVList<int> loop;
+    QVTagList coedges;
+    QVFace(data->GetBlendFaces()[0]).MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        loop.Append(coedges[i]);
+    return loop;
+}
+
+bool Touch(const QVCoEdge& a, const QVCoEdge& b) {
+    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
+    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
+}
+
+struct StepCase {
+    BlendFixture fixture;
+    bool junction; // the far arc is next to no spring coedge: the junction-corner replacement
+    size_t faces;  // of the sharp solid
+    double volume; // of the sharp solid
+};
+
+// Stepped ends with a far arc and two nearer coedges. Where the near coedge next to the far arc
+// touches no spring coedge, the projected-edge replacement takes them: the notch, whose step face is
+// parallel to the far side's support, and the drop, whose lower top crosses the blend square to that
+// support. Where both springs end at near coedges and the far arc meets neither, the junction-corner
+// replacement takes it: the end cut by two slanted planes, whose sharp corner is the three planes'
+// corner. Each becomes the sharp solid, from the analytic and the NURBS copy: called on its own (with
+// the redundant topology removed after it), and through the driver. The cut end keeps 11 x 8 x 6 less
+// two wedges of 4/3 and 1 that share 1/27. Where the step back cannot be placed (an edge that does not leave the near coedge's far
+// end, a far coedge next to no spring of the side given, a plane that the faces across the step do
+// not hold) it refuses before any change.
+TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCorner) {
+    const StepCase cases[] = {
+        {BlendFixture::SteppedEndFillet, false, 8, 81.0 * 6.0},
+        {BlendFixture::DroppedEndFillet, false, 8, 11.0 * 8.0 * 6.0 - 8.0},
+        {BlendFixture::JunctionEndFillet, true, 8, 11.0 * 8.0 * 6.0 - 4.0 / 3.0 - 1.0 + 1.0 / 27.0},
+    };
+    for (const StepCase& c : cases) {
+        for (const int run : {0, 1, 2, 3}) {
+            const bool direct = run % 2 == 0, nurbs = run >= 2;
+            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
+                         (direct ? " direct" : " driver"));
+            const int body = MakeBlendFixture(c.fixture, nurbs);
+            ASSERT_NE(body, 0);
+            ASSERT_TRUE(IsValid(body));
+            Fillets fillets;
+            Recognize(body, fillets);
+            ASSERT_EQ(fillets.list.GetCount(), 1);
+            CflFeatureData* data = fillets.list[0]->GetData();
+            CflFilletRemover remover;
+            AQVList<int> ends, far, near;
+            remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
+            ASSERT_EQ(ends.GetCount(), 1);
+            ASSERT_EQ(far.GetCount(), 1);
+            ASSERT_EQ(near.GetCount(), 2);
+            const QVCoEdge p(far[0]);
+            const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
+            const QVCoEdge s1(data->GetSide1Edges()[0]), s2(data->GetSide2Edges()[0]);
+            ASSERT_TRUE(Touch(p, q));
+            ASSERT_EQ(Touch(q, s1) || Touch(q, s2), c.junction);
+            ASSERT_EQ(Touch(p, s1) || Touch(p, s2), !c.junction);
+            if (direct) {
+                AQVList<int> endEdges;
+                endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+                const AQVList<int> loop = BlendLoopOf(data);
+                const QVFace blendFace(data->GetBlendFaces()[0]);
+                const int done =
+                    c.junction ? remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, data->GetSide1Edges(),
+                                                                      data->GetSide2Edges(), blendFace)
+                               : remover.ReplaceBlendWithProjectedEdge(endEdges, loop, p, q, data->GetSide1Edges(),
+                                                                       data->GetSide2Edges(), blendFace);
+                ASSERT_EQ(done, 1);
+                RemoveBodyRedundantTopology(QVBody(body));
+            } else {
+                ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+                EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+            }
+            EXPECT_TRUE(IsValid(body));
+            EXPECT_EQ(Faces(body).size(), c.faces);
+            EXPECT_NEAR(Volume(body), c.volume, 1e-4);
+        }
+    }
+
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFilletRemover remover;
-    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
     CflFeatureData* data = fillets.list[0]->GetData();
+    CflFilletRemover remover;
     AQVList<int> ends, far, near;
     remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-    ASSERT_EQ(ends.GetCount(), 1);
     ASSERT_EQ(far.GetCount(), 1);
-    ASSERT_EQ(near.GetCount(), 1);
-    const size_t faces = Faces(body).size();
-    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    ASSERT_EQ(near.GetCount(), 2);
+    const QVCoEdge p(far[0]);
+    const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
+    const QVCoEdge other(q.GetTag() == near[0] ? near[1] : near[0]);
+    const AQVList<int> loop = BlendLoopOf(data);
+    AQVList<int> endEdges;
+    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+    // The far side: the one whose spring coedge the far arc follows or precedes in the loop.
+    MILVertex o, n;
+    QVPosition r;
+    int code = 0;
+    const bool farOnSide1 = remover.FindSpringNeighbour(p, q, data->GetSide1Edges(), o, n, r, code) == 1;
+    ASSERT_TRUE(farOnSide1 || remover.FindSpringNeighbour(p, q, data->GetSide2Edges(), o, n, r, code) == 1);
+    const AQVList<int>& farSide = farOnSide1 ? data->GetSide1Edges() : data->GetSide2Edges();
+    const AQVList<int>& otherSide = farOnSide1 ? data->GetSide2Edges() : data->GetSide1Edges();
+    const QVCoEdge spring(farSide[0]), f(otherSide[0]);
+    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
+    const QVUnitVector normal = spring.GetAdjacentFace().GetNormalAtPos(r);
+    const QVUnitVector fNormal = f.GetAdjacentFace().GetNormalAtPos(fStart);
+    const QVUnitVector tilted = normalise(fNormal + normal * 0.1);
+    QVSurface pm, pl;
+    QVModelOps ops;
+    ASSERT_TRUE(ops.CreatePlane(r, normal, pm));
+    ASSERT_TRUE(ops.CreatePlane(fStart, fNormal, pl));
+    const QVEdge iEdge(other.GetEdge().GetTag()), endEdge(endEdges[0]);
+    const BodyState before = StateOf(body);
+    struct Refusal {
+        const char* name;
+        QVEdge i;
+        const AQVList<int>* springs;
+        QVUnitVector planeNormal;
+    };
+    const Refusal refusals[] = {
+        {"edge not at the near coedge's far end", endEdge, &farSide, fNormal},
+        {"far arc next to no spring of the side", iEdge, &otherSide, fNormal},
+        {"a plane that the faces across the step do not hold", iEdge, &farSide, tilted},
+    };
+    for (const Refusal& k : refusals) {
+        SCOPED_TRACE(k.name);
+        EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, k.i, *k.springs, r, normal, pm,
+                                                          fStart, k.planeNormal, pl,
+                                                          QVFace(data->GetBlendFaces()[0])),
+                  0);
+        EXPECT_EQ(StateOf(body), before);
+    }
+    // With the edge at Q's far end, the far side and its plane it places the step.
+    EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, iEdge, farSide, r, normal, pm, fStart,
+                                                      fNormal, pl, QVFace(data->GetBlendFaces()[0])),
+              1);
+    RemoveBodyRedundantTopology(QVBody(body));
     EXPECT_TRUE(IsValid(body));
-    EXPECT_EQ(Faces(body).size(), faces - 1);
-    EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+    EXPECT_EQ(Faces(body).size(), 8u);
+    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
 }
 
 } // namespace
