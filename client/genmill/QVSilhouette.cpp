@@ -118,8 +118,12 @@ int QVSilhouetteProjector::Project(const QVBody& body, const AQVList<int>& faces
                 QVTagList coedges;
                 GetFaceAllLoopEdges(QVFace(seen[i]), &coedges);
                 for (int e = 0; e < coedges.num_entry(); ++e) {
-                    const int edge = QVCoEdge(coedges[e]).GetEdge().GetTag();
+                    const QVCoEdge coedge(coedges[e]);
+                    const int edge = coedge.GetEdge().GetTag();
                     if (edge == 0 || !edgesDone.AddUnique(edge)) continue;
+                    // The edge of a point loop (a cone's apex) has no geometry and so no middle
+                    // to project: it is no outline edge.
+                    if (coedge.GetLoop().IsDegenerate().GetValue() == 1) continue;
                     if (!EdgeLiesOnSheetOutline(QVBody(silhouette->m_sheet), QVEdge(edge), planePoint, bestNormal))
                         continue;
                     QVVisibleEdge visible;

@@ -299,7 +299,10 @@ MILResult<int> GetConeApexAndLoops(const MILFace& face, QVPosition& apex, MILLoo
 MILResult<int> IsOuterLoopConvex(const MILFace& face) {
     QVPosition apex;
     if (GetConeApexAndLoops(face, apex, nullptr, nullptr).GetValue() == 1) return MILResult<int>(0);
+    // A face without an outer loop (a torus ring between two winding circles) counts its outer loop's
+    // edges as none; the null loop is not asked, which would report a failure for a plain answer.
     const MILLoop loop = GetOuterProperLoop(face);
+    if (loop.IsNull()) return MILResult<int>(1);
     const int edgeCount = loop.GetEdgeCount().GetValue();
     if (edgeCount <= 2) return MILResult<int>(1);
     MILCoEdge c = loop.GetFirstCoEdge();

@@ -64,8 +64,13 @@ int GeomUtil::IsCoEdgeAlongCurve(const QVCoEdge& a) const {
 
 int GeomUtil::GetCoEdgeOrientedCurve(const QVCoEdge& a, QVCurve& out) const {
     const QVCurve curve = GetCurveOfEdge(EdgeOf(a));
+    // No curve to copy (a null co-edge, an edge without a curve of its own) or a failed copy is no
+    // success; the null curve is not handed to the copy, which would report a failure.
+    if (curve.IsNull()) {
+        out = QVCurve();
+        return 0;
+    }
     out = IsCoEdgeAlongCurve(a) ? curve.Copy() : curve.GetReversed();
-    // No curve to copy (a null co-edge, an edge without geometry) or a failed copy is no success.
     return out.IsNull() ? 0 : 1;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "KernelFixtures.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MilFixtures.h"
 #include "modelutil/GeomUtil.h"
@@ -88,6 +89,21 @@ TEST(CoEdgePredicates, OrientedCurvesCollectionsAndOrders) {
     QVCurve none;
     EXPECT_EQ(util.GetCoEdgeOrientedCurve(QVCoEdge(), none), 0);
     EXPECT_TRUE(none.IsNull());
+    {
+        // Nor is an edge without a curve of its own (a tolerant edge of the sample part), and
+        // finding that out reports no failure.
+        const int body = mdltest::ReceiveBody("xt/rci_std.x_t");
+        const int tag =
+            mdltest::FirstOf(mdltest::EdgesOf(body), [](int e) { return mdltest::EdgeCurveClass(e) == 0; });
+        ASSERT_NE(tag, 0);
+        const mdltest::FailureRecorder recorder;
+        for (int fin : mdltest::FinsOf(tag)) {
+            QVCurve curve;
+            EXPECT_EQ(util.GetCoEdgeOrientedCurve(QVCoEdge(fin), curve), 0);
+            EXPECT_TRUE(curve.IsNull());
+        }
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+    }
 
     const miltest::Prism l = miltest::MakeLBlock();
     AQVList<int> cap;

@@ -9,6 +9,7 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDL.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -299,6 +300,35 @@ TEST(FaceLoops, OuterLoopConvexity) {
         EXPECT_EQ(r.GetStatus(), 0);
         EXPECT_EQ(r.GetValue(), c.convex);
     }
+}
+
+TEST(FaceLoops, ATorusRingWithoutAnOuterLoopCountsAsConvexWithoutAFailure) {
+    // A ring of wall 5, height 10, its outer top edge rounded with radius 2: the profile spun a full
+    // turn about the z axis. The round is a torus face between two circles that wind round the
+    // torus; the kernel calls neither outer and the face is no cylinder or cone, so the face has no
+    // outer loop.
+    miltest::StartKernel();
+    const miltest::Prism profile = miltest::MakePrism(
+        {miltest::Line(5, 0), miltest::Line(10, 0), miltest::Arc(10, 8, 8, 8, true), miltest::Line(8, 10),
+         miltest::Line(5, 10)},
+        4.0, true);
+    const MDLLoop loop = MDLFace(profile.cap1).GetFirstLoop().GetValue();
+    const MILResult<MDLBody> ring = loop.RevolvePlanarLoop(QVPosition(0, 4, 0), QVUnitVector(0, 0, 1), 2 * M_PI);
+    ASSERT_EQ(ring.GetStatus(), MIL_OK);
+    const int torus = mdltest::FirstOf(mdltest::FacesOf(ring.GetValue().GetTag()), [](int f) {
+        int surface = 0;
+        PK_FACE_ask_surf(f, &surface);
+        return mdltest::ClassOf(surface) == PK_CLASS_torus;
+    });
+    ASSERT_NE(torus, 0);
+    ASSERT_EQ(CountFaceLoops(MILFace(torus)).GetValue(), 2);
+    ASSERT_TRUE(GetOuterProperLoop(MILFace(torus)).IsNull());
+
+    const mdltest::FailureRecorder recorder;
+    const MILResult<int> r = IsOuterLoopConvex(MILFace(torus));
+    EXPECT_EQ(r.GetStatus(), 0);
+    EXPECT_EQ(r.GetValue(), 1);
+    EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
 }
 
 TEST(FaceInsidePoints, PointsInsideFacesAndNearCorners) {

@@ -23,6 +23,7 @@
 
 #include "BundledPart.h"
 #include "GoldenJson.h"
+#include "MIL/para/MDL/MDLMessage.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "recognize/RecognizeCommand.h"
@@ -246,6 +247,42 @@ std::vector<int> BodyFaceCounts(const fs::path& file) {
     return counts;
 }
 
+// The failures the kernel interface layer reports while it is alive, by message ("MIL : <message>\n\t[
+// File ..."); the hook that was registered before comes back afterwards.
+class FailureLog {
+public:
+    FailureLog() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&FailureLog::Record, this);
+    }
+    ~FailureLog() { SetMessageHook(m_previous, m_previousData); }
+    FailureLog(const FailureLog&) = delete;
+    FailureLog& operator=(const FailureLog&) = delete;
+    const std::vector<std::string>& Messages() const { return m_messages; }
+
+private:
+    static int Record(int code, void* data) {
+        if (code != MIL_MESSAGE_FAILURE_TEXT || !data) return 1;
+        std::string text(static_cast<const char*>(data));
+        if (text.rfind("MIL : ", 0) == 0) text.erase(0, 6);
+        text = text.substr(0, text.find("\n\t["));
+        static_cast<FailureLog*>(GetMessageHookData())->m_messages.push_back(text);
+        return 1;
+    }
+    MILMessageHook m_previous;
+    void* m_previousData;
+    std::vector<std::string> m_messages;
+};
+
+// The failures a sample's run reports. The only one expected is the kernel refusing a face deletion
+// that hole suppression tries and then does without: case 2's through hole ends in a round, and the
+// ring's bore lies open between two parallel faces, so neither hole's faces can be healed over, once
+// with all layers together and once with the hole's own layer.
+std::vector<std::string> ExpectedFailures(const std::string& label) {
+    const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
+    if (label == "step_hcadnet_case2" || label == "xt_ring") return {refused, refused};
+    return {};
+}
+
 class GoldenResult : public ::testing::TestWithParam<SamplePart> {};
 
 TEST_P(GoldenResult, MatchesTheStoredResultAndIsSound) {
@@ -254,10 +291,18 @@ TEST_P(GoldenResult, MatchesTheStoredResultAndIsSound) {
     ASSERT_TRUE(kivu::pk::EnsureSession().ok());
     const int before = PartsInSession();
 
-    const Outcome outcome = RecognizeAll(part.file);
+    std::vector<std::string> failures;
+    Outcome outcome;
+    {
+        const FailureLog log;
+        outcome = RecognizeAll(part.file);
+        failures = log.Messages();
+    }
     ASSERT_EQ(outcome.status, 0) << outcome.message;
     // The parts read, their copies and what the run made are all gone again.
     EXPECT_EQ(PartsInSession(), before);
+    // No query on a dead or missing entity, no kernel failure but the expected refusals.
+    EXPECT_EQ(failures, ExpectedFailures(part.label));
 
     const bool step = part.file.extension() == ".step" || part.file.extension() == ".stp";
     const std::vector<std::string> names = step ? StepFaceNames(part.file) : std::vector<std::string>{};

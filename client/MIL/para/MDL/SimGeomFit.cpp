@@ -198,6 +198,9 @@ int BuildSimGeomCurve(const MILEdge& edge, int mode, CSimGeomCurve** record) {
     double t0 = 0.0, t1 = 0.0;
     QVPosition start, end, middle;
     if (edge.GetStartEndParamsPos(&t0, &t1, &start, &end).GetStatus() != MIL_OK) return 0;
+    // An edge without a curve of its own (a tolerant edge) cannot be evaluated, so it is not fitted;
+    // asked first, it is not evaluated only to report a failure.
+    if (edge.GetCurve().IsNull()) return 0;
     if (edge.GetParamInfo((t0 + t1) / 2.0, &middle, nullptr).GetStatus() != MIL_OK) return 0;
     QVPosition samples[20];
     const double h = (t1 - t0) / 19.0;

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "KernelFixtures.h"
 #include "MIL/para/MDL/CSimGeom.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/MILEdge.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/SimGeomFit.h"
 #include "MilFixtures.h"
 #include "geometry/SimGeomCache.h"
@@ -371,6 +373,22 @@ TEST(SimGeomPointFitTest, EdgeCurveBuilderTypesLinesAndArcs) {
     EXPECT_EQ(BuildSimGeomCurve(MILEdge(prism.bottomEdges[2]), 0, &record), 2);
     EXPECT_EQ(record, nullptr);
     EXPECT_EQ(BuildSimGeomCurve(MILEdge(987654321), 1, &record), 0);
+}
+
+TEST(SimGeomPointFitTest, AnEdgeWithoutACurveIsNotFittedAndNoFailureIsReported) {
+    // A tolerant edge of the sample part: its ends come from its fin, but it has no curve of its own
+    // to evaluate, so neither the builder nor the co-edge's curve kind fits it.
+    const int body = mdltest::ReceiveBody("xt/rci_std.x_t");
+    const int tag = mdltest::FirstOf(mdltest::EdgesOf(body), [](int e) { return mdltest::EdgeCurveClass(e) == 0; });
+    ASSERT_NE(tag, 0);
+    ASSERT_EQ(MILEdge(tag).GetStartEndParamsPos(nullptr, nullptr, nullptr, nullptr).GetStatus(), MIL_OK);
+    SetSimGeomFitTolerance(0.001, 0);
+    const mdltest::FailureRecorder recorder;
+    CSimGeomCurve* record = nullptr;
+    EXPECT_EQ(BuildSimGeomCurve(MILEdge(tag), 1, &record), 0);
+    EXPECT_EQ(record, nullptr);
+    EXPECT_EQ(QVCoEdge(mdltest::FinsOf(tag).at(0)).GetSimpleCurveKind(nullptr, nullptr), MIL_CURVE_OTHER);
+    EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
 }
 
 TEST(SimGeomRootsTest, QuadraticAndCubicRoots) {

@@ -1,0 +1,59 @@
+// The projector's outline edges on the bundled block with three holes, one of them drilled to a
+// point: the edge of the drill point's apex loop has no geometry and is never an outline edge.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "TestPaths.h"
+#include "containers/AQVList.h"
+#include "genmill/QVSilhouette.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+#include "pk/api/pk.h"
+
+namespace {
+
+int ReceiveBundledBlock() {
+    mdltest::StartKernel();
+    const std::string key = std::string(KIVU_SOURCE_DIR) + "/tests/data/pk/block_holes";
+    PK_PART_receive_o_t options;
+    PK_PART_receive_o_m(options);
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    EXPECT_EQ(PK_PART_receive(key.c_str(), &options, &n, &parts), PK_ERROR_no_errors);
+    const int body = n > 0 ? parts[0] : 0;
+    PK_MEMORY_free(parts);
+    return body;
+}
+
+}  // namespace
+
+TEST(SilhouetteProjector, TheApexEdgeOfADrillPointIsNoOutlineEdge) {
+    const int body = ReceiveBundledBlock();
+    ASSERT_NE(body, 0);
+    const int apex = mdltest::FirstOf(mdltest::EdgesOf(body), [](int e) { return mdltest::EdgeCurveClass(e) == 0; });
+    ASSERT_NE(apex, 0);
+    AQVList<int> faces;
+    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+
+    // Along x the outline is a side face's outer loop, whose bottom edge runs through the point
+    // the apex edge's missing middle used to be read as (the origin, projected onto that side).
+    for (const QVUnitVector direction : {QVUnitVector(1, 0, 0), QVUnitVector(0, 1, 0), QVUnitVector(0, 0, 1)}) {
+        SCOPED_TRACE(std::to_string(direction.x()) + " " + std::to_string(direction.y()) + " " +
+                     std::to_string(direction.z()));
+        const mdltest::FailureRecorder recorder;
+        QVSilhouetteProjector projector;
+        projector.SetMode(1);
+        QVSilhouette* result = nullptr;
+        ASSERT_EQ(projector.Project(QVBody(body), faces, QVPosition(), direction, result), 1);
+        ASSERT_NE(result, nullptr);
+        EXPECT_FALSE(result->GetVisibleEdges().empty());
+        for (const QVVisibleEdge& visible : result->GetVisibleEdges()) EXPECT_FALSE(visible.modelEdges.Find(apex));
+        delete result;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+    }
+    PK_ENTITY_delete(1, &body);
+}
