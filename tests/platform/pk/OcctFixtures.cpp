@@ -3,10 +3,16 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
@@ -60,6 +66,25 @@ PK_BODY_t CrossHoledCylinder(bool nurbs) {
   const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 10), gp::DX()), 1.0, 20.0).Shape();
   BRepAlgoAPI_Cut cut(cylinder, hole);
   return ToBody(cut.IsDone() ? cut.Shape() : TopoDS_Shape(), nurbs);
+}
+
+PK_BODY_t CentredBlock(double side, bool nurbs) {
+  const double h = side / 2;
+  return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(-h, -h, 0), gp_Pnt(h, h, side)).Shape(), nurbs);
+}
+
+PK_BODY_t RoundedEdgeBlock(bool nurbs) {
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 20)).Shape();
+  BRepFilletAPI_MakeFillet round(block);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(block, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(e)), b = BRep_Tool::Pnt(TopExp::LastVertex(e));
+    if (a.Distance(gp_Pnt(a.X(), 30, 20)) < 1e-9 && b.Distance(gp_Pnt(b.X(), 30, 20)) < 1e-9) round.Add(2.0, e);
+  }
+  round.Build();
+  return ToBody(round.IsDone() ? round.Shape() : TopoDS_Shape(), nurbs);
 }
 
 }  // namespace kivu::pk::occttest
