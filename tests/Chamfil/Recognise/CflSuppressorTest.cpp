@@ -312,7 +312,7 @@ struct RemovalCase {
 };
 
 const RemovalCase kRemovals[] = {
-    {BlendFixture::SingleFillet, "the kernel's healing of the NURBS copy leaves a faulty body"},
+    {BlendFixture::SingleFillet},
     {BlendFixture::TopEdgeChain},
     {BlendFixture::CornerBlend, "the NURBS conversion of the spherical corner is not a sound body"},
     {BlendFixture::FilletedPocket},
@@ -371,8 +371,6 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
 
 TEST_P(CflSuppression, AFilletBetweenTwoPlanesLeavesOneCreatedEdgeWhereItStood) {
     Prepare(BlendFixture::SingleFillet);
-    if (GetParam())
-        GTEST_SKIP() << kRemovals[0].nurbsGap;
     ASSERT_EQ(features.GetCount(), 1);
     CflFeature* f = features[0];
     ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
@@ -428,18 +426,6 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
     EXPECT_EQ(chains[0]->IsCliffChain(), 1);
     CflSuppressorParams params;
     params.cliffChains = 1;
-    if (GetParam()) {
-        // The kernel's surface replacement does not move edges between NURBS faces: the chain is
-        // refused and the body stays as it was.
-        RecordProperty("known_gap", "surface replacement among NURBS faces");
-        const std::string text = PartText(body);
-        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
-                  CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
-        EXPECT_EQ(PartText(body), text);
-        EXPECT_EQ(f->IsSuppressed(), 0);
-        EXPECT_EQ(f->GetEdgeFeatures()->GetCount(), 0);
-        return;
-    }
     ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(), 0);
     EXPECT_EQ(CheckFaults(body), 0);
     // The blend face stays, on a plane now, and meets its side-1 face at the recorded edge.
