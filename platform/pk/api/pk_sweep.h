@@ -221,7 +221,9 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
  * tolerance stay as they are (fins of the face drop their own curves, made for the old surface). A
  * vertex that does not moves to the nearby point where the three surfaces round it meet; an edge that
  * does not gets the curve where the surfaces of its two faces meet, through its vertices (a closed
- * curve for a ring edge), the one nearest its old place, running its way. The edges and vertices
+ * curve for a ring edge), the one nearest its old place, running its way. A neighbouring face on a
+ * B-surface, whose surface ends where its patch ends, takes its surface run on beyond that end when the
+ * edges and vertices that move leave it (the face keeps its tag and sense). The edges and vertices
  * changed are handed out. Where that has no solution (no such point or curve, other than three
  * surfaces at a vertex or two faces at an edge), the result's status is PK_local_status_failed_c and
  * the body is left as it was.

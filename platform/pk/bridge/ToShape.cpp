@@ -215,16 +215,20 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   int sign = (c.u.scale < 0) == (c.v.scale < 0) ? 1 : -1;
   if (c.swapped) sign = -sign;
   os.normal_sign = sign;
+  // Sides of the parameter plane that collapse to a point: along a closed direction over its period
+  // (a sphere's poles), along an open one over its range (a B-surface made from a patch of a sphere
+  // that reaches its pole).
   for (int fixed = 0; fixed < 2; ++fixed) {
     const int d = 1 - fixed;
-    if (!os.closed[d]) continue;
+    const double span = os.closed[d] ? os.period[d] : os.hi[d] - os.lo[d];
+    if (Precision::IsInfinite(os.lo[d]) || Precision::IsInfinite(span) || !(span > 0)) continue;
     for (double value : {os.lo[fixed], os.hi[fixed]}) {
       if (Precision::IsInfinite(value)) continue;
       auto at = [&](double a) { return fixed == 1 ? os.surf->Value(a, value) : os.surf->Value(value, a); };
       const gp_Pnt p0 = at(os.lo[d]);
-      if (p0.Distance(at(os.lo[d] + os.period[d] / 3)) < 1e-9 &&
-          p0.Distance(at(os.lo[d] + 2 * os.period[d] / 3)) < 1e-9)
-        os.poles.push_back({p0, fixed, value});
+      bool collapsed = true;
+      for (int k = 1; k <= 3 && collapsed; ++k) collapsed = p0.Distance(at(os.lo[d] + span * k / 3)) < 1e-9;
+      if (collapsed) os.poles.push_back({p0, fixed, value});
     }
   }
   if (auto cone = Handle(Geom_ConicalSurface)::DownCast(os.surf))
@@ -912,9 +916,16 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   auto fail = [](const char* m) { return Status::Error(PK_ERROR_bad_geometry, m); };
   const bool layout = os.closed[0] || os.closed[1];
 
-  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order.
-  auto add_loop = [&](const std::vector<Use>& uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order. The wire starts
+  // with a use that does not leave a pole, so that every pole on the way gets its degenerate edge (the
+  // loops of a face on a closed surface start so already, where their traces start).
+  auto add_loop = [&](const std::vector<Use>& given, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
                       gp_Pnt2d& end) -> bool {
+    std::vector<Use> uses = given;
+    if (!os.poles.empty()) {
+      const auto first = std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return !os.PoleAt(u.start); });
+      if (first != uses.end()) std::rotate(uses.begin(), first, uses.end());
+    }
     gp_Pnt2d cur = hint;
     for (size_t i = 0; i < uses.size(); ++i) {
       gp_Pnt2d s, e;

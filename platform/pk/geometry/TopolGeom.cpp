@@ -437,7 +437,10 @@ double RefineCurveExtreme(const Curve& c, const Interval& iv, const Vec3& dir, d
   return t;
 }
 
-// Newton steps on the gradient of dir . S(u, v) = 0 from uv; false when it leaves the face.
+// Newton steps on the gradient of dir . S(u, v) = 0 from uv; false when it leaves the face. Steps
+// stay inside the face's parameter box: on a surface that is flat in dir (a plane given as a
+// B-surface) the second derivatives are rounding noise, and an unbounded step would carry the point
+// off to where the surface's polynomial pieces run out to huge values.
 bool RefineSurfaceExtreme(const FaceDomain& d, const Vec3& dir, Vec2& uv) {
   Vec3 q[9];
   Vec2 cur = uv;
@@ -447,7 +450,9 @@ bool RefineSurfaceExtreme(const FaceDomain& d, const Vec3& dir, Vec2& uv) {
     const double a = Dot(q[2], dir), b = Dot(q[4], dir), c = Dot(q[6], dir);
     const double det = a * c - b * b;
     if (!(det > 0.0) || !(a < 0.0)) break;
-    const Vec2 next{cur.u - (c * gu - b * gv) / det, cur.v - (a * gv - b * gu) / det};
+    const Vec2 next{std::clamp(cur.u - (c * gu - b * gv) / det, d.ubox.low, d.ubox.high),
+                    std::clamp(cur.v - (a * gv - b * gu) / det, d.vbox.low, d.vbox.high)};
+    if (!std::isfinite(next.u) || !std::isfinite(next.v)) break;
     const bool small = std::fabs(next.u - cur.u) + std::fabs(next.v - cur.v) < 1e-14 * (1.0 + std::fabs(cur.u) + std::fabs(cur.v));
     cur = next;
     if (small) break;

@@ -14,8 +14,6 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Pln.hxx>
-#include <GeomLib.hxx>
-#include <Geom_BSplineSurface.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 
@@ -143,47 +141,25 @@ PK_ERROR_code_t PK_SURF_extend(PK_SURF_t surf, const PK_SURF_extend_o_t* options
       for (Tag f : b ? b->faces : TagList{})
         if (s.Get<store::Face>(f)->surface == surf) return Fail(fn, PK_ERROR_in_use, surf, "a face uses the surface");
     }
-    opencascade::handle<Geom_Surface> occt = geom::ToOcctBSpline(static_cast<const geom::BSurface&>(*sp));
-    opencascade::handle<Geom_BoundedSurface> bs = opencascade::handle<Geom_BSplineSurface>::DownCast(occt);
-    if (bs.IsNull()) return Fail(fn, PK_ERROR_operation_failed, surf, "the surface cannot be extended");
+    const auto& bsurf = static_cast<const geom::BSurface&>(*sp);
     if (o.extension_kind == PK_extend_kind_box_c) {
       // Far enough on every side to cover the box: the diagonal of the box round both.
-      double u0, u1, v0, v1;
-      bs->Bounds(u0, u1, v0, v1);
       const double* c = o.extension_box.coord;
       double lo[3] = {c[0], c[1], c[2]}, hi[3] = {c[3], c[4], c[5]};
-      opencascade::handle<Geom_BSplineSurface> b = opencascade::handle<Geom_BSplineSurface>::DownCast(bs);
-      for (int i = 1; i <= b->NbUPoles(); ++i)
-        for (int j = 1; j <= b->NbVPoles(); ++j) {
-          const gp_Pnt p = b->Pole(i, j);
-          const double xyz[3] = {p.X(), p.Y(), p.Z()};
+      for (int i = 0; i < bsurf.Nurbs().n_u_vertices; ++i)
+        for (int j = 0; j < bsurf.Nurbs().n_v_vertices; ++j) {
+          const Vec3 p = bsurf.Pole(i, j);
+          const double xyz[3] = {p.x, p.y, p.z};
           for (int k = 0; k < 3; ++k) lo[k] = std::min(lo[k], xyz[k]), hi[k] = std::max(hi[k], xyz[k]);
         }
       const double diag = std::sqrt((hi[0] - lo[0]) * (hi[0] - lo[0]) + (hi[1] - lo[1]) * (hi[1] - lo[1]) +
                                     (hi[2] - lo[2]) * (hi[2] - lo[2]));
       for (double& l : length) l = diag;
     }
-    try {
-      const bool inu[4] = {true, false, true, false}, after[4] = {false, false, true, true};
-      for (int k = 0; k < 4; ++k) {
-        if (length[k] <= ops::Precision()) continue;
-        if ((inu[k] && bs->IsUPeriodic()) || (!inu[k] && bs->IsVPeriodic())) continue;
-        GeomLib::ExtendSurfByLength(bs, length[k], 1, inu[k], after[k]);
-      }
-    } catch (const Standard_Failure& f) {
-      return Fail(fn, PK_ERROR_operation_failed, surf, f.GetMessageString());
-    }
-    bridge::RecordGeom out;
     std::string why;
-    if (!bridge::SurfaceFromOcct(bs, out, &why) || !out.surface || out.cls != PK_CLASS_bsurf)
-      return Fail(fn, PK_ERROR_operation_failed, surf, why.c_str());
-    const char sense = sp->Sense();
-    // The record keeps the surface's sense: rebuild the converted surface with it when they differ.
-    if (sense == '-') {
-      const auto& bsr = static_cast<const geom::BSurface&>(*out.surface);
-      out.surface = std::make_shared<geom::BSurface>(bsr.Nurbs(), std::nullopt, '-');
-    }
-    s.Mut<store::SurfaceEnt>(surf)->geom = out.surface;
+    const std::shared_ptr<const geom::Surface> grown = ExtendedBSurface(bsurf, length, &why);
+    if (!grown) return Fail(fn, PK_ERROR_operation_failed, surf, why.c_str());
+    s.Mut<store::SurfaceEnt>(surf)->geom = grown;
     return PK_ERROR_no_errors;
   });
 }

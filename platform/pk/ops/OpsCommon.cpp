@@ -2,11 +2,49 @@
 
 #include <algorithm>
 
+#include "pk/bridge/RecordFromOcct.h"
+#include "pk/geometry/OcctCache.h"
+
+#include <GeomLib.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Standard_Failure.hxx>
+
 namespace kivu::pk::ops {
 
 double Precision() {
   const double p = store::TheSession().precision();
   return p > 0.0 ? p : 1e-8;
+}
+
+std::shared_ptr<const geom::Surface> ExtendedBSurface(const geom::BSurface& surface, const double length[4],
+                                                      std::string* why) {
+  opencascade::handle<Geom_BoundedSurface> bs =
+      opencascade::handle<Geom_BSplineSurface>::DownCast(geom::ToOcctBSpline(surface));
+  if (bs.IsNull()) {
+    if (why) *why = "the surface cannot be extended";
+    return nullptr;
+  }
+  try {
+    const bool inu[4] = {true, false, true, false}, after[4] = {false, false, true, true};
+    for (int k = 0; k < 4; ++k) {
+      if (!(length[k] > Precision())) continue;
+      if ((inu[k] && bs->IsUPeriodic()) || (!inu[k] && bs->IsVPeriodic())) continue;
+      GeomLib::ExtendSurfByLength(bs, length[k], 1, inu[k], after[k]);
+    }
+  } catch (const Standard_Failure& f) {
+    if (why) *why = f.GetMessageString();
+    return nullptr;
+  }
+  bridge::RecordGeom out;
+  std::string reason;
+  if (!bridge::SurfaceFromOcct(bs, out, &reason) || !out.surface || out.cls != PK_CLASS_bsurf) {
+    if (why) *why = reason.empty() ? "the extended surface cannot be represented" : reason;
+    return nullptr;
+  }
+  if (surface.Sense() == '-')
+    return std::make_shared<geom::BSurface>(static_cast<const geom::BSurface&>(*out.surface).Nurbs(), std::nullopt,
+                                            '-');
+  return out.surface;
 }
 
 std::shared_ptr<const geom::Curve> CurveArg(const char* fn, PK_CURVE_t curve, PK_ERROR_code_t* err, int arg) {

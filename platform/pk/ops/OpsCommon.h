@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "pk/api/pk_internal.h"
@@ -52,6 +53,14 @@ PK_ERROR_code_t CheckVersion(const char* fn, int version, int max_version, int a
 // A new orphan geometry entity in the current partition (depends_on: the tags it is defined from).
 Tag NewOrphanCurve(std::shared_ptr<const geom::Curve> c, TagList depends_on = {});
 Tag NewOrphanSurface(std::shared_ptr<const geom::Surface> s, TagList depends_on = {});
+
+// The B-surface run on beyond its boundary by OCCT's extension, continuous in tangent across the old
+// boundary, with the old part and its parameters kept: by length[0] before its u range, length[1]
+// before its v range, length[2] after its u range and length[3] after its v range. Periodic
+// directions, and lengths not above the precision, are left as they are. The record keeps the
+// surface's sense. Null, with the reason in *why, when the surface cannot be extended.
+std::shared_ptr<const geom::Surface> ExtendedBSurface(const geom::BSurface& surface, const double length[4],
+                                                      std::string* why = nullptr);
 
 // The transform record of a transform entity (identity for tag 0); false for any other tag.
 bool TransformOf(PK_TRANSF_t transf, geom::Transform& tf);

@@ -310,12 +310,58 @@ CurvePtr MeetingCurve(const SurfacePtr& a, const SurfacePtr& b, const Vec3* ends
   return best;
 }
 
-// Moves the edges and vertices of the replaced faces onto their new surfaces. False (with nothing of
-// the body's topology changed beyond geometry references) when that cannot be done.
+// The face of a fin's loop.
+Tag FinFace(const store::Session& s, Tag fin) { return s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face; }
+
+// The faces that stay on their own surfaces but meet the replaced faces at an edge or a vertex, and
+// whose surfaces are B-surfaces: such a surface ends where the face's patch ends, so the point or curve
+// where it meets a new surface may lie beyond it. Each gets a working copy run on beyond its boundary
+// by `length`, which carries the face's old part unchanged.
+std::map<Tag, SurfacePtr> GrownNeighbours(const store::Session& s, Tag body, const std::map<Tag, SurfacePtr>& replaced,
+                                          const std::set<Tag>& verts, double length) {
+  std::map<Tag, SurfacePtr> grown;
+  for (Tag e : s.Get<store::Body>(body)->edges) {
+    const store::Edge* er = s.Get<store::Edge>(e);
+    if (!verts.count(er->start) && !verts.count(er->end)) {
+      bool bordersReplaced = false;
+      for (Tag fin : store::EdgeFins(s, e)) bordersReplaced = bordersReplaced || replaced.count(FinFace(s, fin)) > 0;
+      if (!bordersReplaced) continue;
+    }
+    for (Tag fin : store::EdgeFins(s, e)) {
+      const Tag face = FinFace(s, fin);
+      if (replaced.count(face) || grown.count(face)) continue;
+      const SurfacePtr own = SurfaceOfTag(s, s.Get<store::Face>(face)->surface);
+      if (!own || own->Kind() != SurfaceKind::BSurface) continue;
+      // A closed direction has no end to run on beyond.
+      const BSurface& bs = static_cast<const BSurface&>(*own);
+      const double u = bs.Nurbs().u_closed || bs.Nurbs().u_periodic ? 0.0 : length;
+      const double v = bs.Nurbs().v_closed || bs.Nurbs().v_periodic ? 0.0 : length;
+      const double lengths[4] = {u, v, u, v};
+      if (SurfacePtr longer = ExtendedBSurface(bs, lengths)) grown[face] = longer;
+    }
+  }
+  return grown;
+}
+
+// Whether the points lie on the surface of the face, within the tolerance.
+bool OnSurfaceOf(const store::Session& s, Tag face, const std::vector<Vec3>& points, double tol) {
+  const SurfacePtr own = SurfaceOfTag(s, s.Get<store::Face>(face)->surface);
+  if (!own) return false;
+  for (const Vec3& p : points)
+    if (DistanceTo(*own, p) > tol) return false;
+  return true;
+}
+
+// Moves the edges and vertices of the replaced faces onto their new surfaces. A neighbouring face on a
+// B-surface that its moved edges or vertices leave takes the surface run on far enough to hold them.
+// False (with nothing of the body's topology changed beyond geometry references) when that cannot be
+// done.
 bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagList& changed) {
   store::Session& s = S();
   store::Builder b(s, s.PartitionOf(body));
   std::set<Tag> verts, edges;
+  // The box of the replaced faces' boundary: how far their edges and vertices may move, roughly.
+  Vec3 lo{HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
   for (const auto& [face, surf] : replaced)
     for (Tag loop : s.Get<store::Face>(face)->loops)
       for (Tag fin : store::LoopFins(s, loop)) {
@@ -326,13 +372,24 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
         const store::Edge* e = s.Get<store::Edge>(f->edge);
         if (e->start) verts.insert(e->start);
         if (e->end) verts.insert(e->end);
+        CurveUse use;
+        std::vector<Vec3> pts;
+        if (EdgeCurveUse(s, *e, use) && SampleUse(use, 8, pts))
+          for (const Vec3& p : pts) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+          }
       }
+  const double length = lo.x <= hi.x ? std::max(Distance(lo, hi), 10.0 * tol) : 0.0;
+  const std::map<Tag, SurfacePtr> grown = GrownNeighbours(s, body, replaced, verts, length);
+  std::map<Tag, SurfacePtr> working = grown;
+  for (const auto& [face, surf] : replaced) working[face] = surf;
   // Vertices: kept when on every surface round them, else where the three surfaces round them meet.
   std::set<Tag> moved;
   for (Tag v : verts) {
     Vec3 p;
     if (!VertexPosition(s, v, p)) return false;
-    const std::vector<SurfacePtr> around = SurfacesAt(s, v, replaced);
+    const std::vector<SurfacePtr> around = SurfacesAt(s, v, working);
     bool on_all = true;
     for (const SurfacePtr& sp : around)
       if (!sp || DistanceTo(*sp, p) > tol) on_all = false;
@@ -361,15 +418,16 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
   }
   // Edges of the faces, and edges at moved vertices: kept when on both faces' surfaces, else the curve
   // where the two surfaces meet.
+  std::set<Tag> refitted;
   const store::Body* br = s.Get<store::Body>(body);
   for (Tag e : br->edges) {
     const store::Edge* er = s.Get<store::Edge>(e);
     if (!edges.count(e) && !moved.count(er->start) && !moved.count(er->end)) continue;
     std::vector<SurfacePtr> sides;
     for (Tag fin : store::EdgeFins(s, e)) {
-      const Tag face = s.Get<store::Loop>(s.Get<store::Fin>(fin)->loop)->face;
-      auto it = replaced.find(face);
-      sides.push_back(it != replaced.end() ? it->second : SurfaceOfTag(s, s.Get<store::Face>(face)->surface));
+      const Tag face = FinFace(s, fin);
+      auto it = working.find(face);
+      sides.push_back(it != working.end() ? it->second : SurfaceOfTag(s, s.Get<store::Face>(face)->surface));
     }
     Vec3 a, z;
     const bool has_ends = er->start && VertexPosition(s, er->start, a) && VertexPosition(s, er->end, z);
@@ -424,6 +482,32 @@ bool Refit(Tag body, const std::map<Tag, SurfacePtr>& replaced, double tol, TagL
     }
     DropIfUnused(body, old_curve);
     changed.push_back(e);
+    refitted.insert(e);
+  }
+  // The grown neighbours whose moved edges and vertices leave their own surfaces take the longer
+  // surface (the face keeps its tag, sense and the parameters of its old part).
+  for (const auto& [face, longer] : grown) {
+    std::vector<Vec3> points;
+    for (Tag loop : s.Get<store::Face>(face)->loops)
+      for (Tag fin : store::LoopFins(s, loop)) {
+        const store::Fin* f = s.Get<store::Fin>(fin);
+        Vec3 p;
+        if (f->vertex && moved.count(f->vertex) && VertexPosition(s, f->vertex, p)) points.push_back(p);
+        if (!f->edge) continue;
+        const store::Edge* e = s.Get<store::Edge>(f->edge);
+        for (Tag v : {e->start, e->end})
+          if (v && moved.count(v) && VertexPosition(s, v, p)) points.push_back(p);
+        if (!refitted.count(f->edge)) continue;
+        CurveUse use;
+        std::vector<Vec3> pts;
+        if (!EdgeCurveUse(s, *e, use) || !SampleUse(use, 8, pts)) return false;
+        points.insert(points.end(), pts.begin(), pts.end());
+      }
+    if (OnSurfaceOf(s, face, points, tol)) continue;
+    const store::Face* fr = s.Get<store::Face>(face);
+    const Tag old = fr->surface;
+    b.SetFaceSurface(face, b.Surface(body, PK_CLASS_bsurf, longer), fr->positive);
+    DropIfUnused(body, old);
   }
   return true;
 }

@@ -304,36 +304,24 @@ protected:
     std::set<int> blendFaces;
 };
 
-// One row per part: every chain comes off by face deletion with the default parameters.
-struct RemovalCase {
-    BlendFixture kind;
-    // Non-null: the NURBS copy is not suppressed, for the reason given; it must be refused cleanly.
-    const char* nurbsGap = nullptr;
-};
-
-const RemovalCase kRemovals[] = {
-    {BlendFixture::SingleFillet, "the kernel's healing of the NURBS copy leaves a faulty body"},
-    {BlendFixture::TopEdgeChain},
-    {BlendFixture::CornerBlend, "the NURBS conversion of the spherical corner is not a sound body"},
-    {BlendFixture::FilletedPocket},
-    {BlendFixture::ChamferedHole},
-    {BlendFixture::FilletOnFillet},
+// Every chain of each part comes off by face deletion with the default parameters, on the analytic
+// and on the NURBS copy alike.
+const BlendFixture kRemovals[] = {
+    BlendFixture::SingleFillet,   BlendFixture::TopEdgeChain,  BlendFixture::CornerBlend,
+    BlendFixture::FilletedPocket, BlendFixture::ChamferedHole, BlendFixture::FilletOnFillet,
 };
 
 TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMarks) {
-    for (const RemovalCase& c : kRemovals) {
-        SCOPED_TRACE(blendfixtures::BlendFixtureName(c.kind));
-        if (GetParam() && c.kind == BlendFixture::CornerBlend)
-            continue; // the part itself is unsound
+    for (const BlendFixture kind : kRemovals) {
+        SCOPED_TRACE(blendfixtures::BlendFixtureName(kind));
         recorder = Recorder();
-        Prepare(c.kind);
+        Prepare(kind);
         if (HasFailure())
             return;
         // Every face that no blend owns carries a mark that must survive the healing.
         for (int f : before)
             if (!blendFaces.count(f))
                 AttachBareFeatureFaceAttrib(QVFace(f));
-        const std::string text = PartText(body);
         const int chainCount = chains.GetCount();
         const QVOutcome status = aqv_cfl_suppress_chains(body, chains, nullptr);
         EXPECT_EQ(CheckFaults(body), 0);
@@ -347,19 +335,13 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
         EXPECT_EQ(recorder.values[0], chainCount); // "CFL_CHAINS_TO_PROCESS"
         EXPECT_EQ(recorder.Count(13), 1);
         EXPECT_EQ(recorder.codes.back(), make_category_error_code(CFL_EVENT_CATEGORY, 13));
-        if (GetParam() && c.nurbsGap) {
-            RecordProperty("known_gap", c.nurbsGap);
-            EXPECT_EQ(status.GetCode(), CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
-            EXPECT_EQ(PartText(body), text);
-        } else {
-            EXPECT_EQ(status.GetCode(), 0);
-            ExpectAllSuppressed();
-            ExpectCreatedEdges();
-            // The chains come off in the list's order, each announced before and after.
-            EXPECT_EQ(recorder.postChains.size(), static_cast<size_t>(chainCount));
-            for (int i = 0; i < chainCount && i < static_cast<int>(recorder.postChains.size()); ++i)
-                EXPECT_EQ(recorder.postChains[i], chains[i]);
-        }
+        EXPECT_EQ(status.GetCode(), 0);
+        ExpectAllSuppressed();
+        ExpectCreatedEdges();
+        // The chains come off in the list's order, each announced before and after.
+        EXPECT_EQ(recorder.postChains.size(), static_cast<size_t>(chainCount));
+        for (int i = 0; i < chainCount && i < static_cast<int>(recorder.postChains.size()); ++i)
+            EXPECT_EQ(recorder.postChains[i], chains[i]);
         chains.DeleteAll();
         features.DeleteAll();
         aqv_cfl_terminate();
@@ -371,8 +353,6 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
 
 TEST_P(CflSuppression, AFilletBetweenTwoPlanesLeavesOneCreatedEdgeWhereItStood) {
     Prepare(BlendFixture::SingleFillet);
-    if (GetParam())
-        GTEST_SKIP() << kRemovals[0].nurbsGap;
     ASSERT_EQ(features.GetCount(), 1);
     CflFeature* f = features[0];
     ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
@@ -428,18 +408,6 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
     EXPECT_EQ(chains[0]->IsCliffChain(), 1);
     CflSuppressorParams params;
     params.cliffChains = 1;
-    if (GetParam()) {
-        // The kernel's surface replacement does not move edges between NURBS faces: the chain is
-        // refused and the body stays as it was.
-        RecordProperty("known_gap", "surface replacement among NURBS faces");
-        const std::string text = PartText(body);
-        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
-                  CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
-        EXPECT_EQ(PartText(body), text);
-        EXPECT_EQ(f->IsSuppressed(), 0);
-        EXPECT_EQ(f->GetEdgeFeatures()->GetCount(), 0);
-        return;
-    }
     ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(), 0);
     EXPECT_EQ(CheckFaults(body), 0);
     // The blend face stays, on a plane now, and meets its side-1 face at the recorded edge.
@@ -460,8 +428,6 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
 }
 
 TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceBehind) {
-    if (GetParam())
-        GTEST_SKIP() << kRemovals[2].nurbsGap;
     Prepare(BlendFixture::CornerBlend);
     if (HasFailure())
         return;

@@ -185,6 +185,53 @@ TEST(BridgeSeam, AHoleAcrossTheSeamOfAClosedBSurfaceStaysValid) {
   }
 }
 
+// Three rounds meeting in a corner on a sphere: on the B-surface copy the corner lies on an open patch
+// one side of which collapses to the sphere's pole, where the store's loop has just a vertex. Going to
+// OCCT the face gets a degenerate edge there, as on the sphere itself, whichever fin its loop starts
+// with; the body passes the kernel check, measures as the analytic one and comes back record for
+// record.
+TEST(BridgePole, ACornerOnAnOpenBSurfaceThatReachesItsPoleStaysValid) {
+  double analytic = 0;
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const PK_BODY_t body = occttest::RoundedCornerBlock(nurbs);
+    ASSERT_NE(body, 0);
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+    ASSERT_EQ(s.Get<store::Body>(body)->faces.size(), 10u);
+    int n = -1;
+    PK_check_fault_t* faults = nullptr;
+    EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 0) << "first fault " << (n > 0 ? faults[0].state : 0) << " on " << (n > 0 ? faults[0].entity_1 : 0);
+    PK_MEMORY_free(faults);
+    // The corner: the face with one loop of three fins.
+    Tag corner_loop = 0;
+    for (Tag f : s.Get<store::Body>(body)->faces) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (face->loops.size() == 1 && store::LoopFins(s, face->loops[0]).size() == 3) corner_loop = face->loops[0];
+    }
+    ASSERT_NE(corner_loop, 0);
+    const Tag first = s.Get<store::Loop>(corner_loop)->first_fin;
+    for (Tag fin : store::LoopFins(s, corner_loop)) {
+      s.Mut<store::Loop>(corner_loop)->first_fin = fin;
+      const bridge::ShapeReport r = bridge::ReportBodyShape(s, body);
+      EXPECT_TRUE(r.valid) << "loop from fin " << fin << ": " << r.fault;
+      EXPECT_EQ(r.degenerate, 1) << "loop from fin " << fin;
+    }
+    s.Mut<store::Loop>(corner_loop)->first_fin = first;
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    double volume = 0, mass = 0, periphery = 0, inertia[9];
+    PK_VECTOR_t c{};
+    ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99999, &o, &volume, &mass, &c, inertia, &periphery), 0);
+    if (!nurbs) analytic = volume;
+    EXPECT_NEAR(volume, analytic, 1e-6 * analytic);
+    EXPECT_LT(volume, 40.0 * 30 * 20);
+    ExpectIdentityRoundTrip(body);
+  }
+}
+
 TEST(BridgeWire, AWireBodyGoesThroughOcctAndBack) {
   storetest::FreshSession();
   store::Session& s = Session();

@@ -11,6 +11,7 @@
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 
@@ -304,6 +305,69 @@ TEST(DeleteFaces, RollBackRestoresTheBodyExactly) {
   PK_MEMORY_free(deleted);
   EXPECT_EQ(Snapshot(pb.body), before);
   EXPECT_EQ(store::TheSession().PeekNextTag(), next);
+}
+
+// The faults the kernel's check finds in a body (-1 when the check cannot run).
+int CheckFaultCount(Tag body) {
+  int n = -1;
+  PK_check_fault_t* faults = nullptr;
+  if (PK_BODY_check(body, nullptr, &n, &faults) != PK_ERROR_no_errors) return -1;
+  PK_MEMORY_free(faults);
+  return n;
+}
+
+// A round between two faces deleted with healing, from the block as made and from its copy on
+// B-surfaces (OCCT's NURBS conversion): the faces round it grow over it, the block comes out whole
+// and passes the kernel's check with every face inside the block's box (on the copy the grown faces
+// lie on longer B-surfaces that run on far beyond the faces), the other faces keep their tags and
+// names, and roll-back restores the body exactly.
+TEST(DeleteFaces, HealingARoundBetweenBSurfacesGivesASoundBlock) {
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+    storetest::FreshSession();
+    const PK_BODY_t body = occttest::RoundedEdgeBlock(nurbs);
+    ASSERT_NE(body, 0);
+    ASSERT_EQ(CheckFaultCount(body), 0);
+    Tag round = 0;
+    TagList kept;
+    for (Tag f : FacesOf(body)) {
+      PK_BOX_t box;
+      ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+      if (box.coord[1] > 27.9 && box.coord[2] > 17.9) {
+        round = f;
+      } else {
+        Name(f, ("kept" + std::to_string(kept.size())).c_str());
+        kept.push_back(f);
+      }
+    }
+    ASSERT_NE(round, 0);
+    ASSERT_EQ(kept.size(), 6u);
+    const auto before = Snapshot(body);
+    PK_PARTITION_t partition = 0;
+    ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+    PK_PMARK_t mark = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+
+    int n = 0;
+    ASSERT_EQ(DeleteFaces({round}, PK_FACE_heal_shrink_c, PK_LOGICAL_false, &n, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(CheckFaultCount(body), 0);
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_NEAR(Volume(body), 40.0 * 30 * 20, 1e-6 * 40 * 30 * 20);
+    const double block[6] = {0, 0, 0, 40, 30, 20};
+    for (Tag f : FacesOf(body)) {
+      PK_BOX_t box;
+      ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_GE(box.coord[k], block[k] - 1e-6) << "face " << f;
+        EXPECT_LE(box.coord[k + 3], block[k + 3] + 1e-6) << "face " << f;
+      }
+    }
+    EXPECT_EQ(store::TheSession().Find(round), nullptr);
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(NameOf(kept[i]), "kept" + std::to_string(i));
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(Snapshot(body), before);
+  }
 }
 
 TEST(DeleteFaces, ADeletionThatCannotHealLeavesTheBodyAsItWas) {

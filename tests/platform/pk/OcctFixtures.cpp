@@ -3,13 +3,21 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 #include <gp_Pln.hxx>
+
+#include <functional>
 
 #include "BridgeTestSupport.h"
 #include "pk/bridge/Bridge.h"
@@ -60,6 +68,43 @@ PK_BODY_t CrossHoledCylinder(bool nurbs) {
   const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-10, 0, 10), gp::DX()), 1.0, 20.0).Shape();
   BRepAlgoAPI_Cut cut(cylinder, hole);
   return ToBody(cut.IsDone() ? cut.Shape() : TopoDS_Shape(), nurbs);
+}
+
+PK_BODY_t CentredBlock(double side, bool nurbs) {
+  const double h = side / 2;
+  return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(-h, -h, 0), gp_Pnt(h, h, side)).Shape(), nurbs);
+}
+
+// The block [0, 40] x [0, 30] x [0, 20] with the edges that the test picks (by their end points) rounded.
+TopoDS_Shape RoundedBlock(double radius, const std::function<bool(const gp_Pnt&, const gp_Pnt&)>& pick) {
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 30, 20)).Shape();
+  BRepFilletAPI_MakeFillet round(block);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(block, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    if (pick(BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e)))) round.Add(radius, e);
+  }
+  round.Build();
+  return round.IsDone() ? round.Shape() : TopoDS_Shape();
+}
+
+PK_BODY_t RoundedEdgeBlock(bool nurbs) {
+  return ToBody(RoundedBlock(2.0,
+                             [](const gp_Pnt& a, const gp_Pnt& b) {
+                               return a.Distance(gp_Pnt(a.X(), 30, 20)) < 1e-9 &&
+                                      b.Distance(gp_Pnt(b.X(), 30, 20)) < 1e-9;
+                             }),
+                nurbs);
+}
+
+PK_BODY_t RoundedCornerBlock(bool nurbs) {
+  const gp_Pnt corner(40, 30, 20);
+  return ToBody(RoundedBlock(3.0,
+                             [&](const gp_Pnt& a, const gp_Pnt& b) {
+                               return a.Distance(corner) < 1e-9 || b.Distance(corner) < 1e-9;
+                             }),
+                nurbs);
 }
 
 }  // namespace kivu::pk::occttest

@@ -22,4 +22,14 @@ PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs);
 // 1 along the x axis at z = 10: the hole enters the cylinder's side where its seam lies (x = 5, y = 0).
 PK_BODY_t CrossHoledCylinder(bool nurbs);
 
+// The block [-side/2, side/2]^2 x [0, side]: bottom, top, then the sides.
+PK_BODY_t CentredBlock(double side, bool nurbs);
+
+// The block [0, 40] x [0, 30] x [0, 20] with its top edge along x at y = 30 rounded by radius 2.
+PK_BODY_t RoundedEdgeBlock(bool nurbs);
+
+// The same block with the three edges at its corner (40, 30, 20) rounded by radius 3: three rounds
+// meeting in a corner on a sphere, whose patch reaches the sphere's pole at one of its vertices.
+PK_BODY_t RoundedCornerBlock(bool nurbs);
+
 }  // namespace kivu::pk::occttest

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "BridgeTestSupport.h"
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
 #include "pk/geometry/Curve.h"
@@ -61,6 +62,64 @@ TEST(SweepReplace, TiltedTopMovesItsEdgesAndVerticesOnly) {
   PK_LOGICAL_t is = PK_LOGICAL_false;
   ASSERT_EQ(PK_ENTITY_is(plane, &is), PK_ERROR_no_errors);
   EXPECT_TRUE(is);
+}
+
+// The top of a block tilted as above, on the block as made and on its copy on B-surfaces (OCCT's NURBS
+// conversion). A side's B-surface ends where the side ends, at the old top: the sides that the new top
+// rises above take their surfaces run on beyond it, keeping their tags, while the side that it sinks
+// below keeps its surface. Roll-back restores the block exactly.
+TEST(SweepReplace, ATiltedTopAmongBSurfacesGrowsTheSidesItRisesAbove) {
+  for (const bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+    storetest::FreshSession();
+    store::Session& s = store::TheSession();
+    const PK_BODY_t block = occttest::CentredBlock(10, nurbs);
+    ASSERT_NE(block, 0);
+    const TagList faces = Faces(block);
+    PK_FACE_t top = 0, low_side = 0, high_side = 0;
+    for (Tag f : faces) {
+      PK_BOX_t box;
+      ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+      if (box.coord[2] > 9.9) top = f;
+      if (box.coord[3] < -4.9) low_side = f;
+      if (box.coord[0] > 4.9) high_side = f;
+    }
+    ASSERT_TRUE(top && low_side && high_side);
+    for (size_t i = 0; i < faces.size(); ++i) Name(faces[i], "f" + std::to_string(i));
+    const Tag low_surface = s.Get<store::Face>(low_side)->surface;
+    const Tag high_surface = s.Get<store::Face>(high_side)->surface;
+    PK_PMARK_t mark = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(s.PartitionOf(block), &mark), PK_ERROR_no_errors);
+    const auto before = Snapshot(block);
+
+    const PK_SURF_t plane = NewPlane({0, 0, 10}, {-0.1, 0, 1});
+    const PK_LOGICAL_t sense = PK_LOGICAL_true;
+    PK_FACE_replace_surfs_3_o_t o;
+    PK_FACE_replace_surfs_3_o_m(o);
+    PK_FACE_replace_r_t r{};
+    ASSERT_EQ(PK_FACE_replace_surfs_3(1, &top, &plane, &sense, 1e-5, &o, &r), PK_ERROR_no_errors);
+    EXPECT_EQ(r.status, PK_local_status_ok_c);
+    // The four vertices and four edges of the top; on the copy also the two upright edges at +x, whose
+    // B-curves end at the old top.
+    EXPECT_EQ(r.n_topols, nurbs ? 10 : 8);
+    PK_FACE_replace_r_f(&r);
+    EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+    int n_faults = -1;
+    PK_check_fault_t* faults = nullptr;
+    ASSERT_EQ(PK_BODY_check(block, nullptr, &n_faults, &faults), PK_ERROR_no_errors);
+    PK_MEMORY_free(faults);
+    EXPECT_EQ(n_faults, 0);
+    EXPECT_EQ(Faces(block), faces);
+    for (size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(NameOf(faces[i]), "f" + std::to_string(i));
+    EXPECT_NEAR(Amount(block), 1000.0, 1e-6);
+    PK_BOX_t box;
+    ASSERT_EQ(PK_TOPOL_find_box(block, &box), PK_ERROR_no_errors);
+    EXPECT_NEAR(box.coord[5], 10.5, 1e-6);
+    EXPECT_EQ(s.Get<store::Face>(low_side)->surface, low_surface);
+    EXPECT_EQ(s.Get<store::Face>(high_side)->surface != high_surface, nurbs);
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(SameAs(block, before), "");
+  }
 }
 
 TEST(SweepReplace, ImpossibleReplacementFailsWithTheBodyUnchanged) {
