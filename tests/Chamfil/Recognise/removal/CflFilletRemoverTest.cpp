@@ -405,22 +405,26 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet goes, and the ring, the curved fillet
-// with two ends and the wide-arc fillet from their analytic copies; at the box corner the first
-// edge fillet and then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet, the ring, the curved fillet with two
+// ends and the wide-arc fillet go from their analytic and their NURBS copies alike, and the NURBS
+// copy comes out with the analytic copy's volume; at the box corner the first edge fillet and then
+// the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
         int suppressed; // at least this many features are suppressed
         bool vertexBlendGoes;
-        bool analyticOnly; // the count holds for the analytic copy only
+        double volume; // of the body after the run when the sharp solid is known, else 0
     };
     const Case cases[] = {
-        {BlendFixture::StraightFillet, 1, false, false}, {BlendFixture::VertexBlend, 2, true, false},
-        {BlendFixture::RingFillet, 1, false, true},      {BlendFixture::CurvedFillet, 1, false, true},
-        {BlendFixture::WideArcFillet, 1, false, true},
+        {BlendFixture::StraightFillet, 1, false, 480.0},
+        {BlendFixture::VertexBlend, 2, true, 480.0},
+        {BlendFixture::RingFillet, 1, false, kPi * 25.0 * 6.0},
+        {BlendFixture::CurvedFillet, 1, false, 0.0},
+        {BlendFixture::WideArcFillet, 1, false, 0.0},
     };
     for (const Case& c : cases) {
+        double analyticVolume = -1.0;
         for (const bool nurbs : CopiesOf(c.fixture)) {
             SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
             const int body = MakeBlendFixture(c.fixture, nurbs);
@@ -448,8 +452,15 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
                     EXPECT_EQ(done, 1);
                 }
             }
-            if (!(nurbs && c.analyticOnly)) {
-                EXPECT_GE(suppressed, c.suppressed);
+            EXPECT_GE(suppressed, c.suppressed);
+            const double volume = Volume(body);
+            if (c.volume > 0.0) {
+                EXPECT_NEAR(volume, c.volume, 1e-4);
+            }
+            if (nurbs) {
+                EXPECT_NEAR(volume, analyticVolume, 1e-4);
+            } else {
+                analyticVolume = volume;
             }
         }
     }
