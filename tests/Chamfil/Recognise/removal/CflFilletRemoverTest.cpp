@@ -104,11 +104,8 @@ void FilletsOf(BlendFixture fixture, int body, Fillets& fillets) {
         Recognize(body, fillets);
 }
 
-// The NURBS copy of the vertex blend does not pass the kernel's body check as converted: only the
-// analytic copy is used.
-std::vector<bool> CopiesOf(BlendFixture fixture) {
-    if (fixture == BlendFixture::VertexBlend)
-        return {false};
+// Every fixture in its analytic and its NURBS copy.
+std::vector<bool> CopiesOf(BlendFixture) {
     return {false, true};
 }
 
