@@ -314,7 +314,7 @@ struct RemovalCase {
 const RemovalCase kRemovals[] = {
     {BlendFixture::SingleFillet, "the kernel's healing of the NURBS copy leaves a faulty body"},
     {BlendFixture::TopEdgeChain},
-    {BlendFixture::CornerBlend, "the NURBS conversion of the spherical corner is not a sound body"},
+    {BlendFixture::CornerBlend},
     {BlendFixture::FilletedPocket},
     {BlendFixture::ChamferedHole},
     {BlendFixture::FilletOnFillet},
@@ -323,8 +323,6 @@ const RemovalCase kRemovals[] = {
 TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMarks) {
     for (const RemovalCase& c : kRemovals) {
         SCOPED_TRACE(blendfixtures::BlendFixtureName(c.kind));
-        if (GetParam() && c.kind == BlendFixture::CornerBlend)
-            continue; // the part itself is unsound
         recorder = Recorder();
         Prepare(c.kind);
         if (HasFailure())
@@ -461,7 +459,8 @@ TEST_P(CflSuppression, ACliffChainGetsANewSurfaceThroughItsSupportedSideWhenSwit
 
 TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceBehind) {
     if (GetParam())
-        GTEST_SKIP() << kRemovals[2].nurbsGap;
+        GTEST_SKIP() << "on the NURBS copy the cliff run fails without the failure report of the edge blend "
+                        "that lost its second side";
     Prepare(BlendFixture::CornerBlend);
     if (HasFailure())
         return;
