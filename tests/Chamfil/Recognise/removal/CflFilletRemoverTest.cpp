@@ -463,6 +463,43 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     }
 }
 
+// On the NURBS copy the faces around a curved blend take the plane or cylinder that their B-surface
+// is, so that they run on to the sharp edge; a face away from the blend keeps its B-surface.
+TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface) {
+    const int body = MakeBlendFixture(BlendFixture::RingFillet, true);
+    ASSERT_NE(body, 0);
+    Fillets fillets;
+    MakeRingFeature(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    const auto classOf = [](int face) {
+        PK_SURF_t surf = 0;
+        PK_CLASS_t cls = 0;
+        if (PK_FACE_ask_surf(face, &surf) != PK_ERROR_no_errors || PK_ENTITY_ask_class(surf, &cls) != PK_ERROR_no_errors)
+            return 0;
+        return static_cast<int>(cls);
+    };
+    for (int face : Faces(body))
+        EXPECT_EQ(classOf(face), PK_CLASS_bsurf) << "face " << face;
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    ASSERT_TRUE(IsValid(body));
+    const std::vector<int> faces = Faces(body);
+    ASSERT_EQ(faces.size(), 3u);
+    for (int face : faces) {
+        const QVBox box = QVFace(face).GetBox();
+        SCOPED_TRACE("face " + std::to_string(face));
+        if (box.high().z() < 1e-6) {
+            EXPECT_EQ(classOf(face), PK_CLASS_bsurf); // the bottom, away from the blend
+        } else if (box.low().z() > 6.0 - 1e-6) {
+            EXPECT_EQ(classOf(face), PK_CLASS_plane); // the top, now out to the cylinder
+        } else {
+            EXPECT_EQ(classOf(face), PK_CLASS_cyl); // the side, now up to the top
+            EXPECT_NEAR(box.high().z(), 6.0, 1e-6);
+        }
+    }
+    EXPECT_NEAR(Volume(body), kPi * 25.0 * 6.0, 1e-4);
+}
+
 } // namespace
 
 namespace {
