@@ -86,10 +86,10 @@ double CurvedOffAnalytic(const QVPosition& p, bool plane, const QVPosition& poin
 
 // A face whose kernel surface is free-form but whose simplified geometry is a plane or a cylinder,
 // as faces converted to B-surfaces are, gets that plane or cylinder as its surface when its
-// vertices and the mid points of its coedges lie on it. A converted face's B-surface ends at the
-// face's boundary, where the blend meets it: the sharp edge that replaces the blend lies beyond it,
-// so neither would the supports meet there nor could they carry the new edge. The analytic
-// surface runs on as the analytic copy's does. Other faces are left alone.
+// vertices, the mid points of its coedges and its B-surface all lie on it. A converted face's
+// B-surface ends at the face's boundary, where the blend meets it: the sharp edge that replaces the
+// blend lies beyond it, so neither would the supports meet there nor could they carry the new edge.
+// The analytic surface runs on as the analytic copy's does. Other faces are left alone.
 void CurvedGiveAnalyticSurface(const QVFace& face) {
     if (face.IsNull() || !face.IsValid())
         return;
