@@ -73,6 +73,109 @@ void CurvedAttachReversed(const QVGeomAttacher& attacher, const QVEdge& edge, co
         (void)attacher.AttachCurve(edge, reversed, 1, 1);
 }
 
+// The distance of the position from the plane, or from the cylinder (half-angle 0) with the axis
+// through the point.
+double CurvedOffAnalytic(const QVPosition& p, bool plane, const QVPosition& point, const QVUnitVector& direction,
+                         double radius) {
+    const QVVector d = p - point;
+    if (plane)
+        return std::fabs(d % direction);
+    const QVVector across = d - QVVector(direction) * (d % direction);
+    return std::fabs(across.len() - radius);
+}
+
+// A face whose kernel surface is free-form but whose simplified geometry is a plane or a cylinder,
+// as faces converted to B-surfaces are, gets that plane or cylinder as its surface when its
+// vertices, the mid points of its coedges and its B-surface all lie on it. A converted face's
+// B-surface ends at the face's boundary, where the blend meets it: the sharp edge that replaces the
+// blend lies beyond it, so neither would the supports meet there nor could they carry the new edge.
+// The analytic surface runs on as the analytic copy's does. Other faces are left alone.
+void CurvedGiveAnalyticSurface(const QVFace& face) {
+    if (face.IsNull() || !face.IsValid())
+        return;
+    int kernelType = MIL_SURFACE_UNKNOWN;
+    if (face.MILFace::GetSurface().GetType(&kernelType).GetStatus() != MIL_OK || kernelType != MIL_SURFACE_OTHER)
+        return;
+    const int kind = CurvedSurfaceKind(face);
+    QVPosition point;
+    QVUnitVector direction;
+    double radius = 0.0, halfAngle = 0.0;
+    if (kind == 0) {
+        if (face.GetPlaneParams(point, direction).GetStatus() != MIL_OK)
+            return;
+    } else if (kind == 1) {
+        if (face.GetConeParams(point, radius, halfAngle, direction).GetStatus() != MIL_OK ||
+            std::fabs(halfAngle) > 1e-11 || !(radius > QV_RESABS))
+            return;
+    } else {
+        return;
+    }
+    QVTagList coedges;
+    face.MILFace::GetCoEdges(coedges);
+    if (coedges.GetCount() == 0)
+        return;
+    QVPosition sample;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge c(coedges[i]);
+        const MILResult<QVPosition> mid = c.MILCoEdge::GetMidPos();
+        if (mid.GetStatus() != MIL_OK)
+            return;
+        if (i == 0)
+            sample = mid.GetValue();
+        if (CurvedOffAnalytic(mid.GetValue(), kind == 0, point, direction, radius) > QV_RESABS)
+            return;
+        const MILResult<QVPosition> start = c.MILCoEdge::GetStartPos();
+        if (start.GetStatus() == MIL_OK &&
+            CurvedOffAnalytic(start.GetValue(), kind == 0, point, direction, radius) > QV_RESABS)
+            return;
+    }
+    // The surface itself, not only the face's boundary, on the analytic one: a grid over its
+    // parameter box.
+    const QVSurface own = CurvedSurfaceOf(face);
+    QVParBox uv;
+    if (own.GetUVRange(uv).GetStatus() != MIL_OK)
+        return;
+    constexpr int kGrid = 6;
+    for (int i = 0; i <= kGrid; ++i) {
+        for (int j = 0; j <= kGrid; ++j) {
+            const double u = uv.u_range().low() + uv.u_range().length() * i / kGrid;
+            const double v = uv.v_range().low() + uv.v_range().length() * j / kGrid;
+            QVPosition at;
+            QVUnitVector normal;
+            if (!own.Evaluate(u, v, at, normal) ||
+                CurvedOffAnalytic(at, kind == 0, point, direction, radius) > QV_RESABS)
+                return;
+        }
+    }
+    QVModelOps ops;
+    QVSurface analytic;
+    if (kind == 0) {
+        if (!ops.CreatePlane(point, direction, analytic) || analytic.IsNull())
+            return;
+    } else if (!ops.CreateCylinder(radius, point, direction, analytic) || analytic.IsNull()) {
+        return;
+    }
+    // The face keeps its side: the sense that turns the new surface's normal the way the face's
+    // normal points.
+    const QVUnitVector faceNormal = face.GetNormalAtPos(sample);
+    QVUnitVector surfaceNormal;
+    if (analytic.MILSurface::GetNormalAtPoint(sample, surfaceNormal).GetStatus() != MIL_OK ||
+        QVVector(faceNormal).len() < 0.5 || QVVector(surfaceNormal).len() < 0.5) {
+        analytic.Delete();
+        return;
+    }
+    const int sense = QVVector(faceNormal) % QVVector(surfaceNormal) > 0.0 ? 1 : 0;
+    if (!QVGeomAttacher().AttachSurface(face, analytic, sense))
+        analytic.Delete();
+}
+
+// The faces around the blend face get the analytic surfaces of their simplified geometry.
+void CurvedGiveAnalyticSurfacesAround(const QVFace& blend) {
+    const QVTagList faces = CurvedAdjacentFaces(blend);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        CurvedGiveAnalyticSurface(QVFace(faces[i]));
+}
+
 } // namespace
 
 int CflFilletRemover::RemoveCurvedEdgeBlend(CflFeature* feature, int body) {
@@ -87,6 +190,8 @@ int CflFilletRemover::RemoveCurvedEdgeBlend(CflFeature* feature, int body) {
         if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
             ++ends;
     int result = 0;
+    if (ends == 0 || ends == 2)
+        CurvedGiveAnalyticSurfacesAround(blend);
     if (ends == 0)
         result = RemoveRingBlend(feature, body);
     else if (ends == 2)
@@ -322,6 +427,7 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
         return 0;
     if (start.GetFace().GetTag() != blend.GetTag())
         start = QVCoEdge(start.GetPartner().GetTag());
+    CurvedGiveAnalyticSurfacesAround(blend);
 
     AQVList<int> visited, endEdges, madeFaces;
     QVCoEdge c = start;

@@ -215,19 +215,19 @@ Status Exporter::PrepareSurface(Tag surf, OccSurface*& out) {
   int sign = (c.u.scale < 0) == (c.v.scale < 0) ? 1 : -1;
   if (c.swapped) sign = -sign;
   os.normal_sign = sign;
-  // Sides of the parameter plane that collapse to a point: along a closed direction over its period
-  // (a sphere's poles), along an open one over its range (a B-surface made from a patch of a sphere
-  // that reaches its pole).
+  // A side of the parameter range along which the surface stays at one point: the poles of a sphere,
+  // and the collapsed side of a B-surface patch that reaches a pole (such as a sphere's corner patch
+  // converted to a B-surface), whether or not the other direction is closed.
   for (int fixed = 0; fixed < 2; ++fixed) {
     const int d = 1 - fixed;
-    const double span = os.closed[d] ? os.period[d] : os.hi[d] - os.lo[d];
-    if (Precision::IsInfinite(os.lo[d]) || Precision::IsInfinite(span) || !(span > 0)) continue;
+    const double length = os.closed[d] ? os.period[d] : os.hi[d] - os.lo[d];
+    if (Precision::IsInfinite(os.lo[d]) || Precision::IsInfinite(length) || !(length > 0)) continue;
     for (double value : {os.lo[fixed], os.hi[fixed]}) {
       if (Precision::IsInfinite(value)) continue;
       auto at = [&](double a) { return fixed == 1 ? os.surf->Value(a, value) : os.surf->Value(value, a); };
       const gp_Pnt p0 = at(os.lo[d]);
       bool collapsed = true;
-      for (int k = 1; k <= 3 && collapsed; ++k) collapsed = p0.Distance(at(os.lo[d] + span * k / 3)) < 1e-9;
+      for (int k = 1; k <= 3 && collapsed; ++k) collapsed = p0.Distance(at(os.lo[d] + length * k / 3)) < 1e-9;
       if (collapsed) os.poles.push_back({p0, fixed, value});
     }
   }
@@ -342,6 +342,13 @@ bool Exporter::TraceLoop(const FacePlan& fp, LoopPlan& lp) {
     const double last = d == 0 ? tr.uv.back().X() : tr.uv.back().Y();
     double startc = d == 0 ? first.X() : first.Y();
     double wrapped = startc + os.period[d] * std::round((last - startc) / os.period[d]);
+    // A loop that starts at a pole (every fin of a lune does) closes across the pole, the way that
+    // keeps the face on the left, as its other pole steps do.
+    const OccSurface::Pole* pole = tr.pole.front() && tr.uv.size() > 1 ? os.PoleAt(tr.xyz.front()) : nullptr;
+    if (pole && d == 1 - pole->fixed && os.PoleAt(tr.xyz.back()) == pole) {
+      const bool above = tr.uv[1].Coord(pole->fixed + 1) > pole->value;
+      wrapped = last + AcrossPole(*pole, last, startc, above, os.period[d]);
+    }
     lp.winding[d] = std::round((wrapped - startc) / os.period[d]);
   }
   // Signed area (with the closing segment), centre and box.
@@ -916,17 +923,27 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
   auto fail = [](const char* m) { return Status::Error(PK_ERROR_bad_geometry, m); };
   const bool layout = os.closed[0] || os.closed[1];
 
-  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order. The wire starts
-  // with a use that does not leave a pole, so that every pole on the way gets its degenerate edge (the
-  // loops of a face on a closed surface start so already, where their traces start).
-  auto add_loop = [&](const std::vector<Use>& given, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+  // A degenerate edge at the pole at the vertex, along the pole line from `from` by `step`.
+  auto pole_edge = [&](const OccSurface::Pole& pl, const TopoDS_Vertex& v, const gp_Pnt2d& from, double step) {
+    const int d = 1 - pl.fixed;
+    TopoDS_Edge de;
+    bb_.MakeEdge(de);
+    bb_.Degenerated(de, true);
+    gp_Pnt2d o = from;
+    o.SetCoord(pl.fixed + 1, pl.value);
+    gp_Dir2d dir(d == 0 ? (step > 0 ? 1 : -1) : 0, d == 0 ? 0 : (step > 0 ? 1 : -1));
+    bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
+    bb_.Add(de, v.Oriented(TopAbs_FORWARD));
+    bb_.Add(de, v.Oriented(TopAbs_REVERSED));
+    bb_.Range(de, 0.0, std::fabs(step));
+    return de;
+  };
+
+  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order.
+  auto add_loop = [&](const std::vector<Use>& uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
                       gp_Pnt2d& end) -> bool {
-    std::vector<Use> uses = given;
-    if (!os.poles.empty()) {
-      const auto first = std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return !os.PoleAt(u.start); });
-      if (first != uses.end()) std::rotate(uses.begin(), first, uses.end());
-    }
     gp_Pnt2d cur = hint;
+    gp_Pnt2d first_start, first_end;
     for (size_t i = 0; i < uses.size(); ++i) {
       gp_Pnt2d s, e;
       if (!os.plane) {
@@ -940,25 +957,25 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
           gp_Pnt2d want = cur;
           want.SetCoord(d + 1, cur.Coord(d + 1) + step);
           if (!AddPCurve(uses[i].edge, face, os, want, s, e)) return false;
-          if (std::fabs(step) > 1e-12) {
-            const TopoDS_Vertex v = TopExp::LastVertex(uses[i - 1].edge, true);
-            TopoDS_Edge de;
-            bb_.MakeEdge(de);
-            bb_.Degenerated(de, true);
-            gp_Pnt2d o = cur;
-            o.SetCoord(pl->fixed + 1, pl->value);
-            gp_Dir2d dir(d == 0 ? (step > 0 ? 1 : -1) : 0, d == 0 ? 0 : (step > 0 ? 1 : -1));
-            bb_.UpdateEdge(de, new Geom2d_Line(o, dir), face, kOcctTolerance);
-            bb_.Add(de, v.Oriented(TopAbs_FORWARD));
-            bb_.Add(de, v.Oriented(TopAbs_REVERSED));
-            bb_.Range(de, 0.0, std::fabs(step));
-            wire.push_back(de);
-          }
+          if (std::fabs(step) > 1e-12) wire.push_back(pole_edge(*pl, TopExp::LastVertex(uses[i - 1].edge, true), cur, step));
+        }
+        if (i == 0) {
+          first_start = s;
+          first_end = e;
         }
         cur = e;
       }
       wire.push_back(uses[i].edge);
     }
+    // A loop that starts by leaving a pole (every edge of a loop may start at one, as on a sphere's
+    // lune) is closed by the degenerate edge there, from where its last edge arrives.
+    if (!os.plane && uses.size() > 1)
+      if (const OccSurface::Pole* pl = os.PoleAt(uses.front().start)) {
+        const int d = 1 - pl->fixed;
+        const bool above = first_end.Coord(pl->fixed + 1) > pl->value;
+        const double step = AcrossPole(*pl, cur.Coord(d + 1), first_start.Coord(d + 1), above, os.period[d]);
+        if (std::fabs(step) > 1e-12) wire.push_back(pole_edge(*pl, TopExp::FirstVertex(uses.front().edge, true), cur, step));
+      }
     end = cur;
     return true;
   };

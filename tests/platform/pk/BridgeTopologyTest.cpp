@@ -232,6 +232,47 @@ TEST(BridgePole, ACornerOnAnOpenBSurfaceThatReachesItsPoleStaysValid) {
   }
 }
 
+// Spherical faces that reach a pole, on the sphere and on the B-surface of OCCT's conversion (which
+// is closed in neither direction): a lune between two meridians, whose every edge starts at a pole,
+// and the octant's three-sided patch. Each goes to OCCT with a degenerate edge at every pole it
+// reaches, passes the kernel check, measures as the ball's share and comes back record for record.
+TEST(BridgePole, AFaceReachingAPoleGetsItsDegenerateEdgeThereOnASphereOrABSurface) {
+  const double ball = 4.0 / 3.0 * kPi * 27.0;
+  struct Case {
+    const char* name;
+    std::function<PK_BODY_t(bool)> make;
+    double volume;
+  };
+  const Case cases[] = {
+      {"quarter lune", [](bool nurbs) { return occttest::SphereLune(kPi / 2, nurbs); }, ball / 4},
+      {"three-quarter lune", [](bool nurbs) { return occttest::SphereLune(1.5 * kPi, nurbs); }, 0.75 * ball},
+      {"octant", [](bool nurbs) { return occttest::SphereOctant(nurbs); }, ball / 8},
+  };
+  for (const Case& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      storetest::FreshSession();
+      store::Session& s = Session();
+      const PK_BODY_t body = c.make(nurbs);
+      ASSERT_NE(body, 0);
+      ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+      int n = -1;
+      PK_check_fault_t* faults = nullptr;
+      EXPECT_EQ(PK_BODY_check(body, nullptr, &n, &faults), PK_ERROR_no_errors);
+      EXPECT_EQ(n, 0) << "first fault " << (n > 0 ? faults[0].state : 0) << " on " << (n > 0 ? faults[0].entity_1 : 0);
+      PK_MEMORY_free(faults);
+      const bridge::ShapeReport r = bridge::ReportBodyShape(s, body);
+      EXPECT_TRUE(r.valid) << r.fault;
+      PK_TOPOL_eval_mass_props_o_t o;
+      PK_TOPOL_eval_mass_props_o_m(o);
+      double volume = 0, mass = 0, periphery = 0, inertia[9];
+      PK_VECTOR_t centre{};
+      ASSERT_EQ(PK_TOPOL_eval_mass_props(1, &body, 0.99999, &o, &volume, &mass, &centre, inertia, &periphery), 0);
+      EXPECT_NEAR(volume, c.volume, 1e-5 * c.volume);
+      ExpectIdentityRoundTrip(body);
+    }
+}
+
 TEST(BridgeWire, AWireBodyGoesThroughOcctAndBack) {
   storetest::FreshSession();
   store::Session& s = Session();

@@ -7,6 +7,9 @@
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepAlgoAPI_Common.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
@@ -61,6 +64,17 @@ PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs) {
 PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs) {
   Handle(Geom_Surface) sphere = new Geom_SphericalSurface(gp_Ax3(gp::XOY()), 3.0);
   return ToBody(FaceOn(sphere, u0, u1, -0.5 * kPi, -0.25 * kPi), nurbs);
+}
+
+PK_BODY_t SphereLune(double angle, bool nurbs) {
+  return ToBody(BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 3.0, angle).Shape(), nurbs);
+}
+
+PK_BODY_t SphereOctant(bool nurbs) {
+  const TopoDS_Shape sphere = BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 3.0).Shape();
+  const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 5.0, 5.0, 5.0).Shape();
+  BRepAlgoAPI_Common common(sphere, box);
+  return ToBody(common.IsDone() ? common.Shape() : TopoDS_Shape(), nurbs);
 }
 
 PK_BODY_t CrossHoledCylinder(bool nurbs) {

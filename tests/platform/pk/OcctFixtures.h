@@ -18,6 +18,12 @@ PK_BODY_t SquareSheet(double side, bool nurbs);
 PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs);
 PK_BODY_t SphereCapSheet(double u0, double u1, bool nurbs);
 
+// The wedge of the ball of radius 3 about the origin between the longitudes 0 and `angle` (below 2 pi),
+// its spherical face reaching both poles; and the ball's octant x, y, z >= 0, its spherical face a
+// three-sided patch reaching the north pole.
+PK_BODY_t SphereLune(double angle, bool nurbs);
+PK_BODY_t SphereOctant(bool nurbs);
+
 // The solid cylinder of radius 5 from z = 0 to z = 20 about the z axis with a through hole of radius
 // 1 along the x axis at z = 10: the hole enters the cylinder's side where its seam lies (x = 5, y = 0).
 PK_BODY_t CrossHoledCylinder(bool nurbs);

@@ -62,6 +62,8 @@ public:
     int CreatePlane(const QVPosition& point, const QVVector& normal, QVSurface& plane);
     int CreateCone(const double* radius, const double* halfAngle, const QVPosition& location, const QVVector& axis,
                    const QVVector& refDirection, QVSurface& cone);
+    // The cylinder of the radius about the axis through the location; 1 when made.
+    int CreateCylinder(double radius, const QVPosition& location, const QVVector& axis, QVSurface& cylinder);
     int MakeSheetFromSurface(QVSurface surface, const QVParBox& box, QVBody& sheet);
     int SweepCurve(const QVCurve& curve, const QVVector& path, QVSurface& swept);
     int OffsetSurface(const QVSurface& surface, double distance, QVSurface& offset);

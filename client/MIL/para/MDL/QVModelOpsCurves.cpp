@@ -105,6 +105,17 @@ int QVModelOps::CreateCone(const double* radius, const double* halfAngle, const 
     return err == PK_ERROR_no_errors ? 1 : 0;
 }
 
+int QVModelOps::CreateCylinder(double radius, const QVPosition& location, const QVVector& axis,
+                               QVSurface& cylinder) {
+    PK_CYL_sf_t sf;
+    if (!MakeAxisPlacement(location, axis, sf.basis_set)) return 0;
+    sf.radius = radius;
+    PK_CYL_t made = 0;
+    if (PK_CYL_create(&sf, &made) != PK_ERROR_no_errors || made == 0) return 0;
+    cylinder = QVSurface(made);
+    return 1;
+}
+
 int QVModelOps::MakeSheetFromSurface(QVSurface surface, const QVParBox& box, QVBody& sheet) {
     if (!IsEntity(surface.GetTag())) return 0;
     PK_UVBOX_t uv;

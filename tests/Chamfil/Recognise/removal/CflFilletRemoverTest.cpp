@@ -106,11 +106,8 @@ void FilletsOf(BlendFixture fixture, int body, Fillets& fillets) {
         Recognize(body, fillets);
 }
 
-// The NURBS copy of the vertex blend does not pass the kernel's body check as converted: only the
-// analytic copy is used.
-std::vector<bool> CopiesOf(BlendFixture fixture) {
-    if (fixture == BlendFixture::VertexBlend)
-        return {false};
+// Every fixture in its analytic and its NURBS copy.
+std::vector<bool> CopiesOf(BlendFixture) {
     return {false, true};
 }
 
@@ -407,22 +404,26 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
 }
 
 // Whatever a removal does, the body that comes out passes the kernel check; a feature that is not
-// suppressed leaves the body as it was. The straight fillet goes, and the ring, the curved fillet
-// with two ends and the wide-arc fillet from their analytic copies; at the box corner the first
-// edge fillet and then the vertex blend go.
+// suppressed leaves the body as it was. The straight fillet, the ring, the curved fillet with two
+// ends and the wide-arc fillet go from their analytic and their NURBS copies alike, and the NURBS
+// copy comes out with the analytic copy's volume; at the box corner the first edge fillet and then
+// the vertex blend go.
 TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     struct Case {
         BlendFixture fixture;
         int suppressed; // at least this many features are suppressed
         bool vertexBlendGoes;
-        bool analyticOnly; // the count holds for the analytic copy only
+        double volume; // of the body after the run when the sharp solid is known, else 0
     };
     const Case cases[] = {
-        {BlendFixture::StraightFillet, 1, false, false}, {BlendFixture::VertexBlend, 2, true, false},
-        {BlendFixture::RingFillet, 1, false, true},      {BlendFixture::CurvedFillet, 1, false, true},
-        {BlendFixture::WideArcFillet, 1, false, true},
+        {BlendFixture::StraightFillet, 1, false, 480.0},
+        {BlendFixture::VertexBlend, 2, true, 480.0},
+        {BlendFixture::RingFillet, 1, false, kPi * 25.0 * 6.0},
+        {BlendFixture::CurvedFillet, 1, false, 0.0},
+        {BlendFixture::WideArcFillet, 1, false, 0.0},
     };
     for (const Case& c : cases) {
+        double analyticVolume = -1.0;
         for (const bool nurbs : CopiesOf(c.fixture)) {
             SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
             const int body = MakeBlendFixture(c.fixture, nurbs);
@@ -450,11 +451,55 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
                     EXPECT_EQ(done, 1);
                 }
             }
-            if (!(nurbs && c.analyticOnly)) {
-                EXPECT_GE(suppressed, c.suppressed);
+            EXPECT_GE(suppressed, c.suppressed);
+            const double volume = Volume(body);
+            if (c.volume > 0.0) {
+                EXPECT_NEAR(volume, c.volume, 1e-4);
+            }
+            if (nurbs) {
+                EXPECT_NEAR(volume, analyticVolume, 1e-4);
+            } else {
+                analyticVolume = volume;
             }
         }
     }
+}
+
+// On the NURBS copy the faces around a curved blend take the plane or cylinder that their B-surface
+// is, so that they run on to the sharp edge; a face away from the blend keeps its B-surface.
+TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface) {
+    const int body = MakeBlendFixture(BlendFixture::RingFillet, true);
+    ASSERT_NE(body, 0);
+    Fillets fillets;
+    MakeRingFeature(body, fillets);
+    ASSERT_EQ(fillets.list.GetCount(), 1);
+    const auto classOf = [](int face) {
+        PK_SURF_t surf = 0;
+        PK_CLASS_t cls = 0;
+        if (PK_FACE_ask_surf(face, &surf) != PK_ERROR_no_errors || PK_ENTITY_ask_class(surf, &cls) != PK_ERROR_no_errors)
+            return 0;
+        return static_cast<int>(cls);
+    };
+    for (int face : Faces(body))
+        EXPECT_EQ(classOf(face), PK_CLASS_bsurf) << "face " << face;
+    CflFilletRemover remover;
+    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
+    ASSERT_TRUE(IsValid(body));
+    const std::vector<int> faces = Faces(body);
+    ASSERT_EQ(faces.size(), 3u);
+    for (int face : faces) {
+        const QVBox box = QVFace(face).GetBox();
+        SCOPED_TRACE("face " + std::to_string(face));
+        if (box.high().z() < 1e-6) {
+            EXPECT_EQ(classOf(face), PK_CLASS_bsurf); // the bottom, away from the blend
+        } else if (box.low().z() > 6.0 - 1e-6) {
+            EXPECT_EQ(classOf(face), PK_CLASS_plane); // the top, now out to the cylinder
+        } else {
+            EXPECT_EQ(classOf(face), PK_CLASS_cyl); // the side, now up to the top
+            EXPECT_NEAR(box.high().z(), 6.0, 1e-6);
+        }
+    }
+    EXPECT_NEAR(Volume(body), kPi * 25.0 * 6.0, 1e-4);
 }
 
 } // namespace
