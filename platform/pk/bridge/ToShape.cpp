@@ -939,9 +939,17 @@ Status Exporter::BuildFace(FacePlan& fp, TopoDS_Face& out) {
     return de;
   };
 
-  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order.
-  auto add_loop = [&](const std::vector<Use>& uses, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
+  // A loop's uses with p-curves starting near `hint`; returns the wire's edges in order. The wire starts
+  // with a use that does not leave a pole where there is one, so that every pole on the way gets its
+  // degenerate edge (the loops of a face on a closed surface start so already, where their traces
+  // start); a loop all of whose uses leave a pole is closed across it at the end.
+  auto add_loop = [&](const std::vector<Use>& given, gp_Pnt2d hint, std::vector<TopoDS_Edge>& wire,
                       gp_Pnt2d& end) -> bool {
+    std::vector<Use> uses = given;
+    if (!os.poles.empty()) {
+      const auto first = std::find_if(uses.begin(), uses.end(), [&](const Use& u) { return !os.PoleAt(u.start); });
+      if (first != uses.end()) std::rotate(uses.begin(), first, uses.end());
+    }
     gp_Pnt2d cur = hint;
     gp_Pnt2d first_start, first_end;
     for (size_t i = 0; i < uses.size(); ++i) {
