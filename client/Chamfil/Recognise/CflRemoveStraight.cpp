@@ -493,6 +493,19 @@ QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosi
     return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
 }
 
+// The plain end of a stepped blend: the first end edge, its coedge in the blend loop and that
+// coedge's corner point. 0 when the edge or the coedge is missing or the coedge has no corner.
+int StraightPlainEndCorner(const CflFilletRemover& remover, const AQVList<int>& endEdges, const AQVList<int>& loop,
+                           QVEdge& edge, QVCoEdge& coedge, QVPosition& corner) {
+    edge = QVEdge(endEdges[0]);
+    if (edge.IsNull())
+        return 0;
+    coedge = StraightLoopCoEdgeOf(edge, loop);
+    if (coedge.IsNull())
+        return 0;
+    return remover.GetCoEdgeCorner(coedge.GetTag(), corner);
+}
+
 } // namespace
 
 int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
@@ -657,18 +670,14 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
     const QVCoEdge u(side1[0]), t(side2[0]);
     if (u.IsNull() || t.IsNull())
         return 0;
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
+    QVEdge e;
+    QVCoEdge m;
+    QVPosition k0;
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, k0))
         return 0;
     const QVCoEdge l(far[0]);
     const QVEdge h(l.GetEdge().GetTag());
     if (l.IsNull() || h.IsNull())
-        return 0;
-    QVPosition k0;
-    if (!GetCoEdgeCorner(m.GetTag(), k0))
         return 0;
 
     // The corner of the far edge: where the edges leaving its two vertices meet.
@@ -1012,14 +1021,10 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!euler.SplitEdge(i, iStartVertex, vi, i2))
         return 0;
 
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
-        return 0;
+    QVEdge e;
+    QVCoEdge m;
     QVPosition km;
-    if (!GetCoEdgeCorner(m.GetTag(), km))
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, km))
         return 0;
     const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
     MILVertex ve;
@@ -1119,14 +1124,10 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if (std::fabs(normal % fNormal) > 1e-8)
         return 0;
 
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
-        return 0;
+    QVEdge e;
+    QVCoEdge m;
     QVPosition km;
-    if (!GetCoEdgeCorner(m.GetTag(), km))
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, km))
         return 0;
 
     const QVPosition oDash = StraightOntoPlane(o.GetPoint().GetValue(), fStart, fNormal);
