@@ -506,6 +506,48 @@ int StraightPlainEndCorner(const CflFilletRemover& remover, const AQVList<int>& 
     return remover.GetCoEdgeCorner(coedge.GetTag(), corner);
 }
 
+// The two support planes at a stepped end whose far coedge P meets a spring coedge at R: the far
+// side's plane through R with the normal of P's face there, and the other side's plane through the
+// start of that side's first spring coedge F with the normal of F's face there.
+struct StraightStepPlanes {
+    int side = 0;             // the spring list whose coedge P meets: 1 or 2, 0 for neither
+    int code = 0;             // 1: P follows that spring coedge in the loop, 2: P precedes it
+    MILVertex farP, farQ;     // the far vertices of P and of the near coedge Q
+    QVPosition shared;        // R
+    QVUnitVector normal;      // the normal at R
+    QVSurface plane;          // the far side's plane
+    QVCoEdge other;           // F
+    QVPosition otherStart;    // F's start point
+    QVUnitVector otherNormal; // the normal at F's start point
+    QVSurface otherPlane;     // the other side's plane
+};
+
+// The side where P meets a spring coedge, side 1 tried first; 0 when P meets none.
+int StraightStepSide(const CflFilletRemover& remover, const QVCoEdge& p, const QVCoEdge& q,
+                     const AQVList<int>& side1, const AQVList<int>& side2, StraightStepPlanes& step) {
+    if (remover.FindSpringNeighbour(p, q, side1, step.farP, step.farQ, step.shared, step.code))
+        step.side = 1;
+    else if (remover.FindSpringNeighbour(p, q, side2, step.farP, step.farQ, step.shared, step.code))
+        step.side = 2;
+    return step.side;
+}
+
+// The two planes, once the side is found (the results of making them are not looked at); 0 when F
+// is null, the far side's plane made already.
+int StraightMakeStepPlanes(const QVCoEdge& p, const AQVList<int>& side1, const AQVList<int>& side2,
+                           StraightStepPlanes& step) {
+    step.normal = step.code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
+    QVModelOps ops;
+    ops.CreatePlane(step.shared, step.normal, step.plane);
+    step.other = QVCoEdge(step.side == 1 ? side2[0] : side1[0]);
+    if (step.other.IsNull())
+        return 0;
+    step.otherStart = step.other.MILCoEdge::GetStartPos().GetValue();
+    step.otherNormal = GetCoEdgeStartFaceNormal(step.other);
+    ops.CreatePlane(step.otherStart, step.otherNormal, step.otherPlane);
+    return 1;
+}
+
 } // namespace
 
 int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endEdges,
@@ -523,27 +565,18 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     if (!StraightCoEdgesTouch(s1, w) && !StraightCoEdgesTouch(s2, w))
         return ReplaceBlendWithProjectedEdge(endEdges, loop, u, w, side1, side2, blendFace);
 
-    MILVertex farU, farS;
-    QVPosition x;
-    int code = 0;
-    int side = 0;
-    if (FindSpringNeighbour(u, w, side1, farU, farS, x, code))
-        side = 1;
-    else if (FindSpringNeighbour(u, w, side2, farU, farS, x, code))
-        side = 2;
-    if (side == 0)
+    StraightStepPlanes step;
+    if (!StraightStepSide(*this, u, w, side1, side2, step))
         return ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, side1, side2, blendFace);
-
-    const QVUnitVector t = code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
-    const QVUnitVector n = code == 1 ? GetCoEdgeStartFaceNormal(u) : GetCoEdgeEndFaceNormal(u);
-    QVModelOps ops;
-    QVSurface y, z;
-    ops.CreatePlane(x, n, y);
-    const QVCoEdge o(side == 1 ? side2[0] : side1[0]);
-    if (o.IsNull())
+    if (!StraightMakeStepPlanes(u, side1, side2, step))
         return 0;
-    const QVUnitVector nz = GetCoEdgeStartFaceNormal(o);
-    ops.CreatePlane(o.MILCoEdge::GetStartPos().GetValue(), nz, z);
+    const int side = step.side;
+    const MILVertex &farU = step.farP, &farS = step.farQ;
+    const QVPosition& x = step.shared;
+    const QVUnitVector t = step.code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
+    const QVUnitVector &n = step.normal, &nz = step.otherNormal;
+    const QVSurface &y = step.plane, &z = step.otherPlane;
+    const QVCoEdge& o = step.other;
 
     const int uEdgeTag = u.GetEdge().GetTag(), wEdgeTag = w.GetEdge().GetTag();
     const QVEdge eU = StraightOtherEdgeAt(farU, uEdgeTag, wEdgeTag);
@@ -954,28 +987,15 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     const QVPosition pEnd = p.MILCoEdge::GetEndPos().GetValue();
 
     // The side where the far coedge meets a spring coedge; without one there is no edge at N.
-    MILVertex o, n;
-    QVPosition r;
-    int code = 0;
-    int side = 0;
-    if (FindSpringNeighbour(p, q, side1, o, n, r, code))
-        side = 1;
-    else if (FindSpringNeighbour(p, q, side2, o, n, r, code))
-        side = 2;
-    if (side == 0)
+    StraightStepPlanes step;
+    if (!StraightStepSide(*this, p, q, side1, side2, step) || !StraightMakeStepPlanes(p, side1, side2, step))
         return 0;
-    const QVUnitVector normal = code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
-    QVModelOps ops;
-    QVSurface pm;
-    ops.CreatePlane(r, normal, pm);
-
-    const QVCoEdge f(side == 1 ? side2[0] : side1[0]);
-    if (f.IsNull())
-        return 0;
-    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
-    const QVUnitVector fNormal = GetCoEdgeStartFaceNormal(f);
-    QVSurface pl;
-    ops.CreatePlane(fStart, fNormal, pl);
+    const int side = step.side;
+    const MILVertex &o = step.farP, &n = step.farQ;
+    const QVPosition& r = step.shared;
+    const QVUnitVector &normal = step.normal, &fNormal = step.otherNormal;
+    const QVSurface &pm = step.plane, &pl = step.otherPlane;
+    const QVPosition& fStart = step.otherStart;
 
     const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
     if (j.IsNull())
@@ -1056,6 +1076,7 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!StraightenSplitEdge(i, xDash, vi, i2, ip0, ip1, changed))
         return 0;
 
+    QVModelOps ops;
     QVCurve jLine;
     if (jStart == oPoint) {
         jLine = ops.CreateLine(vDash, r);
