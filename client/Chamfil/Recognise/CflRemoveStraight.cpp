@@ -57,6 +57,13 @@ QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
     return first;
 }
 
+// 1 when `a` and `b` are both end points of the coedge from `start` to `end` and the coedge does not
+// run from `a` to `b`: the order flag of an edge made between the two points.
+bool StraightRunsAgainst(const QVPosition& start, const QVPosition& end, const QVPosition& a, const QVPosition& b) {
+    const bool both = (a == start || a == end) && (b == start || b == end);
+    return both && !(start == a && end == b);
+}
+
 bool StraightPlainCurveKind(const QVCoEdge& coedge) {
     QVPosition centre;
     double radius = 0.0;
@@ -180,9 +187,7 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (!euler.SplitEdge(x2, x2.MILEdge::GetStartVertex(), h2, y2))
         return 0;
 
-    const bool p1OnM = p1 == u || p1 == v;
-    const bool p2OnM = p2 == u || p2 == v;
-    const int order = p1OnM && p2OnM && !(u == p1 && v == p2) ? 1 : 0;
+    const int order = StraightRunsAgainst(u, v, p1, p2) ? 1 : 0;
 
     QVEdge sharp;
     QVFace half;
@@ -678,11 +683,6 @@ int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<in
     return 0;
 }
 
-bool StraightIsEndPointOf(const QVPosition& point, const QVCoEdge& coedge) {
-    return point == coedge.MILCoEdge::GetStartPos().GetValue() ||
-           point == coedge.MILCoEdge::GetEndPos().GetValue();
-}
-
 } // namespace
 
 int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loop,
@@ -783,18 +783,14 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         !euler.SplitEdge(g, g.MILEdge::GetStartVertex(), vg, g2))
         return 0;
 
-    const bool w1 = StraightIsEndPointOf(hs, w) && StraightIsEndPointOf(gs, w);
-    const bool w2 =
-        w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
-    const bool wForward = !w1 || w2;
+    const bool wForward =
+        !StraightRunsAgainst(w.MILCoEdge::GetStartPos().GetValue(), w.MILCoEdge::GetEndPos().GetValue(), gs, hs);
     QVEdge d1;
     QVFace z;
     if (!euler.MakeEdgeFace(w.GetLoop(), wForward ? vh : vg, wForward ? vg : vh, d1, z))
         return 0;
-    const bool u1 = StraightIsEndPointOf(es, u) && StraightIsEndPointOf(gs, u);
-    const bool u2 =
-        u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
-    const bool uForward = !u1 || u2;
+    const bool uForward =
+        !StraightRunsAgainst(u.MILCoEdge::GetStartPos().GetValue(), u.MILCoEdge::GetEndPos().GetValue(), es, gs);
     QVEdge d2;
     QVFace y;
     if (!euler.MakeEdgeFace(u.GetLoop(), uForward ? vg : ve, uForward ? ve : vg, d2, y))
@@ -940,9 +936,7 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
 
     const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(),
                      uEnd = u.MILCoEdge::GetEndPos().GetValue();
-    const bool bothOnU = (s1 == uStart || s1 == uEnd) && (s2 == uStart || s2 == uEnd);
-    const bool sameWay = bothOnU && uStart == s1 && uEnd == s2;
-    const int order = bothOnU && !sameWay ? 1 : 0;
+    const int order = StraightRunsAgainst(uStart, uEnd, s1, s2) ? 1 : 0;
 
     QVEdge sharp;
     QVFace half;
