@@ -57,6 +57,25 @@ QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
     return first;
 }
 
+// The edge gets the line from `from` to `to` unreversed, with repair unless useResolution is 0. 0
+// when the points give no line or the line cannot be put on.
+int StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to, int useResolution = 1) {
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (line.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachCurve(edge, line, 1, useResolution);
+}
+
+// The edges the replacement changed get their curves repaired, then the faulty faces around the
+// half of the blend face split off.
+void StraightRepairAround(CflFilletRemover& remover, const AQVList<int>& changed, const QVFace& half) {
+    remover.RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    remover.RepairFaultyFaces(around);
+}
+
 // 1 when `a` and `b` are both end points of the coedge from `start` to `end` and the coedge does not
 // run from `a` to `b`: the order flag of an edge made between the two points.
 bool StraightRunsAgainst(const QVPosition& start, const QVPosition& end, const QVPosition& a, const QVPosition& b) {
@@ -200,17 +219,10 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (!StraightenSplitEdge(x2, k2, h2, y2, p2, r2, changed))
         return 0;
 
-    QVModelOps ops;
-    QVCurve line = order ? ops.CreateLine(k1, k2) : ops.CreateLine(k2, k1);
-    if (line.IsNull())
-        return 0;
-    if (!QVGeomAttacher().AttachCurve(sharp, line, 1, 0))
+    if (!StraightPutLine(sharp, order ? k1 : k2, order ? k2 : k1, 0))
         return 0;
     changed.Append(sharp.GetTag());
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
@@ -335,13 +347,6 @@ int StraightPlaneCurvePoint(const QVSurface& plane, const QVCurve& curve, QVPosi
         point = points[0];
     delete[] points;
     return met ? 1 : 0;
-}
-
-void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to) {
-    QVModelOps ops;
-    QVCurve line = ops.CreateLine(from, to);
-    if (!line.IsNull())
-        (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
 }
 
 // The first point where the two curves meet; 0 when they do not.
@@ -492,10 +497,11 @@ void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<
     }
 }
 
-// The line between the two points in the direction of the edge: from the point at its start vertex.
-QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
-    QVModelOps ops;
-    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
+// The edge gets the line between the two points in its own direction: from the point at its start
+// vertex. 0 as for StraightPutLine.
+int StraightPutLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? StraightPutLine(edge, a, b)
+                                                                  : StraightPutLine(edge, b, a);
 }
 
 // The plain end of a stepped blend: the first end edge, its coedge in the blend loop and that
@@ -767,11 +773,8 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
     const QVPosition j1Point = j1.GetPoint().GetValue(), j2Point = j2.GetPoint().GetValue();
     const QVGeomAttacher attacher;
-    {
-        QVCurve line = order ? ops.CreateLine(j2Point, j1Point) : ops.CreateLine(j1Point, j2Point);
-        if (line.IsNull() || !attacher.AttachCurve(g, line, 1, 1))
-            return 0;
-    }
+    if (!StraightPutLine(g, order ? j2Point : j1Point, order ? j1Point : j2Point))
+        return 0;
     const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
     const QVPosition hs = h.MILEdge::GetStartPos().GetValue(), he = h.MILEdge::GetEndPos().GetValue();
     const QVPosition gs = g.MILEdge::GetStartPos().GetValue(), ge = g.MILEdge::GetEndPos().GetValue();
@@ -955,17 +958,10 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
     const QVGeomAttacher attacher;
     if (!attacher.AttachCurve(e2, onE2, 1, 1) || !attacher.AttachCurve(e2b, onE2b, 1, 1))
         return 0;
-    QVModelOps ops;
-    QVCurve line = order == 0 ? ops.CreateLine(r, k1) : ops.CreateLine(k1, r);
-    if (line.IsNull())
-        return 0;
-    if (!attacher.AttachCurve(sharp, line, 1, 0))
+    if (!StraightPutLine(sharp, order == 0 ? r : k1, order == 0 ? k1 : r, 0))
         return 0;
     changed.Append(sharp.GetTag());
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
@@ -1085,9 +1081,7 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!jLine.IsNull())
         (void)attacher.AttachCurve(j, jLine, 1, 1);
     (void)attacher.AttachCurve(k, splineCopy, 1, 1);
-    QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
-    if (!sharpLine.IsNull())
-        (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
+    (void)StraightPutLine(sharp, order == 1 ? km : xDash, order == 1 ? xDash : km);
     changed.Append(j.GetTag());
     changed.Append(k.GetTag());
     changed.Append(sharp.GetTag());
@@ -1187,12 +1181,9 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if (!StraightenSplitEdge(j, rDash, vj, j2, jStartsAtO ? oDash : js, jStartsAtO ? je : oDash, changed))
         return 0;
     // I's edge: straight on PL from N' to its far end.
-    {
-        QVCurve line = StraightLineAlong(i, n, nDash, iFar);
-        if (line.IsNull() || !attacher.AttachCurve(i, line, 1, 1))
-            return 0;
-        changed.Append(i.GetTag());
-    }
+    if (!StraightPutLineAlong(i, n, nDash, iFar))
+        return 0;
+    changed.Append(i.GetTag());
     if (!attacher.AttachCurve(k, kCurve, kSense, 1))
         return 0;
     changed.Append(k.GetTag());
@@ -1205,16 +1196,10 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
         StraightLinesAt(o, skip, changed);
         StraightLinesAt(n, skip, changed);
     }
-    {
-        QVCurve line = StraightLineAlong(sharp, ve, km, rDash);
-        if (line.IsNull() || !attacher.AttachCurve(sharp, line, 1, 1))
-            return 0;
-        changed.Append(sharp.GetTag());
-    }
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    if (!StraightPutLineAlong(sharp, ve, km, rDash))
+        return 0;
+    changed.Append(sharp.GetTag());
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
