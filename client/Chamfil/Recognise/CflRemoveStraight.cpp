@@ -83,11 +83,24 @@ bool StraightRunsAgainst(const QVPosition& start, const QVPosition& end, const Q
     return both && !(start == a && end == b);
 }
 
+// 1 when the coedge is a line, circle or ellipse.
 bool StraightPlainCurveKind(const QVCoEdge& coedge) {
     QVPosition centre;
     double radius = 0.0;
     const int kind = coedge.GetCircleParams(&centre, &radius);
     return kind == 0 || kind == 1 || kind == 2;
+}
+
+// A slit face at the partner of the end coedge when the face across is curved; a face made is added
+// to madeFaces. 0 when making it failed.
+int StraightSlitEnd(CflFilletRemover& remover, const QVCoEdge& end, AQVList<int>& madeFaces) {
+    int ok = 0;
+    const int face = remover.MakeSlitFace(end.GetPartner().GetTag(), ok);
+    if (!ok)
+        return 0;
+    if (face != 0)
+        madeFaces.AddUnique(face);
+    return 1;
 }
 
 } // namespace
@@ -132,20 +145,11 @@ int CflFilletRemover::RemoveStraightEdgeBlend(CflFeature* feature, int /*body*/)
     for (int i = 0; i < ends.GetCount(); ++i) {
         const QVCoEdge end(ends[i]);
         endEdges.Append(end.GetEdge().GetTag());
-        QVPosition centre;
-        double radius = 0.0;
-        const int kind = end.GetCircleParams(&centre, &radius);
-        const bool plain = kind == 0 || kind == 1 || kind == 2;
+        const bool plain = StraightPlainCurveKind(end);
         if (!plain)
             ++odd;
-        if (plain || radiusClass == 1) {
-            int ok = 0;
-            const int face = MakeSlitFace(end.GetPartner().GetTag(), ok);
-            if (!ok)
-                return 0;
-            if (face != 0)
-                madeFaces.AddUnique(face);
-        }
+        if ((plain || radiusClass == 1) && !StraightSlitEnd(*this, end, madeFaces))
+            return 0;
     }
     const bool oddEnd = odd == 1;
     int result = 0;
@@ -178,14 +182,9 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (m.IsNull() || l.IsNull())
         return 0;
     if (madeFaces.GetCount() < 2) {
-        for (const QVCoEdge* end : {&q1, &q2}) {
-            int ok = 0;
-            const int face = MakeSlitFace(end->GetPartner().GetTag(), ok);
-            if (!ok)
+        for (const QVCoEdge* end : {&q1, &q2})
+            if (!StraightSlitEnd(*this, *end, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.AddUnique(face);
-        }
     }
     QVPosition k1, k2;
     if (!GetCoEdgeCorner(q1.GetTag(), k1) || !GetCoEdgeCorner(q2.GetTag(), k2))
@@ -328,12 +327,12 @@ int StraightLineLineNearestPoint(const QVPosition& p, const QVUnitVector& u, con
     return 1;
 }
 
-// The first edge at the vertex other than the two given; null when there is none.
-QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB) {
+// The first edge at the vertex other than those given; null when there is none.
+QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB, int notC = 0) {
     QVTagList edges;
     QVVertex(vertex.GetTag()).GetAllEdges(edges);
     for (int i = 0; i < edges.GetCount(); ++i)
-        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB)
+        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB && edges[i] != notC)
             return QVEdge(edges[i]);
     return QVEdge();
 }
@@ -724,11 +723,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
     QVEdge leaving[2];
     const MILVertex hEnds[2] = {h.MILEdge::GetStartVertex(), h.MILEdge::GetEndVertex()};
     for (int i = 0; i < 2; ++i) {
-        QVTagList edges;
-        QVVertex(hEnds[i].GetTag()).GetAllEdges(edges);
-        for (int k = 0; k < edges.GetCount() && leaving[i].IsNull(); ++k)
-            if (edges[k] != 0 && edges[k] != h.GetTag() && edges[k] != wEdgeTag && edges[k] != vEdgeTag)
-                leaving[i] = QVEdge(edges[k]);
+        leaving[i] = StraightOtherEdgeAt(hEnds[i], h.GetTag(), wEdgeTag, vEdgeTag);
         if (leaving[i].IsNull())
             return 0;
     }
