@@ -688,6 +688,19 @@ int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<in
     return 0;
 }
 
+// When the face (a tag) is one of the two halves of the split blend face, that half gets the
+// surface `own` and the face made next to it `other`: 0 when either cannot be put on. 1 also when
+// the face is neither half (nothing is put on).
+int StraightSurfacesOnHalf(int face, const QVFace& blendFace, const QVFace& newFace, const QVSurface& own,
+                           const QVFace& made, const QVSurface& other) {
+    if (face != blendFace.GetTag() && face != newFace.GetTag())
+        return 1;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachSurface(face == blendFace.GetTag() ? blendFace : newFace, own, 1))
+        return 0;
+    return attacher.AttachSurface(made, other, 1) ? 1 : 0;
+}
+
 } // namespace
 
 int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges, const AQVList<int>& loop,
@@ -807,20 +820,9 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
 
     const int wFace = w.GetFace().GetTag(), uFace = u.GetFace().GetTag();
-    if (wFace == nFace.GetTag()) {
-        if (!attacher.AttachSurface(nFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
-            return 0;
-    } else if (wFace == blendFace.GetTag()) {
-        if (!attacher.AttachSurface(blendFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
-            return 0;
-    }
-    if (uFace == blendFace.GetTag()) {
-        if (!attacher.AttachSurface(blendFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
-            return 0;
-    } else if (uFace == nFace.GetTag()) {
-        if (!attacher.AttachSurface(nFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
-            return 0;
-    }
+    if (!StraightSurfacesOnHalf(wFace, blendFace, nFace, rw, z, rv) ||
+        !StraightSurfacesOnHalf(uFace, blendFace, nFace, pu, y, pt))
+        return 0;
     changed.Append(d2.GetTag());
     changed.Append(d1.GetTag());
     RepairEdgeCurves(changed);
