@@ -57,8 +57,8 @@ QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
     return first;
 }
 
-// The edge gets the line from `from` to `to` unreversed, with repair unless useResolution is 0. 0
-// when the points give no line or the line cannot be put on.
+// The edge gets the line from `from` to `to` in its own sense (useResolution as for
+// QVGeomAttacher::AttachCurve). 0 when the points give no line or the line cannot be put on.
 int StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to, int useResolution = 1) {
     QVModelOps ops;
     QVCurve line = ops.CreateLine(from, to);
