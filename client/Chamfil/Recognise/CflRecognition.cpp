@@ -86,11 +86,16 @@ void aqv_cfl_collect_diagnosis(QVOutcome& status, CflRecognizer* fillets, CflRec
     status.SetDetail(info);
 }
 
-QVOutcome aqv_cfl_recognize_body_fillets(int body, AQVList<CflFeature*>& out, const CflFilletParams* params) {
-    const CflFilletParams p = params ? *params : CflFilletParams();
+namespace {
+
+// One recognizer over the whole body (default parameters without `params`): `out` is emptied and
+// gets the features, then the body's working attributes are cleaned up.
+template <class Recognizer, class Params>
+QVOutcome RecognizeBodyWith(int body, AQVList<CflFeature*>& out, const Params* params) {
+    const Params p = params ? *params : Params();
     out.DeleteAll();
     try {
-        CflFilletRecognizer recognizer(p);
+        Recognizer recognizer(p);
         recognizer.RecognizeBody(body, out);
         recognizer.CleanUpBody(body);
     } catch (...) {
@@ -99,17 +104,38 @@ QVOutcome aqv_cfl_recognize_body_fillets(int body, AQVList<CflFeature*>& out, co
     return QVOutcome();
 }
 
-QVOutcome aqv_cfl_recognize_body_chamfers(int body, AQVList<CflFeature*>& out, const CflChamferParams* params) {
-    const CflChamferParams p = params ? *params : CflChamferParams();
+// One recognizer over the faces: with faces given, the rejections are collected when the
+// parameters ask for them (as the chamfer recognizer's when `chamfers`, else as the fillet
+// recognizer's) and the body of the first face is cleaned up.
+template <class Recognizer, class Params>
+QVOutcome RecognizeFacesWith(const AQVList<int>& faces, AQVList<CflFeature*>& out, const Params* params,
+                             const CflRecognitionFlag* kind, bool chamfers) {
+    const Params p = params ? *params : Params();
+    const int inputKind = kind ? *kind : 1;
     out.DeleteAll();
+    QVOutcome status;
     try {
-        CflChamferRecognizer recognizer(p);
-        recognizer.RecognizeBody(body, out);
-        recognizer.CleanUpBody(body);
+        Recognizer recognizer(p);
+        recognizer.RecognizeEntities(faces, out, inputKind);
+        if (faces.GetCount() > 0) {
+            if (p.recordRejections)
+                aqv_cfl_collect_diagnosis(status, chamfers ? nullptr : &recognizer, chamfers ? &recognizer : nullptr);
+            recognizer.CleanUpBody(BodyOfFirstFace(faces));
+        }
     } catch (...) {
         return ExceptionOutcome();
     }
-    return QVOutcome();
+    return status;
+}
+
+}  // namespace
+
+QVOutcome aqv_cfl_recognize_body_fillets(int body, AQVList<CflFeature*>& out, const CflFilletParams* params) {
+    return RecognizeBodyWith<CflFilletRecognizer>(body, out, params);
+}
+
+QVOutcome aqv_cfl_recognize_body_chamfers(int body, AQVList<CflFeature*>& out, const CflChamferParams* params) {
+    return RecognizeBodyWith<CflChamferRecognizer>(body, out, params);
 }
 
 QVOutcome aqv_cfl_recognize_body_chamfers_fillets(int body, AQVList<CflFeature*>& out,
@@ -137,40 +163,12 @@ QVOutcome aqv_cfl_recognize_body_chamfers_fillets(int body, AQVList<CflFeature*>
 
 QVOutcome aqv_cfl_recognize_fillets(const AQVList<int>& faces, AQVList<CflFeature*>& out,
                                     const CflFilletParams* params, const CflRecognitionFlag* kind) {
-    const CflFilletParams p = params ? *params : CflFilletParams();
-    const int inputKind = kind ? *kind : 1;
-    out.DeleteAll();
-    QVOutcome status;
-    try {
-        CflFilletRecognizer recognizer(p);
-        recognizer.RecognizeEntities(faces, out, inputKind);
-        if (faces.GetCount() > 0) {
-            if (p.recordRejections) aqv_cfl_collect_diagnosis(status, &recognizer, nullptr);
-            recognizer.CleanUpBody(BodyOfFirstFace(faces));
-        }
-    } catch (...) {
-        return ExceptionOutcome();
-    }
-    return status;
+    return RecognizeFacesWith<CflFilletRecognizer>(faces, out, params, kind, false);
 }
 
 QVOutcome aqv_cfl_recognize_chamfers(const AQVList<int>& faces, AQVList<CflFeature*>& out,
                                      const CflChamferParams* params, const CflRecognitionFlag* kind) {
-    const CflChamferParams p = params ? *params : CflChamferParams();
-    const int inputKind = kind ? *kind : 1;
-    out.DeleteAll();
-    QVOutcome status;
-    try {
-        CflChamferRecognizer recognizer(p);
-        recognizer.RecognizeEntities(faces, out, inputKind);
-        if (faces.GetCount() > 0) {
-            if (p.recordRejections) aqv_cfl_collect_diagnosis(status, nullptr, &recognizer);
-            recognizer.CleanUpBody(BodyOfFirstFace(faces));
-        }
-    } catch (...) {
-        return ExceptionOutcome();
-    }
-    return status;
+    return RecognizeFacesWith<CflChamferRecognizer>(faces, out, params, kind, true);
 }
 
 QVOutcome aqv_cfl_recognize_chamfers_fillets(const AQVList<int>& faces, AQVList<CflFeature*>& out,

@@ -57,11 +57,50 @@ QVCoEdge StraightLoopCoEdgeOf(const QVEdge& edge, const AQVList<int>& loop) {
     return first;
 }
 
+// The edge gets the line from `from` to `to` in its own sense (useResolution as for
+// QVGeomAttacher::AttachCurve). 0 when the points give no line or the line cannot be put on.
+int StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to, int useResolution = 1) {
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (line.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachCurve(edge, line, 1, useResolution);
+}
+
+// The edges the replacement changed get their curves repaired, then the faulty faces around the
+// half of the blend face split off.
+void StraightRepairAround(CflFilletRemover& remover, const AQVList<int>& changed, const QVFace& half) {
+    remover.RepairEdgeCurves(changed);
+    QVTagList around;
+    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
+    remover.RepairFaultyFaces(around);
+}
+
+// 1 when `a` and `b` are both end points of the coedge from `start` to `end` and the coedge does not
+// run from `a` to `b`: the order flag of an edge made between the two points.
+bool StraightRunsAgainst(const QVPosition& start, const QVPosition& end, const QVPosition& a, const QVPosition& b) {
+    const bool both = (a == start || a == end) && (b == start || b == end);
+    return both && !(start == a && end == b);
+}
+
+// 1 when the coedge is a line, circle or ellipse.
 bool StraightPlainCurveKind(const QVCoEdge& coedge) {
     QVPosition centre;
     double radius = 0.0;
     const int kind = coedge.GetCircleParams(&centre, &radius);
     return kind == 0 || kind == 1 || kind == 2;
+}
+
+// A slit face at the partner of the end coedge when the face across is curved; a face made is added
+// to madeFaces. 0 when making it failed.
+int StraightSlitEnd(CflFilletRemover& remover, const QVCoEdge& end, AQVList<int>& madeFaces) {
+    int ok = 0;
+    const int face = remover.MakeSlitFace(end.GetPartner().GetTag(), ok);
+    if (!ok)
+        return 0;
+    if (face != 0)
+        madeFaces.AddUnique(face);
+    return 1;
 }
 
 } // namespace
@@ -106,20 +145,11 @@ int CflFilletRemover::RemoveStraightEdgeBlend(CflFeature* feature, int /*body*/)
     for (int i = 0; i < ends.GetCount(); ++i) {
         const QVCoEdge end(ends[i]);
         endEdges.Append(end.GetEdge().GetTag());
-        QVPosition centre;
-        double radius = 0.0;
-        const int kind = end.GetCircleParams(&centre, &radius);
-        const bool plain = kind == 0 || kind == 1 || kind == 2;
+        const bool plain = StraightPlainCurveKind(end);
         if (!plain)
             ++odd;
-        if (plain || radiusClass == 1) {
-            int ok = 0;
-            const int face = MakeSlitFace(end.GetPartner().GetTag(), ok);
-            if (!ok)
-                return 0;
-            if (face != 0)
-                madeFaces.AddUnique(face);
-        }
+        if ((plain || radiusClass == 1) && !StraightSlitEnd(*this, end, madeFaces))
+            return 0;
     }
     const bool oddEnd = odd == 1;
     int result = 0;
@@ -152,14 +182,9 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (m.IsNull() || l.IsNull())
         return 0;
     if (madeFaces.GetCount() < 2) {
-        for (const QVCoEdge* end : {&q1, &q2}) {
-            int ok = 0;
-            const int face = MakeSlitFace(end->GetPartner().GetTag(), ok);
-            if (!ok)
+        for (const QVCoEdge* end : {&q1, &q2})
+            if (!StraightSlitEnd(*this, *end, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.AddUnique(face);
-        }
     }
     QVPosition k1, k2;
     if (!GetCoEdgeCorner(q1.GetTag(), k1) || !GetCoEdgeCorner(q2.GetTag(), k2))
@@ -180,9 +205,7 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (!euler.SplitEdge(x2, x2.MILEdge::GetStartVertex(), h2, y2))
         return 0;
 
-    const bool p1OnM = p1 == u || p1 == v;
-    const bool p2OnM = p2 == u || p2 == v;
-    const int order = p1OnM && p2OnM && !(u == p1 && v == p2) ? 1 : 0;
+    const int order = StraightRunsAgainst(u, v, p1, p2) ? 1 : 0;
 
     QVEdge sharp;
     QVFace half;
@@ -195,17 +218,10 @@ int CflFilletRemover::ReplaceBlendBetweenTwoEnds(const AQVList<int>& endEdges, c
     if (!StraightenSplitEdge(x2, k2, h2, y2, p2, r2, changed))
         return 0;
 
-    QVModelOps ops;
-    QVCurve line = order ? ops.CreateLine(k1, k2) : ops.CreateLine(k2, k1);
-    if (line.IsNull())
-        return 0;
-    if (!QVGeomAttacher().AttachCurve(sharp, line, 1, 0))
+    if (!StraightPutLine(sharp, order ? k1 : k2, order ? k2 : k1, 0))
         return 0;
     changed.Append(sharp.GetTag());
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
@@ -311,12 +327,12 @@ int StraightLineLineNearestPoint(const QVPosition& p, const QVUnitVector& u, con
     return 1;
 }
 
-// The first edge at the vertex other than the two given; null when there is none.
-QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB) {
+// The first edge at the vertex other than those given; null when there is none.
+QVEdge StraightOtherEdgeAt(const MILVertex& vertex, int notA, int notB, int notC = 0) {
     QVTagList edges;
     QVVertex(vertex.GetTag()).GetAllEdges(edges);
     for (int i = 0; i < edges.GetCount(); ++i)
-        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB)
+        if (edges[i] != 0 && edges[i] != notA && edges[i] != notB && edges[i] != notC)
             return QVEdge(edges[i]);
     return QVEdge();
 }
@@ -330,13 +346,6 @@ int StraightPlaneCurvePoint(const QVSurface& plane, const QVCurve& curve, QVPosi
         point = points[0];
     delete[] points;
     return met ? 1 : 0;
-}
-
-void StraightPutLine(const QVEdge& edge, const QVPosition& from, const QVPosition& to) {
-    QVModelOps ops;
-    QVCurve line = ops.CreateLine(from, to);
-    if (!line.IsNull())
-        (void)QVGeomAttacher().AttachCurve(edge, line, 1, 1);
 }
 
 // The first point where the two curves meet; 0 when they do not.
@@ -487,10 +496,66 @@ void StraightLinesAt(const MILVertex& vertex, const AQVList<int>& skip, AQVList<
     }
 }
 
-// The line between the two points in the direction of the edge: from the point at its start vertex.
-QVCurve StraightLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+// The edge gets the line between the two points in its own direction: from the point at its start
+// vertex. 0 as for StraightPutLine.
+int StraightPutLineAlong(const QVEdge& edge, const MILVertex& atA, const QVPosition& a, const QVPosition& b) {
+    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? StraightPutLine(edge, a, b)
+                                                                  : StraightPutLine(edge, b, a);
+}
+
+// The plain end of a stepped blend: the first end edge, its coedge in the blend loop and that
+// coedge's corner point. 0 when the edge or the coedge is missing or the coedge has no corner.
+int StraightPlainEndCorner(const CflFilletRemover& remover, const AQVList<int>& endEdges, const AQVList<int>& loop,
+                           QVEdge& edge, QVCoEdge& coedge, QVPosition& corner) {
+    edge = QVEdge(endEdges[0]);
+    if (edge.IsNull())
+        return 0;
+    coedge = StraightLoopCoEdgeOf(edge, loop);
+    if (coedge.IsNull())
+        return 0;
+    return remover.GetCoEdgeCorner(coedge.GetTag(), corner);
+}
+
+// The two support planes at a stepped end whose far coedge P meets a spring coedge at R: the far
+// side's plane through R with the normal of P's face there, and the other side's plane through the
+// start of that side's first spring coedge F with the normal of F's face there.
+struct StraightStepPlanes {
+    int side = 0;             // the spring list whose coedge P meets: 1 or 2, 0 for neither
+    int code = 0;             // 1: P follows that spring coedge in the loop, 2: P precedes it
+    MILVertex farP, farQ;     // the far vertices of P and of the near coedge Q
+    QVPosition shared;        // R
+    QVUnitVector normal;      // the normal at R
+    QVSurface plane;          // the far side's plane
+    QVCoEdge other;           // F
+    QVPosition otherStart;    // F's start point
+    QVUnitVector otherNormal; // the normal at F's start point
+    QVSurface otherPlane;     // the other side's plane
+};
+
+// The side where P meets a spring coedge, side 1 tried first; 0 when P meets none.
+int StraightStepSide(const CflFilletRemover& remover, const QVCoEdge& p, const QVCoEdge& q,
+                     const AQVList<int>& side1, const AQVList<int>& side2, StraightStepPlanes& step) {
+    if (remover.FindSpringNeighbour(p, q, side1, step.farP, step.farQ, step.shared, step.code))
+        step.side = 1;
+    else if (remover.FindSpringNeighbour(p, q, side2, step.farP, step.farQ, step.shared, step.code))
+        step.side = 2;
+    return step.side;
+}
+
+// The two planes, once the side is found (the results of making them are not looked at); 0 when F
+// is null, the far side's plane made already.
+int StraightMakeStepPlanes(const QVCoEdge& p, const AQVList<int>& side1, const AQVList<int>& side2,
+                           StraightStepPlanes& step) {
+    step.normal = step.code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
     QVModelOps ops;
-    return edge.MILEdge::GetStartVertex().GetTag() == atA.GetTag() ? ops.CreateLine(a, b) : ops.CreateLine(b, a);
+    ops.CreatePlane(step.shared, step.normal, step.plane);
+    step.other = QVCoEdge(step.side == 1 ? side2[0] : side1[0]);
+    if (step.other.IsNull())
+        return 0;
+    step.otherStart = step.other.MILCoEdge::GetStartPos().GetValue();
+    step.otherNormal = GetCoEdgeStartFaceNormal(step.other);
+    ops.CreatePlane(step.otherStart, step.otherNormal, step.otherPlane);
+    return 1;
 }
 
 } // namespace
@@ -510,27 +575,18 @@ int CflFilletRemover::RemoveStraightBlendWithSteppedEnd(const AQVList<int>& endE
     if (!StraightCoEdgesTouch(s1, w) && !StraightCoEdgesTouch(s2, w))
         return ReplaceBlendWithProjectedEdge(endEdges, loop, u, w, side1, side2, blendFace);
 
-    MILVertex farU, farS;
-    QVPosition x;
-    int code = 0;
-    int side = 0;
-    if (FindSpringNeighbour(u, w, side1, farU, farS, x, code))
-        side = 1;
-    else if (FindSpringNeighbour(u, w, side2, farU, farS, x, code))
-        side = 2;
-    if (side == 0)
+    StraightStepPlanes step;
+    if (!StraightStepSide(*this, u, w, side1, side2, step))
         return ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, side1, side2, blendFace);
-
-    const QVUnitVector t = code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
-    const QVUnitVector n = code == 1 ? GetCoEdgeStartFaceNormal(u) : GetCoEdgeEndFaceNormal(u);
-    QVModelOps ops;
-    QVSurface y, z;
-    ops.CreatePlane(x, n, y);
-    const QVCoEdge o(side == 1 ? side2[0] : side1[0]);
-    if (o.IsNull())
+    if (!StraightMakeStepPlanes(u, side1, side2, step))
         return 0;
-    const QVUnitVector nz = GetCoEdgeStartFaceNormal(o);
-    ops.CreatePlane(o.MILCoEdge::GetStartPos().GetValue(), nz, z);
+    const int side = step.side;
+    const MILVertex &farU = step.farP, &farS = step.farQ;
+    const QVPosition& x = step.shared;
+    const QVUnitVector t = step.code == 1 ? u.GetStartTangent() : QVUnitVector(-u.GetEndTangent());
+    const QVUnitVector &n = step.normal, &nz = step.otherNormal;
+    const QVSurface &y = step.plane, &z = step.otherPlane;
+    const QVCoEdge& o = step.other;
 
     const int uEdgeTag = u.GetEdge().GetTag(), wEdgeTag = w.GetEdge().GetTag();
     const QVEdge eU = StraightOtherEdgeAt(farU, uEdgeTag, wEdgeTag);
@@ -632,9 +688,17 @@ int StraightJunctionNearCoEdge(const CflFilletRemover& remover, const AQVList<in
     return 0;
 }
 
-bool StraightIsEndPointOf(const QVPosition& point, const QVCoEdge& coedge) {
-    return point == coedge.MILCoEdge::GetStartPos().GetValue() ||
-           point == coedge.MILCoEdge::GetEndPos().GetValue();
+// When the face (a tag) is one of the two halves of the split blend face, that half gets the
+// surface `own` and the face made next to it `other`: 0 when either cannot be put on. 1 also when
+// the face is neither half (nothing is put on).
+int StraightSurfacesOnHalf(int face, const QVFace& blendFace, const QVFace& newFace, const QVSurface& own,
+                           const QVFace& made, const QVSurface& other) {
+    if (face != blendFace.GetTag() && face != newFace.GetTag())
+        return 1;
+    const QVGeomAttacher attacher;
+    if (!attacher.AttachSurface(face == blendFace.GetTag() ? blendFace : newFace, own, 1))
+        return 0;
+    return attacher.AttachSurface(made, other, 1) ? 1 : 0;
 }
 
 } // namespace
@@ -657,18 +721,14 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
     const QVCoEdge u(side1[0]), t(side2[0]);
     if (u.IsNull() || t.IsNull())
         return 0;
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
+    QVEdge e;
+    QVCoEdge m;
+    QVPosition k0;
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, k0))
         return 0;
     const QVCoEdge l(far[0]);
     const QVEdge h(l.GetEdge().GetTag());
     if (l.IsNull() || h.IsNull())
-        return 0;
-    QVPosition k0;
-    if (!GetCoEdgeCorner(m.GetTag(), k0))
         return 0;
 
     // The corner of the far edge: where the edges leaving its two vertices meet.
@@ -676,11 +736,7 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
     QVEdge leaving[2];
     const MILVertex hEnds[2] = {h.MILEdge::GetStartVertex(), h.MILEdge::GetEndVertex()};
     for (int i = 0; i < 2; ++i) {
-        QVTagList edges;
-        QVVertex(hEnds[i].GetTag()).GetAllEdges(edges);
-        for (int k = 0; k < edges.GetCount() && leaving[i].IsNull(); ++k)
-            if (edges[k] != 0 && edges[k] != h.GetTag() && edges[k] != wEdgeTag && edges[k] != vEdgeTag)
-                leaving[i] = QVEdge(edges[k]);
+        leaving[i] = StraightOtherEdgeAt(hEnds[i], h.GetTag(), wEdgeTag, vEdgeTag);
         if (leaving[i].IsNull())
             return 0;
     }
@@ -725,11 +781,8 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
     const QVPosition j1Point = j1.GetPoint().GetValue(), j2Point = j2.GetPoint().GetValue();
     const QVGeomAttacher attacher;
-    {
-        QVCurve line = order ? ops.CreateLine(j2Point, j1Point) : ops.CreateLine(j1Point, j2Point);
-        if (line.IsNull() || !attacher.AttachCurve(g, line, 1, 1))
-            return 0;
-    }
+    if (!StraightPutLine(g, order ? j2Point : j1Point, order ? j1Point : j2Point))
+        return 0;
     const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
     const QVPosition hs = h.MILEdge::GetStartPos().GetValue(), he = h.MILEdge::GetEndPos().GetValue();
     const QVPosition gs = g.MILEdge::GetStartPos().GetValue(), ge = g.MILEdge::GetEndPos().GetValue();
@@ -741,18 +794,14 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         !euler.SplitEdge(g, g.MILEdge::GetStartVertex(), vg, g2))
         return 0;
 
-    const bool w1 = StraightIsEndPointOf(hs, w) && StraightIsEndPointOf(gs, w);
-    const bool w2 =
-        w1 && w.MILCoEdge::GetStartPos().GetValue() == gs && w.MILCoEdge::GetEndPos().GetValue() == hs;
-    const bool wForward = !w1 || w2;
+    const bool wForward =
+        !StraightRunsAgainst(w.MILCoEdge::GetStartPos().GetValue(), w.MILCoEdge::GetEndPos().GetValue(), gs, hs);
     QVEdge d1;
     QVFace z;
     if (!euler.MakeEdgeFace(w.GetLoop(), wForward ? vh : vg, wForward ? vg : vh, d1, z))
         return 0;
-    const bool u1 = StraightIsEndPointOf(es, u) && StraightIsEndPointOf(gs, u);
-    const bool u2 =
-        u1 && u.MILCoEdge::GetStartPos().GetValue() == es && u.MILCoEdge::GetEndPos().GetValue() == gs;
-    const bool uForward = !u1 || u2;
+    const bool uForward =
+        !StraightRunsAgainst(u.MILCoEdge::GetStartPos().GetValue(), u.MILCoEdge::GetEndPos().GetValue(), es, gs);
     QVEdge d2;
     QVFace y;
     if (!euler.MakeEdgeFace(u.GetLoop(), uForward ? vg : ve, uForward ? ve : vg, d2, y))
@@ -771,20 +820,9 @@ int CflFilletRemover::ReplaceBlendAtJunctionCorner(const AQVList<int>& endEdges,
         return 0;
 
     const int wFace = w.GetFace().GetTag(), uFace = u.GetFace().GetTag();
-    if (wFace == nFace.GetTag()) {
-        if (!attacher.AttachSurface(nFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
-            return 0;
-    } else if (wFace == blendFace.GetTag()) {
-        if (!attacher.AttachSurface(blendFace, rw, 1) || !attacher.AttachSurface(z, rv, 1))
-            return 0;
-    }
-    if (uFace == blendFace.GetTag()) {
-        if (!attacher.AttachSurface(blendFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
-            return 0;
-    } else if (uFace == nFace.GetTag()) {
-        if (!attacher.AttachSurface(nFace, pu, 1) || !attacher.AttachSurface(y, pt, 1))
-            return 0;
-    }
+    if (!StraightSurfacesOnHalf(wFace, blendFace, nFace, rw, z, rv) ||
+        !StraightSurfacesOnHalf(uFace, blendFace, nFace, pu, y, pt))
+        return 0;
     changed.Append(d2.GetTag());
     changed.Append(d1.GetTag());
     RepairEdgeCurves(changed);
@@ -898,9 +936,7 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
 
     const QVPosition uStart = u.MILCoEdge::GetStartPos().GetValue(),
                      uEnd = u.MILCoEdge::GetEndPos().GetValue();
-    const bool bothOnU = (s1 == uStart || s1 == uEnd) && (s2 == uStart || s2 == uEnd);
-    const bool sameWay = bothOnU && uStart == s1 && uEnd == s2;
-    const int order = bothOnU && !sameWay ? 1 : 0;
+    const int order = StraightRunsAgainst(uStart, uEnd, s1, s2) ? 1 : 0;
 
     QVEdge sharp;
     QVFace half;
@@ -919,17 +955,10 @@ int CflFilletRemover::ReplaceBlendWithOddEnd(const AQVList<int>& endEdges, const
     const QVGeomAttacher attacher;
     if (!attacher.AttachCurve(e2, onE2, 1, 1) || !attacher.AttachCurve(e2b, onE2b, 1, 1))
         return 0;
-    QVModelOps ops;
-    QVCurve line = order == 0 ? ops.CreateLine(r, k1) : ops.CreateLine(k1, r);
-    if (line.IsNull())
-        return 0;
-    if (!attacher.AttachCurve(sharp, line, 1, 0))
+    if (!StraightPutLine(sharp, order == 0 ? r : k1, order == 0 ? k1 : r, 0))
         return 0;
     changed.Append(sharp.GetTag());
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
@@ -945,28 +974,15 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     const QVPosition pEnd = p.MILCoEdge::GetEndPos().GetValue();
 
     // The side where the far coedge meets a spring coedge; without one there is no edge at N.
-    MILVertex o, n;
-    QVPosition r;
-    int code = 0;
-    int side = 0;
-    if (FindSpringNeighbour(p, q, side1, o, n, r, code))
-        side = 1;
-    else if (FindSpringNeighbour(p, q, side2, o, n, r, code))
-        side = 2;
-    if (side == 0)
+    StraightStepPlanes step;
+    if (!StraightStepSide(*this, p, q, side1, side2, step) || !StraightMakeStepPlanes(p, side1, side2, step))
         return 0;
-    const QVUnitVector normal = code == 1 ? GetCoEdgeStartFaceNormal(p) : GetCoEdgeEndFaceNormal(p);
-    QVModelOps ops;
-    QVSurface pm;
-    ops.CreatePlane(r, normal, pm);
-
-    const QVCoEdge f(side == 1 ? side2[0] : side1[0]);
-    if (f.IsNull())
-        return 0;
-    const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
-    const QVUnitVector fNormal = GetCoEdgeStartFaceNormal(f);
-    QVSurface pl;
-    ops.CreatePlane(fStart, fNormal, pl);
+    const int side = step.side;
+    const MILVertex &o = step.farP, &n = step.farQ;
+    const QVPosition& r = step.shared;
+    const QVUnitVector &normal = step.normal, &fNormal = step.otherNormal;
+    const QVSurface &pm = step.plane, &pl = step.otherPlane;
+    const QVPosition& fStart = step.otherStart;
 
     const QVEdge k(q.GetEdge().GetTag()), j(p.GetEdge().GetTag());
     if (j.IsNull())
@@ -1012,14 +1028,10 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!euler.SplitEdge(i, iStartVertex, vi, i2))
         return 0;
 
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
-        return 0;
+    QVEdge e;
+    QVCoEdge m;
     QVPosition km;
-    if (!GetCoEdgeCorner(m.GetTag(), km))
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, km))
         return 0;
     const QVPosition es = e.MILEdge::GetStartPos().GetValue(), ee = e.MILEdge::GetEndPos().GetValue();
     MILVertex ve;
@@ -1051,6 +1063,7 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!StraightenSplitEdge(i, xDash, vi, i2, ip0, ip1, changed))
         return 0;
 
+    QVModelOps ops;
     QVCurve jLine;
     if (jStart == oPoint) {
         jLine = ops.CreateLine(vDash, r);
@@ -1065,9 +1078,7 @@ int CflFilletRemover::ReplaceBlendWithProjectedEdge(const AQVList<int>& endEdges
     if (!jLine.IsNull())
         (void)attacher.AttachCurve(j, jLine, 1, 1);
     (void)attacher.AttachCurve(k, splineCopy, 1, 1);
-    QVCurve sharpLine = order == 1 ? ops.CreateLine(km, xDash) : ops.CreateLine(xDash, km);
-    if (!sharpLine.IsNull())
-        (void)attacher.AttachCurve(sharp, sharpLine, 1, 1);
+    (void)StraightPutLine(sharp, order == 1 ? km : xDash, order == 1 ? xDash : km);
     changed.Append(j.GetTag());
     changed.Append(k.GetTag());
     changed.Append(sharp.GetTag());
@@ -1119,14 +1130,10 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if (std::fabs(normal % fNormal) > 1e-8)
         return 0;
 
-    const QVEdge e(endEdges[0]);
-    if (e.IsNull())
-        return 0;
-    const QVCoEdge m = StraightLoopCoEdgeOf(e, loop);
-    if (m.IsNull())
-        return 0;
+    QVEdge e;
+    QVCoEdge m;
     QVPosition km;
-    if (!GetCoEdgeCorner(m.GetTag(), km))
+    if (!StraightPlainEndCorner(*this, endEdges, loop, e, m, km))
         return 0;
 
     const QVPosition oDash = StraightOntoPlane(o.GetPoint().GetValue(), fStart, fNormal);
@@ -1171,12 +1178,9 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
     if (!StraightenSplitEdge(j, rDash, vj, j2, jStartsAtO ? oDash : js, jStartsAtO ? je : oDash, changed))
         return 0;
     // I's edge: straight on PL from N' to its far end.
-    {
-        QVCurve line = StraightLineAlong(i, n, nDash, iFar);
-        if (line.IsNull() || !attacher.AttachCurve(i, line, 1, 1))
-            return 0;
-        changed.Append(i.GetTag());
-    }
+    if (!StraightPutLineAlong(i, n, nDash, iFar))
+        return 0;
+    changed.Append(i.GetTag());
     if (!attacher.AttachCurve(k, kCurve, kSense, 1))
         return 0;
     changed.Append(k.GetTag());
@@ -1189,16 +1193,10 @@ int CflFilletRemover::ReplaceBlendWithSteppedBackEdge(const AQVList<int>& endEdg
         StraightLinesAt(o, skip, changed);
         StraightLinesAt(n, skip, changed);
     }
-    {
-        QVCurve line = StraightLineAlong(sharp, ve, km, rDash);
-        if (line.IsNull() || !attacher.AttachCurve(sharp, line, 1, 1))
-            return 0;
-        changed.Append(sharp.GetTag());
-    }
-    RepairEdgeCurves(changed);
-    QVTagList around;
-    GetAdjacentFacesByLoop(half, around, nullptr, nullptr);
-    RepairFaultyFaces(around);
+    if (!StraightPutLineAlong(sharp, ve, km, rDash))
+        return 0;
+    changed.Append(sharp.GetTag());
+    StraightRepairAround(*this, changed, half);
     return 1;
 }
 
