@@ -19,15 +19,16 @@ int CflFaceCurvature::GetCircularDirection() const {
 MOD_ATTRIB_DEF* GetCflFaceAttribDef() {
     // A definition made before the kernel session started has no kernel definition behind it: it
     // is made again once the session runs. The old one stays alive (attributes made in between hold
-    // it), as the definition itself does, for the rest of the session.
-    static std::vector<MOD_ATTRIB_DEF*> retired;
+    // it), as the definition itself does, for the life of the process: the list that keeps it is
+    // never destroyed, so that it is not dropped while the process ends either.
+    static auto* retired = new std::vector<MOD_ATTRIB_DEF*>;
     if (g_definition && g_definition->GetTag() == 0) {
         MOD_ATTRIB_DEF* fresh = CreateModAttribDef("CflFaceAttrib");
         if (fresh->GetTag() == 0) {
             delete fresh;
             return g_definition;
         }
-        retired.push_back(g_definition);
+        retired->push_back(g_definition);
         g_definition = fresh;
     }
     if (!g_definition) g_definition = CreateModAttribDef("CflFaceAttrib");

@@ -12,6 +12,7 @@
 #include "Chamfil/Recognise/CflFaceTest.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/ChamfilAttrib.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/MDLAttribDef.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -46,6 +47,10 @@ protected:
         ASSERT_EQ(RegisterChamfilAttribDefs(0), 1);
     }
     void TearDown() override {
+        // As the end of a recognition does: the records on every body the runs visited go first.
+        for (int body : s_bodies)
+            DetachBodyChamfils(QVBody(body));
+        s_bodies.clear();
         while (GetChamfilAttribRefCount() > 0)
             ReleaseChamfilAttribDefs();
         DeleteAllChamfilAttribs();
@@ -56,8 +61,11 @@ protected:
     static AQVList<AqvChamfil*> Run(int body, const AQVList<int>& faces = {}, double areaLimit = 0.0) {
         AQVList<AqvChamfil*> sets;
         RunCflFaceTests(body, faces, areaLimit, sets);
+        s_bodies.push_back(body);
         return sets;
     }
+    // The bodies the runs visited: their faces hold the records the runs made.
+    static inline std::vector<int> s_bodies;
 };
 
 int CountOf(int code) {
