@@ -60,6 +60,14 @@ miltest::Prism MakeRoundedCornerPrism() {
                               4.0, true);
 }
 
+int CountParts() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
 int NurbsCopyOf(int body) {
     namespace fs = std::filesystem;
     const std::string stem = "kivu-cfl-" + std::to_string(::getpid()) + "-" + std::to_string(body);

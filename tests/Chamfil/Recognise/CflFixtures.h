@@ -23,5 +23,7 @@ miltest::Prism MakeRoundedCornerPrism();
 // The body again with every face on a B-surface and every edge on a B-curve (written to STEP,
 // converted and read back); 0 when the round trip fails.
 int NurbsCopyOf(int body);
+// How many parts the kernel session holds.
+int CountParts();
 
 } // namespace cfltest
