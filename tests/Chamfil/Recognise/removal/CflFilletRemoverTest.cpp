@@ -24,8 +24,8 @@
 
 namespace {
 
-using blendtest::BlendFixture;
-using blendtest::MakeBlendFixture;
+using blendfixtures::BlendFixture;
+using blendfixtures::MakeBlendFixture;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -160,8 +160,8 @@ TEST(CflFilletRemover, EachFixtureFilletGetsTheStrategyOfItsSpringCurves) {
     };
     for (const StrategyCase& c : cases) {
         for (const bool nurbs : CopiesOf(c.fixture)) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, {nurbs});
             ASSERT_NE(body, 0);
             Fillets fillets;
             FilletsOf(c.fixture, body, fillets);
@@ -176,7 +176,7 @@ TEST(CflFilletRemover, EachFixtureFilletGetsTheStrategyOfItsSpringCurves) {
 }
 
 TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -218,7 +218,7 @@ TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
 TEST(CflFilletRemover, CoEdgeCornerIsWhereTheEndTangentsMeet) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
+        const int body = MakeBlendFixture(BlendFixture::StraightFillet, {nurbs});
         Fillets fillets;
         Recognize(body, fillets);
         ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -299,7 +299,7 @@ TEST(CflFilletRemover, RecordsLinkOnceAndForgetOnlyTheFacesOfTheAttempt) {
 }
 
 TEST(CflFilletRemover, BuildFilletInfosLinksTheFilletsMetAtAVertexBlend) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 4);
@@ -325,7 +325,7 @@ TEST(CflFilletRemover, BuildFilletInfosLinksTheFilletsMetAtAVertexBlend) {
 }
 
 TEST(CflFilletRemover, DriverRefusalsLeaveBodyAndFeatureAlone) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -365,7 +365,7 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
     SetCflRemovalLogFile(log);
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
+        const int body = MakeBlendFixture(BlendFixture::StraightFillet, {nurbs});
         Fillets fillets;
         Recognize(body, fillets);
         ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -425,8 +425,8 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     for (const Case& c : cases) {
         double analyticVolume = -1.0;
         for (const bool nurbs : CopiesOf(c.fixture)) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, {nurbs});
             ASSERT_NE(body, 0);
             ASSERT_TRUE(IsValid(body));
             Fillets fillets;
@@ -468,7 +468,7 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
 // On the NURBS copy the faces around a curved blend take the plane or cylinder that their B-surface
 // is, so that they run on to the sharp edge; a face away from the blend keeps its B-surface.
 TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface) {
-    const int body = MakeBlendFixture(BlendFixture::RingFillet, true);
+    const int body = MakeBlendFixture(BlendFixture::RingFillet, {true});
     ASSERT_NE(body, 0);
     Fillets fillets;
     MakeRingFeature(body, fillets);
@@ -511,7 +511,7 @@ namespace {
 TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::CurvedFillet, nurbs);
+        const int body = MakeBlendFixture(BlendFixture::CurvedFillet, {nurbs});
         Fillets fillets;
         Recognize(body, fillets);
         ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -571,7 +571,7 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
 // Finishing closes away only faces the remover made: a four-sided face of the part, even one
 // that fails no check, stays where it is.
 TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     const BodyState before = StateOf(body);
     AQVList<int> faces;
     for (int face : before.faces)
@@ -601,7 +601,7 @@ std::vector<int> NewFaces(int body, const std::vector<int>& before) {
 }
 
 TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -626,7 +626,7 @@ TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
     ASSERT_EQ(given.size(), 1u);
     const QVVector givenNormal = PlaneNormalOf(given[0]);
 
-    const int other = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int other = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets otherFillets;
     Recognize(other, otherFillets);
     ASSERT_EQ(otherFillets.list.GetCount(), 1);
@@ -646,7 +646,7 @@ TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
 }
 
 TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 4);
@@ -707,7 +707,7 @@ TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
 }
 
 TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -747,7 +747,7 @@ namespace {
 // The library entries report what the removal answered: success only when the (last) feature went.
 TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     constexpr int kFailed = 100; // "QV_FAILED"
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -812,7 +812,7 @@ std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover,
 // without marks has none afterwards, and marks the caller had put on the blend faces stay as they
 // were. A bare mark or one naming a feature of no record links nothing.
 TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
+    const int body = MakeBlendFixture(BlendFixture::VertexBlend);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 4);
@@ -867,7 +867,7 @@ namespace {
 // the regular end to where the free-form end face leaves both support planes. With other than two
 // end edges nothing is done.
 TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
-    const int body = MakeBlendFixture(BlendFixture::OddEndFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::OddEndFillet);
     ASSERT_NE(body, 0);
     ASSERT_TRUE(IsValid(body));
     Fillets fillets;
@@ -934,7 +934,7 @@ int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
 // The projected-edge replacement refuses, before touching the body, what it cannot place: missing
 // coedges, no end edge, an empty spring side, and a far coedge that meets no spring coedge.
 TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
@@ -994,7 +994,7 @@ namespace {
 // coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
 // removal gives the sharp prism back: its 8 faces and 81 square units of profile, 6 high.
 TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
-    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet);
     ASSERT_NE(body, 0);
     ASSERT_TRUE(IsValid(body));
     Fillets fillets;
@@ -1078,7 +1078,7 @@ namespace {
 TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, nurbs);
+        const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, {nurbs});
         ASSERT_NE(body, 0);
         ASSERT_TRUE(IsValid(body));
         Fillets fillets;
@@ -1146,9 +1146,9 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
     for (const StepCase& c : cases) {
         for (const int run : {0, 1, 2, 3}) {
             const bool direct = run % 2 == 0, nurbs = run >= 2;
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
                          (direct ? " direct" : " driver"));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
+            const int body = MakeBlendFixture(c.fixture, {nurbs});
             ASSERT_NE(body, 0);
             ASSERT_TRUE(IsValid(body));
             Fillets fillets;
@@ -1189,7 +1189,7 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
         }
     }
 
-    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet);
     Fillets fillets;
     Recognize(body, fillets);
     ASSERT_EQ(fillets.list.GetCount(), 1);
