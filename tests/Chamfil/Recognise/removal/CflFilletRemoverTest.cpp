@@ -547,10 +547,6 @@ TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface
     EXPECT_NEAR(Volume(part.body), kPi * 25.0 * 6.0, 1e-4);
 }
 
-} // namespace
-
-namespace {
-
 // The fillet of the bulging prism meets the bulge's cylinder along an arc: the coedge on the
 // cylinder gets a planar slit face, and a face made so is reused and finished.
 TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
@@ -624,10 +620,6 @@ TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
     EXPECT_EQ(remover.faceStates.GetCount(), 0);
     EXPECT_TRUE(IsValid(body));
 }
-
-} // namespace
-
-namespace {
 
 QVVector PlaneNormalOf(int face) {
     return QVFace(face).GetPlaneNormal();
@@ -771,10 +763,6 @@ TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
     EXPECT_EQ(untouched.GetTag(), 7);
 }
 
-} // namespace
-
-namespace {
-
 // The library entries report what the removal answered: success only when the (last) feature went.
 TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     constexpr int kFailed = 100; // "QV_FAILED"
@@ -811,10 +799,6 @@ TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     EXPECT_EQ(aqv_cfl_suppress_features(part.body, part.fillets.list, nullptr).code, kFailed);
     EXPECT_EQ(StateOf(part.body), after);
 }
-
-} // namespace
-
-namespace {
 
 int IndexOf(const AQVList<CflFeature*>& features, const CflFeature* feature) {
     for (int i = 0; i < features.GetCount(); ++i)
@@ -886,10 +870,6 @@ TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
     CflReleaseFeatureAttribs();
 }
 
-} // namespace
-
-namespace {
-
 // A straight fillet whose one end is a free-form edge: the blend face is split from the corner of
 // the regular end to where the free-form end face leaves both support planes. With other than two
 // end edges nothing is done.
@@ -935,10 +915,6 @@ TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
     EXPECT_GT(Volume(part.body) - before.volume, perUnit * 10.0 - 1e-4);
     EXPECT_LT(Volume(part.body) - before.volume, perUnit * 10.8);
 }
-
-} // namespace
-
-namespace {
 
 // The first coedge of the blend loop that is no spring coedge.
 int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
@@ -993,10 +969,6 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
         EXPECT_EQ(StateOf(part.body), before);
     }
 }
-
-} // namespace
-
-namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
 // coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
@@ -1063,10 +1035,6 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
     EXPECT_EQ(part.fillet->IsSuppressed(), 1);
 }
 
-} // namespace
-
-namespace {
-
 // A fillet whose end runs over a sloped step: the farther end coedge (on the slope) meets the nearer
 // one directly, and the nearer one meets a spring coedge. The blend face is split from the plain
 // end's corner to the step and the sharp prism comes back: 80.5 square units of profile, 6 high,
@@ -1089,10 +1057,6 @@ TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
         EXPECT_NEAR(Volume(part.body), 80.5 * 6.0, 1e-4);
     }
 }
-
-} // namespace
-
-namespace {
 
 struct StepCase {
     BlendFixture fixture;
