@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "CflFixtures.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflCoEdgeNormals.h"
 #include "Chamfil/Recognise/CflEntityAttribs.h"
@@ -20,15 +21,8 @@
 
 namespace {
 
+using cfltest::CountParts;
 using miltest::MakeBlockPrism;
-
-int CountParts() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    PK_SESSION_ask_parts(&n, &parts);
-    PK_MEMORY_free(parts);
-    return n;
-}
 
 // A blend over a real face of a body, with no springs.
 CflFeature* FeatureOnFace(int face) {

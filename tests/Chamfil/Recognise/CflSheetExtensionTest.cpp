@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "CflFixtures.h"
 #include "Chamfil/Recognise/CflSheetExtension.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MILBody.h"
@@ -22,13 +23,7 @@
 
 namespace {
 
-int CountParts() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    PK_SESSION_ask_parts(&n, &parts);
-    PK_MEMORY_free(parts);
-    return n;
-}
+using cfltest::CountParts;
 
 // The half extent of the box across the unit axis direction x, y or z (index).
 double HalfExtent(const QVBox& box, int index) {
