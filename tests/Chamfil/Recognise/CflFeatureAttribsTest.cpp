@@ -21,9 +21,8 @@
 
 namespace {
 
-using miltest::MakeBlockPrism;
-
 using cfltest::CountParts;
+using miltest::MakeBlockPrism;
 
 // A blend over a real face of a body, with no springs.
 CflFeature* FeatureOnFace(int face) {

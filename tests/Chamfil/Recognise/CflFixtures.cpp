@@ -30,6 +30,14 @@ CflFeature* BlendOn(const AQVList<CflFeature*>& blends, int face) {
     return nullptr;
 }
 
+int CountParts() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
 std::vector<int> RoundEdges(int body, const std::vector<int>& edgeTags, double radius) {
     std::vector<PK_EDGE_t> edges(edgeTags.begin(), edgeTags.end());
     PK_EDGE_set_blend_constant_o_t mark;
@@ -47,6 +55,7 @@ std::vector<int> RoundEdges(int body, const std::vector<int>& edgeTags, double r
     PK_blend_fault_t fault = 0;
     PK_EDGE_t faultEdge = 0;
     EXPECT_EQ(PK_BODY_fix_blends(body, &fix, &n, &made, &fault, &faultEdge), PK_ERROR_no_errors);
+    EXPECT_EQ(fault, PK_blend_fault_no_fault_c);
     std::vector<int> faces(made, made + n);
     PK_MEMORY_free(made);
     return faces;
@@ -58,14 +67,6 @@ miltest::Prism MakeRoundedCornerPrism() {
     return miltest::MakePrism({Line(2, 0), Arc(8, 0, 8, 2, true), Line(10, 2), Arc(10, 8, 8, 8, true),
                                Line(8, 10), Arc(2, 10, 2, 8, true), Line(0, 8), Arc(0, 2, 2, 2, true)},
                               4.0, true);
-}
-
-int CountParts() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    PK_SESSION_ask_parts(&n, &parts);
-    PK_MEMORY_free(parts);
-    return n;
 }
 
 int NurbsCopyOf(int body) {

@@ -1,5 +1,5 @@
 // The kernel fixtures that the chamfer and fillet tests share: blends made by the kernel's own
-// rounding, a B-spline copy of a body, and small list helpers.
+// rounding, a B-spline copy of a body, and small list and session helpers.
 #pragma once
 
 #include <vector>
@@ -16,14 +16,14 @@ AQVList<int> FaceList(const std::vector<int>& tags);
 int BlendFaceOf(const CflFeature* blend);
 // The blend of the list on the face, or null.
 CflFeature* BlendOn(const AQVList<CflFeature*>& blends, int face);
-// Rounds the given edges with a constant radius; the new blend faces.
+// The number of parts in the session.
+int CountParts();
+// Rounds the given edges with a constant radius, which must succeed; the new blend faces.
 std::vector<int> RoundEdges(int body, const std::vector<int>& edgeTags, double radius);
 // A square with rounded vertical corners (radius 2, sides 1, 3, 5, 7), 4 deep.
 miltest::Prism MakeRoundedCornerPrism();
 // The body again with every face on a B-surface and every edge on a B-curve (written to STEP,
 // converted and read back); 0 when the round trip fails.
 int NurbsCopyOf(int body);
-// How many parts the kernel session holds.
-int CountParts();
 
 } // namespace cfltest

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CflFixtures.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
@@ -68,28 +69,8 @@ struct RoundedTop {
 };
 RoundedTop MakeRoundedTop() {
     RoundedTop r;
-    r.prism = miltest::MakePrism({Line(2, 0), Arc(8, 0, 8, 2, true), Line(10, 2), Arc(10, 8, 8, 8, true), Line(8, 10),
-                                  Arc(2, 10, 2, 8, true), Line(0, 8), Arc(0, 2, 2, 2, true)},
-                                 4.0, true);
-    std::vector<PK_EDGE_t> edges(r.prism.topEdges.begin(), r.prism.topEdges.end());
-    PK_EDGE_set_blend_constant_o_t mark;
-    PK_EDGE_set_blend_constant_o_init(&mark);
-    int marked = 0;
-    PK_EDGE_t* markedEdges = nullptr;
-    EXPECT_EQ(PK_EDGE_set_blend_constant(static_cast<int>(edges.size()), edges.data(), 0.5, &mark, &marked,
-                                         &markedEdges),
-              PK_ERROR_no_errors);
-    PK_MEMORY_free(markedEdges);
-    PK_BODY_fix_blends_o_t fix;
-    PK_BODY_fix_blends_o_init(&fix);
-    int n = 0;
-    PK_FACE_t* blends = nullptr;
-    PK_blend_fault_t fault = 0;
-    PK_EDGE_t faultEdge = 0;
-    EXPECT_EQ(PK_BODY_fix_blends(r.prism.body, &fix, &n, &blends, &fault, &faultEdge), PK_ERROR_no_errors);
-    EXPECT_EQ(fault, PK_blend_fault_no_fault_c);
-    r.topBlends.assign(blends, blends + n);
-    PK_MEMORY_free(blends);
+    r.prism = cfltest::MakeRoundedCornerPrism();
+    r.topBlends = cfltest::RoundEdges(r.prism.body, r.prism.topEdges, 0.5);
     return r;
 }
 

@@ -24,8 +24,8 @@
 
 namespace {
 
-using blendtest::BlendFixture;
-using blendtest::MakeBlendFixture;
+using blendfixtures::BlendFixture;
+using blendfixtures::MakeBlendFixture;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -111,6 +111,66 @@ std::vector<bool> CopiesOf(BlendFixture) {
     return {false, true};
 }
 
+// A fixture part and its fillets; `fillet` is the first of them, `data` its data.
+struct Part {
+    int body = 0;
+    Fillets fillets;
+    CflFeature* fillet = nullptr;
+    CflFeatureData* data = nullptr;
+};
+
+// Makes the part and finds its fillets, of which there must be `count`.
+void MakePart(BlendFixture fixture, bool nurbs, int count, Part& part) {
+    part.body = MakeBlendFixture(fixture, {nurbs});
+    ASSERT_NE(part.body, 0);
+    FilletsOf(fixture, part.body, part.fillets);
+    ASSERT_EQ(part.fillets.list.GetCount(), count);
+    part.fillet = part.fillets.list[0];
+    part.data = part.fillet->GetData();
+}
+
+// The blend loop of a recognized fillet, from the blend face's coedges.
+AQVList<int> BlendLoopOf(CflFeatureData* data) {
+    AQVList<int> loop;
+    QVTagList coedges;
+    QVFace(data->GetBlendFaces()[0]).MILFace::GetCoEdges(coedges);
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        loop.Append(coedges[i]);
+    return loop;
+}
+
+// The edges of the loop's coedges that are on neither spring side: the blend's end edges.
+AQVList<int> EndEdgesOf(const AQVList<int>& loop, CflFeatureData* data) {
+    AQVList<int> ends;
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (!data->GetSide1Edges().Find(loop[i]) && !data->GetSide2Edges().Find(loop[i]))
+            ends.Append(QVCoEdge(loop[i]).GetEdge().GetTag());
+    return ends;
+}
+
+bool Touch(const QVCoEdge& a, const QVCoEdge& b) {
+    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
+    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
+    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
+}
+
+// The blend's ends as the remover sorts them, with one plain end, one farthest coedge and `near`
+// nearer coedges at the stepped end; `endEdges` holds the plain end's edge.
+struct BlendEnds {
+    AQVList<int> ends, far, near, endEdges;
+    // The nearer coedge that meets the farthest one (of two).
+    QVCoEdge NearNextToFar() const {
+        return QVCoEdge(Touch(QVCoEdge(far[0]), QVCoEdge(near[0])) ? near[0] : near[1]);
+    }
+};
+void ClassifyEnds(const CflFilletRemover& remover, CflFeatureData* data, int near, BlendEnds& e) {
+    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), e.ends, e.far, e.near);
+    ASSERT_EQ(e.ends.GetCount(), 1);
+    ASSERT_EQ(e.far.GetCount(), 1);
+    ASSERT_EQ(e.near.GetCount(), near);
+    e.endEdges.Append(QVCoEdge(e.ends[0]).GetEdge().GetTag());
+}
+
 // Collects the progress lines handed to the message hook for the life of the recorder.
 class ProgressRecorder {
 public:
@@ -160,8 +220,8 @@ TEST(CflFilletRemover, EachFixtureFilletGetsTheStrategyOfItsSpringCurves) {
     };
     for (const StrategyCase& c : cases) {
         for (const bool nurbs : CopiesOf(c.fixture)) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, {nurbs});
             ASSERT_NE(body, 0);
             Fillets fillets;
             FilletsOf(c.fixture, body, fillets);
@@ -176,12 +236,9 @@ TEST(CflFilletRemover, EachFixtureFilletGetsTheStrategyOfItsSpringCurves) {
 }
 
 TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
-    const int line1 = data->GetSide1Edges()[0], line2 = data->GetSide2Edges()[0];
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
+    const int line1 = part.data->GetSide1Edges()[0], line2 = part.data->GetSide2Edges()[0];
     // The end coedges of the straight fillet are quarter circles.
     int arc = 0;
     QVCoEdge c(line1);
@@ -198,8 +255,9 @@ TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
         int strategy;
     };
     const Case cases[] = {
-        {"chamfer", new CflFeature(2, 1, new CflFeatureData(*data), new CflEdgeChamfer(0.7, 0.7, 1.0)), 0},
-        {"vertex chamfer", new CflFeature(2, 2, new CflFeatureData(*data), new CflVertexChamfer), 0},
+        {"chamfer", new CflFeature(2, 1, new CflFeatureData(*part.data), new CflEdgeChamfer(0.7, 0.7, 1.0)),
+         0},
+        {"vertex chamfer", new CflFeature(2, 2, new CflFeatureData(*part.data), new CflVertexChamfer), 0},
         {"vertex fillet", MakeFillet(new CflVertexFillet(1.0), {}, {}), 2},
         {"lines, two per side",
          MakeFillet(new CflConstEdgeFillet(2, kPi / 2), {line1, line2}, {line2, line1}), 1},
@@ -218,12 +276,9 @@ TEST(CflFilletRemover, ChooseStrategyRefusesChamfersAndMixedOrSplitSprings) {
 TEST(CflFilletRemover, CoEdgeCornerIsWhereTheEndTangentsMeet) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
-        Fillets fillets;
-        Recognize(body, fillets);
-        ASSERT_EQ(fillets.list.GetCount(), 1);
-        CflFeatureData* data = fillets.list[0]->GetData();
-        const int line = data->GetSide1Edges()[0];
+        Part part;
+        ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, nurbs, 1, part));
+        const int line = part.data->GetSide1Edges()[0];
         const CflFilletRemover remover;
         QVPosition corner(-1, -1, -1);
         EXPECT_EQ(remover.GetCoEdgeCorner(line, corner), 0);
@@ -232,7 +287,7 @@ TEST(CflFilletRemover, CoEdgeCornerIsWhereTheEndTangentsMeet) {
         QVCoEdge c(QVCoEdge(line).MILCoEdge::GetNext().GetTag());
         int arcs = 0;
         for (int i = 0; i < 4; ++i, c = QVCoEdge(c.MILCoEdge::GetNext().GetTag())) {
-            if (data->GetSide1Edges().Find(c.GetTag()) || data->GetSide2Edges().Find(c.GetTag()))
+            if (part.data->GetSide1Edges().Find(c.GetTag()) || part.data->GetSide2Edges().Find(c.GetTag()))
                 continue;
             ++arcs;
             ASSERT_EQ(remover.GetCoEdgeCorner(c.GetTag(), corner), 1);
@@ -299,17 +354,15 @@ TEST(CflFilletRemover, RecordsLinkOnceAndForgetOnlyTheFacesOfTheAttempt) {
 }
 
 TEST(CflFilletRemover, BuildFilletInfosLinksTheFilletsMetAtAVertexBlend) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 4);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::VertexBlend, false, 4, part));
     CflFilletRemover remover;
-    remover.BuildFilletInfos(fillets.list);
+    remover.BuildFilletInfos(part.fillets.list);
     ASSERT_EQ(remover.filletInfos.GetCount(), 4);
-    for (int i = 0; i < fillets.list.GetCount(); ++i) {
+    for (int i = 0; i < part.fillets.list.GetCount(); ++i) {
         CflFilletInfo* info = nullptr;
-        ASSERT_TRUE(remover.filletInfoByFeature.Lookup(fillets.list[i], info));
-        const bool vertex = fillets.list[i]->GetGeom()->GetKind() == 3;
+        ASSERT_TRUE(remover.filletInfoByFeature.Lookup(part.fillets.list[i], info));
+        const bool vertex = part.fillets.list[i]->GetGeom()->GetKind() == 3;
         // The vertex blend touches all three edge fillets; each edge fillet touches the vertex
         // blend (and, across the end where two fillets meet, the other two).
         if (vertex) {
@@ -325,37 +378,34 @@ TEST(CflFilletRemover, BuildFilletInfosLinksTheFilletsMetAtAVertexBlend) {
 }
 
 TEST(CflFilletRemover, DriverRefusalsLeaveBodyAndFeatureAlone) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    const BodyState before = StateOf(body);
-    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()),
-                       new CflEdgeChamfer(0.7, 0.7, 1.0));
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
+    const BodyState before = StateOf(part.body);
+    CflFeature chamfer(2, 1, new CflFeatureData(*part.data), new CflEdgeChamfer(0.7, 0.7, 1.0));
     CflFilletRemover remover;
     {
         ProgressRecorder progress;
-        EXPECT_EQ(remover.SuppressFeature(&chamfer, body), 0);
+        EXPECT_EQ(remover.SuppressFeature(&chamfer, part.body), 0);
         EXPECT_EQ(progress.lines, (std::vector<std::string>{"Suppressing Feature...",
                                                             "Unknown fillet Suppressing canceled...\n"}));
     }
-    EXPECT_EQ(StateOf(body), before);
+    EXPECT_EQ(StateOf(part.body), before);
     EXPECT_EQ(chamfer.IsSuppressed(), 0);
     {
         ProgressRecorder progress;
-        EXPECT_EQ(remover.SuppressFeature(nullptr, body), 0);
+        EXPECT_EQ(remover.SuppressFeature(nullptr, part.body), 0);
         EXPECT_EQ(progress.lines, (std::vector<std::string>{"Suppressing Feature..."}));
     }
     // A body tag that names no entity gives no mark: nothing is tried.
     {
         ProgressRecorder progress;
-        EXPECT_EQ(remover.SuppressFeature(fillets.list[0], 987654321), 0);
+        EXPECT_EQ(remover.SuppressFeature(part.fillet, 987654321), 0);
         ASSERT_EQ(progress.lines.size(), 3u);
         EXPECT_EQ(progress.lines[2], "Suppressing failed\n");
     }
-    EXPECT_EQ(StateOf(body), before);
+    EXPECT_EQ(StateOf(part.body), before);
     int count = 42;
-    EXPECT_EQ(remover.SuppressFeatures(AQVList<CflFeature*>(), body, count), 0);
+    EXPECT_EQ(remover.SuppressFeatures(AQVList<CflFeature*>(), part.body, count), 0);
     EXPECT_EQ(count, 42);
 }
 
@@ -365,27 +415,25 @@ TEST(CflFilletRemover, AStraightFilletBecomesASharpEdgeOnceAndIsLoggedToTheFileS
     SetCflRemovalLogFile(log);
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::StraightFillet, nurbs);
-        Fillets fillets;
-        Recognize(body, fillets);
-        ASSERT_EQ(fillets.list.GetCount(), 1);
-        const double filletVolume = Volume(body);
+        Part part;
+        ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, nurbs, 1, part));
+        const double filletVolume = Volume(part.body);
         ProgressRecorder progress;
         int count = -1;
-        ASSERT_EQ(CflRemoveBlendFaces(body, fillets.list, &count), 1);
+        ASSERT_EQ(CflRemoveBlendFaces(part.body, part.fillets.list, &count), 1);
         EXPECT_EQ(count, 1);
         EXPECT_EQ(progress.lines,
                   (std::vector<std::string>{"Suppressing Feature...", "Suppressing success...\n"}));
-        EXPECT_TRUE(IsValid(body));
-        EXPECT_EQ(Faces(body).size(), 6u);
+        EXPECT_TRUE(IsValid(part.body));
+        EXPECT_EQ(Faces(part.body).size(), 6u);
         // The box again: the fillet took away (4 - pi) r^2 along its 10-unit edge.
-        EXPECT_NEAR(Volume(body), 480.0, 1e-4);
-        EXPECT_NEAR(Volume(body) - filletVolume, (4.0 - kPi) * 10.0, 1e-4);
-        EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+        EXPECT_NEAR(Volume(part.body), 480.0, 1e-4);
+        EXPECT_NEAR(Volume(part.body) - filletVolume, (4.0 - kPi) * 10.0, 1e-4);
+        EXPECT_EQ(part.fillet->IsSuppressed(), 1);
 
         // A second attempt on the suppressed feature is refused.
         progress.lines.clear();
-        EXPECT_EQ(CflRemoveBlendFace(body, fillets.list[0]), 0);
+        EXPECT_EQ(CflRemoveBlendFace(part.body, part.fillet), 0);
         EXPECT_EQ(progress.lines,
                   (std::vector<std::string>{"Suppressing Feature...", "Already suppressed..."}));
     }
@@ -425,8 +473,8 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
     for (const Case& c : cases) {
         double analyticVolume = -1.0;
         for (const bool nurbs : CopiesOf(c.fixture)) {
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : ""));
+            const int body = MakeBlendFixture(c.fixture, {nurbs});
             ASSERT_NE(body, 0);
             ASSERT_TRUE(IsValid(body));
             Fillets fillets;
@@ -468,11 +516,8 @@ TEST(CflFilletRemover, RemovalLeavesAValidBodyOrTheBodyUnchanged) {
 // On the NURBS copy the faces around a curved blend take the plane or cylinder that their B-surface
 // is, so that they run on to the sharp edge; a face away from the blend keeps its B-surface.
 TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface) {
-    const int body = MakeBlendFixture(BlendFixture::RingFillet, true);
-    ASSERT_NE(body, 0);
-    Fillets fillets;
-    MakeRingFeature(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::RingFillet, true, 1, part));
     const auto classOf = [](int face) {
         PK_SURF_t surf = 0;
         PK_CLASS_t cls = 0;
@@ -480,12 +525,12 @@ TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface
             return 0;
         return static_cast<int>(cls);
     };
-    for (int face : Faces(body))
+    for (int face : Faces(part.body))
         EXPECT_EQ(classOf(face), PK_CLASS_bsurf) << "face " << face;
     CflFilletRemover remover;
-    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-    ASSERT_TRUE(IsValid(body));
-    const std::vector<int> faces = Faces(body);
+    ASSERT_EQ(remover.SuppressFeature(part.fillet, part.body), 1);
+    ASSERT_TRUE(IsValid(part.body));
+    const std::vector<int> faces = Faces(part.body);
     ASSERT_EQ(faces.size(), 3u);
     for (int face : faces) {
         const QVBox box = QVFace(face).GetBox();
@@ -499,30 +544,23 @@ TEST(CflFilletRemover, FacesAroundACurvedBlendTakeTheAnalyticFormOfTheirBSurface
             EXPECT_NEAR(box.high().z(), 6.0, 1e-6);
         }
     }
-    EXPECT_NEAR(Volume(body), kPi * 25.0 * 6.0, 1e-4);
+    EXPECT_NEAR(Volume(part.body), kPi * 25.0 * 6.0, 1e-4);
 }
-
-} // namespace
-
-namespace {
 
 // The fillet of the bulging prism meets the bulge's cylinder along an arc: the coedge on the
 // cylinder gets a planar slit face, and a face made so is reused and finished.
 TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::CurvedFillet, nurbs);
-        Fillets fillets;
-        Recognize(body, fillets);
-        ASSERT_EQ(fillets.list.GetCount(), 1);
-        CflFeatureData* data = fillets.list[0]->GetData();
+        Part part;
+        ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::CurvedFillet, nurbs, 1, part));
         CflFilletRemover remover;
         int ok = -1;
         EXPECT_EQ(remover.MakeSlitFace(0, ok), 0);
         EXPECT_EQ(ok, 1);
         // Across the side-1 and side-2 spring coedges lie the top plane and the bulge's cylinder.
         int onPlane = 0, onCylinder = 0;
-        for (int spring : {data->GetSide1Edges()[0], data->GetSide2Edges()[0]}) {
+        for (int spring : {part.data->GetSide1Edges()[0], part.data->GetSide2Edges()[0]}) {
             const int across = QVCoEdge(spring).GetPartner().GetTag();
             int type = 7, cached = 0;
             QVCoEdge(across).GetFace().GetSurfaceType(type, cached);
@@ -530,16 +568,16 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
         }
         ASSERT_NE(onPlane, 0);
         ASSERT_NE(onCylinder, 0);
-        const size_t facesBefore = Faces(body).size();
+        const size_t facesBefore = Faces(part.body).size();
         EXPECT_EQ(remover.MakeSlitFace(onPlane, ok), 0);
         EXPECT_EQ(ok, 1);
-        EXPECT_EQ(Faces(body).size(), facesBefore);
+        EXPECT_EQ(Faces(part.body).size(), facesBefore);
 
         const QVPosition s = QVCoEdge(onCylinder).MILCoEdge::GetStartPos().GetValue();
         const int slit = remover.MakeSlitFace(onCylinder, ok);
         ASSERT_EQ(ok, 1);
         ASSERT_NE(slit, 0);
-        EXPECT_EQ(Faces(body).size(), facesBefore + 1);
+        EXPECT_EQ(Faces(part.body).size(), facesBefore + 1);
         int state = 0;
         EXPECT_TRUE(remover.faceStates.Lookup(slit, state));
         EXPECT_EQ(state, 1);
@@ -556,7 +594,7 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
         ASSERT_EQ(QVCoEdge(onSlit).GetFace().GetTag(), slit);
         EXPECT_EQ(remover.MakeSlitFace(onSlit, ok), slit);
         EXPECT_EQ(ok, 1);
-        EXPECT_EQ(Faces(body).size(), facesBefore + 1);
+        EXPECT_EQ(Faces(part.body).size(), facesBefore + 1);
 
         // Two edges bound it: it is not closed as a four-sided face, its edges are repaired.
         EXPECT_EQ(remover.CloseFourSidedFace(slit), 0);
@@ -571,7 +609,7 @@ TEST(CflFilletRemover, ACurvedFaceAlongABlendGetsOnePlanarSlitFace) {
 // Finishing closes away only faces the remover made: a four-sided face of the part, even one
 // that fails no check, stays where it is.
 TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
+    const int body = MakeBlendFixture(BlendFixture::StraightFillet);
     const BodyState before = StateOf(body);
     AQVList<int> faces;
     for (int face : before.faces)
@@ -582,10 +620,6 @@ TEST(CflFilletRemover, FinishingLeavesTheFacesOfThePartAlone) {
     EXPECT_EQ(remover.faceStates.GetCount(), 0);
     EXPECT_TRUE(IsValid(body));
 }
-
-} // namespace
-
-namespace {
 
 QVVector PlaneNormalOf(int face) {
     return QVFace(face).GetPlaneNormal();
@@ -601,38 +635,32 @@ std::vector<int> NewFaces(int body, const std::vector<int>& before) {
 }
 
 TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFeature* fillet = fillets.list[0];
-    CflFeatureData* data = fillet->GetData();
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
     CflFilletRemover remover;
     AQVList<int> ends;
-    remover.GetCrossCoEdges(fillet, ends);
+    remover.GetCrossCoEdges(part.fillet, ends);
     ASSERT_EQ(ends.GetCount(), 2);
-    EXPECT_EQ(ends[0], QVCoEdge(data->GetSide1Edges()[0]).MILCoEdge::GetNext().GetTag());
+    EXPECT_EQ(ends[0], QVCoEdge(part.data->GetSide1Edges()[0]).MILCoEdge::GetNext().GetTag());
     AQVList<int> none;
     remover.GetCrossCoEdges(nullptr, none);
     EXPECT_EQ(none.GetCount(), 0);
 
     // The given-coedge form faces its plane the other way from the loop form.
-    const std::vector<int> before = Faces(body);
+    const std::vector<int> before = Faces(part.body);
     AQVList<int> one;
     one.Append(ends[0]);
     const QVPosition m = QVCoEdge(ends[0]).MILCoEdge::GetMidPos().GetValue();
-    remover.SlitCoEdges(fillet, one, body);
-    const std::vector<int> given = NewFaces(body, before);
+    remover.SlitCoEdges(part.fillet, one, part.body);
+    const std::vector<int> given = NewFaces(part.body, before);
     ASSERT_EQ(given.size(), 1u);
     const QVVector givenNormal = PlaneNormalOf(given[0]);
 
-    const int other = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets otherFillets;
-    Recognize(other, otherFillets);
-    ASSERT_EQ(otherFillets.list.GetCount(), 1);
-    const std::vector<int> otherBefore = Faces(other);
-    remover.SlitBlendLoop(otherFillets.list[0], other);
-    const std::vector<int> loopFaces = NewFaces(other, otherBefore);
+    Part other;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, other));
+    const std::vector<int> otherBefore = Faces(other.body);
+    remover.SlitBlendLoop(other.fillet, other.body);
+    const std::vector<int> loopFaces = NewFaces(other.body, otherBefore);
     EXPECT_EQ(loopFaces.size(), 4u);
     int matched = 0;
     for (int f : loopFaces) {
@@ -642,16 +670,14 @@ TEST(CflFilletRemover, BlendLoopSlitsOpenEveryCoEdgeAndListTheEnds) {
         EXPECT_NEAR(PlaneNormalOf(f) % givenNormal, -1.0, 1e-9);
     }
     EXPECT_EQ(matched, 1);
-    remover.SlitSharedCrossEdges(nullptr, body);
+    remover.SlitSharedCrossEdges(nullptr, part.body);
 }
 
 TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 4);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::VertexBlend, false, 4, part));
     CflFilletRemover remover;
-    remover.BuildFilletInfos(fillets.list);
+    remover.BuildFilletInfos(part.fillets.list);
     CflFilletInfo* vertex = nullptr;
     for (int i = 0; i < remover.filletInfos.GetCount(); ++i)
         if (remover.filletInfos[i]->feature->GetGeom()->GetKind() == 3)
@@ -663,9 +689,9 @@ TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
     EXPECT_EQ(vertex->SetSharedFace(&stranger, 5), 0);
 
     // One junction face per neighbour, on the vertex blend's side, shared with the neighbour.
-    const size_t facesBefore = Faces(body).size();
+    const size_t facesBefore = Faces(part.body).size();
     ASSERT_EQ(vertex->MakeJunctionFaces(), 1);
-    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+    EXPECT_EQ(Faces(part.body).size(), facesBefore + 3);
     for (int k = 0; k < 3; ++k) {
         CflFilletInfo* n = vertex->neighbours[k];
         int mine = 0, theirs = 0, state = 0;
@@ -678,13 +704,13 @@ TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
     }
     // Nothing more is made on a second call.
     ASSERT_EQ(vertex->MakeJunctionFaces(), 1);
-    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+    EXPECT_EQ(Faces(part.body).size(), facesBefore + 3);
 
     // Next to neighbours that stay the faces are marked kept; next to a suppressed one a face with
     // other than four edges is left as it is.
     vertex->neighbours[0]->feature->SetSuppressed(1);
     EXPECT_EQ(vertex->CloseJunctionFaces(), 1);
-    EXPECT_EQ(Faces(body).size(), facesBefore + 3);
+    EXPECT_EQ(Faces(part.body).size(), facesBefore + 3);
     for (int k = 0; k < 3; ++k) {
         int face = 0, state = 0;
         vertex->sharedFaceByNeighbour.Lookup(vertex->neighbours[k], face);
@@ -707,12 +733,9 @@ TEST(CflFilletRemover, JunctionFacesAreSharedKeptOrLeftAsTheyAre) {
 }
 
 TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
-    const QVCoEdge spring(data->GetSide1Edges()[0]);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
+    const QVCoEdge spring(part.data->GetSide1Edges()[0]);
     const CflFilletRemover remover;
     EXPECT_EQ(remover.SampleCoEdgeOnPlane(QVCoEdge(), QVPosition(), QVUnitVector(0, 0, 1)), nullptr);
     // On the plane z = 0: 100 evenly spaced points from the start, the end itself not among them.
@@ -740,53 +763,42 @@ TEST(CflFilletRemover, SamplesAndLoopEdgesAroundAStraightFillet) {
     EXPECT_EQ(untouched.GetTag(), 7);
 }
 
-} // namespace
-
-namespace {
-
 // The library entries report what the removal answered: success only when the (last) feature went.
 TEST(CflFilletRemover, SuppressionEntriesReportWhatTheRemovalAnswered) {
     constexpr int kFailed = 100; // "QV_FAILED"
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    const BodyState before = StateOf(body);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
+    const BodyState before = StateOf(part.body);
 
     // Nothing to try: failure, the count untouched, the body as it was.
     int count = 42;
-    EXPECT_EQ(aqv_cfl_suppress_features(body, AQVList<CflFeature*>(), &count).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_features(part.body, AQVList<CflFeature*>(), &count).code, kFailed);
     EXPECT_EQ(count, 42);
     // A chamfer has no removal: the single-feature entry says so instead of reporting success.
-    CflFeature chamfer(2, 1, new CflFeatureData(*fillets.list[0]->GetData()),
-                       new CflEdgeChamfer(0.7, 0.7, 1.0));
-    EXPECT_EQ(aqv_cfl_suppress_feature(body, &chamfer).code, kFailed);
-    EXPECT_EQ(aqv_cfl_suppress_feature(body, nullptr).code, kFailed);
-    EXPECT_EQ(StateOf(body), before);
+    CflFeature chamfer(2, 1, new CflFeatureData(*part.data), new CflEdgeChamfer(0.7, 0.7, 1.0));
+    EXPECT_EQ(aqv_cfl_suppress_feature(part.body, &chamfer).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_feature(part.body, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(part.body), before);
 
     // The fillet goes (a null entry is passed over, a refused one counts as not suppressed).
     AQVList<CflFeature*> list;
     list.Append(&chamfer);
     list.Append(nullptr);
-    list.Append(fillets.list[0]);
+    list.Append(part.fillet);
     count = -1;
-    EXPECT_EQ(aqv_cfl_suppress_features(body, list, &count).code, 0);
+    EXPECT_EQ(aqv_cfl_suppress_features(part.body, list, &count).code, 0);
     EXPECT_EQ(count, 1);
-    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
-    EXPECT_EQ(Faces(body).size(), 6u);
-    EXPECT_TRUE(IsValid(body));
+    EXPECT_EQ(part.fillet->IsSuppressed(), 1);
+    EXPECT_EQ(Faces(part.body).size(), 6u);
+    EXPECT_TRUE(IsValid(part.body));
 
     // Once gone it is refused: by both entries, the last attempt deciding the list's status even
     // without a count to write.
-    const BodyState after = StateOf(body);
-    EXPECT_EQ(aqv_cfl_suppress_feature(body, fillets.list[0]).code, kFailed);
-    EXPECT_EQ(aqv_cfl_suppress_features(body, fillets.list, nullptr).code, kFailed);
-    EXPECT_EQ(StateOf(body), after);
+    const BodyState after = StateOf(part.body);
+    EXPECT_EQ(aqv_cfl_suppress_feature(part.body, part.fillet).code, kFailed);
+    EXPECT_EQ(aqv_cfl_suppress_features(part.body, part.fillets.list, nullptr).code, kFailed);
+    EXPECT_EQ(StateOf(part.body), after);
 }
-
-} // namespace
-
-namespace {
 
 int IndexOf(const AQVList<CflFeature*>& features, const CflFeature* feature) {
     for (int i = 0; i < features.GetCount(); ++i)
@@ -812,89 +824,74 @@ std::vector<std::pair<int, int>> LinksOf(const CflFilletRemover& remover,
 // without marks has none afterwards, and marks the caller had put on the blend faces stay as they
 // were. A bare mark or one naming a feature of no record links nothing.
 TEST(CflFilletRemover, FilletRecordsLeaveTheFeatureFaceMarksAsTheyWere) {
-    const int body = MakeBlendFixture(BlendFixture::VertexBlend, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 4);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::VertexBlend, false, 4, part));
     std::vector<std::pair<int, int>> plain;
     {
         CflFilletRemover remover;
-        remover.BuildFilletInfos(fillets.list);
-        plain = LinksOf(remover, fillets.list);
+        remover.BuildFilletInfos(part.fillets.list);
+        plain = LinksOf(remover, part.fillets.list);
     }
     EXPECT_GE(plain.size(), 6u); // at least each edge fillet and the vertex blend, both ways
-    for (int i = 0; i < fillets.list.GetCount(); ++i) {
-        const AQVList<int>& faces = fillets.list[i]->GetData()->GetBlendFaces();
+    for (int i = 0; i < part.fillets.list.GetCount(); ++i) {
+        const AQVList<int>& faces = part.fillets.list[i]->GetData()->GetBlendFaces();
         for (int k = 0; k < faces.GetCount(); ++k)
             EXPECT_EQ(FindFeatureFaceAttrib(QVFace(faces[k])), nullptr) << "feature " << i;
     }
 
     // The caller's own marks: the first feature's face carries its feature, the second a bare mark.
-    ASSERT_NE(AttachFeatureFaceAttrib(fillets.list[0]), nullptr);
-    const QVFace bareFace(fillets.list[1]->GetData()->GetBlendFaces()[0]);
+    ASSERT_NE(AttachFeatureFaceAttrib(part.fillet), nullptr);
+    const QVFace bareFace(part.fillets.list[1]->GetData()->GetBlendFaces()[0]);
     ASSERT_NE(AttachBareFeatureFaceAttrib(bareFace), nullptr);
-    CflFeatureFaceAttrib* own = FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    CflFeatureFaceAttrib* own = FindFeatureFaceAttrib(QVFace(part.data->GetBlendFaces()[0]));
     {
         CflFilletRemover remover;
-        remover.BuildFilletInfos(fillets.list);
+        remover.BuildFilletInfos(part.fillets.list);
         std::vector<std::pair<int, int>> expected;
         for (const auto& link : plain)
             if (link.first != 1 && link.second != 1)
                 expected.push_back(link);
         // The second feature is found only from its own loop: its neighbours link to it.
-        std::vector<std::pair<int, int>> links = LinksOf(remover, fillets.list);
+        std::vector<std::pair<int, int>> links = LinksOf(remover, part.fillets.list);
         std::vector<std::pair<int, int>> withoutSecond;
         for (const auto& link : links)
             if (link.first != 1 && link.second != 1)
                 withoutSecond.push_back(link);
         EXPECT_EQ(withoutSecond, expected);
     }
-    EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0])), own);
+    EXPECT_EQ(FindFeatureFaceAttrib(QVFace(part.data->GetBlendFaces()[0])), own);
     ASSERT_NE(FindFeatureFaceAttrib(bareFace), nullptr);
     EXPECT_EQ(FindFeatureFaceAttrib(bareFace)->GetFeature(), nullptr);
-    for (int i = 2; i < fillets.list.GetCount(); ++i)
-        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(fillets.list[i]->GetData()->GetBlendFaces()[0])), nullptr);
-    RemoveFeatureFaceAttrib(QVFace(fillets.list[0]->GetData()->GetBlendFaces()[0]));
+    for (int i = 2; i < part.fillets.list.GetCount(); ++i)
+        EXPECT_EQ(FindFeatureFaceAttrib(QVFace(part.fillets.list[i]->GetData()->GetBlendFaces()[0])),
+                  nullptr);
+    RemoveFeatureFaceAttrib(QVFace(part.data->GetBlendFaces()[0]));
     RemoveFeatureFaceAttrib(bareFace);
     CflReleaseFeatureAttribs();
 }
-
-} // namespace
-
-namespace {
 
 // A straight fillet whose one end is a free-form edge: the blend face is split from the corner of
 // the regular end to where the free-form end face leaves both support planes. With other than two
 // end edges nothing is done.
 TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
-    const int body = MakeBlendFixture(BlendFixture::OddEndFillet, false);
-    ASSERT_NE(body, 0);
-    ASSERT_TRUE(IsValid(body));
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::OddEndFillet, false, 1, part));
+    ASSERT_TRUE(IsValid(part.body));
     CflFilletRemover remover;
-    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
-    const BodyState before = StateOf(body);
+    ASSERT_EQ(remover.ChooseStrategy(part.fillet), 1);
+    const BodyState before = StateOf(part.body);
     ASSERT_EQ(before.faces.size(), 7u);
 
-    CflFeatureData* data = fillets.list[0]->GetData();
-    const QVFace blendFace(data->GetBlendFaces()[0]);
-    AQVList<int> loop, ends;
-    QVTagList coedges;
-    blendFace.MILFace::GetCoEdges(coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        loop.Append(coedges[i]);
-        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
-            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
-    }
+    const QVFace blendFace(part.data->GetBlendFaces()[0]);
+    const AQVList<int> loop = BlendLoopOf(part.data);
+    const AQVList<int> ends = EndEdgesOf(loop, part.data);
     ASSERT_EQ(ends.GetCount(), 2);
     // One end is an arc, the other of no line, circle or ellipse.
     int freeForm = 0;
-    for (int i = 0; i < coedges.GetCount(); ++i) {
+    for (int i = 0; i < loop.GetCount(); ++i) {
         QVPosition centre;
         double radius = 0.0;
-        const int kind = QVCoEdge(coedges[i]).GetCircleParams(&centre, &radius);
+        const int kind = QVCoEdge(loop[i]).GetCircleParams(&centre, &radius);
         freeForm += kind != 0 && kind != 1 && kind != 2;
     }
     ASSERT_EQ(freeForm, 1);
@@ -903,25 +900,21 @@ TEST(CflFilletRemover, AFilletWithAFreeFormEndBecomesASharpEdge) {
     three.AddAll(ends);
     three.Append(ends[0]);
     for (const AQVList<int>* endEdges : {&one, &three}) {
-        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, data->GetSide1Edges(),
-                                                 data->GetSide2Edges(), blendFace),
+        EXPECT_EQ(remover.ReplaceBlendWithOddEnd(*endEdges, loop, part.data->GetSide1Edges(),
+                                                 part.data->GetSide2Edges(), blendFace),
                   0);
-        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(StateOf(part.body), before);
     }
 
-    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-    EXPECT_TRUE(IsValid(body));
-    EXPECT_EQ(Faces(body).size(), 6u);
+    ASSERT_EQ(remover.SuppressFeature(part.fillet, part.body), 1);
+    EXPECT_TRUE(IsValid(part.body));
+    EXPECT_EQ(Faces(part.body).size(), 6u);
     // The corner material comes back along the fillet's length, 10 to 10.8 units: (1 - pi/4) r^2
     // for each unit.
     const double perUnit = (1.0 - kPi / 4.0) * 4.0;
-    EXPECT_GT(Volume(body) - before.volume, perUnit * 10.0 - 1e-4);
-    EXPECT_LT(Volume(body) - before.volume, perUnit * 10.8);
+    EXPECT_GT(Volume(part.body) - before.volume, perUnit * 10.0 - 1e-4);
+    EXPECT_LT(Volume(part.body) - before.volume, perUnit * 10.8);
 }
-
-} // namespace
-
-namespace {
 
 // The first coedge of the blend loop that is no spring coedge.
 int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
@@ -934,24 +927,15 @@ int StepEndCoEdge(const AQVList<int>& loop, CflFeatureData* data) {
 // The projected-edge replacement refuses, before touching the body, what it cannot place: missing
 // coedges, no end edge, an empty spring side, and a far coedge that meets no spring coedge.
 TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
-    const int body = MakeBlendFixture(BlendFixture::StraightFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
-    const QVFace blendFace(data->GetBlendFaces()[0]);
-    AQVList<int> loop, ends;
-    QVTagList coedges;
-    blendFace.MILFace::GetCoEdges(coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        loop.Append(coedges[i]);
-        if (!data->GetSide1Edges().Find(coedges[i]) && !data->GetSide2Edges().Find(coedges[i]))
-            ends.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
-    }
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::StraightFillet, false, 1, part));
+    const QVFace blendFace(part.data->GetBlendFaces()[0]);
+    const AQVList<int> loop = BlendLoopOf(part.data);
+    const AQVList<int> ends = EndEdgesOf(loop, part.data);
     ASSERT_EQ(ends.GetCount(), 2);
     // A coedge of the bottom face (z = 0), far from the blend loop.
     int remote = 0;
-    for (int face : Faces(body)) {
+    for (int face : Faces(part.body)) {
         const QVFace f(face);
         if (std::fabs(f.GetBox().high().z()) > 1e-6)
             continue;
@@ -960,7 +944,7 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
         remote = bottom.GetCount() > 0 ? bottom[0] : 0;
     }
     ASSERT_NE(remote, 0);
-    const QVCoEdge end(StepEndCoEdge(loop, data));
+    const QVCoEdge end(StepEndCoEdge(loop, part.data));
     const AQVList<int> none;
     struct Case {
         const char* name;
@@ -969,61 +953,45 @@ TEST(CflFilletRemover, ProjectedEdgeReplacementRefusesWithoutASpringNeighbour) {
         const AQVList<int>* side1;
     };
     const Case cases[] = {
-        {"null far coedge", QVCoEdge(), end, &ends, &data->GetSide1Edges()},
-        {"null near coedge", end, QVCoEdge(), &ends, &data->GetSide1Edges()},
-        {"no end edge", end, end, &none, &data->GetSide1Edges()},
+        {"null far coedge", QVCoEdge(), end, &ends, &part.data->GetSide1Edges()},
+        {"null near coedge", end, QVCoEdge(), &ends, &part.data->GetSide1Edges()},
+        {"no end edge", end, end, &none, &part.data->GetSide1Edges()},
         {"empty side", end, end, &ends, &none},
-        {"far coedge off the loop", QVCoEdge(remote), end, &ends, &data->GetSide1Edges()},
+        {"far coedge off the loop", QVCoEdge(remote), end, &ends, &part.data->GetSide1Edges()},
     };
-    const BodyState before = StateOf(body);
+    const BodyState before = StateOf(part.body);
     CflFilletRemover remover;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(remover.ReplaceBlendWithProjectedEdge(*c.endEdges, loop, c.p, c.q, *c.side1,
-                                                        data->GetSide2Edges(), blendFace),
+                                                        part.data->GetSide2Edges(), blendFace),
                   0);
-        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(StateOf(part.body), before);
     }
 }
-
-} // namespace
-
-namespace {
 
 // A fillet running over a step at its end: the end at the step holds the farthest arc and two nearer
 // coedges. The stepped-end and junction-corner replacements refuse bad end lists before any change; the whole
 // removal gives the sharp prism back: its 8 faces and 81 square units of profile, 6 high.
 TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
-    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
-    ASSERT_NE(body, 0);
-    ASSERT_TRUE(IsValid(body));
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::SteppedEndFillet, false, 1, part));
+    ASSERT_TRUE(IsValid(part.body));
     CflFilletRemover remover;
-    ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
-    AQVList<int> ends, far, near;
-    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-    ASSERT_EQ(ends.GetCount(), 1);
-    ASSERT_EQ(far.GetCount(), 1);
-    ASSERT_EQ(near.GetCount(), 2);
+    ASSERT_EQ(remover.ChooseStrategy(part.fillet), 1);
+    BlendEnds step;
+    ASSERT_NO_FATAL_FAILURE(ClassifyEnds(remover, part.data, 2, step));
     // The far arc lies on the step's outer end at x = 11, the nearer coedges reach back to x = 10.
-    EXPECT_NEAR(QVCoEdge(far[0]).GetMidPos().x(), 11.0, 1e-6);
-    for (int i = 0; i < near.GetCount(); ++i)
-        EXPECT_LT(QVCoEdge(near[i]).GetMidPos().x(), 11.0 - 1e-3);
+    EXPECT_NEAR(QVCoEdge(step.far[0]).GetMidPos().x(), 11.0, 1e-6);
+    for (int i = 0; i < step.near.GetCount(); ++i)
+        EXPECT_LT(QVCoEdge(step.near[i]).GetMidPos().x(), 11.0 - 1e-3);
 
-    const QVFace blendFace(data->GetBlendFaces()[0]);
-    AQVList<int> loop;
-    QVTagList coedges;
-    blendFace.MILFace::GetCoEdges(coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i)
-        loop.Append(coedges[i]);
-    AQVList<int> endEdges, twoEnds, none;
-    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
-    twoEnds.AddAll(endEdges);
-    twoEnds.Append(QVCoEdge(far[0]).GetEdge().GetTag());
-    const BodyState before = StateOf(body);
+    const QVFace blendFace(part.data->GetBlendFaces()[0]);
+    const AQVList<int> loop = BlendLoopOf(part.data);
+    AQVList<int> twoEnds, none;
+    twoEnds.AddAll(step.endEdges);
+    twoEnds.Append(QVCoEdge(step.far[0]).GetEdge().GetTag());
+    const BodyState before = StateOf(part.body);
     struct Case {
         const char* name;
         const AQVList<int>* endEdges;
@@ -1031,44 +999,41 @@ TEST(CflFilletRemover, AFilletOverAStepIsReplacedByTheSharpStep) {
         const AQVList<int>* near;
     };
     const Case refused[] = {
-        {"two end edges", &twoEnds, &far, &near},
-        {"no end edge", &none, &far, &near},
-        {"no far coedge", &endEdges, &none, &near},
-        {"no near coedge", &endEdges, &far, &none},
+        {"two end edges", &twoEnds, &step.far, &step.near},
+        {"no end edge", &none, &step.far, &step.near},
+        {"no far coedge", &step.endEdges, &none, &step.near},
+        {"no near coedge", &step.endEdges, &step.far, &none},
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(remover.RemoveStraightBlendWithSteppedEnd(*c.endEdges, loop, *c.far, *c.near,
-                                                            data->GetSide1Edges(), data->GetSide2Edges(),
-                                                            blendFace),
+                                                            part.data->GetSide1Edges(),
+                                                            part.data->GetSide2Edges(), blendFace),
                   0);
-        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(StateOf(part.body), before);
     }
 
     // The junction-corner replacement needs two near coedges and, on each side, one next to a spring
     // coedge: the step's line between x = 10 and 11 touches no spring, the arc at x = 10 only one side.
-    const int line = QVCoEdge(near[0]).GetMidPos().x() > 10.25 ? near[0] : near[1];
+    const int line = QVCoEdge(step.near[0]).GetMidPos().x() > 10.25 ? step.near[0] : step.near[1];
     AQVList<int> oneNear, lines;
-    oneNear.Append(near[0]);
+    oneNear.Append(step.near[0]);
     lines.Append(line);
     lines.Append(line);
-    for (const AQVList<int>* nearList : {&oneNear, &lines, &near}) {
-        EXPECT_EQ(remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, *nearList, data->GetSide1Edges(),
-                                                       data->GetSide2Edges(), blendFace),
+    for (const AQVList<int>* nearList : {&oneNear, &lines, &step.near}) {
+        EXPECT_EQ(remover.ReplaceBlendAtJunctionCorner(step.endEdges, loop, step.far, *nearList,
+                                                       part.data->GetSide1Edges(), part.data->GetSide2Edges(),
+                                                       blendFace),
                   0);
-        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(StateOf(part.body), before);
     }
 
-    ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-    EXPECT_TRUE(IsValid(body));
-    EXPECT_EQ(Faces(body).size(), 8u);
-    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
-    EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+    ASSERT_EQ(remover.SuppressFeature(part.fillet, part.body), 1);
+    EXPECT_TRUE(IsValid(part.body));
+    EXPECT_EQ(Faces(part.body).size(), 8u);
+    EXPECT_NEAR(Volume(part.body), 81.0 * 6.0, 1e-4);
+    EXPECT_EQ(part.fillet->IsSuppressed(), 1);
 }
-
-} // namespace
-
-namespace {
 
 // A fillet whose end runs over a sloped step: the farther end coedge (on the slope) meets the nearer
 // one directly, and the nearer one meets a spring coedge. The blend face is split from the plain
@@ -1078,46 +1043,19 @@ namespace {
 TEST(CflFilletRemover, AFilletOverASlopedStepBecomesASharpEdge) {
     for (const bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
-        const int body = MakeBlendFixture(BlendFixture::SlopedEndFillet, nurbs);
-        ASSERT_NE(body, 0);
-        ASSERT_TRUE(IsValid(body));
-        Fillets fillets;
-        Recognize(body, fillets);
-        ASSERT_EQ(fillets.list.GetCount(), 1);
+        Part part;
+        ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::SlopedEndFillet, nurbs, 1, part));
+        ASSERT_TRUE(IsValid(part.body));
         CflFilletRemover remover;
-        ASSERT_EQ(remover.ChooseStrategy(fillets.list[0]), 1);
-        CflFeatureData* data = fillets.list[0]->GetData();
-        AQVList<int> ends, far, near;
-        remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-        ASSERT_EQ(ends.GetCount(), 1);
-        ASSERT_EQ(far.GetCount(), 1);
-        ASSERT_EQ(near.GetCount(), 1);
-        const size_t faces = Faces(body).size();
-        ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-        EXPECT_TRUE(IsValid(body));
-        EXPECT_EQ(Faces(body).size(), faces - 1);
-        EXPECT_NEAR(Volume(body), 80.5 * 6.0, 1e-4);
+        ASSERT_EQ(remover.ChooseStrategy(part.fillet), 1);
+        BlendEnds step;
+        ASSERT_NO_FATAL_FAILURE(ClassifyEnds(remover, part.data, 1, step));
+        const size_t faces = Faces(part.body).size();
+        ASSERT_EQ(remover.SuppressFeature(part.fillet, part.body), 1);
+        EXPECT_TRUE(IsValid(part.body));
+        EXPECT_EQ(Faces(part.body).size(), faces - 1);
+        EXPECT_NEAR(Volume(part.body), 80.5 * 6.0, 1e-4);
     }
-}
-
-} // namespace
-
-namespace {
-
-// The blend loop of a recognized fillet, from the blend face's coedges.
-AQVList<int> BlendLoopOf(CflFeatureData* data) {
-    AQVList<int> loop;
-    QVTagList coedges;
-    QVFace(data->GetBlendFaces()[0]).MILFace::GetCoEdges(coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i)
-        loop.Append(coedges[i]);
-    return loop;
-}
-
-bool Touch(const QVCoEdge& a, const QVCoEdge& b) {
-    const QVPosition a0 = a.MILCoEdge::GetStartPos().GetValue(), a1 = a.MILCoEdge::GetEndPos().GetValue();
-    const QVPosition b0 = b.MILCoEdge::GetStartPos().GetValue(), b1 = b.MILCoEdge::GetEndPos().GetValue();
-    return a0 == b0 || a0 == b1 || a1 == b0 || a1 == b1;
 }
 
 struct StepCase {
@@ -1146,73 +1084,60 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
     for (const StepCase& c : cases) {
         for (const int run : {0, 1, 2, 3}) {
             const bool direct = run % 2 == 0, nurbs = run >= 2;
-            SCOPED_TRACE(std::string(blendtest::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
+            SCOPED_TRACE(std::string(blendfixtures::BlendFixtureName(c.fixture)) + (nurbs ? " nurbs" : "") +
                          (direct ? " direct" : " driver"));
-            const int body = MakeBlendFixture(c.fixture, nurbs);
-            ASSERT_NE(body, 0);
-            ASSERT_TRUE(IsValid(body));
-            Fillets fillets;
-            Recognize(body, fillets);
-            ASSERT_EQ(fillets.list.GetCount(), 1);
-            CflFeatureData* data = fillets.list[0]->GetData();
+            Part part;
+            ASSERT_NO_FATAL_FAILURE(MakePart(c.fixture, nurbs, 1, part));
+            ASSERT_TRUE(IsValid(part.body));
             CflFilletRemover remover;
-            AQVList<int> ends, far, near;
-            remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-            ASSERT_EQ(ends.GetCount(), 1);
-            ASSERT_EQ(far.GetCount(), 1);
-            ASSERT_EQ(near.GetCount(), 2);
-            const QVCoEdge p(far[0]);
-            const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
-            const QVCoEdge s1(data->GetSide1Edges()[0]), s2(data->GetSide2Edges()[0]);
+            BlendEnds step;
+            ASSERT_NO_FATAL_FAILURE(ClassifyEnds(remover, part.data, 2, step));
+            const QVCoEdge p(step.far[0]);
+            const QVCoEdge q = step.NearNextToFar();
+            const QVCoEdge s1(part.data->GetSide1Edges()[0]), s2(part.data->GetSide2Edges()[0]);
             ASSERT_TRUE(Touch(p, q));
             ASSERT_EQ(Touch(q, s1) || Touch(q, s2), c.junction);
             ASSERT_EQ(Touch(p, s1) || Touch(p, s2), !c.junction);
             if (direct) {
-                AQVList<int> endEdges;
-                endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
-                const AQVList<int> loop = BlendLoopOf(data);
-                const QVFace blendFace(data->GetBlendFaces()[0]);
+                const AQVList<int> loop = BlendLoopOf(part.data);
+                const QVFace blendFace(part.data->GetBlendFaces()[0]);
                 const int done =
-                    c.junction ? remover.ReplaceBlendAtJunctionCorner(endEdges, loop, far, near, data->GetSide1Edges(),
-                                                                      data->GetSide2Edges(), blendFace)
-                               : remover.ReplaceBlendWithProjectedEdge(endEdges, loop, p, q, data->GetSide1Edges(),
-                                                                       data->GetSide2Edges(), blendFace);
+                    c.junction ? remover.ReplaceBlendAtJunctionCorner(step.endEdges, loop, step.far,
+                                                                      step.near, part.data->GetSide1Edges(),
+                                                                      part.data->GetSide2Edges(), blendFace)
+                               : remover.ReplaceBlendWithProjectedEdge(step.endEdges, loop, p, q,
+                                                                       part.data->GetSide1Edges(),
+                                                                       part.data->GetSide2Edges(), blendFace);
                 ASSERT_EQ(done, 1);
-                RemoveBodyRedundantTopology(QVBody(body));
+                RemoveBodyRedundantTopology(QVBody(part.body));
             } else {
-                ASSERT_EQ(remover.SuppressFeature(fillets.list[0], body), 1);
-                EXPECT_EQ(fillets.list[0]->IsSuppressed(), 1);
+                ASSERT_EQ(remover.SuppressFeature(part.fillet, part.body), 1);
+                EXPECT_EQ(part.fillet->IsSuppressed(), 1);
             }
-            EXPECT_TRUE(IsValid(body));
-            EXPECT_EQ(Faces(body).size(), c.faces);
-            EXPECT_NEAR(Volume(body), c.volume, 1e-4);
+            EXPECT_TRUE(IsValid(part.body));
+            EXPECT_EQ(Faces(part.body).size(), c.faces);
+            EXPECT_NEAR(Volume(part.body), c.volume, 1e-4);
         }
     }
 
-    const int body = MakeBlendFixture(BlendFixture::SteppedEndFillet, false);
-    Fillets fillets;
-    Recognize(body, fillets);
-    ASSERT_EQ(fillets.list.GetCount(), 1);
-    CflFeatureData* data = fillets.list[0]->GetData();
+    Part part;
+    ASSERT_NO_FATAL_FAILURE(MakePart(BlendFixture::SteppedEndFillet, false, 1, part));
     CflFilletRemover remover;
-    AQVList<int> ends, far, near;
-    remover.ClassifyBlendEnds(data->GetSide1Edges(), data->GetSide2Edges(), ends, far, near);
-    ASSERT_EQ(far.GetCount(), 1);
-    ASSERT_EQ(near.GetCount(), 2);
-    const QVCoEdge p(far[0]);
-    const QVCoEdge q(Touch(p, QVCoEdge(near[0])) ? near[0] : near[1]);
-    const QVCoEdge other(q.GetTag() == near[0] ? near[1] : near[0]);
-    const AQVList<int> loop = BlendLoopOf(data);
-    AQVList<int> endEdges;
-    endEdges.Append(QVCoEdge(ends[0]).GetEdge().GetTag());
+    BlendEnds step;
+    ASSERT_NO_FATAL_FAILURE(ClassifyEnds(remover, part.data, 2, step));
+    const QVCoEdge p(step.far[0]);
+    const QVCoEdge q = step.NearNextToFar();
+    const QVCoEdge other(q.GetTag() == step.near[0] ? step.near[1] : step.near[0]);
+    const AQVList<int> loop = BlendLoopOf(part.data);
     // The far side: the one whose spring coedge the far arc follows or precedes in the loop.
     MILVertex o, n;
     QVPosition r;
     int code = 0;
-    const bool farOnSide1 = remover.FindSpringNeighbour(p, q, data->GetSide1Edges(), o, n, r, code) == 1;
-    ASSERT_TRUE(farOnSide1 || remover.FindSpringNeighbour(p, q, data->GetSide2Edges(), o, n, r, code) == 1);
-    const AQVList<int>& farSide = farOnSide1 ? data->GetSide1Edges() : data->GetSide2Edges();
-    const AQVList<int>& otherSide = farOnSide1 ? data->GetSide2Edges() : data->GetSide1Edges();
+    const bool farOnSide1 = remover.FindSpringNeighbour(p, q, part.data->GetSide1Edges(), o, n, r, code) == 1;
+    ASSERT_TRUE(farOnSide1 ||
+                remover.FindSpringNeighbour(p, q, part.data->GetSide2Edges(), o, n, r, code) == 1);
+    const AQVList<int>& farSide = farOnSide1 ? part.data->GetSide1Edges() : part.data->GetSide2Edges();
+    const AQVList<int>& otherSide = farOnSide1 ? part.data->GetSide2Edges() : part.data->GetSide1Edges();
     const QVCoEdge spring(farSide[0]), f(otherSide[0]);
     const QVPosition fStart = f.MILCoEdge::GetStartPos().GetValue();
     const QVUnitVector normal = spring.GetAdjacentFace().GetNormalAtPos(r);
@@ -1222,8 +1147,8 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
     QVModelOps ops;
     ASSERT_TRUE(ops.CreatePlane(r, normal, pm));
     ASSERT_TRUE(ops.CreatePlane(fStart, fNormal, pl));
-    const QVEdge iEdge(other.GetEdge().GetTag()), endEdge(endEdges[0]);
-    const BodyState before = StateOf(body);
+    const QVEdge iEdge(other.GetEdge().GetTag()), endEdge(step.endEdges[0]);
+    const BodyState before = StateOf(part.body);
     struct Refusal {
         const char* name;
         QVEdge i;
@@ -1237,20 +1162,21 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
     };
     for (const Refusal& k : refusals) {
         SCOPED_TRACE(k.name);
-        EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, k.i, *k.springs, r, normal, pm,
-                                                          fStart, k.planeNormal, pl,
-                                                          QVFace(data->GetBlendFaces()[0])),
+        EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(step.endEdges, loop, p, q, k.i, *k.springs, r,
+                                                          normal, pm, fStart, k.planeNormal, pl,
+                                                          QVFace(part.data->GetBlendFaces()[0])),
                   0);
-        EXPECT_EQ(StateOf(body), before);
+        EXPECT_EQ(StateOf(part.body), before);
     }
     // With the edge at Q's far end, the far side and its plane it places the step.
-    EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(endEdges, loop, p, q, iEdge, farSide, r, normal, pm, fStart,
-                                                      fNormal, pl, QVFace(data->GetBlendFaces()[0])),
+    EXPECT_EQ(remover.ReplaceBlendWithSteppedBackEdge(step.endEdges, loop, p, q, iEdge, farSide, r, normal,
+                                                      pm, fStart, fNormal, pl,
+                                                      QVFace(part.data->GetBlendFaces()[0])),
               1);
-    RemoveBodyRedundantTopology(QVBody(body));
-    EXPECT_TRUE(IsValid(body));
-    EXPECT_EQ(Faces(body).size(), 8u);
-    EXPECT_NEAR(Volume(body), 81.0 * 6.0, 1e-4);
+    RemoveBodyRedundantTopology(QVBody(part.body));
+    EXPECT_TRUE(IsValid(part.body));
+    EXPECT_EQ(Faces(part.body).size(), 8u);
+    EXPECT_NEAR(Volume(part.body), 81.0 * 6.0, 1e-4);
 }
 
 } // namespace
