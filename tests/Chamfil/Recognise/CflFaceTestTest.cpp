@@ -190,7 +190,9 @@ TEST_F(CflFaceTests, MarkedFaceIsReportedByEveryPassWhileTheDefinitionLives) {
     EXPECT_EQ(CountOf(debugCode), 4); // build, classify, clean-up, collect
     EXPECT_EQ(g_facesToProcess, 7);
 
-    // After the library end the mark is not seen and nothing is reported.
+    // After the library end (which detaches the body's records first) the mark is not seen and
+    // nothing is reported.
+    DetachBodyChamfils(QVBody(part.body));
     while (GetChamfilAttribRefCount() > 0)
         ReleaseChamfilAttribDefs();
     EXPECT_EQ(IsFaceDebugMarked(part.sides[2]), 0);
