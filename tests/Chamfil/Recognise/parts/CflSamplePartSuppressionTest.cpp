@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -71,6 +72,10 @@ struct SamplePart {
     int byChains;     // chains the chain suppressor takes off, at least
     int byFeatures;   // blends that blend-face removal takes off, at least
 };
+
+void PrintTo(const SamplePart& part, std::ostream* os) {
+    *os << part.file;
+}
 
 // The blends, chains and what each way takes off now: chamfers go only by the chain suppressor.
 const SamplePart kParts[] = {
