@@ -20,6 +20,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <BRepTools_History.hxx>
@@ -64,6 +65,10 @@ struct ShapeMap {
 
   // The tag a sub-shape stands for (0 when none).
   Tag TagOf(const TopoDS_Shape& s) const;
+  // The entries of `tags` by increasing tag. `tags` hashes shapes by where OCCT allocated them, so its
+  // own order changes from run to run; a walk whose result depends on the order (the first of several
+  // old shapes to claim a merged one, the first origin of a merged face) goes through this instead.
+  std::vector<std::pair<TopoDS_Shape, Tag>> TagsInOrder() const;
   // The shape of a region, shell, face or vertex, or the first OCCT edge of an edge (null when none).
   TopoDS_Shape ShapeOf(Tag t) const;
 };

@@ -60,6 +60,14 @@ Tag ShapeMap::TagOf(const TopoDS_Shape& s) const {
   return t ? *t : 0;
 }
 
+std::vector<std::pair<TopoDS_Shape, Tag>> ShapeMap::TagsInOrder() const {
+  std::vector<std::pair<TopoDS_Shape, Tag>> out;
+  out.reserve(static_cast<size_t>(tags.Extent()));
+  for (TopTools_DataMapOfShapeInteger::Iterator it(tags); it.More(); it.Next()) out.emplace_back(it.Key(), it.Value());
+  std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return out;
+}
+
 TopoDS_Shape ShapeMap::ShapeOf(Tag t) const {
   if (auto it = shapes.find(t); it != shapes.end()) return it->second;
   if (auto it = edges.find(t); it != edges.end() && !it->second.empty()) return it->second.front();
@@ -927,18 +935,19 @@ void Importer::ClaimTags() {
     return t == TopAbs_VERTEX || t == TopAbs_EDGE || t == TopAbs_FACE;
   };
   // Unchanged sub-shapes first, then the modified ones (the first segment of a split keeps the tag).
-  for (TopTools_DataMapOfShapeInteger::Iterator it(om.tags); it.More(); it.Next()) {
-    const TopoDS_Shape& o = it.Key();
+  // Where several old shapes went into one (faces or edges merged), the oldest, the one of the lowest
+  // tag, claims it: the old shapes are walked by tag, never in the hashed map's order.
+  const std::vector<std::pair<TopoDS_Shape, Tag>> old_shapes = om.TagsInOrder();
+  for (const auto& [o, tag] : old_shapes) {
     if (!supported(o)) continue;
     if (h && (h->IsRemoved(o) || !h->Modified(o).IsEmpty())) continue;
-    if (!claim_.IsBound(o)) claim_.Bind(o, it.Value());
+    if (!claim_.IsBound(o)) claim_.Bind(o, tag);
   }
   if (h)
-    for (TopTools_DataMapOfShapeInteger::Iterator it(om.tags); it.More(); it.Next()) {
-      const TopoDS_Shape& o = it.Key();
+    for (const auto& [o, tag] : old_shapes) {
       if (!supported(o) || h->IsRemoved(o)) continue;
       for (TopTools_ListOfShape::Iterator m(h->Modified(o)); m.More(); m.Next())
-        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), it.Value());
+        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), tag);
     }
 
   auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {

@@ -142,10 +142,10 @@ void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& from_map, co
                          const bridge::ShapeMap& piece_map, bool from_tool, bool copy,
                          std::map<store::Tag, store::Tag>& first_origin) {
   store::Builder b(s, s.PartitionOf(piece_map.body));
-  for (TopTools_DataMapOfShapeInteger::Iterator it(from_map.tags); it.More(); it.Next()) {
-    const TopoDS_Shape& o = it.Key();
+  // By tag: the first origin of a merged face is the oldest, as the bridge chooses its tag.
+  for (const auto& [o, origin] : from_map.TagsInOrder()) {
     if (o.ShapeType() != TopAbs_FACE) continue;
-    const store::Face* of = s.Get<store::Face>(it.Value());
+    const store::Face* of = s.Get<store::Face>(origin);
     if (!of || (copy && of->attribs.empty())) continue;
     std::vector<TopoDS_Shape> results;
     if (!history || (!history->IsRemoved(o) && history->Modified(o).IsEmpty())) {
@@ -157,8 +157,8 @@ void CarryFaceAttributes(store::Session& s, const bridge::ShapeMap& from_map, co
     for (const TopoDS_Shape& r : results) {
       const store::Tag nt = piece_map.TagOf(r);
       const store::Face* nf = nt ? s.Get<store::Face>(nt) : nullptr;
-      if (!nf || !first_origin.emplace(nt, it.Value()).second || !copy) continue;
-      const store::TagList originals = s.Get<store::Face>(it.Value())->attribs;
+      if (!nf || !first_origin.emplace(nt, origin).second || !copy) continue;
+      const store::TagList originals = s.Get<store::Face>(origin)->attribs;
       for (store::Tag a : originals) {
         const store::Attrib* at = s.Get<store::Attrib>(a);
         if (!at) continue;
