@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -565,6 +566,63 @@ TEST(ModelBoolean, DeleteRedundantMergesWhatSeparatesNothing) {
   ExpectSame(before, hb.body);
   EXPECT_EQ(PK_TOPOL_delete_redundant(hb.top_ring), PK_ERROR_wrong_entity);
   EXPECT_EQ(PK_TOPOL_delete_redundant(999999), PK_ERROR_not_an_entity);
+}
+
+// The plane of a planar face as a key: its axis made to point into the positive half-space, and the
+// plane's distance from the origin along it, both rounded.
+std::array<long, 4> PlaneKey(PK_FACE_t face) {
+  PK_SURF_t surf = 0;
+  PK_PLANE_sf_t p{};
+  EXPECT_EQ(PK_FACE_ask_surf(face, &surf), 0);
+  EXPECT_EQ(PK_PLANE_ask(surf, &p), 0);
+  double n[3] = {p.basis_set.axis.coord[0], p.basis_set.axis.coord[1], p.basis_set.axis.coord[2]};
+  const int lead = std::fabs(n[0]) > 0.5 ? 0 : std::fabs(n[1]) > 0.5 ? 1 : 2;
+  if (n[lead] < 0)
+    for (double& c : n) c = -c;
+  double d = 0;
+  for (int i = 0; i < 3; ++i) d += n[i] * p.basis_set.location.coord[i];
+  return {std::lround(n[0] * 1e6), std::lround(n[1] * 1e6), std::lround(n[2] * 1e6), std::lround(d * 1e6)};
+}
+
+// Faces that merge into one leave it the tag and the attributes of the oldest of them, on every run.
+// OCCT's shapes are hashed by address, so the rounds take some memory in between: without a rule that
+// does not depend on where the shapes lie, some merged face takes a younger piece's tag in some round.
+TEST(ModelBoolean, DeleteRedundantLeavesAMergedFaceTheOldestTagOfItsPieces) {
+  FreshSession();
+  std::vector<std::vector<char>> ballast;
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    for (int k = 0; k < 1 + 13 * round; ++k) ballast.emplace_back(static_cast<size_t>(40 + 24 * (k % 7)));
+    const PK_BODY_t target = Box(0, 0, 0, 10, 20, 30), tool = Box(5, 0, 0, 15, 20, 30);
+    PK_BODY_boolean_o_t o;
+    PK_BODY_boolean_o_m(o);
+    o.merge_imprinted = PK_LOGICAL_false;
+    PK_boolean_r_t r{};
+    ASSERT_EQ(PK_BODY_boolean_2(target, 1, &tool, &o, nullptr, &r), 0);
+    PK_boolean_r_f(&r);
+    const Tag names = NameFaces(target);
+    std::map<std::array<long, 4>, Tag> oldest;  // by plane: the lowest tag of the faces on it
+    std::map<std::array<long, 4>, int> pieces;
+    for (Tag f : Faces(target)) {
+      const auto key = PlaneKey(f);
+      oldest[key] = oldest.count(key) ? std::min(oldest[key], f) : f;
+      ++pieces[key];
+    }
+    ASSERT_EQ(oldest.size(), 6u);
+    ASSERT_GE(std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return p.second > 1; }), 4);
+    std::map<Tag, std::string> name_before;
+    for (const auto& [key, f] : oldest) name_before[f] = NameOf(f, names);
+
+    ASSERT_EQ(PK_TOPOL_delete_redundant(target), 0);
+    const TagList merged = Faces(target);
+    ASSERT_EQ(merged.size(), 6u);
+    for (Tag f : merged) {
+      const Tag expected = oldest[PlaneKey(f)];
+      EXPECT_EQ(f, expected) << "the face on the plane of " << expected;
+      EXPECT_EQ(NameOf(f, names), name_before[expected]) << "face " << f;
+    }
+    PK_ENTITY_delete(1, &target);
+  }
 }
 
 // ---- Sections -----------------------------------------------------------------------------------------
