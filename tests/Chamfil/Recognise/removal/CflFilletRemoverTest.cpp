@@ -20,6 +20,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
+#include "pk/api/pk_part_report.h"
 #include "pk/api/pk_topol.h"
 
 namespace {
@@ -1180,3 +1181,70 @@ TEST(CflFilletRemover, SteppedEndsAreReplacedWithAProjectedEdgeOrAtTheJunctionCo
 }
 
 } // namespace
+
+namespace {
+
+// One removal run on a copy of a body: the faces afterwards, each as the index of the body's face it
+// keeps the tag of (-1 for a new face), and the indexes of the faces that were no blend but are gone.
+struct SampleRemoval {
+    std::vector<int> faces;
+    std::vector<int> lostSupports;
+    int suppressed = 0;
+    double volume = 0.0;
+};
+
+SampleRemoval RemoveOnCopy(int original) {
+    SampleRemoval run;
+    int body = 0;
+    EXPECT_EQ(PK_ENTITY_copy(original, &body), PK_ERROR_no_errors);
+    if (body == 0)
+        return run;
+    const std::vector<int> before = Faces(body); // in the order of the original's faces
+    AQVList<CflFeature*> blends;
+    aqv_cfl_recognize_body_chamfers_fillets(body, blends, nullptr, nullptr);
+    std::vector<int> blendFaces;
+    for (int i = 0; i < blends.GetCount(); ++i)
+        for (int k = 0; k < blends[i]->GetData()->GetBlendFaces().GetCount(); ++k)
+            blendFaces.push_back(blends[i]->GetData()->GetBlendFaces()[k]);
+    int count = 0;
+    EXPECT_EQ(aqv_cfl_suppress_features(body, blends, &count).code, 0);
+    run.suppressed = count;
+    const std::vector<int> after = Faces(body);
+    for (int f : after) {
+        const auto at = std::find(before.begin(), before.end(), f);
+        run.faces.push_back(at == before.end() ? -1 : static_cast<int>(at - before.begin()));
+    }
+    for (size_t i = 0; i < before.size(); ++i)
+        if (std::find(blendFaces.begin(), blendFaces.end(), before[i]) == blendFaces.end() &&
+            std::find(after.begin(), after.end(), before[i]) == after.end())
+            run.lostSupports.push_back(static_cast<int>(i));
+    run.volume = Volume(body);
+    EXPECT_TRUE(IsValid(body));
+    blends.DeleteAll();
+    PK_ENTITY_delete(1, &body);
+    return run;
+}
+
+} // namespace
+
+// Removing the two fillets of a sample part ends in faces merged into the supports the fillets ran
+// along: the faces that were no blend keep their tags through the merge, and a second run on another
+// copy of the body ends in the same faces, whatever addresses the kernel's shapes got on the way.
+TEST(CflFilletRemover, RemovalOnASamplePartKeepsTheFacesThatWereNoBlendOnEveryRun) {
+    ASSERT_TRUE(kivu::pk::EnsureSession().ok());
+    aqv_cfl_initialize();
+    std::vector<PK_PART_t> parts;
+    const std::string path = std::string(KIVU_DATA_DIR) + "/xt/asme97-han-part1/part.xmt_txt";
+    ASSERT_TRUE(kivu::pk::ReceivePartFile(path, &parts).ok()) << path;
+    const std::vector<PK_BODY_t> bodies = kivu::pk::BodiesOfParts(parts);
+    ASSERT_EQ(bodies.size(), 1u);
+    const SampleRemoval first = RemoveOnCopy(bodies[0]);
+    EXPECT_EQ(first.suppressed, 2);
+    EXPECT_EQ(first.lostSupports, std::vector<int>());
+    const SampleRemoval again = RemoveOnCopy(bodies[0]);
+    EXPECT_EQ(again.faces, first.faces);
+    EXPECT_EQ(again.lostSupports, std::vector<int>());
+    EXPECT_NEAR(again.volume, first.volume, 1e-9);
+    PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+    aqv_cfl_terminate();
+}
