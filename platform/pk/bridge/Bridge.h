@@ -13,7 +13,8 @@
 // OCCT surface that meet along edges are merged when they do so cleanly, and OCCT geometry becomes the
 // store's geometry records. Given the map of the shape an algorithm started from and the algorithm's
 // history, every face, edge and vertex that survives or is modified keeps its tag and attributes (a
-// face or edge split in two keeps its tag on one of them); only really new entities get new tags.
+// face or edge split in two keeps its tag on one of them, faces or edges merged into one keep the tag of
+// the oldest of them); only really new entities get new tags.
 //
 // Internal to the kernel layer: includes OCCT headers.
 #pragma once
