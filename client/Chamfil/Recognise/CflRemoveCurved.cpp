@@ -2,7 +2,7 @@
 // patch with two ends) and general edge blends.
 #include <cmath>
 
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLFace.h"
@@ -17,25 +17,6 @@
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
-
-QVVector CurvedUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
-
-// The point of the line (p2, d2) nearest the line (p1, d1); 0 for parallel lines.
-int CurvedLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
-                          QVPosition& out) {
-    if ((d1 * d2).len() < QV_RESNOR)
-        return 0;
-    const QVVector w = p1 - p2;
-    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
-    const double denominator = a * c - b * b;
-    if (std::fabs(denominator) < QV_RESNOR)
-        return 0;
-    out = p2 + d2 * ((a * e - b * d) / denominator);
-    return 1;
-}
 
 // The surface kind of a face: 0 plane, 1 cylinder or cone, 2 sphere, 3 torus, 4 free-form,
 // 5 not determined; a free-form face is typed by its simplified geometry.
@@ -223,15 +204,15 @@ int CflFilletRemover::RemoveRingBlend(CflFeature* feature, int /*body*/) {
         const QVVector nm = s.MILCoEdge::GetMidFaceNormal().GetValue();
         const QVVector ts = s.MILCoEdge::GetStartTangent().GetValue();
         const QVVector tm = s.MILCoEdge::GetMidTangent().GetValue();
-        const QVVector ds = CurvedUnit(ns * ts), dm = CurvedUnit(nm * tm);
+        const QVVector ds = CflRemovalUnit(ns * ts), dm = CflRemovalUnit(nm * tm);
         QVPosition apex;
-        const int found = CurvedLineLineNearest(ps, ds, pm, dm, apex);
+        const int found = CflRemovalLineLineNearest(ps, ds, pm, dm, apex);
         QVPosition centre;
         QVVector axis;
         double radius = 0.0;
         QVCurve(s.GetEdge().MILEdge::GetCurve().GetTag()).GetCircleParams(centre, axis, radius);
-        const QVVector ax = CurvedUnit(centre - apex);
-        double cosine = ax % CurvedUnit(ps - apex);
+        const QVVector ax = CflRemovalUnit(centre - apex);
+        double cosine = ax % CflRemovalUnit(ps - apex);
         cosine = cosine > 1.0 ? 1.0 : (cosine < -1.0 ? -1.0 : cosine);
         const double phi = std::acos(cosine);
         if (!found || std::fabs(phi) < QV_RESABS)
@@ -343,10 +324,10 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     if (!GetCoEdgeCorner(x1.GetTag(), z) || !GetCoEdgeCorner(h.GetTag(), a3) ||
         !GetCoEdgeCorner(x2.GetTag(), a))
         return 0;
-    const QVVector n1 = CurvedUnit((ps - z) * (pc - z));
-    const QVVector n2 = CurvedUnit((pb - a) * (pr - a));
+    const QVVector n1 = CflRemovalUnit((ps - z) * (pc - z));
+    const QVVector n2 = CflRemovalUnit((pb - a) * (pr - a));
     QVPosition j;
-    if (!CurvedLineLineNearest(z, n1, a, n2, j))
+    if (!CflRemovalLineLineNearest(z, n1, a, n2, j))
         return 0;
     const double dist = (j - ou).len();
 
@@ -382,9 +363,9 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
         QVPosition point;
         QVVector normal;
     } planes[3] = {
-        {blend, z, CurvedUnit((a3 - pc) * (z - pc))},
-        {mFace, a, CurvedUnit((a - pr) * (z - ps))},
-        {hf, a, CurvedUnit((a - pb) * (a3 - pb))},
+        {blend, z, CflRemovalUnit((a3 - pc) * (z - pc))},
+        {mFace, a, CflRemovalUnit((a - pr) * (z - ps))},
+        {hf, a, CflRemovalUnit((a - pb) * (a3 - pb))},
     };
     for (const auto& plane : planes) {
         QVSurface surface;

@@ -1,6 +1,6 @@
 // Junction faces between neighbouring fillets of a removal run: a planar slit face along the
 // coedge where two blend faces meet, shared by the two records, and closed again afterwards.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
@@ -8,14 +8,8 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 
 namespace {
-
-QVVector JunctionUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
 
 bool JunctionIsPlanar(const QVFace& face) {
     int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
@@ -38,7 +32,7 @@ int MakePlanarSlitFace(int coedgeTag) {
     const QVPosition m = coedge.MILCoEdge::GetMidPos().GetValue();
     QVModelOps ops;
     QVSurface plane;
-    if (!ops.CreatePlane(m, -JunctionUnit((e - s) * (m - s)), plane) || plane.IsNull()) {
+    if (!ops.CreatePlane(m, -CflRemovalUnit((e - s) * (m - s)), plane) || plane.IsNull()) {
         DeleteCurveEntity(copy);
         return 0;
     }

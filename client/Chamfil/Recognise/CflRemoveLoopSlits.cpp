@@ -1,7 +1,7 @@
 // Slitting the loop of a blend face: coedges opened into planar slit faces whose new edges keep the
 // coedges' own curves, and the query of the loop's end coedges.
 #include "Chamfil/Recognise/CflChains.h"
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
@@ -9,14 +9,8 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 
 namespace {
-
-QVVector LoopUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
 
 // How the slit plane faces and how the new edge's curve runs.
 enum class LoopSlitKind { Loop, Given, Shared };
@@ -38,8 +32,8 @@ void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
     const QVPosition s = coedge.MILCoEdge::GetStartPos().GetValue();
     const QVPosition e = coedge.MILCoEdge::GetEndPos().GetValue();
     const QVPosition m = coedge.MILCoEdge::GetMidPos().GetValue();
-    const QVVector normal = kind == LoopSlitKind::Given ? LoopUnit((e - s) * (m - s))
-                                                        : LoopUnit(LoopUnit(m - s) * LoopUnit(e - s));
+    const QVVector normal = kind == LoopSlitKind::Given ? CflRemovalUnit((e - s) * (m - s))
+                                                        : CflRemovalUnit(CflRemovalUnit(m - s) * CflRemovalUnit(e - s));
     QVModelOps ops;
     QVSurface plane;
     const int havePlane = ops.CreatePlane(m, normal, plane);

@@ -1,7 +1,7 @@
 // The strategy choice of blend-face removal and the geometry steps that every worker shares.
 #include <cmath>
 
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
@@ -26,6 +26,24 @@ QVPosition SharedProjectOntoPlane(const QVPosition& x, const QVPosition& p, cons
 }
 
 } // namespace
+
+QVVector CflRemovalUnit(const QVVector& v) {
+    const double length = v.len();
+    return length < QV_RESNOR ? QVVector() : v / length;
+}
+
+int CflRemovalLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
+                              QVPosition& out) {
+    if ((d1 * d2).len() < QV_RESNOR)
+        return 0;
+    const QVVector w = p1 - p2;
+    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
+    const double denominator = a * c - b * b;
+    if (std::fabs(denominator) < QV_RESNOR)
+        return 0;
+    out = p2 + d2 * ((a * e - b * d) / denominator);
+    return 1;
+}
 
 int CflFilletRemover::ChooseStrategy(CflFeature* feature) const {
     if (!feature || !feature->GetGeom())

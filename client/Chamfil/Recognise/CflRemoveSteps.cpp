@@ -1,5 +1,5 @@
 // Corner and split steps that the blend-face removal workers share.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLFace.h"
@@ -8,14 +8,8 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVVertex.h"
-#include "geometry/QVTolerance.h"
 
 namespace {
-
-QVVector StepUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
 
 int StepNextTag(int coedge) {
     return QVCoEdge(coedge).MILCoEdge::GetNext().GetTag();
@@ -101,8 +95,8 @@ int CflFilletRemover::MakeSupportPlanes(const QVCoEdge& q1, const QVCoEdge& q2, 
                                         QVSurface& plane2, const QVPosition& corner) const {
     const QVPosition s1 = q1.MILCoEdge::GetStartPos().GetValue(), e1 = q1.MILCoEdge::GetEndPos().GetValue();
     const QVPosition s2 = q2.MILCoEdge::GetStartPos().GetValue(), e2 = q2.MILCoEdge::GetEndPos().GetValue();
-    const QVVector n1 = StepUnit((s1 - corner) * (e1 - corner));
-    const QVVector n2 = StepUnit((s2 - corner) * (e2 - corner));
+    const QVVector n1 = CflRemovalUnit((s1 - corner) * (e1 - corner));
+    const QVVector n2 = CflRemovalUnit((s2 - corner) * (e2 - corner));
     // A corner on a coedge's chord gives no plane.
     if (n1.len() < 0.5 || n2.len() < 0.5)
         return 0;

@@ -1,38 +1,12 @@
 // Strategy 2 of blend-face removal: a three-sided vertex blend becomes a sharp corner of three
 // planar faces meeting at an apex, each continuing one of the faces around the corner.
-#include <cmath>
-
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
-
-namespace {
-
-QVVector VertexUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
-
-// The point of the line (p2, d2) nearest the line (p1, d1); 0 for parallel lines.
-int VertexLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
-                          QVPosition& out) {
-    if ((d1 * d2).len() < QV_RESNOR)
-        return 0;
-    const QVVector w = p1 - p2;
-    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
-    const double denominator = a * c - b * b;
-    if (std::fabs(denominator) < QV_RESNOR)
-        return 0;
-    out = p2 + d2 * ((a * e - b * d) / denominator);
-    return 1;
-}
-
-} // namespace
 
 int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
@@ -80,10 +54,10 @@ int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     for (int i = 0; i < 3; ++i)
         if (!GetCoEdgeCorner(ci[i].GetTag(), k[i]))
             return 0;
-    const QVVector n1 = VertexUnit((p[0] - k[0]) * (p[1] - k[0]));
-    const QVVector n2 = VertexUnit((p[1] - k[1]) * (p[2] - k[1]));
+    const QVVector n1 = CflRemovalUnit((p[0] - k[0]) * (p[1] - k[0]));
+    const QVVector n2 = CflRemovalUnit((p[1] - k[1]) * (p[2] - k[1]));
     QVPosition apex;
-    if (!VertexLineLineNearest(k[0], n1, k[1], n2, apex))
+    if (!CflRemovalLineLineNearest(k[0], n1, k[1], n2, apex))
         return 0;
 
     const QVEulerOps euler;
@@ -115,9 +89,9 @@ int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
         QVPosition point;
         QVVector normal;
     } planes[3] = {
-        {blend, k[1], VertexUnit((k[2] - p[2]) * (k[1] - p[2]))},
-        {f1, k[0], VertexUnit((k[1] - p[1]) * (k[0] - p[1]))},
-        {f2, k[2], VertexUnit((k[0] - p[0]) * (k[2] - p[0]))},
+        {blend, k[1], CflRemovalUnit((k[2] - p[2]) * (k[1] - p[2]))},
+        {f1, k[0], CflRemovalUnit((k[1] - p[1]) * (k[0] - p[1]))},
+        {f2, k[2], CflRemovalUnit((k[0] - p[0]) * (k[2] - p[0]))},
     };
     for (const auto& plane : planes) {
         QVSurface surface;
