@@ -402,12 +402,9 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
         for (int i = 0; i < side->GetCount(); ++i)
             springEdges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
     const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop first(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = first.IsNull() ? QVCoEdge() : first.GetFirstCoEdge();
-    if (start.IsNull())
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(blend, start))
         return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
     CurvedGiveAnalyticSurfacesAround(blend);
 
     AQVList<int> visited, endEdges, madeFaces;

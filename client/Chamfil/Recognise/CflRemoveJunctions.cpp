@@ -5,7 +5,6 @@
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 
@@ -66,21 +65,10 @@ int CflFilletInfo::SetSharedFace(CflFilletInfo* neighbour, int face) {
 }
 
 int CflFilletInfo::FindCoEdgeToFace(int face) const {
-    const QVFace blend(GetFirstBlendFace());
-    const QVLoop loop(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        if (c.GetPartner().GetFace().GetTag() == face && face != 0)
-            return c.GetTag();
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
+    const AQVList<int> loop = CflRemovalLoopCoEdges(QVFace(GetFirstBlendFace()));
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (QVCoEdge(loop[i]).GetPartner().GetFace().GetTag() == face && face != 0)
+            return loop[i];
     return 0;
 }
 

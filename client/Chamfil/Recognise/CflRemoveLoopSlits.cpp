@@ -6,7 +6,6 @@
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 
@@ -54,25 +53,10 @@ void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
 
 // The coedges of the blend face's first loop, from its first coedge on the face, by "next".
 AQVList<int> LoopOfBlend(CflFeature* feature) {
-    AQVList<int> coedges;
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
     if (!data)
-        return coedges;
-    const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop loop(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return coedges;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        coedges.Append(c.GetTag());
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
-    return coedges;
+        return AQVList<int>();
+    return CflRemovalLoopCoEdges(QVFace(data->GetBlendFaces().FirstOrZero()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 
@@ -43,6 +44,31 @@ int CflRemovalLineLineNearest(const QVPosition& p1, const QVVector& d1, const QV
         return 0;
     out = p2 + d2 * ((a * e - b * d) / denominator);
     return 1;
+}
+
+int CflRemovalLoopStart(const QVFace& face, QVCoEdge& start) {
+    const QVLoop loop(face.MILFace::GetFirstLoop().GetTag());
+    start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
+    if (start.IsNull())
+        return 0;
+    if (start.GetFace().GetTag() != face.GetTag())
+        start = QVCoEdge(start.GetPartner().GetTag());
+    return 1;
+}
+
+AQVList<int> CflRemovalLoopCoEdges(const QVFace& face) {
+    AQVList<int> coedges;
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(face, start))
+        return coedges;
+    QVCoEdge c = start;
+    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
+        coedges.Append(c.GetTag());
+        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
+        if (c == start)
+            break;
+    }
+    return coedges;
 }
 
 int CflFilletRemover::ChooseStrategy(CflFeature* feature) const {

@@ -1,6 +1,6 @@
 // Planar slit faces along the coedges where a blend meets a curved face, and the finishing of the
 // faces made that way.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
@@ -10,7 +10,6 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVInterval.h"
 
@@ -36,25 +35,6 @@ int SlitSpans(const QVCurve& curve, const QVPosition& s, const QVPosition& e) {
         return 0;
     wire.DeleteBody();
     return 1;
-}
-
-// The coedges of a face's first loop from its first coedge on that face, by "next".
-AQVList<int> SlitLoopCoEdges(int face) {
-    AQVList<int> coedges;
-    const QVLoop loop(QVFace(face).MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return coedges;
-    if (start.GetFace().GetTag() != face)
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        coedges.Append(c.GetTag());
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
-    return coedges;
 }
 
 } // namespace
@@ -207,7 +187,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
 
 int CollapseFourSidedFace(int face) {
     AQVList<int> edges;
-    const AQVList<int> coedges = SlitLoopCoEdges(face);
+    const AQVList<int> coedges = CflRemovalLoopCoEdges(QVFace(face));
     for (int i = 0; i < coedges.GetCount(); ++i)
         edges.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
     if (edges.GetCount() != 4)
@@ -231,7 +211,7 @@ int CollapseFourSidedFace(int face) {
     (void)euler.CloseZip(QVEdge(edges[0]), QVEdge(edges[1]));
     if (!euler.UnslitFace(QVFace(face), QVEdge(edges[2]))) {
         (void)euler.DeleteEdge(QVEdge(edges[0]));
-        const AQVList<int> now = SlitLoopCoEdges(face);
+        const AQVList<int> now = CflRemovalLoopCoEdges(QVFace(face));
         if (now.GetCount() > 0)
             (void)euler.UnslitFace(QVFace(face), QVCoEdge(now[0]).GetEdge());
     }

@@ -13,12 +13,9 @@ int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     if (!data)
         return 0;
     const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop first(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = first.IsNull() ? QVCoEdge() : first.GetFirstCoEdge();
-    if (start.IsNull())
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(blend, start))
         return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
 
     AQVList<int> loop, madeFaces;
     QVCoEdge c = start;
