@@ -313,13 +313,9 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     const MILVertex vb = x2.MILCoEdge::GetStartVertex(), vr = x2.MILCoEdge::GetEndVertex();
     const QVPosition ps = sV.GetPoint().GetValue(), pc = vc.GetPoint().GetValue();
     const QVPosition pb = vb.GetPoint().GetValue(), pr = vr.GetPoint().GetValue();
-    AQVOrderedMap<int, QVPosition> at;
-    for (const QVCoEdge* coedge : {&x1, &h, &x2}) {
-        const QVEdge edge(coedge->GetEdge());
-        const MILVertex both[2] = {edge.MILEdge::GetStartVertex(), edge.MILEdge::GetEndVertex()};
-        for (const MILVertex& v : both)
-            at.SetAt(v.GetTag(), v.GetPoint().GetValue());
-    }
+    CflRemovalVertexPositions at;
+    for (const QVCoEdge* coedge : {&x1, &h, &x2})
+        CflRemovalRecordEnds(QVEdge(coedge->GetEdge()), at);
     QVPosition z, a3, a;
     if (!GetCoEdgeCorner(x1.GetTag(), z) || !GetCoEdgeCorner(h.GetTag(), a3) ||
         !GetCoEdgeCorner(x2.GetTag(), a))
@@ -349,41 +345,17 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     if (!euler.MakeEdgeFace(QVLoop(h.MILCoEdge::GetLoop().GetTag()), p, l, gEdge, hf))
         return 0;
 
-    const QVGeomAttacher attacher;
-    const MILVertex moved[4] = {q, p, m, l};
-    const QVPosition targets[4] = {z, a3, a, j};
-    for (int i = 0; i < 4; ++i) {
-        if (!attacher.AttachPoint(moved[i], targets[i]))
-            return 0;
-        at.SetAt(moved[i].GetTag(), targets[i]);
-    }
-    QVModelOps ops;
-    const struct {
-        QVFace face;
-        QVPosition point;
-        QVVector normal;
-    } planes[3] = {
-        {blend, z, CflRemovalUnit((a3 - pc) * (z - pc))},
-        {mFace, a, CflRemovalUnit((a - pr) * (z - ps))},
-        {hf, a, CflRemovalUnit((a - pb) * (a3 - pb))},
-    };
-    for (const auto& plane : planes) {
-        QVSurface surface;
-        if (!ops.CreatePlane(plane.point, plane.normal, surface) || surface.IsNull())
-            return 0;
-        if (!attacher.AttachSurface(plane.face, surface, 1))
-            return 0;
-    }
+    if (!CflRemovalMoveVertex(q, z, at) || !CflRemovalMoveVertex(p, a3, at) || !CflRemovalMoveVertex(m, a, at) ||
+        !CflRemovalMoveVertex(l, j, at))
+        return 0;
+    if (!CflRemovalPutPlane(blend, z, CflRemovalUnit((a3 - pc) * (z - pc))) ||
+        !CflRemovalPutPlane(mFace, a, CflRemovalUnit((a - pr) * (z - ps))) ||
+        !CflRemovalPutPlane(hf, a, CflRemovalUnit((a - pb) * (a3 - pb))))
+        return 0;
     const QVEdge straight[9] = {x1Edge, p1, hEdge, o, x2Edge, n, lEdge, gEdge, jn};
-    for (const QVEdge& edge : straight) {
-        QVPosition from, to;
-        if (!at.Lookup(edge.MILEdge::GetStartVertex().GetTag(), from) ||
-            !at.Lookup(edge.MILEdge::GetEndVertex().GetTag(), to))
+    for (const QVEdge& edge : straight)
+        if (!CflRemovalPutMappedLine(edge, at, edge == n ? 0 : 1))
             return 0;
-        QVCurve line = ops.CreateLine(from, to);
-        if (line.IsNull() || !attacher.AttachCurve(edge, line, 1, edge == n ? 0 : 1))
-            return 0;
-    }
     if (dist > ru + 1e-8 && !euler.DeleteEdgeWithFace(QVEdge(u.GetEdge()), mFace))
         return 0;
     FinishCreatedFaces(madeFaces);

@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 
@@ -69,6 +70,39 @@ AQVList<int> CflRemovalLoopCoEdges(const QVFace& face) {
             break;
     }
     return coedges;
+}
+
+void CflRemovalRecordEnds(const QVEdge& edge, CflRemovalVertexPositions& at) {
+    const MILVertex ends[2] = {edge.MILEdge::GetStartVertex(), edge.MILEdge::GetEndVertex()};
+    for (const MILVertex& end : ends)
+        at.SetAt(end.GetTag(), end.GetPoint().GetValue());
+}
+
+int CflRemovalMoveVertex(const MILVertex& vertex, const QVPosition& position, CflRemovalVertexPositions& at) {
+    if (!QVGeomAttacher().AttachPoint(vertex, position))
+        return 0;
+    at.SetAt(vertex.GetTag(), position);
+    return 1;
+}
+
+int CflRemovalPutPlane(const QVFace& face, const QVPosition& point, const QVVector& normal) {
+    QVModelOps ops;
+    QVSurface surface;
+    if (!ops.CreatePlane(point, normal, surface) || surface.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachSurface(face, surface, 1);
+}
+
+int CflRemovalPutMappedLine(const QVEdge& edge, const CflRemovalVertexPositions& at, int useResolution) {
+    QVPosition from, to;
+    if (!at.Lookup(edge.MILEdge::GetStartVertex().GetTag(), from) ||
+        !at.Lookup(edge.MILEdge::GetEndVertex().GetTag(), to))
+        return 0;
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (line.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachCurve(edge, line, 1, useResolution);
 }
 
 int CflFilletRemover::ChooseStrategy(CflFeature* feature) const {

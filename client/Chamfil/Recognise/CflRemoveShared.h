@@ -14,3 +14,18 @@ int CflRemovalLineLineNearest(const QVPosition& p1, const QVVector& d1, const QV
 int CflRemovalLoopStart(const QVFace& face, QVCoEdge& start);
 // The coedges of the face's first loop from that start on, by "next"; empty when there is none.
 AQVList<int> CflRemovalLoopCoEdges(const QVFace& face);
+
+// A map from vertex tag to the position where the vertex is to end; the straight edges of a
+// replaced corner run between the positions of their vertices.
+using CflRemovalVertexPositions = AQVOrderedMap<int, QVPosition>;
+// Stores the current points of the edge's start and end vertices.
+void CflRemovalRecordEnds(const QVEdge& edge, CflRemovalVertexPositions& at);
+// Moves the vertex to the position and stores that; 0 when the move is refused.
+int CflRemovalMoveVertex(const MILVertex& vertex, const QVPosition& position, CflRemovalVertexPositions& at);
+// The face gets the plane through the point with the normal (sense 1); 0 when the plane cannot be
+// made or put on.
+int CflRemovalPutPlane(const QVFace& face, const QVPosition& point, const QVVector& normal);
+// The edge gets the line from the stored position of its start vertex to that of its end vertex,
+// in its own sense (useResolution as for QVGeomAttacher::AttachCurve); 0 when a vertex has no
+// stored position or the line cannot be made or put on.
+int CflRemovalPutMappedLine(const QVEdge& edge, const CflRemovalVertexPositions& at, int useResolution);
