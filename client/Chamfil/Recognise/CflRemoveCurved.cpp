@@ -369,10 +369,7 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
     if (!data)
         return 0;
     const AQVList<int> side1 = data->GetSide1Edges(), side2 = data->GetSide2Edges();
-    AQVList<int> springEdges;
-    for (const AQVList<int>* side : {&side1, &side2})
-        for (int i = 0; i < side->GetCount(); ++i)
-            springEdges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
+    const AQVList<int> springEdges = CflRemovalSpringEdges(*data);
     const QVFace blend(data->GetBlendFaces().FirstOrZero());
     QVCoEdge start;
     if (!CflRemovalLoopStart(blend, start))

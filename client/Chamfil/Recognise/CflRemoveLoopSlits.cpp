@@ -83,10 +83,7 @@ void CflFilletRemover::SlitSharedCrossEdges(CflChain* chain, int /*body*/) {
         CflFeatureData* data = features[i] ? features[i]->GetData() : nullptr;
         if (!data)
             continue;
-        AQVList<int> springEdges;
-        for (const AQVList<int>* side : {&data->GetSide1Edges(), &data->GetSide2Edges()})
-            for (int k = 0; k < side->GetCount(); ++k)
-                springEdges.AddUnique(QVCoEdge((*side)[k]).GetEdge().GetTag());
+        const AQVList<int> springEdges = CflRemovalSpringEdges(*data);
         const AQVList<int> loop = LoopOfBlend(features[i]);
         for (int k = 0; k < loop.GetCount(); ++k) {
             const int edge = QVCoEdge(loop[k]).GetEdge().GetTag();

@@ -72,6 +72,14 @@ AQVList<int> CflRemovalLoopCoEdges(const QVFace& face) {
     return coedges;
 }
 
+AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data) {
+    AQVList<int> edges;
+    for (const AQVList<int>* side : {&data.GetSide1Edges(), &data.GetSide2Edges()})
+        for (int i = 0; i < side->GetCount(); ++i)
+            edges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
+    return edges;
+}
+
 void CflRemovalRecordEnds(const QVEdge& edge, CflRemovalVertexPositions& at) {
     const MILVertex ends[2] = {edge.MILEdge::GetStartVertex(), edge.MILEdge::GetEndVertex()};
     for (const MILVertex& end : ends)

@@ -3,6 +3,8 @@
 
 #include "Chamfil/Recognise/CflFilletRemover.h"
 
+class CflFeatureData;
+
 // The unit vector of v; the zero vector for a vector shorter than QV_RESNOR.
 QVVector CflRemovalUnit(const QVVector& v);
 // The point of the line (p2, d2) nearest the line (p1, d1); 0 for parallel lines.
@@ -14,6 +16,9 @@ int CflRemovalLineLineNearest(const QVPosition& p1, const QVVector& d1, const QV
 int CflRemovalLoopStart(const QVFace& face, QVCoEdge& start);
 // The coedges of the face's first loop from that start on, by "next"; empty when there is none.
 AQVList<int> CflRemovalLoopCoEdges(const QVFace& face);
+
+// The tags of the edges of the record's side-1 and side-2 spring coedges, each once, side 1 first.
+AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data);
 
 // A map from vertex tag to the position where the vertex is to end; the straight edges of a
 // replaced corner run between the positions of their vertices.
