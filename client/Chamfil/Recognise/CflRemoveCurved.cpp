@@ -150,6 +150,18 @@ void CurvedGiveAnalyticSurface(const QVFace& face) {
         analytic.Delete();
 }
 
+// A slit face at the partner of the blend-loop coedge when the face across is curved; the face made
+// (or met again) is appended to madeFaces. 0 when making it failed.
+int CurvedSlitAcross(CflFilletRemover& remover, const QVCoEdge& coedge, AQVList<int>& madeFaces) {
+    int ok = 0;
+    const int face = remover.MakeSlitFace(coedge.GetPartner().GetTag(), ok);
+    if (!ok)
+        return 0;
+    if (face != 0)
+        madeFaces.Append(face);
+    return 1;
+}
+
 // The faces around the blend face get the analytic surfaces of their simplified geometry.
 void CurvedGiveAnalyticSurfacesAround(const QVFace& blend) {
     const QVTagList faces = CurvedAdjacentFaces(blend);
@@ -281,26 +293,16 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     QVCoEdge c = start;
     for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
         if (!data->GetSide1Edges().Find(c.GetTag()) && !data->GetSide2Edges().Find(c.GetTag())) {
-            int ok = 0;
-            const int face = MakeSlitFace(c.GetPartner().GetTag(), ok);
-            if (!ok)
+            if (!CurvedSlitAcross(*this, c, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.Append(face);
             ends.Append(c.GetTag());
         }
         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
         if (c == start)
             break;
     }
-    {
-        int ok = 0;
-        const int face = MakeSlitFace(h.GetPartner().GetTag(), ok);
-        if (!ok)
-            return 0;
-        if (face != 0)
-            madeFaces.Append(face);
-    }
+    if (!CurvedSlitAcross(*this, h, madeFaces))
+        return 0;
     QVPosition ou;
     QVVector radiusVector;
     u.GetSimpleCurveKind(&ou, &radiusVector);
@@ -383,12 +385,8 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
         const int edge = c.GetEdge().GetTag();
         if (!springEdges.Find(edge)) {
             endEdges.Append(edge);
-            int ok = 0;
-            const int face = MakeSlitFace(c.GetPartner().GetTag(), ok);
-            if (!ok)
+            if (!CurvedSlitAcross(*this, c, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.Append(face);
         }
         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
         if (c == start)
