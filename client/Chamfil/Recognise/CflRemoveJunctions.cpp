@@ -2,28 +2,16 @@
 // coedge where two blend faces meet, shared by the two records, and closed again afterwards.
 #include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
-#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 
-namespace {
-
-bool JunctionIsPlanar(const QVFace& face) {
-    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
-    return face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE;
-}
-
-} // namespace
-
 int MakePlanarSlitFace(int coedgeTag) {
     const QVCoEdge coedge(coedgeTag);
-    if (coedge.IsNull() || JunctionIsPlanar(coedge.GetFace()))
+    if (coedge.IsNull() || CflRemovalIsPlanar(coedge.GetFace()))
         return 0;
-    QVCurve copy = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
-    if (copy.IsNull())
-        copy = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    QVCurve copy = CflRemovalCopyCoEdgeCurve(coedge);
     if (copy.IsNull())
         return 0;
     const QVPosition s = coedge.MILCoEdge::GetStartPos().GetValue();
@@ -35,14 +23,13 @@ int MakePlanarSlitFace(int coedgeTag) {
         DeleteCurveEntity(copy);
         return 0;
     }
-    const QVEulerOps euler;
-    const QVGeomAttacher attacher;
     QVFace face;
     QVEdge edge;
-    if (!euler.SlitEdge(coedge, face, edge) || !attacher.AttachSurface(face, plane, 1)) {
+    if (!CflRemovalSlitOntoPlane(coedge, plane, face, edge)) {
         DeleteCurveEntity(copy);
         return 0;
     }
+    const QVGeomAttacher attacher;
     QVCurve spare = copy.Copy();
     int attached = attacher.AttachCurve(edge, copy, 1, 0);
     if (!attached || !(edge.MILEdge::GetMidPos().GetValue() == m)) {

@@ -19,9 +19,7 @@ enum class LoopSlitKind { Loop, Given, Shared };
 void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
     if (coedge.IsNull())
         return;
-    QVCurve curve = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
-    if (curve.IsNull())
-        curve = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    QVCurve curve = CflRemovalCopyCoEdgeCurve(coedge);
     const bool reverse = kind == LoopSlitKind::Shared || coedge.MDLCoEdge::GetSense().GetValue() == 0;
     if (reverse && curve.IsValid()) {
         QVCurve reversed = curve.GetReversed();

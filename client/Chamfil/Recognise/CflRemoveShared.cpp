@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "Chamfil/Recognise/CflRemoveShared.h"
+#include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLEdge.h"
+#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -70,6 +72,33 @@ AQVList<int> CflRemovalLoopCoEdges(const QVFace& face) {
             break;
     }
     return coedges;
+}
+
+bool CflRemovalIsPlanar(const QVFace& face) {
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    return face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE;
+}
+
+QVCurve CflRemovalCopyCoEdgeCurve(const QVCoEdge& coedge) {
+    QVCurve copy = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
+    if (copy.IsNull())
+        copy = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    return copy;
+}
+
+int CflRemovalSlitOntoPlane(const QVCoEdge& coedge, const QVSurface& plane, QVFace& face, QVEdge& edge) {
+    return QVEulerOps().SlitEdge(coedge, face, edge) && QVGeomAttacher().AttachSurface(face, plane, 1) ? 1 : 0;
+}
+
+void CflRemovalIntersectCopies(const QVSurface& a, const QVSurface& b, QVTagList& curves) {
+    QVSurface aCopy = a.IsNull() ? QVSurface() : a.Copy();
+    QVSurface bCopy = b.IsNull() ? QVSurface() : b.Copy();
+    if (aCopy.IsValid() && bCopy.IsValid())
+        QVGeomUtil().SurfaceSurfaceXn(aCopy, bCopy, curves);
+    if (aCopy.IsValid())
+        aCopy.Delete();
+    if (bCopy.IsValid())
+        bCopy.Delete();
 }
 
 AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data) {

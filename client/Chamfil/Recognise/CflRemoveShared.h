@@ -17,6 +17,18 @@ int CflRemovalLoopStart(const QVFace& face, QVCoEdge& start);
 // The coedges of the face's first loop from that start on, by "next"; empty when there is none.
 AQVList<int> CflRemovalLoopCoEdges(const QVFace& face);
 
+// 1 when the face's surface type is a plane.
+bool CflRemovalIsPlanar(const QVFace& face);
+// A kernel copy of the coedge's own curve, or of its edge's curve when the coedge has none; null
+// when neither can be copied.
+QVCurve CflRemovalCopyCoEdgeCurve(const QVCoEdge& coedge);
+// Slits the coedge's edge open on the coedge's side and gives the new face the plane (sense 1).
+// 0 when the slit or the plane fails; the new face and edge are handed out.
+int CflRemovalSlitOntoPlane(const QVCoEdge& coedge, const QVSurface& plane, QVFace& face, QVEdge& edge);
+// Appends the curves where copies of the two surfaces meet; the copies are deleted again and the
+// caller owns the curves. Nothing for a null surface.
+void CflRemovalIntersectCopies(const QVSurface& a, const QVSurface& b, QVTagList& curves);
+
 // The tags of the edges of the record's side-1 and side-2 spring coedges, each once, side 1 first.
 AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data);
 

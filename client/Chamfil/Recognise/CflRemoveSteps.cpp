@@ -152,14 +152,8 @@ void CflFilletRemover::FindCrossingIntersectionCurves(const QVCoEdge& q, const Q
     const QVSurface across(q.GetAdjacentFace().MILFace::GetSurface().GetTag());
     if (across.IsNull())
         return;
-    QVSurface acrossCopy = across.Copy(), sCopy = s.Copy();
     QVTagList found;
-    if (acrossCopy.IsValid() && sCopy.IsValid())
-        QVGeomUtil().SurfaceSurfaceXn(acrossCopy, sCopy, found);
-    if (acrossCopy.IsValid())
-        acrossCopy.Delete();
-    if (sCopy.IsValid())
-        sCopy.Delete();
+    CflRemovalIntersectCopies(across, s, found);
     for (int i = 0; i < found.GetCount(); ++i) {
         QVCurve curve(found[i]);
         if (curve.IsNull())
