@@ -4,6 +4,7 @@
 #include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLEdge.h"
+#include "MIL/para/MDL/MDLFace.h"
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
@@ -99,6 +100,15 @@ void CflRemovalIntersectCopies(const QVSurface& a, const QVSurface& b, QVTagList
         aCopy.Delete();
     if (bCopy.IsValid())
         bCopy.Delete();
+}
+
+AQVList<int> CflRemovalFaceEdges(int face) {
+    QVTagList tags;
+    MDLFace(face).GetEdges(tags);
+    AQVList<int> edges;
+    for (int i = 0; i < tags.GetCount(); ++i)
+        edges.AddUnique(tags[i]);
+    return edges;
 }
 
 AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data) {

@@ -29,6 +29,8 @@ int CflRemovalSlitOntoPlane(const QVCoEdge& coedge, const QVSurface& plane, QVFa
 // caller owns the curves. Nothing for a null surface.
 void CflRemovalIntersectCopies(const QVSurface& a, const QVSurface& b, QVTagList& curves);
 
+// The tags of the face's edges, each once.
+AQVList<int> CflRemovalFaceEdges(int face);
 // The tags of the edges of the record's side-1 and side-2 spring coedges, each once, side 1 first.
 AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data);
 

@@ -150,12 +150,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
         if (state != 0 && CloseFourSidedFace(face)) {
             faceStates.SetAt(face, 3);
         } else if (state == 1) {
-            QVTagList edges;
-            MDLFace(face).GetEdges(edges);
-            AQVList<int> list;
-            for (int k = 0; k < edges.GetCount(); ++k)
-                list.AddUnique(edges[k]);
-            RepairEdgeCurves(list);
+            RepairEdgeCurves(CflRemovalFaceEdges(face));
             faceStates.SetAt(face, 2);
         }
     }

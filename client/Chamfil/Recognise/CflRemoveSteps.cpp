@@ -78,11 +78,7 @@ void CflFilletRemover::RepairFaultyFaces(const QVTagList& faces) {
         if (face == 0)
             continue;
         const int clean = MDLFace(face).Check().GetValue();
-        QVTagList edgeTags;
-        MDLFace(face).GetEdges(edgeTags);
-        AQVList<int> edges;
-        for (int k = 0; k < edgeTags.GetCount(); ++k)
-            edges.AddUnique(edgeTags[k]);
+        const AQVList<int> edges = CflRemovalFaceEdges(face);
         if (clean != 1) {
             faulty.AddUnique(face);
             RepairEdgeCurves(edges);
