@@ -2,7 +2,7 @@
 // patch with two ends) and general edge blends.
 #include <cmath>
 
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLFace.h"
@@ -17,25 +17,6 @@
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
-
-QVVector CurvedUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
-
-// The point of the line (p2, d2) nearest the line (p1, d1); 0 for parallel lines.
-int CurvedLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
-                          QVPosition& out) {
-    if ((d1 * d2).len() < QV_RESNOR)
-        return 0;
-    const QVVector w = p1 - p2;
-    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
-    const double denominator = a * c - b * b;
-    if (std::fabs(denominator) < QV_RESNOR)
-        return 0;
-    out = p2 + d2 * ((a * e - b * d) / denominator);
-    return 1;
-}
 
 // The surface kind of a face: 0 plane, 1 cylinder or cone, 2 sphere, 3 torus, 4 free-form,
 // 5 not determined; a free-form face is typed by its simplified geometry.
@@ -169,6 +150,18 @@ void CurvedGiveAnalyticSurface(const QVFace& face) {
         analytic.Delete();
 }
 
+// A slit face at the partner of the blend-loop coedge when the face across is curved; the face made
+// (or met again) is appended to madeFaces. 0 when making it failed.
+int CurvedSlitAcross(CflFilletRemover& remover, const QVCoEdge& coedge, AQVList<int>& madeFaces) {
+    int ok = 0;
+    const int face = remover.MakeSlitFace(coedge.GetPartner().GetTag(), ok);
+    if (!ok)
+        return 0;
+    if (face != 0)
+        madeFaces.Append(face);
+    return 1;
+}
+
 // The faces around the blend face get the analytic surfaces of their simplified geometry.
 void CurvedGiveAnalyticSurfacesAround(const QVFace& blend) {
     const QVTagList faces = CurvedAdjacentFaces(blend);
@@ -223,15 +216,15 @@ int CflFilletRemover::RemoveRingBlend(CflFeature* feature, int /*body*/) {
         const QVVector nm = s.MILCoEdge::GetMidFaceNormal().GetValue();
         const QVVector ts = s.MILCoEdge::GetStartTangent().GetValue();
         const QVVector tm = s.MILCoEdge::GetMidTangent().GetValue();
-        const QVVector ds = CurvedUnit(ns * ts), dm = CurvedUnit(nm * tm);
+        const QVVector ds = CflRemovalUnit(ns * ts), dm = CflRemovalUnit(nm * tm);
         QVPosition apex;
-        const int found = CurvedLineLineNearest(ps, ds, pm, dm, apex);
+        const int found = CflRemovalLineLineNearest(ps, ds, pm, dm, apex);
         QVPosition centre;
         QVVector axis;
         double radius = 0.0;
         QVCurve(s.GetEdge().MILEdge::GetCurve().GetTag()).GetCircleParams(centre, axis, radius);
-        const QVVector ax = CurvedUnit(centre - apex);
-        double cosine = ax % CurvedUnit(ps - apex);
+        const QVVector ax = CflRemovalUnit(centre - apex);
+        double cosine = ax % CflRemovalUnit(ps - apex);
         cosine = cosine > 1.0 ? 1.0 : (cosine < -1.0 ? -1.0 : cosine);
         const double phi = std::acos(cosine);
         if (!found || std::fabs(phi) < QV_RESABS)
@@ -300,26 +293,16 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     QVCoEdge c = start;
     for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
         if (!data->GetSide1Edges().Find(c.GetTag()) && !data->GetSide2Edges().Find(c.GetTag())) {
-            int ok = 0;
-            const int face = MakeSlitFace(c.GetPartner().GetTag(), ok);
-            if (!ok)
+            if (!CurvedSlitAcross(*this, c, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.Append(face);
             ends.Append(c.GetTag());
         }
         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
         if (c == start)
             break;
     }
-    {
-        int ok = 0;
-        const int face = MakeSlitFace(h.GetPartner().GetTag(), ok);
-        if (!ok)
-            return 0;
-        if (face != 0)
-            madeFaces.Append(face);
-    }
+    if (!CurvedSlitAcross(*this, h, madeFaces))
+        return 0;
     QVPosition ou;
     QVVector radiusVector;
     u.GetSimpleCurveKind(&ou, &radiusVector);
@@ -332,21 +315,17 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     const MILVertex vb = x2.MILCoEdge::GetStartVertex(), vr = x2.MILCoEdge::GetEndVertex();
     const QVPosition ps = sV.GetPoint().GetValue(), pc = vc.GetPoint().GetValue();
     const QVPosition pb = vb.GetPoint().GetValue(), pr = vr.GetPoint().GetValue();
-    AQVOrderedMap<int, QVPosition> at;
-    for (const QVCoEdge* coedge : {&x1, &h, &x2}) {
-        const QVEdge edge(coedge->GetEdge());
-        const MILVertex both[2] = {edge.MILEdge::GetStartVertex(), edge.MILEdge::GetEndVertex()};
-        for (const MILVertex& v : both)
-            at.SetAt(v.GetTag(), v.GetPoint().GetValue());
-    }
+    CflRemovalVertexPositions at;
+    for (const QVCoEdge* coedge : {&x1, &h, &x2})
+        CflRemovalRecordEnds(QVEdge(coedge->GetEdge()), at);
     QVPosition z, a3, a;
     if (!GetCoEdgeCorner(x1.GetTag(), z) || !GetCoEdgeCorner(h.GetTag(), a3) ||
         !GetCoEdgeCorner(x2.GetTag(), a))
         return 0;
-    const QVVector n1 = CurvedUnit((ps - z) * (pc - z));
-    const QVVector n2 = CurvedUnit((pb - a) * (pr - a));
+    const QVVector n1 = CflRemovalUnit((ps - z) * (pc - z));
+    const QVVector n2 = CflRemovalUnit((pb - a) * (pr - a));
     QVPosition j;
-    if (!CurvedLineLineNearest(z, n1, a, n2, j))
+    if (!CflRemovalLineLineNearest(z, n1, a, n2, j))
         return 0;
     const double dist = (j - ou).len();
 
@@ -368,41 +347,17 @@ int CflFilletRemover::RemoveCurvedBlendWithEnds(CflFeature* feature, int /*body*
     if (!euler.MakeEdgeFace(QVLoop(h.MILCoEdge::GetLoop().GetTag()), p, l, gEdge, hf))
         return 0;
 
-    const QVGeomAttacher attacher;
-    const MILVertex moved[4] = {q, p, m, l};
-    const QVPosition targets[4] = {z, a3, a, j};
-    for (int i = 0; i < 4; ++i) {
-        if (!attacher.AttachPoint(moved[i], targets[i]))
-            return 0;
-        at.SetAt(moved[i].GetTag(), targets[i]);
-    }
-    QVModelOps ops;
-    const struct {
-        QVFace face;
-        QVPosition point;
-        QVVector normal;
-    } planes[3] = {
-        {blend, z, CurvedUnit((a3 - pc) * (z - pc))},
-        {mFace, a, CurvedUnit((a - pr) * (z - ps))},
-        {hf, a, CurvedUnit((a - pb) * (a3 - pb))},
-    };
-    for (const auto& plane : planes) {
-        QVSurface surface;
-        if (!ops.CreatePlane(plane.point, plane.normal, surface) || surface.IsNull())
-            return 0;
-        if (!attacher.AttachSurface(plane.face, surface, 1))
-            return 0;
-    }
+    if (!CflRemovalMoveVertex(q, z, at) || !CflRemovalMoveVertex(p, a3, at) || !CflRemovalMoveVertex(m, a, at) ||
+        !CflRemovalMoveVertex(l, j, at))
+        return 0;
+    if (!CflRemovalPutPlane(blend, z, CflRemovalUnit((a3 - pc) * (z - pc))) ||
+        !CflRemovalPutPlane(mFace, a, CflRemovalUnit((a - pr) * (z - ps))) ||
+        !CflRemovalPutPlane(hf, a, CflRemovalUnit((a - pb) * (a3 - pb))))
+        return 0;
     const QVEdge straight[9] = {x1Edge, p1, hEdge, o, x2Edge, n, lEdge, gEdge, jn};
-    for (const QVEdge& edge : straight) {
-        QVPosition from, to;
-        if (!at.Lookup(edge.MILEdge::GetStartVertex().GetTag(), from) ||
-            !at.Lookup(edge.MILEdge::GetEndVertex().GetTag(), to))
+    for (const QVEdge& edge : straight)
+        if (!CflRemovalPutMappedLine(edge, at, edge == n ? 0 : 1))
             return 0;
-        QVCurve line = ops.CreateLine(from, to);
-        if (line.IsNull() || !attacher.AttachCurve(edge, line, 1, edge == n ? 0 : 1))
-            return 0;
-    }
     if (dist > ru + 1e-8 && !euler.DeleteEdgeWithFace(QVEdge(u.GetEdge()), mFace))
         return 0;
     FinishCreatedFaces(madeFaces);
@@ -416,17 +371,11 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
     if (!data)
         return 0;
     const AQVList<int> side1 = data->GetSide1Edges(), side2 = data->GetSide2Edges();
-    AQVList<int> springEdges;
-    for (const AQVList<int>* side : {&side1, &side2})
-        for (int i = 0; i < side->GetCount(); ++i)
-            springEdges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
+    const AQVList<int> springEdges = CflRemovalSpringEdges(*data);
     const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop first(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = first.IsNull() ? QVCoEdge() : first.GetFirstCoEdge();
-    if (start.IsNull())
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(blend, start))
         return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
     CurvedGiveAnalyticSurfacesAround(blend);
 
     AQVList<int> visited, endEdges, madeFaces;
@@ -436,12 +385,8 @@ int CflFilletRemover::RemoveGeneralEdgeBlend(CflFeature* feature, int /*body*/) 
         const int edge = c.GetEdge().GetTag();
         if (!springEdges.Find(edge)) {
             endEdges.Append(edge);
-            int ok = 0;
-            const int face = MakeSlitFace(c.GetPartner().GetTag(), ok);
-            if (!ok)
+            if (!CurvedSlitAcross(*this, c, madeFaces))
                 return 0;
-            if (face != 0)
-                madeFaces.Append(face);
         }
         c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
         if (c == start)

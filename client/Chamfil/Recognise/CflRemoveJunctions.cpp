@@ -1,36 +1,17 @@
 // Junction faces between neighbouring fillets of a removal run: a planar slit face along the
 // coedge where two blend faces meet, shared by the two records, and closed again afterwards.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
-#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
-
-namespace {
-
-QVVector JunctionUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
-
-bool JunctionIsPlanar(const QVFace& face) {
-    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
-    return face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE;
-}
-
-} // namespace
 
 int MakePlanarSlitFace(int coedgeTag) {
     const QVCoEdge coedge(coedgeTag);
-    if (coedge.IsNull() || JunctionIsPlanar(coedge.GetFace()))
+    if (coedge.IsNull() || CflRemovalIsPlanar(coedge.GetFace()))
         return 0;
-    QVCurve copy = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
-    if (copy.IsNull())
-        copy = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    QVCurve copy = CflRemovalCopyCoEdgeCurve(coedge);
     if (copy.IsNull())
         return 0;
     const QVPosition s = coedge.MILCoEdge::GetStartPos().GetValue();
@@ -38,18 +19,17 @@ int MakePlanarSlitFace(int coedgeTag) {
     const QVPosition m = coedge.MILCoEdge::GetMidPos().GetValue();
     QVModelOps ops;
     QVSurface plane;
-    if (!ops.CreatePlane(m, -JunctionUnit((e - s) * (m - s)), plane) || plane.IsNull()) {
+    if (!ops.CreatePlane(m, -CflRemovalUnit((e - s) * (m - s)), plane) || plane.IsNull()) {
         DeleteCurveEntity(copy);
         return 0;
     }
-    const QVEulerOps euler;
-    const QVGeomAttacher attacher;
     QVFace face;
     QVEdge edge;
-    if (!euler.SlitEdge(coedge, face, edge) || !attacher.AttachSurface(face, plane, 1)) {
+    if (!CflRemovalSlitOntoPlane(coedge, plane, face, edge)) {
         DeleteCurveEntity(copy);
         return 0;
     }
+    const QVGeomAttacher attacher;
     QVCurve spare = copy.Copy();
     int attached = attacher.AttachCurve(edge, copy, 1, 0);
     if (!attached || !(edge.MILEdge::GetMidPos().GetValue() == m)) {
@@ -72,21 +52,10 @@ int CflFilletInfo::SetSharedFace(CflFilletInfo* neighbour, int face) {
 }
 
 int CflFilletInfo::FindCoEdgeToFace(int face) const {
-    const QVFace blend(GetFirstBlendFace());
-    const QVLoop loop(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        if (c.GetPartner().GetFace().GetTag() == face && face != 0)
-            return c.GetTag();
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
+    const AQVList<int> loop = CflRemovalLoopCoEdges(QVFace(GetFirstBlendFace()));
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (QVCoEdge(loop[i]).GetPartner().GetFace().GetTag() == face && face != 0)
+            return loop[i];
     return 0;
 }
 

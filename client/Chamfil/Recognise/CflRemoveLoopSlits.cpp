@@ -1,22 +1,15 @@
 // Slitting the loop of a blend face: coedges opened into planar slit faces whose new edges keep the
 // coedges' own curves, and the query of the loop's end coedges.
 #include "Chamfil/Recognise/CflChains.h"
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 
 namespace {
-
-QVVector LoopUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
 
 // How the slit plane faces and how the new edge's curve runs.
 enum class LoopSlitKind { Loop, Given, Shared };
@@ -26,9 +19,7 @@ enum class LoopSlitKind { Loop, Given, Shared };
 void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
     if (coedge.IsNull())
         return;
-    QVCurve curve = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
-    if (curve.IsNull())
-        curve = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    QVCurve curve = CflRemovalCopyCoEdgeCurve(coedge);
     const bool reverse = kind == LoopSlitKind::Shared || coedge.MDLCoEdge::GetSense().GetValue() == 0;
     if (reverse && curve.IsValid()) {
         QVCurve reversed = curve.GetReversed();
@@ -38,8 +29,8 @@ void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
     const QVPosition s = coedge.MILCoEdge::GetStartPos().GetValue();
     const QVPosition e = coedge.MILCoEdge::GetEndPos().GetValue();
     const QVPosition m = coedge.MILCoEdge::GetMidPos().GetValue();
-    const QVVector normal = kind == LoopSlitKind::Given ? LoopUnit((e - s) * (m - s))
-                                                        : LoopUnit(LoopUnit(m - s) * LoopUnit(e - s));
+    const QVVector normal = kind == LoopSlitKind::Given ? CflRemovalUnit((e - s) * (m - s))
+                                                        : CflRemovalUnit(CflRemovalUnit(m - s) * CflRemovalUnit(e - s));
     QVModelOps ops;
     QVSurface plane;
     const int havePlane = ops.CreatePlane(m, normal, plane);
@@ -60,25 +51,10 @@ void LoopSlit(const QVCoEdge& coedge, LoopSlitKind kind) {
 
 // The coedges of the blend face's first loop, from its first coedge on the face, by "next".
 AQVList<int> LoopOfBlend(CflFeature* feature) {
-    AQVList<int> coedges;
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
     if (!data)
-        return coedges;
-    const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop loop(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return coedges;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        coedges.Append(c.GetTag());
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
-    return coedges;
+        return AQVList<int>();
+    return CflRemovalLoopCoEdges(QVFace(data->GetBlendFaces().FirstOrZero()));
 }
 
 } // namespace
@@ -105,10 +81,7 @@ void CflFilletRemover::SlitSharedCrossEdges(CflChain* chain, int /*body*/) {
         CflFeatureData* data = features[i] ? features[i]->GetData() : nullptr;
         if (!data)
             continue;
-        AQVList<int> springEdges;
-        for (const AQVList<int>* side : {&data->GetSide1Edges(), &data->GetSide2Edges()})
-            for (int k = 0; k < side->GetCount(); ++k)
-                springEdges.AddUnique(QVCoEdge((*side)[k]).GetEdge().GetTag());
+        const AQVList<int> springEdges = CflRemovalSpringEdges(*data);
         const AQVList<int> loop = LoopOfBlend(features[i]);
         for (int k = 0; k < loop.GetCount(); ++k) {
             const int edge = QVCoEdge(loop[k]).GetEdge().GetTag();

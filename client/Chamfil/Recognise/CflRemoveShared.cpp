@@ -1,10 +1,15 @@
 // The strategy choice of blend-face removal and the geometry steps that every worker shares.
 #include <cmath>
 
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
+#include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLEdge.h"
+#include "MIL/para/MDL/MDLFace.h"
+#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 
@@ -26,6 +31,126 @@ QVPosition SharedProjectOntoPlane(const QVPosition& x, const QVPosition& p, cons
 }
 
 } // namespace
+
+QVVector CflRemovalUnit(const QVVector& v) {
+    const double length = v.len();
+    return length < QV_RESNOR ? QVVector() : v / length;
+}
+
+int CflRemovalLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
+                              QVPosition& out) {
+    if ((d1 * d2).len() < QV_RESNOR)
+        return 0;
+    const QVVector w = p1 - p2;
+    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
+    const double denominator = a * c - b * b;
+    if (std::fabs(denominator) < QV_RESNOR)
+        return 0;
+    out = p2 + d2 * ((a * e - b * d) / denominator);
+    return 1;
+}
+
+int CflRemovalLoopStart(const QVFace& face, QVCoEdge& start) {
+    const QVLoop loop(face.MILFace::GetFirstLoop().GetTag());
+    start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
+    if (start.IsNull())
+        return 0;
+    if (start.GetFace().GetTag() != face.GetTag())
+        start = QVCoEdge(start.GetPartner().GetTag());
+    return 1;
+}
+
+AQVList<int> CflRemovalLoopCoEdges(const QVFace& face) {
+    AQVList<int> coedges;
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(face, start))
+        return coedges;
+    QVCoEdge c = start;
+    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
+        coedges.Append(c.GetTag());
+        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
+        if (c == start)
+            break;
+    }
+    return coedges;
+}
+
+bool CflRemovalIsPlanar(const QVFace& face) {
+    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
+    return face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE;
+}
+
+QVCurve CflRemovalCopyCoEdgeCurve(const QVCoEdge& coedge) {
+    QVCurve copy = QVCurve(coedge.MILCoEdge::GetCurve().GetTag()).Copy();
+    if (copy.IsNull())
+        copy = QVCurve(QVEdge(coedge.GetEdge()).MILEdge::GetCurve().GetTag()).Copy();
+    return copy;
+}
+
+int CflRemovalSlitOntoPlane(const QVCoEdge& coedge, const QVSurface& plane, QVFace& face, QVEdge& edge) {
+    return QVEulerOps().SlitEdge(coedge, face, edge) && QVGeomAttacher().AttachSurface(face, plane, 1) ? 1 : 0;
+}
+
+void CflRemovalIntersectCopies(const QVSurface& a, const QVSurface& b, QVTagList& curves) {
+    QVSurface aCopy = a.IsNull() ? QVSurface() : a.Copy();
+    QVSurface bCopy = b.IsNull() ? QVSurface() : b.Copy();
+    if (aCopy.IsValid() && bCopy.IsValid())
+        QVGeomUtil().SurfaceSurfaceXn(aCopy, bCopy, curves);
+    if (aCopy.IsValid())
+        aCopy.Delete();
+    if (bCopy.IsValid())
+        bCopy.Delete();
+}
+
+AQVList<int> CflRemovalFaceEdges(int face) {
+    QVTagList tags;
+    MDLFace(face).GetEdges(tags);
+    AQVList<int> edges;
+    for (int i = 0; i < tags.GetCount(); ++i)
+        edges.AddUnique(tags[i]);
+    return edges;
+}
+
+AQVList<int> CflRemovalSpringEdges(const CflFeatureData& data) {
+    AQVList<int> edges;
+    for (const AQVList<int>* side : {&data.GetSide1Edges(), &data.GetSide2Edges()})
+        for (int i = 0; i < side->GetCount(); ++i)
+            edges.AddUnique(QVCoEdge((*side)[i]).GetEdge().GetTag());
+    return edges;
+}
+
+void CflRemovalRecordEnds(const QVEdge& edge, CflRemovalVertexPositions& at) {
+    const MILVertex ends[2] = {edge.MILEdge::GetStartVertex(), edge.MILEdge::GetEndVertex()};
+    for (const MILVertex& end : ends)
+        at.SetAt(end.GetTag(), end.GetPoint().GetValue());
+}
+
+int CflRemovalMoveVertex(const MILVertex& vertex, const QVPosition& position, CflRemovalVertexPositions& at) {
+    if (!QVGeomAttacher().AttachPoint(vertex, position))
+        return 0;
+    at.SetAt(vertex.GetTag(), position);
+    return 1;
+}
+
+int CflRemovalPutPlane(const QVFace& face, const QVPosition& point, const QVVector& normal) {
+    QVModelOps ops;
+    QVSurface surface;
+    if (!ops.CreatePlane(point, normal, surface) || surface.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachSurface(face, surface, 1);
+}
+
+int CflRemovalPutMappedLine(const QVEdge& edge, const CflRemovalVertexPositions& at, int useResolution) {
+    QVPosition from, to;
+    if (!at.Lookup(edge.MILEdge::GetStartVertex().GetTag(), from) ||
+        !at.Lookup(edge.MILEdge::GetEndVertex().GetTag(), to))
+        return 0;
+    QVModelOps ops;
+    QVCurve line = ops.CreateLine(from, to);
+    if (line.IsNull())
+        return 0;
+    return QVGeomAttacher().AttachCurve(edge, line, 1, useResolution);
+}
 
 int CflFilletRemover::ChooseStrategy(CflFeature* feature) const {
     if (!feature || !feature->GetGeom())

@@ -1,30 +1,17 @@
 // Planar slit faces along the coedges where a blend meets a curved face, and the finishing of the
 // faces made that way.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
-#include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/MDLFace.h"
-#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEulerOps.h"
-#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVInterval.h"
 
 namespace {
-
-// Deletes the curves of the list (null entries skipped).
-void SlitDeleteCurves(QVTagList& curves) {
-    for (int i = 0; i < curves.GetCount(); ++i) {
-        QVCurve curve(curves[i]);
-        if (curve.IsValid())
-            DeleteCurveEntity(curve);
-    }
-    curves.clear();
-}
 
 // 1 when a wire body can be made on the curve between s and e; the trial body is deleted.
 int SlitSpans(const QVCurve& curve, const QVPosition& s, const QVPosition& e) {
@@ -38,25 +25,6 @@ int SlitSpans(const QVCurve& curve, const QVPosition& s, const QVPosition& e) {
     return 1;
 }
 
-// The coedges of a face's first loop from its first coedge on that face, by "next".
-AQVList<int> SlitLoopCoEdges(int face) {
-    AQVList<int> coedges;
-    const QVLoop loop(QVFace(face).MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
-    if (start.IsNull())
-        return coedges;
-    if (start.GetFace().GetTag() != face)
-        start = QVCoEdge(start.GetPartner().GetTag());
-    QVCoEdge c = start;
-    for (int guard = 0; guard < 100000 && !c.IsNull(); ++guard) {
-        coedges.Append(c.GetTag());
-        c = QVCoEdge(c.MILCoEdge::GetNext().GetTag());
-        if (c == start)
-            break;
-    }
-    return coedges;
-}
-
 } // namespace
 
 int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
@@ -67,8 +35,7 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
     const QVFace face = coedge.GetFace();
     if (faceStates.Contains(face.GetTag()))
         return face.GetTag();
-    int type = MIL_SURFACE_UNKNOWN, fromCache = 0;
-    if (face.GetSurfaceType(type, fromCache).GetValue() == 1 && type == MIL_SURFACE_PLANE)
+    if (CflRemovalIsPlanar(face))
         return 0;
     ok = 0;
 
@@ -83,23 +50,13 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
 
     // The curves where the plane meets the face across the coedge.
     QVTagList curves;
-    {
-        QVSurface across(coedge.GetAdjacentFace().MILFace::GetSurface().GetTag());
-        QVSurface acrossCopy = across.IsNull() ? QVSurface() : across.Copy();
-        QVSurface planeCopy = plane.Copy();
-        if (acrossCopy.IsValid() && planeCopy.IsValid())
-            QVGeomUtil().SurfaceSurfaceXn(acrossCopy, planeCopy, curves);
-        if (acrossCopy.IsValid())
-            acrossCopy.Delete();
-        if (planeCopy.IsValid())
-            planeCopy.Delete();
-    }
+    CflRemovalIntersectCopies(QVSurface(coedge.GetAdjacentFace().MILFace::GetSurface().GetTag()), plane, curves);
     if (curves.GetCount() == 0)
         return 0;
     int candidateIndex = 0;
     if (!SlitSpans(QVCurve(curves[0]), s, e)) {
         if (curves.GetCount() < 2 || curves[1] == 0) {
-            SlitDeleteCurves(curves);
+            DeleteCurves(curves);
             return 0;
         }
         candidateIndex = 1;
@@ -111,7 +68,7 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
         if (!GetClosestPointOnCurve(candidate, s, cs, nullptr) ||
             !GetClosestPointOnCurve(candidate, e, ce, nullptr) ||
             !GetCurveInterval(candidate, range, &cs, &ce)) {
-            SlitDeleteCurves(curves);
+            DeleteCurves(curves);
             return 0;
         }
         s = cs;
@@ -120,14 +77,14 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
     if ((EvalCurveAt(candidate, (range.low() + range.high()) / 2.0) - m).len() > 0.001) {
         const QVCurve reversed = candidate.GetReversed();
         if (reversed.IsNull()) {
-            SlitDeleteCurves(curves);
+            DeleteCurves(curves);
             return 0;
         }
         curves.push(reversed.GetTag());
         candidate = reversed;
     }
     QVCurve copy = candidate.Copy();
-    SlitDeleteCurves(curves);
+    DeleteCurves(curves);
     if (copy.IsNull())
         return 0;
     QVBody wire;
@@ -141,14 +98,13 @@ int CflFilletRemover::MakeSlitFace(int coedgeTag, int& ok) {
     if (slitCurve.IsNull())
         return 0;
 
-    const QVEulerOps euler;
-    const QVGeomAttacher attacher;
     QVFace slit;
     QVEdge slitEdge;
-    if (!euler.SlitEdge(coedge, slit, slitEdge) || !attacher.AttachSurface(slit, plane, 1)) {
+    if (!CflRemovalSlitOntoPlane(coedge, plane, slit, slitEdge)) {
         DeleteCurveEntity(slitCurve);
         return 0;
     }
+    const QVGeomAttacher attacher;
     // The slit curve runs from S to E: it runs with the new edge exactly when that edge starts at S
     // (a curve attached against its edge would bound the rest of a closed curve).
     const QVPosition newStart = slitEdge.MILEdge::GetStartPos().GetValue();
@@ -194,12 +150,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
         if (state != 0 && CloseFourSidedFace(face)) {
             faceStates.SetAt(face, 3);
         } else if (state == 1) {
-            QVTagList edges;
-            MDLFace(face).GetEdges(edges);
-            AQVList<int> list;
-            for (int k = 0; k < edges.GetCount(); ++k)
-                list.AddUnique(edges[k]);
-            RepairEdgeCurves(list);
+            RepairEdgeCurves(CflRemovalFaceEdges(face));
             faceStates.SetAt(face, 2);
         }
     }
@@ -207,7 +158,7 @@ void CflFilletRemover::FinishCreatedFaces(const AQVList<int>& faces) {
 
 int CollapseFourSidedFace(int face) {
     AQVList<int> edges;
-    const AQVList<int> coedges = SlitLoopCoEdges(face);
+    const AQVList<int> coedges = CflRemovalLoopCoEdges(QVFace(face));
     for (int i = 0; i < coedges.GetCount(); ++i)
         edges.Append(QVCoEdge(coedges[i]).GetEdge().GetTag());
     if (edges.GetCount() != 4)
@@ -231,7 +182,7 @@ int CollapseFourSidedFace(int face) {
     (void)euler.CloseZip(QVEdge(edges[0]), QVEdge(edges[1]));
     if (!euler.UnslitFace(QVFace(face), QVEdge(edges[2]))) {
         (void)euler.DeleteEdge(QVEdge(edges[0]));
-        const AQVList<int> now = SlitLoopCoEdges(face);
+        const AQVList<int> now = CflRemovalLoopCoEdges(QVFace(face));
         if (now.GetCount() > 0)
             (void)euler.UnslitFace(QVFace(face), QVCoEdge(now[0]).GetEdge());
     }

@@ -1,5 +1,5 @@
 // Corner and split steps that the blend-face removal workers share.
-#include "Chamfil/Recognise/CflFilletRemover.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/MDLFace.h"
@@ -8,14 +8,8 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVVertex.h"
-#include "geometry/QVTolerance.h"
 
 namespace {
-
-QVVector StepUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
 
 int StepNextTag(int coedge) {
     return QVCoEdge(coedge).MILCoEdge::GetNext().GetTag();
@@ -84,11 +78,7 @@ void CflFilletRemover::RepairFaultyFaces(const QVTagList& faces) {
         if (face == 0)
             continue;
         const int clean = MDLFace(face).Check().GetValue();
-        QVTagList edgeTags;
-        MDLFace(face).GetEdges(edgeTags);
-        AQVList<int> edges;
-        for (int k = 0; k < edgeTags.GetCount(); ++k)
-            edges.AddUnique(edgeTags[k]);
+        const AQVList<int> edges = CflRemovalFaceEdges(face);
         if (clean != 1) {
             faulty.AddUnique(face);
             RepairEdgeCurves(edges);
@@ -101,8 +91,8 @@ int CflFilletRemover::MakeSupportPlanes(const QVCoEdge& q1, const QVCoEdge& q2, 
                                         QVSurface& plane2, const QVPosition& corner) const {
     const QVPosition s1 = q1.MILCoEdge::GetStartPos().GetValue(), e1 = q1.MILCoEdge::GetEndPos().GetValue();
     const QVPosition s2 = q2.MILCoEdge::GetStartPos().GetValue(), e2 = q2.MILCoEdge::GetEndPos().GetValue();
-    const QVVector n1 = StepUnit((s1 - corner) * (e1 - corner));
-    const QVVector n2 = StepUnit((s2 - corner) * (e2 - corner));
+    const QVVector n1 = CflRemovalUnit((s1 - corner) * (e1 - corner));
+    const QVVector n2 = CflRemovalUnit((s2 - corner) * (e2 - corner));
     // A corner on a coedge's chord gives no plane.
     if (n1.len() < 0.5 || n2.len() < 0.5)
         return 0;
@@ -158,14 +148,8 @@ void CflFilletRemover::FindCrossingIntersectionCurves(const QVCoEdge& q, const Q
     const QVSurface across(q.GetAdjacentFace().MILFace::GetSurface().GetTag());
     if (across.IsNull())
         return;
-    QVSurface acrossCopy = across.Copy(), sCopy = s.Copy();
     QVTagList found;
-    if (acrossCopy.IsValid() && sCopy.IsValid())
-        QVGeomUtil().SurfaceSurfaceXn(acrossCopy, sCopy, found);
-    if (acrossCopy.IsValid())
-        acrossCopy.Delete();
-    if (sCopy.IsValid())
-        sCopy.Delete();
+    CflRemovalIntersectCopies(across, s, found);
     for (int i = 0; i < found.GetCount(); ++i) {
         QVCurve curve(found[i]);
         if (curve.IsNull())

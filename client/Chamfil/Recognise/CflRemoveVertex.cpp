@@ -1,50 +1,19 @@
 // Strategy 2 of blend-face removal: a three-sided vertex blend becomes a sharp corner of three
 // planar faces meeting at an apex, each continuing one of the faces around the corner.
-#include <cmath>
-
-#include "Chamfil/Recognise/CflFilletRemover.h"
-#include "MIL/para/MDL/QVCurve.h"
+#include "Chamfil/Recognise/CflRemoveShared.h"
 #include "MIL/para/MDL/QVEulerOps.h"
 #include "MIL/para/MDL/QVLoop.h"
-#include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflRecords.h"
-#include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
-
-namespace {
-
-QVVector VertexUnit(const QVVector& v) {
-    const double length = v.len();
-    return length < QV_RESNOR ? QVVector() : v / length;
-}
-
-// The point of the line (p2, d2) nearest the line (p1, d1); 0 for parallel lines.
-int VertexLineLineNearest(const QVPosition& p1, const QVVector& d1, const QVPosition& p2, const QVVector& d2,
-                          QVPosition& out) {
-    if ((d1 * d2).len() < QV_RESNOR)
-        return 0;
-    const QVVector w = p1 - p2;
-    const double a = d1 % d1, b = d1 % d2, c = d2 % d2, d = d1 % w, e = d2 % w;
-    const double denominator = a * c - b * b;
-    if (std::fabs(denominator) < QV_RESNOR)
-        return 0;
-    out = p2 + d2 * ((a * e - b * d) / denominator);
-    return 1;
-}
-
-} // namespace
 
 int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     CflFeatureData* data = feature ? feature->GetData() : nullptr;
     if (!data)
         return 0;
     const QVFace blend(data->GetBlendFaces().FirstOrZero());
-    const QVLoop first(blend.MILFace::GetFirstLoop().GetTag());
-    QVCoEdge start = first.IsNull() ? QVCoEdge() : first.GetFirstCoEdge();
-    if (start.IsNull())
+    QVCoEdge start;
+    if (!CflRemovalLoopStart(blend, start))
         return 0;
-    if (start.GetFace().GetTag() != blend.GetTag())
-        start = QVCoEdge(start.GetPartner().GetTag());
 
     AQVList<int> loop, madeFaces;
     QVCoEdge c = start;
@@ -67,23 +36,21 @@ int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     QVEdge g[3];
     MILVertex v[3];
     QVPosition p[3], k[3];
-    AQVOrderedMap<int, QVPosition> at;
+    CflRemovalVertexPositions at;
     for (int i = 0; i < 3; ++i) {
         ci[i] = QVCoEdge(loop[i]);
         g[i] = QVEdge(ci[i].GetEdge());
         v[i] = ci[i].MILCoEdge::GetStartVertex();
         p[i] = v[i].GetPoint().GetValue();
-        const MILVertex ends[2] = {g[i].MILEdge::GetStartVertex(), g[i].MILEdge::GetEndVertex()};
-        for (const MILVertex& end : ends)
-            at.SetAt(end.GetTag(), end.GetPoint().GetValue());
+        CflRemovalRecordEnds(g[i], at);
     }
     for (int i = 0; i < 3; ++i)
         if (!GetCoEdgeCorner(ci[i].GetTag(), k[i]))
             return 0;
-    const QVVector n1 = VertexUnit((p[0] - k[0]) * (p[1] - k[0]));
-    const QVVector n2 = VertexUnit((p[1] - k[1]) * (p[2] - k[1]));
+    const QVVector n1 = CflRemovalUnit((p[0] - k[0]) * (p[1] - k[0]));
+    const QVVector n2 = CflRemovalUnit((p[1] - k[1]) * (p[2] - k[1]));
     QVPosition apex;
-    if (!VertexLineLineNearest(k[0], n1, k[1], n2, apex))
+    if (!CflRemovalLineLineNearest(k[0], n1, k[1], n2, apex))
         return 0;
 
     const QVEulerOps euler;
@@ -100,42 +67,19 @@ int CflFilletRemover::RemoveVertexBlend(CflFeature* feature, int /*body*/) {
     if (!euler.MakeEdgeFace(QVLoop(ci[2].MILCoEdge::GetLoop().GetTag()), w[2], wa, t3, f2))
         return 0;
 
-    const QVGeomAttacher attacher;
-    const MILVertex moved[4] = {w[0], w[1], w[2], wa};
-    const QVPosition targets[4] = {k[0], k[1], k[2], apex};
-    for (int i = 0; i < 4; ++i) {
-        if (!attacher.AttachPoint(moved[i], targets[i]))
-            return 0;
-        at.SetAt(moved[i].GetTag(), targets[i]);
-    }
+    if (!CflRemovalMoveVertex(w[0], k[0], at) || !CflRemovalMoveVertex(w[1], k[1], at) ||
+        !CflRemovalMoveVertex(w[2], k[2], at) || !CflRemovalMoveVertex(wa, apex, at))
+        return 0;
 
-    QVModelOps ops;
-    const struct {
-        QVFace face;
-        QVPosition point;
-        QVVector normal;
-    } planes[3] = {
-        {blend, k[1], VertexUnit((k[2] - p[2]) * (k[1] - p[2]))},
-        {f1, k[0], VertexUnit((k[1] - p[1]) * (k[0] - p[1]))},
-        {f2, k[2], VertexUnit((k[0] - p[0]) * (k[2] - p[0]))},
-    };
-    for (const auto& plane : planes) {
-        QVSurface surface;
-        if (!ops.CreatePlane(plane.point, plane.normal, surface) || surface.IsNull())
-            return 0;
-        if (!attacher.AttachSurface(plane.face, surface, 1))
-            return 0;
-    }
+    if (!CflRemovalPutPlane(blend, k[1], CflRemovalUnit((k[2] - p[2]) * (k[1] - p[2]))) ||
+        !CflRemovalPutPlane(f1, k[0], CflRemovalUnit((k[1] - p[1]) * (k[0] - p[1]))) ||
+        !CflRemovalPutPlane(f2, k[2], CflRemovalUnit((k[0] - p[0]) * (k[2] - p[0]))))
+        return 0;
 
     AQVList<int> straightened;
     const QVEdge edges[9] = {g[0], h[0], g[1], h[1], g[2], h[2], t1, t3, t2};
     for (const QVEdge& edge : edges) {
-        QVPosition from, to;
-        if (!at.Lookup(edge.MILEdge::GetStartVertex().GetTag(), from) ||
-            !at.Lookup(edge.MILEdge::GetEndVertex().GetTag(), to))
-            return 0;
-        QVCurve line = ops.CreateLine(from, to);
-        if (line.IsNull() || !attacher.AttachCurve(edge, line, 1, 0))
+        if (!CflRemovalPutMappedLine(edge, at, 0))
             return 0;
         straightened.Append(edge.GetTag());
     }
