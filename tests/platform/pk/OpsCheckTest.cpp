@@ -164,6 +164,28 @@ TEST_F(OpsCheck, BrokenBodiesGiveTheirFaults) {
   }
 }
 
+// Moves the geometry of the faces, of their edges and of their vertices by `shift` along x, so that
+// the faces, edges and vertices still fit each other.
+void ShiftGeometry(const store::TagList& faces, double shift) {
+  geom::Transform tf;
+  tf.translation = {shift, 0, 0};
+  tf.flag = 1;
+  std::set<Tag> surfaces, curves, points;
+  for (Tag f : faces) {
+    surfaces.insert(S().Get<store::Face>(f)->surface);
+    for (Tag l : S().Get<store::Face>(f)->loops)
+      for (Tag fin : store::LoopFins(S(), l)) {
+        const store::Edge* e = S().Get<store::Edge>(S().Get<store::Fin>(fin)->edge);
+        curves.insert(e->curve);
+        for (Tag v : {e->start, e->end})
+          if (v) points.insert(S().Get<store::Vertex>(v)->point);
+      }
+  }
+  for (Tag t : surfaces) S().Mut<store::SurfaceEnt>(t)->geom = S().Get<store::SurfaceEnt>(t)->geom->Transformed(tf);
+  for (Tag t : curves) S().Mut<store::CurveEnt>(t)->geom = S().Get<store::CurveEnt>(t)->geom->Transformed(tf);
+  for (Tag t : points) S().Mut<store::PointEnt>(t)->geom = S().Get<store::PointEnt>(t)->geom->Transformed(tf);
+}
+
 // A block with a box-shaped cavity, the cavity's geometry then moved by `shift` along x (its faces, edges
 // and vertices stay consistent with each other). Gives the block's face on x = 10 and the cavity's faces.
 struct CavityBlock {
@@ -183,22 +205,7 @@ CavityBlock MakeCavityBlock(double shift) {
     double box[6];
     if (geom::TopolBox(S(), f, box) && box[0] > 9.99 && box[3] < 10.01) out.outer_x10 = f;
   }
-  geom::Transform tf;
-  tf.translation = {shift, 0, 0};
-  tf.flag = 1;
-  std::set<Tag> surfaces, curves, points;
-  for (Tag f : out.cavity) {
-    surfaces.insert(S().Get<store::Face>(f)->surface);
-    for (Tag l : S().Get<store::Face>(f)->loops)
-      for (Tag fin : store::LoopFins(S(), l)) {
-        const store::Edge* e = S().Get<store::Edge>(S().Get<store::Fin>(fin)->edge);
-        curves.insert(e->curve);
-        for (Tag v : {e->start, e->end}) points.insert(S().Get<store::Vertex>(v)->point);
-      }
-  }
-  for (Tag t : surfaces) S().Mut<store::SurfaceEnt>(t)->geom = S().Get<store::SurfaceEnt>(t)->geom->Transformed(tf);
-  for (Tag t : curves) S().Mut<store::CurveEnt>(t)->geom = S().Get<store::CurveEnt>(t)->geom->Transformed(tf);
-  for (Tag t : points) S().Mut<store::PointEnt>(t)->geom = S().Get<store::PointEnt>(t)->geom->Transformed(tf);
+  ShiftGeometry(out.cavity, shift);
   return out;
 }
 
@@ -229,6 +236,17 @@ TEST_F(OpsCheck, CrossingFacesAreReportedInPairs) {
   EXPECT_EQ(found, expected) << Describe(faults);
   EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end())) << Describe(faults);
   EXPECT_EQ(pairs.size(), expected.size()) << Describe(faults);
+}
+
+// A hole moved across the outer boundary of its block's top and bottom faces: each of those faces has
+// loops that cross, and the hole's face crosses the block's side on x = 10.
+TEST_F(OpsCheck, CrossingLoopsAreFaultsOfTheirFace) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  ShiftGeometry({hb.hole}, 9);
+  const auto faults = CheckBody(hb.body);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_loops_c, hb.top)) << Describe(faults);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_loops_c, hb.bottom)) << Describe(faults);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_face_face_c, hb.hole)) << Describe(faults);
 }
 
 TEST_F(OpsCheck, EachTestRunsOnlyWhenAsked) {
