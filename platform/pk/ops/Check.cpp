@@ -14,15 +14,20 @@
 
 #include <BOPAlgo_CheckResult.hxx>
 #include <BRepAlgoAPI_Check.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepGProp.hxx>
+#include <BRepLib.hxx>
 #include <GProp_GProps.hxx>
+#include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
-#include <TopExp.hxx>
+#include <TopTools_ShapeMapHasher.hxx>
+#include <TopoDS.hxx>
 
 #include "pk/api/pk_consistency.h"
 #include "pk/bridge/Bridge.h"
@@ -240,17 +245,32 @@ void CheckLoopContacts(const store::Session& s, const Scope& sc, Faults& out) {
           }
         }
     if (edges.size() < 2) continue;
+    // The box of each edge of the face, made once for all the face's vertices.
+    struct EdgeBoxOf {
+      Tag edge;
+      const store::Edge* record;
+      bool boxed;
+      double box[6];
+    };
+    std::vector<EdgeBoxOf> boxes;
+    boxes.reserve(edges.size());
+    for (Tag e : edges) {
+      EdgeBoxOf b{e, s.Get<store::Edge>(e), false, {}};
+      if (b.record->curve) b.boxed = TopolBox(s, e, b.box);
+      boxes.push_back(b);
+    }
     for (Tag v : vertices) {
       Vec3 p;
       if (!VertexPosition(s, v, p)) continue;
       const store::Vertex* vr = s.Get<store::Vertex>(v);
-      for (Tag e : edges) {
-        const store::Edge* er = s.Get<store::Edge>(e);
+      for (const EdgeBoxOf& eb : boxes) {
+        const Tag e = eb.edge;
+        const store::Edge* er = eb.record;
         if (!er->curve || er->start == v || er->end == v) continue;
-        double box[6];
+        const double* box = eb.box;
         const double tol = std::max({10.0 * ops::Precision(), er->tolerance, vr->tolerance});
-        if (TopolBox(s, e, box) && (p.x < box[0] - tol || p.y < box[1] - tol || p.z < box[2] - tol ||
-                                    p.x > box[3] + tol || p.y > box[4] + tol || p.z > box[5] + tol))
+        if (eb.boxed && (p.x < box[0] - tol || p.y < box[1] - tol || p.z < box[2] - tol || p.x > box[3] + tol ||
+                         p.y > box[4] + tol || p.z > box[5] + tol))
           continue;
         NearestResult r;
         if (NearestOnTopol(s, e, p, r) && r.entity == e && r.distance <= tol) {
@@ -350,8 +370,20 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
     if (a.fa_fa && sc.whole && !out.Full()) {
+      // OCCT's self-interference test runs without touching its argument, so it cannot keep the
+      // p-curves of edges on planes and projects them again at every use (most of its time). It runs
+      // on a copy of the topology that carries them: each is the projection OCCT makes on the fly
+      // (and stores itself before a boolean), so the test sees the same curves.
+      BRepBuilderAPI_Copy copy(m.shape, Standard_False, Standard_False);
+      const TopoDS_Shape& work = copy.Shape();
+      for (TopExp_Explorer fx(work, TopAbs_FACE); fx.More(); fx.Next())
+        for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
+          BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+      NCollection_DataMap<TopoDS_Shape, Tag, TopTools_ShapeMapHasher> face_tags;
+      for (TopExp_Explorer fx(m.shape, TopAbs_FACE); fx.More(); fx.Next())
+        face_tags.Bind(copy.ModifiedShape(fx.Current()), m.TagOf(fx.Current()));
       BRepAlgoAPI_Check check;
-      check.SetData(m.shape, Standard_False, Standard_True);
+      check.SetData(work, Standard_False, Standard_True);
       check.SetRunParallel(Standard_True);
       check.Perform();
       // Pairs of faces that cross, in tag order whatever order the parallel test found them in.
@@ -360,7 +392,10 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
         if (r.GetCheckStatus() != BOPAlgo_SelfIntersect) continue;
         std::vector<Tag> faces;
         for (const TopoDS_Shape& f : r.GetFaultyShapes1())
-          if (f.ShapeType() == TopAbs_FACE) faces.push_back(m.TagOf(f));
+          if (f.ShapeType() == TopAbs_FACE) {
+            const Tag* t = face_tags.Seek(f);
+            faces.push_back(t ? *t : 0);
+          }
         if (faces.size() >= 2 && faces[0] && faces[1] && faces[0] != faces[1])
           pairs.emplace_back(std::min(faces[0], faces[1]), std::max(faces[0], faces[1]));
       }

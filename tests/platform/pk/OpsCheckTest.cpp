@@ -3,8 +3,11 @@
 // the options and the error codes the callers test behave as they expect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,10 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_consistency.h"
 #include "pk/api/pk_ops.h"
+#include "pk/bridge/ShapeReport.h"
 #include "pk/geometry/Point.h"
+#include "pk/geometry/TopolGeom.h"
+#include "pk/geometry/Transform.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/store/Store.h"
@@ -156,6 +162,91 @@ TEST_F(OpsCheck, BrokenBodiesGiveTheirFaults) {
     const auto faults = CheckBody(body);
     EXPECT_TRUE(Has(faults, c.state, at)) << Describe(faults);
   }
+}
+
+// Moves the geometry of the faces, of their edges and of their vertices by `shift` along x, so that
+// the faces, edges and vertices still fit each other.
+void ShiftGeometry(const store::TagList& faces, double shift) {
+  geom::Transform tf;
+  tf.translation = {shift, 0, 0};
+  tf.flag = 1;
+  std::set<Tag> surfaces, curves, points;
+  for (Tag f : faces) {
+    surfaces.insert(S().Get<store::Face>(f)->surface);
+    for (Tag l : S().Get<store::Face>(f)->loops)
+      for (Tag fin : store::LoopFins(S(), l)) {
+        const store::Edge* e = S().Get<store::Edge>(S().Get<store::Fin>(fin)->edge);
+        curves.insert(e->curve);
+        for (Tag v : {e->start, e->end})
+          if (v) points.insert(S().Get<store::Vertex>(v)->point);
+      }
+  }
+  for (Tag t : surfaces) S().Mut<store::SurfaceEnt>(t)->geom = S().Get<store::SurfaceEnt>(t)->geom->Transformed(tf);
+  for (Tag t : curves) S().Mut<store::CurveEnt>(t)->geom = S().Get<store::CurveEnt>(t)->geom->Transformed(tf);
+  for (Tag t : points) S().Mut<store::PointEnt>(t)->geom = S().Get<store::PointEnt>(t)->geom->Transformed(tf);
+}
+
+// A block with a box-shaped cavity, the cavity's geometry then moved by `shift` along x (its faces, edges
+// and vertices stay consistent with each other). Gives the block's face on x = 10 and the cavity's faces.
+struct CavityBlock {
+  PK_BODY_t body = 0;
+  Tag outer_x10 = 0;
+  store::TagList cavity;
+};
+
+CavityBlock MakeCavityBlock(double shift) {
+  CavityBlock out;
+  const storetest::Block blk = storetest::MakeBlock(10, 20, 30);
+  out.body = blk.body;
+  EXPECT_TRUE(bridge::SubtractBox(S(), blk.body, {2, 2, 2}, {8, 8, 8}).ok());
+  const store::Body* b = S().Get<store::Body>(blk.body);
+  out.cavity = S().Get<store::Shell>(S().Get<store::Region>(b->regions[1])->shells[1])->back_faces;
+  for (Tag f : blk.faces) {
+    double box[6];
+    if (geom::TopolBox(S(), f, box) && box[0] > 9.99 && box[3] < 10.01) out.outer_x10 = f;
+  }
+  ShiftGeometry(out.cavity, shift);
+  return out;
+}
+
+// Faces that cross each other: a cavity moved half out of its block crosses the block's face on x = 10
+// with its four faces along x, and the check names each pair once, in tag order; the same cavity well
+// inside the block crosses nothing.
+TEST_F(OpsCheck, CrossingFacesAreReportedInPairs) {
+  const CavityBlock inside = MakeCavityBlock(0.5);
+  ASSERT_EQ(inside.cavity.size(), 6u);
+  ASSERT_NE(inside.outer_x10, 0);
+  const auto sound = CheckBody(inside.body);
+  EXPECT_TRUE(sound.empty()) << Describe(sound);
+
+  FreshSession();
+  const CavityBlock across = MakeCavityBlock(5);
+  std::set<std::pair<Tag, Tag>> expected;
+  for (Tag f : across.cavity) {
+    double box[6];
+    ASSERT_TRUE(geom::TopolBox(S(), f, box));
+    if (box[3] - box[0] > 1) expected.emplace(std::min(f, across.outer_x10), std::max(f, across.outer_x10));
+  }
+  ASSERT_EQ(expected.size(), 4u);
+  const auto faults = CheckBody(across.body);
+  std::vector<std::pair<Tag, Tag>> pairs;
+  for (const auto& f : faults)
+    if (f.state == PK_FACE_state_bad_face_face_c) pairs.emplace_back(f.entity_1, f.entity_2);
+  const std::set<std::pair<Tag, Tag>> found(pairs.begin(), pairs.end());
+  EXPECT_EQ(found, expected) << Describe(faults);
+  EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end())) << Describe(faults);
+  EXPECT_EQ(pairs.size(), expected.size()) << Describe(faults);
+}
+
+// A hole moved across the outer boundary of its block's top and bottom faces: each of those faces has
+// loops that cross, and the hole's face crosses the block's side on x = 10.
+TEST_F(OpsCheck, CrossingLoopsAreFaultsOfTheirFace) {
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  ShiftGeometry({hb.hole}, 9);
+  const auto faults = CheckBody(hb.body);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_loops_c, hb.top)) << Describe(faults);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_loops_c, hb.bottom)) << Describe(faults);
+  EXPECT_TRUE(Has(faults, PK_FACE_state_bad_face_face_c, hb.hole)) << Describe(faults);
 }
 
 TEST_F(OpsCheck, EachTestRunsOnlyWhenAsked) {
