@@ -36,29 +36,13 @@
 
 namespace {
 
+using blendfixtures::CheckFaults;
+using blendfixtures::Faces;
+
 namespace fs = std::filesystem;
 using blendfixtures::BlendFixture;
 
-std::vector<int> Faces(int body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors)
-        return {};
-    std::vector<int> out(faces, faces + n);
-    PK_MEMORY_free(faces);
-    return out;
-}
 
-int CheckFaults(int body) {
-    PK_BODY_check_o_t o;
-    PK_BODY_check_o_m(o);
-    int n = -1;
-    PK_check_fault_t* faults = nullptr;
-    if (PK_BODY_check(body, &o, &n, &faults) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(faults);
-    return n;
-}
 
 // The body as a part file's text: equal texts mean the same body, tags and geometry included.
 std::string PartText(int body) {

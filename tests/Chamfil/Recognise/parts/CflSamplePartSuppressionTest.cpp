@@ -17,43 +17,19 @@
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "featuremodel/CflRecords.h"
 #include "featuremodel/QVOutcome.h"
+#include "BlendFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/api/pk_topol.h"
 
 namespace {
 
-std::vector<int> Faces(int body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors)
-        return {};
-    std::vector<int> out(faces, faces + n);
-    PK_MEMORY_free(faces);
-    return out;
-}
+using blendfixtures::CheckFaults;
+using blendfixtures::Faces;
+using blendfixtures::Volume;
 
-int CheckFaults(int body) {
-    PK_BODY_check_o_t o;
-    PK_BODY_check_o_m(o);
-    int n = -1;
-    PK_check_fault_t* faults = nullptr;
-    if (PK_BODY_check(body, &o, &n, &faults) != PK_ERROR_no_errors)
-        return -1;
-    PK_MEMORY_free(faults);
-    return n;
-}
 
-double Volume(int body) {
-    PK_TOPOL_eval_mass_props_o_t options;
-    PK_TOPOL_eval_mass_props_o_m(options);
-    options.mass = PK_mass_no_c;
-    double amount = -1.0;
-    if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &options, &amount, nullptr, nullptr, nullptr, nullptr) !=
-        PK_ERROR_no_errors)
-        return -1.0;
-    return amount;
-}
+
 
 int SurfaceClass(int face) {
     PK_SURF_t surf = 0;

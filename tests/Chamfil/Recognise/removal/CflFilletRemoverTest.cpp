@@ -25,32 +25,15 @@
 
 namespace {
 
+using blendfixtures::Faces;
+using blendfixtures::Volume;
+
 using blendfixtures::BlendFixture;
 using blendfixtures::MakeBlendFixture;
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<int> Faces(int body) {
-    int n = 0;
-    PK_FACE_t* faces = nullptr;
-    std::vector<int> out;
-    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors)
-        return out;
-    out.assign(faces, faces + n);
-    PK_MEMORY_free(faces);
-    return out;
-}
 
-double Volume(int body) {
-    PK_TOPOL_eval_mass_props_o_t options;
-    PK_TOPOL_eval_mass_props_o_m(options);
-    options.mass = PK_mass_no_c;
-    double amount = -1.0;
-    if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &options, &amount, nullptr, nullptr, nullptr, nullptr) !=
-        PK_ERROR_no_errors)
-        return -1.0;
-    return amount;
-}
 
 bool IsValid(int body) {
     return QVBody(body).CheckValid().GetValue() == 1;
