@@ -169,7 +169,8 @@ const char* DataDir() { return "@KIVU_DATA_DIR@"; }
 const char* SourceDir() { return "@CMAKE_SOURCE_DIR@"; }
 }  // namespace kivu::test
 ]] @ONLY)
-    add_library(kivu_test_paths STATIC "${CMAKE_BINARY_DIR}/tests/TestPaths.cpp")
+    add_library(kivu_test_paths STATIC "${CMAKE_BINARY_DIR}/tests/TestPaths.cpp"
+                "${CMAKE_SOURCE_DIR}/tests/TestTempDir.cpp")
   endif()
   target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/tests/TestPaths.h")
   target_link_libraries(${target} PRIVATE kivu_test_paths)

@@ -95,7 +95,7 @@ TEST_F(AddOnHost, OpensAPartIntoModelAndPartItems) {
 }
 
 TEST_F(AddOnHost, BadFilesGiveTheirMessageAndLeaveTheApplicationUsable) {
-    const fs::path dir = fs::temp_directory_path() / "kivu_addon_bad_files";
+    const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "kivu_addon_bad_files";
     fs::create_directories(dir);
     std::string good;
     {

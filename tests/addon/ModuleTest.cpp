@@ -229,7 +229,7 @@ TEST_F(AddOnModule, SelectiveRefusalsInOrder) {
 }
 
 TEST_F(AddOnModule, PreviewRefusesFilesAboveTheLimitInDecimalMegabytes) {
-    const fs::path dir = fs::temp_directory_path() / "kivu_addon_preview";
+    const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "kivu_addon_preview";
     fs::create_directories(dir);
     auto sized = [&dir](std::size_t bytes) {
         const fs::path p = dir / ("f" + std::to_string(bytes) + ".x_t");

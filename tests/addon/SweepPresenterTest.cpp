@@ -55,7 +55,7 @@ void SweepTreeLines(CTreeCtrl& tree, HTREEITEM item, int level, std::vector<std:
 HTREEITEM g_sweepPartItem = nullptr;
 
 TEST(SweepNodes, NumberedUnderOneHeadingAndNoFileWithoutStartProfile) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivu-sweep-presenter-test";
+    const std::filesystem::path folder = std::filesystem::path(kivu::test::ProcessTempDir()) / "kivu-sweep-presenter-test";
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const char* previous = std::getenv("HOME");
@@ -153,7 +153,7 @@ QVProfileSegment* SweepLineSegment(double length) {
 }
 
 TEST(SweepNodes, ProfilesAndPathDrawnBySessionAndHeadingMadeAgainAfterAReset) {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "kivu-sweep-session-test";
+    const std::filesystem::path folder = std::filesystem::path(kivu::test::ProcessTempDir()) / "kivu-sweep-session-test";
     std::filesystem::create_directories(folder);
     const char* previous = std::getenv("TMPDIR");
     const std::string saved = previous ? previous : "";

@@ -46,7 +46,7 @@ using blendfixtures::BlendFixture;
 
 // The body as a part file's text: equal texts mean the same body, tags and geometry included.
 std::string PartText(int body) {
-    const fs::path file = fs::temp_directory_path() / ("kivu_cfl_suppress_" + std::to_string(body) + ".x_t");
+    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / ("kivu_cfl_suppress_" + std::to_string(body) + ".x_t");
     if (!kivu::pk::TransmitPartFile({body}, file.string()).ok())
         return {};
     std::ifstream in(file, std::ios::binary);

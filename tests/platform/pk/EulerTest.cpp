@@ -669,7 +669,7 @@ TEST_F(EulerTest, EditedBodyGoesThroughAPartFile) {
   ASSERT_EQ(PK_EDGE_euler_slit(blk.edges[5], PK_LOGICAL_true, &f, &e), PK_ERROR_no_errors);
   ASSERT_EQ(PK_EDGE_euler_split(blk.edges[0], PK_LOGICAL_true, &v, &e), PK_ERROR_no_errors);
   const Counts counts = CountsOf(blk.body);
-  const std::string path = (std::filesystem::temp_directory_path() / "kivu_pk_euler_edited.x_t").string();
+  const std::string path = (std::filesystem::path(kivu::test::ProcessTempDir()) / "kivu_pk_euler_edited.x_t").string();
   ASSERT_TRUE(TransmitPartFile({blk.body}, path).ok());
   std::vector<PK_PART_t> parts;
   const PartFileStatus st = ReceivePartFile(path, &parts);

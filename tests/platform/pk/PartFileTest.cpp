@@ -25,7 +25,7 @@ std::string StripTags(const std::string& json) {
 }
 
 fs::path TempDir() {
-  const fs::path dir = fs::temp_directory_path() / "kivu_pk_samples";
+  const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "kivu_pk_samples";
   fs::create_directories(dir);
   return dir;
 }

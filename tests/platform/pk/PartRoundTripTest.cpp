@@ -28,7 +28,7 @@ std::string StripTags(const std::string& json) {
 }
 
 std::string TempPath(const std::string& name) {
-  const fs::path dir = fs::temp_directory_path() / "kivu_pk_roundtrip";
+  const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "kivu_pk_roundtrip";
   fs::create_directories(dir);
   return (dir / name).string();
 }

@@ -46,7 +46,7 @@ PK_BODY_t ReadBody(const std::string& path) {
 
 // The body written to a part file of the given extension and read back.
 PK_BODY_t WrittenAndRead(PK_BODY_t body, const char* ext) {
-  const fs::path dir = fs::temp_directory_path() / "kivu_pk_cones";
+  const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "kivu_pk_cones";
   fs::create_directories(dir);
   const std::string path = (dir / (std::string("cone") + ext)).string();
   const PartFileStatus st = TransmitPartFile({body}, path);
