@@ -18,7 +18,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: kivu-part info [--faces] FILE | kivu-part convert IN OUT | kivu-part check FILE\n");
+  std::fprintf(stderr,
+               "usage: kivu-part info [--faces] FILE | kivu-part convert IN OUT | kivu-part check FILE"
+               " | kivu-part recognize [--json] [--families LIST] FILE\n");
   return 2;
 }
 
