@@ -66,6 +66,13 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
     remove.Append(sh);
   }
   try {
+    // The algorithm runs without touching its argument, so it cannot keep the p-curves of edges on
+    // planes and projects them again at every use: on a part with large planar faces most of its
+    // time. The shape is this operation's own conversion of the body; it gets them once, the same
+    // projections the algorithm would make.
+    for (TopExp_Explorer fx(h.map.shape, TopAbs_FACE); fx.More(); fx.Next())
+      for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
+        BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
     BRepAlgoAPI_Defeaturing df;
     df.SetShape(h.map.shape);
     df.AddFacesToRemove(remove);
