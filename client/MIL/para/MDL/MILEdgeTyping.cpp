@@ -37,6 +37,12 @@ MILResult<int> MILEdge::GetCurveType(int& type, int ellipseAsIs) const {
     MILResult<int> result;
     type = MIL_CURVE_OTHER;
     const MILCurve curve = GetCurve();
+    // An edge without a curve of its own (a tolerant edge) has no curve type: the status is the one
+    // asking the null curve gives, without reporting a failure for a question that has no answer.
+    if (curve.IsNull()) {
+        result.SetStatus(MIL_NOT_AN_ENTITY);
+        return result;
+    }
     const MILResult<int> typed = curve.GetType(type);
     if (typed.GetStatus() != MIL_OK) {
         result.SetStatus(typed.GetStatus());

@@ -388,6 +388,13 @@ TEST(SimGeomPointFitTest, AnEdgeWithoutACurveIsNotFittedAndNoFailureIsReported) 
     EXPECT_EQ(BuildSimGeomCurve(MILEdge(tag), 1, &record), 0);
     EXPECT_EQ(record, nullptr);
     EXPECT_EQ(QVCoEdge(mdltest::FinsOf(tag).at(0)).GetSimpleCurveKind(nullptr, nullptr), MIL_CURVE_OTHER);
+    // Nor has it a curve type or line parameters.
+    int type = MIL_CURVE_LINE;
+    EXPECT_EQ(MILEdge(tag).GetCurveType(type, 1).GetStatus(), MIL_NOT_AN_ENTITY);
+    EXPECT_EQ(type, MIL_CURVE_OTHER);
+    QVPosition point;
+    QVVector direction;
+    EXPECT_NE(MILEdge(tag).GetLineParams(point, direction).GetStatus(), MIL_OK);
     EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
 }
 
