@@ -937,6 +937,10 @@ void Importer::ClaimTags() {
   // Unchanged sub-shapes first, then the modified ones (the first segment of a split keeps the tag).
   // Where several old shapes went into one (faces or edges merged), the oldest, the one of the lowest
   // tag, claims it: the old shapes are walked by tag, never in the hashed map's order.
+  // Old shapes that became one new shape claim before those split into several: a split shape
+  // whose piece merged with a neighbour keeps its tag on another piece, and the neighbour keeps its
+  // own on the merged shape, where otherwise the neighbour would lose its tag and the split shape's
+  // other piece take a new one.
   const std::vector<std::pair<TopoDS_Shape, Tag>> old_shapes = om.TagsInOrder();
   for (const auto& [o, tag] : old_shapes) {
     if (!supported(o)) continue;
@@ -944,11 +948,14 @@ void Importer::ClaimTags() {
     if (!claim_.IsBound(o)) claim_.Bind(o, tag);
   }
   if (h)
-    for (const auto& [o, tag] : old_shapes) {
-      if (!supported(o) || h->IsRemoved(o)) continue;
-      for (TopTools_ListOfShape::Iterator m(h->Modified(o)); m.More(); m.Next())
-        if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), tag);
-    }
+    for (const bool split : {false, true})
+      for (const auto& [o, tag] : old_shapes) {
+        if (!supported(o) || h->IsRemoved(o)) continue;
+        const TopTools_ListOfShape& images = h->Modified(o);
+        if ((images.Extent() > 1) != split) continue;
+        for (TopTools_ListOfShape::Iterator m(images); m.More(); m.Next())
+          if (!claim_.IsBound(m.Value())) claim_.Bind(m.Value(), tag);
+      }
 
   auto pick = [&](const std::vector<TopoDS_Shape>& sources, auto is_class) -> Tag {
     for (const TopoDS_Shape& src : sources) {
