@@ -2,7 +2,8 @@
 // solid are recognized and chained, and each of the two ways (the chain suppressor with its
 // defaults, blend-face removal feature by feature) runs on its own copy of the body. Whatever a
 // way does, the body afterwards passes the kernel check or keeps its faces and volume; the counts
-// it reports agree with the records it marks; and it takes off at least as much as it does now.
+// it reports agree with the records it marks; the chain suppressor leaves every face but the blend
+// faces it takes off with its tag; and each way takes off at least as much as it does now.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -124,13 +125,22 @@ WayRun RunWay(int original, Way way) {
         }
     }
     if (way == Way::Chains) {
+        std::set<int> taken;
         for (int i = 0; i < chains.GetCount(); ++i) {
             if (!chains[i]->IsSuppressed())
                 continue;
             const AQVList<int> faces = chains[i]->GetBlendFaces();
-            for (int k = 0; k < faces.GetCount(); ++k)
+            for (int k = 0; k < faces.GetCount(); ++k) {
                 EXPECT_FALSE(present.count(faces[k])) << "chain " << i << " face " << faces[k];
+                taken.insert(faces[k]);
+            }
         }
+        // The faces the blends rested on survive with their tags: on these parts no face but a
+        // blend face merges away when the blends go.
+        for (const int face : facesBefore)
+            if (!taken.count(face)) {
+                EXPECT_TRUE(present.count(face)) << "face " << face << " lost its tag";
+            }
     }
     chains.DeleteAll();
     blends.DeleteAll();
