@@ -16,6 +16,17 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
@@ -50,6 +61,61 @@ struct Healed {
   TagList grown;  // faces of the body that grew over the openings
 };
 
+// The faces next to the faces to delete whose surface is a B-surface lying in a plane, each with a
+// copy of it on that plane: the same edges, their p-curves on the plane made, the plane's normal
+// the B-surface's. OCCT's healing cannot grow such faces (a bounded B-surface stops where its poles
+// end), though it grows the plane they lie in.
+std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const TopoDS_Shape& shape,
+                                                                          const TopTools_ListOfShape& remove) {
+  std::vector<std::pair<TopoDS_Face, TopoDS_Face>> out;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  TopTools_MapOfShape removed, seen;
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next()) removed.Add(it.Value());
+  for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+    for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopTools_ListOfShape* around = edge_faces.Seek(ex.Current());
+      if (!around) continue;
+      for (TopTools_ListOfShape::Iterator f(*around); f.More(); f.Next()) {
+        if (removed.Contains(f.Value()) || !seen.Add(f.Value())) continue;
+        const TopoDS_Face& face = TopoDS::Face(f.Value());
+        TopLoc_Location loc;
+        opencascade::handle<Geom_Surface> surf = BRep_Tool::Surface(face, loc);
+        if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(surf))
+          surf = trimmed->BasisSurface();
+        if (surf.IsNull() || !surf->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) continue;
+        double tol = 1e-7;
+        for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next())
+          tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Edge(e.Current())));
+        GeomLib_IsPlanarSurface planar(surf, tol);
+        if (!planar.IsPlanar()) continue;
+        gp_Pln pln = planar.Plan();
+        // The plane's normal is the B-surface's, so the face keeps its orientation in the shell.
+        double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+        BRepTools::UVBounds(face, u0, u1, v0, v1);
+        gp_Pnt p;
+        gp_Vec du, dv;
+        surf->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
+        const gp_Vec n = du.Crossed(dv);
+        if (n.Magnitude() < 1e-12) continue;
+        if (n.Dot(gp_Vec(pln.Axis().Direction())) < 0) {
+          gp_Ax3 ax = pln.Position();
+          ax.ZReverse();
+          pln.SetPosition(ax);
+        }
+        opencascade::handle<Geom_Plane> plane = new Geom_Plane(pln);
+        TopoDS_Face copy = TopoDS::Face(face.EmptyCopied());
+        BRep_Builder builder;
+        builder.UpdateFace(copy, plane, loc, BRep_Tool::Tolerance(face));
+        for (TopoDS_Iterator w(face); w.More(); w.Next()) builder.Add(copy, w.Value());
+        for (TopExp_Explorer e(copy, TopAbs_EDGE); e.More(); e.Next())
+          BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(e.Current()), copy);
+        out.emplace_back(face, copy);
+      }
+    }
+  return out;
+}
+
 PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed& h) {
   const store::Session& s = store::TheSession();
   const store::Body* b = s.Get<store::Body>(body);
@@ -65,30 +131,67 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
     if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
     remove.Append(sh);
   }
-  try {
-    // The algorithm runs without touching its argument, so it cannot keep the p-curves of edges on
-    // planes and projects them again at every use: on a part with large planar faces most of its
-    // time. The shape is this operation's own conversion of the body; it gets them once, the same
-    // projections the algorithm would make.
-    for (TopExp_Explorer fx(h.map.shape, TopAbs_FACE); fx.More(); fx.Next())
-      for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
-        BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
-    BRepAlgoAPI_Defeaturing df;
-    df.SetShape(h.map.shape);
-    df.AddFacesToRemove(remove);
-    df.SetRunParallel(false);
-    df.SetToFillHistory(true);
-    df.Build();
-    if (!df.IsDone() || df.HasErrors())
-      return Fail(fn, PK_ERROR_operation_failed, body, "the faces around the openings cannot be grown to close them");
-    // A feature the algorithm could not take out comes back unchanged, with a warning only.
-    for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
-      if (!df.IsDeleted(it.Value()))
-        return Fail(fn, PK_ERROR_operation_failed, body, "a face could not be deleted and the body healed");
-    h.result = df.Shape();
-    h.history = df.History();
-  } catch (const Standard_Failure& e) {
-    return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
+  // The algorithm runs without touching its argument, so it cannot keep the p-curves of edges on
+  // planes and projects them again at every use: on a part with large planar faces most of its
+  // time. The shape is this operation's own conversion of the body; it gets them once, the same
+  // projections the algorithm would make.
+  for (TopExp_Explorer fx(h.map.shape, TopAbs_FACE); fx.More(); fx.Next())
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
+      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+  // One run of the healing; the message of its failure, or empty.
+  auto heal = [&](const TopoDS_Shape& shape, std::string& why) {
+    try {
+      BRepAlgoAPI_Defeaturing df;
+      df.SetShape(shape);
+      df.AddFacesToRemove(remove);
+      df.SetRunParallel(false);
+      df.SetToFillHistory(true);
+      df.Build();
+      if (!df.IsDone() || df.HasErrors()) {
+        why = "the faces around the openings cannot be grown to close them";
+        return false;
+      }
+      // A feature the algorithm could not take out comes back unchanged, with a warning only.
+      for (TopTools_ListOfShape::Iterator it(remove); it.More(); it.Next())
+        if (!df.IsDeleted(it.Value())) {
+          why = "a face could not be deleted and the body healed";
+          return false;
+        }
+      h.result = df.Shape();
+      h.history = df.History();
+      return true;
+    } catch (const Standard_Failure& e) {
+      why = e.GetMessageString();
+      return false;
+    }
+  };
+  std::string why;
+  if (!heal(h.map.shape, why)) {
+    // Once more with the neighbours that lie in a plane on their planes: their tags go with them
+    // through a history that leads from each original face to its copy.
+    std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
+    try {
+      planar = PlanarBSurfaceNeighbours(h.map.shape, remove);
+    } catch (const Standard_Failure&) {
+      planar.clear();
+    }
+    if (planar.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    TopoDS_Shape shape;
+    opencascade::handle<BRepTools_History> swap = new BRepTools_History;
+    try {
+      opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
+      for (const auto& [face, copy] : planar) {
+        reshape->Replace(face, copy);
+        swap->AddModified(face, copy);
+      }
+      shape = reshape->Apply(h.map.shape);
+    } catch (const Standard_Failure&) {
+      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    }
+    std::string again;
+    if (shape.IsNull() || !heal(shape, again)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    swap->Merge(h.history);
+    h.history = swap;
   }
   if (h.result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
   h.verdict = Judge(h.result);

@@ -3,16 +3,20 @@
 // defaults, blend-face removal feature by feature) runs on its own copy of the body. Whatever a
 // way does, the body afterwards passes the kernel check or keeps its faces and volume; the counts
 // it reports agree with the records it marks; the chain suppressor leaves every face but the blend
-// faces it takes off with its tag; and each way takes off at least as much as it does now.
+// faces it takes off with its tag; and each way takes off at least as much as it does now, on the
+// parts as they are and on copies of some of them whose faces are all B-surfaces.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
@@ -22,6 +26,8 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/api/pk_topol.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
 
 namespace {
 
@@ -44,6 +50,7 @@ enum class Way { Chains, Features };
 
 struct SamplePart {
     const char* file; // under the sample data folder
+    bool nurbs;       // run on a copy whose faces and edges are all B-surfaces and B-curves
     int blends;       // recognized on the part's solids
     int chains;       // root chains built from them
     int byChains;     // chains the chain suppressor takes off, at least
@@ -51,16 +58,33 @@ struct SamplePart {
 };
 
 void PrintTo(const SamplePart& part, std::ostream* os) {
-    *os << part.file;
+    *os << part.file << (part.nurbs ? " (B-surface copy)" : "");
 }
 
 // The blends, chains and what each way takes off now: chamfers go only by the chain suppressor.
 const SamplePart kParts[] = {
-    {"xt/asme97-han-part1/part.xmt_txt", 2, 2, 0, 2},
-    {"step/hcadnet-case3.stp", 16, 9, 9, 4},
-    {"step/hcadnet-case6.stp", 4, 4, 4, 0},
-    {"mfcad/0-0-0-3-4-23.step", 3, 3, 3, 0},
+    {"xt/asme97-han-part1/part.xmt_txt", false, 2, 2, 0, 2},
+    {"step/hcadnet-case3.stp", false, 16, 9, 9, 4},
+    {"step/hcadnet-case6.stp", false, 4, 4, 4, 0},
+    {"mfcad/0-0-0-3-4-23.step", false, 3, 3, 3, 0},
+    {"xt/asme97-han-part1/part.xmt_txt", true, 2, 2, 0, 2},
+    {"step/hcadnet-case6.stp", true, 4, 4, 4, 0},
+    {"mfcad/0-0-0-3-4-23.step", true, 3, 3, 3, 0},
 };
+
+// The parts of the file as a copy whose faces and edges are all B-surfaces and B-curves.
+std::vector<PK_PART_t> NurbsCopy(const std::vector<PK_PART_t>& parts) {
+    namespace fs = std::filesystem;
+    const std::string stem = "kivu-cfl-parts-" + std::to_string(::getpid());
+    const fs::path plain = fs::path(kivu::test::ProcessTempDir()) / (stem + ".step");
+    const fs::path nurbs = fs::path(kivu::test::ProcessTempDir()) / (stem + "-nurbs.step");
+    std::string message;
+    std::vector<PK_PART_t> copy;
+    EXPECT_EQ(kivu::pk::xt::SendStep(parts, plain.string(), message), PK_ERROR_no_errors) << message;
+    EXPECT_TRUE(kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), message)) << message;
+    EXPECT_EQ(kivu::pk::xt::ReceiveStep(nurbs.string(), copy, message), PK_ERROR_no_errors) << message;
+    return copy;
+}
 
 struct WayRun {
     int blends = 0, chains = 0, suppressed = 0;
@@ -167,6 +191,12 @@ TEST_P(CflSamplePartSuppression, EachWayLeavesASoundBodyAndTakesOffWhatItDidBefo
     const std::string path = std::string(KIVU_DATA_DIR) + "/" + part.file;
     const auto status = kivu::pk::ReceivePartFile(path, &parts);
     ASSERT_TRUE(status.ok()) << path << ": " << status.message;
+    if (part.nurbs) {
+        const std::vector<PK_PART_t> copy = NurbsCopy(parts);
+        PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+        parts = copy;
+        ASSERT_FALSE(parts.empty());
+    }
     WayRun chains, features;
     for (const int body : kivu::pk::BodiesOfParts(parts)) {
         PK_BODY_type_t type = 0;
@@ -193,7 +223,7 @@ TEST_P(CflSamplePartSuppression, EachWayLeavesASoundBodyAndTakesOffWhatItDidBefo
 }
 
 std::string PartName(const ::testing::TestParamInfo<SamplePart>& info) {
-    std::string name = info.param.file;
+    std::string name = std::string(info.param.file) + (info.param.nurbs ? "_nurbs" : "");
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
