@@ -8,10 +8,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <ostream>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -157,6 +159,99 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
   PK_boolean_r_f(&r);
   EXPECT_LT(after, before * (1 - 1e-4));
   EXPECT_GT(after, 0.5 * before);
+}
+
+// The faces of a body in the kernel's order, with the class of each one's surface.
+std::vector<std::pair<PK_FACE_t, PK_CLASS_t>> FaceClasses(PK_BODY_t body) {
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), 0);
+  std::vector<std::pair<PK_FACE_t, PK_CLASS_t>> out;
+  for (int i = 0; i < n; ++i) {
+    PK_SURF_t surf = 0;
+    PK_CLASS_t cls = 0;
+    if (PK_FACE_ask_surf(faces[i], &surf) == 0 && surf) PK_ENTITY_ask_class(surf, &cls);
+    out.emplace_back(faces[i], cls);
+  }
+  PK_MEMORY_free(faces);
+  return out;
+}
+
+// Faces of a sample part (planes only) deleted from the part and from its copy whose faces are
+// all B-surfaces: OCCT's healing cannot grow the bounded B-surfaces around an opening, so the
+// neighbours that lie in a plane go on their planes first. The copy heals where the part heals, to
+// the same volume, and the faces the part keeps keep their tags; what cannot be healed leaves it as
+// it was.
+TEST(NurbsCopyFaceDelete, FacesAmongPlanarBSurfacesHealAsOnTheAnalyticPart) {
+  const fs::path source = fs::path(KIVU_DATA_DIR) / "mfcad/0-0-0-3-4-23.step";
+  if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
+  const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / "planes-nurbs.step";
+  std::string message;
+  ASSERT_TRUE(ops::WriteNurbsStepCopy(source.string(), copy.string(), message)) << message;
+  storetest::FreshSession();
+  std::vector<PK_PART_t> plain, nurbs;
+  ASSERT_EQ(xt::ReceiveStep(source.string(), plain, message), 0) << message;
+  ASSERT_EQ(xt::ReceiveStep(copy.string(), nurbs, message), 0) << message;
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(nurbs.size(), 1u);
+  const auto plainFaces = FaceClasses(plain[0]);
+  const auto nurbsFaces = FaceClasses(nurbs[0]);
+  ASSERT_EQ(plainFaces.size(), nurbsFaces.size());
+  for (size_t i = 0; i < plainFaces.size(); ++i) {
+    EXPECT_EQ(plainFaces[i].second, PK_CLASS_plane);
+    EXPECT_EQ(nurbsFaces[i].second, PK_CLASS_bsurf);
+  }
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(nurbs[0], &partition), 0);
+  const auto deleteFace = [](PK_FACE_t face) {
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    const PK_ERROR_code_t e =
+        PK_FACE_delete(1, &face, PK_FACE_heal_shrink_c, PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    return e == 0 && n == 1;
+  };
+  // The positions in the original face list of the faces a body still has.
+  const auto surviving = [](const std::vector<std::pair<PK_FACE_t, PK_CLASS_t>>& original, PK_BODY_t body) {
+    std::set<PK_FACE_t> present;
+    for (const auto& [face, cls] : FaceClasses(body)) present.insert(face);
+    std::vector<size_t> out;
+    for (size_t k = 0; k < original.size(); ++k)
+      if (present.count(original[k].first)) out.push_back(k);
+    return out;
+  };
+  int healed = 0;
+  // Every third face.
+  for (size_t i = 0; i < plainFaces.size(); i += 3) {
+    SCOPED_TRACE(i);
+    PK_PMARK_t mark = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), 0);
+    const double plainBefore = Measure(plain[0]).volume;
+    const double nurbsBefore = Measure(nurbs[0]).volume;
+    const bool plainHealed = deleteFace(plainFaces[i].first);
+    const bool nurbsHealed = deleteFace(nurbsFaces[i].first);
+    EXPECT_EQ(nurbsHealed, plainHealed);
+    EXPECT_EQ(CheckFault(nurbs[0]), "");
+    // A face the part keeps, the copy keeps too (the copy may keep more: B-surface faces that end up
+    // on one plane are not merged as the part's planes are).
+    const std::vector<size_t> kept = surviving(nurbsFaces, nurbs[0]);
+    for (size_t k : surviving(plainFaces, plain[0]))
+      EXPECT_TRUE(std::find(kept.begin(), kept.end(), k) != kept.end()) << "face " << k << " lost its tag";
+    if (nurbsHealed) {
+      ++healed;
+      EXPECT_NEAR(Measure(nurbs[0]).volume - nurbsBefore, Measure(plain[0]).volume - plainBefore, 1e-6 * plainBefore);
+    } else {
+      EXPECT_EQ(FaceClasses(nurbs[0]), nurbsFaces);
+      EXPECT_NEAR(Measure(nurbs[0]).volume, nurbsBefore, 1e-9 * nurbsBefore);
+    }
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(FaceClasses(plain[0]), plainFaces);
+    ASSERT_EQ(FaceClasses(nurbs[0]), nurbsFaces);
+  }
+  // None of them is a face the part cannot lose.
+  EXPECT_EQ(healed, 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, NurbsCopy,
