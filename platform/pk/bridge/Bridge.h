@@ -79,6 +79,12 @@ struct ShapeMap {
 // surface).
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map);
 
+// Gives every edge of a planar face of the shape its p-curve on that plane. OCCT's algorithms that
+// run without touching their argument (the self-interference test, the healing of face deletion)
+// cannot keep these and project them again at every use, most of their time on large planar faces;
+// the p-curves made here are the same projections.
+void AddPlanePCurves(const TopoDS_Shape& shape);
+
 struct FromShapeOptions {
   Tag partition = 0;  // the partition of a new body (0 = the current one)
   // Rebuild this body in place: it keeps its tag, its attributes, groups and construction geometry;

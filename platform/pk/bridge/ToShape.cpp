@@ -1329,6 +1329,12 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
 
 }  // namespace
 
+void AddPlanePCurves(const TopoDS_Shape& shape) {
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())
+    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
+      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+}
+
 Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map) {
   const ConversionTimer timer(AddToShapeConversion);
   try {

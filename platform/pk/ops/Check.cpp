@@ -19,7 +19,6 @@
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
 #include <BRepGProp.hxx>
-#include <BRepLib.hxx>
 #include <GProp_GProps.hxx>
 #include <NCollection_DataMap.hxx>
 #include <Standard_Failure.hxx>
@@ -370,15 +369,11 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
     if (a.fa_fa && sc.whole && !out.Full()) {
-      // OCCT's self-interference test runs without touching its argument, so it cannot keep the
-      // p-curves of edges on planes and projects them again at every use (most of its time). It runs
-      // on a copy of the topology that carries them: each is the projection OCCT makes on the fly
-      // (and stores itself before a boolean), so the test sees the same curves.
+      // The self-interference test runs on a copy of the topology that carries the p-curves of edges
+      // on planes (the shape itself stays as the check found it).
       BRepBuilderAPI_Copy copy(m.shape, Standard_False, Standard_False);
       const TopoDS_Shape& work = copy.Shape();
-      for (TopExp_Explorer fx(work, TopAbs_FACE); fx.More(); fx.Next())
-        for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
-          BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+      bridge::AddPlanePCurves(work);
       NCollection_DataMap<TopoDS_Shape, Tag, TopTools_ShapeMapHasher> face_tags;
       for (TopExp_Explorer fx(m.shape, TopAbs_FACE); fx.More(); fx.Next())
         face_tags.Bind(copy.ModifiedShape(fx.Current()), m.TagOf(fx.Current()));

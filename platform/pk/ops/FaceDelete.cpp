@@ -108,8 +108,7 @@ std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const 
         BRep_Builder builder;
         builder.UpdateFace(copy, plane, loc, BRep_Tool::Tolerance(face));
         for (TopoDS_Iterator w(face); w.More(); w.Next()) builder.Add(copy, w.Value());
-        for (TopExp_Explorer e(copy, TopAbs_EDGE); e.More(); e.Next())
-          BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(e.Current()), copy);
+        bridge::AddPlanePCurves(copy);
         out.emplace_back(face, copy);
       }
     }
@@ -131,13 +130,9 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
     if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
     remove.Append(sh);
   }
-  // The algorithm runs without touching its argument, so it cannot keep the p-curves of edges on
-  // planes and projects them again at every use: on a part with large planar faces most of its
-  // time. The shape is this operation's own conversion of the body; it gets them once, the same
-  // projections the algorithm would make.
-  for (TopExp_Explorer fx(h.map.shape, TopAbs_FACE); fx.More(); fx.Next())
-    for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next())
-      BRepLib::BuildPCurveForEdgeOnPlane(TopoDS::Edge(ex.Current()), TopoDS::Face(fx.Current()));
+  // The shape is this operation's own conversion of the body: it takes the p-curves of its edges on
+  // planes once, for the healing to use.
+  bridge::AddPlanePCurves(h.map.shape);
   // One run of the healing; the message of its failure, or empty.
   auto heal = [&](const TopoDS_Shape& shape, std::string& why) {
     try {

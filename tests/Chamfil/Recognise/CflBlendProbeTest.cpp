@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "BlendFixtures.h"
 #include "CflFixtures.h"
 #include "Chamfil/Recognise/CflBlendProbe.h"
 #include "Chamfil/Recognise/CflChains.h"
@@ -99,7 +100,7 @@ TEST_F(BlendProbe, ABlockStandingOnAFilletObstructsIt) {
         const miltest::Prism plain = miltest::MakeFilletedBlock();
         int body = plain.body;
         if (nurbs)
-            body = cfltest::NurbsCopyOf(body);
+            body = blendfixtures::NurbsCopyOf(body);
         ASSERT_NE(body, 0) << nurbs;
         // Alone, the fillet's other boundary edges bend its own way: nothing stands in its way.
         CflFeature* fillet = Fillet(body);

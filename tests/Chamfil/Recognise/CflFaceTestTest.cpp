@@ -104,7 +104,7 @@ TEST_F(CflFaceTests, SingleBlendPartsAsBuiltAndAsBSplines) {
             SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-spline)" : ""));
             int body = c.make();
             if (nurbs)
-                body = cfltest::NurbsCopyOf(body);
+                body = blendfixtures::NurbsCopyOf(body);
             ASSERT_NE(body, 0);
             const AQVList<AqvChamfil*> sets = Run(body);
             if (c.type == 0) {

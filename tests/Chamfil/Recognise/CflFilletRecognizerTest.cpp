@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "BlendFixtures.h"
 #include "CflFixtures.h"
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
 #include "Chamfil/Recognise/CflRecognition.h"
@@ -167,7 +168,7 @@ TEST(FilletGeometry, ArcAnglesUsePi) {
 
 namespace {
 
-using cfltest::NurbsCopyOf;
+using blendfixtures::NurbsCopyOf;
 
 TEST_F(FilletRecognizer, NurbsCopiesKeepTheirBlends) {
     struct Case {

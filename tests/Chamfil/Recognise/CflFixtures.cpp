@@ -1,14 +1,8 @@
 #include "CflFixtures.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
 
 #include "pk/api/pk.h"
-#include "pk/ops/OcctReference.h"
-#include "pk/xt/StepImport.h"
 
 namespace cfltest {
 
@@ -69,22 +63,5 @@ miltest::Prism MakeRoundedCornerPrism() {
                               4.0, true);
 }
 
-int NurbsCopyOf(int body) {
-    namespace fs = std::filesystem;
-    const std::string stem = "kivu-cfl-" + std::to_string(::getpid()) + "-" + std::to_string(body);
-    const fs::path plain = fs::temp_directory_path() / (stem + ".step");
-    const fs::path nurbs = fs::temp_directory_path() / (stem + "-nurbs.step");
-    std::string message;
-    std::vector<PK_PART_t> parts;
-    int copy = 0;
-    if (kivu::pk::xt::SendStep({body}, plain.string(), message) == PK_ERROR_no_errors &&
-        kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), message) &&
-        kivu::pk::xt::ReceiveStep(nurbs.string(), parts, message) == PK_ERROR_no_errors && parts.size() == 1)
-        copy = parts[0];
-    std::error_code ignored;
-    fs::remove(plain, ignored);
-    fs::remove(nurbs, ignored);
-    return copy;
-}
 
 } // namespace cfltest

@@ -1,5 +1,5 @@
 // The kernel fixtures that the chamfer and fillet tests share: blends made by the kernel's own
-// rounding, a B-spline copy of a body, and small list and session helpers.
+// rounding and small list and session helpers.
 #pragma once
 
 #include <vector>
@@ -22,8 +22,5 @@ int CountParts();
 std::vector<int> RoundEdges(int body, const std::vector<int>& edgeTags, double radius);
 // A square with rounded vertical corners (radius 2, sides 1, 3, 5, 7), 4 deep.
 miltest::Prism MakeRoundedCornerPrism();
-// The body again with every face on a B-surface and every edge on a B-curve (written to STEP,
-// converted and read back); 0 when the round trip fails.
-int NurbsCopyOf(int body);
 
 } // namespace cfltest

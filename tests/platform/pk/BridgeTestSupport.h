@@ -74,9 +74,7 @@ inline void ExpectIdentityRoundTrip(store::Tag body) {
 
 // A scratch file of this test program.
 inline std::string Scratch(const std::string& name) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kivu_step_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return (dir / name).string();
+  return (std::filesystem::path(kivu::test::ProcessTempDir()) / name).string();
 }
 
 // The body written to a text part file and read back, compared with the original; false (with the

@@ -6,8 +6,6 @@
 // right.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -86,8 +84,7 @@ class NurbsCopy : public ::testing::TestWithParam<CopyCase> {};
 TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
   const fs::path source = fs::path(KIVU_DATA_DIR) / GetParam().path;
   if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
-  const fs::path copy = fs::temp_directory_path() /
-                        ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ".step");
+  const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / (source.stem().string() + "-nurbs.step");
   std::string message;
   ASSERT_TRUE(ops::WriteNurbsStepCopy(source.string(), copy.string(), message)) << message;
   const ops::OcctStepReference ref = ops::MeasureStepWithOcct(copy.string());
@@ -118,8 +115,7 @@ TEST_P(NurbsCopy, MeasuresAsOcctAndSurvivesACut) {
   const Props props = Measure(body);
   for (const char* ext : {".x_t", ".x_b"}) {
     SCOPED_TRACE(ext);
-    const fs::path file = fs::temp_directory_path() /
-                          ("kivu-nurbs-" + std::to_string(::getpid()) + "-" + source.stem().string() + ext);
+    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (source.stem().string() + ext);
     const PartFileStatus sent = TransmitPartFile({body}, file.string());
     ASSERT_TRUE(sent.ok()) << sent.message;
     std::vector<PK_PART_t> read;

@@ -9,14 +9,11 @@
 
 #include <cctype>
 #include <cmath>
-#include <filesystem>
 #include <map>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
@@ -26,8 +23,6 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/api/pk_topol.h"
-#include "pk/ops/OcctReference.h"
-#include "pk/xt/StepImport.h"
 
 namespace {
 
@@ -71,20 +66,6 @@ const SamplePart kParts[] = {
     {"step/hcadnet-case6.stp", true, 4, 4, 4, 0},
     {"mfcad/0-0-0-3-4-23.step", true, 3, 3, 3, 0},
 };
-
-// The parts of the file as a copy whose faces and edges are all B-surfaces and B-curves.
-std::vector<PK_PART_t> NurbsCopy(const std::vector<PK_PART_t>& parts) {
-    namespace fs = std::filesystem;
-    const std::string stem = "kivu-cfl-parts-" + std::to_string(::getpid());
-    const fs::path plain = fs::path(kivu::test::ProcessTempDir()) / (stem + ".step");
-    const fs::path nurbs = fs::path(kivu::test::ProcessTempDir()) / (stem + "-nurbs.step");
-    std::string message;
-    std::vector<PK_PART_t> copy;
-    EXPECT_EQ(kivu::pk::xt::SendStep(parts, plain.string(), message), PK_ERROR_no_errors) << message;
-    EXPECT_TRUE(kivu::pk::ops::WriteNurbsStepCopy(plain.string(), nurbs.string(), message)) << message;
-    EXPECT_EQ(kivu::pk::xt::ReceiveStep(nurbs.string(), copy, message), PK_ERROR_no_errors) << message;
-    return copy;
-}
 
 struct WayRun {
     int blends = 0, chains = 0, suppressed = 0;
@@ -192,7 +173,9 @@ TEST_P(CflSamplePartSuppression, EachWayLeavesASoundBodyAndTakesOffWhatItDidBefo
     const auto status = kivu::pk::ReceivePartFile(path, &parts);
     ASSERT_TRUE(status.ok()) << path << ": " << status.message;
     if (part.nurbs) {
-        const std::vector<PK_PART_t> copy = NurbsCopy(parts);
+        std::string message;
+        const std::vector<PK_PART_t> copy = blendfixtures::NurbsCopyOfParts(parts, &message);
+        EXPECT_FALSE(copy.empty()) << message;
         PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
         parts = copy;
         ASSERT_FALSE(parts.empty());
