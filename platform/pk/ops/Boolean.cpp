@@ -25,6 +25,7 @@
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"
 #include "pk/ops/BooleanJudge.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
@@ -77,30 +78,36 @@ bool SolidsClosed(const TopoDS_Shape& shape) {
   return true;
 }
 
-// The overlap of the target with the tools (their common part's amount).
-double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid) {
+// The overlap of the target with the tools (their common part's amount); negative when it cannot be
+// computed, with `cut_off` set when the budget stopped it.
+double Overlap(const TopoDS_Shape& target, const TopTools_ListOfShape& tools, bool solid, bool& cut_off) {
+  OperationBudget budget("boolean overlap");
   BRepAlgoAPI_Common common;
   TopTools_ListOfShape args;
   args.Append(target);
   common.SetArguments(args);
   common.SetTools(tools);
   common.SetRunParallel(false);
-  common.Build();
-  if (!common.IsDone() || common.HasErrors()) return -1.0;
+  common.Build(budget.Range());
+  cut_off = cut_off || budget.Fired();
+  if (budget.Fired() || !common.IsDone() || common.HasErrors()) return -1.0;
   return Amount(common.Shape(), solid);
 }
 
-// The amount of the union of several shapes; negative when it cannot be computed.
-double UnionAmount(const TopTools_ListOfShape& shapes, bool solid) {
+// The amount of the union of several shapes; negative when it cannot be computed, with `cut_off` set
+// when the budget stopped it.
+double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, bool& cut_off) {
   TopTools_ListOfShape first, rest;
   for (TopTools_ListOfShape::Iterator it(shapes); it.More(); it.Next()) (first.IsEmpty() ? first : rest).Append(it.Value());
   if (rest.IsEmpty()) return Amount(first.First(), solid);
+  OperationBudget budget("union of boolean tools");
   BRepAlgoAPI_Fuse fuse;
   fuse.SetArguments(first);
   fuse.SetTools(rest);
   fuse.SetRunParallel(false);
-  fuse.Build();
-  if (!fuse.IsDone() || fuse.HasErrors()) return -1.0;
+  fuse.Build(budget.Range());
+  cut_off = cut_off || budget.Fired();
+  if (budget.Fired() || !fuse.IsDone() || fuse.HasErrors()) return -1.0;
   return Amount(fuse.Shape(), solid);
 }
 
@@ -164,7 +171,9 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     op->SetArguments(args);
     op->SetTools(tool_shapes);
     op->SetRunParallel(false);
-    op->Build();
+    OperationBudget budget("boolean");
+    op->Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     if (!op->IsDone() || op->HasErrors())
       return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
     Handle(BRepTools_History) history = op->History();
@@ -172,7 +181,10 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     // Sheet results come as loose faces: joined into shells first, so that the unifier sees which
     // faces meet.
     if (!solid) result = JoinPieces(ResultPieces(result, false));
-    if (rq.merge && FaceCount(result) > 0) result = MergeRedundant(result, history);
+    if (rq.merge && FaceCount(result) > 0) {
+      if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
+      result = MergeRedundant(result, history);
+    }
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
     m.result_empty = pieces.empty();
@@ -181,13 +193,15 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     m.same_as_target = std::abs(m.result - m.target) <= same_tol && FaceCount(result) == FaceCount(map.shape);
     BooleanVerdict v = JudgeBoolean(m);
     if (v == BooleanVerdict::NeedOverlap) {
-      m.overlap = rq.kind == BooleanKind::Intersect ? m.result : Overlap(map.shape, tool_shapes, solid);
+      bool cut_off = false;
+      m.overlap = rq.kind == BooleanKind::Intersect ? m.result : Overlap(map.shape, tool_shapes, solid, cut_off);
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {
-        m.tools_union = UnionAmount(tool_shapes, solid);
+        m.tools_union = UnionAmount(tool_shapes, solid, cut_off);
         if (m.tools_union < 0.0) m.overlap = -1.0;
       }
+      if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
       v = m.overlap < 0.0 ? BooleanVerdict::Wrong : JudgeBoolean(m);
     }
     if (v == BooleanVerdict::Wrong || v == BooleanVerdict::NeedOverlap)

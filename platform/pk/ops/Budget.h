@@ -25,6 +25,9 @@ namespace kivu::pk::ops {
 
 inline constexpr double kDefaultOperationBudgetSeconds = 30.0;
 
+// The message of an operation that failed because its budget fired.
+inline constexpr const char* kBudgetSpentMessage = "the operation was stopped by its time budget";
+
 // The budget of one operation in seconds: what `SetOperationBudgetSeconds` set, else what
 // KIVU_OPERATION_BUDGET says, else the default.
 double OperationBudgetSeconds();

@@ -9,6 +9,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <GProp_GProps.hxx>
 KIVU_OCCT_HEADERS_END
 
+#include "pk/ops/Budget.h"
 #include "pk/store/Builder.h"
 
 namespace kivu::pk::ops::deleting {
@@ -36,10 +37,20 @@ PK_ERROR_code_t FacesOfOneBody(const char* fn, int n, const PK_FACE_t faces[], T
 ShapeVerdict Judge(const TopoDS_Shape& shape) {
   ShapeVerdict v;
   if (shape.IsNull()) return v;
+  // Neither the analyzer nor the volume integration takes a progress range: the budget is polled
+  // between them.
+  OperationBudget budget("shape check");
+  auto cut = [&]() {
+    v.valid = false;
+    v.cut_off = true;
+    return v;
+  };
   try {
+    if (budget.Expired()) return cut();
     v.valid = BRepCheck_Analyzer(shape).IsValid();
     for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++v.solids;
     if (v.solids > 0) {
+      if (budget.Expired()) return cut();
       GProp_GProps props;
       BRepGProp::VolumeProperties(shape, props);
       v.volume = props.Mass();

@@ -33,11 +33,13 @@ namespace kivu::pk::ops::deleting {
 // PK_ERROR_not_in_same_body.
 PK_ERROR_code_t FacesOfOneBody(const char* fn, int n, const PK_FACE_t faces[], Tag& body, TagList& out, int arg = 2);
 
-// What OCCT's check and measurement say of a result shape.
+// What OCCT's check and measurement say of a result shape. A check stopped by its operation budget
+// says `cut_off` (and not valid): the caller fails as for any failure of the operation.
 struct ShapeVerdict {
-  bool valid = false;   // BRepCheck_Analyzer passes
-  int solids = 0;       // solids in it
-  double volume = 0.0;  // of its solids
+  bool valid = false;    // BRepCheck_Analyzer passes
+  int solids = 0;        // solids in it
+  double volume = 0.0;   // of its solids
+  bool cut_off = false;  // the budget of the check fired
 };
 ShapeVerdict Judge(const TopoDS_Shape& shape);
 

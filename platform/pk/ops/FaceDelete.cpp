@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "pk/api/pk_topol.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -133,15 +134,23 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
   // The shape is this operation's own conversion of the body: it takes the p-curves of its edges on
   // planes once, for the healing to use.
   bridge::AddPlanePCurves(h.map.shape);
-  // One run of the healing; the message of its failure, or empty.
+  // One run of the healing, under its own budget; the message of its failure, or empty. A run that
+  // its budget stopped says so in `cut_off`.
+  bool cut_off = false;
   auto heal = [&](const TopoDS_Shape& shape, std::string& why) {
     try {
+      OperationBudget budget("face deletion healing");
       BRepAlgoAPI_Defeaturing df;
       df.SetShape(shape);
       df.AddFacesToRemove(remove);
       df.SetRunParallel(false);
       df.SetToFillHistory(true);
-      df.Build();
+      df.Build(budget.Range());
+      if (budget.Fired()) {
+        cut_off = true;
+        why = kBudgetSpentMessage;
+        return false;
+      }
       if (!df.IsDone() || df.HasErrors()) {
         why = "the faces around the openings cannot be grown to close them";
         return false;
@@ -162,6 +171,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
   };
   std::string why;
   if (!heal(h.map.shape, why)) {
+    // A run stopped by its budget is not tried again: the second run faces the same openings.
+    if (cut_off) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     // Once more with the neighbours that lie in a plane on their planes: their tags go with them
     // through a history that leads from each original face to its copy.
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
@@ -190,6 +201,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
   }
   if (h.result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
   h.verdict = Judge(h.result);
+  if (h.verdict.cut_off) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
   const std::set<Tag> deleted(faces.begin(), faces.end());
   for (Tag f : b->faces) {
     if (deleted.count(f) || !h.history) continue;
@@ -770,9 +782,11 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
       }
       if (heal != PK_FACE_heal_yes_c)
         return Fail(fn, PK_ERROR_operation_failed, body, "an opening is not planar and cannot be capped by a plane");
+      OperationBudget fill_budget("capping an opening");
       BRepOffsetAPI_MakeFilling fill;
       for (TopExp_Explorer e(w, TopAbs_EDGE); e.More(); e.Next()) fill.Add(TopoDS::Edge(e.Current()), GeomAbs_C0);
-      fill.Build();
+      fill.Build(fill_budget.Range());
+      if (fill_budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!fill.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "an opening cannot be capped");
       sew.Add(fill.Shape());
       ++caps;
@@ -784,7 +798,9 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
       if (open > 0) return Fail(fn, PK_ERROR_operation_failed, body, "the faces leave an opening that does not close");
     }
     (void)caps;
-    sew.Perform();
+    OperationBudget sew_budget("sewing the capped faces");
+    sew.Perform(sew_budget.Range());
+    if (sew_budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     TopoDS_Shape sewn = sew.SewedShape();
     TopoDS_Shell closed;
     int shells = 0;
@@ -799,6 +815,7 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
     TopoDS_Solid solid = ms.Solid();
     BRepLib::OrientClosedSolid(solid);
     const ShapeVerdict v = Judge(solid);
+    if (v.cut_off) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!v.valid || v.volume <= 0.0)
       return Fail(fn, PK_ERROR_operation_failed, body, "the capped faces do not make a valid solid");
     bridge::FromShapeOptions o;

@@ -22,6 +22,7 @@
 #include "pk/geometry/GeomClass.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/SweepSupport.h"
 #include "pk/store/PartOps.h"
 
@@ -41,10 +42,13 @@ PK_ERROR_code_t OffsetBody(const char* fn, Tag body, double offset, double tol, 
   try {
     BRepOffset_MakeOffset off;
     off.Initialize(map.shape, offset, std::max(tol, 1e-7), BRepOffset_Skin, false, false, GeomAbs_Arc, thicken);
-    off.MakeOffsetShape();
+    OperationBudget budget("offset");
+    off.MakeOffsetShape(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!off.IsDone() || off.Shape().IsNull())
       return Fail(fn, PK_ERROR_operation_failed, body, "the offset cannot be made");
     const TopoDS_Shape result = thicken ? OrientSweptSolids(off.Shape()) : off.Shape();
+    if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!SweptShapeIsValid(result)) return Fail(fn, PK_ERROR_operation_failed, body, "the offset body would not be valid");
     if (thicken && !TopExp_Explorer(result, TopAbs_SOLID).More())
       return Fail(fn, PK_ERROR_operation_failed, body, "the thickening gives no solid");
@@ -296,6 +300,8 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
     bridge::Status st = bridge::BodyToShape(s, wire, map);
     if (!st.ok()) return FailWithStatus(fn, st, wire);
     TopoDS_Shape result;
+    // The planar offset takes no progress range: the budget is polled before each attempt.
+    OperationBudget budget("wire offset");
     try {
       // One chain of edges: the wire the body's edges make.
       BRepBuilderAPI_MakeWire mw;
@@ -317,6 +323,7 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
       const gp_Pln plane(mid, gp_Dir(nz.x, nz.y, nz.z));
       const bool closed = BRep_Tool::IsClosed(w);
       auto offset = [&](double d) -> TopoDS_Shape {
+        if (budget.Expired()) return TopoDS_Shape();
         BRepOffsetAPI_MakeOffset mo;
         if (closed) {
           BRepBuilderAPI_MakeFace mf(plane, w, true);
@@ -334,7 +341,10 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
         TopoDS_Shape r = offset(sign * distance);
         if (r.IsNull()) continue;
         const gp_Pnt probe = mid.Translated(left.Normalized() * distance);
-        BRepExtrema_DistShapeShape dist(r, BRepBuilderAPI_MakeVertex(probe).Vertex());
+        OperationBudget dist_budget("wire offset side");
+        BRepExtrema_DistShapeShape dist(r, BRepBuilderAPI_MakeVertex(probe).Vertex(), Extrema_ExtFlag_MINMAX,
+                                        Extrema_ExtAlgo_Grad, dist_budget.Range());
+        if (dist_budget.Fired()) break;
         if (dist.IsDone() && dist.Value() <= 1e-6 * std::max(1.0, std::fabs(distance)) + 1e-7) {
           result = r;
           break;
@@ -343,6 +353,7 @@ PK_ERROR_code_t PK_BODY_offset_planar_wire(PK_BODY_t wire, double distance, PK_V
     } catch (const Standard_Failure& f) {
       return Fail(fn, PK_ERROR_operation_failed, wire, f.GetMessageString());
     }
+    if (result.IsNull() && budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, wire, kBudgetSpentMessage);
     if (result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, wire, "the wire cannot be offset");
     bridge::FromShapeOptions o;
     o.partition = s.PartitionOf(wire);

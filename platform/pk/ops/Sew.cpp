@@ -7,6 +7,7 @@
 #include <numeric>
 #include <set>
 
+#include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -112,7 +113,9 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t bodies[], doubl
     BRepTools_History history;
     try {
       for (const auto& m : p.maps) sew.Add(m.shape);
-      sew.Perform();
+      OperationBudget budget("sewing");
+      sew.Perform(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, bodies[0], kBudgetSpentMessage);
       sewn = sew.SewedShape();
       for (int i = 0; i < n_bodies; ++i) {
         const bridge::ShapeMap& m = p.maps[i];
@@ -192,8 +195,11 @@ PK_ERROR_code_t PK_BODY_sew_bodies(int n_bodies, const PK_BODY_t bodies[], doubl
           for (const TopoDS_Shape& sh : mine) bb.Add(c, sh);
           shape = c;
         }
-        if (o.check_result && !Judge(shape).valid)
-          return Fail(fn, PK_ERROR_operation_failed, bodies[g[0]], "the sewn body would not be valid");
+        if (o.check_result) {
+          const ShapeVerdict v = Judge(shape);
+          if (v.cut_off) return Fail(fn, PK_ERROR_operation_failed, bodies[g[0]], kBudgetSpentMessage);
+          if (!v.valid) return Fail(fn, PK_ERROR_operation_failed, bodies[g[0]], "the sewn body would not be valid");
+        }
         results.push_back(shape);
       }
     } catch (const Standard_Failure& e) {

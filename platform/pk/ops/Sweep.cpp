@@ -23,6 +23,7 @@
 
 #include "pk/api/pk_sweep.h"
 #include "pk/geometry/Numeric.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/SweepSupport.h"
 #include "pk/store/PartOps.h"
 
@@ -32,6 +33,10 @@ using namespace geom;
 
 bool SweptShapeIsValid(const TopoDS_Shape& shape) {
   try {
+    // The analyzer takes no progress range: a spent budget refuses the check, and the shape counts as
+    // not valid.
+    OperationBudget budget("shape check");
+    if (budget.Expired()) return false;
     BRepCheck_Analyzer check(shape);
     return check.IsValid();
   } catch (const Standard_Failure&) {
@@ -163,7 +168,9 @@ PK_ERROR_code_t Move(const char* fn, PK_BODY_t body, const Motion& m, PK_LOGICAL
     } else {
       algo = std::make_unique<BRepPrimAPI_MakePrism>(base, gp_Vec(m.path.x, m.path.y, m.path.z), false, true);
     }
-    algo->Build();
+    OperationBudget budget("sweep");
+    algo->Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!algo->IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the sweep cannot be made");
     result = OrientSweptSolids(algo->Shape());
     if (Flat(result)) return Fail(fn, PK_ERROR_operation_failed, body, "the sweep would be flat");
