@@ -91,10 +91,12 @@ Message_ProgressRange OperationBudget::Range() {
 }
 
 bool OperationBudget::Expired() {
-  if (fired_) return true;
+  if (fired_.load()) return true;
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
   if (elapsed < seconds_) return false;
-  fired_ = true;
+  // Only the first caller to find the budget spent counts and logs it.
+  bool expected = false;
+  if (!fired_.compare_exchange_strong(expected, true)) return true;
   g_fired.fetch_add(1);
   char line[256];
   std::snprintf(line, sizeof line, "kernel: %s stopped after %.3g s (operation budget)", what_.c_str(), elapsed);

@@ -17,6 +17,7 @@
 #include <Message_ProgressRange.hxx>
 #include <Standard_Handle.hxx>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -64,10 +65,10 @@ class OperationBudget {
   // The progress range to give the algorithm (one per budget: later calls give sub-ranges of nothing).
   Message_ProgressRange Range();
   // True once the time is spent; the first time it is found spent the firing is logged. Cheap enough
-  // to poll in loops.
+  // to poll in loops, and safe to call from the threads of a parallel algorithm.
   bool Expired();
   // True when the budget fired (by the indicator or by a poll of Expired).
-  bool Fired() const { return fired_; }
+  bool Fired() const { return fired_.load(); }
   double Seconds() const { return seconds_; }
 
  private:
@@ -75,7 +76,7 @@ class OperationBudget {
   std::string what_;
   double seconds_;
   std::chrono::steady_clock::time_point start_;
-  bool fired_ = false;
+  std::atomic<bool> fired_{false};
   Handle(Message_ProgressIndicator) indicator_;
   friend class Indicator;
 };

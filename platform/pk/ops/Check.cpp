@@ -31,6 +31,7 @@
 #include "pk/api/pk_consistency.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/TopolGeom.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
@@ -343,7 +344,14 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
         return;
     }
   };
+  // The analyzer and the volume integration take no progress range: the budget is polled before each,
+  // and a check it stops reports that the check failed, as for any failure of OCCT's check.
+  OperationBudget budget("shape check");
   try {
+    if (budget.Expired()) {
+      out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+      return;
+    }
     BRepCheck_Analyzer an(m.shape, Standard_True, Standard_True);
     if (!an.IsValid()) {
       TopTools_IndexedMapOfShape subs;
@@ -364,6 +372,10 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
     // A solid whose faces enclose a negative volume is inside out.
     const store::Body* b = s.Get<store::Body>(sc.body);
     if (a.sh && sc.whole && b->body_type == store::BodyType::Solid) {
+      if (budget.Expired()) {
+        out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+        return;
+      }
       GProp_GProps p;
       BRepGProp::VolumeProperties(m.shape, p);
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
@@ -380,7 +392,12 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       BRepAlgoAPI_Check check;
       check.SetData(work, Standard_False, Standard_True);
       check.SetRunParallel(Standard_True);
-      check.Perform();
+      OperationBudget self_budget("self-interference check");
+      check.Perform(self_budget.Range());
+      if (self_budget.Fired()) {
+        out.Add(PK_TOPOL_state_check_fail_c, sc.body);
+        return;
+      }
       // Pairs of faces that cross, in tag order whatever order the parallel test found them in.
       std::vector<std::pair<Tag, Tag>> pairs;
       for (const BOPAlgo_CheckResult& r : check.Result()) {

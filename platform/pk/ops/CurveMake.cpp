@@ -26,6 +26,7 @@
 #include "pk/bridge/RecordFromOcct.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Iso.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 
 namespace kivu::pk::ops {
@@ -289,7 +290,9 @@ PK_ERROR_code_t PK_BCURVE_make_bsurf_lofted(int n_curves, const PK_CURVE_t curve
         loft.AddWire(BRepBuilderAPI_MakeWire(edge.Edge()).Wire());
       }
       loft.CheckCompatibility(Standard_False);
-      loft.Build();
+      OperationBudget budget("lofted surface");
+      loft.Build(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, 0, kBudgetSpentMessage);
       if (!loft.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "no surface passes through the sections");
       TopExp_Explorer ex(loft.Shape(), TopAbs_FACE);
       if (!ex.More()) return Fail(fn, PK_ERROR_operation_failed, 0, "no surface passes through the sections");

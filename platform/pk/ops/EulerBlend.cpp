@@ -13,6 +13,7 @@
 
 #include "pk/api/pk_euler.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
@@ -159,10 +160,12 @@ PK_ERROR_code_t PK_BODY_fix_blends(PK_BODY_t body, const PK_BODY_fix_blends_o_t*
         if (it == map.edges.end() || it->second.empty()) return answer(PK_blend_fault_failed_c, edge);
         for (const TopoDS_Edge& oe : it->second) fillet.Add(r, oe);
       }
-      fillet.Build();
-      if (!fillet.IsDone()) return answer(PK_blend_fault_failed_c, marked.front().first);
+      ops::OperationBudget budget("blend");
+      fillet.Build(budget.Range());
+      if (budget.Fired() || !fillet.IsDone()) return answer(PK_blend_fault_failed_c, marked.front().first);
       const TopoDS_Shape result = fillet.Shape();
-      if (!BRepCheck_Analyzer(result).IsValid()) return answer(PK_blend_fault_failed_c, marked.front().first);
+      // The analyzer takes no progress range: the budget is polled before it.
+      if (budget.Expired() || !BRepCheck_Analyzer(result).IsValid()) return answer(PK_blend_fault_failed_c, marked.front().first);
       // The body is rebuilt in place through the fillet's history, so that what it did not touch keeps
       // its tags.
       TopTools_ListOfShape arguments;

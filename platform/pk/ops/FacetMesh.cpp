@@ -26,6 +26,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/bridge/BridgeUtil.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
@@ -206,7 +207,13 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
       // The mesher aims at its deflection; where a facet still strays further from its surface than
       // the tolerance asked, the body is faceted again, finer, a few times at most.
       for (int round = 0; round < 4; ++round) {
-        BRepMesh_IncrementalMesh mesher(bs.map.shape, p);
+        OperationBudget budget("faceting");
+        BRepMesh_IncrementalMesh mesher(bs.map.shape, p, budget.Range());
+        if (budget.Fired()) {
+          // No half-made facets stay on the shape.
+          BRepTools::Clean(bs.map.shape);
+          return Fail(fn, PK_ERROR_operation_failed, it.body, kBudgetSpentMessage);
+        }
         if (!mesher.IsDone()) return Fail(fn, PK_ERROR_operation_failed, it.body, "the body could not be faceted");
         if (!control.is_surface_plane_tol || round == 3) break;
         const double worst = WorstDeviation(bs.map.shape);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -47,7 +48,9 @@ PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map
         ++added_cuts;
       }
     if (added_cuts == 0) return PK_ERROR_no_errors;
-    split.Build();
+    OperationBudget budget("imprint split");
+    split.Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!split.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the faces could not be split");
     TopTools_ListOfShape arguments;
     arguments.Append(map.shape);
@@ -77,7 +80,9 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
     section.ComputePCurveOn1(true);
     section.Approximation(true);
     section.SetRunParallel(false);
-    section.Build();
+    OperationBudget budget("imprint section");
+    section.Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!section.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the bodies could not be intersected");
     for (TopExp_Explorer ex(section.Shape(), TopAbs_EDGE); ex.More(); ex.Next()) {
       TopoDS_Shape face;
@@ -130,7 +135,9 @@ PK_ERROR_code_t ImprintEdges(const char* fn, Tag body, const bridge::ShapeMap& m
     if (fuzzy > 0.0) splitter.SetFuzzyValue(fuzzy);
     splitter.SetRunParallel(false);
     splitter.SetToFillHistory(true);
-    splitter.Build();
+    OperationBudget budget("imprint");
+    splitter.Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!splitter.IsDone() || splitter.HasErrors()) return Fail(fn, PK_ERROR_operation_failed, body, "the curve could not be imprinted");
     opencascade::handle<BRepTools_History> h = splitter.History();
     bridge::FromShapeOptions o;
@@ -391,8 +398,11 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     // end close their loop on the face; an end within the tolerance of another or of an edge of the
     // face meets it there.
     std::vector<TopoDS_Edge> cuts;
+    // The projection takes no progress range: the budget is polled before each curve.
+    OperationBudget budget("curve projection");
     try {
       for (int i = 0; i < n_curves; ++i) {
+        if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         BRepAlgo_NormalProjection proj(map.shape);
         proj.Add(edges[i]);
         proj.SetParams(std::max(tolerance, 1e-6), 1e-2, GeomAbs_C2, 14, 16);

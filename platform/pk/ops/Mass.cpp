@@ -12,6 +12,7 @@
 #include <gp_Mat.hxx>
 
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
@@ -98,8 +99,12 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
 
     GProp_GProps total;
     double outline = 0.0;
+    // OCCT's integration takes no progress range: the budget is polled before each integration, and a
+    // spent budget fails the evaluation as any failure of OCCT's.
+    OperationBudget budget("mass properties");
     try {
       for (int i = 0; i < n_topols; ++i) {
+        if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, topols[i], kBudgetSpentMessage);
         const Tag t = topols[i];
         bridge::ShapeMap* m = nullptr;
         if (kind == PK_CLASS_body) {
@@ -108,6 +113,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           GProp_GProps p;
           if (b->body_type == store::BodyType::Solid) {
             BRepGProp::VolumeProperties(m->shape, p, kMassIntegrationTolerance);
+            if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
             GProp_GProps a;
             BRepGProp::SurfaceProperties(m->shape, a, kMassIntegrationTolerance);
             outline += a.Mass();

@@ -20,6 +20,7 @@
 #include "pk/api/pk_sweep.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/geometry/Numeric.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 
 namespace kivu::pk::ops {
@@ -53,7 +54,14 @@ PK_ERROR_code_t ProjectedFacets(const char* fn, int n, const PK_BODY_t bodies[],
       Bnd_Box box;
       BRepBndLib::Add(map.shape, box);
       const double size = box.IsVoid() ? 1.0 : std::sqrt(box.SquareExtent());
-      BRepMesh_IncrementalMesh mesher(map.shape, std::max(size / 2000.0, 1e-7), false, 0.2, false);
+      IMeshTools_Parameters p;
+      p.Deflection = std::max(size / 2000.0, 1e-7);
+      p.Angle = 0.2;
+      p.Relative = Standard_False;
+      p.InParallel = Standard_False;
+      OperationBudget budget("outline faceting");
+      BRepMesh_IncrementalMesh mesher(map.shape, p, budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, bodies[i], kBudgetSpentMessage, 2);
       for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next()) {
         TopLoc_Location loc;
         const TopoDS_Face& face = TopoDS::Face(ex.Current());

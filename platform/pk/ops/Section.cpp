@@ -21,6 +21,7 @@
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/OcctCache.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
@@ -185,7 +186,9 @@ PK_ERROR_code_t PK_BODY_section_with_surf(PK_BODY_t body, PK_SURF_t surf, const 
       split.SetTools(tools);
       split.SetFuzzyValue(o.tolerance > ops::Precision() ? o.tolerance : 0.0);
       split.SetRunParallel(false);
-      split.Build();
+      OperationBudget budget("section");
+      split.Build(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!split.IsDone() || split.HasErrors())
         return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be cut by the surface");
       Handle(BRepTools_History) history = split.History();

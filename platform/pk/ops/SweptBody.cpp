@@ -15,6 +15,7 @@
 #include <TopoDS_Wire.hxx>
 
 #include "pk/api/pk_sweep.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/SweepSupport.h"
 
 namespace kivu::pk::ops {
@@ -105,8 +106,13 @@ PK_ERROR_code_t PK_BODY_make_swept_body(PK_BODY_t profile, PK_BODY_t path, PK_VE
     }
     Tag body = 0;
     try {
+      // The pipe is computed by its constructor, which takes no progress range: the budget refuses a
+      // sweep that starts spent and is polled after it.
+      OperationBudget budget("pipe sweep");
+      if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, profile, kBudgetSpentMessage);
       BRepOffsetAPI_MakePipe pipe(spine, section);
-      pipe.Build();
+      pipe.Build(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, profile, kBudgetSpentMessage);
       if (!pipe.IsDone()) return Fail(fn, PK_ERROR_operation_failed, profile, "the sweep cannot be made");
       if (PK_ERROR_code_t e = NewBody(fn, pipe.Shape(), body)) return e;
     } catch (const Standard_Failure& f) {
@@ -156,7 +162,9 @@ PK_ERROR_code_t PK_BODY_make_lofted_body(int n_profiles, const PK_BODY_t profile
     try {
       BRepOffsetAPI_ThruSections loft(closed == n_profiles, false);
       for (const TopoDS_Wire& w : wires) loft.AddWire(w);
-      loft.Build();
+      OperationBudget budget("loft");
+      loft.Build(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, 0, kBudgetSpentMessage);
       if (!loft.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the loft cannot be made");
       if (PK_ERROR_code_t e = NewBody(fn, loft.Shape(), body)) return e;
     } catch (const Standard_Failure& f) {

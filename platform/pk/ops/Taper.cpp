@@ -12,6 +12,7 @@
 #include "pk/api/pk_sweep.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/TopolGeom.h"
+#include "pk/ops/Budget.h"
 #include "pk/ops/SweepSupport.h"
 #include "pk/store/PartOps.h"
 
@@ -104,7 +105,9 @@ PK_ERROR_code_t TaperFaces(const char* fn, const std::vector<Tag>& faces, const 
       draft.Add(TopoDS::Face(it->second), dir, angle, neutral, true);
       if (!draft.AddDone()) return Fail(fn, PK_ERROR_operation_failed, faces[i], "the face cannot be tapered");
     }
-    draft.Build();
+    OperationBudget budget("taper");
+    draft.Build(budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (!draft.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the taper cannot be made");
     result = draft.Shape();
     if (local_check && !SweptShapeIsValid(result))
