@@ -14,6 +14,8 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "holes/coaxial/QVHoleSuppressor.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
+#include "pk/ops/BudgetSetting.h"
 
 using holefixtures::HoleFixture;
 using namespace handchains;
@@ -221,6 +223,62 @@ TEST_P(SuppressionOnParts, BlindHoleUnderOverhangGoes) {
     EXPECT_EQ(chain->IsSuppressed(), 1);
     EXPECT_EQ(BodyIsValid(body), 1);
     ExpectSurvivorsKeepTags(body, before, {wall[0], hole->GetEnd1BottomFaces()[0]});
+}
+
+// The body's volume as the kernel measures it (-1 when it cannot).
+double BodyVolume(int body) {
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_init(&o);
+    double amount = 0, mass = 0, periphery = 0, inertia[9] = {};
+    PK_VECTOR_t centre{};
+    if (PK_TOPOL_eval_mass_props(1, &body, 0.999, &o, &amount, &mass, &centre, inertia, &periphery) != PK_ERROR_no_errors)
+        return -1.0;
+    return amount;
+}
+
+// A half hole cut into the side of the block: no face that stays rims its opening, so the kernel's
+// healing (OCCT's) closes it. When that healing is cut off by a spent operation budget, every attempt
+// (the whole body, the layer, the chain) fails, the suppressor goes on and leaves the body as it
+// was: the same faces, sound, the same volume, the chain not suppressed. With the budget ample the
+// same chain goes.
+TEST_P(SuppressionOnParts, HealingCutOffByTheBudgetLeavesTheBodyAsItWas) {
+    const int body = Body(HoleFixture::HalfHoleAtEdge, GetParam());
+    ASSERT_NE(body, 0);
+    const QVPosition axis(20 * kMm, 0, 0);
+    const std::vector<int> wall = FacesAtRadius(body, axis, kDown, 4 * kMm);
+    ASSERT_EQ(wall.size(), 1u);
+    const std::vector<int> before = BodyFaces(body);
+    const double volume = BodyVolume(body);
+    ASSERT_GT(volume, 0.0);
+    {
+        HandModel m;
+        QVHoleChain* chain = m.Chain({m.Hole({wall[0], 2, 2}, axis, kDown)}, 3);
+        m.Layer({chain});
+        const long fired = kivu::pk::ops::OperationBudgetsFired();
+        kivu::pk::ops::SetOperationBudgetLog([](const std::string&) {});
+        {
+            kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+            QVHoleSuppressor suppressor(body, HoleSuppressionOptions());
+            AQVList<QVHoleLayer*> layers(m.layers);
+            EXPECT_EQ(suppressor.SuppressLayers(layers), 1);
+        }
+        kivu::pk::ops::SetOperationBudgetLog({});
+        EXPECT_GT(kivu::pk::ops::OperationBudgetsFired(), fired);
+        EXPECT_EQ(chain->IsSuppressed(), 0);
+        EXPECT_EQ(BodyFaces(body), before);
+        EXPECT_EQ(BodyIsValid(body), 1);
+        EXPECT_NEAR(BodyVolume(body), volume, 1e-9 * volume);
+    }
+    HandModel m;
+    QVHoleChain* chain = m.Chain({m.Hole({wall[0], 2, 2}, axis, kDown)}, 3);
+    m.Layer({chain});
+    QVHoleSuppressor suppressor(body, HoleSuppressionOptions());
+    AQVList<QVHoleLayer*> layers(m.layers);
+    EXPECT_EQ(suppressor.SuppressLayers(layers), 1);
+    EXPECT_EQ(chain->IsSuppressed(), 1);
+    EXPECT_EQ(BodyIsValid(body), 1);
+    EXPECT_GT(BodyVolume(body), volume);
+    EXPECT_LT(BodyFaces(body).size(), before.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, SuppressionOnParts, ::testing::Values(false, true),
