@@ -33,6 +33,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/ops/BudgetSetting.h"
 
 namespace {
 
@@ -379,6 +380,50 @@ TEST_P(CflSuppression, ARefusedChainLeavesTheBodyAndItsRecordsExactlyAsTheyWere)
         EXPECT_EQ(recorder.Count(14), chains.GetCount());
         chains.DeleteAll();
         features.DeleteAll();
+        PK_ENTITY_delete(1, &body);
+        body = 0;
+    }
+}
+
+// Chains whose deletion the kernel's healing (OCCT's) would make, with that healing cut off by a spent
+// operation budget: face deletion and blend deletion both fail, so the suppression fails and leaves
+// the body and the records exactly as they were, the body sound; with the budget ample the same
+// chains come off.
+TEST_P(CflSuppression, HealingCutOffByTheBudgetLeavesTheBodyAndItsRecordsAsTheyWere) {
+    for (const BlendFixture kind :
+         {BlendFixture::SingleFillet, BlendFixture::TopEdgeChain, BlendFixture::FilletedPocket}) {
+        SCOPED_TRACE(blendfixtures::BlendFixtureName(kind));
+        recorder = Recorder();
+        Prepare(kind);
+        if (HasFailure())
+            return;
+        const std::string text = PartText(body);
+        const long fired = kivu::pk::ops::OperationBudgetsFired();
+        kivu::pk::ops::SetOperationBudgetLog([](const std::string&) {});
+        int code = 0;
+        {
+            kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+            code = aqv_cfl_suppress_chains(body, chains, nullptr).GetCode();
+        }
+        kivu::pk::ops::SetOperationBudgetLog({});
+        EXPECT_EQ(code, CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+        EXPECT_GT(kivu::pk::ops::OperationBudgetsFired(), fired);
+        EXPECT_EQ(PartText(body), text);
+        EXPECT_EQ(CheckFaults(body), 0);
+        for (int i = 0; i < features.GetCount(); ++i) {
+            EXPECT_EQ(features[i]->IsSuppressed(), 0);
+            EXPECT_EQ(features[i]->GetEdgeFeatures()->GetCount(), 0);
+        }
+        for (int i = 0; i < chains.GetCount(); ++i)
+            EXPECT_EQ(chains[i]->IsSuppressed(), 0) << "chain " << i;
+        EXPECT_EQ(recorder.Count(6), 0);
+        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
+        EXPECT_EQ(CheckFaults(body), 0);
+        ExpectAllSuppressed();
+        chains.DeleteAll();
+        features.DeleteAll();
+        aqv_cfl_terminate();
+        aqv_cfl_initialize();
         PK_ENTITY_delete(1, &body);
         body = 0;
     }
