@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <string>
 #include <vector>
 
 #include "HandChains.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "KernelFixtures.h"
@@ -10,6 +11,8 @@
 #include "MillSetFixtures.h"
 #include "ProcessFixtures.h"
 #include "RegionFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/ops/BudgetSetting.h"
 #include "profiles/millsets/FeatureVolume.h"
 
 namespace {
@@ -202,6 +205,59 @@ TEST(FeatureVolume, DifferenceOfTwoBodies) {
     EXPECT_EQ(BodyContainsBody(&small, &block), 0);
     EXPECT_EQ(BodyContainsBody(&none, &block), 0);
     EXPECT_EQ(BodyContainsBody(&block, &none), 0);
+}
+
+int PartCount() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    EXPECT_EQ(PK_SESSION_ask_parts(&n, &parts), PK_ERROR_no_errors);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+// The booleans of a feature volume cut off by a spent operation budget: the difference fails and the
+// feature volume is rejected, every body stays as it was and no body is left behind; with the budget
+// ample both go through.
+TEST(FeatureVolume, BooleansCutOffByTheBudgetLeaveEveryBodyAsItWas) {
+    mdltest::StartKernel();
+    const int stock = processtest::Block(0, 0, 0, 10, 10, 10);
+    const int block = processtest::Block(0, 0, 0, 10, 10, 10);
+    const int small = processtest::Block(0, 0, 0, 10, 10, 5);
+    const millsettest::PocketBlock p = millsettest::MakePocketBlock(false);
+    const BodyState blockBefore = StateOf(block), smallBefore = StateOf(small), pocketBefore = StateOf(p.body);
+    const int parts = PartCount();
+    const long fired = kivu::pk::ops::OperationBudgetsFired();
+    kivu::pk::ops::SetOperationBudgetLog([](const std::string&) {});
+    int difference = 0, feature = 0;
+    bool accepted = true;
+    int done = -1;
+    {
+        kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+        done = BodyDifferenceVolume(&block, &small, 1, difference, nullptr);
+        QVBody body(p.body);
+        accepted = MakeGenericMillFeatureVolume(body, PocketRecord(p, stock), 0, feature, 1);
+        EXPECT_EQ(body.GetTag(), p.body);
+    }
+    kivu::pk::ops::SetOperationBudgetLog({});
+    EXPECT_GT(kivu::pk::ops::OperationBudgetsFired(), fired);
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(difference, 0);
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(feature, 0);
+    EXPECT_TRUE(StateOf(block) == blockBefore);
+    EXPECT_TRUE(StateOf(small) == smallBefore);
+    EXPECT_TRUE(StateOf(p.body) == pocketBefore);
+    EXPECT_EQ(QVBody(p.body).IsClean(), 1);
+    EXPECT_EQ(PartCount(), parts);
+
+    ASSERT_EQ(BodyDifferenceVolume(&block, &small, 1, difference, nullptr), 1);
+    EXPECT_NEAR(VolumeOf(difference), 500.0, 1e-3);
+    QVBody(difference).DeleteBody();
+    QVBody body(p.body);
+    EXPECT_TRUE(MakeGenericMillFeatureVolume(body, PocketRecord(p, stock), 0, feature, 1));
+    ASSERT_NE(feature, 0);
+    EXPECT_NEAR(VolumeOf(feature), 80.0, 1e-3);
+    QVBody(feature).DeleteBody();
 }
 
 } // namespace
