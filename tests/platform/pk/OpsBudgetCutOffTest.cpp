@@ -1,7 +1,8 @@
 // Operations cut off by a spent operation budget: each fails as it fails for any failure of OCCT's
 // (the kernel's failure code, or the check's "check failed" fault), the budget is counted as fired,
 // and every body it was given is left exactly as it was, passes the kernel's check and keeps its
-// volume; the same operation succeeds once the budget is ample again.
+// volume; the same operation succeeds once the budget is ample again (faceting too, whose shape the
+// kernel keeps between calls).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -178,6 +179,15 @@ std::vector<CutOffCase> Cases() {
          return PK_TOPOL_eval_mass_props(1, &b[0], 0.999, &o, &amount, &mass, &c, m, &periphery);
        },
        Failed},
+      {"faceting",
+       [] { return TagList{storetest::MakeHoledBlock(10, 5, 2).body}; },
+       [](const TagList& b) {
+         PK_TOPOL_facet_2_r_t r{};
+         const PK_ERROR_code_t e = PK_TOPOL_facet_2(1, &b[0], nullptr, nullptr, &r);
+         PK_TOPOL_facet_2_r_f(&r);
+         return e;
+       },
+       Failed},
       {"face deletion with healing",
        RoundedBlockAndRounds,
        [](const TagList& b) { return DeleteWithHealing({b[1], b[2]}, PK_LOGICAL_false); },
@@ -185,6 +195,33 @@ std::vector<CutOffCase> Cases() {
       {"face deletion with healing and local check",
        RoundedBlockAndRounds,
        [](const TagList& b) { return DeleteWithHealing({b[1], b[2]}, PK_LOGICAL_true); },
+       Failed},
+      {"blend deletion",
+       RoundedBlockAndRounds,
+       [](const TagList& b) {
+         PK_TOPOL_track_r_t tracking{};
+         PK_TOPOL_local_r_t result{};
+         const PK_ERROR_code_t e = PK_FACE_delete_blends(1, &b[1], 1e-5, nullptr, &tracking, &result);
+         PK_TOPOL_track_r_f(&tracking);
+         PK_TOPOL_local_r_f(&result);
+         return e;
+       },
+       Failed},
+      {"solid from faces (sewing the caps)",
+       [] {
+         const auto hb = storetest::MakeHoledBlock(10, 5, 2);
+         return TagList{hb.body, hb.hole};
+       },
+       [](const TagList& b) {
+         int n = 0;
+         PK_BODY_t* bodies = nullptr;
+         PK_local_check_t* checks = nullptr;
+         const PK_ERROR_code_t e =
+             PK_FACE_make_solid_bodies(1, &b[1], PK_FACE_heal_grow_c, PK_LOGICAL_true, &n, &bodies, &checks);
+         PK_MEMORY_free(bodies);
+         PK_MEMORY_free(checks);
+         return e;
+       },
        Failed},
   };
 }

@@ -6,6 +6,7 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <Message_ProgressScope.hxx>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -46,6 +47,30 @@ TEST(OpsBudget, ASpentBudgetBreaksTheAlgorithmAndIsLoggedOnce) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("test fuse"), std::string::npos) << lines[0];
   EXPECT_NE(lines[0].find("operation budget"), std::string::npos) << lines[0];
+}
+
+// The threads of a parallel algorithm ask the indicator at once: the firing is counted and logged once.
+TEST(OpsBudget, ASpentBudgetPolledFromManyThreadsFiresOnce) {
+  std::vector<std::string> lines;
+  SetOperationBudgetLog([&](const std::string& l) { lines.push_back(l); });
+  const long fired = OperationBudgetsFired();
+  {
+    ScopedOperationBudget scoped(1e-9);
+    OperationBudget budget("parallel poll");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::vector<std::thread> threads;
+    std::atomic<int> expired{0};
+    for (int t = 0; t < 8; ++t)
+      threads.emplace_back([&] {
+        for (int i = 0; i < 100; ++i) expired += budget.Expired() ? 1 : 0;
+      });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(expired.load(), 800);
+    EXPECT_TRUE(budget.Fired());
+  }
+  SetOperationBudgetLog({});
+  EXPECT_EQ(OperationBudgetsFired(), fired + 1);
+  EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(OpsBudget, AnAmpleBudgetLetsTheAlgorithmFinish) {
