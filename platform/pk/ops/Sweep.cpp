@@ -31,12 +31,15 @@ namespace kivu::pk::ops {
 
 using namespace geom;
 
-bool SweptShapeIsValid(const TopoDS_Shape& shape) {
+bool SweptShapeIsValid(const TopoDS_Shape& shape, bool* cut_off) {
   try {
     // The analyzer takes no progress range: a spent budget refuses the check, and the shape counts as
     // not valid.
     OperationBudget budget("shape check");
-    if (budget.Expired()) return false;
+    if (budget.Expired()) {
+      if (cut_off) *cut_off = true;
+      return false;
+    }
     BRepCheck_Analyzer check(shape);
     return check.IsValid();
   } catch (const Standard_Failure&) {
@@ -177,7 +180,10 @@ PK_ERROR_code_t Move(const char* fn, PK_BODY_t body, const Motion& m, PK_LOGICAL
   } catch (const Standard_Failure& f) {
     return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
   }
-  if (local_check && !SweptShapeIsValid(result)) {
+  bool cut_off = false;
+  if (local_check && !SweptShapeIsValid(result, &cut_off)) {
+    // A check the budget refused fails the sweep as any failure of OCCT's.
+    if (cut_off) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
     if (check_result) *check_result = PK_local_check_failed_c;
     if (n_laterals) *n_laterals = 0;
     if (laterals) *laterals = nullptr;

@@ -54,8 +54,9 @@ bridge::Status RebuildSweptBody(store::Session& s, Tag body, const bridge::Shape
   return RebuildWithHistory(s, body, map, &history, result, result_map);
 }
 
-// True when OCCT's shape check passes.
-bool SweptShapeIsValid(const TopoDS_Shape& shape);
+// True when OCCT's shape check passes. A check refused by a spent operation budget is false and sets
+// *cut_off (when given).
+bool SweptShapeIsValid(const TopoDS_Shape& shape, bool* cut_off = nullptr);
 
 // The shape with every solid of negative volume turned inside out (some algorithms build them so).
 TopoDS_Shape OrientSweptSolids(const TopoDS_Shape& shape);

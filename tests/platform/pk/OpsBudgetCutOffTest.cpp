@@ -196,6 +196,37 @@ std::vector<CutOffCase> Cases() {
        RoundedBlockAndRounds,
        [](const TagList& b) { return DeleteWithHealing({b[1], b[2]}, PK_LOGICAL_true); },
        Failed},
+      {"sweep",
+       [] {
+         const auto blk = storetest::MakeBlock(10, 20, 30);
+         PK_BODY_t sheet = 0;
+         EXPECT_EQ(PK_FACE_make_sheet_body(1, &blk.faces[1], &sheet), PK_ERROR_no_errors);
+         PK_ENTITY_delete(1, &blk.body);
+         return TagList{sheet};
+       },
+       [](const TagList& b) {
+         int n = 0;
+         PK_TOPOL_t *laterals = nullptr, *bases = nullptr;
+         PK_local_check_t check = 0;
+         const PK_ERROR_code_t e = PK_BODY_sweep(b[0], {{0, 0, 5}}, PK_LOGICAL_true, &n, &laterals, &bases, &check);
+         PK_MEMORY_free(laterals);
+         PK_MEMORY_free(bases);
+         return e;
+       },
+       Failed},
+      {"taper",
+       [] {
+         const auto blk = storetest::MakeBlock(10, 20, 30);
+         return TagList{blk.body, blk.faces[0], blk.faces[2], blk.faces[3], blk.faces[4], blk.faces[5]};
+       },
+       [](const TagList& b) {
+         const TagList sides(b.begin() + 2, b.end());
+         const TagList refs(sides.size(), b[1]);  // the neutral plane through the bottom
+         PK_local_check_t check = 0;
+         return PK_FACE_taper(static_cast<int>(sides.size()), sides.data(), refs.data(), {{0, 0, 1}}, 0.1, 1e-3,
+                              nullptr, nullptr, &check);
+       },
+       Failed},
       {"blend deletion",
        RoundedBlockAndRounds,
        [](const TagList& b) {
