@@ -661,8 +661,8 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
             const FeatureRecord& f = part.features[i];
             out += (i ? ",\n    " : "\n    ");
             out += "{\"id\": " + std::to_string(f.id) + ", \"type\": " + std::to_string(f.type) +
-                   ", \"class\": " + Quote(f.cls) + ", \"display\": " + (f.display.empty() ? "null" : Quote(f.display)) +
-                   ", \"name\": " + (f.name ? Quote(*f.name) : "null") + ", \"faces\": [";
+                   ", \"display\": " + (f.display.empty() ? "null" : Quote(f.display)) + ", \"class\": " +
+                   Quote(f.cls) + ", \"name\": " + (f.name ? Quote(*f.name) : "null") + ", \"faces\": [";
             for (size_t k = 0; k < f.faces.size(); ++k) {
                 const FaceRecord& face = f.faces[k];
                 out += (k ? ", " : "");
@@ -697,7 +697,9 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
     };
     auto triple = [](const std::array<double, 3>& v) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "(%.6g, %.6g, %.6g)", v[0], v[1], v[2]);
+        // A zero shows as 0, never as -0.
+        auto shown = [](double x) { return x == 0.0 ? 0.0 : x; };
+        std::snprintf(buf, sizeof buf, "(%.6g, %.6g, %.6g)", shown(v[0]), shown(v[1]), shown(v[2]));
         return std::string(buf);
     };
     for (const PartRecord& part : outcome.parts) {

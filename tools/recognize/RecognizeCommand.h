@@ -104,7 +104,7 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
 Outcome Recognize(const Request& request);
 
 // {"file": name, "units": {"length": "m", "angle": "rad"}, "parts": [{"tag", "faces", "features":
-// [{"id", "type", "class", "display", "name", "faces": [{"tag", "index", "name"}], "direction",
+// [{"id", "type", "display", "class", "name", "faces": [{"tag", "index", "name"}], "direction",
 // "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "member_of", "children",
 // "members"}]}]}
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
