@@ -678,8 +678,8 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
             for (size_t k = 0; k < f.parameters.size(); ++k)
                 out += (k ? ", " : "") + Quote(f.parameters[k].first) + ": " + Number(f.parameters[k].second);
             out += "}, \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
-            out += ", \"member_of\": " + IntList(f.memberOf);
-            out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members) + "}";
+            out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members);
+            out += ", \"member_of\": " + IntList(f.memberOf) + "}";
         }
         out += part.features.empty() ? "]}" : "\n  ]}";
     }

@@ -105,8 +105,8 @@ Outcome Recognize(const Request& request);
 
 // {"file": name, "units": {"length": "m", "angle": "rad"}, "parts": [{"tag", "faces", "features":
 // [{"id", "type", "display", "class", "name", "faces": [{"tag", "index", "name"}], "direction",
-// "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "member_of", "children",
-// "members"}]}]}
+// "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "children", "members",
+// "member_of"}]}]}
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
 // One header line per body and one line per feature.
 std::string ToTable(const std::string& fileName, const Outcome& outcome);
