@@ -25,6 +25,8 @@
 #include "TestPaths.h"
 #include "featuremodel/CMfgCompoundHole.h"
 #include "featuremodel/CMfgHoleChain.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgPerimeterFeature.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "recognize/RecognizeCommand.h"
@@ -211,7 +213,11 @@ TEST(RecognizeReport, DisplayNamesAreTheTreeLabels) {
                  {std::make_unique<CMfgCounterSunkHole>(), "CounterSunkHole"},
                  {std::make_unique<CMfgSimpleHole>(), "SimpleHole"},
                  {std::make_unique<CMfgTaperHole>(), "TaperHole"},
-                 {std::make_unique<CMfgHoleChain>(), "HoleChain"}};
+                 {std::make_unique<CMfgHoleChain>(), "HoleChain"},
+                 {std::make_unique<CMfgEdgeFeature>(), "Edge Feature"},
+                 {std::make_unique<CMfgPerimeterFeature>(), "Perimeter Feature"},
+                 {std::make_unique<CMfgOpenProfileFeature>(), "Open Profile Feature"},
+                 {std::make_unique<CMfgPocketFeature>(), "Pocket"}};
     for (const auto& c : cases) EXPECT_EQ(kivu::recognize::DisplayName(c.feature.get()), c.display);
     EXPECT_EQ(kivu::recognize::DisplayName(nullptr), "");
 }

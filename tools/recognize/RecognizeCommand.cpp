@@ -28,6 +28,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
+#include "featuremodel/CMfgSweepFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "featuremodel/QVOutcome.h"
@@ -333,6 +334,11 @@ std::string DisplayName(CMfgFeature* feature) {
     }
     if (auto* user = dynamic_cast<CMfgUserDefinedCompoundHole*>(feature))
         return user->GetName() ? std::string(user->GetName()) : std::string();
+    // The features whose presenters label them by their class.
+    if (dynamic_cast<CMfgEdgeFeature*>(feature)) return "Edge Feature";
+    if (dynamic_cast<CMfgPerimeterFeature*>(feature)) return "Perimeter Feature";
+    if (dynamic_cast<CMfgOpenProfileFeature*>(feature)) return "Open Profile Feature";
+    if (dynamic_cast<CMfgSweepFeature*>(feature)) return "Sweep Feature";
     const char* text = "";
     switch (feature->GetType()) {
         case 1: {
