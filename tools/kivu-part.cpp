@@ -90,7 +90,11 @@ int Convert(const std::string& in, const std::string& out) {
   auto st = kivu::pk::ReceivePartFile(in, &parts);
   if (!st.ok()) return Failed(in, st);
   st = kivu::pk::TransmitPartFile(parts, out);
-  if (!st.ok()) return Failed(out, st);
+  if (!st.ok()) {
+    const std::string reason = kivu::recognize::PlainKernelMessage(st.message);
+    std::fprintf(stderr, "kivu-part: %s: %s\n", out.c_str(), reason.empty() ? "the file could not be written" : reason.c_str());
+    return 1;
+  }
   return 0;
 }
 

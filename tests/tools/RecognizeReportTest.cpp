@@ -351,6 +351,17 @@ TEST(KivuPartHelp, EveryCommandNamesTheFileAndTheReason) {
     const Captured convert = RunProgram("convert '" + missing + "' '" + Scratch("out.x_t").string() + "'");
     EXPECT_EQ(convert.status, 1);
     EXPECT_EQ(convert.err, "kivu-part: " + missing + ": no such file\n");
+    // A part file that cannot be written is named with the reason; it is no missing input.
+    const std::string nut = std::string(KIVU_DATA_DIR) + "/xt/nut.x_t";
+    if (!fs::exists(nut)) GTEST_SKIP() << "no sample " << nut;
+    const std::string unwritable = Scratch("no_such_folder").string() + "/out.x_t";
+    const Captured written = RunProgram("convert '" + nut + "' '" + unwritable + "'");
+    EXPECT_EQ(written.status, 1);
+    EXPECT_EQ(written.err.rfind("kivu-part: " + unwritable + ": ", 0), 0u) << written.err;
+    EXPECT_NE(written.err.find("could not be written"), std::string::npos) << written.err;
+    EXPECT_EQ(written.err.find("no such file"), std::string::npos) << written.err;
+    EXPECT_EQ(written.err.find("PK_"), std::string::npos) << written.err;
+    EXPECT_EQ(written.err.find("(error"), std::string::npos) << written.err;
 }
 
 }  // namespace

@@ -561,13 +561,18 @@ std::string ReadFailureReason(const std::string& path, const std::string& kernel
     if (fs::is_directory(state)) return "a folder, not a part file";
     if (!std::ifstream(path, std::ios::binary).is_open()) return "the file cannot be opened (no permission to read it?)";
     if (fs::is_regular_file(state) && fs::file_size(path, ec) == 0 && !ec) return "the file is empty";
+    const std::string text = PlainKernelMessage(kernelMessage);
+    return text.empty() ? "the file could not be read" : text;
+}
+
+std::string PlainKernelMessage(const std::string& kernelMessage) {
     // The kernel's words without the routines they name ("PK_PART_receive: ", "[ PK_... in ...() ]")
     // and without its error code.
     std::string text = std::regex_replace(kernelMessage, std::regex(R"(\[ *PK_[A-Za-z_]+ in [^\]]*\] *)"), "");
     text = std::regex_replace(text, std::regex(R"(\bPK_[A-Za-z_]+(\(\))?: *)"), "");
     text = std::regex_replace(text, std::regex(R"( *\((PK_)?error [0-9A-Za-z_]+\))"), "");
     text = std::regex_replace(text, std::regex(R"(: *$)"), "");
-    return text.empty() ? "the file could not be read" : text;
+    return text;
 }
 
 Outcome Recognize(const Request& request) {

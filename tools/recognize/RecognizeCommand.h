@@ -84,6 +84,9 @@ struct Request {
 // A file that could not be read, said for a person: the reason, without the kernel routine that
 // refused it or its error code (those are for --verbose).
 std::string ReadFailureReason(const std::string& path, const std::string& kernelMessage);
+// The kernel's message without the routines it names and its error code (a file that could not be
+// written, say).
+std::string PlainKernelMessage(const std::string& kernelMessage);
 
 struct Outcome {
     int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
