@@ -4,10 +4,12 @@
 //                                  file), with a table of each body's faces when asked
 //   kivu-part convert IN OUT   writes the parts of IN to OUT in the format OUT's extension names
 //   kivu-part check FILE       the geometric consistency check of every body of FILE
-//   kivu-part recognize [--json] [--families LIST] FILE
+//   kivu-part recognize [--json] [--families LIST] [--verbose] FILE
 //                              the features the automatic recognition finds on every body of FILE
+//   kivu-part [COMMAND] --help the usage of every command, or of one, on standard output
 //
-// Exit status: 0 success; 1 an unreadable or damaged file (one line on standard error); 2 bad usage.
+// Exit status: 0 success; 1 an unreadable or damaged file (one line on standard error naming the file
+// and the reason); 2 bad usage.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,15 +19,52 @@
 
 namespace {
 
+const char* const kInfoUsage = "usage: kivu-part info [--faces] FILE";
+const char* const kConvertUsage = "usage: kivu-part convert IN OUT";
+const char* const kCheckUsage = "usage: kivu-part check FILE";
+
+std::string UsageText() {
+  auto bare = [](const std::string& line) { return line.substr(std::string("usage: ").size()); };
+  return "usage: " + bare(kInfoUsage) + " | " + bare(kConvertUsage) + " | " + bare(kCheckUsage) + " | " +
+         bare(kivu::recognize::UsageLine()) + "\n";
+}
+
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kivu-part info [--faces] FILE | kivu-part convert IN OUT | kivu-part check FILE"
-               " | kivu-part recognize [--json] [--families LIST] FILE\n");
+  std::fputs(UsageText().c_str(), stderr);
   return 2;
 }
 
+// The help of one command, or of them all, on standard output.
+int Help(const std::string& cmd) {
+  std::string text;
+  if (cmd == "info") {
+    text = std::string(kInfoUsage) +
+           "\nDescribes the parts of FILE (a .x_t or .x_b part file, or a STEP file) as one JSON object:\n"
+           "each body's type, entity counts, surface and curve kinds, box, volume and area (metres).\n"
+           "  --faces  also a table of each body's faces\n";
+  } else if (cmd == "convert") {
+    text = std::string(kConvertUsage) +
+           "\nWrites the parts of IN (a part file or a STEP file) to OUT, in the format OUT's extension names\n"
+           "(.x_t text, .x_b binary).\n";
+  } else if (cmd == "check") {
+    text = std::string(kCheckUsage) +
+           "\nChecks the geometric consistency of every body of FILE, one line per body; exit status 1 when a\n"
+           "body fails.\n";
+  } else if (cmd == "recognize") {
+    text = kivu::recognize::HelpText();
+  } else {
+    text = UsageText() +
+           "Commands: info, convert, check, recognize; kivu-part COMMAND --help describes one.\n"
+           "Exit status: 0 success; 1 an unreadable or damaged file; 2 bad usage.\n";
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
+bool AsksForHelp(const std::string& word) { return word == "--help" || word == "-h" || word == "help"; }
+
 int Failed(const std::string& file, const kivu::pk::PartFileStatus& st) {
-  std::fprintf(stderr, "kivu-part: %s: %s (error %d)\n", file.c_str(), st.message.c_str(), st.code);
+  std::fprintf(stderr, "kivu-part: %s: %s\n", file.c_str(), kivu::recognize::ReadFailureReason(file, st.message).c_str());
   return 1;
 }
 
@@ -51,7 +90,11 @@ int Convert(const std::string& in, const std::string& out) {
   auto st = kivu::pk::ReceivePartFile(in, &parts);
   if (!st.ok()) return Failed(in, st);
   st = kivu::pk::TransmitPartFile(parts, out);
-  if (!st.ok()) return Failed(out, st);
+  if (!st.ok()) {
+    const std::string reason = kivu::recognize::PlainKernelMessage(st.message);
+    std::fprintf(stderr, "kivu-part: %s: %s\n", out.c_str(), reason.empty() ? "the file could not be written" : reason.c_str());
+    return 1;
+  }
   return 0;
 }
 
@@ -87,6 +130,10 @@ int Check(const std::string& file) {
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string cmd = argv[1];
+  const bool known = cmd == "info" || cmd == "convert" || cmd == "check" || cmd == "recognize";
+  if (AsksForHelp(cmd)) return Help(argc > 2 ? argv[2] : "");
+  for (int i = 2; known && i < argc; ++i)
+    if (std::string(argv[i]) == "--help" || std::string(argv[i]) == "-h") return Help(cmd);
   if (cmd == "info" && argc == 3 && std::string(argv[2]) != "--faces") return Info(argv[2], false);
   if (cmd == "info" && argc == 4 && std::string(argv[2]) == "--faces") return Info(argv[3], true);
   if (cmd == "convert" && argc == 4) return Convert(argv[2], argv[3]);

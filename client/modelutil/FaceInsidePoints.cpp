@@ -30,8 +30,11 @@ int IsClosedEdge(const MILEdge& edge) {
 MILResult<QVPosition> GetPointInsideFace(const MILFace& face) {
     if (face.IsNull()) return MILResult<QVPosition>(QVPosition(0.0, 0.0, 0.0), MIL_NOT_APPLICABLE);
     const MILSurface surface = face.GetSurface();
-    QVTagList edges;
-    face.GetEdges(edges);
+    QVTagList all, edges;
+    face.GetEdges(all);
+    // An edge without a curve (the apex of a cone) has no middle to take.
+    for (int i = 0; i < all.num_entry(); ++i)
+        if (!MILEdge(all[i]).GetCurve().IsNull()) edges.push(all[i]);
     const int n = edges.num_entry();
     // Phase 1: between the middles of two edges.
     for (int i = 0; i < n; ++i) {

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <vector>
 
+#include "HoleFixtures.h"
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDL.h"
+#include "MIL/para/MDL/MDLMessage.h"
+#include "MIL/para/MDL/MILEdge.h"
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
@@ -363,6 +366,56 @@ TEST(FaceInsidePoints, PointsInsideFacesAndNearCorners) {
         EXPECT_EQ(none, QVPosition(0, 0, 0));
     }
     EXPECT_NE(r0, r1);
+}
+
+// The failure reports of the kernel interface layer while it lives; the hook before comes back.
+class FailureCount {
+public:
+    FailureCount() : m_hook(GetMessageHook()), m_data(GetMessageHookData()) { SetMessageHook(&Count, this); }
+    ~FailureCount() { SetMessageHook(m_hook, m_data); }
+    FailureCount(const FailureCount&) = delete;
+    FailureCount& operator=(const FailureCount&) = delete;
+    int Reports() const { return m_reports; }
+
+private:
+    static int Count(int code, void*) {
+        if (code == MIL_MESSAGE_FAILURE_TEXT) ++static_cast<FailureCount*>(GetMessageHookData())->m_reports;
+        return 1;
+    }
+    MILMessageHook m_hook;
+    void* m_data;
+    int m_reports = 0;
+};
+
+// A drill point ends in the cone's apex, an edge without a curve: the point inside the cone comes
+// from its other edges, without asking the apex edge for a middle (a failure the kernel interface
+// layer reports). The same on the part's B-surface copy.
+TEST(FaceInsidePoints, AConeApexEdgeIsNotAskedForItsMiddle) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic part");
+        holefixtures::HoleFixtureOptions options;
+        options.nurbs = nurbs;
+        const int body = holefixtures::MakeHoleFixture(holefixtures::HoleFixture::BlindDrillPoint, options);
+        ASSERT_NE(body, 0);
+        int apexFaces = 0;
+        for (int face : holefixtures::HoleFixtureFaces(body)) {
+            const MILFace f(face);
+            QVTagList edges;
+            f.GetEdges(edges);
+            int bare = 0;
+            for (int i = 0; i < edges.num_entry(); ++i) bare += MILEdge(edges[i]).GetCurve().IsNull() ? 1 : 0;
+            if (bare == 0) continue;
+            ++apexFaces;
+            const FailureCount failures;
+            const MILResult<QVPosition> inside = GetPointInsideFace(f);
+            EXPECT_EQ(failures.Reports(), 0);
+            ASSERT_EQ(inside.GetStatus(), 0);
+            EXPECT_EQ(f.IsPointOnFace(inside.Value(), 1).GetValue(), 1);
+        }
+        EXPECT_EQ(apexFaces, 1) << "the drill point's cone";
+        int dead = body;
+        PK_ENTITY_delete(1, &dead);
+    }
 }
 
 TEST(FaceInsidePoints, NoPointOnANullFace) {

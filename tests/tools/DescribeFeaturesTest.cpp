@@ -120,6 +120,14 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
     EXPECT_FALSE(records[2].name.has_value());
 
     EXPECT_EQ(records[4].members, std::vector<int>{6});
+    // Members name what they belong to; the others belong to nothing.
+    EXPECT_EQ(records[2].memberOf, std::vector<int>{2});
+    EXPECT_EQ(records[3].memberOf, std::vector<int>{2});
+    EXPECT_EQ(records[5].memberOf, std::vector<int>{5});
+    for (size_t i : {0u, 1u, 4u, 6u}) EXPECT_TRUE(records[i].memberOf.empty()) << records[i].cls;
+    // The display names beside the classes.
+    EXPECT_EQ(b.display, "CounterBoreHole");
+    EXPECT_EQ(p.display, "Pocket");
 
     const FeatureRecord& u = records[6];
     EXPECT_EQ(u.name, std::optional<std::string>("SLOTKEY"));
@@ -138,6 +146,7 @@ TEST(DescribeFeatures, ListsEveryFeatureOnceWithItsNamesParametersRelationsAndFa
     EXPECT_NE(json.find("\"parent\": 1, \"children\": [], \"members\": [3, 4]"), std::string::npos) << json;
     const std::string table = kivu::recognize::ToTable("block.x_t", outcome);
     EXPECT_NE(table.find("HOLECTRBORE"), std::string::npos) << table;
+    EXPECT_NE(json.find("\"members\": [], \"member_of\": [2]}"), std::string::npos) << json;
 
     PK_BODY_t bodies[2] = {body, other};
     PK_ENTITY_delete(2, bodies);

@@ -2,14 +2,19 @@
 
 #include <cxxabi.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <typeinfo>
 
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "containers/AQVList.h"
 #include "containers/CMfgPtrList.h"
@@ -23,8 +28,12 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
+#include "featuremodel/CMfgSweepFeature.h"
+#include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
 #include "featuremodel/QVOutcome.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
 #include "ffeature/control/AqvNotification.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "pk/api/pk.h"
@@ -271,7 +280,152 @@ std::vector<CMfgFeature*> ListFeatures(CMfgFeatureContainer& container) {
     return order;
 }
 
+// The axis of a hole segment (its parameter record's axis point and direction) or of a chain of
+// them, a compound hole among them (the midpoint of the chain's two ends and the chain's direction).
+std::optional<AxisRecord> AxisOf(CMfgFeature* feature) {
+    if (auto* chain = dynamic_cast<CMfgHoleChain*>(feature)) {
+        if (!chain->GetHoleChain()) return std::nullopt;
+        QVVector d(0.0, 0.0, 0.0);
+        QVPosition p(0.0, 0.0, 0.0);
+        chain->GetAxisDirection(d);
+        chain->GetAxisPosition(p);
+        return AxisRecord{{p.x(), p.y(), p.z()}, {d.x(), d.y(), d.z()}};
+    }
+    if (auto* hole = dynamic_cast<CMfgHoleFeature*>(feature)) {
+        double d[3] = {0.0, 0.0, 0.0};
+        if (!hole->GetDirection(d)) return std::nullopt;
+        QVPosition p(0.0, 0.0, 0.0);
+        hole->GetAxisPosition(p);
+        return AxisRecord{{p.x(), p.y(), p.z()}, {d[0], d[1], d[2]}};
+    }
+    return std::nullopt;
+}
+
+bool IsUnit(const std::array<double, 3>& d) {
+    const double n = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    return std::isfinite(n) && std::fabs(n - 1.0) < 1e-6;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : text.substr(0, end + 1);
+}
+
+const char* MillingAxisKindName(CMfgFeature* feature, const char* plain, const char* threeAxis,
+                                const char* multiAxis) {
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    const int kind = milling ? milling->GetMachiningType() : -1;
+    return kind == 0 ? plain : kind == 1 ? threeAxis : kind == 2 ? multiAxis : "";
+}
+
 }  // namespace
+
+std::string DisplayName(CMfgFeature* feature) {
+    if (!feature) return {};
+    // The blend features and the segments of a hole chain are named by their kind, as their
+    // presenters label them.
+    if (auto* blend = dynamic_cast<CMfgFilletFeature*>(feature)) {
+        const int kind = blend->GetKind();
+        return kind == 1 ? "Fillet" : kind == 2 ? "Chamfer" : "";
+    }
+    if (auto* chain = dynamic_cast<CMfgCflChain*>(feature)) {
+        const int kind = chain->GetChainKind();
+        return kind == 1 ? "Fillet Chain" : kind == 2 ? "Chamfer Chain" : "";
+    }
+    if (auto* user = dynamic_cast<CMfgUserDefinedCompoundHole*>(feature))
+        return user->GetName() ? std::string(user->GetName()) : std::string();
+    // The features whose presenters label them by their class.
+    if (dynamic_cast<CMfgEdgeFeature*>(feature)) return "Edge Feature";
+    if (dynamic_cast<CMfgPerimeterFeature*>(feature)) return "Perimeter Feature";
+    if (dynamic_cast<CMfgOpenProfileFeature*>(feature)) return "Open Profile Feature";
+    if (dynamic_cast<CMfgSweepFeature*>(feature)) return "Sweep Feature";
+    const char* text = "";
+    switch (feature->GetType()) {
+        case 1: {
+            auto* hole = dynamic_cast<CMfgHoleFeature*>(feature);
+            text = hole && hole->GetVolumeType() != 1 ? "Boss" : "Hole";
+            break;
+        }
+        case 2: text = "HoleChain"; break;
+        case 4: text = MillingAxisKindName(feature, "Pocket", "3-Axis Pocket", "Multi Axis Pocket"); break;
+        case 5: {
+            auto* c = dynamic_cast<CMfgCAxisFeature*>(feature);
+            const int kind = c ? c->GetCAxisKind() : 0;
+            text = kind == 2 ? "CAxis Pocket" : kind == 1 ? "CAxis Slot" : "CAxis Island";
+            break;
+        }
+        case 6: {
+            auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+            text = milling && milling->GetSubType() == 1 ? "Groove"
+                                                         : MillingAxisKindName(feature, "Slot", "3-Axis Slot",
+                                                                               "Multi Axis Slot");
+            break;
+        }
+        case 7: text = "McVolume"; break;
+        case 8: text = "Boss"; break;
+        case 11: text = "CounterBoreHole"; break;
+        case 12: text = "CounterDrillHole"; break;
+        case 13: text = "CounterSunkHole"; break;
+        case 14: text = "SimpleHole"; break;
+        case 15: text = "TaperHole"; break;
+        case 19: text = "Internal Element"; break;
+        case 20: text = "External Element"; break;
+        case 22: text = "Internal End Profile"; break;
+        case 23: text = "External End Profile"; break;
+        case 24: {
+            static const char* const kinds[] = {"",           "Groove",       "Face Groove",      "Neck Groove",
+                                                "Vee Groove", "Radius Groove", "DoveTail Groove", "Generic Groove"};
+            auto* groove = dynamic_cast<CMfgGrooveFeature*>(feature);
+            const int kind = groove ? groove->GetGrooveKind() : 0;
+            text = kind >= 1 && kind <= 7 ? kinds[kind] : "";
+            break;
+        }
+        case 25: {
+            auto* stepped = dynamic_cast<CMfgSteppedGrooveFeature*>(feature);
+            text = stepped && stepped->GetFaceGrooveFlag() ? "Stepped Face Groove" : "Stepped Groove";
+            break;
+        }
+        case 26: text = "Groove Profile"; break;
+        case 27: text = "Uniform Groove Cluster"; break;
+        case 29: text = "Turn Feature Block"; break;
+        case 30: text = "Left Face Profile"; break;
+        case 31: text = "Right Face Profile"; break;
+        case 32: text = "User Turn Profile"; break;
+        case 33: text = "Lock Seat"; break;
+        case 34: text = "Spherical Seat"; break;
+        case 35: {
+            auto* user = dynamic_cast<CMfgUserFeature*>(feature);
+            const char* name = user ? user->GetTemplateName() : nullptr;
+            return std::string("User-Feature-") + (name ? name : "") + "-";
+        }
+        case 36: text = "Linear-Pattern"; break;
+        case 37: text = "Rectangular-Pattern"; break;
+        case 38: text = "Circular-Pattern"; break;
+        case 43: text = "Locking Feature"; break;
+        case 44: text = "End Cut Feature"; break;
+        case 46: text = "GenericMillingFeature"; break;
+        case 47: text = "MillingFeatureChain"; break;
+        case 48: text = "GenericBossFeature"; break;
+        case 49: text = "GenericSlotFeature"; break;
+        case 50: text = "GenericBlindPocketFeature"; break;
+        case 51: text = "GenericThroughPocketFeature"; break;
+        case 52: text = "GenericCAxisPocketFeature"; break;
+        case 53: text = "GenericCaxisIslandFeature"; break;
+        case 54: text = "GenericCAxisSlotFeature"; break;
+        case 55: text = "HoleGrooveFeature"; break;
+        default: break;
+    }
+    return Trimmed(text);
+}
+
+Quantity QuantityOf(const std::string& key) {
+    static const std::set<std::string> lengths = {"HD", "HT", "AT", "BD", "BT", "DD", "DT", "CD", "CT", "SinkDepth",
+                                                  "Radius", "Depth", "End1Radius", "End2Radius", "MaxDepth"};
+    static const std::set<std::string> angles = {"AA", "BA", "SinkAngle", "ConeHalfAngle"};
+    if (lengths.count(key)) return Quantity::Length;
+    if (angles.count(key)) return Quantity::Angle;
+    return Quantity::None;
+}
 
 std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int body) {
     const std::vector<int> bodyFaces = FacesOfBody(body);
@@ -292,6 +446,7 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         r.id = ids[f];
         r.type = f->GetType();
         r.cls = ClassName(f);
+        r.display = DisplayName(f);
         r.name = KindName(f);
         AQVList<int> faces;
         FacesOfFeature(f, faces);
@@ -304,6 +459,10 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         }
         double dir[3] = {0.0, 0.0, 0.0};
         if (f->GetDirection(dir)) r.direction = std::array<double, 3>{dir[0], dir[1], dir[2]};
+        r.axis = AxisOf(f);
+        if (r.axis && !IsUnit(r.axis->direction)) r.axis.reset();
+        // A compound hole points along its chain's axis when the feature gives no direction itself.
+        if (!r.direction && r.axis && dynamic_cast<CMfgHoleChain*>(f)) r.direction = r.axis->direction;
         r.parameters = Parameters(f);
         const std::vector<int> parents = idsOf(Related(f, &CMfgFeature::GetParentFeatures));
         if (!parents.empty()) r.parent = parents.front();
@@ -311,6 +470,11 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         r.members = idsOf(MembersOf(f));
         records.push_back(std::move(r));
     }
+    for (const FeatureRecord& r : records)
+        for (int m : r.members) {
+            std::vector<int>& of = records[static_cast<size_t>(m - 1)].memberOf;
+            if (std::find(of.begin(), of.end(), r.id) == of.end()) of.push_back(r.id);
+        }
     return records;
 }
 
@@ -389,6 +553,28 @@ bool ParseFamilies(const std::string& list, std::vector<std::string>& families, 
     }
 }
 
+std::string ReadFailureReason(const std::string& path, const std::string& kernelMessage) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status state = fs::status(path, ec);
+    if (!fs::exists(state)) return "no such file";
+    if (fs::is_directory(state)) return "a folder, not a part file";
+    if (!std::ifstream(path, std::ios::binary).is_open()) return "the file cannot be opened (no permission to read it?)";
+    if (fs::is_regular_file(state) && fs::file_size(path, ec) == 0 && !ec) return "the file is empty";
+    const std::string text = PlainKernelMessage(kernelMessage);
+    return text.empty() ? "the file could not be read" : text;
+}
+
+std::string PlainKernelMessage(const std::string& kernelMessage) {
+    // The kernel's words without the routines they name ("PK_PART_receive: ", "[ PK_... in ...() ]")
+    // and without its error code.
+    std::string text = std::regex_replace(kernelMessage, std::regex(R"(\[ *PK_[A-Za-z_]+ in [^\]]*\] *)"), "");
+    text = std::regex_replace(text, std::regex(R"(\bPK_[A-Za-z_]+(\(\))?: *)"), "");
+    text = std::regex_replace(text, std::regex(R"( *\((PK_)?error [0-9A-Za-z_]+\))"), "");
+    text = std::regex_replace(text, std::regex(R"(: *$)"), "");
+    return text;
+}
+
 Outcome Recognize(const Request& request) {
     Outcome outcome;
     // The family mappers above the processes make themselves known before the first run.
@@ -397,7 +583,8 @@ Outcome Recognize(const Request& request) {
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
     if (!st.ok()) {
         outcome.status = 1;
-        outcome.message = st.message + " (error " + std::to_string(st.code) + ")";
+        outcome.message = ReadFailureReason(request.file, st.message);
+        outcome.detail = st.message + " (error " + std::to_string(st.code) + ")";
         return outcome;
     }
     g_progress = ProgressState{};
@@ -421,6 +608,7 @@ Outcome Recognize(const Request& request) {
         if (manager.Initialize(&reference) != 1) {
             outcome.status = 1;
             outcome.message = "the feature model could not be made for body " + std::to_string(body);
+            outcome.detail = "the feature-model manager refused body " + std::to_string(body);
             break;
         }
         manager.SetProgressCallback(&OnProgress);
@@ -437,8 +625,9 @@ Outcome Recognize(const Request& request) {
             part.features = DescribeFeatures(*manager.GetContainer(), body);
         } else {
             outcome.status = 1;
-            outcome.message = "recognition failed on body " + std::to_string(body) + " (status " +
-                              std::to_string(status ? status->GetCode() : 0) + ")";
+            outcome.message = "recognition failed on body " + std::to_string(body);
+            outcome.detail = "the recognition run on body " + std::to_string(body) + " ended with status " +
+                             std::to_string(status ? status->GetCode() : 0);
         }
         manager.SetProgressCallback(nullptr);
         manager.Release();
@@ -454,8 +643,26 @@ Outcome Recognize(const Request& request) {
     return outcome;
 }
 
+namespace {
+
+std::string Vector(const std::array<double, 3>& v) {
+    return "[" + Number(v[0]) + ", " + Number(v[1]) + ", " + Number(v[2]) + "]";
+}
+
+const char* UnitOf(const std::string& key) {
+    switch (QuantityOf(key)) {
+        case Quantity::Length: return kLengthUnit;
+        case Quantity::Angle: return kAngleUnit;
+        case Quantity::None: break;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 std::string ToJson(const std::string& fileName, const Outcome& outcome) {
-    std::string out = "{\"file\": " + Quote(fileName) + ", \"parts\": [";
+    std::string out = "{\"file\": " + Quote(fileName) + ", \"units\": {\"length\": " + Quote(kLengthUnit) +
+                      ", \"angle\": " + Quote(kAngleUnit) + "}, \"parts\": [";
     for (size_t p = 0; p < outcome.parts.size(); ++p) {
         const PartRecord& part = outcome.parts[p];
         out += (p ? ",\n  " : "\n  ");
@@ -465,8 +672,8 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
             const FeatureRecord& f = part.features[i];
             out += (i ? ",\n    " : "\n    ");
             out += "{\"id\": " + std::to_string(f.id) + ", \"type\": " + std::to_string(f.type) +
-                   ", \"class\": " + Quote(f.cls) + ", \"name\": " + (f.name ? Quote(*f.name) : "null") +
-                   ", \"faces\": [";
+                   ", \"display\": " + (f.display.empty() ? "null" : Quote(f.display)) + ", \"class\": " +
+                   Quote(f.cls) + ", \"name\": " + (f.name ? Quote(*f.name) : "null") + ", \"faces\": [";
             for (size_t k = 0; k < f.faces.size(); ++k) {
                 const FaceRecord& face = f.faces[k];
                 out += (k ? ", " : "");
@@ -474,14 +681,16 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
                        ", \"name\": " + (face.name ? Quote(*face.name) : "null") + "}";
             }
             out += "], \"direction\": ";
-            out += f.direction ? "[" + Number((*f.direction)[0]) + ", " + Number((*f.direction)[1]) + ", " +
-                                     Number((*f.direction)[2]) + "]"
-                               : "null";
+            out += f.direction ? Vector(*f.direction) : "null";
+            out += ", \"axis\": ";
+            out += f.axis ? "{\"point\": " + Vector(f.axis->point) + ", \"direction\": " + Vector(f.axis->direction) + "}"
+                          : "null";
             out += ", \"parameters\": {";
             for (size_t k = 0; k < f.parameters.size(); ++k)
                 out += (k ? ", " : "") + Quote(f.parameters[k].first) + ": " + Number(f.parameters[k].second);
             out += "}, \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
-            out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members) + "}";
+            out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members);
+            out += ", \"member_of\": " + IntList(f.memberOf) + "}";
         }
         out += part.features.empty() ? "]}" : "\n  ]}";
     }
@@ -491,24 +700,43 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
 
 std::string ToTable(const std::string& fileName, const Outcome& outcome) {
     std::string out;
-    char line[512];
+    char line[1024];
+    auto join = [](const std::vector<int>& ids) {
+        std::string text;
+        for (int id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+        return text.empty() ? std::string("-") : text;
+    };
+    auto triple = [](const std::array<double, 3>& v) {
+        char buf[96];
+        // A zero shows as 0, never as -0.
+        auto shown = [](double x) { return x == 0.0 ? 0.0 : x; };
+        std::snprintf(buf, sizeof buf, "(%.6g, %.6g, %.6g)", shown(v[0]), shown(v[1]), shown(v[2]));
+        return std::string(buf);
+    };
     for (const PartRecord& part : outcome.parts) {
-        std::snprintf(line, sizeof line, "%s: body %d, %d faces, %zu features\n", fileName.c_str(), part.tag,
-                      part.faces, part.features.size());
+        std::snprintf(line, sizeof line, "%s: body %d, %d faces, %zu features (lengths in %s, angles in %s)\n",
+                      fileName.c_str(), part.tag, part.faces, part.features.size(), kLengthUnit, kAngleUnit);
         out += line;
         if (part.features.empty()) continue;
-        std::snprintf(line, sizeof line, "%5s %5s  %-26s %-14s %-7s %-24s %s\n", "id", "type", "class", "name",
-                      "parent", "faces (index)", "parameters");
+        std::snprintf(line, sizeof line, "%5s %5s  %-20s %-26s %-14s %-7s %-9s %-24s %-44s %s\n", "id", "type", "feature",
+                      "class", "name", "parent", "member of", "faces (index)", "axis point -> direction", "parameters");
         out += line;
         for (const FeatureRecord& f : part.features) {
             std::string faces;
             for (const FaceRecord& face : f.faces) faces += (faces.empty() ? "" : ",") + std::to_string(face.index);
             if (faces.empty()) faces = "-";
             std::string params;
-            for (const auto& [key, value] : f.parameters) params += (params.empty() ? "" : " ") + key + "=" + Number(value);
-            std::snprintf(line, sizeof line, "%5d %5d  %-26s %-14s %-7s %-24s %s\n", f.id, f.type, f.cls.c_str(),
-                          f.name ? f.name->c_str() : "-", f.parent ? std::to_string(*f.parent).c_str() : "-",
-                          faces.c_str(), params.c_str());
+            for (const auto& [key, value] : f.parameters) {
+                params += (params.empty() ? "" : " ") + key + "=" + Number(value);
+                if (const char* unit = UnitOf(key)) params += std::string(" ") + unit;
+            }
+            std::string axis = "-";
+            if (f.axis) axis = triple(f.axis->point) + " -> " + triple(f.axis->direction);
+            else if (f.direction) axis = "direction " + triple(*f.direction);
+            std::snprintf(line, sizeof line, "%5d %5d  %-20s %-26s %-14s %-7s %-9s %-24s %-44s %s\n", f.id, f.type,
+                          f.display.empty() ? "-" : f.display.c_str(), f.cls.c_str(), f.name ? f.name->c_str() : "-",
+                          f.parent ? std::to_string(*f.parent).c_str() : "-", join(f.memberOf).c_str(), faces.c_str(),
+                          axis.c_str(), params.c_str());
             out += line;
         }
     }
@@ -516,21 +744,76 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
     return out;
 }
 
+std::string UsageLine() { return "usage: kivu-part recognize [--json] [--families LIST] [--verbose] FILE"; }
+
+std::string HelpText() {
+    std::string names;
+    for (const std::string& f : FamilyNames()) names += (names.empty() ? "" : ",") + f;
+    return UsageLine() +
+           "\n"
+           "Recognizes the machining features of every body of FILE (a .x_t or .x_b part file, or a STEP file)\n"
+           "and lists them, one line each, or as JSON with --json. Lengths are in metres, angles in radians.\n"
+           "  --json           one JSON object instead of the table\n"
+           "  --families LIST  only these feature families, comma-separated: " +
+           names +
+           "\n"
+           "  --verbose        also the kernel's failure reports during the run, and its own words when a file\n"
+           "                   cannot be read\n"
+           "  --help           this text\n"
+           "Exit status: 0 success; 1 an unreadable or damaged file, or a failed run; 2 bad usage.\n";
+}
+
+namespace {
+
+// The kernel interface layer's failure reports during a command's run: written to the stream with
+// --verbose, dropped without it. The hook registered before comes back when the run ends.
+class FailureReports {
+public:
+    explicit FailureReports(std::FILE* verbose) : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&FailureReports::Deliver, verbose);
+    }
+    ~FailureReports() { SetMessageHook(m_previous, m_previousData); }
+    FailureReports(const FailureReports&) = delete;
+    FailureReports& operator=(const FailureReports&) = delete;
+
+private:
+    static int Deliver(int code, void* data) {
+        auto* stream = static_cast<std::FILE*>(GetMessageHookData());
+        if (code == MIL_MESSAGE_FAILURE_TEXT && stream && data) {
+            std::fputs(static_cast<const char*>(data), stream);
+            std::fflush(stream);
+        }
+        return 1;
+    }
+    MILMessageHook m_previous;
+    void* m_previousData;
+};
+
+}  // namespace
+
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err) {
     auto usage = [&]() {
         std::string names;
         for (const std::string& f : FamilyNames()) names += (names.empty() ? "" : ",") + f;
-        std::fprintf(err, "usage: kivu-part recognize [--json] [--families LIST] FILE (families: %s)\n",
-                     names.c_str());
+        std::fprintf(err, "%s (families: %s)\n", UsageLine().c_str(), names.c_str());
         return 2;
     };
     Request request;
     request.progress = err;
     bool json = false;
+    bool verbose = false;
     std::string file;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            std::fputs(HelpText().c_str(), out);
+            return 0;
+        }
+    }
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--json") {
             json = true;
+        } else if (args[i] == "--verbose") {
+            verbose = true;
         } else if (args[i] == "--families") {
             if (i + 1 >= args.size() || request.familiesGiven) return usage();
             std::string bad;
@@ -548,9 +831,15 @@ int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* 
     }
     if (file.empty()) return usage();
     request.file = file;
-    const Outcome outcome = Recognize(request);
+    Outcome outcome;
+    {
+        const FailureReports reports(verbose ? err : nullptr);
+        outcome = Recognize(request);
+    }
     if (outcome.status != 0) {
         std::fprintf(err, "kivu-part: %s: %s\n", file.c_str(), outcome.message.c_str());
+        if (verbose && !outcome.detail.empty())
+            std::fprintf(err, "kivu-part: %s: %s\n", file.c_str(), outcome.detail.c_str());
         return outcome.status;
     }
     const std::string text = json ? ToJson(BaseName(file), outcome) + "\n" : ToTable(BaseName(file), outcome);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+class CMfgFeature;
 class CMfgFeatureContainer;
 
 namespace kivu::recognize {
@@ -27,18 +28,43 @@ struct FaceRecord {
     std::optional<std::string> name;  // the face's name (STEP faces), when it has one
 };
 
+// The quantity a number stands for, which gives its unit.
+enum class Quantity { None, Length, Angle };
+
+// The units of every length and angle the records hold: the kernel's model units.
+inline constexpr const char* kLengthUnit = "m";
+inline constexpr const char* kAngleUnit = "rad";
+
+// What a parameter key of the records measures: the hole keys and the lengths and angles of the
+// getters; None for codes, counts and values whose meaning depends on the feature.
+Quantity QuantityOf(const std::string& key);
+
+// A hole's or a compound hole's axis: a point on it and its unit direction.
+struct AxisRecord {
+    std::array<double, 3> point{};
+    std::array<double, 3> direction{};
+};
+
 struct FeatureRecord {
     int id = 0;  // 1, 2, ... in the order the features are listed
     int type = 0;
     std::string cls;                  // the feature's class, e.g. "CMfgCounterBoreHole"
+    std::string display;              // the name a person sees, e.g. "CounterBoreHole"; empty when none
     std::optional<std::string> name;  // the kind's name, e.g. "HOLECTRBORE", when it has one
     std::vector<FaceRecord> faces;
     std::optional<std::array<double, 3>> direction;
+    std::optional<AxisRecord> axis;   // holes and compound holes
     std::vector<std::pair<std::string, double>> parameters;
     std::optional<int> parent;
     std::vector<int> children;
     std::vector<int> members;
+    std::vector<int> memberOf;  // the features that list this one among their members
 };
+
+// The name a person sees for a feature, as the result tree labels it, without the blank the tree
+// leaves for its running number: "CounterBoreHole", "Hole", "Fillet Chain", ...; empty for a type
+// without one.
+std::string DisplayName(CMfgFeature* feature);
 
 struct PartRecord {
     int tag = 0;  // the body
@@ -55,9 +81,17 @@ struct Request {
     std::FILE* progress = nullptr;
 };
 
+// A file that could not be read, said for a person: the reason, without the kernel routine that
+// refused it or its error code (those are for --verbose).
+std::string ReadFailureReason(const std::string& path, const std::string& kernelMessage);
+// The kernel's message without the routines it names and its error code (a file that could not be
+// written, say).
+std::string PlainKernelMessage(const std::string& kernelMessage);
+
 struct Outcome {
     int status = 0;       // 0 success; 1 unreadable or damaged file, or a failed run
-    std::string message;  // one line saying why, on failure
+    std::string message;  // one line saying why, on failure, for a person
+    std::string detail;   // the kernel's own words for the failure, with its routine and code; may be empty
     std::vector<PartRecord> parts;
     // Time spent in the recognition runs themselves, the file's read and the descriptions left out.
     double recognitionSeconds = 0.0;
@@ -72,14 +106,21 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
 // body the run made is freed and the bodies read are deleted before it returns.
 Outcome Recognize(const Request& request);
 
-// {"file": name, "parts": [{"tag", "faces", "features": [{"id", "type", "class", "name", "faces":
-// [{"tag", "index", "name"}], "direction", "parameters": {...}, "parent", "children", "members"}]}]}
+// {"file": name, "units": {"length": "m", "angle": "rad"}, "parts": [{"tag", "faces", "features":
+// [{"id", "type", "display", "class", "name", "faces": [{"tag", "index", "name"}], "direction",
+// "axis": {"point", "direction"} or null, "parameters": {...}, "parent", "children", "members",
+// "member_of"}]}]}
 std::string ToJson(const std::string& fileName, const Outcome& outcome);
 // One header line per body and one line per feature.
 std::string ToTable(const std::string& fileName, const Outcome& outcome);
 
-// The subcommand: args are the words after "recognize" ([--json] [--families LIST] FILE). Writes the
-// result to out and messages to err; answers the exit status (0, 1 for a bad file or run, 2 usage).
+// The subcommand: args are the words after "recognize" ([--json] [--families LIST] [--verbose] FILE,
+// or --help). Writes the result (or the help) to out and messages to err; the kernel's failure
+// reports reach err only with --verbose. Answers the exit status (0, 1 for a bad file or run, 2 usage).
 int RunCommand(const std::vector<std::string>& args, std::FILE* out, std::FILE* err);
+
+// The subcommand's usage line, and its help: the usage, the options and the families.
+std::string UsageLine();
+std::string HelpText();
 
 }  // namespace kivu::recognize
