@@ -224,6 +224,20 @@ AfxIconResource CYMAboutPicture() {
 
 void CYMRegisterDialogResources(HINSTANCE module) {
     AfxRegisterBitmap(module, 247, CYMAboutPicture());
+    {
+        // The feature options dialog: the sheet is laid over the frame 1321, the buttons below it.
+        AfxDialogTemplate t;
+        t.caption = "Feature Options";
+        t.cx = 283;
+        t.cy = 378;
+        t.fontName = "MS Sans Serif";
+        t.fontSize = 8;
+        t.controls = {{AFX_CTRL_GROUPBOX, 1321, "", 0, 0, 283, 345, 0},
+                      {AFX_CTRL_PUSHBUTTON, 1322, "&Reset All", 7, 354, 60, 16, 0},
+                      {AFX_CTRL_DEFPUSHBUTTON, 1, "&OK", 160, 354, 55, 16, 0},
+                      {AFX_CTRL_PUSHBUTTON, 2, "&Cancel", 221, 354, 55, 16, 0}};
+        AfxRegisterDialog(module, 249, t);
+    }
     for (const CYMStringEntry& entry : kYMDialogStrings) AfxRegisterString(module, entry.id, entry.text);
     {
         CYMTemplateBuilder b("", 253, 284, "MS Sans Serif");

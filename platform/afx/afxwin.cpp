@@ -605,6 +605,44 @@ void CWnd::GetClientRect(RECT* rect) const {
     *rect = RECT{0, 0, widget ? widget->width() : 0, widget ? widget->height() : 0};
 }
 
+void CWnd::GetWindowRect(RECT* rect) const {
+    if (!rect)
+        return;
+    const QWidget* widget = GetWidget();
+    if (!widget) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const {
+    const QWidget* widget = GetWidget();
+    if (!rect || !widget)
+        return;
+    const QPoint origin = widget->mapFromGlobal(QPoint(rect->left, rect->top));
+    const int dx = origin.x() - rect->left;
+    const int dy = origin.y() - rect->top;
+    *rect = RECT{rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return FALSE;
+    if (!(flags & SWP_NOMOVE))
+        widget->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        widget->resize(cx, cy);
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL) {
+    if (QWidget* widget = GetWidget())
+        widget->update();
+}
+
 CWnd* CWnd::FromWidget(const QWidget* widget) {
     if (!widget)
         return nullptr;

@@ -7,6 +7,8 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "ModuleFixture.h"
+
+#include <QWidget>
 #include "addon/CYMAbort.h"
 #include "addon/CInteractiveSweepRecognitionDlg.h"
 #include "featuremodel/AqvProgress.h"
@@ -564,6 +566,93 @@ TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFl
 namespace kivu::test {
 namespace {
 
+// "Feature Options" opens a dialog of its own: the sheet laid over the dialog's frame, with OK,
+// Cancel and Reset All below it; OK stores the pages into the part's options, Cancel stores nothing,
+// a value out of range keeps the dialog open and the options as they were.
+TEST_F(AddOnModule, FeatureOptionsDialogStoresAtOkOnly) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    CMfgRecognitionOptions* options = part->GetModule()->GetOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->GetRecognizeFillets(), 0);
+    ASSERT_EQ(options->GetRecognizeChamfers(), 0);
+    auto open = [&]() -> CYMFeatureOptionsDlg* {
+        EXPECT_TRUE(host.SendCommand(14701));
+        CYMFeatureOptionsDlg* dialog = part->GetFeatureOptionsDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+
+    CYMFeatureOptionsDlg* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QWidget* window = dialog->GetWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Feature Options");
+    EXPECT_EQ(dialog->IsOpen(), 1);
+    EXPECT_NE(dialog->GetExStyle() & WS_EX_CONTROLPARENT, 0u);
+    CYMFeatureOptionsSheet* sheet = dialog->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetWidget(), nullptr);
+    EXPECT_EQ(sheet->GetWidget()->parentWidget(), window);
+    EXPECT_EQ(sheet->GetWidget()->geometry(), dialog->GetDlgItem(1321)->GetWidget()->geometry());
+    EXPECT_NE(sheet->GetExStyle() & WS_EX_CONTROLPARENT, 0u);
+    const struct {
+        int id;
+        const char* text;
+        const char* tip;
+    } buttons[] = {{1, "&OK", "Click on OK to set feature options."},
+                   {2, "&Cancel", "Click on Cancel to discard changes made."},
+                   {1322, "&Reset All", "Click on Reset All to set all default feature options."}};
+    for (const auto& b : buttons) {
+        CWnd* button = dialog->GetDlgItem(b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->GetWindowText(), b.text);
+        EXPECT_EQ(button->GetWidget()->toolTip().toStdString(), b.tip);
+        // Below the sheet, not hidden by it.
+        EXPECT_GE(button->GetWidget()->geometry().top(), sheet->GetWidget()->geometry().bottom());
+    }
+
+    // The main page in front: tick Fillets and Chamfers; OK stores them and hides the dialog.
+    ASSERT_EQ(sheet->GetActivePageName(), "main");
+    sheet->m_main.CheckDlgButton(1215, 1);
+    sheet->m_main.CheckDlgButton(1216, 1);
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialog->IsOpen(), 0);
+
+    // Opened again, it shows what was stored; Cancel drops the change.
+    dialog = open();
+    EXPECT_EQ(dialog->GetSheet()->m_main.IsDlgButtonChecked(1215), 1u);
+    dialog->GetSheet()->m_main.CheckDlgButton(1215, 0);
+    dialog->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+    EXPECT_EQ(dialog->IsOpen(), 0);
+
+    // A value out of range: the range message, the dialog stays, nothing is stored.
+    dialog = open();
+    dialog->GetSheet()->m_main.CheckDlgButton(1215, 0);
+    dialog->GetSheet()->m_main.SetDlgItemText(1292, "400");
+    TakeMessageBoxes();
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_FALSE(TakeMessageBoxes().empty());
+    EXPECT_EQ(dialog->IsOpen(), 1);
+    EXPECT_TRUE(dialog->GetWidget()->isVisible());
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+
+    // Reset All puts every page's defaults in: after OK the families are off again.
+    dialog->OnCommand(1322, BN_CLICKED);
+    EXPECT_EQ(dialog->GetSheet()->m_main.IsDlgButtonChecked(1216), 0u);
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_EQ(dialog->IsOpen(), 0);
+    EXPECT_EQ(options->GetRecognizeFillets(), 0);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 0);
+    EXPECT_DOUBLE_EQ(options->GetIsolatedFilletAngle(), 105.0);
+}
+
 TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     CYMDoc* part = GetActivePart();
@@ -581,7 +670,9 @@ TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
     host.m_messages.clear();
     host.Active()->m_addOnDoc->OnViewPick();
     EXPECT_TRUE(host.m_messages.empty());
-    part->GetFeatureOptions()->ShowWindow(SW_HIDE);
+    // Once the dialog is dismissed the module takes the picks again.
+    part->GetFeatureOptionsDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_FALSE(part->GetFeatureOptionsDialog()->IsWindowVisible());
     host.Active()->m_addOnDoc->OnViewPick();
     EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
     EXPECT_TRUE(TakeMessageBoxes().empty());
