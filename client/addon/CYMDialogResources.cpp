@@ -240,7 +240,7 @@ void CYMRegisterDialogResources(HINSTANCE module) {
     }
     for (const CYMStringEntry& entry : kYMDialogStrings) AfxRegisterString(module, entry.id, entry.text);
     {
-        CYMTemplateBuilder b("", 253, 284, "MS Sans Serif");
+        CYMTemplateBuilder b("Corvane Options", 253, 284, "MS Sans Serif");
         b.Group("Recognize");
         b.Check(1215, "Fillets");
         b.Check(1216, "Chamfers");
@@ -270,7 +270,7 @@ void CYMRegisterDialogResources(HINSTANCE module) {
         AfxRegisterDialog(module, 235, b.Finish());
     }
     {
-        CYMTemplateBuilder b("", 253, 274, "MS Sans Serif");
+        CYMTemplateBuilder b("Hole Feature Options", 253, 274, "MS Sans Serif");
         b.Group("Recognize", 1231);
         b.Check(1233, "Spherical Hole");
         b.Check(1234, "Partial Hole");

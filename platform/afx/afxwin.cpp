@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -1133,7 +1134,26 @@ CWinThread* AfxGetThread() {
 
 CWnd* AfxGetMainWnd() {
     CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
+    if (app && app->m_pMainWnd)
+        return app->m_pMainWnd;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QMainWindow* main = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMainWindow*>(widget); candidate && candidate->isVisible()) {
+            main = candidate;
+            break;
+        }
+    // One window object, bound to the main window found; rebound when that window changes.
+    static CWnd bound;
+    if (bound.GetWidget() != main) {
+        bound.Detach();
+        if (main && !CWnd::FromWidget(main))
+            bound.Attach(main);
+    }
+    if (main && !bound.GetWidget())
+        return CWnd::FromWidget(main);
+    return main ? &bound : nullptr;
 }
 
 namespace {

@@ -521,6 +521,10 @@ public:
 };
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
+// The application's main window: its m_pMainWnd when set; else the program's main window (its
+// visible top-level QMainWindow), bound to a window object that the layer keeps for as long as
+// that window lives; null when there is none. Dialogs parented to it stay on top of the main
+// window and close with the program instead of standing as windows of their own.
 CWnd* AfxGetMainWnd();
 
 // TRUE when the process has a Qt widget application, so that windows can be made.
