@@ -102,6 +102,8 @@ int CMfgFeature::GetDirection(double dir[3]) {
 
 void CMfgFeature::ScaleParameters() {}
 
+int CMfgFeature::GetNamedParameters(std::vector<std::pair<std::string, double>>&) { return 0; }
+
 int CMfgFeature::CollectAggregateMembers(CMfgPtrList&) { return 0; }
 int CMfgFeature::CollectIslandFeatures(CMfgPtrList&) { return 0; }
 int CMfgFeature::GetFeatureVolumeType() { return 0; }

@@ -25,6 +25,8 @@
 // refer to it, so no feature is left pointing at a deleted one.
 #pragma once
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/AQVList.h"
@@ -54,6 +56,9 @@ public:
     virtual int GetDirection(double dir[3]);
     // Multiplies the stored lengths of the class by the scale factor; the base does nothing.
     virtual void ScaleParameters();
+    // The feature's measurements for reports, each under its name, in a fixed order; the count.
+    // The base names none (0).
+    virtual int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters);
 
     // Appends the named list to the caller's list; the caller's count afterwards.
     int GetConstituentFeatures(CMfgPtrList& list);

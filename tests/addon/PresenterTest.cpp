@@ -183,7 +183,15 @@ TEST(PresenterRows, FilletAndChamferRowsByGeometryKind) {
         // chamfer has none.
         {2, 4, {1.0, 0.5, 0.75}, {"Feature Type=CHAMFER", "Angle Type=Convex Angle Type", "Topological Type=Edge",
                                   "Geometry Type =Edge Chamfer", "Chamfer Width   =1.000000",
-                                  "Chamfer Angle 1 =0.500000", "Chamfer Angle 2 =0.750000"}},
+                                  "Chamfer Angle 1 =0.500000", "Chamfer Angle 2 =0.750000",
+                                  "Chamfer Distance 1=0.718282", "Chamfer Distance 2=0.505198"}},
+        // A concave chamfer of distances 3 and 4 on a right-angled edge: its angles are negative,
+        // its distances are not.
+        {2, 4, {5.0, -0.927295218, -0.643501109}, {"Feature Type=CHAMFER", "Angle Type=Concave Angle Type",
+                                                    "Topological Type=Edge", "Geometry Type =Edge Chamfer",
+                                                    "Chamfer Width   =5.000000", "Chamfer Angle 1 =-0.927295",
+                                                    "Chamfer Angle 2 =-0.643501", "Chamfer Distance 1=3.000000",
+                                                    "Chamfer Distance 2=4.000000"}},
         {2, 5, {}, {"Feature Type=CHAMFER", "Topological Type=Edge",
                     "Geometry Type =Vertex Chamfer"}},
     };
