@@ -204,31 +204,15 @@ CTreeCtrl* YMActiveTree() {
 }
 
 void YMShowRows(const std::vector<std::pair<CString, CString>>& rows) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetPanelView())
-        return;
-    CListCtrl& list = doc->GetPanelView()->GetListCtrl();
-    list.DeleteAllItems();
-    while (list.GetColumnCount() > 0)
-        list.DeleteColumn(0);
-    list.InsertColumn(0, "Parameter", LVCFMT_LEFT, 100);
-    list.InsertColumn(1, "Value", LVCFMT_LEFT, 117);
-    for (const auto& row : rows) {
-        const int at = list.InsertItem(list.GetItemCount(), row.first);
-        list.SetItemText(at, 1, row.second);
-    }
+    CDisplay display;
+    for (const auto& row : rows)
+        display.AddString(row.first, row.second);
+    display.Show();
 }
 
-// The rows of a display, those it answers for.
-void YMShowDisplayRows(const CDisplay& display) {
-    std::vector<std::pair<CString, CString>> lines;
-    for (int i = 0; i < display.GetRowCount(); ++i) {
-        CString name, value;
-        if (display.GetRow(i, name, value))
-            lines.emplace_back(name, value);
-    }
-    YMShowRows(lines);
+// Shows the display's rows in the active document's list pane.
+void YMShowDisplayRows(CDisplay display) {
+    display.Show();
 }
 
 } // namespace
