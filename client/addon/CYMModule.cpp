@@ -1189,7 +1189,9 @@ int CYMModule::BuildResultTree(int first) {
             scene->DeleteEntity(old);
         }
     }
-    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures, unanalysed);
+    // Under the features when a run has shown some; else under the part itself, never as a root of
+    // the tree beside the models.
+    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures ? m_hFeatures : part->GetTreeItem(), unanalysed);
     AQVList<QVRegion*> regions;
     if (m_hUnanalysed && unanalysed.GetCount() > 0 && GroupFacesIntoRegions(unanalysed, regions, 0))
         AddUnanalysedRegions(m_hUnanalysed, regions);
