@@ -497,10 +497,16 @@ void CYMRegisterDialogResources(HINSTANCE module) {
         AfxRegisterDialog(module, 221, b.Finish());
     }
     {
-        CYMTemplateBuilder b("", 279, 159, "MS Sans Serif");
-        b.DefaultButton(1, "OK");
-        b.Button(1174, "Corvane");
-        b.Area(AFX_CTRL_STATIC, 1319, 198, 54);
-        AfxRegisterDialog(module, 162, b.Finish());
+        // The About box: the text at the top left, the buttons at the bottom right, and the
+        // middle of the dialog left to the background picture, which is drawn centred.
+        AfxDialogTemplate t;
+        t.cx = 279;
+        t.cy = 159;
+        t.fontName = "MS Sans Serif";
+        t.fontSize = 8;
+        t.controls = {{AFX_CTRL_STATIC, 1319, "", 8, 4, 198, 54, 0},
+                      {AFX_CTRL_PUSHBUTTON, 1174, "Corvane", 166, 138, 50, 14, 0},
+                      {AFX_CTRL_DEFPUSHBUTTON, 1, "OK", 222, 138, 50, 14, 0}};
+        AfxRegisterDialog(module, 162, t);
     }
 }

@@ -801,19 +801,38 @@ TEST_F(AddOnModule, UserGuideAsksForItsFileAndPutsTheHelpPathBack) {
     const CString kept = winApp->m_strHelpFilePath;
     // The application object made the product's help path at start.
     EXPECT_NE(kept.Find("Corvane.chm>Corvane"), -1) << kept.GetString();
-    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(winApp->m_strHelpFilePath, kept);
     // The schema folder beside the program's folder is named in the environment.
     const char* schema = std::getenv("P_SCHEMA");
     ASSERT_NE(schema, nullptr);
     EXPECT_EQ(fs::path(schema).filename(), "schema");
+
+    // Help files that are not installed are named in the message bar; nothing is opened.
+    const std::string folder = (fs::path(ProcessTempDir()) / "help").string();
+    fs::create_directories(folder);
+    winApp->m_strHelpFilePath = (folder + "/Corvane.chm>Corvane").c_str();
+    const HelpRequest before = LastHelpRequest();
+    host.m_messages.clear();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Help file " + folder + "/CorvaneUserGuide.chm is not installed",
+                                                         "Help file " + folder + "/Corvane.chm is not installed"}));
+    EXPECT_EQ(LastHelpRequest().path, before.path);
+    EXPECT_EQ(winApp->m_strHelpFilePath, (folder + "/Corvane.chm>Corvane").c_str());
+
+    // Installed, they are opened: the user guide in place of the product help, which comes back.
+    std::ofstream(folder + "/CorvaneUserGuide.chm") << "guide";
+    std::ofstream(folder + "/Corvane.chm") << "help";
+    host.m_messages.clear();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(winApp->m_strHelpFilePath, (folder + "/Corvane.chm>Corvane").c_str());
     const HelpRequest guide = LastHelpRequest();
     EXPECT_EQ(guide.data, 0x10000u);
     EXPECT_EQ(guide.command, static_cast<UINT>(HELP_CONTEXT));
-    ASSERT_GE(guide.path.size(), 21u);
-    EXPECT_EQ(guide.path.substr(guide.path.size() - 21), "/CorvaneUserGuide.chm");
+    EXPECT_EQ(guide.path, folder + "/CorvaneUserGuide.chm");
     ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(LastHelpRequest().path, kept.Str());
+    EXPECT_EQ(LastHelpRequest().path, folder + "/Corvane.chm>Corvane");
+    EXPECT_TRUE(host.m_messages.empty());
+    winApp->m_strHelpFilePath = kept;
 }
 
 } // namespace

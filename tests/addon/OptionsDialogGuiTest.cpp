@@ -22,12 +22,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QImage>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -304,6 +306,65 @@ TEST_F(AddOnGui, ExitWithTheOptionsDialogOpenEndsTheProgram) {
         if (w->isVisible() && !w->parentWidget())
             standing << w->windowTitle();
     EXPECT_TRUE(standing.isEmpty()) << standing.join(", ").toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The About box in the viewer: its texts, buttons and picture apart, each text wholly inside its
+// control.
+TEST_F(AddOnGui, AboutBoxShowsItsTextsApart) {
+    QDialog* shown = nullptr;
+    QImage picture;
+    QTimer::singleShot(200, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && d->findChild<QPushButton*>())
+                shown = d;
+        if (!shown)
+            return;
+        picture = shown->grab().toImage();
+        shown->reject();
+    });
+    std::vector<QRect> controls;
+    QRect text;
+    QTimer::singleShot(100, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible() && FindByText<QPushButton>(d, "OK"))
+                for (QWidget* c : d->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                    // The background picture is no control.
+                    if (c->objectName() == "afxBackground")
+                        continue;
+                    controls.push_back(c->geometry());
+                    if (auto* label = qobject_cast<QLabel*>(c)) {
+                        text = label->geometry();
+                        // The text fits its control.
+                        EXPECT_LE(label->sizeHint().height(), label->height()) << label->text().toStdString();
+                        EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+                    }
+                }
+    });
+    ASSERT_TRUE(app->SendCommand(57664));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(picture.save(QDir(KIVU_SCREENSHOT_DIR).filePath("addon_about.png")));
+    ASSERT_EQ(controls.size(), 3u);
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(controls[i].intersects(controls[j])) << i << " " << j;
+    // The picture, drawn in the middle of the dialog, lies beside the text, not under it: the pixels
+    // of its blue are found below the text only.
+    ASSERT_FALSE(text.isNull());
+    int blueInText = 0, blue = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.blue() > 200 && c.red() < 230 && c.blue() - c.red() > 25) {
+                ++blue;
+                blueInText += text.contains(x, y);
+            }
+        }
+    EXPECT_GT(blue, 1000);
+    EXPECT_EQ(blueInText, 0);
 }
 
 } // namespace
