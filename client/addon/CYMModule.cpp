@@ -30,6 +30,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
@@ -222,6 +223,16 @@ void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CS
     static const char* const locations[] = {"Unknown", "Turn", "Mill"};
     direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
     location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+}
+
+void CYMModule::AddSetupRows(CDisplay& rows, CMfgFeature* feature) {
+    const CMfgSetupInfo* setup = feature ? feature->GetSetupInfo() : nullptr;
+    if (!setup)
+        return;
+    CString direction, location;
+    YMSetupRowTexts(setup->GetMillDirection(), setup->GetMillLocation(), direction, location);
+    rows.AddString("Mill Direction", direction);
+    rows.AddString("Mill Location", location);
 }
 
 int YMSegmentIndexOf(const CString& numberText) {
@@ -1535,6 +1546,7 @@ int CYMModule::ShowSelectedItem() {
         rows.AddString("Feature ID", number);
         if (presenter)
             rows = presenter->GetParameters(feature, rows);
+        AddSetupRows(rows, feature);
     }
     YMShowDisplayRows(rows);
     return 1;

@@ -25,6 +25,7 @@
 // refer to it, so no feature is left pointing at a deleted one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +36,7 @@
 #include "featuremodel/CMfgObject.h"
 
 class CMfgFeatureInfo;
+class CMfgSetupInfo;
 class CMfgWallChainFeature;
 class QVPosition;
 
@@ -92,6 +94,10 @@ public:
 
     CMfgFeatureInfo* GetFeatureInfo() { return m_pFeatureInfo; }
     void SetFeatureInfo(CMfgFeatureInfo* info) { m_pFeatureInfo = info; }
+    // The set-up record, or null when the feature has none; the feature owns it and frees an
+    // earlier one when given another.
+    CMfgSetupInfo* GetSetupInfo() const { return m_pSetupInfo.get(); }
+    void SetSetupInfo(CMfgSetupInfo* info);
     void GetWallChain(CMfgWallChainFeature*& chain) { chain = m_pWallChain; }
     void SetWallChain(CMfgWallChainFeature* chain) { m_pWallChain = chain; }
 
@@ -172,6 +178,7 @@ private:
     CMfgPtrList m_Interpretations;
     int m_nCategory;
     CMfgFeatureInfo* m_pFeatureInfo;
+    std::unique_ptr<CMfgSetupInfo> m_pSetupInfo;
     CMfgWallChainFeature* m_pWallChain;
     int m_bChainCollapsed;
     int m_bChainStopsHere;

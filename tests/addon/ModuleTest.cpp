@@ -20,6 +20,7 @@
 #include "afx/afxfiledlg.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVMatrix.h"
@@ -736,6 +737,49 @@ TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
 
 namespace kivu::test {
 namespace {
+
+// A feature that carries a set-up record ends its rows with "Mill Direction" and "Mill Location";
+// one without shows neither.
+TEST_F(AddOnModule, FeatureRowsEndWithTheSetupOfTheFeature) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    CMfgFeature* pocket = factory.CreateFeature(4, nullptr);
+    pocket->SetSetupInfo(new CMfgSetupInfo(3, 2));
+    CMfgFeature* slot = factory.CreateFeature(6, nullptr);
+    slot->SetSetupInfo(new CMfgSetupInfo(4, 9));
+    container->AddFeature(pocket);
+    container->AddFeature(slot);
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    CListCtrl& list = host.Active()->m_panel.GetListCtrl();
+    auto lastRows = [&](HTREEITEM node) {
+        tree.SelectItem(node);
+        EXPECT_EQ(module->ShowSelectedItem(), 1);
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(std::string(list.GetItemText(i, 0)) + "=" + std::string(list.GetItemText(i, 1)));
+        return rows;
+    };
+    HTREEITEM first = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(first, nullptr);
+    std::vector<std::string> rows = lastRows(first);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1], "Feature ID=1");
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
+              (std::vector<std::string>{"Mill Direction=Face", "Mill Location=Mill"}));
+    rows = lastRows(tree.GetNextSiblingItem(first));
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
+              (std::vector<std::string>{"Mill Direction=CoAxial Face", "Mill Location="}));
+    rows = lastRows(tree.GetNextSiblingItem(tree.GetNextSiblingItem(first)));
+    for (const std::string& row : rows) EXPECT_EQ(row.find("Mill "), std::string::npos) << row;
+    // A record given again replaces the earlier one.
+    pocket->SetSetupInfo(new CMfgSetupInfo(1, 1));
+    EXPECT_EQ(pocket->GetSetupInfo()->GetMillDirection(), 1);
+}
 
 TEST(SetupRows, EachRowHasItsOwnText) {
     struct Case {
