@@ -31,6 +31,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureInfo.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
@@ -1349,8 +1350,12 @@ void CYMModule::ReverseReOrientFeature() {
     const int type = feature->GetType();
     if (type != 4 && type != 6 && type != 8)
         return;
-    // The feature model offers no reversal of a milling feature's orientation; the result stays
-    // as it is.
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!milling || !milling->ReverseOrientation())
+        return;
+    // The whole result again, numbered from 1; no message.
+    RefillFromManager();
+    BuildResultTree(0);
 }
 
 void CYMModule::GroupAsSteppedGrooves() {

@@ -485,6 +485,46 @@ TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
 namespace kivu::test {
 namespace {
 
+// "Reverse Feature Orientation" turns a through slot round and shows the result again numbered
+// from 1; a slot that the feature model refuses (a blind one) leaves the tree as it was.
+TEST_F(AddOnModule, ReverseFeatureOrientationTurnsThroughSlotsOnly) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    const double up[3] = {0, 0, 1};
+    auto* blind = static_cast<CMfgMillingFeature*>(factory.CreateFeature(6, nullptr));
+    blind->SetEndType(1);
+    blind->SetAxis(up);
+    auto* through = static_cast<CMfgMillingFeature*>(factory.CreateFeature(6, nullptr));
+    through->SetEndType(3);
+    through->SetAxis(up);
+    container->AddFeature(blind);
+    container->AddFeature(through);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    ASSERT_EQ(FeatureNodes(host), (std::vector<std::string>{"Slot 1", "Slot 2"}));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+
+    HTREEITEM first = tree.GetChildItem(module->GetFeaturesItem());
+    tree.SelectItem(first);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14665));
+    double d[3];
+    blind->GetDirection(d);
+    EXPECT_EQ(d[2], 1.0);
+    // Refused: the very same nodes stay.
+    EXPECT_EQ(tree.GetChildItem(module->GetFeaturesItem()), first);
+
+    tree.SelectItem(tree.GetNextSiblingItem(first));
+    ASSERT_TRUE(host.SendCommand(14665));
+    through->GetDirection(d);
+    EXPECT_EQ(d[2], -1.0);
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Slot 1", "Slot 2"}));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
 TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     CYMModule* module = GetActivePart()->GetModule();
