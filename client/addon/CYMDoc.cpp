@@ -500,6 +500,9 @@ void CYMDoc::OnAutomaticSelective() {
             options.SetRecognizeChamfers(m_selection.m_chamfers);
             options.SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
             options.SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
+            // While the feature options are open, their main page's families are the ones run.
+            if (m_pOptionsDlg && m_pOptionsDlg->IsOpen() && m_pOptionsDlg->GetSheet())
+                m_pOptionsDlg->GetSheet()->m_main.GetSelection(m_selection);
             if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
                 AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
                 return;

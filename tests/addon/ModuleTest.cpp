@@ -684,6 +684,16 @@ TEST_F(AddOnModule, FeatureOptionsDialogStoresAtOkOnly) {
     EXPECT_TRUE(dialog->GetWidget()->isVisible());
     EXPECT_EQ(options->GetRecognizeFillets(), 1);
 
+    // An automatic selective run while the dialog is open runs the main page's families (none
+    // ticked there), but takes fillets and chamfers from the selective dialog's boxes.
+    SetModalAnswer(OnlyBoxes({1090, 1091, 1310}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(part->GetMillingSelection().m_pockets, 0);
+    EXPECT_EQ(part->GetMillingSelection().m_compoundHoles, 0);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 1);
+    EXPECT_EQ(options->GetRecognizeFillets(), 0);
+    SetModalAnswer(nullptr);
+
     // Reset All puts every page's defaults in: after OK the families are off again.
     dialog->OnCommand(1322, BN_CLICKED);
     EXPECT_EQ(dialog->GetSheet()->m_main.IsDlgButtonChecked(1216), 0u);
