@@ -3,7 +3,10 @@
 #include <cstdio>
 #include <string>
 
+#include "addon/CYMApp.h"
 #include "afx/afxcmn.h"
+#include "interfaces/IKIVUApp.h"
+#include "interfaces/IKIVUDoc.h"
 
 namespace {
 
@@ -65,24 +68,61 @@ bool CDisplay::GetRow(int i, CString& name, CString& value) const {
     return true;
 }
 
+int CDisplay::ClearList(CListCtrl* list) {
+    if (!list) return 0;
+    list->DeleteAllItems();
+    const int columns = list->GetColumnCount();
+    for (int i = 0; i < columns; ++i) list->DeleteColumn(0);
+    return columns;
+}
+
 void CDisplay::ResetPanel(CListCtrl* list) {
     if (!list) return;
-    list->DeleteAllItems();
-    while (list->GetColumnCount() > 0) list->DeleteColumn(0);
+    ClearList(list);
     list->InsertColumn(0, "Parameter", LVCFMT_LEFT, 100);
     list->InsertColumn(1, "Value", LVCFMT_LEFT, 117);
 }
 
-int CDisplay::Show(CListCtrl* list) const {
+namespace {
+
+CListCtrl* DisplayActiveList() {
+    IKIVUApp* host = GetHostApp();
+    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
+    return doc && doc->GetPanelView() ? &doc->GetPanelView()->GetListCtrl() : nullptr;
+}
+
+}  // namespace
+
+void CDisplay::ResetList() { ResetPanel(DisplayActiveList()); }
+
+int CDisplay::Show(CListCtrl* list) {
+    const std::string text = m_text.Str();
+    m_text = CString();
     if (!list) return 0;
     ResetPanel(list);
-    CString name, value;
-    int rows = 0;
-    for (int i = 0; GetRow(i, name, value); ++i) {
-        const int item = list->InsertItem(i, name);
-        if (item < 0) break;
-        list->SetItemText(item, 1, value);
-        ++rows;
+    if (text.empty()) return 0;
+    int row = 0, column = 0;
+    std::string cell;
+    list->InsertItem(0, "");
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            list->SetItemText(row, column, cell.c_str());
+            column = 0;
+            ++row;
+            cell.clear();
+            if (i + 1 < text.size()) list->InsertItem(row, "");
+        } else if (c == '\t') {
+            list->SetItemText(row, column, cell.c_str());
+            column = column == 0 ? 1 : 0;
+            cell.clear();
+        } else {
+            cell += c;
+        }
     }
-    return rows;
+    // A last row without its line feed still shows what it holds.
+    if (!cell.empty()) list->SetItemText(row, column, cell.c_str());
+    return 1;
 }
+
+int CDisplay::Show() { return Show(DisplayActiveList()); }

@@ -24,16 +24,27 @@ public:
     // Three rows: the name with "X: [x]", then "Y: [y]" and "Z: [z]" with empty names.
     void AddPosition(const char* name, double x, double y, double z);
 
+    // A row whose value is empty.
+    void AddCaption(const char* name) { AddLabel(name); }
+
     const CString& GetText() const { return m_text; }
     // The number of rows (lines) held.
     int GetRowCount() const;
     // Row i split at its first tab; false when there is no such row.
     bool GetRow(int i, CString& name, CString& value) const;
 
-    // Empties the list pane and gives it the columns "Parameter" (100 pixels) and "Value" (117).
+    // Deletes every item of the list and then its columns; the number of columns deleted.
+    static int ClearList(CListCtrl* list);
+    // Empties the list and gives it the columns "Parameter" (100 pixels) and "Value" (117).
     static void ResetPanel(CListCtrl* list);
-    // ResetPanel, then one line per row; the number of rows written (0 without rows or list).
-    int Show(CListCtrl* list) const;
+    // The same on the parameter list of the active host document, reached anew at each call.
+    static void ResetList();
+    // Rebuilds the list from the text and consumes it: a line feed ends a row, a tab moves to the
+    // other column (a third piece of a row goes back to the first column and replaces it). 1 when
+    // rows were shown, 0 when the text was empty (the list is then emptied and keeps its columns).
+    int Show(CListCtrl* list);
+    // The same on the parameter list of the active host document; 0 without one.
+    int Show();
 
 private:
     CString m_text;

@@ -201,9 +201,29 @@ void CYMApp::OnAppAbout() {
     about.DoModal();
 }
 
+namespace {
+
+// Opens the application's help file; a file that is not there is named in the message bar instead.
+void YMOpenHelp(CWinApp& app) {
+    CString file = app.m_strHelpFilePath;
+    const int window = file.Find('>');
+    if (window >= 0)
+        file = file.Left(window);
+    if (file.IsEmpty() || access(file.GetString(), R_OK) != 0) {
+        CString text;
+        text.Format("Help file %s is not installed", file.GetString());
+        if (IKIVUApp* host = GetHostApp())
+            host->SetMessage(text, 0);
+        return;
+    }
+    app.WinHelp(0x10000, HELP_CONTEXT);
+}
+
+} // namespace
+
 void CYMApp::OnHelpTopics() {
     if (CWinApp* app = AfxGetApp())
-        app->WinHelp(0x10000, HELP_CONTEXT);
+        YMOpenHelp(*app);
 }
 
 void CYMApp::OnUserGuide() {
@@ -212,7 +232,7 @@ void CYMApp::OnUserGuide() {
         return;
     const CString kept = app->m_strHelpFilePath;
     app->m_strHelpFilePath = HelpFolderOf(kept) + "/CorvaneUserGuide.chm";
-    app->WinHelp(0x10000, HELP_CONTEXT);
+    YMOpenHelp(*app);
     app->m_strHelpFilePath = kept;
 }
 

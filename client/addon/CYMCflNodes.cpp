@@ -51,6 +51,8 @@ int CYMCflModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigne
         if (!entity) continue;
         entity->SetHighlightColor(ymqv::kRed);
         entity->SetColor(ymqv::kTeal);
+        // The chain's group is not drawn with the features: its faces show in their own colours.
+        entity->SetOwnMaterial(1);
         group->AddMembers(1, &entity);
     }
     AddChainMembers(feature, item);

@@ -67,6 +67,12 @@ CDisplay CYMCflModule::GetParameters(CMfgFeature* feature, CDisplay display) {
             display.AddDouble("Chamfer Width   ", value(0));
             display.AddDouble("Chamfer Angle 1 ", value(1));
             display.AddDouble("Chamfer Angle 2 ", value(2));
+            // The distances from the edge the chamfer replaced along its two support faces.
+            double first = 0.0, second = 0.0;
+            if (blend->GetChamferSetbacks(first, second)) {
+                display.AddDouble("Chamfer Distance 1", std::fabs(first));
+                display.AddDouble("Chamfer Distance 2", std::fabs(second));
+            }
         } else if (geometry == 5) {
             display.AddString("Geometry Type ", "Vertex Chamfer");
         }

@@ -224,9 +224,23 @@ AfxIconResource CYMAboutPicture() {
 
 void CYMRegisterDialogResources(HINSTANCE module) {
     AfxRegisterBitmap(module, 247, CYMAboutPicture());
+    {
+        // The feature options dialog: the sheet is laid over the frame 1321, the buttons below it.
+        AfxDialogTemplate t;
+        t.caption = "Feature Options";
+        t.cx = 283;
+        t.cy = 378;
+        t.fontName = "MS Sans Serif";
+        t.fontSize = 8;
+        t.controls = {{AFX_CTRL_GROUPBOX, 1321, "", 0, 0, 283, 345, 0},
+                      {AFX_CTRL_PUSHBUTTON, 1322, "&Reset All", 7, 354, 60, 16, 0},
+                      {AFX_CTRL_DEFPUSHBUTTON, 1, "&OK", 160, 354, 55, 16, 0},
+                      {AFX_CTRL_PUSHBUTTON, 2, "&Cancel", 221, 354, 55, 16, 0}};
+        AfxRegisterDialog(module, 249, t);
+    }
     for (const CYMStringEntry& entry : kYMDialogStrings) AfxRegisterString(module, entry.id, entry.text);
     {
-        CYMTemplateBuilder b("", 253, 284, "MS Sans Serif");
+        CYMTemplateBuilder b("Corvane Options", 253, 284, "MS Sans Serif");
         b.Group("Recognize");
         b.Check(1215, "Fillets");
         b.Check(1216, "Chamfers");
@@ -256,7 +270,7 @@ void CYMRegisterDialogResources(HINSTANCE module) {
         AfxRegisterDialog(module, 235, b.Finish());
     }
     {
-        CYMTemplateBuilder b("", 253, 274, "MS Sans Serif");
+        CYMTemplateBuilder b("Hole Feature Options", 253, 274, "MS Sans Serif");
         b.Group("Recognize", 1231);
         b.Check(1233, "Spherical Hole");
         b.Check(1234, "Partial Hole");
@@ -483,10 +497,16 @@ void CYMRegisterDialogResources(HINSTANCE module) {
         AfxRegisterDialog(module, 221, b.Finish());
     }
     {
-        CYMTemplateBuilder b("", 279, 159, "MS Sans Serif");
-        b.DefaultButton(1, "OK");
-        b.Button(1174, "Corvane");
-        b.Area(AFX_CTRL_STATIC, 1319, 198, 54);
-        AfxRegisterDialog(module, 162, b.Finish());
+        // The About box: the text at the top left, the buttons at the bottom right, and the
+        // middle of the dialog left to the background picture, which is drawn centred.
+        AfxDialogTemplate t;
+        t.cx = 279;
+        t.cy = 159;
+        t.fontName = "MS Sans Serif";
+        t.fontSize = 8;
+        t.controls = {{AFX_CTRL_STATIC, 1319, "", 8, 4, 198, 54, 0},
+                      {AFX_CTRL_PUSHBUTTON, 1174, "Corvane", 166, 138, 50, 14, 0},
+                      {AFX_CTRL_DEFPUSHBUTTON, 1, "OK", 222, 138, 50, 14, 0}};
+        AfxRegisterDialog(module, 162, t);
     }
 }

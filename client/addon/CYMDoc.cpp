@@ -239,7 +239,7 @@ int CYMDoc::FillViewContextMenu(CMenu* menu) {
 }
 
 void CYMDoc::OnViewPick() {
-    if (!m_pSweepDlg && !m_pDirectionDlg && !m_pOptionsSheet) {
+    if (!m_pSweepDlg && !m_pDirectionDlg && !m_pOptionsDlg) {
         if (m_pModule)
             m_pModule->OnViewPick();
         return;
@@ -248,9 +248,9 @@ void CYMDoc::OnViewPick() {
         m_pDirectionDlg->OnFacePicked();
     if (m_pSweepDlg && m_pSweepDlg->IsWindowEnabled())
         m_pSweepDlg->OnFacePicked();
-    if (m_pOptionsSheet) {
-        if (m_pOptionsSheet->IsWindowVisible())
-            m_pOptionsSheet->OnFacePicked();
+    if (m_pOptionsDlg) {
+        if (m_pOptionsDlg->IsOpen())
+            m_pOptionsDlg->OnFacePicked();
         else if (m_pModule)
             m_pModule->OnViewPick();
     }
@@ -277,11 +277,11 @@ void CYMDoc::CloseDirectionDialog() {
 }
 
 void CYMDoc::CloseFeatureOptions() {
-    if (!m_pOptionsSheet)
+    if (!m_pOptionsDlg)
         return;
-    m_pOptionsSheet->DestroyWindow();
-    delete m_pOptionsSheet;
-    m_pOptionsSheet = nullptr;
+    m_pOptionsDlg->DestroyWindow();
+    delete m_pOptionsDlg;
+    m_pOptionsDlg = nullptr;
 }
 
 void CYMDoc::OnKEPDefaultControls() {
@@ -438,13 +438,14 @@ void CYMDoc::OnDirectionControls() {
 void CYMDoc::OnFeatureOptions() {
     RunGuarded("Unable to open Feature Options", MB_ICONERROR, [this] {
         CloseFeatureOptions();
-        m_pOptionsSheet = new CYMFeatureOptionsSheet("Feature Options", AfxGetMainWnd(), 0);
-        if (!m_pOptionsSheet->Create(AfxGetMainWnd())) {
-            delete m_pOptionsSheet;
-            m_pOptionsSheet = nullptr;
+        m_pOptionsDlg = new CYMFeatureOptionsDlg(AfxGetMainWnd());
+        if (!m_pOptionsDlg->Create(ym::IDD_FEATURE_OPTIONS, AfxGetMainWnd())) {
+            delete m_pOptionsDlg;
+            m_pOptionsDlg = nullptr;
+            AfxMessageBox("Unable to open Feature Options", MB_ICONERROR);
             return;
         }
-        m_pOptionsSheet->ShowWindow(SW_SHOW);
+        m_pOptionsDlg->ShowWindow(SW_SHOW);
     });
 }
 
@@ -499,6 +500,9 @@ void CYMDoc::OnAutomaticSelective() {
             options.SetRecognizeChamfers(m_selection.m_chamfers);
             options.SetRecognizeEdgeFeatures(m_selection.m_edgeFeatures);
             options.SetRecognizePerimeterFeatures(m_selection.m_perimeterFeatures);
+            // While the feature options are open, their main page's families are the ones run.
+            if (m_pOptionsDlg && m_pOptionsDlg->IsOpen() && m_pOptionsDlg->GetSheet())
+                m_pOptionsDlg->GetSheet()->m_main.GetSelection(m_selection);
             if (m_selection.m_patterns && !m_selection.m_genericHoles && !m_selection.m_compoundHoles) {
                 AfxMessageBox("Pattern Recognition supported only after hole recognition allowed");
                 return;

@@ -8,7 +8,7 @@
 #include "addon/CYMLocalSelectionDlg.h"
 #include "addon/CCorvaneDirectionSelectionDlg.h"
 #include "addon/CInteractiveSweepRecognitionDlg.h"
-#include "addon/CYMFeatureOptionsSheet.h"
+#include "addon/CYMFeatureOptionsDlg.h"
 #include "addon/CYMModuleSelection.h"
 #include "afx/afxcmn.h"
 #include "afx/afxwin.h"
@@ -63,7 +63,10 @@ public:
     void OnSweepNothing() {}
     void OnFeatureOptions();
     CCorvaneDirectionSelectionDlg* GetDirectionDialog() const { return m_pDirectionDlg; }
-    CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsSheet; }
+    // The feature options dialog of the last "Feature Options" command (hidden after OK or Cancel), or null.
+    CYMFeatureOptionsDlg* GetFeatureOptionsDialog() const { return m_pOptionsDlg; }
+    // Its sheet, or null.
+    CYMFeatureOptionsSheet* GetFeatureOptions() const { return m_pOptionsDlg ? m_pOptionsDlg->GetSheet() : nullptr; }
     void OnRecognizeAutomatic();
     void OnAutomaticSelective();
     void OnRecognizeSimilarFeatures();
@@ -150,7 +153,7 @@ private:
     CYMModuleSelectionTurn m_selectionTurn;
     CInteractiveSweepRecognitionDlg* m_pSweepDlg = nullptr;
     CCorvaneDirectionSelectionDlg* m_pDirectionDlg = nullptr;
-    CYMFeatureOptionsSheet* m_pOptionsSheet = nullptr;
+    CYMFeatureOptionsDlg* m_pOptionsDlg = nullptr;
 };
 
 // The default milling selection of a new part: generic holes, compound holes, pockets, filleted

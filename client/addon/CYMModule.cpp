@@ -30,6 +30,8 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureContainer.h"
+#include "featuremodel/CMfgFeatureInfo.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgGenericMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
@@ -204,31 +206,15 @@ CTreeCtrl* YMActiveTree() {
 }
 
 void YMShowRows(const std::vector<std::pair<CString, CString>>& rows) {
-    IKIVUApp* host = GetHostApp();
-    IKIVUDoc* doc = host ? host->GetActiveDoc() : nullptr;
-    if (!doc || !doc->GetPanelView())
-        return;
-    CListCtrl& list = doc->GetPanelView()->GetListCtrl();
-    list.DeleteAllItems();
-    while (list.GetColumnCount() > 0)
-        list.DeleteColumn(0);
-    list.InsertColumn(0, "Parameter", LVCFMT_LEFT, 100);
-    list.InsertColumn(1, "Value", LVCFMT_LEFT, 117);
-    for (const auto& row : rows) {
-        const int at = list.InsertItem(list.GetItemCount(), row.first);
-        list.SetItemText(at, 1, row.second);
-    }
+    CDisplay display;
+    for (const auto& row : rows)
+        display.AddString(row.first, row.second);
+    display.Show();
 }
 
-// The rows of a display, those it answers for.
-void YMShowDisplayRows(const CDisplay& display) {
-    std::vector<std::pair<CString, CString>> lines;
-    for (int i = 0; i < display.GetRowCount(); ++i) {
-        CString name, value;
-        if (display.GetRow(i, name, value))
-            lines.emplace_back(name, value);
-    }
-    YMShowRows(lines);
+// Shows the display's rows in the active document's list pane.
+void YMShowDisplayRows(CDisplay display) {
+    display.Show();
 }
 
 } // namespace
@@ -238,6 +224,16 @@ void YMSetupRowTexts(int directionKind, int locationKind, CString& direction, CS
     static const char* const locations[] = {"Unknown", "Turn", "Mill"};
     direction = directionKind >= 0 && directionKind <= 5 ? directions[directionKind] : "";
     location = locationKind >= 0 && locationKind <= 2 ? locations[locationKind] : "";
+}
+
+void CYMModule::AddSetupRows(CDisplay& rows, CMfgFeature* feature) {
+    const CMfgSetupInfo* setup = feature ? feature->GetSetupInfo() : nullptr;
+    if (!setup)
+        return;
+    CString direction, location;
+    YMSetupRowTexts(setup->GetMillDirection(), setup->GetMillLocation(), direction, location);
+    rows.AddString("Mill Direction", direction);
+    rows.AddString("Mill Location", location);
 }
 
 int YMSegmentIndexOf(const CString& numberText) {
@@ -1205,7 +1201,9 @@ int CYMModule::BuildResultTree(int first) {
             scene->DeleteEntity(old);
         }
     }
-    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures, unanalysed);
+    // Under the features when a run has shown some; else under the part itself, never as a root of
+    // the tree beside the models.
+    m_hUnanalysed = AddUnanalysedFaces(m_hFeatures ? m_hFeatures : part->GetTreeItem(), unanalysed);
     AQVList<QVRegion*> regions;
     if (m_hUnanalysed && unanalysed.GetCount() > 0 && GroupFacesIntoRegions(unanalysed, regions, 0))
         AddUnanalysedRegions(m_hUnanalysed, regions);
@@ -1352,8 +1350,12 @@ void CYMModule::ReverseReOrientFeature() {
     const int type = feature->GetType();
     if (type != 4 && type != 6 && type != 8)
         return;
-    // The feature model offers no reversal of a milling feature's orientation; the result stays
-    // as it is.
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!milling || !milling->ReverseOrientation())
+        return;
+    // The whole result again, numbered from 1; no message.
+    RefillFromManager();
+    BuildResultTree(0);
 }
 
 void CYMModule::GroupAsSteppedGrooves() {
@@ -1549,6 +1551,7 @@ int CYMModule::ShowSelectedItem() {
         rows.AddString("Feature ID", number);
         if (presenter)
             rows = presenter->GetParameters(feature, rows);
+        AddSetupRows(rows, feature);
     }
     YMShowDisplayRows(rows);
     return 1;

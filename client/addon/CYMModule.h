@@ -22,6 +22,7 @@
 
 class CCorvaneManager;
 class CMfgFeature;
+class CDisplay;
 class CMfgRecognitionOptions;
 class CMfgMillTurnProcess;
 class CMfgRecognitionRun;
@@ -152,6 +153,8 @@ public:
     IKIVUDoc* GetBlankDocument() const { return m_pBlankDoc; }
     void OnItemSelected(IKIVUEnt* partGroup, IKIVUEnt* group, int, int isPartItem);
     int ShowSelectedItem();
+    // The rows "Mill Direction" and "Mill Location" of the feature's set-up record; none without one.
+    static void AddSetupRows(CDisplay& rows, CMfgFeature* feature);
     void OnViewPick();
     virtual void OnViewModeChanged(int) {}
     int AddContextMenuItems(CMenu* menu, IKIVUEnt* topGroup, IKIVUEnt* clickedGroup, int clickedIsTop);

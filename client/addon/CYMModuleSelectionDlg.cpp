@@ -23,6 +23,10 @@ enum YMSelectionBox {
     kSelectionBoxCount
 };
 const int kYMSelectionBoxIds[kSelectionBoxCount] = {1089, 1090, 1091, 1116, 1330, 1199, 1209, 1210, 1309, 1310, 1311, 1349};
+// (control, string entry) of every tip; the perimeter box has none.
+const UINT kYMSelectionTips[][2] = {{1, 1295},    {2, 1296},    {1091, 1287}, {1089, 1288}, {1090, 1289},
+                                    {1116, 1290}, {1199, 1291}, {1309, 1292}, {1310, 1293}, {1311, 1294},
+                                    {1330, 14707}, {1209, 1281}, {1210, 1282}, {1211, 1284}, {1212, 1283}};
 } // namespace
 
 BEGIN_MESSAGE_MAP(CYMModuleSelectionDlg, CDialog)
@@ -52,6 +56,8 @@ BOOL CYMModuleSelectionDlg::OnInitDialog() {
         UpdateData(FALSE);
         UpdateData(TRUE);
     }
+    m_tooltip.Install(this, "Automatic Selective Recognition", kYMSelectionTips,
+                      static_cast<int>(sizeof kYMSelectionTips / sizeof kYMSelectionTips[0]));
     return TRUE;
 }
 

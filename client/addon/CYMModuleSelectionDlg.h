@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addon/CYMModuleSelection.h"
+#include "addon/CYMToolTip.h"
 #include "afx/afxwin.h"
 
 class CYMModuleSelectionDlg : public CDialog {
@@ -25,4 +26,5 @@ private:
     CString m_path;
     int m_mcVolumeState = 0;
     int m_slabState = 0;
+    CYMToolTip m_tooltip;
 };

@@ -7,6 +7,9 @@
 namespace {
 // The boxes of the nine values, in the record's order.
 const int kYMTurnBoxIds[9] = {1334, 1333, 1335, 1331, 1332, 1336, 1337, 1338, 1343};
+// (control, string entry) of every tip; the boxes' entries are empty, so only OK and Cancel show one.
+const UINT kYMTurnTips[][2] = {{1, 1295},     {2, 1296},     {1335, 14720}, {1334, 14719}, {1333, 14718}, {1343, 14724},
+                               {1331, 14716}, {1332, 14717}, {1336, 14721}, {1337, 14722}, {1338, 14723}};
 } // namespace
 
 CYMModuleSelectionTurnDlg::CYMModuleSelectionTurnDlg() : CDialog(ym::IDD_MODULE_SELECTION_TURN) {}
@@ -20,7 +23,10 @@ BOOL CYMModuleSelectionTurnDlg::OnInitDialog() {
         for (int i = 0; i < 9; ++i)
             m_values[i] = values[i];
     }
-    return CDialog::OnInitDialog();
+    CDialog::OnInitDialog();
+    m_tooltip.Install(this, "Automatic Selective Recognition For Mill Turn", kYMTurnTips,
+                      static_cast<int>(sizeof kYMTurnTips / sizeof kYMTurnTips[0]));
+    return TRUE;
 }
 
 void CYMModuleSelectionTurnDlg::DoDataExchange(CDataExchange* dx) {

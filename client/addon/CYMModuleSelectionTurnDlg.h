@@ -3,6 +3,7 @@
 #pragma once
 
 #include "addon/CYMModuleSelection.h"
+#include "addon/CYMToolTip.h"
 #include "afx/afxwin.h"
 
 class CYMModuleSelectionTurnDlg : public CDialog {
@@ -17,4 +18,5 @@ private:
     // generic holes, pockets, compound holes, generic milling, C axis, patterns, fillets, chamfers,
     // filleted pockets
     int m_values[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
+    CYMToolTip m_tooltip;
 };

@@ -460,8 +460,11 @@ void CYMPocketModule::AddProfileNodes(CMfgMillingFeature* f, HTREEITEM item) {
         AddEdgeFaceMappingNode(edgeFace, profileItem);
         if (scene) scene->AddToAuxList(profile);
     }
+    // The contour the milling parameterizer finds on the feature; the one stored with it (the
+    // reversed interpretation keeps its source's) when it finds none.
     AQVList<int> contour;
-    f->GetStoredEdgeContour(contour);
+    f->ComputeEdgeContour(contour);
+    if (contour.GetCount() == 0) f->GetStoredEdgeContour(contour);
     if (contour.GetCount() > 0) {
         IKIVUEnt* outer = ymqv::MakeGroup(kYMFeatureGroupId, f, ymqv::kRed, ymqv::kRed);
         if (outer) {

@@ -80,6 +80,10 @@ const YMPrompt kYMPrompts[] = {
     {ID_RESET_TREE_VIEW, "Reset Tree View\n Reset "},
     {ID_DELETE_FEATURE, "Delete Feature"},
     {ID_ZOOM_TO_FEATURE, "Zoom To Feature"},
+    // Tips of the feature options dialog's buttons.
+    {1314, "Click on OK to set feature options."},
+    {1315, "Click on Cancel to discard changes made."},
+    {1316, "Click on Reset All to set all default feature options."},
     // Tips of the selection dialogs.
     {1295, "Click Ok to start recognition"},
     {1296, "Click Cancel to exit"},

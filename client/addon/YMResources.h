@@ -12,6 +12,7 @@ constexpr UINT IDR_TOOLBAR = 176;
 constexpr UINT IDD_ABORT = 229;
 constexpr UINT IDD_MODULE_SELECTION = 166;
 constexpr UINT IDD_MODULE_SELECTION_TURN = 250;
+constexpr UINT IDD_FEATURE_OPTIONS = 249;
 
 // Commands of the application object.
 constexpr UINT ID_APP_ABOUT = 14640;

@@ -102,6 +102,12 @@ int CMfgFeature::GetDirection(double dir[3]) {
 
 void CMfgFeature::ScaleParameters() {}
 
+void CMfgFeature::SetSetupInfo(CMfgSetupInfo* info) {
+    if (info != m_pSetupInfo.get()) m_pSetupInfo.reset(info);
+}
+
+int CMfgFeature::GetNamedParameters(std::vector<std::pair<std::string, double>>&) { return 0; }
+
 int CMfgFeature::CollectAggregateMembers(CMfgPtrList&) { return 0; }
 int CMfgFeature::CollectIslandFeatures(CMfgPtrList&) { return 0; }
 int CMfgFeature::GetFeatureVolumeType() { return 0; }

@@ -25,6 +25,9 @@
 // refer to it, so no feature is left pointing at a deleted one.
 #pragma once
 
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "containers/AQVList.h"
@@ -33,6 +36,7 @@
 #include "featuremodel/CMfgObject.h"
 
 class CMfgFeatureInfo;
+class CMfgSetupInfo;
 class CMfgWallChainFeature;
 class QVPosition;
 
@@ -54,6 +58,9 @@ public:
     virtual int GetDirection(double dir[3]);
     // Multiplies the stored lengths of the class by the scale factor; the base does nothing.
     virtual void ScaleParameters();
+    // The feature's measurements for reports, each under its name, in a fixed order; the count.
+    // The base names none (0).
+    virtual int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters);
 
     // Appends the named list to the caller's list; the caller's count afterwards.
     int GetConstituentFeatures(CMfgPtrList& list);
@@ -87,6 +94,10 @@ public:
 
     CMfgFeatureInfo* GetFeatureInfo() { return m_pFeatureInfo; }
     void SetFeatureInfo(CMfgFeatureInfo* info) { m_pFeatureInfo = info; }
+    // The set-up record, or null when the feature has none; the feature owns it and frees an
+    // earlier one when given another.
+    CMfgSetupInfo* GetSetupInfo() const { return m_pSetupInfo.get(); }
+    void SetSetupInfo(CMfgSetupInfo* info);
     void GetWallChain(CMfgWallChainFeature*& chain) { chain = m_pWallChain; }
     void SetWallChain(CMfgWallChainFeature* chain) { m_pWallChain = chain; }
 
@@ -167,6 +178,7 @@ private:
     CMfgPtrList m_Interpretations;
     int m_nCategory;
     CMfgFeatureInfo* m_pFeatureInfo;
+    std::unique_ptr<CMfgSetupInfo> m_pSetupInfo;
     CMfgWallChainFeature* m_pWallChain;
     int m_bChainCollapsed;
     int m_bChainStopsHere;

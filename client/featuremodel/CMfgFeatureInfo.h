@@ -125,3 +125,21 @@ private:
     int m_nProfileLists = 0;
     AQVList<QVProfileSegment*>* m_pProfileLists = nullptr;
 };
+
+// How a feature is set up for machining, as a planner records it: the kind of its mill direction
+// (0 unknown, 1 side, 2 co-axial side, 3 face, 4 co-axial face, 5 random) and where it is machined
+// (0 unknown, 1 on the turning set-up, 2 on the milling set-up). A feature owns its record.
+class CMfgSetupInfo {
+public:
+    CMfgSetupInfo() = default;
+    CMfgSetupInfo(int millDirection, int millLocation) : m_nMillDirection(millDirection), m_nMillLocation(millLocation) {}
+
+    int GetMillDirection() const { return m_nMillDirection; }
+    int GetMillLocation() const { return m_nMillLocation; }
+    void SetMillDirection(int kind) { m_nMillDirection = kind; }
+    void SetMillLocation(int kind) { m_nMillLocation = kind; }
+
+private:
+    int m_nMillDirection = 0;
+    int m_nMillLocation = 0;
+};

@@ -41,6 +41,22 @@ public:
     // A new feature with a deep copy of the blend and the same lists; null without blend.
     CMfgFilletFeature* Clone();
 
+    // The blend's sizes under their names, after its Kind (1 fillet, 2 chamfer). The geometry keeps them signed (a radius is the
+    // reciprocal of a signed curvature, a chamfer angle the signed bend at its spring edge; both are
+    // negative on a concave blend); the names give them as sizes, with "Concave" (1 concave, 0
+    // convex) for the sign. Constant edge fillet: FilletRadius, FilletAngle; variable edge fillet:
+    // FilletSamples, FilletMinRadius, FilletMaxRadius (over the sample radii), FilletAngle; vertex
+    // fillet: VertexFilletRadius; edge chamfer: ChamferWidth (across the chamfer face),
+    // ChamferDistance1 and ChamferDistance2 (from the edge the chamfer replaced, along the side-1 and
+    // the side-2 support face), ChamferAngle1 and ChamferAngle2 (between the chamfer face and the
+    // side-1 and side-2 support face, radians); vertex chamfer: VertexChamfer = 1. Concave follows
+    // every kind but the vertex chamfer. Nothing without blend or geometry.
+    int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) override;
+    // The two distances of an edge chamfer from the edge it replaced, along its side-1 and side-2
+    // support faces (side flag 0; with 1 the two sides change places); 0 for other kinds and for a
+    // chamfer whose support faces are parallel.
+    int GetChamferSetbacks(double& first, double& second, int sideFlag = 0);
+
 private:
     CflFeature* m_pBlend = nullptr;
     AQVList<int> m_Faces, m_SideOne, m_SideTwo, m_Fourth;

@@ -1,5 +1,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 
+#include <utility>
+
 #include <unordered_set>
 
 #include "MIL/para/MDL/MILFace.h"
@@ -356,6 +358,33 @@ int CMfgMillingFeature::CreateReversedInterpretation() {
     r->m_nTrimmedVolume = copyBody(m_nTrimmedVolume);
     r->m_nSweptVolume = copyBody(m_nSweptVolume);
     r->SetCategory(GetCategory());
+    return 1;
+}
+
+int CMfgMillingFeature::ReverseOrientation() {
+    const int type = GetType();
+    if ((type != 4 && type != 6) || m_nEndType != 3) return 0;
+    for (double& a : m_Axis) a = -a;
+    m_dDraftAngle = -m_dDraftAngle;
+    for (CMfgPtrList::POSITION pos = m_DraftEntries.GetHeadPosition(); pos;)
+        if (auto* e = static_cast<CMfgDraftEntry*>(m_DraftEntries.GetNext(pos))) e->angle = -e->angle;
+    std::swap(m_nTopSheet, m_nBottomSheet);
+    const AQVOrderedMap<int, int> topEdgeFace = m_TopEdgeFace, topEdgeEdge = m_TopEdgeEdge;
+    m_TopEdgeFace = m_BottomEdgeFace;
+    m_TopEdgeEdge = m_BottomEdgeEdge;
+    m_BottomEdgeFace = topEdgeFace;
+    m_BottomEdgeEdge = topEdgeEdge;
+    std::swap(m_pTopShape, m_pBottomShape);
+    const AQVList<int> tffs = m_TFFs;
+    m_TFFs = m_BFFs;
+    m_BFFs = tffs;
+    CMfgPtrList topFillets;
+    topFillets.AddTailList(&m_TopFillets);
+    m_TopFillets.RemoveAll();
+    m_TopFillets.AddTailList(&m_BottomFillets);
+    m_BottomFillets.RemoveAll();
+    m_BottomFillets.AddTailList(&topFillets);
+    std::swap(m_dMinTopRadius, m_dMinBottomRadius);
     return 1;
 }
 

@@ -246,6 +246,12 @@ public:
     // For a through pocket or slot: a feature of the same type machined from the other side,
     // linked directly behind this one. 1 when made.
     int CreateReversedInterpretation();
+    // Turns a through pocket or through slot round in place, to be machined from its other open
+    // side: the axis and the draft angles are negated, and its top and bottom change places (the
+    // profile sheets with their edge-face and edge-edge maps, the outline shapes, the top and bottom
+    // fillet faces and features, the top and bottom minimum fillet radii). 1 when turned; 0 and
+    // nothing changed for every other feature, bosses and blind pockets included.
+    int ReverseOrientation();
 
 protected:
     void OnReferencedFeatureDeleted(CMfgFeature* deleted) override;

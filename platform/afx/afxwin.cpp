@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -605,6 +606,44 @@ void CWnd::GetClientRect(RECT* rect) const {
     *rect = RECT{0, 0, widget ? widget->width() : 0, widget ? widget->height() : 0};
 }
 
+void CWnd::GetWindowRect(RECT* rect) const {
+    if (!rect)
+        return;
+    const QWidget* widget = GetWidget();
+    if (!widget) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{origin.x(), origin.y(), origin.x() + widget->width(), origin.y() + widget->height()};
+}
+
+void CWnd::ScreenToClient(RECT* rect) const {
+    const QWidget* widget = GetWidget();
+    if (!rect || !widget)
+        return;
+    const QPoint origin = widget->mapFromGlobal(QPoint(rect->left, rect->top));
+    const int dx = origin.x() - rect->left;
+    const int dy = origin.y() - rect->top;
+    *rect = RECT{rect->left + dx, rect->top + dy, rect->right + dx, rect->bottom + dy};
+}
+
+BOOL CWnd::SetWindowPos(const CWnd*, int x, int y, int cx, int cy, UINT flags) {
+    QWidget* widget = GetWidget();
+    if (!widget)
+        return FALSE;
+    if (!(flags & SWP_NOMOVE))
+        widget->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        widget->resize(cx, cy);
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL) {
+    if (QWidget* widget = GetWidget())
+        widget->update();
+}
+
 CWnd* CWnd::FromWidget(const QWidget* widget) {
     if (!widget)
         return nullptr;
@@ -1095,7 +1134,26 @@ CWinThread* AfxGetThread() {
 
 CWnd* AfxGetMainWnd() {
     CWinApp* app = AfxGetApp();
-    return app ? app->m_pMainWnd : nullptr;
+    if (app && app->m_pMainWnd)
+        return app->m_pMainWnd;
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    QMainWindow* main = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QMainWindow*>(widget); candidate && candidate->isVisible()) {
+            main = candidate;
+            break;
+        }
+    // One window object, bound to the main window found; rebound when that window changes.
+    static CWnd bound;
+    if (bound.GetWidget() != main) {
+        bound.Detach();
+        if (main && !CWnd::FromWidget(main))
+            bound.Attach(main);
+    }
+    if (main && !bound.GetWidget())
+        return CWnd::FromWidget(main);
+    return main ? &bound : nullptr;
 }
 
 namespace {

@@ -64,6 +64,11 @@ class CListView;
 class CDialog;
 class CWinApp;
 
+constexpr UINT SWP_NOSIZE = 0x0001;
+constexpr UINT SWP_NOMOVE = 0x0002;
+constexpr UINT SWP_NOZORDER = 0x0004;
+constexpr UINT SWP_NOACTIVATE = 0x0010;
+
 // A drawing surface. Lines are drawn from the current position: MoveTo sets it and answers the
 // previous one; LineTo draws to the point and makes it current. The base keeps the position and
 // draws nothing; devices that draw derive from it.
@@ -366,6 +371,16 @@ public:
     BOOL IsWindowVisible() const;
     // The client area from (0, 0); empty without a widget.
     void GetClientRect(RECT* rect) const;
+    // The window's rectangle in screen coordinates; empty without a widget.
+    void GetWindowRect(RECT* rect) const;
+    // Converts a rectangle from screen coordinates to this window's client coordinates.
+    void ScreenToClient(RECT* rect) const;
+    // Moves and sizes the window (in its parent's client coordinates, or the screen's for a
+    // top-level window); SWP_NOMOVE and SWP_NOSIZE keep position or size. Windows here do not
+    // activate when moved and keep their stacking order whatever the other flags say.
+    BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    // Repaints the window.
+    void Invalidate(BOOL erase = TRUE);
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
     void SetWindowText(LPCTSTR text);
@@ -506,6 +521,10 @@ public:
 };
 CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
+// The application's main window: its m_pMainWnd when set; else the program's main window (its
+// visible top-level QMainWindow), bound to a window object that the layer keeps for as long as
+// that window lives; null when there is none. Dialogs parented to it stay on top of the main
+// window and close with the program instead of standing as windows of their own.
 CWnd* AfxGetMainWnd();
 
 // TRUE when the process has a Qt widget application, so that windows can be made.

@@ -312,6 +312,31 @@ TEST_F(AddOnHost, CancelStopsTheRunAndCommandsThatWouldDisturbItWait) {
     EXPECT_TRUE(host.CloseActive());
 }
 
+// A run cancelled at once finds nothing: its "Unanalysed Faces" goes under the part, after the
+// part's other items, not to the top of the tree; the next run puts it under its features.
+TEST_F(AddOnHost, UnanalysedFacesOfACancelledRunStayInsideThePart) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle() == "Abort Dialog" && w->isVisible())
+                for (QPushButton* button : w->findChildren<QPushButton*>())
+                    if (button->text() == "Cancel")
+                        button->click();
+    });
+    EXPECT_TRUE(host.SendCommand(14637));
+    ASSERT_TRUE(StartsWithMessage(host, "Feature Recognition Cancelled. Number of features recognized "));
+    EXPECT_EQ(host.TreeLines(),
+              (std::vector<std::string>{"Model [block_holes.x_t]", "  Part 2", "    Unanalysed Faces", "      Region 1"}));
+    // Reset and run again: the features, with "Unanalysed Faces" after them.
+    EXPECT_TRUE(host.SendCommand(14628));
+    EXPECT_TRUE(host.SendCommand(14637));
+    const std::vector<std::string> lines = host.TreeLines();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "    Manufacturing Features");
+    EXPECT_EQ(lines[lines.size() - 2], "      Unanalysed Faces");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "      Unanalysed Faces"), 1);
+}
+
 TEST_F(AddOnHost, LocalCommandsNeedPickedFacesAndTellWhatTheyFound) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     const UINT commands[] = {14644, 14646, 14648, 14652, 14649, 14653, 14651, 14650, 14654, 14708, 14706, 14731};

@@ -7,6 +7,8 @@
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "ModuleFixture.h"
+
+#include <QWidget>
 #include "addon/CYMAbort.h"
 #include "addon/CInteractiveSweepRecognitionDlg.h"
 #include "featuremodel/AqvProgress.h"
@@ -18,6 +20,7 @@
 #include "afx/afxfiledlg.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgFeatureInfo.h"
 #include "featuremodel/CMfgFeatureManager.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "geometry/QVMatrix.h"
@@ -482,6 +485,46 @@ TEST_F(AddOnModule, MillTurnSelectionDialogOpensWithThePartsValues) {
 namespace kivu::test {
 namespace {
 
+// "Reverse Feature Orientation" turns a through slot round and shows the result again numbered
+// from 1; a slot that the feature model refuses (a blind one) leaves the tree as it was.
+TEST_F(AddOnModule, ReverseFeatureOrientationTurnsThroughSlotsOnly) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    const double up[3] = {0, 0, 1};
+    auto* blind = static_cast<CMfgMillingFeature*>(factory.CreateFeature(6, nullptr));
+    blind->SetEndType(1);
+    blind->SetAxis(up);
+    auto* through = static_cast<CMfgMillingFeature*>(factory.CreateFeature(6, nullptr));
+    through->SetEndType(3);
+    through->SetAxis(up);
+    container->AddFeature(blind);
+    container->AddFeature(through);
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    ASSERT_EQ(FeatureNodes(host), (std::vector<std::string>{"Slot 1", "Slot 2"}));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+
+    HTREEITEM first = tree.GetChildItem(module->GetFeaturesItem());
+    tree.SelectItem(first);
+    host.m_messages.clear();
+    ASSERT_TRUE(host.SendCommand(14665));
+    double d[3];
+    blind->GetDirection(d);
+    EXPECT_EQ(d[2], 1.0);
+    // Refused: the very same nodes stay.
+    EXPECT_EQ(tree.GetChildItem(module->GetFeaturesItem()), first);
+
+    tree.SelectItem(tree.GetNextSiblingItem(first));
+    ASSERT_TRUE(host.SendCommand(14665));
+    through->GetDirection(d);
+    EXPECT_EQ(d[2], -1.0);
+    EXPECT_EQ(FeatureNodes(host), (std::vector<std::string>{"Slot 1", "Slot 2"}));
+    EXPECT_TRUE(host.m_messages.empty());
+    EXPECT_TRUE(TakeMessageBoxes().empty());
+}
+
 TEST_F(AddOnModule, ResultEditsShowEveryFeatureOnceNumberedFromOne) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     CYMModule* module = GetActivePart()->GetModule();
@@ -564,6 +607,103 @@ TEST_F(AddOnModule, InteractiveSweepRunsWithTheAddOnsCallbackAndAFreshContinueFl
 namespace kivu::test {
 namespace {
 
+// "Feature Options" opens a dialog of its own: the sheet laid over the dialog's frame, with OK,
+// Cancel and Reset All below it; OK stores the pages into the part's options, Cancel stores nothing,
+// a value out of range keeps the dialog open and the options as they were.
+TEST_F(AddOnModule, FeatureOptionsDialogStoresAtOkOnly) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMDoc* part = GetActivePart();
+    CMfgRecognitionOptions* options = part->GetModule()->GetOptions();
+    ASSERT_NE(options, nullptr);
+    ASSERT_EQ(options->GetRecognizeFillets(), 0);
+    ASSERT_EQ(options->GetRecognizeChamfers(), 0);
+    auto open = [&]() -> CYMFeatureOptionsDlg* {
+        EXPECT_TRUE(host.SendCommand(14701));
+        CYMFeatureOptionsDlg* dialog = part->GetFeatureOptionsDialog();
+        EXPECT_NE(dialog, nullptr);
+        return dialog;
+    };
+
+    CYMFeatureOptionsDlg* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QWidget* window = dialog->GetWidget();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().toStdString(), "Feature Options");
+    EXPECT_EQ(dialog->IsOpen(), 1);
+    EXPECT_NE(dialog->GetExStyle() & WS_EX_CONTROLPARENT, 0u);
+    CYMFeatureOptionsSheet* sheet = dialog->GetSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(sheet->GetWidget(), nullptr);
+    EXPECT_EQ(sheet->GetWidget()->parentWidget(), window);
+    EXPECT_EQ(sheet->GetWidget()->geometry(), dialog->GetDlgItem(1321)->GetWidget()->geometry());
+    EXPECT_NE(sheet->GetExStyle() & WS_EX_CONTROLPARENT, 0u);
+    const struct {
+        int id;
+        const char* text;
+        const char* tip;
+    } buttons[] = {{1, "&OK", "Click on OK to set feature options."},
+                   {2, "&Cancel", "Click on Cancel to discard changes made."},
+                   {1322, "&Reset All", "Click on Reset All to set all default feature options."}};
+    for (const auto& b : buttons) {
+        CWnd* button = dialog->GetDlgItem(b.id);
+        ASSERT_NE(button, nullptr) << b.id;
+        EXPECT_EQ(button->GetWindowText(), b.text);
+        EXPECT_EQ(button->GetWidget()->toolTip().toStdString(), b.tip);
+        // Below the sheet, not hidden by it.
+        EXPECT_GE(button->GetWidget()->geometry().top(), sheet->GetWidget()->geometry().bottom());
+    }
+
+    // The main page in front: tick Fillets and Chamfers; OK stores them and hides the dialog.
+    ASSERT_EQ(sheet->GetActivePageName(), "main");
+    sheet->m_main.CheckDlgButton(1215, 1);
+    sheet->m_main.CheckDlgButton(1216, 1);
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(dialog->IsOpen(), 0);
+
+    // Opened again, it shows what was stored; Cancel drops the change.
+    dialog = open();
+    EXPECT_EQ(dialog->GetSheet()->m_main.IsDlgButtonChecked(1215), 1u);
+    dialog->GetSheet()->m_main.CheckDlgButton(1215, 0);
+    dialog->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+    EXPECT_EQ(dialog->IsOpen(), 0);
+
+    // A value out of range: the range message, the dialog stays, nothing is stored.
+    dialog = open();
+    dialog->GetSheet()->m_main.CheckDlgButton(1215, 0);
+    dialog->GetSheet()->m_main.SetDlgItemText(1292, "400");
+    TakeMessageBoxes();
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_FALSE(TakeMessageBoxes().empty());
+    EXPECT_EQ(dialog->IsOpen(), 1);
+    EXPECT_TRUE(dialog->GetWidget()->isVisible());
+    EXPECT_EQ(options->GetRecognizeFillets(), 1);
+
+    // An automatic selective run while the dialog is open runs the main page's families (none
+    // ticked there), but takes fillets and chamfers from the selective dialog's boxes.
+    SetModalAnswer(OnlyBoxes({1090, 1091, 1310}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    EXPECT_EQ(part->GetMillingSelection().m_pockets, 0);
+    EXPECT_EQ(part->GetMillingSelection().m_compoundHoles, 0);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 1);
+    EXPECT_EQ(options->GetRecognizeFillets(), 0);
+    SetModalAnswer(nullptr);
+
+    // Reset All puts every page's defaults in: after OK the families are off again.
+    dialog->OnCommand(1322, BN_CLICKED);
+    EXPECT_EQ(dialog->GetSheet()->m_main.IsDlgButtonChecked(1216), 0u);
+    dialog->OnCommand(IDOK, BN_CLICKED);
+    EXPECT_EQ(dialog->IsOpen(), 0);
+    EXPECT_EQ(options->GetRecognizeFillets(), 0);
+    EXPECT_EQ(options->GetRecognizeChamfers(), 0);
+    EXPECT_DOUBLE_EQ(options->GetIsolatedFilletAngle(), 105.0);
+}
+
 TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
     ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
     CYMDoc* part = GetActivePart();
@@ -581,7 +721,9 @@ TEST_F(AddOnModule, ModelessDialogsOfThePartAndWhereThePicksGo) {
     host.m_messages.clear();
     host.Active()->m_addOnDoc->OnViewPick();
     EXPECT_TRUE(host.m_messages.empty());
-    part->GetFeatureOptions()->ShowWindow(SW_HIDE);
+    // Once the dialog is dismissed the module takes the picks again.
+    part->GetFeatureOptionsDialog()->OnCommand(IDCANCEL, BN_CLICKED);
+    EXPECT_FALSE(part->GetFeatureOptionsDialog()->IsWindowVisible());
     host.Active()->m_addOnDoc->OnViewPick();
     EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Recognise the Feature to get parameters"}));
     EXPECT_TRUE(TakeMessageBoxes().empty());
@@ -645,6 +787,49 @@ TEST_F(AddOnModule, McVolumeRunsOpenTheBlankAndSayWhenTheyCannot) {
 
 namespace kivu::test {
 namespace {
+
+// A feature that carries a set-up record ends its rows with "Mill Direction" and "Mill Location";
+// one without shows neither.
+TEST_F(AddOnModule, FeatureRowsEndWithTheSetupOfTheFeature) {
+    ASSERT_NE(host.OpenFile(PartFile("block_holes.x_t").c_str()), nullptr);
+    CYMModule* module = GetActivePart()->GetModule();
+    CMfgFeatureContainer* container = module->GetManager()->GetContainer();
+    CMfgFeatureFactory factory;
+    CMfgFeature* pocket = factory.CreateFeature(4, nullptr);
+    pocket->SetSetupInfo(new CMfgSetupInfo(3, 2));
+    CMfgFeature* slot = factory.CreateFeature(6, nullptr);
+    slot->SetSetupInfo(new CMfgSetupInfo(4, 9));
+    container->AddFeature(pocket);
+    container->AddFeature(slot);
+    container->AddFeature(factory.CreateFeature(1, nullptr));
+    SetModalAnswer(OnlyBoxes({1090}));
+    ASSERT_TRUE(host.SendCommand(14639));
+    CTreeCtrl& tree = host.Active()->m_tree.GetTreeCtrl();
+    CListCtrl& list = host.Active()->m_panel.GetListCtrl();
+    auto lastRows = [&](HTREEITEM node) {
+        tree.SelectItem(node);
+        EXPECT_EQ(module->ShowSelectedItem(), 1);
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(std::string(list.GetItemText(i, 0)) + "=" + std::string(list.GetItemText(i, 1)));
+        return rows;
+    };
+    HTREEITEM first = tree.GetChildItem(module->GetFeaturesItem());
+    ASSERT_NE(first, nullptr);
+    std::vector<std::string> rows = lastRows(first);
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1], "Feature ID=1");
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
+              (std::vector<std::string>{"Mill Direction=Face", "Mill Location=Mill"}));
+    rows = lastRows(tree.GetNextSiblingItem(first));
+    EXPECT_EQ(std::vector<std::string>(rows.end() - 2, rows.end()),
+              (std::vector<std::string>{"Mill Direction=CoAxial Face", "Mill Location="}));
+    rows = lastRows(tree.GetNextSiblingItem(tree.GetNextSiblingItem(first)));
+    for (const std::string& row : rows) EXPECT_EQ(row.find("Mill "), std::string::npos) << row;
+    // A record given again replaces the earlier one.
+    pocket->SetSetupInfo(new CMfgSetupInfo(1, 1));
+    EXPECT_EQ(pocket->GetSetupInfo()->GetMillDirection(), 1);
+}
 
 TEST(SetupRows, EachRowHasItsOwnText) {
     struct Case {
@@ -710,19 +895,38 @@ TEST_F(AddOnModule, UserGuideAsksForItsFileAndPutsTheHelpPathBack) {
     const CString kept = winApp->m_strHelpFilePath;
     // The application object made the product's help path at start.
     EXPECT_NE(kept.Find("Corvane.chm>Corvane"), -1) << kept.GetString();
-    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(winApp->m_strHelpFilePath, kept);
     // The schema folder beside the program's folder is named in the environment.
     const char* schema = std::getenv("P_SCHEMA");
     ASSERT_NE(schema, nullptr);
     EXPECT_EQ(fs::path(schema).filename(), "schema");
+
+    // Help files that are not installed are named in the message bar; nothing is opened.
+    const std::string folder = (fs::path(ProcessTempDir()) / "help").string();
+    fs::create_directories(folder);
+    winApp->m_strHelpFilePath = (folder + "/Corvane.chm>Corvane").c_str();
+    const HelpRequest before = LastHelpRequest();
+    host.m_messages.clear();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(host.m_messages, (std::vector<std::string>{"Help file " + folder + "/CorvaneUserGuide.chm is not installed",
+                                                         "Help file " + folder + "/Corvane.chm is not installed"}));
+    EXPECT_EQ(LastHelpRequest().path, before.path);
+    EXPECT_EQ(winApp->m_strHelpFilePath, (folder + "/Corvane.chm>Corvane").c_str());
+
+    // Installed, they are opened: the user guide in place of the product help, which comes back.
+    std::ofstream(folder + "/CorvaneUserGuide.chm") << "guide";
+    std::ofstream(folder + "/Corvane.chm") << "help";
+    host.m_messages.clear();
+    ASSERT_TRUE(app->OnCmdMsg(14692, CN_COMMAND, nullptr, nullptr));
+    EXPECT_EQ(winApp->m_strHelpFilePath, (folder + "/Corvane.chm>Corvane").c_str());
     const HelpRequest guide = LastHelpRequest();
     EXPECT_EQ(guide.data, 0x10000u);
     EXPECT_EQ(guide.command, static_cast<UINT>(HELP_CONTEXT));
-    ASSERT_GE(guide.path.size(), 21u);
-    EXPECT_EQ(guide.path.substr(guide.path.size() - 21), "/CorvaneUserGuide.chm");
+    EXPECT_EQ(guide.path, folder + "/CorvaneUserGuide.chm");
     ASSERT_TRUE(app->OnCmdMsg(14618, CN_COMMAND, nullptr, nullptr));
-    EXPECT_EQ(LastHelpRequest().path, kept.Str());
+    EXPECT_EQ(LastHelpRequest().path, folder + "/Corvane.chm>Corvane");
+    EXPECT_TRUE(host.m_messages.empty());
+    winApp->m_strHelpFilePath = kept;
 }
 
 } // namespace

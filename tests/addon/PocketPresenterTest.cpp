@@ -18,6 +18,7 @@
 #include "afx/afxcmn.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgShape.h"
+#include "featuremodel/MillingParameterHooks.h"
 #include "featuremodel/QVSketch.h"
 #include "interfaces/IKIVUEnt.h"
 
@@ -323,6 +324,55 @@ TEST_F(PocketNodes, FeatureGroupColoursAndFaceGroups) {
     EXPECT_EQ(toolGroup->GetMemberAt(0), face);
     EXPECT_EQ(Highlight(toolGroup), (std::vector<float>{0.137255f, 0.137255f, 0.556863f, 1.0f}));
     EXPECT_EQ(presenter.AddFeatureNode(nullptr, root, 5), 0);
+}
+
+// The edges the milling parameterizer gives as the contour of the one feature it knows.
+CMfgMillingFeature* g_contourFeature = nullptr;
+void PocketContourHook(CMfgMillingFeature* feature, AQVList<int>& ids) {
+    if (feature == g_contourFeature) ids = PocketTags({21, 22});
+}
+
+// "Edge Contour" shows the contour the parameterizer computes; a feature for which it computes
+// none shows the contour stored with it; with neither there is no such item.
+TEST_F(PocketNodes, EdgeContourIsTheComputedContourElseTheStoredOne) {
+    const CMfgMillingParameterHooks kept = GetMillingParameterHooks();
+    CMfgMillingParameterHooks hooks = kept;
+    hooks.edgeContour = &PocketContourHook;
+    SetMillingParameterHooks(hooks);
+    for (int tag : {21, 22, 23}) host.Scene().CreateEdge(tag, 0, nullptr, nullptr);
+    CMfgPocketFeature computed, stored, none;
+    g_contourFeature = &computed;
+    stored.SetEdgeContour(PocketTags({23}));
+    CYMPocketModule presenter;
+    struct Case {
+        const char* what;
+        CMfgPocketFeature* feature;
+        std::vector<int> edges;
+    } cases[] = {{"computed", &computed, {21, 22}}, {"stored", &stored, {23}}, {"none", &none, {}}};
+    unsigned number = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(presenter.AddFeatureNode(c.feature, root, number++), 1);
+        HTREEITEM item = nullptr;
+        for (HTREEITEM child = host.Tree().GetChildItem(root); child; child = host.Tree().GetNextSiblingItem(child))
+            item = child;
+        HTREEITEM contour = Find(item, "Edge Contour");
+        if (c.edges.empty()) {
+            EXPECT_EQ(contour, nullptr);
+            continue;
+        }
+        ASSERT_NE(contour, nullptr);
+        IKIVUEnt* outer = GroupOf(contour);
+        ASSERT_NE(outer, nullptr);
+        IKIVUEnt* inner = outer->GetMemberAt(0);
+        ASSERT_NE(inner, nullptr);
+        for (std::size_t i = 0; i < c.edges.size(); ++i)
+            EXPECT_EQ(inner->GetMemberAt(static_cast<int>(i)), host.Scene().FindEntity(c.edges[i])) << i;
+        EXPECT_EQ(inner->GetMemberAt(static_cast<int>(c.edges.size())), nullptr);
+        EXPECT_EQ(Colour(host.Scene().FindEntity(c.edges[0])), (std::vector<float>{1.0f, 0.0f, 0.0f, 1.0f}));
+    }
+    g_contourFeature = nullptr;
+    SetMillingParameterHooks(kept);
 }
 
 TEST_F(PocketNodes, InterpretationsIslandsMappingsAndSetupMode) {

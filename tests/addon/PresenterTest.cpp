@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <functional>
 #include <vector>
 
 #include "AddonUiFixtures.h"
@@ -107,7 +108,8 @@ TEST_F(Presenters, RowsAreShownInTheParameterValuePane) {
     display.AddString("Feature Type", "HOLE");
     display.AddPosition("Axis", 0, 0, 1);
     CListCtrl& list = host.m_doc.m_panel.GetListCtrl();
-    EXPECT_EQ(display.Show(&list), 4);
+    EXPECT_EQ(display.Show(&list), 1);
+    EXPECT_EQ(list.GetItemCount(), 4);
     ASSERT_EQ(list.GetColumnCount(), 2);
     EXPECT_EQ(std::string(list.GetColumnHeading(0)), "Parameter");
     EXPECT_EQ(std::string(list.GetColumnHeading(1)), "Value");
@@ -117,6 +119,50 @@ TEST_F(Presenters, RowsAreShownInTheParameterValuePane) {
     EXPECT_EQ(CDisplay().Show(&list), 0);
     EXPECT_EQ(list.GetItemCount(), 0);
     EXPECT_EQ(list.GetColumnCount(), 2);
+}
+
+// Show walks the text: a line feed ends a row, a tab goes to the other column; it consumes the text.
+TEST_F(Presenters, ShowSplitsRowsAtLineFeedsAndFlipsColumnsAtTabs) {
+    CListCtrl& list = host.m_doc.m_panel.GetListCtrl();
+    auto shown = [&list]() {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            rows.push_back(std::string(list.GetItemText(i, 0)) + "|" + std::string(list.GetItemText(i, 1)));
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(CDisplay&)> fill;
+        int result;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"empty", [](CDisplay&) {}, 0, {}},
+        {"position", [](CDisplay& d) { d.AddPosition("Axis", 1, 2, 3); }, 1,
+         {"Axis|X: [1.000000]", "|Y: [2.000000]", "|Z: [3.000000]"}},
+        {"caption", [](CDisplay& d) { d.AddCaption("Top Profile"); }, 1, {"Top Profile|"}},
+        {"line feed in a value", [](CDisplay& d) { d.AddString("Note", "one\ntwo"); }, 1, {"Note|one", "two|"}},
+        {"two tabs", [](CDisplay& d) { d.AddString("a", "b\tc"); }, 1, {"c|b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDisplay display;
+        c.fill(display);
+        EXPECT_EQ(display.Show(&list), c.result);
+        EXPECT_EQ(shown(), c.rows);
+        EXPECT_EQ(list.GetColumnCount(), 2);
+        // The text is consumed: shown again, the list stays empty.
+        EXPECT_TRUE(display.GetText().IsEmpty());
+        EXPECT_EQ(display.Show(&list), 0);
+        EXPECT_EQ(list.GetItemCount(), 0);
+    }
+    // ClearList deletes the items and then every column; a list without columns gives 0.
+    CDisplay rows;
+    rows.AddInt("Count", 3);
+    rows.Show(&list);
+    EXPECT_EQ(CDisplay::ClearList(&list), 2);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(list.GetColumnCount(), 0);
+    EXPECT_EQ(CDisplay::ClearList(&list), 0);
 }
 
 TEST(PresenterNames, NamesAndIconsByType) {
@@ -183,7 +229,15 @@ TEST(PresenterRows, FilletAndChamferRowsByGeometryKind) {
         // chamfer has none.
         {2, 4, {1.0, 0.5, 0.75}, {"Feature Type=CHAMFER", "Angle Type=Convex Angle Type", "Topological Type=Edge",
                                   "Geometry Type =Edge Chamfer", "Chamfer Width   =1.000000",
-                                  "Chamfer Angle 1 =0.500000", "Chamfer Angle 2 =0.750000"}},
+                                  "Chamfer Angle 1 =0.500000", "Chamfer Angle 2 =0.750000",
+                                  "Chamfer Distance 1=0.718282", "Chamfer Distance 2=0.505198"}},
+        // A concave chamfer of distances 3 and 4 on a right-angled edge: its angles are negative,
+        // its distances are not.
+        {2, 4, {5.0, -0.927295218, -0.643501109}, {"Feature Type=CHAMFER", "Angle Type=Concave Angle Type",
+                                                    "Topological Type=Edge", "Geometry Type =Edge Chamfer",
+                                                    "Chamfer Width   =5.000000", "Chamfer Angle 1 =-0.927295",
+                                                    "Chamfer Angle 2 =-0.643501", "Chamfer Distance 1=3.000000",
+                                                    "Chamfer Distance 2=4.000000"}},
         {2, 5, {}, {"Feature Type=CHAMFER", "Topological Type=Edge",
                     "Geometry Type =Vertex Chamfer"}},
     };

@@ -2,7 +2,10 @@
 #include "ModuleFixture.h"
 #include "addon/CYMDoc.h"
 #include "addon/CYMModuleSelectionDlg.h"
+#include "addon/CYMModuleSelectionTurnDlg.h"
 #include "afx/afxfiledlg.h"
+
+#include <QWidget>
 
 #include <filesystem>
 
@@ -101,6 +104,54 @@ TEST_F(AddOnModule, SelectionDialogOpensWithThePartsSelection) {
         return static_cast<INT_PTR>(IDCANCEL);
     });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+}
+
+// The tip each control of the two selection dialogs shows; an empty text: no tip.
+struct TipCase {
+    int control;
+    const char* tip;
+};
+void ExpectTips(CDialog* dialog, const std::vector<TipCase>& cases) {
+    for (const TipCase& c : cases) {
+        CWnd* control = dialog->GetDlgItem(c.control);
+        ASSERT_NE(control, nullptr) << c.control;
+        EXPECT_EQ(control->GetWidget()->toolTip().toStdString(), c.tip) << c.control;
+    }
+}
+
+TEST_F(AddOnModule, SelectionDialogsShowATipPerControl) {
+    CYMModuleSelectionDlg milling;
+    SetModalAnswer([](CDialog* d) {
+        ExpectTips(d, {{1, "Click Ok to start recognition"},
+                       {2, "Click Cancel to exit"},
+                       {1091, "Check this to recognize compound hole feature"},
+                       {1089, "Check this to recognize generic hole feature"},
+                       {1090, "Check this to recognize pocket feature"},
+                       {1116, "Check this to recognize filleted pocket\nFor this above selection must be enabled"},
+                       {1349, ""},
+                       {1199, "Check this to recognize pattern of\nsingle recognized feature"},
+                       {1309, "Check this to recognize fillet feature"},
+                       {1310, "Check this to recognize chamfer feature"},
+                       {1311, "Check this to recognize edge feature"},
+                       {1330, "Allow generic milling recognition from automatic selective"},
+                       {1209, "Click here to recognize McVolume feature"},
+                       {1210, "Click here to recognize McVolume Slab feature"},
+                       {1211, "Enter here path to the blank part file"},
+                       {1212, "Click here for selecting blank part file"}});
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    EXPECT_EQ(milling.DoModal(), IDCANCEL);
+
+    // The mill-turn boxes' string entries are empty: only OK and Cancel carry a tip.
+    CYMModuleSelectionTurnDlg millTurn;
+    SetModalAnswer([](CDialog* d) {
+        ExpectTips(d, {{1, "Click Ok to start recognition"}, {2, "Click Cancel to exit"}, {1335, ""}, {1334, ""},
+                       {1333, ""}, {1343, ""}, {1331, ""}, {1332, ""}, {1336, ""}, {1337, ""}, {1338, ""}});
+        d->OnCommand(IDCANCEL, BN_CLICKED);
+        return static_cast<INT_PTR>(IDCANCEL);
+    });
+    EXPECT_EQ(millTurn.DoModal(), IDCANCEL);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "Chamfil/Recognise/CflChains.h"
@@ -40,6 +43,60 @@ TEST(FilletFeature, GeometryValuesByKind) {
     CMfgFilletFeature empty;
     EXPECT_EQ(empty.GetKind(), 0);
     EXPECT_EQ(empty.GetValueCount(), 0);
+}
+
+// The sizes of every kind under their names, after the kind: radii and chamfer angles as sizes (the geometry keeps
+// them negative on a concave blend), the sign as "Concave", a chamfer's distances along its two
+// support faces.
+TEST(FilletFeature, NamedParametersGiveSizesAndTheSign) {
+    using Named = std::vector<std::pair<std::string, double>>;
+    const double quarter = 0.785398163397448;
+    struct Case {
+        const char* what;
+        int type, kind;
+        std::vector<double> values;
+        Named expected;
+    } cases[] = {
+        {"concave constant edge fillet", 1, 1, {-0.1, 1.5}, {{"Kind", 1}, {"FilletRadius", 0.1}, {"FilletAngle", 1.5}, {"Concave", 1}}},
+        {"convex constant edge fillet", 1, 1, {2.0, 1.5}, {{"Kind", 1}, {"FilletRadius", 2.0}, {"FilletAngle", 1.5}, {"Concave", 0}}},
+        {"variable edge fillet", 1, 2, {0, 0, 0, -3, 0, 0, 0, -1.5, 0, 0, 0, -4},
+         {{"Kind", 1}, {"FilletSamples", 3}, {"FilletMinRadius", 1.5}, {"FilletMaxRadius", 4}, {"FilletAngle", 0}, {"Concave", 1}}},
+        {"vertex fillet", 1, 3, {-1.25}, {{"Kind", 1}, {"VertexFilletRadius", 1.25}, {"Concave", 1}}},
+        {"45 degree chamfer", 2, 4, {2.0 * std::sqrt(2.0), quarter, quarter},
+         {{"Kind", 2}, {"ChamferWidth", 2.0 * std::sqrt(2.0)}, {"ChamferDistance1", 2}, {"ChamferDistance2", 2},
+          {"ChamferAngle1", quarter}, {"ChamferAngle2", quarter}, {"Concave", 0}}},
+        {"concave 3 by 4 chamfer", 2, 4, {5.0, -0.927295218001612, -0.643501108793284},
+         {{"Kind", 2}, {"ChamferWidth", 5}, {"ChamferDistance1", 3}, {"ChamferDistance2", 4}, {"ChamferAngle1", 0.927295218001612},
+          {"ChamferAngle2", 0.643501108793284}, {"Concave", 1}}},
+        // Parallel support faces make no triangle: the chamfer has no distances.
+        {"chamfer between parallel faces", 2, 4, {1.0, 1.5707963267949, 1.5707963267949},
+         {{"Kind", 2}, {"ChamferWidth", 1}, {"ChamferAngle1", 1.5707963267949}, {"ChamferAngle2", 1.5707963267949}, {"Concave", 0}}},
+        {"vertex chamfer", 2, 5, {}, {{"Kind", 2}, {"VertexChamfer", 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMfgFilletFeature blend;
+        blend.SetCflFeature(Blend(c.type, c.kind, c.values));
+        Named got;
+        EXPECT_EQ(blend.GetNamedParameters(got), static_cast<int>(c.expected.size()));
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.expected[i].first);
+            EXPECT_NEAR(got[i].second, c.expected[i].second, 1e-9) << got[i].first;
+        }
+    }
+    // The side flag changes the two distances over.
+    CMfgFilletFeature chamfer;
+    chamfer.SetCflFeature(Blend(2, 4, {5.0, 0.927295218001612, 0.643501108793284}));
+    double first = 0, second = 0;
+    ASSERT_EQ(chamfer.GetChamferSetbacks(first, second, 1), 1);
+    EXPECT_NEAR(first, 4, 1e-9);
+    EXPECT_NEAR(second, 3, 1e-9);
+    CMfgFilletFeature none;
+    Named got;
+    EXPECT_EQ(none.GetNamedParameters(got), 0);
+    EXPECT_TRUE(got.empty());
+    EXPECT_EQ(none.GetChamferSetbacks(first, second), 0);
 }
 
 TEST(FilletFeature, CloneIsIndependentAndFacesAreAddedOnce) {

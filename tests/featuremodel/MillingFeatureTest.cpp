@@ -7,6 +7,7 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgShape.h"
 #include "featuremodel/CflRecords.h"
 
 namespace {
@@ -232,6 +233,82 @@ TEST(MillingFeature, ReversedInterpretationOnlyForThroughPocketsAndSlots) {
     EXPECT_EQ(r->GetBottomFilletFeatures(bottom), 1);
     EXPECT_DOUBLE_EQ(r->GetMinBottomFilletRadius(), 1.0);
     EXPECT_DOUBLE_EQ(r->GetMinTopFilletRadius(), -1.0);
+}
+
+TEST(MillingFeature, ReverseOrientationTurnsThroughPocketsAndSlotsInPlace) {
+    // Blind pockets, through bosses and C-axis features are refused and keep their axis.
+    struct Refused {
+        const char* what;
+        std::unique_ptr<CMfgMillingFeature> feature;
+        int endType;
+    };
+    Refused refused[] = {{"blind pocket", std::make_unique<CMfgPocketFeature>(), 1},
+                         {"blind slot", std::make_unique<CMfgSlotFeature>(), 1},
+                         {"through boss", std::make_unique<CMfgBossFeature>(), 3}};
+    const double up[3] = {0, 0, 1};
+    for (Refused& r : refused) {
+        r.feature->SetEndType(r.endType);
+        r.feature->SetAxis(up);
+        EXPECT_EQ(r.feature->ReverseOrientation(), 0) << r.what;
+        double d[3];
+        r.feature->GetDirection(d);
+        EXPECT_EQ(d[2], 1.0) << r.what;
+    }
+
+    CMfgPocketFeature pocket;
+    pocket.SetEndType(3);
+    pocket.SetAxis(up);
+    pocket.SetDraftAngle(0.2);
+    pocket.AddDraftEntry(new CMfgDraftEntry{0.3, 7, 1});
+    pocket.SetTopProfileSheet(11);
+    pocket.SetBottomProfileSheet(12);
+    CMfgShape* top = new CMfgShape;
+    pocket.SetTopShape(top);
+    pocket.SetTFFs(Faces({5}));
+    pocket.SetBFFs(Faces({6, 8}));
+    CMfgFeature* topFillet = Fillet(1.0);
+    pocket.SetTopFilletFeatures(List({topFillet}));
+    pocket.SetCSFs(Faces({1, 2}));
+    EXPECT_DOUBLE_EQ(pocket.GetMinTopFilletRadius(), 1.0);
+
+    ASSERT_EQ(pocket.ReverseOrientation(), 1);
+    double d[3];
+    pocket.GetDirection(d);
+    EXPECT_EQ(d[2], -1.0);
+    EXPECT_DOUBLE_EQ(pocket.GetDraftAngle(), -0.2);
+    CMfgPtrList entries;
+    ASSERT_EQ(pocket.GetDraftEntries(entries), 1);
+    EXPECT_DOUBLE_EQ(static_cast<const CMfgDraftEntry*>(entries.GetAt(entries.GetHeadPosition()))->angle, -0.3);
+    EXPECT_EQ(pocket.GetTopProfileSheet(), 12);
+    EXPECT_EQ(pocket.GetBottomProfileSheet(), 11);
+    EXPECT_EQ(pocket.GetTopShape(), nullptr);
+    EXPECT_EQ(pocket.GetBottomShape(), top);
+    AQVList<int> tffs, bffs, csfs;
+    pocket.GetTFFs(tffs);
+    pocket.GetBFFs(bffs);
+    pocket.GetCSFs(csfs);
+    EXPECT_EQ(Items(tffs), (std::vector<int>{6, 8}));
+    EXPECT_EQ(Items(bffs), (std::vector<int>{5}));
+    EXPECT_EQ(Items(csfs), (std::vector<int>{1, 2}));
+    // The same fillet feature, now at the bottom (no copy), with its radius.
+    CMfgPtrList topFillets, bottomFillets;
+    EXPECT_EQ(pocket.GetTopFilletFeatures(topFillets), 0);
+    ASSERT_EQ(pocket.GetBottomFilletFeatures(bottomFillets), 1);
+    EXPECT_EQ(bottomFillets.GetAt(bottomFillets.GetHeadPosition()), topFillet);
+    EXPECT_DOUBLE_EQ(pocket.GetMinBottomFilletRadius(), 1.0);
+    EXPECT_DOUBLE_EQ(pocket.GetMinTopFilletRadius(), -1.0);
+    // Turned twice, it is as it was.
+    ASSERT_EQ(pocket.ReverseOrientation(), 1);
+    pocket.GetDirection(d);
+    EXPECT_EQ(d[2], 1.0);
+    EXPECT_EQ(pocket.GetTopShape(), top);
+
+    CMfgSlotFeature slot;
+    slot.SetEndType(3);
+    slot.SetAxis(up);
+    EXPECT_EQ(slot.ReverseOrientation(), 1);
+    slot.GetDirection(d);
+    EXPECT_EQ(d[2], -1.0);
 }
 
 TEST(MillingFeature, LeafLabels) {

@@ -137,8 +137,8 @@ std::optional<std::string> KindName(CMfgFeature* feature) {
 }
 
 // The named parameters. Compound holes use the keys of the hole templates they were matched with
-// (a bottom angle AA is half the stored included angle, as the template gives it); the others the
-// names of their getters.
+// (a bottom angle AA is half the stored included angle, as the template gives it); features that
+// name their own measurements give those; the others the names of their getters.
 std::vector<std::pair<std::string, double>> Parameters(CMfgFeature* feature) {
     std::vector<std::pair<std::string, double>> p;
     if (auto* h = dynamic_cast<CMfgCounterBoreHole*>(feature)) {
@@ -162,14 +162,7 @@ std::vector<std::pair<std::string, double>> Parameters(CMfgFeature* feature) {
         p = {{"Radius", h->GetRadius()},         {"Depth", h->GetDepth()},
              {"End1Radius", h->GetEnd1Radius()}, {"End2Radius", h->GetEnd2Radius()},
              {"ConeHalfAngle", h->GetConeHalfAngle()}};
-    } else if (auto* b = dynamic_cast<CMfgFilletFeature*>(feature)) {
-        p = {{"Kind", b->GetKind()}, {"GeometryType", b->GetGeometryType()}, {"AngleType", b->GetAngleType()}};
-        const int n = b->GetValueCount();
-        if (n > 0) {
-            std::vector<double> values(n, 0.0);
-            b->GetValues(values.data());
-            for (int i = 0; i < n; ++i) p.emplace_back("Value" + std::to_string(i + 1), values[i]);
-        }
+    } else if (feature->GetNamedParameters(p) > 0) {
     } else if (auto* c = dynamic_cast<CMfgCflChain*>(feature)) {
         p = {{"ChainKind", c->GetChainKind()}};
     } else if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) {

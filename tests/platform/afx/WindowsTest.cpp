@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QTreeWidget>
 
 #include "afx/afxcmn.h"
@@ -202,6 +203,76 @@ TEST(Dialogs, ModelessCancelHidesAndKeepsTheObject) {
     EXPECT_EQ(text, "4");
     EXPECT_TRUE(dialog.DestroyWindow());
     EXPECT_FALSE(dialog.DestroyWindow());
+}
+
+// A child laid over another child's rectangle: the rectangle in screen coordinates, brought into the
+// parent's client coordinates, and the child moved and sized there; the flags keep position or size.
+TEST(Windows, RectanglesBetweenScreenAndClientAndWindowPositions) {
+    AfxTestApplication();
+    QWidget top;
+    top.setGeometry(100, 80, 400, 300);
+    auto* frame = new QWidget(&top);
+    frame->setGeometry(20, 30, 150, 90);
+    auto* moved = new QWidget(&top);
+    CWnd parent, frameWnd, movedWnd;
+    ASSERT_TRUE(parent.Attach(&top));
+    ASSERT_TRUE(frameWnd.Attach(frame));
+    ASSERT_TRUE(movedWnd.Attach(moved));
+    RECT r{};
+    frameWnd.GetWindowRect(&r);
+    const QPoint origin = top.mapToGlobal(QPoint(20, 30));
+    EXPECT_EQ(r.left, origin.x());
+    EXPECT_EQ(r.top, origin.y());
+    EXPECT_EQ(r.right - r.left, 150);
+    EXPECT_EQ(r.bottom - r.top, 90);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 20);
+    EXPECT_EQ(r.top, 30);
+    EXPECT_EQ(r.right, 170);
+    EXPECT_EQ(r.bottom, 120);
+    ASSERT_TRUE(movedWnd.SetWindowPos(nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                                      SWP_NOZORDER | SWP_NOACTIVATE));
+    EXPECT_EQ(moved->geometry(), frame->geometry());
+    movedWnd.SetWindowPos(nullptr, 1, 2, 0, 0, SWP_NOSIZE);
+    EXPECT_EQ(moved->geometry(), QRect(1, 2, 150, 90));
+    movedWnd.SetWindowPos(nullptr, 0, 0, 10, 20, SWP_NOMOVE);
+    EXPECT_EQ(moved->geometry(), QRect(1, 2, 10, 20));
+    CWnd none;
+    EXPECT_FALSE(none.SetWindowPos(nullptr, 0, 0, 1, 1, 0));
+    none.GetWindowRect(&r);
+    EXPECT_EQ(r.right, 0);
+    frameWnd.Detach();
+    movedWnd.Detach();
+    parent.Detach();
+}
+
+// The main window: the application's own when it names one, else the program's visible main
+// window, else none.
+TEST(Windows, MainWindowIsTheApplicationsOrTheProgramsVisibleMainWindow) {
+    AfxTestApplication();
+    CWinApp app("test_afx_main");
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    {
+        QMainWindow main;
+        EXPECT_EQ(AfxGetMainWnd(), nullptr);
+        main.show();
+        CWnd* found = AfxGetMainWnd();
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetWidget(), &main);
+        EXPECT_EQ(AfxGetMainWnd(), found);
+        CWnd own;
+        app.m_pMainWnd = &own;
+        EXPECT_EQ(AfxGetMainWnd(), &own);
+        app.m_pMainWnd = nullptr;
+        // A dialog made with it as parent stands over the main window.
+        RegisterRangeDialog();
+        RangeDialog dialog;
+        ASSERT_TRUE(dialog.Create(60, AfxGetMainWnd()));
+        EXPECT_EQ(dialog.GetWidget()->parentWidget(), &main);
+        dialog.DestroyWindow();
+    }
+    // The main window gone, there is none again.
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
 }
 
 TEST(Dialogs, MissingTemplateFailsToCreate) {
