@@ -115,6 +115,8 @@ public:
     // The side value of the record (1 or 2; 0 when not set), kept in m_unused.
     void SetSide(int side) { m_unused = side; }
     int GetSide() const { return m_unused; }
+    // The same slot as the value that the blend's data record carries into each new record.
+    void SetDataValue(int value) { m_unused = value; }
     // New copies of the non-null records, in order; the caller owns them.
     static std::vector<CflEdgeFeature*> CopyList(const std::vector<CflEdgeFeature*>& records);
 

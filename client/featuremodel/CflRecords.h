@@ -148,6 +148,8 @@ public:
     CflFeatureData* GetData() const { return m_data; }
     AQVList<CflEdgeFeature*>* GetEdgeFeatures() const { return m_edgeFeatures; }
     CflLeafChain* GetLeafChain() const { return m_leafChain; }
+    // The chain that holds the blend: its leaf chain, null until a chain takes it.
+    CflLeafChain* GetChain() const { return m_leafChain; }
     void SetLeafChain(CflLeafChain* chain) { m_leafChain = chain; }
     int IsSuppressed() const { return m_suppressed == 1 ? 1 : 0; }
     void SetSuppressed(int marker) { m_suppressed = marker; }
@@ -162,6 +164,13 @@ public:
     AQVList<CflFeature*> GetSupportFeatures() const { return m_support; }
     AQVList<CflFeature*> GetCrossNeighbours() const { return m_cross; }
     AQVList<CflFeature*> GetSecondCrossNeighbours() const { return m_secondCross; }
+    // The same lists by the role they play for the chains: the blends that have this one among
+    // their side features, the side features (met across the side edges), the chain neighbours
+    // (across the fourth id list's coedges) and the cross features.
+    AQVList<CflFeature*> GetReferringFeatures() const { return m_resting; }
+    AQVList<CflFeature*> GetSideFeatures() const { return m_support; }
+    AQVList<CflFeature*> GetChainNeighbours() const { return m_cross; }
+    AQVList<CflFeature*> GetCrossFeatures() const { return m_secondCross; }
 
 private:
     int AddTo(AQVList<CflFeature*>& list, CflFeature* feature);

@@ -142,6 +142,11 @@ CflFeatureFaceAttrib* FindFeatureFaceAttrib(const QVFace& face) {
     return FaFind<CflFeatureFaceAttrib>(face.GetEntity(), g_featureFaceDef);
 }
 
+CflFeature* GetEntryCflFeature(int face) {
+    const CflFeatureFaceAttrib* attrib = FindFeatureFaceAttrib(QVFace(face));
+    return attrib ? attrib->GetFeature() : nullptr;
+}
+
 CflFeatureFaceAttrib* GetFeatureFaceAttrib(CflFeature* feature) {
     if (!feature)
         return nullptr;

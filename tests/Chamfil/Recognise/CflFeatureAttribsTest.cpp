@@ -60,6 +60,8 @@ TEST_F(CflAttribs, FeatureFaceAttributesAreFoundRegisteredOnceAndRemoved) {
     EXPECT_EQ(GetFeatureFaceAttrib(f), a);
     EXPECT_EQ(GetFeatureFaceAttribRegistry().GetCount(), 1);
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[0])), a);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[0]), f);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[1]), nullptr);
 
     // An attribute holding another feature is given back as it is.
     CflFeature* g = Feature(prism.sides[0]);
@@ -87,6 +89,7 @@ TEST_F(CflAttribs, MarkingFacesPutsFeaturesOnBlendFacesAndBareMarksElsewhere) {
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[1]))->GetFeature(), f);
     ASSERT_NE(FindFeatureFaceAttrib(QVFace(prism.sides[2])), nullptr);
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[2]))->GetFeature(), nullptr);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[2]), nullptr);
 
     // Only faces whose attribute holds a feature lose it.
     EXPECT_EQ(RemoveAttribsOfFeatureFaces(faces), 2);
