@@ -131,6 +131,28 @@ public:
     double m_length = 0.0;
 };
 
+// The edge records of one blend, found by their edge tags. The list owns its records: its
+// destructor deletes every non-null one.
+class CflEdgeFeatureList : public AQVList<CflEdgeFeature*> {
+public:
+    CflEdgeFeatureList() = default;
+    CflEdgeFeatureList(const CflEdgeFeatureList&) = delete;
+    CflEdgeFeatureList& operator=(const CflEdgeFeatureList&) = delete;
+    ~CflEdgeFeatureList() override { DeleteAll(); }
+
+    CflEdgeFeatureList& Add(CflEdgeFeature* const& record) override {
+        AQVList<CflEdgeFeature*>::Add(record);
+        return *this;
+    }
+    // The first non-null record on the edge, or null.
+    CflEdgeFeature* FindByEdge(int edge) const;
+    // Clears the edge tag and the two face tags of the record that FindByEdge finds; the record
+    // stays in the list.
+    void ResetEdgeFeature(int edge);
+    // The edge tag of every non-null record, in order, repeats kept.
+    AQVList<int> GetEdgeTags() const;
+};
+
 // 1 when the fins of a side of the chamfer or fillet do not form one consecutive run around the
 // side's first fin (or flag A is set); 0 for a missing record or geometry, a variable-radius edge
 // fillet, or supports other than 1 and 4.

@@ -136,7 +136,8 @@ std::vector<double> CflGeomValues(const CflGeom* geom);
 // a deleted blend takes itself out of the neighbour lists of every blend that names it.
 class CflFeature : public QVFeature {
 public:
-    // Takes ownership of the three pointers; a null edge-feature list is replaced by an empty one.
+    // Takes ownership of the three pointers; a null edge-feature list is replaced by an empty one,
+    // and the records of a plain list move into an edge-feature list of the blend's own.
     CflFeature(int type, int topologicalType, CflFeatureData* data, CflGeom* geom,
                AQVList<CflEdgeFeature*>* edgeFeatures = nullptr);
     ~CflFeature() override;
@@ -146,7 +147,7 @@ public:
     CflGeom* GetGeom() const { return m_geom; }
     // The face-and-coedge record (not a copy); null when the blend has none.
     CflFeatureData* GetData() const { return m_data; }
-    AQVList<CflEdgeFeature*>* GetEdgeFeatures() const { return m_edgeFeatures; }
+    CflEdgeFeatureList* GetEdgeFeatures() const { return m_edgeFeatures; }
     CflLeafChain* GetLeafChain() const { return m_leafChain; }
     // The chain that holds the blend: its leaf chain, null until a chain takes it.
     CflLeafChain* GetChain() const { return m_leafChain; }
@@ -181,7 +182,7 @@ private:
     int m_topologicalType;
     CflGeom* m_geom;
     CflFeatureData* m_data;
-    AQVList<CflEdgeFeature*>* m_edgeFeatures;
+    CflEdgeFeatureList* m_edgeFeatures;
     CflLeafChain* m_leafChain = nullptr;
     AQVList<CflFeature*> m_resting;
     AQVList<CflFeature*> m_support;
