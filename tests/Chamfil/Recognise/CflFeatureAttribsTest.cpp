@@ -2,6 +2,8 @@
 // definitions and the coedge face normals.
 #include <gtest/gtest.h>
 
+#include "ffeature/topology/AqvFace.h"
+
 #include <cmath>
 
 #include "CflFixtures.h"
@@ -62,6 +64,8 @@ TEST_F(CflAttribs, FeatureFaceAttributesAreFoundRegisteredOnceAndRemoved) {
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[0])), a);
     EXPECT_EQ(GetEntryCflFeature(prism.sides[0]), f);
     EXPECT_EQ(GetEntryCflFeature(prism.sides[1]), nullptr);
+    // Recognition faces read the recorded feature through the same lookup.
+    EXPECT_EQ(GetAqvBlendFeatureLookup(), &GetEntryCflFeature);
 
     // An attribute holding another feature is given back as it is.
     CflFeature* g = Feature(prism.sides[0]);
