@@ -60,7 +60,8 @@ SheetRecord::SheetRecord(void* n, int b) : node(n), body(b) {}
 SheetRecord::~SheetRecord() {
     for (int i = 0; i < edges.num_entry(); ++i) delete static_cast<SheetEdgeRecord*>(edges[i]);
     edges.clear();
-    delete neighbours;
+    // Only a list that AddTouching made is the record's own; a caller may lend it one.
+    if (m_ownsNeighbours) delete neighbours;
     neighbours = nullptr;
 }
 
@@ -112,7 +113,10 @@ void SheetRecord::AddEdge(SheetEdgeRecord* record) {
 }
 
 void SheetRecord::AddTouching(SheetRecord* sheet) {
-    if (!neighbours) neighbours = new AQV_Lin_List;
+    if (!neighbours) {
+        neighbours = new AQV_Lin_List;
+        m_ownsNeighbours = 1;
+    }
     neighbours->push(sheet);
 }
 

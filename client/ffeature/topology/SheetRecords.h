@@ -40,7 +40,8 @@ public:
 
     // Appends the record to the edges and makes this its sheet.
     void AddEdge(SheetEdgeRecord* record);
-    // Appends the sheet to the sheets this one touches (the list is made on first use).
+    // Appends the sheet to the sheets this one touches (the list is made on first use and then
+    // belongs to the record).
     void AddTouching(SheetRecord* sheet);
     // 1 when the sheet is among those this one touches.
     int Touches(SheetRecord* sheet) const;
@@ -53,6 +54,9 @@ public:
     AQV_Lin_List* neighbours = nullptr;    // SheetRecord*, not owned: the sheets it touches
     int marked = 0;
     int index = 0;
+
+private:
+    int m_ownsNeighbours = 0;
 };
 
 // The edge-to-sheet index: records that the sheet contains the edge, and lists (appending to the
