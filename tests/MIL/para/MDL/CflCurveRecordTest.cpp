@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MIL/para/MDL/CflCurveRecord.h"
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/CflCurveRecord.h"
 #include "MIL/para/MDL/MDLReport.h"
 
 namespace {
-
 
 TEST(CflCurveRecordList, RecordsAreAddedCountedAndClearedOnRequest) {
     const int line = mdltest::MakeLine(QVPosition(0, 0, 0), QVVector(1, 0, 0));
