@@ -174,6 +174,14 @@ TEST(FinLoop, CornerCoEdgesRoundTheOutsideOfEachCorner) {
     AQVList<int> none;
     EXPECT_EQ(GetCornerCoEdges(b.aroundFins, none), 4);
     EXPECT_EQ(none.GetCount(), 0);
+    // Fins on two opposite edges of the top never meet round a vertex: each corner walk goes once
+    // round the block's corner and ends where it would repeat a co-edge.
+    const AQVList<int> top = regiontest::CoEdgesOf(b.top);
+    QVBoundary apart;
+    MakeFinLoop(apart, List({top[0], top[2]}));
+    AQVList<int> walked;
+    EXPECT_EQ(GetCornerCoEdges(apart, walked), 2);
+    EXPECT_EQ(walked.GetCount(), 6);
 }
 
 }  // namespace

@@ -249,6 +249,17 @@ TEST(ModelOpsEdgeChains, VertexPositionsOfAChainInChainOrder) {
     const double zero = 0.0;
     EXPECT_EQ(GetEdgeChainPositions(ListOf({a, b}), nullptr, zero), 0);
 
+    // The rectangle's edges on B-curves, open and closed, give its corners in chain order.
+    const std::vector<QVPosition> rectangle = {QVPosition(0, 0, 1), QVPosition(6, 0, 1), QVPosition(6, 4, 1),
+                                               QVPosition(0, 4, 1)};
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed B-curve chain" : "open B-curve chain");
+        QVPosition corners[5] = {unset, unset, unset, unset, unset};
+        ASSERT_EQ(GetEdgeChainPositions(ListOf(RectangleEdges(closed, true)), corners, zero), 1);
+        for (size_t i = 0; i < rectangle.size(); ++i) EXPECT_LT(corners[i].distance(rectangle[i]), 1e-9) << i;
+        EXPECT_TRUE(corners[4] == unset);
+    }
+
     // A full circle gives its seam point twice.
     const int circle = opstest::Circle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0);
     PK_INTERVAL_t whole;
