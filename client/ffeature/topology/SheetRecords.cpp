@@ -55,6 +55,24 @@ void SheetEdgeRecord::SetState(int v) {
     }
 }
 
+void SheetEdgeRecord::SetFirstState(int v) {
+    firstState = v;
+    if (v == 0 || secondState == 0) {
+        state = 0;
+    } else if (v == 1 && (IsOpen() || secondState == 1)) {
+        state = 1;
+    }
+}
+
+void SheetEdgeRecord::SetSecondState(int v) {
+    secondState = v;
+    if (firstState == 0 || v == 0) {
+        state = 0;
+    } else if (firstState == 1 && v == 1) {
+        state = 1;
+    }
+}
+
 SheetRecord::SheetRecord(void* n, int b) : node(n), body(b) {}
 
 SheetRecord::~SheetRecord() {

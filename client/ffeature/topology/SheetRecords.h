@@ -17,6 +17,11 @@ public:
     // The state becomes v; on an open edge the first further state too; on a two-sided edge both
     // further states become 1 when v is 1.
     void SetState(int v);
+    // The state at the first (second) face; the edge's state follows: 0 as soon as either face
+    // state is 0, 1 when the face states settle on 1 (an open edge needs only the first), else it
+    // stays.
+    void SetFirstState(int v);
+    void SetSecondState(int v);
     void SetPartner(SheetEdgeRecord* record) { partner = record; }
     int IsOpen() const { return secondFace == 0 ? 1 : 0; }
 

@@ -112,3 +112,41 @@ TEST_F(GraphEdges, FoundByPartnerSheetAndTakenOffTheBody) {
 }
 
 }  // namespace
+
+namespace {
+
+// The edge state follows the face states: an open edge settles with its one face, an edge between
+// two faces once both agree, and a 0 on either side decides at once.
+TEST(SheetRecords, EdgeStateFollowsTheFaceStates) {
+    SheetEdgeRecord open(0), between(0);
+    open.firstFace = 1;
+    between.firstFace = 1;
+    between.secondFace = 2;
+    open.SetFirstState(1);
+    EXPECT_EQ(open.state, 1);
+    between.SetFirstState(1);
+    EXPECT_EQ(between.state, 2);
+    between.SetSecondState(1);
+    EXPECT_EQ(between.state, 1);
+    between.SetSecondState(0);
+    EXPECT_EQ(between.state, 0);
+
+    SheetEdgeRecord kept(0);
+    kept.firstFace = 1;
+    kept.secondFace = 2;
+    kept.SetFirstState(0);
+    EXPECT_EQ(kept.state, 0);
+    // Setting the edge's own state to 0 leaves the face states of a two-sided edge as they were.
+    SheetEdgeRecord two(0);
+    two.firstFace = 1;
+    two.secondFace = 2;
+    two.SetState(0);
+    EXPECT_EQ(two.state, 0);
+    EXPECT_EQ(two.firstState, 2);
+    EXPECT_EQ(two.secondState, 2);
+    two.SetState(1);
+    EXPECT_EQ(two.firstState, 1);
+    EXPECT_EQ(two.secondState, 1);
+}
+
+}  // namespace
