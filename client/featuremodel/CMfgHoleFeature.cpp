@@ -24,7 +24,7 @@ void AddUnique(AQVList<int>& from, AQVList<int>& to) {
 // CMfgHoleFeature
 
 CMfgHoleFeature::CMfgHoleFeature()
-    : m_pHole(nullptr), m_pParentChain(nullptr), m_bHasEdgeBlendInfo(0), m_EdgeBlend{}, m_bInnerSlot(0) {}
+    : m_pHole(nullptr), m_pParentChain(nullptr), m_bHasEdgeBlendInfo(0), m_EdgeBlend(), m_bInnerSlot(0) {}
 
 CMfgHoleFeature::~CMfgHoleFeature() {
     if (m_pHole) {

@@ -3,20 +3,11 @@
 // scale factor; directions, angles, codes and tags are not.
 #pragma once
 
+#include "containers/CMfgHoleBlendInfo.h"
 #include "featuremodel/CMfgFeature.h"
 
 class QVHoleFeature;
 class QVPosition;
-
-struct CMfgHoleEdgeBlendInfo {
-    double point[3];
-    double axisPoint[3];
-    int kind;          // 1 fillet, 2 chamfer
-    int angleType;     // 1 concave, 2 convex
-    int geometryType;  // 1 constant edge, 2 variable edge, 3 vertex fillet, 4 edge chamfer, 5 vertex chamfer
-    double secondLength;
-    double firstLength;
-};
 
 class CMfgHoleFeature : public CMfgFeature {
 public:
@@ -64,8 +55,8 @@ public:
     void GetTorusPoint2(QVPosition& position);
     void GetTorusPoint3(QVPosition& position);
 
-    void SetEdgeBlendInfo(const CMfgHoleEdgeBlendInfo& info) { m_EdgeBlend = info; }
-    void GetEdgeBlendInfo(CMfgHoleEdgeBlendInfo& info) const { info = m_EdgeBlend; }
+    void SetEdgeBlendInfo(const CMfgHoleBlendInfo& info) { m_EdgeBlend = info; }
+    void GetEdgeBlendInfo(CMfgHoleBlendInfo& info) const { info = m_EdgeBlend; }
     void SetHasEdgeBlendInfo(int value) { m_bHasEdgeBlendInfo = value; }
     int HasEdgeBlendInfo() const { return m_bHasEdgeBlendInfo; }
     void SetInnerSlot(int value) { m_bInnerSlot = value; }
@@ -80,7 +71,7 @@ private:
     QVHoleFeature* m_pHole;
     CMfgFeature* m_pParentChain;
     int m_bHasEdgeBlendInfo;
-    CMfgHoleEdgeBlendInfo m_EdgeBlend;
+    CMfgHoleBlendInfo m_EdgeBlend;
     int m_bInnerSlot;
     int m_bWider = 0;
 };

@@ -19,6 +19,7 @@
 #include "featuremodel/CMfgHoleFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflRecords.h"
+#include "featuremodel/WallChainRoutines.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVVector.h"
 #include "modelutil/CurveEdgeGeometry.h"
@@ -371,34 +372,18 @@ int CMfgWallChainFeature::FindEndFaceEdgeChain(CMfgMillingFeature* pocket, WallC
 
 int CMfgWallChainFeature::IsPlanarEdgeChain(const AQVList<int>& edges, WallChainTopology& topology,
                                             QVPosition& point, QVUnitVector& normal) {
-    if (edges.GetCount() == 0) return 0;
-    if (edges.GetCount() == 1) return 1;
-    QVUnitVector n;
-    for (int i = 0; i + 1 < edges.GetCount(); ++i) {
-        const QVPosition s0 = topology.GetEdgeStart(edges[i]), e0 = topology.GetEdgeEnd(edges[i]);
-        const QVPosition s1 = topology.GetEdgeStart(edges[i + 1]), e1 = topology.GetEdgeEnd(edges[i + 1]);
-        n = normalise((s0 - e0) * (s1 - e1));
-        if (!s0.is_on_plane(s0, n) || !s1.is_on_plane(s0, n) || !e0.is_on_plane(s0, n) || !e1.is_on_plane(s0, n))
-            return 0;
-        point = s0;
-    }
-    normal = n;
-    return 1;
+    QVTagList tags;
+    for (int i = 0; i < edges.GetCount(); ++i) tags.push(edges[i]);
+    return GetEdgeChainPlane(tags, point, normal, topology);
 }
 
 void CMfgWallChainFeature::AttachWallChain(const AQVList<int>& bodies, const AQVList<int>& edges,
                                            const QVPosition& origin, const double direction[3],
                                            CMfgFeature* feature) {
-    if (!feature) return;
-    CMfgWallChainFeature* chain = new CMfgWallChainFeature;
-    AQVList<int> b, e;
-    b.AddAllUnique(bodies);
-    e.AddAllUnique(edges);
-    chain->SetBodies(b);
-    chain->SetEdges(e);
-    const double o[3] = {origin.x(), origin.y(), origin.z()};
-    chain->SetOriginAndDirection(o, direction);
-    feature->SetWallChain(chain);
+    QVTagList wires, chainEdges;
+    for (int i = 0; i < bodies.GetCount(); ++i) wires.push(bodies[i]);
+    for (int i = 0; i < edges.GetCount(); ++i) chainEdges.push(edges[i]);
+    MakeWallChainFeature(wires, chainEdges, origin, QVVector(direction[0], direction[1], direction[2]), feature);
 }
 
 namespace {
@@ -528,16 +513,17 @@ int CMfgWallChainFeature::FindHoleStartPoint(const AQVList<int>& faces, WallChai
     coedge = 0;
     point = QVPosition();
     if (faces.GetCount() == 0) return 0;
-    face = faces[0];
-    AQVList<int> walk;
-    topology.GetLoopWalk(face, walk);
-    for (int i = 0; i < walk.GetCount(); ++i)
-        if (faces.Find(topology.GetFace(walk[i]))) {
-            coedge = walk[i];
-            point = topology.GetCoEdgeStart(coedge);
-            return 1;
-        }
-    return 0;
+    int found = 0, start = 0;
+    QVPosition at;
+    FindWallChainStart(faces, found, start, at, topology);
+    if (found == 0) {
+        face = faces[0];
+        return 0;
+    }
+    face = found;
+    coedge = start;
+    point = at;
+    return 1;
 }
 
 WallSectionPlane CMfgWallChainFeature::MakeHoleSectionPlane(CMfgHoleFeature* segment, WallChainTopology& topology,
@@ -560,21 +546,10 @@ WallSectionPlane CMfgWallChainFeature::MakeHoleSectionPlane(CMfgHoleFeature* seg
 void CMfgWallChainFeature::WalkHoleSection(const AQVList<int>& faces, const WallSectionPlane& plane, int coedge,
                                            const QVPosition& origin, QVPosition& carried, int segmentIndex,
                                            WallChainTopology& topology, AQVList<int>& bodies, AQVList<int>& edges) {
-    AQVList<int> visited;
-    while (coedge != 0) {
-        const int face = topology.GetFace(coedge);
-        if (!faces.Find(face)) return;
-        visited.Append(coedge);
-        AQVList<int> opposite;
-        topology.GetOppositeCoEdges(coedge, opposite);
-        if (opposite.GetCount() != 1) return;
-        const int o = opposite[0];
-        const QVPosition a = topology.GetClosestPointOnEdge(coedge, segmentIndex != 0 ? carried : origin);
-        carried = topology.GetClosestPointOnEdge(o, a);
-        topology.MakeSectionSegment(face, plane, a, carried, bodies, edges);
-        coedge = topology.GetPartner(o);
-        if (visited.Find(coedge)) return;
-    }
+    QVTagList wires, wireEdges;
+    TraceWallChain(faces, plane, coedge, origin, carried, segmentIndex != 0 ? 1 : 0, wires, wireEdges, topology);
+    for (int i = 0; i < wires.num_entry(); ++i) bodies.Append(wires[i]);
+    for (int i = 0; i < wireEdges.num_entry(); ++i) edges.Append(wireEdges[i]);
 }
 
 void CMfgWallChainFeature::BuildHoleWallChain(CMfgFeature* item, WallChainTopology& topology) {

@@ -204,3 +204,26 @@ int aqv_cfl_sides_broken(const CflGeom* geom, const CflFeatureData* data) {
     }
     return 0;
 }
+
+CflEdgeFeature* CflEdgeFeatureList::FindByEdge(int edge) const {
+    for (int i = 0; i < GetCount(); ++i) {
+        CflEdgeFeature* record = (*this)[i];
+        if (record && record->m_edge == edge) return record;
+    }
+    return nullptr;
+}
+
+void CflEdgeFeatureList::ResetEdgeFeature(int edge) {
+    if (CflEdgeFeature* record = FindByEdge(edge)) {
+        record->m_edge = 0;
+        record->m_face1 = 0;
+        record->m_face2 = 0;
+    }
+}
+
+AQVList<int> CflEdgeFeatureList::GetEdgeTags() const {
+    AQVList<int> tags;
+    for (int i = 0; i < GetCount(); ++i)
+        if (const CflEdgeFeature* record = (*this)[i]) tags.Append(record->m_edge);
+    return tags;
+}

@@ -115,6 +115,8 @@ public:
     // The side value of the record (1 or 2; 0 when not set), kept in m_unused.
     void SetSide(int side) { m_unused = side; }
     int GetSide() const { return m_unused; }
+    // The same slot as the value that the blend's data record carries into each new record.
+    void SetDataValue(int value) { m_unused = value; }
     // New copies of the non-null records, in order; the caller owns them.
     static std::vector<CflEdgeFeature*> CopyList(const std::vector<CflEdgeFeature*>& records);
 
@@ -127,6 +129,28 @@ public:
     int m_unused = 0;
     int m_orientation = 1;
     double m_length = 0.0;
+};
+
+// The edge records of one blend, found by their edge tags. The list owns its records: its
+// destructor deletes every non-null one.
+class CflEdgeFeatureList : public AQVList<CflEdgeFeature*> {
+public:
+    CflEdgeFeatureList() = default;
+    CflEdgeFeatureList(const CflEdgeFeatureList&) = delete;
+    CflEdgeFeatureList& operator=(const CflEdgeFeatureList&) = delete;
+    ~CflEdgeFeatureList() override { DeleteAll(); }
+
+    CflEdgeFeatureList& Add(CflEdgeFeature* const& record) override {
+        AQVList<CflEdgeFeature*>::Add(record);
+        return *this;
+    }
+    // The first non-null record on the edge, or null.
+    CflEdgeFeature* FindByEdge(int edge) const;
+    // Clears the edge tag and the two face tags of the record that FindByEdge finds; the record
+    // stays in the list.
+    void ResetEdgeFeature(int edge);
+    // The edge tag of every non-null record, in order, repeats kept.
+    AQVList<int> GetEdgeTags() const;
 };
 
 // 1 when the fins of a side of the chamfer or fillet do not form one consecutive run around the

@@ -83,10 +83,25 @@ std::vector<double> CflGeomValues(const CflGeom* geom) {
     }
 }
 
+namespace {
+
+CflEdgeFeatureList* AdoptEdgeFeatures(AQVList<CflEdgeFeature*>* records) {
+    if (auto* own = dynamic_cast<CflEdgeFeatureList*>(records)) return own;
+    auto* list = new CflEdgeFeatureList;
+    if (records) {
+        for (int i = 0; i < records->GetCount(); ++i) list->Append((*records)[i]);
+        records->RemoveAll();
+        delete records;
+    }
+    return list;
+}
+
+}  // namespace
+
 CflFeature::CflFeature(int type, int topologicalType, CflFeatureData* data, CflGeom* geom,
                        AQVList<CflEdgeFeature*>* edgeFeatures)
     : m_type(type), m_topologicalType(topologicalType), m_geom(geom), m_data(data),
-      m_edgeFeatures(edgeFeatures ? edgeFeatures : new AQVList<CflEdgeFeature*>) {}
+      m_edgeFeatures(AdoptEdgeFeatures(edgeFeatures)) {}
 
 CflFeature::~CflFeature() {
     // Unlink both ways, so that no surviving blend keeps a pointer to this one.
@@ -100,7 +115,6 @@ CflFeature::~CflFeature() {
             for (int left = named->m_namedBy.GetCount(); left > 0 && named->m_namedBy.Remove(this); --left) {
             }
         }
-    m_edgeFeatures->DeleteAll();
     delete m_edgeFeatures;
     delete m_data;
     delete m_geom;
@@ -127,7 +141,7 @@ CflFeature* cfl_feature_clone(const CflFeature* blend) {
     if (!blend) return nullptr;
     CflGeom* geom = blend->GetGeom() ? blend->GetGeom()->Clone() : nullptr;
     CflFeatureData* data = blend->GetData() ? blend->GetData()->Clone() : nullptr;
-    auto* records = new AQVList<CflEdgeFeature*>;
+    auto* records = new CflEdgeFeatureList;
     const AQVList<CflEdgeFeature*>* source = blend->GetEdgeFeatures();
     for (int i = 0; source && i < source->GetCount(); ++i)
         if ((*source)[i]) records->Append(new CflEdgeFeature(*(*source)[i]));

@@ -136,7 +136,8 @@ std::vector<double> CflGeomValues(const CflGeom* geom);
 // a deleted blend takes itself out of the neighbour lists of every blend that names it.
 class CflFeature : public QVFeature {
 public:
-    // Takes ownership of the three pointers; a null edge-feature list is replaced by an empty one.
+    // Takes ownership of the three pointers; a null edge-feature list is replaced by an empty one,
+    // and the records of a plain list move into an edge-feature list of the blend's own.
     CflFeature(int type, int topologicalType, CflFeatureData* data, CflGeom* geom,
                AQVList<CflEdgeFeature*>* edgeFeatures = nullptr);
     ~CflFeature() override;
@@ -146,8 +147,10 @@ public:
     CflGeom* GetGeom() const { return m_geom; }
     // The face-and-coedge record (not a copy); null when the blend has none.
     CflFeatureData* GetData() const { return m_data; }
-    AQVList<CflEdgeFeature*>* GetEdgeFeatures() const { return m_edgeFeatures; }
+    CflEdgeFeatureList* GetEdgeFeatures() const { return m_edgeFeatures; }
     CflLeafChain* GetLeafChain() const { return m_leafChain; }
+    // The chain that holds the blend: its leaf chain, null until a chain takes it.
+    CflLeafChain* GetChain() const { return m_leafChain; }
     void SetLeafChain(CflLeafChain* chain) { m_leafChain = chain; }
     int IsSuppressed() const { return m_suppressed == 1 ? 1 : 0; }
     void SetSuppressed(int marker) { m_suppressed = marker; }
@@ -162,6 +165,13 @@ public:
     AQVList<CflFeature*> GetSupportFeatures() const { return m_support; }
     AQVList<CflFeature*> GetCrossNeighbours() const { return m_cross; }
     AQVList<CflFeature*> GetSecondCrossNeighbours() const { return m_secondCross; }
+    // The same lists by the role they play for the chains: the blends that have this one among
+    // their side features, the side features (met across the side edges), the chain neighbours
+    // (across the fourth id list's coedges) and the cross features.
+    AQVList<CflFeature*> GetReferringFeatures() const { return m_resting; }
+    AQVList<CflFeature*> GetSideFeatures() const { return m_support; }
+    AQVList<CflFeature*> GetChainNeighbours() const { return m_cross; }
+    AQVList<CflFeature*> GetCrossFeatures() const { return m_secondCross; }
 
 private:
     int AddTo(AQVList<CflFeature*>& list, CflFeature* feature);
@@ -172,7 +182,7 @@ private:
     int m_topologicalType;
     CflGeom* m_geom;
     CflFeatureData* m_data;
-    AQVList<CflEdgeFeature*>* m_edgeFeatures;
+    CflEdgeFeatureList* m_edgeFeatures;
     CflLeafChain* m_leafChain = nullptr;
     AQVList<CflFeature*> m_resting;
     AQVList<CflFeature*> m_support;

@@ -19,8 +19,8 @@
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/TopologyAccessors.h"
-#include "parameterizers/CMfgFilletProfileBuilder.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/MillingWallRoutines.h"
 #include "parameterizers/UndercutWallSegment.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "profiles/QVFaceUtil.h"
@@ -166,15 +166,15 @@ int MeasureUndercutWidth(CMfgMillingFeature* feature, const QVFace& face, int lo
     AQVList<int> walls;
     if (!CollectUndercutWallFaces(feature, face, walls)) return 0;
     AQVList<int> ordered;
-    if (!CMfgFilletProfileBuilder().OrderWallFacesAcross(walls, face, ordered)) return 0;
+    if (!OrderWallFaceChain(walls, face, ordered)) return 0;
     AQV_Lin_List segments;
     int ok = BuildUndercutWallSegments(feature, face, ordered, segments);
-    if (ok) ok = ComputeSegmentCorners(segments, face);
+    if (ok) ok = ConnectOutlineCorners(segments, face);
     if (ok) {
-        ComputeSegmentDirections(segments, face);
+        SetOutlineWallDirections(segments, face);
         AQVList<int> tools;
         feature->GetToolFFs(tools);
-        ok = MeasureLoopUndercut(segments, loop, tools, width);
+        ok = GetUniformLoopDistance(segments, loop, tools, width);
     }
     DeleteUndercutWallSegments(segments);
     return ok;
@@ -592,7 +592,7 @@ int GetCornerFromFaces(const QVFace& first, const QVFace& second, const QVFace& 
     return 1;
 }
 
-int ComputeSegmentCorners(AQV_Lin_List& segments, const QVFace& measured) {
+int ConnectOutlineCorners(AQV_Lin_List& segments, const QVFace& measured) {
     const int n = segments.num_entry();
     if (n == 0) return 0;
     for (int i = 0; i < n; ++i) {
@@ -616,7 +616,7 @@ int ComputeSegmentCorners(AQV_Lin_List& segments, const QVFace& measured) {
     return 1;
 }
 
-void ComputeSegmentDirections(AQV_Lin_List& segments, const QVFace& measured) {
+void SetOutlineWallDirections(AQV_Lin_List& segments, const QVFace& measured) {
     if (measured.IsNull()) return;
     const QVVector N = MeasuredNormal(measured);
     for (int i = 0; i < segments.num_entry(); ++i) {
@@ -631,7 +631,7 @@ void ComputeSegmentDirections(AQV_Lin_List& segments, const QVFace& measured) {
     }
 }
 
-int MeasureLoopUndercut(AQV_Lin_List& segments, int loop, const AQVList<int>& toolFaces, double& width) {
+int GetUniformLoopDistance(AQV_Lin_List& segments, int loop, const AQVList<int>& toolFaces, double& width) {
     if (loop == 0 || segments.num_entry() == 0) return 0;
     const QVTagList coedges = LoopCoEdges(loop);
     double L = 0.0;

@@ -96,9 +96,15 @@ int AllDistancesEqual(const std::vector<double>& distances);
 int GetCornerFromFaces(const QVFace& first, const QVFace& second, const QVFace& measured, const QVCurve& curve,
                        QVPosition& corner);
 
-// The chain operations of the measurement.
-int ComputeSegmentCorners(AQV_Lin_List& segments, const QVFace& measured);
-void ComputeSegmentDirections(AQV_Lin_List& segments, const QVFace& measured);
-int MeasureLoopUndercut(AQV_Lin_List& segments, int loop, const AQVList<int>& toolFaces, double& width);
+// The chain operations of the measurement, on the segments in chain order.
+// The corners between consecutive segments (the last with the first): where their curves meet, else
+// the fallback from the co-edge between their wall faces; 0 for no segments or a corner not found.
+int ConnectOutlineCorners(AQV_Lin_List& segments, const QVFace& measured);
+// Each segment's direction into the measured face: its normal crossed with the wall's normal at the
+// wall point nearest the segment's start corner.
+void SetOutlineWallDirections(AQV_Lin_List& segments, const QVFace& measured);
+// The farthest wall hit from every co-edge of the loop, each raised by the blend across it: 1 with
+// the largest when every co-edge gives the same distance (within 1e-8), else 0.
+int GetUniformLoopDistance(AQV_Lin_List& segments, int loop, const AQVList<int>& toolFaces, double& width);
 // Deletes the segment records and empties the list.
 void DeleteUndercutWallSegments(AQV_Lin_List& segments);

@@ -35,6 +35,25 @@ void DeleteFinLoop(AQVList<QVFin*>& fins);
 int GetFinEdgeTags(const AQVList<QVFin*>& fins, AQVList<int>& edges);
 int GetFinCoEdgeTags(const AQVList<QVFin*>& fins, AQVList<int>& coedges);
 
+// Fills the target (expected empty) with new fins on the source's co-edges, in fin order, each
+// co-edge once, linked cyclically. Returns the target.
+AQVList<QVFin*>& CopyFinLoop(AQVList<QVFin*>& target, const AQVList<QVFin*>& source);
+// For each non-null fin the end vertex and then the start vertex of its edge, each tag once.
+// Returns the number of fins.
+int GetFinVertexTags(const AQVList<QVFin*>& fins, AQVList<int>& vertices);
+// The faces of the loop's co-edges, and the faces across them (their partners' faces), each once.
+void GetFinFaceTags(const AQVList<QVFin*>& fins, AQVList<int>& faces);
+void GetFinAdjacentFaceTags(const AQVList<QVFin*>& fins, AQVList<int>& faces);
+// The partner of each non-null fin's co-edge that has one, each once. Returns the number of fins.
+int GetFinPartnerTags(const AQVList<QVFin*>& fins, AQVList<int>& partners);
+// 1 when a non-null fin stands on the co-edge.
+int FinLoopHasCoEdge(const AQVList<QVFin*>& fins, int coedge);
+// The co-edges round each corner of the loop on its outside: from the co-edge before the partner
+// of a fin's co-edge, turning from partner to previous co-edge until the partner of the next fin's
+// co-edge is reached (or a co-edge without partner). Corners where the two meet directly add
+// nothing; a tag can be added more than once. Returns the number of fins.
+int GetCornerCoEdges(const AQVList<QVFin*>& fins, AQVList<int>& coedges);
+
 // One closed loop of boundary co-edges of a region, in walking order; it owns its fins.
 class QVBoundary : public AQVList<QVFin*> {
 public:

@@ -162,3 +162,57 @@ TEST(CflFeatureModel, PresentationValuesRoundTrip) {
 }
 
 }  // namespace
+
+namespace {
+
+CflEdgeFeature* EdgeRecord(int edge, int face1, int face2) {
+    auto* record = new CflEdgeFeature;
+    record->m_edge = edge;
+    record->m_face1 = face1;
+    record->m_face2 = face2;
+    return record;
+}
+
+std::vector<int> EdgeTagsOf(const CflEdgeFeatureList& list) {
+    const AQVList<int> tags = list.GetEdgeTags();
+    std::vector<int> out;
+    for (int i = 0; i < tags.GetCount(); ++i) out.push_back(tags[i]);
+    return out;
+}
+
+// Records are found by their edge, the earlier of two on one edge first; a reset record keeps its
+// place with a 0 edge, so the later one is found next; null entries are passed over everywhere.
+TEST(CflEdgeFeatureList, RecordsByEdgeTag) {
+    {
+        CflEdgeFeatureList list;
+        CflEdgeFeature* first = EdgeRecord(5, 1, 2);
+        CflEdgeFeature* second = EdgeRecord(5, 3, 4);
+        CflEdgeFeature* other = EdgeRecord(9, 1, 3);
+        EXPECT_EQ(&list.Add(first), &list);
+        list.Add(nullptr).Add(second).Add(other);
+        EXPECT_EQ(list.FindByEdge(5), first);
+        EXPECT_EQ(list.FindByEdge(9), other);
+        EXPECT_EQ(list.FindByEdge(7), nullptr);
+        EXPECT_EQ(EdgeTagsOf(list), (std::vector<int>{5, 5, 9}));
+
+        list.ResetEdgeFeature(5);
+        EXPECT_EQ(first->m_edge, 0);
+        EXPECT_EQ(first->m_face1, 0);
+        EXPECT_EQ(first->m_face2, 0);
+        EXPECT_EQ(list.GetCount(), 4);
+        EXPECT_EQ(list.FindByEdge(5), second);
+        EXPECT_EQ(EdgeTagsOf(list), (std::vector<int>{0, 5, 9}));
+        list.ResetEdgeFeature(7);
+        EXPECT_EQ(other->m_face1, 1);
+    }
+    // A blend takes the records of a plain list into a list of its own.
+    auto* plain = new AQVList<CflEdgeFeature*>;
+    plain->Append(EdgeRecord(11, 0, 0));
+    auto* blend = new CflFeature(1, 1, nullptr, nullptr, plain);
+    ASSERT_NE(blend->GetEdgeFeatures(), nullptr);
+    EXPECT_NE(blend->GetEdgeFeatures()->FindByEdge(11), nullptr);
+    EXPECT_EQ(EdgeTagsOf(*blend->GetEdgeFeatures()), (std::vector<int>{11}));
+    delete blend;
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgWallChainFeature.h"
 #include "featuremodel/CflRecords.h"
+#include "featuremodel/WallChainRoutines.h"
 
 namespace {
 
@@ -227,6 +228,175 @@ TEST(WallChain, ChainOfNextFeaturesThatLoopsBackBehindItsStartIsWalkedOnce) {
         EXPECT_EQ(chain, nullptr);
         f->SetNextFeature(nullptr);  // the features are not each other's to delete here
     }
+}
+
+// The fake topology with section pieces and closest points: a piece of face f is the wire body
+// 1000 + f with the edge 2000 + f; the closest point on a co-edge's edge is its start, and every
+// query position is kept.
+class WalkTopology : public FakeTopology {
+public:
+    std::vector<QVPosition> queries;
+    QVPosition GetClosestPointOnEdge(int coedge, const QVPosition& position) override {
+        queries.push_back(position);
+        return coedges[coedge].start;
+    }
+    void MakeSectionSegment(int face, const WallSectionPlane&, const QVPosition&, const QVPosition&,
+                            AQVList<int>& bodies, AQVList<int>& edges) override {
+        bodies.Append(1000 + face);
+        edges.Append(2000 + face);
+    }
+};
+
+std::vector<int> Tags(const QVTagList& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.num_entry(); ++i) out.push_back(list[i]);
+    return out;
+}
+
+// A ring of four wall faces 1..4: face i is entered at co-edge 10 i and left at its one opposite
+// co-edge 10 i + 1, whose partner enters the next face (face 4 leads back to face 1).
+void SetUpRing(WalkTopology& t) {
+    for (int i = 1; i <= 4; ++i) {
+        const int next = i % 4 + 1;
+        t.Link(10 * i + 1, 10 * next, i, next, 100 + i, QVPosition(i, 0, 1), QVPosition(i, 0, 0));
+        t.opposite[10 * i] = {10 * i + 1};
+    }
+}
+
+TEST(WallChainRoutines, TraceCrossesEachFaceOfARingOnceAndStopsAtItsStart) {
+    WalkTopology t;
+    SetUpRing(t);
+    QVTagList wires, edges;
+    int coedge = 10;
+    QVPosition end(9, 9, 9);
+    TraceWallChain(Faces({1, 2, 3, 4}), WallSectionPlane(), coedge, QVPosition(), end, 1, wires, edges, t);
+    EXPECT_EQ(Tags(wires), (std::vector<int>{1001, 1002, 1003, 1004}));
+    EXPECT_EQ(Tags(edges), (std::vector<int>{2001, 2002, 2003, 2004}));
+    EXPECT_EQ(coedge, 10);
+    // The exit of the last face: the closest point on the edge of co-edge 41.
+    EXPECT_TRUE(end == QVPosition(4, 0, 1));
+    // Following, each face is entered from where the previous one was left.
+    ASSERT_GE(t.queries.size(), 3u);
+    EXPECT_TRUE(t.queries[0] == QVPosition(9, 9, 9));
+    EXPECT_TRUE(t.queries[2] == QVPosition(1, 0, 1));
+}
+
+TEST(WallChainRoutines, TraceStopsOutsideTheFacesAndBeforeAFaceWithoutOneOppositeCoEdge) {
+    struct Case {
+        const char* name;
+        std::vector<int> faces;
+        int twoOpposite;  // a face whose entry co-edge has two opposite co-edges (0: none)
+        std::vector<int> wires;
+    } cases[] = {
+        {"start face not in the list", {2, 3, 4}, 0, {}},
+        {"leaves the list", {1, 2}, 0, {1001, 1002}},
+        {"a wall split by a step", {1, 2, 3, 4}, 3, {1001, 1002}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WalkTopology t;
+        SetUpRing(t);
+        if (c.twoOpposite) t.opposite[10 * c.twoOpposite].push_back(99);
+        QVTagList wires, edges;
+        int coedge = 10;
+        QVPosition end(7, 7, 7);
+        AQVList<int> faces;
+        for (int f : c.faces) faces.Append(f);
+        TraceWallChain(faces, WallSectionPlane(), coedge, QVPosition(5, 5, 5), end, 0, wires, edges, t);
+        EXPECT_EQ(Tags(wires), c.wires);
+        if (c.wires.empty()) {
+            EXPECT_TRUE(end == QVPosition(7, 7, 7));
+        }
+        // Not following: every entry is looked for from the start position.
+        for (size_t q = 0; q < t.queries.size(); q += 2) EXPECT_TRUE(t.queries[q] == QVPosition(5, 5, 5));
+    }
+}
+
+TEST(WallChainRoutines, StartIsTheFirstLoopCoEdgeOnAListedFace) {
+    FakeTopology t;
+    t.Link(11, 12, 7, 8, 100, QVPosition(1, 2, 3), QVPosition(4, 5, 6));
+    t.Link(13, 14, 7, 9, 101, QVPosition(7, 8, 9), QVPosition(1, 2, 3));
+    t.loopWalk[7] = {13, 11};
+    int face = -1, coedge = -1;
+    QVPosition at(-1, -1, -1);
+    FindWallChainStart(Faces({}), face, coedge, at, t);
+    EXPECT_EQ(face, -1);
+    EXPECT_EQ(coedge, -1);
+    FindWallChainStart(Faces({7, 8}), face, coedge, at, t);
+    EXPECT_EQ(face, 7);
+    EXPECT_EQ(coedge, 13);
+    EXPECT_TRUE(at == QVPosition(7, 8, 9));
+    // The first face's co-edges are not on a listed face: the last one looked at stays.
+    face = -1;
+    at = QVPosition(-1, -1, -1);
+    t.coedges[11].face = 5;
+    t.coedges[13].face = 5;
+    FindWallChainStart(Faces({7}), face, coedge, at, t);
+    EXPECT_EQ(face, -1);
+    EXPECT_EQ(coedge, 11);
+    EXPECT_TRUE(at == QVPosition(-1, -1, -1));
+}
+
+TEST(WallChainRoutines, EdgeChainPlane) {
+    FakeTopology t;
+    // A rectangle in z = 2 and an edge skew to one of its sides.
+    t.Link(1, 2, 1, 2, 61, QVPosition(0, 0, 2), QVPosition(4, 0, 2));
+    t.Link(3, 4, 1, 2, 62, QVPosition(4, 0, 2), QVPosition(4, 3, 2));
+    t.Link(5, 6, 1, 2, 63, QVPosition(4, 3, 2), QVPosition(0, 3, 2));
+    t.Link(7, 8, 1, 2, 64, QVPosition(5, 5, 5), QVPosition(9, 9, 9));
+    struct Case {
+        std::vector<int> edges;
+        int result;
+        bool written;
+        QVPosition point;
+    } cases[] = {
+        {{}, 0, false, {}},
+        {{61}, 1, false, {}},
+        {{61, 62}, 1, true, QVPosition(0, 0, 2)},
+        {{61, 62, 63}, 1, true, QVPosition(4, 0, 2)},
+        {{62, 64}, 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        QVTagList edges;
+        for (int e : c.edges) edges.push(e);
+        QVPosition point(-1, -1, -1);
+        QVUnitVector normal(1, 0, 0);
+        EXPECT_EQ(GetEdgeChainPlane(edges, point, normal, t), c.result) << c.edges.size();
+        if (c.written) {
+            EXPECT_TRUE(point == c.point);
+            EXPECT_NEAR(std::fabs(normal.z()), 1.0, 1e-12);
+        } else {
+            EXPECT_TRUE(point == QVPosition(-1, -1, -1));
+            EXPECT_EQ(normal.x(), 1.0);
+        }
+    }
+}
+
+TEST(WallChainRoutines, MadeChainKeepsEachTagOnceAndBelongsToItsParent) {
+    QVTagList wires, edges;
+    for (int w : {7, 8, 7}) wires.push(w);
+    for (int e : {5, 6, 5, 6}) edges.push(e);
+    MakeWallChainFeature(wires, edges, QVPosition(1, 2, 3), QVVector(0, 0, -1), nullptr);
+    CMfgPocketFeature p;
+    MakeWallChainFeature(wires, edges, QVPosition(1, 2, 3), QVVector(0, 0, -1), &p);
+    CMfgWallChainFeature* chain = nullptr;
+    p.GetWallChain(chain);
+    ASSERT_NE(chain, nullptr);
+    AQVList<int> bodies, chainEdges;
+    chain->GetBodies(bodies);
+    chain->GetEdges(chainEdges);
+    ASSERT_EQ(bodies.GetCount(), 2);
+    EXPECT_EQ(bodies[0], 7);
+    EXPECT_EQ(bodies[1], 8);
+    ASSERT_EQ(chainEdges.GetCount(), 2);
+    EXPECT_EQ(chainEdges[1], 6);
+    double origin[3], direction[3];
+    chain->GetOriginAndDirection(origin, direction);
+    EXPECT_EQ(origin[1], 2.0);
+    EXPECT_EQ(direction[2], -1.0);
+    // The made-up wire tags are no kernel bodies: the chain must not try to delete them.
+    AQVList<int> none;
+    chain->SetBodies(none);
 }
 
 }  // namespace

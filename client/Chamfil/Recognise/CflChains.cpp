@@ -305,3 +305,44 @@ AQVList<CflLeafChain*> CflLeafChain::GetCrossNeighbourLeafChains() const {
 AQVList<CflLeafChain*> CflLeafChain::GetSecondCrossNeighbourLeafChains() const {
     return CflLeafNeighbours(m_features, &CflFeature::GetSecondCrossNeighbours);
 }
+
+void TidyCflChainList(AQVList<CflChain*>& chains) {
+    // Only roots stay; a removed chain belongs to its tree and is not deleted.
+    for (int i = 0; i < chains.GetCount();) {
+        CflChain* chain = chains[i];
+        if (chain->GetRoot() != chain) {
+            chains.Remove(chain);
+            continue;
+        }
+        ++i;
+    }
+    AQVList<CflChain*> kept;
+    for (int i = 0; i < chains.GetCount(); ++i) {
+        CflChain* root = chains[i];
+        root->Flatten();
+        if (root->GetLeafChains().GetCount() == 0) {
+            delete root;
+            continue;
+        }
+        kept.Append(root);
+    }
+    chains.RemoveAll();
+    for (int i = 0; i < kept.GetCount(); ++i) chains.Append(kept[i]);
+}
+
+int CollectNeighbourSideFaces(CflFeature* feature, AQVList<int>& faces) {
+    if (!feature) return 0;
+    AQVList<CflFeature*> work = feature->GetChainNeighbours();
+    for (int i = 0; i < work.GetCount(); ++i) {
+        CflFeature* g = work[i];
+        if (!g) continue;
+        CflFeatureData* data = g->GetData();
+        if (data && data->GetSide1Faces().GetCount() > 0 && data->GetSide2Faces().GetCount() > 0) {
+            faces.AddAllUnique(data->GetSide1Faces());
+            faces.AddAllUnique(data->GetSide2Faces());
+            return 1;
+        }
+        work.AddAllUnique(g->GetChainNeighbours());
+    }
+    return 0;
+}

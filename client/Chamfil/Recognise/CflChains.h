@@ -38,6 +38,9 @@ public:
     // when it was not below); nothing for null or the chain itself.
     void RemoveSubChain(CflChain* chain);
     CflChain* GetParent() const { return m_parent; }
+    // The stored suppression answer: -1 while none is set (after construction and after each
+    // change of the tree), else the value set.
+    int GetPresetAnswer() const { return m_suppressed; }
     CflChain* GetRoot();
     const AQVList<CflChain*>& GetSubChains() const { return m_subChains; }
     CflCluster* GetCluster() const { return m_cluster; }
@@ -104,6 +107,8 @@ public:
     // Appends the face once: 1 when appended.
     int AddAssignedFace(int face) { return m_assignedFaces.AddUnique(face) ? 1 : 0; }
     const AQVList<int>& GetOwnAssignedFaces() const { return m_assignedFaces; }
+    // A copy of the chain's own face list.
+    AQVList<int> GetFaces() const { return m_assignedFaces; }
     int HasFlaggedFeature() const;
     int HasMixedStateFeature() const;
 
@@ -118,3 +123,13 @@ private:
     AQVList<CflFeature*> m_features;
     AQVList<int> m_assignedFaces;
 };
+
+// Keeps the roots of the list (chains with a parent leave the list, not deleted), flattens each
+// root so that its leaf chains are its direct sub-chains, and deletes the roots left without a
+// leaf chain; the roots that stay keep their order. The list holds no null entry.
+void TidyCflChainList(AQVList<CflChain*>& chains);
+// Breadth first over the chain-neighbour relation from the feature, each feature once: the first
+// feature found whose side-1 and side-2 face lists are both filled gives its side-1 and then its
+// side-2 faces to the list (each face once; the list is not cleared first). 1 when that happened,
+// 0 for a null feature or when no such feature is reached.
+int CollectNeighbourSideFaces(CflFeature* feature, AQVList<int>& faces);

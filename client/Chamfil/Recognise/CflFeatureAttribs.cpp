@@ -8,6 +8,7 @@
 #include "Chamfil/Recognise/CflWorkAttribs.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdge.h"
+#include "ffeature/topology/AqvFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CflFaceAttrib.h"
@@ -141,6 +142,21 @@ AQVList<CflFeatureFaceAttrib*>& GetFeatureFaceAttribRegistry() {
 CflFeatureFaceAttrib* FindFeatureFaceAttrib(const QVFace& face) {
     return FaFind<CflFeatureFaceAttrib>(face.GetEntity(), g_featureFaceDef);
 }
+
+CflFeature* GetEntryCflFeature(int face) {
+    const CflFeatureFaceAttrib* attrib = FindFeatureFaceAttrib(QVFace(face));
+    return attrib ? attrib->GetFeature() : nullptr;
+}
+
+namespace {
+
+// Recognition faces find the blend recorded on a face through this lookup.
+struct BlendLookupRegistration {
+    BlendLookupRegistration() { SetAqvBlendFeatureLookup(&GetEntryCflFeature); }
+};
+BlendLookupRegistration g_blendLookupRegistration;
+
+}  // namespace
 
 CflFeatureFaceAttrib* GetFeatureFaceAttrib(CflFeature* feature) {
     if (!feature)

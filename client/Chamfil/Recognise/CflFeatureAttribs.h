@@ -98,6 +98,8 @@ AQVList<CflFeatureFaceAttrib*>& GetFeatureFaceAttribRegistry();
 
 // Feature-face attribute on faces.
 CflFeatureFaceAttrib* FindFeatureFaceAttrib(const QVFace& face);
+// The feature that the face's feature-face attribute holds; null without one.
+CflFeature* GetEntryCflFeature(int face);
 // The attribute on the feature's blend face, even when it holds another feature; attached when the
 // face has none. Null for a null feature.
 CflFeatureFaceAttrib* GetFeatureFaceAttrib(CflFeature* feature);

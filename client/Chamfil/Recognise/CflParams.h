@@ -16,6 +16,9 @@ struct CflFilletParams {
     int relaxed = 0;
     int recordRejections = 0;
     int lastFlag = 1;  // read by no operation
+
+    // The switch that asks for the rejected faces and edges to be recorded.
+    int GetDiagnose() const { return recordRejections; }
 };
 
 // Chamfer recognition parameters (angles in radians).
@@ -31,4 +34,10 @@ struct CflChamferParams {
     int correctSupportAngle = 1;
     int checkParallelSprings = 1;
     int recordRejections = 0;
+
+    // The switch that asks for the rejected faces and edges to be recorded.
+    int GetDiagnose() const { return recordRejections; }
 };
+
+// The comparison tolerance of chamfer and fillet recognition; a constant.
+inline double GetCflTolerance() { return 0.0001; }

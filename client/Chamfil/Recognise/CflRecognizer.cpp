@@ -308,6 +308,20 @@ void CflRecognizer::GroupRejections() {
     }
 }
 
+AQVOrderedMap<int, AQVList<int>*> CflRecognizer::GetDiagnosisMap() const {
+    AQVOrderedMap<int, AQVList<int>*> map;
+    for (const CflDiagnosisGroup& group : m_diagnosis) {
+        for (int index = 0; index < CFL_REJECT_COUNT; ++index) {
+            const char* name = CFL_REJECTION_CATEGORY.GetEntry(index).name;
+            if (name && group.reason.name && std::strcmp(name, group.reason.name) == 0) {
+                map.SetAt(index, group.faces);
+                break;
+            }
+        }
+    }
+    return map;
+}
+
 std::vector<CflDiagnosisGroup> CflRecognizer::TakeDiagnosis() {
     std::vector<CflDiagnosisGroup> taken;
     taken.swap(m_diagnosis);

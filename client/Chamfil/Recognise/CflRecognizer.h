@@ -14,6 +14,7 @@
 #include "Chamfil/Recognise/CflWorkAttribs.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "featuremodel/CflRecords.h"
 
 // The rejection table entry of a refused face (name and description of the CFL rejection table).
@@ -69,6 +70,9 @@ public:
 
     // The grouped reasons of the last run on given faces; the caller owns the lists taken.
     std::vector<CflDiagnosisGroup> TakeDiagnosis();
+    // The grouped reasons of the last run keyed by the index of the reason in the CFL rejection
+    // table, in grouping order. The lists stay the recognizer's until they are taken.
+    AQVOrderedMap<int, AQVList<int>*> GetDiagnosisMap() const;
 
 protected:
     // First-pass test (edge blends), second-pass test (vertex blends), alternative first-pass test.

@@ -162,6 +162,13 @@ public:
     void SetRelaxedChamfer(int flag) const {
         if (m_attrib) m_attrib->relaxedChamfer = flag;
     }
+    // The same by the attempt of the chamfer test that accepted the face: 0 the first, 1 the
+    // second (relaxed) one; the face's topological type under its own name (1 edge blend, 2 vertex
+    // blend).
+    void SetChamferPass(int pass) const { SetRelaxedChamfer(pass); }
+    int IsChamferSecondPass() const { return IsRelaxedChamfer(); }
+    int GetTopologicalType() const { return GetTopologicalKind(); }
+    void SetTopologicalType(int type) const { SetTopologicalKind(type); }
     double GetBlendAngle() const { return m_attrib ? m_attrib->blendAngle : 0.0; }
     void SetBlendAngle(double angle) const {
         if (m_attrib) m_attrib->blendAngle = angle;
@@ -186,6 +193,9 @@ private:
     QVFace m_face;
     CflFaceAttrib* m_attrib = nullptr;
 };
+
+// A face with the attribute that remembers its chamfer and fillet tests.
+typedef FaceProxy CflFaceRecord;
 
 int ContainsFaceProxy(const FaceProxyList& list, const FaceProxy& proxy);
 

@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/RecognitionAttribs.h"
 #include "featuremodel/CflRecords.h"
 #include "ffeature/control/AqvControls.h"
 #include "ffeature/topology/AqvGlobals.h"
@@ -738,11 +739,75 @@ int AQV_CLOSED_FACE::collect_partner_faces(AQV_Lin_List* out, int allLoops, int 
 // Chamfer and fillet transparency
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+AqvBlendFeatureLookup g_blendFeatureLookup = nullptr;
+
+CflFeature* BlendFeatureOf(int face) { return g_blendFeatureLookup && face != 0 ? g_blendFeatureLookup(face) : nullptr; }
+
+// The faces across the co-edges of the face's first (outer) loop, each once, in ring order.
+std::vector<AQV_FACE*> OuterLoopNeighbours(const AQV_FACE& face) {
+    std::vector<AQV_FACE*> out;
+    if (!face.m_loops || !face.m_loops->m_ring) return out;
+    AQV_COEDGE* c = face.m_loops->m_ring;
+    for (int i = 0; c && i < kMaxSteps; ++i) {
+        AQV_FACE* f = c->raw_adjacent_face();
+        bool known = false;
+        for (AQV_FACE* g : out) known = known || g == f;
+        if (f && !known) out.push_back(f);
+        c = c->m_next;
+        if (c == face.m_loops->m_ring) break;
+    }
+    return out;
+}
+
+// The neighbours whose part link names a face of the tags, in the order of the tags, each once.
+AQV_Lin_List NeighboursLinkedTo(const std::vector<AQV_FACE*>& neighbours, const AQVList<int>& tags) {
+    AQV_Lin_List out;
+    for (int i = 0; i < tags.GetCount(); ++i) {
+        for (AQV_FACE* f : neighbours) {
+            if (GetPartLinkOfFace(QVFace(f->m_tag)).GetTag() != tags[i]) continue;
+            if (!out.find(f, nullptr)) out.add(f);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+void SetAqvBlendFeatureLookup(AqvBlendFeatureLookup lookup) { g_blendFeatureLookup = lookup; }
+
+AqvBlendFeatureLookup GetAqvBlendFeatureLookup() { return g_blendFeatureLookup; }
+
 void AQV_FACE::build_blend_data() {
-    // A blend face becomes transparent from the chamfer or fillet feature that the chamfer and
-    // fillet recognizer records on it, with the feature's data record. The records of that
-    // recognizer carry no data record yet, so no face is found to be one: nothing is made
-    // transparent here. set_blend_data makes a face transparent directly.
+    // A blend face becomes transparent from the chamfer or fillet feature recorded on it: its side
+    // faces and further faces become the neighbours of this face that are linked to them.
+    CflFeature* feature = BlendFeatureOf(m_tag);
+    if (!feature || !feature->GetGeom() || !feature->GetData()) return;
+    CflFeatureData* data = feature->GetData();
+    const int kind = feature->GetGeom()->GetKind();
+    int oneSided = 0;
+    if (kind != 3 && kind != 5 && data->HasSupportOtherThan1Or4()) {
+        if (kind != 4) return;
+        oneSided = data->GetSide1Faces().GetCount() > 0 && data->GetSide2Faces().GetCount() == 0 ? 1 : 0;
+    }
+    compute_dts3();
+    if (m_dts3 >= 1) return;
+    if (count_smooth_runs() > 0) {
+        const std::vector<AQV_FACE*> around = OuterLoopNeighbours(*this);
+        if (around.empty()) return;
+        bool blendNext = false;
+        for (AQV_FACE* f : around) blendNext = blendNext || BlendFeatureOf(f->m_tag) != nullptr;
+        if (!blendNext || aqv_cfl_sides_broken(feature->GetGeom(), data) == 1) return;
+    }
+    const AQVList<int> side1 = data->GetSide1Faces();
+    const AQVList<int> side2 = data->GetSide2Faces();
+    AQVList<int> further = data->GetFourthIdListFaces();
+    if (oneSided) further.AddAllUnique(side1);
+    const std::vector<AQV_FACE*> neighbours = OuterLoopNeighbours(*this);
+    set_blend_data(feature, NeighboursLinkedTo(neighbours, side1), NeighboursLinkedTo(neighbours, side2),
+                   NeighboursLinkedTo(neighbours, further));
 }
 
 void AQV_FACE::set_blend_data(CflFeature* feature, const AQV_Lin_List& side1, const AQV_Lin_List& side2,

@@ -56,6 +56,12 @@ public:
     int m_vertexCheck = -1;
 };
 
+// The chamfer or fillet feature recorded on a kernel face. The chamfer and fillet recognition, a
+// module above this one, registers its lookup; without one no face becomes a transparent blend.
+typedef CflFeature* (*AqvBlendFeatureLookup)(int face);
+void SetAqvBlendFeatureLookup(AqvBlendFeatureLookup lookup);
+AqvBlendFeatureLookup GetAqvBlendFeatureLookup();
+
 // A filter of the adjacency collectors: may replace the face and clear go-on; 0 rejects.
 typedef int (*AqvFaceFilter)(AQV_FACE*& face, int& goOn);
 

@@ -42,18 +42,18 @@ int GetHoleTaperSense(int reversed, QVHoleParam* param) {
     return 0;
 }
 
-int CollectProtrusionChains(AQVList<QVHoleChain*>& chains, AQVList<QVHoleChain*>& out) {
+int CollectChainsOfState2(AQVList<QVHoleChain*>& chains, AQVList<QVHoleChain*>& out) {
     for (int i = 0; i < chains.GetCount(); ++i) {
         if (chains[i] && chains[i]->GetVolumeType() == 2) out.Add(chains[i]);
     }
     return chains.GetCount();
 }
 
-int CollectProtrusionChains(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleChain*>& out) {
+int CollectLayerChainsOfState2(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleChain*>& out) {
     for (int i = 0; i < layers.GetCount(); ++i) {
         if (!layers[i]) continue;
         AQVList<QVHoleChain*> copy(*layers[i]);
-        CollectProtrusionChains(copy, out);
+        CollectChainsOfState2(copy, out);
     }
     return layers.GetCount();
 }
@@ -299,7 +299,7 @@ AQVList<QVRecessFeature*> FindProtrusionRecesses(AQVList<QVHoleChain*>& protrusi
 
 int QVHoleChainBuilder::ApplyRecesses(AQVList<QVHoleChain*>& chains, AQVList<QVHoleFeature*>& holes) {
     AQVList<QVHoleChain*> protrusions;
-    CollectProtrusionChains(chains, protrusions);
+    CollectChainsOfState2(chains, protrusions);
     if (protrusions.GetCount() == 0) return 0;
     AQVList<QVRecessFeature*> recesses = FindProtrusionRecesses(protrusions);
     RemoveRecessHoles(recesses, chains, holes);
@@ -308,7 +308,7 @@ int QVHoleChainBuilder::ApplyRecesses(AQVList<QVHoleChain*>& chains, AQVList<QVH
 
 int QVHoleChainBuilder::ApplyRecessesToLayers(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleFeature*>& holes) {
     AQVList<QVHoleChain*> protrusions;
-    CollectProtrusionChains(layers, protrusions);
+    CollectLayerChainsOfState2(layers, protrusions);
     if (protrusions.GetCount() == 0) return 0;
     AQVList<QVRecessFeature*> recesses = FindProtrusionRecesses(protrusions);
     RemoveRecessHolesFromLayers(recesses, layers, holes);

@@ -123,7 +123,9 @@ private:
     int m_convexityCodes[6] = {0, 2, 1, 3, 5, 6};
 };
 
-// The chains of the list whose volume type is 2, appended in order; answers the list's count.
-int CollectProtrusionChains(AQVList<QVHoleChain*>& chains, AQVList<QVHoleChain*>& out);
-// The same over every layer, layer by layer; answers the number of layers.
-int CollectProtrusionChains(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleChain*>& out);
+// The chains of the list in state 2 (volume type 2: the protrusion chains that the recess handling
+// takes), appended in order with the target's Add, so a chain added before is added again; null
+// entries are passed over. Answers the count of all chains of the list.
+int CollectChainsOfState2(AQVList<QVHoleChain*>& chains, AQVList<QVHoleChain*>& out);
+// The same over a copy of each layer's chains, layer by layer; answers the number of layers.
+int CollectLayerChainsOfState2(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleChain*>& out);

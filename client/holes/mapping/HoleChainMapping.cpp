@@ -139,7 +139,7 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
         for (int b = 0; b < members.GetCount() && !done; ++b) {
             CflFeature* blend = members[b];
             if (!blend) continue;
-            CMfgHoleEdgeBlendInfo info{};
+            CMfgHoleBlendInfo info;
             // A suppressed chain left a sharp edge: its middle and that point on the hole's axis.
             if (chain->IsSuppressed() && blend->GetEdgeFeatures()) {
                 const AQVList<CflEdgeFeature*>& created = *blend->GetEdgeFeatures();
@@ -158,27 +158,29 @@ void CMfgHoleMapper::AttachBlendInfo(CMfgHoleFeature* feature, AQVOrderedMap<int
                     const double axisAt[3] = {axisPoint.x() + t * dir[0], axisPoint.y() + t * dir[1],
                                               axisPoint.z() + t * dir[2]};
                     const double at[3] = {mid.x(), mid.y(), mid.z()};
-                    for (int k = 0; k < 3; ++k) {
-                        info.point[k] = at[k];
-                        info.axisPoint[k] = axisAt[k];
-                    }
+                    info.SetBlendPoint(at);
+                    info.SetAxisPoint(axisAt);
                 }
             }
             CMfgFilletFeature fillet;
             fillet.SetCflFeature(blend);
-            info.kind = fillet.GetKind();
-            info.angleType = fillet.GetAngleType();
-            info.geometryType = fillet.GetGeometryType();
-            if (info.kind == 1) {
+            info.SetSizeSign(fillet.GetAngleType());
+            info.SetBlendType(fillet.GetKind());
+            info.SetGeomKind(fillet.GetGeometryType());
+            if (info.GetBlendType() == 1) {
                 double radius = 0.0;
-                if (GetFilletRadius(&fillet, radius)) info.firstLength = radius;
-            } else if (info.kind == 2) {
+                if (GetFilletRadius(&fillet, radius)) info.SetFirstSize(radius);
+            } else if (info.GetBlendType() == 2) {
                 AQVList<int> sideTwo;
                 fillet.GetSideTwoFaces(sideTwo);
                 int onSideTwo = 0;
                 for (int f = 0; f < faces.GetCount() && !onSideTwo; ++f)
                     if (sideTwo.Find(faces[f])) onSideTwo = 1;
-                GetChamferSetbacks(&fillet, info.firstLength, info.secondLength, onSideTwo);
+                double first = 0.0, second = 0.0;
+                if (GetChamferSetbacks(&fillet, first, second, onSideTwo)) {
+                    info.SetFirstSize(first);
+                    info.SetSecondSize(second);
+                }
             }
             fillet.SetCflFeature(nullptr);
             feature->SetEdgeBlendInfo(info);

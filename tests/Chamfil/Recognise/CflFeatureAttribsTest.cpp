@@ -2,6 +2,8 @@
 // definitions and the coedge face normals.
 #include <gtest/gtest.h>
 
+#include "ffeature/topology/AqvFace.h"
+
 #include <cmath>
 
 #include "CflFixtures.h"
@@ -60,6 +62,10 @@ TEST_F(CflAttribs, FeatureFaceAttributesAreFoundRegisteredOnceAndRemoved) {
     EXPECT_EQ(GetFeatureFaceAttrib(f), a);
     EXPECT_EQ(GetFeatureFaceAttribRegistry().GetCount(), 1);
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[0])), a);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[0]), f);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[1]), nullptr);
+    // Recognition faces read the recorded feature through the same lookup.
+    EXPECT_EQ(GetAqvBlendFeatureLookup(), &GetEntryCflFeature);
 
     // An attribute holding another feature is given back as it is.
     CflFeature* g = Feature(prism.sides[0]);
@@ -87,6 +93,7 @@ TEST_F(CflAttribs, MarkingFacesPutsFeaturesOnBlendFacesAndBareMarksElsewhere) {
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[1]))->GetFeature(), f);
     ASSERT_NE(FindFeatureFaceAttrib(QVFace(prism.sides[2])), nullptr);
     EXPECT_EQ(FindFeatureFaceAttrib(QVFace(prism.sides[2]))->GetFeature(), nullptr);
+    EXPECT_EQ(GetEntryCflFeature(prism.sides[2]), nullptr);
 
     // Only faces whose attribute holds a feature lose it.
     EXPECT_EQ(RemoveAttribsOfFeatureFaces(faces), 2);

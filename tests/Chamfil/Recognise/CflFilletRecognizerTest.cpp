@@ -93,7 +93,18 @@ TEST_F(FilletRecognizer, RefusalsFileTheirReasons) {
         CflFilletRecognizer recognizer(params);
         const int face = c.prism.sides[static_cast<size_t>(c.face)];
         recognizer.RecognizeEntities(FilletFaceList({face}), found, 0);
+        // The map names the same list under the index of its reason in the rejection table.
+        const AQVOrderedMap<int, AQVList<int>*> map = recognizer.GetDiagnosisMap();
+        ASSERT_EQ(map.GetCount(), 1) << c.what;
+        AQVOrderedMap<int, AQVList<int>*>::POSITION pos = map.GetStartPosition();
+        int index = -1;
+        AQVList<int>* listed = nullptr;
+        map.GetNextAssoc(pos, index, listed);
+        EXPECT_STREQ(CFL_REJECTION_CATEGORY.GetEntry(index).name, c.reason) << c.what;
         std::vector<CflDiagnosisGroup> groups = recognizer.TakeDiagnosis();
+        ASSERT_FALSE(groups.empty()) << c.what;
+        EXPECT_EQ(listed, groups[0].faces) << c.what;
+        EXPECT_EQ(recognizer.GetDiagnosisMap().GetCount(), 0) << c.what;
         recognizer.CleanUpBody(c.prism.body);
         EXPECT_EQ(found.GetCount(), 0) << c.what;
         ASSERT_EQ(groups.size(), 1u) << c.what;

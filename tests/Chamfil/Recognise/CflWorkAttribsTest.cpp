@@ -225,3 +225,40 @@ TEST_F(CflWorkAttribs, RemovingAFaceTakesTheEdgesItSharesWithItsNeighbours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The remembered outcome of the chamfer and fillet tests on a face: a fresh attribute has tested
+// nothing, the states and the type read back as set, only a pass of exactly 1 is the second
+// attempt, and a record without attribute answers 0 and keeps nothing.
+TEST_F(CflWorkAttribs, FaceRecordStatesTypeAndChamferPass) {
+    const miltest::Prism block = miltest::MakeBlockPrism();
+    const CflFaceRecord face{QVFace(block.sides[1])};
+    ASSERT_NE(face.GetAttrib(), nullptr);
+    EXPECT_EQ(face.IsFilletTested(), 0);
+    EXPECT_EQ(face.IsChamferTested(), 0);
+    EXPECT_EQ(face.GetTopologicalType(), 0);
+    EXPECT_EQ(face.IsChamferSecondPass(), 0);
+    face.SetFilletState(0);
+    EXPECT_EQ(face.IsFilletTested(), 1);
+    EXPECT_EQ(face.IsChamferTested(), 0);
+    face.SetChamferState(1);
+    EXPECT_EQ(face.IsChamferTested(), 1);
+    face.SetTopologicalType(2);
+    EXPECT_EQ(face.GetTopologicalType(), 2);
+    for (const int pass : {0, -1, 2, 1}) {
+        face.SetChamferPass(pass);
+        EXPECT_EQ(face.IsChamferSecondPass(), pass == 1 ? 1 : 0) << pass;
+    }
+
+    const CflFaceRecord none(nullptr, QVFace(block.sides[2]));
+    none.SetChamferPass(1);
+    none.SetTopologicalType(1);
+    none.SetChamferState(1);
+    EXPECT_EQ(none.IsChamferSecondPass(), 0);
+    EXPECT_EQ(none.GetTopologicalType(), 0);
+    EXPECT_EQ(none.IsChamferTested(), 0);
+    RemoveCflFaceAttrib(QVFace(block.sides[1]));
+}
+
+}  // namespace

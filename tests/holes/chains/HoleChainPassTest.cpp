@@ -3,6 +3,7 @@
 
 #include "holes/chains/ChainTestHoles.h"
 #include "holes/chains/HoleChainOrdering.h"
+#include "holes/chains/QVHoleLayer.h"
 #include "holes/chains/QVHoleChainBuilder.h"
 
 using namespace chaintest;
@@ -299,8 +300,52 @@ TEST(HoleChainRecesses, NoProtrusionChainMeansNoRecessPass) {
     EXPECT_EQ(1, chains.GetCount());
     EXPECT_EQ(1, holes.GetCount());
     AQVList<QVHoleChain*> protrusions;
-    EXPECT_EQ(1, CollectProtrusionChains(chains, protrusions));
+    EXPECT_EQ(1, CollectChainsOfState2(chains, protrusions));
     EXPECT_EQ(0, protrusions.GetCount());
+}
+
+// The chains in state 2 are picked in order, over a list or over the layers; the count answered
+// is that of the whole list (or of the layers), and a second call adds the same chains again.
+TEST(HoleChainRecesses, ChainsOfState2ArePickedInOrder) {
+    Pool pool;
+    QVHoleChain* a = pool.Chain({pool.Hole(AlongZ(0, 5, 1))});
+    QVHoleChain* b = pool.Chain({pool.Hole(AlongZ(10, 15, 1))});
+    QVHoleChain* c = pool.Chain({pool.Hole(AlongZ(20, 25, 1))});
+    a->SetVolumeType(2);
+    b->SetVolumeType(1);
+    c->SetVolumeType(2);
+    AQVList<QVHoleChain*> chains;
+    chains.Add(a);
+    chains.Add(nullptr);
+    chains.Add(b);
+    chains.Add(c);
+    AQVList<QVHoleChain*> picked;
+    EXPECT_EQ(4, CollectChainsOfState2(chains, picked));
+    ASSERT_EQ(2, picked.GetCount());
+    EXPECT_EQ(a, picked[0]);
+    EXPECT_EQ(c, picked[1]);
+    EXPECT_EQ(4, CollectChainsOfState2(chains, picked));
+    EXPECT_EQ(4, picked.GetCount());
+
+    QVHoleLayer first, second;
+    AQVList<QVHoleChain*> one, two;
+    one.Add(b);
+    one.Add(c);
+    two.Add(a);
+    first.SetChains(one);
+    second.SetChains(two);
+    AQVList<QVHoleLayer*> layers;
+    layers.Add(&first);
+    layers.Add(nullptr);
+    layers.Add(&second);
+    AQVList<QVHoleChain*> fromLayers;
+    EXPECT_EQ(3, CollectLayerChainsOfState2(layers, fromLayers));
+    ASSERT_EQ(2, fromLayers.GetCount());
+    EXPECT_EQ(c, fromLayers[0]);
+    EXPECT_EQ(a, fromLayers[1]);
+    // The layers keep their chains.
+    EXPECT_EQ(2, first.GetCount());
+    for (QVHoleChain* chain : {a, b, c}) chain->SetLayer(nullptr);
 }
 
 TEST(HoleChainRecesses, AChainDeletedByTheRecessPassLeavesNoSplitLink) {

@@ -55,6 +55,10 @@ void ReleaseSimGeomCacheAttribDefs() {
     DeleteModAttribDef(g_surfaceDef);
 }
 
+// The definitions are the session's, not the body's: the body only names where the cache is about
+// to be used.
+void PrepareSimGeomAttribDefs(const MILBody& /*body*/) { EnsureSimGeomAttribDefs(); }
+
 MDLAttribDef* GetSimGeomCurveAttribDef() { return g_curveDef; }
 
 MDLAttribDef* GetSimGeomSurfaceAttribDef() { return g_surfaceDef; }

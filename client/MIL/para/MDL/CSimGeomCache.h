@@ -28,6 +28,9 @@ void EnsureSimGeomAttribDefs();
 // exist; it runs in the recognition manager's clean-up, and the definitions are released again
 // when the library is unloaded.
 void ReleaseSimGeomCacheAttribDefs();
+// Makes sure both definitions exist before the cache is used on the body's faces and edges (the
+// body is taken as a generic entity; any body, even none, gives the same definitions).
+void PrepareSimGeomAttribDefs(const MILBody& body);
 // The definitions as they are (null before the first cache operation).
 MDLAttribDef* GetSimGeomCurveAttribDef();
 MDLAttribDef* GetSimGeomSurfaceAttribDef();

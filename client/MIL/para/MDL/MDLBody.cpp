@@ -582,3 +582,32 @@ MILResult<int> MDLBody::RemoveRedundantTopology() {
     result.SetValue(1);
     return result;
 }
+
+MILResult<int> ImprintBodyOnCopies(const MDLBody& body, const MDLBody& tool, AqvLinkList<int>& edges) {
+    MILResult<int> result;
+    result.SetValue(0);
+    MDL_REQUIRE_ENTITY(body.GetTag(), result);
+    MDL_REQUIRE_ENTITY(tool.GetTag(), result);
+    PK_ENTITY_t target = PK_ENTITY_null, imprinted = PK_ENTITY_null;
+    MDL_KERNEL(PK_ENTITY_copy(body.GetTag(), &target), result,
+               "PS API Failure: [ PK_ENTITY_copy in ImprintBodyOnCopies() ]");
+    if (PK_ENTITY_copy(tool.GetTag(), &imprinted) != PK_ERROR_no_errors) {
+        PK_ENTITY_delete(1, &target);
+        MDL_FAIL(result, "PS API Failure: [ PK_ENTITY_copy in ImprintBodyOnCopies() ]", MIL_KERNEL_FAILED);
+        return result;
+    }
+    PK_BODY_imprint_o_t options;
+    PK_BODY_imprint_o_m(options);
+    PK_imprint_r_t imprint{};
+    const PK_ERROR_code_t err = PK_BODY_imprint_body(target, imprinted, &options, &imprint);
+    PK_ENTITY_delete(1, &imprinted);
+    if (err != PK_ERROR_no_errors) {
+        PK_ENTITY_delete(1, &target);
+        MDL_FAIL(result, "PS API Failure: [ PK_BODY_imprint_body in ImprintBodyOnCopies() ]", MIL_KERNEL_FAILED);
+        return result;
+    }
+    for (int i = 0; i < imprint.n_target_edges; ++i) edges.push(imprint.target_edges[i]);
+    PK_imprint_r_f(&imprint);
+    result.SetValue(1);
+    return result;
+}

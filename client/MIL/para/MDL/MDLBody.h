@@ -68,3 +68,9 @@ public:
                                 QVTransf& inverse);
     MILResult<int> RemoveRedundantTopology();
 };
+
+// Imprints a copy of the tool on a copy of the body and appends the new edges of the body's copy to
+// the list: value 1 on success. The originals are left as they were; the body's copy, which holds
+// the new edges, is the caller's, and the tool's copy is deleted. On failure (status set) both
+// copies are deleted and nothing is appended.
+MILResult<int> ImprintBodyOnCopies(const MDLBody& body, const MDLBody& tool, AqvLinkList<int>& edges);

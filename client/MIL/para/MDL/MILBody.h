@@ -12,6 +12,9 @@ public:
 
     // A kernel copy of the body (the caller owns it); the null body on failure.
     MILBody Copy() const;
+    // Imprints the tool on copies of both bodies (ImprintBodyOnCopies): value 1 with the new edges of
+    // the body's copy appended; the body itself is not changed.
+    MILResult<int> ImprintBody(const MILBody& tool, QVTagList& edges) const;
 
     // The amount of the mass properties (the volume of a solid).
     MILResult<double> GetVolume() const;

@@ -89,6 +89,8 @@ public:
     // Imprints the curve over the interval on the faces it lies on; the new edges and vertices are
     // appended unless listed. 1 on success.
     int ImprintCurve(const QVCurve& curve, const QVInterval& interval, QVTagList& edges, QVTagList& vertices);
+    // MILBody::ImprintBody without its status: 1 when the imprint on the copies succeeded.
+    int ImprintBody(const QVBody& tool, QVTagList& edges) const;
     // A sheet has its edges reversed (its faces keep their sense); any other body is negated.
     void ReverseSheet();
     // 1 when the kernel's full check found no fault.

@@ -249,6 +249,10 @@ int QVBody::ImprintCurve(const QVCurve& curve, const QVInterval& interval, QVTag
     return 1;
 }
 
+int QVBody::ImprintBody(const QVBody& tool, QVTagList& edges) const {
+    return MILBody::ImprintBody(tool, edges).GetValue() == 1 ? 1 : 0;
+}
+
 // ---- Orientation, checks and lifetime ------------------------------------------------------------------
 
 void QVBody::ReverseSheet() {

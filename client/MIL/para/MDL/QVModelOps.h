@@ -201,6 +201,11 @@ QVModelOps& TheModelOps();
 int FindCommonEndPosition(const QVEdge& a, const QVEdge& b, QVPosition* common, const double* tolerance);
 int IsEdgeChainOrdered(const QVTagList& edges, int& closed, const double* tolerance);
 int OrderEdgeChain(const QVTagList& edges, QVTagList& ordered, const double* tolerance);
+// The vertices of a connected chain in chain order, into the caller's array: n + 1 of them for an
+// open chain of n edges, n for a closed one (n at least 2), start and end for a single edge.
+// Positions within tolerance are one point (0 stands for 1e-8). 0, with nothing written, for an
+// empty list, a null array or a chain whose consecutive edges do not meet.
+int GetEdgeChainPositions(const QVTagList& edges, QVPosition* positions, const double& tolerance);
 // The corner where two coedges meet (first's far end, corner, second's far end); 0 when they share
 // no end within the tolerance.
 int GetCoEdgePairCorner(const QVCoEdge& first, const QVCoEdge& second, double tolerance, QVPosition& firstFar,

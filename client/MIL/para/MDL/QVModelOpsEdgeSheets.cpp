@@ -22,27 +22,18 @@ double ToleranceOr(const double* tolerance, double fallback) {
 }
 
 // The corners of a chain in chain order: where each edge starts in chain direction and, for an open
-// chain, its free end. 0 when consecutive edges share no end.
+// chain, its free end; a closed chain asked for as open repeats its first corner at the end. 0 when
+// consecutive edges share no end.
 int ChainCorners(const std::vector<int>& chain, bool closed, double tolerance, std::vector<QVPosition>& corners) {
     const size_t c = chain.size();
-    corners.assign(closed ? c : c + 1, QVPosition());
-    if (c == 1) {
-        corners[0] = EdgeStart(chain[0]);
-        if (!closed) corners[1] = EdgeEnd(chain[0]);
-        return 1;
-    }
-    for (size_t i = 0; i + 1 < c; ++i) {
-        QVPosition common;
-        if (!FindCommonEndPosition(QVEdge(chain[i]), QVEdge(chain[i + 1]), &common, &tolerance)) return 0;
-        corners[i + 1] = common;
-    }
-    // The first corner is the first edge's end away from the second edge.
-    const QVPosition s = EdgeStart(chain[0]), e = EdgeEnd(chain[0]);
-    corners[0] = POSEQ(s, corners[1], tolerance != 0.0 ? tolerance : kPosEps) ? e : s;
-    if (!closed) {
-        const QVPosition ls = EdgeStart(chain[c - 1]), le = EdgeEnd(chain[c - 1]);
-        corners[c] = POSEQ(ls, corners[c - 1], tolerance != 0.0 ? tolerance : kPosEps) ? le : ls;
-    }
+    corners.assign(c + 1, QVPosition());
+    QVTagList list;
+    for (int e : chain) list.push(e);
+    int chainClosed = 0;
+    if (!IsEdgeChainOrdered(list, chainClosed, &tolerance)) return 0;
+    if (!GetEdgeChainPositions(list, corners.data(), tolerance)) return 0;
+    if (c > 1 && chainClosed && !closed) corners[c] = corners[0];
+    corners.resize(closed ? c : c + 1);
     return 1;
 }
 
@@ -83,6 +74,38 @@ int IsEdgeChainOrdered(const QVTagList& edges, int& closed, const double* tolera
         closed = (meet(as, bs) && meet(ae, be)) || (meet(as, be) && meet(ae, bs)) ? 1 : 0;
     } else {
         closed = FindCommonEndPosition(QVEdge(edges[0]), QVEdge(edges[n - 1]), nullptr, tolerance);
+    }
+    return 1;
+}
+
+int GetEdgeChainPositions(const QVTagList& edges, QVPosition* positions, const double& tolerance) {
+    const int n = edges.GetCount();
+    if (n < 1 || !positions) return 0;
+    int closed = 0;
+    if (!IsEdgeChainOrdered(edges, closed, &tolerance)) return 0;
+    if (n == 1) {
+        positions[0] = EdgeStart(edges[0]);
+        positions[1] = EdgeEnd(edges[0]);
+        return 1;
+    }
+    const double t = tolerance != 0.0 ? tolerance : kPosEps;
+    for (int i = 0; i + 1 < n; ++i) {
+        const int a = edges[i], b = edges[i + 1];
+        QVPosition common;
+        if (!FindCommonEndPosition(QVEdge(a), QVEdge(b), &common, &tolerance)) return 0;
+        // Slot i holds the vertex at which edge i begins in chain direction: its end away from
+        // the next edge (the end when both ends meet it, as on an edge shorter than t).
+        const QVPosition as = EdgeStart(a), ae = EdgeEnd(a);
+        if (as.is_pos_within_tol(common, t)) positions[i] = ae;
+        else if (ae.is_pos_within_tol(common, t)) positions[i] = as;
+        if (i + 2 == n) {
+            positions[i + 1] = common;
+            if (!closed) {
+                const QVPosition bs = EdgeStart(b), be = EdgeEnd(b);
+                if (bs.is_pos_within_tol(common, t)) positions[i + 2] = be;
+                else if (be.is_pos_within_tol(common, t)) positions[i + 2] = bs;
+            }
+        }
     }
     return 1;
 }

@@ -207,3 +207,83 @@ TEST(ModelOpsCoEdgeProfiles, ChainOfCoEdgesBecomesTheSectionSheet) {
     EXPECT_EQ(opstest::PartCount(), parts);
     EXPECT_EQ(opstest::LiveEntitiesSince(from), 0);
 }
+
+namespace {
+
+// A line edge from a to b of a wire of its own.
+int LineEdge(const QVPosition& a, const QVPosition& b) { return opstest::PolygonEdges({a, b}, false)[0]; }
+
+std::vector<QVPosition> Written(const QVPosition* slots, int n) { return std::vector<QVPosition>(slots, slots + n); }
+
+}  // namespace
+
+TEST(ModelOpsEdgeChains, VertexPositionsOfAChainInChainOrder) {
+    opstest::StartKernel();
+    const QVPosition p0(0, 0, 1), p1(6, 0, 1), p2(6, 4, 1), p3(0, 4, 1);
+    const QVPosition unset(-7, -7, -7);
+    const int a = LineEdge(p0, p1), b = LineEdge(p1, p2), bReversed = LineEdge(p2, p1), c = LineEdge(p2, p3);
+    const int closing = LineEdge(p2, p0);
+    const int back = LineEdge(p1, p0);
+    struct Case {
+        const char* name;
+        std::vector<int> edges;
+        int result;
+        std::vector<QVPosition> expected;  // the slots written, then the first slot left alone
+    } cases[] = {
+        {"open chain", {a, b, c}, 1, {p0, p1, p2, p3, unset}},
+        {"closed loop", {a, b, closing}, 1, {p0, p1, p2, unset}},
+        {"an edge listed backwards", {a, bReversed, c}, 1, {p0, p1, p2, p3, unset}},
+        {"two edges closing a loop", {a, back}, 1, {p1, p0, unset}},
+        {"a single edge", {b}, 1, {p1, p2, unset}},
+        {"edges that do not touch", {a, c}, 0, {unset}},
+        {"no edges", {}, 0, {unset}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        QVPosition slots[6] = {unset, unset, unset, unset, unset, unset};
+        const double tolerance = 0.0;
+        EXPECT_EQ(GetEdgeChainPositions(ListOf(k.edges), slots, tolerance), k.result);
+        const std::vector<QVPosition> got = Written(slots, static_cast<int>(k.expected.size()));
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_TRUE(got[i] == k.expected[i]) << i;
+    }
+    const double zero = 0.0;
+    EXPECT_EQ(GetEdgeChainPositions(ListOf({a, b}), nullptr, zero), 0);
+
+    // The rectangle's edges on B-curves, open and closed, give its corners in chain order.
+    const std::vector<QVPosition> rectangle = {QVPosition(0, 0, 1), QVPosition(6, 0, 1), QVPosition(6, 4, 1),
+                                               QVPosition(0, 4, 1)};
+    for (const bool closed : {false, true}) {
+        SCOPED_TRACE(closed ? "closed B-curve chain" : "open B-curve chain");
+        QVPosition corners[5] = {unset, unset, unset, unset, unset};
+        ASSERT_EQ(GetEdgeChainPositions(ListOf(RectangleEdges(closed, true)), corners, zero), 1);
+        for (size_t i = 0; i < rectangle.size(); ++i) EXPECT_LT(corners[i].distance(rectangle[i]), 1e-9) << i;
+        EXPECT_TRUE(corners[4] == unset);
+    }
+
+    // A full circle gives its seam point twice.
+    const int circle = opstest::Circle(QVPosition(0, 0, 0), QVVector(0, 0, 1), 2.0);
+    PK_INTERVAL_t whole;
+    PK_CURVE_ask_interval(circle, &whole);
+    const int ring = WireOfCurve(circle, whole.value[0], whole.value[1]);
+    QVPosition seam[2] = {unset, unset};
+    ASSERT_EQ(GetEdgeChainPositions(ListOf({ring}), seam, zero), 1);
+    EXPECT_TRUE(seam[0] == seam[1]);
+    EXPECT_NEAR(seam[0].distance(QVPosition(0, 0, 0)), 2.0, 1e-9);
+}
+
+// Tolerance 0 stands for 1e-8: ends 1e-9 apart are one vertex, ends 1e-7 apart are not, unless a
+// wider tolerance is given.
+TEST(ModelOpsEdgeChains, VertexPositionsWithinTheTolerance) {
+    opstest::StartKernel();
+    const QVPosition p0(0, 0, 0), p1(5, 0, 0), p2(5, 5, 0);
+    const int a = LineEdge(p0, p1);
+    const int near = LineEdge(QVPosition(5 + 1e-9, 0, 0), p2);
+    const int far = LineEdge(QVPosition(5 + 1e-7, 0, 0), p2);
+    QVPosition slots[3];
+    const double zero = 0.0, loose = 1e-6;
+    ASSERT_EQ(GetEdgeChainPositions(ListOf({a, near}), slots, zero), 1);
+    EXPECT_TRUE(slots[0] == p0);
+    EXPECT_TRUE(slots[2] == p2);
+    EXPECT_EQ(GetEdgeChainPositions(ListOf({a, far}), slots, zero), 0);
+    EXPECT_EQ(GetEdgeChainPositions(ListOf({a, far}), slots, loose), 1);
+}

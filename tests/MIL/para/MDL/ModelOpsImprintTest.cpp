@@ -137,3 +137,58 @@ TEST(ModelOpsOutline, PlateWithAHoleGivesTheLargerSheetOuter) {
     EXPECT_EQ(a.GetCount() + b.GetCount(), 0);
     EXPECT_EQ(opstest::PartCount(), parts);
 }
+
+namespace {
+
+// The body of an edge.
+int BodyOfEdge(int edge) {
+    PK_BODY_t body = PK_ENTITY_null;
+    PK_EDGE_ask_body(edge, &body);
+    return body;
+}
+
+}  // namespace
+
+// A block imprinted with a block that crosses one of its corners: the body and the tool keep their
+// edges; the new edges lie on the body's copy, which stays for the caller, and the tool's copy is
+// gone. A tool that is no entity imprints nothing and leaves no copy.
+TEST(ModelOpsImprint, BodyImprintWorksOnCopies) {
+    opstest::StartKernel();
+    const int block = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 10));
+    const int tool = opstest::Block(QVPosition(5, 5, 5), QVPosition(15, 15, 15));
+    const size_t blockEdges = opstest::EdgesOf(block).size();
+    const size_t toolEdges = opstest::EdgesOf(tool).size();
+    struct Case {
+        const char* name;
+        bool qv;
+    } cases[] = {{"recognizer-level handle", true}, {"kernel-layer handle", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int parts = opstest::PartCount();
+        QVTagList edges;
+        edges.push(-1);
+        const int done = c.qv ? QVBody(block).ImprintBody(QVBody(tool), edges)
+                              : MILBody(block).ImprintBody(MILBody(tool), edges).GetValue();
+        ASSERT_EQ(done, 1);
+        EXPECT_EQ(opstest::PartCount(), parts + 1);
+        ASSERT_GT(edges.GetCount(), 1);
+        EXPECT_EQ(edges[0], -1);
+        const int copy = BodyOfEdge(edges[1]);
+        EXPECT_NE(copy, block);
+        EXPECT_NE(copy, tool);
+        for (int i = 1; i < edges.GetCount(); ++i) EXPECT_EQ(BodyOfEdge(edges[i]), copy);
+        EXPECT_GT(opstest::EdgesOf(copy).size(), blockEdges);
+        EXPECT_EQ(opstest::EdgesOf(block).size(), blockEdges);
+        EXPECT_EQ(opstest::EdgesOf(tool).size(), toolEdges);
+        PK_ENTITY_t gone = copy;
+        PK_ENTITY_delete(1, &gone);
+    }
+    const int parts = opstest::PartCount();
+    QVTagList none;
+    EXPECT_EQ(QVBody(block).ImprintBody(QVBody(987654321), none), 0);
+    const MILResult<int> refused = MILBody(block).ImprintBody(MILBody(0), none);
+    EXPECT_EQ(refused.GetValue(), 0);
+    EXPECT_NE(refused.GetStatus(), 0);
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(opstest::PartCount(), parts);
+}

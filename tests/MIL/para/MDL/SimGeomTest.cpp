@@ -242,6 +242,32 @@ TEST(SimGeomCacheTest, EntriesAreStoredFetchedAndDeleted) {
     EXPECT_EQ(GetEdgeSimGeomText(edge), nullptr);
 }
 
+// Preparing a body makes both definitions, once: a second preparation keeps the same objects, and
+// definitions released in between come back under the same kernel definitions.
+TEST(SimGeomCacheTest, PreparingABodyMakesBothDefinitionsOnce) {
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    ReleaseSimGeomCacheAttribDefs();
+    ASSERT_EQ(GetSimGeomCurveAttribDef(), nullptr);
+    ASSERT_EQ(GetSimGeomSurfaceAttribDef(), nullptr);
+    PrepareSimGeomAttribDefs(MILBody(prism.body));
+    MDLAttribDef* curve = GetSimGeomCurveAttribDef();
+    MDLAttribDef* surface = GetSimGeomSurfaceAttribDef();
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(surface, nullptr);
+    const int curveTag = curve->GetTag();
+    const int surfaceTag = surface->GetTag();
+    EXPECT_NE(curveTag, 0);
+    EXPECT_NE(surfaceTag, curveTag);
+    PrepareSimGeomAttribDefs(MILBody(prism.body));
+    EXPECT_EQ(GetSimGeomCurveAttribDef(), curve);
+    EXPECT_EQ(GetSimGeomSurfaceAttribDef(), surface);
+    ReleaseSimGeomCacheAttribDefs();
+    PrepareSimGeomAttribDefs(MILBody(0));
+    ASSERT_NE(GetSimGeomCurveAttribDef(), nullptr);
+    EXPECT_EQ(GetSimGeomCurveAttribDef()->GetTag(), curveTag);
+    EXPECT_EQ(GetSimGeomSurfaceAttribDef()->GetTag(), surfaceTag);
+}
+
 // An entry without text is no cached answer: a fetch sees nothing and a delete answers 0 and
 // leaves the attribute where it is.
 TEST(SimGeomCacheTest, AnEntryWithoutTextIsNeitherFetchedNorDeleted) {
