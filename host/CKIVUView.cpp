@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QRubberBand>
 #include <QWheelEvent>
 #include <algorithm>
@@ -40,6 +41,21 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
 
 CKIVUView::~CKIVUView() {
     delete m_clipDialog.data();
+    // The lists live in the view's context: they go while it can still be made current.
+    if (context() && context()->isValid()) {
+        makeCurrent();
+        ReleaseLists();
+        doneCurrent();
+    }
+}
+
+void CKIVUView::ReleaseLists() {
+    for (unsigned* list : {&m_wireList, &m_shadedList, &m_auxList, &m_selectionList, &m_hoverList, &m_triadList}) {
+        if (*list)
+            glDeleteLists(*list, 1);
+        *list = 0;
+    }
+    m_currentSolidList = 0;
 }
 
 IKIVUSketchMan* CKIVUView::GetSketchManager() {
@@ -78,6 +94,18 @@ void CKIVUView::initializeGL() {
     glEnable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glPointSize(4.0f);
+    // A context made again (the widget moved to another window) has none of the old lists.
+    m_wireList = glGenLists(1);
+    m_shadedList = glGenLists(1);
+    m_auxList = glGenLists(1);
+    m_selectionList = glGenLists(1);
+    m_hoverList = glGenLists(1);
+    m_triadList = glGenLists(1);
+    m_currentSolidList = m_shadedList;
+    if (!m_selectionList || !m_hoverList)
+        AfxMessageBox("Failed to create display list for pick or highlight", MB_OK);
+    m_solidsStale = m_auxStale = m_selectionStale = m_hoverStale = true;
+    m_triadRadius = -1;
 }
 
 void CKIVUView::resizeGL(int w, int h) {
@@ -137,75 +165,6 @@ int CKIVUView::SetStandardView(int view) {
     const int done = m_camera.SetStandardView(view);
     update();
     return done;
-}
-
-void CKIVUView::DrawScene(int names) {
-    kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
-    if (!scene)
-        return;
-    // Wires (modes 1 and 4) are drawn unlit in the wireframe colour; shaded modes lit in the
-    // shade colour. Auxiliary entities (feature groups) draw with their own materials.
-    const int solid = m_doc->m_solidMode;
-    const int aux = m_doc->m_auxMode;
-    const kvuMaterial material = solid == 1 ? KivuViewColors().wireframe : KivuViewColors().shade;
-    if (solid == 1 || solid == 4)
-        glDisable(GL_LIGHTING);
-    else
-        glEnable(GL_LIGHTING);
-    for (kvuContainer* e : scene->BaseList()) {
-        kvuSetDrawingMode(solid);
-        e->Render(solid, material, names);
-    }
-    if (aux == 1 || aux == 4)
-        glDisable(GL_LIGHTING);
-    else
-        glEnable(GL_LIGHTING);
-    for (kvuContainer* e : scene->AuxList()) {
-        kvuSetDrawingMode(aux);
-        e->DrawWithMode(aux);
-    }
-    if (m_sketchMan)
-        m_sketchMan->Render(names);
-}
-
-void CKIVUView::paintGL() {
-    if (!m_fitted && m_doc && m_doc->Scene())
-        FitScene();
-    const float* background = KivuViewColors().background;
-    glClearColor(background[0], background[1], background[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const qreal ratio = devicePixelRatioF();
-    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
-    glViewport(0, 0, w, h);
-    m_camera.ApplyProjection(w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(m_camera.ProjectionMatrix().data());
-    // Lights are fixed to the eye: placed with an identity modelview.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (m_doc && m_doc->Scene())
-        m_doc->Scene()->ApplyLights();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    kvuSetViewDepthTest(true);
-    m_camera.LoadOrientation();
-    if (m_clipOn) {
-        glClipPlane(GL_CLIP_PLANE0, m_clip);
-        glEnable(GL_CLIP_PLANE0);
-    }
-    DrawScene(0);
-    DrawHighlights();
-    glDisable(GL_CLIP_PLANE0);
-    DrawTriad();
-    if (m_sketchMan && m_sketchMan->Drawing()) {
-        QPainter painter(this);
-        m_sketchMan->DrawRubberBand(painter);
-    }
-}
-
-int CKIVUView::Redraw(int, int, int) {
-    update();
-    return 1;
 }
 
 int CKIVUView::SetDrawModes(int solidMode, int auxiliaryMode) {
@@ -319,78 +278,190 @@ void ViewTriadArrow(GLUquadric* quadric, double u) {
 
 } // namespace
 
-std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
-    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
-    return runner;
+void CKIVUView::BuildDisplayLists(int solids, int auxiliary, int) {
+    if (solids)
+        m_solidsStale = true;
+    if (auxiliary)
+        m_auxStale = true;
+    m_selectionStale = true;
+    update();
 }
 
-std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
-    static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
-        return QColorDialog::getColor(start, QApplication::activeWindow(), "Color");
-    };
-    return chooser;
-}
-
-void CKIVUView::DrawHighlights() {
+void CKIVUView::UpdateDisplayLists() {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
-    if (!scene)
+    if (!scene || !m_wireList)
         return;
-    const int mode = m_doc->m_solidMode;
-    // With transparent picking the selected faces and bodies show through other geometry.
-    if (m_transparentPicking) {
-        glDisable(GL_DEPTH_TEST);
-        kvuSetViewDepthTest(false);
-        for (kvuContainer* e : m_doc->Selection().Entities()) {
-            if (!e->IsKindOf(3) && !e->IsKindOf(2))
-                continue;
-            if (e->IsKindOf(3) && mode == 1)
-                glDisable(GL_LIGHTING);
-            else
-                glEnable(GL_LIGHTING);
-            kvuSetDrawingMode(mode);
-            e->Render(mode, e->GetMaterial(), 0);
-        }
-        kvuSetViewDepthTest(true);
-        glEnable(GL_DEPTH_TEST);
+    const unsigned long long revision = scene->Revision();
+    const bool changed = revision != m_builtRevision;
+    bool solids = false;
+    if (m_solidsStale || changed || m_builtSolidMode != m_doc->m_solidMode) {
+        CompileSolidLists();
+        solids = true;
     }
-    if (kvuContainer* hovered = Hovered()) {
-        hovered->SetHighlight(mode, 1);
-        kvuSetDrawingMode(mode);
-        if (hovered->IsKindOf(4)) {
-            glDisable(GL_LIGHTING);
-            glDisable(GL_DEPTH_TEST);
-            hovered->Render(mode, ViewHoverMaterial(), 0);
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            if (hovered->IsKindOf(3) && mode == 1)
-                glDisable(GL_LIGHTING);
-            else
-                glEnable(GL_LIGHTING);
-            glDepthFunc(GL_LEQUAL);
-            hovered->Render(mode, ViewHoverMaterial(), 0);
-        }
-        hovered->SetHighlight(mode, m_doc->Selection().Contains(hovered) ? 1 : 0);
-    }
+    if (m_auxStale || changed || m_builtAuxMode != m_doc->m_auxMode)
+        CompileAuxiliaryList();
+    m_builtRevision = scene->Revision();
+    if (solids || m_selectionStale || m_builtSelection != m_doc->Selection().Revision() ||
+        m_builtTransparent != m_transparentPicking)
+        RebuildSelectionList();
+    if (m_hoverStale)
+        BuildHoverList(Hovered());
+    CompileTriad();
 }
 
-void CKIVUView::DrawTriad() {
-    const double r = m_camera.Radius();
-    if (!(r > 0) || width() <= 0 || height() <= 0)
-        return;
-    const double q = static_cast<double>(width()) / height();
-    const int whole = std::max(1, width() / std::max(1, height()));
-    const double u = static_cast<float>(r / (whole * 10)) / 20.0;
-    const double offset = r / 200 / q;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(r / -15, r / 15 + r, (r / -10) / q + offset, (r / 10 + r) / q + offset, -20 * r, 20 * r);
+void CKIVUView::CompileSolidLists() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_doc->m_solidMode;
+    // The base lists show the entities as they are, the selection apart: the selection highlight
+    // list draws that over them, so that a selection change leaves these lists alone.
+    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    // Only the rotation of the orientation remains.
-    KivuMatrix m = m_camera.Orientation();
-    m[12] = m[13] = m[14] = 0;
-    glLoadMatrixd(m.data());
+    glLoadIdentity();
+    glNewList(m_wireList, GL_COMPILE);
+    for (kvuContainer* e : scene->BaseList()) {
+        kvuSetDrawingMode(1);
+        e->Render(1, kvuMaterial(KivuViewColors().wireframe), 1);
+    }
+    glEndList();
+    m_solidLighting = mode == 1 || mode == 4 ? 0 : 1;
+    // Wireframe shows the wireframe list; the shaded list is still compiled (smooth shaded) so
+    // that picks find faces in every mode.
+    const int shadedMode = mode == 1 ? 3 : mode;
+    m_currentSolidList = mode == 1 ? m_wireList : m_shadedList;
+    glNewList(m_shadedList, GL_COMPILE);
+    for (kvuContainer* e : scene->BaseList()) {
+        kvuSetDrawingMode(shadedMode);
+        e->Render(shadedMode, kvuMaterial(KivuViewColors().shade), 1);
+    }
+    glEndList();
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+    m_builtSolidMode = mode;
+    m_solidsStale = false;
+    ++m_compiles.solid;
+}
+
+void CKIVUView::CompileAuxiliaryList() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_doc->m_auxMode;
+    m_auxLighting = mode == 1 || mode == 4 ? 0 : 1;
+    glNewList(m_auxList, GL_COMPILE);
+    for (kvuContainer* e : scene->AuxList()) {
+        kvuSetDrawingMode(mode);
+        e->DrawWithMode(mode);
+    }
+    glEndList();
+    m_builtAuxMode = mode;
+    m_auxStale = false;
+    ++m_compiles.auxiliary;
+}
+
+namespace {
+
+// The selected edges' material: highlight blue.
+const kvuMaterial& ViewEdgeSelectionMaterial() {
+    static const kvuMaterial material = [] {
+        kvuMaterial m;
+        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+        const float highlight[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(colour, colour + 4, m.m_color);
+        std::copy(highlight, highlight + 4, m.m_highlight);
+        return m;
+    }();
+    return material;
+}
+
+// Every other selected entity's material: highlight green.
+const kvuMaterial& ViewSelectionMaterial() {
+    static const kvuMaterial material = [] {
+        kvuMaterial m;
+        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+        const float highlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
+        std::copy(colour, colour + 4, m.m_color);
+        std::copy(highlight, highlight + 4, m.m_highlight);
+        return m;
+    }();
+    return material;
+}
+
+} // namespace
+
+void CKIVUView::RebuildSelectionList() {
+    const int mode = m_doc->m_solidMode;
+    m_selectionLighting = 0;
+    glNewList(m_selectionList, GL_COMPILE);
+    for (kvuContainer* e : m_doc->Selection().Entities()) {
+        e->SetHighlight(mode, 1);
+        kvuSetDrawingMode(mode);
+        if (e->IsKindOf(4) || e->IsKindOf(5)) {
+            // Selected edges and sketch entities show through everything in front of them.
+            glDisable(GL_DEPTH_TEST);
+            e->Render(mode, kvuMaterial(e->IsKindOf(4) ? ViewEdgeSelectionMaterial() : ViewSelectionMaterial()), 1);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (!(e->IsKindOf(3) && mode == 1))
+                m_selectionLighting = 1;
+            if (m_transparentPicking) {
+                glDisable(GL_DEPTH_TEST);
+                kvuSetViewDepthTest(false);
+            }
+            e->Render(mode, kvuMaterial(ViewSelectionMaterial()), 1);
+            if (m_transparentPicking) {
+                glEnable(GL_DEPTH_TEST);
+                kvuSetViewDepthTest(true);
+            }
+        }
+        // Selected entities keep their highlight flag while they stay selected.
+    }
+    glEndList();
+    m_builtSelection = m_doc->Selection().Revision();
+    m_builtTransparent = m_transparentPicking;
+    m_selectionStale = false;
+    ++m_compiles.selection;
+    // A new selection drops the hover highlight; the hovered entity is remembered, so hovering it
+    // again shows nothing until the cursor has left it.
+    m_hoverShown = false;
+    BuildHoverList(nullptr);
+    setCursor(Qt::ArrowCursor);
+}
+
+void CKIVUView::BuildHoverList(kvuContainer* e) {
+    const int mode = m_doc ? m_doc->m_solidMode : 3;
+    m_hoverLighting = 0;
+    glNewList(m_hoverList, GL_COMPILE);
+    if (e) {
+        const int was = e->IsHighlighted();
+        e->SetHighlight(mode, 1);
+        kvuSetDrawingMode(mode);
+        if (e->IsKindOf(4)) {
+            glDisable(GL_DEPTH_TEST);
+            e->Render(mode, kvuMaterial(ViewHoverMaterial()), 1);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (!(e->IsKindOf(3) && mode == 1))
+                m_hoverLighting = 1;
+            e->Render(mode, kvuMaterial(ViewHoverMaterial()), 1);
+        }
+        e->SetHighlight(mode, was);
+    }
+    glEndList();
+    m_hoverStale = false;
+    ++m_compiles.hover;
+}
+
+void CKIVUView::CompileTriad() {
+    const double r = m_camera.Radius();
+    const int whole = std::max(1, width() / std::max(1, height()));
+    if (!m_triadList || (r == m_triadRadius && whole == m_triadWhole))
+        return;
+    m_triadRadius = r;
+    m_triadWhole = whole;
+    const double u = static_cast<float>(r / (whole * 10)) / 20.0;
+    glNewList(m_triadList, GL_COMPILE);
     glEnable(GL_LIGHTING);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
@@ -417,6 +488,104 @@ void CKIVUView::DrawTriad() {
     gluDeleteQuadric(quadric);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
+    glEndList();
+}
+
+void CKIVUView::RenderScene(int showHighlights) {
+    const auto lighting = [](int on) {
+        if (on)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+    };
+    glMatrixMode(GL_MODELVIEW);
+    if (m_clipOn) {
+        glClipPlane(GL_CLIP_PLANE0, m_clip);
+        glEnable(GL_CLIP_PLANE0);
+    }
+    lighting(m_solidLighting);
+    glCallList(m_currentSolidList);
+    lighting(m_auxLighting);
+    glCallList(m_auxList);
+    lighting(0);
+    if (m_sketchMan)
+        m_sketchMan->Render(0);
+    if (showHighlights) {
+        lighting(m_selectionLighting);
+        glCallList(m_selectionList);
+        if (m_hoverShown) {
+            lighting(m_hoverLighting);
+            glCallList(m_hoverList);
+        }
+    }
+    glDisable(GL_CLIP_PLANE0);
+    DrawTriad();
+}
+
+void CKIVUView::paintGL() {
+    if (!m_fitted && m_doc && m_doc->Scene())
+        FitScene();
+    const float* background = KivuViewColors().background;
+    glClearColor(background[0], background[1], background[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const qreal ratio = devicePixelRatioF();
+    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    glViewport(0, 0, w, h);
+    m_camera.ApplyProjection(w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(m_camera.ProjectionMatrix().data());
+    // Lights are fixed to the eye: placed with an identity modelview.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (m_doc && m_doc->Scene())
+        m_doc->Scene()->ApplyLights();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    kvuSetViewDepthTest(true);
+    UpdateDisplayLists();
+    m_camera.LoadOrientation();
+    if (m_doc && m_doc->Scene())
+        RenderScene(1);
+    if (m_sketchMan && m_sketchMan->Drawing()) {
+        QPainter painter(this);
+        m_sketchMan->DrawRubberBand(painter);
+    }
+}
+
+int CKIVUView::Redraw(int solids, int auxiliary, int sketches) {
+    BuildDisplayLists(solids, auxiliary, sketches);
+    return 1;
+}
+
+std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
+    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
+
+std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
+    static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
+        return QColorDialog::getColor(start, QApplication::activeWindow(), "Color");
+    };
+    return chooser;
+}
+
+void CKIVUView::DrawTriad() {
+    const double r = m_camera.Radius();
+    if (!(r > 0) || width() <= 0 || height() <= 0 || !m_triadList)
+        return;
+    const double q = static_cast<double>(width()) / height();
+    const double offset = r / 200 / q;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(r / -15, r / 15 + r, (r / -10) / q + offset, (r / 10 + r) / q + offset, -20 * r, 20 * r);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // Only the rotation of the orientation remains.
+    KivuMatrix m = m_camera.Orientation();
+    m[12] = m[13] = m[14] = 0;
+    glLoadMatrixd(m.data());
+    glCallList(m_triadList);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -439,7 +608,7 @@ void CKIVUView::GetClipPlane(double* plane, int* on) const {
         *on = m_clipOn;
 }
 
-IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
+IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted, bool auxiliary) {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
     if (hitCount)
         *hitCount = 0;
@@ -448,6 +617,11 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
     if (!scene)
         return nullptr;
     makeCurrent();
+    if (!m_wireList) {
+        doneCurrent();
+        return nullptr;
+    }
+    UpdateDisplayLists();
     const qreal ratio = devicePixelRatioF();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     GLint viewport[4] = {0, 0, w, h};
@@ -459,14 +633,22 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
     gluPickMatrix(x * ratio, h - y * ratio, 5.0, 5.0, viewport);
     glMultMatrixd(m_camera.ProjectionMatrix().data());
     m_camera.LoadOrientation();
-    glEnable(GL_DEPTH_TEST);
     if (m_clipOn) {
         glClipPlane(GL_CLIP_PLANE0, m_clip);
         glEnable(GL_CLIP_PLANE0);
     }
-    DrawScene(1);
+    // Both solid lists: faces and edges can be hit whatever the drawing mode.
+    glCallList(m_shadedList);
+    glCallList(m_wireList);
+    if (auxiliary)
+        glCallList(m_auxList);
+    if (m_sketchMan)
+        m_sketchMan->Render(1);
     glDisable(GL_CLIP_PLANE0);
     const GLint hits = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(m_camera.ProjectionMatrix().data());
+    glMatrixMode(GL_MODELVIEW);
     doneCurrent();
     std::vector<IKIVUEnt*> found;
     // In wireframe the higher kind wins at any depth.
@@ -482,7 +664,7 @@ IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
     if (!m_doc || !m_doc->Scene())
         return nullptr;
     int hits = 0, count = 0;
-    IKIVUEnt* picked = PickEntity(x, y, &hits, &count);
+    IKIVUEnt* picked = PickEntity(x, y, &hits, &count, true);
     if (hits < 0) {
         AfxMessageBox("AQV Error! Too many entities picked, buffer overflow", MB_OK);
         count = 0;
@@ -506,24 +688,27 @@ kvuContainer* CKIVUView::Hovered() const {
 
 int CKIVUView::HoverPick(int x, int y) {
     int hits = 0;
-    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr));
-    int changed = 1;
+    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr, false));
     if (hits <= 0) {
         // Nothing under the cursor (an overflow counts as nothing here).
+        const bool shown = Hovered() != nullptr;
         m_hoverShown = false;
         m_hoveredName = 0;
         setCursor(Qt::ArrowCursor);
-    } else if (!entity) {
-        // Hits the pick filter refuses: the highlight stays.
-    } else if (entity->GetPickName() == m_hoveredName) {
-        changed = 0;
-    } else {
-        m_hoveredName = entity->GetPickName();
-        m_hoverShown = true;
-        setCursor(Qt::PointingHandCursor);
+        if (shown)
+            update();
+        return 1;
     }
+    if (!entity)
+        return 1; // hits the pick filter refuses: the highlight stays
+    if (entity->GetPickName() == m_hoveredName)
+        return 0; // the same entity: nothing to compile, nothing to draw
+    m_hoveredName = entity->GetPickName();
+    m_hoverShown = true;
+    m_hoverStale = true;
+    setCursor(Qt::PointingHandCursor);
     update();
-    return changed;
+    return 1;
 }
 
 void CKIVUView::SetModeCursor() {

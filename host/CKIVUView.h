@@ -4,7 +4,10 @@
 // user drives it by commands (interaction modes, orientations, drawing modes, colours, copy, face
 // normal views), by the mouse (in mode 0: left drag rotates, right drag pans, middle drag zooms, a
 // click picks, a right click opens the context menu, moving without buttons hovers) and by keys.
-// Entities are drawn straight from the scene every frame (no display lists).
+// The scene is compiled into OpenGL display lists (the wireframe and shaded solid lists, the
+// auxiliary list, the selection and hover highlight lists and the triad) and a frame only calls
+// them: a list is recompiled when what it shows changed (the scene, the drawing modes and colours,
+// the selection, the hovered entity). Picks run OpenGL's selection mode over the same lists.
 #pragma once
 
 #include <QColor>
@@ -60,8 +63,20 @@ public:
     // selection took, or null.
     IKIVUEnt* PickAt(int x, int y, bool control);
     // The hover pick at the window point: the entity under it (by the pick filter) becomes the
-    // hover highlight; 1 when the highlight changed.
+    // hover highlight; 1 when the highlight changed. Only a change recompiles the hover list and
+    // asks for a frame.
     int HoverPick(int x, int y);
+    // How many times each display list was compiled since the view was made.
+    struct ListCompiles {
+        int solid = 0;
+        int auxiliary = 0;
+        int selection = 0;
+        int hover = 0;
+    };
+    const ListCompiles& Compiles() const { return m_compiles; }
+    // Marks the chosen lists out of date (the selection highlight list always) and asks for a frame;
+    // they are compiled before the next frame or pick.
+    void BuildDisplayLists(int solids, int auxiliary, int sketches);
     kvuContainer* Hovered() const;
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
@@ -106,13 +121,23 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void DrawScene(int names);
-    void DrawHighlights();
+    // Compiles the lists that are out of date; the view's context must be current.
+    void UpdateDisplayLists();
+    void CompileSolidLists();
+    void CompileAuxiliaryList();
+    void RebuildSelectionList();
+    void BuildHoverList(kvuContainer* entity);
+    void CompileTriad();
+    // One frame from the lists: solids, auxiliary entities, sketches, then the highlights when
+    // asked, the clip plane around all of them, and the triad.
+    void RenderScene(int showHighlights);
     void DrawTriad();
+    void ReleaseLists();
     void FitToVolume(const double volume[6]);
-    // The entity under the window point that the pick filter accepts; the hit records and the
-    // number of entities hit when asked.
-    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted);
+    // The entity under the window point that the pick filter accepts, by a pick pass over the
+    // compiled solid lists (and the auxiliary list when asked) and the sketches; the hit records
+    // and the number of entities hit when asked.
+    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted, bool auxiliary);
     void ShowContextMenu(const QPoint& screen);
     void ViewAlongFaceNormal(bool against);
     bool ChooseColor(float rgba[4], bool keepAlpha);
@@ -129,6 +154,32 @@ private:
     double m_clip[4] = {0, 0, 0, 0};
     std::uint32_t m_hoveredName = 0;
     bool m_hoverShown = false;
+    // Display lists of the view's context (0 before the context is made) and the lighting each is
+    // drawn with.
+    unsigned m_wireList = 0;
+    unsigned m_shadedList = 0;
+    unsigned m_auxList = 0;
+    unsigned m_currentSolidList = 0;
+    unsigned m_selectionList = 0;
+    unsigned m_hoverList = 0;
+    unsigned m_triadList = 0;
+    int m_solidLighting = 0;
+    int m_auxLighting = 0;
+    int m_selectionLighting = 0;
+    int m_hoverLighting = 0;
+    // What the lists were compiled from.
+    bool m_solidsStale = true;
+    bool m_auxStale = true;
+    bool m_selectionStale = true;
+    bool m_hoverStale = true;
+    unsigned long long m_builtRevision = 0;
+    unsigned long long m_builtSelection = 0;
+    int m_builtSolidMode = -1;
+    int m_builtAuxMode = -1;
+    int m_builtTransparent = -1;
+    double m_triadRadius = -1;
+    int m_triadWhole = -1;
+    ListCompiles m_compiles;
     QPoint m_press;
     QPoint m_last;
     QPoint m_anchor;

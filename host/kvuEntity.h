@@ -58,8 +58,14 @@ public:
     void SetMaterial(const kvuMaterial* material) override;
     void SetColor(const float* rgba) override;
     void SetHighlightColor(const float* rgba) override;
-    void SetDrawMode(int mode) override { m_drawMode = mode; }
-    void SetOwnMaterial(int flag) override { m_ownMaterial = flag; }
+    void SetDrawMode(int mode) override {
+        m_drawMode = mode;
+        Touched();
+    }
+    void SetOwnMaterial(int flag) override {
+        m_ownMaterial = flag;
+        Touched();
+    }
     long long GetId() const override { return m_id; }
     void SetId(long long id) override { m_id = id; }
     void* GetData() const override { return m_data; }
@@ -95,6 +101,8 @@ protected:
     void ApplyEntityMaterial(const kvuMaterial& passed) const;
     void PushName(int names) const;
     void PopName(int names) const;
+    // Tells the owning scene that what this entity draws changed.
+    void Touched() const;
 
     kvuMaterial m_material;
     long long m_id;
@@ -235,7 +243,10 @@ public:
     int RemoveMember(IKIVUEnt* entity) override;
     IKIVUEnt* GetMemberAt(int index) const override;
     IKIVUEnt* FindMember(long long value) const override;
-    void RemoveAllMembers() override { m_members.clear(); }
+    void RemoveAllMembers() override {
+        m_members.clear();
+        Touched();
+    }
     int GetMembers(CObList& list) const override;
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;

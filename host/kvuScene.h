@@ -128,6 +128,12 @@ public:
     // The registered entities by identifier.
     const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
+    // Counts the changes of what the scene draws: entities made, deleted, attached, listed or
+    // grouped, and the materials and drawing modes of its entities. The view recompiles its
+    // display lists when the count moved since it last compiled them.
+    std::uint64_t Revision() const { return m_revision; }
+    void Touch() { ++m_revision; }
+
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }
 
@@ -154,6 +160,7 @@ private:
     int m_pickFilter = 1;
     double m_volume[6] = {0, 0, 0, 0, 0, 0};
     std::uint32_t m_nextPickName = 1;
+    std::uint64_t m_revision = 0;
 };
 
 // Sorts hits so that the preferred one comes first (same kind: nearer; different kinds: nearer
