@@ -7,14 +7,19 @@
 //   - open_ms:        the viewer opening the file (the add-on's read, the faceting, the scene and
 //                     its display lists) until its first frame is drawn;
 //   - open_over_read: open_ms over read_ms;
+//   - document_ms:    of open_ms, the document's part: the add-on's read of the file, the faceting
+//                     and the scene's entities;
+//   - first_frame_ms: of open_ms, the rest: the display lists compiled and the first frame drawn;
 //   - paint_ms:       one more frame of the unchanged scene (median of 10);
 //   - pick_ms:        one click pick in the middle of the view (median of 10);
 //   - hover_ms:       one mouse move without buttons over the part, the hover pick and the frame
 //                     it asks for (median of 20 moves);
 //   - select_ms:      selecting one more face and drawing the frame (median of 10).
 //
+// BM_File/name: the same figures for the project's sample part files.
+//
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_viewer.
-// KIVU_CLIENT_LIBRARY names the add-on library the viewer loads.
+// KIVU_CLIENT_LIBRARY names the add-on library the viewer loads; KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -122,6 +127,12 @@ QApplication& GuiApp() {
   return *app;
 }
 
+// A message box of the viewer or the add-on is printed and answered, so that no run waits for a user.
+int PrintBox(const char* text, UINT) {
+  std::fprintf(stderr, "message box: %s\n", text ? text : "");
+  return IDOK;
+}
+
 template <class F>
 double MedianMs(int runs, F&& f) {
   std::vector<double> ms;
@@ -133,25 +144,35 @@ double MedianMs(int runs, F&& f) {
   return Median(ms);
 }
 
-void BM_Open(benchmark::State& state) {
-  const PlateFile plate = WritePlate(static_cast<int>(state.range(0)));
-  if (plate.path.empty()) {
-    state.SkipWithError("the plate could not be made");
-    return;
-  }
+int FileFaces(const std::string& path) {
+  std::vector<PK_PART_t> parts;
+  int faces = 0;
+  if (!kivu::pk::ReceivePartFile(path, &parts).ok()) return 0;
+  for (PK_PART_t p : parts) faces += FaceCount(p);
+  if (!parts.empty()) PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
+  return faces;
+}
+
+void OpenInViewer(benchmark::State& state, const PlateFile& plate) {
   const double readMs = MedianMs(5, [&](int) {
     std::vector<PK_PART_t> parts;
     if (kivu::pk::ReceivePartFile(plate.path, &parts).ok() && !parts.empty())
       PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
   });
   GuiApp();
-  double openMs = 0, paintMs = 0, pickMs = 0, hoverMs = 0, selectMs = 0;
+  int shownFaces = 0;
+  double documentMs = 0, openMs = 0, paintMs = 0, pickMs = 0, hoverMs = 0, selectMs = 0;
   for (auto _ : state) {
     CKIVUApp app;
     if (app.LoadAddOn(KIVU_CLIENT_LIBRARY) != CKIVUApp::LoadResult::Bound) {
       state.SkipWithError("the add-on did not load");
       return;
     }
+    // Answers the boxes while the application stands (it puts its own hook back when it goes).
+    struct BoxHook {
+      AfxMessageBoxHook previous = AfxSetMessageBoxHook(&PrintBox);
+      ~BoxHook() { AfxSetMessageBoxHook(previous); }
+    } hook;
     app.MainWindow()->resize(1000, 800);
     app.MainWindow()->show();
     QApplication::processEvents();
@@ -161,6 +182,7 @@ void BM_Open(benchmark::State& state) {
       state.SkipWithError("the viewer did not open the plate");
       return;
     }
+    documentMs = 1e3 * Since(t);
     QApplication::processEvents();
     doc->View()->grabFramebuffer();
     openMs = 1e3 * Since(t);
@@ -176,19 +198,42 @@ void BM_Open(benchmark::State& state) {
     std::vector<kvuContainer*> faces;
     for (const auto& [id, e] : doc->Scene()->Ids())
       if (e->GetType() == 3) faces.push_back(e);
+    shownFaces = static_cast<int>(faces.size());
     selectMs = MedianMs(10, [&](int i) {
       if (!faces.empty()) view->SelectEntity(faces[static_cast<std::size_t>(i * 37) % faces.size()]);
       view->grabFramebuffer();
     });
   }
-  state.counters["faces"] = plate.faces;
+  state.counters["faces"] = plate.faces > 0 ? plate.faces : shownFaces;
   state.counters["read_ms"] = readMs;
   state.counters["open_ms"] = openMs;
   state.counters["open_over_read"] = readMs > 0 ? openMs / readMs : 0.0;
+  state.counters["document_ms"] = documentMs;
+  state.counters["first_frame_ms"] = openMs - documentMs;
   state.counters["paint_ms"] = paintMs;
   state.counters["pick_ms"] = pickMs;
   state.counters["hover_ms"] = hoverMs;
   state.counters["select_ms"] = selectMs;
+}
+
+void BM_Open(benchmark::State& state) {
+  const PlateFile plate = WritePlate(static_cast<int>(state.range(0)));
+  if (plate.path.empty()) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  OpenInViewer(state, plate);
+}
+
+void BM_File(benchmark::State& state, const std::string& path) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  PlateFile file;
+  file.path = path;
+  file.faces = FileFaces(path);
+  OpenInViewer(state, file);
 }
 
 }  // namespace
@@ -196,6 +241,11 @@ void BM_Open(benchmark::State& state) {
 int main(int argc, char** argv) {
   GuiApp();
   benchmark::Initialize(&argc, argv);
+  for (const char* name : {"gingerbread.x_t", "rci_std.x_t", "blockhole_M.x_t"})
+    benchmark::RegisterBenchmark((std::string("BM_File/") + name).c_str(), BM_File,
+                                 (fs::path(KIVU_DATA_DIR) / "xt" / name).string())
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Open", BM_Open)->Arg(10)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
