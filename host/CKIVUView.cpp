@@ -523,6 +523,7 @@ void CKIVUView::RenderScene(int showHighlights) {
 }
 
 void CKIVUView::paintGL() {
+    ++m_frames;
     if (!m_fitted && m_doc && m_doc->Scene())
         FitScene();
     const float* background = KivuViewColors().background;

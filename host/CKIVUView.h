@@ -74,6 +74,8 @@ public:
         int hover = 0;
     };
     const ListCompiles& Compiles() const { return m_compiles; }
+    // How many frames the view drew since it was made.
+    int Frames() const { return m_frames; }
     // Marks the chosen lists out of date (the selection highlight list always) and asks for a frame;
     // they are compiled before the next frame or pick.
     void BuildDisplayLists(int solids, int auxiliary, int sketches);
@@ -180,6 +182,7 @@ private:
     double m_triadRadius = -1;
     int m_triadWhole = -1;
     ListCompiles m_compiles;
+    int m_frames = 0;
     QPoint m_press;
     QPoint m_last;
     QPoint m_anchor;

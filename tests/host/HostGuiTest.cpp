@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <functional>
 #include <map>
 #include <vector>
 #include <string>
@@ -1341,6 +1343,291 @@ TEST_F(HostGui, AutomaticRecognitionOfTheHoleBlockFillsTheTreeAndTheParametersAn
 } // namespace
 
 namespace {
+
+// ---- Display lists: a large part, picks over the compiled lists, what a change recompiles ------
+
+std::string Gingerbread() {
+    return std::string(KIVU_DATA_DIR) + "/xt/gingerbread.x_t";
+}
+
+bool Reddish(const QColor& c) {
+    return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+}
+bool Bluish(const QColor& c) {
+    return c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
+}
+bool Greenish(const QColor& c) {
+    return c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+}
+bool Greyish(const QColor& c) {
+    return std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 && c.red() < 250;
+}
+
+// A point (every second pixel, away from the axis triad) that passes the test; of several, the one
+// farthest from `awayFrom` (the first one when it is not given).
+template <class Test>
+QPoint InteriorPoint(const QImage& image, Test test, QPoint awayFrom = QPoint(-1, -1)) {
+    QPoint best(-1, -1);
+    long bestDistance = -1;
+    for (int y = 3; y + 3 < image.height(); y += 2)
+        for (int x = 3; x + 3 < image.width(); x += 2) {
+            if ((x < image.width() / 5 && y > image.height() * 4 / 5) || !test(QPoint(x, y)))
+                continue;
+            const long ddx = x - awayFrom.x(), ddy = y - awayFrom.y();
+            const long d = awayFrom.x() < 0 ? 0 : ddx * ddx + ddy * ddy;
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+// A pixel whose 7 x 7 neighbourhood all passes the colour test (so that no other entity's edge
+// lies within the 5-pixel pick box), away from the axis triad; (-1, -1) when none.
+template <class Test>
+QPoint InteriorPixel(const QImage& image, Test test) {
+    return InteriorPoint(image, [&](QPoint p) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (!test(image.pixelColor(p.x() + dx, p.y() + dy)))
+                    return false;
+        return true;
+    });
+}
+
+template <class Test>
+int CountPixels(const QImage& image, Test test) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (x < image.width() / 5 && y > image.height() * 4 / 5)
+                continue; // the axis triad
+            n += test(image.pixelColor(x, y));
+        }
+    return n;
+}
+
+IKIVUEnt* PickPixel(CKIVUView* view, QPoint pixel) {
+    const qreal ratio = view->devicePixelRatioF();
+    return view->PickAt(static_cast<int>(pixel.x() / ratio), static_cast<int>(pixel.y() / ratio), false);
+}
+
+TEST_F(HostGui, LargePartPaintsFromListsCompiledOnceAndPicksTheFaceItShows) {
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(Gingerbread().c_str()));
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    int faces = 0;
+    for (const auto& entry : doc->Scene()->Ids())
+        faces += entry.second->GetType() == 3;
+    EXPECT_EQ(faces, 682);
+    // The wireframe picture shows where the edges are: picks keep away from them (an edge wins
+    // over a face at the same depth, and the part's top is made of many coplanar faces).
+    ASSERT_TRUE(app->SendCommand(32778));
+    const QImage wires = Render(view);
+    wires.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_wireframe.png"));
+    ASSERT_TRUE(app->SendCommand(32811));
+    const QImage shaded = Render(view);
+    shaded.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_shaded.png"));
+    EXPECT_GT(Coverage(shaded), 0.05);
+    const QColor background = shaded.pixelColor(0, 0);
+    const auto awayFromEdges = [&](const QImage& image, auto test) {
+        return [&image, &wires, background, test](QPoint p) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const QPoint q(p.x() + dx, p.y() + dy);
+                    if (wires.pixelColor(q) != background || !test(image.pixelColor(q)))
+                        return false;
+                }
+            return true;
+        };
+    };
+    // Frames of an unchanged scene only call the lists.
+    const CKIVUView::ListCompiles first = view->Compiles();
+    EXPECT_GE(first.solid, 1);
+    for (int i = 0; i < 3; ++i)
+        Render(view);
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().auxiliary, first.auxiliary);
+    EXPECT_EQ(view->Compiles().selection, first.selection);
+
+    // A face inside the part, picked through the compiled lists.
+    const QPoint inside = InteriorPoint(shaded, awayFromEdges(shaded, Greyish));
+    ASSERT_GE(inside.x(), 0);
+    auto* face = static_cast<kvuContainer*>(PickPixel(view, inside));
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->IsKindOf(3)) << face->GetType();
+    Render(view);
+    // The pick changed the selection only: its highlight list, not the solid lists.
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().selection, first.selection + 1);
+    view->ClearSelection();
+
+    // The face in red: one recompile of the solid and auxiliary lists for the colour change.
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    face->SetColor(red);
+    face->SetOwnMaterial(1);
+    view->Redraw(1, 1, 0);
+    const QImage coloured = Render(view);
+    coloured.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_red_face.png"));
+    EXPECT_EQ(view->Compiles().solid, first.solid + 1);
+    EXPECT_EQ(view->Compiles().auxiliary, first.auxiliary + 1);
+    EXPECT_GT(CountPixels(coloured, Reddish), 0);
+    EXPECT_EQ(CountPixels(shaded, Reddish), 0);
+
+    // Where the picture shows red the pick names that face; where it shows grey, another face.
+    const QPoint onRed = InteriorPoint(coloured, awayFromEdges(coloured, Reddish));
+    ASSERT_GE(onRed.x(), 0);
+    EXPECT_EQ(PickPixel(view, onRed), face);
+    const QPoint onGrey = InteriorPoint(coloured, awayFromEdges(coloured, Greyish), onRed);
+    ASSERT_GE(onGrey.x(), 0);
+    IKIVUEnt* other = PickPixel(view, onGrey);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, face);
+    EXPECT_TRUE(other->IsKindOf(3)) << other->GetType();
+    EXPECT_EQ(view->Compiles().solid, first.solid + 1);
+}
+
+TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnAChange) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    Render(view);
+    const CKIVUView::ListCompiles c0 = view->Compiles();
+    auto* body = doc->Scene()->BaseList().front();
+    kvuContainer* face = nullptr;
+    for (const auto& entry : doc->Scene()->Ids())
+        if (!face && entry.second->GetType() == 3)
+            face = entry.second;
+    ASSERT_NE(face, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int solid, auxiliary, selection;
+    };
+    const float blue[4] = {0.1f, 0.2f, 0.9f, 1.0f};
+    const Step steps[] = {
+        {"a frame without a change", [] {}, 0, 0, 0},
+        {"a face selected", [&] { view->SelectEntity(face); }, 0, 0, 1},
+        {"the selection cleared", [&] { view->ClearSelection(); }, 0, 0, 1},
+        {"transparent picking", [&] { view->SetTransparentPicking(1); }, 0, 0, 1},
+        {"the wireframe mode", [&] { view->SetDrawModes(1, 0); }, 1, 0, 1},
+        {"the auxiliary mode", [&] { view->SetDrawModes(0, 2); }, 0, 1, 0},
+        {"the body's colour", [&] {
+             body->SetColor(blue);
+             body->SetOwnMaterial(1);
+             view->Redraw(1, 1, 0);
+         }, 1, 1, 1},
+        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 1, 1, 1},
+    };
+    CKIVUView::ListCompiles before = c0;
+    for (const Step& step : steps) {
+        step.change();
+        Render(view);
+        const CKIVUView::ListCompiles after = view->Compiles();
+        EXPECT_EQ(after.solid - before.solid, step.solid) << step.what;
+        EXPECT_EQ(after.auxiliary - before.auxiliary, step.auxiliary) << step.what;
+        EXPECT_EQ(after.selection - before.selection, step.selection) << step.what;
+        before = after;
+    }
+    view->SetDrawModes(3, 3);
+    view->SetTransparentPicking(0);
+    doc->Scene()->ClearLists(0, 1);
+    const QImage image = Render(view);
+
+    // Moving over the same face compiles the hover list once and asks for one frame.
+    const QPoint at = PartPoint(view);
+    ASSERT_GE(at.x(), 0);
+    const int hovers = view->Compiles().hover;
+    const int frames = view->Frames();
+    EXPECT_EQ(view->HoverPick(at.x(), at.y()), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 1);
+    EXPECT_EQ(view->Compiles().hover, hovers + 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view->HoverPick(at.x(), at.y()), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 1);
+    EXPECT_EQ(view->Compiles().hover, hovers + 1);
+    EXPECT_EQ(view->Compiles().solid, before.solid + 1);
+    // Off the part the highlight goes: one more frame.
+    EXPECT_EQ(view->HoverPick(2, 2), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 2);
+    EXPECT_EQ(view->Hovered(), nullptr);
+    (void)image;
+}
+
+TEST_F(HostGui, SelectedEdgesShowThroughFacesAndSelectionAndHoverHaveTheirMaterials) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    kvuScene* scene = doc->Scene();
+    double v[6];
+    scene->GetViewVolume(v);
+    const double cx = (v[0] + v[1]) / 2, cy = (v[2] + v[3]) / 2;
+    const double dx = v[1] - v[0], dy = v[3] - v[2];
+    // Seen from the front (looking along -z): a square sheet in front of the nut and an edge
+    // behind it.
+    const double zFront = v[5] + 0.2 * (v[5] - v[4]), zBack = v[4] - 0.2 * (v[5] - v[4]);
+    const double corners[4][2] = {{cx - dx, cy - dy}, {cx + dx, cy - dy}, {cx + dx, cy + dy}, {cx - dx, cy + dy}};
+    std::vector<double> triangles;
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : order) {
+        const double p[6] = {corners[k][0], corners[k][1], zFront, 0, 0, 1};
+        triangles.insert(triangles.end(), p, p + 6);
+    }
+    IKIVUEnt* sheet = scene->CreateSmoothBody(90001, nullptr);
+    scene->CreateSmoothFace(90002, static_cast<int>(triangles.size()), triangles.data(), nullptr);
+    scene->AttachChild(90001, 90002);
+    scene->AddToBaseList(sheet);
+    const double line[6] = {cx - 0.6 * dx, cy, zBack, cx + 0.6 * dx, cy, zBack};
+    IKIVUEnt* edge = scene->CreateEdge(90003, 6, line, nullptr);
+    scene->AddToBaseList(edge);
+    ASSERT_EQ(view->SetStandardView(1), 1);
+    const QImage hidden = Render(view);
+    EXPECT_EQ(CountPixels(hidden, Bluish), 0);
+    EXPECT_EQ(CountPixels(hidden, Greenish), 0);
+
+    // The selected edge is drawn in the edge selection colour over the sheet in front of it.
+    ASSERT_EQ(view->SelectEntity(edge), 1);
+    const QImage through = Render(view);
+    through.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_selected_edge_through_sheet.png"));
+    EXPECT_GT(CountPixels(through, Bluish), through.width() / 5);
+    view->ClearSelection();
+
+    // A selected face behind the sheet shows in the selection colour only with transparent
+    // picking.
+    kvuContainer* nutFace = nullptr;
+    for (const auto& entry : scene->Ids())
+        if (!nutFace && entry.second->GetType() == 3 && entry.first != 90002)
+            nutFace = entry.second;
+    ASSERT_NE(nutFace, nullptr);
+    view->SelectEntity(nutFace);
+    // Without it only the face's edges show (a selected face draws its edges over everything).
+    const int edgesOnly = CountPixels(Render(view), Greenish);
+    view->SetTransparentPicking(1);
+    const QImage transparent = Render(view);
+    transparent.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_selected_face_through_sheet.png"));
+    EXPECT_GT(CountPixels(transparent, Greenish), 5 * edgesOnly + 100);
+    view->SetTransparentPicking(0);
+    view->ClearSelection();
+
+    // Hovering the sheet draws it in the hover colour (a light cyan).
+    const QImage plain = Render(view);
+    const QPoint onSheet = InteriorPixel(plain, [&](const QColor& c) { return c == plain.pixelColor(plain.width() / 2, plain.height() / 2); });
+    ASSERT_GE(onSheet.x(), 0);
+    const qreal ratio = view->devicePixelRatioF();
+    EXPECT_EQ(view->HoverPick(static_cast<int>(onSheet.x() / ratio), static_cast<int>(onSheet.y() / ratio)), 1);
+    EXPECT_EQ(view->Hovered(), static_cast<kvuContainer*>(scene->FindEntity(90002)));
+    const QImage hovered = Render(view);
+    hovered.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_hovered_sheet.png"));
+    const QColor lit = hovered.pixelColor(onSheet);
+    EXPECT_GT(lit.green(), lit.red() + 30) << lit.name().toStdString();
+    EXPECT_GT(lit.blue(), lit.red() + 30) << lit.name().toStdString();
+}
+
 
 TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
     GuiApp();
