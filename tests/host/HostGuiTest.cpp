@@ -1629,6 +1629,31 @@ TEST_F(HostGui, SelectedEdgesShowThroughFacesAndSelectionAndHoverHaveTheirMateri
 }
 
 
+// Records the message bar's text whenever the add-on moves the progress bar, which it does while
+// it facets the part.
+class ProgressWatchingApp : public CKIVUApp {
+public:
+    BOOL SetProgress(int mode, int range, int step) override {
+        messages.push_back(LastMessage());
+        return CKIVUApp::SetProgress(mode, range, step);
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(HostOpening, TheMessageBarSaysAPartIsOpeningWhileItIsReadAndFaceted) {
+    GuiApp();
+    ProgressWatchingApp app;
+    ASSERT_EQ(app.LoadAddOn(KIVU_CLIENT_LIBRARY), CKIVUApp::LoadResult::Bound) << app.LoadError();
+    app.MainWindow()->show();
+    QApplication::processEvents();
+    ASSERT_NE(app.OpenFile(Gingerbread().c_str()), nullptr);
+    ASSERT_FALSE(app.messages.empty());
+    for (const std::string& m : app.messages)
+        EXPECT_EQ(m, "Opening gingerbread.x_t ...");
+    // Once the document stands the message is the add-on's own (the add-on names the file).
+    EXPECT_EQ(app.LastMessage().find("Opening"), std::string::npos) << app.LastMessage();
+}
+
 TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
     GuiApp();
     struct Case {
