@@ -426,7 +426,7 @@ void CKIVUView::RebuildSelectionList() {
     // again shows nothing until the cursor has left it.
     m_hoverShown = false;
     BuildHoverList(nullptr);
-    setCursor(Qt::ArrowCursor);
+    SetPickCursor(nullptr);
 }
 
 void CKIVUView::BuildHoverList(kvuContainer* e) {
@@ -695,7 +695,7 @@ int CKIVUView::HoverPick(int x, int y) {
         const bool shown = Hovered() != nullptr;
         m_hoverShown = false;
         m_hoveredName = 0;
-        setCursor(Qt::ArrowCursor);
+        SetPickCursor(nullptr);
         if (shown)
             update();
         return 1;
@@ -707,9 +707,65 @@ int CKIVUView::HoverPick(int x, int y) {
     m_hoveredName = entity->GetPickName();
     m_hoverShown = true;
     m_hoverStale = true;
-    setCursor(Qt::PointingHandCursor);
+    SetPickCursor(entity);
     update();
     return 1;
+}
+
+namespace {
+
+// A pick cursor: the arrow with the mark of the entity kind below its tip (a face a filled square,
+// an edge a bar, a vertex a dot).
+QCursor ViewPickCursor(int resource) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {10, 18}, {7, 11}, {12, 11}};
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow, 7);
+    painter.setBrush(QColor(40, 40, 200));
+    switch (resource) {
+    case 264:
+        painter.drawRect(QRectF(16, 18, 12, 10));
+        break;
+    case 265:
+        painter.setPen(QPen(QColor(40, 40, 200), 3));
+        painter.drawLine(QPointF(15, 29), QPointF(29, 17));
+        break;
+    case 263:
+        painter.drawEllipse(QPointF(22, 23), 4, 4);
+        break;
+    default:
+        break;
+    }
+    painter.end();
+    return QCursor(picture, 0, 0);
+}
+
+} // namespace
+
+void CKIVUView::SetPickCursor(kvuContainer* e) {
+    int resource = -1;
+    if (!e || (!e->IsKindOf(3) && !e->IsKindOf(4) && !e->IsKindOf(6) && (e->IsKindOf(2) || e->IsKindOf(7))))
+        resource = 0;
+    else if (e->IsKindOf(3))
+        resource = 264;
+    else if (e->IsKindOf(4))
+        resource = 265;
+    else if (e->IsKindOf(6))
+        resource = 263;
+    // Another kind leaves the cursor shown last.
+    if (resource < 0)
+        return;
+    m_pickCursor = resource;
+    if (resource == 0) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    static const QCursor face = ViewPickCursor(264), edge = ViewPickCursor(265), vertex = ViewPickCursor(263);
+    setCursor(resource == 264 ? face : resource == 265 ? edge : vertex);
 }
 
 void CKIVUView::SetModeCursor() {

@@ -80,6 +80,9 @@ public:
     // they are compiled before the next frame or pick.
     void BuildDisplayLists(int solids, int auxiliary, int sketches);
     kvuContainer* Hovered() const;
+    // The pick cursor the hover set on the view: 264 over a face, 265 over an edge, 263 over a
+    // vertex, 0 for the arrow (nothing, a body or a group under the cursor).
+    int PickCursor() const { return m_pickCursor; }
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
     void SetBackground(const float rgb[3]);
@@ -144,6 +147,8 @@ private:
     void ViewAlongFaceNormal(bool against);
     bool ChooseColor(float rgba[4], bool keepAlpha);
     void SetModeCursor();
+    // The cursor of the entity under the cursor (null for none), by its kind.
+    void SetPickCursor(kvuContainer* entity);
 
     CKIVUDoc* m_doc;
     IKIVUApp* m_app;
@@ -183,6 +188,7 @@ private:
     int m_triadWhole = -1;
     ListCompiles m_compiles;
     int m_frames = 0;
+    int m_pickCursor = 0;
     QPoint m_press;
     QPoint m_last;
     QPoint m_anchor;

@@ -1629,6 +1629,60 @@ TEST_F(HostGui, SelectedEdgesShowThroughFacesAndSelectionAndHoverHaveTheirMateri
 }
 
 
+TEST_F(HostGui, HoverCursorsFollowTheKindOfTheEntityUnderTheCursor) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    kvuScene* scene = doc->Scene();
+    double v[6];
+    scene->GetViewVolume(v);
+    const double cx = (v[0] + v[1]) / 2, cy = (v[2] + v[3]) / 2;
+    const double dx = v[1] - v[0], dy = v[3] - v[2];
+    const double z = v[5] + 0.2 * (v[5] - v[4]);
+    // In front of the nut, seen from the front: a small sheet, an edge above it, a vertex below.
+    std::vector<double> triangles;
+    const double corners[4][2] = {
+        {cx - 0.3 * dx, cy - 0.2 * dy}, {cx + 0.3 * dx, cy - 0.2 * dy}, {cx + 0.3 * dx, cy + 0.2 * dy}, {cx - 0.3 * dx, cy + 0.2 * dy}};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        const double p[6] = {corners[k][0], corners[k][1], z, 0, 0, 1};
+        triangles.insert(triangles.end(), p, p + 6);
+    }
+    IKIVUEnt* sheet = scene->CreateSmoothBody(90001, nullptr);
+    scene->CreateSmoothFace(90002, static_cast<int>(triangles.size()), triangles.data(), nullptr);
+    scene->AttachChild(90001, 90002);
+    scene->AddToBaseList(sheet);
+    const double line[6] = {cx - 0.3 * dx, cy + 0.4 * dy, z, cx + 0.3 * dx, cy + 0.4 * dy, z};
+    scene->AddToBaseList(scene->CreateEdge(90003, 6, line, nullptr));
+    const double point[3] = {cx - 0.35 * dx, cy - 0.4 * dy, z};
+    scene->AddToBaseList(scene->CreateVertex(90004, point, nullptr));
+    ASSERT_EQ(view->SetStandardView(1), 1);
+    const QImage image = Render(view);
+    image.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_cursor_targets.png"));
+    const qreal ratio = view->devicePixelRatioF();
+    const auto at = [&](double x, double y) {
+        const Vector3d w = view->Camera().ProjectPoint({x, y, z});
+        return QPoint(static_cast<int>(std::lround(w.x / ratio)), static_cast<int>(std::lround(w.y / ratio)));
+    };
+    struct Case {
+        const char* what;
+        QPoint where;
+        long long id; // the entity hovered, 0 for none
+        int cursor;
+    } cases[] = {
+        {"the sheet", at(cx, cy), 90002, 264},
+        {"the edge", at(cx, cy + 0.4 * dy), 90003, 265},
+        {"the vertex", at(point[0], point[1]), 90004, 263},
+        {"empty space", QPoint(2, 2), 0, 0},
+        {"the sheet again", at(cx + 0.1 * dx, cy), 90002, 264},
+    };
+    for (const Case& c : cases) {
+        view->HoverPick(c.where.x(), c.where.y());
+        EXPECT_EQ(view->Hovered(), static_cast<kvuContainer*>(c.id ? scene->FindEntity(c.id) : nullptr)) << c.what;
+        EXPECT_EQ(view->PickCursor(), c.cursor) << c.what;
+        EXPECT_EQ(view->cursor().shape(), c.cursor ? Qt::BitmapCursor : Qt::ArrowCursor) << c.what;
+    }
+}
+
 // Records the message bar's text whenever the add-on moves the progress bar, which it does while
 // it facets the part.
 class ProgressWatchingApp : public CKIVUApp {
