@@ -291,16 +291,13 @@ void CKIVUView::UpdateDisplayLists() {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
     if (!scene || !m_wireList)
         return;
-    const unsigned long long revision = scene->Revision();
-    const bool changed = revision != m_builtRevision;
     bool solids = false;
-    if (m_solidsStale || changed || m_builtSolidMode != m_doc->m_solidMode) {
+    if (m_solidsStale || scene->BaseRevision() != m_builtBaseRevision || m_builtSolidMode != m_doc->m_solidMode) {
         CompileSolidLists();
         solids = true;
     }
-    if (m_auxStale || changed || m_builtAuxMode != m_doc->m_auxMode)
+    if (m_auxStale || scene->AuxRevision() != m_builtAuxRevision || m_builtAuxMode != m_doc->m_auxMode)
         CompileAuxiliaryList();
-    m_builtRevision = scene->Revision();
     if (solids || m_selectionStale || m_builtSelection != m_doc->Selection().Revision() ||
         m_builtTransparent != m_transparentPicking)
         RebuildSelectionList();
@@ -341,6 +338,7 @@ void CKIVUView::CompileSolidLists() {
     for (kvuContainer* e : selected)
         e->SetHighlight(mode, 1);
     m_builtSolidMode = mode;
+    m_builtBaseRevision = scene->BaseRevision();
     m_solidsStale = false;
     ++m_compiles.solid;
 }
@@ -356,6 +354,7 @@ void CKIVUView::CompileAuxiliaryList() {
     }
     glEndList();
     m_builtAuxMode = mode;
+    m_builtAuxRevision = scene->AuxRevision();
     m_auxStale = false;
     ++m_compiles.auxiliary;
 }

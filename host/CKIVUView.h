@@ -179,7 +179,8 @@ private:
     bool m_auxStale = true;
     bool m_selectionStale = true;
     bool m_hoverStale = true;
-    unsigned long long m_builtRevision = 0;
+    unsigned long long m_builtBaseRevision = 0;
+    unsigned long long m_builtAuxRevision = 0;
     unsigned long long m_builtSelection = 0;
     int m_builtSolidMode = -1;
     int m_builtAuxMode = -1;

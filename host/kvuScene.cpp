@@ -143,7 +143,7 @@ int kvuScene::AttachChild(long long parentId, long long childId) {
 }
 
 int kvuScene::AddToBaseList(IKIVUEnt* entity) {
-    Touch();
+    ++m_baseRevision;
     if (!entity)
         return 0;
     if (std::find(m_base.begin(), m_base.end(), entity) == m_base.end())
@@ -157,7 +157,7 @@ int kvuScene::AddToBaseListById(long long id) {
 }
 
 int kvuScene::AddToAuxList(IKIVUEnt* entity) {
-    Touch();
+    ++m_auxRevision;
     if (!entity)
         return 0;
     m_aux.push_back(AsEntity(entity));
@@ -175,7 +175,10 @@ void kvuScene::ClearActiveSelection() {
 }
 
 int kvuScene::ClearLists(int base, int auxiliary) {
-    Touch();
+    if (base)
+        ++m_baseRevision;
+    if (auxiliary)
+        ++m_auxRevision;
     if (base)
         m_base.clear();
     if (auxiliary)
@@ -426,7 +429,6 @@ int kvuScene::ProcessHits(int hits, std::vector<IKIVUEnt*>& result, int preferKi
 }
 
 std::uint32_t kvuScene::AssignPickName(kvuContainer* entity) {
-    Touch();
     const std::uint32_t name = m_nextPickName++;
     m_byPickName[name] = entity;
     return name;

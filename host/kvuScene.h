@@ -128,11 +128,16 @@ public:
     // The registered entities by identifier.
     const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
-    // Counts the changes of what the scene draws: entities made, deleted, attached, listed or
-    // grouped, and the materials and drawing modes of its entities. The view recompiles its
-    // display lists when the count moved since it last compiled them.
-    std::uint64_t Revision() const { return m_revision; }
-    void Touch() { ++m_revision; }
+    // Count the changes of what the scene draws, for the base list and for the auxiliary list:
+    // entities listed or taken off a list count for that list; entities deleted, attached, grouped
+    // or given another material or drawing mode count for both (an entity may be drawn through
+    // either list). The view recompiles a list when its count moved since it compiled it.
+    std::uint64_t BaseRevision() const { return m_baseRevision; }
+    std::uint64_t AuxRevision() const { return m_auxRevision; }
+    void Touch() {
+        ++m_baseRevision;
+        ++m_auxRevision;
+    }
 
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }
@@ -160,7 +165,8 @@ private:
     int m_pickFilter = 1;
     double m_volume[6] = {0, 0, 0, 0, 0, 0};
     std::uint32_t m_nextPickName = 1;
-    std::uint64_t m_revision = 0;
+    std::uint64_t m_baseRevision = 0;
+    std::uint64_t m_auxRevision = 0;
 };
 
 // Sorts hits so that the preferred one comes first (same kind: nearer; different kinds: nearer

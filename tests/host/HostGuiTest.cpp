@@ -1519,7 +1519,11 @@ TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnACh
              body->SetOwnMaterial(1);
              view->Redraw(1, 1, 0);
          }, 1, 1, 1},
-        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 1, 1, 1},
+        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 0, 1, 0},
+        // Clearing a list clears the selection too.
+        {"the auxiliary list cleared", [&] { doc->Scene()->ClearLists(0, 1); }, 0, 1, 1},
+        {"an entity added to the base list", [&] { doc->Scene()->AddToBaseList(face); }, 1, 0, 1},
+        {"the auxiliary mode asked again", [&] { view->SetDrawModes(0, 2); }, 0, 0, 0},
     };
     CKIVUView::ListCompiles before = c0;
     for (const Step& step : steps) {
@@ -1533,8 +1537,7 @@ TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnACh
     }
     view->SetDrawModes(3, 3);
     view->SetTransparentPicking(0);
-    doc->Scene()->ClearLists(0, 1);
-    const QImage image = Render(view);
+    Render(view);
 
     // Moving over the same face compiles the hover list once and asks for one frame.
     const QPoint at = PartPoint(view);
@@ -1556,7 +1559,6 @@ TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnACh
     QApplication::processEvents();
     EXPECT_EQ(view->Frames(), frames + 2);
     EXPECT_EQ(view->Hovered(), nullptr);
-    (void)image;
 }
 
 TEST_F(HostGui, SelectedEdgesShowThroughFacesAndSelectionAndHoverHaveTheirMaterials) {
