@@ -12,8 +12,8 @@
 //   - first_frame_ms: of open_ms, the rest: the display lists compiled and the first frame drawn;
 //   - paint_ms:       one more frame of the unchanged scene (median of 10);
 //   - pick_ms:        one click pick in the middle of the view (median of 10);
-//   - hover_ms:       one mouse move without buttons over the part, the hover pick and the frame
-//                     it asks for (median of 20 moves);
+//   - hover_ms:       one mouse move without buttons over the part: the hover pick, and the frame
+//                     it asks for when the entity under the cursor changed (median of 20 moves);
 //   - select_ms:      selecting one more face and drawing the frame (median of 10).
 //
 // BM_File/name: the same figures for the project's sample part files.
@@ -193,7 +193,7 @@ void OpenInViewer(benchmark::State& state, const PlateFile& plate) {
     view->ClearSelection();
     hoverMs = MedianMs(20, [&](int i) {
       view->HoverPick(cx + (i % 5) * 7, cy + (i / 5) * 7);
-      view->grabFramebuffer();
+      QApplication::processEvents();
     });
     std::vector<kvuContainer*> faces;
     for (const auto& [id, e] : doc->Scene()->Ids())

@@ -14,6 +14,7 @@
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
@@ -50,6 +51,7 @@ CKIVUView::~CKIVUView() {
 }
 
 void CKIVUView::ReleaseLists() {
+    ReleasePickParts();
     for (unsigned* list : {&m_wireList, &m_shadedList, &m_auxList, &m_selectionList, &m_hoverList, &m_triadList}) {
         if (*list)
             glDeleteLists(*list, 1);
@@ -95,6 +97,9 @@ void CKIVUView::initializeGL() {
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glPointSize(4.0f);
     // A context made again (the widget moved to another window) has none of the old lists.
+    m_pickParts.clear();
+    m_partLists = 0;
+    m_partListCount = 0;
     m_wireList = glGenLists(1);
     m_shadedList = glGenLists(1);
     m_auxList = glGenLists(1);
@@ -306,6 +311,52 @@ void CKIVUView::UpdateDisplayLists() {
     CompileTriad();
 }
 
+namespace {
+
+// The model box of a face (its triangles and edges); false when it has nothing to bound.
+bool ViewFaceBox(const kvuContainer* face, double box[6]) {
+    bool any = false;
+    const auto add = [&](const double* p) {
+        for (int k = 0; k < 3; ++k) {
+            box[2 * k] = any ? std::min(box[2 * k], p[k]) : p[k];
+            box[2 * k + 1] = any ? std::max(box[2 * k + 1], p[k]) : p[k];
+        }
+        any = true;
+    };
+    const std::vector<kvuContainer*>* edges = nullptr;
+    if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(face)) {
+        for (const kvuSmthTrngl& t : smooth->m_triangles)
+            for (const auto& v : t.p)
+                add(v);
+        edges = &smooth->m_edges;
+    } else if (const auto* flat = dynamic_cast<const kvuFace*>(face)) {
+        for (const kvuFlatTrngl& t : flat->m_triangles)
+            for (const auto& v : t.p)
+                add(v);
+        edges = &flat->m_edges;
+    } else {
+        return false;
+    }
+    for (const kvuContainer* e : *edges) {
+        const auto* edge = dynamic_cast<const kvuEdge*>(e);
+        if (!edge)
+            return false;
+        for (std::size_t i = 0; i + 3 <= edge->m_points.size(); i += 3)
+            add(&edge->m_points[i]);
+    }
+    return any;
+}
+
+} // namespace
+
+void CKIVUView::ReleasePickParts() {
+    if (m_partLists && m_partListCount > 0)
+        glDeleteLists(m_partLists, m_partListCount);
+    m_partLists = 0;
+    m_partListCount = 0;
+    m_pickParts.clear();
+}
+
 void CKIVUView::CompileSolidLists() {
     kvuScene* scene = m_doc->Scene();
     const int mode = m_doc->m_solidMode;
@@ -317,22 +368,84 @@ void CKIVUView::CompileSolidLists() {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
-    glNewList(m_wireList, GL_COMPILE);
-    for (kvuContainer* e : scene->BaseList()) {
-        kvuSetDrawingMode(1);
-        e->Render(1, kvuMaterial(KivuViewColors().wireframe), 1);
-    }
-    glEndList();
     m_solidLighting = mode == 1 || mode == 4 ? 0 : 1;
     // Wireframe shows the wireframe list; the shaded list is still compiled (smooth shaded) so
     // that picks find faces in every mode.
     const int shadedMode = mode == 1 ? 3 : mode;
     m_currentSolidList = mode == 1 ? m_wireList : m_shadedList;
-    glNewList(m_shadedList, GL_COMPILE);
-    for (kvuContainer* e : scene->BaseList()) {
+    const kvuMaterial wire(KivuViewColors().wireframe), shade(KivuViewColors().shade);
+
+    // Each base entity, and each face of a smooth body, gets a wireframe and a shaded list of its
+    // own: the solid lists call them in order, and a pick pass calls only those whose box lies
+    // under the cursor.
+    ReleasePickParts();
+    const auto split = [](kvuContainer* e) -> kvuSmthBody* {
+        auto* body = dynamic_cast<kvuSmthBody*>(e);
+        return body && typeid(*body) == typeid(kvuSmthBody) ? body : nullptr;
+    };
+    int lists = 0;
+    for (kvuContainer* e : scene->BaseList())
+        lists += 2 * (split(e) ? static_cast<int>(split(e)->Children().size()) : 1);
+    m_partLists = lists > 0 ? glGenLists(lists) : 0;
+    m_partListCount = m_partLists ? lists : 0;
+    unsigned next = m_partLists;
+    const auto compile = [&](PickPart& part, kvuContainer* e, const kvuMaterial& wireUsed, const kvuMaterial& shadeUsed) {
+        part.wire = next++;
+        part.shaded = next++;
+        glNewList(part.wire, GL_COMPILE);
+        kvuSetDrawingMode(1);
+        e->Render(1, wireUsed, 1);
+        glEndList();
+        glNewList(part.shaded, GL_COMPILE);
         kvuSetDrawingMode(shadedMode);
-        e->Render(shadedMode, kvuMaterial(KivuViewColors().shade), 1);
+        e->Render(shadedMode, shadeUsed, 1);
+        glEndList();
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> ranges; // the parts of each base entity
+    for (kvuContainer* e : scene->BaseList()) {
+        const std::size_t first = m_pickParts.size();
+        if (!m_partLists) {
+            ranges.emplace_back(first, first);
+            continue;
+        }
+        if (kvuSmthBody* body = split(e)) {
+            // As the body draws itself: its name around its faces, each in the body's own
+            // material when it has one.
+            const kvuMaterial& wireUsed = body->GetOwnMaterial() ? body->GetMaterial() : wire;
+            const kvuMaterial& shadeUsed = body->GetOwnMaterial() ? body->GetMaterial() : shade;
+            for (kvuContainer* face : body->Children()) {
+                PickPart part;
+                part.outerName = body->GetPickName();
+                part.bounded = ViewFaceBox(face, part.box);
+                compile(part, face, wireUsed, shadeUsed);
+                m_pickParts.push_back(part);
+            }
+        } else {
+            PickPart part;
+            compile(part, e, wire, shade);
+            m_pickParts.push_back(part);
+        }
+        ranges.emplace_back(first, m_pickParts.size());
     }
+    const auto callParts = [&](bool wires) {
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const auto [first, last] = ranges[i];
+            const bool body = first < last && m_pickParts[first].outerName != 0;
+            if (body) {
+                glPushName(m_pickParts[first].outerName);
+                kvuSetDrawingMode(wires ? 1 : shadedMode);
+            }
+            for (std::size_t k = first; k < last; ++k)
+                glCallList(wires ? m_pickParts[k].wire : m_pickParts[k].shaded);
+            if (body)
+                glPopName();
+        }
+    };
+    glNewList(m_wireList, GL_COMPILE);
+    callParts(true);
+    glEndList();
+    glNewList(m_shadedList, GL_COMPILE);
+    callParts(false);
     glEndList();
     glPopMatrix();
     for (kvuContainer* e : selected)
@@ -341,6 +454,42 @@ void CKIVUView::CompileSolidLists() {
     m_builtBaseRevision = scene->BaseRevision();
     m_solidsStale = false;
     ++m_compiles.solid;
+}
+
+void CKIVUView::CallPickParts(double x, double y, double margin) {
+    const KivuMatrix mvp = KivuMultiply(m_camera.ProjectionMatrix(), m_camera.Orientation());
+    const qreal ratio = devicePixelRatioF();
+    const double w = width() * ratio, h = height() * ratio;
+    // Whether the box's window rectangle (with the margin) holds the pick point (window pixels,
+    // y from the bottom). A corner behind the eye keeps the box.
+    const auto under = [&](const double* b) {
+        double lo[2] = {0, 0}, hi[2] = {0, 0};
+        for (int c = 0; c < 8; ++c) {
+            const double p[3] = {b[c & 1 ? 1 : 0], b[c & 2 ? 3 : 2], b[c & 4 ? 5 : 4]};
+            double v[4];
+            for (int row = 0; row < 4; ++row)
+                v[row] = mvp[static_cast<std::size_t>(row)] * p[0] + mvp[static_cast<std::size_t>(4 + row)] * p[1] +
+                         mvp[static_cast<std::size_t>(8 + row)] * p[2] + mvp[static_cast<std::size_t>(12 + row)];
+            if (!(v[3] > 0))
+                return true;
+            const double wx = (v[0] / v[3] + 1) * w / 2, wy = (v[1] / v[3] + 1) * h / 2;
+            lo[0] = c ? std::min(lo[0], wx) : wx;
+            hi[0] = c ? std::max(hi[0], wx) : wx;
+            lo[1] = c ? std::min(lo[1], wy) : wy;
+            hi[1] = c ? std::max(hi[1], wy) : wy;
+        }
+        return x >= lo[0] - margin && x <= hi[0] + margin && y >= lo[1] - margin && y <= hi[1] + margin;
+    };
+    for (const PickPart& part : m_pickParts) {
+        if (part.bounded && !under(part.box))
+            continue;
+        if (part.outerName)
+            glPushName(part.outerName);
+        glCallList(part.shaded);
+        glCallList(part.wire);
+        if (part.outerName)
+            glPopName();
+    }
 }
 
 void CKIVUView::CompileAuxiliaryList() {
@@ -637,9 +786,9 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted, bool
         glClipPlane(GL_CLIP_PLANE0, m_clip);
         glEnable(GL_CLIP_PLANE0);
     }
-    // Both solid lists: faces and edges can be hit whatever the drawing mode.
-    glCallList(m_shadedList);
-    glCallList(m_wireList);
+    // Both solid lists, faces and edges, whatever the drawing mode: of them only the parts under
+    // the cursor.
+    CallPickParts(x * ratio, h - y * ratio, 4.0);
     if (auxiliary)
         glCallList(m_auxList);
     if (m_sketchMan)

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "afx/afxwin.h"
 #include "host/CKIVUCamera.h"
@@ -129,6 +130,10 @@ private:
     // Compiles the lists that are out of date; the view's context must be current.
     void UpdateDisplayLists();
     void CompileSolidLists();
+    void ReleasePickParts();
+    // The pick pass over the solid lists: the parts whose window box, widened by the margin, holds
+    // the point (window pixels, y from the bottom).
+    void CallPickParts(double x, double y, double margin);
     void CompileAuxiliaryList();
     void RebuildSelectionList();
     void BuildHoverList(kvuContainer* entity);
@@ -188,6 +193,18 @@ private:
     double m_triadRadius = -1;
     int m_triadWhole = -1;
     ListCompiles m_compiles;
+    // The lists the solid lists call: a wireframe and a shaded list per base entity, or per face
+    // of a smooth body (named by the body around them), with the part's model box when it has one.
+    struct PickPart {
+        unsigned wire = 0;
+        unsigned shaded = 0;
+        unsigned outerName = 0;
+        bool bounded = false;
+        double box[6] = {0, 0, 0, 0, 0, 0};
+    };
+    std::vector<PickPart> m_pickParts;
+    unsigned m_partLists = 0;
+    int m_partListCount = 0;
     int m_frames = 0;
     int m_pickCursor = 0;
     QPoint m_press;
