@@ -283,25 +283,44 @@ void ViewTriadArrow(GLUquadric* quadric, double u) {
 
 } // namespace
 
-void CKIVUView::BuildDisplayLists(int solids, int auxiliary, int) {
-    if (solids)
-        m_solidsStale = true;
-    if (auxiliary)
-        m_auxStale = true;
+void CKIVUView::BuildDisplayLists(int, int, int) {
+    // What the solid and auxiliary lists show is known (the scene's counts, the drawing modes
+    // and the view colours): the next frame compiles what changed of it, and no more.
     m_selectionStale = true;
     update();
 }
+
+namespace {
+
+// The wireframe and shade materials' colours and highlight colours, one after the other.
+void ViewColoursNow(float out[16]) {
+    const kvuMaterial* materials[2] = {&KivuViewColors().wireframe, &KivuViewColors().shade};
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 4; ++i) {
+            out[8 * m + i] = materials[m]->m_color[i];
+            out[8 * m + 4 + i] = materials[m]->m_highlight[i];
+        }
+}
+
+} // namespace
 
 void CKIVUView::UpdateDisplayLists() {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
     if (!scene || !m_wireList)
         return;
+    float colours[16];
+    ViewColoursNow(colours);
     bool solids = false;
-    if (m_solidsStale || scene->BaseRevision() != m_builtBaseRevision || m_builtSolidMode != m_doc->m_solidMode) {
+    if (m_solidsStale || scene->BaseRevision() != m_builtBaseRevision || m_builtSolidMode != m_doc->m_solidMode ||
+        !std::equal(colours, colours + 16, m_builtColours)) {
         CompileSolidLists();
         solids = true;
+    } else if (scene->ContentRevision() != m_builtContent) {
+        RecompileChangedParts();
+        solids = true;
     }
-    if (m_auxStale || scene->AuxRevision() != m_builtAuxRevision || m_builtAuxMode != m_doc->m_auxMode)
+    if (m_auxStale || scene->AuxRevision() != m_builtAuxRevision || m_builtAuxMode != m_doc->m_auxMode ||
+        scene->ContentRevision() != m_builtAuxContent)
         CompileAuxiliaryList();
     if (solids || m_selectionStale || m_builtSelection != m_doc->Selection().Revision() ||
         m_builtTransparent != m_transparentPicking)
@@ -415,6 +434,8 @@ void CKIVUView::CompileSolidLists() {
             const kvuMaterial& shadeUsed = body->GetOwnMaterial() ? body->GetMaterial() : shade;
             for (kvuContainer* face : body->Children()) {
                 PickPart part;
+                part.entity = face;
+                part.body = body;
                 part.outerName = body->GetPickName();
                 part.bounded = ViewFaceBox(face, part.box);
                 compile(part, face, wireUsed, shadeUsed);
@@ -422,6 +443,7 @@ void CKIVUView::CompileSolidLists() {
             }
         } else {
             PickPart part;
+            part.entity = e;
             compile(part, e, wire, shade);
             m_pickParts.push_back(part);
         }
@@ -452,8 +474,58 @@ void CKIVUView::CompileSolidLists() {
         e->SetHighlight(mode, 1);
     m_builtSolidMode = mode;
     m_builtBaseRevision = scene->BaseRevision();
+    m_builtContent = scene->ContentRevision();
+    ViewColoursNow(m_builtColours);
     m_solidsStale = false;
     ++m_compiles.solid;
+}
+
+void CKIVUView::RecompileChangedParts() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_builtSolidMode;
+    const int shadedMode = mode == 1 ? 3 : mode;
+    const kvuMaterial wire(KivuViewColors().wireframe), shade(KivuViewColors().shade);
+    // The latest change of what a face's lists draw: the face, its edges and its body.
+    const auto stamp = [](const PickPart& part) {
+        std::uint64_t latest = std::max(part.entity->GetStamp(), part.body->GetStamp());
+        const std::vector<kvuContainer*>* edges = nullptr;
+        if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(part.entity))
+            edges = &smooth->m_edges;
+        else if (const auto* flat = dynamic_cast<const kvuFace*>(part.entity))
+            edges = &flat->m_edges;
+        if (edges)
+            for (const kvuContainer* e : *edges)
+                latest = std::max(latest, e->GetStamp());
+        return latest;
+    };
+    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (const PickPart& part : m_pickParts) {
+        // Base entities other than smooth bodies may draw others (groups, copies): they are
+        // compiled again on every change.
+        if (part.body && stamp(part) <= m_builtContent)
+            continue;
+        const bool own = part.body && part.body->GetOwnMaterial();
+        const kvuMaterial& wireUsed = own ? part.body->GetMaterial() : wire;
+        const kvuMaterial& shadeUsed = own ? part.body->GetMaterial() : shade;
+        glNewList(part.wire, GL_COMPILE);
+        kvuSetDrawingMode(1);
+        part.entity->Render(1, wireUsed, 1);
+        glEndList();
+        glNewList(part.shaded, GL_COMPILE);
+        kvuSetDrawingMode(shadedMode);
+        part.entity->Render(shadedMode, shadeUsed, 1);
+        glEndList();
+        ++m_compiles.parts;
+    }
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+    m_builtContent = scene->ContentRevision();
 }
 
 void CKIVUView::CallPickParts(double x, double y, double margin) {
@@ -504,6 +576,7 @@ void CKIVUView::CompileAuxiliaryList() {
     glEndList();
     m_builtAuxMode = mode;
     m_builtAuxRevision = scene->AuxRevision();
+    m_builtAuxContent = scene->ContentRevision();
     m_auxStale = false;
     ++m_compiles.auxiliary;
 }

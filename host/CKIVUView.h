@@ -70,6 +70,8 @@ public:
     // How many times each display list was compiled since the view was made.
     struct ListCompiles {
         int solid = 0;
+        // Faces (or base entities) whose own lists were compiled again without the solid lists.
+        int parts = 0;
         int auxiliary = 0;
         int selection = 0;
         int hover = 0;
@@ -77,8 +79,8 @@ public:
     const ListCompiles& Compiles() const { return m_compiles; }
     // How many frames the view drew since it was made.
     int Frames() const { return m_frames; }
-    // Marks the chosen lists out of date (the selection highlight list always) and asks for a frame;
-    // they are compiled before the next frame or pick.
+    // Asks for a frame that compiles what changed of the solid and auxiliary lists (the scene's
+    // counts, the drawing modes and the view colours tell) and the selection highlight list.
     void BuildDisplayLists(int solids, int auxiliary, int sketches);
     kvuContainer* Hovered() const;
     // The pick cursor the hover set on the view: 264 over a face, 265 over an edge, 263 over a
@@ -130,6 +132,8 @@ private:
     // Compiles the lists that are out of date; the view's context must be current.
     void UpdateDisplayLists();
     void CompileSolidLists();
+    // Compiles again the lists of the parts whose entities changed since the last compile.
+    void RecompileChangedParts();
     void ReleasePickParts();
     // The pick pass over the solid lists: the parts whose window box, widened by the margin, holds
     // the point (window pixels, y from the bottom).
@@ -186,6 +190,9 @@ private:
     bool m_hoverStale = true;
     unsigned long long m_builtBaseRevision = 0;
     unsigned long long m_builtAuxRevision = 0;
+    unsigned long long m_builtContent = 0;
+    unsigned long long m_builtAuxContent = 0;
+    float m_builtColours[16] = {};
     unsigned long long m_builtSelection = 0;
     int m_builtSolidMode = -1;
     int m_builtAuxMode = -1;
@@ -196,6 +203,8 @@ private:
     // The lists the solid lists call: a wireframe and a shaded list per base entity, or per face
     // of a smooth body (named by the body around them), with the part's model box when it has one.
     struct PickPart {
+        kvuContainer* entity = nullptr;
+        kvuContainer* body = nullptr; // the smooth body of a face, null for a base entity
         unsigned wire = 0;
         unsigned shaded = 0;
         unsigned outerName = 0;

@@ -146,9 +146,9 @@ kvuContainer::~kvuContainer() {
     }
 }
 
-void kvuContainer::Touched() const {
+void kvuContainer::Touched() {
     if (m_scene)
-        m_scene->Touch();
+        m_stamp = m_scene->NextStamp();
 }
 
 void kvuContainer::SetMaterial(const kvuMaterial* material) {

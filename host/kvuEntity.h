@@ -94,6 +94,8 @@ public:
     const kvuMaterial& GetMaterial() const { return m_material; }
     int GetOwnMaterial() const { return m_ownMaterial; }
     int GetDrawMode() const { return m_drawMode; }
+    // The scene's count at this entity's last change of material, drawing mode or members.
+    std::uint64_t GetStamp() const { return m_stamp; }
 
 protected:
     kvuContainer(kvuScene* scene, long long id, const kvuMaterial& material);
@@ -101,8 +103,8 @@ protected:
     void ApplyEntityMaterial(const kvuMaterial& passed) const;
     void PushName(int names) const;
     void PopName(int names) const;
-    // Tells the owning scene that what this entity draws changed.
-    void Touched() const;
+    // Tells the owning scene that what this entity draws changed, and takes the scene's stamp.
+    void Touched();
 
     kvuMaterial m_material;
     long long m_id;
@@ -112,6 +114,7 @@ protected:
     int m_drawMode = 3;
     void* m_data2 = nullptr;
     std::uint32_t m_pickName = 0;
+    std::uint64_t m_stamp = 0;
 
 private:
     kvuScene* m_scene;

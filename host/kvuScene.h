@@ -128,16 +128,20 @@ public:
     // The registered entities by identifier.
     const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
-    // Count the changes of what the scene draws, for the base list and for the auxiliary list:
-    // entities listed or taken off a list count for that list; entities deleted, attached, grouped
-    // or given another material or drawing mode count for both (an entity may be drawn through
-    // either list). The view recompiles a list when its count moved since it compiled it.
+    // Count the changes of what the lists hold, for the base list and for the auxiliary list:
+    // entities listed or taken off a list count for that list; entities deleted, attached or
+    // grouped count for both. The view recompiles a list when its count moved since it compiled it.
     std::uint64_t BaseRevision() const { return m_baseRevision; }
     std::uint64_t AuxRevision() const { return m_auxRevision; }
     void Touch() {
         ++m_baseRevision;
         ++m_auxRevision;
     }
+    // Counts the changes of the entities themselves (materials, drawing modes, group members);
+    // each change stamps the entity with the new count, so that the view recompiles the lists of
+    // the entities stamped since it last looked.
+    std::uint64_t ContentRevision() const { return m_contentRevision; }
+    std::uint64_t NextStamp() { return ++m_contentRevision; }
 
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }
@@ -167,6 +171,7 @@ private:
     std::uint32_t m_nextPickName = 1;
     std::uint64_t m_baseRevision = 0;
     std::uint64_t m_auxRevision = 0;
+    std::uint64_t m_contentRevision = 0;
 };
 
 // Sorts hits so that the preferred one comes first (same kind: nearer; different kinds: nearer

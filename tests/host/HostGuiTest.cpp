@@ -1463,15 +1463,15 @@ TEST_F(HostGui, LargePartPaintsFromListsCompiledOnceAndPicksTheFaceItShows) {
     EXPECT_EQ(view->Compiles().selection, first.selection + 1);
     view->ClearSelection();
 
-    // The face in red: one recompile of the solid and auxiliary lists for the colour change.
+    // The face in red: that face's own lists are compiled again, not the part's 682 faces.
     const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
     face->SetColor(red);
     face->SetOwnMaterial(1);
     view->Redraw(1, 1, 0);
     const QImage coloured = Render(view);
     coloured.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_red_face.png"));
-    EXPECT_EQ(view->Compiles().solid, first.solid + 1);
-    EXPECT_EQ(view->Compiles().auxiliary, first.auxiliary + 1);
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().parts, first.parts + 1);
     EXPECT_GT(CountPixels(coloured, Reddish), 0);
     EXPECT_EQ(CountPixels(shaded, Reddish), 0);
 
@@ -1485,7 +1485,7 @@ TEST_F(HostGui, LargePartPaintsFromListsCompiledOnceAndPicksTheFaceItShows) {
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, face);
     EXPECT_TRUE(other->IsKindOf(3)) << other->GetType();
-    EXPECT_EQ(view->Compiles().solid, first.solid + 1);
+    EXPECT_EQ(view->Compiles().solid, first.solid);
 }
 
 TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnAChange) {
@@ -1504,37 +1504,51 @@ TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnACh
     struct Step {
         const char* what;
         std::function<void()> change;
-        int solid, auxiliary, selection;
+        int solid, parts, auxiliary, selection;
     };
     const float blue[4] = {0.1f, 0.2f, 0.9f, 1.0f};
+    const int bodyFaces = static_cast<int>(static_cast<kvuBody*>(body)->Children().size());
     const Step steps[] = {
-        {"a frame without a change", [] {}, 0, 0, 0},
-        {"a face selected", [&] { view->SelectEntity(face); }, 0, 0, 1},
-        {"the selection cleared", [&] { view->ClearSelection(); }, 0, 0, 1},
-        {"transparent picking", [&] { view->SetTransparentPicking(1); }, 0, 0, 1},
-        {"the wireframe mode", [&] { view->SetDrawModes(1, 0); }, 1, 0, 1},
-        {"the auxiliary mode", [&] { view->SetDrawModes(0, 2); }, 0, 1, 0},
+        {"a frame without a change", [] {}, 0, 0, 0, 0},
+        {"a face selected", [&] { view->SelectEntity(face); }, 0, 0, 0, 1},
+        {"the selection cleared", [&] { view->ClearSelection(); }, 0, 0, 0, 1},
+        {"transparent picking", [&] { view->SetTransparentPicking(1); }, 0, 0, 0, 1},
+        {"the wireframe mode", [&] { view->SetDrawModes(1, 0); }, 1, 0, 0, 1},
+        {"the auxiliary mode", [&] { view->SetDrawModes(0, 2); }, 0, 0, 1, 0},
+        // The body's faces are drawn in its colour now: their lists, not the solid lists.
         {"the body's colour", [&] {
              body->SetColor(blue);
              body->SetOwnMaterial(1);
              view->Redraw(1, 1, 0);
-         }, 1, 1, 1},
-        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 0, 1, 0},
+         }, 0, bodyFaces, 1, 1},
+        {"one face's colour", [&] {
+             face->SetColor(blue);
+             view->Redraw(1, 1, 0);
+         }, 0, 1, 1, 1},
+        {"the shade colour", [&] {
+             KivuViewColors().shade.m_color[0] = 0.3f;
+             view->Redraw(1, 1, 0);
+         }, 1, 0, 0, 1},
+        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 0, 0, 1, 0},
         // Clearing a list clears the selection too.
-        {"the auxiliary list cleared", [&] { doc->Scene()->ClearLists(0, 1); }, 0, 1, 1},
-        {"an entity added to the base list", [&] { doc->Scene()->AddToBaseList(face); }, 1, 0, 1},
-        {"the auxiliary mode asked again", [&] { view->SetDrawModes(0, 2); }, 0, 0, 0},
+        {"the auxiliary list cleared", [&] { doc->Scene()->ClearLists(0, 1); }, 0, 0, 1, 1},
+        {"an entity added to the base list", [&] { doc->Scene()->AddToBaseList(face); }, 1, 0, 0, 1},
+        {"the auxiliary mode asked again", [&] { view->SetDrawModes(0, 2); }, 0, 0, 0, 0},
+        {"a redraw without a change", [&] { view->Redraw(1, 1, 0); }, 0, 0, 0, 1},
     };
+    ASSERT_GT(bodyFaces, 1);
     CKIVUView::ListCompiles before = c0;
     for (const Step& step : steps) {
         step.change();
         Render(view);
         const CKIVUView::ListCompiles after = view->Compiles();
         EXPECT_EQ(after.solid - before.solid, step.solid) << step.what;
+        EXPECT_EQ(after.parts - before.parts, step.parts) << step.what;
         EXPECT_EQ(after.auxiliary - before.auxiliary, step.auxiliary) << step.what;
         EXPECT_EQ(after.selection - before.selection, step.selection) << step.what;
         before = after;
     }
+    ResetViewColors();
     view->SetDrawModes(3, 3);
     view->SetTransparentPicking(0);
     Render(view);
