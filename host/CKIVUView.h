@@ -4,10 +4,13 @@
 // user drives it by commands (interaction modes, orientations, drawing modes, colours, copy, face
 // normal views), by the mouse (in mode 0: left drag rotates, right drag pans, middle drag zooms, a
 // click picks, a right click opens the context menu, moving without buttons hovers) and by keys.
-// The scene is compiled into OpenGL display lists (the wireframe and shaded solid lists, the
-// auxiliary list, the selection and hover highlight lists and the triad) and a frame only calls
-// them: a list is recompiled when what it shows changed (the scene, the drawing modes and colours,
-// the selection, the hovered entity). Picks run OpenGL's selection mode over the same lists.
+// The scene is compiled into OpenGL display lists (the wireframe and shaded solid lists, which call
+// a list per face of a smooth body and per other base entity, the auxiliary list, the selection
+// and hover highlight lists and the triad) and a frame only calls them: a list is compiled again
+// when what it shows changed (the lists' contents, an entity's material, the drawing modes and
+// view colours, the selection, the hovered entity), a changed face alone when only faces changed.
+// Picks run OpenGL's selection mode over the same lists, calling only the faces whose box lies
+// under the cursor.
 #pragma once
 
 #include <QColor>
