@@ -371,6 +371,9 @@ bool ViewFaceBox(const kvuContainer* face, double box[6]) {
 void CKIVUView::ReleasePickParts() {
     if (m_partLists && m_partListCount > 0)
         glDeleteLists(m_partLists, m_partListCount);
+    for (const auto& [first, count] : m_chunkLists)
+        glDeleteLists(first, count);
+    m_chunkLists.clear();
     m_partLists = 0;
     m_partListCount = 0;
     m_pickParts.clear();
@@ -439,7 +442,9 @@ void CKIVUView::CompileSolidLists() {
                 part.outerName = body->GetPickName();
                 part.bounded = ViewFaceBox(face, part.box);
                 compile(part, face, wireUsed, shadeUsed);
-                m_pickParts.push_back(part);
+                if (part.bounded)
+                    ChunkFace(part, face);
+                m_pickParts.push_back(std::move(part));
             }
         } else {
             PickPart part;
@@ -557,10 +562,127 @@ void CKIVUView::CallPickParts(double x, double y, double margin) {
             continue;
         if (part.outerName)
             glPushName(part.outerName);
-        glCallList(part.shaded);
-        glCallList(part.wire);
+        if (part.chunks.empty()) {
+            glCallList(part.shaded);
+            glCallList(part.wire);
+        } else {
+            // The pieces carry the face's geometry without its name: it goes around them.
+            glPushName(static_cast<const kvuContainer*>(part.entity)->GetPickName());
+            kvuSetDrawingMode(m_builtSolidMode == 1 ? 3 : m_builtSolidMode);
+            for (const PickChunk& chunk : part.chunks)
+                if (under(chunk.box))
+                    glCallList(chunk.list);
+            glPopName();
+        }
         if (part.outerName)
             glPopName();
+    }
+}
+
+namespace {
+
+// Triangles per piece of a large face, and the size from which a face is cut into pieces.
+constexpr std::size_t kViewChunkTriangles = 128;
+constexpr std::size_t kViewChunkedFace = 512;
+
+struct ViewTriangle {
+    const double* p[3];
+};
+
+void ViewBoxOf(const std::vector<ViewTriangle>& t, std::size_t first, std::size_t last, double box[6]) {
+    for (std::size_t i = first; i < last; ++i)
+        for (const double* v : t[i].p)
+            for (int k = 0; k < 3; ++k) {
+                const bool start = i == first && v == t[i].p[0];
+                box[2 * k] = start ? v[k] : std::min(box[2 * k], v[k]);
+                box[2 * k + 1] = start ? v[k] : std::max(box[2 * k + 1], v[k]);
+            }
+}
+
+// Orders the triangles so that every run of kViewChunkTriangles lies close together: each range
+// is split at its middle along its box's longest side.
+void ViewSortTriangles(std::vector<ViewTriangle>& t, std::size_t first, std::size_t last) {
+    if (last - first <= kViewChunkTriangles)
+        return;
+    double box[6];
+    ViewBoxOf(t, first, last, box);
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (box[2 * k + 1] - box[2 * k] > box[2 * axis + 1] - box[2 * axis])
+            axis = k;
+    // Whole pieces on the left of the split.
+    const std::size_t half = first + ((last - first) / 2 + kViewChunkTriangles - 1) / kViewChunkTriangles * kViewChunkTriangles;
+    const auto centre = [axis](const ViewTriangle& a) { return a.p[0][axis] + a.p[1][axis] + a.p[2][axis]; };
+    std::nth_element(t.begin() + static_cast<std::ptrdiff_t>(first), t.begin() + static_cast<std::ptrdiff_t>(half),
+                     t.begin() + static_cast<std::ptrdiff_t>(last),
+                     [&](const ViewTriangle& a, const ViewTriangle& b) { return centre(a) < centre(b); });
+    ViewSortTriangles(t, first, half);
+    ViewSortTriangles(t, half, last);
+}
+
+} // namespace
+
+void CKIVUView::ChunkFace(PickPart& part, const kvuContainer* face) {
+    std::vector<ViewTriangle> triangles;
+    const std::vector<kvuContainer*>* edges = nullptr;
+    if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(face)) {
+        for (const kvuSmthTrngl& t : smooth->m_triangles)
+            triangles.push_back({{t.p[0], t.p[1], t.p[2]}});
+        edges = &smooth->m_edges;
+    } else if (const auto* flat = dynamic_cast<const kvuFace*>(face)) {
+        for (const kvuFlatTrngl& t : flat->m_triangles)
+            triangles.push_back({{t.p[0], t.p[1], t.p[2]}});
+        edges = &flat->m_edges;
+    }
+    if (!edges || triangles.size() < kViewChunkedFace)
+        return;
+    for (const kvuContainer* e : *edges)
+        if (!dynamic_cast<const kvuEdge*>(e))
+            return; // an edge that draws otherwise: the face stays whole
+    ViewSortTriangles(triangles, 0, triangles.size());
+    const std::size_t pieces = (triangles.size() + kViewChunkTriangles - 1) / kViewChunkTriangles;
+    const int count = static_cast<int>(pieces + edges->size());
+    const unsigned first = glGenLists(count);
+    if (!first)
+        return;
+    m_chunkLists.emplace_back(first, count);
+    unsigned next = first;
+    for (std::size_t i = 0; i < triangles.size(); i += kViewChunkTriangles) {
+        const std::size_t last = std::min(triangles.size(), i + kViewChunkTriangles);
+        PickChunk chunk;
+        chunk.list = next++;
+        ViewBoxOf(triangles, i, last, chunk.box);
+        glNewList(chunk.list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+        for (std::size_t k = i; k < last; ++k)
+            for (const double* v : triangles[k].p)
+                glVertex3dv(v);
+        glEnd();
+        glEndList();
+        part.chunks.push_back(chunk);
+    }
+    for (const kvuContainer* e : *edges) {
+        const auto* edge = static_cast<const kvuEdge*>(e);
+        PickChunk chunk;
+        chunk.list = next++;
+        glNewList(chunk.list, GL_COMPILE);
+        if (edge->m_points.size() >= 3) {
+            for (int k = 0; k < 3; ++k)
+                chunk.box[2 * k] = chunk.box[2 * k + 1] = edge->m_points[static_cast<std::size_t>(k)];
+            glPushName(edge->GetPickName());
+            glBegin(GL_LINE_STRIP);
+            for (std::size_t i = 0; i + 3 <= edge->m_points.size(); i += 3) {
+                for (int k = 0; k < 3; ++k) {
+                    chunk.box[2 * k] = std::min(chunk.box[2 * k], edge->m_points[i + static_cast<std::size_t>(k)]);
+                    chunk.box[2 * k + 1] = std::max(chunk.box[2 * k + 1], edge->m_points[i + static_cast<std::size_t>(k)]);
+                }
+                glVertex3dv(&edge->m_points[i]);
+            }
+            glEnd();
+            glPopName();
+        }
+        glEndList();
+        part.chunks.push_back(chunk);
     }
 }
 

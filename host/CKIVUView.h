@@ -138,6 +138,10 @@ private:
     // Compiles again the lists of the parts whose entities changed since the last compile.
     void RecompileChangedParts();
     void ReleasePickParts();
+    struct PickPart;
+    // Splits a large face into pieces of a few hundred triangles and its edges, each with a list
+    // and a box, so that a pick pass calls only the pieces under the cursor.
+    void ChunkFace(PickPart& part, const kvuContainer* face);
     // The pick pass over the solid lists: the parts whose window box, widened by the margin, holds
     // the point (window pixels, y from the bottom).
     void CallPickParts(double x, double y, double margin);
@@ -205,7 +209,13 @@ private:
     ListCompiles m_compiles;
     // The lists the solid lists call: a wireframe and a shaded list per base entity, or per face
     // of a smooth body (named by the body around them), with the part's model box when it has one.
+    // A piece of a large face for pick passes only: some of its triangles, or one of its edges.
+    struct PickChunk {
+        unsigned list = 0;
+        double box[6] = {0, 0, 0, 0, 0, 0};
+    };
     struct PickPart {
+        std::vector<PickChunk> chunks; // a large face's pieces, called by picks instead of its lists
         kvuContainer* entity = nullptr;
         kvuContainer* body = nullptr; // the smooth body of a face, null for a base entity
         unsigned wire = 0;
@@ -217,6 +227,8 @@ private:
     std::vector<PickPart> m_pickParts;
     unsigned m_partLists = 0;
     int m_partListCount = 0;
+    // The list ranges of the large faces' pieces.
+    std::vector<std::pair<unsigned, int>> m_chunkLists;
     int m_frames = 0;
     int m_pickCursor = 0;
     QPoint m_press;

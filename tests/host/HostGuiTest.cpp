@@ -1486,6 +1486,23 @@ TEST_F(HostGui, LargePartPaintsFromListsCompiledOnceAndPicksTheFaceItShows) {
     EXPECT_NE(other, face);
     EXPECT_TRUE(other->IsKindOf(3)) << other->GetType();
     EXPECT_EQ(view->Compiles().solid, first.solid);
+
+    // In wireframe an edge wins at any depth: a pick on a line of the wireframe picture names an
+    // edge, also one of the large faces that picks take piece by piece.
+    view->ClearSelection();
+    ASSERT_TRUE(app->SendCommand(32778));
+    Render(view);
+    int edges = 0, tried = 0;
+    for (int y = 5; y + 5 < wires.height() && tried < 8; y += wires.height() / 10)
+        for (int x = 5; x + 5 < wires.width() && tried < 8; ++x)
+            if (wires.pixelColor(x, y) != background && !(x < wires.width() / 5 && y > wires.height() * 4 / 5)) {
+                ++tried;
+                IKIVUEnt* hit = PickPixel(view, QPoint(x, y));
+                edges += hit && hit->IsKindOf(4);
+                x += 40;
+            }
+    EXPECT_GE(tried, 4);
+    EXPECT_EQ(edges, tried);
 }
 
 TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnAChange) {
