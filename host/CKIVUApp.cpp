@@ -231,10 +231,20 @@ IKIVUDoc* CKIVUApp::OpenFile(const char* path) {
     m_main->ShowDocumentMenu(true);
     m_main->MergeChildMenu(m_addOn);
     m_main->AddAddOnToolBars(m_addOn);
+    // Reading and faceting a large part takes a while: the message bar says so (the busy lamp)
+    // until the document stands.
+    const std::string name = QFileInfo(QString::fromLocal8Bit(path)).fileName().toLocal8Bit().toStdString();
+    const std::string opening = "Opening " + name + " ...";
+    SetMessageIcon(-1);
+    SetMessage(opening.c_str(), 0);
     // The add-on sees the new document as the active one while it reads the file.
     m_forcedActive = doc;
     const bool read = doc->Open(path, m_addOn);
     m_forcedActive = nullptr;
+    SetMessageIcon(0);
+    // A message of the add-on's own stays; otherwise the bar tells what was opened.
+    if (read && m_lastMessage == opening)
+        SetMessage(("Opened " + name).c_str(), 0);
     if (!read) {
         CloseDoc(doc);
         return nullptr;

@@ -1,6 +1,7 @@
 #include "host/CKIVUCamera.h"
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <cmath>
 
@@ -14,6 +15,28 @@ Vector3d Cross(const Vector3d& a, const Vector3d& b) {
 void Normalize(Vector3d& a) {
     const double l = std::sqrt(Dot(a, a));
     a = Scale(a, 1.0 / l);
+}
+
+Vector3d Copy(const Vector3d& a) { return a; }
+
+Vector3d ProjectOntoPlane(const Vector3d& p, const Vector3d& n, const Vector3d& q) {
+    return Subtract(q, Scale(n, Dot(n, q) - Dot(n, p)));
+}
+
+double SignedDistanceToPlane(const Vector3d& p, const Vector3d& n, const Vector3d& q) {
+    return Dot(n, q) - Dot(n, p);
+}
+
+void IntersectLinePlane(const Vector3d& p, const Vector3d& n, const Vector3d& d, const Vector3d& l, Vector3d& r) {
+    Vector3d u = d;
+    Normalize(u);
+    const double h = Dot(n, u);
+    // Also false for a zero direction (h is not a number then).
+    if (!(h >= 0.0001)) {
+        r = l;
+        return;
+    }
+    r = Add(l, Scale(u, Dot(n, Subtract(p, l)) / h));
 }
 
 KivuMatrix KivuIdentity() {
@@ -306,4 +329,85 @@ Vector3d CKIVUCamera::ProjectPoint(const Vector3d& p) const {
     const double wx = m_viewport[0] + (x + 1) * m_viewport[2] / 2;
     const double wy = m_viewport[1] + (y + 1) * m_viewport[3] / 2;
     return {wx, m_viewport[3] - wy, (z + 1) / 2};
+}
+
+bool CKIVUCamera::UnprojectPoint(const Vector3d& window, Vector3d& model) const {
+    const GLint viewport[4] = {m_viewport[0], m_viewport[1], m_viewport[2], m_viewport[3]};
+    return gluUnProject(window.x, m_viewport[3] - window.y, window.z, m_orientation.data(), m_projectionMatrix.data(),
+                        viewport, &model.x, &model.y, &model.z) == GL_TRUE;
+}
+
+void CKIVUCamera::ViewDirection(const Vector3d* window, Vector3d& direction, Vector3d& point) const {
+    // The window's own corner and one pixel right and up of it (y from the bottom).
+    const int h = m_viewport[3];
+    Vector3d o, a, b;
+    UnprojectPoint({0, static_cast<double>(h), 0}, o);
+    UnprojectPoint({1, static_cast<double>(h), 0}, a);
+    UnprojectPoint({0, static_cast<double>(h - 1), 0}, b);
+    point = o;
+    if (window)
+        UnprojectPoint({window->x, window->y, 0}, point);
+    Vector3d ax = Subtract(a, o), ay = Subtract(b, o);
+    Normalize(ax);
+    Normalize(ay);
+    direction = Cross(ax, ay);
+    Normalize(direction);
+    direction = Scale(direction, -1);
+}
+
+void CKIVUCamera::SetHalfExtent(double h) {
+    if (h / m_size < 0.2)
+        h = 0.2 * m_size;
+    m_left = -h;
+    m_right = h;
+    m_bottom = -h;
+    m_top = h;
+    ApplyProjection(m_viewport[2], m_viewport[3]);
+}
+
+void CKIVUCamera::FitRadiusKeepViewport(int viewport[4]) {
+    SetHalfExtent(m_radius);
+    for (int i = 0; i < 4; ++i)
+        viewport[i] = m_viewport[i];
+}
+
+void CKIVUCamera::SetViewWindow(const double w[6]) {
+    if (m_radius == 0)
+        return;
+    m_left = w[0];
+    m_right = w[1];
+    m_bottom = w[2];
+    m_top = w[3];
+    m_near = w[4];
+    m_far = w[5];
+    const double oldDistance = m_distance;
+    m_distance = m_near - m_far;
+    Retarget(oldDistance, m_centre);
+    ApplyProjection(m_viewport[2], m_viewport[3]);
+}
+
+void CKIVUCamera::LookAt(const Vector3d& eye, const Vector3d& centre, const Vector3d& up) {
+    // The look-at transform: the rows of its rotation are side, up and back (from the centre to
+    // the eye), then the eye moves to the origin.
+    Vector3d f = Subtract(centre, eye);
+    Normalize(f);
+    Vector3d side = Cross(f, up);
+    Normalize(side);
+    const Vector3d u = Cross(side, f);
+    KivuMatrix m = {side.x, u.x, -f.x, 0, side.y, u.y, -f.y, 0, side.z, u.z, -f.z, 0, 0, 0, 0, 1};
+    m_orientation = KivuMultiply(m, KivuTranslate(-eye.x, -eye.y, -eye.z));
+    m_centre = centre;
+    m_distance = m_orientation[14];
+}
+
+KivuMatrix CKIVUCamera::SetAngles(double a, double b) const {
+    KivuMatrix m = KivuTranslate(0, 0, m_distance);
+    m = KivuMultiply(m, KivuRotate(a, 1, 0, 0));
+    m = KivuMultiply(m, KivuRotate(b, 0, 1, 0));
+    m = KivuMultiply(m, KivuTranslate(-m_centre.x, -m_centre.y, -m_centre.z));
+    if (glGetString(GL_VERSION)) {
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(m.data());
+    }
+    return m;
 }

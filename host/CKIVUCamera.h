@@ -16,6 +16,15 @@ Vector3d Scale(const Vector3d& a, double s);
 double Dot(const Vector3d& a, const Vector3d& b);
 Vector3d Cross(const Vector3d& a, const Vector3d& b);
 void Normalize(Vector3d& a);
+Vector3d Copy(const Vector3d& a);
+// Q moved along the unit normal N onto the plane through P.
+Vector3d ProjectOntoPlane(const Vector3d& planePoint, const Vector3d& unitNormal, const Vector3d& q);
+// n·Q − n·P: the distance of Q from the plane through P, in units of |n|, positive on n's side.
+double SignedDistanceToPlane(const Vector3d& planePoint, const Vector3d& normal, const Vector3d& q);
+// Where the line through L along d meets the plane through P with normal n. A line parallel to the
+// plane, or one whose direction points against the normal (n·d̂ below 0.0001), gives L itself.
+void IntersectLinePlane(const Vector3d& planePoint, const Vector3d& normal, const Vector3d& direction,
+                        const Vector3d& linePoint, Vector3d& result);
 
 using KivuMatrix = std::array<double, 16>;
 KivuMatrix KivuIdentity();
@@ -55,6 +64,25 @@ public:
     int GetProjection() const { return m_projection; }
     // Window coordinates (x, y from the top, depth from 0 to 1) of a model point.
     Vector3d ProjectPoint(const Vector3d& model) const;
+    // The model point at window point (x, y from the top, depth z from 0 to 1), through the
+    // orientation, the projection and the viewport; false when the matrices cannot be inverted.
+    bool UnprojectPoint(const Vector3d& window, Vector3d& model) const;
+    // The model direction into the screen (unit length) and the model point under the window
+    // point (y from the top, depth 0), or under the window's lower left corner when none is given.
+    void ViewDirection(const Vector3d* window, Vector3d& direction, Vector3d& point) const;
+    // A square view window of half side h, at least a fifth of the size.
+    void SetHalfExtent(double h);
+    // SetHalfExtent with the radius of the last fit; the viewport, unchanged, into the four ints.
+    void FitRadiusKeepViewport(int viewport[4]);
+    // Left, right, bottom, top, near and far; ignored before a fit with a radius. The distance
+    // becomes near − far, the centre stays in front of the eye.
+    void SetViewWindow(const double window[6]);
+    // The orientation looking from the eye at the centre with the up direction; the centre becomes
+    // the scene centre and the distance the orientation's z translation.
+    void LookAt(const Vector3d& eye, const Vector3d& centre, const Vector3d& up);
+    // The modelview of the camera's distance and centre turned by a degrees about x, then b about
+    // y; the orientation is left as it is. Loaded into OpenGL when a context is current.
+    KivuMatrix SetAngles(double a, double b) const;
 
     const KivuMatrix& Orientation() const { return m_orientation; }
     const KivuMatrix& ProjectionMatrix() const { return m_projectionMatrix; }

@@ -13,6 +13,7 @@ bool CKIVUSelection::Select(kvuContainer* entity, int mode) {
         return false;
     m_entities.push_back(entity);
     entity->SetHighlight(mode, 1);
+    ++m_revision;
     return true;
 }
 
@@ -22,6 +23,7 @@ bool CKIVUSelection::Deselect(kvuContainer* entity, int mode) {
         return false;
     m_entities.erase(it);
     entity->SetHighlight(mode, 0);
+    ++m_revision;
     return true;
 }
 
@@ -40,4 +42,5 @@ void CKIVUSelection::Clear(int mode) {
     for (kvuContainer* e : m_entities)
         e->SetHighlight(mode, 0);
     m_entities.clear();
+    ++m_revision;
 }

@@ -2,6 +2,7 @@
 // and the multiple-picking flag (picks add to the set without Ctrl).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 class kvuContainer;
@@ -15,12 +16,18 @@ public:
     // more than one entity is selected a picked entity toggles; otherwise it replaces the selection.
     void Pick(kvuContainer* entity, bool control, int mode);
     // Clears without touching the entities (they may be gone already).
-    void Forget() { m_entities.clear(); }
+    void Forget() {
+        m_entities.clear();
+        ++m_revision;
+    }
     void Clear(int mode);
     const std::vector<kvuContainer*>& Entities() const { return m_entities; }
     bool Contains(const kvuContainer* entity) const;
+    // Counts the changes of the selection; the view recompiles its selection highlight when it moved.
+    std::uint64_t Revision() const { return m_revision; }
     int m_multiple = 0;
 
 private:
     std::vector<kvuContainer*> m_entities;
+    std::uint64_t m_revision = 0;
 };

@@ -9,10 +9,12 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QOpenGLContext>
 #include <QRubberBand>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "host/CKIVUData.h"
 #include "host/CKIVUDoc.h"
@@ -40,6 +42,22 @@ CKIVUView::CKIVUView(CKIVUDoc* doc, IKIVUApp* app, QWidget* parent) : QOpenGLWid
 
 CKIVUView::~CKIVUView() {
     delete m_clipDialog.data();
+    // The lists live in the view's context: they go while it can still be made current.
+    if (context() && context()->isValid()) {
+        makeCurrent();
+        ReleaseLists();
+        doneCurrent();
+    }
+}
+
+void CKIVUView::ReleaseLists() {
+    ReleasePickParts();
+    for (unsigned* list : {&m_wireList, &m_shadedList, &m_auxList, &m_selectionList, &m_hoverList, &m_triadList}) {
+        if (*list)
+            glDeleteLists(*list, 1);
+        *list = 0;
+    }
+    m_currentSolidList = 0;
 }
 
 IKIVUSketchMan* CKIVUView::GetSketchManager() {
@@ -78,6 +96,21 @@ void CKIVUView::initializeGL() {
     glEnable(GL_NORMALIZE);
     glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     glPointSize(4.0f);
+    // A context made again (the widget moved to another window) has none of the old lists.
+    m_pickParts.clear();
+    m_partLists = 0;
+    m_partListCount = 0;
+    m_wireList = glGenLists(1);
+    m_shadedList = glGenLists(1);
+    m_auxList = glGenLists(1);
+    m_selectionList = glGenLists(1);
+    m_hoverList = glGenLists(1);
+    m_triadList = glGenLists(1);
+    m_currentSolidList = m_shadedList;
+    if (!m_selectionList || !m_hoverList)
+        AfxMessageBox("Failed to create display list for pick or highlight", MB_OK);
+    m_solidsStale = m_auxStale = m_selectionStale = m_hoverStale = true;
+    m_triadRadius = -1;
 }
 
 void CKIVUView::resizeGL(int w, int h) {
@@ -137,75 +170,6 @@ int CKIVUView::SetStandardView(int view) {
     const int done = m_camera.SetStandardView(view);
     update();
     return done;
-}
-
-void CKIVUView::DrawScene(int names) {
-    kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
-    if (!scene)
-        return;
-    // Wires (modes 1 and 4) are drawn unlit in the wireframe colour; shaded modes lit in the
-    // shade colour. Auxiliary entities (feature groups) draw with their own materials.
-    const int solid = m_doc->m_solidMode;
-    const int aux = m_doc->m_auxMode;
-    const kvuMaterial material = solid == 1 ? KivuViewColors().wireframe : KivuViewColors().shade;
-    if (solid == 1 || solid == 4)
-        glDisable(GL_LIGHTING);
-    else
-        glEnable(GL_LIGHTING);
-    for (kvuContainer* e : scene->BaseList()) {
-        kvuSetDrawingMode(solid);
-        e->Render(solid, material, names);
-    }
-    if (aux == 1 || aux == 4)
-        glDisable(GL_LIGHTING);
-    else
-        glEnable(GL_LIGHTING);
-    for (kvuContainer* e : scene->AuxList()) {
-        kvuSetDrawingMode(aux);
-        e->DrawWithMode(aux);
-    }
-    if (m_sketchMan)
-        m_sketchMan->Render(names);
-}
-
-void CKIVUView::paintGL() {
-    if (!m_fitted && m_doc && m_doc->Scene())
-        FitScene();
-    const float* background = KivuViewColors().background;
-    glClearColor(background[0], background[1], background[2], 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const qreal ratio = devicePixelRatioF();
-    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
-    glViewport(0, 0, w, h);
-    m_camera.ApplyProjection(w, h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(m_camera.ProjectionMatrix().data());
-    // Lights are fixed to the eye: placed with an identity modelview.
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (m_doc && m_doc->Scene())
-        m_doc->Scene()->ApplyLights();
-    glEnable(GL_LIGHTING);
-    glEnable(GL_DEPTH_TEST);
-    kvuSetViewDepthTest(true);
-    m_camera.LoadOrientation();
-    if (m_clipOn) {
-        glClipPlane(GL_CLIP_PLANE0, m_clip);
-        glEnable(GL_CLIP_PLANE0);
-    }
-    DrawScene(0);
-    DrawHighlights();
-    glDisable(GL_CLIP_PLANE0);
-    DrawTriad();
-    if (m_sketchMan && m_sketchMan->Drawing()) {
-        QPainter painter(this);
-        m_sketchMan->DrawRubberBand(painter);
-    }
-}
-
-int CKIVUView::Redraw(int, int, int) {
-    update();
-    return 1;
 }
 
 int CKIVUView::SetDrawModes(int solidMode, int auxiliaryMode) {
@@ -319,78 +283,528 @@ void ViewTriadArrow(GLUquadric* quadric, double u) {
 
 } // namespace
 
-std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
-    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
-    return runner;
+void CKIVUView::BuildDisplayLists(int, int, int) {
+    // What the solid and auxiliary lists show is known (the scene's counts, the drawing modes
+    // and the view colours): the next frame compiles what changed of it, and no more.
+    m_selectionStale = true;
+    update();
 }
 
-std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
-    static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
-        return QColorDialog::getColor(start, QApplication::activeWindow(), "Color");
-    };
-    return chooser;
+namespace {
+
+// The wireframe and shade materials' colours and highlight colours, one after the other.
+void ViewColoursNow(float out[16]) {
+    const kvuMaterial* materials[2] = {&KivuViewColors().wireframe, &KivuViewColors().shade};
+    for (int m = 0; m < 2; ++m)
+        for (int i = 0; i < 4; ++i) {
+            out[8 * m + i] = materials[m]->m_color[i];
+            out[8 * m + 4 + i] = materials[m]->m_highlight[i];
+        }
 }
 
-void CKIVUView::DrawHighlights() {
+} // namespace
+
+void CKIVUView::UpdateDisplayLists() {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
-    if (!scene)
+    if (!scene || !m_wireList)
         return;
-    const int mode = m_doc->m_solidMode;
-    // With transparent picking the selected faces and bodies show through other geometry.
-    if (m_transparentPicking) {
-        glDisable(GL_DEPTH_TEST);
-        kvuSetViewDepthTest(false);
-        for (kvuContainer* e : m_doc->Selection().Entities()) {
-            if (!e->IsKindOf(3) && !e->IsKindOf(2))
-                continue;
-            if (e->IsKindOf(3) && mode == 1)
-                glDisable(GL_LIGHTING);
-            else
-                glEnable(GL_LIGHTING);
-            kvuSetDrawingMode(mode);
-            e->Render(mode, e->GetMaterial(), 0);
-        }
-        kvuSetViewDepthTest(true);
-        glEnable(GL_DEPTH_TEST);
+    float colours[16];
+    ViewColoursNow(colours);
+    bool solids = false;
+    if (m_solidsStale || scene->BaseRevision() != m_builtBaseRevision || m_builtSolidMode != m_doc->m_solidMode ||
+        !std::equal(colours, colours + 16, m_builtColours)) {
+        CompileSolidLists();
+        solids = true;
+    } else if (scene->ContentRevision() != m_builtContent) {
+        RecompileChangedParts();
+        solids = true;
     }
-    if (kvuContainer* hovered = Hovered()) {
-        hovered->SetHighlight(mode, 1);
-        kvuSetDrawingMode(mode);
-        if (hovered->IsKindOf(4)) {
-            glDisable(GL_LIGHTING);
-            glDisable(GL_DEPTH_TEST);
-            hovered->Render(mode, ViewHoverMaterial(), 0);
-            glEnable(GL_DEPTH_TEST);
-        } else {
-            if (hovered->IsKindOf(3) && mode == 1)
-                glDisable(GL_LIGHTING);
-            else
-                glEnable(GL_LIGHTING);
-            glDepthFunc(GL_LEQUAL);
-            hovered->Render(mode, ViewHoverMaterial(), 0);
-        }
-        hovered->SetHighlight(mode, m_doc->Selection().Contains(hovered) ? 1 : 0);
-    }
+    if (m_auxStale || scene->AuxRevision() != m_builtAuxRevision || m_builtAuxMode != m_doc->m_auxMode ||
+        scene->ContentRevision() != m_builtAuxContent)
+        CompileAuxiliaryList();
+    if (solids || m_selectionStale || m_builtSelection != m_doc->Selection().Revision() ||
+        m_builtTransparent != m_transparentPicking)
+        RebuildSelectionList();
+    if (m_hoverStale)
+        BuildHoverList(Hovered());
+    CompileTriad();
 }
 
-void CKIVUView::DrawTriad() {
-    const double r = m_camera.Radius();
-    if (!(r > 0) || width() <= 0 || height() <= 0)
-        return;
-    const double q = static_cast<double>(width()) / height();
-    const int whole = std::max(1, width() / std::max(1, height()));
-    const double u = static_cast<float>(r / (whole * 10)) / 20.0;
-    const double offset = r / 200 / q;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(r / -15, r / 15 + r, (r / -10) / q + offset, (r / 10 + r) / q + offset, -20 * r, 20 * r);
+namespace {
+
+// The model box of a face (its triangles and edges); false when it has nothing to bound.
+bool ViewFaceBox(const kvuContainer* face, double box[6]) {
+    bool any = false;
+    const auto add = [&](const double* p) {
+        for (int k = 0; k < 3; ++k) {
+            box[2 * k] = any ? std::min(box[2 * k], p[k]) : p[k];
+            box[2 * k + 1] = any ? std::max(box[2 * k + 1], p[k]) : p[k];
+        }
+        any = true;
+    };
+    const std::vector<kvuContainer*>* edges = nullptr;
+    if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(face)) {
+        for (const kvuSmthTrngl& t : smooth->m_triangles)
+            for (const auto& v : t.p)
+                add(v);
+        edges = &smooth->m_edges;
+    } else if (const auto* flat = dynamic_cast<const kvuFace*>(face)) {
+        for (const kvuFlatTrngl& t : flat->m_triangles)
+            for (const auto& v : t.p)
+                add(v);
+        edges = &flat->m_edges;
+    } else {
+        return false;
+    }
+    for (const kvuContainer* e : *edges) {
+        const auto* edge = dynamic_cast<const kvuEdge*>(e);
+        if (!edge)
+            return false;
+        for (std::size_t i = 0; i + 3 <= edge->m_points.size(); i += 3)
+            add(&edge->m_points[i]);
+    }
+    return any;
+}
+
+} // namespace
+
+void CKIVUView::ReleasePickParts() {
+    if (m_partLists && m_partListCount > 0)
+        glDeleteLists(m_partLists, m_partListCount);
+    for (const auto& [first, count] : m_chunkLists)
+        glDeleteLists(first, count);
+    m_chunkLists.clear();
+    m_partLists = 0;
+    m_partListCount = 0;
+    m_pickParts.clear();
+}
+
+void CKIVUView::CompileSolidLists() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_doc->m_solidMode;
+    // The base lists show the entities as they are, the selection apart: the selection highlight
+    // list draws that over them, so that a selection change leaves these lists alone.
+    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    // Only the rotation of the orientation remains.
-    KivuMatrix m = m_camera.Orientation();
-    m[12] = m[13] = m[14] = 0;
-    glLoadMatrixd(m.data());
+    glLoadIdentity();
+    m_solidLighting = mode == 1 || mode == 4 ? 0 : 1;
+    // Wireframe shows the wireframe list; the shaded list is still compiled (smooth shaded) so
+    // that picks find faces in every mode.
+    const int shadedMode = mode == 1 ? 3 : mode;
+    m_currentSolidList = mode == 1 ? m_wireList : m_shadedList;
+    const kvuMaterial wire(KivuViewColors().wireframe), shade(KivuViewColors().shade);
+
+    // Each base entity, and each face of a smooth body, gets a wireframe and a shaded list of its
+    // own: the solid lists call them in order, and a pick pass calls only those whose box lies
+    // under the cursor.
+    ReleasePickParts();
+    const auto split = [](kvuContainer* e) -> kvuSmthBody* {
+        auto* body = dynamic_cast<kvuSmthBody*>(e);
+        return body && typeid(*body) == typeid(kvuSmthBody) ? body : nullptr;
+    };
+    int lists = 0;
+    for (kvuContainer* e : scene->BaseList())
+        lists += 2 * (split(e) ? static_cast<int>(split(e)->Children().size()) : 1);
+    m_partLists = lists > 0 ? glGenLists(lists) : 0;
+    m_partListCount = m_partLists ? lists : 0;
+    unsigned next = m_partLists;
+    const auto compile = [&](PickPart& part, kvuContainer* e, const kvuMaterial& wireUsed, const kvuMaterial& shadeUsed) {
+        part.wire = next++;
+        part.shaded = next++;
+        glNewList(part.wire, GL_COMPILE);
+        kvuSetDrawingMode(1);
+        e->Render(1, wireUsed, 1);
+        glEndList();
+        glNewList(part.shaded, GL_COMPILE);
+        kvuSetDrawingMode(shadedMode);
+        e->Render(shadedMode, shadeUsed, 1);
+        glEndList();
+    };
+    std::vector<std::pair<std::size_t, std::size_t>> ranges; // the parts of each base entity
+    for (kvuContainer* e : scene->BaseList()) {
+        const std::size_t first = m_pickParts.size();
+        if (!m_partLists) {
+            ranges.emplace_back(first, first);
+            continue;
+        }
+        if (kvuSmthBody* body = split(e)) {
+            // As the body draws itself: its name around its faces, each in the body's own
+            // material when it has one.
+            const kvuMaterial& wireUsed = body->GetOwnMaterial() ? body->GetMaterial() : wire;
+            const kvuMaterial& shadeUsed = body->GetOwnMaterial() ? body->GetMaterial() : shade;
+            for (kvuContainer* face : body->Children()) {
+                PickPart part;
+                part.entity = face;
+                part.body = body;
+                part.outerName = body->GetPickName();
+                part.bounded = ViewFaceBox(face, part.box);
+                compile(part, face, wireUsed, shadeUsed);
+                if (part.bounded)
+                    ChunkFace(part, face);
+                m_pickParts.push_back(std::move(part));
+            }
+        } else {
+            PickPart part;
+            part.entity = e;
+            compile(part, e, wire, shade);
+            m_pickParts.push_back(part);
+        }
+        ranges.emplace_back(first, m_pickParts.size());
+    }
+    const auto callParts = [&](bool wires) {
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            const auto [first, last] = ranges[i];
+            const bool body = first < last && m_pickParts[first].outerName != 0;
+            if (body) {
+                glPushName(m_pickParts[first].outerName);
+                kvuSetDrawingMode(wires ? 1 : shadedMode);
+            }
+            for (std::size_t k = first; k < last; ++k)
+                glCallList(wires ? m_pickParts[k].wire : m_pickParts[k].shaded);
+            if (body)
+                glPopName();
+        }
+    };
+    glNewList(m_wireList, GL_COMPILE);
+    callParts(true);
+    glEndList();
+    glNewList(m_shadedList, GL_COMPILE);
+    callParts(false);
+    glEndList();
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+    m_builtSolidMode = mode;
+    m_builtBaseRevision = scene->BaseRevision();
+    m_builtContent = scene->ContentRevision();
+    ViewColoursNow(m_builtColours);
+    m_solidsStale = false;
+    ++m_compiles.solid;
+}
+
+void CKIVUView::RecompileChangedParts() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_builtSolidMode;
+    const int shadedMode = mode == 1 ? 3 : mode;
+    const kvuMaterial wire(KivuViewColors().wireframe), shade(KivuViewColors().shade);
+    // The latest change of what a face's lists draw: the face, its edges and its body.
+    const auto stamp = [](const PickPart& part) {
+        std::uint64_t latest = std::max(part.entity->GetStamp(), part.body->GetStamp());
+        const std::vector<kvuContainer*>* edges = nullptr;
+        if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(part.entity))
+            edges = &smooth->m_edges;
+        else if (const auto* flat = dynamic_cast<const kvuFace*>(part.entity))
+            edges = &flat->m_edges;
+        if (edges)
+            for (const kvuContainer* e : *edges)
+                latest = std::max(latest, e->GetStamp());
+        return latest;
+    };
+    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    for (const PickPart& part : m_pickParts) {
+        // Base entities other than smooth bodies may draw others (groups, copies): they are
+        // compiled again on every change.
+        if (part.body && stamp(part) <= m_builtContent)
+            continue;
+        const bool own = part.body && part.body->GetOwnMaterial();
+        const kvuMaterial& wireUsed = own ? part.body->GetMaterial() : wire;
+        const kvuMaterial& shadeUsed = own ? part.body->GetMaterial() : shade;
+        glNewList(part.wire, GL_COMPILE);
+        kvuSetDrawingMode(1);
+        part.entity->Render(1, wireUsed, 1);
+        glEndList();
+        glNewList(part.shaded, GL_COMPILE);
+        kvuSetDrawingMode(shadedMode);
+        part.entity->Render(shadedMode, shadeUsed, 1);
+        glEndList();
+        ++m_compiles.parts;
+    }
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+    m_builtContent = scene->ContentRevision();
+}
+
+void CKIVUView::CallPickParts(double x, double y, double margin) {
+    const KivuMatrix mvp = KivuMultiply(m_camera.ProjectionMatrix(), m_camera.Orientation());
+    const qreal ratio = devicePixelRatioF();
+    const double w = width() * ratio, h = height() * ratio;
+    // Whether the box's window rectangle (with the margin) holds the pick point (window pixels,
+    // y from the bottom). A corner behind the eye keeps the box.
+    const auto under = [&](const double* b) {
+        double lo[2] = {0, 0}, hi[2] = {0, 0};
+        for (int c = 0; c < 8; ++c) {
+            const double p[3] = {b[c & 1 ? 1 : 0], b[c & 2 ? 3 : 2], b[c & 4 ? 5 : 4]};
+            double v[4];
+            for (int row = 0; row < 4; ++row)
+                v[row] = mvp[static_cast<std::size_t>(row)] * p[0] + mvp[static_cast<std::size_t>(4 + row)] * p[1] +
+                         mvp[static_cast<std::size_t>(8 + row)] * p[2] + mvp[static_cast<std::size_t>(12 + row)];
+            if (!(v[3] > 0))
+                return true;
+            const double wx = (v[0] / v[3] + 1) * w / 2, wy = (v[1] / v[3] + 1) * h / 2;
+            lo[0] = c ? std::min(lo[0], wx) : wx;
+            hi[0] = c ? std::max(hi[0], wx) : wx;
+            lo[1] = c ? std::min(lo[1], wy) : wy;
+            hi[1] = c ? std::max(hi[1], wy) : wy;
+        }
+        return x >= lo[0] - margin && x <= hi[0] + margin && y >= lo[1] - margin && y <= hi[1] + margin;
+    };
+    for (const PickPart& part : m_pickParts) {
+        if (part.bounded && !under(part.box))
+            continue;
+        if (part.outerName)
+            glPushName(part.outerName);
+        if (part.chunks.empty()) {
+            glCallList(part.shaded);
+            glCallList(part.wire);
+        } else {
+            // The pieces carry the face's geometry without its name: it goes around them.
+            glPushName(static_cast<const kvuContainer*>(part.entity)->GetPickName());
+            kvuSetDrawingMode(m_builtSolidMode == 1 ? 3 : m_builtSolidMode);
+            for (const PickChunk& chunk : part.chunks)
+                if (under(chunk.box))
+                    glCallList(chunk.list);
+            glPopName();
+        }
+        if (part.outerName)
+            glPopName();
+    }
+}
+
+namespace {
+
+// Triangles per piece of a large face, and the size from which a face is cut into pieces.
+constexpr std::size_t kViewChunkTriangles = 128;
+constexpr std::size_t kViewChunkedFace = 512;
+
+struct ViewTriangle {
+    const double* p[3];
+};
+
+void ViewBoxOf(const std::vector<ViewTriangle>& t, std::size_t first, std::size_t last, double box[6]) {
+    for (std::size_t i = first; i < last; ++i)
+        for (const double* v : t[i].p)
+            for (int k = 0; k < 3; ++k) {
+                const bool start = i == first && v == t[i].p[0];
+                box[2 * k] = start ? v[k] : std::min(box[2 * k], v[k]);
+                box[2 * k + 1] = start ? v[k] : std::max(box[2 * k + 1], v[k]);
+            }
+}
+
+// Orders the triangles so that every run of kViewChunkTriangles lies close together: each range
+// is split at its middle along its box's longest side.
+void ViewSortTriangles(std::vector<ViewTriangle>& t, std::size_t first, std::size_t last) {
+    if (last - first <= kViewChunkTriangles)
+        return;
+    double box[6];
+    ViewBoxOf(t, first, last, box);
+    int axis = 0;
+    for (int k = 1; k < 3; ++k)
+        if (box[2 * k + 1] - box[2 * k] > box[2 * axis + 1] - box[2 * axis])
+            axis = k;
+    // Whole pieces on the left of the split.
+    const std::size_t half = first + ((last - first) / 2 + kViewChunkTriangles - 1) / kViewChunkTriangles * kViewChunkTriangles;
+    const auto centre = [axis](const ViewTriangle& a) { return a.p[0][axis] + a.p[1][axis] + a.p[2][axis]; };
+    std::nth_element(t.begin() + static_cast<std::ptrdiff_t>(first), t.begin() + static_cast<std::ptrdiff_t>(half),
+                     t.begin() + static_cast<std::ptrdiff_t>(last),
+                     [&](const ViewTriangle& a, const ViewTriangle& b) { return centre(a) < centre(b); });
+    ViewSortTriangles(t, first, half);
+    ViewSortTriangles(t, half, last);
+}
+
+} // namespace
+
+void CKIVUView::ChunkFace(PickPart& part, const kvuContainer* face) {
+    std::vector<ViewTriangle> triangles;
+    const std::vector<kvuContainer*>* edges = nullptr;
+    if (const auto* smooth = dynamic_cast<const kvuSmthFace*>(face)) {
+        for (const kvuSmthTrngl& t : smooth->m_triangles)
+            triangles.push_back({{t.p[0], t.p[1], t.p[2]}});
+        edges = &smooth->m_edges;
+    } else if (const auto* flat = dynamic_cast<const kvuFace*>(face)) {
+        for (const kvuFlatTrngl& t : flat->m_triangles)
+            triangles.push_back({{t.p[0], t.p[1], t.p[2]}});
+        edges = &flat->m_edges;
+    }
+    if (!edges || triangles.size() < kViewChunkedFace)
+        return;
+    for (const kvuContainer* e : *edges)
+        if (!dynamic_cast<const kvuEdge*>(e))
+            return; // an edge that draws otherwise: the face stays whole
+    ViewSortTriangles(triangles, 0, triangles.size());
+    const std::size_t pieces = (triangles.size() + kViewChunkTriangles - 1) / kViewChunkTriangles;
+    const int count = static_cast<int>(pieces + edges->size());
+    const unsigned first = glGenLists(count);
+    if (!first)
+        return;
+    m_chunkLists.emplace_back(first, count);
+    unsigned next = first;
+    for (std::size_t i = 0; i < triangles.size(); i += kViewChunkTriangles) {
+        const std::size_t last = std::min(triangles.size(), i + kViewChunkTriangles);
+        PickChunk chunk;
+        chunk.list = next++;
+        ViewBoxOf(triangles, i, last, chunk.box);
+        glNewList(chunk.list, GL_COMPILE);
+        glBegin(GL_TRIANGLES);
+        for (std::size_t k = i; k < last; ++k)
+            for (const double* v : triangles[k].p)
+                glVertex3dv(v);
+        glEnd();
+        glEndList();
+        part.chunks.push_back(chunk);
+    }
+    for (const kvuContainer* e : *edges) {
+        const auto* edge = static_cast<const kvuEdge*>(e);
+        PickChunk chunk;
+        chunk.list = next++;
+        glNewList(chunk.list, GL_COMPILE);
+        if (edge->m_points.size() >= 3) {
+            for (int k = 0; k < 3; ++k)
+                chunk.box[2 * k] = chunk.box[2 * k + 1] = edge->m_points[static_cast<std::size_t>(k)];
+            glPushName(edge->GetPickName());
+            glBegin(GL_LINE_STRIP);
+            for (std::size_t i = 0; i + 3 <= edge->m_points.size(); i += 3) {
+                for (int k = 0; k < 3; ++k) {
+                    chunk.box[2 * k] = std::min(chunk.box[2 * k], edge->m_points[i + static_cast<std::size_t>(k)]);
+                    chunk.box[2 * k + 1] = std::max(chunk.box[2 * k + 1], edge->m_points[i + static_cast<std::size_t>(k)]);
+                }
+                glVertex3dv(&edge->m_points[i]);
+            }
+            glEnd();
+            glPopName();
+        }
+        glEndList();
+        part.chunks.push_back(chunk);
+    }
+}
+
+void CKIVUView::CompileAuxiliaryList() {
+    kvuScene* scene = m_doc->Scene();
+    const int mode = m_doc->m_auxMode;
+    m_auxLighting = mode == 1 || mode == 4 ? 0 : 1;
+    glNewList(m_auxList, GL_COMPILE);
+    for (kvuContainer* e : scene->AuxList()) {
+        kvuSetDrawingMode(mode);
+        e->DrawWithMode(mode);
+    }
+    glEndList();
+    m_builtAuxMode = mode;
+    m_builtAuxRevision = scene->AuxRevision();
+    m_builtAuxContent = scene->ContentRevision();
+    m_auxStale = false;
+    ++m_compiles.auxiliary;
+}
+
+namespace {
+
+// The selected edges' material: highlight blue.
+const kvuMaterial& ViewEdgeSelectionMaterial() {
+    static const kvuMaterial material = [] {
+        kvuMaterial m;
+        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+        const float highlight[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        std::copy(colour, colour + 4, m.m_color);
+        std::copy(highlight, highlight + 4, m.m_highlight);
+        return m;
+    }();
+    return material;
+}
+
+// Every other selected entity's material: highlight green.
+const kvuMaterial& ViewSelectionMaterial() {
+    static const kvuMaterial material = [] {
+        kvuMaterial m;
+        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+        const float highlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
+        std::copy(colour, colour + 4, m.m_color);
+        std::copy(highlight, highlight + 4, m.m_highlight);
+        return m;
+    }();
+    return material;
+}
+
+} // namespace
+
+void CKIVUView::RebuildSelectionList() {
+    const int mode = m_doc->m_solidMode;
+    m_selectionLighting = 0;
+    glNewList(m_selectionList, GL_COMPILE);
+    for (kvuContainer* e : m_doc->Selection().Entities()) {
+        e->SetHighlight(mode, 1);
+        kvuSetDrawingMode(mode);
+        if (e->IsKindOf(4) || e->IsKindOf(5)) {
+            // Selected edges and sketch entities show through everything in front of them.
+            glDisable(GL_DEPTH_TEST);
+            e->Render(mode, kvuMaterial(e->IsKindOf(4) ? ViewEdgeSelectionMaterial() : ViewSelectionMaterial()), 1);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (!(e->IsKindOf(3) && mode == 1))
+                m_selectionLighting = 1;
+            if (m_transparentPicking) {
+                glDisable(GL_DEPTH_TEST);
+                kvuSetViewDepthTest(false);
+            }
+            e->Render(mode, kvuMaterial(ViewSelectionMaterial()), 1);
+            if (m_transparentPicking) {
+                glEnable(GL_DEPTH_TEST);
+                kvuSetViewDepthTest(true);
+            }
+        }
+        // Selected entities keep their highlight flag while they stay selected.
+    }
+    glEndList();
+    m_builtSelection = m_doc->Selection().Revision();
+    m_builtTransparent = m_transparentPicking;
+    m_selectionStale = false;
+    ++m_compiles.selection;
+    // A new selection drops the hover highlight; the hovered entity is remembered, so hovering it
+    // again shows nothing until the cursor has left it.
+    m_hoverShown = false;
+    BuildHoverList(nullptr);
+    SetPickCursor(nullptr);
+}
+
+void CKIVUView::BuildHoverList(kvuContainer* e) {
+    const int mode = m_doc ? m_doc->m_solidMode : 3;
+    m_hoverLighting = 0;
+    glNewList(m_hoverList, GL_COMPILE);
+    if (e) {
+        const int was = e->IsHighlighted();
+        e->SetHighlight(mode, 1);
+        kvuSetDrawingMode(mode);
+        if (e->IsKindOf(4)) {
+            glDisable(GL_DEPTH_TEST);
+            e->Render(mode, kvuMaterial(ViewHoverMaterial()), 1);
+            glEnable(GL_DEPTH_TEST);
+        } else {
+            if (!(e->IsKindOf(3) && mode == 1))
+                m_hoverLighting = 1;
+            e->Render(mode, kvuMaterial(ViewHoverMaterial()), 1);
+        }
+        e->SetHighlight(mode, was);
+    }
+    glEndList();
+    m_hoverStale = false;
+    ++m_compiles.hover;
+}
+
+void CKIVUView::CompileTriad() {
+    const double r = m_camera.Radius();
+    const int whole = std::max(1, width() / std::max(1, height()));
+    if (!m_triadList || (r == m_triadRadius && whole == m_triadWhole))
+        return;
+    m_triadRadius = r;
+    m_triadWhole = whole;
+    const double u = static_cast<float>(r / (whole * 10)) / 20.0;
+    glNewList(m_triadList, GL_COMPILE);
     glEnable(GL_LIGHTING);
     glEnable(GL_COLOR_MATERIAL);
     glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
@@ -417,6 +831,105 @@ void CKIVUView::DrawTriad() {
     gluDeleteQuadric(quadric);
     glDisable(GL_COLOR_MATERIAL);
     glDisable(GL_LIGHTING);
+    glEndList();
+}
+
+void CKIVUView::RenderScene(int showHighlights) {
+    const auto lighting = [](int on) {
+        if (on)
+            glEnable(GL_LIGHTING);
+        else
+            glDisable(GL_LIGHTING);
+    };
+    glMatrixMode(GL_MODELVIEW);
+    if (m_clipOn) {
+        glClipPlane(GL_CLIP_PLANE0, m_clip);
+        glEnable(GL_CLIP_PLANE0);
+    }
+    lighting(m_solidLighting);
+    glCallList(m_currentSolidList);
+    lighting(m_auxLighting);
+    glCallList(m_auxList);
+    lighting(0);
+    if (m_sketchMan)
+        m_sketchMan->Render(0);
+    if (showHighlights) {
+        lighting(m_selectionLighting);
+        glCallList(m_selectionList);
+        if (m_hoverShown) {
+            lighting(m_hoverLighting);
+            glCallList(m_hoverList);
+        }
+    }
+    glDisable(GL_CLIP_PLANE0);
+    DrawTriad();
+}
+
+void CKIVUView::paintGL() {
+    ++m_frames;
+    if (!m_fitted && m_doc && m_doc->Scene())
+        FitScene();
+    const float* background = KivuViewColors().background;
+    glClearColor(background[0], background[1], background[2], 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const qreal ratio = devicePixelRatioF();
+    const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
+    glViewport(0, 0, w, h);
+    m_camera.ApplyProjection(w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(m_camera.ProjectionMatrix().data());
+    // Lights are fixed to the eye: placed with an identity modelview.
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    if (m_doc && m_doc->Scene())
+        m_doc->Scene()->ApplyLights();
+    glEnable(GL_LIGHTING);
+    glEnable(GL_DEPTH_TEST);
+    kvuSetViewDepthTest(true);
+    UpdateDisplayLists();
+    m_camera.LoadOrientation();
+    if (m_doc && m_doc->Scene())
+        RenderScene(1);
+    if (m_sketchMan && m_sketchMan->Drawing()) {
+        QPainter painter(this);
+        m_sketchMan->DrawRubberBand(painter);
+    }
+}
+
+int CKIVUView::Redraw(int solids, int auxiliary, int sketches) {
+    BuildDisplayLists(solids, auxiliary, sketches);
+    return 1;
+}
+
+std::function<int(QDialog&)>& CKIVUView::DrawDialogRunner() {
+    static std::function<int(QDialog&)> runner = [](QDialog& dialog) { return dialog.exec(); };
+    return runner;
+}
+
+std::function<QColor(const QColor&)>& CKIVUView::ColorChooser() {
+    static std::function<QColor(const QColor&)> chooser = [](const QColor& start) {
+        return QColorDialog::getColor(start, QApplication::activeWindow(), "Color");
+    };
+    return chooser;
+}
+
+void CKIVUView::DrawTriad() {
+    const double r = m_camera.Radius();
+    if (!(r > 0) || width() <= 0 || height() <= 0 || !m_triadList)
+        return;
+    const double q = static_cast<double>(width()) / height();
+    const double offset = r / 200 / q;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(r / -15, r / 15 + r, (r / -10) / q + offset, (r / 10 + r) / q + offset, -20 * r, 20 * r);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    // Only the rotation of the orientation remains.
+    KivuMatrix m = m_camera.Orientation();
+    m[12] = m[13] = m[14] = 0;
+    glLoadMatrixd(m.data());
+    glCallList(m_triadList);
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();
@@ -439,7 +952,7 @@ void CKIVUView::GetClipPlane(double* plane, int* on) const {
         *on = m_clipOn;
 }
 
-IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
+IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted, bool auxiliary) {
     kvuScene* scene = m_doc ? m_doc->Scene() : nullptr;
     if (hitCount)
         *hitCount = 0;
@@ -448,6 +961,11 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
     if (!scene)
         return nullptr;
     makeCurrent();
+    if (!m_wireList) {
+        doneCurrent();
+        return nullptr;
+    }
+    UpdateDisplayLists();
     const qreal ratio = devicePixelRatioF();
     const int w = static_cast<int>(width() * ratio), h = static_cast<int>(height() * ratio);
     GLint viewport[4] = {0, 0, w, h};
@@ -459,14 +977,22 @@ IKIVUEnt* CKIVUView::PickEntity(int x, int y, int* hitCount, int* accepted) {
     gluPickMatrix(x * ratio, h - y * ratio, 5.0, 5.0, viewport);
     glMultMatrixd(m_camera.ProjectionMatrix().data());
     m_camera.LoadOrientation();
-    glEnable(GL_DEPTH_TEST);
     if (m_clipOn) {
         glClipPlane(GL_CLIP_PLANE0, m_clip);
         glEnable(GL_CLIP_PLANE0);
     }
-    DrawScene(1);
+    // Both solid lists, faces and edges, whatever the drawing mode: of them only the parts under
+    // the cursor.
+    CallPickParts(x * ratio, h - y * ratio, 4.0);
+    if (auxiliary)
+        glCallList(m_auxList);
+    if (m_sketchMan)
+        m_sketchMan->Render(1);
     glDisable(GL_CLIP_PLANE0);
     const GLint hits = glRenderMode(GL_RENDER);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(m_camera.ProjectionMatrix().data());
+    glMatrixMode(GL_MODELVIEW);
     doneCurrent();
     std::vector<IKIVUEnt*> found;
     // In wireframe the higher kind wins at any depth.
@@ -482,7 +1008,7 @@ IKIVUEnt* CKIVUView::PickAt(int x, int y, bool control) {
     if (!m_doc || !m_doc->Scene())
         return nullptr;
     int hits = 0, count = 0;
-    IKIVUEnt* picked = PickEntity(x, y, &hits, &count);
+    IKIVUEnt* picked = PickEntity(x, y, &hits, &count, true);
     if (hits < 0) {
         AfxMessageBox("AQV Error! Too many entities picked, buffer overflow", MB_OK);
         count = 0;
@@ -506,24 +1032,83 @@ kvuContainer* CKIVUView::Hovered() const {
 
 int CKIVUView::HoverPick(int x, int y) {
     int hits = 0;
-    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr));
-    int changed = 1;
+    auto* entity = static_cast<kvuContainer*>(PickEntity(x, y, &hits, nullptr, false));
     if (hits <= 0) {
         // Nothing under the cursor (an overflow counts as nothing here).
+        const bool shown = Hovered() != nullptr;
         m_hoverShown = false;
         m_hoveredName = 0;
-        setCursor(Qt::ArrowCursor);
-    } else if (!entity) {
-        // Hits the pick filter refuses: the highlight stays.
-    } else if (entity->GetPickName() == m_hoveredName) {
-        changed = 0;
-    } else {
-        m_hoveredName = entity->GetPickName();
-        m_hoverShown = true;
-        setCursor(Qt::PointingHandCursor);
+        SetPickCursor(nullptr);
+        if (shown)
+            update();
+        return 1;
     }
+    if (!entity)
+        return 1; // hits the pick filter refuses: the highlight stays
+    if (entity->GetPickName() == m_hoveredName)
+        return 0; // the same entity: nothing to compile, nothing to draw
+    m_hoveredName = entity->GetPickName();
+    m_hoverShown = true;
+    m_hoverStale = true;
+    SetPickCursor(entity);
     update();
-    return changed;
+    return 1;
+}
+
+namespace {
+
+// A pick cursor: the arrow with the mark of the entity kind below its tip (a face a filled square,
+// an edge a bar, a vertex a dot).
+QCursor ViewPickCursor(int resource) {
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF arrow[] = {{0, 0}, {0, 16}, {4, 12}, {7, 19}, {10, 18}, {7, 11}, {12, 11}};
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(arrow, 7);
+    painter.setBrush(QColor(40, 40, 200));
+    switch (resource) {
+    case 264:
+        painter.drawRect(QRectF(16, 18, 12, 10));
+        break;
+    case 265:
+        painter.setPen(QPen(QColor(40, 40, 200), 3));
+        painter.drawLine(QPointF(15, 29), QPointF(29, 17));
+        break;
+    case 263:
+        painter.drawEllipse(QPointF(22, 23), 4, 4);
+        break;
+    default:
+        break;
+    }
+    painter.end();
+    return QCursor(picture, 0, 0);
+}
+
+} // namespace
+
+void CKIVUView::SetPickCursor(kvuContainer* e) {
+    int resource = -1;
+    if (!e || (!e->IsKindOf(3) && !e->IsKindOf(4) && !e->IsKindOf(6) && (e->IsKindOf(2) || e->IsKindOf(7))))
+        resource = 0;
+    else if (e->IsKindOf(3))
+        resource = 264;
+    else if (e->IsKindOf(4))
+        resource = 265;
+    else if (e->IsKindOf(6))
+        resource = 263;
+    // Another kind leaves the cursor shown last.
+    if (resource < 0)
+        return;
+    m_pickCursor = resource;
+    if (resource == 0) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    static const QCursor face = ViewPickCursor(264), edge = ViewPickCursor(265), vertex = ViewPickCursor(263);
+    setCursor(resource == 264 ? face : resource == 265 ? edge : vertex);
 }
 
 void CKIVUView::SetModeCursor() {

@@ -4,7 +4,13 @@
 // user drives it by commands (interaction modes, orientations, drawing modes, colours, copy, face
 // normal views), by the mouse (in mode 0: left drag rotates, right drag pans, middle drag zooms, a
 // click picks, a right click opens the context menu, moving without buttons hovers) and by keys.
-// Entities are drawn straight from the scene every frame (no display lists).
+// The scene is compiled into OpenGL display lists (the wireframe and shaded solid lists, which call
+// a list per face of a smooth body and per other base entity, the auxiliary list, the selection
+// and hover highlight lists and the triad) and a frame only calls them: a list is compiled again
+// when what it shows changed (the lists' contents, an entity's material, the drawing modes and
+// view colours, the selection, the hovered entity), a changed face alone when only faces changed.
+// Picks run OpenGL's selection mode over the same lists, calling only the faces whose box lies
+// under the cursor.
 #pragma once
 
 #include <QColor>
@@ -14,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "afx/afxwin.h"
 #include "host/CKIVUCamera.h"
@@ -60,9 +67,28 @@ public:
     // selection took, or null.
     IKIVUEnt* PickAt(int x, int y, bool control);
     // The hover pick at the window point: the entity under it (by the pick filter) becomes the
-    // hover highlight; 1 when the highlight changed.
+    // hover highlight; 1 when the highlight changed. Only a change recompiles the hover list and
+    // asks for a frame.
     int HoverPick(int x, int y);
+    // How many times each display list was compiled since the view was made.
+    struct ListCompiles {
+        int solid = 0;
+        // Faces (or base entities) whose own lists were compiled again without the solid lists.
+        int parts = 0;
+        int auxiliary = 0;
+        int selection = 0;
+        int hover = 0;
+    };
+    const ListCompiles& Compiles() const { return m_compiles; }
+    // How many frames the view drew since it was made.
+    int Frames() const { return m_frames; }
+    // Asks for a frame that compiles what changed of the solid and auxiliary lists (the scene's
+    // counts, the drawing modes and the view colours tell) and the selection highlight list.
+    void BuildDisplayLists(int solids, int auxiliary, int sketches);
     kvuContainer* Hovered() const;
+    // The pick cursor the hover set on the view: 264 over a face, 265 over an edge, 263 over a
+    // vertex, 0 for the arrow (nothing, a body or a group under the cursor).
+    int PickCursor() const { return m_pickCursor; }
     CKIVUCamera& Camera() { return m_camera; }
     CKIVUDoc* Document() const { return m_doc; }
     void SetBackground(const float rgb[3]);
@@ -106,17 +132,39 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void DrawScene(int names);
-    void DrawHighlights();
+    // Compiles the lists that are out of date; the view's context must be current.
+    void UpdateDisplayLists();
+    void CompileSolidLists();
+    // Compiles again the lists of the parts whose entities changed since the last compile.
+    void RecompileChangedParts();
+    void ReleasePickParts();
+    struct PickPart;
+    // Splits a large face into pieces of a few hundred triangles and its edges, each with a list
+    // and a box, so that a pick pass calls only the pieces under the cursor.
+    void ChunkFace(PickPart& part, const kvuContainer* face);
+    // The pick pass over the solid lists: the parts whose window box, widened by the margin, holds
+    // the point (window pixels, y from the bottom).
+    void CallPickParts(double x, double y, double margin);
+    void CompileAuxiliaryList();
+    void RebuildSelectionList();
+    void BuildHoverList(kvuContainer* entity);
+    void CompileTriad();
+    // One frame from the lists: solids, auxiliary entities, sketches, then the highlights when
+    // asked, the clip plane around all of them, and the triad.
+    void RenderScene(int showHighlights);
     void DrawTriad();
+    void ReleaseLists();
     void FitToVolume(const double volume[6]);
-    // The entity under the window point that the pick filter accepts; the hit records and the
-    // number of entities hit when asked.
-    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted);
+    // The entity under the window point that the pick filter accepts, by a pick pass over the
+    // compiled solid lists (and the auxiliary list when asked) and the sketches; the hit records
+    // and the number of entities hit when asked.
+    IKIVUEnt* PickEntity(int x, int y, int* hitCount, int* accepted, bool auxiliary);
     void ShowContextMenu(const QPoint& screen);
     void ViewAlongFaceNormal(bool against);
     bool ChooseColor(float rgba[4], bool keepAlpha);
     void SetModeCursor();
+    // The cursor of the entity under the cursor (null for none), by its kind.
+    void SetPickCursor(kvuContainer* entity);
 
     CKIVUDoc* m_doc;
     IKIVUApp* m_app;
@@ -129,6 +177,60 @@ private:
     double m_clip[4] = {0, 0, 0, 0};
     std::uint32_t m_hoveredName = 0;
     bool m_hoverShown = false;
+    // Display lists of the view's context (0 before the context is made) and the lighting each is
+    // drawn with.
+    unsigned m_wireList = 0;
+    unsigned m_shadedList = 0;
+    unsigned m_auxList = 0;
+    unsigned m_currentSolidList = 0;
+    unsigned m_selectionList = 0;
+    unsigned m_hoverList = 0;
+    unsigned m_triadList = 0;
+    int m_solidLighting = 0;
+    int m_auxLighting = 0;
+    int m_selectionLighting = 0;
+    int m_hoverLighting = 0;
+    // What the lists were compiled from.
+    bool m_solidsStale = true;
+    bool m_auxStale = true;
+    bool m_selectionStale = true;
+    bool m_hoverStale = true;
+    unsigned long long m_builtBaseRevision = 0;
+    unsigned long long m_builtAuxRevision = 0;
+    unsigned long long m_builtContent = 0;
+    unsigned long long m_builtAuxContent = 0;
+    float m_builtColours[16] = {};
+    unsigned long long m_builtSelection = 0;
+    int m_builtSolidMode = -1;
+    int m_builtAuxMode = -1;
+    int m_builtTransparent = -1;
+    double m_triadRadius = -1;
+    int m_triadWhole = -1;
+    ListCompiles m_compiles;
+    // The lists the solid lists call: a wireframe and a shaded list per base entity, or per face
+    // of a smooth body (named by the body around them), with the part's model box when it has one.
+    // A piece of a large face for pick passes only: some of its triangles, or one of its edges.
+    struct PickChunk {
+        unsigned list = 0;
+        double box[6] = {0, 0, 0, 0, 0, 0};
+    };
+    struct PickPart {
+        std::vector<PickChunk> chunks; // a large face's pieces, called by picks instead of its lists
+        kvuContainer* entity = nullptr;
+        kvuContainer* body = nullptr; // the smooth body of a face, null for a base entity
+        unsigned wire = 0;
+        unsigned shaded = 0;
+        unsigned outerName = 0;
+        bool bounded = false;
+        double box[6] = {0, 0, 0, 0, 0, 0};
+    };
+    std::vector<PickPart> m_pickParts;
+    unsigned m_partLists = 0;
+    int m_partListCount = 0;
+    // The list ranges of the large faces' pieces.
+    std::vector<std::pair<unsigned, int>> m_chunkLists;
+    int m_frames = 0;
+    int m_pickCursor = 0;
     QPoint m_press;
     QPoint m_last;
     QPoint m_anchor;

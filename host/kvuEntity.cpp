@@ -15,14 +15,31 @@ const float kEntResetHighlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
 // The view's depth-test flag: smooth faces switch depth testing back on only when it is set.
 bool g_entDepthTest = true;
 
+// The triangles of one entity as one triangle primitive: the same vertices and normals as
+// triangle by triangle, in far fewer OpenGL commands (display lists and pick passes of large
+// parts stay small).
 void DrawFlatTriangles(const std::vector<kvuFlatTrngl>& triangles) {
-    for (const kvuFlatTrngl& t : triangles)
-        t.Emit();
+    if (triangles.empty())
+        return;
+    glBegin(GL_TRIANGLES);
+    for (const kvuFlatTrngl& t : triangles) {
+        glNormal3dv(t.normal);
+        for (const auto& v : t.p)
+            glVertex3dv(v);
+    }
+    glEnd();
 }
 
 void DrawSmoothTriangles(const std::vector<kvuSmthTrngl>& triangles) {
+    if (triangles.empty())
+        return;
+    glBegin(GL_TRIANGLES);
     for (const kvuSmthTrngl& t : triangles)
-        t.Emit();
+        for (int i = 0; i < 3; ++i) {
+            glNormal3dv(t.n[i]);
+            glVertex3dv(t.p[i]);
+        }
+    glEnd();
 }
 
 std::vector<kvuFlatTrngl> ReadFlatTriangles(int count, const double* values) {
@@ -129,6 +146,11 @@ kvuContainer::~kvuContainer() {
     }
 }
 
+void kvuContainer::Touched() {
+    if (m_scene)
+        m_stamp = m_scene->NextStamp();
+}
+
 void kvuContainer::SetMaterial(const kvuMaterial* material) {
     if (!material) {
         SetColor(nullptr);
@@ -136,14 +158,17 @@ void kvuContainer::SetMaterial(const kvuMaterial* material) {
         return;
     }
     m_material = *material;
+    Touched();
 }
 
 void kvuContainer::SetColor(const float* rgba) {
     m_material.SetColor(rgba ? rgba : kEntResetColor);
+    Touched();
 }
 
 void kvuContainer::SetHighlightColor(const float* rgba) {
     m_material.SetHighlightColor(rgba ? rgba : kEntResetHighlight);
+    Touched();
 }
 
 void kvuContainer::ApplyEntityMaterial(const kvuMaterial& passed) const {
@@ -167,6 +192,7 @@ kvuBody::~kvuBody() {
 }
 
 void kvuBody::SetDrawMode(int mode) {
+    Touched();
     m_drawMode = mode;
     for (kvuContainer* c : m_children)
         c->SetDrawMode(mode);
@@ -292,6 +318,7 @@ kvuFace::~kvuFace() {
 }
 
 void kvuFace::SetDrawMode(int mode) {
+    Touched();
     m_drawMode = mode;
     for (kvuContainer* e : m_edges)
         e->SetDrawMode(mode);
@@ -340,6 +367,7 @@ kvuSmthFace::~kvuSmthFace() {
 }
 
 void kvuSmthFace::SetDrawMode(int mode) {
+    Touched();
     m_drawMode = mode;
     for (kvuContainer* e : m_edges)
         e->SetDrawMode(mode);
@@ -437,6 +465,7 @@ kvuGroup::kvuGroup(kvuScene* scene, long long id, int count, IKIVUEnt* const* en
 }
 
 int kvuGroup::AddMembers(int count, IKIVUEnt* const* entities) {
+    Touched();
     for (int i = 0; entities && i < count; ++i)
         if (entities[i])
             m_members.push_back(entities[i]);
@@ -444,6 +473,7 @@ int kvuGroup::AddMembers(int count, IKIVUEnt* const* entities) {
 }
 
 int kvuGroup::RemoveMember(IKIVUEnt* entity) {
+    Touched();
     m_members.erase(std::remove(m_members.begin(), m_members.end(), entity), m_members.end());
     return 1;
 }
@@ -480,6 +510,7 @@ int kvuGroup::GetMembers(CObList& list) const {
 }
 
 void kvuGroup::SetDrawMode(int mode) {
+    Touched();
     m_drawMode = mode;
     for (IKIVUEnt* m : m_members)
         m->SetDrawMode(mode);

@@ -58,8 +58,14 @@ public:
     void SetMaterial(const kvuMaterial* material) override;
     void SetColor(const float* rgba) override;
     void SetHighlightColor(const float* rgba) override;
-    void SetDrawMode(int mode) override { m_drawMode = mode; }
-    void SetOwnMaterial(int flag) override { m_ownMaterial = flag; }
+    void SetDrawMode(int mode) override {
+        m_drawMode = mode;
+        Touched();
+    }
+    void SetOwnMaterial(int flag) override {
+        m_ownMaterial = flag;
+        Touched();
+    }
     long long GetId() const override { return m_id; }
     void SetId(long long id) override { m_id = id; }
     void* GetData() const override { return m_data; }
@@ -88,6 +94,8 @@ public:
     const kvuMaterial& GetMaterial() const { return m_material; }
     int GetOwnMaterial() const { return m_ownMaterial; }
     int GetDrawMode() const { return m_drawMode; }
+    // The scene's count at this entity's last change of material, drawing mode or members.
+    std::uint64_t GetStamp() const { return m_stamp; }
 
 protected:
     kvuContainer(kvuScene* scene, long long id, const kvuMaterial& material);
@@ -95,6 +103,8 @@ protected:
     void ApplyEntityMaterial(const kvuMaterial& passed) const;
     void PushName(int names) const;
     void PopName(int names) const;
+    // Tells the owning scene that what this entity draws changed, and takes the scene's stamp.
+    void Touched();
 
     kvuMaterial m_material;
     long long m_id;
@@ -104,6 +114,7 @@ protected:
     int m_drawMode = 3;
     void* m_data2 = nullptr;
     std::uint32_t m_pickName = 0;
+    std::uint64_t m_stamp = 0;
 
 private:
     kvuScene* m_scene;
@@ -235,7 +246,10 @@ public:
     int RemoveMember(IKIVUEnt* entity) override;
     IKIVUEnt* GetMemberAt(int index) const override;
     IKIVUEnt* FindMember(long long value) const override;
-    void RemoveAllMembers() override { m_members.clear(); }
+    void RemoveAllMembers() override {
+        m_members.clear();
+        Touched();
+    }
     int GetMembers(CObList& list) const override;
     void SetDrawMode(int mode) override;
     void Render(int mode, const kvuMaterial& material, int names) override;

@@ -113,6 +113,7 @@ IKIVUEnt* kvuScene::CreateGroup(long long id, int count, IKIVUEnt* const* entiti
 }
 
 int kvuScene::AddToGroup(long long groupId, int count, IKIVUEnt* const* entities) {
+    Touch();
     IKIVUEnt* group = FindEntity(groupId);
     return group && group->IsKindOf(7) ? group->AddMembers(count, entities) : 0;
 }
@@ -132,6 +133,7 @@ IKIVUEnt* kvuScene::FindEntity(long long id) {
 }
 
 int kvuScene::AttachChild(long long parentId, long long childId) {
+    Touch();
     auto* parent = AsEntity(FindEntity(parentId));
     IKIVUEnt* child = FindEntity(childId);
     if (!parent || !child)
@@ -141,6 +143,7 @@ int kvuScene::AttachChild(long long parentId, long long childId) {
 }
 
 int kvuScene::AddToBaseList(IKIVUEnt* entity) {
+    ++m_baseRevision;
     if (!entity)
         return 0;
     if (std::find(m_base.begin(), m_base.end(), entity) == m_base.end())
@@ -154,6 +157,7 @@ int kvuScene::AddToBaseListById(long long id) {
 }
 
 int kvuScene::AddToAuxList(IKIVUEnt* entity) {
+    ++m_auxRevision;
     if (!entity)
         return 0;
     m_aux.push_back(AsEntity(entity));
@@ -171,6 +175,10 @@ void kvuScene::ClearActiveSelection() {
 }
 
 int kvuScene::ClearLists(int base, int auxiliary) {
+    if (base)
+        ++m_baseRevision;
+    if (auxiliary)
+        ++m_auxRevision;
     if (base)
         m_base.clear();
     if (auxiliary)
@@ -432,6 +440,7 @@ kvuContainer* kvuScene::FindByPickName(std::uint32_t name) const {
 }
 
 void kvuScene::ReleasePickName(std::uint32_t name) {
+    Touch();
     m_byPickName.erase(name);
 }
 

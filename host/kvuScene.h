@@ -128,6 +128,21 @@ public:
     // The registered entities by identifier.
     const std::map<long long, kvuContainer*>& Ids() const { return m_byId; }
 
+    // Count the changes of what the lists hold, for the base list and for the auxiliary list:
+    // entities listed or taken off a list count for that list; entities deleted, attached or
+    // grouped count for both. The view recompiles a list when its count moved since it compiled it.
+    std::uint64_t BaseRevision() const { return m_baseRevision; }
+    std::uint64_t AuxRevision() const { return m_auxRevision; }
+    void Touch() {
+        ++m_baseRevision;
+        ++m_auxRevision;
+    }
+    // Counts the changes of the entities themselves (materials, drawing modes, group members);
+    // each change stamps the entity with the new count, so that the view recompiles the lists of
+    // the entities stamped since it last looked.
+    std::uint64_t ContentRevision() const { return m_contentRevision; }
+    std::uint64_t NextStamp() { return ++m_contentRevision; }
+
     const std::vector<kvuContainer*>& BaseList() const { return m_base; }
     const std::vector<kvuContainer*>& AuxList() const { return m_aux; }
 
@@ -154,6 +169,9 @@ private:
     int m_pickFilter = 1;
     double m_volume[6] = {0, 0, 0, 0, 0, 0};
     std::uint32_t m_nextPickName = 1;
+    std::uint64_t m_baseRevision = 0;
+    std::uint64_t m_auxRevision = 0;
+    std::uint64_t m_contentRevision = 0;
 };
 
 // Sorts hits so that the preferred one comes first (same kind: nearer; different kinds: nearer

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <array>
+#include <functional>
 #include <map>
 #include <vector>
 #include <string>
@@ -1341,6 +1343,403 @@ TEST_F(HostGui, AutomaticRecognitionOfTheHoleBlockFillsTheTreeAndTheParametersAn
 } // namespace
 
 namespace {
+
+// ---- Display lists: a large part, picks over the compiled lists, what a change recompiles ------
+
+std::string Gingerbread() {
+    return std::string(KIVU_DATA_DIR) + "/xt/gingerbread.x_t";
+}
+
+bool Reddish(const QColor& c) {
+    return c.red() > c.green() + 60 && c.red() > c.blue() + 60;
+}
+bool Bluish(const QColor& c) {
+    return c.blue() > c.red() + 60 && c.blue() > c.green() + 60;
+}
+bool Greenish(const QColor& c) {
+    return c.green() > c.red() + 60 && c.green() > c.blue() + 60;
+}
+bool Greyish(const QColor& c) {
+    return std::abs(c.red() - c.green()) < 20 && std::abs(c.green() - c.blue()) < 20 && c.red() < 250;
+}
+
+// A point (every second pixel, away from the axis triad) that passes the test; of several, the one
+// farthest from `awayFrom` (the first one when it is not given).
+template <class Test>
+QPoint InteriorPoint(const QImage& image, Test test, QPoint awayFrom = QPoint(-1, -1)) {
+    QPoint best(-1, -1);
+    long bestDistance = -1;
+    for (int y = 3; y + 3 < image.height(); y += 2)
+        for (int x = 3; x + 3 < image.width(); x += 2) {
+            if ((x < image.width() / 5 && y > image.height() * 4 / 5) || !test(QPoint(x, y)))
+                continue;
+            const long ddx = x - awayFrom.x(), ddy = y - awayFrom.y();
+            const long d = awayFrom.x() < 0 ? 0 : ddx * ddx + ddy * ddy;
+            if (d > bestDistance) {
+                bestDistance = d;
+                best = QPoint(x, y);
+            }
+        }
+    return best;
+}
+
+// A pixel whose 7 x 7 neighbourhood all passes the colour test (so that no other entity's edge
+// lies within the 5-pixel pick box), away from the axis triad; (-1, -1) when none.
+template <class Test>
+QPoint InteriorPixel(const QImage& image, Test test) {
+    return InteriorPoint(image, [&](QPoint p) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (!test(image.pixelColor(p.x() + dx, p.y() + dy)))
+                    return false;
+        return true;
+    });
+}
+
+template <class Test>
+int CountPixels(const QImage& image, Test test) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (x < image.width() / 5 && y > image.height() * 4 / 5)
+                continue; // the axis triad
+            n += test(image.pixelColor(x, y));
+        }
+    return n;
+}
+
+IKIVUEnt* PickPixel(CKIVUView* view, QPoint pixel) {
+    const qreal ratio = view->devicePixelRatioF();
+    return view->PickAt(static_cast<int>(pixel.x() / ratio), static_cast<int>(pixel.y() / ratio), false);
+}
+
+TEST_F(HostGui, LargePartPaintsFromListsCompiledOnceAndPicksTheFaceItShows) {
+    auto* doc = static_cast<CKIVUDoc*>(app->OpenFile(Gingerbread().c_str()));
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    int faces = 0;
+    for (const auto& entry : doc->Scene()->Ids())
+        faces += entry.second->GetType() == 3;
+    EXPECT_EQ(faces, 682);
+    // The wireframe picture shows where the edges are: picks keep away from them (an edge wins
+    // over a face at the same depth, and the part's top is made of many coplanar faces).
+    ASSERT_TRUE(app->SendCommand(32778));
+    const QImage wires = Render(view);
+    wires.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_wireframe.png"));
+    ASSERT_TRUE(app->SendCommand(32811));
+    const QImage shaded = Render(view);
+    shaded.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_shaded.png"));
+    EXPECT_GT(Coverage(shaded), 0.05);
+    const QColor background = shaded.pixelColor(0, 0);
+    const auto awayFromEdges = [&](const QImage& image, auto test) {
+        return [&image, &wires, background, test](QPoint p) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx) {
+                    const QPoint q(p.x() + dx, p.y() + dy);
+                    if (wires.pixelColor(q) != background || !test(image.pixelColor(q)))
+                        return false;
+                }
+            return true;
+        };
+    };
+    // Frames of an unchanged scene only call the lists.
+    const CKIVUView::ListCompiles first = view->Compiles();
+    EXPECT_GE(first.solid, 1);
+    for (int i = 0; i < 3; ++i)
+        Render(view);
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().auxiliary, first.auxiliary);
+    EXPECT_EQ(view->Compiles().selection, first.selection);
+
+    // A face inside the part, picked through the compiled lists.
+    const QPoint inside = InteriorPoint(shaded, awayFromEdges(shaded, Greyish));
+    ASSERT_GE(inside.x(), 0);
+    auto* face = static_cast<kvuContainer*>(PickPixel(view, inside));
+    ASSERT_NE(face, nullptr);
+    ASSERT_TRUE(face->IsKindOf(3)) << face->GetType();
+    Render(view);
+    // The pick changed the selection only: its highlight list, not the solid lists.
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().selection, first.selection + 1);
+    view->ClearSelection();
+
+    // The face in red: that face's own lists are compiled again, not the part's 682 faces.
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    face->SetColor(red);
+    face->SetOwnMaterial(1);
+    view->Redraw(1, 1, 0);
+    const QImage coloured = Render(view);
+    coloured.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_gingerbread_red_face.png"));
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+    EXPECT_EQ(view->Compiles().parts, first.parts + 1);
+    EXPECT_GT(CountPixels(coloured, Reddish), 0);
+    EXPECT_EQ(CountPixels(shaded, Reddish), 0);
+
+    // Where the picture shows red the pick names that face; where it shows grey, another face.
+    const QPoint onRed = InteriorPoint(coloured, awayFromEdges(coloured, Reddish));
+    ASSERT_GE(onRed.x(), 0);
+    EXPECT_EQ(PickPixel(view, onRed), face);
+    const QPoint onGrey = InteriorPoint(coloured, awayFromEdges(coloured, Greyish), onRed);
+    ASSERT_GE(onGrey.x(), 0);
+    IKIVUEnt* other = PickPixel(view, onGrey);
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, face);
+    EXPECT_TRUE(other->IsKindOf(3)) << other->GetType();
+    EXPECT_EQ(view->Compiles().solid, first.solid);
+
+    // In wireframe an edge wins at any depth: a pick on a line of the wireframe picture names an
+    // edge, also one of the large faces that picks take piece by piece.
+    view->ClearSelection();
+    ASSERT_TRUE(app->SendCommand(32778));
+    Render(view);
+    int edges = 0, tried = 0;
+    for (int y = 5; y + 5 < wires.height() && tried < 8; y += wires.height() / 10)
+        for (int x = 5; x + 5 < wires.width() && tried < 8; ++x)
+            if (wires.pixelColor(x, y) != background && !(x < wires.width() / 5 && y > wires.height() * 4 / 5)) {
+                ++tried;
+                IKIVUEnt* hit = PickPixel(view, QPoint(x, y));
+                edges += hit && hit->IsKindOf(4);
+                x += 40;
+            }
+    EXPECT_GE(tried, 4);
+    EXPECT_EQ(edges, tried);
+}
+
+TEST_F(HostGui, SceneChangesRecompileOnlyTheListsTheyTouchAndHoverDrawsOnlyOnAChange) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    Render(view);
+    const CKIVUView::ListCompiles c0 = view->Compiles();
+    auto* body = doc->Scene()->BaseList().front();
+    kvuContainer* face = nullptr;
+    for (const auto& entry : doc->Scene()->Ids())
+        if (!face && entry.second->GetType() == 3)
+            face = entry.second;
+    ASSERT_NE(face, nullptr);
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int solid, parts, auxiliary, selection;
+    };
+    const float blue[4] = {0.1f, 0.2f, 0.9f, 1.0f};
+    const int bodyFaces = static_cast<int>(static_cast<kvuBody*>(body)->Children().size());
+    const Step steps[] = {
+        {"a frame without a change", [] {}, 0, 0, 0, 0},
+        {"a face selected", [&] { view->SelectEntity(face); }, 0, 0, 0, 1},
+        {"the selection cleared", [&] { view->ClearSelection(); }, 0, 0, 0, 1},
+        {"transparent picking", [&] { view->SetTransparentPicking(1); }, 0, 0, 0, 1},
+        {"the wireframe mode", [&] { view->SetDrawModes(1, 0); }, 1, 0, 0, 1},
+        {"the auxiliary mode", [&] { view->SetDrawModes(0, 2); }, 0, 0, 1, 0},
+        // The body's faces are drawn in its colour now: their lists, not the solid lists.
+        {"the body's colour", [&] {
+             body->SetColor(blue);
+             body->SetOwnMaterial(1);
+             view->Redraw(1, 1, 0);
+         }, 0, bodyFaces, 1, 1},
+        {"one face's colour", [&] {
+             face->SetColor(blue);
+             view->Redraw(1, 1, 0);
+         }, 0, 1, 1, 1},
+        {"the shade colour", [&] {
+             KivuViewColors().shade.m_color[0] = 0.3f;
+             view->Redraw(1, 1, 0);
+         }, 1, 0, 0, 1},
+        {"an entity added to the auxiliary list", [&] { doc->Scene()->AddToAuxList(face); }, 0, 0, 1, 0},
+        // Clearing a list clears the selection too.
+        {"the auxiliary list cleared", [&] { doc->Scene()->ClearLists(0, 1); }, 0, 0, 1, 1},
+        {"an entity added to the base list", [&] { doc->Scene()->AddToBaseList(face); }, 1, 0, 0, 1},
+        {"the auxiliary mode asked again", [&] { view->SetDrawModes(0, 2); }, 0, 0, 0, 0},
+        {"a redraw without a change", [&] { view->Redraw(1, 1, 0); }, 0, 0, 0, 1},
+    };
+    ASSERT_GT(bodyFaces, 1);
+    CKIVUView::ListCompiles before = c0;
+    for (const Step& step : steps) {
+        step.change();
+        Render(view);
+        const CKIVUView::ListCompiles after = view->Compiles();
+        EXPECT_EQ(after.solid - before.solid, step.solid) << step.what;
+        EXPECT_EQ(after.parts - before.parts, step.parts) << step.what;
+        EXPECT_EQ(after.auxiliary - before.auxiliary, step.auxiliary) << step.what;
+        EXPECT_EQ(after.selection - before.selection, step.selection) << step.what;
+        before = after;
+    }
+    ResetViewColors();
+    view->SetDrawModes(3, 3);
+    view->SetTransparentPicking(0);
+    Render(view);
+
+    // Moving over the same face compiles the hover list once and asks for one frame.
+    const QPoint at = PartPoint(view);
+    ASSERT_GE(at.x(), 0);
+    const int hovers = view->Compiles().hover;
+    const int frames = view->Frames();
+    EXPECT_EQ(view->HoverPick(at.x(), at.y()), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 1);
+    EXPECT_EQ(view->Compiles().hover, hovers + 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(view->HoverPick(at.x(), at.y()), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 1);
+    EXPECT_EQ(view->Compiles().hover, hovers + 1);
+    EXPECT_EQ(view->Compiles().solid, before.solid + 1);
+    // Off the part the highlight goes: one more frame.
+    EXPECT_EQ(view->HoverPick(2, 2), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view->Frames(), frames + 2);
+    EXPECT_EQ(view->Hovered(), nullptr);
+}
+
+TEST_F(HostGui, SelectedEdgesShowThroughFacesAndSelectionAndHoverHaveTheirMaterials) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    kvuScene* scene = doc->Scene();
+    double v[6];
+    scene->GetViewVolume(v);
+    const double cx = (v[0] + v[1]) / 2, cy = (v[2] + v[3]) / 2;
+    const double dx = v[1] - v[0], dy = v[3] - v[2];
+    // Seen from the front (looking along -z): a square sheet in front of the nut and an edge
+    // behind it.
+    const double zFront = v[5] + 0.2 * (v[5] - v[4]), zBack = v[4] - 0.2 * (v[5] - v[4]);
+    const double corners[4][2] = {{cx - dx, cy - dy}, {cx + dx, cy - dy}, {cx + dx, cy + dy}, {cx - dx, cy + dy}};
+    std::vector<double> triangles;
+    const int order[6] = {0, 1, 2, 0, 2, 3};
+    for (int k : order) {
+        const double p[6] = {corners[k][0], corners[k][1], zFront, 0, 0, 1};
+        triangles.insert(triangles.end(), p, p + 6);
+    }
+    IKIVUEnt* sheet = scene->CreateSmoothBody(90001, nullptr);
+    scene->CreateSmoothFace(90002, static_cast<int>(triangles.size()), triangles.data(), nullptr);
+    scene->AttachChild(90001, 90002);
+    scene->AddToBaseList(sheet);
+    const double line[6] = {cx - 0.6 * dx, cy, zBack, cx + 0.6 * dx, cy, zBack};
+    IKIVUEnt* edge = scene->CreateEdge(90003, 6, line, nullptr);
+    scene->AddToBaseList(edge);
+    ASSERT_EQ(view->SetStandardView(1), 1);
+    const QImage hidden = Render(view);
+    EXPECT_EQ(CountPixels(hidden, Bluish), 0);
+    EXPECT_EQ(CountPixels(hidden, Greenish), 0);
+
+    // The selected edge is drawn in the edge selection colour over the sheet in front of it.
+    ASSERT_EQ(view->SelectEntity(edge), 1);
+    const QImage through = Render(view);
+    through.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_selected_edge_through_sheet.png"));
+    EXPECT_GT(CountPixels(through, Bluish), through.width() / 5);
+    view->ClearSelection();
+
+    // A selected face behind the sheet shows in the selection colour only with transparent
+    // picking.
+    kvuContainer* nutFace = nullptr;
+    for (const auto& entry : scene->Ids())
+        if (!nutFace && entry.second->GetType() == 3 && entry.first != 90002)
+            nutFace = entry.second;
+    ASSERT_NE(nutFace, nullptr);
+    view->SelectEntity(nutFace);
+    // Without it only the face's edges show (a selected face draws its edges over everything).
+    const int edgesOnly = CountPixels(Render(view), Greenish);
+    view->SetTransparentPicking(1);
+    const QImage transparent = Render(view);
+    transparent.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_selected_face_through_sheet.png"));
+    EXPECT_GT(CountPixels(transparent, Greenish), 5 * edgesOnly + 100);
+    view->SetTransparentPicking(0);
+    view->ClearSelection();
+
+    // Hovering the sheet draws it in the hover colour (a light cyan).
+    const QImage plain = Render(view);
+    const QPoint onSheet = InteriorPixel(plain, [&](const QColor& c) { return c == plain.pixelColor(plain.width() / 2, plain.height() / 2); });
+    ASSERT_GE(onSheet.x(), 0);
+    const qreal ratio = view->devicePixelRatioF();
+    EXPECT_EQ(view->HoverPick(static_cast<int>(onSheet.x() / ratio), static_cast<int>(onSheet.y() / ratio)), 1);
+    EXPECT_EQ(view->Hovered(), static_cast<kvuContainer*>(scene->FindEntity(90002)));
+    const QImage hovered = Render(view);
+    hovered.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_hovered_sheet.png"));
+    const QColor lit = hovered.pixelColor(onSheet);
+    EXPECT_GT(lit.green(), lit.red() + 30) << lit.name().toStdString();
+    EXPECT_GT(lit.blue(), lit.red() + 30) << lit.name().toStdString();
+}
+
+
+TEST_F(HostGui, HoverCursorsFollowTheKindOfTheEntityUnderTheCursor) {
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    CKIVUView* view = doc->View();
+    kvuScene* scene = doc->Scene();
+    double v[6];
+    scene->GetViewVolume(v);
+    const double cx = (v[0] + v[1]) / 2, cy = (v[2] + v[3]) / 2;
+    const double dx = v[1] - v[0], dy = v[3] - v[2];
+    const double z = v[5] + 0.2 * (v[5] - v[4]);
+    // In front of the nut, seen from the front: a small sheet, an edge above it, a vertex below.
+    std::vector<double> triangles;
+    const double corners[4][2] = {
+        {cx - 0.3 * dx, cy - 0.2 * dy}, {cx + 0.3 * dx, cy - 0.2 * dy}, {cx + 0.3 * dx, cy + 0.2 * dy}, {cx - 0.3 * dx, cy + 0.2 * dy}};
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+        const double p[6] = {corners[k][0], corners[k][1], z, 0, 0, 1};
+        triangles.insert(triangles.end(), p, p + 6);
+    }
+    IKIVUEnt* sheet = scene->CreateSmoothBody(90001, nullptr);
+    scene->CreateSmoothFace(90002, static_cast<int>(triangles.size()), triangles.data(), nullptr);
+    scene->AttachChild(90001, 90002);
+    scene->AddToBaseList(sheet);
+    const double line[6] = {cx - 0.3 * dx, cy + 0.4 * dy, z, cx + 0.3 * dx, cy + 0.4 * dy, z};
+    scene->AddToBaseList(scene->CreateEdge(90003, 6, line, nullptr));
+    const double point[3] = {cx - 0.35 * dx, cy - 0.4 * dy, z};
+    scene->AddToBaseList(scene->CreateVertex(90004, point, nullptr));
+    ASSERT_EQ(view->SetStandardView(1), 1);
+    const QImage image = Render(view);
+    image.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_cursor_targets.png"));
+    const qreal ratio = view->devicePixelRatioF();
+    const auto at = [&](double x, double y) {
+        const Vector3d w = view->Camera().ProjectPoint({x, y, z});
+        return QPoint(static_cast<int>(std::lround(w.x / ratio)), static_cast<int>(std::lround(w.y / ratio)));
+    };
+    struct Case {
+        const char* what;
+        QPoint where;
+        long long id; // the entity hovered, 0 for none
+        int cursor;
+    } cases[] = {
+        {"the sheet", at(cx, cy), 90002, 264},
+        {"the edge", at(cx, cy + 0.4 * dy), 90003, 265},
+        {"the vertex", at(point[0], point[1]), 90004, 263},
+        {"empty space", QPoint(2, 2), 0, 0},
+        {"the sheet again", at(cx + 0.1 * dx, cy), 90002, 264},
+    };
+    for (const Case& c : cases) {
+        view->HoverPick(c.where.x(), c.where.y());
+        EXPECT_EQ(view->Hovered(), static_cast<kvuContainer*>(c.id ? scene->FindEntity(c.id) : nullptr)) << c.what;
+        EXPECT_EQ(view->PickCursor(), c.cursor) << c.what;
+        EXPECT_EQ(view->cursor().shape(), c.cursor ? Qt::BitmapCursor : Qt::ArrowCursor) << c.what;
+    }
+}
+
+// Records the message bar's text whenever the add-on moves the progress bar, which it does while
+// it facets the part.
+class ProgressWatchingApp : public CKIVUApp {
+public:
+    BOOL SetProgress(int mode, int range, int step) override {
+        messages.push_back(LastMessage());
+        return CKIVUApp::SetProgress(mode, range, step);
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(HostOpening, TheMessageBarSaysAPartIsOpeningWhileItIsReadAndFaceted) {
+    GuiApp();
+    ProgressWatchingApp app;
+    ASSERT_EQ(app.LoadAddOn(KIVU_CLIENT_LIBRARY), CKIVUApp::LoadResult::Bound) << app.LoadError();
+    app.MainWindow()->show();
+    QApplication::processEvents();
+    ASSERT_NE(app.OpenFile(Gingerbread().c_str()), nullptr);
+    ASSERT_FALSE(app.messages.empty());
+    for (const std::string& m : app.messages)
+        EXPECT_EQ(m, "Opening gingerbread.x_t ...");
+    // Once the document stands the message is the add-on's own (the add-on names the file).
+    EXPECT_EQ(app.LastMessage().find("Opening"), std::string::npos) << app.LastMessage();
+}
 
 TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
     GuiApp();
