@@ -27,6 +27,7 @@
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
 
@@ -352,23 +353,24 @@ PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol) {
       bridge::ShapeMap map;
       bridge::Status st = bridge::BodyToShape(s, body, map);
       if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-      // For one face: every face but the face and its neighbours stays as it is.
-      TopTools_MapOfShape keep;
+      // For one face: only the face and its neighbours take part; every other face stays as it is.
+      TopTools_MapOfShape near;
       if (cls == PK_CLASS_face) {
         const TopoDS_Shape face = map.ShapeOf(topol);
         if (face.IsNull()) return Fail(fn, PK_ERROR_wrong_entity, topol, "the face has no shape");
-        TopTools_MapOfShape near;
         near.Add(face);
         TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
         TopExp::MapShapesAndAncestors(map.shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
         for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
           if (const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current()))
             for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) near.Add(it.Value());
-        for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next())
-          if (!near.Contains(ex.Current())) keep.Add(ex.Current());
       }
       Handle(BRepTools_History) history;
-      const TopoDS_Shape merged = MergeRedundant(map.shape, history, cls == PK_CLASS_face ? &keep : nullptr);
+      OperationBudget budget("merging redundant topology");
+      const RedundantMerge run = MergeRedundantAround(map.shape, cls == PK_CLASS_face ? &near : nullptr, history, budget);
+      if (run.stopped)
+        return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology ran out of time");
+      const TopoDS_Shape& merged = run.shape;
       if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
       const bool solid = b->body_type == store::BodyType::Solid;
       // Merging must not change what the body is.
