@@ -171,18 +171,7 @@ int QVHoleSuppressor::SuppressLayers(AQVList<QVHoleLayer*>& layers) {
         }
         if (layer->GetCount() <= 1) continue;
         AQVList<QVHoleChain*> pending(*layer);
-        bool progressed = true;
-        while (progressed) {
-            progressed = false;
-            for (int c = 0; c < pending.GetCount(); ++c) {
-                QVHoleChain* chain = pending[c];
-                if (SuppressChain(chain, groups) != 1) continue;
-                pending.remove(c);
-                --c;
-                progressed = true;
-                if (SuppressNotify(kSuppressFacesEvent, chain) == 0) break;
-            }
-        }
+        SuppressChainsInTurn(pending, groups);
         if (SuppressNotify(kSuppressPostLayerEvent, layer) == 0) break;
     }
     return 1;
@@ -202,19 +191,35 @@ int QVHoleSuppressor::SuppressChains(AQVList<QVHoleChain*>& chains) {
     AQVList<int> bodyFaces;
     SuppressBodyFaces(m_body, bodyFaces);
     const int groups = CountConnectedFaceGroups(bodyFaces);
+    SuppressChainsInTurn(chains, groups);
+    return 1;
+}
+
+int QVHoleSuppressor::SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int groups) {
+    // A chain whose deletion failed is tried again only after another chain went (the body around
+    // it changed), and at most kChainAttempts times in all: a list whose chains keep failing costs
+    // a bounded number of deletions, not one per chain for every chain that went.
+    std::unordered_map<QVHoleChain*, int> failures;
+    int suppressed = 0;
     bool progressed = true;
     while (progressed) {
         progressed = false;
-        for (int c = 0; c < chains.GetCount(); ++c) {
-            QVHoleChain* chain = chains[c];
-            if (SuppressChain(chain, groups) != 1) continue;
-            chains.remove(c);
+        for (int c = 0; c < pending.GetCount(); ++c) {
+            QVHoleChain* chain = pending[c];
+            int& failed = failures[chain];
+            if (failed >= kChainAttempts) continue;
+            if (SuppressChain(chain, groups) != 1) {
+                ++failed;
+                continue;
+            }
+            pending.remove(c);
             --c;
+            ++suppressed;
             progressed = true;
             if (SuppressNotify(kSuppressFacesEvent, chain) == 0) break;
         }
     }
-    return 1;
+    return suppressed;
 }
 
 int QVHoleSuppressor::SuppressAllLayers(AQVList<QVHoleLayer*>& layers, int groups) {

@@ -34,6 +34,11 @@ public:
     int SuppressAllLayers(AQVList<QVHoleLayer*>& layers, int groups);
     int SuppressLayer(QVHoleLayer* layer, int groups);
     int SuppressChain(QVHoleChain* chain, int groups);
+    // Suppresses the chains of the list one by one, passing over the list again while chains go;
+    // a chain that failed is tried again after another went, at most kChainAttempts times in all.
+    // Suppressed chains leave the list; the number suppressed.
+    int SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int groups);
+    static constexpr int kChainAttempts = 2;
     int DeleteLayerFaces(int count, AQVList<QVHoleChain*>& chains, AQVList<int>& faces, int groups);
     int DeleteHoleFaces(AQVList<int>& faces, int groups);
     int DeleteHoleFacesUnchecked(AQVList<int>& faces);
