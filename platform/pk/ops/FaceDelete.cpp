@@ -3,6 +3,7 @@
 // openings closed by faces without surfaces; blend deletion; faces deleted from sheets; and solids made
 // from copies of faces with their openings capped.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -48,6 +49,9 @@ namespace kivu::pk::ops {
 using namespace deleting;
 
 namespace {
+
+std::atomic<long> g_healing_runs{0};
+std::atomic<long> g_faces_healed{0};
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -142,6 +146,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   auto heal = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     try {
+      g_healing_runs.fetch_add(1);
+      g_faces_healed.fetch_add(remove.Extent());
       OperationBudget budget("face deletion healing");
       BRepAlgoAPI_Defeaturing df;
       df.SetShape(shape);
@@ -1004,6 +1010,11 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
 }
 
 }  // namespace
+
+namespace deleting {
+long FaceHealingRuns() { return g_healing_runs.load(); }
+long FacesHandedToHealing() { return g_faces_healed.load(); }
+}  // namespace deleting
 
 }  // namespace kivu::pk::ops
 
