@@ -161,13 +161,26 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
     if (!two_faces(edge_faces.FindKey(i), fa, fb)) continue;
     if (MayShare(TopoDS::Face(faces(fa)), TopoDS::Face(faces(fb)), tol, planes)) unite(fa, fb);
   }
+  // A vertex where just two edges meet, both between the same faces (one face on a sheet's
+  // boundary), may join the edges.
+  auto faces_of = [&](const TopoDS_Shape& edge, std::vector<int>& out) {
+    out.clear();
+    const TopTools_ListOfShape* fl = edge_faces.Seek(edge);
+    if (!fl || fl->IsEmpty() || BRep_Tool::Degenerated(TopoDS::Edge(edge))) return false;
+    for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) {
+      const int k = faces.FindIndex(it.Value());
+      if (k <= 0 || !taking_part(it.Value())) return false;
+      if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+  };
+  std::vector<int> first, second;
   for (int i = 1; i <= vertex_edges.Extent(); ++i) {
     const TopTools_ListOfShape& el = vertex_edges(i);
     if (el.Extent() != 2) continue;
-    int a1 = 0, b1 = 0, a2 = 0, b2 = 0;
-    if (!two_faces(el.First(), a1, b1) || !two_faces(el.Last(), a2, b2)) continue;
-    if (!((a1 == a2 && b1 == b2) || (a1 == b2 && b1 == a2))) continue;
-    unite(a1, b1);
+    if (!faces_of(el.First(), first) || !faces_of(el.Last(), second) || first != second) continue;
+    for (int k : first) unite(first.front(), k);
   }
   std::vector<std::vector<int>> sites;
   {
