@@ -196,9 +196,23 @@ int QVHoleSuppressor::SuppressChains(AQVList<QVHoleChain*>& chains) {
 }
 
 int QVHoleSuppressor::SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int groups) {
-    // A chain whose deletion failed is tried again only after another chain went (the body around
-    // it changed), and at most kChainAttempts times in all: a list whose chains keep failing costs
-    // a bounded number of deletions, not one per chain for every chain that went.
+    return ::SuppressChainsInTurn(
+        pending,
+        [&](QVHoleChain* chain) {
+            // A chain that others end on waits for them; that costs no deletion.
+            if (chain && !chain->IsSuppressed() && chain->IsSuppressible()) {
+                AQVList<QVHoleChain*> dependants;
+                hra::EndedOnByChains(chain, dependants);
+                for (int i = 0; i < dependants.GetCount(); ++i)
+                    if (dependants[i] && !dependants[i]->IsSuppressed()) return -1;
+            }
+            return SuppressChain(chain, groups);
+        },
+        [](QVHoleChain* chain) { return SuppressNotify(kSuppressFacesEvent, chain); });
+}
+
+int SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, const std::function<int(QVHoleChain*)>& attempt,
+                         const std::function<int(QVHoleChain*)>& went) {
     std::unordered_map<QVHoleChain*, int> failures;
     int suppressed = 0;
     bool progressed = true;
@@ -208,7 +222,9 @@ int QVHoleSuppressor::SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int g
             QVHoleChain* chain = pending[c];
             int& failed = failures[chain];
             if (failed >= kChainAttempts) continue;
-            if (SuppressChain(chain, groups) != 1) {
+            const int tried = attempt(chain);
+            if (tried < 0) continue;  // waits for other chains, and is not counted
+            if (tried != 1) {
                 ++failed;
                 continue;
             }
@@ -216,7 +232,7 @@ int QVHoleSuppressor::SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int g
             --c;
             ++suppressed;
             progressed = true;
-            if (SuppressNotify(kSuppressFacesEvent, chain) == 0) break;
+            if (went(chain) == 0) break;
         }
     }
     return suppressed;
