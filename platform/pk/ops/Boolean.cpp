@@ -47,21 +47,24 @@ struct BooleanRequest {
 };
 
 // Merges faces on one surface and edges on one curve that OCCT's operations leave split, adding the
-// unifier's history to `history`. `keep` lists shapes that must not be merged.
-TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history,
-                            const TopTools_MapOfShape* keep = nullptr) {
-  ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
-  unify.SetLinearTolerance(Precision() * 10.0);
-  unify.AllowInternalEdges(false);
-  if (keep) unify.KeepShapes(*keep);
-  unify.Build();
-  const Handle(BRepTools_History)& h = unify.History();
-  if (h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated())) return shape;
+// unifier's history to `history`. Only the faces the operation made or changed (those of the result
+// that are not faces of `before`) take part, site by site under one operation budget: what the
+// operation did not touch stays as it is.
+TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history, const TopoDS_Shape& before) {
+  TopTools_MapOfShape old, around;
+  for (TopExp_Explorer ex(before, TopAbs_FACE); ex.More(); ex.Next()) old.Add(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+    if (!old.Contains(ex.Current())) around.Add(ex.Current());
+  if (around.IsEmpty()) return shape;
+  OperationBudget budget("merging redundant topology");
+  Handle(BRepTools_History) merged;
+  const RedundantMerge run = MergeRedundantAround(shape, &around, merged, budget);
+  if (merged.IsNull()) return shape;
   if (history.IsNull())
-    history = h;
+    history = merged;
   else
-    history->Merge(h);
-  return unify.Shape();
+    history->Merge(merged);
+  return run.shape;
 }
 
 // Whether every solid of the shape is closed: each edge bounds faces of the solid exactly twice (a seam
@@ -184,7 +187,7 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (!solid) result = JoinPieces(ResultPieces(result, false));
     if (rq.merge && FaceCount(result) > 0) {
       if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
-      result = MergeRedundant(result, history);
+      result = MergeRedundant(result, history, map.shape);
     }
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);

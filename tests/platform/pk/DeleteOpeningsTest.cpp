@@ -378,3 +378,49 @@ TEST(DeleteOpenings, DeleteRedundantOfAFaceTouchesOnlyItsNeighbourhood) {
 
 }  // namespace
 }  // namespace kivu::pk::openingstest
+
+namespace kivu::pk::openingstest {
+namespace {
+
+// A boolean merges what it split, not what was split before it elsewhere: a notch cut into one end of
+// the block whose faces are split along x = 10 leaves the pieces at the other end, tags and all.
+TEST(DeleteOpenings, ABooleanMergesOnlyAroundWhatItChanged) {
+  storetest::FreshSession();
+  const Tag body = ToBody(SplitBlock(), false);
+  ASSERT_NE(body, 0);
+  ASSERT_EQ(FacesOf(body).size(), 10u);
+  const std::set<Tag> before = FacesOf(body);
+  PK_AXIS2_sf_t at{};
+  at.location = {{19, 10, 25}};
+  at.axis = {{0, 0, 1}};
+  at.ref_direction = {{1, 0, 0}};
+  PK_BODY_t notch = 0;
+  ASSERT_EQ(PK_BODY_create_solid_block(4, 4, 10, &at, &notch), PK_ERROR_no_errors);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(body, 1, &notch, &n, &out), PK_ERROR_no_errors);
+  PK_MEMORY_free(out);
+  EXPECT_EQ(n, 1);
+  EXPECT_NEAR(Volume(body), 20.0 * 20 * 30 - 3.0 * 4 * 5, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+  // The pieces of the far half (x < 10) are all still there.
+  size_t far_kept = 0, far = 0;
+  for (Tag f : before) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors || box.coord[3] > 10 + 1e-4) continue;
+    ++far;
+    far_kept += FacesOf(body).count(f);
+  }
+  EXPECT_GT(far, 0u);
+  EXPECT_EQ(far_kept, far);
+  // The bottom is still in two pieces, one each side of x = 10: the notch did not touch it.
+  size_t bottom = 0;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && std::abs(box.coord[5]) < 1e-4) ++bottom;
+  }
+  EXPECT_EQ(bottom, 2u);
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
