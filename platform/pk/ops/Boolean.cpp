@@ -49,8 +49,9 @@ struct BooleanRequest {
 // Merges faces on one surface and edges on one curve that OCCT's operations leave split, adding the
 // unifier's history to `history`. Only the faces the operation made or changed (those of the result
 // that are not faces of `before`) take part, site by site under one operation budget: what the
-// operation did not touch stays as it is.
-TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history, const TopoDS_Shape& before) {
+// operation did not touch stays as it is. `cut_off` says when the budget stopped it.
+TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history, const TopoDS_Shape& before,
+                            bool& cut_off) {
   TopTools_MapOfShape old, around;
   for (TopExp_Explorer ex(before, TopAbs_FACE); ex.More(); ex.Next()) old.Add(ex.Current());
   for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
@@ -59,6 +60,7 @@ TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)
   OperationBudget budget("merging redundant topology");
   Handle(BRepTools_History) merged;
   const RedundantMerge run = MergeRedundantAround(shape, &around, merged, budget);
+  cut_off = run.stopped;
   if (merged.IsNull()) return shape;
   if (history.IsNull())
     history = merged;
@@ -187,7 +189,9 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (!solid) result = JoinPieces(ResultPieces(result, false));
     if (rq.merge && FaceCount(result) > 0) {
       if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
-      result = MergeRedundant(result, history, map.shape);
+      bool cut_off = false;
+      result = MergeRedundant(result, history, map.shape, cut_off);
+      if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     }
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
@@ -372,7 +376,7 @@ PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol) {
       OperationBudget budget("merging redundant topology");
       const RedundantMerge run = MergeRedundantAround(map.shape, cls == PK_CLASS_face ? &near : nullptr, history, budget);
       if (run.stopped)
-        return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology ran out of time");
+        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       const TopoDS_Shape& merged = run.shape;
       if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
       const bool solid = b->body_type == store::BodyType::Solid;

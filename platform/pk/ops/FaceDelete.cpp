@@ -250,6 +250,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       OperationBudget budget("merging redundant topology");
       opencascade::handle<BRepTools_History> merged;
       const RedundantMerge run = MergeRedundantAround(current, &around, merged, budget);
+      if (run.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
       if (!merged.IsNull() && !run.shape.IsNull()) {
         // The merge is kept only when it leaves the healed body what it was.
         const ShapeVerdict v = Judge(run.shape);
