@@ -204,9 +204,7 @@ std::vector<SamplePart> SampleParts() {
 // (KIVU_GOLDEN_WAITING=1 runs them, and with KIVU_UPDATE_GOLDEN=1 writes their golden results); a part
 // leaves this list once its run finishes and its golden result is written.
 const std::map<std::string, std::string>& WaitingParts() {
-    static const std::map<std::string, std::string> waiting = {
-        {"step_real_framework_13_5_hinge_R_assy",
-         "hole suppression does not finish merging the chains of this assembly's hinge bodies"}};
+    static const std::map<std::string, std::string> waiting = {};
     return waiting;
 }
 
