@@ -20,7 +20,8 @@
 //
 // BM_Plate/n/p: a plate with n hole sites (each a counterbored through hole ringed by 13 blind
 // drilled holes, about 30 faces a site), made in the session; the automatic process with the hole
-// families on it (p = 1: and the pockets, so that the recognized holes are suppressed before them),
+// families on it (p = 1: and the pockets, with a pocket mapper that maps nothing registered to take
+// the suppressed body, so that the recognized holes are suppressed before them),
 // per run; counters faces, features, the time per face, suppression_share, conversion_share and
 // conversions as above.
 //
@@ -46,6 +47,8 @@
 #include "pk/bridge/ConversionTally.h"
 #include "pk/ops/OcctReference.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgMapperRegistry.h"
+#include "process/CMfgModuleMapper.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace {
@@ -193,6 +196,28 @@ void BM_Plate(benchmark::State& state) {
   }
   const int faces = FaceCount(plate);
   const bool withPockets = state.range(1) != 0;
+  // The holes are suppressed only for a pocket mapper that takes the suppressed body.
+  struct IdlePocketMapper : CMfgModuleMapper {
+    int Map(int* workBody, CMfgPtrList&, int* outBody, CMfgMappingContext*) override {
+      if (outBody && workBody) *outBody = *workBody;
+      return 1;
+    }
+  };
+  struct PocketFactories {
+    explicit PocketFactories(bool idle)
+        : core(FindMapperFactory(CMfgMapperKind::CorePocket)), mc(FindMapperFactory(CMfgMapperKind::McPocket)) {
+      if (!idle) return;
+      const CMfgMapperFactory make = [](const CMfgMapperRequest&) -> CMfgModuleMapper* { return new IdlePocketMapper; };
+      RegisterMapperFactory(CMfgMapperKind::CorePocket, make);
+      RegisterMapperFactory(CMfgMapperKind::McPocket, make);
+    }
+    ~PocketFactories() {
+      RegisterMapperFactory(CMfgMapperKind::CorePocket, core);
+      RegisterMapperFactory(CMfgMapperKind::McPocket, mc);
+    }
+    CMfgMapperFactory core, mc;
+  };
+  const PocketFactories pockets(withPockets);
   int features = 0;
   double seconds = 0.0, suppression = 0.0, conversion = 0.0;
   long conversions = 0;

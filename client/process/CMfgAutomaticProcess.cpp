@@ -103,11 +103,22 @@ std::vector<CMfgAutomaticProcess::PlannedMapper> CMfgAutomaticProcess::PlanMappe
     return plan;
 }
 
+int CMfgAutomaticProcess::LaterMapperTakesSuppressedBody(const std::vector<PlannedMapper>& plan, size_t index) {
+    for (size_t i = index + 1; i < plan.size(); ++i) {
+        const CMfgMapperKind kind = plan[i].kind;
+        const bool taker = kind == CMfgMapperKind::CorePocket || kind == CMfgMapperKind::McPocket ||
+                           kind == CMfgMapperKind::StructuralFeature;
+        if (taker && FindMapperFactory(kind)) return 1;
+    }
+    return 0;
+}
+
 CMfgModuleMapper* CMfgAutomaticProcess::CreateMapper(CMfgMapperKind kind) {
     if (kind == CMfgMapperKind::UserFeature) return new CMfgUserFeatureMapper;
     CMfgMapperRequest request{kind};
     request.process = this;
     request.structuralMode = IsStructuralMode();
+    request.suppressedBodyTaken = suppressedBodyTaken;
     return CreateRegisteredMapper(request);
 }
 
@@ -141,8 +152,13 @@ int CMfgAutomaticProcess::Run(int* workBody, CMfgPtrList& features, int* referen
     // 5: the mapper list.
     std::vector<std::unique_ptr<CMfgModuleMapper>> mappers;
     int lastCounted = -1;
-    for (const PlannedMapper& planned : PlanMappers()) {
+    const std::vector<PlannedMapper> plan = PlanMappers();
+    for (size_t p = 0; p < plan.size(); ++p) {
+        const PlannedMapper& planned = plan[p];
+        // A mapper's suppressed body is only worth making when a later mapper takes it.
+        suppressedBodyTaken = LaterMapperTakesSuppressedBody(plan, p);
         std::unique_ptr<CMfgModuleMapper> mapper(CreateMapper(planned.kind));
+        suppressedBodyTaken = 1;
         if (!mapper) {
             if (planned.kind != CMfgMapperKind::McVolume) continue;
             // Without the machining-volume mapper the run ends at once.

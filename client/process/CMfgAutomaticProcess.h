@@ -53,6 +53,10 @@ public:
     // 1 when the structural options ask for end cuts, end slots or locking features: the run then
     // maps holes and structural features only.
     int IsStructuralMode() const;
+    // 1 when a mapper planned after position `index` of `plan` takes the body with the features
+    // suppressed and its family has a registered factory (the pocket mappers, the structural-feature
+    // mapper).
+    static int LaterMapperTakesSuppressedBody(const std::vector<PlannedMapper>& plan, size_t index);
 
     // Settles the features of one mapper against the features mapped before: duplicates of
     // earlier features are deleted (their islands take their place), and a pocket or slot that
@@ -76,6 +80,8 @@ protected:
     int recognizePatterns = 0;
     int recognizeMcVolumes = 0;
     int recognizeMcVolumeSlabs = 0;
+    // What CreateMapper tells the factory about the mappers after the one it makes.
+    int suppressedBodyTaken = 1;
 
 private:
     // Corner-island mode: 1 with corner islands in slots off, plus 2 with them off in pockets.

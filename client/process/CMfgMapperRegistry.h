@@ -19,6 +19,10 @@ struct CMfgMapperRequest {
     CMfgProcess* process = nullptr;
     // 1 when the automatic process runs in its structural-feature mode.
     int structuralMode = 0;
+    // 1 when a mapper that runs later in the same run takes the body this mapper hands on with its
+    // features suppressed (a pocket mapper after the hole mapper; the structural-feature mapper in
+    // that mode); 0 when none is registered to, so that suppressing would be work for nothing.
+    int suppressedBodyTaken = 1;
 };
 
 // Makes a new mapper owned by the caller, or null.

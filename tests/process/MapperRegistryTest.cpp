@@ -122,4 +122,46 @@ TEST_F(MapperRegistry, TheAutomaticRunMapsWithTheRegisteredMapper) {
     EXPECT_EQ(features.GetCount(), 0);
 }
 
+// The hole family suppresses its holes for the mappers after it: the automatic run tells its
+// factory whether a registered mapper follows that takes the suppressed body.
+TEST_F(MapperRegistry, TheHoleFactoryHearsWhetherALaterMapperTakesTheSuppressedBody) {
+    const CMfgMapperFactory corePocket = FindMapperFactory(CMfgMapperKind::CorePocket);
+    const CMfgMapperFactory mcPocket = FindMapperFactory(CMfgMapperKind::McPocket);
+    RegisterMapperFactory(CMfgMapperKind::Hole, &MakeRegistryProbe);
+    struct Case {
+        const char* name;
+        bool pocketMappers;
+        int pockets;
+        int taken;
+    } cases[] = {
+        {"pockets asked for, no pocket mapper registered", false, 1, 0},
+        {"pockets asked for and a pocket mapper registered", true, 1, 1},
+        {"no pockets asked for", true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RegisterMapperFactory(CMfgMapperKind::CorePocket, c.pocketMappers ? &MakeRegistryProbe : nullptr);
+        RegisterMapperFactory(CMfgMapperKind::McPocket, c.pocketMappers ? &MakeRegistryProbe : nullptr);
+        g_registryLog = RegistryProbeLog{};
+        CMfgAutomaticProcess process;
+        process.SetRecognizePockets(c.pockets);
+        process.SetIncludeFilletedPockets(c.pockets);
+        CMfgPtrList features;
+        int reference = processtest::MakeBlock();
+        int body = reference;
+        process.Run(&body, features, &reference);
+        ASSERT_FALSE(g_registryLog.requests.empty());
+        EXPECT_EQ(g_registryLog.requests[0].kind, CMfgMapperKind::Hole);
+        EXPECT_EQ(g_registryLog.requests[0].suppressedBodyTaken, c.taken);
+        // The mappers after the hole mapper have no later taker themselves.
+        for (size_t i = 1; i < g_registryLog.requests.size(); ++i) {
+            if (g_registryLog.requests[i].kind == CMfgMapperKind::McPocket) {
+                EXPECT_EQ(g_registryLog.requests[i].suppressedBodyTaken, 0);
+            }
+        }
+    }
+    RegisterMapperFactory(CMfgMapperKind::CorePocket, corePocket);
+    RegisterMapperFactory(CMfgMapperKind::McPocket, mcPocket);
+}
+
 }  // namespace

@@ -204,9 +204,7 @@ std::vector<SamplePart> SampleParts() {
 // (KIVU_GOLDEN_WAITING=1 runs them, and with KIVU_UPDATE_GOLDEN=1 writes their golden results); a part
 // leaves this list once its run finishes and its golden result is written.
 const std::map<std::string, std::string>& WaitingParts() {
-    static const std::map<std::string, std::string> waiting = {
-        {"step_real_framework_13_5_hinge_R_assy",
-         "hole suppression does not finish merging the chains of this assembly's hinge bodies"}};
+    static const std::map<std::string, std::string> waiting = {};
     return waiting;
 }
 
@@ -309,18 +307,10 @@ private:
     std::vector<std::string> m_messages;
 };
 
-// The failures a sample's run reports. The only one expected is the kernel refusing a face deletion
-// that hole suppression tries and then does without: case 2's through hole ends in a round, and the
-// ring's bore lies open between two parallel faces, so neither hole's faces can be healed over, once
-// with all layers together and once with the hole's own layer.
-std::vector<std::string> ExpectedFailures(const std::string& label) {
-    const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
-    if (label == "step_hcadnet_case2" || label == "xt_ring") return {refused, refused};
-    // The NIST block: its holes cannot all be healed over at once, nor two of its layers on their
-    // own; suppression goes on without them.
-    if (label == "step_real_nist_ftc_06_asme1_rd") return {refused, refused, refused};
-    return {};
-}
+// The failures a sample's run reports: none. Hole suppression, whose refused face deletions were
+// the only failures a run used to report, runs only when a later mapper takes the suppressed body,
+// and no mapper of the default run does.
+std::vector<std::string> ExpectedFailures(const std::string&) { return {}; }
 
 class GoldenResult : public ::testing::TestWithParam<SamplePart> {};
 

@@ -29,6 +29,9 @@
 #include "featuremodel/CMfgPerimeterFeature.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgMapperRegistry.h"
+#include "process/CMfgModuleMapper.h"
 #include "recognize/RecognizeCommand.h"
 
 // A namespace of its own: the test sources of this folder may be compiled as one unit.
@@ -231,9 +234,37 @@ int OuterHook(int code, void*) {
     return 1;
 }
 
+// A pocket mapper that takes the body the hole mapper hands on and maps nothing: with one registered
+// the holes are suppressed for it.
+class IdlePocketMapper : public CMfgModuleMapper {
+public:
+    int Map(int* workBody, CMfgPtrList&, int* outBody, CMfgMappingContext*) override {
+        if (outBody && workBody) *outBody = *workBody;
+        return 1;
+    }
+};
+CMfgModuleMapper* MakeIdlePocketMapper(const CMfgMapperRequest&) { return new IdlePocketMapper; }
+
+// Registers the idle pocket mapper for its scope.
+struct IdlePocketMappers {
+    IdlePocketMappers()
+        : core(FindMapperFactory(CMfgMapperKind::CorePocket)), mc(FindMapperFactory(CMfgMapperKind::McPocket)) {
+        RegisterMapperFactory(CMfgMapperKind::CorePocket, &MakeIdlePocketMapper);
+        RegisterMapperFactory(CMfgMapperKind::McPocket, &MakeIdlePocketMapper);
+    }
+    ~IdlePocketMappers() {
+        RegisterMapperFactory(CMfgMapperKind::CorePocket, core);
+        RegisterMapperFactory(CMfgMapperKind::McPocket, mc);
+    }
+    CMfgMapperFactory core, mc;
+};
+
+// The ring's bore cannot be healed over: the hole suppression's deletion is refused (suppression runs
+// here because a pocket mapper is registered to take the suppressed body).
 TEST(RecognizeReport, KernelFailureReportsOnlyWithVerbose) {
     const std::string ring = std::string(KIVU_DATA_DIR) + "/xt/ring.x_t";
     if (!fs::exists(ring)) GTEST_SKIP() << "no sample " << ring;
+    const IdlePocketMappers pockets;
     int marker = 0;
     SetMessageHook(&OuterHook, &marker);
     g_outerCalls = 0;

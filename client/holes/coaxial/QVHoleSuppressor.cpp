@@ -171,18 +171,7 @@ int QVHoleSuppressor::SuppressLayers(AQVList<QVHoleLayer*>& layers) {
         }
         if (layer->GetCount() <= 1) continue;
         AQVList<QVHoleChain*> pending(*layer);
-        bool progressed = true;
-        while (progressed) {
-            progressed = false;
-            for (int c = 0; c < pending.GetCount(); ++c) {
-                QVHoleChain* chain = pending[c];
-                if (SuppressChain(chain, groups) != 1) continue;
-                pending.remove(c);
-                --c;
-                progressed = true;
-                if (SuppressNotify(kSuppressFacesEvent, chain) == 0) break;
-            }
-        }
+        SuppressChainsInTurn(pending, groups);
         if (SuppressNotify(kSuppressPostLayerEvent, layer) == 0) break;
     }
     return 1;
@@ -202,19 +191,51 @@ int QVHoleSuppressor::SuppressChains(AQVList<QVHoleChain*>& chains) {
     AQVList<int> bodyFaces;
     SuppressBodyFaces(m_body, bodyFaces);
     const int groups = CountConnectedFaceGroups(bodyFaces);
+    SuppressChainsInTurn(chains, groups);
+    return 1;
+}
+
+int QVHoleSuppressor::SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int groups) {
+    return ::SuppressChainsInTurn(
+        pending,
+        [&](QVHoleChain* chain) {
+            // A chain that others end on waits for them; that costs no deletion.
+            if (chain && !chain->IsSuppressed() && chain->IsSuppressible()) {
+                AQVList<QVHoleChain*> dependants;
+                hra::EndedOnByChains(chain, dependants);
+                for (int i = 0; i < dependants.GetCount(); ++i)
+                    if (dependants[i] && !dependants[i]->IsSuppressed()) return -1;
+            }
+            return SuppressChain(chain, groups);
+        },
+        [](QVHoleChain* chain) { return SuppressNotify(kSuppressFacesEvent, chain); });
+}
+
+int SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, const std::function<int(QVHoleChain*)>& attempt,
+                         const std::function<int(QVHoleChain*)>& went) {
+    std::unordered_map<QVHoleChain*, int> failures;
+    int suppressed = 0;
     bool progressed = true;
     while (progressed) {
         progressed = false;
-        for (int c = 0; c < chains.GetCount(); ++c) {
-            QVHoleChain* chain = chains[c];
-            if (SuppressChain(chain, groups) != 1) continue;
-            chains.remove(c);
+        for (int c = 0; c < pending.GetCount(); ++c) {
+            QVHoleChain* chain = pending[c];
+            int& failed = failures[chain];
+            if (failed >= kChainAttempts) continue;
+            const int tried = attempt(chain);
+            if (tried < 0) continue;  // waits for other chains, and is not counted
+            if (tried != 1) {
+                ++failed;
+                continue;
+            }
+            pending.remove(c);
             --c;
+            ++suppressed;
             progressed = true;
-            if (SuppressNotify(kSuppressFacesEvent, chain) == 0) break;
+            if (went(chain) == 0) break;
         }
     }
-    return 1;
+    return suppressed;
 }
 
 int QVHoleSuppressor::SuppressAllLayers(AQVList<QVHoleLayer*>& layers, int groups) {

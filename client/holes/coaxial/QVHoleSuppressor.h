@@ -3,6 +3,7 @@
 // coarsely as possible (all layers together) and refined on failure (layer by layer, then chain by
 // chain). A refused deletion leaves the body as it was; surviving faces keep their tags.
 #pragma once
+#include <functional>
 
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
@@ -34,6 +35,9 @@ public:
     int SuppressAllLayers(AQVList<QVHoleLayer*>& layers, int groups);
     int SuppressLayer(QVHoleLayer* layer, int groups);
     int SuppressChain(QVHoleChain* chain, int groups);
+    // Suppresses the chains of the list one by one (SuppressChainsInTurn with SuppressChain).
+    // Suppressed chains leave the list; the number suppressed.
+    int SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, int groups);
     int DeleteLayerFaces(int count, AQVList<QVHoleChain*>& chains, AQVList<int>& faces, int groups);
     int DeleteHoleFaces(AQVList<int>& faces, int groups);
     int DeleteHoleFacesUnchecked(AQVList<int>& faces);
@@ -46,6 +50,17 @@ private:
     int m_body = 0;
     HoleSuppressionOptions m_options;
 };
+
+// How many times in all a chain whose suppression failed is tried.
+inline constexpr int kChainAttempts = 2;
+// Tries `attempt` on the chains of the list in turn, passing over the list again while chains go: a
+// chain that failed is tried again only after another went (the body around it changed), and at most
+// kChainAttempts times in all, so that a list whose chains keep failing costs a bounded number of
+// deletions. `attempt` gives 1 when the chain went, 0 when its suppression failed, and -1 when it
+// waits for other chains to go first (not counted). The chains that went leave the list; `went` is
+// told of each, and a 0 from it ends that pass. The number that went.
+int SuppressChainsInTurn(AQVList<QVHoleChain*>& pending, const std::function<int(QVHoleChain*)>& attempt,
+                         const std::function<int(QVHoleChain*)>& went);
 
 // The faces to delete for a layer: 0 (and an empty list) when a chain of it may not be suppressed;
 // chains already suppressed are skipped; the faces of the others (with the bottom faces beyond the

@@ -15,6 +15,8 @@ CMfgModuleMapper* CreateHoleMapperForProcess(const CMfgMapperRequest& request) {
         if (process->GetRecognizePockets() != 1 && process->GetIncludeFilletedPockets() != 1)
             mapper->SetSuppressHoles(0);
     }
+    // The holes are suppressed for the mappers after this one: without one that takes the body, not at all.
+    if (!request.suppressedBodyTaken) mapper->SetSuppressHoles(0);
     return mapper;
 }
 

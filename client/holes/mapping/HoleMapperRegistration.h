@@ -10,6 +10,7 @@ class CMfgModuleMapper;
 void RegisterHoleMappers();
 
 // The hole family's factory: a CMfgHoleMapper whose switches follow the asking process (holes and
-// compound-hole flags; no suppression when no pocket family follows); in the structural-feature
+// compound-hole flags; no suppression when no pocket family follows or no later mapper is registered
+// to take the suppressed body); in the structural-feature
 // mode the switches keep their defaults. Null without a process.
 CMfgModuleMapper* CreateHoleMapperForProcess(const CMfgMapperRequest& request);

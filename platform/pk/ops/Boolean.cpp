@@ -27,6 +27,7 @@
 #include "pk/ops/BooleanJudge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/Redundant.h"
 #include "pk/ops/ResultBodies.h"
 #include "pk/store/PartOps.h"
 
@@ -46,21 +47,26 @@ struct BooleanRequest {
 };
 
 // Merges faces on one surface and edges on one curve that OCCT's operations leave split, adding the
-// unifier's history to `history`. `keep` lists shapes that must not be merged.
-TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history,
-                            const TopTools_MapOfShape* keep = nullptr) {
-  ShapeUpgrade_UnifySameDomain unify(shape, true, true, false);
-  unify.SetLinearTolerance(Precision() * 10.0);
-  unify.AllowInternalEdges(false);
-  if (keep) unify.KeepShapes(*keep);
-  unify.Build();
-  const Handle(BRepTools_History)& h = unify.History();
-  if (h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated())) return shape;
+// unifier's history to `history`. Only the faces the operation made or changed (those of the result
+// that are not faces of `before`) take part, site by site under one operation budget: what the
+// operation did not touch stays as it is. `cut_off` says when the budget stopped it.
+TopoDS_Shape MergeRedundant(const TopoDS_Shape& shape, Handle(BRepTools_History)& history, const TopoDS_Shape& before,
+                            bool& cut_off) {
+  TopTools_MapOfShape old, around;
+  for (TopExp_Explorer ex(before, TopAbs_FACE); ex.More(); ex.Next()) old.Add(ex.Current());
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next())
+    if (!old.Contains(ex.Current())) around.Add(ex.Current());
+  if (around.IsEmpty()) return shape;
+  OperationBudget budget("merging redundant topology");
+  Handle(BRepTools_History) merged;
+  const RedundantMerge run = MergeRedundantAround(shape, &around, merged, budget);
+  cut_off = run.stopped;
+  if (merged.IsNull()) return shape;
   if (history.IsNull())
-    history = h;
+    history = merged;
   else
-    history->Merge(h);
-  return unify.Shape();
+    history->Merge(merged);
+  return run.shape;
 }
 
 // Whether every solid of the shape is closed: each edge bounds faces of the solid exactly twice (a seam
@@ -183,7 +189,9 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     if (!solid) result = JoinPieces(ResultPieces(result, false));
     if (rq.merge && FaceCount(result) > 0) {
       if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
-      result = MergeRedundant(result, history);
+      bool cut_off = false;
+      result = MergeRedundant(result, history, map.shape, cut_off);
+      if (cut_off) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
     }
 
     std::vector<TopoDS_Shape> pieces = ResultPieces(result, solid);
@@ -352,23 +360,24 @@ PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol) {
       bridge::ShapeMap map;
       bridge::Status st = bridge::BodyToShape(s, body, map);
       if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-      // For one face: every face but the face and its neighbours stays as it is.
-      TopTools_MapOfShape keep;
+      // For one face: only the face and its neighbours take part; every other face stays as it is.
+      TopTools_MapOfShape near;
       if (cls == PK_CLASS_face) {
         const TopoDS_Shape face = map.ShapeOf(topol);
         if (face.IsNull()) return Fail(fn, PK_ERROR_wrong_entity, topol, "the face has no shape");
-        TopTools_MapOfShape near;
         near.Add(face);
         TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
         TopExp::MapShapesAndAncestors(map.shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
         for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
           if (const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current()))
             for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) near.Add(it.Value());
-        for (TopExp_Explorer ex(map.shape, TopAbs_FACE); ex.More(); ex.Next())
-          if (!near.Contains(ex.Current())) keep.Add(ex.Current());
       }
       Handle(BRepTools_History) history;
-      const TopoDS_Shape merged = MergeRedundant(map.shape, history, cls == PK_CLASS_face ? &keep : nullptr);
+      OperationBudget budget("merging redundant topology");
+      const RedundantMerge run = MergeRedundantAround(map.shape, cls == PK_CLASS_face ? &near : nullptr, history, budget);
+      if (run.stopped)
+        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      const TopoDS_Shape& merged = run.shape;
       if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
       const bool solid = b->body_type == store::BodyType::Solid;
       // Merging must not change what the body is.

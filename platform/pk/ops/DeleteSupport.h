@@ -48,6 +48,13 @@ ShapeVerdict Judge(const TopoDS_Shape& shape);
 PK_ERROR_code_t ReplaceBody(const char* fn, Tag body, const bridge::ShapeMap& map, const TopoDS_Shape& result,
                             const BRepTools_History* history, bool merge_edges = true);
 
+// How many runs of the modeller's healing face deletion made in this process, one per site handed
+// to it (tests read it).
+long FaceHealingRuns();
+// How many faces face deletion handed to the modeller's healing in this process, counted once per
+// run they were handed to (tests read it).
+long FacesHandedToHealing();
+
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.
 void CopyAttributes(store::Session& s, Tag from, Tag to);
 

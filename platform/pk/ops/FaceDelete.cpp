@@ -3,6 +3,7 @@
 // openings closed by faces without surfaces; blend deletion; faces deleted from sheets; and solids made
 // from copies of faces with their openings capped.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -14,6 +15,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/Redundant.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
@@ -47,6 +49,9 @@ namespace kivu::pk::ops {
 using namespace deleting;
 
 namespace {
+
+std::atomic<long> g_healing_runs{0};
+std::atomic<long> g_faces_healed{0};
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -116,29 +121,33 @@ std::vector<std::pair<TopoDS_Face, TopoDS_Face>> PlanarBSurfaceNeighbours(const 
   return out;
 }
 
-PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed& h) {
+// Heals the openings of `sites` one after the other on one conversion of the body, each site in its
+// own run of the modeller's healing under its own operation budget; then merges what the healing
+// left redundant among the faces it made. The body is not touched.
+PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& sites, Healed& h) {
   const store::Session& s = store::TheSession();
   const store::Body* b = s.Get<store::Body>(body);
   if (b->body_type != store::BodyType::Solid)
     return Fail(fn, PK_ERROR_wrong_entity, body, "healing needs the faces of a solid body");
+  TagList faces;
+  for (const TagList& site : sites) faces.insert(faces.end(), site.begin(), site.end());
   if (faces.size() >= b->faces.size())
     return Fail(fn, PK_ERROR_operation_failed, body, "every face of the body would be deleted");
   const bridge::Status st = bridge::BodyToShape(s, body, h.map);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-  TopTools_ListOfShape remove;
-  for (Tag f : faces) {
-    const TopoDS_Shape sh = h.map.ShapeOf(f);
-    if (sh.IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
-    remove.Append(sh);
-  }
+  for (Tag f : faces)
+    if (h.map.ShapeOf(f).IsNull()) return Fail(fn, PK_ERROR_internal_error, f, "a face has no shape");
   // The shape is this operation's own conversion of the body: it takes the p-curves of its edges on
   // planes once, for the healing to use.
   bridge::AddPlanePCurves(h.map.shape);
   // One run of the healing, under its own budget; the message of its failure, or empty. A run that
   // its budget stopped says so in `cut_off`.
   bool cut_off = false;
-  auto heal = [&](const TopoDS_Shape& shape, std::string& why) {
+  auto heal = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
+                  opencascade::handle<BRepTools_History>& history, std::string& why) {
     try {
+      g_healing_runs.fetch_add(1);
+      g_faces_healed.fetch_add(remove.Extent());
       OperationBudget budget("face deletion healing");
       BRepAlgoAPI_Defeaturing df;
       df.SetShape(shape);
@@ -161,28 +170,31 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
           why = "a face could not be deleted and the body healed";
           return false;
         }
-      h.result = df.Shape();
-      h.history = df.History();
+      result = df.Shape();
+      history = df.History();
       return true;
     } catch (const Standard_Failure& e) {
       why = e.GetMessageString();
       return false;
     }
   };
-  std::string why;
-  if (!heal(h.map.shape, why)) {
+  // One site on the shape as the earlier sites left it.
+  auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
+                       opencascade::handle<BRepTools_History>& history) -> PK_ERROR_code_t {
+    std::string why;
+    if (heal(shape, remove, result, history, why)) return PK_ERROR_no_errors;
     // A run stopped by its budget is not tried again: the second run faces the same openings.
     if (cut_off) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     // Once more with the neighbours that lie in a plane on their planes: their tags go with them
     // through a history that leads from each original face to its copy.
     std::vector<std::pair<TopoDS_Face, TopoDS_Face>> planar;
     try {
-      planar = PlanarBSurfaceNeighbours(h.map.shape, remove);
+      planar = PlanarBSurfaceNeighbours(shape, remove);
     } catch (const Standard_Failure&) {
       planar.clear();
     }
     if (planar.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-    TopoDS_Shape shape;
+    TopoDS_Shape swapped;
     opencascade::handle<BRepTools_History> swap = new BRepTools_History;
     try {
       opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
@@ -190,17 +202,74 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const TagList& faces, Healed
         reshape->Replace(face, copy);
         swap->AddModified(face, copy);
       }
-      shape = reshape->Apply(h.map.shape);
+      swapped = reshape->Apply(shape);
     } catch (const Standard_Failure&) {
       return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     }
     std::string again;
-    if (shape.IsNull() || !heal(shape, again)) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
-    swap->Merge(h.history);
-    h.history = swap;
+    if (swapped.IsNull() || !heal(swapped, remove, result, history, again))
+      return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
+    swap->Merge(history);
+    history = swap;
+    return PK_ERROR_no_errors;
+  };
+  TopoDS_Shape current = h.map.shape;
+  for (const TagList& site : sites) {
+    TopTools_ListOfShape remove;
+    for (Tag f : site) {
+      TopoDS_Shape sh = h.map.ShapeOf(f);
+      // A face an earlier site changed is taken as it became.
+      if (h.history) {
+        if (h.history->IsRemoved(sh)) return Fail(fn, PK_ERROR_operation_failed, f, "a face went with another opening");
+        const TopTools_ListOfShape& now = h.history->Modified(sh);
+        if (now.Extent() == 1) sh = now.First();
+        else if (now.Extent() > 1) return Fail(fn, PK_ERROR_operation_failed, f, "a face was split by another opening");
+      }
+      remove.Append(sh);
+    }
+    TopoDS_Shape result;
+    opencascade::handle<BRepTools_History> history;
+    if (PK_ERROR_code_t e = heal_site(current, remove, result, history)) return e;
+    if (result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
+    if (h.history.IsNull()) {
+      h.history = history;
+    } else if (!history.IsNull()) {
+      h.history->Merge(history);
+    }
+    current = result;
   }
-  if (h.result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
-  h.verdict = Judge(h.result);
+  // The faces the healing made or grew may now meet faces on their own surfaces: those are merged,
+  // and nothing elsewhere in the body is looked at.
+  bool judged = false;
+  try {
+    TopTools_MapOfShape before, around;
+    for (TopExp_Explorer ex(h.map.shape, TopAbs_FACE); ex.More(); ex.Next()) before.Add(ex.Current());
+    for (TopExp_Explorer ex(current, TopAbs_FACE); ex.More(); ex.Next())
+      if (!before.Contains(ex.Current())) around.Add(ex.Current());
+    if (!around.IsEmpty()) {
+      OperationBudget budget("merging redundant topology");
+      opencascade::handle<BRepTools_History> merged;
+      const RedundantMerge run = MergeRedundantAround(current, &around, merged, budget);
+      if (run.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+      if (!merged.IsNull() && !run.shape.IsNull()) {
+        // The merge is kept only when it leaves the healed body what it was.
+        const ShapeVerdict v = Judge(run.shape);
+        h.verdict = Judge(current);
+        judged = true;
+        if (!v.cut_off && v.valid && v.solids == h.verdict.solids &&
+            std::abs(v.volume - h.verdict.volume) <= 1e-6 * std::max(std::abs(h.verdict.volume), 1e-300)) {
+          if (h.history.IsNull()) h.history = new BRepTools_History;
+          h.history->Merge(merged);
+          current = run.shape;
+          h.verdict = v;
+        }
+      }
+    }
+  } catch (const Standard_Failure&) {
+    // The healed shape stands without the merge.
+  }
+  h.result = current;
+  if (!judged) h.verdict = Judge(h.result);
   if (h.verdict.cut_off) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
   const std::set<Tag> deleted(faces.begin(), faces.end());
   for (Tag f : b->faces) {
@@ -479,80 +548,41 @@ class RubberDeletion {
 };
 
 // ---- Openings closed by the faces around them, without the modeller ------------------------------
-// The common case of healing: every opening the deleted faces leave is rimmed by one whole inner loop
-// of one face that stays (a hole drilled into a face, a boss standing on one). The surface of that face
-// already runs across the opening, so taking the loop out of the face closes it: the faces around keep
-// their geometry and their tags, and the change touches only the deleted faces, those loops and what
-// nothing else uses any more. Any other opening (one that runs over several faces, or an outer loop)
-// is left to the modeller's healing.
+// The common case of healing: an opening the deleted faces leave is rimmed by whole inner loops of
+// faces that stay (a hole drilled into a face, a stepped bore with its chamfers and fillets, a boss
+// standing on a face). The surface of such a face already runs across the opening, so taking the loop
+// out of the face closes it: the faces around keep their geometry and their tags, and the change
+// touches only the deleted faces, those loops and what nothing else uses any more. The deleted faces
+// fall into openings (sets joined across edges between two of them), and each opening is decided
+// by itself: one whose rim runs over several faces, along an outer loop, or along a loop that also
+// bounds faces that stay is left to the modeller's healing.
 class OpeningFill {
  public:
   OpeningFill(Tag body, const TagList& faces) : body_(body), faces_(faces) {}
 
-  // True when every opening is closed by a loop that can simply be dropped.
+  // Sorts the openings; true when at least one of them is closed by loops that can simply be
+  // dropped. The others are in Rest().
   bool Plan() {
-    const store::Session& s = store::TheSession();
-    const store::Body* b = s.Get<store::Body>(body_);
-    if (!b || b->body_type != store::BodyType::Solid || faces_.empty() || faces_.size() >= b->faces.size())
+    const TagList all = faces_;
+    rest_.clear();
+    if (!Sort()) {
+      rest_ = all.empty() ? std::vector<TagList>{} : std::vector<TagList>{all};
+      faces_.clear();
+      fins_.clear();
+      edges_.clear();
+      rims_.clear();
       return false;
-    deleted_.insert(faces_.begin(), faces_.end());
-    const std::size_t limit = s.PartitionSize(body_) + 1;
-    std::unordered_map<Tag, std::size_t> rimFins;  // loop of a face that stays -> fins bordering the openings
-    std::unordered_map<Tag, Tag> component;       // deleted face -> a representative of its connected set
-    for (Tag f : faces_) component[f] = f;
-    auto root = [&](Tag f) {
-      while (component[f] != f) f = component[f] = component[component[f]];
-      return f;
-    };
-    std::unordered_set<Tag> edgeSeen;
-    for (Tag f : faces_) {
-      const store::Face* face = s.Get<store::Face>(f);
-      if (!face) return false;
-      for (Tag l : face->loops)
-        for (Tag fin : store::LoopFins(s, l, limit)) {
-          fins_.push_back(fin);
-          const store::Fin* rec = s.Get<store::Fin>(fin);
-          if (!rec || !rec->edge) return false;
-          if (!edgeSeen.insert(rec->edge).second) continue;
-          const TagList ef = store::EdgeFins(s, rec->edge, limit);
-          if (ef.size() != 2) return false;
-          const Tag a = FaceOfLoopFin(ef[0]), c = FaceOfLoopFin(ef[1]);
-          const bool inA = deleted_.count(a) > 0, inC = deleted_.count(c) > 0;
-          edges_.push_back(rec->edge);
-          if (inA && inC) {
-            component[root(a)] = root(c);
-            continue;
-          }
-          const Tag rim = inA ? ef[1] : ef[0];
-          const store::Fin* rimRec = s.Get<store::Fin>(rim);
-          if (!rimRec) return false;
-          ++rimFins[rimRec->loop];
-          bordered_.insert(inA ? a : c);
-        }
     }
-    if (rimFins.empty()) return false;
-    // Every connected set of deleted faces leaves an opening (none is a whole shell by itself).
-    std::unordered_set<Tag> sets;
-    for (Tag f : faces_) sets.insert(root(f));
-    std::unordered_set<Tag> borderedRoots;
-    for (Tag f : bordered_) borderedRoots.insert(root(f));
-    if (borderedRoots.size() != sets.size()) return false;
-    for (const auto& [loop, count] : rimFins) {
-      const store::Loop* l = s.Get<store::Loop>(loop);
-      if (!l) return false;
-      const store::Face* face = s.Get<store::Face>(l->face);
-      if (!face || face->loops.size() < 2 || !face->surface) return false;
-      const TagList ring = store::LoopFins(s, loop, limit);
-      if (ring.size() != count) return false;  // the loop also runs along faces that stay
-      PK_LOOP_type_t type = PK_LOOP_type_error_c;
-      if (PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors || type != PK_LOOP_type_inner_c) return false;
-      rims_.push_back(loop);
-      fins_.insert(fins_.end(), ring.begin(), ring.end());
-    }
-    return true;
+    return !faces_.empty();
   }
 
-  // Edits the store; only after Plan succeeded.
+  // The openings left to the modeller, each as its faces in the order they were given; all the
+  // faces as one opening when the body's records could not be read.
+  const std::vector<TagList>& Rest() const { return rest_; }
+  // The faces of the openings Apply closes.
+  const TagList& Closed() const { return faces_; }
+
+  // Closes the openings Plan found closable; edits the store.
   void Apply() {
     store::Session& s = store::TheSession();
     std::unordered_set<Tag> gone(faces_.begin(), faces_.end());
@@ -632,11 +662,154 @@ class OpeningFill {
   }
 
  private:
+  // Fills the lists of the openings that can be closed (faces_, fins_, edges_, rims_) and rest_;
+  // false when the records cannot be read, the body is not a solid or every face would go.
+  bool Sort() {
+    const store::Session& s = store::TheSession();
+    const store::Body* b = s.Get<store::Body>(body_);
+    if (!b || b->body_type != store::BodyType::Solid || faces_.empty() || faces_.size() >= b->faces.size())
+      return false;
+    const std::unordered_set<Tag> deleted(faces_.begin(), faces_.end());
+    const std::size_t limit = s.PartitionSize(body_) + 1;
+    std::unordered_map<Tag, Tag> component;  // deleted face -> a representative of its opening
+    for (Tag f : faces_) component[f] = f;
+    auto root = [&](Tag f) {
+      while (component[f] != f) f = component[f] = component[component[f]];
+      return f;
+    };
+    std::unordered_map<Tag, TagList> finsOf, edgesOf;          // by deleted face
+    std::vector<std::pair<Tag, Tag>> rimFins;                   // (loop of a face that stays, deleted face)
+    std::unordered_set<Tag> bordered, unfit, edgeSeen;          // deleted faces
+    for (Tag f : faces_) {
+      const store::Face* face = s.Get<store::Face>(f);
+      if (!face || face->body != body_) return false;
+      for (Tag l : face->loops)
+        for (Tag fin : store::LoopFins(s, l, limit)) {
+          finsOf[f].push_back(fin);
+          const store::Fin* rec = s.Get<store::Fin>(fin);
+          if (!rec) return false;
+          if (!rec->edge) {
+            unfit.insert(f);
+            continue;
+          }
+          if (!edgeSeen.insert(rec->edge).second) continue;
+          edgesOf[f].push_back(rec->edge);
+          const TagList ef = store::EdgeFins(s, rec->edge, limit);
+          if (ef.size() != 2) {
+            unfit.insert(f);
+            continue;
+          }
+          const Tag a = FaceOfLoopFin(ef[0]), c = FaceOfLoopFin(ef[1]);
+          const bool inA = deleted.count(a) > 0, inC = deleted.count(c) > 0;
+          if (inA && inC) {
+            component[root(a)] = root(c);
+            continue;
+          }
+          const store::Fin* rimRec = s.Get<store::Fin>(inA ? ef[1] : ef[0]);
+          if (!rimRec) return false;
+          rimFins.emplace_back(rimRec->loop, inA ? a : c);
+          bordered.insert(inA ? a : c);
+        }
+    }
+    // Per opening: whether it is bordered at all, and how many of each rim loop's fins it borders.
+    std::unordered_set<Tag> closable;
+    for (Tag f : faces_) closable.insert(root(f));
+    std::unordered_set<Tag> borderedRoots;
+    for (Tag f : bordered) borderedRoots.insert(root(f));
+    for (Tag f : unfit) closable.erase(root(f));
+    std::map<Tag, std::map<Tag, std::size_t>> rimsOf;  // opening -> rim loop -> fins along the opening
+    std::unordered_map<Tag, std::unordered_set<Tag>> openingsOfLoop;
+    for (const auto& [loop, f] : rimFins) {
+      ++rimsOf[root(f)][loop];
+      openingsOfLoop[loop].insert(root(f));
+    }
+    std::map<Tag, TagList> ringsOf;  // opening -> fins of its rim loops
+    for (Tag r : std::set<Tag>(closable.begin(), closable.end())) {
+      bool fit = borderedRoots.count(r) > 0 && rimsOf.count(r) > 0;
+      for (const auto& [loop, count] : fit ? rimsOf[r] : std::map<Tag, std::size_t>{}) {
+        const store::Loop* l = s.Get<store::Loop>(loop);
+        const store::Face* face = l ? s.Get<store::Face>(l->face) : nullptr;
+        if (!face || face->loops.size() < 2 || !face->surface || openingsOfLoop[loop].size() != 1) {
+          fit = false;
+          break;
+        }
+        const TagList ring = store::LoopFins(s, loop, limit);
+        PK_LOOP_type_t type = PK_LOOP_type_error_c;
+        // The loop must run along this opening only, and be an inner loop of its face.
+        if (ring.size() != count || PK_LOOP_ask_type(loop, &type) != PK_ERROR_no_errors ||
+            type != PK_LOOP_type_inner_c) {
+          fit = false;
+          break;
+        }
+        ringsOf[r].insert(ringsOf[r].end(), ring.begin(), ring.end());
+      }
+      if (!fit) closable.erase(r);
+    }
+    // A face whose loops are all dropped would be left without an outer loop.
+    std::unordered_map<Tag, std::size_t> dropped;
+    for (Tag r : closable)
+      for (const auto& [loop, count] : rimsOf[r]) ++dropped[s.Get<store::Loop>(loop)->face];
+    for (const auto& [face, n] : dropped)
+      if (n >= s.Get<store::Face>(face)->loops.size()) return false;
+    // The lists of what Apply takes out, and the openings left over.
+    TagList faces, fins, edges, rims;
+    std::map<Tag, std::size_t> restIndex;
+    for (Tag f : faces_) {
+      const Tag r = root(f);
+      if (!closable.count(r)) {
+        auto [it, fresh] = restIndex.try_emplace(r, rest_.size());
+        if (fresh) rest_.emplace_back();
+        rest_[it->second].push_back(f);
+        continue;
+      }
+      faces.push_back(f);
+      fins.insert(fins.end(), finsOf[f].begin(), finsOf[f].end());
+      edges.insert(edges.end(), edgesOf[f].begin(), edgesOf[f].end());
+    }
+    for (Tag r : closable) {
+      for (const auto& [loop, count] : rimsOf[r]) rims.push_back(loop);
+      fins.insert(fins.end(), ringsOf[r].begin(), ringsOf[r].end());
+    }
+    faces_ = std::move(faces);
+    fins_ = std::move(fins);
+    edges_ = std::move(edges);
+    rims_ = std::move(rims);
+    return true;
+  }
+
   Tag body_;
   TagList faces_;
-  std::unordered_set<Tag> deleted_, bordered_;
   TagList fins_, edges_, rims_;
+  std::vector<TagList> rest_;
 };
+
+// Closes the openings of `faces` that the faces around them close, after the other openings were
+// healed: the faces keep their tags through the healing, each is looked for in the body that now
+// holds it. An opening that can no longer be closed so goes to the modeller by itself.
+PK_ERROR_code_t CloseAfterHealing(const char* fn, const TagList& faces, TagList& bodies) {
+  if (faces.empty()) return PK_ERROR_no_errors;
+  const store::Session& s = store::TheSession();
+  std::map<Tag, TagList> byBody;
+  for (Tag f : faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    if (!face) return Fail(fn, PK_ERROR_operation_failed, f, "a face went with the healing of another opening");
+    byBody[face->body].push_back(f);
+  }
+  for (const auto& [body, list] : byBody) {
+    OpeningFill fill(body, list);
+    if (fill.Plan()) fill.Apply();
+    if (fill.Rest().empty()) continue;
+    Healed h;
+    if (PK_ERROR_code_t e = Defeature(fn, body, fill.Rest(), h)) return e;
+    if (!h.verdict.valid || h.verdict.solids != 1 || h.verdict.volume <= 0.0)
+      return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
+    TagList made;
+    if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, made)) return e;
+    for (Tag t : made)
+      if (std::find(bodies.begin(), bodies.end(), t) == bodies.end()) bodies.push_back(t);
+  }
+  return PK_ERROR_no_errors;
+}
 
 // ---- Faces deleted from sheets ------------------------------------------------------------------------
 // A sheet still being built carries no geometry and has no shape to hand to the modeller: its faces
@@ -839,6 +1012,11 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
 
 }  // namespace
 
+namespace deleting {
+long FaceHealingRuns() { return g_healing_runs.load(); }
+long FacesHandedToHealing() { return g_faces_healed.load(); }
+}  // namespace deleting
+
 }  // namespace kivu::pk::ops
 
 using namespace kivu::pk;
@@ -874,12 +1052,14 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       if (PK_ERROR_code_t e = rubber.Plan()) return e;
       rubber.Apply();
       result_bodies.push_back(body);
-    } else if (OpeningFill fill(body, list); fill.Plan()) {
+    } else if (OpeningFill fill(body, list); fill.Plan() && fill.Rest().empty()) {
       fill.Apply();
       result_bodies.push_back(body);
     } else {
+      // The openings the faces around cannot close go to the modeller, one site a run; the others
+      // are closed after, on the healed body.
       Healed h;
-      if (PK_ERROR_code_t e = Defeature(fn, body, list, h)) return e;
+      if (PK_ERROR_code_t e = Defeature(fn, body, fill.Rest(), h)) return e;
       PK_local_check_t verdict = PK_local_check_ok_c;
       if (!h.verdict.valid || h.verdict.solids == 0) verdict = PK_local_check_failed_c;
       else if (h.verdict.volume <= 0.0) verdict = PK_local_check_negated_c;
@@ -892,6 +1072,7 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
         if (h.verdict.solids > 1 && !allow_disjoint)
           return Fail(fn, PK_ERROR_operation_failed, body, "the body would fall into several pieces");
         if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, result_bodies)) return e;
+        if (PK_ERROR_code_t e = CloseAfterHealing(fn, fill.Closed(), result_bodies)) return e;
       }
     }
     while (checks.size() < result_bodies.size())
@@ -933,7 +1114,7 @@ PK_ERROR_code_t PK_FACE_delete_blends(int n_faces, const PK_FACE_t faces[], doub
     TagList list;
     if (PK_ERROR_code_t e = FacesOfOneBody(fn, n_faces, faces, body, list)) return e;
     Healed h;
-    if (PK_ERROR_code_t e = Defeature(fn, body, list, h)) return e;
+    if (PK_ERROR_code_t e = Defeature(fn, body, {list}, h)) return e;
     if (!h.verdict.valid || h.verdict.solids != 1 || h.verdict.volume <= 0.0)
       return Fail(fn, PK_ERROR_operation_failed, body, "the body without the blends would not be valid");
     TagList made;

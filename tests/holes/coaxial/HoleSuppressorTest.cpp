@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,52 @@ TEST(HoleSuppressor, LayerFacesSkipSuppressedChainsAndFailOnUnsuppressible) {
     c->SetSuppressible(0);
     EXPECT_EQ(CollectLayerSuppressionFaces(layer, faces, 1), 0);
     EXPECT_EQ(faces.GetCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Chains tried in turn: a chain that fails is tried again only after another went, and never more
+// than kChainAttempts times, however many passes the others take; one that goes leaves the list.
+TEST(HoleSuppressor, ChainsThatFailAreTriedABoundedNumberOfTimes) {
+    // Five chains that go one a pass (each waits for the one after it in the list), and one whose
+    // suppression always fails.
+    HandModel m;
+    std::vector<QVHoleChain*> ordered;
+    for (int i = 0; i < 5; ++i) ordered.push_back(m.BareChain(QVPosition(i * kMm, 0, 0), QVPosition(i * kMm, 0, kMm), 3));
+    QVHoleChain* stuck = m.BareChain(QVPosition(0, 9 * kMm, 0), QVPosition(0, 9 * kMm, kMm), 3);
+    struct Case {
+        const char* name;
+        bool stop_after_first;
+        int went;
+    } cases[] = {{"every pass", false, 5}, {"a listener that stops each pass", true, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AQVList<QVHoleChain*> pending;
+        pending.Add(stuck);
+        for (QVHoleChain* chain : ordered) pending.Add(chain);
+        std::vector<QVHoleChain*> gone;
+        std::map<QVHoleChain*, int> tries;
+        const auto attempt = [&](QVHoleChain* chain) {
+            ++tries[chain];
+            if (chain == stuck) return 0;
+            const size_t i = static_cast<size_t>(std::find(ordered.begin(), ordered.end(), chain) - ordered.begin());
+            const bool next_gone = i + 1 == ordered.size() ||
+                                   std::find(gone.begin(), gone.end(), ordered[i + 1]) != gone.end();
+            if (!next_gone) return -1;
+            gone.push_back(chain);
+            return 1;
+        };
+        const auto went = [&](QVHoleChain*) { return c.stop_after_first ? 0 : 1; };
+        EXPECT_EQ(SuppressChainsInTurn(pending, attempt, went), c.went);
+        EXPECT_EQ(gone.size(), 5u);
+        ASSERT_EQ(pending.GetCount(), 1);
+        EXPECT_EQ(pending[0], stuck);
+        EXPECT_EQ(tries[stuck], kChainAttempts);
+        // Without the bound the failing chain would be tried once a pass, five times.
+        EXPECT_EQ(tries[ordered[0]], 5);
+    }
 }
 
 }  // namespace

@@ -289,14 +289,17 @@ TEST(HoleMapperRegistration, TheProcessesGetAHoleMapperThatFollowsTheirSwitches)
     RegisterHoleMappers();
     RegisterHoleMappers();
     EXPECT_EQ(FindMapperFactory(CMfgMapperKind::Hole), &CreateHoleMapperForProcess);
+    // taken: whether a later mapper of the run takes the suppressed body.
     struct Case {
-        int holes, compound, pockets, structural;
+        int holes, compound, pockets, structural, taken;
         int mapSimple, mapCompound, suppress;
     } cases[] = {
-        {1, 1, 1, 0, 1, 1, 1},
-        {0, 1, 1, 0, 0, 1, 1},
-        {1, 0, 0, 0, 1, 0, 0},
-        {0, 0, 0, 1, 1, 1, 1},
+        {1, 1, 1, 0, 1, 1, 1, 1},
+        {0, 1, 1, 0, 1, 0, 1, 1},
+        {1, 0, 0, 0, 1, 1, 0, 0},
+        {0, 0, 0, 1, 1, 1, 1, 1},
+        {1, 1, 1, 0, 0, 1, 1, 0},
+        {0, 0, 0, 1, 0, 1, 1, 0},
     };
     for (const Case& c : cases) {
         CMfgAutomaticProcess process;
@@ -307,6 +310,7 @@ TEST(HoleMapperRegistration, TheProcessesGetAHoleMapperThatFollowsTheirSwitches)
         CMfgMapperRequest request{CMfgMapperKind::Hole};
         request.process = &process;
         request.structuralMode = c.structural;
+        request.suppressedBodyTaken = c.taken;
         std::unique_ptr<CMfgModuleMapper> made(CreateRegisteredMapper(request));
         auto* mapper = dynamic_cast<CMfgHoleMapper*>(made.get());
         ASSERT_NE(mapper, nullptr);

@@ -435,8 +435,9 @@ MILResult<int> MDLBody::DeleteFaces(const AqvLinkList<int>& faces, int localChec
         MDL_FAIL(result, "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]", MIL_KERNEL_FAILED);
         return result;
     }
+    // The kernel's deletion has merged what it left redundant around the openings; the rest of the
+    // body is as it was and is not looked at again.
     DeleteMark(mark);
-    RemoveRedundantTopology();
     result.SetValue(1);
     return result;
 }
@@ -465,8 +466,8 @@ MILResult<int> MDLBody::DeleteBlends(const AqvLinkList<int>& blends) {
     const bool ok = error == PK_ERROR_no_errors && local.status == PK_local_status_ok_c;
     PK_TOPOL_local_r_f(&local);
     if (ok) {
+        // As for face deletion: the kernel merged what the healing left redundant.
         DeleteMark(mark);
-        RemoveRedundantTopology();
         result.SetValue(1);
         return result;
     }

@@ -1,0 +1,287 @@
+#include "pk/ops/Redundant.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "pk/ops/DeleteSupport.h"
+
+KIVU_OCCT_HEADERS_BEGIN
+#include <BRepTools_ReShape.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Edge.hxx>
+KIVU_OCCT_HEADERS_END
+
+namespace kivu::pk::ops {
+
+namespace {
+
+constexpr double kAngular = 1e-9;
+
+opencascade::handle<Geom_Surface> PlainSurface(const TopoDS_Face& face) {
+  opencascade::handle<Geom_Surface> s = BRep_Tool::Surface(face);
+  if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(s)) s = trimmed->BasisSurface();
+  return s;
+}
+
+bool SameAxisLine(const gp_Ax1& a, const gp_Ax1& b, double tol) {
+  if (!a.Direction().IsParallel(b.Direction(), kAngular)) return false;
+  return gp_Lin(a).Distance(b.Location()) < tol;
+}
+
+bool SameElementary(const opencascade::handle<Geom_Surface>& s1, const opencascade::handle<Geom_Surface>& s2,
+                    double tol) {
+  if (auto p1 = opencascade::handle<Geom_Plane>::DownCast(s1)) {
+    auto p2 = opencascade::handle<Geom_Plane>::DownCast(s2);
+    return p2 && p1->Pln().Axis().Direction().IsParallel(p2->Pln().Axis().Direction(), kAngular) &&
+           p1->Pln().Distance(p2->Pln().Location()) < tol;
+  }
+  if (auto c1 = opencascade::handle<Geom_CylindricalSurface>::DownCast(s1)) {
+    auto c2 = opencascade::handle<Geom_CylindricalSurface>::DownCast(s2);
+    return c2 && std::abs(c1->Radius() - c2->Radius()) < tol && SameAxisLine(c1->Axis(), c2->Axis(), tol);
+  }
+  if (auto k1 = opencascade::handle<Geom_ConicalSurface>::DownCast(s1)) {
+    auto k2 = opencascade::handle<Geom_ConicalSurface>::DownCast(s2);
+    return k2 && SameAxisLine(k1->Axis(), k2->Axis(), tol) && k1->Apex().Distance(k2->Apex()) < tol &&
+           std::abs(std::abs(k1->SemiAngle()) - std::abs(k2->SemiAngle())) < kAngular * 1e3;
+  }
+  if (auto q1 = opencascade::handle<Geom_SphericalSurface>::DownCast(s1)) {
+    auto q2 = opencascade::handle<Geom_SphericalSurface>::DownCast(s2);
+    return q2 && std::abs(q1->Radius() - q2->Radius()) < tol && q1->Location().Distance(q2->Location()) < tol;
+  }
+  if (auto t1 = opencascade::handle<Geom_ToroidalSurface>::DownCast(s1)) {
+    auto t2 = opencascade::handle<Geom_ToroidalSurface>::DownCast(s2);
+    return t2 && SameAxisLine(t1->Axis(), t2->Axis(), tol) && t1->Location().Distance(t2->Location()) < tol &&
+           std::abs(t1->MajorRadius() - t2->MajorRadius()) < tol && std::abs(t1->MinorRadius() - t2->MinorRadius()) < tol;
+  }
+  return false;
+}
+
+// The plane a face lies in, if it does; asked once per face.
+class PlaneOfFace {
+ public:
+  explicit PlaneOfFace(double tol) : tol_(tol) {}
+  bool Find(const TopoDS_Face& face, gp_Pln& out) {
+    auto [it, fresh] = known_.try_emplace(face.TShape().get());
+    if (fresh) {
+      const opencascade::handle<Geom_Surface> s = PlainSurface(face);
+      if (auto p = opencascade::handle<Geom_Plane>::DownCast(s)) {
+        it->second = {true, p->Pln()};
+      } else if (!s.IsNull() && !s->IsKind(STANDARD_TYPE(Geom_ElementarySurface))) {
+        GeomLib_IsPlanarSurface planar(s, tol_);
+        if (planar.IsPlanar()) it->second = {true, planar.Plan()};
+      }
+    }
+    out = it->second.second;
+    return it->second.first;
+  }
+
+ private:
+  double tol_;
+  std::unordered_map<const void*, std::pair<bool, gp_Pln>> known_;
+};
+
+bool MayShare(const TopoDS_Face& a, const TopoDS_Face& b, double tol, PlaneOfFace& planes) {
+  TopLoc_Location la, lb;
+  const opencascade::handle<Geom_Surface>& ra = BRep_Tool::Surface(a, la);
+  const opencascade::handle<Geom_Surface>& rb = BRep_Tool::Surface(b, lb);
+  if (ra.IsNull() || rb.IsNull()) return false;
+  if (ra == rb && la == lb) return true;
+  const opencascade::handle<Geom_Surface> sa = PlainSurface(a), sb = PlainSurface(b);
+  if (sa->IsKind(STANDARD_TYPE(Geom_ElementarySurface)) && sb->IsKind(STANDARD_TYPE(Geom_ElementarySurface)))
+    return SameElementary(sa, sb, tol);
+  gp_Pln pa, pb;
+  if (!planes.Find(a, pa) || !planes.Find(b, pb)) return false;
+  return pa.Axis().Direction().IsParallel(pb.Axis().Direction(), 1e-7) && pa.Distance(pb.Location()) < tol;
+}
+
+double MergeTolerance() { return Precision() * 10.0; }
+
+}  // namespace
+
+bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance) {
+  if (a.ShapeType() != TopAbs_FACE || b.ShapeType() != TopAbs_FACE) return false;
+  PlaneOfFace planes(tolerance);
+  return MayShare(TopoDS::Face(a), TopoDS::Face(b), tolerance, planes);
+}
+
+RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
+                                    Handle(BRepTools_History)& history, OperationBudget& budget) {
+  RedundantMerge out;
+  out.shape = shape;
+  const double tol = MergeTolerance();
+  TopTools_IndexedMapOfShape faces;
+  TopExp::MapShapes(shape, TopAbs_FACE, faces);
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces, vertex_edges;
+  TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+  TopExp::MapShapesAndUniqueAncestors(shape, TopAbs_VERTEX, TopAbs_EDGE, vertex_edges);
+  auto taking_part = [&](const TopoDS_Shape& f) { return !around || around->Contains(f); };
+
+  // Sites: faces joined across edges that may be redundant, and across vertices that may be.
+  const int n = faces.Extent();
+  std::vector<int> parent(static_cast<size_t>(n) + 1);
+  std::iota(parent.begin(), parent.end(), 0);
+  std::vector<char> candidate(static_cast<size_t>(n) + 1, 0);
+  auto find = [&](int a) {
+    while (parent[static_cast<size_t>(a)] != a) a = parent[static_cast<size_t>(a)] = parent[static_cast<size_t>(parent[static_cast<size_t>(a)])];
+    return a;
+  };
+  auto unite = [&](int a, int b) {
+    candidate[static_cast<size_t>(a)] = candidate[static_cast<size_t>(b)] = 1;
+    parent[static_cast<size_t>(find(a))] = find(b);
+  };
+  // The two faces of an edge, when it has exactly two distinct ones, both taking part.
+  auto two_faces = [&](const TopoDS_Shape& edge, int& fa, int& fb) {
+    const TopTools_ListOfShape* fl = edge_faces.Seek(edge);
+    if (!fl || fl->Extent() != 2) return false;
+    const TopoDS_Shape& a = fl->First();
+    const TopoDS_Shape& b = fl->Last();
+    if (a.IsSame(b) || !taking_part(a) || !taking_part(b)) return false;
+    fa = faces.FindIndex(a);
+    fb = faces.FindIndex(b);
+    return fa > 0 && fb > 0;
+  };
+  PlaneOfFace planes(tol);
+  for (int i = 1; i <= edge_faces.Extent(); ++i) {
+    if (BRep_Tool::Degenerated(TopoDS::Edge(edge_faces.FindKey(i)))) continue;
+    int fa = 0, fb = 0;
+    if (!two_faces(edge_faces.FindKey(i), fa, fb)) continue;
+    if (MayShare(TopoDS::Face(faces(fa)), TopoDS::Face(faces(fb)), tol, planes)) unite(fa, fb);
+  }
+  // A vertex where just two edges meet, both between the same faces (one face on a sheet's
+  // boundary), may join the edges.
+  auto faces_of = [&](const TopoDS_Shape& edge, std::vector<int>& out) {
+    out.clear();
+    const TopTools_ListOfShape* fl = edge_faces.Seek(edge);
+    if (!fl || fl->IsEmpty() || BRep_Tool::Degenerated(TopoDS::Edge(edge))) return false;
+    for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) {
+      const int k = faces.FindIndex(it.Value());
+      if (k <= 0 || !taking_part(it.Value())) return false;
+      if (std::find(out.begin(), out.end(), k) == out.end()) out.push_back(k);
+    }
+    std::sort(out.begin(), out.end());
+    return true;
+  };
+  std::vector<int> first, second;
+  for (int i = 1; i <= vertex_edges.Extent(); ++i) {
+    const TopTools_ListOfShape& el = vertex_edges(i);
+    if (el.Extent() != 2) continue;
+    if (!faces_of(el.First(), first) || !faces_of(el.Last(), second) || first != second) continue;
+    for (int k : first) unite(first.front(), k);
+  }
+  std::vector<std::vector<int>> sites;
+  {
+    std::unordered_map<int, size_t> index;
+    for (int i = 1; i <= n; ++i) {
+      if (!candidate[static_cast<size_t>(i)]) continue;
+      const int r = find(i);
+      auto [it, fresh] = index.try_emplace(r, sites.size());
+      if (fresh) sites.emplace_back();
+      sites[it->second].push_back(i);
+    }
+  }
+  if (sites.empty()) return out;
+
+  opencascade::handle<BRepTools_ReShape> reshape = new BRepTools_ReShape;
+  bool changed = false;
+  for (const std::vector<int>& site : sites) {
+    if (budget.Expired()) {
+      out.stopped = true;
+      break;
+    }
+    ++out.sites;
+    TopTools_MapOfShape in_site;
+    TopoDS_Compound part;
+    BRep_Builder bb;
+    bb.MakeCompound(part);
+    for (int i : site) {
+      in_site.Add(faces(i));
+      bb.Add(part, faces(i));
+    }
+    // What the site shares with the rest of the body stays as it is.
+    TopTools_MapOfShape keep;
+    for (int i : site)
+      for (TopExp_Explorer ex(faces(i), TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current());
+        bool shared = !fl;
+        if (fl)
+          for (TopTools_ListOfShape::Iterator it(*fl); it.More() && !shared; it.Next())
+            shared = !in_site.Contains(it.Value());
+        if (!shared) continue;
+        keep.Add(ex.Current());
+        for (TopExp_Explorer v(ex.Current(), TopAbs_VERTEX); v.More(); v.Next()) keep.Add(v.Current());
+      }
+    try {
+      ShapeUpgrade_UnifySameDomain unify(part, true, true, false);
+      unify.SetLinearTolerance(tol);
+      unify.AllowInternalEdges(false);
+      unify.KeepShapes(keep);
+      unify.Build();
+      const Handle(BRepTools_History)& h = unify.History();
+      if (h.IsNull() || (!h->HasModified() && !h->HasRemoved() && !h->HasGenerated())) continue;
+      const TopoDS_Shape result = unify.Shape();
+      // The faces of the result as they lie in it (their orientation in the shell).
+      TopTools_IndexedMapOfShape made;
+      TopExp::MapShapes(result, TopAbs_FACE, made);
+      std::unordered_map<const void*, TopoDS_Shape> placed;
+      for (TopExp_Explorer ex(result, TopAbs_FACE); ex.More(); ex.Next())
+        placed.try_emplace(ex.Current().TShape().get(), ex.Current());
+      // Nothing the site shares with the rest may have changed.
+      TopTools_IndexedMapOfShape result_edges;
+      TopExp::MapShapes(result, TopAbs_EDGE, result_edges);
+      bool sound = true;
+      for (TopTools_MapOfShape::Iterator it(keep); it.More() && sound; it.Next())
+        if (it.Value().ShapeType() == TopAbs_EDGE) sound = result_edges.Contains(it.Value());
+      if (!sound) continue;
+      // Each face that changed goes to the face it became, as that face lies in the result; faces
+      // merged into one face already placed, and faces the unifier removed, go.
+      std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> swaps;
+      TopTools_MapOfShape used;
+      for (int i : site) {
+        const TopoDS_Shape& f = faces(i);
+        if (made.Contains(f)) continue;  // unchanged
+        TopoDS_Shape to;
+        for (TopTools_ListOfShape::Iterator it(h->Modified(f)); it.More() && to.IsNull(); it.Next()) {
+          auto p = placed.find(it.Value().TShape().get());
+          if (p != placed.end()) to = p->second;
+        }
+        if (to.IsNull() && !h->IsRemoved(f)) {
+          sound = false;  // a face that went nowhere the history says
+          break;
+        }
+        swaps.emplace_back(f, to.IsNull() || !used.Add(to) ? TopoDS_Shape() : to);
+      }
+      if (!sound || swaps.empty()) continue;
+      for (const auto& [from, to] : swaps) {
+        if (to.IsNull())
+          reshape->Remove(from);
+        else
+          reshape->Replace(from, to);
+      }
+      if (history.IsNull())
+        history = new BRepTools_History;
+      history->Merge(h);
+      ++out.merged;
+      changed = true;
+    } catch (const Standard_Failure&) {
+      continue;
+    }
+  }
+  if (changed) out.shape = reshape->Apply(shape);
+  return out;
+}
+
+}  // namespace kivu::pk::ops

@@ -1,0 +1,36 @@
+// The merging of redundant topology: faces that meet across an edge and lie on one surface become one
+// face, and edges that meet at a vertex no other edge uses and run along one curve become one edge.
+// OCCT's same-domain unifier does the merging, but it never sees the whole body: the faces are first
+// split into sites (faces joined across edges whose two faces may lie on one surface, and faces that
+// share a vertex where two edges may be joined), and the unifier runs on one site at a time, with the
+// edges and vertices the site shares with the rest of the body kept as they are. A site that cannot
+// be merged stays as it was; the run stops between sites once its operation budget is spent.
+// Internal to the kernel layer.
+#pragma once
+
+#include <BRepTools_History.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "pk/ops/Budget.h"
+
+namespace kivu::pk::ops {
+
+struct RedundantMerge {
+  TopoDS_Shape shape;  // the shape after merging (the input when nothing merged)
+  int sites = 0;       // sites handed to the unifier
+  int merged = 0;      // sites the unifier changed
+  bool stopped = false;  // the budget ran out before every site was seen
+};
+
+// Merges redundant topology of `shape` among the faces of `around` (every face when null): only those
+// faces take part in a site, so faces elsewhere are never touched. The unifier's history goes into
+// `history` (created when null).
+RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_MapOfShape* around,
+                                    Handle(BRepTools_History)& history, OperationBudget& budget);
+
+// Whether the faces' surfaces may be one surface: the same surface, two elementary surfaces of one
+// kind and placement, or two surfaces that both lie in one plane. Cheap; used to find the sites.
+bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance);
+
+}  // namespace kivu::pk::ops

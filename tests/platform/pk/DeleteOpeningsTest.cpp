@@ -1,0 +1,426 @@
+// Face deletion decides opening by opening: a hole whose rim is a whole inner loop of a face that
+// stays (drilled holes, a stepped bore with its chamfer and fillet, on planes and on B-surfaces) is
+// closed without the modeller; only the other openings go to the modeller's healing, one site a run.
+// Either way the body comes out sound, as large as without the holes, and the faces that stay keep
+// their tags. Also the merging of redundant topology around a change, which leaves faces away from
+// it alone.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_Circle.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BridgeTestSupport.h"
+#include "DeleteFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/ops/DeleteSupport.h"
+#include "pk/ops/Redundant.h"
+
+namespace kivu::pk::openingstest {
+namespace {
+
+using deletetest::Volume;
+using store::Tag;
+using store::TagList;
+
+std::set<Tag> FacesOf(Tag body) {
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  return b ? std::set<Tag>(b->faces.begin(), b->faces.end()) : std::set<Tag>{};
+}
+
+// The shape in the store as a modelling result comes in; as OCCT's NURBS conversion when asked.
+Tag ToBody(TopoDS_Shape shape, bool nurbs) {
+  if (shape.IsNull()) return 0;
+  if (nurbs) {
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    if (!convert.IsDone()) return 0;
+    shape = convert.Shape();
+  }
+  bridge::FromShapeOptions options;
+  Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+TopoDS_Shape Cylinder(double x, double y, double z0, double r, double h) {
+  return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z0), gp::DZ()), r, h).Shape();
+}
+
+TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  BRepAlgoAPI_Cut cut(a, b);
+  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+// A hole drilled along z: about (x, y), radius r, from z0 up through the top of the plate.
+struct Drill {
+  double x, y, z0, r;
+};
+
+// The plate [0, 60] x [0, 40] x [0, 10] with the holes.
+TopoDS_Shape DrilledPlate(const std::vector<Drill>& holes) {
+  TopoDS_Shape s = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape();
+  for (const Drill& d : holes) s = Cut(s, Cylinder(d.x, d.y, d.z0, d.r, 12 - d.z0));
+  return s;
+}
+
+// The block [0, 40]^2 x [0, 20] with a stepped bore through it about (20, 20): a counterbore of
+// radius 6 and depth 5 over a hole of radius 3, a chamfer of 1 round its mouth and a fillet of 1 where
+// the counterbore's floor meets its wall.
+TopoDS_Shape SteppedBoreBlock() {
+  TopoDS_Shape s = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 20).Shape();
+  s = Cut(s, Cylinder(20, 20, -1, 3, 22));
+  s = Cut(s, Cylinder(20, 20, 15, 6, 6));
+  // The circles of radius 6: the mouth at z = 20 and the floor's edge at z = 15.
+  TopoDS_Edge mouth, floor;
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(s, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    double f = 0, l = 0;
+    opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(e, f, l);
+    auto circle = opencascade::handle<Geom_Circle>::DownCast(c);
+    if (!circle || std::abs(circle->Radius() - 6) > 1e-9) continue;
+    (std::abs(circle->Location().Z() - 20) < 1e-9 ? mouth : floor) = e;
+  }
+  if (mouth.IsNull() || floor.IsNull()) return {};
+  BRepFilletAPI_MakeFillet fillet(s);
+  fillet.Add(1.0, floor);
+  fillet.Build();
+  if (!fillet.IsDone()) return {};
+  s = fillet.Shape();
+  TopTools_IndexedMapOfShape fresh;
+  TopExp::MapShapes(s, TopAbs_EDGE, fresh);
+  BRepFilletAPI_MakeChamfer chamfer(s);
+  for (int i = 1; i <= fresh.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(fresh(i));
+    double f = 0, l = 0;
+    opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(e, f, l);
+    auto circle = opencascade::handle<Geom_Circle>::DownCast(c);
+    if (circle && std::abs(circle->Radius() - 6) < 1e-9 && std::abs(circle->Location().Z() - 20) < 1e-9)
+      chamfer.Add(1.0, e);
+  }
+  chamfer.Build();
+  return chamfer.IsDone() ? chamfer.Shape() : TopoDS_Shape();
+}
+
+// The faces of the body that do not touch the box [lo, hi] from inside: the faces of the holes,
+// which lie strictly inside it in x and y (the box's own faces lie on its bounds).
+TagList FacesInside(Tag body, double x0, double x1, double y0, double y1) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    const bool inside = box.coord[0] > x0 + 1e-6 && box.coord[3] < x1 - 1e-6 && box.coord[1] > y0 + 1e-6 &&
+                        box.coord[4] < y1 - 1e-6;
+    if (inside) out.push_back(f);
+  }
+  return out;
+}
+
+// The faces of a hole about (x, y) of radius up to r: their boxes lie within the hole's square.
+TagList HoleFaces(Tag body, double x, double y, double r) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    const bool within = box.coord[0] > x - r - 1e-6 && box.coord[3] < x + r + 1e-6 && box.coord[1] > y - r - 1e-6 &&
+                        box.coord[4] < y + r + 1e-6;
+    if (within) out.push_back(f);
+  }
+  return out;
+}
+
+// The faces on the plane x = value (a side of the plate a breakout hole splits in two).
+TagList SideFaces(Tag body, double x) {
+  TagList out;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && std::abs(box.coord[0] - x) < 1e-6 &&
+        std::abs(box.coord[3] - x) < 1e-6)
+      out.push_back(f);
+  }
+  return out;
+}
+
+struct OpeningsCase {
+  const char* name;
+  std::function<TopoDS_Shape()> make;
+  std::function<TagList(Tag)> holes;  // the faces to delete
+  double volume_after;
+  long healing_runs;  // -1: not counted (the B-surface copy may take a second run per site)
+  // Pieces of a face that the healing joins again: the oldest keeps its tag, the others go.
+  std::vector<double> split_sides = {};
+  // The faces that go to the modeller (none when null).
+  std::function<TagList(Tag)> healed = nullptr;
+};
+
+TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
+  const double plate = 60.0 * 40 * 10;
+  const std::vector<OpeningsCase> analytic = {
+      {"drilled holes, through and blind",
+       [] { return DrilledPlate({{15, 20, -1, 3}, {45, 20, -1, 3}, {30, 8, 5, 2}}); },
+       [](Tag b) { return FacesInside(b, 0, 60, 0, 40); }, plate, 0},
+      {"stepped bore with chamfer and fillet", [] { return SteppedBoreBlock(); },
+       [](Tag b) { return FacesInside(b, 0, 40, 0, 40); }, 40.0 * 40 * 20, 0},
+      // The hole breaks out through the side x = 60: its rim runs over three faces.
+      {"hole breaking out through a side", [] { return DrilledPlate({{58, 20, -1, 3}}); },
+       [](Tag b) { return HoleFaces(b, 58, 20, 3); }, plate, 1, {60}, [](Tag b) { return HoleFaces(b, 58, 20, 3); }},
+      {"two holes breaking out, two sites", [] { return DrilledPlate({{58, 20, -1, 3}, {2, 20, -1, 3}}); },
+       [](Tag b) {
+         TagList f = HoleFaces(b, 58, 20, 3);
+         for (Tag g : HoleFaces(b, 2, 20, 3)) f.push_back(g);
+         return f;
+       },
+       plate, 2, {60, 0},
+       [](Tag b) {
+         TagList f = HoleFaces(b, 58, 20, 3);
+         for (Tag g : HoleFaces(b, 2, 20, 3)) f.push_back(g);
+         return f;
+       }},
+      {"drilled holes closed, a breakout healed",
+       [] { return DrilledPlate({{15, 20, -1, 3}, {58, 20, -1, 3}, {30, 8, 5, 2}}); },
+       [](Tag b) {
+         TagList f = HoleFaces(b, 58, 20, 3);
+         for (Tag g : FacesInside(b, 0, 60, 0, 40)) f.push_back(g);
+         return f;
+       },
+       plate, 1, {60}, [](Tag b) { return HoleFaces(b, 58, 20, 3); }},
+  };
+  std::vector<std::pair<OpeningsCase, bool>> cases;
+  for (const OpeningsCase& c : analytic) cases.push_back({c, false});
+  for (OpeningsCase c : analytic) {
+    if (c.healing_runs > 0) c.healing_runs = -1;
+    cases.push_back({c, true});
+  }
+  for (const auto& [c, nurbs] : cases) {
+    SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+    storetest::FreshSession();
+    const Tag body = ToBody(c.make(), nurbs);
+    ASSERT_NE(body, 0);
+    ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    const TagList holes = c.holes(body);
+    ASSERT_FALSE(holes.empty());
+    std::set<Tag> kept = FacesOf(body);
+    for (Tag f : holes) kept.erase(f);
+    ASSERT_EQ(kept.size() + holes.size(), FacesOf(body).size());
+    int i = 0;
+    for (Tag f : kept) deletetest::Name(f, ("kept" + std::to_string(i++)).c_str());
+    std::set<Tag> expected = kept;
+    for (double x : c.split_sides) {
+      const TagList pieces = SideFaces(body, x);
+      ASSERT_EQ(pieces.size(), 2u) << "side x = " << x;
+      expected.erase(std::max(pieces[0], pieces[1]));
+    }
+
+    const long runs = ops::deleting::FaceHealingRuns();
+    const long handed = ops::deleting::FacesHandedToHealing();
+    const size_t to_heal = c.healed ? c.healed(body).size() : 0;
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    PK_local_check_t* checks = nullptr;
+    ASSERT_EQ(PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
+                             PK_LOGICAL_false, &n, &bodies, &checks),
+              PK_ERROR_no_errors);
+    EXPECT_EQ(n, 1);
+    if (n == 1) {
+      EXPECT_EQ(bodies[0], body);
+      EXPECT_EQ(checks[0], PK_local_check_ok_c);
+    }
+    PK_MEMORY_free(bodies);
+    PK_MEMORY_free(checks);
+    if (c.healing_runs >= 0) {
+      EXPECT_EQ(ops::deleting::FaceHealingRuns() - runs, c.healing_runs);
+      EXPECT_EQ(ops::deleting::FacesHandedToHealing() - handed, static_cast<long>(to_heal));
+    }
+    EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+    EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+    EXPECT_NEAR(Volume(body), c.volume_after, 1e-6 * c.volume_after);
+    EXPECT_EQ(FacesOf(body), expected);
+    i = 0;
+    for (Tag f : kept) {
+      const std::string name = "kept" + std::to_string(i++);
+      if (expected.count(f)) {
+        EXPECT_EQ(deletetest::NameOf(f), name) << "face " << f;
+      }
+    }
+  }
+}
+
+// ---- Redundant topology around a change ---------------------------------------------------------------
+// Two blocks fused without merging: every face of the long sides and of the top and bottom is split
+// in two along x = 10.
+TopoDS_Shape SplitBlock() {
+  const TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 10, 20, 30).Shape();
+  const TopoDS_Shape b = BRepPrimAPI_MakeBox(gp_Pnt(10, 0, 0), 10, 20, 30).Shape();
+  BRepAlgoAPI_Fuse fuse(a, b);
+  return fuse.IsDone() ? fuse.Shape() : TopoDS_Shape();
+}
+
+double ShapeVolume(const TopoDS_Shape& s) {
+  GProp_GProps p;
+  BRepGProp::VolumeProperties(s, p);
+  return p.Mass();
+}
+
+// The faces of the shape whose centre of area has the coordinate k at the value.
+std::vector<TopoDS_Shape> FacesAt(const TopoDS_Shape& s, int k, double value) {
+  std::vector<TopoDS_Shape> out;
+  for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) {
+    GProp_GProps p;
+    BRepGProp::SurfaceProperties(ex.Current(), p);
+    if (std::abs(p.CentreOfMass().Coord(k + 1) - value) < 1e-9) out.push_back(ex.Current());
+  }
+  return out;
+}
+
+TEST(DeleteOpenings, MergingAroundAChangeLeavesFacesAwayFromItAlone) {
+  const TopoDS_Shape split = SplitBlock();
+  ASSERT_FALSE(split.IsNull());
+  ASSERT_EQ(FacesAt(split, 2, 30).size(), 2u);
+  ASSERT_EQ(FacesAt(split, 2, 0).size(), 2u);
+  int faces = 0;
+  for (TopExp_Explorer ex(split, TopAbs_FACE); ex.More(); ex.Next()) ++faces;
+  ASSERT_EQ(faces, 10);
+
+  struct Case {
+    const char* name;
+    bool whole_body;
+    int faces_after;
+  } cases[] = {
+      {"around the top", false, 9},
+      {"the whole body", true, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TopTools_MapOfShape around;
+    for (const TopoDS_Shape& f : FacesAt(split, 2, 30)) around.Add(f);
+    opencascade::handle<BRepTools_History> history;
+    ops::OperationBudget budget("merge");
+    const ops::RedundantMerge run = ops::MergeRedundantAround(split, c.whole_body ? nullptr : &around, history, budget);
+    EXPECT_FALSE(run.stopped);
+    ASSERT_FALSE(history.IsNull());
+    int after = 0;
+    for (TopExp_Explorer ex(run.shape, TopAbs_FACE); ex.More(); ex.Next()) ++after;
+    EXPECT_EQ(after, c.faces_after);
+    EXPECT_EQ(FacesAt(run.shape, 2, 30).size(), 1u);
+    EXPECT_NEAR(ShapeVolume(run.shape), 20.0 * 20 * 30, 1e-6);
+    if (!c.whole_body) {
+      // Every face but the top's two is the very face it was, edges and all.
+      TopTools_IndexedMapOfShape before, now;
+      TopExp::MapShapes(split, TopAbs_FACE, before);
+      TopExp::MapShapes(run.shape, TopAbs_FACE, now);
+      for (int i = 1; i <= before.Extent(); ++i)
+        if (!around.Contains(before(i))) {
+          EXPECT_TRUE(now.Contains(before(i))) << "face " << i << " was touched";
+        }
+      EXPECT_EQ(FacesAt(run.shape, 2, 0).size(), 2u);
+    }
+  }
+
+  // A budget already spent stops the run before its first site and leaves the shape as it was.
+  ops::ScopedOperationBudget tiny(1e-9);
+  ops::SetOperationBudgetLog([](const std::string&) {});
+  opencascade::handle<BRepTools_History> history;
+  ops::OperationBudget spent("merge");
+  while (!spent.Expired()) {
+  }
+  const ops::RedundantMerge run = ops::MergeRedundantAround(split, nullptr, history, spent);
+  ops::SetOperationBudgetLog({});
+  EXPECT_TRUE(run.stopped);
+  EXPECT_TRUE(run.shape.IsSame(split));
+  EXPECT_TRUE(history.IsNull());
+}
+
+// In the store: merging around one face of the top joins the top and leaves the split bottom as it
+// was, record for record; the merged face keeps the older tag.
+TEST(DeleteOpenings, DeleteRedundantOfAFaceTouchesOnlyItsNeighbourhood) {
+  storetest::FreshSession();
+  const Tag body = ToBody(SplitBlock(), false);
+  ASSERT_NE(body, 0);
+  TagList top, bottom;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+    if (std::abs(box.coord[2] - 30) < 1e-4 && std::abs(box.coord[5] - 30) < 1e-4) top.push_back(f);
+    if (std::abs(box.coord[2]) < 1e-4 && std::abs(box.coord[5]) < 1e-4) bottom.push_back(f);
+  }
+  ASSERT_EQ(top.size(), 2u);
+  ASSERT_EQ(bottom.size(), 2u);
+  const Tag older = std::min(top[0], top[1]);
+  ASSERT_EQ(PK_TOPOL_delete_redundant(top[0]), PK_ERROR_no_errors);
+  const std::set<Tag> after = FacesOf(body);
+  EXPECT_TRUE(after.count(older));
+  EXPECT_FALSE(after.count(std::max(top[0], top[1])));
+  EXPECT_TRUE(after.count(bottom[0]) && after.count(bottom[1]));
+  EXPECT_NEAR(Volume(body), 20.0 * 20 * 30, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
+
+namespace kivu::pk::openingstest {
+namespace {
+
+// A boolean merges what it split, not what was split before it elsewhere: a notch cut into one end of
+// the block whose faces are split along x = 10 leaves the pieces at the other end, tags and all.
+TEST(DeleteOpenings, ABooleanMergesOnlyAroundWhatItChanged) {
+  storetest::FreshSession();
+  const Tag body = ToBody(SplitBlock(), false);
+  ASSERT_NE(body, 0);
+  ASSERT_EQ(FacesOf(body).size(), 10u);
+  const std::set<Tag> before = FacesOf(body);
+  PK_AXIS2_sf_t at{};
+  at.location = {{19, 10, 25}};
+  at.axis = {{0, 0, 1}};
+  at.ref_direction = {{1, 0, 0}};
+  PK_BODY_t notch = 0;
+  ASSERT_EQ(PK_BODY_create_solid_block(4, 4, 10, &at, &notch), PK_ERROR_no_errors);
+  int n = 0;
+  PK_BODY_t* out = nullptr;
+  ASSERT_EQ(PK_BODY_subtract_bodies(body, 1, &notch, &n, &out), PK_ERROR_no_errors);
+  PK_MEMORY_free(out);
+  EXPECT_EQ(n, 1);
+  EXPECT_NEAR(Volume(body), 20.0 * 20 * 30 - 3.0 * 4 * 5, 1e-6);
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+  // The pieces of the far half (x < 10) are all still there.
+  size_t far_kept = 0, far = 0;
+  for (Tag f : before) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors || box.coord[3] > 10 + 1e-4) continue;
+    ++far;
+    far_kept += FacesOf(body).count(f);
+  }
+  EXPECT_GT(far, 0u);
+  EXPECT_EQ(far_kept, far);
+  // The bottom is still in two pieces, one each side of x = 10: the notch did not touch it.
+  size_t bottom = 0;
+  for (Tag f : FacesOf(body)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && std::abs(box.coord[5]) < 1e-4) ++bottom;
+  }
+  EXPECT_EQ(bottom, 2u);
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
