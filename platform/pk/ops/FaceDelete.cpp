@@ -1071,8 +1071,14 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
       } else {
         if (h.verdict.solids > 1 && !allow_disjoint)
           return Fail(fn, PK_ERROR_operation_failed, body, "the body would fall into several pieces");
-        if (PK_ERROR_code_t e = ApplyHealed(fn, body, h, result_bodies)) return e;
-        if (PK_ERROR_code_t e = CloseAfterHealing(fn, fill.Closed(), result_bodies)) return e;
+        // Writing the healed body and closing the other openings on it is one edit: when the
+        // closing fails the body goes back to what it was before the call.
+        store::Session& s = store::TheSession();
+        if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
+              if (PK_ERROR_code_t e2 = ApplyHealed(fn, body, h, result_bodies)) return e2;
+              return CloseAfterHealing(fn, fill.Closed(), result_bodies);
+            }))
+          return e;
       }
     }
     while (checks.size() < result_bodies.size())
