@@ -69,7 +69,9 @@ bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool p
     Vec3 q[1];
     if (!c.Eval(tn, 0, q)) break;
     const double dist = Distance(q[0], p);
+    bool bettered = false;
     if (dist <= bestDist) {
+      bettered = dist < bestDist || tn != best;
       bestDist = dist;
       best = tn;
     } else {
@@ -78,9 +80,13 @@ bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool p
       if (c.Eval(tn, 0, q) && Distance(q[0], p) < bestDist) {
         bestDist = Distance(q[0], p);
         best = tn;
+        bettered = true;
       }
     }
     if (std::fabs(tn - t) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    // Each step starts from the best point so far: a step that found nothing better is taken again
+    // exactly as it was, for good.
+    if (!bettered) break;
     t = best;
   }
   t = best;
@@ -108,8 +114,13 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool 
   double result = bestT;
   double resultD = std::numeric_limits<double>::infinity();
   const double h = window.Length() / n;
+  // A start clamped onto one already taken refines to the same point: it is not run again.
+  double taken[3];
+  int nTaken = 0;
   for (double start : {bestT, bestT - 0.5 * h, bestT + 0.5 * h}) {
     if (!periodic) start = std::clamp(start, window.low, window.high);
+    if (std::find(taken, taken + nTaken, start) != taken + nTaken) continue;
+    taken[nTaken++] = start;
     double tt = start;
     if (!RefineOnCurve(c, p, window, periodic, tt)) continue;
     if (c.Eval(tt, 0, q)) {
@@ -138,7 +149,21 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   if (!s.Eval(uv.u, uv.v, 0, 0, q)) return false;
   double bestD = Distance(q[0], p);
   Vec2 best = uv;
+  // The step from uv depends on uv and bestD alone. Once uv comes back to where it was at an earlier
+  // step with nothing better found since, the steps repeat for good and find nothing better: the
+  // iteration ends there with the answer it would end with after its last step.
+  constexpr int kSeen = 8;
+  Vec2 seen[kSeen];
+  int seenAt[kSeen];
+  int nSeen = 0, bettered = -1;
   for (int it = 0; it < 50; ++it) {
+    bool cycle = false;
+    for (int k = 0; k < nSeen && !cycle; ++k)
+      cycle = seenAt[k] > bettered && seen[k].u == uv.u && seen[k].v == uv.v;
+    if (cycle) break;
+    seen[it % kSeen] = uv;
+    seenAt[it % kSeen] = it;
+    nSeen = std::min(nSeen + 1, kSeen);
     if (!s.Eval(uv.u, uv.v, 2, 2, d)) break;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
@@ -185,6 +210,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     if (dist <= bestD) {
       bestD = dist;
       best = next;
+      bettered = it;
     }
     uv = next;
     if (small) break;
@@ -235,9 +261,16 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const double hu = wu.Length() / nu, hv = wv.Length() / nv;
   const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
                           {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
+  // A start clamped onto one already taken refines to the same point: it is not run again.
+  Vec2 taken[5];
+  int nTaken = 0;
   for (Vec2 st : starts) {
     if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
     if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
+    bool again = false;
+    for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
+    if (again) continue;
+    taken[nTaken++] = st;
     if (!RefineOnSurface(s, p, st)) continue;
     if (s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);
