@@ -146,7 +146,19 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   Vec3 d[9];
   Vec3 q[1];
-  if (!s.Eval(uv.u, uv.v, 0, 0, q)) return false;
+  // A B-surface's position comes out of its evaluation with derivatives to the same bits as out of
+  // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
+  // derivatives the next step starts from.
+  const bool reuse = s.Kind() == SurfaceKind::BSurface;
+  Vec3 dn[9];
+  bool haveD = false;
+  if (reuse) {
+    if (!s.Eval(uv.u, uv.v, 2, 2, d)) return false;
+    q[0] = d[0];
+    haveD = true;
+  } else if (!s.Eval(uv.u, uv.v, 0, 0, q)) {
+    return false;
+  }
   double bestD = Distance(q[0], p);
   Vec2 best = uv;
   // The step from uv depends on uv and bestD alone. Once uv comes back to where it was at an earlier
@@ -164,7 +176,8 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     seen[it % kSeen] = uv;
     seenAt[it % kSeen] = it;
     nSeen = std::min(nSeen + 1, kSeen);
-    if (!s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    if (!haveD && !s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    haveD = false;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
     const Vec3& sv = d[3];
@@ -200,10 +213,19 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     if (!pi.u.periodic) next.u = std::clamp(next.u, wu.low, wu.high);
     if (!pi.v.periodic) next.v = std::clamp(next.v, wv.low, wv.high);
     double dist = std::numeric_limits<double>::infinity();
-    if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+    bool haveNext = false;
+    auto arrive = [&](const Vec2& at) {
+      if (reuse) {
+        haveNext = s.Eval(at.u, at.v, 2, 2, dn);
+        if (haveNext) dist = Distance(dn[0], p);
+      } else if (s.Eval(at.u, at.v, 0, 0, q)) {
+        dist = Distance(q[0], p);
+      }
+    };
+    arrive(next);
     if (!(dist <= bestD)) {
       next = {uv.u + 0.5 * (next.u - uv.u), uv.v + 0.5 * (next.v - uv.v)};
-      if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+      arrive(next);
     }
     const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
                        std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
@@ -213,6 +235,10 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
       bettered = it;
     }
     uv = next;
+    if (haveNext) {
+      std::copy(dn, dn + 9, d);
+      haveD = true;
+    }
     if (small) break;
   }
   uv = best;
