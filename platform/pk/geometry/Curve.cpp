@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pk/geometry/InversionMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/Nurbs.h"
 #include "pk/geometry/OcctCache.h"
@@ -48,6 +49,11 @@ Curve::~Curve() = default;
 OcctCurveCache& Curve::Cache() const {
   if (!cache_) cache_ = std::make_shared<OcctCurveCache>();
   return *cache_;
+}
+
+InversionMemo<double>& Curve::Inversions() const {
+  if (!inversions_) inversions_ = std::make_shared<InversionMemo<double>>();
+  return *inversions_;
 }
 
 bool Curve::Parameterise(const Vec3& p, double& t) const { return NearestOnCurve(*this, p, t); }
@@ -228,7 +234,14 @@ bool BCurve::Eval(double t, int n, Vec3* out) const {
 
 bool BCurve::Parameterise(const Vec3& p, double& t) const {
   if (!valid_) return false;
-  return NearestOnCurve(*this, p, t);
+  InversionMemo<double>& memo = Inversions();
+  bool ok = false;
+  if (memo.Find(p, ok, t)) return ok;
+  double found = 0.0;
+  ok = NearestOnCurve(*this, p, found);
+  memo.Keep(p, ok, found);
+  if (ok) t = found;
+  return ok;
 }
 
 CurvePtr BCurve::Transformed(const Transform& tf) const {

@@ -20,6 +20,8 @@ namespace kivu::pk::geom {
 class Surface;
 struct Transform;
 struct OcctCurveCache;
+template <class R>
+class InversionMemo;
 
 enum class CurveKind {
   Line,
@@ -75,11 +77,15 @@ class Curve {
 
  protected:
   Curve(CurveKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
+  // The inversions kept with the record (geometry/InversionMemo.h), for kinds whose inversion is a
+  // pure function of the point.
+  InversionMemo<double>& Inversions() const;
 
  private:
   CurveKind kind_;
   char sense_;
   mutable std::shared_ptr<OcctCurveCache> cache_;
+  mutable std::shared_ptr<InversionMemo<double>> inversions_;
 };
 
 using CurvePtr = std::shared_ptr<const Curve>;

@@ -69,7 +69,9 @@ bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool p
     Vec3 q[1];
     if (!c.Eval(tn, 0, q)) break;
     const double dist = Distance(q[0], p);
+    bool bettered = false;
     if (dist <= bestDist) {
+      bettered = dist < bestDist || tn != best;
       bestDist = dist;
       best = tn;
     } else {
@@ -78,9 +80,13 @@ bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool p
       if (c.Eval(tn, 0, q) && Distance(q[0], p) < bestDist) {
         bestDist = Distance(q[0], p);
         best = tn;
+        bettered = true;
       }
     }
     if (std::fabs(tn - t) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    // Each step starts from the best point so far: a step that found nothing better is taken again
+    // exactly as it was, for good.
+    if (!bettered) break;
     t = best;
   }
   t = best;
@@ -108,8 +114,13 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool 
   double result = bestT;
   double resultD = std::numeric_limits<double>::infinity();
   const double h = window.Length() / n;
+  // A start clamped onto one already taken refines to the same point: it is not run again.
+  double taken[3];
+  int nTaken = 0;
   for (double start : {bestT, bestT - 0.5 * h, bestT + 0.5 * h}) {
     if (!periodic) start = std::clamp(start, window.low, window.high);
+    if (std::find(taken, taken + nTaken, start) != taken + nTaken) continue;
+    taken[nTaken++] = start;
     double tt = start;
     if (!RefineOnCurve(c, p, window, periodic, tt)) continue;
     if (c.Eval(tt, 0, q)) {
@@ -135,11 +146,38 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   Vec3 d[9];
   Vec3 q[1];
-  if (!s.Eval(uv.u, uv.v, 0, 0, q)) return false;
+  // A B-surface's position comes out of its evaluation with derivatives to the same bits as out of
+  // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
+  // derivatives the next step starts from.
+  const bool reuse = s.Kind() == SurfaceKind::BSurface;
+  Vec3 dn[9];
+  bool haveD = false;
+  if (reuse) {
+    if (!s.Eval(uv.u, uv.v, 2, 2, d)) return false;
+    q[0] = d[0];
+    haveD = true;
+  } else if (!s.Eval(uv.u, uv.v, 0, 0, q)) {
+    return false;
+  }
   double bestD = Distance(q[0], p);
   Vec2 best = uv;
+  // The step from uv depends on uv and bestD alone. Once uv comes back to where it was at an earlier
+  // step with nothing better found since, the steps repeat for good and find nothing better: the
+  // iteration ends there with the answer it would end with after its last step.
+  constexpr int kSeen = 8;
+  Vec2 seen[kSeen];
+  int seenAt[kSeen];
+  int nSeen = 0, bettered = -1;
   for (int it = 0; it < 50; ++it) {
-    if (!s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    bool cycle = false;
+    for (int k = 0; k < nSeen && !cycle; ++k)
+      cycle = seenAt[k] > bettered && seen[k].u == uv.u && seen[k].v == uv.v;
+    if (cycle) break;
+    seen[it % kSeen] = uv;
+    seenAt[it % kSeen] = it;
+    nSeen = std::min(nSeen + 1, kSeen);
+    if (!haveD && !s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    haveD = false;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
     const Vec3& sv = d[3];
@@ -175,18 +213,32 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     if (!pi.u.periodic) next.u = std::clamp(next.u, wu.low, wu.high);
     if (!pi.v.periodic) next.v = std::clamp(next.v, wv.low, wv.high);
     double dist = std::numeric_limits<double>::infinity();
-    if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+    bool haveNext = false;
+    auto arrive = [&](const Vec2& at) {
+      if (reuse) {
+        haveNext = s.Eval(at.u, at.v, 2, 2, dn);
+        if (haveNext) dist = Distance(dn[0], p);
+      } else if (s.Eval(at.u, at.v, 0, 0, q)) {
+        dist = Distance(q[0], p);
+      }
+    };
+    arrive(next);
     if (!(dist <= bestD)) {
       next = {uv.u + 0.5 * (next.u - uv.u), uv.v + 0.5 * (next.v - uv.v)};
-      if (s.Eval(next.u, next.v, 0, 0, q)) dist = Distance(q[0], p);
+      arrive(next);
     }
     const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
                        std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
     if (dist <= bestD) {
       bestD = dist;
       best = next;
+      bettered = it;
     }
     uv = next;
+    if (haveNext) {
+      std::copy(dn, dn + 9, d);
+      haveD = true;
+    }
     if (small) break;
   }
   uv = best;
@@ -235,9 +287,16 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const double hu = wu.Length() / nu, hv = wv.Length() / nv;
   const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
                           {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
+  // A start clamped onto one already taken refines to the same point: it is not run again.
+  Vec2 taken[5];
+  int nTaken = 0;
   for (Vec2 st : starts) {
     if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
     if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
+    bool again = false;
+    for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
+    if (again) continue;
+    taken[nTaken++] = st;
     if (!RefineOnSurface(s, p, st)) continue;
     if (s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pk/geometry/InversionMemo.h"
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/geometry/Transform.h"
@@ -90,7 +91,17 @@ bool Surface::Normal(double u, double v, Vec3& n) const {
   return false;
 }
 
-bool Surface::Parameterise(const Vec3& p, Vec2& uv) const { return NearestOnSurface(*this, p, uv); }
+bool Surface::Parameterise(const Vec3& p, Vec2& uv) const {
+  if (kind_ != SurfaceKind::BSurface) return NearestOnSurface(*this, p, uv);
+  if (!inversions_) inversions_ = std::make_shared<InversionMemo<Vec2>>();
+  bool ok = false;
+  if (inversions_->Find(p, ok, uv)) return ok;
+  Vec2 found{};
+  ok = NearestOnSurface(*this, p, found);
+  inversions_->Keep(p, ok, found);
+  if (ok) uv = found;
+  return ok;
+}
 
 // ---- Plane ---------------------------------------------------------------------------------------
 

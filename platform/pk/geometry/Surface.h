@@ -14,6 +14,8 @@
 namespace kivu::pk::geom {
 
 struct OcctSurfaceCache;
+template <class R>
+class InversionMemo;
 
 enum class SurfaceKind {
   Plane,
@@ -85,6 +87,9 @@ class Surface {
   char sense_;
   mutable std::shared_ptr<OcctSurfaceCache> cache_;
   mutable std::shared_ptr<const SampleGrid> grid_;
+  // Inversions kept with the record (geometry/InversionMemo.h), for B-surfaces, whose inversion is a
+  // pure function of the point (a blended edge's evaluation starts from its last contact points).
+  mutable std::shared_ptr<InversionMemo<Vec2>> inversions_;
 };
 
 // ---- PLANE: P + u X + v Y, Y = N x X; natural normal N ---------------------------------------------

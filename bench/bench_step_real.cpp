@@ -1,0 +1,153 @@
+// Recognition of the STEP parts that commercial CAD systems exported (data/step-real), beside OCCT's
+// own read of the same file, each part as it is and as a copy with every face converted to NURBS.
+// Per part, in the same process:
+//   - faces, features:      the faces of the bodies recognized and the features the run describes;
+//   - occt_read_ms:         OCCT's read and transfer of the file (STEPControl_Reader);
+//   - recognize_s:          the whole `kivu-part recognize` run with the default families, the store's
+//                           read of the file included;
+//   - recognize_over_read:  recognize_s over OCCT's read (the goal: at most 1.5 on every part, a median
+//                           of at most 1.2);
+//   - holes_s:              the recognition runs of the bodies with the hole families only (holes and
+//                           compound holes), the file's read left out;
+//   - holes_over_read:      holes_s over OCCT's read (the goal: below 0.3 on every part).
+// BM_Medians prints the median of each ratio and its largest value over the parts.
+//
+// Run: build-release/bench/bench_step_real. KIVU_DATA_DIR locates the parts; KIVU_STEP_REAL_NURBS=0
+// leaves the NURBS copies out.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BenchParts.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/ops/OcctReference.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+using namespace kivu::bench;
+
+// The STEP files of a folder, whatever the case of their extension, in name order.
+std::vector<std::string> AnyCaseStepFiles(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".step" || ext == ".stp") out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const std::vector<PartFile>& Parts() {
+  static const std::vector<PartFile> parts = [] {
+    std::vector<PartFile> out;
+    const bool copies = EnvInt("KIVU_STEP_REAL_NURBS", 1) != 0;
+    const fs::path tmp = CopyFolder("step-real");
+    std::error_code ec;
+    if (copies) fs::create_directories(tmp, ec);
+    for (const std::string& f : AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real")) {
+      const std::string stem = fs::path(f).stem().string();
+      out.push_back({stem, f});
+      if (!copies) continue;
+      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
+      std::string message;
+      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
+    }
+    return out;
+  }();
+  return parts;
+}
+
+Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
+const std::vector<std::string>& HoleFamilies() {
+  static const std::vector<std::string> families = [] {
+    std::vector<std::string> out;
+    std::string bad;
+    kivu::recognize::ParseFamilies("holes,compound-holes", out, bad);
+    return out;
+  }();
+  return families;
+}
+
+void BM_Part(benchmark::State& state, const PartFile& part) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  for (auto _ : state) {
+    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
+    if (!ref.ok || ref.read_seconds <= 0) {
+      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
+      return;
+    }
+    kivu::recognize::Request all;
+    all.file = part.path;
+    auto t = Clock::now();
+    const kivu::recognize::Outcome whole = kivu::recognize::Recognize(all);
+    const double recognize = Since(t);
+    if (whole.status != 0) {
+      state.SkipWithError(("recognition failed on " + part.path + ": " + whole.message).c_str());
+      return;
+    }
+    kivu::recognize::Request holes;
+    holes.file = part.path;
+    holes.families = HoleFamilies();
+    holes.familiesGiven = true;
+    const kivu::recognize::Outcome holeRun = kivu::recognize::Recognize(holes);
+    if (holeRun.status != 0) {
+      state.SkipWithError(("hole recognition failed on " + part.path + ": " + holeRun.message).c_str());
+      return;
+    }
+    int faces = 0, features = 0;
+    for (const kivu::recognize::PartRecord& p : whole.parts) {
+      faces += p.faces;
+      features += static_cast<int>(p.features.size());
+    }
+    state.counters["faces"] = faces;
+    state.counters["features"] = features;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["recognize_s"] = recognize;
+    state.counters["recognize_over_read"] = recognize / ref.read_seconds;
+    state.counters["holes_s"] = holeRun.recognitionSeconds;
+    state.counters["holes_over_read"] = holeRun.recognitionSeconds / ref.read_seconds;
+    Collected().Add("recognize_over_read", recognize / ref.read_seconds);
+    Collected().Add("holes_over_read", holeRun.recognitionSeconds / ref.read_seconds);
+  }
+}
+
+void BM_Medians(benchmark::State& state) {
+  for (auto _ : state) {
+  }
+  for (const auto& [key, values] : Collected().values) {
+    state.counters[key] = Median(values);
+    state.counters[key + "_max"] = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
+}
+
+}  // namespace
+
+// Parts are listed (and their copies written) in main, after OCCT's static set-up.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveCopies("step-real");
+  return 0;
+}

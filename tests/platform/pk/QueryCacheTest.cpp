@@ -1,0 +1,508 @@
+// The answers of the queries that recognition repeats (a fin's curve interval and ends, a loop's type,
+// a face's parameter box, a surface's parameters at a point) are kept between calls: on B-curves and
+// B-surfaces each inversion of a point is kept with the record, and the answers of loops and faces
+// are kept by tag with what they were worked out from. What is kept must be what would be worked out
+// again: on the sample parts and their B-surface copies, a warm session answers as a fresh read of the
+// same file asked in the opposite order; an edit between two queries (a vertex moved, a surface
+// replaced, a face deleted, a roll-back to a mark) gives the new answer; and the shortcuts that end a
+// point inversion early give the answer of the full iteration.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OcctFixtures.h"
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_delete.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/geometry/Numeric.h"
+#include "pk/geometry/Point.h"
+#include "pk/geometry/TopolGeom.h"
+#include "pk/geometry/Transform.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
+
+namespace kivu::pk {
+namespace querycache {
+
+namespace fs = std::filesystem;
+using geom::Vec3;
+using store::Tag;
+using store::TagList;
+
+std::string Hex(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%a", v);
+  return buf;
+}
+
+TagList Handed(int n, PK_ENTITY_t* a) {
+  TagList out(a, a + n);
+  PK_MEMORY_free(a);
+  return out;
+}
+
+TagList LoopsOf(PK_FACE_t face) {
+  int n = 0;
+  PK_LOOP_t* a = nullptr;
+  EXPECT_EQ(PK_FACE_ask_loops(face, &n, &a), PK_ERROR_no_errors);
+  return Handed(n, a);
+}
+
+TagList FinsOf(PK_LOOP_t loop) {
+  int n = 0;
+  PK_FIN_t* a = nullptr;
+  EXPECT_EQ(PK_LOOP_ask_fins(loop, &n, &a), PK_ERROR_no_errors);
+  return Handed(n, a);
+}
+
+TagList FacesOf(PK_BODY_t body) {
+  int n = 0;
+  PK_FACE_t* a = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &a), PK_ERROR_no_errors);
+  return Handed(n, a);
+}
+
+// The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, then per
+// loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
+// the face's surface.
+std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
+  std::vector<std::string> out;
+  PK_UVBOX_t box{};
+  const PK_ERROR_code_t boxed = PK_FACE_find_uvbox(face, &box);
+  std::string line = "face " + std::to_string(boxed);
+  if (boxed == PK_ERROR_no_errors)
+    for (double v : box.param) line += " " + Hex(v);
+  PK_SURF_t surf = 0;
+  EXPECT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
+  TagList loops = LoopsOf(face);
+  if (backwards) std::reverse(loops.begin(), loops.end());
+  std::vector<std::vector<std::string>> perLoop;
+  for (Tag loop : loops) {
+    std::vector<std::string> lines;
+    PK_LOOP_type_t type = 0;
+    const PK_ERROR_code_t typed = PK_LOOP_ask_type(loop, &type);
+    lines.push_back("loop " + std::to_string(typed) + " " + std::to_string(type));
+    TagList fins = FinsOf(loop);
+    if (backwards) std::reverse(fins.begin(), fins.end());
+    std::vector<std::string> finLines;
+    for (Tag fin : fins) {
+      PK_CURVE_t curve = 0;
+      PK_CLASS_t cls = 0;
+      PK_VECTOR_t ends[2]{};
+      PK_INTERVAL_t interval{};
+      PK_LOGICAL_t sense = 0;
+      const PK_ERROR_code_t asked = PK_FIN_ask_geometry(fin, PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense);
+      std::string f = "fin " + std::to_string(asked);
+      if (asked == PK_ERROR_no_errors && curve != 0) {
+        f += " " + std::to_string(cls) + " " + Hex(interval.value[0]) + " " + Hex(interval.value[1]) + " " +
+             std::to_string(sense);
+        for (const PK_VECTOR_t& e : ends)
+          for (double c : e.coord) f += " " + Hex(c);
+        PK_UV_t uv{};
+        const PK_ERROR_code_t put = surf ? PK_SURF_parameterise_vector(surf, ends[0], &uv) : -1;
+        f += " uv " + std::to_string(put);
+        if (put == PK_ERROR_no_errors) f += " " + Hex(uv.param[0]) + " " + Hex(uv.param[1]);
+      }
+      finLines.push_back(f);
+    }
+    if (backwards) std::reverse(finLines.begin(), finLines.end());
+    lines.insert(lines.end(), finLines.begin(), finLines.end());
+    perLoop.push_back(lines);
+  }
+  if (backwards) std::reverse(perLoop.begin(), perLoop.end());
+  out.push_back(line);
+  for (const auto& l : perLoop) out.insert(out.end(), l.begin(), l.end());
+  return out;
+}
+
+// Every face's answers in the body's face order; asked face by face from the last when `backwards`.
+std::vector<std::string> Answers(PK_BODY_t body, bool backwards = false) {
+  TagList faces = FacesOf(body);
+  if (backwards) std::reverse(faces.begin(), faces.end());
+  std::vector<std::vector<std::string>> perFace;
+  for (Tag f : faces) perFace.push_back(FaceAnswers(f, backwards));
+  if (backwards) std::reverse(perFace.begin(), perFace.end());
+  std::vector<std::string> out;
+  for (const auto& p : perFace) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// The answers of a copy of the body: new tags, so that nothing kept by tag answers for it.
+std::vector<std::string> AnswersOfACopy(PK_BODY_t body) {
+  PK_ENTITY_t copy = 0;
+  EXPECT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
+  if (copy == 0) return {};
+  std::vector<std::string> out = Answers(copy, true);
+  EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+  return out;
+}
+
+// The bodies of the parts that the file holds.
+std::vector<PK_BODY_t> ReadBodies(const fs::path& file) {
+  std::vector<PK_PART_t> parts;
+  if (file.extension() == ".step" || file.extension() == ".stp" || file.extension() == ".STEP") {
+    std::string message;
+    EXPECT_EQ(xt::ReceiveStep(file.string(), parts, message), 0) << message;
+  } else {
+    const PartFileStatus st = ReceivePartFile(file.string(), &parts);
+    EXPECT_TRUE(st.ok()) << st.message;
+  }
+  return BodiesOfParts(parts);
+}
+
+struct SampleCase {
+  const char* path;
+  bool nurbs;  // read as its copy with every face on a B-surface
+};
+
+void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.path << (c.nurbs ? " (B-surfaces)" : ""); }
+
+class QueryCacheSample : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(QueryCacheSample, WarmAnswersAreThoseOfAFreshReadAskedBackwards) {
+  fs::path file = fs::path(KIVU_DATA_DIR) / GetParam().path;
+  if (!fs::exists(file)) GTEST_SKIP() << file << " is missing";
+  if (GetParam().nurbs) {
+    const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / (file.stem().string() + "-cache-nurbs.step");
+    std::string message;
+    ASSERT_TRUE(ops::WriteNurbsStepCopy(file.string(), copy.string(), message)) << message;
+    file = copy;
+  }
+  storetest::FreshSession();
+  const std::vector<PK_BODY_t> warm = ReadBodies(file);
+  ASSERT_FALSE(warm.empty());
+  std::vector<std::string> first, second;
+  for (PK_BODY_t p : warm) {
+    const auto a = Answers(p);
+    first.insert(first.end(), a.begin(), a.end());
+  }
+  for (PK_BODY_t p : warm) {
+    const auto a = Answers(p);
+    second.insert(second.end(), a.begin(), a.end());
+  }
+  EXPECT_EQ(first, second);
+
+  // The same file read again: new records and new geometry, asked from the last face back.
+  const std::vector<PK_BODY_t> fresh = ReadBodies(file);
+  ASSERT_EQ(fresh.size(), warm.size());
+  std::vector<std::string> cold;
+  for (PK_BODY_t p : fresh) {
+    const auto a = Answers(p, true);
+    cold.insert(cold.end(), a.begin(), a.end());
+  }
+  EXPECT_EQ(first, cold);
+  if (GetParam().nurbs) fs::remove(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, QueryCacheSample,
+                         ::testing::Values(SampleCase{"xt/blockhole_M.x_t", false},
+                                           SampleCase{"xt/nut.x_t", false},
+                                           SampleCase{"step/aagnet-partA.step", true},
+                                           SampleCase{"step-real/trimesh-base_interface_AP214.STEP", false},
+                                           SampleCase{"step-real/trimesh-base_interface_AP214.STEP", true}));
+
+// ---- Edits between queries ---------------------------------------------------------------------------
+
+const store::Face* FaceRec(Tag f) { return store::TheSession().Get<store::Face>(f); }
+
+// An edge of the body on a curve that can be evaluated, with two distinct vertices.
+Tag OpenCurvedEdge(PK_BODY_t body) {
+  const store::Session& s = store::TheSession();
+  const store::Body* b = s.Get<store::Body>(body);
+  for (Tag e : b->edges) {
+    const store::Edge* edge = s.Get<store::Edge>(e);
+    if (!edge || !edge->start || !edge->end || edge->start == edge->end) continue;
+    const geom::CurvePtr c = geom::CurveOfTag(s, edge->curve);
+    if (c && c->Kind() == geom::CurveKind::BCurve) return e;
+  }
+  return 0;
+}
+
+TEST(QueryCache, AnEditBetweenTwoQueriesGivesTheNewAnswer) {
+  storetest::FreshSession();
+  const PK_BODY_t body = occttest::CrossHoledCylinder(true);
+  ASSERT_NE(body, 0);
+  store::Session& s = store::TheSession();
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  auto rollBack = [&] {
+    ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  };
+
+  const std::vector<std::string> before = Answers(body);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(Answers(body), before);
+  EXPECT_EQ(AnswersOfACopy(body), before);
+
+  {
+    SCOPED_TRACE("a vertex moved along its edge");
+    const Tag edge = OpenCurvedEdge(body);
+    ASSERT_NE(edge, 0);
+    const store::Edge* e = s.Get<store::Edge>(edge);
+    geom::CurveUse use;
+    ASSERT_TRUE(geom::EdgeCurveUse(s, *e, use));
+    Vec3 mid[1];
+    ASSERT_TRUE(use.geom->Eval(use.interval.low + 0.5 * use.interval.Length(), 0, mid));
+    const Tag point = s.Get<store::Vertex>(e->end)->point;
+    s.Mut<store::PointEnt>(point)->geom = std::make_shared<geom::Point>(mid[0]);
+    const std::vector<std::string> moved = Answers(body);
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, AnswersOfACopy(body));
+    geom::CurveUse now;
+    ASSERT_TRUE(geom::EdgeCurveUse(s, *s.Get<store::Edge>(edge), now));
+    EXPECT_NEAR(now.interval.Length(), 0.5 * use.interval.Length(), 1e-9 * use.interval.Length());
+    rollBack();
+    EXPECT_EQ(Answers(body), before);
+  }
+  {
+    SCOPED_TRACE("a face's surface replaced in place");
+    Tag face = 0;
+    for (Tag f : FacesOf(body)) {
+      const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
+      if (g && g->Kind() == geom::SurfaceKind::BSurface && FaceRec(f)->loops.size() > 1) face = f;
+    }
+    ASSERT_NE(face, 0);
+    const Tag surf = FaceRec(face)->surface;
+    geom::Transform grow;
+    grow.translation = {1, 2, 3};
+    grow.scale = 1.5;
+    grow.flag = 1 | 4;
+    const geom::SurfacePtr bigger = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+    ASSERT_NE(bigger, nullptr);
+    s.Mut<store::SurfaceEnt>(surf)->geom = bigger;
+    const std::vector<std::string> replaced = Answers(body);
+    EXPECT_NE(replaced, before);
+    EXPECT_EQ(replaced, AnswersOfACopy(body));
+    rollBack();
+    EXPECT_EQ(Answers(body), before);
+  }
+  {
+    SCOPED_TRACE("a face deleted");
+    storetest::FreshSession();
+    const PK_BODY_t block = occttest::RoundedEdgeBlock(true);
+    ASSERT_NE(block, 0);
+    ASSERT_EQ(PK_ENTITY_ask_partition(block, &partition), PK_ERROR_no_errors);
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+    const std::vector<std::string> whole = Answers(block);
+    Tag round = 0;
+    for (Tag f : FacesOf(block)) {
+      PK_BOX_t box;
+      ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+      if (box.coord[1] > 27.9 && box.coord[2] > 17.9) round = f;
+    }
+    ASSERT_NE(round, 0);
+    int n = 0;
+    PK_BODY_t* bodies = nullptr;
+    ASSERT_EQ(PK_FACE_delete(1, &round, PK_FACE_heal_shrink_c, PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, nullptr),
+              PK_ERROR_no_errors);
+    PK_MEMORY_free(bodies);
+    const std::vector<std::string> healed = Answers(block);
+    EXPECT_NE(healed, whole);
+    EXPECT_EQ(healed, AnswersOfACopy(block));
+    PK_UVBOX_t box{};
+    EXPECT_NE(PK_FACE_find_uvbox(round, &box), PK_ERROR_no_errors);
+    rollBack();
+    EXPECT_EQ(Answers(block), whole);
+    EXPECT_EQ(AnswersOfACopy(block), whole);
+  }
+}
+
+// ---- Inversions ----------------------------------------------------------------------------------------
+
+// Point inversion on a surface as it runs with no step left out: five starts round the best grid
+// point, each refined by Newton steps until a step is negligible or fifty steps are taken.
+bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) {
+  const geom::SurfaceParamInfo pi = s.Param();
+  const geom::Interval wu = geom::SearchWindow(pi.u), wv = geom::SearchWindow(pi.v);
+  Vec3 d[9];
+  Vec3 q[1];
+  if (!s.Eval(uv.u, uv.v, 0, 0, q)) return false;
+  double bestD = geom::Distance(q[0], p);
+  geom::Vec2 best = uv;
+  for (int it = 0; it < 50; ++it) {
+    if (!s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    const Vec3 r = d[0] - p;
+    const Vec3 &su = d[1], &sv = d[3], &suu = d[2], &suv = d[4], &svv = d[6];
+    const double gu = geom::Dot(r, su), gv = geom::Dot(r, sv);
+    double a = geom::Dot(su, su) + geom::Dot(r, suu), b = geom::Dot(su, sv) + geom::Dot(r, suv),
+           cc = geom::Dot(sv, sv) + geom::Dot(r, svv);
+    double det = a * cc - b * b;
+    if (!(det > 0.0) || a <= 0.0) {
+      a = geom::Dot(su, su);
+      b = geom::Dot(su, sv);
+      cc = geom::Dot(sv, sv);
+      det = a * cc - b * b;
+    }
+    double du, dv;
+    if (det > 1e-300) {
+      du = -(cc * gu - b * gv) / det;
+      dv = -(a * gv - b * gu) / det;
+    } else if (a > 1e-300) {
+      du = -gu / a;
+      dv = 0.0;
+    } else if (cc > 1e-300) {
+      du = 0.0;
+      dv = -gv / cc;
+    } else {
+      break;
+    }
+    const double maxU = 0.25 * wu.Length(), maxV = 0.25 * wv.Length();
+    if (maxU > 0 && std::fabs(du) > maxU) du = std::copysign(maxU, du);
+    if (maxV > 0 && std::fabs(dv) > maxV) dv = std::copysign(maxV, dv);
+    geom::Vec2 next{uv.u + du, uv.v + dv};
+    if (!pi.u.periodic) next.u = std::clamp(next.u, wu.low, wu.high);
+    if (!pi.v.periodic) next.v = std::clamp(next.v, wv.low, wv.high);
+    double dist = std::numeric_limits<double>::infinity();
+    if (s.Eval(next.u, next.v, 0, 0, q)) dist = geom::Distance(q[0], p);
+    if (!(dist <= bestD)) {
+      next = {uv.u + 0.5 * (next.u - uv.u), uv.v + 0.5 * (next.v - uv.v)};
+      if (s.Eval(next.u, next.v, 0, 0, q)) dist = geom::Distance(q[0], p);
+    }
+    const bool small = std::fabs(next.u - uv.u) <= 1e-15 * std::max(1.0, std::fabs(uv.u)) &&
+                       std::fabs(next.v - uv.v) <= 1e-15 * std::max(1.0, std::fabs(uv.v));
+    if (dist <= bestD) {
+      bestD = dist;
+      best = next;
+    }
+    uv = next;
+    if (small) break;
+  }
+  uv = best;
+  if (pi.u.periodic) uv.u = geom::WrapPeriodic(uv.u, pi.u.range.low, pi.u.range.Length());
+  if (pi.v.periodic) uv.v = geom::WrapPeriodic(uv.v, pi.v.range.low, pi.v.range.Length());
+  return true;
+}
+
+// The same on a curve, forty steps at most, each from the best point so far.
+bool FullRefineOnCurve(const geom::Curve& c, const Vec3& p, const geom::Interval& window, bool periodic, double& t) {
+  Vec3 d[3];
+  double best = t;
+  if (!c.Eval(t, 0, d)) return false;
+  double bestDist = geom::Distance(d[0], p);
+  for (int it = 0; it < 40; ++it) {
+    if (!c.Eval(t, 2, d)) break;
+    const Vec3 r = d[0] - p;
+    const double f = geom::Dot(r, d[1]);
+    double fp = geom::Dot(d[1], d[1]) + geom::Dot(r, d[2]);
+    if (fp <= 0.0) fp = geom::Dot(d[1], d[1]);
+    if (!(fp > 0.0)) break;
+    double step = -f / fp;
+    const double span = window.Length();
+    if (span > 0.0 && std::fabs(step) > 0.25 * span) step = std::copysign(0.25 * span, step);
+    double tn = t + step;
+    if (!periodic) tn = std::clamp(tn, window.low, window.high);
+    Vec3 q[1];
+    if (!c.Eval(tn, 0, q)) break;
+    const double dist = geom::Distance(q[0], p);
+    if (dist <= bestDist) {
+      bestDist = dist;
+      best = tn;
+    } else {
+      tn = t + 0.5 * (tn - t);
+      if (c.Eval(tn, 0, q) && geom::Distance(q[0], p) < bestDist) {
+        bestDist = geom::Distance(q[0], p);
+        best = tn;
+      }
+    }
+    if (std::fabs(tn - t) <= 1e-15 * std::max(1.0, std::fabs(t))) break;
+    t = best;
+  }
+  t = best;
+  if (periodic && window.Length() > 0.0) t = geom::WrapPeriodic(t, window.low, window.Length());
+  return true;
+}
+
+// Points to invert on a face's surface: its boundary samples and points off the surface beside them.
+std::vector<Vec3> ProbesOf(const store::Session& s, Tag face) {
+  std::vector<Vec3> out;
+  const store::Face* f = s.Get<store::Face>(face);
+  for (Tag l : f->loops)
+    for (Tag fin : FinsOf(l)) {
+      geom::CurveUse use;
+      const store::Fin* rec = s.Get<store::Fin>(fin);
+      if (!rec || !geom::FinCurveUse(s, *rec, use)) continue;
+      std::vector<Vec3> pts;
+      if (!geom::SampleUse(use, 6, pts)) continue;
+      for (const Vec3& p : pts) {
+        out.push_back(p);
+        out.push_back(p + Vec3{0.37, -0.21, 0.55});
+      }
+    }
+  return out;
+}
+
+TEST(QueryCache, KeptInversionsAreTheFullIterationsAnswers) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedCornerBlock}) {
+    storetest::FreshSession();
+    const PK_BODY_t body = make(true);
+    ASSERT_NE(body, 0);
+    const store::Session& s = store::TheSession();
+    int surfaces = 0, curves = 0;
+    for (Tag face : FacesOf(body)) {
+      const geom::SurfacePtr surf = geom::SurfaceOfTag(s, FaceRec(face)->surface);
+      ASSERT_NE(surf, nullptr);
+      if (surf->Kind() != geom::SurfaceKind::BSurface) continue;
+      ++surfaces;
+      for (const Vec3& p : ProbesOf(s, face)) {
+        geom::Vec2 kept{}, again{};
+        ASSERT_TRUE(surf->Parameterise(p, kept));
+        ASSERT_TRUE(surf->Parameterise(p, again));
+        EXPECT_EQ(kept.u, again.u);
+        EXPECT_EQ(kept.v, again.v);
+        geom::Vec2 direct{};
+        ASSERT_TRUE(geom::NearestOnSurface(*surf, p, direct));
+        EXPECT_EQ(kept.u, direct.u);
+        EXPECT_EQ(kept.v, direct.v);
+        // Each refinement with its early ends gives the full iteration's point.
+        for (const geom::Vec2 start : {kept, geom::Vec2{kept.u + 1e-3, kept.v - 2e-3}, geom::Vec2{}}) {
+          geom::Vec2 a = start, b = start;
+          const bool ra = geom::RefineOnSurface(*surf, p, a), rb = FullRefineOnSurface(*surf, p, b);
+          EXPECT_EQ(ra, rb);
+          EXPECT_EQ(a.u, b.u);
+          EXPECT_EQ(a.v, b.v);
+        }
+      }
+    }
+    for (Tag edge : s.Get<store::Body>(body)->edges) {
+      const store::Edge* e = s.Get<store::Edge>(edge);
+      const geom::CurvePtr c = geom::CurveOfTag(s, e->curve);
+      if (!c || c->Kind() != geom::CurveKind::BCurve) continue;
+      ++curves;
+      geom::CurveUse use;
+      ASSERT_TRUE(geom::EdgeCurveUse(s, *e, use));
+      std::vector<Vec3> pts;
+      ASSERT_TRUE(geom::SampleUse(use, 8, pts));
+      for (const Vec3& p0 : pts)
+        for (const Vec3& p : {p0, p0 + Vec3{0.3, 0.1, -0.4}}) {
+          double kept = 0, again = 0, direct = 0;
+          ASSERT_TRUE(c->Parameterise(p, kept));
+          ASSERT_TRUE(c->Parameterise(p, again));
+          ASSERT_TRUE(geom::NearestOnCurve(*c, p, direct));
+          EXPECT_EQ(kept, again);
+          EXPECT_EQ(kept, direct);
+          const geom::ParamInfo pi = c->Param();
+          const geom::Interval w = geom::SearchWindow(pi);
+          for (double start : {kept, w.low, 0.5 * (w.low + w.high)}) {
+            double a = start, b = start;
+            EXPECT_EQ(geom::RefineOnCurve(*c, p, w, pi.periodic, a), FullRefineOnCurve(*c, p, w, pi.periodic, b));
+            EXPECT_EQ(a, b);
+          }
+        }
+    }
+    EXPECT_GT(surfaces, 0);
+    EXPECT_GT(curves, 0);
+  }
+}
+
+}  // namespace querycache
+}  // namespace kivu::pk
