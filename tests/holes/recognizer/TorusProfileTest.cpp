@@ -136,6 +136,7 @@ TEST(HoleEndSides, AWallTurnsTowardsTheAxisOfAHoleAndAwayFromABoss) {
 
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 
 #include "pk/api/pk_part_report.h"
@@ -147,9 +148,10 @@ namespace {
 struct TorusFace {
     int face = 0;
     double major = 0.0, height = 0.0;  // the circle of the tube's centres, about Z (m)
+    double minor = 0.001;              // the tube's radius (a sphere: major 0, minor its radius)
 };
 
-// The torus face of a hole fixture, or a one-face sheet on a torus about Z (major 4, minor 1, tube
+// The torus face of a hole fixture; or a one-face sheet on a torus about Z (major 4, minor 1, tube
 // centres at z 10) whose face runs a whole turn from 1 radian, so that its seam lies off the plane
 // y = 0.
 TorusFace FixtureTorusFace(holefixtures::HoleFixture kind, bool nurbs) {
@@ -164,19 +166,36 @@ TorusFace FixtureTorusFace(holefixtures::HoleFixture kind, bool nurbs) {
     return t;
 }
 
+// The one face of a sheet made from the OCCT face.
+int SheetFace(const TopoDS_Shape& face) {
+    kivu::pk::store::Tag body = 0;
+    if (!kivu::pk::EnsureSession().ok() ||
+        !kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), face, {}, body).ok())
+        return 0;
+    QVTagList faces;
+    QVBody(static_cast<int>(body)).GetAllFaces(faces);
+    return faces.GetCount() == 1 ? faces[0] : 0;
+}
+
+// A spherical bottom: the cap of the sphere of radius 4 about (0, 0, 10) below latitude -0.5,
+// reaching its pole.
+TorusFace SphereCapFace(bool nurbs) {
+    TorusFace t{0, 0.0, 0.010, 0.004};
+    const gp_Ax3 frame(gp_Pnt(0, 0, t.height), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
+    Handle(Geom_SphericalSurface) sphere = new Geom_SphericalSurface(frame, t.minor);
+    TopoDS_Shape face = BRepBuilderAPI_MakeFace(sphere, 0.0, 2.0 * M_PI, -0.5 * M_PI, -0.5, 1e-7).Face();
+    if (nurbs) face = BRepBuilderAPI_NurbsConvert(face, Standard_True).Shape();
+    t.face = SheetFace(face);
+    return t;
+}
+
 TorusFace SeamOffThePlaneTorusFace(bool nurbs) {
     TorusFace t{0, 0.004, 0.010};
     const gp_Ax3 frame(gp_Pnt(0, 0, t.height), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0));
     Handle(Geom_ToroidalSurface) torus = new Geom_ToroidalSurface(frame, t.major, 0.001);
     TopoDS_Shape face = BRepBuilderAPI_MakeFace(torus, 1.0, 1.0 + 2.0 * M_PI, M_PI, 1.5 * M_PI, 1e-7).Face();
     if (nurbs) face = BRepBuilderAPI_NurbsConvert(face, Standard_True).Shape();
-    kivu::pk::store::Tag body = 0;
-    if (!kivu::pk::EnsureSession().ok() ||
-        !kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), face, {}, body).ok())
-        return t;
-    QVTagList faces;
-    QVBody(static_cast<int>(body)).GetAllFaces(faces);
-    if (faces.GetCount() == 1) t.face = faces[0];
+    t.face = SheetFace(face);
     return t;
 }
 
@@ -196,6 +215,7 @@ TEST(TorusSegmentProfile, AOneFaceTorusSegmentGivesItsProfileArcFromTheSection) 
         cases.push_back({nurbs ? "blind fillet, B-surface" : "blind fillet", blind});
         cases.push_back({nurbs ? "counterbore fillet, B-surface" : "counterbore fillet", bore});
         cases.push_back({nurbs ? "seam off the plane, B-surface" : "seam off the plane", SeamOffThePlaneTorusFace(nurbs)});
+        cases.push_back({nurbs ? "spherical bottom, B-surface" : "spherical bottom", SphereCapFace(nurbs)});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +235,8 @@ TEST(TorusSegmentProfile, AOneFaceTorusSegmentGivesItsProfileArcFromTheSection) 
         ASSERT_EQ(points.size(), 3u);
         for (const QVPosition& q : points) {
             EXPECT_NEAR(q.y(), 0.0, 1e-7);
-            EXPECT_NEAR(std::hypot(std::hypot(q.x(), q.y()) - c.torus.major, q.z() - c.torus.height), 0.001, 1e-6);
+            EXPECT_NEAR(std::hypot(std::hypot(q.x(), q.y()) - c.torus.major, q.z() - c.torus.height), c.torus.minor,
+                        1e-6);
         }
         EXPECT_GT(points[0].distance(points[1]), 1e-4);
         EXPECT_GT(points[2].distance(points[0]), 1e-4);
