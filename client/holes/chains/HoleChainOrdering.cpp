@@ -125,6 +125,16 @@ int IsHoleWithinAny(QVHoleFeature* hole, AQVList<QVHoleFeature*>& holes) {
     return 0;
 }
 
+bool GetAxisDirections(QVHoleFeature* hole, QVHoleFeature* other, QVVector& own, QVVector& others) {
+    if (!hole || !other || !hole->GetHoleParam() || !other->GetHoleParam()) return false;
+    double a[3] = {0.0, 0.0, 0.0}, b[3] = {0.0, 0.0, 0.0};
+    hole->GetHoleParam()->GetAxis(a);
+    other->GetHoleParam()->GetAxis(b);
+    own = QVVector(a[0], a[1], a[2]);
+    others = QVVector(b[0], b[1], b[2]);
+    return true;
+}
+
 int AnyHoleWithinAnother(AQVList<QVHoleFeature*>& holes) {
     const int n = holes.GetCount();
     for (int i = 0; i < n; ++i) {

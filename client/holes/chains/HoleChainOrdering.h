@@ -27,6 +27,9 @@ int IsHoleWithin(QVHoleFeature* hole, QVHoleFeature* other);
 int IsHoleWithinAny(QVHoleFeature* hole, AQVList<QVHoleFeature*>& holes);
 // 1 when some hole of the list lies within another hole of the list.
 int AnyHoleWithinAnother(AQVList<QVHoleFeature*>& holes);
+// The axis directions of the hole's and the other hole's parameter records; false, with both
+// outputs left as they were, when either hole or either record is missing.
+bool GetAxisDirections(QVHoleFeature* hole, QVHoleFeature* other, QVVector& own, QVVector& others);
 
 // Start and end type of the chain as read along its direction; 0 when an argument or a
 // parameter record is missing.

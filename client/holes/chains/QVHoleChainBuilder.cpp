@@ -33,6 +33,10 @@ QVHoleChainBuilder::QVHoleChainBuilder(const HoleChainBuilderOptions& options) :
 
 QVHoleChainBuilder::~QVHoleChainBuilder() = default;
 
+int QVHoleChainBuilder::Identity(int value) { return value; }
+
+void QVHoleChainBuilder::CopyOptions(const HoleChainBuilderOptions& from, HoleChainBuilderOptions& to) { to = from; }
+
 void QVHoleChainBuilder::DestroyChain(QVHoleChain* chain) {
     if (!chain) return;
     AQVList<QVHoleFeature*>& holes = chain->GetHoles();

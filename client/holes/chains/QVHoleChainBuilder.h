@@ -46,6 +46,10 @@ public:
     int BuildSurfaceChains(AQVList<QVHoleFeature*>& holes, AQVList<QVHoleChain*>& chains);
     // Largest end-2 radius first; among equal radii protrusions first; 0 when a hole is missing.
     static int CompareHolesByEnd2Radius(QVHoleFeature* a, QVHoleFeature* b);
+    // The argument, unchanged.
+    static int Identity(int value);
+    // Copies every option of one record into another.
+    static void CopyOptions(const HoleChainBuilderOptions& from, HoleChainBuilderOptions& to);
 
     // Relations between holes.
     void RemoveLoneTorusHoles(AQVList<QVHoleFeature*>& holes);

@@ -1,14 +1,20 @@
 #include "holes/compound/QVCompoundHole.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLMessage.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/MILSurface.h"
+#include "ffeature/topology/AqvFeatureFaceSet.h"
+#include "parameterizers/descriptors/AQS.h"
 #include "featuremodel/QVHoleRecords.h"
 #include "geometry/QVTolerance.h"
 #include "holes/compound/QVCompoundHoleTemplate.h"
+#include "holes/compound/WQAQVHoleInfoInterface.h"
 #include "holes/compound/WQHoleInfoInterface.h"
 
 namespace {
@@ -246,6 +252,7 @@ int aqv_match_compound_holes_by_kind(void* source, const QVVector& direction, AQ
     AQV_Lin_List* made = nullptr;
     try {
         std::unique_ptr<WQHoleInfoInterface> info;
+        if (kind == 0) info.reset(new WQAQVHoleInfoInterface(static_cast<AQV_Lin_List*>(source)));
         if (kind == 1) info.reset(new WQGenHoleInfoInterface(static_cast<AQVList<GenHoleChain*>*>(source)));
         if (kind == 2) info.reset(new WQWhlInfoInterface(static_cast<AQVList<QVHoleChain*>*>(source)));
         if (!info) return 0;
@@ -347,6 +354,69 @@ int aqv_get_segment_dimensions(QVHoleFeature* hole, double* end1Radius, double* 
     } catch (...) {
         return 0;
     }
+}
+
+namespace {
+
+// The face whose cone parameters give a feature record's axis: the first face node of kind 0, or of
+// kind 1 when the face set holds that one node alone; 0 when none qualifies.
+int FeatureHoleAxisFace(AQS* record) {
+    const AQVFeatureFaceSet* set = record ? record->GetFaceSet() : nullptr;
+    if (!set) return 0;
+    const int nodes = set->FirstChain().GetCount() + set->SecondChain().GetCount();
+    for (AQVFeatureFaceNode* n = set->FirstChain().GetHead(); n; n = n->GetNext())
+        if (n->GetKind() == 0 || (n->GetKind() == 1 && nodes == 1)) return n->GetFace().GetTag();
+    return 0;
+}
+
+// The cone parameters of the face: of its surface when that is a cylinder or cone, else of the face.
+int FaceConeParams(int face, QVPosition& point, double& radius, QVUnitVector& axis, double& halfAngle) {
+    if (!face) return 0;
+    if (IsAQSWallConeSurface(face)) return MILFace(face).GetSurface().GetConeParams(point, radius, halfAngle, axis).IsOk();
+    return MILFace(face).GetConeParams(point, radius, halfAngle, axis).IsOk();
+}
+
+}  // namespace
+
+int GetFeatureHoleAxis(AQS* record, QVPosition& point, double& radius, QVUnitVector& axis, double& halfAngle) {
+    halfAngle = 0.0;
+    const int face = FeatureHoleAxisFace(record);
+    if (!face) return 0;
+    FaceConeParams(face, point, radius, axis, halfAngle);
+    return 1;
+}
+
+int GetFeatureHoleExtents(AQS* record, const QVVector& axis, const QVPosition& point, double& depth,
+                          double& firstRadius, double& secondRadius) {
+    depth = firstRadius = secondRadius = 0.0;
+    if (!record) return 0;
+    MeasureAQSHole(record, axis, point, depth, firstRadius, secondRadius);
+    return 1;
+}
+
+int aqv_get_feature_hole_dimensions(AQS* record, double* smaller, double* larger, double* halfAngle, double* depth) {
+    if (!record) return 0;
+    double half = 0.0, radius = 0.0;
+    QVPosition point;
+    QVUnitVector axis;
+    GetFeatureHoleAxis(record, point, radius, axis, half);
+    double d = 0.0, low = 0.0, high = 0.0;
+    GetFeatureHoleExtents(record, axis, point, d, low, high);
+    if (low > high + QV_RESABS) std::swap(low, high);
+    // The wall face asked again: its radius raises the larger one, and its half angle is the answer.
+    const int face = FeatureHoleAxisFace(record);
+    QVPosition p;
+    QVUnitVector a;
+    double r = 0.0, h = 0.0;
+    if (face && FaceConeParams(face, p, r, a, h)) {
+        half = h;
+        if (r > high + QV_RESABS) high = r;
+    }
+    if (smaller) *smaller = low;
+    if (larger) *larger = high;
+    if (halfAngle) *halfAngle = half;
+    if (depth) *depth = d;
+    return 1;
 }
 
 int aqv_get_hole_dimensions(QVHoleFeature* hole, double* end1Radius, double* end2Radius, double* halfAngle,

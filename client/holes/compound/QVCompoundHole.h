@@ -12,8 +12,10 @@
 
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
+#include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class AQS;
 class QVHoleChain;
 class QVHoleFeature;
 class WQHoleInfoInterface;
@@ -112,10 +114,11 @@ int MatchGroupBySigns(WQHoleInfoInterface* info, AQV_Lin_List* group, AQV_Lin_Li
 // the run answered 0). Exceptions are reported to the application and answered 0.
 int aqv_match_compound_holes(AQVList<QVHoleChain*>& chains, const QVVector& direction, AQV_Lin_List** matches,
                              AQV_Lin_List* templates);
-// Matching over a hole source of the kind given: 0 recognized feature records, 1 generic atomic
-// holes (an AQVList<GenHoleChain*>), 2 recognized chains (an AQVList<QVHoleChain*>). The shape
-// records of kind 0 are not held by this library: kind 0, like any other kind, makes no source and
-// answers 0 with *matches unchanged.
+// Matching over a hole source of the kind given: 0 recognized feature records (an AQV_Lin_List of
+// shape descriptors), 1 generic atomic holes (an AQVList<GenHoleChain*>), 2 recognized chains (an
+// AQVList<QVHoleChain*>); any other kind makes no source and answers 0 with *matches unchanged. 0
+// for a null source. The number of chains is not tested: a source without holes hands out an empty
+// match list (the caller frees it) and answers 0.
 int aqv_match_compound_holes_by_kind(void* source, const QVVector& direction, AQV_Lin_List** matches,
                                      AQV_Lin_List* templates, int kind);
 int aqv_match_compound_feature_holes(void* source, const QVVector& direction, AQV_Lin_List** matches,
@@ -137,6 +140,20 @@ int aqv_get_compound_hole_name(QVCompoundHole* match, char* buffer, int size);
 // depth; 0 for a null hole or one without parameter record (outputs untouched).
 int aqv_get_segment_dimensions(QVHoleFeature* hole, double* end1Radius, double* end2Radius, double* halfAngle,
                                double* depth);
+// The axis of a recognized feature record (a shape descriptor): the cone or cylinder parameters of
+// the first face node of kind 0 (or of kind 1 when the face set holds that node alone), of its
+// surface when that is a cylinder or cone, else of the face; the half angle is 0 first. 0 for a null
+// record or when no node qualifies.
+int GetFeatureHoleAxis(AQS* record, QVPosition& point, double& radius, QVUnitVector& axis, double& halfAngle);
+// The record's depth and its radii at its two ends about the axis (outputs 0 first): its stored
+// values, or values measured from its end faces when one of its outlines is irregular. 0 for a null
+// record.
+int GetFeatureHoleExtents(AQS* record, const QVVector& axis, const QVPosition& point, double& depth,
+                          double& firstRadius, double& secondRadius);
+// The smaller and the larger end radius of a recognized feature record (the larger raised to the
+// radius of its wall face), the wall's half angle and the depth; 1, or 0 for a null record with
+// nothing written. Exceptions are not caught.
+int aqv_get_feature_hole_dimensions(AQS* record, double* smaller, double* larger, double* halfAngle, double* depth);
 int aqv_get_hole_dimensions(QVHoleFeature* hole, double* end1Radius, double* end2Radius, double* halfAngle,
                             double* depth);
 // Stores the named real on the match; 1 (also without a match, which changes nothing).

@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVTolerance.h"
+#include "holes/compound/GenericHoleRims.h"
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -216,13 +217,16 @@ int ClassifyHoleFaceSide(int face, int& side, int kind) {
         side = 1;
         return 1;
     }
-    // The rims of faces without two outer loops come from the generic-hole model, which this
-    // library does not hold: such faces are not classified.
-    if (outer.num_entry() != 2) return 1;
-
     QVPosition ref1, ref2;
     int arc = 1;
-    if (torus) {
+    if (outer.num_entry() != 2) {
+        // Without two outer loops the rims come from the co-edges that run round the axis at the
+        // face's two ends.
+        AQVList<int> rim1, rim2;
+        if (!SplitHoleFaceRims(face, rim1, rim2) || rim1.GetCount() == 0 || rim2.GetCount() == 0) return 1;
+        ref1 = GetCoEdgeStartPos(QVCoEdge(rim1[0]));
+        ref2 = GetCoEdgeStartPos(QVCoEdge(rim2[0]));
+    } else if (torus) {
         ref1 = WhlClosestOnLoop(outer[0], axisPoint, 0);
         ref2 = WhlClosestOnLoop(outer[1], axisPoint, 0);
         QVTagList coedges;
@@ -250,6 +254,10 @@ int ClassifyHoleFaceSide(int face, int& side, int kind) {
         return 0;
     }
     if (torus) {
+        if (outer.num_entry() == 1) {
+            side = 1;
+            return 0;
+        }
         const QVPosition x = WhlClosestOnLoop(outer[1], ref1, 1);
         const QVPosition mid((x.x() + ref1.x()) / 2, (x.y() + ref1.y()) / 2, (x.z() + ref1.z()) / 2);
         const QVPosition onAxis = mid.project(axisPoint, axis);

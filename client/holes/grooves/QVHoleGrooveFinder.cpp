@@ -6,6 +6,7 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "ffeature/topology/RecognitionAttributes.h"
 #include "geometry/QVTolerance.h"
 #include "holes/chains/HoleChainOrdering.h"
 #include "holes/coaxial/HoleRecordAccess.h"
@@ -36,6 +37,14 @@ void GrooveReorient(QVHoleChain* chain, const QVUnitVector& d) {
 }
 
 }  // namespace
+
+int GetFaceHoles(const QVFace& face, AQVList<QVHoleFeature*>& holes) {
+    if (face.IsNull()) return 0;
+    QVHoleFeatureFaceAttrib* attrib = FindHoleFeatureFaceAttrib(face.GetTag());
+    if (!attrib) return 0;
+    holes = attrib->m_features;
+    return 1;
+}
 
 int AllFacesOfSurfaceKind(const AQVList<int>& faces, int kind) {
     if (faces.GetCount() == 0) return 0;

@@ -80,6 +80,9 @@ public:
                             AQVList<QVProfileSegment*>& result);
 };
 
+// The segments whose faces include the face, from its hole-feature face attribute: 1 with the out
+// list a copy of the attribute's list, 0 (the list untouched) for a null face or one without it.
+int GetFaceHoles(const QVFace& face, AQVList<QVHoleFeature*>& holes);
 // 1 when every non-null face of the list has the surface kind (0 for an empty list).
 int AllFacesOfSurfaceKind(const AQVList<int>& faces, int kind);
 int AllFacesPlanar(const AQVList<int>& faces);

@@ -287,9 +287,24 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
     std::vector<bool> sing;
     Vec2 prev{};
     bool havePrev = false;
-    for (const Vec3& p : pts) {
-      Vec2 q{};
-      if (!d.surface->Parameterise(p, q)) continue;
+    // The walk starts at the loop's first singular point (an apex or pole), when it has one: u
+    // jumps by the face's whole angle across such a point, which continuity cannot tell, while the
+    // rest of the loop runs on continuously from the point after it back round to the point before.
+    std::vector<Vec2> raw(pts.size());
+    std::vector<char> mapped(pts.size(), 0);
+    size_t start = 0;
+    bool startFound = false;
+    for (size_t k = 0; k < pts.size(); ++k) {
+      mapped[k] = d.surface->Parameterise(pts[k], raw[k]) ? 1 : 0;
+      if (mapped[k] && !startFound && AtDegenerateV(pi, raw[k].v)) {
+        start = k;
+        startFound = true;
+      }
+    }
+    for (size_t k = 0; k < pts.size(); ++k) {
+      const size_t at = (start + k) % pts.size();
+      if (!mapped[at]) continue;
+      Vec2 q = raw[at];
       const bool sg = AtDegenerateV(pi, q.v);
       if (havePrev) {
         q.u = Unwrap(q.u, prev.u, pi.u);
@@ -318,7 +333,9 @@ bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std:
       while (sing[b] && b != i) b = (b + 1) % n;
       const double ua = Unwrap(uv[a].u, loop.empty() ? uv[a].u : loop.back().u, pi.u);
       loop.push_back({ua, uv[i].v});
-      loop.push_back({Unwrap(uv[b].u, ua, pi.u), uv[i].v});
+      // The point after the loop's first singular point keeps its own u: the walk continues from it.
+      const double ub = i == 0 && b > i ? uv[b].u : Unwrap(uv[b].u, ua, pi.u);
+      loop.push_back({ub, uv[i].v});
     }
     // Close the loop: back to the first point, which a winding loop reaches one period on.
     const Vec2 first = loop.front(), last = loop.back();

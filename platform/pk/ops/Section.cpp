@@ -3,11 +3,13 @@
 // piece is placed by the side of the surface its centre lies on, and the pieces are written back with
 // the body keeping its tag on the first piece kept.
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <BRepGProp.hxx>
 #include <Bnd_Box.hxx>
@@ -15,7 +17,11 @@
 #include <Geom_Surface.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
 #include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 
 #include "pk/api/pk_boolean.h"
@@ -93,8 +99,12 @@ bool OnSurface(const geom::Surface& surf, const gp_Pnt& p, double tol) {
 // The pieces of a cut sheet: faces joined through shared edges that do not lie on the cutting
 // surface, each set in one shell, in the order of their first face. (The pieces of a sheet still
 // share the edges of the cut, so that the plain grouping by shared edges would keep them as one.)
+// Pieces that touch along an edge off the cutting surface held by one face of each are one piece
+// too: a face on a closed surface whose seam the body's shape carries as two coincident edges (for
+// instance a seam that runs where the face's own boundary edge already ran) comes out of the cut with
+// the faces on either side of the seam sharing no edge.
 std::vector<TopoDS_Shape> SheetPieces(const TopoDS_Shape& result, const geom::Surface& surf, double tol) {
-  return JoinedFaceShells(result, [&](const TopoDS_Edge& e) {
+  auto on_cut = [&](const TopoDS_Edge& e) {
     if (BRep_Tool::Degenerated(e)) return false;
     double a = 0, b = 0;
     const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
@@ -102,7 +112,62 @@ std::vector<TopoDS_Shape> SheetPieces(const TopoDS_Shape& result, const geom::Su
     bool on = true;
     for (double t : {0.25, 0.5, 0.75}) on = on && OnSurface(surf, c->Value(a + t * (b - a)), tol);
     return on;
-  });
+  };
+  std::vector<TopoDS_Shape> pieces = JoinedFaceShells(result, on_cut);
+  if (pieces.size() < 2) return pieces;
+  // The edges of each piece held by one face only and not on the cut, as three points each.
+  struct Free {
+    size_t piece;
+    gp_Pnt p[3];
+  };
+  std::vector<Free> free;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+    TopExp::MapShapesAndAncestors(pieces[i], TopAbs_EDGE, TopAbs_FACE, edge_faces);
+    for (int k = 1; k <= edge_faces.Extent(); ++k) {
+      const TopoDS_Edge& e = TopoDS::Edge(edge_faces.FindKey(k));
+      if (edge_faces(k).Extent() != 1 || BRep_Tool::Degenerated(e) || on_cut(e)) continue;
+      double a = 0, b = 0;
+      const Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
+      if (c.IsNull()) continue;
+      free.push_back({i, {c->Value(a), c->Value(0.5 * (a + b)), c->Value(b)}});
+    }
+  }
+  auto coincide = [&](const Free& x, const Free& y) {
+    if (x.p[1].Distance(y.p[1]) > tol) return false;
+    return (x.p[0].Distance(y.p[0]) <= tol && x.p[2].Distance(y.p[2]) <= tol) ||
+           (x.p[0].Distance(y.p[2]) <= tol && x.p[2].Distance(y.p[0]) <= tol);
+  };
+  // Each piece joins the lowest-numbered piece it is linked to, through chains of links.
+  std::vector<size_t> root(pieces.size());
+  for (size_t i = 0; i < root.size(); ++i) root[i] = i;
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  // Sorted by the x of their mid points, an edge is compared only with those whose mid point lies
+  // within tol of it in x.
+  std::sort(free.begin(), free.end(), [](const Free& x, const Free& y) { return x.p[1].X() < y.p[1].X(); });
+  for (size_t x = 0; x < free.size(); ++x)
+    for (size_t y = x + 1; y < free.size() && free[y].p[1].X() - free[x].p[1].X() <= tol; ++y) {
+      if (free[x].piece == free[y].piece || !coincide(free[x], free[y])) continue;
+      const size_t rx = find(free[x].piece), ry = find(free[y].piece);
+      if (rx != ry) root[std::max(rx, ry)] = std::min(rx, ry);
+    }
+  std::vector<TopoDS_Shape> joined;
+  std::vector<long> slot(pieces.size(), -1);
+  BRep_Builder builder;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const size_t r = find(i);
+    if (r == i) {
+      slot[i] = static_cast<long>(joined.size());
+      joined.push_back(pieces[i]);
+      continue;
+    }
+    TopoDS_Shape& shell = joined[static_cast<size_t>(slot[r])];
+    for (TopExp_Explorer ex(pieces[i], TopAbs_FACE); ex.More(); ex.Next()) builder.Add(shell, ex.Current());
+  }
+  return joined;
 }
 
 }  // namespace

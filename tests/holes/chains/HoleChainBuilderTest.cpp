@@ -30,6 +30,44 @@ TEST(HoleChainBuilderSetUp, ConvexityTableFollowsTheOutwardSense) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(outward[i], table[i]);
 }
 
+TEST(HoleChainBuilderSetUp, IdentityAndOptionsCopy) {
+    for (int v : {0, 1, -1, 2147483647, -2147483647 - 1}) EXPECT_EQ(v, QVHoleChainBuilder::Identity(v));
+    HoleChainBuilderOptions from;
+    from.SetPositionTolerance(0.25);
+    from.SetAngleTolerance(0.5);
+    from.SetPartialHole(0);
+    from.SetMinimumWrapAngle(90.0);
+    from.SetToleranceFactor(9);
+    from.SetMixedTypeHole(1);
+    from.SetBoss(0);
+    const double direction[3] = {0.0, 1.0, 0.0};
+    from.SetDirection(direction, 0);
+    from.SetChainBySharedSurface(1);
+    from.SetSplitInaccessibleHoleChain(1);
+    from.SetCorrectHoleChainAxis(1);
+    from.SetFindRecesses(1);
+    HoleChainBuilderOptions to;
+    QVHoleChainBuilder::CopyOptions(from, to);
+    EXPECT_EQ(0.25, to.GetPositionTolerance());
+    EXPECT_EQ(0.5, to.GetAngleTolerance());
+    EXPECT_EQ(0, to.GetPartialHole());
+    EXPECT_EQ(from.GetMinimumWrapAngle(), to.GetMinimumWrapAngle());
+    EXPECT_EQ(9, to.GetToleranceFactor());
+    EXPECT_EQ(1, to.GetMixedTypeHole());
+    EXPECT_EQ(0, to.GetBoss());
+    double d[3] = {9, 9, 9};
+    to.GetDirection(d);
+    EXPECT_EQ(0.0, d[0]);
+    EXPECT_EQ(1.0, d[1]);
+    EXPECT_EQ(0, to.GetDirectionOnly());
+    EXPECT_EQ(1, to.GetChainBySharedSurface());
+    EXPECT_EQ(1, to.GetSplitInaccessibleHoleChain());
+    EXPECT_EQ(1, to.GetCorrectHoleChainAxis());
+    EXPECT_EQ(1, to.GetFindRecesses());
+    // The source keeps its options.
+    EXPECT_EQ(0.25, from.GetPositionTolerance());
+}
+
 TEST(HoleChainBuilderSetUp, OutwardSenseStaysOneWithoutDepressionsOrProtrusions) {
     Pool pool;
     HoleLayout layout = AlongZ(0, 5, 1);

@@ -103,6 +103,25 @@ TEST(HoleChainOrdering, WithinNeedsBothEndsStrictlyInside) {
     EXPECT_EQ(0, AnyHoleWithinAnother(none));
 }
 
+TEST(HoleChainOrdering, AxisDirectionsOfTwoHolesComeFromTheirRecords) {
+    Pool pool;
+    QVHoleFeature* up = pool.Hole(AlongZ(0, 10, 2));
+    QVHoleFeature* down = pool.Hole(AlongZ(10, 20, 3));
+    FlipHole(down);
+    QVVector own, others;
+    ASSERT_TRUE(GetAxisDirections(up, down, own, others));
+    EXPECT_TRUE(own == QVVector(0, 0, 1));
+    EXPECT_TRUE(others == QVVector(0, 0, -1));
+    // A missing hole or record answers false and leaves both outputs as they were.
+    QVHoleFeature bare;
+    for (auto pair : {std::pair<QVHoleFeature*, QVHoleFeature*>{up, &bare}, {&bare, up}, {nullptr, up}, {up, nullptr}}) {
+        own = others = QVVector(7, 7, 7);
+        EXPECT_FALSE(GetAxisDirections(pair.first, pair.second, own, others));
+        EXPECT_TRUE(own == QVVector(7, 7, 7));
+        EXPECT_TRUE(others == QVVector(7, 7, 7));
+    }
+}
+
 TEST(HoleChainOrdering, OrientByEndTypesStartsAtTheThroughEnd) {
     struct Row {
         int start, end, type, reversed;

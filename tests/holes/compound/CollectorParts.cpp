@@ -36,8 +36,12 @@ int MakeCollectorPart(CollectorPart part, bool nurbs) {
         case CollectorPart::TwoHoles:
             tools = {cylinder(-0.01, -0.001, 0.003, top + 0.002), cylinder(0.01, -0.001, 0.003, top + 0.002)};
             break;
+        case CollectorPart::HalfHoleAtEdge:
+            tools = {cylinder(0.02, -0.001, 0.003, top + 0.002)};
+            break;
         case CollectorPart::Boss:
         case CollectorPart::Block:
+        case CollectorPart::HalfBossAtEdge:
             break;
         case CollectorPart::PinInGroove: {
             BRepAlgoAPI_Cut ring(cylinder(0.0, top - 0.005, 0.006, 0.006), cylinder(0.0, top - 0.006, 0.003, 0.008));
@@ -47,8 +51,9 @@ int MakeCollectorPart(CollectorPart part, bool nurbs) {
         }
     }
     TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(-0.02, -0.02, 0.0), 0.04, 0.04, top).Shape();
-    if (part == CollectorPart::Boss) {
-        BRepAlgoAPI_Fuse fuse(shape, cylinder(0.0, top, 0.003, 0.005));
+    if (part == CollectorPart::Boss || part == CollectorPart::HalfBossAtEdge) {
+        BRepAlgoAPI_Fuse fuse(shape, part == CollectorPart::Boss ? cylinder(0.0, top, 0.003, 0.005)
+                                                                 : cylinder(0.02, 0.0, 0.003, top));
         if (!fuse.IsDone()) return 0;
         shape = fuse.Shape();
     }

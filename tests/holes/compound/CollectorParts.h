@@ -13,6 +13,8 @@ enum class CollectorPart {
     Boss,            // a 6 mm cylindrical boss 5 mm high on the top face
     Block,           // the plain block
     PinInGroove,     // a 6 mm pin standing in a 12 mm ring groove 5 mm deep, its top flush with the face
+    HalfHoleAtEdge,  // a 6 mm through hole whose axis lies on the side face x = 20 mm: half a cylinder
+    HalfBossAtEdge,  // a 6 mm cylinder the block's height whose axis lies on the side face x = 20 mm
 };
 
 // A new solid body in the running session (started when needed); 0 on failure. With `nurbs`

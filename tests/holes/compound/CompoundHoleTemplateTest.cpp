@@ -260,8 +260,6 @@ TEST(CompoundHoleTemplate, MatchEntriesOverSourcesAndKinds) {
     EXPECT_EQ(out, reinterpret_cast<AQV_Lin_List*>(0x1));
     EXPECT_EQ(aqv_match_compound_holes_by_kind(&none, QVVector(), &out, templates, 3), 0);
     EXPECT_EQ(out, reinterpret_cast<AQV_Lin_List*>(0x1));
-    EXPECT_EQ(aqv_match_compound_feature_holes(&none, QVVector(), &out, templates), 0);
-    EXPECT_EQ(out, reinterpret_cast<AQV_Lin_List*>(0x1));
     EXPECT_EQ(aqv_match_compound_holes_by_kind(&none, QVVector(), &out, templates, 2), 0);
     ASSERT_NE(out, reinterpret_cast<AQV_Lin_List*>(0x1));
     ASSERT_NE(out, nullptr);

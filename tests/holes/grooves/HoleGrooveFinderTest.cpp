@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
+#include "ffeature/topology/RecognitionAttributes.h"
 #include "holes/grooves/QVHoleGrooveFinder.h"
 #include "millturn/AaqvAxisProfileBuilder.h"
 
@@ -125,6 +126,34 @@ TEST(HoleGrooveFinder, MergingASegmentWithItselfKeepsItsRelations) {
     QVHoleGrooveFinder().MergeAcrossGroove(first, last, 1, 0);
     EXPECT_EQ(p->GetEndedOnBy().GetCount(), 1);
     EXPECT_EQ(other->GetEndsOn().GetCount(), 1);
+}
+
+TEST(HoleGrooveFinder, FaceHolesComeFromTheFaceAttribute) {
+    const int body = holefixtures::MakeHoleFixture(HoleFixture::ThroughHole);
+    ASSERT_NE(body, 0);
+    const std::vector<int> faces = holefixtures::HoleFixtureFaces(body);
+    ASSERT_GE(faces.size(), 2u);
+    ASSERT_NE(CreateHoleFeatureFaceAttribDef(), nullptr);
+    QVHoleFeature a, b;
+    a.GetFaces().Add(faces[0]);
+    b.GetFaces().Add(faces[0]);
+    AttachHoleFeatureFaceAttrib(&a);
+    AttachHoleFeatureFaceAttrib(&b);
+    AQVList<QVHoleFeature*> holes;
+    ASSERT_EQ(GetFaceHoles(QVFace(faces[0]), holes), 1);
+    ASSERT_EQ(holes.GetCount(), 2);
+    EXPECT_EQ(holes[0], &a);
+    EXPECT_EQ(holes[1], &b);
+    // The answer is a copy: changing it leaves the attribute's list alone.
+    holes.RemoveAll();
+    ASSERT_EQ(GetFaceHoles(QVFace(faces[0]), holes), 1);
+    EXPECT_EQ(holes.GetCount(), 2);
+    // A face without the attribute, and a null face, answer 0 and leave the list as it was.
+    EXPECT_EQ(GetFaceHoles(QVFace(faces[1]), holes), 0);
+    EXPECT_EQ(GetFaceHoles(QVFace(), holes), 0);
+    EXPECT_EQ(holes.GetCount(), 2);
+    RemoveHoleFeatureFaceAttrib(faces[0]);
+    EXPECT_EQ(GetFaceHoles(QVFace(faces[0]), holes), 0);
 }
 
 class GrooveOnParts : public ::testing::TestWithParam<bool> {};

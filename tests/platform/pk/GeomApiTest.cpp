@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/geometry/Curve.h"
@@ -437,6 +438,42 @@ TEST_F(GeomApi, FaceParameterBoxesFollowTheirBoundaries) {
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(box.param[k], e.box[k], 1e-9) << e.name << " " << k;
   }
   EXPECT_EQ(PK_FACE_find_uvbox(hb.top_ring, nullptr), PK_ERROR_wrong_entity);
+}
+
+// A cone face from its apex to a circle over part of a turn: its box holds the sector and stays
+// within the cone's extent, however wide the sector (u jumps by the sector's angle at the apex).
+TEST_F(GeomApi, BoxOfAConeSectorFromItsApex) {
+  const double pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    double u0, u1;
+    double lo[3], hi[3];  // the sector's box
+  } cases[] = {{"lower half", pi, 2 * pi, {-2, -2, -2}, {2, 0, 0}},
+               {"upper half", 0, pi, {-2, 0, -2}, {2, 2, 0}},
+               {"quarter", 0, 0.5 * pi, {0, 0, -2}, {2, 2, 0}},
+               {"three quarters", 0.5 * pi, 2 * pi, {-2, -2, -2}, {2, 2, 0}}};
+  for (bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = occttest::ConeSectorSheet(c.u0, c.u1, nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      const PK_FACE_t face = faces[0];
+      PK_MEMORY_free(faces);
+      for (PK_TOPOL_t t : {static_cast<PK_TOPOL_t>(face), static_cast<PK_TOPOL_t>(sheet)}) {
+        PK_BOX_t box{};
+        ASSERT_EQ(PK_TOPOL_find_box(t, &box), PK_ERROR_no_errors);
+        for (int k = 0; k < 3; ++k) {
+          EXPECT_LE(box.coord[k], c.lo[k] + 1e-6) << k;
+          EXPECT_GE(box.coord[k], c.lo[k] - 1e-3) << k;
+          EXPECT_GE(box.coord[k + 3], c.hi[k] - 1e-6) << k;
+          EXPECT_LE(box.coord[k + 3], c.hi[k] + 1e-3) << k;
+        }
+      }
+    }
 }
 
 TEST_F(GeomApi, BoxesHoldTheirTopology) {

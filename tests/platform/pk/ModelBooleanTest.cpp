@@ -711,8 +711,9 @@ TEST(ModelBoolean, SectionKeepsBothSidesWhenAsked) {
 
 // A one-face sheet on a torus or a sphere, cut by a plane through its axis, falls into a piece on each
 // side; the pieces meet along the section curves (each side has the same edges on the plane), and
-// together they keep the sheet's area. Segments are cut once across; whole turns are cut twice, once
-// where the surface's own seam lies, and B-surface copies behave as the analytic ones.
+// together they keep the sheet's area. Segments are cut once across; whole turns are cut twice, where
+// the surface's own seam lies or wherever the face starts, and B-surface copies behave as the analytic
+// ones.
 TEST(ModelBoolean, SectionOfASheetOfRevolutionThroughItsAxisGivesItsSectionCurves) {
   const double pi = 3.14159265358979323846;
   const auto Area = [](PK_BODY_t b) { return Volume(b); };  // the amount of a sheet is its area
@@ -720,15 +721,20 @@ TEST(ModelBoolean, SectionOfASheetOfRevolutionThroughItsAxisGivesItsSectionCurve
     const char* name;
     bool sphere;
     double u0, u1;
-    bool on_bsurface;  // also tried on the B-surface copy
+    bool on_bsurface;      // also tried on the B-surface copy
+    bool analytic = true;  // tried on the analytic surface
   };
   const Case cases[] = {{"torus segment", false, -0.25 * pi, 0.25 * pi, true},
                         {"torus band", false, 0, 2 * pi, true},
                         {"sphere segment", true, -0.25 * pi, 0.25 * pi, true},
-                        {"sphere cap", true, 0, 2 * pi, false}};
+                        {"sphere cap", true, 0, 2 * pi, false},
+                        // Whole turns whose face starts off the plane: the seam lies inside one side,
+                        // whose faces on either side of it are still one piece.
+                        {"torus band from off the plane", false, 1, 1 + 2 * pi, true},
+                        {"sphere cap from off the plane", true, 1, 1 + 2 * pi, true, false}};
   for (const bool nurbs : {false, true})
     for (const Case& c : cases) {
-      if (nurbs && !c.on_bsurface) continue;
+      if (nurbs ? !c.on_bsurface : !c.analytic) continue;
       SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
       FreshSession();
       const PK_BODY_t sheet =

@@ -10,6 +10,7 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <Geom_ConicalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
@@ -110,6 +111,11 @@ PK_BODY_t RoundedEdgeBlock(bool nurbs) {
                                       b.Distance(gp_Pnt(b.X(), 30, 20)) < 1e-9;
                              }),
                 nurbs);
+}
+
+PK_BODY_t ConeSectorSheet(double u0, double u1, bool nurbs) {
+  Handle(Geom_Surface) cone = new Geom_ConicalSurface(gp_Ax3(gp::XOY()), 0.25 * kPi, 2.0);
+  return ToBody(FaceOn(cone, u0, u1, -2.0 * std::sqrt(2.0), 0.0), nurbs);
 }
 
 PK_BODY_t RoundedCornerBlock(bool nurbs) {

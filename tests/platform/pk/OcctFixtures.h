@@ -38,4 +38,8 @@ PK_BODY_t RoundedEdgeBlock(bool nurbs);
 // meeting in a corner on a sphere, whose patch reaches the sphere's pole at one of its vertices.
 PK_BODY_t RoundedCornerBlock(bool nurbs);
 
+// A one-face sheet on the cone about the z axis of half angle pi/4 and radius 2 at z = 0, from its
+// apex (0, 0, -2) up to the circle z = 0, over the angles [u0, u1] about the axis.
+PK_BODY_t ConeSectorSheet(double u0, double u1, bool nurbs);
+
 }  // namespace kivu::pk::occttest
