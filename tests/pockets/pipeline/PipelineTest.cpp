@@ -22,8 +22,12 @@ namespace {
 
 std::vector<int> g_events;
 int g_chainAnswer = 1;
+bool g_failBlendEvents = false;
 
 int Record(int code, ...) {
+    const int blendFirst = make_category_error_code(CFL_EVENT_CATEGORY, 0);
+    if (g_failBlendEvents && code >= blendFirst && code < blendFirst + 16)
+        throw std::runtime_error("the application failed on a blend event");
     const int first = McPocketEventCode(QVMCPOCKET_FACE_PROCESSED);
     if (code >= first && code <= McPocketEventCode(QVMCPOCKET_END_VIRTUAL_BLIND_POCKET_RECOGNIZER))
         g_events.push_back(code - first + 500);
@@ -83,6 +87,7 @@ protected:
         ResetMcPocketPipelineState();
         g_events.clear();
         g_chainAnswer = 1;
+        g_failBlendEvents = false;
         g_liveFeatures = 0;
         aqv_register_notifications(Record, nullptr);
         aqv_mcpocket_initialize();
@@ -331,4 +336,30 @@ TEST_F(PocketPipeline, TheFaceFormMarksTheFacesWhoseBoxesMeetTheGivenFaces) {
     for (int f : part.faces)
         EXPECT_EQ(GetMcPocketCflFaceAttribute(f) != nullptr, region.Find(f) == 1) << f;
     EXPECT_EQ(given.GetCount(), 2); // the caller's faces are read, never changed
+}
+
+TEST_F(PocketPipeline, AFailedBlendStageIsReportedAndTheRunGoesOnWithoutItsBlends) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    int blends = -1;
+    RegisterMcPocketRecognizer(
+        McPocketRecognizerSlot::Blind,
+        [&](const McPocketRecognitionSettings&, AQVList<CflFeature*>* cfl) -> std::unique_ptr<McPocketRecognizer> {
+            blends = cfl ? cfl->GetCount() : -1;
+            return std::make_unique<ScriptedRecognizer>(
+                [&](AQVList<int>&, AQVList<QVMcPocketFeature*>& features) {
+                    features.Add(Pocket(QVVector(0, 0, 1), part.walls[0]));
+                });
+        });
+    g_failBlendEvents = true;
+    g_removeCflFaceMarks = 0;
+    const QVOutcome status = aqv_mcpocket_recognize_body(part.body, clusters, nullptr);
+    g_failBlendEvents = false;
+    EXPECT_EQ(status.GetCode(), CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_ERROR_exception"));
+    EXPECT_NE(status.GetCode(), 0);
+    EXPECT_EQ(blends, 0);
+    EXPECT_EQ(clusters.GetCount(), 1); // the pockets are still found
+    EXPECT_EQ(g_events, (std::vector<int>{508, 511, 512, 517, 502, 518, 521}));
+    for (int f : part.blends) // marked, but as faces of no chamfer or fillet
+        EXPECT_EQ(GetMcPocketCflFaceAttribute(f) ? GetMcPocketCflFaceAttribute(f)->GetCflFeature() : nullptr,
+                  nullptr);
 }
