@@ -363,3 +363,39 @@ TEST_F(PocketPipeline, AFailedBlendStageIsReportedAndTheRunGoesOnWithoutItsBlend
         EXPECT_EQ(GetMcPocketCflFaceAttribute(f) ? GetMcPocketCflFaceAttribute(f)->GetCflFeature() : nullptr,
                   nullptr);
 }
+
+TEST_F(PocketPipeline, AReversedBodyGetsItsBlendSizesNegatedOnceUnlessTheBlendsComeFromMarks) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    std::vector<double> angles;
+    int seenMode = -1;
+    RegisterMcPocketRecognizer(
+        McPocketRecognizerSlot::Blind,
+        [&](const McPocketRecognitionSettings&, AQVList<CflFeature*>* cfl) -> std::unique_ptr<McPocketRecognizer> {
+            angles.clear();
+            for (int i = 0; cfl && i < cfl->GetCount(); ++i) {
+                const CflGeom* geom = (*cfl)[i]->GetGeom();
+                if (geom && geom->GetKind() == 4)
+                    angles.push_back(static_cast<const CflEdgeChamfer*>(geom)->GetAngle1());
+            }
+            seenMode = Mode3();
+            return nullptr;
+        });
+    struct Case {
+        int sense, fromMarks;
+        int sign;
+    };
+    std::vector<double> plain;
+    for (const Case c : {Case{1, 0, 1}, Case{0, 0, -1}, Case{0, 1, 1}}) {
+        McPocketRecognitionSettings settings;
+        settings.SetBodyOrientation(c.sense);
+        settings.SetUseAttachedBlendFeatures(c.fromMarks);
+        ASSERT_EQ(aqv_mcpocket_recognize_body(part.body, clusters, &settings).GetCode(), 0);
+        ASSERT_EQ(angles.size(), 4u) << c.sense << c.fromMarks;
+        if (plain.empty())
+            plain = angles;
+        for (size_t i = 0; i < angles.size(); ++i)
+            EXPECT_EQ(angles[i], c.sign * plain[i]) << c.sense << c.fromMarks;
+        EXPECT_EQ(seenMode, c.sense); // switch 3 is the run's body sense during the run
+        EXPECT_EQ(Mode3(), 1);
+    }
+}
