@@ -6,6 +6,7 @@
 #include "PocketFixtures.h"
 #include "featuremodel/CflRecords.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 
@@ -186,4 +187,34 @@ TEST_F(PocketMarks, EdgeMarksAreMadeOnceAndRemoved) {
     RemoveMcPocketEdgeAttribute(edge);
     EXPECT_EQ(GetMcPocketEdgeAttribute(edge), nullptr);
     EXPECT_EQ(GetOrAddMcPocketEdgeAttribute(0), nullptr);
+}
+
+TEST_F(PocketMarks, VisibleMarksCoverTheRecordsEdgesAndFacesAllOrNothing) {
+    QVTagList edges;
+    QVBody(part.body).GetAllEdges(edges);
+    ASSERT_GE(edges.num_entry(), 2);
+    QVVisibleEdge visibleEdge;
+    visibleEdge.Edges.Add(edges[0]);
+    visibleEdge.Edges.Add(edges[1]);
+    McPocketVisibleEdgeAttrib* edgeMark = AttachMcPocketVisibleEdgeAttribs(&visibleEdge);
+    ASSERT_NE(edgeMark, nullptr);
+    EXPECT_EQ(GetMcPocketVisibleEdgeAttrib(edges[1]), edgeMark);
+    EXPECT_EQ(GetMcPocketVisibleEdgeAttrib(edges[0])->GetVisibleEdge(), &visibleEdge);
+    QVVisibleEdge other;
+    other.Edges.Add(edges[0]);
+    EXPECT_EQ(AttachMcPocketVisibleEdgeAttribs(&other)->GetVisibleEdge(), &visibleEdge); // kept
+    RemoveMcPocketVisibleEdgeAttrib(edges[0]);
+    EXPECT_EQ(GetMcPocketVisibleEdgeAttrib(edges[0]), nullptr);
+
+    QVVisibleFace visibleFace;
+    visibleFace.Faces.Add(part.floor);
+    visibleFace.Faces.Add(0);
+    EXPECT_EQ(AttachMcPocketVisibleFaceAttribs(&visibleFace), nullptr);
+    EXPECT_EQ(GetMcPocketVisibleFaceAttrib(part.floor), nullptr);
+    visibleFace.Faces.Remove(0);
+    ASSERT_NE(AttachMcPocketVisibleFaceAttribs(&visibleFace), nullptr);
+    EXPECT_EQ(GetMcPocketVisibleFaceAttrib(part.floor)->GetVisibleFace(), &visibleFace);
+    RemoveMcPocketVisibleFaceAttrib(part.floor);
+    EXPECT_EQ(GetMcPocketVisibleFaceAttrib(part.floor), nullptr);
+    EXPECT_EQ(AttachMcPocketVisibleFaceAttribs(nullptr), nullptr);
 }

@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -423,4 +424,60 @@ void RemoveMcPocketEdgeAttribute(int edge) {
 void DetachMcPocketEdgeAttribute(int edge) {
     if (edge != 0)
         Detach(GetEdgeEntity(QVEdge(edge)), g_edgeDef);
+}
+
+McPocketVisibleEdgeAttrib* AttachMcPocketVisibleEdgeAttribs(QVVisibleEdge* visible) {
+    if (!visible)
+        return nullptr;
+    const AQVList<int>& edges = visible->Edges;
+    for (int i = 0; i < edges.GetCount(); ++i)
+        if (edges[i] == 0 || !modelops::IsEntity(edges[i]))
+            return nullptr;
+    McPocketVisibleEdgeAttrib* result = nullptr;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEntity owner = GetEdgeEntity(QVEdge(edges[i]));
+        McPocketVisibleEdgeAttrib* existing = Find<McPocketVisibleEdgeAttrib>(owner, g_visibleEdgeDef);
+        result = existing ? existing
+                          : new McPocketVisibleEdgeAttrib(owner, Definition(g_visibleEdgeDef, kVisibleEdgeName), visible);
+    }
+    return result;
+}
+
+McPocketVisibleEdgeAttrib* GetMcPocketVisibleEdgeAttrib(int edge) {
+    if (edge == 0)
+        return nullptr;
+    return Find<McPocketVisibleEdgeAttrib>(GetEdgeEntity(QVEdge(edge)), g_visibleEdgeDef);
+}
+
+void RemoveMcPocketVisibleEdgeAttrib(int edge) {
+    if (edge != 0)
+        Remove(GetEdgeEntity(QVEdge(edge)), g_visibleEdgeDef);
+}
+
+McPocketVisibleFaceAttrib* AttachMcPocketVisibleFaceAttribs(QVVisibleFace* visible) {
+    if (!visible)
+        return nullptr;
+    const AQVList<int>& faces = visible->Faces;
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (faces[i] == 0 || !modelops::IsEntity(faces[i]))
+            return nullptr;
+    McPocketVisibleFaceAttrib* result = nullptr;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVEntity owner = GetFaceEntity(QVFace(faces[i]));
+        McPocketVisibleFaceAttrib* existing = Find<McPocketVisibleFaceAttrib>(owner, g_visibleFaceDef);
+        result = existing ? existing
+                          : new McPocketVisibleFaceAttrib(owner, Definition(g_visibleFaceDef, kVisibleFaceName), visible);
+    }
+    return result;
+}
+
+McPocketVisibleFaceAttrib* GetMcPocketVisibleFaceAttrib(int face) {
+    if (face == 0)
+        return nullptr;
+    return Find<McPocketVisibleFaceAttrib>(GetFaceEntity(QVFace(face)), g_visibleFaceDef);
+}
+
+void RemoveMcPocketVisibleFaceAttrib(int face) {
+    if (face != 0)
+        Remove(GetFaceEntity(QVFace(face)), g_visibleFaceDef);
 }

@@ -180,6 +180,16 @@ void DetachMcPocketCflFaceAttribute(int face);
 // RemoveMcPocketCflFaceAttribute on every face of the body.
 void RemoveMcPocketCflFaceMarks(const QVBody& body);
 
+// Visible-edge and visible-face marks over a record's edge or face list: the same all-or-nothing
+// attach as the feature-face marks (a marked edge or face keeps its mark); the result is the mark of
+// the last listed entity, null for a null record or when nothing was marked.
+McPocketVisibleEdgeAttrib* AttachMcPocketVisibleEdgeAttribs(QVVisibleEdge* visible);
+McPocketVisibleEdgeAttrib* GetMcPocketVisibleEdgeAttrib(int edge);
+void RemoveMcPocketVisibleEdgeAttrib(int edge);
+McPocketVisibleFaceAttrib* AttachMcPocketVisibleFaceAttribs(QVVisibleFace* visible);
+McPocketVisibleFaceAttrib* GetMcPocketVisibleFaceAttrib(int face);
+void RemoveMcPocketVisibleFaceAttrib(int face);
+
 // Edge marks; the get-or-add needs the definition made by set-up, as above.
 McPocketEdgeAttribute* GetMcPocketEdgeAttribute(int edge);
 McPocketEdgeAttribute* GetOrAddMcPocketEdgeAttribute(int edge);
