@@ -163,8 +163,10 @@ void RunStage(const McPocketRecognizerFactory& factory, const McPocketRecognitio
     std::unique_ptr<McPocketRecognizer> recognizer = Build(factory, settings, cfl);
     if (!recognizer)
         return;
-    if (faces)
-        recognizer->RecognizeFaces(body, *faces, features);
+    if (faces) {
+        AQVList<int> given(*faces); // the caller's faces are read, never changed
+        recognizer->RecognizeFaces(body, given, features);
+    }
     else
         recognizer->RecognizeBody(body, features);
 }

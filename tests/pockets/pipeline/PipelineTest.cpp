@@ -162,6 +162,7 @@ TEST_F(PocketPipeline, RegisteredStagesRunInOrderOnOneFeatureListAndTheClustersA
                                Scripted([&](AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
                                    order.push_back("through");
                                    bodyFaces = faces.GetCount();
+                                   faces.Add(0); // a recognizer that edits its input
                                    features.Add(Pocket(QVVector(0, 0, 1), part.walls[0]));
                                }));
     RegisterMcPocketRecognizer(
@@ -207,6 +208,7 @@ TEST_F(PocketPipeline, RegisteredStagesRunInOrderOnOneFeatureListAndTheClustersA
     ASSERT_EQ(aqv_mcpocket_recognize_faces(part.body, faces, clusters, &settings).GetCode(), 0);
     EXPECT_EQ(blindBlends, -1);
     EXPECT_EQ(bodyFaces, 1);
+    EXPECT_EQ(faces.GetCount(), 1); // edits no list of the caller's
 }
 
 TEST_F(PocketPipeline, AThrowingRecognizerGivesTheExceptionCodeAndTheRunStillPutsItsStateBack) {
