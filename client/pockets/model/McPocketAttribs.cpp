@@ -33,9 +33,19 @@ std::unordered_map<const QVMcPocketFeature*, std::vector<McPocketFeatureMark*>>&
     return marks;
 }
 
+// A definition made before the kernel session was running has no kernel definition behind it:
+// it is made again once the session can give one.
+void Heal(MOD_ATTRIB_DEF*& slot, const char* name) {
+    if (slot && slot->GetTag() == 0) {
+        DeleteModAttribDef(slot);
+        slot = CreateModAttribDef(name);
+    }
+}
+
 MOD_ATTRIB_DEF* Definition(MOD_ATTRIB_DEF*& slot, const char* name) {
     if (!slot)
         slot = CreateModAttribDef(name);
+    Heal(slot, name);
     return slot;
 }
 
@@ -377,6 +387,7 @@ int CountMcPocketFeatureMarks(const QVMcPocketFeature* pocket) {
 McPocketCflFaceAttribute* GetOrAddMcPocketCflFaceAttribute(int face, CflFeature* feature) {
     if (face == 0 || !g_cflFaceDef)
         return nullptr;
+    Heal(g_cflFaceDef, kCflFaceName);
     const QVEntity owner = GetFaceEntity(QVFace(face));
     if (owner.IsNull())
         return nullptr;
@@ -408,6 +419,7 @@ McPocketEdgeAttribute* GetMcPocketEdgeAttribute(int edge) {
 McPocketEdgeAttribute* GetOrAddMcPocketEdgeAttribute(int edge) {
     if (edge == 0 || !g_edgeDef)
         return nullptr;
+    Heal(g_edgeDef, kEdgeName);
     const QVEntity owner = GetEdgeEntity(QVEdge(edge));
     if (owner.IsNull())
         return nullptr;

@@ -261,8 +261,10 @@ TEST_F(PocketPipeline, KeptMarksHoldForOneRunAndGoWithTheTearDown) {
     ASSERT_EQ(aqv_mcpocket_recognize_body(part.body, clusters, nullptr).GetCode(), 0);
     EXPECT_EQ(CflMarkCount(part), static_cast<int>(part.faces.size()));
     int held = 0;
-    for (int f : part.blends)
-        held += GetMcPocketCflFaceAttribute(f)->GetCflFeature() ? 1 : 0;
+    for (int f : part.blends) {
+        const McPocketCflFaceAttribute* mark = GetMcPocketCflFaceAttribute(f);
+        held += mark && mark->GetCflFeature() ? 1 : 0;
+    }
     EXPECT_EQ(held, 4);
     EXPECT_EQ(g_removeCflFaceMarks, 1); // back for the next run
     // The next run that does not ask to keep them removes them.
