@@ -131,7 +131,8 @@ TEST_F(PocketPipeline, WithoutRecognizersTheStagesStillRunAndSendTheirEventsInOr
         settings.SetRecognizeBlindPockets(c.blind);
         settings.SetRecognizeVirtualBlindPockets(c.virtualBlind);
         settings.SetRecognizeCornerThroughPockets(c.corner);
-        clusters.Add(nullptr); // emptied, not deleted
+        QVMcPocketCluster held(QVVector(0, 0, 1)); // emptied from the list, not deleted
+        clusters.Add(&held);
         AQVList<int> faces;
         faces.Add(part.floor);
         const QVOutcome status = c.faces ? aqv_mcpocket_recognize_faces(part.body, faces, clusters, &settings)

@@ -292,3 +292,43 @@ TEST_F(SheetMerger, ReachabilityFollowsTheRelationMapWithinTheCluster) {
     }
     info.m_cluster = nullptr;
 }
+
+TEST_F(SheetMerger, NeighboursAtTheSameGroupAreTakenAndUsedOnesNever) {
+    const std::vector<int>& s = block.sides;
+    struct Case {
+        const char* name;
+        int neighbourGroup;
+        int neighbourUsed;
+        int result;
+    };
+    for (const Case c : {Case{"only the same group", 3, 0, 1}, Case{"every neighbour used", 4, 1, 0},
+                         Case{"a lower group only", 1, 0, 0}}) {
+        QVUtilSheetFeature current;
+        current.SetFaces(Ints({block.bottom}));
+        current.SetGroup(3);
+        std::vector<QVUtilSheetFeature> around(4);
+        AQVList<QVUtilSheetFeature*> list;
+        list.Add(&current);
+        for (size_t i = 0; i < 4; ++i) {
+            around[i].SetFaces(Ints({s[i]}));
+            around[i].SetGroup(c.neighbourGroup);
+            around[i].SetUsed(c.neighbourUsed);
+            list.Add(&around[i]);
+        }
+        McPocketSheetMerger merger;
+        McPocketFaceGroupMap* map = merger.Init(QVBody(part.body), list);
+        EXPECT_EQ(merger.Run(map, &current, merger.GetOptions()), c.result) << c.name;
+        EXPECT_EQ(current.GetUsed(), c.result) << c.name;
+        // At group g the flood also reaches the current face set's own faces.
+        EXPECT_EQ(merger.GetAdjacent().GetCount(), c.result ? 5 : 0) << c.name;
+        if (c.result) {
+            EXPECT_EQ(merger.GetAdjacent()[4], &current) << c.name;
+            EXPECT_EQ(merger.GetTargets()[0], &around[0]) << c.name;
+            EXPECT_EQ(around[0].GetFaces().GetCount(), 5) << c.name;
+            EXPECT_EQ(merger.GetAbsorbed().GetCount(), 4) << c.name; // the current one and three others
+        } else {
+            EXPECT_EQ(around[0].GetFaces().GetCount(), 1) << c.name;
+            EXPECT_EQ(map->GetGroup(QVFace(block.bottom)), 3) << c.name;
+        }
+    }
+}
