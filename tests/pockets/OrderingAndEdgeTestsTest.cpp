@@ -81,10 +81,10 @@ TEST(PocketOrdering, SheetsAndVisibleFacesPutLevelZeroFirstThenTheHighest) {
     };
     for (const Case& c : cases) {
         McPocketSheetFeature a, b;
-        a.Level = c.levelA;
-        b.Level = c.levelB;
-        a.Number = c.numberA;
-        b.Number = c.numberB;
+        a.m_level = c.levelA;
+        b.m_level = c.levelB;
+        a.m_number = c.numberA;
+        b.m_number = c.numberB;
         EXPECT_EQ(CompareSheetFeatures(&a, &b), c.expected) << c.levelA << " " << c.levelB;
         if (c.levelA != c.levelB) {
             QVVisibleFace va, vb;

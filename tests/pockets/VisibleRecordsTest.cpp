@@ -17,6 +17,7 @@
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/McPocketVisible.h"
+#include "profiles/QVFin.h"
 
 using pockettest::Ints;
 using pockettest::Items;
@@ -218,7 +219,7 @@ TEST(VisibleRecords, TheOuterBoundaryOfAFaceSetLeavesItsHolesOut) {
 
     // The floor and walls together: their one boundary is the rim.
     QVUtilSheetFeature sheet;
-    sheet.Faces = Ints({part.faces[1], part.faces[2], part.faces[3], part.faces[4], part.faces[5]});
+    sheet.SetFaces(Ints({part.faces[1], part.faces[2], part.faces[3], part.faces[4], part.faces[5]}));
     boundary.RemoveAll();
     EXPECT_EQ(GetSheetOuterBoundary(&sheet, boundary), 4);
     for (int i = 0; i < boundary.GetCount(); ++i)
@@ -233,36 +234,101 @@ TEST(SheetFeatures, AreNumberedInTheirListAndKindFourTakesTheListsCrosswise) {
     top.Level = 8.0;
     bottom.Level = 3.0;
 
+    auto fill = [&](McPocketSheetFeatureInfo& info, int kind) {
+        info.m_kind = kind;
+        info.m_face = &top;
+        info.m_faces = Pointers<QVVisibleFace>({&side});
+        info.m_lowerFaces = Pointers<QVVisibleFace>({&bottom});
+        info.m_hasRegionFaces = 4;
+        info.m_spare = 5;
+    };
     McPocketSheetFeatureInfo plain;
-    plain.Kind = 1;
-    plain.VisibleFace = &top;
-    plain.VisibleFaces1 = Pointers<QVVisibleFace>({&side});
-    plain.VisibleFaces2 = Pointers<QVVisibleFace>({&bottom});
-    plain.IntA = 4;
-    plain.IntB = 5;
+    fill(plain, 1);
     ASSERT_EQ(BuildSheetFeature(&plain, sheets), 1);
     ASSERT_EQ(BuildSheetFeature(&plain, sheets), 1);
     ASSERT_EQ(sheets.GetCount(), 2);
-    EXPECT_EQ(sheets[0]->Number, 1);
-    EXPECT_EQ(sheets[1]->Number, 2);
-    EXPECT_EQ(sheets[0]->Level, 8.0);
-    EXPECT_EQ(sheets[0]->VisibleFaces1[0], &side);
-    EXPECT_EQ(sheets[0]->IntA * 10 + sheets[0]->IntB, 45);
+    EXPECT_EQ(sheets[0]->m_number, 1);
+    EXPECT_EQ(sheets[1]->m_number, 2);
+    EXPECT_EQ(sheets[0]->m_level, 8.0);
+    EXPECT_EQ(sheets[0]->m_faces[0], &side);
+    EXPECT_EQ(sheets[0]->m_neighbourFaces[0], &bottom);
+    EXPECT_EQ(sheets[0]->m_hasRegionFaces * 10 + sheets[0]->m_spare, 45);
 
-    McPocketSheetFeatureInfo crosswise = plain;
-    crosswise.Kind = 4;
+    McPocketSheetFeatureInfo crosswise;
+    fill(crosswise, 4);
     ASSERT_EQ(BuildSheetFeature(&crosswise, sheets), 1);
-    EXPECT_EQ(sheets[2]->Number, 3);
-    EXPECT_EQ(sheets[2]->VisibleFaces1[0], &bottom);
-    EXPECT_EQ(sheets[2]->VisibleFaces2[0], &side);
-    EXPECT_EQ(sheets[2]->Level, 3.0);
+    EXPECT_EQ(sheets[2]->m_number, 3);
+    EXPECT_EQ(sheets[2]->m_faces[0], &bottom);
+    EXPECT_EQ(sheets[2]->m_neighbourFaces[0], &side);
+    EXPECT_EQ(sheets[2]->m_level, 3.0);
 
     // Without a first visible face in the crossed list nothing is added.
-    crosswise.VisibleFaces2.RemoveAll();
+    crosswise.m_lowerFaces.RemoveAll();
     EXPECT_EQ(BuildSheetFeature(&crosswise, sheets), 0);
-    crosswise.VisibleFaces2.Add(nullptr);
+    crosswise.m_lowerFaces.Add(nullptr);
     EXPECT_EQ(BuildSheetFeature(&crosswise, sheets), 0);
     EXPECT_EQ(sheets.GetCount(), 3);
     for (int i = 0; i < sheets.GetCount(); ++i)
         delete sheets[i];
+}
+
+namespace {
+
+int g_liveBoundaries = 0;
+
+class CountedBoundary : public QVBoundary {
+public:
+    CountedBoundary() { ++g_liveBoundaries; }
+    ~CountedBoundary() override { --g_liveBoundaries; }
+};
+
+} // namespace
+
+TEST(SheetFeatures, CopiesOwnTheirFaceSetAndInfoRecordsTheirBoundariesOnly) {
+    McPocketSheetFeature fresh;
+    EXPECT_EQ(fresh.m_number, -1);
+    EXPECT_EQ(fresh.m_level, -1.0);
+    EXPECT_EQ(fresh.m_utilSheet, nullptr);
+    EXPECT_EQ(fresh.m_faces.GetCount(), 0);
+    const McPocketSheetFeature bare(fresh);
+    EXPECT_EQ(bare.m_utilSheet, nullptr);
+
+    QVVisibleFace face;
+    McPocketSheetFeature sheet;
+    sheet.m_number = 3;
+    sheet.m_level = 2.5;
+    sheet.m_kind = 4;
+    sheet.m_faces.Add(&face);
+    sheet.m_successors.Add(&fresh);
+    sheet.m_utilSheet = new QVUtilSheetFeature;
+    EXPECT_EQ(sheet.m_utilSheet->GetGroup(), -1);
+    EXPECT_EQ(sheet.m_utilSheet->GetUsed(), 0);
+    sheet.m_utilSheet->SetFaces(Ints({7, 8}));
+    sheet.m_utilSheet->SetGroup(2);
+    sheet.m_utilSheet->SetUsed(1);
+    auto* copy = new McPocketSheetFeature(sheet);
+    ASSERT_NE(copy->m_utilSheet, nullptr);
+    EXPECT_NE(copy->m_utilSheet, sheet.m_utilSheet);
+    EXPECT_EQ(Items(copy->m_utilSheet->GetFaces()), (std::vector<int>{7, 8}));
+    EXPECT_EQ(copy->m_utilSheet->GetGroup() * 10 + copy->m_utilSheet->GetUsed(), 21);
+    EXPECT_EQ(copy->m_number * 10 + copy->m_kind, 34);
+    EXPECT_EQ(copy->m_level, 2.5);
+    EXPECT_EQ(copy->m_faces[0], &face);
+    EXPECT_EQ(copy->m_successors[0], &fresh);
+    delete copy; // its own face set only
+    EXPECT_EQ(sheet.m_utilSheet->GetFaces().GetCount(), 2);
+
+    QVVisibleFace kept;
+    {
+        McPocketSheetFeatureInfo info;
+        info.m_face = &kept;
+        info.m_faces.Add(&kept);
+        info.m_boundaries.Add(new CountedBoundary);
+        info.m_boundaries.Add(nullptr);
+        info.m_boundaries.Add(new CountedBoundary);
+        EXPECT_EQ(g_liveBoundaries, 2);
+    }
+    EXPECT_EQ(g_liveBoundaries, 0);
+    kept.Level = 1.0; // still alive
+    EXPECT_EQ(kept.Level, 1.0);
 }

@@ -69,9 +69,9 @@ int ComparePocketsAlongAxis(QVMcPocketFeature* a, QVMcPocketFeature* b) {
 int CompareSheetFeatures(McPocketSheetFeature* a, McPocketSheetFeature* b) {
     if (!a || !b)
         return 1;
-    if (std::fabs(a->Level - b->Level) < QV_RESABS)
-        return b->Number < a->Number ? -1 : 1;
-    return CompareLevels(a->Level, b->Level);
+    if (std::fabs(a->m_level - b->m_level) < QV_RESABS)
+        return b->m_number < a->m_number ? -1 : 1;
+    return CompareLevels(a->m_level, b->m_level);
 }
 
 int CompareVisibleFacesByLevel(QVVisibleFace* a, QVVisibleFace* b) {

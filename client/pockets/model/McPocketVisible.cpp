@@ -220,39 +220,39 @@ int GetFaceSetOuterBoundary(const AQVList<int>& faces, AQVList<int>& out) {
 int GetSheetOuterBoundary(const QVUtilSheetFeature* sheet, AQVList<int>& out) {
     if (!sheet)
         return 0;
-    const AQVList<int> faces(sheet->Faces);
-    return GetFaceSetOuterBoundary(faces, out);
+    return sheet->GetOuterBoundaryCoEdges(out);
 }
 
 int BuildSheetFeature(const McPocketSheetFeatureInfo* info, AQVList<McPocketSheetFeature*>& sheets) {
     if (!info)
         return 0;
     auto* sheet = new McPocketSheetFeature;
-    sheet->Direction = info->Direction;
-    sheet->VisibleFaces3 = info->VisibleFaces3;
-    sheet->VisibleFaces4 = info->VisibleFaces4;
-    sheet->VisibleFaces1 = info->VisibleFaces1;
-    sheet->VisibleEdges1 = info->VisibleEdges1;
-    sheet->VisibleEdges2 = info->VisibleEdges2;
-    sheet->IntA = info->IntA;
-    sheet->IntB = info->IntB;
-    sheet->Level = info->VisibleFace ? info->VisibleFace->Level : 0.0;
-    sheet->Values = info->Values;
-    sheet->VisibleFaces2 = info->VisibleFaces2;
-    sheet->Kind = info->Kind;
-    if (info->Kind == 4) {
-        sheet->VisibleFaces1 = info->VisibleFaces2;
-        sheet->VisibleFaces2 = info->VisibleFaces1;
-        sheet->VisibleFaces3 = info->VisibleFaces4;
-        sheet->VisibleFaces4 = info->VisibleFaces3;
-        // A sheet without a first visible face is dropped, never left unowned.
-        if (sheet->VisibleFaces1.GetCount() == 0 || !sheet->VisibleFaces1[0]) {
+    sheet->m_direction = info->m_direction;
+    sheet->m_lowerEdges = info->m_lowerEdges;
+    sheet->m_otherEdges = info->m_otherEdges;
+    sheet->m_faceIds = info->m_faceIds;
+    sheet->m_hasRegionFaces = info->m_hasRegionFaces;
+    sheet->m_spare = info->m_spare;
+    sheet->m_kind = info->m_kind;
+    sheet->m_level = info->m_face ? info->m_face->Level : 0.0;
+    if (info->m_kind == 4) {
+        sheet->m_faces = info->m_lowerFaces;
+        sheet->m_neighbourFaces = info->m_faces;
+        sheet->m_regionFaces = info->m_crossedFaces;
+        sheet->m_crossedFaces = info->m_regionFaces;
+        // A sheet without an own visible face is dropped, never left unowned.
+        if (sheet->m_faces.GetCount() == 0 || !sheet->m_faces[0]) {
             delete sheet;
             return 0;
         }
-        sheet->Level = sheet->VisibleFaces1[0]->Level;
+        sheet->m_level = sheet->m_faces[0]->Level;
+    } else {
+        sheet->m_faces = info->m_faces;
+        sheet->m_neighbourFaces = info->m_lowerFaces;
+        sheet->m_regionFaces = info->m_regionFaces;
+        sheet->m_crossedFaces = info->m_crossedFaces;
     }
-    sheet->Number = sheets.GetCount() + 1;
+    sheet->m_number = sheets.GetCount() + 1;
     sheets.Add(sheet);
     return 1;
 }

@@ -4,6 +4,8 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketEvents.h"
 #include "pockets/model/McPocketOrdering.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
@@ -103,16 +105,182 @@ void QVMcPocketCluster::RemovePocket(QVMcPocketFeature* pocket) {
     delete pocket;
 }
 
+void RelateMcPockets(QVMcPocketFeature* a, QVMcPocketFeature* b) {
+    if (!a || !b)
+        return;
+    a->AddFollowingPocket(b);
+    b->AddPrecedingPocket(a);
+}
+
+namespace {
+
+// Lists 3, 5 and 6, each face once.
+AQVList<int> SurroundingFaces(const QVMcPocketFeature* pocket) {
+    AQVList<int> faces;
+    pocket->CollectFaceLists3And5And6(faces);
+    return faces;
+}
+
+// Lists 1 and 4, each face once.
+AQVList<int> OwnWallAndFloorFaces(const QVMcPocketFeature* pocket) {
+    AQVList<int> faces;
+    pocket->CollectFaceLists1And4(faces);
+    return faces;
+}
+
+bool AnyIn(const AQVList<int>& faces, const AQVList<int>& within) {
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (within.Find(faces[i]))
+            return true;
+    return false;
+}
+
+} // namespace
+
 int McPocketSequencer::Sequence(QVMcPocketCluster* cluster) {
     if (!cluster)
         return 0;
-    cluster->GetPockets().Sort(ComparePocketsAlongAxis);
+    m_features = cluster->GetPockets();
+    m_count = m_features.GetCount();
+    if (m_count < 2)
+        return 1;
+    if (m_sortOnly != 0) {
+        m_features.Sort(ComparePocketsAlongAxis);
+    } else {
+        RelateAdjacentPockets();
+        m_features.Sort(ComparePocketsAlongAxis);
+        RelateByFaceOwners();
+        OrderByPrecedence();
+    }
+    cluster->SetPockets(m_features);
     return 1;
+}
+
+void McPocketSequencer::RelateAdjacentPockets() {
+    for (int j = 0; j < m_count; ++j) {
+        QVMcPocketFeature* a = m_features[j];
+        if (!a)
+            continue;
+        AQVList<QVMcPocketFeature*> neighbours;
+        CollectNeighbourPockets(a, neighbours);
+        for (int k = 0; k < neighbours.GetCount(); ++k) {
+            QVMcPocketFeature* b = neighbours[k];
+            if (b && (PrecedesByFaces(a, b) || PrecedesByWalls(a, b)))
+                RelateMcPockets(a, b);
+        }
+    }
+}
+
+void McPocketSequencer::CollectNeighbourPockets(QVMcPocketFeature* pocket,
+                                                AQVList<QVMcPocketFeature*>& neighbours) const {
+    const AQVList<int> faces = SurroundingFaces(pocket);
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVMcPocketFeature* owner = GetPocketFeature(faces[i]);
+        if (owner && m_features.Find(owner))
+            neighbours.AddUnique(owner);
+    }
+}
+
+bool McPocketSequencer::PrecedesByFaces(QVMcPocketFeature* a, QVMcPocketFeature* b) {
+    if (!a || !b || b->GetKind() == 2)
+        return false;
+    return AnyIn(SurroundingFaces(a), OwnWallAndFloorFaces(b)) &&
+           !AnyIn(SurroundingFaces(b), OwnWallAndFloorFaces(a));
+}
+
+bool McPocketSequencer::PrecedesByWalls(QVMcPocketFeature* a, QVMcPocketFeature* b) {
+    if (!a || !b || a->GetKind() == 2 || a->GetFaceList4().GetCount() == 0)
+        return false;
+    const AQVList<int>& walls = a->GetFaceList1();
+    const AQVList<int>& sides = b->GetFaceList3();
+    for (int i = 0; i < walls.GetCount(); ++i)
+        if (sides.Find(QVFace(walls[i]).GetTag()))
+            return true;
+    return false;
+}
+
+void McPocketSequencer::RelateByFaceOwners() {
+    for (int i = 0; i < m_count; ++i) {
+        QVMcPocketFeature* a = m_features[i];
+        if (!a)
+            continue;
+        AQVList<QVMcPocketFeature*> later;
+        CollectOpeningFaceOwners(a, later);
+        for (int k = 0; k < later.GetCount(); ++k)
+            RelateMcPockets(a, later[k]);
+        AQVList<QVMcPocketFeature*> earlier;
+        CollectSideFaceOwners(a, earlier);
+        for (int k = 0; k < earlier.GetCount(); ++k)
+            RelateMcPockets(earlier[k], a);
+    }
+}
+
+void McPocketSequencer::CollectOpeningFaceOwners(QVMcPocketFeature* pocket,
+                                                 AQVList<QVMcPocketFeature*>& owners) const {
+    const AQVList<QVMcPocketFeature*> preceding(pocket->GetPrecedingPockets());
+    const AQVList<int>& faces = pocket->GetFaceList6();
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVMcPocketFeature* owner = GetPocketFeature(faces[i]);
+        if (owner && m_features.Find(owner) && !preceding.Find(owner))
+            owners.AddUnique(owner);
+    }
+}
+
+void McPocketSequencer::CollectSideFaceOwners(QVMcPocketFeature* pocket,
+                                              AQVList<QVMcPocketFeature*>& owners) const {
+    const AQVList<QVMcPocketFeature*> following(pocket->GetFollowingPockets());
+    const AQVList<int>& faces = pocket->GetFaceList3();
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVMcPocketFeature* owner = GetPocketFeature(faces[i]);
+        if (owner && m_features.Find(owner) && !following.Find(owner))
+            owners.AddUnique(owner);
+    }
+}
+
+void McPocketSequencer::OrderByPrecedence() {
+    for (int i = 0; i < m_count; ++i) {
+        QVMcPocketFeature* f = m_features[i];
+        if (f)
+            m_counts.SetAt(f, f->GetPrecedingPockets().GetCount());
+    }
+    AQVList<QVMcPocketFeature*> pending(m_features);
+    AQVList<QVMcPocketFeature*> result;
+    while (pending.GetCount() > 0) {
+        AQVList<QVMcPocketFeature*> deferred;
+        int walked = 0;
+        for (int i = 0; i < pending.GetCount(); ++i) {
+            QVMcPocketFeature* f = pending[i];
+            if (!f)
+                continue;
+            ++walked;
+            int count = 0;
+            m_counts.Lookup(f, count);
+            if (count != 0) {
+                deferred.Add(f);
+                continue;
+            }
+            result.Add(f);
+            const AQVList<QVMcPocketFeature*> following(f->GetFollowingPockets());
+            for (int k = 0; k < following.GetCount(); ++k) {
+                QVMcPocketFeature* s = following[k];
+                int left = 0;
+                if (s && m_features.Find(s) && m_counts.Lookup(s, left))
+                    m_counts.SetAt(s, left - 1);
+            }
+        }
+        if (deferred.GetCount() == walked) {
+            // Nothing could be placed: the rest are in a cycle or wait on one.
+            result.AddAll(deferred);
+            break;
+        }
+        pending = deferred;
+    }
+    m_features = result;
 }
 
 int McPocketChainer::Chain(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVMcPocketCluster*>& clusters) {
     AQVList<QVMcPocketFeature*> work(pockets);
-    const int chainEvent = make_category_error_code(MCPOCKET_EVENT_CATEGORY, 2);
+    const int chainEvent = McPocketEventCode(QVMCPOCKET_POST_CHAIN_CREATE);
     while (work.GetCount() > 0) {
         QVMcPocketFeature* first = work[0];
         if (!first)

@@ -42,19 +42,44 @@ private:
     AQVList<int> m_profileFaces;
 };
 
-// Orders the pockets of one cluster. With sort-only set it only sorts them; either way the cluster
-// keeps the same pockets.
+// Puts the pockets of one cluster into a precedence order and records on every pocket which pockets
+// of the cluster come before it (its preceding pockets) and after it (its following pockets). Two
+// pockets are related through the faces they share: a pocket's surrounding faces (lists 3, 5 and
+// 6) reaching another's own faces (lists 1 and 4), a wall of one in the other's list 3, and the
+// owners of a pocket's list-6 and list-3 faces. The pockets are then placed as soon as all their
+// preceding pockets are, in axis order; members of a precedence cycle, and pockets waiting on them
+// or on a pocket outside the cluster, come last in axis order. With sort-only set it only sorts.
+// Either way the cluster keeps the same pockets; nothing is written to the body.
 class McPocketSequencer {
 public:
+    McPocketSequencer() = default;
+    McPocketSequencer(const McPocketSequencer&) = delete;
+    McPocketSequencer& operator=(const McPocketSequencer&) = delete;
+    virtual ~McPocketSequencer() = default;
+
     void SetSortOnly(int value) { m_sortOnly = value; }
     int GetSortOnly() const { return m_sortOnly; }
-    // Sorts the cluster's pockets from the farthest along the cluster's axis to the nearest
-    // (ComparePocketsAlongAxis). 0 for a null cluster, else 1.
+    // 0 for a null cluster, else 1. A cluster of fewer than two pockets is left as it is.
     int Sequence(QVMcPocketCluster* cluster);
 
 private:
+    void RelateAdjacentPockets();
+    void CollectNeighbourPockets(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& neighbours) const;
+    static bool PrecedesByFaces(QVMcPocketFeature* a, QVMcPocketFeature* b);
+    static bool PrecedesByWalls(QVMcPocketFeature* a, QVMcPocketFeature* b);
+    void RelateByFaceOwners();
+    void CollectOpeningFaceOwners(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& owners) const;
+    void CollectSideFaceOwners(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& owners) const;
+    void OrderByPrecedence();
+
+    AQVOrderedMap<QVMcPocketFeature*, int> m_counts;
+    AQVList<QVMcPocketFeature*> m_features;
+    int m_count = 0;
     int m_sortOnly = 0;
 };
+
+// Enters "a before b": b among a's following pockets, a among b's preceding pockets, each once.
+void RelateMcPockets(QVMcPocketFeature* a, QVMcPocketFeature* b);
 
 class McPocketChainer {
 public:

@@ -56,6 +56,7 @@ void QVMcPocketFeature::Release() {
     RemovePocketFeatureFaceAttribs(FaceList2, this);
     RemovePocketFeatureFaceAttribs(FaceList7, this);
     RemovePocketSupportFaceAttribs(FaceList6, this);
+    ForgetMcPocketFeatureMarks(this); // marks on faces that have left the lists since
     DeletePocketBody(SheetBodyTag);
     SheetBodyTag = 0;
 }

@@ -1,0 +1,46 @@
+// The two code tables of the pocket module, both named "MCPOCKET": the progress events that the
+// pocket pipeline sends to the application (codes 500 to 523) and the pocket errors (1600, 1601).
+// The enumerators are the entries' indices; the codes come from the registry.
+#pragma once
+
+#include "MIL/para/MDL/QVCodeCategory.h"
+
+enum McPocketEvent {
+    QVMCPOCKET_FACE_PROCESSED = 0,
+    QVMCPOCKET_POST_FEATURE_RECOG,
+    QVMCPOCKET_POST_CHAIN_CREATE,
+    QVMCPOCKET_LOCAL_PROFILE_DONE,
+    QVMCPOCKET_SHEET_MODEL_DONE,
+    QVMCPOCKET_FINAL_PROFILE_DONE,
+    QVMCPOCKET_PRE_FEAT_SUPPRESS,
+    QVMCPOCKET_POST_FEAT_SUPPRESS,
+    QVMCPOCKET_START_THROUGH_POCKET_RECOGNIZER,
+    QVMCPOCKET_THROUGH_CLUES_TO_PROCESS,
+    QVMCPOCKET_THROUGH_CLUE_PROCESSED,
+    QVMCPOCKET_END_THROUGH_POCKET_RECOGNIZER,
+    QVMCPOCKET_START_BLIND_POCKET_RECOGNIZER,
+    QVMCPOCKET_BLIND_PHASEONE_FACES_TO_PROCESS,
+    QVMCPOCKET_BLIND_PHASEONE_FACE_PROCESSED,
+    QVMCPOCKET_BLIND_PHASETWO_FACES_TO_PROCESS,
+    QVMCPOCKET_BLIND_PHASETWO_FACE_PROCESSED,
+    QVMCPOCKET_END_BLIND_POCKET_RECOGNIZER,
+    QVMCPOCKET_START_PROFILER,
+    QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS,
+    QVMCPOCKET_PROFILER_CLUSTER_PROCESSED,
+    QVMCPOCKET_END_PROFILER,
+    QVMCPOCKET_START_VIRTUAL_BLIND_POCKET_RECOGNIZER,
+    QVMCPOCKET_END_VIRTUAL_BLIND_POCKET_RECOGNIZER,
+};
+
+enum McPocketError {
+    MCPOCKET_ERROR_exception = 0,
+    MCPOCKET_RECOGNITION_FAILED_insufficient_data,
+};
+
+inline int McPocketEventCode(McPocketEvent event) {
+    return make_category_error_code(MCPOCKET_EVENT_CATEGORY, static_cast<int>(event));
+}
+
+inline int McPocketErrorCode(McPocketError error) {
+    return make_category_error_code(MCPOCKET_ERROR_CATEGORY, static_cast<int>(error));
+}
