@@ -255,6 +255,24 @@ protected:
         for (int f : Faces(body))
             EXPECT_FALSE(blendFaces.count(f)) << "blend face " << f << " survived";
     }
+    // 1 when a created edge between the blend's two side faces is recorded on another suppressed
+    // blend.
+    int IsRecordedOnAnotherBlend(const CflFeature* f) {
+        const AQVList<int>& s1 = f->GetData()->GetSide1Faces();
+        const AQVList<int>& s2 = f->GetData()->GetSide2Faces();
+        for (int i = 0; i < features.GetCount(); ++i) {
+            const CflFeature* g = features[i];
+            if (!g || g == f || !g->IsSuppressed() || !g->GetEdgeFeatures())
+                continue;
+            for (int k = 0; k < g->GetEdgeFeatures()->GetCount(); ++k) {
+                const CflEdgeFeature* r = (*g->GetEdgeFeatures())[k];
+                if (r && r->m_edge != 0 &&
+                    ((s1.Find(r->m_face1) && s2.Find(r->m_face2)) || (s2.Find(r->m_face1) && s1.Find(r->m_face2))))
+                    return 1;
+            }
+        }
+        return 0;
+    }
     // Every suppressed edge blend with springs on both sides has a created edge of the body between
     // its two support faces.
     void ExpectCreatedEdges() {
@@ -266,7 +284,12 @@ protected:
                 f->GetData()->GetSide2Faces().GetCount() == 0)
                 continue;
             ASSERT_NE(f->GetEdgeFeatures(), nullptr);
-            EXPECT_GE(f->GetEdgeFeatures()->GetCount(), 1) << "feature " << i;
+            // A blend that lost a side borrows the sides of a cross neighbour; the created edge
+            // between those faces is then recorded on one of the two.
+            if (f->GetEdgeFeatures()->GetCount() == 0) {
+                EXPECT_TRUE(IsRecordedOnAnotherBlend(f)) << "feature " << i;
+                continue;
+            }
             for (int k = 0; k < f->GetEdgeFeatures()->GetCount(); ++k) {
                 const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
                 ASSERT_NE(r, nullptr);
