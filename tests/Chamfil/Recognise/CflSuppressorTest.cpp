@@ -691,3 +691,32 @@ INSTANTIATE_TEST_SUITE_P(Parts, CflSuppression, ::testing::Values(false, true),
                          });
 
 } // namespace
+
+namespace {
+
+class CflRefineAfterSuppression : public CflSuppression {};
+
+// Refining the single chain of a corner blend after its suppression: the three created edges meet
+// at a sharp corner, where none runs on tangentially into the vertex blend, so every record stays as
+// the suppression left it and the chain stays whole.
+TEST_P(CflRefineAfterSuppression, ASharpCornerGivesTheVertexBlendNoCreatedEdge) {
+    Prepare(BlendFixture::CornerBlend);
+    if (HasFailure())
+        return;
+    ASSERT_EQ(chains.GetCount(), 1);
+    ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
+    const AQVList<CflFeature*> order = chains[0]->GetFeatures();
+    std::vector<int> before;
+    for (int i = 0; i < order.GetCount(); ++i)
+        before.push_back(order[i]->GetEdgeFeatures()->GetCount());
+    ASSERT_EQ(before, (std::vector<int>{1, 0, 1, 1}));  // an edge blend, the vertex blend, two more
+    ASSERT_EQ(aqv_cfl_refine_chains(chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 1);
+    for (int i = 0; i < order.GetCount(); ++i)
+        EXPECT_EQ(order[i]->GetEdgeFeatures()->GetCount(), before[i]) << "feature " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflRefineAfterSuppression, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+
+}  // namespace
