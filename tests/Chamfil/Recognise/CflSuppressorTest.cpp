@@ -5,6 +5,7 @@
 // exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "BlendFixtures.h"
+#include "CflFixtures.h"
+#include "MilFixtures.h"
 #include "Chamfil/Recognise/CflChainBuilder.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflCliffSuppressor.h"
@@ -24,6 +27,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdge.h"
+#include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -718,5 +722,139 @@ TEST_P(CflRefineAfterSuppression, ASharpCornerGivesTheVertexBlendNoCreatedEdge) 
 
 INSTANTIATE_TEST_SUITE_P(Parts, CflRefineAfterSuppression, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+
+}  // namespace
+
+namespace {
+
+// A slab 20 long whose end at x = 20 is rounded by a fillet of radius 1 turning through 172 degrees
+// from the bottom face z = 0 onto the upper face, which falls back towards x = 0 (profile in x, z,
+// 4 deep along y). Sides: 0 the bottom, 1 the fillet, 2 the upper face, 3 the end at x = 0.
+miltest::Prism MakeWideFilletSlab() {
+    const double a = 172.0 * kHalfPi / 90.0;
+    const double ex = 20.0 + std::sin(a), ez = 1.0 - std::cos(a);
+    return miltest::MakePrism({miltest::Line(0, 0), miltest::Arc(20, 0, 20, 1, true), miltest::Line(ex, ez),
+                               miltest::Line(ex + 20.0 * std::cos(a), ez + 20.0 * std::sin(a))},
+                              4.0, true);
+}
+
+class CflWideFillets : public CflSuppression {
+protected:
+    // The slab's fillet, recognized with the angle limits opened up, as the one chain.
+    void PrepareSlab() {
+        miltest::StartKernel();
+        slab = MakeWideFilletSlab();
+        body = slab.body;
+        CflFilletParams params;
+        init_cfl_fillet_params(&params);
+        params.maxAngle = 3.1;
+        params.maxAngleWithCross = 3.1;
+        AQVList<int> faces;
+        for (int f : miltest::FacesOf(body)) faces.Append(f);
+        ASSERT_EQ(aqv_cfl_recognize_fillets(faces, features, &params, nullptr).GetCode(), 0);
+        ASSERT_EQ(features.GetCount(), 1);
+        ASSERT_EQ(cfltest::BlendFaceOf(features[0]), slab.sides[1]);
+        ASSERT_EQ(aqv_cfl_build_chains(features, chains, nullptr).GetCode(), 0);
+        ASSERT_EQ(chains.GetCount(), 1);
+    }
+    // The blend face became the plane touching the fillet at the middle of its cross-section, and
+    // the edges to both support faces are recorded, side 1 and side 2.
+    void ExpectTangentPlane() {
+        CflFeature* f = features[0];
+        EXPECT_EQ(f->IsSuppressed(), 1);
+        EXPECT_EQ(chains[0]->IsSuppressed(), 1);
+        int kind = -1, approximated = 0;
+        GetFaceSurfaceKindAndApprox(QVFace(slab.sides[1]), kind, approximated);
+        EXPECT_EQ(kind, 0);
+        const double mid = (172.0 / 2.0 - 90.0) * kHalfPi / 90.0;  // the section's middle, from the centre
+        const QVPosition touch(20.0 + std::cos(mid), 2.0, 1.0 + std::sin(mid));
+        EXPECT_LT(QVFace(slab.sides[1]).GetDistanceTo(touch), 1e-6);
+        ASSERT_EQ(f->GetEdgeFeatures()->GetCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->GetSide(), k + 1);
+            QVFace a, b;
+            GetEdgeFaces(QVEdge(r->m_edge), a, b);
+            const std::set<int> faces = {a.GetTag(), b.GetTag()};
+            EXPECT_TRUE(faces.count(slab.sides[1]));
+            EXPECT_TRUE(faces.count(slab.sides[0]) || faces.count(slab.sides[2]));
+        }
+        EXPECT_EQ(CheckFaults(body), 0);
+    }
+    miltest::Prism slab;
+};
+
+TEST_P(CflWideFillets, TheCrossSectionGivesTheBlendFaceItsTangentPlane) {
+    PrepareSlab();
+    if (HasFailure())
+        return;
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 1);
+    ExpectTangentPlane();
+    EXPECT_EQ(recorder.outcomes.size(), 0u);
+}
+
+// The planner sends a chain of wide fillets down the cross-section road only when wide fillets are
+// switched on; otherwise face deletion is tried, which cannot heal across a fillet that turns
+// nearly half a circle, and the chain stays.
+TEST_P(CflWideFillets, ThePlannerTakesTheWideFilletRoadWhenSwitchedOn) {
+    for (int wide : {1, 0}) {
+        SCOPED_TRACE(wide ? "wide fillets on" : "wide fillets off");
+        PrepareSlab();
+        if (HasFailure())
+            return;
+        CflSuppressorParams params;
+        init_cfl_suppressor_params(&params);
+        params.wideFillets = wide;
+        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
+                  wide ? 0 : CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+        const std::vector<int> left = Faces(body);
+        ASSERT_TRUE(std::find(left.begin(), left.end(), slab.sides[1]) != left.end());
+        if (wide) {
+            ExpectTangentPlane();
+        } else {
+            int kind = -1, approximated = 0;
+            GetFaceSurfaceKindAndApprox(QVFace(slab.sides[1]), kind, approximated);
+            EXPECT_NE(kind, 0);
+            EXPECT_EQ(features[0]->IsSuppressed(), 0);
+            EXPECT_EQ(CheckFaults(body), 0);
+        }
+        chains.DeleteAll();
+        features.DeleteAll();
+        PK_ENTITY_delete(1, &body);
+        body = 0;
+    }
+}
+
+// A chamfer has no circular cross-section: nothing is replaced, the body stays as it was and the
+// failure is told once.
+TEST_P(CflWideFillets, AChamferChainIsRefusedAndLeavesTheBodyAlone) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakePrism(
+        {miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 8), miltest::Line(8, 10), miltest::Line(0, 10)},
+        4.0, true);
+    body = block.body;
+    AQVList<int> faces;
+    for (int f : miltest::FacesOf(body)) faces.Append(f);
+    ASSERT_EQ(aqv_cfl_recognize_chamfers(faces, features, nullptr, nullptr).GetCode(), 0);
+    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(aqv_cfl_build_chains(features, chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 1);
+    const int chamfer = cfltest::BlendFaceOf(features[0]);
+    const int surface = MILFace(chamfer).GetSurface().GetTag();
+    const std::vector<int> before = Faces(body);
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
+    EXPECT_EQ(Faces(body), before);
+    EXPECT_EQ(MILFace(chamfer).GetSurface().GetTag(), surface);
+    EXPECT_EQ(CheckFaults(body), 0);
+    EXPECT_EQ(features[0]->IsSuppressed(), 0);
+    EXPECT_EQ(chains[0]->IsSuppressed(), 0);
+    EXPECT_EQ(recorder.outcomes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflWideFillets, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "analytic"; });
 
 }  // namespace
