@@ -858,3 +858,53 @@ INSTANTIATE_TEST_SUITE_P(Parts, CflWideFillets, ::testing::Values(false),
                          [](const ::testing::TestParamInfo<bool>&) { return "analytic"; });
 
 }  // namespace
+
+namespace {
+
+class CflWideRim : public CflSuppression {};
+
+// Along circular springs the cross-section road sweeps the blend's circle through the middle of
+// the section along the section's tangent there. Round a whole ring that surface touches the
+// fillet at one place only and cannot close the body: the replacement is refused, the run fails
+// once, told once, and the body keeps its faces and the fillet's surface, with no surface left
+// behind.
+TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
+    body = blendfixtures::MakeBlendFixture(BlendFixture::RingFillet, {GetParam()});
+    ASSERT_NE(body, 0);
+    // The rounding is the one curved face no more than 1 high; the cylinder's side is 5 high.
+    blendFaces = CurvedFaces(body, 1.5);
+    ASSERT_EQ(blendFaces.size(), 1u);
+    features = MakeBlendRecords(blendFaces);
+    CflChainBuilder().BuildChains(features, chains);
+    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(chains.GetCount(), 1);
+    const int blend = cfltest::BlendFaceOf(features[0]);
+    const int surface = MILFace(blend).GetSurface().GetTag();
+    const std::vector<int> before = Faces(body);
+    // The highest tag in use: no surface the failed run made above it may be left.
+    PK_SURF_t probe = 0;
+    PK_PLANE_sf_t plane{};
+    plane.basis_set.location = {0, 0, 0};
+    plane.basis_set.axis = {0, 0, 1};
+    plane.basis_set.ref_direction = {1, 0, 0};
+    ASSERT_EQ(PK_PLANE_create(&plane, &probe), PK_ERROR_no_errors);
+
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
+    EXPECT_EQ(Faces(body), before);
+    EXPECT_EQ(MILFace(blend).GetSurface().GetTag(), surface);
+    EXPECT_EQ(CheckFaults(body), 0);
+    EXPECT_EQ(features[0]->IsSuppressed(), 0);
+    EXPECT_EQ(features[0]->GetEdgeFeatures()->GetCount(), 0);
+    for (int t = probe + 1; t < probe + 2000; ++t) {
+        PK_CLASS_t c = PK_CLASS_null;
+        if (MDLIsEntity(t)) PK_ENTITY_ask_class(t, &c);
+        EXPECT_FALSE(c >= PK_CLASS_surf && c < PK_CLASS_topol) << "surface " << t << " was left";
+    }
+    EXPECT_EQ(recorder.outcomes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflWideRim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+
+}  // namespace
