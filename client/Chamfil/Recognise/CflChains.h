@@ -92,6 +92,11 @@ private:
     CflCluster* m_cluster = nullptr;
 };
 
+// The blend geometry of a chain: 1 constant-radius fillets, 2 with a variable-radius fillet, 3
+// chamfers sharing one angle (a chamfer whose record is oriented the other way round is turned,
+// its edge records with it), 4 chamfers whose angles do not agree, 0 neither.
+int GetChainBlendKind(CflChain* chain);
+
 class CflLeafChain : public CflChain {
 public:
     CflLeafChain() = default;
@@ -129,8 +134,3 @@ private:
     AQVList<CflFeature*> m_features;
     AQVList<int> m_assignedFaces;
 };
-
-// The blend geometry of a chain: 1 constant-radius fillets, 2 with a variable-radius fillet, 3
-// chamfers sharing one angle (a chamfer whose record is oriented the other way round is turned,
-// its edge records with it), 4 chamfers whose angles do not agree, 0 neither.
-int GetChainBlendKind(CflChain* chain);
