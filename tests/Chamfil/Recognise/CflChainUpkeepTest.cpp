@@ -16,7 +16,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-std::vector<int> Tags(const AQVList<int>& list) {
+std::vector<int> UpkeepTags(const AQVList<int>& list) {
     std::vector<int> out;
     for (int i = 0; i < list.GetCount(); ++i) out.push_back(list[i]);
     return out;
@@ -131,17 +131,17 @@ TEST(ChainUpkeep, AnEmptiedSideTakesTheSidesOfACrossNeighbour) {
     CflFeature* neighbour = emptied->GetCrossNeighbours()[0];
     ASSERT_GT(neighbour->GetData()->GetSide1Faces().GetCount(), 0);
     ASSERT_GT(neighbour->GetData()->GetSide2Faces().GetCount(), 0);
-    std::vector<int> expected = Tags(neighbour->GetData()->GetSide1Faces());
-    for (int f : Tags(neighbour->GetData()->GetSide2Faces()))
+    std::vector<int> expected = UpkeepTags(neighbour->GetData()->GetSide1Faces());
+    for (int f : UpkeepTags(neighbour->GetData()->GetSide2Faces()))
         if (std::find(expected.begin(), expected.end(), f) == expected.end()) expected.push_back(f);
-    const std::vector<int> side2 = Tags(emptied->GetData()->GetSide2Faces());
+    const std::vector<int> side2 = UpkeepTags(emptied->GetData()->GetSide2Faces());
     emptied->GetData()->GetSide1Faces().RemoveAll();
     emptied->GetData()->GetSide1Edges().RemoveAll();
 
     CflChain* root = emptied->GetLeafChain()->GetRoot();
     root->UpdateFeatureData();
-    EXPECT_EQ(Tags(emptied->GetData()->GetSide1Faces()), expected);
-    EXPECT_EQ(Tags(emptied->GetData()->GetSide2Faces()), side2);
+    EXPECT_EQ(UpkeepTags(emptied->GetData()->GetSide1Faces()), expected);
+    EXPECT_EQ(UpkeepTags(emptied->GetData()->GetSide2Faces()), side2);
     chains.DeleteAll();
     blends.DeleteAll();
     aqv_cfl_terminate();
