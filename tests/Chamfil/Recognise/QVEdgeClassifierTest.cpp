@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
+#include "MIL/para/MDL/MILBody.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MilFixtures.h"
