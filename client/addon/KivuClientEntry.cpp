@@ -8,6 +8,7 @@
 #include "afx/afxwin.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
+#include "process/GroupingMapperRegistration.h"
 
 namespace {
 HINSTANCE__ g_kivuClientModule;
@@ -45,6 +46,8 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     RegisterHoleMappers();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
+    // The feature grouper reaches the recognizers above it through its mapper factory.
+    RegisterGroupingMapper();
     CYMApp* app = new (std::nothrow) CYMApp(host, &g_kivuClientModule);
     if (!app)
         return nullptr;

@@ -90,6 +90,7 @@ void CflFeatureData::CopyFrom(const CflFeatureData& o, bool points) {
     m_side1Support = o.m_side1Support;
     m_side2Support = o.m_side2Support;
     m_endKind = o.m_endKind;
+    m_orientation = o.m_orientation;
     if (points) {
         m_ref1 = o.m_ref1;
         m_ref2 = o.m_ref2;

@@ -51,6 +51,9 @@ public:
     int HasSupportOtherThan1Or4() const;
     void SetEndKind(int v) { m_endKind = v; }
     int GetEndKind() const { return m_endKind; }
+    // The record's orientation: 1 or 2, 0 while not set.
+    void SetOrientation(int v) { m_orientation = v; }
+    int GetOrientation() const { return m_orientation; }
     void GetReferencePoints(QVPosition& side1, QVPosition& side2) const {
         side1 = m_ref1;
         side2 = m_ref2;
@@ -86,6 +89,7 @@ private:
     int m_side1Support = 1;
     int m_side2Support = 1;
     int m_endKind = 0;
+    int m_orientation = 0;
     QVPosition m_ref1;
     QVPosition m_ref2;
 };

@@ -1305,8 +1305,8 @@ void CMfgFeatureGrouper::CheckIslandParentsPass(CMfgPtrList& features) {
         for (CMfgFeature* I : FeatureView(islands).NonNullItems()) AdoptIslandAncestors(I, F);
     }
     AdoptFreeBosses(features);
-    // The depths of open slots with islands are measured again by the parameterizer's open-slot
-    // pass, which this build does not have: they keep the depths their mapper gave them.
+    // Islands may have moved: the depths of open slots with islands are measured again.
+    CMfgMillingFeatureParameterizer().ComputeOpenSlotDepths(features);
 }
 
 namespace {

@@ -267,6 +267,46 @@ int CMfgFilletProfileBuilder::BuildProfileSegments(AQVList<int> loop, QVTagList&
     return 1;
 }
 
+int CMfgFilletProfileBuilder::BuildWallSurfaces(const AQVList<int>& endFillets, const AQVList<int>& loop,
+                                                const QVUnitVector& direction, QVTagList& surfaces) {
+    if (loop.GetCount() == 0) return 0;
+    for (int i = 0; i < loop.GetCount(); ++i) {
+        QVSurface s;
+        CMfgFilletFeature* fillet = FindFillet(QVFace(loop[i]));
+        if (fillet) SweptSurfaceAtFillet(fillet, endFillets, direction, s);
+        if (s.IsNull()) s = QVSurface(MILFace(loop[i]).GetSurface().GetTag()).Copy();
+        surfaces.push(s.GetTag());
+    }
+    return 1;
+}
+
+int CMfgFilletProfileBuilder::IntersectWithAdjacentFaces(CMfgMillingFeature* feature, const QVPosition& point,
+                                                         AQVList<int>& loop, QVTagList& surfaces,
+                                                         QVTagList& curves) {
+    if (!feature) return 0;
+    const QVUnitVector d = FilletSheetDirection(feature);
+    AQVList<int> endFillets, floors;
+    feature->GetTFFs(endFillets);
+    feature->GetCEFs(floors);
+    // The walls become the faces that border the floors, in the floors' loop order; a floor next to
+    // another floor lies in a plane parallel to the section and is no wall.
+    loop.RemoveAll();
+    for (int i = 0; i < floors.GetCount(); ++i) {
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(floors[i]), &outer, nullptr);
+        for (int k = 0; k < outer.GetCount(); ++k) {
+            const int across = QVCoEdge(outer[k]).GetAdjacentFace().GetTag();
+            if (across != 0 && !floors.Find(across) && !loop.Find(across)) loop.Append(across);
+        }
+    }
+    if (!BuildWallSurfaces(endFillets, loop, d, surfaces)) return 0;
+    QVSurface plane;
+    if (!QVModelOps().CreatePlane(point, QVVector(d), plane) || plane.IsNull()) return 0;
+    const int ok = IntersectSurfacesWithPlane(surfaces, plane, loop, floors, curves);
+    if (MDLIsEntity(plane.GetTag())) plane.Delete();
+    return ok;
+}
+
 QVBody CMfgFilletProfileBuilder::BuildEndSheet(CMfgMillingFeature* feature, const AQVList<int>& loop,
                                                const QVPosition& point, AQVList<QVProfileSegment*>& segments,
                                                const QVFace& endFace) {
@@ -276,21 +316,25 @@ QVBody CMfgFilletProfileBuilder::BuildEndSheet(CMfgMillingFeature* feature, cons
     feature->GetTFFs(endFillets);
     feature->GetCEFs(floors);
     QVTagList surfaces;
-    for (int i = 0; i < loop.GetCount(); ++i) {
-        QVSurface s;
-        CMfgFilletFeature* fillet = FindFillet(QVFace(loop[i]));
-        if (fillet) SweptSurfaceAtFillet(fillet, endFillets, d, s);
-        if (s.IsNull()) s = QVSurface(MILFace(loop[i]).GetSurface().GetTag()).Copy();
-        surfaces.push(s.GetTag());
-    }
+    BuildWallSurfaces(endFillets, loop, d, surfaces);
+    AQVList<int> walls = loop;
     QVBody sheet;
     QVSurface plane;
     QVTagList curves;
     AQVList<QVPosition*> corners;
-    if (QVModelOps().CreatePlane(point, QVVector(d), plane) && !plane.IsNull() &&
-        IntersectSurfacesWithPlane(surfaces, plane, loop, floors, curves) &&
-        ComputeCornerPoints(loop, curves, corners) &&
-        BuildProfileSegments(loop, curves, corners, segments, endFace) && segments.GetCount() > 0) {
+    int cut = 0;
+    if (QVModelOps().CreatePlane(point, QVVector(d), plane) && !plane.IsNull()) {
+        cut = IntersectSurfacesWithPlane(surfaces, plane, walls, floors, curves);
+        if (!cut) {
+            // The walls' surfaces do not all reach the end plane (B-surfaces end where their faces
+            // do): cut the faces next to the floors instead.
+            FilletSheetDeleteSurfaces(surfaces);
+            FilletSheetDeleteCurves(curves);
+            cut = IntersectWithAdjacentFaces(feature, point, walls, surfaces, curves);
+        }
+    }
+    if (cut && ComputeCornerPoints(walls, curves, corners) &&
+        BuildProfileSegments(walls, curves, corners, segments, endFace) && segments.GetCount() > 0) {
         ProfileBuilder builder;
         if (builder.OrientClosedProfile(&segments, d, &builder, 0, 0, 0.0, 0.0)) sheet = builder.GetBody();
     }

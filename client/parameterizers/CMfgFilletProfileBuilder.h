@@ -71,6 +71,15 @@ public:
     // direction; the null body when a step fails.
     QVBody BuildEndSheet(CMfgMillingFeature* feature, const AQVList<int>& loop, const QVPosition& point,
                          AQVList<QVProfileSegment*>& segments, const QVFace& endFace);
+    // Per loop face the swept surface of its fillet, else a copy of its own surface; 0 for an
+    // empty loop.
+    int BuildWallSurfaces(const AQVList<int>& endFillets, const AQVList<int>& loop, const QVUnitVector& direction,
+                          QVTagList& surfaces);
+    // The fallback when the walls do not reach the end plane: the loop becomes the faces across the
+    // outer loops of the CEFs, whose surfaces are cut by the plane through the point along the
+    // feature direction. 1 when every surface gave a curve.
+    int IntersectWithAdjacentFaces(CMfgMillingFeature* feature, const QVPosition& point, AQVList<int>& loop,
+                                   QVTagList& surfaces, QVTagList& curves);
     // Points inside the first FaceIds5 and FaceIds6 faces (swapped for a boss); an open slot with
     // islands and no FaceIds6 face uses the first for both. 1 or 0 (points unchanged).
     int GetEndReferencePoints(CMfgMillingFeature* feature, QVPosition& top, QVPosition& bottom);

@@ -2,6 +2,7 @@
 // from the edges between adjacent walls.
 #include <cmath>
 
+#include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -262,6 +263,53 @@ int QVPocketParameterizer::HasConsistentWallTilt(const AQVList<int>& walls, cons
         for (int k = 0; k < walls.GetCount(); ++k) {
             if (!PocketDirIsPlanar(walls[k])) continue;
             double c = ne % util.GetFacePlaneNormalCached(walls[k]);
+            c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
+            const double tilt = 1.5707963267949 - std::acos(c);
+            if (tilt > QV_RESABS) positive = 1;
+            if (tilt < -QV_RESABS) negative = 1;
+        }
+        if (positive && negative) return 0;
+    }
+    return 1;
+}
+
+int QVPocketParameterizer::HasConsistentWallTiltOnCurvedFloors(const AQVList<int>& walls, const AQVList<int>& ends) {
+    for (int i = 0; i < ends.GetCount(); ++i) {
+        const MILFace end(ends[i]);
+        int type = 7;
+        int fromCache = 0;
+        if (!end.GetSimplifiedSurfaceType(type, fromCache).IsOk()) continue;
+        int cylinder = 0;
+        if (type == 1) {
+            QVPosition p;
+            double radius = 0.0;
+            double half = 0.0;
+            QVUnitVector axis;
+            if (!end.GetConeParams(p, radius, half, axis).IsOk() || half != 0.0) continue;
+            cylinder = 1;
+        } else if (type != 0) {
+            continue;
+        }
+        const QVFace endFace(ends[i]);
+        int positive = 0;
+        int negative = 0;
+        for (int k = 0; k < walls.GetCount(); ++k) {
+            if (!PocketDirIsPlanar(walls[k])) continue;
+            const QVFace wall(walls[k]);
+            QVUnitVector ne;
+            if (cylinder) {
+                // The end's normal where it meets this wall; a wall that does not border the end
+                // gives no normal and no mark.
+                const QVCoEdge between = GetCoEdgeBetweenFaces(endFace, wall, nullptr);
+                if (!between.IsValid()) continue;
+                const MILResult<QVUnitVector> n = between.GetMidFaceNormal();
+                if (!n.IsOk()) continue;
+                ne = n.GetValue();
+            } else {
+                ne = endFace.GetPlaneNormal();
+            }
+            if (PocketDirIsNull(ne)) continue;
+            double c = ne % wall.GetPlaneNormal();
             c = c > 1.0 ? 1.0 : (c < -1.0 ? -1.0 : c);
             const double tilt = 1.5707963267949 - std::acos(c);
             if (tilt > QV_RESABS) positive = 1;

@@ -40,6 +40,9 @@ public:
     int SumWallEdgeDirections(const AQVList<int>& faces, QVVector reference, QVUnitVector& direction);
     void OrientAgainstFloor(const AQVList<int>& floors, QVUnitVector& direction);
     int HasConsistentWallTilt(const AQVList<int>& walls, const AQVList<int>& ends);
+    // The same test where an end may also be a cylinder: it then offers its normal along the edge it
+    // shares with each wall.
+    int HasConsistentWallTiltOnCurvedFloors(const AQVList<int>& walls, const AQVList<int>& ends);
     int AreFloorsParallel(const AQVList<int>& faces);
     static void OpposedPlanarPairNormal(const AQVList<int>& faces, QVUnitVector& direction);
 

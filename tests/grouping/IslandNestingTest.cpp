@@ -254,6 +254,29 @@ TEST_F(IslandCheck, AFreeBossInsideABlindAncestorLeavesTheList) {
     EXPECT_TRUE(features.Find(outside));
 }
 
+// The pass ends by measuring each open slot with islands from its floor to its far face again;
+// other slots keep their depths.
+TEST_F(IslandCheck, OpenSlotsWithIslandsAreMeasuredAgain) {
+    const int lower = Block(10, 0, 0, 0);
+    const int upper = Block(10, 0, 0, 16);
+    struct Case {
+        const char* name;
+        int openWithIslands;
+        double depth;
+    } cases[] = {{"open slot with islands", 1, 16.0}, {"other slot", 0, 3.0}};
+    for (const Case& c : cases) {
+        auto* slot = Feature<CMfgSlotFeature>(1, 3.0);
+        slot->SetOpenSlotWithIslands(c.openWithIslands);
+        slot->SetCEFs(List({Up(lower)}));
+        slot->SetFaceIds6(List({Up(upper)}));
+        CMfgPtrList features;
+        features.AddTail(slot);
+        CMfgFeatureGrouper grouper;
+        grouper.CheckIslandParents(features);
+        EXPECT_NEAR(slot->GetMaxDepth(), c.depth, 1e-9) << c.name;
+    }
+}
+
 TEST_F(IslandCheck, AboveThePlaneMeansAlongItsNormal) {
     const int lower = Block(10, 0, 0, 0);
     const int upper = Block(2, 0, 0, 12);

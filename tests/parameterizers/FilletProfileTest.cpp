@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVProfileSegment.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "OcctPocketParts.h"
 #include "featuremodel/CMfgFilletFeature.h"
@@ -270,5 +271,59 @@ TEST(FilletProfileBuilder, OnlySupportedFilletsGiveASweptSurface) {
         builder.BuildProfileSheets(&feature);
         EXPECT_EQ(builder.FindFillet(QVFace(part.floorBlends[0])) != nullptr, support == 1);
         feature.SetBottomFilletFeatures(CMfgPtrList());
+    }
+}
+
+// When the walls' surfaces end short of the end plane (B-surfaces stop where their faces do), the
+// end is cut through the faces that border the floor: the upper walls of a stepped pocket, whose
+// plane surfaces reach the deep floor, give the upper rectangle there; their B-surface copies stop
+// at the step, and the lower walls around the deep floor give its own rectangle instead.
+TEST(FilletProfileBuilder, AnEndOutOfTheWallsReachIsCutThroughTheFacesNextToTheFloor) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+        const paramtest::OcctPocket part = paramtest::MakeSteppedPocket(nurbs);
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.floors.size(), 2u);
+        ASSERT_EQ(part.walls.size(), 8u);
+        const AQVList<int> upper = FilletTestList(std::vector<int>(part.walls.begin(), part.walls.begin() + 4));
+        const AQVList<int> lower = FilletTestList(std::vector<int>(part.walls.begin() + 4, part.walls.end()));
+        CMfgPocketFeature feature;
+        const double d[3] = {0, 0, -1};
+        feature.SetAxis(d);
+        feature.SetEndType(1);
+        feature.SetDraftType(0);
+        feature.SetMaxDepth(12.0);
+        feature.SetCSFs(upper);
+        feature.SetCEFs(FilletTestList({part.floors[0]}));
+        feature.SetFaceIds5(FilletTestList({part.floors[0]}));
+        CMfgFilletProfileBuilder builder;
+        AQVList<int> loop;
+        ASSERT_EQ(builder.OrderWallFaces(upper, loop), 1);
+        AQVList<QVProfileSegment*> segments;
+        const QVBody sheet = builder.BuildEndSheet(&feature, loop, QVPosition(20, 15, 8), segments, QVFace());
+        ASSERT_FALSE(sheet.IsNull());
+        const QVBox box = sheet.GetBox();
+        EXPECT_NEAR(box.low().z(), 8.0, 1e-6);
+        EXPECT_NEAR(box.high().z(), 8.0, 1e-6);
+        EXPECT_NEAR(box.high().x() - box.low().x(), nurbs ? 10.0 : 20.0, 1e-4);
+        EXPECT_NEAR(box.high().y() - box.low().y(), nurbs ? 8.0 : 14.0, 1e-4);
+        ASSERT_EQ(segments.GetCount(), 4);
+        // Each segment lies under (or on) exactly one of the faces it was cut from.
+        const AQVList<int>& walls = nurbs ? lower : upper;
+        for (int i = 0; i < segments.GetCount(); ++i) {
+            double a[3], b[3];
+            segments[i]->GetStartPos(a);
+            segments[i]->GetEndPos(b);
+            const QVPosition m((a[0] + b[0]) / 2, (a[1] + b[1]) / 2, (a[2] + b[2]) / 2);
+            int on = 0;
+            for (int k = 0; k < walls.GetCount(); ++k) {
+                const QVBox b = QVFace(walls[k]).GetBox();
+                on += m.x() > b.low().x() - 1e-6 && m.x() < b.high().x() + 1e-6 && m.y() > b.low().y() - 1e-6 &&
+                      m.y() < b.high().y() + 1e-6;
+            }
+            EXPECT_EQ(on, 1) << "segment " << i;
+        }
+        DeleteQVProfile(segments);
+        QVBody(sheet).DeleteBody();
     }
 }

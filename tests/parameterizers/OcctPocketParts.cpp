@@ -1,6 +1,11 @@
 #include "OcctPocketParts.h"
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <GC_MakeArcOfCircle.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -184,6 +189,40 @@ OcctPocket MakeArcSlot(bool nurbs) {
             outerWall = face;
     });
     part.walls = {innerWall, outerWall};
+    return part;
+}
+
+OcctPocket MakeRoundBottomGroove(bool overhang, bool nurbs) {
+    OcctPocket part;
+    // The profile in the plane y = -1, run from the top of the left wall round to the opening.
+    const auto at = [](double x, double z) { return gp_Pnt(x, -1, z); };
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(at(14, 21), at(14, 8)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(at(14, 8), at(20, 6), at(26, 8)).Value()).Edge());
+    if (overhang) {
+        wire.Add(BRepBuilderAPI_MakeEdge(at(26, 8), at(18, 14)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(at(18, 14), at(18, 21)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(at(18, 21), at(14, 21)).Edge());
+    } else {
+        wire.Add(BRepBuilderAPI_MakeEdge(at(26, 8), at(26, 21)).Edge());
+        wire.Add(BRepBuilderAPI_MakeEdge(at(26, 21), at(14, 21)).Edge());
+    }
+    if (!wire.IsDone()) return part;
+    BRepBuilderAPI_MakeFace profile(wire.Wire(), Standard_True);
+    if (!profile.IsDone()) return part;
+    TopoDS_Shape shape = Block();
+    if (!Cut(shape, BRepPrimAPI_MakePrism(profile.Face(), gp_Vec(0, 32, 0)).Shape())) return part;
+    part.body = ToBody(shape, nurbs);
+    int left = 0, right = 0, upper = 0;
+    SortFaces(part.body, [&](int face, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.x(), 14) && Near(hi.x(), 26) && lo.z() < 7 && Near(hi.z(), 8)) part.floors.push_back(face);
+        if (Near(lo.x(), 14) && Near(hi.x(), 14)) left = face;
+        if (Near(lo.x(), 26) && Near(hi.x(), 26)) right = face;
+        if (Near(lo.x(), 18) && Near(hi.x(), 26) && Near(lo.z(), 8) && Near(hi.z(), 14)) right = face;
+        if (Near(lo.x(), 18) && Near(hi.x(), 18)) upper = face;
+    });
+    part.walls = {left, right};
+    if (overhang) part.walls.push_back(upper);
     return part;
 }
 

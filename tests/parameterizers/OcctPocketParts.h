@@ -31,6 +31,13 @@ OcctPocket MakeSteppedPocket(bool nurbs);
 // (inner first), ends the two planar end faces.
 OcctPocket MakeArcSlot(bool nurbs);
 
+// A groove through the block along y whose floor is the arc about (x, z) = (20, 16) of radius 10
+// from (14, 8) down to (20, 6) and up to (26, 8). Its left wall is the plane x = 14. The right wall
+// is the plane x = 26 or, when `overhang`, the plane from (26, 8) back up to (18, 14) that leans over
+// the floor, topped by the plane x = 18 to the opening. floors = {the arc}; walls = the left wall
+// then the walls that meet the arc, then (overhang) the upper right wall.
+OcctPocket MakeRoundBottomGroove(bool overhang, bool nurbs);
+
 // A closed chamber [10, 30] x [5, 25] x [5, 10] inside the block around the core [17, 23] x
 // [12, 18] that joins its floor to its ceiling, reached from the top through the neck [11, 15] x
 // [6, 24]: the chamber undercuts the neck. Its y extent reaches down to y = `low` (5 centres the

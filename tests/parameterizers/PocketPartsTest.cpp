@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "OcctPocketParts.h"
@@ -146,6 +147,45 @@ TEST(PocketParts, SteppedPocketFloorsGiveTheirOwnOutlines) {
             EXPECT_NEAR(rectangle->GetMinCornerRadius(), 0.0, 1e-6);
             delete shape;
             sheet.DeleteBody();
+        }
+    }
+}
+
+// A cylindrical floor measures each wall's tilt against its normal along the edge the two share: a
+// wall that leans over the floor against one that stands clear of it is inconsistent, which the
+// planar-only test cannot see. Walls that do not meet the floor set no mark.
+TEST(PocketParts, WallTiltAgainstACylindricalFloor) {
+    struct Case {
+        const char* name;
+        bool overhang;
+        int curved;  // HasConsistentWallTiltOnCurvedFloors
+    };
+    const Case cases[] = {{"upright walls", false, 1}, {"overhanging right wall", true, 0}};
+    for (const Case& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", NURBS copy" : ", analytic"));
+            const paramtest::OcctPocket part = paramtest::MakeRoundBottomGroove(c.overhang, nurbs);
+            ASSERT_NE(part.body, 0);
+            ASSERT_EQ(part.floors.size(), 1u);
+            for (int wall : part.walls) ASSERT_NE(wall, 0);
+            const AQVList<int> walls = PartsTestList(part.walls);
+            const AQVList<int> floors = PartsTestList(part.floors);
+            QVPocketParameterizer pp;
+            // Only an exact cylinder counts; a floor whose fitted half-angle is not exactly 0 is
+            // passed over like any other curved end.
+            QVPosition p;
+            double radius = 0.0, half = 1.0;
+            QVUnitVector axis;
+            ASSERT_TRUE(MILFace(part.floors[0]).GetConeParams(p, radius, half, axis).IsOk());
+            EXPECT_NEAR(radius, 10.0, 1e-6);
+            EXPECT_EQ(pp.HasConsistentWallTiltOnCurvedFloors(walls, floors), half == 0.0 ? c.curved : 1);
+            EXPECT_EQ(pp.HasConsistentWallTilt(walls, floors), 1);
+            // The leaning wall alone, or with only the wall that never meets the floor, is consistent.
+            EXPECT_EQ(pp.HasConsistentWallTiltOnCurvedFloors(PartsTestList({part.walls[1]}), floors), 1);
+            if (c.overhang) {
+                const AQVList<int> clear = PartsTestList({part.walls[0], part.walls[2]});
+                EXPECT_EQ(pp.HasConsistentWallTiltOnCurvedFloors(clear, floors), 1);
+            }
         }
     }
 }

@@ -39,6 +39,7 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "process/GroupingMapperRegistration.h"
 
 namespace kivu::recognize {
 namespace {
@@ -572,6 +573,7 @@ Outcome Recognize(const Request& request) {
     Outcome outcome;
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
+    RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
     if (!st.ok()) {

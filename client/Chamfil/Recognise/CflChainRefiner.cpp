@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Chamfil/Recognise/CflChainBuilder.h"
+#include "Chamfil/Recognise/CflSuppressor.h"
 #include "MIL/para/MDL/MDLVertex.h"
 #include "MIL/para/MDL/QVEdge.h"
 
@@ -184,6 +185,12 @@ void CflChainRefiner::SplitAtVertices(AQVList<CflChain*>& chains) const {
                 CflStandAlone(ln, chains);
         }
     }
-    // Completing the edge features of edge blends followed by vertex blends is the suppressor's
-    // part of the work; the regrouping above does not depend on it.
+    // A single chain with vertex blends: the created edges of its edge blends are carried on into
+    // the vertex blends that follow them.
+    int vertexBlend = 0;
+    for (int f = 0; f < all.GetCount(); ++f)
+        if (all[f]->GetTopologicalType() == 2)
+            vertexBlend = 1;
+    if (chains.GetCount() == 1 && vertexBlend)
+        ExtendCreatedEdgesToVertexBlends(all);
 }

@@ -77,12 +77,28 @@ public:
     // 0 when a blend outside the chain that rests on one of its blends is not suppressed.
     int IsClearOfRestingBlends() const;
 
+    // 0 when the first blend face of a concave blend has two consecutive co-edges that continue
+    // each other tangentially between faces on different surfaces; else 1.
+    int HasSimpleTangentCorners() const;
+    // After the body changed: every blend's record is brought to the body's faces and co-edges, and
+    // an edge blend left without faces on one side takes those of the nearest cross neighbour
+    // that has both sides.
+    void UpdateFeatureData();
+    // After the body changed: every blend's side faces are checked against the body's faces, an
+    // emptied side refilled from its stored point.
+    void UpdateSideFaces();
+
 private:
     CflChain* m_parent = nullptr;
     AQVList<CflChain*> m_subChains;
     int m_suppressed = -1;
     CflCluster* m_cluster = nullptr;
 };
+
+// The blend geometry of a chain: 1 constant-radius fillets, 2 with a variable-radius fillet, 3
+// chamfers sharing one angle (a chamfer whose record is oriented the other way round is turned,
+// its edge records with it), 4 chamfers whose angles do not agree, 0 neither.
+int GetChainBlendKind(CflChain* chain);
 
 class CflLeafChain : public CflChain {
 public:

@@ -3,6 +3,7 @@
 #include "Chamfil/Recognise/CflChainBuilder.h"
 #include "Chamfil/Recognise/CflChainRefiner.h"
 #include "Chamfil/Recognise/CflChamferRecognizer.h"
+#include "Chamfil/Recognise/CflClusters.h"
 #include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflFilletRecognizer.h"
 #include "featuremodel/QVFaceDiagnosisInfo.h"
@@ -234,4 +235,35 @@ QVOutcome aqv_cfl_refine_chains(AQVList<CflChain*>& chains, const CflChainRefine
         return ExceptionOutcome();
     }
     return QVOutcome();
+}
+
+QVOutcome aqv_cfl_build_clusters(AQVList<CflChain*>& chains, AQVList<CflCluster*>& clusters,
+                                 const CflClusterOptions* options) {
+    const CflClusterOptions o = options ? *options : CflClusterOptions();
+    try {
+        const CflClusterBuilder builder(&o);
+        builder.BuildClusters(chains, clusters);
+        builder.OrderClusters(clusters);
+    } catch (...) {
+        return ExceptionOutcome();
+    }
+    return QVOutcome();
+}
+
+void aqv_cfl_delete_clusters(AQVList<CflCluster*>& clusters) {
+    for (int i = 0; i < clusters.GetCount(); ++i) delete clusters[i];
+    clusters.RemoveAll();
+}
+
+CflFeature* aqv_cfl_get_face_feature(int face) {
+    const CflFeatureFaceAttrib* attrib = FindFeatureFaceAttrib(QVFace(face));
+    return attrib ? attrib->GetFeature() : nullptr;
+}
+
+int aqv_cfl_find_face_feature(int face, CflFeature*& feature) {
+    feature = nullptr;
+    const CflFeatureFaceAttrib* attrib = FindFeatureFaceAttrib(QVFace(face));
+    if (!attrib) return 0;
+    feature = attrib->GetFeature();
+    return 1;
 }

@@ -103,3 +103,18 @@ QVOutcome aqv_cfl_refine_chains(AQVList<CflChain*>& chains, const CflChainRefine
 // "CFL_ERROR_exception" after an exception (also sent as "AQV_EXCEPTION").
 QVOutcome aqv_cfl_suppress_features(int body, const AQVList<CflFeature*>& features, int* count);
 QVOutcome aqv_cfl_suppress_feature(int body, CflFeature* feature);
+
+// Clusters of the chains (CflClusterBuilder::BuildClusters, then OrderClusters on the same list),
+// appended to `clusters`; null options mean the defaults. The clusters are the caller's
+// (aqv_cfl_delete_clusters).
+struct CflClusterOptions;
+QVOutcome aqv_cfl_build_clusters(AQVList<CflChain*>& chains, AQVList<CflCluster*>& clusters,
+                                 const CflClusterOptions* options);
+// Deletes every cluster of the list (not their chains) and empties it.
+void aqv_cfl_delete_clusters(AQVList<CflCluster*>& clusters);
+
+// The feature whose feature-face mark the face carries; null for an unmarked face, also while the
+// mark's definition does not exist.
+CflFeature* aqv_cfl_get_face_feature(int face);
+// The same through `feature` (null first); 1 when the face carries a mark.
+int aqv_cfl_find_face_feature(int face, CflFeature*& feature);

@@ -44,18 +44,6 @@ AQVList<int> SupBodyTags(int body, int (QVBody::*get)(QVTagList&) const) {
     return out;
 }
 
-// Calls `fn` with the data of each feature of the chain that has data and with the body's faces.
-template <class Fn> void SupEachFeatureData(CflChain* chain, Fn fn) {
-    if (!chain)
-        return;
-    AQVList<int> faces;
-    CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> feats = chain->GetFeatures();
-    for (int i = 0; i < feats.GetCount(); ++i)
-        if (feats[i] && feats[i]->GetData())
-            fn(*feats[i]->GetData(), faces);
-}
-
 // Calls `fn` with each suppressed feature of the chains, in chain order.
 template <class Fn> void SupEachSuppressedFeature(const AQVList<CflChain*>& chains, Fn fn) {
     for (int i = 0; i < chains.GetCount(); ++i) {
@@ -236,13 +224,13 @@ int CflEdgeOrientationFlag(int edge, const AQVList<int>& side1, const AQVList<in
 }
 
 void CflChainPruneFeatureData(CflChain* chain) {
-    SupEachFeatureData(chain,
-                       [](CflFeatureData& data, const AQVList<int>& faces) { data.RefreshFromFaces(faces); });
+    if (chain)
+        chain->UpdateFeatureData();
 }
 
 void CflChainRefreshSideFaces(CflChain* chain) {
-    SupEachFeatureData(chain,
-                       [](CflFeatureData& data, const AQVList<int>& faces) { data.RepairSideFaces(faces); });
+    if (chain)
+        chain->UpdateSideFaces();
 }
 
 AQVList<CflChain*> CflChainAdjacentChains(const CflChain* chain) {

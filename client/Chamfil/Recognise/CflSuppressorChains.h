@@ -16,13 +16,16 @@ inline int CflChainSuppressMark(const CflChain*) {
 inline int CflChainHasInteraction(const CflChain* chain) {
     return chain && chain->HasForeignEdge() ? 1 : 0;
 }
-// Every chamfer chain passes the continuity test.
-inline int CflChainCheckChamferContinuity(const CflChain*) {
-    return 1;
+// A chamfer chain passes the continuity test unless a concave blend of it has a tangent corner
+// between faces on different surfaces.
+inline int CflChainCheckChamferContinuity(const CflChain* chain) {
+    return chain ? chain->HasSimpleTangentCorners() : 1;
 }
-// Brings every feature record of the chain to the body's current faces and coedges.
+// Brings every feature record of the chain to the body's current faces and coedges
+// (CflChain::UpdateFeatureData).
 void CflChainPruneFeatureData(CflChain* chain);
-// Refreshes the side-face lists of every feature record against the body's current faces.
+// Refreshes the side-face lists of every feature record against the body's current faces
+// (CflChain::UpdateSideFaces).
 void CflChainRefreshSideFaces(CflChain* chain);
 // The distinct root chains of the features next to the chain's features (cross neighbours, resting
 // and supporting features), the chain's own root excepted.

@@ -13,7 +13,9 @@
 #include "MIL/para/MDL/MILVertex.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
+#include "MIL/para/MDL/SimGeomFit.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/CoEdgeSamples.h"
 
 namespace {
 
@@ -208,6 +210,87 @@ int QVEdgeClassifier::FindEdgeExtremePoint(const QVEdge& edge, const QVVector& d
     return 1;
 }
 
+int QVEdgeClassifier::IsEdgeParallelToPlane(const QVEdge& edge, const QVPosition& point,
+                                            const QVVector& normal) const {
+    const int tag = edge.GetTag();
+    const MILEdge e(tag);
+    std::vector<QVPosition> samples;
+    const int kind = EdgeCurveKindOf(tag);
+    if (kind >= kLineKind && kind <= kEllipseKind) {
+        const MILResult<QVPosition> s = e.GetStartPos(), t = e.GetEndPos();
+        if (s.GetStatus() != MIL_OK || t.GetStatus() != MIL_OK) return 0;
+        samples.push_back(s.GetValue());
+        samples.push_back(t.GetValue());
+        if (kind != kLineKind) samples.push_back(QVEdge(tag).GetMidPos());
+    } else if (kind >= 3 && kind <= 5) {
+        const QVCoEdge c(e.GetFirstCoEdge().GetTag());
+        double t0 = 0.0, t1 = 0.0;
+        QVPosition s, t;
+        if (c.IsNull() || !CoEdgeParamRange(c, t0, t1, &s, &t)) return 0;
+        samples.push_back(s);
+        samples.push_back(t);
+        for (int i = 1; i <= 3; ++i) samples.push_back(CoEdgePositionAtParam(c, t0 + i * (t1 - t0) / 5.0));
+    } else {
+        return 0;
+    }
+    const QVUnitVector n = normalise(normal);
+    auto distance = [&](const QVPosition& p) { return std::fabs((p - point) % n); };
+    const double d0 = distance(samples[0]);
+    for (size_t i = 1; i < samples.size(); ++i)
+        if (std::fabs(distance(samples[i]) - d0) > QV_RESABS) return 0;
+    return 1;
+}
+
+int QVEdgeClassifier::AreEdgesCoplanar(const AQVList<int>& edges) const {
+    if (edges.GetCount() < 3) return 1;
+    std::vector<QVPosition> points;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        if (edges[i] == 0) continue;
+        points.push_back(EdgeStartOf(edges[i]));
+        points.push_back(EdgeEndOf(edges[i]));
+    }
+    QVPosition p;
+    QVUnitVector n;
+    return FitPlaneToPoints(points.data(), static_cast<int>(points.size()), p, n) ? 1 : 0;
+}
+
+int QVEdgeClassifier::GetEdgeListExtent(const AQVList<int>& edges, const QVVector& direction, QVPosition& low,
+                                        QVPosition& high) const {
+    if (edges.GetCount() == 0) return 0;
+    const QVPosition base = EdgeStartOf(edges[0]);
+    std::vector<QVPosition> points;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        QVUnitVector axis;
+        if (EdgeCurveKindOf(edges[i]) != kLineKind && GetEdgeAxis(edge, axis) && parallel(axis, direction) != 0) {
+            points.push_back(EdgeStartOf(edges[i]));
+            points.push_back(EdgeStartOf(edges[i]));
+            continue;
+        }
+        QVPosition up, down;
+        FindEdgeExtremePoint(edge, direction, base, up);
+        FindEdgeExtremePoint(edge, -direction, base, down);
+        points.push_back(up);
+        points.push_back(down);
+    }
+    // The two points whose projections onto the line lie farthest apart.
+    double best = -1.0;
+    size_t a = 0, b = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        for (size_t k = i + 1; k < points.size(); ++k) {
+            const double d = std::fabs(AlongLine(points[k], base, direction) - AlongLine(points[i], base, direction));
+            if (d > best + QV_RESABS) {
+                best = d;
+                a = i;
+                b = k;
+            }
+        }
+    low = points[a];
+    high = points[b];
+    if (AlongLine(high, base, direction) < AlongLine(low, base, direction)) std::swap(low, high);
+    return 1;
+}
+
 int QVEdgeClassifier::GetInnerLoopFace(const QVEdge& edge, int& face) const {
     if (edge.IsNull()) return 0;
     const MILCoEdge first = edge.GetFirstCoEdge();
@@ -354,4 +437,30 @@ int GetEndVertexGap(const QVEdge& edge, double& gap) {
         return 0;
     }
     return VertexGapOf(edge.GetEndVertex(), gap);
+}
+
+QVUnitVector GetParamDirectionComponents(const CflCurveSurfacePoint& point) {
+    const QVVector d = point.curve.direction;
+    const double x = d % normalise(point.surface.GetSu());
+    const double y = d % normalise(point.surface.GetSv());
+    return normalise(QVVector(x, y, 0.0));
+}
+
+int GetTangentParamDirection(const CflCurveSurfacePoint& point) {
+    const QVUnitVector c = GetParamDirectionComponents(point);
+    if (std::fabs(c.y()) < std::fabs(c.x())) return c.x() < 0.0 ? -1 : 1;
+    return c.y() < 0.0 ? -2 : 2;
+}
+
+int GetAlongPrincipalDirection(const CflCurvatureFrame& frame) {
+    const QVVector t = frame.tangent;
+    return std::fabs(t % frame.curvature.GetDirection1()) > std::fabs(t % frame.curvature.GetDirection2()) ? 1 : 2;
+}
+
+double GetCurvatureAlong(const CflCurvatureFrame& frame) {
+    return GetAlongPrincipalDirection(frame) == 1 ? frame.curvature.GetCurvature1() : frame.curvature.GetCurvature2();
+}
+
+double GetCurvatureAcross(const CflCurvatureFrame& frame) {
+    return GetAlongPrincipalDirection(frame) == 1 ? frame.curvature.GetCurvature2() : frame.curvature.GetCurvature1();
 }

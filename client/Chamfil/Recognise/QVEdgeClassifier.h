@@ -13,6 +13,7 @@
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
+#include "modelutil/QVSurfacePoint.h"
 
 typedef int EdgeConvexity;
 
@@ -48,6 +49,17 @@ public:
     // than QV_RESABS; other curves: 21 samples). Returns 1.
     int FindEdgeExtremePoint(const QVEdge& edge, const QVVector& direction, const QVPosition& base,
                              QVPosition& extreme) const;
+    // 1 when the edge's samples (lines 2, circles and ellipses 3, other kinds of curve 5) all lie at
+    // one distance from the plane within QV_RESABS; 0 otherwise, for an unknown curve kind or when
+    // the edge's ends cannot be read.
+    int IsEdgeParallelToPlane(const QVEdge& edge, const QVPosition& point, const QVVector& normal) const;
+    // 1 for fewer than three edges; else 1 when the ends of the non-null edges fit one plane.
+    int AreEdgesCoplanar(const AQVList<int>& edges) const;
+    // The lowest and highest point of the edges along the direction: of each edge's extreme points
+    // both ways (its start for a curve whose axis runs along the direction), the pair lying farthest
+    // apart along it, low first. 0 for an empty list, else 1.
+    int GetEdgeListExtent(const AQVList<int>& edges, const QVVector& direction, QVPosition& low,
+                          QVPosition& high) const;
     // The face in one of whose inner loops the edge lies: 1 with the face, else 0.
     int GetInnerLoopFace(const QVEdge& edge, int& face) const;
     // Start of the first edge and end of the last; nothing for an empty list.
@@ -77,3 +89,44 @@ int GetCommonVertex(const QVEdge& a, const QVEdge& b, MDLVertex& vertex);
 // null edge, else 1.
 int GetStartVertexGap(const QVEdge& edge, double& gap);
 int GetEndVertexGap(const QVEdge& edge, double& gap);
+
+// A point of a curve: its parameter, position and unit direction.
+struct CflCurvePoint {
+    CflCurvePoint() = default;
+    CflCurvePoint(double t, const QVPosition& p, const QVUnitVector& d) : parameter(t), position(p), direction(d) {}
+    double parameter = 0.0;
+    QVPosition position;
+    QVUnitVector direction;
+};
+
+// A point of a curve on a surface, with the surface point there; flag 1 once made.
+struct CflCurveSurfacePoint {
+    CflCurveSurfacePoint() = default;
+    CflCurveSurfacePoint(const CflCurvePoint& c, const QVSurfacePoint& s) : flag(1), curve(c), surface(s) {}
+    int flag = 0;
+    CflCurvePoint curve;
+    QVSurfacePoint surface;
+};
+// The unit vector (x, y, 0) of the dot products of the curve's direction with the unit first
+// derivatives of the surface in u and in v.
+QVUnitVector GetParamDirectionComponents(const CflCurveSurfacePoint& point);
+// 1 when the curve runs more along u than along v (|y| < |x|), else 2; negative when it runs
+// against that parameter.
+int GetTangentParamDirection(const CflCurveSurfacePoint& point);
+
+// A point with a unit tangent and the principal curvatures there; flag 1 once made. A frame made
+// without curvatures holds -1 for both.
+struct CflCurvatureFrame {
+    CflCurvatureFrame() = default;
+    CflCurvatureFrame(const QVPosition& p, const QVUnitVector& t, const QVPrincipalCurvature& k)
+        : position(p), tangent(t), curvature(k) {}
+    QVPosition position;
+    QVUnitVector tangent;
+    int flag = 1;
+    QVPrincipalCurvature curvature{-1.0, QVUnitVector(), -1.0, QVUnitVector()};
+};
+// 1 when the tangent runs more along the first principal direction than along the second, else 2.
+int GetAlongPrincipalDirection(const CflCurvatureFrame& frame);
+// The principal curvature along the tangent, and the other one.
+double GetCurvatureAlong(const CflCurvatureFrame& frame);
+double GetCurvatureAcross(const CflCurvatureFrame& frame);

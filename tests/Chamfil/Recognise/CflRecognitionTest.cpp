@@ -7,6 +7,8 @@
 
 #include "CflFixtures.h"
 #include "Chamfil/Recognise/CflChains.h"
+#include "Chamfil/Recognise/CflClusters.h"
+#include "Chamfil/Recognise/CflFeatureAttribs.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MilFixtures.h"
 #include "featuremodel/CflFaceAttrib.h"
@@ -333,6 +335,77 @@ TEST_F(CflRecognition, ChainKindsFollowTheBlendTypes) {
     EXPECT_EQ(chains[1]->GetBlendType(), 2);
     EXPECT_EQ(chains[1]->GetBlendFaces().FirstOrZero(), mixed.sides[4]);
     chains.DeleteAll();
+}
+
+// The cluster entry clusters and orders in one call, as the builder does in two; deleting the
+// clusters frees them, not the chains, which no longer name a cluster.
+TEST_F(CflRecognition, ClustersOfTheChainsAreBuiltOrderedAndDeleted) {
+    const RoundedTop r = MakeRoundedTop();
+    aqv_cfl_recognize_fillets(ListOf(miltest::FacesOf(r.prism.body)), blends, nullptr, nullptr);
+    ASSERT_EQ(blends.GetCount(), 12);
+    AQVList<CflChain*> chains;
+    ASSERT_EQ(aqv_cfl_build_chains(blends, chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 5);
+
+    AQVList<CflCluster*> expected;
+    const CflClusterBuilder builder;
+    builder.BuildClusters(chains, expected);
+    builder.OrderClusters(expected);
+    std::vector<std::vector<CflChain*>> order;
+    for (int i = 0; i < expected.GetCount(); ++i) {
+        const AQVList<CflChain*> members = expected[i]->GetChains();
+        order.emplace_back();
+        for (int k = 0; k < members.GetCount(); ++k) order.back().push_back(members[k]);
+    }
+    aqv_cfl_delete_clusters(expected);
+    EXPECT_EQ(expected.GetCount(), 0);
+    for (int i = 0; i < chains.GetCount(); ++i) EXPECT_EQ(chains[i]->GetCluster(), nullptr);
+
+    AQVList<CflCluster*> clusters;
+    CflClusterOptions options;
+    init_cfl_cluster_options(&options);
+    const CflClusterOptions* given[] = {nullptr, &options};
+    for (const CflClusterOptions* o : given) {
+        ASSERT_EQ(aqv_cfl_build_clusters(chains, clusters, o).GetCode(), 0);
+        ASSERT_EQ(clusters.GetCount(), static_cast<int>(order.size()));
+        for (int i = 0; i < clusters.GetCount(); ++i) {
+            const AQVList<CflChain*> members = clusters[i]->GetChains();
+            std::vector<CflChain*> got;
+            for (int k = 0; k < members.GetCount(); ++k) got.push_back(members[k]);
+            EXPECT_EQ(got, order[i]) << "cluster " << i;
+        }
+        aqv_cfl_delete_clusters(clusters);
+        EXPECT_EQ(clusters.GetCount(), 0);
+    }
+    aqv_cfl_delete_clusters(clusters);  // an empty list
+    EXPECT_EQ(chains.GetCount(), 5);
+    chains.DeleteAll();
+}
+
+// A blend face leads back to its feature while it carries the feature-face mark; an unmarked face,
+// or any face before the mark's definition exists, leads nowhere.
+TEST_F(CflRecognition, FaceFeatureLookUpsFollowTheFeatureFaceMarks) {
+    const Prism p = miltest::MakeFilletedBlock();
+    aqv_cfl_terminate();
+    CflFeature* found = reinterpret_cast<CflFeature*>(1);
+    EXPECT_EQ(aqv_cfl_get_face_feature(p.sides[2]), nullptr);
+    EXPECT_EQ(aqv_cfl_find_face_feature(p.sides[2], found), 0);
+    EXPECT_EQ(found, nullptr);
+
+    aqv_cfl_initialize();
+    aqv_cfl_recognize_fillets(ListOf(miltest::FacesOf(p.body)), blends, nullptr, nullptr);
+    ASSERT_EQ(blends.GetCount(), 1);
+    ASSERT_EQ(AttachFeatureFaceAttribs(blends), 1);
+    EXPECT_EQ(aqv_cfl_get_face_feature(p.sides[2]), blends[0]);
+    found = nullptr;
+    EXPECT_EQ(aqv_cfl_find_face_feature(p.sides[2], found), 1);
+    EXPECT_EQ(found, blends[0]);
+    found = reinterpret_cast<CflFeature*>(1);
+    EXPECT_EQ(aqv_cfl_find_face_feature(p.sides[0], found), 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(aqv_cfl_get_face_feature(p.sides[0]), nullptr);
+    RemoveFeatureFaceAttribs(blends);
+    EXPECT_EQ(aqv_cfl_get_face_feature(p.sides[2]), nullptr);
 }
 
 TEST_F(CflRecognition, ClonesCarryTheirOwnDataRecordAndTerminateClearsTheCurrentBody) {

@@ -5,6 +5,7 @@
 // exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 #include <vector>
 
 #include "BlendFixtures.h"
+#include "CflFixtures.h"
+#include "MilFixtures.h"
 #include "Chamfil/Recognise/CflChainBuilder.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflCliffSuppressor.h"
@@ -24,6 +27,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdge.h"
+#include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -255,6 +259,24 @@ protected:
         for (int f : Faces(body))
             EXPECT_FALSE(blendFaces.count(f)) << "blend face " << f << " survived";
     }
+    // 1 when a created edge between the blend's two side faces is recorded on another suppressed
+    // blend.
+    int IsRecordedOnAnotherBlend(const CflFeature* f) {
+        const AQVList<int>& s1 = f->GetData()->GetSide1Faces();
+        const AQVList<int>& s2 = f->GetData()->GetSide2Faces();
+        for (int i = 0; i < features.GetCount(); ++i) {
+            const CflFeature* g = features[i];
+            if (!g || g == f || !g->IsSuppressed() || !g->GetEdgeFeatures())
+                continue;
+            for (int k = 0; k < g->GetEdgeFeatures()->GetCount(); ++k) {
+                const CflEdgeFeature* r = (*g->GetEdgeFeatures())[k];
+                if (r && r->m_edge != 0 &&
+                    ((s1.Find(r->m_face1) && s2.Find(r->m_face2)) || (s2.Find(r->m_face1) && s1.Find(r->m_face2))))
+                    return 1;
+            }
+        }
+        return 0;
+    }
     // Every suppressed edge blend with springs on both sides has a created edge of the body between
     // its two support faces.
     void ExpectCreatedEdges() {
@@ -266,7 +288,12 @@ protected:
                 f->GetData()->GetSide2Faces().GetCount() == 0)
                 continue;
             ASSERT_NE(f->GetEdgeFeatures(), nullptr);
-            EXPECT_GE(f->GetEdgeFeatures()->GetCount(), 1) << "feature " << i;
+            // A blend that lost a side borrows the sides of a cross neighbour; the created edge
+            // between those faces is then recorded on one of the two.
+            if (f->GetEdgeFeatures()->GetCount() == 0) {
+                EXPECT_TRUE(IsRecordedOnAnotherBlend(f)) << "feature " << i;
+                continue;
+            }
             for (int k = 0; k < f->GetEdgeFeatures()->GetCount(); ++k) {
                 const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
                 ASSERT_NE(r, nullptr);
@@ -668,3 +695,216 @@ INSTANTIATE_TEST_SUITE_P(Parts, CflSuppression, ::testing::Values(false, true),
                          });
 
 } // namespace
+
+namespace {
+
+class CflRefineAfterSuppression : public CflSuppression {};
+
+// Refining the single chain of a corner blend after its suppression: the three created edges meet
+// at a sharp corner, where none runs on tangentially into the vertex blend, so every record stays as
+// the suppression left it and the chain stays whole.
+TEST_P(CflRefineAfterSuppression, ASharpCornerGivesTheVertexBlendNoCreatedEdge) {
+    Prepare(BlendFixture::CornerBlend);
+    if (HasFailure())
+        return;
+    ASSERT_EQ(chains.GetCount(), 1);
+    ASSERT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
+    const AQVList<CflFeature*> order = chains[0]->GetFeatures();
+    std::vector<int> before;
+    for (int i = 0; i < order.GetCount(); ++i)
+        before.push_back(order[i]->GetEdgeFeatures()->GetCount());
+    ASSERT_EQ(before, (std::vector<int>{1, 0, 1, 1}));  // an edge blend, the vertex blend, two more
+    ASSERT_EQ(aqv_cfl_refine_chains(chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 1);
+    for (int i = 0; i < order.GetCount(); ++i)
+        EXPECT_EQ(order[i]->GetEdgeFeatures()->GetCount(), before[i]) << "feature " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflRefineAfterSuppression, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+
+}  // namespace
+
+namespace {
+
+// A slab 20 long whose end at x = 20 is rounded by a fillet of radius 1 turning through 172 degrees
+// from the bottom face z = 0 onto the upper face, which falls back towards x = 0 (profile in x, z,
+// 4 deep along y). Sides: 0 the bottom, 1 the fillet, 2 the upper face, 3 the end at x = 0.
+miltest::Prism MakeWideFilletSlab() {
+    const double a = 172.0 * kHalfPi / 90.0;
+    const double ex = 20.0 + std::sin(a), ez = 1.0 - std::cos(a);
+    return miltest::MakePrism({miltest::Line(0, 0), miltest::Arc(20, 0, 20, 1, true), miltest::Line(ex, ez),
+                               miltest::Line(ex + 20.0 * std::cos(a), ez + 20.0 * std::sin(a))},
+                              4.0, true);
+}
+
+class CflWideFillets : public CflSuppression {
+protected:
+    // The slab's fillet, recognized with the angle limits opened up, as the one chain.
+    void PrepareSlab() {
+        miltest::StartKernel();
+        slab = MakeWideFilletSlab();
+        body = slab.body;
+        CflFilletParams params;
+        init_cfl_fillet_params(&params);
+        params.maxAngle = 3.1;
+        params.maxAngleWithCross = 3.1;
+        AQVList<int> faces;
+        for (int f : miltest::FacesOf(body)) faces.Append(f);
+        ASSERT_EQ(aqv_cfl_recognize_fillets(faces, features, &params, nullptr).GetCode(), 0);
+        ASSERT_EQ(features.GetCount(), 1);
+        ASSERT_EQ(cfltest::BlendFaceOf(features[0]), slab.sides[1]);
+        ASSERT_EQ(aqv_cfl_build_chains(features, chains, nullptr).GetCode(), 0);
+        ASSERT_EQ(chains.GetCount(), 1);
+    }
+    // The blend face became the plane touching the fillet at the middle of its cross-section, and
+    // the edges to both support faces are recorded, side 1 and side 2.
+    void ExpectTangentPlane() {
+        CflFeature* f = features[0];
+        EXPECT_EQ(f->IsSuppressed(), 1);
+        EXPECT_EQ(chains[0]->IsSuppressed(), 1);
+        int kind = -1, approximated = 0;
+        GetFaceSurfaceKindAndApprox(QVFace(slab.sides[1]), kind, approximated);
+        EXPECT_EQ(kind, 0);
+        const double mid = (172.0 / 2.0 - 90.0) * kHalfPi / 90.0;  // the section's middle, from the centre
+        const QVPosition touch(20.0 + std::cos(mid), 2.0, 1.0 + std::sin(mid));
+        EXPECT_LT(QVFace(slab.sides[1]).GetDistanceTo(touch), 1e-6);
+        ASSERT_EQ(f->GetEdgeFeatures()->GetCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            const CflEdgeFeature* r = (*f->GetEdgeFeatures())[k];
+            ASSERT_NE(r, nullptr);
+            EXPECT_EQ(r->GetSide(), k + 1);
+            QVFace a, b;
+            GetEdgeFaces(QVEdge(r->m_edge), a, b);
+            const std::set<int> faces = {a.GetTag(), b.GetTag()};
+            EXPECT_TRUE(faces.count(slab.sides[1]));
+            EXPECT_TRUE(faces.count(slab.sides[0]) || faces.count(slab.sides[2]));
+        }
+        EXPECT_EQ(CheckFaults(body), 0);
+    }
+    miltest::Prism slab;
+};
+
+TEST_P(CflWideFillets, TheCrossSectionGivesTheBlendFaceItsTangentPlane) {
+    PrepareSlab();
+    if (HasFailure())
+        return;
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 1);
+    ExpectTangentPlane();
+    EXPECT_EQ(recorder.outcomes.size(), 0u);
+}
+
+// The planner sends a chain of wide fillets down the cross-section road only when wide fillets are
+// switched on; otherwise face deletion is tried, which cannot heal across a fillet that turns
+// nearly half a circle, and the chain stays.
+TEST_P(CflWideFillets, ThePlannerTakesTheWideFilletRoadWhenSwitchedOn) {
+    for (int wide : {1, 0}) {
+        SCOPED_TRACE(wide ? "wide fillets on" : "wide fillets off");
+        PrepareSlab();
+        if (HasFailure())
+            return;
+        CflSuppressorParams params;
+        init_cfl_suppressor_params(&params);
+        params.wideFillets = wide;
+        EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, &params).GetCode(),
+                  wide ? 0 : CodeOf(QV_BASE_CATEGORY, "QV_FAILED"));
+        const std::vector<int> left = Faces(body);
+        ASSERT_TRUE(std::find(left.begin(), left.end(), slab.sides[1]) != left.end());
+        if (wide) {
+            ExpectTangentPlane();
+        } else {
+            int kind = -1, approximated = 0;
+            GetFaceSurfaceKindAndApprox(QVFace(slab.sides[1]), kind, approximated);
+            EXPECT_NE(kind, 0);
+            EXPECT_EQ(features[0]->IsSuppressed(), 0);
+            EXPECT_EQ(CheckFaults(body), 0);
+        }
+        chains.DeleteAll();
+        features.DeleteAll();
+        PK_ENTITY_delete(1, &body);
+        body = 0;
+    }
+}
+
+// A chamfer has no circular cross-section: nothing is replaced, the body stays as it was and the
+// failure is told once.
+TEST_P(CflWideFillets, AChamferChainIsRefusedAndLeavesTheBodyAlone) {
+    miltest::StartKernel();
+    const miltest::Prism block = miltest::MakePrism(
+        {miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(10, 8), miltest::Line(8, 10), miltest::Line(0, 10)},
+        4.0, true);
+    body = block.body;
+    AQVList<int> faces;
+    for (int f : miltest::FacesOf(body)) faces.Append(f);
+    ASSERT_EQ(aqv_cfl_recognize_chamfers(faces, features, nullptr, nullptr).GetCode(), 0);
+    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(aqv_cfl_build_chains(features, chains, nullptr).GetCode(), 0);
+    ASSERT_EQ(chains.GetCount(), 1);
+    const int chamfer = cfltest::BlendFaceOf(features[0]);
+    const int surface = MILFace(chamfer).GetSurface().GetTag();
+    const std::vector<int> before = Faces(body);
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
+    EXPECT_EQ(Faces(body), before);
+    EXPECT_EQ(MILFace(chamfer).GetSurface().GetTag(), surface);
+    EXPECT_EQ(CheckFaults(body), 0);
+    EXPECT_EQ(features[0]->IsSuppressed(), 0);
+    EXPECT_EQ(chains[0]->IsSuppressed(), 0);
+    EXPECT_EQ(recorder.outcomes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflWideFillets, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return "analytic"; });
+
+}  // namespace
+
+namespace {
+
+class CflWideRim : public CflSuppression {};
+
+// Along circular springs the cross-section road sweeps the blend's circle through the middle of
+// the section along the section's tangent there. Round a whole ring that surface touches the
+// fillet at one place only and cannot close the body: the replacement is refused, the run fails
+// once, told once, and the body keeps its faces and the fillet's surface, with no surface left
+// behind.
+TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
+    body = blendfixtures::MakeBlendFixture(BlendFixture::RingFillet, {GetParam()});
+    ASSERT_NE(body, 0);
+    // The rounding is the one curved face no more than 1 high; the cylinder's side is 5 high.
+    blendFaces = CurvedFaces(body, 1.5);
+    ASSERT_EQ(blendFaces.size(), 1u);
+    features = MakeBlendRecords(blendFaces);
+    CflChainBuilder().BuildChains(features, chains);
+    ASSERT_EQ(features.GetCount(), 1);
+    ASSERT_EQ(chains.GetCount(), 1);
+    const int blend = cfltest::BlendFaceOf(features[0]);
+    const int surface = MILFace(blend).GetSurface().GetTag();
+    const std::vector<int> before = Faces(body);
+    // The highest tag in use: no surface the failed run made above it may be left.
+    PK_SURF_t probe = 0;
+    PK_PLANE_sf_t plane{};
+    plane.basis_set.location = {0, 0, 0};
+    plane.basis_set.axis = {0, 0, 1};
+    plane.basis_set.ref_direction = {1, 0, 0};
+    ASSERT_EQ(PK_PLANE_create(&plane, &probe), PK_ERROR_no_errors);
+
+    CflCliffSuppressor cliff;
+    EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
+    EXPECT_EQ(Faces(body), before);
+    EXPECT_EQ(MILFace(blend).GetSurface().GetTag(), surface);
+    EXPECT_EQ(CheckFaults(body), 0);
+    EXPECT_EQ(features[0]->IsSuppressed(), 0);
+    EXPECT_EQ(features[0]->GetEdgeFeatures()->GetCount(), 0);
+    for (int t = probe + 1; t < probe + 2000; ++t) {
+        PK_CLASS_t c = PK_CLASS_null;
+        if (MDLIsEntity(t)) PK_ENTITY_ask_class(t, &c);
+        EXPECT_FALSE(c >= PK_CLASS_surf && c < PK_CLASS_topol) << "surface " << t << " was left";
+    }
+    EXPECT_EQ(recorder.outcomes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CflWideRim, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Chamfil/Recognise/QVEdgeClassifier.h"
+#include "MIL/para/MDL/MILBody.h"
+#include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVUtilEdgeAttrib.h"
 #include "MilFixtures.h"
 
@@ -164,6 +166,96 @@ TEST_F(EdgeClassifier, CoincidenceVerticesAxesAndExtremes) {
     EXPECT_EQ(GetEndVertexGap(QVEdge(), gap), 0);
     int face = 0;
     EXPECT_EQ(classifier.GetInnerLoopFace(QVEdge(top[2]), face), 0);  // outer loops only
+}
+
+// Plane parallelism, coplanarity and extent along a direction on the block with a rounded corner
+// (profile in x, z at y = 0 and y = 4) and on the quarter cylinder of a B-surface sheet.
+TEST_F(EdgeClassifier, ParallelToAPlaneCoplanarAndExtent) {
+    const miltest::Prism block = miltest::MakeFilletedBlock();
+    const std::vector<int>& bottom = block.bottomEdges;  // at y = 0: (0,0)-(10,0), x = 10, the arc, z = 10, x = 0
+    struct Parallel {
+        const char* name;
+        int edge;
+        QVVector normal;
+        int parallel;
+    } cases[] = {
+        {"line along x, plane z = 0", bottom[0], QVVector(0, 0, 1), 1},
+        {"line along z, plane z = 0", bottom[1], QVVector(0, 0, 1), 0},
+        {"arc, its own plane y = 0", bottom[2], QVVector(0, 1, 0), 1},
+        {"arc, plane z = 0", bottom[2], QVVector(0, 0, 1), 0},
+        {"edge along y, plane z = 0", block.lateralEdges[0], QVVector(0, 0, 1), 1},
+        {"edge along y, plane y = 0", block.lateralEdges[0], QVVector(0, 1, 0), 0},
+    };
+    for (const Parallel& c : cases)
+        EXPECT_EQ(classifier.IsEdgeParallelToPlane(QVEdge(c.edge), QVPosition(3, -2, -5), c.normal), c.parallel)
+            << c.name;
+    // On the B-surface twin the arcs at the ends keep one height, the straight edges rise.
+    const int sheet = MILFace(miltest::MakeCylinderTwin(5.0, 3.0)).GetBody().GetTag();
+    int level = 0, rising = 0;
+    for (int e : miltest::EdgesOf(sheet)) {
+        const QVBox box = QVEdge(e).GetBox().GetValue();
+        const int flat = std::fabs(box.high().z() - box.low().z()) < 1e-6;
+        EXPECT_EQ(classifier.IsEdgeParallelToPlane(QVEdge(e), QVPosition(0, 0, 0), QVVector(0, 0, 1)), flat);
+        (flat ? level : rising)++;
+    }
+    EXPECT_GT(level, 0);
+    EXPECT_GT(rising, 0);
+
+    EXPECT_EQ(classifier.AreEdgesCoplanar(EdgeList({bottom[0], block.lateralEdges[1]})), 1);  // fewer than three
+    EXPECT_EQ(classifier.AreEdgesCoplanar(EdgeList(bottom)), 1);
+    EXPECT_EQ(classifier.AreEdgesCoplanar(EdgeList({bottom[0], bottom[1], block.lateralEdges[3]})), 0);
+
+    QVPosition low, high;
+    EXPECT_EQ(classifier.GetEdgeListExtent(AQVList<int>(), QVVector(0, 0, 1), low, high), 0);
+    struct Extent {
+        const char* name;
+        std::vector<int> edges;
+        QVVector direction;
+        double low, high;  // along the direction
+    } extents[] = {
+        {"the loop upwards", bottom, QVVector(0, 0, 1), 0.0, 10.0},
+        {"the loop downwards", bottom, QVVector(0, 0, -1), -10.0, 0.0},
+        {"the arc along x", {bottom[2]}, QVVector(1, 0, 0), 8.0, 10.0},
+        {"the arc along its axis", {bottom[2]}, QVVector(0, 1, 0), 0.0, 0.0},
+        {"the lateral edges along y", block.lateralEdges, QVVector(0, 1, 0), 0.0, 4.0},
+    };
+    for (const Extent& c : extents) {
+        ASSERT_EQ(classifier.GetEdgeListExtent(EdgeList(c.edges), c.direction, low, high), 1) << c.name;
+        EXPECT_NEAR(QVVector(low.x(), low.y(), low.z()) % c.direction, c.low, 1e-6) << c.name;
+        EXPECT_NEAR(QVVector(high.x(), high.y(), high.z()) % c.direction, c.high, 1e-6) << c.name;
+    }
+}
+
+TEST(LocalFrames, ParameterDirectionsAndPrincipalCurvatures) {
+    const QVVector derivatives[5] = {QVVector(2, 0, 0), QVVector(0, 3, 0), QVVector(), QVVector(), QVVector()};
+    const QVSurfacePoint surface(QVParPosition(0, 0), QVPosition(), QVUnitVector(0, 0, 1), 1, derivatives);
+    struct Param {
+        QVVector direction;
+        int code;
+    } params[] = {{QVVector(0.8, 0.6, 0), 1}, {QVVector(-0.8, 0.6, 0), -1}, {QVVector(0.6, 0.8, 0), 2},
+                  {QVVector(0.6, -0.8, 0), -2}};
+    for (const Param& c : params) {
+        const CflCurveSurfacePoint point(CflCurvePoint(0.5, QVPosition(), normalise(c.direction)), surface);
+        EXPECT_EQ(point.flag, 1);
+        const QVUnitVector uv = GetParamDirectionComponents(point);
+        EXPECT_NEAR(uv.x(), normalise(c.direction).x(), 1e-12);
+        EXPECT_NEAR(uv.y(), normalise(c.direction).y(), 1e-12);
+        EXPECT_EQ(GetTangentParamDirection(point), c.code);
+    }
+
+    const CflCurvatureFrame blank;
+    EXPECT_EQ(blank.flag, 1);
+    EXPECT_EQ(blank.curvature.GetCurvature1(), -1.0);
+    EXPECT_EQ(blank.curvature.GetCurvature2(), -1.0);
+    const QVPrincipalCurvature k(0.5, QVUnitVector(1, 0, 0), -0.2, QVUnitVector(0, 1, 0));
+    const CflCurvatureFrame alongY(QVPosition(), normalise(QVVector(0.3, 1, 0)), k);
+    EXPECT_EQ(GetAlongPrincipalDirection(alongY), 2);
+    EXPECT_EQ(GetCurvatureAlong(alongY), -0.2);
+    EXPECT_EQ(GetCurvatureAcross(alongY), 0.5);
+    const CflCurvatureFrame alongX(QVPosition(), normalise(QVVector(1, 0.3, 0)), k);
+    EXPECT_EQ(GetAlongPrincipalDirection(alongX), 1);
+    EXPECT_EQ(GetCurvatureAlong(alongX), 0.5);
+    EXPECT_EQ(GetCurvatureAcross(alongX), -0.2);
 }
 
 }  // namespace
