@@ -5,6 +5,8 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
 
 #include <cmath>
 
@@ -92,6 +94,16 @@ BlindPocketPart MakeBlindPocketBlock(bool bsurfaces) {
 
 BlindPocketPart MakeNestedPocketBlock(bool bsurfaces) {
     return MakePart({{4, 4, 6, 16, 16, 12}, {8, 8, 3, 12, 12, 6}}, bsurfaces);
+}
+
+int MakeDrilledPocketBlock(bool bsurfaces) {
+    TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    BRepAlgoAPI_Cut pocket(shape, BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 5), gp_Pnt(15, 15, 12)).Shape());
+    EXPECT_TRUE(pocket.IsDone());
+    const TopoDS_Shape drill = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(17, 17, -1), gp_Dir(0, 0, 1)), 1.5, 12).Shape();
+    BRepAlgoAPI_Cut hole(pocket.Shape(), drill);
+    EXPECT_TRUE(hole.IsDone());
+    return hole.IsDone() ? ToBody(hole.Shape(), bsurfaces) : 0;
 }
 
 double VolumeOf(int body) {

@@ -26,6 +26,9 @@ BlindPocketPart MakeBlindPocketBlock(bool bsurfaces);
 // [8, 12]^2 x [3, 6] (volume 48) sunk into the first one's floor.
 BlindPocketPart MakeNestedPocketBlock(bool bsurfaces);
 
+// The blind pocket block with a hole of radius 1.5 along z through (17, 17).
+int MakeDrilledPocketBlock(bool bsurfaces);
+
 // The body's volume; -1 when it cannot be had.
 double VolumeOf(int body);
 
