@@ -77,6 +77,16 @@ int McPocketSuppressor::IsBodyFace(int face) const {
     return face != 0 && m_bodyFaces.find(face) ? 1 : 0;
 }
 
+void McPocketSuppressor::DropRemovedFaces(QVMcPocketFeature* pocket) const {
+    // Deleted faces took their marks with them; the lists lose them so that only the marks on
+    // faces still standing are looked for when the pocket is emptied or deleted.
+    for (AQVList<int>* list : {&pocket->GetFaceList1(), &pocket->GetFaceList2(), &pocket->GetFaceList4(),
+                               &pocket->GetFaceList6(), &pocket->GetFaceList7()})
+        for (int i = list->GetCount() - 1; i >= 0; --i)
+            if (!IsBodyFace((*list)[i]))
+                list->Remove((*list)[i]);
+}
+
 int McPocketSuppressor::Suppress(int* body, AQVList<QVMcPocketCluster*>& clusters) {
     m_body = QVBody(body ? *body : 0);
     AQVList<QVMcPocketFeature*> blind;
@@ -126,6 +136,7 @@ int McPocketSuppressor::Suppress(int* body, AQVList<QVMcPocketCluster*>& cluster
             if (!cluster || !cluster->GetPockets().Find(pocket))
                 continue;
             const int count = cluster->GetPockets().GetCount();
+            DropRemovedFaces(pocket);
             cluster->RemovePocket(pocket);
             const int left = cluster->GetPockets().GetCount();
             if (left == 0) {
@@ -183,13 +194,7 @@ int McPocketSuppressor::SuppressFeature(int* body, QVMcPocketFeature* pocket,
 
     neighbours.AddAllUnique(around);
     RefreshBodyFaces();
-    // The deleted faces took their marks with them; the pocket's lists lose them before it is
-    // emptied, so that only the marks on faces still standing are looked for.
-    for (AQVList<int>* list : {&pocket->GetFaceList1(), &pocket->GetFaceList2(), &pocket->GetFaceList4(),
-                               &pocket->GetFaceList6(), &pocket->GetFaceList7()})
-        for (int i = list->GetCount() - 1; i >= 0; --i)
-            if (!IsBodyFace((*list)[i]))
-                list->Remove((*list)[i]);
+    DropRemovedFaces(pocket);
     pocket->Clear();
     aqv_notify_application(PostSuppressEvent(), &volume);
     if (!volume.IsNull())

@@ -62,6 +62,7 @@ public:
 private:
     void RefreshBodyFaces();
     int IsBodyFace(int face) const;
+    void DropRemovedFaces(QVMcPocketFeature* pocket) const;
 
     QVBody m_body;
     AQVOrderedMap<int, McPocketSuppressorFaceEntry*> m_faceFeatures; // owns its entries

@@ -32,7 +32,10 @@ TEST_P(FeatureRemovalTest, FillsThePocketAndGivesItsVolume) {
     const QVFeatureRemovalRecord record(PocketFaces(part, 0), AQVList<int>(), 1);
     QVBody body(part.body);
     QVBody volume;
+    const int parts = pipelinetest::PartCount();
     EXPECT_NE(QVFeatureRemover().MakeSolid(body, &record, QVFeatureRemovalOptions(), volume), 0);
+    // The volume is the one body added: both working copies are gone.
+    EXPECT_EQ(pipelinetest::PartCount(), parts + 1);
     EXPECT_EQ(body.GetTag(), part.body);
     EXPECT_NEAR(VolumeOf(part.body), 4000.0, 1e-3);
     EXPECT_EQ(QVBody(part.body).GetNumFaces(), 6);
@@ -57,10 +60,29 @@ TEST_P(FeatureRemovalTest, RefusedRemovalLeavesTheBodyAsItWas) {
     const std::vector<int> before = miltest::FacesOf(part.body);
     QVBody body(part.body);
     QVBody volume;
+    const int parts = pipelinetest::PartCount();
     EXPECT_EQ(QVFeatureRemover().MakeSolid(body, &record, QVFeatureRemovalOptions(), volume), 0);
+    EXPECT_EQ(pipelinetest::PartCount(), parts);
     EXPECT_TRUE(volume.IsNull());
     EXPECT_EQ(miltest::FacesOf(part.body), before);
     EXPECT_NEAR(VolumeOf(part.body), 3500.0, 1e-3);
+}
+
+TEST_P(FeatureRemovalTest, BossRecordGivesTheMaterialTakenAway) {
+    const BlindPocketPart part = pipelinetest::MakeBossBlock(GetParam());
+    ASSERT_NE(part.body, 0);
+    // The boss's sides and top; with the local check on.
+    const QVFeatureRemovalRecord record(PocketFaces(part, 0), AQVList<int>(), 2);
+    QVFeatureRemovalOptions options;
+    options.localCheck = 1;
+    QVBody body(part.body);
+    QVBody volume;
+    EXPECT_NE(QVFeatureRemover().MakeSolid(body, &record, options, volume), 0);
+    EXPECT_NEAR(VolumeOf(part.body), 4000.0, 1e-3);
+    ASSERT_FALSE(volume.IsNull());
+    EXPECT_NEAR(VolumeOf(volume.GetTag()), 400.0, 1e-3);
+    EXPECT_NEAR(volume.GetBox().low().z(), 10.0, 1e-4);
+    volume.DeleteBody();
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FeatureRemovalTest, ::testing::Values(false, true),

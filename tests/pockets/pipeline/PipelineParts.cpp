@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -13,6 +14,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
+#include "pk/api/pk_session.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
 
@@ -104,6 +106,38 @@ int MakeDrilledPocketBlock(bool bsurfaces) {
     BRepAlgoAPI_Cut hole(pocket.Shape(), drill);
     EXPECT_TRUE(hole.IsDone());
     return hole.IsDone() ? ToBody(hole.Shape(), bsurfaces) : 0;
+}
+
+BlindPocketPart MakeBossBlock(bool bsurfaces) {
+    BlindPocketPart part;
+    BRepAlgoAPI_Fuse fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(),
+                          BRepPrimAPI_MakeBox(gp_Pnt(5, 5, 10), gp_Pnt(15, 15, 14)).Shape());
+    EXPECT_TRUE(fuse.IsDone());
+    if (!fuse.IsDone())
+        return part;
+    part.body = ToBody(fuse.Shape(), bsurfaces);
+    if (!part.body)
+        return part;
+    part.faces = miltest::FacesOf(part.body);
+    part.pockets.resize(1);
+    for (int f : part.faces) {
+        const QVBox box = QVFace(f).GetBox();
+        if (box.low().z() > 10.0 - 1e-6 && Near(box.high().z(), 14.0)) {
+            if (Near(box.low().z(), 14.0))
+                part.pockets[0].floor = f;
+            else
+                part.pockets[0].walls.push_back(f);
+        }
+    }
+    EXPECT_NE(part.pockets[0].floor, 0);
+    EXPECT_EQ(part.pockets[0].walls.size(), 4u);
+    return part;
+}
+
+int PartCount() {
+    int parts = 0;
+    PK_SESSION_ask_parts(&parts, nullptr);
+    return parts;
 }
 
 double VolumeOf(int body) {

@@ -29,6 +29,13 @@ BlindPocketPart MakeNestedPocketBlock(bool bsurfaces);
 // The blind pocket block with a hole of radius 1.5 along z through (17, 17).
 int MakeDrilledPocketBlock(bool bsurfaces);
 
+// A block [0, 20]^2 x [0, 10] with the boss [5, 15]^2 x [10, 14] on its top (volume 400), and the
+// boss's four sides and top.
+BlindPocketPart MakeBossBlock(bool bsurfaces);
+
+// The number of parts in the session.
+int PartCount();
+
 // The body's volume; -1 when it cannot be had.
 double VolumeOf(int body);
 

@@ -104,8 +104,11 @@ TEST_P(PocketSuppressorOnParts, FillsTheBlindPocketAndReportsItsVolume) {
     QVMcPocketFeature* pocket = MakePocket(part, 0, 7);
     AddCluster({pocket});
     int body = part.body;
+    const int parts = pipelinetest::PartCount();
     EXPECT_EQ(aqv_mcpocket_suppress_blind_pockets(&body, clusters).GetCode(), 0);
     EXPECT_EQ(g_heard, (std::vector<std::string>{"pre 7", "post 500"}));
+    // The volume handed to the application is deleted after it.
+    EXPECT_EQ(pipelinetest::PartCount(), parts);
     EXPECT_EQ(body, part.body);
     EXPECT_NEAR(VolumeOf(part.body), 4000.0, 1e-3);
     // The pocket taken out stays in its cluster, emptied, and no face names it.
@@ -138,6 +141,25 @@ TEST_P(PocketSuppressorOnParts, NestedPocketIsRebuiltAndOfferedAfterTheOuterOne)
     EXPECT_NEAR(VolumeOf(part.body), 4000.0, 1e-3);
     ASSERT_EQ(clusters.GetCount(), 1);
     EXPECT_EQ(clusters[0]->GetPockets().GetCount(), 2);
+}
+
+TEST_P(PocketSuppressorOnParts, NeighbourWithoutWallsLeftLeavesItsCluster) {
+    const BlindPocketPart part = pipelinetest::MakeBlindPocketBlock(GetParam());
+    ASSERT_NE(part.body, 0);
+    int rebuilds = 0;
+    RegisterMcPocketFeatureRebuild([&rebuilds](QVMcPocketFeature*) { return ++rebuilds; });
+    // Two pockets on the same faces: once the first is filled, the second has no wall left.
+    QVMcPocketFeature* first = MakePocket(part, 0, 1);
+    QVMcPocketFeature* second = MakePocket(part, 0, 2);
+    AddCluster({first});
+    AddCluster({second});
+    int body = part.body;
+    EXPECT_EQ(McPocketSuppressor().Suppress(&body, clusters), 1);
+    EXPECT_EQ(g_heard, (std::vector<std::string>{"pre 1", "post 500"}));
+    EXPECT_EQ(rebuilds, 0);
+    ASSERT_EQ(clusters.GetCount(), 1);
+    ASSERT_EQ(clusters[0]->GetPockets().GetCount(), 1);
+    EXPECT_EQ(clusters[0]->GetPockets()[0], first);
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, PocketSuppressorOnParts, ::testing::Values(false, true),
