@@ -7,7 +7,10 @@
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 
@@ -132,6 +135,17 @@ BlindPocketPart MakeBossBlock(bool bsurfaces) {
     EXPECT_NE(part.pockets[0].floor, 0);
     EXPECT_EQ(part.pockets[0].walls.size(), 4u);
     return part;
+}
+
+int MakeSlantedCylinder() {
+    const TopoDS_Shape cylinder = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5, 30).Shape();
+    gp_Trsf tilt;
+    tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 10), gp_Dir(0, 1, 0)), -std::atan(0.5));
+    const TopoDS_Shape above =
+        BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-50, -50, 10), gp_Pnt(50, 50, 60)).Shape(), tilt).Shape();
+    BRepAlgoAPI_Cut cut(cylinder, above);
+    EXPECT_TRUE(cut.IsDone());
+    return cut.IsDone() ? ToBody(cut.Shape(), false) : 0;
 }
 
 int PartCount() {

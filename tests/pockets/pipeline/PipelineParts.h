@@ -33,6 +33,10 @@ int MakeDrilledPocketBlock(bool bsurfaces);
 // boss's four sides and top.
 BlindPocketPart MakeBossBlock(bool bsurfaces);
 
+// A cylinder of radius 5 along z from z = 0, cut by the plane z = 10 + x / 2: the dihedral angle
+// along the elliptic rim between the slanted top and the side runs from about 63 to 117 degrees.
+int MakeSlantedCylinder();
+
 // The number of parts in the session.
 int PartCount();
 

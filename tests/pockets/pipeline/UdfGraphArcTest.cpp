@@ -114,6 +114,28 @@ TEST_P(UdfArcMeasures, CachedEdgeMeasures) {
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, UdfArcMeasures, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurface" : "Analytic"; });
 
+TEST(UdfArcRecords, VaryingDihedralAngleIsTheMeanOfFourSamples) {
+    const int body = pipelinetest::MakeSlantedCylinder();
+    ASSERT_NE(body, 0);
+    // The rim between the slanted top and the side: its middle lies above z = 5.
+    const int edge = FindEdge(body, [](const QVPosition& m) { return m.z() > 5.0; });
+    ASSERT_NE(edge, 0);
+    AQVList<int> edges;
+    edges.Add(edge);
+    AQVList<udf_arc*> arcs;
+    BuildUdfArcs(edges, arcs, 1);
+    ASSERT_EQ(arcs.GetCount(), 1);
+    EXPECT_EQ(arcs[0]->IsAngleConstant(), 0);
+    // Samples a quarter turn apart pair off into angles summing to pi.
+    EXPECT_NEAR(arcs[0]->GetAngle(), kPi / 2, 1e-6);
+    EXPECT_EQ(arcs[0]->GetCurveType(), 2);
+    // The plane's normal and the cylinder's axis are atan(1/2) apart.
+    EXPECT_EQ(arcs[0]->IsAnalytic(), 1);
+    EXPECT_NEAR(arcs[0]->GetAnalyticAngle(), std::atan(0.5), 1e-6);
+    FreeUdfArcData(arcs, 1);
+    arcs.DeleteAll();
+}
+
 TEST(UdfArcRecords, DefaultsWithoutDataAndNoLeakWhenRecomputedOrReplaced) {
     const int body = pipelinetest::MakeDrilledPocketBlock(false);
     ASSERT_NE(body, 0);
