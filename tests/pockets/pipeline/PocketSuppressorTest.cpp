@@ -242,3 +242,34 @@ TEST_F(PocketSuppressor, WallLessPocketAndNullBody) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PocketSuppressorFaces, EntriesKeepRegistrationOrderAndRepeats) {
+    QVMcPocketFeature first;
+    QVMcPocketFeature second;
+    McPocketSuppressor suppressor;
+    suppressor.RegisterFeatureFaces(&first, List({31, 32, 31}));
+    suppressor.RegisterFeatureFaces(&second, List({32, 33}));
+    std::vector<int> faces;
+    std::vector<std::vector<QVMcPocketFeature*>> pockets;
+    auto pos = suppressor.GetFaceFeatures().GetStartPosition();
+    while (pos) {
+        int face = 0;
+        McPocketSuppressorFaceEntry* entry = nullptr;
+        suppressor.GetFaceFeatures().GetNextAssoc(pos, face, entry);
+        faces.push_back(face);
+        EXPECT_EQ(entry->face.GetTag(), face);
+        std::vector<QVMcPocketFeature*> listed;
+        for (int i = 0; i < entry->pockets.GetCount(); ++i)
+            listed.push_back(entry->pockets[i]);
+        pockets.push_back(listed);
+    }
+    EXPECT_EQ(faces, (std::vector<int>{31, 32, 33}));
+    ASSERT_EQ(pockets.size(), 3u);
+    EXPECT_EQ(pockets[0], (std::vector<QVMcPocketFeature*>{&first, &first}));
+    EXPECT_EQ(pockets[1], (std::vector<QVMcPocketFeature*>{&first, &second}));
+    EXPECT_EQ(pockets[2], (std::vector<QVMcPocketFeature*>{&second}));
+}
+
+} // namespace
