@@ -142,6 +142,16 @@ Part MakeCombPocket(int teeth) {
     return ToPart(fuse.IsDone() ? fuse.Shape() : TopoDS_Shape(), false);
 }
 
+Part MakeBlock() {
+    return ToPart(Box(0, 0, 0, 20, 20, 10), false);
+}
+
+Part MakeTinyFeatures() {
+    const double w = 0.0005;
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 9, 5 + w, 5 + w, 11));
+    return ToPart(Fuse(pocket, Box(15, 15, 10, 15 + w, 15 + w, 11)), false);
+}
+
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {
     for (int f : part.faces) {
         const QVFace face(f);

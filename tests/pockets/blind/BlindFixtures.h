@@ -34,6 +34,12 @@ Part MakePart(Shape shape, bool nurbs);
 // floor: each tooth's underside faces the floor.
 Part MakeCombPocket(int teeth);
 
+// The plain block [0, 20]^2 x [0, 10] (no pocket).
+Part MakeBlock();
+// The block with a tiny square pocket [5, 5.0005]^2 of depth 1 in its top and a tiny square boss
+// [15, 15.0005]^2 of height 1 on it: floor and boss top have an area of 2.5e-7.
+Part MakeTinyFeatures();
+
 // The planar face of the part with the normal whose box holds the position (0 when none).
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside);
 // The faces of the part whose surface is not a plane.
