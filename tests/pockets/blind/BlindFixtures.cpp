@@ -4,16 +4,20 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Ax2.hxx>
 
 #include <cmath>
@@ -150,6 +154,18 @@ Part MakeTinyFeatures() {
     const double w = 0.0005;
     const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 9, 5 + w, 5 + w, 11));
     return ToPart(Fuse(pocket, Box(15, 15, 10, 15 + w, 15 + w, 11)), false);
+}
+
+Part MakeShallowKink() {
+    BRepBuilderAPI_MakePolygon polygon;
+    polygon.Add(gp_Pnt(0, 0, 0));
+    polygon.Add(gp_Pnt(20, 0, 0));
+    polygon.Add(gp_Pnt(20, 0, 10.5));
+    polygon.Add(gp_Pnt(10, 0, 10));
+    polygon.Add(gp_Pnt(0, 0, 10));
+    polygon.Close();
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(polygon.Wire()).Face();
+    return ToPart(BRepPrimAPI_MakePrism(section, gp_Vec(0, 20, 0)).Shape(), false);
 }
 
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {

@@ -12,6 +12,9 @@
 
 namespace blindtest {
 
+// The machining axis of every part is -kUp.
+inline const QVVector kUp(0, 0, 1);
+
 enum class Shape {
     Sharp,        // the pocket [5, 15]^2 x [5, 10], sharp edges
     FloorFillets, // the same pocket, walls and floor rounded with radius 1.5
@@ -39,6 +42,10 @@ Part MakeBlock();
 // The block with a tiny square pocket [5, 5.0005]^2 of depth 1 in its top and a tiny square boss
 // [15, 15.0005]^2 of height 1 on it: floor and boss top have an area of 2.5e-7.
 Part MakeTinyFeatures();
+
+// The block whose top is bent up by 0.05 rad beyond x = 10 (the prism of the section (0, 0),
+// (20, 0), (20, 10.5), (10, 10), (0, 10) along y): a shallow concave edge at x = 10.
+Part MakeShallowKink();
 
 // The planar face of the part with the normal whose box holds the position (0 when none).
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside);

@@ -9,8 +9,6 @@ namespace {
 
 using BlindRunTest = BlindTest;
 
-const QVVector kUp(0, 0, 1);
-
 std::vector<int> Candidates(McBlindPocketRecognizer& recognizer, const std::vector<int>& faces) {
     AQVList<int> out;
     AQVList<int> in = Ints(faces);
