@@ -184,6 +184,11 @@ public:
                             McPocketWallScan& scan);
     int CheckTopFace(const QVFace& face, int& firstTop, McPocketBottomEdge& edge, McPocketWallScan& scan);
 
+    // --- Pocket candidates ---------------------------------------------------------------------
+    // The corner edge of every pair of consecutive rim faces, each once, in rim order; candidates
+    // with an irregular rim or without a floor face are left as they are.
+    void FindCornerEdges(McPocketRecord* candidate);
+
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
     void BuildAxisGroups(const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
