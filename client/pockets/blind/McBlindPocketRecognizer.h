@@ -188,6 +188,20 @@ public:
     // The corner edge of every pair of consecutive rim faces, each once, in rim order; candidates
     // with an irregular rim or without a floor face are left as they are.
     void FindCornerEdges(McPocketRecord* candidate);
+    // The far faces beyond the candidate's opening loop into its Faces6: across the loop's convex
+    // edges, or across its concave edges within the angle window. keepBlends 1 lets a blend face
+    // met directly beyond the loop count as a far face.
+    void FindFarFaces(McPocketRecord* candidate, int keepBlends);
+    void FindFarFacesAcrossConcaveRim(McPocketRecord* candidate, int keepBlends);
+    // The opening loop's coedges without the floor's outer-loop coedges, and the floor normal;
+    // 0 without an opening loop or a floor face.
+    int GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges, QVUnitVector& axis);
+    void KeepFarBlendFace(McPocketRecord* candidate, const QVCoEdge& q, const QVFace& r, const QVCoEdge& p,
+                          int& keep);
+    int StepAcrossFarBlend(QVCoEdge& p, QVFace& r, int crossed, int keep);
+    int IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis, const QVFace& r);
+    int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis, const McPocketRecognitionSettings& settings);
+    void AddFarFace(McPocketRecord* candidate, const QVFace& r, AQVList<int>& faces);
 
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
