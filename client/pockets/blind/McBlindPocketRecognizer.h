@@ -25,6 +25,7 @@
 #include "pockets/pipeline/McPocketRecognizer.h"
 
 class CflFeature;
+class QVBoundary;
 class QVMcPocketFeature;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
@@ -202,6 +203,20 @@ public:
     int IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis, const QVFace& r);
     int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis, const McPocketRecognitionSettings& settings);
     void AddFarFace(McPocketRecord* candidate, const QVFace& r, AQVList<int>& faces);
+    // The opening of the candidate: the boundary of the region of its faces that rises farthest
+    // from the floor's plane becomes its opening loop; for a kind-4 candidate with several
+    // boundaries the far faces may be collected boundary by boundary instead (split set to 1).
+    // 0 when there is no floor face or the region has no boundary.
+    int FindOpening(McPocketRecord* candidate, int& split);
+    // Removes from kept the blends that stay out of the opening region: convex ones, unless
+    // they rest on the floor across a concave edge with a support other than a plain face.
+    void SelectOpeningBlends(const QVFace& bottom, const AQVList<CflFeature*>& blends, AQVList<CflFeature*>& kept);
+    int SplitOpening(McPocketRecord* candidate, const QVFace& bottom, int innerLoops, const AQVList<int>& blendFaces);
+    int CollectFarFacesPerBoundary(McPocketRecord* candidate, const QVFace& bottom, const QVPosition& point,
+                                   const QVUnitVector& normal, AQVList<QVBoundary*>& boundaries);
+    // 1 when every far face is a plane parallel to the normal (either sense); each is added to the
+    // list.
+    int CheckFarFacesParallel(McPocketRecord* candidate, const QVUnitVector& normal, AQVList<int>& faces);
 
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
@@ -232,6 +247,11 @@ private:
     int FindDirectionIndex(const QVUnitVector& direction) const;
 };
 
+// With several boundaries the one whose coedge midpoints rise highest above the plane (a later
+// one only when higher by more than 1e-8), else the only one: a fin loop of it becomes the
+// candidate's opening loop. A null first boundary leaves the candidate as it is.
+void SelectOpeningBoundary(McPocketRecord* candidate, const QVPosition& point, const QVUnitVector& normal,
+                           AQVList<QVBoundary*>& boundaries);
 // Appends the face of every non-null record (repeats kept); returns the number of records.
 int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends the face of every non-null record without repeats; returns the list.
