@@ -218,6 +218,32 @@ public:
     // list.
     int CheckFarFacesParallel(McPocketRecord* candidate, const QVUnitVector& normal, AQVList<int>& faces);
 
+    // --- Rim repair -----------------------------------------------------------------------------
+    // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
+    // neighbours that meet) leave the rim, the walls and the side faces; their features join the
+    // candidate's blends; repeated neighbours collapse.
+    void RemoveRimBlendFaces(McPocketRecord* candidate);
+    // Corner faces, corner blends, wall chamfers and the faces beyond the ends of floor blends
+    // enter the rim; nothing for an irregular rim. coedges: the floor's loop coedges walked.
+    void RepairRim(McPocketRecord* candidate, const AQVList<int>& coedges);
+    void InsertRimCornerFaces(McPocketRecord* candidate);
+    void InsertPlainCornerFaces(const AQVList<int>& vertices, const AQVList<int>& neighbours,
+                                McPocketRecord* candidate, AQVList<int>& walls, AQVList<int>& rim);
+    int GetFaceCoEdgesAtVertex(int vertex, int face, AQVList<int>& coedges);
+    int InsertCornerFace(int face, const AQVList<int>& neighbours, AQVList<int>& walls, AQVList<int>& rim);
+    int FindBlendRimPosition(McPocketRecord* candidate, int face, int& position);
+    void AddWallChamfers(const AQVList<int>& coedges, McPocketRecord* candidate);
+    void CollectBottomBlends(const AQVList<int>& coedges, McPocketRecord* candidate, AQVList<CflFeature*>& blends);
+    // Rim gaps: consecutive rim faces that do not touch, filled with the supports of the floor
+    // blend that reaches one of them, or with the single face beyond the end of a floor blend.
+    void BridgeRimGaps(McPocketRecord* candidate);
+    void CloseRimGap(McPocketRecord* candidate, int p, int q);
+    void CollectBlendEndFaces(McPocketRecord* candidate, CflFeature* feature, int forward, int p, int q);
+    int CheckBlendEndFace(McPocketRecord* candidate, CflFeature* feature, int p, int q, AQVList<int>& faces);
+    void InsertRimFaces(McPocketRecord* candidate, int p, int q, const AQVList<int>& faces);
+    // 1 with the feature when the face is a chamfer or fillet face.
+    int IsRimBlendFace(int face, CflFeature*& feature);
+
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
     void BuildAxisGroups(const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
@@ -252,6 +278,10 @@ private:
 // candidate's opening loop. A null first boundary leaves the candidate as it is.
 void SelectOpeningBoundary(McPocketRecord* candidate, const QVPosition& point, const QVUnitVector& normal,
                            AQVList<QVBoundary*>& boundaries);
+// Inserts the faces into the rim between a and b: appended when one is first and the other last
+// (a face missing from the rim counts as first), inserted from the larger position when the two
+// are neighbours, else nothing; returns the number inserted.
+int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& faces);
 // Appends the face of every non-null record (repeats kept); returns the number of records.
 int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends the face of every non-null record without repeats; returns the list.
