@@ -218,6 +218,25 @@ public:
     // list.
     int CheckFarFacesParallel(McPocketRecord* candidate, const QVUnitVector& normal, AQVList<int>& faces);
 
+    // --- Candidate filling --------------------------------------------------------------------
+    // The wall-side coedges of a loop of the seed face into out; 0 when no coedge is a wall edge
+    // or, unless unresolved blends are allowed, when a wall's rim blend cannot be resolved (the
+    // candidate, when given, is marked).
+    int CollectBoundaryCoEdges(McPocketRecord* candidate, const QVTagList& coedges, QVTagList& out);
+    // 1 when the bottom stands alike to its walls, or no wall of the candidate is a bottom face of
+    // the pass that would itself see the others as walls alike.
+    int CheckBottomAgainstWalls(McPocketRecord* candidate);
+    int WallsMeetBottomAlike(const AQVList<int>& bottoms, const AQVList<int>& walls, int markCheck);
+    // Walls joined tangentially to another wall or to the bottom go to Faces2, walls whose tangent
+    // junction lies at or below the bottom plane to Faces7.
+    void SortWallFaces(McPocketRecord* candidate);
+    // Convex edge blends among the side faces that rest on walls become walls; those touching two
+    // pocket faces leave the candidate's blends.
+    void AdoptChamferFaces(McPocketRecord* candidate);
+    // The faces beyond the spring edges of the candidate's second blends join the walls (concave
+    // edge) or the side faces (convex edge), and the rim.
+    void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid, const QVUnitVector& normal);
+
     // --- Rim repair -----------------------------------------------------------------------------
     // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
     // neighbours that meet) leave the rim, the walls and the side faces; their features join the

@@ -186,6 +186,13 @@ int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& insid
     return 0;
 }
 
+std::vector<int> PocketWalls(const Part& part, double z) {
+    return {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, z)),
+            PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, z)),
+            PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, z)),
+            PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, z))};
+}
+
 std::vector<int> CurvedFaces(const Part& part) {
     std::vector<int> curved;
     for (int f : part.faces)

@@ -49,6 +49,9 @@ Part MakeShallowKink();
 
 // The planar face of the part with the normal whose box holds the position (0 when none).
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside);
+// The walls of the rectangular pocket [5, 15]^2 in rim order: y = 5, x = 15, y = 15, x = 5, each
+// found through the position at height z (0 for a wall the part does not have).
+std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 

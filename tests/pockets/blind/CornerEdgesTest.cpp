@@ -9,13 +9,6 @@ namespace {
 
 using CornerEdgesTest = BlindTest;
 
-// The walls of the rectangular pocket in rim order: y = 5, x = 15, y = 15, x = 5.
-std::vector<int> RectangularRim(const Part& part) {
-    return {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 7)),
-            PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 7)),
-            PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, 7)),
-            PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 7))};
-}
 
 int SharedEdge(int a, int b) {
     const QVTagList coedges = GetSharedEdges(QVFace(a), QVFace(b));
@@ -26,7 +19,7 @@ TEST_F(CornerEdgesTest, ConsecutiveWallsGiveTheirCornerEdgesInRimOrder) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const std::vector<int> rim = RectangularRim(part);
+        const std::vector<int> rim = PocketWalls(part);
         McPocketRecord candidate;
         candidate.FloorFaces = Ints({PlanarFace(part, kUp, QVPosition(10, 10, 5))});
         candidate.Faces9 = Ints(rim);
@@ -49,7 +42,7 @@ TEST_F(CornerEdgesTest, ConsecutiveWallsGiveTheirCornerEdgesInRimOrder) {
 
 TEST_F(CornerEdgesTest, RoundedCornersAreRimFacesOfTheirOwn) {
     const Part part = MakePart(Shape::CornerRadii, false);
-    const std::vector<int> walls = RectangularRim(part);
+    const std::vector<int> walls = PocketWalls(part);
     const std::vector<int> rounds = CurvedFaces(part);
     ASSERT_EQ(rounds.size(), 4u);
     // Walls and rounds alternate around the rim: wall, the round it meets next, ...
@@ -98,7 +91,7 @@ TEST_F(CornerEdgesTest, SplitNeighboursGiveEachSharedEdgeOnce) {
 
 TEST_F(CornerEdgesTest, IrregularRimOrMissingFloorLeavesTheCandidate) {
     const Part part = MakePart(Shape::Sharp, false);
-    const std::vector<int> rim = RectangularRim(part);
+    const std::vector<int> rim = PocketWalls(part);
     McBlindPocketRecognizer recognizer;
     McPocketRecord irregular;
     irregular.FloorFaces = Ints({PlanarFace(part, kUp, QVPosition(10, 10, 5))});

@@ -22,12 +22,6 @@ void SetOpening(McPocketRecord& candidate, const std::vector<int>& coedges) {
     candidate.SetBoundaryFins(fins);
 }
 
-std::vector<int> Walls(const Part& part) {
-    return {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 7)),
-            PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 7)),
-            PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, 7)),
-            PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 7))};
-}
 
 TEST_F(FarFacesTest, FacesAroundTheOpeningAcrossConvexRimEdges) {
     for (bool nurbs : {false, true}) {
@@ -37,12 +31,12 @@ TEST_F(FarFacesTest, FacesAroundTheOpeningAcrossConvexRimEdges) {
         const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
         McPocketRecord candidate;
         candidate.FloorFaces = Ints({floor});
-        candidate.WallFaces = Ints(Walls(part));
+        candidate.WallFaces = Ints(PocketWalls(part));
         std::vector<int> loop;
-        for (int w : Walls(part))
+        for (int w : PocketWalls(part))
             loop.push_back(CoEdge(w, top));
         // The floor's own coedges are not part of the opening.
-        loop.push_back(CoEdge(floor, Walls(part)[0]));
+        loop.push_back(CoEdge(floor, PocketWalls(part)[0]));
         SetOpening(candidate, loop);
         candidate.Faces6 = Ints({99});
         McBlindPocketRecognizer recognizer;

@@ -31,11 +31,8 @@ std::vector<double> LoopHeights(const McPocketRecord& candidate) {
     return heights;
 }
 
-std::vector<int> Walls(const Part& part, double z) {
-    std::vector<int> walls = {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, z)),
-                              PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, z)),
-                              PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, z)),
-                              PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, z))};
+std::vector<int> SortedWalls(const Part& part, double z) {
+    std::vector<int> walls = PocketWalls(part, z);
     std::sort(walls.begin(), walls.end());
     return walls;
 }
@@ -54,7 +51,7 @@ TEST_F(OpeningTest, BlindPocketOpensAlongTheTopsOfItsWalls) {
             const Part part = MakePart(c.shape, nurbs);
             const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
             std::vector<int> walls;
-            for (int w : Walls(part, 7))
+            for (int w : SortedWalls(part, 7))
                 if (w)
                     walls.push_back(w);
             ASSERT_EQ(static_cast<int>(walls.size()), c.walls);
@@ -113,8 +110,8 @@ TEST_F(OpeningTest, TopFacePocketTakesTheBoundaryFarthestFromItsPlane) {
     McPocketRecord candidate;
     candidate.Kind = 4;
     candidate.FloorFaces = Ints({top});
-    candidate.WallFaces = Ints(Walls(part, 7));
-    candidate.Faces9 = Ints(Walls(part, 7));
+    candidate.WallFaces = Ints(SortedWalls(part, 7));
+    candidate.Faces9 = Ints(SortedWalls(part, 7));
     McBlindPocketRecognizer recognizer;
     int split = 0;
     ASSERT_EQ(recognizer.FindOpening(&candidate, split), 1);
@@ -131,7 +128,7 @@ TEST_F(OpeningTest, TopFacePocketWithSeveralBoundariesCollectsFarFacesPerBoundar
     const Part part = MakePart(Shape::Stepped, false);
     const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
     const int upperFloor = PlanarFace(part, kUp, QVPosition(6, 6, 5));
-    std::vector<int> rim = Walls(part, 7);
+    std::vector<int> rim = SortedWalls(part, 7);
     const std::vector<int> inner = {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 8, 3)),
                                     PlanarFace(part, QVVector(-1, 0, 0), QVPosition(12, 10, 3)),
                                     PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 12, 3)),

@@ -9,12 +9,6 @@ namespace {
 
 using RimRepairTest = BlindTest;
 
-std::vector<int> Walls(const Part& part) {
-    return {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 7)),
-            PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 7)),
-            PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, 7)),
-            PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 7))};
-}
 
 TEST_F(RimRepairTest, InsertionRule) {
     struct Case {
@@ -41,7 +35,7 @@ TEST_F(RimRepairTest, BlendFacesBetweenOneFaceLeaveTheRim) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::CornerRadii, nurbs);
-        const std::vector<int> walls = Walls(part);
+        const std::vector<int> walls = PocketWalls(part);
         int round = 0;
         for (int r : CurvedFaces(part))
             if (GetSharedEdges(QVFace(walls[0]), QVFace(r)).num_entry() &&
@@ -80,7 +74,7 @@ TEST_F(RimRepairTest, BlendFacesBetweenOneFaceLeaveTheRim) {
 
 TEST_F(RimRepairTest, RimsWithoutGapsOrManyEdgedCornersStayAsTheyAre) {
     const Part part = MakePart(Shape::Sharp, false);
-    const std::vector<int> walls = Walls(part);
+    const std::vector<int> walls = PocketWalls(part);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
     McPocketRecord candidate;
     candidate.Kind = 1;
@@ -112,7 +106,7 @@ TEST_F(RimRepairTest, CornerRoundsOfARoundedPocketJoinTheRimBetweenTheirWalls) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::FloorFillets, nurbs);
-        const std::vector<int> walls = Walls(part);
+        const std::vector<int> walls = PocketWalls(part);
         const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
         McPocketRecord candidate;
         candidate.Kind = 1;

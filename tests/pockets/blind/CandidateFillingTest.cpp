@@ -1,0 +1,159 @@
+// Steps of candidate filling: the wall-side coedges of a loop, the bottom tested against its walls,
+// wall sorting by tangency and chamfers adopted as walls.
+#include <algorithm>
+
+#include "BlindTestSupport.h"
+#include "PocketFixtures.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace blindtest {
+namespace {
+
+using CandidateFillingTest = BlindTest;
+
+
+QVTagList Loop(int face, bool outer) {
+    QVTagList outerTags;
+    QVTagList innerTags;
+    GetFaceLoopEdges(QVFace(face), &outerTags, &innerTags);
+    return outer ? outerTags : innerTags;
+}
+
+// The faces of the coedges (across: of their partners), sorted.
+std::vector<int> FacesOf(const QVTagList& coedges, bool across = false) {
+    std::vector<int> faces;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        faces.push_back(across ? coedge.GetAdjacentFace().GetTag() : coedge.GetFace().GetTag());
+    }
+    std::sort(faces.begin(), faces.end());
+    return faces;
+}
+
+// The coedges kept are those reached across the walls' edges with the seed face: they lie on the
+// seed face, one along each wall.
+TEST_F(CandidateFillingTest, BoundaryCoEdgesAreTheWallSidesOfConcaveLoops) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        const int floor = PlanarFace(sharp, kUp, QVPosition(10, 10, 5));
+        const int top = PlanarFace(sharp, kUp, QVPosition(1, 1, 10));
+        std::vector<int> walls = PocketWalls(sharp);
+        std::sort(walls.begin(), walls.end());
+        McBlindPocketRecognizer recognizer;
+        McPocketRecord candidate;
+        QVTagList out;
+        EXPECT_EQ(recognizer.CollectBoundaryCoEdges(&candidate, Loop(floor, true), out), 1);
+        EXPECT_EQ(FacesOf(out, true), walls);
+        EXPECT_EQ(FacesOf(out), std::vector<int>(4, floor));
+        // The top's inner loop runs along convex edges only.
+        QVTagList none;
+        EXPECT_EQ(recognizer.CollectBoundaryCoEdges(&candidate, Loop(top, false), none), 0);
+        EXPECT_EQ(none.num_entry(), 0);
+        EXPECT_EQ(candidate.AuxFlag5, 0);
+
+        // The boss's loop on the floor: the boss walls.
+        const Part boss = MakePart(Shape::Boss, nurbs);
+        const int bossFloor = PlanarFace(boss, kUp, QVPosition(6, 6, 5));
+        QVTagList bossOut;
+        EXPECT_EQ(recognizer.CollectBoundaryCoEdges(nullptr, Loop(bossFloor, false), bossOut), 1);
+        EXPECT_EQ(bossOut.num_entry(), 4);
+        for (int f : FacesOf(bossOut, true))
+            EXPECT_LT(QVFace(f).GetBox().high().z(), 8.0 + 1e-6);
+    }
+}
+
+TEST_F(CandidateFillingTest, BottomAgainstWalls) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+    const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+    const std::vector<int> walls = PocketWalls(part);
+    McBlindPocketRecognizer recognizer;
+    struct Case {
+        const char* name;
+        std::vector<int> bottoms;
+        std::vector<int> walls;
+        int alike;
+    };
+    const Case cases[] = {
+        {"walls at one angle", {floor}, walls, 1},
+        {"one wall at any angle", {floor}, {top}, 1},
+        {"walls at two angles", {floor}, {walls[0], top}, 0},
+        {"several bottoms", {floor, top}, {walls[0], top}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(recognizer.WallsMeetBottomAlike(Ints(c.bottoms), Ints(c.walls), 0), c.alike);
+    }
+    // A blocked bottom face of the pass fails the marked test.
+    recognizer.m_phaseOneFaces = Ints({floor});
+    g_bottomFaceBlocked.SetAt(floor, 1);
+    EXPECT_EQ(recognizer.WallsMeetBottomAlike(Ints({floor}), Ints(walls), 1), 0);
+    EXPECT_EQ(recognizer.WallsMeetBottomAlike(Ints({floor}), Ints(walls), 0), 1);
+    g_bottomFaceBlocked.RemoveAll();
+
+    // Walls at two angles: refused only when a wall that is a bottom face of the pass sees the
+    // others alike.
+    McPocketRecord candidate;
+    candidate.FloorFaces = Ints({floor});
+    candidate.WallFaces = Ints({walls[3], top});
+    recognizer.m_phaseOneFaces.RemoveAll();
+    EXPECT_EQ(recognizer.CheckBottomAgainstWalls(&candidate), 1);
+    recognizer.m_phaseOneFaces = Ints({walls[3]});
+    EXPECT_EQ(recognizer.CheckBottomAgainstWalls(&candidate), 0);
+    candidate.WallFaces = Ints(walls);
+    EXPECT_EQ(recognizer.CheckBottomAgainstWalls(&candidate), 1);
+}
+
+TEST_F(CandidateFillingTest, SharpWallsStayWalls) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const std::vector<int> walls = PocketWalls(part);
+    McPocketRecord candidate;
+    candidate.FloorFaces = Ints({PlanarFace(part, kUp, QVPosition(10, 10, 5))});
+    candidate.WallFaces = Ints(walls);
+    candidate.Faces9 = Ints(walls);
+    McBlindPocketRecognizer recognizer;
+    recognizer.FindCornerEdges(&candidate);
+    recognizer.SortWallFaces(&candidate);
+    EXPECT_EQ(Items(candidate.WallFaces), walls);
+    EXPECT_EQ(candidate.Faces2.GetCount(), 0);
+    EXPECT_EQ(candidate.Faces7.GetCount(), 0);
+}
+
+TEST_F(CandidateFillingTest, ChamfersOnWallsBecomeWallsUnlessTheyTouchTwoPocketFaces) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    ASSERT_EQ(part.blends.size(), 4u);
+    McBlindPocketRecognizer recognizer;
+    AQVList<CflFeature*> chamfers;
+    for (int b : part.blends) {
+        CflFeature* chamfer = nullptr;
+        ASSERT_EQ(recognizer.GetContext().GetFaceCflFeature(b, chamfer), 1);
+        chamfers.Add(chamfer);
+    }
+    McPocketRecord candidate;
+    candidate.FloorFaces = Ints({part.floor});
+    candidate.WallFaces = Ints(part.walls);
+    candidate.Faces3 = Ints(part.blends);
+    candidate.Blends = chamfers;
+    recognizer.AdoptChamferFaces(&candidate);
+    EXPECT_EQ(candidate.Faces3.GetCount(), 0);
+    EXPECT_EQ(candidate.WallFaces.GetCount(), 8);
+    EXPECT_EQ(candidate.Blends.GetCount(), 4);
+
+    // With the top among the side faces every chamfer touches two pocket faces: it stays a side
+    // face and leaves the blends.
+    McPocketRecord touching;
+    touching.FloorFaces = Ints({part.floor});
+    touching.WallFaces = Ints(part.walls);
+    std::vector<int> sides = part.blends;
+    sides.push_back(part.top);
+    touching.Faces3 = Ints(sides);
+    touching.Blends = chamfers;
+    recognizer.AdoptChamferFaces(&touching);
+    EXPECT_EQ(Items(touching.Faces3), sides);
+    EXPECT_EQ(touching.WallFaces.GetCount(), 4);
+    EXPECT_EQ(touching.Blends.GetCount(), 0);
+}
+
+} // namespace
+} // namespace blindtest
