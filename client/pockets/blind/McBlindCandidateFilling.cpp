@@ -276,3 +276,78 @@ void McBlindPocketRecognizer::AddFilletNeighbours(McPocketRecord* candidate, con
         }
     }
 }
+
+int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed) {
+    for (int i = 0; i < claimed.GetCount(); ++i)
+        while (candidate->WallFaces.Remove(claimed[i])) {
+        }
+    AQVList<int> rim(candidate->Faces9);
+    rim.RemoveList(claimed);
+    if (rim.GetCount() > 0)
+        candidate->Faces9 = rim;
+    return 1;
+}
+
+int McBlindPocketRecognizer::IsStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges) {
+    if (coedges.num_entry() == 0 || candidate->Kind != 1 || candidate->AuxFlag3 == 0 || candidate->IsOpen != 0)
+        return 0;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        if (code != 0 && code != 1)
+            return 0;
+    }
+    return 1;
+}
+
+void McBlindPocketRecognizer::AdjustStraightBlendedRim(McPocketRecord*, const QVTagList&) {
+    // The rim of a blended pocket along sharp straight edges is kept as collected.
+}
+
+void McBlindPocketRecognizer::AddFilletNeighbourFaces(McPocketRecord* candidate) {
+    if (!candidate || candidate->FloorFaces.GetCount() == 0)
+        return;
+    const QVUnitVector normal = m_context.GetCachedPlaneNormal(QVFace(candidate->FloorFaces[0]));
+    const AQVList<int> rim(candidate->Faces9);
+    AddFilletNeighbours(candidate, rim, normal);
+    InsertCornerBlends(candidate);
+}
+
+int McBlindPocketRecognizer::FillPocketCandidate(int seed, const QVTagList& coedges, int loop, int found,
+                                                 McPocketRecord* candidate) {
+    if (!candidate)
+        return 0;
+    candidate->Kind = 1;
+    QVTagList chain;
+    if (loop) {
+        candidate->Kind = 4;
+        if (!CollectBoundaryCoEdges(candidate, coedges, chain))
+            return 0;
+    }
+    candidate->FloorFaces.RemoveAll();
+    candidate->FloorFaces.Add(seed);
+    CollectRimFaces(candidate, loop ? chain : coedges);
+    if (m_claimedFaces.GetCount() > 0)
+        RemoveClaimedFaces(candidate, m_claimedFaces);
+    if (candidate->Kind == 1 && found != 0 && candidate->WallFaces.GetCount() == 0)
+        candidate->IsOpen = 1;
+    if (IsAxisCentredBottom(candidate))
+        candidate->IsMillTurnFlat = 1;
+    AQVList<int> walked;
+    for (int i = 0; i < coedges.num_entry(); ++i)
+        walked.Add(coedges[i]);
+    RemoveRimBlendFaces(candidate);
+    RepairRim(candidate, walked);
+    if (!CheckBottomAgainstWalls(candidate))
+        return 0;
+    FindCornerEdges(candidate);
+    if (candidate->Kind != 4)
+        SortWallFaces(candidate);
+    if (candidate->IsMillTurnFlat == 0)
+        m_context.CollectPocketCflFeatures(candidate, coedges);
+    AddFilletNeighbourFaces(candidate);
+    if (IsStraightBlendedRim(candidate, coedges))
+        AdjustStraightBlendedRim(candidate, coedges);
+    AdoptChamferFaces(candidate);
+    m_context.OrientPocketWallPair(*candidate, coedges);
+    return 1;
+}

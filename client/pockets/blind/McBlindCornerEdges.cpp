@@ -32,6 +32,8 @@ int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int 
     AqvLinkList<int> wEdges;
     GetFaceEdges(w, wEdges);
     for (int i = 0; i < pVertices.num_entry(); ++i) {
+        if (!pVertices[i])
+            continue;
         const QVVertex vertex(pVertices[i]);
         QVTagList edges;
         vertex.GetAllEdges(edges);

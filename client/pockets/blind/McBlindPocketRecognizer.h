@@ -219,6 +219,23 @@ public:
     int CheckFarFacesParallel(McPocketRecord* candidate, const QVUnitVector& normal, AQVList<int>& faces);
 
     // --- Candidate filling --------------------------------------------------------------------
+    // Fills the candidate from the seed face and a chain of its coedges (loop 1: the walls hang
+    // from a loop of the seed face, kind 4; else kind 1 on the seed face as its bottom): rim,
+    // walls, side faces, corner edges, wall sorting and blends. 0 when the candidate is refused.
+    // found: a pocket was made on the seed face already.
+    int FillPocketCandidate(int seed, const QVTagList& coedges, int loop, int found, McPocketRecord* candidate);
+    // Walls, side faces and rim from the rim chain.
+    void CollectRimFaces(McPocketRecord* candidate, const QVTagList& chain);
+    // A wall-less kind-1 candidate whose bottom is a plane around the option axis.
+    int IsAxisCentredBottom(McPocketRecord* candidate);
+    // Concave corner blends that do not touch the bottom go into the rim between their walls.
+    void InsertCornerBlends(McPocketRecord* candidate);
+    void AddFilletNeighbourFaces(McPocketRecord* candidate);
+    int IsStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges);
+    void AdjustStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges);
+    // 1 when a rim coedge may step from the blend face to the face beyond.
+    int AcceptsBlendEdge(CflFeature* feature, const QVCoEdge& coedge);
+    int BlendSideAccepts(CflFeature* feature, const QVCoEdge& coedge);
     // The wall-side coedges of a loop of the seed face into out; 0 when no coedge is a wall edge
     // or, unless unresolved blends are allowed, when a wall's rim blend cannot be resolved (the
     // candidate, when given, is marked).
@@ -297,6 +314,20 @@ private:
 // candidate's opening loop. A null first boundary leaves the candidate as it is.
 void SelectOpeningBoundary(McPocketRecord* candidate, const QVPosition& point, const QVUnitVector& normal,
                            AQVList<QVBoundary*>& boundaries);
+// 1 when the coedge's previous and next coedges are concave, lead to the same face, and all three
+// are straight.
+int IsCoEdgeInStraightNotch(const QVCoEdge& coedge);
+// The faces across the face's outer loops that continue it smoothly (same surface kind, normals
+// within 6 degrees, equal curvature radii), blend faces left out.
+void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces);
+// 1 when an outer coedge of the face resolves (through blends) to a face of the list.
+int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces);
+// The smooth continuations of the side faces that are neither walls nor floors and are linked
+// to the walls, appended to out.
+void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls, const AQVList<int>& floors,
+                                  AQVList<int>& out);
+// The claimed faces leave the walls, and the rim when some rim face remains.
+int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
 // Inserts the faces into the rim between a and b: appended when one is first and the other last
 // (a face missing from the rim counts as first), inserted from the larger position when the two
 // are neighbours, else nothing; returns the number inserted.

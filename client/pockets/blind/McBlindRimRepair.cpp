@@ -66,6 +66,8 @@ void AddEdgeVertices(const QVEdge& edge, AQVList<int>& vertices) {
 }
 
 int VertexEdgeCount(int vertex) {
+    if (!vertex)
+        return 0;
     QVTagList edges;
     QVVertex(vertex).GetAllEdges(edges);
     return edges.num_entry();
@@ -320,7 +322,8 @@ void McBlindPocketRecognizer::InsertRimCornerFaces(McPocketRecord* candidate) {
         QVTagList all;
         GetFaceVertices(bottom, all);
         for (int i = 0; i < all.num_entry(); ++i)
-            vertices.AddUnique(all[i]);
+            if (all[i])
+                vertices.AddUnique(all[i]);
     }
     AQVList<int> manyEdged;
     for (int i = 0; i < vertices.GetCount(); ++i)

@@ -157,3 +157,90 @@ TEST_F(CandidateFillingTest, ChamfersOnWallsBecomeWallsUnlessTheyTouchTwoPocketF
 
 } // namespace
 } // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+struct FillCase {
+    const char* name;
+    Shape shape;
+    QVPosition seedAt; // a position in the seed face's box (its normal is +z)
+    bool innerLoop;
+    int kind;
+    int walls;
+    int sides;
+    int rim;
+    int corners;
+    int blendedRim;
+    bool blends; // chamfers and fillets gathered at the bottom and walls
+};
+
+TEST_F(CandidateFillingTest, CandidatesFilledFromTheFloorsOfTheParts) {
+    const FillCase cases[] = {
+        {"sharp", Shape::Sharp, QVPosition(10, 10, 5), false, 1, 4, 0, 4, 4, 0, false},
+        // Walls reached across the floor fillets, the corner rounds between them.
+        {"floor fillets", Shape::FloorFillets, QVPosition(10, 10, 5), false, 1, 8, 0, 8, 8, 1, true},
+        // The corner rounds are wall blends of a rim that is sharp at the floor.
+        {"corner radii", Shape::CornerRadii, QVPosition(10, 10, 5), false, 1, 8, 0, 8, 8, 0, true},
+        {"boss, outer loop", Shape::Boss, QVPosition(6, 6, 5), false, 1, 4, 0, 4, 4, 0, false},
+        // The boss's walls hang from the floor's inner loop: kind 4.
+        {"boss, island loop", Shape::Boss, QVPosition(6, 6, 5), true, 4, 4, 0, 4, 4, 0, false},
+        {"round", Shape::Round, QVPosition(10, 10, 5), false, 1, 1, 0, 1, 0, 0, false},
+        // The open side is a side face of the rim.
+        {"open", Shape::Open, QVPosition(10, 10, 5), false, 1, 3, 1, 4, 4, 0, false},
+        {"stepped, lower floor", Shape::Stepped, QVPosition(10, 10, 2), false, 1, 4, 0, 4, 4, 0, false},
+        {"undercut slot", Shape::Undercut, QVPosition(10, 10, 2), false, 1, 4, 0, 4, 4, 0, false},
+    };
+    for (const FillCase& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copy" : ""));
+            Reset();
+            const Part part = MakePart(c.shape, nurbs);
+            const int seed = PlanarFace(part, kUp, c.seedAt);
+            ASSERT_NE(seed, 0);
+            McBlindPocketRecognizer recognizer;
+            McPocketRecord candidate;
+            ASSERT_EQ(recognizer.FillPocketCandidate(seed, Loop(seed, !c.innerLoop), c.innerLoop ? 1 : 0, 0, &candidate),
+                      1);
+            EXPECT_EQ(candidate.Kind, c.kind);
+            EXPECT_EQ(Items(candidate.FloorFaces), (std::vector<int>{seed}));
+            EXPECT_EQ(candidate.WallFaces.GetCount(), c.walls);
+            EXPECT_EQ(candidate.Faces3.GetCount(), c.sides);
+            EXPECT_EQ(candidate.Faces9.GetCount(), c.rim);
+            EXPECT_EQ(candidate.CornerEdges.GetCount(), c.corners);
+            EXPECT_EQ(candidate.AuxFlag3, c.blendedRim);
+            EXPECT_EQ(candidate.AuxFlag4, 0);
+            EXPECT_EQ(candidate.IsOpen, 0);
+            EXPECT_EQ(candidate.Blends.GetCount() > 0, c.blends);
+            // Every rim face is a wall or a side face, none twice in a row.
+            const std::vector<int> rim = Items(candidate.Faces9);
+            for (std::size_t i = 0; i < rim.size(); ++i) {
+                EXPECT_TRUE(candidate.WallFaces.Find(rim[i]) || candidate.Faces3.Find(rim[i]));
+                if (rim.size() > 1) {
+                    EXPECT_NE(rim[i], rim[(i + 1) % rim.size()]);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(CandidateFillingTest, WalllessCandidatesAndLoopsWithoutWalls) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+    McBlindPocketRecognizer recognizer;
+    // The top's outer loop is convex all round: no walls; with a pocket found on the face
+    // already the candidate is wall-less.
+    for (int found : {0, 1}) {
+        McPocketRecord candidate;
+        EXPECT_EQ(recognizer.FillPocketCandidate(top, Loop(top, true), 0, found, &candidate), 1);
+        EXPECT_EQ(candidate.WallFaces.GetCount(), 0);
+        EXPECT_EQ(candidate.IsOpen, found);
+    }
+    // Walls hanging from the top's inner loop would need concave edges there.
+    McPocketRecord hanging;
+    EXPECT_EQ(recognizer.FillPocketCandidate(top, Loop(top, false), 1, 0, &hanging), 0);
+    EXPECT_EQ(recognizer.FillPocketCandidate(top, Loop(top, true), 0, 0, nullptr), 0);
+}
+
+} // namespace
+} // namespace blindtest
