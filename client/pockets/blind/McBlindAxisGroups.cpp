@@ -35,9 +35,9 @@ void McBlindPocketRecognizer::GroupBottomFacesByAxis(McBlindPocketRecognizer& wo
         delete groups[i];
 }
 
-void McBlindPocketRecognizer::BuildAxisGroups(const AQVList<McPocketBottomFace*>& records,
-                                              AQVList<McPocketAxisInfo*>& groups,
-                                              AQVOrderedMap<McPocketBottomFace*, McPocketAxisInfo*>& groupOf) {
+void McBlindPocketRecognizer::BuildAxisGroups(
+    const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
+    AQVOrderedMap<McPocketBottomFace*, McPocketAxisInfo*>& groupOf) {
     for (int i = 0; i < records.GetCount(); ++i) {
         McPocketBottomFace* record = records[i];
         if (!record)

@@ -32,8 +32,8 @@ QVCoEdge CoEdgeOnFace(const QVFace& face, const QVFace& other) {
 
 } // namespace
 
-void McBlindPocketRecognizer::AnalyseBottomEdges(const QVFace& face, const AQVList<int>& outer, int noDirections,
-                                                 int throughSlot, McPocketWallScan& scan) {
+void McBlindPocketRecognizer::AnalyseBottomEdges(const QVFace& face, const AQVList<int>& outer,
+                                                 int noDirections, int throughSlot, McPocketWallScan& scan) {
     double radius = 0.0;
     int firstTop = 1;
     for (int i = 0; i < outer.GetCount(); ++i) {
@@ -110,7 +110,8 @@ void McBlindPocketRecognizer::RecordEdgeBlend(const QVFace& face, CflFeature* bl
             const AQVList<int>& tags = data->GetFifthIdList();
             for (int t = 0; t < tags.GetCount(); ++t) {
                 const QVFace f2 = QVCoEdge(tags[t]).GetAdjacentFace();
-                McPocketCflFaceAttribute* attrib = f2.IsNull() ? nullptr : GetMcPocketCflFaceAttribute(f2.GetTag());
+                McPocketCflFaceAttribute* attrib =
+                    f2.IsNull() ? nullptr : GetMcPocketCflFaceAttribute(f2.GetTag());
                 CflFeature* b2 = attrib ? attrib->GetFeature() : nullptr;
                 const CflConstEdgeFillet* other = ConstantFillet(b2);
                 if (!other || !b2->GetData() || std::fabs(r0 - other->GetRadius()) < QV_RESABS)
@@ -127,7 +128,8 @@ void McBlindPocketRecognizer::RecordEdgeBlend(const QVFace& face, CflFeature* bl
     scan.hasBlendedEdge = 1;
 }
 
-int McBlindPocketRecognizer::AnalyseWallFace(const QVFace& face, McPocketBottomEdge& edge, McPocketWallScan& scan) {
+int McBlindPocketRecognizer::AnalyseWallFace(const QVFace& face, McPocketBottomEdge& edge,
+                                             McPocketWallScan& scan) {
     const QVFace wall = edge.wallCoEdge.GetFace();
     CflFeature* wallBlend = nullptr;
     if (!wall.IsNull() && m_context.GetFaceCflFeature(wall.GetTag(), wallBlend) && wallBlend)
@@ -246,8 +248,8 @@ int McBlindPocketRecognizer::IsSliverEdge(const QVFace& face, const QVCoEdge& co
     return lp / length > 20.0 && ln / length > 20.0 && diagonal / length > 300.0 ? 1 : 0;
 }
 
-void McBlindPocketRecognizer::UpdateWallDistance(const QVFace& face, McPocketBottomEdge& edge, int throughSlot,
-                                                 McPocketWallScan& scan) {
+void McBlindPocketRecognizer::UpdateWallDistance(const QVFace& face, McPocketBottomEdge& edge,
+                                                 int throughSlot, McPocketWallScan& scan) {
     if (throughSlot == 0 || edge.topCoEdge.IsNull())
         return;
     const QVUnitVector n = m_context.GetCachedPlaneNormal(face);
@@ -278,7 +280,8 @@ int McBlindPocketRecognizer::CheckTopFace(const QVFace& face, int& firstTop, McP
                 QVUnitVector axisBottom;
                 top.GetConeParams(origin, radius, half, axisTop);
                 face.GetConeParams(origin, radius, half, axisBottom);
-                if (!(QVVector(axisTop) == QVVector(axisBottom)) && !(QVVector(axisTop) == -QVVector(axisBottom))) {
+                if (!(QVVector(axisTop) == QVVector(axisBottom)) &&
+                    !(QVVector(axisTop) == -QVVector(axisBottom))) {
                     scan.plainBottom = 0;
                     scan.undercutStep = 0;
                     return 0;

@@ -214,7 +214,8 @@ QVCoEdge ChooseWallCoEdgeBeyondBlend(const QVCoEdge& c, const QVCoEdge& w, CflFe
     sides.AddAllUnique(data->GetSide2Edges());
     if (sides.Find(c.GetTag()) && sides.Find(w.GetTag()))
         return w;
-    if (!sides.Find(w.GetTag()) || data->GetSide1Edges().GetCount() == 0 || data->GetSide2Edges().GetCount() == 0)
+    if (!sides.Find(w.GetTag()) || data->GetSide1Edges().GetCount() == 0 ||
+        data->GetSide2Edges().GetCount() == 0)
         return w;
     if (data->GetBlendFaces().GetCount() == 0)
         return w;

@@ -10,8 +10,8 @@
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVPocketParameterizer.h"
 #include "parameterizers/QVUtilPocketFeature.h"
-#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/blind/McBlindBottomFaceTests.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 
 void McBlindPocketRecognizer::ReadBottomFaceSwitches(int& noDirections, int& throughSlot) {
     throughSlot = m_settings.GetRecognizeThroughSlots();
@@ -50,8 +50,9 @@ int McBlindPocketRecognizer::CheckConcaveBoundary(const QVFace& face, AQVList<in
     return 1;
 }
 
-int McBlindPocketRecognizer::SortOutSteppedFace(const QVFace& face, McPocketWallScan& scan, AQVList<int>& floor,
-                                                AQVList<int>& core, AQVList<int>& extra) {
+int McBlindPocketRecognizer::SortOutSteppedFace(const QVFace& face, McPocketWallScan& scan,
+                                                AQVList<int>& floor, AQVList<int>& core,
+                                                AQVList<int>& extra) {
     if (scan.plainBottom != 0)
         return 0;
     floor.AddUnique(face.GetTag());
@@ -156,10 +157,9 @@ int McBlindPocketRecognizer::AcceptWalls(const QVFace&, McPocketWallScan& scan) 
 
 void McBlindPocketRecognizer::AddBottomFace(const QVFace& face, int blendWall, int noDirections,
                                             McPocketWallScan& scan, McBlindPocketRecognizer& work) {
-    McPocketBottomFace* record =
-        new McPocketBottomFace(face.GetTag(), scan.edgeCount, scan.openEdgeCount, blendWall, scan.topFacesParallel,
-                               scan.hasIsland, scan.wallAxesOk, scan.topFaces, scan.uniformFilletRadius,
-                               scan.parallelCurvedAxes, 100);
+    McPocketBottomFace* record = new McPocketBottomFace(
+        face.GetTag(), scan.edgeCount, scan.openEdgeCount, blendWall, scan.topFacesParallel, scan.hasIsland,
+        scan.wallAxesOk, scan.topFaces, scan.uniformFilletRadius, scan.parallelCurvedAxes, 100);
     record->Normal = m_context.GetCachedPlaneNormal(face);
     if (noDirections == 1 && scan.hasIsland == 0) {
         AQVList<CflFeature*> fillets(scan.bottomFillets);
@@ -193,7 +193,8 @@ void McBlindPocketRecognizer::AddBottomFace(const QVFace& face, int blendWall, i
     work.m_bottomFaces.Add(record);
 }
 
-void McBlindPocketRecognizer::AnalyseBottomFaces(const AQVList<int>& candidates, McBlindPocketRecognizer& work) {
+void McBlindPocketRecognizer::AnalyseBottomFaces(const AQVList<int>& candidates,
+                                                 McBlindPocketRecognizer& work) {
     if (candidates.GetCount() == 0)
         return;
     AQVList<int> floor;

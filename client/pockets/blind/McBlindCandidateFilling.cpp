@@ -59,7 +59,8 @@ int McBlindPocketRecognizer::CollectBoundaryCoEdges(McPocketRecord* candidate, c
             QVCoEdge across;
             CflFeature* x = nullptr;
             int m = 0;
-            if (!m_context.ResolveBlendedConcaveEdge(QVCoEdge(wallCoEdges[k]), across, x, m, 0, 1) || across.IsNull())
+            if (!m_context.ResolveBlendedConcaveEdge(QVCoEdge(wallCoEdges[k]), across, x, m, 0, 1) ||
+                across.IsNull())
                 continue;
             QVTagList faces;
             CollectEdgeFinFaces(across.GetEdge(), faces);
@@ -209,8 +210,9 @@ void McBlindPocketRecognizer::AdoptChamferFaces(McPocketRecord* candidate) {
     for (int i = 0; i < candidate->Faces3.GetCount();) {
         const int s = candidate->Faces3[i];
         CflFeature* feature = nullptr;
-        if (!m_context.GetFaceCflFeature(s, feature) || !feature || !feature->GetData() || !feature->GetGeom() ||
-            feature->GetTopologicalType() != 1 || feature->GetGeom()->GetAngleType() != 2) {
+        if (!m_context.GetFaceCflFeature(s, feature) || !feature || !feature->GetData() ||
+            !feature->GetGeom() || feature->GetTopologicalType() != 1 ||
+            feature->GetGeom()->GetAngleType() != 2) {
             ++i;
             continue;
         }
@@ -289,7 +291,8 @@ int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed) {
 }
 
 int McBlindPocketRecognizer::IsStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges) {
-    if (coedges.num_entry() == 0 || candidate->Kind != 1 || candidate->AuxFlag3 == 0 || candidate->IsOpen != 0)
+    if (coedges.num_entry() == 0 || candidate->Kind != 1 || candidate->AuxFlag3 == 0 ||
+        candidate->IsOpen != 0)
         return 0;
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const int code = QVCoEdge(coedges[i]).GetConvexity();

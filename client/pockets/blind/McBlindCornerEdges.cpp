@@ -24,7 +24,8 @@ AQVList<int> SharedEdgeTags(const QVFace& p, const QVFace& q) {
 
 // The edge of w at a vertex shared by p and q where more than three edges meet, most nearly
 // parallel to the axis; 0 when there is none.
-int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int previous, const QVUnitVector& axis) {
+int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int previous,
+                         const QVUnitVector& axis) {
     QVTagList pVertices;
     QVTagList qVertices;
     GetFaceVertices(p, pVertices);

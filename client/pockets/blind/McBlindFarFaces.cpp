@@ -35,7 +35,8 @@ int SimplifiedType(const QVFace& face) {
 
 } // namespace
 
-int McBlindPocketRecognizer::GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges, QVUnitVector& axis) {
+int McBlindPocketRecognizer::GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges,
+                                               QVUnitVector& axis) {
     if (!candidate || !candidate->BoundaryFins || candidate->FloorFaces.GetCount() == 0)
         return 0;
     const QVFace bottom(candidate->FloorFaces[0]);

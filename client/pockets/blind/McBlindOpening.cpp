@@ -161,7 +161,8 @@ int McBlindPocketRecognizer::FindOpening(McPocketRecord* candidate, int& split) 
     }
     faces.AddAllUnique(blendFaces);
     int innerLoops = 1;
-    if (candidate->Kind == 4 || (candidate->Kind == 1 && candidate->IsOpen == 0 && candidate->Faces3.GetCount() == 0))
+    if (candidate->Kind == 4 ||
+        (candidate->Kind == 1 && candidate->IsOpen == 0 && candidate->Faces3.GetCount() == 0))
         innerLoops = 0;
     QVRegion region(faces, innerLoops);
     AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();

@@ -136,7 +136,8 @@ void McBlindPocketRecognizer::PublishFloorFaces(McBlindPocketRecognizer& work) {
         g_blindPocketFloorFaces.Remove(work.m_coreFloorFaces[i]);
 }
 
-void McBlindPocketRecognizer::VisitCoreFloorFaces(McBlindPocketRecognizer&, const McPocketRecognitionSettings&,
+void McBlindPocketRecognizer::VisitCoreFloorFaces(McBlindPocketRecognizer&,
+                                                  const McPocketRecognitionSettings&,
                                                   AQVList<QVMcPocketFeature*>&) {}
 
 void McBlindPocketRecognizer::FinishFloorFaces(const AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}

@@ -62,8 +62,8 @@ struct McPocketWallScan {
     AQVOrderedMap<int, int> sheetEdgeSideFaces;
     AQVList<int> partialFaces;
     AQVList<int> failedTopFaces;
-    AQVOrderedMap<int, int> edgeTopFaces;                // outer edge -> face above its wall
-    std::vector<std::pair<int, int>> edgeTopFlags;       // (outer edge, topFacesParallel after it)
+    AQVOrderedMap<int, int> edgeTopFaces;          // outer edge -> face above its wall
+    std::vector<std::pair<int, int>> edgeTopFlags; // (outer edge, topFacesParallel after it)
     std::vector<std::pair<int, QVPosition>> partialPoints;
     AQVOrderedMap<int, int> edgeBlendFaces;
     AQVOrderedMap<int, int> partialMap;
@@ -152,8 +152,8 @@ public:
     void ReadBottomFaceSwitches(int& noDirections, int& throughSlot);
     int CheckConcaveBoundary(const QVFace& face, AQVList<int>& outer, McBlindPocketRecognizer& work,
                              McPocketWallScan& scan);
-    int SortOutSteppedFace(const QVFace& face, McPocketWallScan& scan, AQVList<int>& floor, AQVList<int>& core,
-                           AQVList<int>& extra);
+    int SortOutSteppedFace(const QVFace& face, McPocketWallScan& scan, AQVList<int>& floor,
+                           AQVList<int>& core, AQVList<int>& extra);
     void CheckOverhang(const QVFace& face, int throughSlot, McPocketWallScan& scan, AQVList<int>& floor,
                        AQVList<int>& core);
     void DetectIslandEdges(const QVFace& face, McPocketWallScan& scan);
@@ -201,7 +201,8 @@ public:
                           int& keep);
     int StepAcrossFarBlend(QVCoEdge& p, QVFace& r, int crossed, int keep);
     int IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis, const QVFace& r);
-    int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis, const McPocketRecognitionSettings& settings);
+    int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis,
+                         const McPocketRecognitionSettings& settings);
     void AddFarFace(McPocketRecord* candidate, const QVFace& r, AQVList<int>& faces);
     // The opening of the candidate: the boundary of the region of its faces that rises farthest
     // from the floor's plane becomes its opening loop; for a kind-4 candidate with several
@@ -210,8 +211,10 @@ public:
     int FindOpening(McPocketRecord* candidate, int& split);
     // Removes from kept the blends that stay out of the opening region: convex ones, unless
     // they rest on the floor across a concave edge with a support other than a plain face.
-    void SelectOpeningBlends(const QVFace& bottom, const AQVList<CflFeature*>& blends, AQVList<CflFeature*>& kept);
-    int SplitOpening(McPocketRecord* candidate, const QVFace& bottom, int innerLoops, const AQVList<int>& blendFaces);
+    void SelectOpeningBlends(const QVFace& bottom, const AQVList<CflFeature*>& blends,
+                             AQVList<CflFeature*>& kept);
+    int SplitOpening(McPocketRecord* candidate, const QVFace& bottom, int innerLoops,
+                     const AQVList<int>& blendFaces);
     int CollectFarFacesPerBoundary(McPocketRecord* candidate, const QVFace& bottom, const QVPosition& point,
                                    const QVUnitVector& normal, AQVList<QVBoundary*>& boundaries);
     // 1 when every far face is a plane parallel to the normal (either sense); each is added to the
@@ -223,7 +226,8 @@ public:
     // from a loop of the seed face, kind 4; else kind 1 on the seed face as its bottom): rim,
     // walls, side faces, corner edges, wall sorting and blends. 0 when the candidate is refused.
     // found: a pocket was made on the seed face already.
-    int FillPocketCandidate(int seed, const QVTagList& coedges, int loop, int found, McPocketRecord* candidate);
+    int FillPocketCandidate(int seed, const QVTagList& coedges, int loop, int found,
+                            McPocketRecord* candidate);
     // Walls, side faces and rim from the rim chain.
     void CollectRimFaces(McPocketRecord* candidate, const QVTagList& chain);
     // A wall-less kind-1 candidate whose bottom is a plane around the option axis.
@@ -252,7 +256,8 @@ public:
     void AdoptChamferFaces(McPocketRecord* candidate);
     // The faces beyond the spring edges of the candidate's second blends join the walls (concave
     // edge) or the side faces (convex edge), and the rim.
-    void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid, const QVUnitVector& normal);
+    void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid,
+                             const QVUnitVector& normal);
 
     // --- Rim repair -----------------------------------------------------------------------------
     // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
@@ -269,7 +274,8 @@ public:
     int InsertCornerFace(int face, const AQVList<int>& neighbours, AQVList<int>& walls, AQVList<int>& rim);
     int FindBlendRimPosition(McPocketRecord* candidate, int face, int& position);
     void AddWallChamfers(const AQVList<int>& coedges, McPocketRecord* candidate);
-    void CollectBottomBlends(const AQVList<int>& coedges, McPocketRecord* candidate, AQVList<CflFeature*>& blends);
+    void CollectBottomBlends(const AQVList<int>& coedges, McPocketRecord* candidate,
+                             AQVList<CflFeature*>& blends);
     // Rim gaps: consecutive rim faces that do not touch, filled with the supports of the floor
     // blend that reaches one of them, or with the single face beyond the end of a floor blend.
     void BridgeRimGaps(McPocketRecord* candidate);
@@ -324,8 +330,8 @@ void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces);
 int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces);
 // The smooth continuations of the side faces that are neither walls nor floors and are linked
 // to the walls, appended to out.
-void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls, const AQVList<int>& floors,
-                                  AQVList<int>& out);
+void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls,
+                                  const AQVList<int>& floors, AQVList<int>& out);
 // The claimed faces leave the walls, and the rim when some rim face remains.
 int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
 // Inserts the faces into the rim between a and b: appended when one is first and the other last

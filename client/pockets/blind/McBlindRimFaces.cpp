@@ -97,8 +97,8 @@ int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces) {
     return 0;
 }
 
-void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls, const AQVList<int>& floors,
-                                  AQVList<int>& out) {
+void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls,
+                                  const AQVList<int>& floors, AQVList<int>& out) {
     for (int i = 0; i < sides.GetCount(); ++i) {
         AQVList<int> continuation;
         CollectSmoothContinuationFaces(QVFace(sides[i]), continuation);

@@ -234,7 +234,8 @@ int McBlindPocketRecognizer::InsertCornerFace(int face, const AQVList<int>& neig
     return 1;
 }
 
-void McBlindPocketRecognizer::InsertPlainCornerFaces(const AQVList<int>& vertices, const AQVList<int>& neighbours,
+void McBlindPocketRecognizer::InsertPlainCornerFaces(const AQVList<int>& vertices,
+                                                     const AQVList<int>& neighbours,
                                                      McPocketRecord* candidate, AQVList<int>& walls,
                                                      AQVList<int>& rim) {
     if (candidate->FloorFaces.GetCount() == 0)
@@ -282,7 +283,8 @@ int McBlindPocketRecognizer::FindBlendRimPosition(McPocketRecord* candidate, int
     if (!IsRimBlendFace(face, feature) || candidate->Faces9.Find(face) || !feature->GetData())
         return 0;
     CflFeatureData* data = feature->GetData();
-    if (!BothSupportsPlain(data) || data->GetSide1Faces().GetCount() == 0 || data->GetSide2Faces().GetCount() == 0)
+    if (!BothSupportsPlain(data) || data->GetSide1Faces().GetCount() == 0 ||
+        data->GetSide2Faces().GetCount() == 0)
         return 0;
     const AQVList<int>& rim = candidate->Faces9;
     const int s1 = data->GetSide1Faces()[0];
@@ -339,7 +341,8 @@ void McBlindPocketRecognizer::InsertRimCornerFaces(McPocketRecord* candidate) {
     for (int i = 0; i < neighbours.GetCount(); ++i) {
         const int a = neighbours[i];
         CflFeature* feature = nullptr;
-        if (!IsRimBlendFace(a, feature) || rim.Find(a) || !feature->GetData() || !BothSupportsPlain(feature->GetData()))
+        if (!IsRimBlendFace(a, feature) || rim.Find(a) || !feature->GetData() ||
+            !BothSupportsPlain(feature->GetData()))
             continue;
         CflFeatureData* data = feature->GetData();
         if (data->GetSide1Faces().GetCount() == 0 || data->GetSide2Faces().GetCount() == 0)
@@ -406,7 +409,8 @@ void McBlindPocketRecognizer::AddWallChamfers(const AQVList<int>& coedges, McPoc
         for (int k = 0; k < loops.num_entry(); ++k) {
             const QVFace r = QVCoEdge(loops[k]).GetAdjacentFace();
             CflFeature* other = nullptr;
-            if (r.IsNull() || walls.Find(r.GetTag()) || !IsRimBlendFace(r.GetTag(), other) || collected.Find(other))
+            if (r.IsNull() || walls.Find(r.GetTag()) || !IsRimBlendFace(r.GetTag(), other) ||
+                collected.Find(other))
                 continue;
             CflFeatureData* od = other->GetData();
             if (other->GetType() != 2 || !od || od->GetSide1Faces().GetCount() == 0 ||
@@ -531,8 +535,8 @@ void McBlindPocketRecognizer::CloseRimGap(McPocketRecord* candidate, int p, int 
     }
 }
 
-void McBlindPocketRecognizer::CollectBlendEndFaces(McPocketRecord* candidate, CflFeature* feature, int forward,
-                                                   int p, int q) {
+void McBlindPocketRecognizer::CollectBlendEndFaces(McPocketRecord* candidate, CflFeature* feature,
+                                                   int forward, int p, int q) {
     if (!candidate || !feature || !feature->GetData() || candidate->FloorFaces.GetCount() == 0)
         return;
     CflFeatureData* data = feature->GetData();
@@ -611,7 +615,8 @@ int McBlindPocketRecognizer::CheckBlendEndFace(McPocketRecord* candidate, CflFea
     return result;
 }
 
-void McBlindPocketRecognizer::InsertRimFaces(McPocketRecord* candidate, int p, int q, const AQVList<int>& faces) {
+void McBlindPocketRecognizer::InsertRimFaces(McPocketRecord* candidate, int p, int q,
+                                             const AQVList<int>& faces) {
     AQVList<int> rim(candidate->Faces9);
     InsertFacesBetween(rim, p, q, faces);
     candidate->Faces9 = rim;

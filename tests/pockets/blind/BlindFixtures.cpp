@@ -114,7 +114,8 @@ Part MakePart(Shape shape, bool nurbs) {
         result = Fuse(Cut(block, tool), Box(9, 9, 5, 11, 11, 8));
         break;
     case Shape::Round:
-        result = Cut(block, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 4.0, 7.0).Shape());
+        result = Cut(block,
+                     BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 4.0, 7.0).Shape());
         break;
     case Shape::Open:
         result = Cut(block, Box(5, 5, 5, 15, 25, 12));
@@ -166,6 +167,12 @@ Part MakeShallowKink() {
     polygon.Close();
     const TopoDS_Face section = BRepBuilderAPI_MakeFace(polygon.Wire()).Face();
     return ToPart(BRepPrimAPI_MakePrism(section, gp_Vec(0, 20, 0)).Shape(), false);
+}
+
+Part MakeTurnedFlat() {
+    const TopoDS_Shape shaft =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 10.0, 30.0).Shape();
+    return ToPart(Cut(shaft, Box(-1, -11, 8, 31, 11, 11)), false);
 }
 
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {

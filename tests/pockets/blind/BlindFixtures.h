@@ -47,6 +47,10 @@ Part MakeTinyFeatures();
 // (20, 0), (20, 10.5), (10, 10), (0, 10) along y): a shallow concave edge at x = 10.
 Part MakeShallowKink();
 
+// A cylinder of radius 10 about the x axis (x from 0 to 30) with a flat cut at z = 8 along its
+// whole length: a planar face bounded by convex edges between cylinder and ends.
+Part MakeTurnedFlat();
+
 // The planar face of the part with the normal whose box holds the position (0 when none).
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside);
 // The walls of the rectangular pocket [5, 15]^2 in rim order: y = 5, x = 15, y = 15, x = 5, each

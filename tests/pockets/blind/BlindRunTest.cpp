@@ -78,7 +78,8 @@ TEST_F(BlindRunTest, FacingDirectionsSelectCandidatesByReversedNormal) {
     // The floor becomes a bottom face, the top (no concave edge) a phase-two face; with no
     // direction at all nothing is a candidate and nothing is published. The second direction is
     // normalised before it is compared.
-    const Case cases[] = {{{0, 0, -1}, {floor, top}}, {{3, 4, 0, 0, 0, -3}, {floor, top}}, {{0, 0, 1}, {}}, {{}, {}}};
+    const Case cases[] = {
+        {{0, 0, -1}, {floor, top}}, {{3, 4, 0, 0, 0, -3}, {floor, top}}, {{0, 0, 1}, {}}, {{}, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.directions.size() / 3 << " directions");
         McPocketRecognitionSettings settings;

@@ -64,8 +64,8 @@ TEST_F(BottomFaceAnalysisTest, PartsGiveTheirBottomFloorAndPhaseTwoFaces) {
     round.edges = 1;
     const BottomCase openFloor{kUp, QVPosition(10, 10, 5), 3, 1, 0, 0, kUp, QVPosition(1, 1, 10)};
     // Seen from the open side, the wall opposite the opening is the floor of a pocket too.
-    const BottomCase openWall{QVVector(0, 1, 0), QVPosition(10, 5, 7), 3, 1, 0, 0, QVVector(0, 1, 0),
-                              QVPosition(1, 20, 1)};
+    const BottomCase openWall{QVVector(0, 1, 0), QVPosition(10, 5, 7), 3, 1, 0, 0,
+                              QVVector(0, 1, 0), QVPosition(1, 20, 1)};
     const BottomCase lower{kUp, QVPosition(10, 10, 2), 4, 0, 0, 0, kUp, QVPosition(6, 6, 5)};
     const ShapeCase cases[] = {
         {"sharp", Shape::Sharp, {floor}, 6, 4},

@@ -11,7 +11,6 @@ namespace {
 
 using CandidateFillingTest = BlindTest;
 
-
 QVTagList Loop(int face, bool outer) {
     QVTagList outerTags;
     QVTagList innerTags;
@@ -200,7 +199,8 @@ TEST_F(CandidateFillingTest, CandidatesFilledFromTheFloorsOfTheParts) {
             ASSERT_NE(seed, 0);
             McBlindPocketRecognizer recognizer;
             McPocketRecord candidate;
-            ASSERT_EQ(recognizer.FillPocketCandidate(seed, Loop(seed, !c.innerLoop), c.innerLoop ? 1 : 0, 0, &candidate),
+            ASSERT_EQ(recognizer.FillPocketCandidate(seed, Loop(seed, !c.innerLoop), c.innerLoop ? 1 : 0, 0,
+                                                     &candidate),
                       1);
             EXPECT_EQ(candidate.Kind, c.kind);
             EXPECT_EQ(Items(candidate.FloorFaces), (std::vector<int>{seed}));
@@ -240,6 +240,52 @@ TEST_F(CandidateFillingTest, WalllessCandidatesAndLoopsWithoutWalls) {
     McPocketRecord hanging;
     EXPECT_EQ(recognizer.FillPocketCandidate(top, Loop(top, false), 1, 0, &hanging), 0);
     EXPECT_EQ(recognizer.FillPocketCandidate(top, Loop(top, true), 0, 0, nullptr), 0);
+}
+
+TEST_F(CandidateFillingTest, FlatOnATurnedPartIsAnAxisCentredBottom) {
+    const Part part = MakeTurnedFlat();
+    ASSERT_NE(part.body, 0);
+    const int flat = PlanarFace(part, kUp, QVPosition(15, 0, 8));
+    ASSERT_NE(flat, 0);
+    struct Case {
+        const char* name;
+        int check;
+        QVVector axis;
+        QVVector point;
+        bool walls;
+        int centred;
+    };
+    const Case cases[] = {
+        {"about the option axis", 1, QVVector(1, 0, 0), QVVector(0, 0, 0), false, 1},
+        {"switch off", 0, QVVector(1, 0, 0), QVVector(0, 0, 0), false, 0},
+        {"no option axis", 1, QVVector(0, 0, 0), QVVector(0, 0, 0), false, 0},
+        {"axis off the cylinder's", 1, QVVector(1, 0, 0), QVVector(0, 3, 0), false, 0},
+        {"floor normal along the axis", 1, QVVector(0, 0, 1), QVVector(0, 0, 0), false, 0},
+        {"candidate with walls", 1, QVVector(1, 0, 0), QVVector(0, 0, 0), true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        McPocketRecognitionSettings settings;
+        settings.SetMillTurnFlats(c.check);
+        settings.SetTurnAxis(c.axis, c.point);
+        McBlindPocketRecognizer recognizer(settings);
+        McPocketRecord candidate;
+        candidate.Kind = 1;
+        candidate.FloorFaces = Ints({flat});
+        if (c.walls)
+            candidate.WallFaces = Ints({part.faces[0]});
+        EXPECT_EQ(recognizer.IsAxisCentredBottom(&candidate), c.centred);
+    }
+    // Filling marks the wall-less flat and gathers no blends for it.
+    McPocketRecognitionSettings settings;
+    settings.SetMillTurnFlats(1);
+    settings.SetTurnAxis(QVVector(1, 0, 0), QVVector(0, 0, 0));
+    McBlindPocketRecognizer recognizer(settings);
+    McPocketRecord candidate;
+    ASSERT_EQ(recognizer.FillPocketCandidate(flat, Loop(flat, true), 0, 0, &candidate), 1);
+    EXPECT_EQ(candidate.IsMillTurnFlat, 1);
+    EXPECT_EQ(candidate.WallFaces.GetCount(), 0);
+    EXPECT_EQ(candidate.Blends.GetCount(), 0);
 }
 
 } // namespace

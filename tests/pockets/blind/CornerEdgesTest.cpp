@@ -9,7 +9,6 @@ namespace {
 
 using CornerEdgesTest = BlindTest;
 
-
 int SharedEdge(int a, int b) {
     const QVTagList coedges = GetSharedEdges(QVFace(a), QVFace(b));
     return coedges.num_entry() > 0 ? QVCoEdge(coedges[0]).GetEdge().GetTag() : 0;

@@ -22,7 +22,6 @@ void SetOpening(McPocketRecord& candidate, const std::vector<int>& coedges) {
     candidate.SetBoundaryFins(fins);
 }
 
-
 TEST_F(FarFacesTest, FacesAroundTheOpeningAcrossConvexRimEdges) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
@@ -68,8 +67,10 @@ TEST_F(FarFacesTest, PerpendicularFacesNeverAndDownwardFacesOnlyForConvexFarEdge
     };
     const Case cases[] = {
         {"perpendicular", PlanarFace(open, kUp, QVPosition(10, 10, 5)), openWall, side, 0, false},
-        {"perpendicular, convex far edges", PlanarFace(open, kUp, QVPosition(10, 10, 5)), openWall, side, 1, false},
-        {"against the axis", PlanarFace(undercut, kUp, QVPosition(10, 10, 2)), upperWall, underside, 0, false},
+        {"perpendicular, convex far edges", PlanarFace(open, kUp, QVPosition(10, 10, 5)), openWall, side, 1,
+         false},
+        {"against the axis", PlanarFace(undercut, kUp, QVPosition(10, 10, 2)), upperWall, underside, 0,
+         false},
         {"against the axis, convex far edges", PlanarFace(undercut, kUp, QVPosition(10, 10, 2)), upperWall,
          underside, 1, true},
     };

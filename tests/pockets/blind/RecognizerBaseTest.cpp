@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "BlindFixtures.h"
-#include "geometry/QVTolerance.h"
 #include "MilFixtures.h"
+#include "geometry/QVTolerance.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 

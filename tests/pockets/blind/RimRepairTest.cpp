@@ -9,7 +9,6 @@ namespace {
 
 using RimRepairTest = BlindTest;
 
-
 TEST_F(RimRepairTest, InsertionRule) {
     struct Case {
         int a;
@@ -17,11 +16,10 @@ TEST_F(RimRepairTest, InsertionRule) {
         std::vector<int> rim;
     };
     const Case cases[] = {
-        {1, 2, {1, 8, 9, 2, 3, 4}}, // neighbours: from the larger position on
-        {2, 1, {1, 8, 9, 2, 3, 4}},
-        {4, 1, {1, 2, 3, 4, 8, 9}}, // last and first: appended
-        {7, 4, {1, 2, 3, 4, 8, 9}}, // a face missing from the rim counts as first
-        {1, 3, {1, 2, 3, 4}},       // neither: nothing
+        {1, 2, {1, 8, 9, 2, 3, 4}},                             // neighbours: from the larger position on
+        {2, 1, {1, 8, 9, 2, 3, 4}}, {4, 1, {1, 2, 3, 4, 8, 9}}, // last and first: appended
+        {7, 4, {1, 2, 3, 4, 8, 9}},                             // a face missing from the rim counts as first
+        {1, 3, {1, 2, 3, 4}},                                   // neither: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " and " << c.b);
@@ -50,8 +48,10 @@ TEST_F(RimRepairTest, BlendFacesBetweenOneFaceLeaveTheRim) {
         };
         const Case cases[] = {
             // A cylindrical round between two walls that do not meet stays.
-            {"between walls", {walls[0], round, walls[1], walls[2], walls[3]},
-             {walls[0], round, walls[1], walls[2], walls[3]}, false},
+            {"between walls",
+             {walls[0], round, walls[1], walls[2], walls[3]},
+             {walls[0], round, walls[1], walls[2], walls[3]},
+             false},
             // Both neighbours the same face: removed, and the repeated wall collapses.
             {"same neighbours", {walls[0], round, walls[0], walls[1]}, {walls[0], walls[1]}, true},
             // In a rim of two faces that alone does not remove it.
