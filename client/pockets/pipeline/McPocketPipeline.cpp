@@ -165,10 +165,10 @@ void RunStage(const McPocketRecognizerFactory& factory, const McPocketRecognitio
         return;
     if (faces) {
         AQVList<int> given(*faces); // the caller's faces are read, never changed
-        recognizer->RecognizeFaces(body, given, features);
+        recognizer->RecognizeFaces(body, &given, &features);
     }
     else
-        recognizer->RecognizeBody(body, features);
+        recognizer->RecognizeBody(body, &features);
 }
 
 // The two forms: faces null for the body run.

@@ -1,0 +1,206 @@
+// Far faces: the faces on the other side of a pocket's opening loop, across its convex edges
+// (the faces around the opening) or across its concave edges.
+#include <cmath>
+
+#include "MIL/para/MDL/QVEdge.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "profiles/QVFin.h"
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+int IsOuterLoopCoEdge(const QVCoEdge& coedge) {
+    QVTagList outer;
+    GetFaceOuterInnerLoops(coedge.GetFace(), &outer, nullptr);
+    return outer.find(coedge.GetLoop().GetTag()) ? 1 : 0;
+}
+
+// The cylinder's (or cone's) axis and half angle; 0 when the face is neither.
+int ReadCone(const QVFace& face, QVUnitVector& axis, double& halfAngle) {
+    QVPosition origin;
+    double radius = 0.0;
+    halfAngle = 1.0;
+    return face.GetConeParams(origin, radius, halfAngle, axis).GetStatus() == 0 ? 1 : 0;
+}
+
+int SimplifiedType(const QVFace& face) {
+    int type = 7;
+    int cached = 0;
+    face.GetSimplifiedSurfaceType(type, cached);
+    return type;
+}
+
+} // namespace
+
+int McBlindPocketRecognizer::GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges,
+                                               QVUnitVector& axis) {
+    if (!candidate || !candidate->BoundaryFins || candidate->FloorFaces.GetCount() == 0)
+        return 0;
+    const QVFace bottom(candidate->FloorFaces[0]);
+    QVTagList outer;
+    QVTagList inner;
+    m_context.CollectFaceLoopCoEdges(bottom, outer, inner);
+    GetFinCoEdgeTags(*candidate->BoundaryFins, coedges);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        coedges.Remove(outer[i]);
+    QVPosition point;
+    axis = QVUnitVector();
+    m_context.GetFacePlane(bottom, point, axis);
+    return 1;
+}
+
+void McBlindPocketRecognizer::KeepFarBlendFace(McPocketRecord* candidate, const QVCoEdge& q, const QVFace& r,
+                                               const QVCoEdge& p, int& keep) {
+    CflFeature* blend = nullptr;
+    if (r.IsNull() || !m_context.GetFaceCflFeature(r.GetTag(), blend) || !blend)
+        return;
+    if (p != GetPartnerCoEdge(q))
+        return;
+    if (IsOuterLoopCoEdge(p)) {
+        if (candidate->WallFaces.Find(q.GetFace().GetTag()) && !candidate->Faces3.Find(r.GetTag()))
+            keep = 1;
+    } else {
+        keep = 1;
+    }
+}
+
+int McBlindPocketRecognizer::StepAcrossFarBlend(QVCoEdge& p, QVFace& r, int crossed, int keep) {
+    CflFeature* blend = nullptr;
+    if (r.IsNull() || !m_context.GetFaceCflFeature(r.GetTag(), blend) || !blend || keep != 0)
+        return 1;
+    if (crossed == 0)
+        return 0;
+    QVCoEdge opposite;
+    m_context.FindOppositeCoEdgeAcrossBlends(p, opposite, 0, 0, 0, 0);
+    if (opposite.IsNull())
+        return 0;
+    p = GetPartnerCoEdge(opposite);
+    r = p.GetFace();
+    return 1;
+}
+
+int McBlindPocketRecognizer::IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis,
+                                                  const QVFace& r) {
+    if (!candidate || candidate->FloorFaces.GetCount() == 0)
+        return 0;
+    if (axis.len() < 0.5 && candidate->HasDepth != 0 && SimplifiedType(r) == 1) {
+        QVUnitVector bottomAxis;
+        QVUnitVector farAxis;
+        double bottomHalf = 0.0;
+        double farHalf = 1.0;
+        ReadCone(QVFace(candidate->FloorFaces[0]), bottomAxis, bottomHalf);
+        ReadCone(r, farAxis, farHalf);
+        if (farHalf != 0.0)
+            return 0;
+        const QVVector a(farAxis);
+        const QVVector b(bottomAxis);
+        return a == b || a == -b ? 1 : 0;
+    }
+    return 1;
+}
+
+int McBlindPocketRecognizer::FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis,
+                                              const McPocketRecognitionSettings& settings) {
+    const QVFace face = p.GetFace();
+    double d = axis % m_context.GetFaceNormalAtPosition(face, p.GetMidPos());
+    const QVEdge edge = p.GetEdge();
+    QVPosition centre;
+    QVVector circleAxis;
+    double radius = 0.0;
+    if (edge.MILEdge::GetCircleParams(centre, circleAxis, radius).GetStatus() == 0 && radius > 0.0) {
+        const double length = edge.GetLength();
+        if (length > 1.5 * kPi * radius + QV_RESABS && length < 1.8 * kPi * radius - QV_RESABS) {
+            const double de = axis % m_context.GetFaceNormalAtPosition(face, GetCoEdgeEndPos(p));
+            const double ds = axis % m_context.GetFaceNormalAtPosition(face, GetCoEdgeStartPos(p));
+            if (de > d - QV_RESABS)
+                d = de;
+            else if (ds > d - QV_RESABS)
+                d = ds;
+        }
+    }
+    if (d >= QV_RESABS)
+        return 1;
+    if (settings.GetSteppedPocketFlag2() == 0)
+        return 0;
+    return d > -QV_RESABS ? 0 : 1;
+}
+
+void McBlindPocketRecognizer::AddFarFace(McPocketRecord* candidate, const QVFace& r, AQVList<int>& faces) {
+    const int tag = r.GetTag();
+    if (r.IsNull() || faces.Find(tag) || candidate->FloorFaces.Find(tag) || candidate->Faces2.Find(tag))
+        return;
+    if (candidate->HasDepth == 1 && candidate->Faces3.Find(tag))
+        return;
+    faces.Add(tag);
+}
+
+void McBlindPocketRecognizer::FindFarFaces(McPocketRecord* candidate, int keepBlends) {
+    AQVList<int> loop;
+    QVUnitVector axis;
+    if (!candidate || !GetOpeningCoEdges(candidate, loop, axis))
+        return;
+    const McPocketRecognitionSettings settings(m_settings);
+    AQVList<int> far;
+    for (int i = 0; i < loop.GetCount(); ++i) {
+        const QVCoEdge q(loop[i]);
+        QVCoEdge p;
+        CflFeature* blend = nullptr;
+        int crossed = 0;
+        if (!m_context.ResolveBlendedEdge(q, p, blend, crossed, 1) || p.IsNull())
+            continue;
+        QVFace r = p.GetFace();
+        int keep = 0;
+        if (keepBlends == 1)
+            KeepFarBlendFace(candidate, q, r, p, keep);
+        if (!StepAcrossFarBlend(p, r, crossed, keep))
+            continue;
+        const int passes = settings.GetCAxisFeatures() != 0 ? IsCoaxialFarCylinder(candidate, axis, r)
+                                                            : FarFaceFacesAxis(p, axis, settings);
+        if (!passes)
+            continue;
+        AddFarFace(candidate, r, far);
+    }
+    candidate->Faces6 = far;
+}
+
+void McBlindPocketRecognizer::FindFarFacesAcrossConcaveRim(McPocketRecord* candidate, int keepBlends) {
+    AQVList<int> loop;
+    QVUnitVector axis;
+    if (!candidate || !GetOpeningCoEdges(candidate, loop, axis))
+        return;
+    const McPocketRecognitionSettings settings(m_settings);
+    AQVList<int> far;
+    for (int i = 0; i < loop.GetCount(); ++i) {
+        const QVCoEdge q(loop[i]);
+        QVCoEdge p;
+        CflFeature* blend = nullptr;
+        int crossed = 0;
+        if (!m_context.ResolveBlendedConcaveEdge(q, p, blend, crossed, 0, 1) || p.IsNull())
+            continue;
+        QVFace u = p.GetFace();
+        int keep = 0;
+        if (keepBlends == 1)
+            KeepFarBlendFace(candidate, q, u, p, keep);
+        if (!StepAcrossFarBlend(p, u, crossed, keep))
+            continue;
+        if (settings.GetCAxisFeatures() == 0) {
+            if (axis % m_context.GetFaceNormalAtPosition(u, p.GetMidPos()) < QV_RESABS)
+                continue;
+        } else if (axis.len() < 0.5 && candidate->HasDepth != 0 && SimplifiedType(u) == 1) {
+            QVUnitVector bottomAxis;
+            QVUnitVector farAxis;
+            double bottomHalf = 0.0;
+            double farHalf = 1.0;
+            ReadCone(QVFace(candidate->FloorFaces[0]), bottomAxis, bottomHalf);
+            ReadCone(u, farAxis, farHalf);
+            if (farHalf != 0.0 || !(QVVector(farAxis) == QVVector(bottomAxis)))
+                continue;
+        }
+        if (!u.IsNull() && !candidate->FloorFaces.Find(u.GetTag()))
+            far.AddUnique(u.GetTag());
+    }
+    candidate->Faces6 = far;
+}

@@ -1,0 +1,236 @@
+#include "pockets/blind/McBlindPocketRecognizer.h"
+
+#include "geometry/QVTolerance.h"
+#include "modelutil/FaceSurfaceParams.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/QVMcPocketFeature.h"
+
+AQVList<int> g_blindPocketFloorFaces;
+AQVOrderedMap<int, int> g_bottomFaceRayHits;
+AQVOrderedMap<int, int> g_bottomFaceBlocked;
+AQVList<int> g_secondHalfFaces;
+std::multimap<int, int> g_secondHalfRecords;
+
+McBlindPocketRecognizer::McBlindPocketRecognizer() = default;
+
+McBlindPocketRecognizer::McBlindPocketRecognizer(const McPocketRecognitionSettings& settings)
+    : McPocketRecognizer(settings) {}
+
+McBlindPocketRecognizer::~McBlindPocketRecognizer() = default;
+
+AQVList<CflFeature*>& McBlindPocketRecognizer::SetCflFeatures(const AQVList<CflFeature*>& features) {
+    m_cflFeatures = features;
+    return m_cflFeatures;
+}
+
+int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFeature*>* features) {
+    AQVList<int> noFaces;
+    AQVList<QVMcPocketFeature*> noFeatures;
+    AQVList<int>& input = faces ? *faces : noFaces;
+    AQVList<QVMcPocketFeature*>& result = features ? *features : noFeatures;
+    const int first = result.GetCount();
+    McPocketRecognitionSettings settings(m_settings);
+    if (settings.GetSteppedPocketAsIsland() != 0)
+        return RecognizeSingleFeature(input, settings, result) == 1 ? 1 : 0;
+
+    m_directions = GetPreferredDirectionMap(m_context.settings);
+    AQVList<int> candidates;
+    FindCandidateBottomFaces(input, candidates);
+
+    McBlindPocketRecognizer work;
+    AnalyseBottomFaces(candidates, work);
+    AQVList<McPocketBottomFace*> bottomFaces(work.m_bottomFaces);
+    AQVList<int> phaseTwo(work.m_phaseTwoFaces);
+    PublishFloorFaces(work);
+
+    AQVList<int> isolated;
+    RunPhaseOne(bottomFaces, result, isolated);
+    RecognizeFaceListPockets(input, settings, result);
+    RunPhaseTwo(phaseTwo, result);
+    GrowPockets(first, bottomFaces, isolated, result);
+    MarkUniformWallAngles(result);
+
+    settings = m_settings;
+    VisitCoreFloorFaces(work, settings, result);
+    CompletePockets(settings, work, isolated, result);
+    AQVList<int> floorFaces(work.m_floorFaces);
+    FinishFloorFaces(floorFaces, result);
+    if (settings.GetFastRecognition() == 1)
+        RunSecondHalf(floorFaces, result);
+    ReworkPocketsOnOptionAxis(result);
+    DropUnsupportedKindSevenPockets(result);
+    MergeKindSevenFeatures(result);
+
+    DeleteBottomFaces(bottomFaces);
+    // The work instance listed the same records; none of them is valid any more.
+    work.m_bottomFaces.RemoveAll();
+    ResetGlobals();
+    return 1;
+}
+
+int McBlindPocketRecognizer::FindCandidateBottomFaces(const AQVList<int>& faces, AQVList<int>& candidates) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const McPocketRecognitionSettings settings(m_settings);
+        const QVFace face(faces[i]);
+        if (settings.GetCAxisFeatures() == 0) {
+            if (IsPlanarFace(face).GetValue() != 1)
+                continue;
+        } else {
+            int type = 7;
+            int fromCache = 0;
+            face.GetSimplifiedSurfaceType(type, fromCache);
+            if (type == 1) {
+                QVPosition origin;
+                double radius = 0.0;
+                double halfAngle = 1.0;
+                QVUnitVector axis;
+                face.GetConeParams(origin, radius, halfAngle, axis);
+                if (halfAngle != 0.0)
+                    continue;
+            } else if (type != 0) {
+                continue;
+            }
+        }
+        if (GetPocketFeature(face.GetTag()))
+            continue;
+        if (face.GetArea(0.1) < 1e-6 + 1e-8) {
+            QVTagList coedges;
+            GetFaceLoopEdges(face, &coedges, nullptr);
+            bool convex = false;
+            for (int c = 0; c < coedges.num_entry() && !convex; ++c) {
+                if (coedges[c] == 0)
+                    continue;
+                const int code = QVCoEdge(coedges[c]).GetConvexity();
+                convex = code != 1 && code != 3 && code != 6;
+            }
+            if (convex)
+                continue;
+        }
+        if (settings.GetIgnoreOtherClueDirections() != 0) {
+            const QVUnitVector normal = m_context.GetCachedPlaneNormal(face);
+            const QVVector reversed(-normal.x(), -normal.y(), -normal.z());
+            bool facing = false;
+            for (int k = 1; k <= m_directions.GetCount() && !facing; ++k) {
+                QVUnitVector direction;
+                if (m_directions.Lookup(k, direction) && QVVector(direction) == reversed)
+                    facing = true;
+            }
+            if (!facing)
+                continue;
+        }
+        candidates.AddUnique(face.GetTag());
+    }
+    return faces.GetCount();
+}
+
+void McBlindPocketRecognizer::PublishFloorFaces(McBlindPocketRecognizer& work) {
+    // A run without bottom faces publishes an empty list: the faces of an earlier run may belong
+    // to another body, and the mappers read the list after every run.
+    g_blindPocketFloorFaces.RemoveAll();
+    if (work.m_bottomFaces.GetCount() == 0)
+        return;
+    CollectBottomFaceTags(work.m_bottomFaces, g_blindPocketFloorFaces);
+    g_blindPocketFloorFaces.AddAll(work.m_phaseTwoFaces);
+    for (int i = 0; i < work.m_coreFloorFaces.GetCount(); ++i)
+        g_blindPocketFloorFaces.Remove(work.m_coreFloorFaces[i]);
+}
+
+void McBlindPocketRecognizer::VisitCoreFloorFaces(McBlindPocketRecognizer&,
+                                                  const McPocketRecognitionSettings&,
+                                                  AQVList<QVMcPocketFeature*>&) {}
+
+void McBlindPocketRecognizer::FinishFloorFaces(const AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+
+int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& records) {
+    const int count = records.GetCount();
+    for (int i = 0; i < count; ++i)
+        delete records[i];
+    records.RemoveAll();
+    return count;
+}
+
+void ClearBottomFaceMaps() {
+    g_bottomFaceRayHits.RemoveAll();
+    g_bottomFaceBlocked.RemoveAll();
+}
+
+void ClearSecondHalfRecords() {
+    g_secondHalfRecords.clear();
+    g_secondHalfFaces.RemoveAll();
+}
+
+void McBlindPocketRecognizer::ResetGlobals() {
+    ClearBottomFaceMaps();
+    ClearSecondHalfRecords();
+    ClearFaceMarks();
+}
+
+int McBlindPocketRecognizer::RebuildPocketFeature(QVMcPocketFeature* feature) {
+    if (!feature || feature->GetFaceList4().GetCount() == 0)
+        return 0;
+    QVTagList outer;
+    GetFaceOuterInnerLoops(QVFace(feature->GetFaceList4()[0]), &outer, nullptr);
+    if (outer.num_entry() == 0)
+        return 0;
+    // Filling a candidate from the floor's outer loop needs the candidate builders, which this
+    // recognizer does not have yet: nothing is rebuilt.
+    return 0;
+}
+
+int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces) {
+    for (int i = 0; i < records.GetCount(); ++i)
+        if (records[i])
+            faces.Add(records[i]->Face.GetTag());
+    return records.GetCount();
+}
+
+AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces) {
+    for (int i = 0; i < records.GetCount(); ++i)
+        if (records[i])
+            faces.AddUnique(records[i]->Face.GetTag());
+    return faces;
+}
+
+void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values) {
+    const AQVOrderedMap<int, int>* maps[2] = {&record.Map1, &record.Map2};
+    for (const AQVOrderedMap<int, int>* map : maps) {
+        auto pos = map->GetStartPosition();
+        while (pos) {
+            int key = 0;
+            int value = 0;
+            map->GetNextAssoc(pos, key, value);
+            values.AddUnique(value);
+        }
+    }
+}
+
+int McBlindPocketRecognizer::FindDirectionIndex(const QVUnitVector& direction) const {
+    for (int k = 1; k <= m_directions.GetCount(); ++k) {
+        QVUnitVector d;
+        if (m_directions.Lookup(k, d) && QVVector(d) == QVVector(direction))
+            return k;
+    }
+    return 100;
+}
+
+// The phases below grow and finish the pockets on the analysed bottom faces; until their
+// builders stand they add nothing.
+int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocketRecognitionSettings&,
+                                                    AQVList<QVMcPocketFeature*>&) {
+    return 0;
+}
+void McBlindPocketRecognizer::RunPhaseOne(AQVList<McPocketBottomFace*>&, AQVList<QVMcPocketFeature*>&,
+                                          AQVList<int>&) {}
+void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
+                                                       AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::GrowPockets(int, AQVList<McPocketBottomFace*>&, AQVList<int>&,
+                                          AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
+                                              AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>&) {}

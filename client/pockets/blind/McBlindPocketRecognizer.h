@@ -1,0 +1,349 @@
+// The blind pocket recognizer: pockets closed by a floor face (the bottom face) and open towards
+// the machining direction. A run picks the candidate bottom faces among the input faces, analyses
+// them on a second work instance of the recognizer (the walls across each concave floor edge, the
+// faces above the walls, the blends met on the way), sorts the accepted bottom faces by machining
+// axis and then runs its pocket phases in a fixed order.
+//
+// The recognizer keeps process-wide state: the floor faces of the last run that analysed
+// candidates (for the pocket mappers and profiler), and the caches and wall registry that the
+// run's phases share, which every run empties at its end. Runs must not overlap.
+#pragma once
+
+#include <cfloat>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+#include "pockets/model/McPocketRecords.h"
+#include "pockets/pipeline/McPocketRecognizer.h"
+
+class CflFeature;
+class QVBoundary;
+class QVMcPocketFeature;
+
+// The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
+// It owns its lists and maps, not the blends, bottom-face records or sheet body they name.
+struct McPocketWallScan {
+    int edgeCount = 0;     // outer coedges whose wall face was analysed
+    int openEdgeCount = 0; // outer coedges that are not concave
+    double minWallDistance = DBL_MAX;
+    int plainBottom = 1; // 0: the face is a floor face (a wall does not end cleanly)
+    int hasIsland = 0;
+    int hasBlendedEdge = 0;
+    int hasBlendWall = 0;
+    int topFacesParallel = 0;
+    int uniformFilletRadius = 1;
+    int undercutStep = 0;
+    int parallelCurvedAxes = 0;
+    int filletMeetsOtherFillet = 0;
+    int wallAxesOk = 0;
+    AQVList<int> wallFaces;
+    AQVList<int> topFaces;
+    AQVList<int> shallowConcaveFaces;
+    AQVList<CflFeature*> bottomFillets;
+    AQVList<CflFeature*> edgeBlends;
+    double filletRadius = 0.0;
+    AQVList<int> filletFaces;
+    AQVList<int> blendWalls;
+    AQVList<McPocketBottomFace*> bottomFaces;
+    AQVList<int> floorCoEdges;
+    AQVList<AQVList<int>*> facePairs;
+    int abort = 0;
+    AQVOrderedMap<int, int> edgeFaces; // outer edge -> wall face across it
+    QVBody sheetBody;
+    AQVOrderedMap<int, int> sheetEdgeWallFaces;
+    AQVOrderedMap<int, int> sheetEdgeSideFaces;
+    AQVList<int> partialFaces;
+    AQVList<int> failedTopFaces;
+    AQVOrderedMap<int, int> edgeTopFaces;          // outer edge -> face above its wall
+    std::vector<std::pair<int, int>> edgeTopFlags; // (outer edge, topFacesParallel after it)
+    std::vector<std::pair<int, QVPosition>> partialPoints;
+    AQVOrderedMap<int, int> edgeBlendFaces;
+    AQVOrderedMap<int, int> partialMap;
+    AQVOrderedMap<int, int> sheetCoEdgeMap;
+    int hasSheet = 0;
+    int passedEdgeCount = 0;
+};
+
+// The climb from one outer coedge of a bottom face over its wall to the face above.
+struct McPocketBottomEdge {
+    double topCosine = -1.0; // bottom normal . normal above; -1 also marks a failed climb
+    QVCoEdge bottomCoEdge;
+    QVCoEdge wallCoEdge;
+    QVCoEdge rimCoEdge;
+    QVCoEdge topCoEdge;
+    int rimConvex = 0;
+    int topNotPlanar = 0;
+    int stepFacesUp = 0;
+};
+
+// The work record that the run builds for the side-face steps of its second half.
+struct McPocketSideFaceRecord {
+    AQVList<int> lists[8];
+    QVUnitVector direction;
+    AQVList<CflFeature*> blends[3];
+    QVPosition positions[2];
+    double value = 0.0;
+};
+
+// The floor faces of the last run that analysed candidate faces.
+extern AQVList<int> g_blindPocketFloorFaces;
+// The bottom-face ray caches: face -> ray result, face -> blocked flag.
+extern AQVOrderedMap<int, int> g_bottomFaceRayHits;
+extern AQVOrderedMap<int, int> g_bottomFaceBlocked;
+// The wall faces of the bottom faces, and wall face -> bottom faces (a wall may border several).
+extern AQVList<int> g_secondHalfFaces;
+extern std::multimap<int, int> g_secondHalfRecords;
+
+class McBlindPocketRecognizer : public McPocketRecognizer {
+public:
+    McBlindPocketRecognizer();
+    explicit McBlindPocketRecognizer(const McPocketRecognitionSettings& settings);
+    ~McBlindPocketRecognizer() override;
+
+    int Recognize(AQVList<int>* faces, AQVList<QVMcPocketFeature*>* features) override;
+
+    // The body's chamfer and fillet features, shared (not cloned, not owned).
+    AQVList<CflFeature*>& SetCflFeatures(const AQVList<CflFeature*>& features);
+    AQVList<CflFeature*>* GetCflFeatures() { return &m_cflFeatures; }
+
+    // --- Candidate bottom faces and the run's records ------------------------------------------
+    // Appends the candidate bottom faces of the input (each once); returns the input's count.
+    int FindCandidateBottomFaces(const AQVList<int>& faces, AQVList<int>& candidates);
+    // Publishes the work instance's floor faces; with no bottom face the published list is empty.
+    void PublishFloorFaces(McBlindPocketRecognizer& work);
+    void VisitCoreFloorFaces(McBlindPocketRecognizer& work, const McPocketRecognitionSettings& settings,
+                             AQVList<QVMcPocketFeature*>& features);
+    void FinishFloorFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // Deletes every record and empties the list; returns the number of entries it held.
+    int DeleteBottomFaces(AQVList<McPocketBottomFace*>& records);
+    void ResetGlobals();
+    void ClearFaceMarks() { m_faceMarks.RemoveAll(); }
+    // Refills the feature from its first floor face; 0 while the candidate builders are missing.
+    int RebuildPocketFeature(QVMcPocketFeature* feature);
+
+    // --- Pocket phases ------------------------------------------------------------------------
+    int RecognizeSingleFeature(AQVList<int>& faces, const McPocketRecognitionSettings& settings,
+                               AQVList<QVMcPocketFeature*>& features);
+    void RunPhaseOne(AQVList<McPocketBottomFace*>& bottomFaces, AQVList<QVMcPocketFeature*>& features,
+                     AQVList<int>& isolated);
+    void RecognizeFaceListPockets(AQVList<int>& faces, const McPocketRecognitionSettings& settings,
+                                  AQVList<QVMcPocketFeature*>& features);
+    void RunPhaseTwo(AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    void GrowPockets(int first, AQVList<McPocketBottomFace*>& bottomFaces, AQVList<int>& isolated,
+                     AQVList<QVMcPocketFeature*>& features);
+    void MarkUniformWallAngles(AQVList<QVMcPocketFeature*>& features);
+    void CompletePockets(const McPocketRecognitionSettings& settings, McBlindPocketRecognizer& work,
+                         AQVList<int>& isolated, AQVList<QVMcPocketFeature*>& features);
+    void RunSecondHalf(AQVList<int>& floorFaces, AQVList<QVMcPocketFeature*>& features);
+    void ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>& features);
+    void DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>& features);
+    void MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>& features);
+
+    // --- Bottom-face analysis -----------------------------------------------------------------
+    void AnalyseBottomFaces(const AQVList<int>& candidates, McBlindPocketRecognizer& work);
+    void ReadBottomFaceSwitches(int& noDirections, int& throughSlot);
+    int CheckConcaveBoundary(const QVFace& face, AQVList<int>& outer, McBlindPocketRecognizer& work,
+                             McPocketWallScan& scan);
+    int SortOutSteppedFace(const QVFace& face, McPocketWallScan& scan, AQVList<int>& floor,
+                           AQVList<int>& core, AQVList<int>& extra);
+    void CheckOverhang(const QVFace& face, int throughSlot, McPocketWallScan& scan, AQVList<int>& floor,
+                       AQVList<int>& core);
+    void DetectIslandEdges(const QVFace& face, McPocketWallScan& scan);
+    void CheckWallAxes(const QVFace& face, McPocketWallScan& scan);
+    int HasZeroArea(const QVFace& face);
+    int AcceptWalls(const QVFace& face, McPocketWallScan& scan);
+    void AddBottomFace(const QVFace& face, int blendWall, int noDirections, McPocketWallScan& scan,
+                       McBlindPocketRecognizer& work);
+    // 1 when the coedge is sharply concave (loose 0) or concave at any angle (loose 1), also
+    // through a concave blend.
+    int IsConcaveBoundaryCoEdge(const QVCoEdge& coedge, int loose);
+
+    // --- Bottom-edge analysis -----------------------------------------------------------------
+    void AnalyseBottomEdges(const QVFace& face, const AQVList<int>& outer, int noDirections, int throughSlot,
+                            McPocketWallScan& scan);
+    int IsShadowedShortEdge(const QVFace& face, const QVCoEdge& coedge);
+    void RecordEdgeBlend(const QVFace& face, CflFeature* blend, double& radius, int noDirections,
+                         McPocketWallScan& scan);
+    void TrackFilletRadius(CflFeature* blend, double& radius, McPocketWallScan& scan);
+    int AnalyseWallFace(const QVFace& face, McPocketBottomEdge& edge, McPocketWallScan& scan);
+    int ResolveWallTopEdge(CflFeature*& blend, int& mark, McPocketBottomEdge& edge);
+    void MeasureTopFaceAngle(const QVFace& face, CflFeature*& blend, int& mark, int throughSlot,
+                             McPocketBottomEdge& edge);
+    void DetectUndercutStep(const QVFace& face, McPocketBottomEdge& edge);
+    int IsNarrowFilletStep(const QVFace& face, McPocketBottomEdge& edge);
+    int CheckWallTop(McPocketBottomEdge& edge, McPocketWallScan& scan);
+    int IsSliverEdge(const QVFace& face, const QVCoEdge& coedge);
+    void UpdateWallDistance(const QVFace& face, McPocketBottomEdge& edge, int throughSlot,
+                            McPocketWallScan& scan);
+    int CheckTopFace(const QVFace& face, int& firstTop, McPocketBottomEdge& edge, McPocketWallScan& scan);
+
+    // --- Pocket candidates ---------------------------------------------------------------------
+    // The corner edge of every pair of consecutive rim faces, each once, in rim order; candidates
+    // with an irregular rim or without a floor face are left as they are.
+    void FindCornerEdges(McPocketRecord* candidate);
+    // The far faces beyond the candidate's opening loop into its Faces6: across the loop's convex
+    // edges, or across its concave edges within the angle window. keepBlends 1 lets a blend face
+    // met directly beyond the loop count as a far face.
+    void FindFarFaces(McPocketRecord* candidate, int keepBlends);
+    void FindFarFacesAcrossConcaveRim(McPocketRecord* candidate, int keepBlends);
+    // The opening loop's coedges without the floor's outer-loop coedges, and the floor normal;
+    // 0 without an opening loop or a floor face.
+    int GetOpeningCoEdges(McPocketRecord* candidate, AQVList<int>& coedges, QVUnitVector& axis);
+    void KeepFarBlendFace(McPocketRecord* candidate, const QVCoEdge& q, const QVFace& r, const QVCoEdge& p,
+                          int& keep);
+    int StepAcrossFarBlend(QVCoEdge& p, QVFace& r, int crossed, int keep);
+    int IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis, const QVFace& r);
+    int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis,
+                         const McPocketRecognitionSettings& settings);
+    void AddFarFace(McPocketRecord* candidate, const QVFace& r, AQVList<int>& faces);
+    // The opening of the candidate: the boundary of the region of its faces that rises farthest
+    // from the floor's plane becomes its opening loop; for a kind-4 candidate with several
+    // boundaries the far faces may be collected boundary by boundary instead (split set to 1).
+    // 0 when there is no floor face or the region has no boundary.
+    int FindOpening(McPocketRecord* candidate, int& split);
+    // Removes from kept the blends that stay out of the opening region: convex ones, unless
+    // they rest on the floor across a concave edge with a support other than a plain face.
+    void SelectOpeningBlends(const QVFace& bottom, const AQVList<CflFeature*>& blends,
+                             AQVList<CflFeature*>& kept);
+    int SplitOpening(McPocketRecord* candidate, const QVFace& bottom, int innerLoops,
+                     const AQVList<int>& blendFaces);
+    int CollectFarFacesPerBoundary(McPocketRecord* candidate, const QVFace& bottom, const QVPosition& point,
+                                   const QVUnitVector& normal, AQVList<QVBoundary*>& boundaries);
+    // 1 when every far face is a plane parallel to the normal (either sense); each is added to the
+    // list.
+    int CheckFarFacesParallel(McPocketRecord* candidate, const QVUnitVector& normal, AQVList<int>& faces);
+
+    // --- Candidate filling --------------------------------------------------------------------
+    // Fills the candidate from the seed face and a chain of its coedges (loop 1: the walls hang
+    // from a loop of the seed face, kind 4; else kind 1 on the seed face as its bottom): rim,
+    // walls, side faces, corner edges, wall sorting and blends. 0 when the candidate is refused.
+    // found: a pocket was made on the seed face already.
+    int FillPocketCandidate(int seed, const QVTagList& coedges, int loop, int found,
+                            McPocketRecord* candidate);
+    // Walls, side faces and rim from the rim chain.
+    void CollectRimFaces(McPocketRecord* candidate, const QVTagList& chain);
+    // A wall-less kind-1 candidate whose bottom is a plane around the option axis.
+    int IsAxisCentredBottom(McPocketRecord* candidate);
+    // Concave corner blends that do not touch the bottom go into the rim between their walls.
+    void InsertCornerBlends(McPocketRecord* candidate);
+    void AddFilletNeighbourFaces(McPocketRecord* candidate);
+    int IsStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges);
+    void AdjustStraightBlendedRim(McPocketRecord* candidate, const QVTagList& coedges);
+    // 1 when a rim coedge may step from the blend face to the face beyond.
+    int AcceptsBlendEdge(CflFeature* feature, const QVCoEdge& coedge);
+    int BlendSideAccepts(CflFeature* feature, const QVCoEdge& coedge);
+    // The wall-side coedges of a loop of the seed face into out; 0 when no coedge is a wall edge
+    // or, unless unresolved blends are allowed, when a wall's rim blend cannot be resolved (the
+    // candidate, when given, is marked).
+    int CollectBoundaryCoEdges(McPocketRecord* candidate, const QVTagList& coedges, QVTagList& out);
+    // 1 when the bottom stands alike to its walls, or no wall of the candidate is a bottom face of
+    // the pass that would itself see the others as walls alike.
+    int CheckBottomAgainstWalls(McPocketRecord* candidate);
+    int WallsMeetBottomAlike(const AQVList<int>& bottoms, const AQVList<int>& walls, int markCheck);
+    // Walls joined tangentially to another wall or to the bottom go to Faces2, walls whose tangent
+    // junction lies at or below the bottom plane to Faces7.
+    void SortWallFaces(McPocketRecord* candidate);
+    // Convex edge blends among the side faces that rest on walls become walls; those touching two
+    // pocket faces leave the candidate's blends.
+    void AdoptChamferFaces(McPocketRecord* candidate);
+    // The faces beyond the spring edges of the candidate's second blends join the walls (concave
+    // edge) or the side faces (convex edge), and the rim.
+    void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid,
+                             const QVUnitVector& normal);
+
+    // --- Rim repair -----------------------------------------------------------------------------
+    // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
+    // neighbours that meet) leave the rim, the walls and the side faces; their features join the
+    // candidate's blends; repeated neighbours collapse.
+    void RemoveRimBlendFaces(McPocketRecord* candidate);
+    // Corner faces, corner blends, wall chamfers and the faces beyond the ends of floor blends
+    // enter the rim; nothing for an irregular rim. coedges: the floor's loop coedges walked.
+    void RepairRim(McPocketRecord* candidate, const AQVList<int>& coedges);
+    void InsertRimCornerFaces(McPocketRecord* candidate);
+    void InsertPlainCornerFaces(const AQVList<int>& vertices, const AQVList<int>& neighbours,
+                                McPocketRecord* candidate, AQVList<int>& walls, AQVList<int>& rim);
+    int GetFaceCoEdgesAtVertex(int vertex, int face, AQVList<int>& coedges);
+    int InsertCornerFace(int face, const AQVList<int>& neighbours, AQVList<int>& walls, AQVList<int>& rim);
+    int FindBlendRimPosition(McPocketRecord* candidate, int face, int& position);
+    void AddWallChamfers(const AQVList<int>& coedges, McPocketRecord* candidate);
+    void CollectBottomBlends(const AQVList<int>& coedges, McPocketRecord* candidate,
+                             AQVList<CflFeature*>& blends);
+    // Rim gaps: consecutive rim faces that do not touch, filled with the supports of the floor
+    // blend that reaches one of them, or with the single face beyond the end of a floor blend.
+    void BridgeRimGaps(McPocketRecord* candidate);
+    void CloseRimGap(McPocketRecord* candidate, int p, int q);
+    void CollectBlendEndFaces(McPocketRecord* candidate, CflFeature* feature, int forward, int p, int q);
+    int CheckBlendEndFace(McPocketRecord* candidate, CflFeature* feature, int p, int q, AQVList<int>& faces);
+    void InsertRimFaces(McPocketRecord* candidate, int p, int q, const AQVList<int>& faces);
+    // 1 with the feature when the face is a chamfer or fillet face.
+    int IsRimBlendFace(int face, CflFeature*& feature);
+
+    // --- Machining-axis grouping --------------------------------------------------------------
+    void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
+    void BuildAxisGroups(const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
+                         AQVOrderedMap<McPocketBottomFace*, McPocketAxisInfo*>& groupOf);
+    void RankAxisGroups(AQVList<McPocketAxisInfo*>& groups);
+    void NumberLargestAxisGroups(AQVList<McPocketAxisInfo*>& groups, int field);
+
+    // The run's lists (the first five are filled on the work instance).
+    AQVList<McPocketBottomFace*> m_bottomFaces;
+    AQVList<int> m_phaseTwoFaces;
+    AQVList<int> m_floorFaces;
+    AQVList<int> m_coreFloorFaces;
+    AQVList<int> m_extraFloorFaces;
+    AQVList<int> m_scratchFaces;
+    AQVList<int> m_claimedFaces;
+    AQVOrderedMap<int, int> m_faceMarks;
+    int m_stopFeatures = 0;
+    AQVList<int> m_rejectedFaces;
+    AQVList<int> m_phaseOneFaces;
+    AQVList<int> m_coveredBottomFaces;
+    AQVList<int> m_openBottomFaces;
+    AQVList<int> m_reprocessedFaces;
+    AQVList<CflFeature*> m_cflFeatures;
+
+private:
+    // The settings direction index (from 1) equal to the direction, 100 when none.
+    int FindDirectionIndex(const QVUnitVector& direction) const;
+};
+
+// With several boundaries the one whose coedge midpoints rise highest above the plane (a later
+// one only when higher by more than 1e-8), else the only one: a fin loop of it becomes the
+// candidate's opening loop. A null first boundary leaves the candidate as it is.
+void SelectOpeningBoundary(McPocketRecord* candidate, const QVPosition& point, const QVUnitVector& normal,
+                           AQVList<QVBoundary*>& boundaries);
+// 1 when the coedge's previous and next coedges are concave, lead to the same face, and all three
+// are straight.
+int IsCoEdgeInStraightNotch(const QVCoEdge& coedge);
+// The faces across the face's outer loops that continue it smoothly (same surface kind, normals
+// within 6 degrees, equal curvature radii), blend faces left out.
+void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces);
+// 1 when an outer coedge of the face resolves (through blends) to a face of the list.
+int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces);
+// The smooth continuations of the side faces that are neither walls nor floors and are linked
+// to the walls, appended to out.
+void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls,
+                                  const AQVList<int>& floors, AQVList<int>& out);
+// The claimed faces leave the walls, and the rim when some rim face remains.
+int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
+// Inserts the faces into the rim between a and b: appended when one is first and the other last
+// (a face missing from the rim counts as first), inserted from the larger position when the two
+// are neighbours, else nothing; returns the number inserted.
+int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& faces);
+// Appends the face of every non-null record (repeats kept); returns the number of records.
+int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
+// Appends the face of every non-null record without repeats; returns the list.
+AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
+// Appends (without repeats) the values of the record's first map, then of its second.
+void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values);
+// Empties the ray caches, then the wall registry.
+void ClearBottomFaceMaps();
+void ClearSecondHalfRecords();

@@ -1,0 +1,211 @@
+#include "BlindFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Ax2.hxx>
+
+#include <cmath>
+
+#include "MIL/para/MDL/QVFace.h"
+#include "MilFixtures.h"
+#include "geometry/QVBox.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
+
+namespace blindtest {
+
+namespace {
+
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
+
+TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepAlgoAPI_Cut cut(a, b);
+    EXPECT_TRUE(cut.IsDone());
+    return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepAlgoAPI_Fuse fuse(a, b);
+    EXPECT_TRUE(fuse.IsDone());
+    return fuse.IsDone() ? fuse.Shape() : TopoDS_Shape();
+}
+
+// The pocket tool with the edges that pass the test rounded.
+template <class Test> TopoDS_Shape Rounded(const TopoDS_Shape& tool, double radius, Test test) {
+    BRepFilletAPI_MakeFillet fillet(tool);
+    for (TopExp_Explorer it(tool, TopAbs_EDGE); it.More(); it.Next()) {
+        const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+        const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
+        const gp_Pnt b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+        if (test(a, b))
+            fillet.Add(radius, edge);
+    }
+    fillet.Build();
+    EXPECT_TRUE(fillet.IsDone());
+    return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+}
+
+Part ToPart(const TopoDS_Shape& shape, bool nurbs) {
+    Part part;
+    if (shape.IsNull())
+        return part;
+    miltest::StartKernel();
+    TopoDS_Shape converted = shape;
+    if (nurbs)
+        converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    kivu::pk::bridge::FromShapeOptions options;
+    options.merge_faces = true;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    if (!status.ok())
+        return part;
+    part.body = static_cast<int>(body);
+    part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+} // namespace
+
+Part MakePart(Shape shape, bool nurbs) {
+    const TopoDS_Shape block = Box(0, 0, 0, 20, 20, 10);
+    const TopoDS_Shape tool = Box(5, 5, 5, 15, 15, 12);
+    TopoDS_Shape result;
+    switch (shape) {
+    case Shape::Sharp:
+        result = Cut(block, tool);
+        break;
+    case Shape::FloorFillets:
+        // Every edge of the tool but its top ones, which lie above the block.
+        result = Cut(block, Rounded(tool, 1.5, [](const gp_Pnt& a, const gp_Pnt& b) {
+                         return !(Near(a.Z(), 12.0) && Near(b.Z(), 12.0));
+                     }));
+        break;
+    case Shape::CornerRadii:
+        result = Cut(block, Rounded(tool, 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+                         return Near(a.X(), b.X()) && Near(a.Y(), b.Y());
+                     }));
+        break;
+    case Shape::Boss:
+        result = Fuse(Cut(block, tool), Box(9, 9, 5, 11, 11, 8));
+        break;
+    case Shape::Round:
+        result = Cut(block,
+                     BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 4.0, 7.0).Shape());
+        break;
+    case Shape::Open:
+        result = Cut(block, Box(5, 5, 5, 15, 25, 12));
+        break;
+    case Shape::Stepped:
+        result = Cut(Cut(block, tool), Box(8, 8, 2, 12, 12, 12));
+        break;
+    case Shape::Undercut:
+        result = Cut(Cut(block, tool), Box(3, 5, 2, 17, 15, 5));
+        break;
+    }
+    return ToPart(result, nurbs);
+}
+
+Part MakeCombPocket(int teeth) {
+    TopoDS_Shape shape = Cut(Box(0, 0, 0, 40, 40, 20), Box(5, 5, 5, 35, 35, 25));
+    TopTools_ListOfShape arguments;
+    arguments.Append(shape);
+    TopTools_ListOfShape tools;
+    for (int i = 0; i < teeth; ++i) {
+        const double y = 6.0 + 0.27 * i;
+        tools.Append(Box(5, y, 8, 6, y + 0.1, 9));
+    }
+    BRepAlgoAPI_Fuse fuse;
+    fuse.SetArguments(arguments);
+    fuse.SetTools(tools);
+    fuse.Build();
+    EXPECT_TRUE(fuse.IsDone());
+    return ToPart(fuse.IsDone() ? fuse.Shape() : TopoDS_Shape(), false);
+}
+
+Part MakeBlock() {
+    return ToPart(Box(0, 0, 0, 20, 20, 10), false);
+}
+
+Part MakeTinyFeatures() {
+    const double w = 0.0005;
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 9, 5 + w, 5 + w, 11));
+    return ToPart(Fuse(pocket, Box(15, 15, 10, 15 + w, 15 + w, 11)), false);
+}
+
+Part MakeShallowKink() {
+    BRepBuilderAPI_MakePolygon polygon;
+    polygon.Add(gp_Pnt(0, 0, 0));
+    polygon.Add(gp_Pnt(20, 0, 0));
+    polygon.Add(gp_Pnt(20, 0, 10.5));
+    polygon.Add(gp_Pnt(10, 0, 10));
+    polygon.Add(gp_Pnt(0, 0, 10));
+    polygon.Close();
+    const TopoDS_Face section = BRepBuilderAPI_MakeFace(polygon.Wire()).Face();
+    return ToPart(BRepPrimAPI_MakePrism(section, gp_Vec(0, 20, 0)).Shape(), false);
+}
+
+Part MakeTurnedFlat() {
+    const TopoDS_Shape shaft =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 10.0, 30.0).Shape();
+    return ToPart(Cut(shaft, Box(-1, -11, 8, 31, 11, 11)), false);
+}
+
+int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {
+    for (int f : part.faces) {
+        const QVFace face(f);
+        const QVUnitVector n = face.GetPlaneNormal();
+        if (n.len() < 0.5 || !(QVVector(n) == normal))
+            continue;
+        const QVBox box = face.GetBox();
+        const QVPosition lo = box.low();
+        const QVPosition hi = box.high();
+        bool in = true;
+        for (int i = 0; i < 3; ++i)
+            in = in && inside[i] > lo[i] - 1e-6 && inside[i] < hi[i] + 1e-6;
+        if (in)
+            return f;
+    }
+    return 0;
+}
+
+std::vector<int> PocketWalls(const Part& part, double z) {
+    return {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, z)),
+            PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, z)),
+            PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, z)),
+            PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, z))};
+}
+
+std::vector<int> CurvedFaces(const Part& part) {
+    std::vector<int> curved;
+    for (int f : part.faces)
+        if (GetFaceSurfaceKind(QVFace(f)) != 0)
+            curved.push_back(f);
+    return curved;
+}
+
+} // namespace blindtest

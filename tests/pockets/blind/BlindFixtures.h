@@ -1,0 +1,76 @@
+// Blind-pocket parts made with OCCT for the blind recognizer tests, each on request with every
+// face converted to B-surfaces. Every part is cut from the block [0, 20] x [0, 20] x [0, 10]; the
+// pockets open upwards (machining axis -z).
+#pragma once
+
+#include <vector>
+
+#include "containers/AQVList.h"
+
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+namespace blindtest {
+
+// The machining axis of every part is -kUp.
+inline const QVVector kUp(0, 0, 1);
+
+enum class Shape {
+    Sharp,        // the pocket [5, 15]^2 x [5, 10], sharp edges
+    FloorFillets, // the same pocket, walls and floor rounded with radius 1.5
+    CornerRadii,  // the same pocket, its four vertical corners rounded with radius 2
+    Boss,         // the sharp pocket with the boss [9, 11]^2 x [5, 8] standing on its floor
+    Round,        // a round pocket, radius 4 about (10, 10), floor at z = 5
+    Open,         // the pocket [5, 15] x [5, 20] x [5, 10], open through the side y = 20
+    Stepped,      // the pocket [5, 15]^2 down to z = 5 and inside it [8, 12]^2 down to z = 2
+    Undercut,     // the pocket [5, 15]^2 down to z = 5 and below it the slot [3, 17] x [5, 15] x [2, 5]
+};
+
+struct Part {
+    int body = 0;
+    std::vector<int> faces;
+};
+
+Part MakePart(Shape shape, bool nurbs);
+// The sharp pocket on a deeper block ([0, 40]^2 x [0, 20], pocket [5, 35]^2 down to z = 5) with
+// `teeth` small boxes [5, 6] x [y, y + 0.1] x [8, 9] standing out of its wall x = 5 over the
+// floor: each tooth's underside faces the floor.
+Part MakeCombPocket(int teeth);
+
+// The plain block [0, 20]^2 x [0, 10] (no pocket).
+Part MakeBlock();
+// The block with a tiny square pocket [5, 5.0005]^2 of depth 1 in its top and a tiny square boss
+// [15, 15.0005]^2 of height 1 on it: floor and boss top have an area of 2.5e-7.
+Part MakeTinyFeatures();
+
+// The block whose top is bent up by 0.05 rad beyond x = 10 (the prism of the section (0, 0),
+// (20, 0), (20, 10.5), (10, 10), (0, 10) along y): a shallow concave edge at x = 10.
+Part MakeShallowKink();
+
+// A cylinder of radius 10 about the x axis (x from 0 to 30) with a flat cut at z = 8 along its
+// whole length: a planar face bounded by convex edges between cylinder and ends.
+Part MakeTurnedFlat();
+
+// The planar face of the part with the normal whose box holds the position (0 when none).
+int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside);
+// The walls of the rectangular pocket [5, 15]^2 in rim order: y = 5, x = 15, y = 15, x = 5, each
+// found through the position at height z (0 for a wall the part does not have).
+std::vector<int> PocketWalls(const Part& part, double z = 7.0);
+// The faces of the part whose surface is not a plane.
+std::vector<int> CurvedFaces(const Part& part);
+
+inline AQVList<int> Ints(const std::vector<int>& values) {
+    AQVList<int> list;
+    for (int v : values)
+        list.Add(v);
+    return list;
+}
+
+inline std::vector<int> Items(const AQVList<int>& list) {
+    std::vector<int> items;
+    for (int i = 0; i < list.GetCount(); ++i)
+        items.push_back(list[i]);
+    return items;
+}
+
+} // namespace blindtest
