@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -22,11 +19,9 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
-#include <OSD.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
-#include <Standard_ErrorHandler.hxx>
 #include <Standard_Failure.hxx>
 #include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Circle.hxx>
@@ -35,6 +30,7 @@
 #include <StepGeom_Ellipse.hxx>
 #include <StepGeom_SphericalSurface.hxx>
 #include <StepGeom_ToroidalSurface.hxx>
+#include <StepGeom_Vector.hxx>
 #include <StepShape_Face.hxx>
 #include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_AsciiString.hxx>
@@ -52,6 +48,7 @@
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
+#include "pk/xt/FaultGuard.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 
@@ -101,24 +98,33 @@ std::string OneLine(const char* text) {
 // levels already on a 1 MB thread stack). Files that CAD systems write nest a few levels (a B-surface's
 // control points are a list of lists inside a complex entity). Deeper files are refused before the read.
 
-// Where the first list past the limit opens: its line, or 0 when the text stays within the limit.
-// Parentheses count outside strings ('...', with '' for a quote inside) and comments (/* ... */).
-long LineNestedPast(std::istream& in, int limit) {
+struct TextScan {
+  long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
+  long bytes = 0;        // read before the scan ended
+  bool binary = false;   // a zero byte, which no STEP text holds
+};
+
+// One pass over the file, stopping at the first list past the limit. Parentheses count outside
+// strings ('...', with '' for a quote inside) and comments (/* ... */).
+TextScan ScanText(std::istream& in, int limit) {
   enum class State { Text, String, Slash, Comment, CommentStar };
   State state = State::Text;
+  TextScan scan;
   int depth = 0;
   long line = 1;
   char buffer[1 << 16];
   while (in) {
     in.read(buffer, sizeof buffer);
     const std::streamsize n = in.gcount();
+    scan.bytes += n;
     for (std::streamsize i = 0; i < n; ++i) {
       const char c = buffer[i];
       if (c == '\n') ++line;
+      if (c == '\0') scan.binary = true;
       switch (state) {
         case State::Text:
           if (c == '(') {
-            if (++depth > limit) return line;
+            if (++depth > limit) return scan.nested_past = line, scan;
           } else if (c == ')') {
             if (depth > 0) --depth;
           } else if (c == '\'') {
@@ -135,7 +141,7 @@ long LineNestedPast(std::istream& in, int limit) {
             state = State::Comment;
           } else {
             state = State::Text;
-            if (c == '(' && ++depth > limit) return line;
+            if (c == '(' && ++depth > limit) return scan.nested_past = line, scan;
             if (c == ')' && depth > 0) --depth;
             if (c == '\'') state = State::String;
             if (c == '/') state = State::Slash;
@@ -150,7 +156,7 @@ long LineNestedPast(std::istream& in, int limit) {
       }
     }
   }
-  return 0;
+  return scan;
 }
 
 // ---- The load check ---------------------------------------------------------------------------------
@@ -199,10 +205,11 @@ std::string LoadFault(STEPControl_Reader& reader) {
 
 // ---- Sizes -----------------------------------------------------------------------------------------
 //
-// Points and radii far outside the kernel's size box (500 m about the origin) come only from damaged
-// numbers; OCCT's healing of such a shape projects every edge with precision gone and runs for minutes
-// on one face. The file's largest length unit turns its numbers into metres; a point or radius beyond
-// ten size boxes, or one that is not a number, refuses the file before the transfer.
+// Points, radii and vector lengths far outside the kernel's size box (500 m about the origin) come
+// only from damaged numbers; OCCT's healing of such a shape projects every edge with precision gone
+// and runs for minutes on one face. The file's largest length unit turns its numbers into metres; a
+// length beyond ten size boxes, or one that is not a number (an overflowing exponent reads as
+// infinite), refuses the file before the transfer.
 
 constexpr double kSizeBoxMetres = 500.0;
 constexpr double kFarMetres = 10.0 * kSizeBoxMetres;
@@ -232,7 +239,7 @@ double LargestLengthUnitMetres(STEPControl_Reader& reader) {
   return largest > 0 ? largest : 1.0;
 }
 
-// The first point or radius beyond the limit; empty when there is none.
+// The first point, radius or vector length beyond the limit; empty when there is none.
 std::string FarGeometry(STEPControl_Reader& reader) {
   const Handle(Interface_InterfaceModel) model = reader.Model();
   if (model.IsNull()) return {};
@@ -255,6 +262,8 @@ std::string FarGeometry(STEPControl_Reader& reader) {
       values.push_back(sp->Radius());
     } else if (auto to = Handle(StepGeom_ToroidalSurface)::DownCast(entity)) {
       values = {to->MajorRadius(), to->MinorRadius()};
+    } else if (auto ve = Handle(StepGeom_Vector)::DownCast(entity)) {
+      values.push_back(ve->Magnitude());  // a line's parameter scale, a length
     } else {
       continue;
     }
@@ -268,92 +277,6 @@ std::string FarGeometry(STEPControl_Reader& reader) {
       }
   }
   return {};
-}
-
-// ---- Faults inside OCCT -----------------------------------------------------------------------------
-//
-// The last guard: a segmentation fault, bus error, illegal instruction or arithmetic trap inside
-// OCCT's reader or transfer comes back as a refused file rather than ending the process. OCCT's own
-// signal handling does the work (OSD::SetSignal; the libraries are built to turn a signal into a jump
-// to the innermost Standard_ErrorHandler of the thread). It is set up once, on the first read, and
-// only for these four signals: the other signals OCCT would take (interrupt, hang-up, quit) keep the
-// process's own handling, and floating-point traps stay off. Outside a guarded call the four signals
-// go to what handled them before (the default action, or a sanitizer's report), so a fault elsewhere
-// in the process behaves as it always did.
-
-constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-struct sigaction g_before[NSIG];
-struct sigaction g_occt[NSIG];
-thread_local int t_guarded = 0;
-
-void PassOn(int signal, siginfo_t* info, void* context) {
-  const struct sigaction& to = t_guarded > 0 ? g_occt[signal] : g_before[signal];
-  if (to.sa_flags & SA_SIGINFO) {
-    to.sa_sigaction(signal, info, context);
-  } else if (to.sa_handler != SIG_DFL && to.sa_handler != SIG_IGN) {
-    to.sa_handler(signal);
-  } else {
-    // The default action: the signal is raised again with it (a fault ends the process as before).
-    struct sigaction dfl {};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(signal, &dfl, nullptr);
-    raise(signal);
-  }
-}
-
-void SetUpFaultHandling() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    struct sigaction before[NSIG];
-    for (int sig = 1; sig < NSIG; ++sig) sigaction(sig, nullptr, &before[sig]);
-    OSD::SetSignal(OSD_SignalMode_Set, Standard_False);
-    for (int sig = 1; sig < NSIG; ++sig) {
-      bool fault = false;
-      for (int f : kFaultSignals) fault = fault || f == sig;
-      if (fault) {
-        g_before[sig] = before[sig];
-        sigaction(sig, nullptr, &g_occt[sig]);
-      } else {
-        struct sigaction now {};
-        sigaction(sig, nullptr, &now);
-        // Put back every other handler OCCT changed.
-        if (now.sa_handler != before[sig].sa_handler) sigaction(sig, &before[sig], nullptr);
-      }
-    }
-    struct sigaction pass {};
-    pass.sa_sigaction = PassOn;
-    sigemptyset(&pass.sa_mask);
-    // Not blocked while handled: the jump out of OCCT's handler does not restore the signal mask.
-    pass.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
-    for (int sig : kFaultSignals) sigaction(sig, &pass, nullptr);
-  });
-}
-
-class Guarded {
- public:
-  Guarded() { ++t_guarded; }
-  ~Guarded() { --t_guarded; }
-  Guarded(const Guarded&) = delete;
-  Guarded& operator=(const Guarded&) = delete;
-};
-
-// Runs OCCT code with faults caught: true when it ran to its end (OCCT's exceptions pass through as
-// exceptions), false with `fault` set when a signal broke it off. Only OCCT code may run inside: the
-// jump skips the destructors of every frame between the fault and here, so whatever the code was
-// building is abandoned, not released.
-bool RunGuarded(const std::function<void()>& code, std::string& fault) {
-  SetUpFaultHandling();
-  Guarded guarded;
-  Standard_ErrorHandler handler;
-  if (setjmp(handler.Label())) {
-    handler.Catches(STANDARD_TYPE(Standard_Failure));
-    const Handle(Standard_Failure) error = handler.Error();
-    fault = error.IsNull() ? "a fault in the transfer" : OneLine(error->GetMessageString());
-    return false;
-  }
-  code();
-  return true;
 }
 
 // Walks the transferred shape the way the conversion into the store will (every face's surface, its
@@ -398,10 +321,14 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
   {
     std::ifstream probe(path, std::ios::binary);
     if (!probe) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
-    if (const long line = LineNestedPast(probe, kMaxStepNesting))
+    const TextScan scan = ScanText(probe, kMaxStepNesting);
+    if (scan.nested_past)
       return Failed(message, PK_ERROR_file_too_large,
                     "'" + path + "' nests lists more than " + std::to_string(kMaxStepNesting) + " deep (line " +
-                        std::to_string(line) + ")");
+                        std::to_string(scan.nested_past) + ")");
+    if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
+    if (scan.binary)
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
   }
   std::vector<PK_PART_t> made;
   auto owned = std::make_unique<STEPControl_Reader>();
@@ -410,12 +337,15 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     STEPControl_Reader& reader = *owned;
     IFSelect_ReturnStatus read = IFSelect_RetError;
     std::string fault;
-    if (!RunGuarded([&] { read = reader.ReadFile(path.c_str()); }, fault)) {
+    if (!RunWithFaultGuard([&] { read = reader.ReadFile(path.c_str()); }, fault)) {
       Abandon(std::move(owned));
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: the reader broke off (" + fault + ")");
     }
-    if (read != IFSelect_RetDone)
-      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file that can be read");
+    if (read != IFSelect_RetDone) {
+      const std::string why = reader.Model().IsNull() ? std::string() : LoadFault(reader);
+      return Failed(message, PK_ERROR_bad_file_format,
+                    "'" + path + "' is not a STEP file that can be read" + (why.empty() ? "" : ": " + why));
+    }
     if (const std::string damage = LoadFault(reader); !damage.empty())
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is damaged: " + damage);
     if (const std::string far = FarGeometry(reader); !far.empty())
@@ -424,7 +354,7 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     int roots = 0;
     TopoDS_Shape shape;
     ops::OperationBudget budget("STEP transfer");
-    const bool ran = RunGuarded(
+    const bool ran = RunWithFaultGuard(
         [&] {
           roots = reader.NbRootsForTransfer();
           if (roots == 0) return;
