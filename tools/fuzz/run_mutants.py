@@ -4,17 +4,17 @@
 
 Every run must end in one of two ways: success (exit 0), or a refusal (a non-zero exit with exactly
 one line on standard error). A run killed by a signal is a crash, one stopped by the time limit a
-hang, anything else (no line, several lines, a non-zero exit with success output only) a bad
-failure. The mutants that misbehave are kept in the output folder; the summary is printed and the
-exit status is 1 when any run misbehaved.
+hang (unless the same command on the undamaged sample is stopped too: "slow"), anything else (a
+non-zero exit with no line or several lines) a bad failure. The mutants that misbehave are kept in
+the output folder; the summary is printed and the exit status is 1 when any run misbehaved.
 
     tools/fuzz/run_mutants.py --tool build/tools/kivu-part --data /path/to/data --out DIR \
         [--count 200] [--seed 1] [--timeout 20] [--jobs 4]
 
 Mutations: one to four changed bytes, a cut (the file truncated at a random place), a changed entity
 name (the keyword of one STEP record replaced by another one found in the file), a changed reference
-(one #N inside a record replaced by another one of the file), a number made extreme, a removed line and a repeated run of
-bytes. Part files get the byte changes, cuts and repeats.
+(one #N inside a record replaced by another one of the file), a number made extreme, a removed line
+and a repeated run of bytes. Part files get the byte changes, cuts and repeats.
 """
 
 import argparse
@@ -22,7 +22,6 @@ import concurrent.futures
 import os
 import random
 import re
-import shutil
 import subprocess
 import sys
 
@@ -136,6 +135,16 @@ def main():
         with open(path, "wb") as f:
             f.write(data)
         mutants.append((path, os.path.basename(src), kind))
+    sources_by_name = {os.path.basename(src): src for src in sources}
+
+    # A run stopped by the time limit counts as a hang only when the same command finishes within
+    # the limit on the undamaged sample; otherwise it is "slow" (the sample itself is slow).
+    baseline = {}
+
+    def sample_finishes(command, src):
+        if (command, src) not in baseline:
+            baseline[(command, src)] = run(args.tool, command, src, args.timeout)[0] != "hang"
+        return baseline[(command, src)]
 
     tally = {}
     findings = []
@@ -145,6 +154,8 @@ def main():
         for job in concurrent.futures.as_completed(jobs):
             (path, src, kind), command = jobs[job]
             outcome, text = job.result()
+            if outcome == "hang" and not sample_finishes(command, sources_by_name[src]):
+                outcome, text = "slow", "the undamaged sample takes longer than the limit too"
             tally[(command, outcome)] = tally.get((command, outcome), 0) + 1
             log.append("%s %s %s (%s of %s): %s" % (outcome, command, os.path.basename(path), kind, src, text))
             if outcome in ("crash", "hang", "bad"):
@@ -159,7 +170,7 @@ def main():
             os.remove(path)
     print("%d mutants (seed %d), time limit %g s" % (len(mutants), args.seed, args.timeout))
     for command in commands:
-        row = ", ".join("%s %d" % (o, tally.get((command, o), 0)) for o in ("ok", "refused", "crash", "hang", "bad"))
+        row = ", ".join("%s %d" % (o, tally.get((command, o), 0)) for o in ("ok", "refused", "crash", "hang", "bad", "slow"))
         print("%-9s %s" % (command, row))
     for f in sorted(findings):
         print(f)

@@ -8,21 +8,21 @@
 #include <memory>
 #include <mutex>
 
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools_WireExplorer.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_Check.hxx>
 #include <Interface_CheckIterator.hxx>
-#include <BRepLib.hxx>
-#include <BRepTools_WireExplorer.hxx>
-#include <BRep_Builder.hxx>
-#include <BRep_Tool.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <Standard_Failure.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
-#include <Standard_Failure.hxx>
 #include <StepGeom_CartesianPoint.hxx>
 #include <StepGeom_Circle.hxx>
 #include <StepGeom_ConicalSurface.hxx>
@@ -32,25 +32,25 @@
 #include <StepGeom_ToroidalSurface.hxx>
 #include <StepGeom_Vector.hxx>
 #include <StepShape_Face.hxx>
-#include <TColStd_SequenceOfAsciiString.hxx>
 #include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TColStd_SequenceOfAsciiString.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
-#include <TransferBRep.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <Transfer_TransientProcess.hxx>
+#include <TransferBRep.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
-#include "pk/xt/FaultGuard.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
+#include "pk/xt/FaultGuard.h"
 
 namespace kivu::pk::xt {
 
@@ -124,7 +124,10 @@ TextScan ScanText(std::istream& in, int limit) {
       switch (state) {
         case State::Text:
           if (c == '(') {
-            if (++depth > limit) return scan.nested_past = line, scan;
+            if (++depth > limit) {
+              scan.nested_past = line;
+              return scan;
+            }
           } else if (c == ')') {
             if (depth > 0) --depth;
           } else if (c == '\'') {
@@ -140,11 +143,10 @@ TextScan ScanText(std::istream& in, int limit) {
           if (c == '*') {
             state = State::Comment;
           } else {
+            // Not a comment: the character counts as in the text.
             state = State::Text;
-            if (c == '(' && ++depth > limit) return scan.nested_past = line, scan;
-            if (c == ')' && depth > 0) --depth;
-            if (c == '\'') state = State::String;
-            if (c == '/') state = State::Slash;
+            --i;
+            if (c == '\n') --line;
           }
           break;
         case State::Comment:
@@ -214,7 +216,9 @@ std::string LoadFault(STEPControl_Reader& reader) {
 constexpr double kSizeBoxMetres = 500.0;
 constexpr double kFarMetres = 10.0 * kSizeBoxMetres;
 
-// Metres in the largest length unit the file names (metres when it names none this layer knows).
+// Metres in the largest length unit the file names. A unit this layer does not know counts as a
+// micrometre and a file without a length unit as millimetres (OCCT's default), so that the limit
+// errs on the side of reading.
 double LargestLengthUnitMetres(STEPControl_Reader& reader) {
   TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
   reader.FileUnits(lengths, angles, solid_angles);
@@ -222,21 +226,23 @@ double LargestLengthUnitMetres(STEPControl_Reader& reader) {
     const char* name;
     double metres;
   };
-  static const Unit kUnits[] = {{"millimetre", 1e-3}, {"millimeter", 1e-3}, {"centimetre", 1e-2},
-                                {"centimeter", 1e-2}, {"micrometre", 1e-6}, {"micrometer", 1e-6},
-                                {"micron", 1e-6},     {"inch", 0.0254},     {"foot", 0.3048},
-                                {"feet", 0.3048},     {"mil", 0.0000254},   {"kilometre", 1e3},
-                                {"kilometer", 1e3},   {"mile", 1609.344},   {"yard", 0.9144}};
+  static const Unit kUnits[] = {{"metre", 1.0},          {"meter", 1.0},         {"millimetre", 1e-3},
+                                {"millimeter", 1e-3},    {"centimetre", 1e-2},   {"centimeter", 1e-2},
+                                {"decimetre", 1e-1},     {"decimeter", 1e-1},    {"micrometre", 1e-6},
+                                {"micrometer", 1e-6},    {"micron", 1e-6},       {"inch", 0.0254},
+                                {"foot", 0.3048},        {"feet", 0.3048},       {"yard", 0.9144},
+                                {"mil", 0.0000254},      {"kilometre", 1e3},     {"kilometer", 1e3},
+                                {"mile", 1609.344}};
   double largest = 0;
   for (int i = 1; i <= lengths.Length(); ++i) {
     TCollection_AsciiString name = lengths.Value(i);
     name.LowerCase();
-    double metres = 1.0;
+    double metres = 1e-6;
     for (const Unit& u : kUnits)
       if (name.IsEqual(u.name)) metres = u.metres;
     largest = std::max(largest, metres);
   }
-  return largest > 0 ? largest : 1.0;
+  return largest > 0 ? largest : 1e-3;
 }
 
 // The first point, radius or vector length beyond the limit; empty when there is none.
