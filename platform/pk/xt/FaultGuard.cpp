@@ -17,7 +17,7 @@ struct sigaction g_before[NSIG];
 struct sigaction g_occt[NSIG];
 thread_local int t_guarded = 0;
 
-void PassOn(int signal, siginfo_t* info, void* context) {
+void PassFaultSignalOn(int signal, siginfo_t* info, void* context) {
   const struct sigaction& to = t_guarded > 0 ? g_occt[signal] : g_before[signal];
   if (to.sa_flags & SA_SIGINFO) {
     to.sa_sigaction(signal, info, context);
@@ -53,7 +53,7 @@ void SetUpFaultHandling() {
       if (now.sa_handler != before[sig].sa_handler) sigaction(sig, &before[sig], nullptr);
     }
     struct sigaction pass {};
-    pass.sa_sigaction = PassOn;
+    pass.sa_sigaction = PassFaultSignalOn;
     sigemptyset(&pass.sa_mask);
     // Not blocked while handled: the jump out of OCCT's handler does not restore the signal mask.
     pass.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -181,9 +182,10 @@ TEST(StepDamagedFiles, NestingIsCountedOutsideStringsAndComments) {
 
 // ---- Faults inside OCCT -----------------------------------------------------------------------------
 
-void WriteThroughNull() {
-  volatile int* volatile nowhere = nullptr;
-  *nowhere = 1;
+// A store to an address no process maps (the first page), as a damaged pointer inside OCCT makes.
+void WriteToTheFirstPage() {
+  volatile uintptr_t address = 16;
+  *reinterpret_cast<volatile int*>(address) = 1;
 }
 
 struct Fault {
@@ -221,7 +223,7 @@ TEST_P(StepFaultGuard, TurnsTheFaultIntoAFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StepFaultGuard,
-                         ::testing::Values(Fault{"segmentation", WriteThroughNull, "SIGSEGV"},
+                         ::testing::Values(Fault{"segmentation", WriteToTheFirstPage, "SIGSEGV"},
                                            Fault{"arithmetic", [] { std::raise(SIGFPE); }, "SIGFPE"},
                                            Fault{"bus", [] { std::raise(SIGBUS); }, "SIGBUS"},
                                            Fault{"instruction", [] { std::raise(SIGILL); }, "SIGILL"}),
@@ -232,7 +234,7 @@ TEST(StepFaultGuardDeathTest, FaultsOutsideTheGuardStillEndTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   std::string fault;
   ASSERT_TRUE(xt::RunWithFaultGuard([] {}, fault));  // the handlers are in place
-  EXPECT_DEATH(WriteThroughNull(), "");
+  EXPECT_DEATH(WriteToTheFirstPage(), "");
 }
 
 // ---- An edge shrunk to a point ----------------------------------------------------------------------
