@@ -200,6 +200,7 @@ class StepFaultGuard : public ::testing::TestWithParam<Fault> {};
 
 // Each fault comes back as a failure naming it, and the reader works afterwards on this thread.
 TEST_P(StepFaultGuard, TurnsTheFaultIntoAFailure) {
+  store::Session& s = Session();
   std::string fault;
   bool after = false;
   EXPECT_FALSE(xt::RunWithFaultGuard(
@@ -219,7 +220,7 @@ TEST_P(StepFaultGuard, TurnsTheFaultIntoAFailure) {
   std::vector<PK_PART_t> parts;
   std::string message;
   EXPECT_EQ(xt::ReceiveStep(Sample("step", "hcadnet-case3.stp"), parts, message), PK_ERROR_no_errors) << message;
-  for (PK_PART_t p : parts) store::DeletePart(Session(), p);
+  for (PK_PART_t p : parts) store::DeletePart(s, p);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StepFaultGuard,
