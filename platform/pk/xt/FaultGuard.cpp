@@ -2,6 +2,7 @@
 
 #include <csetjmp>
 #include <csignal>
+#include <memory>
 #include <mutex>
 
 #include <OSD.hxx>
@@ -61,6 +62,22 @@ void SetUpFaultHandling() {
   });
 }
 
+// A signal stack of the thread's own, so that a fault from a stack run out (OCCT's checks recurse
+// along reference chains, and a chain that closes on itself recurses without end) is handled too. A
+// thread that has one already (a sanitizer's) keeps it.
+void EnsureSignalStack() {
+  constexpr size_t kSize = 256 * 1024;
+  thread_local std::unique_ptr<char[]> stack;
+  if (stack) return;
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+  stack.reset(new char[kSize]);
+  stack_t mine{};
+  mine.ss_sp = stack.get();
+  mine.ss_size = kSize;
+  sigaltstack(&mine, nullptr);
+}
+
 class Guarded {
  public:
   Guarded() { ++t_guarded; }
@@ -73,6 +90,7 @@ class Guarded {
 
 bool RunWithFaultGuard(const std::function<void()>& code, std::string& fault) {
   SetUpFaultHandling();
+  EnsureSignalStack();
   Guarded guarded;
   // What OCC_CATCH_SIGNALS expands to in a build with OCC_CONVERT_SIGNALS, as OCCT's libraries are
   // built here; the signal's exception is taken rather than thrown again.
