@@ -65,17 +65,34 @@ void SetUpFaultHandling() {
 // A signal stack of the thread's own, so that a fault from a stack run out (OCCT's checks recurse
 // along reference chains, and a chain that closes on itself recurses without end) is handled too. A
 // thread that has one already (a sanitizer's) keeps it.
+class SignalStack {
+ public:
+  static constexpr size_t kSize = 256 * 1024;
+  void Ensure() {
+    if (memory_) return;
+    stack_t current{};
+    if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
+    memory_ = std::make_unique<char[]>(kSize);
+    stack_t mine{};
+    mine.ss_sp = memory_.get();
+    mine.ss_size = kSize;
+    sigaltstack(&mine, nullptr);
+  }
+  // The stack is taken back from the thread before its memory goes.
+  ~SignalStack() {
+    if (!memory_) return;
+    stack_t off{};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+  }
+
+ private:
+  std::unique_ptr<char[]> memory_;
+};
+
 void EnsureSignalStack() {
-  constexpr size_t kSize = 256 * 1024;
-  thread_local std::unique_ptr<char[]> stack;
-  if (stack) return;
-  stack_t current{};
-  if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE)) return;
-  stack.reset(new char[kSize]);
-  stack_t mine{};
-  mine.ss_sp = stack.get();
-  mine.ss_size = kSize;
-  sigaltstack(&mine, nullptr);
+  thread_local SignalStack stack;
+  stack.Ensure();
 }
 
 class Guarded {

@@ -16,6 +16,7 @@
 #include <regex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "BridgeTestSupport.h"
@@ -238,6 +239,33 @@ INSTANTIATE_TEST_SUITE_P(Signals, StepFaultGuard,
                                            Fault{"bus", [] { std::raise(SIGBUS); }, "SIGBUS"},
                                            Fault{"instruction", [] { std::raise(SIGILL); }, "SIGILL"}),
                          [](const ::testing::TestParamInfo<Fault>& i) { return std::string(i.param.name); });
+
+volatile int g_never = -1;
+
+// A recursion that runs the stack out, as OCCT's walk along a reference chain that closes on itself.
+int Deeper(int n) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(n);
+  if (n == g_never) return 0;
+  return Deeper(n + 1) + frame[0];
+}
+
+// A stack run out is caught too, on a thread of its own as on the main one, and each thread's guard
+// catches its own fault.
+TEST(StepFaultGuardStack, CatchesAStackRunOutOnEveryThread) {
+  std::string fault;
+  EXPECT_FALSE(xt::RunWithFaultGuard([] { Deeper(0); }, fault));
+  EXPECT_NE(fault.find("SIGSEGV"), std::string::npos) << fault;
+  std::string on_thread;
+  bool caught = false;
+  std::thread other([&] {
+    caught = !xt::RunWithFaultGuard([] { Deeper(0); }, on_thread) &&
+             !xt::RunWithFaultGuard(WriteToTheFirstPage, on_thread);
+  });
+  other.join();
+  EXPECT_TRUE(caught);
+  EXPECT_NE(on_thread.find("SIGSEGV"), std::string::npos) << on_thread;
+}
 
 // Outside a guarded call a fault still ends the process, as it did before any STEP file was read.
 TEST(StepFaultGuardDeathTest, FaultsOutsideTheGuardStillEndTheProcess) {
