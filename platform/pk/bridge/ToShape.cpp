@@ -873,6 +873,9 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   double a = 0, b = 0;
   Handle(Geom_Curve) c = BRep_Tool::Curve(e, a, b);
   if (c.IsNull()) return false;
+  // An edge whose parameter range is empty or not finite (damaged data) has no p-curve: OCCT's
+  // approximation of its projection onto a curved surface never ends.
+  if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(b - a) < Precision::PConfusion()) return false;
   double tol = 1e-7;
   // A p-curve kept from an earlier shape with this curve and surface is taken as it is; only a new
   // projection needs OCCT's same-parameter pass.

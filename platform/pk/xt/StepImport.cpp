@@ -1,36 +1,63 @@
 #include "pk/xt/StepImport.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 
-#include <IFSelect_ReturnStatus.hxx>
 #include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <BRepLib.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <Interface_Check.hxx>
+#include <Interface_CheckIterator.hxx>
 #include <Interface_InterfaceModel.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <Standard_Failure.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <StepData_StepModel.hxx>
-#include <Standard_Failure.hxx>
+#include <StepGeom_CartesianPoint.hxx>
+#include <StepGeom_Circle.hxx>
+#include <StepGeom_ConicalSurface.hxx>
+#include <StepGeom_CylindricalSurface.hxx>
+#include <StepGeom_Ellipse.hxx>
+#include <StepGeom_SphericalSurface.hxx>
+#include <StepGeom_ToroidalSurface.hxx>
+#include <StepGeom_Vector.hxx>
 #include <StepShape_Face.hxx>
+#include <TCollection_AsciiString.hxx>
 #include <TCollection_HAsciiString.hxx>
+#include <TColStd_SequenceOfAsciiString.hxx>
 #include <TopExp_Explorer.hxx>
-#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopoDS_Shape.hxx>
-#include <TransferBRep.hxx>
+#include <TopTools_DataMapOfShapeInteger.hxx>
 #include <Transfer_TransientProcess.hxx>
+#include <TransferBRep.hxx>
 #include <XSControl_TransferReader.hxx>
 #include <XSControl_WorkSession.hxx>
 
 #include "pk/bridge/Bridge.h"
+#include "pk/ops/Budget.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
+#include "pk/xt/FaultGuard.h"
 
 namespace kivu::pk::xt {
 
 namespace {
+
+// The deepest nesting of lists a STEP file may have.
+constexpr int kMaxStepNesting = 256;
 
 // OCCT's readers report on the default messenger, which prints to standard output; callers of the
 // kernel layer print their own answers there. The printers are put back afterwards.
@@ -54,6 +81,243 @@ PK_ERROR_code_t Failed(std::string& message, PK_ERROR_code_t code, std::string t
   return code;
 }
 
+// OCCT's messages as one line: line breaks become spaces, surrounding blanks go.
+std::string OneLine(const char* text) {
+  std::string line = text ? text : "";
+  for (char& c : line)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  const size_t first = line.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// ---- Nesting ----------------------------------------------------------------------------------------
+//
+// OCCT's reader descends into nested lists recursively, one stack frame set per level: a file nesting
+// lists some tens of thousands deep overflows the stack of the thread that reads it (about 5,000
+// levels already on a 1 MB thread stack). Files that CAD systems write nest a few levels (a B-surface's
+// control points are a list of lists inside a complex entity). Deeper files are refused before the read.
+
+struct TextScan {
+  long nested_past = 0;  // the line where the first list past the limit opens, 0 when none does
+  long bytes = 0;        // read before the scan ended
+  bool binary = false;   // a zero byte, which no STEP text holds
+};
+
+// One pass over the file, stopping at the first list past the limit. Parentheses count outside
+// strings ('...', with '' for a quote inside) and comments (/* ... */).
+TextScan ScanText(std::istream& in, int limit) {
+  enum class State { Text, String, Slash, Comment, CommentStar };
+  State state = State::Text;
+  TextScan scan;
+  int depth = 0;
+  long line = 1;
+  char buffer[1 << 16];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    const std::streamsize n = in.gcount();
+    scan.bytes += n;
+    for (std::streamsize i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == '\n') ++line;
+      if (c == '\0') scan.binary = true;
+      switch (state) {
+        case State::Text:
+          if (c == '(') {
+            if (++depth > limit) {
+              scan.nested_past = line;
+              return scan;
+            }
+          } else if (c == ')') {
+            if (depth > 0) --depth;
+          } else if (c == '\'') {
+            state = State::String;
+          } else if (c == '/') {
+            state = State::Slash;
+          }
+          break;
+        case State::String:  // '' inside a string closes and reopens it, which counts the same
+          if (c == '\'') state = State::Text;
+          break;
+        case State::Slash:
+          if (c == '*') {
+            state = State::Comment;
+          } else {
+            // Not a comment: the character counts as in the text.
+            state = State::Text;
+            --i;
+            if (c == '\n') --line;
+          }
+          break;
+        case State::Comment:
+          if (c == '*') state = State::CommentStar;
+          break;
+        case State::CommentStar:
+          state = c == '/' ? State::Text : c == '*' ? State::CommentStar : State::Comment;
+          break;
+      }
+    }
+  }
+  return scan;
+}
+
+// ---- The load check ---------------------------------------------------------------------------------
+//
+// What OCCT found wrong while it read the file: the model's global check (syntax errors, references
+// to entities the file does not hold, identifiers defined twice) and the checks of the entities whose
+// parameters did not read. A damaged geometric or topological entity is left half filled (null
+// references where its points, curves or bounds should be) and OCCT's transfer follows those into a
+// crash, so a file with such a fault is refused before the transfer. Faults of other entities are
+// kept: files written by CAD systems carry them in tolerances, presentation, units and product data
+// that OCCT reads past, and their shapes transfer soundly.
+
+bool IsShapeEntity(const Handle(Standard_Transient)& entity) {
+  if (entity.IsNull()) return false;
+  const char* name = entity->DynamicType()->Name();
+  return std::strncmp(name, "StepGeom_", 9) == 0 || std::strncmp(name, "StepShape_", 10) == 0;
+}
+
+// The first fault that refuses the file, with the count of such faults; empty when there is none.
+std::string LoadFault(STEPControl_Reader& reader) {
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  if (model.IsNull()) return "the file holds no data section";
+  std::string first;
+  int count = 0;
+  const Handle(Interface_Check) global = model->GlobalCheck();
+  if (!global.IsNull())
+    for (int i = 1; i <= global->NbFails(); ++i)
+      if (++count == 1) first = OneLine(global->CFail(i));
+  const Interface_CheckIterator checks = reader.WS()->ModelCheckList(Standard_False);
+  for (checks.Start(); checks.More(); checks.Next()) {
+    const Handle(Interface_Check)& check = checks.Value();
+    const int number = checks.Number();
+    if (check.IsNull() || !check->HasFailed() || number < 1 || number > model->NbEntities()) continue;
+    const Handle(Standard_Transient) entity = model->Value(number);
+    if (!IsShapeEntity(entity)) continue;
+    for (int i = 1; i <= check->NbFails(); ++i) {
+      if (++count > 1) continue;
+      const Handle(TCollection_HAsciiString) label = model->StringLabel(entity);
+      first = "entity " + std::string(label.IsNull() ? "?" : label->ToCString()) + ": " + OneLine(check->CFail(i));
+    }
+  }
+  if (count == 0) return {};
+  if (first.empty()) first = "a fault without a message";
+  return count == 1 ? first : first + " (" + std::to_string(count) + " faults in all)";
+}
+
+// ---- Sizes -----------------------------------------------------------------------------------------
+//
+// Points, radii and vector lengths far outside the kernel's size box (500 m about the origin) come
+// only from damaged numbers; OCCT's healing of such a shape projects every edge with precision gone
+// and runs for minutes on one face. The file's largest length unit turns its numbers into metres; a
+// length beyond ten size boxes, or one that is not a number (an overflowing exponent reads as
+// infinite), refuses the file before the transfer.
+
+constexpr double kSizeBoxMetres = 500.0;
+constexpr double kFarMetres = 10.0 * kSizeBoxMetres;
+
+// Metres in the largest length unit the file names. A unit this layer does not know counts as a
+// micrometre and a file without a length unit as millimetres (OCCT's default), so that the limit
+// errs on the side of reading.
+double LargestLengthUnitMetres(STEPControl_Reader& reader) {
+  TColStd_SequenceOfAsciiString lengths, angles, solid_angles;
+  reader.FileUnits(lengths, angles, solid_angles);
+  struct Unit {
+    const char* name;
+    double metres;
+  };
+  static const Unit kUnits[] = {{"metre", 1.0},          {"meter", 1.0},         {"millimetre", 1e-3},
+                                {"millimeter", 1e-3},    {"centimetre", 1e-2},   {"centimeter", 1e-2},
+                                {"decimetre", 1e-1},     {"decimeter", 1e-1},    {"micrometre", 1e-6},
+                                {"micrometer", 1e-6},    {"micron", 1e-6},       {"inch", 0.0254},
+                                {"foot", 0.3048},        {"feet", 0.3048},       {"yard", 0.9144},
+                                {"mil", 0.0000254},      {"kilometre", 1e3},     {"kilometer", 1e3},
+                                {"mile", 1609.344}};
+  double largest = 0;
+  for (int i = 1; i <= lengths.Length(); ++i) {
+    TCollection_AsciiString name = lengths.Value(i);
+    name.LowerCase();
+    double metres = 1e-6;
+    for (const Unit& u : kUnits)
+      if (name.IsEqual(u.name)) metres = u.metres;
+    largest = std::max(largest, metres);
+  }
+  return largest > 0 ? largest : 1e-3;
+}
+
+// The first point, radius or vector length beyond the limit; empty when there is none.
+std::string FarGeometry(STEPControl_Reader& reader) {
+  const Handle(Interface_InterfaceModel) model = reader.Model();
+  if (model.IsNull()) return {};
+  const double unit = LargestLengthUnitMetres(reader);
+  const double limit = kFarMetres / unit;
+  for (int i = 1; i <= model->NbEntities(); ++i) {
+    const Handle(Standard_Transient)& entity = model->Value(i);
+    std::vector<double> values;
+    if (auto p = Handle(StepGeom_CartesianPoint)::DownCast(entity)) {
+      for (int k = 1; k <= p->NbCoordinates(); ++k) values.push_back(p->CoordinatesValue(k));
+    } else if (auto c = Handle(StepGeom_Circle)::DownCast(entity)) {
+      values.push_back(c->Radius());
+    } else if (auto e = Handle(StepGeom_Ellipse)::DownCast(entity)) {
+      values = {e->SemiAxis1(), e->SemiAxis2()};
+    } else if (auto cy = Handle(StepGeom_CylindricalSurface)::DownCast(entity)) {
+      values.push_back(cy->Radius());
+    } else if (auto co = Handle(StepGeom_ConicalSurface)::DownCast(entity)) {
+      values.push_back(co->Radius());
+    } else if (auto sp = Handle(StepGeom_SphericalSurface)::DownCast(entity)) {
+      values.push_back(sp->Radius());
+    } else if (auto to = Handle(StepGeom_ToroidalSurface)::DownCast(entity)) {
+      values = {to->MajorRadius(), to->MinorRadius()};
+    } else if (auto ve = Handle(StepGeom_Vector)::DownCast(entity)) {
+      values.push_back(ve->Magnitude());  // a line's parameter scale, a length
+    } else {
+      continue;
+    }
+    for (double v : values)
+      if (!(std::fabs(v) <= limit)) {
+        const Handle(TCollection_HAsciiString) label = model->StringLabel(entity);
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", v);
+        return "entity " + std::string(label.IsNull() ? "?" : label->ToCString()) + " has a length of " + text +
+               ", far outside the size box";
+      }
+  }
+  return {};
+}
+
+// Walks the transferred shape the way the conversion into the store will (every face's surface, its
+// wires in walking order, each edge's curve and p-curve on the face), so that a fault OCCT meets on
+// damaged geometry it let through happens here, under the guard, and not in the conversion. Edges
+// without a 3D curve get it built, as the conversion would. Stops when the budget is spent.
+void WalkLikeTheConversion(const TopoDS_Shape& shape, ops::OperationBudget& budget) {
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More() && !budget.Expired(); fx.Next()) {
+    const TopoDS_Face& face = TopoDS::Face(fx.Current());
+    TopLoc_Location where;
+    BRep_Tool::Surface(face, where);
+    for (TopoDS_Iterator it(face); it.More(); it.Next()) {
+      if (it.Value().ShapeType() != TopAbs_WIRE) continue;
+      for (BRepTools_WireExplorer wx(TopoDS::Wire(it.Value()), face); wx.More(); wx.Next()) {
+      }
+    }
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      double a = 0, b = 0;
+      if (BRep_Tool::Curve(edge, where, a, b).IsNull() && !BRep_Tool::Degenerated(edge)) BRepLib::BuildCurve3d(edge);
+      BRep_Tool::CurveOnSurface(edge, face, a, b);
+      BRep_Tool::IsClosed(edge, face);
+    }
+  }
+}
+
+// Readers whose work a fault broke off: their data are in an unknown state and destroying them could
+// fault again, outside any guard; they are kept, unused, for the life of the process.
+void Abandon(std::unique_ptr<STEPControl_Reader> reader) {
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<STEPControl_Reader>>* kept = new std::vector<std::unique_ptr<STEPControl_Reader>>;
+  std::lock_guard<std::mutex> lock(mutex);
+  kept->push_back(std::move(reader));
+}
+
 }  // namespace
 
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
@@ -63,19 +327,56 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
   {
     std::ifstream probe(path, std::ios::binary);
     if (!probe) return Failed(message, PK_ERROR_file_open_failed, "cannot open '" + path + "'");
+    const TextScan scan = ScanText(probe, kMaxStepNesting);
+    if (scan.nested_past)
+      return Failed(message, PK_ERROR_file_too_large,
+                    "'" + path + "' nests lists more than " + std::to_string(kMaxStepNesting) + " deep (line " +
+                        std::to_string(scan.nested_past) + ")");
+    if (scan.bytes == 0) return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is empty");
+    if (scan.binary)
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file: it holds binary data");
   }
   std::vector<PK_PART_t> made;
+  auto owned = std::make_unique<STEPControl_Reader>();
   try {
     QuietMessages quiet;
-    STEPControl_Reader reader;
-    if (reader.ReadFile(path.c_str()) != IFSelect_RetDone)
-      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is not a STEP file that can be read");
+    STEPControl_Reader& reader = *owned;
+    IFSelect_ReturnStatus read = IFSelect_RetError;
+    std::string fault;
+    if (!RunWithFaultGuard([&] { read = reader.ReadFile(path.c_str()); }, fault)) {
+      Abandon(std::move(owned));
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: the reader broke off (" + fault + ")");
+    }
+    if (read != IFSelect_RetDone) {
+      const std::string why = reader.Model().IsNull() ? std::string() : LoadFault(reader);
+      return Failed(message, PK_ERROR_bad_file_format,
+                    "'" + path + "' is not a STEP file that can be read" + (why.empty() ? "" : ": " + why));
+    }
+    if (const std::string damage = LoadFault(reader); !damage.empty())
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' is damaged: " + damage);
+    if (const std::string far = FarGeometry(reader); !far.empty())
+      return Failed(message, PK_ERROR_bad_geometry, "'" + path + "': " + far);
     if (options.metres) reader.SetSystemLengthUnit(1000.0);
-    if (reader.NbRootsForTransfer() == 0) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
-    reader.TransferRoots();
-    if (reader.NbShapes() == 0) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
-    const TopoDS_Shape shape = reader.OneShape();
-    if (shape.IsNull()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
+    int roots = 0;
+    TopoDS_Shape shape;
+    ops::OperationBudget budget("STEP transfer");
+    const bool ran = RunWithFaultGuard(
+        [&] {
+          roots = reader.NbRootsForTransfer();
+          if (roots == 0) return;
+          reader.TransferRoots(budget.Range());
+          if (!budget.Fired() && reader.NbShapes() > 0) shape = reader.OneShape();
+          if (!shape.IsNull()) WalkLikeTheConversion(shape, budget);
+        },
+        fault);
+    if (!ran) {
+      Abandon(std::move(owned));
+      return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: the transfer broke off (" + fault + ")");
+    }
+    if (budget.Fired())
+      return Failed(message, PK_ERROR_operation_failed,
+                    "'" + path + "': the transfer stopped at its time limit (operation budget)");
+    if (roots == 0 || shape.IsNull()) return Failed(message, PK_ERROR_no_parts, "'" + path + "' holds no shape");
 
     // The name of every face that has one, by the face the transfer made of it.
     std::vector<std::string> names;

@@ -21,12 +21,22 @@ struct StepReceiveOptions {
 // body), one per shell or free face that belongs to no solid (a sheet body), one per free wire (a wire
 // body), in the file's order. Face names (the name of each ADVANCED_FACE) are kept as SDL/TYSA_NAME
 // attributes of the faces; unnamed faces get none.
-// Errors (nothing is added to the session, `parts` is untouched, `message` says why):
+// A damaged file is refused before OCCT's transfer sees it: one whose reading OCCT's load check
+// failed (syntax errors, references to entities the file does not hold, geometric or topological
+// entities whose parameters did not read), one nesting lists deeper than OCCT's reader can follow,
+// one holding lengths far outside the size box. The transfer runs under the operation budget, and a
+// fault inside OCCT's reader or transfer refuses the file rather than ending the process.
+// Errors (nothing is added to the session, `parts` is untouched, `message` says why in one line that
+// names the file):
 //   PK_ERROR_not_started      no session is running
 //   PK_ERROR_file_open_failed the file cannot be opened
-//   PK_ERROR_bad_file_format  the file is not a STEP file that can be read (bad header, truncated data)
+//   PK_ERROR_bad_file_format  the file is not a STEP file that can be read (empty, binary, bad header,
+//                             truncated or damaged data, a fault inside OCCT)
+//   PK_ERROR_file_too_large   lists nested more than 256 deep
 //   PK_ERROR_no_parts         the file holds no shape
-//   PK_ERROR_bad_geometry     a shape holds geometry the store cannot hold
+//   PK_ERROR_bad_geometry     a shape holds geometry the store cannot hold, or a point, radius or
+//                             vector length far outside the size box
+//   PK_ERROR_operation_failed the transfer ran past the operation budget
 PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& parts, std::string& message,
                             const StepReceiveOptions& options = {});
 
