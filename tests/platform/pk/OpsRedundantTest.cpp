@@ -26,8 +26,10 @@
 #include <gp_Ax2.hxx>
 #include <gp_Ax3.hxx>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "BridgeTestSupport.h"
 #include "StoreFixtures.h"
@@ -203,6 +205,40 @@ TEST(OpsRedundant, DeleteRedundantOfAWholeBodyMergesOrdinarySitesAndFinishesOnTh
     }
     EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
   }
+}
+
+// Around given faces: only they and their neighbours take part. On the split block, the two pieces of
+// the top merge, the split bottom stays as it was, tags and all; faces of two bodies, a face that is
+// not one, and no faces at all are answered as such.
+TEST(OpsRedundant, DeleteRedundantAroundFacesTouchesOnlyTheirNeighbourhood) {
+  storetest::FreshSession();
+  const Tag body = ToBody(SplitBlock());
+  ASSERT_NE(body, 0);
+  std::vector<PK_FACE_t> top, bottom;
+  for (Tag f : store::TheSession().Get<store::Body>(body)->faces) {
+    PK_BOX_t box{};
+    ASSERT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+    if (std::abs(box.coord[2] - 30) < 1e-4 && std::abs(box.coord[5] - 30) < 1e-4) top.push_back(f);
+    if (std::abs(box.coord[2]) < 1e-4 && std::abs(box.coord[5]) < 1e-4) bottom.push_back(f);
+  }
+  ASSERT_EQ(top.size(), 2u);
+  ASSERT_EQ(bottom.size(), 2u);
+  const Tag other = ToBody(SplitBlock());
+  ASSERT_NE(other, 0);
+  const PK_FACE_t mixed[2] = {top[0], store::TheSession().Get<store::Body>(other)->faces[0]};
+  EXPECT_EQ(PK_FACE_delete_redundant_around(2, mixed), PK_ERROR_bad_value);
+  const PK_FACE_t not_a_face[1] = {body};
+  EXPECT_EQ(PK_FACE_delete_redundant_around(1, not_a_face), PK_ERROR_wrong_entity);
+  EXPECT_EQ(PK_FACE_delete_redundant_around(0, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(Faces(body), 10);
+
+  ASSERT_EQ(PK_FACE_delete_redundant_around(2, top.data()), PK_ERROR_no_errors);
+  const store::TagList& after = store::TheSession().Get<store::Body>(body)->faces;
+  auto has = [&](Tag f) { return std::find(after.begin(), after.end(), f) != after.end(); };
+  EXPECT_TRUE(has(std::min(top[0], top[1])));
+  EXPECT_FALSE(has(std::max(top[0], top[1])));
+  EXPECT_TRUE(has(bottom[0]) && has(bottom[1]));
+  EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
 }
 
 }  // namespace
