@@ -82,6 +82,11 @@ PK_ERROR_code_t PK_BODY_intersect_bodies(PK_BODY_t target, int n_tools, const PK
  * is. */
 PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol);
 
+/* The same around several faces of one body at once (each with its neighbours), for callers that know
+ * which faces an operation made or changed: only those faces and their neighbours take part, in one
+ * pass. No faces: nothing to do. Faces of more than one body: PK_ERROR_bad_value. */
+PK_ERROR_code_t PK_FACE_delete_redundant_around(int n_faces, const PK_FACE_t faces[]);
+
 /* ---- Sections -------------------------------------------------------------------------------------------
  * A body cut by a surface (a plane, or any surface that divides the body): the pieces in front of the
  * surface (on the side its normal points to) and those behind it. The body itself becomes the first

@@ -263,6 +263,56 @@ PK_ERROR_code_t Simple(const char* fn, BooleanKind kind, PK_BODY_t target, int n
   });
 }
 
+// Merges redundant topology of the body: all of it when `around` is null, else only among the given
+// faces and their neighbours. The body is written back only when something merged and the merge left
+// its amount as it was.
+PK_ERROR_code_t DeleteRedundant(const char* fn, Tag body, const std::vector<Tag>* around) {
+  store::Session& s = store::TheSession();
+  const store::Body* b = s.Get<store::Body>(body);
+  if (!b) return Fail(fn, PK_ERROR_wrong_entity, body);
+  if (b->faces.empty()) return PK_ERROR_no_errors;  // nothing that can be redundant
+  try {
+    bridge::ShapeMap map;
+    bridge::Status st = bridge::BodyToShape(s, body, map);
+    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+    // Around faces: only the faces and their neighbours take part; every other face stays as it is.
+    TopTools_MapOfShape near;
+    if (around) {
+      TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
+      TopExp::MapShapesAndAncestors(map.shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
+      for (Tag f : *around) {
+        const TopoDS_Shape face = map.ShapeOf(f);
+        if (face.IsNull()) return Fail(fn, PK_ERROR_wrong_entity, f, "the face has no shape");
+        near.Add(face);
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
+          if (const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current()))
+            for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) near.Add(it.Value());
+      }
+    }
+    Handle(BRepTools_History) history;
+    OperationBudget budget("merging redundant topology");
+    const RedundantMerge run = MergeRedundantAround(map.shape, around ? &near : nullptr, history, budget);
+    if (run.stopped) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+    const TopoDS_Shape& merged = run.shape;
+    if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
+    const bool solid = b->body_type == store::BodyType::Solid;
+    // Merging must not change what the body is.
+    const double before = Amount(map.shape, solid), after = Amount(merged, solid);
+    if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
+      return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology changed the body");
+    bridge::FromShapeOptions o;
+    o.replace = body;
+    o.old_map = &map;
+    o.history = history.get();
+    Tag out = 0;
+    st = bridge::ShapeToBody(s, merged, o, out);
+    if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
+    return PK_ERROR_no_errors;
+  } catch (const Standard_Failure& f) {
+    return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
+  }
+}
+
 }  // namespace
 
 }  // namespace kivu::pk::ops
@@ -353,48 +403,32 @@ PK_ERROR_code_t PK_TOPOL_delete_redundant(PK_TOPOL_t topol) {
     if (cls == PK_CLASS_null) return Fail(fn, PK_ERROR_not_an_entity, topol);
     if (cls != PK_CLASS_body && cls != PK_CLASS_face) return Fail(fn, PK_ERROR_wrong_entity, topol);
     const Tag body = cls == PK_CLASS_body ? topol : s.Get<store::Face>(topol)->body;
-    const store::Body* b = s.Get<store::Body>(body);
-    if (!b) return Fail(fn, PK_ERROR_wrong_entity, topol);
-    if (b->faces.empty()) return PK_ERROR_no_errors;  // nothing that can be redundant
-    try {
-      bridge::ShapeMap map;
-      bridge::Status st = bridge::BodyToShape(s, body, map);
-      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-      // For one face: only the face and its neighbours take part; every other face stays as it is.
-      TopTools_MapOfShape near;
-      if (cls == PK_CLASS_face) {
-        const TopoDS_Shape face = map.ShapeOf(topol);
-        if (face.IsNull()) return Fail(fn, PK_ERROR_wrong_entity, topol, "the face has no shape");
-        near.Add(face);
-        TopTools_IndexedDataMapOfShapeListOfShape edge_faces;
-        TopExp::MapShapesAndAncestors(map.shape, TopAbs_EDGE, TopAbs_FACE, edge_faces);
-        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next())
-          if (const TopTools_ListOfShape* fl = edge_faces.Seek(ex.Current()))
-            for (TopTools_ListOfShape::Iterator it(*fl); it.More(); it.Next()) near.Add(it.Value());
-      }
-      Handle(BRepTools_History) history;
-      OperationBudget budget("merging redundant topology");
-      const RedundantMerge run = MergeRedundantAround(map.shape, cls == PK_CLASS_face ? &near : nullptr, history, budget);
-      if (run.stopped)
-        return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
-      const TopoDS_Shape& merged = run.shape;
-      if (history.IsNull()) return PK_ERROR_no_errors;  // nothing was redundant
-      const bool solid = b->body_type == store::BodyType::Solid;
-      // Merging must not change what the body is.
-      const double before = Amount(map.shape, solid), after = Amount(merged, solid);
-      if (std::abs(before - after) > 1e-6 * std::max(before, 1e-300))
-        return Fail(fn, PK_ERROR_operation_failed, body, "merging the redundant topology changed the body");
-      bridge::FromShapeOptions o;
-      o.replace = body;
-      o.old_map = &map;
-      o.history = history.get();
-      Tag out = 0;
-      st = bridge::ShapeToBody(s, merged, o, out);
-      if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
-      return PK_ERROR_no_errors;
-    } catch (const Standard_Failure& f) {
-      return Fail(fn, PK_ERROR_operation_failed, body, f.GetMessageString());
+    std::vector<Tag> faces;
+    if (cls == PK_CLASS_face) faces.push_back(topol);
+    return DeleteRedundant(fn, body, cls == PK_CLASS_face ? &faces : nullptr);
+  });
+}
+
+PK_ERROR_code_t PK_FACE_delete_redundant_around(int n_faces, const PK_FACE_t faces[]) {
+  static const char* fn = "PK_FACE_delete_redundant_around";
+  return Guard(fn, [&]() -> PK_ERROR_code_t {
+    if (PK_ERROR_code_t e = CheckStarted(fn)) return e;
+    if (n_faces < 0) return Fail(fn, PK_ERROR_bad_value, 0, "a negative number of faces", 1);
+    if (n_faces == 0) return PK_ERROR_no_errors;
+    if (!faces) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
+    store::Session& s = store::TheSession();
+    Tag body = 0;
+    std::vector<Tag> list;
+    for (int i = 0; i < n_faces; ++i) {
+      const PK_CLASS_t cls = s.ClassOfTag(faces[i]);
+      if (cls == PK_CLASS_null) return Fail(fn, PK_ERROR_not_an_entity, faces[i], nullptr, 2);
+      if (cls != PK_CLASS_face) return Fail(fn, PK_ERROR_wrong_entity, faces[i], nullptr, 2);
+      const Tag b = s.Get<store::Face>(faces[i])->body;
+      if (body != 0 && b != body) return Fail(fn, PK_ERROR_bad_value, faces[i], "the faces lie in more than one body", 2);
+      body = b;
+      list.push_back(faces[i]);
     }
+    return DeleteRedundant(fn, body, &list);
   });
 }
 

@@ -9,8 +9,11 @@
 #include "pk/ops/DeleteSupport.h"
 
 KIVU_OCCT_HEADERS_BEGIN
+#include <BRepTools.hxx>
 #include <BRepTools_ReShape.hxx>
 #include <BRep_Tool.hxx>
+#include <ElCLib.hxx>
+#include <Geom2d_Curve.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
@@ -110,6 +113,205 @@ bool MayShare(const TopoDS_Face& a, const TopoDS_Face& b, double tol, PlaneOfFac
 
 double MergeTolerance() { return Precision() * 10.0; }
 
+// Where a point of a face's parameter plane lands in the parameter plane of a reference face on
+// another elementary surface of the same domain, the way the unifier carries the other faces' edges
+// onto the reference surface: a shift along the axis, mirrors where the axes disagree, and a turn by
+// the angle between the reference directions. The turn is not brought back into the reference face's
+// period, which is what the unifier cannot cope with.
+struct FrameMap {
+  bool identity = true;
+  double shift_v = 0.0, angle = 0.0;
+  bool reverse_u = false, reverse_v = false;
+
+  gp_Pnt2d Apply(gp_Pnt2d p) const {
+    if (identity) return p;
+    p.SetY(p.Y() + shift_v);
+    if (reverse_v) p.SetY(-p.Y());
+    if (reverse_u) p.SetX(2.0 * M_PI - p.X());
+    p.SetX(p.X() + angle);
+    return p;
+  }
+};
+
+FrameMap MapOnto(const opencascade::handle<Geom_ElementarySurface>& ref,
+                 const opencascade::handle<Geom_ElementarySurface>& face) {
+  FrameMap m;
+  if (ref == face) return m;
+  m.identity = false;
+  const gp_Ax3 a = face->Position(), r = ref->Position();
+  m.shift_v = -ElCLib::LineParameter(a.Axis(), r.Location());
+  m.reverse_u = (r.XDirection() ^ r.YDirection()) * (a.XDirection() ^ a.YDirection()) < 0.0;
+  m.reverse_v = a.Direction() * r.Direction() < 0.0;
+  if (!m.reverse_u && !m.reverse_v) {
+    gp_Dir towards = r.Direction();
+    if (!r.Direct()) towards.Reverse();
+    m.angle = r.XDirection().AngleWithRef(a.XDirection(), towards);
+  } else {
+    m.angle = r.XDirection().Angle(a.XDirection());
+  }
+  return m;
+}
+
+bool Periodic(const opencascade::handle<Geom_Surface>& s) {
+  return s->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)) || s->IsKind(STANDARD_TYPE(Geom_ConicalSurface)) ||
+         s->IsKind(STANDARD_TYPE(Geom_SphericalSurface)) || s->IsKind(STANDARD_TYPE(Geom_ToroidalSurface));
+}
+
+// Whether the boundary of the merged face, every edge's curve carried into the reference face's
+// parameter plane, closes up the way the unifier walks it: at each vertex the next edge must start
+// where the last one ended, within a tenth of the shortest edge's length in the parameter plane (the
+// unifier's own tolerance) or a whole period away; an edge that starts further off is never taken
+// and the walk does not end. Parameter-plane lengths along the axis are lengths, so on a small part
+// in metres that tolerance is tight, and curves whose ends are a little apart in the plane already
+// fail it.
+bool BoundaryMeets(const std::vector<TopoDS_Face>& site, const std::vector<bool>& carried,
+                   const std::vector<FrameMap>& maps, const TopTools_MapOfShape& removed,
+                   const opencascade::handle<Geom_ElementarySurface>& ref) {
+  const double u_period = ref->IsUPeriodic() ? ref->UPeriod() : 0.0;
+  const double v_period = ref->IsVPeriodic() ? ref->VPeriod() : 0.0;
+  struct Use {
+    TopoDS_Edge edge;
+    TopoDS_Vertex from, to;
+    gp_Pnt2d start, end;
+  };
+  std::vector<Use> uses;
+  for (size_t i = 0; i < site.size(); ++i) {
+    if (!carried[i]) continue;
+    TopoDS_Face forward = site[i];
+    forward.Orientation(TopAbs_FORWARD);
+    for (TopExp_Explorer ex(forward, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (removed.Contains(e) || BRepTools::IsReallyClosed(e, forward)) continue;
+      double first = 0, last = 0;
+      const opencascade::handle<Geom2d_Curve> c = BRep_Tool::CurveOnSurface(e, forward, first, last);
+      if (c.IsNull()) return false;
+      Use u;
+      u.edge = e;
+      const bool reversed = e.Orientation() == TopAbs_REVERSED;
+      u.start = maps[i].Apply(c->Value(reversed ? last : first));
+      u.end = maps[i].Apply(c->Value(reversed ? first : last));
+      u.from = TopExp::FirstVertex(e, true);
+      u.to = TopExp::LastVertex(e, true);
+      uses.push_back(u);
+    }
+  }
+  double min_size = RealLast();
+  for (const Use& u : uses)
+    if (!BRep_Tool::Degenerated(u.edge) && !u.from.IsSame(u.to)) min_size = std::min(min_size, u.start.Distance(u.end));
+  if (min_size == RealLast()) return true;
+  const double coord_tol = std::max(min_size / 10.0, 1e-7);
+  auto agree = [&](double d, double period) {
+    d = std::abs(d);
+    return d <= coord_tol || (period > 0.0 && std::abs(d - period) <= coord_tol);
+  };
+  auto meets = [&](const gp_Pnt2d& a, const gp_Pnt2d& b) {
+    return (u_period == 0.0 || agree(a.X() - b.X(), u_period)) && (v_period == 0.0 || agree(a.Y() - b.Y(), v_period));
+  };
+  for (const Use& u : uses) {
+    if (BRep_Tool::Degenerated(u.edge)) continue;
+    // Some edge of the boundary goes on from where this one ends.
+    bool next = false, any = false;
+    for (const Use& w : uses) {
+      if (w.edge.IsSame(u.edge) || BRep_Tool::Degenerated(w.edge)) continue;
+      if (w.from.IsSame(u.to)) {
+        any = true;
+        next = next || meets(u.end, w.start);
+      }
+    }
+    if (any && !next) return false;
+  }
+  return true;
+}
+
+// Whether OCCT's unifier can finish on the faces of a site. Faces on one periodic surface but on
+// different surface records are merged by carrying their edges into one face's parameter plane, by
+// the turn between the records and without bringing them back into that face's period. When an edge
+// between two faces lands more than a period away from where the other face has it (the faces'
+// ranges overlap once carried over), or the merged boundary does not close up in the plane (see
+// BoundaryMeets), the unifier walks its wires without end. Any face may serve as the reference, so
+// every one is tried.
+bool UnifierCanFinish(const std::vector<TopoDS_Face>& site, const TopTools_IndexedDataMapOfShapeListOfShape& edge_faces) {
+  constexpr double kParamTol = 1e-6;
+  const size_t n = site.size();
+  std::vector<opencascade::handle<Geom_ElementarySurface>> surf(n);
+  bool any_periodic = false;
+  for (size_t i = 0; i < n; ++i) {
+    surf[i] = opencascade::handle<Geom_ElementarySurface>::DownCast(PlainSurface(site[i]));
+    any_periodic = any_periodic || (!surf[i].IsNull() && Periodic(surf[i]));
+  }
+  if (!any_periodic) return true;
+  // The site's inner edges, each with the indices of its two faces.
+  struct Inner {
+    TopoDS_Edge edge;
+    size_t a, b;
+  };
+  std::vector<Inner> inner;
+  TopTools_MapOfShape seen;
+  for (size_t i = 0; i < n; ++i)
+    for (TopExp_Explorer ex(site[i], TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(e) || !seen.Add(e)) continue;
+      const TopTools_ListOfShape* fl = edge_faces.Seek(e);
+      if (!fl || fl->Extent() != 2 || fl->First().IsSame(fl->Last())) continue;
+      size_t a = n, b = n;
+      for (size_t k = 0; k < n; ++k) {
+        if (site[k].IsSame(fl->First())) a = k;
+        if (site[k].IsSame(fl->Last())) b = k;
+      }
+      if (a < n && b < n) inner.push_back({e, a, b});
+    }
+  // The middle of the edge's curve in the face's parameter plane, the edge taken as the face uses it.
+  auto point_on = [](const TopoDS_Edge& e, const TopoDS_Face& f, gp_Pnt2d& p) {
+    TopoDS_Face forward = f;
+    forward.Orientation(TopAbs_FORWARD);
+    TopoDS_Edge used;
+    for (TopExp_Explorer ex(forward, TopAbs_EDGE); ex.More() && used.IsNull(); ex.Next())
+      if (ex.Current().IsSame(e)) used = TopoDS::Edge(ex.Current());
+    if (used.IsNull()) return false;
+    double first = 0, last = 0;
+    const opencascade::handle<Geom2d_Curve> c = BRep_Tool::CurveOnSurface(used, forward, first, last);
+    if (c.IsNull()) return false;
+    p = c->Value(0.5 * (first + last));
+    return true;
+  };
+  // The edges between two faces that are carried together: the unifier removes them.
+  auto inner_edges_of = [&](const std::vector<bool>& carried) {
+    TopTools_MapOfShape out;
+    for (const Inner& in : inner)
+      if (carried[in.a] && carried[in.b]) out.Add(in.edge);
+    return out;
+  };
+  for (size_t r = 0; r < n; ++r) {
+    if (surf[r].IsNull() || !Periodic(surf[r])) continue;
+    const double tol = MergeTolerance();
+    std::vector<FrameMap> maps(n);
+    std::vector<bool> carried(n, false);
+    for (size_t i = 0; i < n; ++i) {
+      if (surf[i].IsNull() || surf[i]->DynamicType() != surf[r]->DynamicType()) continue;
+      if (i != r && !SameElementary(surf[r], surf[i], tol)) continue;
+      maps[i] = MapOnto(surf[r], surf[i]);
+      carried[i] = true;
+    }
+    for (const Inner& in : inner) {
+      if (!carried[in.a] || !carried[in.b]) continue;
+      if (BRepTools::IsReallyClosed(in.edge, site[in.a]) || BRepTools::IsReallyClosed(in.edge, site[in.b])) continue;
+      gp_Pnt2d pa, pb;
+      if (!point_on(in.edge, site[in.a], pa) || !point_on(in.edge, site[in.b], pb)) continue;
+      pa = maps[in.a].Apply(pa);
+      pb = maps[in.b].Apply(pb);
+      const double du = pa.X() - pb.X(), dv = pa.Y() - pb.Y();
+      const double turns_u = std::round(du / (2.0 * M_PI)), turns_v = std::round(dv / (2.0 * M_PI));
+      const bool periodic_v = surf[r]->IsVPeriodic();
+      if (std::abs(du - turns_u * 2.0 * M_PI) > kParamTol || std::abs(turns_u) > 1.0) return false;
+      if (periodic_v ? (std::abs(dv - turns_v * 2.0 * M_PI) > kParamTol || std::abs(turns_v) > 1.0)
+                     : std::abs(dv) > std::max(kParamTol, tol))
+        return false;
+    }
+    if (!BoundaryMeets(site, carried, maps, inner_edges_of(carried), surf[r])) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool MayShareSurface(const TopoDS_Shape& a, const TopoDS_Shape& b, double tolerance) {
@@ -201,6 +403,14 @@ RedundantMerge MergeRedundantAround(const TopoDS_Shape& shape, const TopTools_Ma
     if (budget.Expired()) {
       out.stopped = true;
       break;
+    }
+    {
+      std::vector<TopoDS_Face> site_faces;
+      for (int i : site) site_faces.push_back(TopoDS::Face(faces(i)));
+      if (!UnifierCanFinish(site_faces, edge_faces)) {
+        ++out.refused;
+        continue;
+      }
     }
     ++out.sites;
     TopTools_MapOfShape in_site;

@@ -4,7 +4,10 @@
 // split into sites (faces joined across edges whose two faces may lie on one surface, and faces that
 // share a vertex where two edges may be joined), and the unifier runs on one site at a time, with the
 // edges and vertices the site shares with the rest of the body kept as they are. A site that cannot
-// be merged stays as it was; the run stops between sites once its operation budget is spent.
+// be merged stays as it was; the run stops between sites once its operation budget is spent. OCCT's
+// unifier takes no progress range and never returns on some sites (faces on one periodic surface
+// whose parameter ranges lie in different periods): those are recognised beforehand and left
+// unmerged, a sound body with a face more than it might have.
 // Internal to the kernel layer.
 #pragma once
 
@@ -20,6 +23,7 @@ struct RedundantMerge {
   TopoDS_Shape shape;  // the shape after merging (the input when nothing merged)
   int sites = 0;       // sites handed to the unifier
   int merged = 0;      // sites the unifier changed
+  int refused = 0;     // sites left as they were because the unifier could not finish on them
   bool stopped = false;  // the budget ran out before every site was seen
 };
 

@@ -1,5 +1,6 @@
 #include "MIL/para/MDL/MDLBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -230,6 +231,38 @@ std::vector<int> Tags(const AqvLinkList<int>& list) {
     return tags;
 }
 
+// The faces of the body, sorted; empty when they cannot be had.
+std::vector<int> SortedFaces(int body) {
+    int n = 0;
+    PK_FACE_t* faces = nullptr;
+    if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return {};
+    std::vector<int> out(faces, faces + n);
+    PK_MEMORY_free(faces);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The faces with the faces next to them across an edge, sorted.
+std::vector<int> WithNeighbours(const std::vector<int>& faces) {
+    std::vector<int> out(faces);
+    for (int f : faces) {
+        int ne = 0;
+        PK_EDGE_t* edges = nullptr;
+        if (PK_FACE_ask_edges(f, &ne, &edges) != PK_ERROR_no_errors) continue;
+        for (int i = 0; i < ne; ++i) {
+            int nf = 0;
+            PK_FACE_t* next = nullptr;
+            if (PK_EDGE_ask_faces(edges[i], &nf, &next) != PK_ERROR_no_errors) continue;
+            out.insert(out.end(), next, next + nf);
+            PK_MEMORY_free(next);
+        }
+        PK_MEMORY_free(edges);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 typedef PK_ERROR_code_t (*BooleanCall)(PK_BODY_t, int, const PK_BODY_t[], int*, PK_BODY_t**);
 
 enum class BooleanKind { kUnite, kSubtract, kIntersect };
@@ -275,6 +308,9 @@ static MILResult<int> RunBoolean(MDLBody body, int& newTag, MDLBody tool, Boolea
             }
         }
     }
+    // The target's faces before the boolean: those of the result that are not among them are what
+    // the boolean made, and redundant topology is removed only around them and their neighbours.
+    const std::vector<int> before = SortedFaces(body.GetTag());
     const PK_BODY_t tools[1] = {tool.GetTag()};
     int n = 0;
     PK_BODY_t* bodies = nullptr;
@@ -290,7 +326,16 @@ static MILResult<int> RunBoolean(MDLBody body, int& newTag, MDLBody tool, Boolea
     if (Accepted(kind, error, n)) {
         DeleteMark(mark);
         newTag = bodies[0];
-        MDLBody(newTag).RemoveRedundantTopology();
+        if (before.empty()) {
+            MDLBody(newTag).RemoveRedundantTopology();
+        } else {
+            // The faces the boolean made, and those it cut or extended, which keep their tags but
+            // border the new ones.
+            std::vector<int> made;
+            for (int f : SortedFaces(newTag))
+                if (!std::binary_search(before.begin(), before.end(), f)) made.push_back(f);
+            MDLBody(newTag).RemoveRedundantTopologyAround(WithNeighbours(made));
+        }
         if (results)
             for (int i = 0; i < n; ++i) results->PushUnique(bodies[i]);
         PK_MEMORY_free(bodies);
@@ -580,6 +625,19 @@ MILResult<int> MDLBody::RemoveRedundantTopology() {
     MDL_REQUIRE_ENTITY(GetTag(), result);
     MDL_KERNEL(PK_TOPOL_delete_redundant(GetTag()), result,
                "PS API Failure: [ PK_TOPOL_delete_redundant in MDLBody::RemoveRedundantTopology() ]");
+    result.SetValue(1);
+    return result;
+}
+
+MILResult<int> MDLBody::RemoveRedundantTopologyAround(const std::vector<int>& faces) {
+    MILResult<int> result;
+    MDL_REQUIRE_ENTITY(GetTag(), result);
+    std::vector<PK_FACE_t> alive;
+    for (int f : faces)
+        if (MDLIsEntity(f)) alive.push_back(f);
+    if (!alive.empty())
+        MDL_KERNEL(PK_FACE_delete_redundant_around(static_cast<int>(alive.size()), alive.data()), result,
+                   "PS API Failure: [ PK_TOPOL_delete_redundant in MDLBody::RemoveRedundantTopology() ]");
     result.SetValue(1);
     return result;
 }

@@ -2,6 +2,8 @@
 // validity check, copying and deletion, and the modelling operations that change the body.
 #pragma once
 
+#include <vector>
+
 #include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/MDLEntity.h"
 #include "MIL/para/MDL/MDLFace.h"
@@ -67,6 +69,10 @@ public:
     MILResult<int> AlignToXAxis(const QVPosition& point, const QVVector& direction, QVTransf& forward,
                                 QVTransf& inverse);
     MILResult<int> RemoveRedundantTopology();
+    // Removes redundant topology only around the faces (each with its neighbours; faces no longer
+    // alive are passed over), for callers that know which faces an operation made or changed. No
+    // faces: nothing to do, value 1. Failures give RemoveRedundantTopology's text.
+    MILResult<int> RemoveRedundantTopologyAround(const std::vector<int>& faces);
 };
 
 // Imprints a copy of the tool on a copy of the body and appends the new edges of the body's copy to

@@ -203,6 +203,19 @@ int QVBody::DeleteFacesFromSheet(const QVTagList& faces) {
     return PK_FACE_delete_from_sheet(static_cast<int>(tags.size()), tags.data()) == PK_ERROR_no_errors ? 1 : 0;
 }
 
+// Removes redundant topology after a taper around the faces it tapered, which keep their tags (and
+// their neighbours, which the taper may have cut or extended); the whole body when none of them is
+// left to say where the change was.
+static void RemoveRedundantAroundTaper(QVBody& body, const QVTagList& faces) {
+    std::vector<int> alive;
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (MDLIsEntity(faces[i])) alive.push_back(faces[i]);
+    if (alive.empty())
+        body.RemoveRedundantTopology();
+    else
+        body.RemoveRedundantTopologyAround(alive);
+}
+
 int QVBody::TaperFacesSafely(const QVTagList& faces, const QVPosition& point, const QVVector& direction,
                              double angle) {
     if (!MDLIsEntity(GetTag())) return 0;
@@ -211,7 +224,7 @@ int QVBody::TaperFacesSafely(const QVTagList& faces, const QVPosition& point, co
         mark.Make(*this);
         if (TaperFacesOldStyle(*this, faces, point, direction, angle)) {
             mark.Delete(*this);
-            RemoveRedundantTopology();
+            RemoveRedundantAroundTaper(*this, faces);
             return 1;
         }
         mark.GoTo(*this);
@@ -227,7 +240,7 @@ int QVBody::TaperFacesSafely(const QVTagList& faces, const QVPosition& point, co
     copy.DeleteBody();
     DeleteQuietly(copy.GetTag());
     if (!rehearsed || !TaperFacesOldStyle(*this, faces, point, direction, angle)) return 0;
-    RemoveRedundantTopology();
+    RemoveRedundantAroundTaper(*this, faces);
     return 1;
 }
 

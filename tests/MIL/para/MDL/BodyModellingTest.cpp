@@ -214,3 +214,63 @@ TEST(BodyModellingTest, RevolvedLoopsAndMergedFaces) {
     EXPECT_EQ(MDLFace(split.sides[0]).RemoveRedundantTopology().GetValue(), 1);
     EXPECT_EQ(MDLBody(split.body).GetNumFaces().GetValue(), 6);
 }
+
+namespace {
+
+// Two 10 x 20 x 30 blocks side by side, united without merging: the long sides, the top and the
+// bottom are each split in two along x = 10.
+MDLBody SplitBlock() {
+    MDLBody body = Block(5, 10, 0, 10, 20, 30);
+    const MDLBody other = Block(15, 10, 0, 10, 20, 30);
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_init(&options);
+    options.merge_imprinted = PK_LOGICAL_false;
+    const PK_BODY_t tools[1] = {other.GetTag()};
+    PK_boolean_r_t results{};
+    EXPECT_EQ(PK_BODY_boolean_2(body.GetTag(), 1, tools, &options, nullptr, &results), PK_ERROR_no_errors);
+    PK_boolean_r_f(&results);
+    return body;
+}
+
+// The faces of the body that lie in the plane z = value.
+std::vector<int> FacesAtHeight(const MDLBody& body, double value) {
+    AqvLinkList<int> faces;
+    body.GetAllFaces(faces);
+    std::vector<int> out;
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        PK_BOX_t box{};
+        if (PK_TOPOL_find_box(faces[i], &box) != PK_ERROR_no_errors) continue;
+        if (std::abs(box.coord[2] - value) < 1e-6 && std::abs(box.coord[5] - value) < 1e-6) out.push_back(faces[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+// Redundant topology goes only around what changed: around given faces their split plane merges and
+// the split plane elsewhere stays; a boolean merges around the faces it made, not the whole body.
+TEST(BodyModellingTest, RedundantTopologyIsRemovedAroundWhatChanged) {
+    {
+        MDLBody body = SplitBlock();
+        ASSERT_EQ(FacesAtHeight(body, 30).size(), 2u);
+        ASSERT_EQ(FacesAtHeight(body, 0).size(), 2u);
+        EXPECT_EQ(body.RemoveRedundantTopologyAround({}).GetValue(), 1);
+        EXPECT_EQ(FacesAtHeight(body, 30).size(), 2u);
+        const MILResult<int> r = body.RemoveRedundantTopologyAround(FacesAtHeight(body, 30));
+        EXPECT_EQ(r.GetStatus(), MIL_OK);
+        EXPECT_EQ(r.GetValue(), 1);
+        EXPECT_EQ(FacesAtHeight(body, 30).size(), 1u);
+        EXPECT_EQ(FacesAtHeight(body, 0).size(), 2u);
+        EXPECT_NEAR(Volume(body), 20.0 * 20 * 30, 1e-6);
+        EXPECT_EQ(MDLBody(999999).RemoveRedundantTopologyAround({}).GetStatus(), MIL_NOT_AN_ENTITY);
+    }
+    {
+        // A boss united onto the top at the far end: the top is merged around it, the bottom stays split.
+        MDLBody body = SplitBlock();
+        const MDLBody boss = Block(18, 10, 30, 2, 4, 5);
+        ASSERT_EQ(body.Unite(boss).GetStatus(), MIL_OK);
+        EXPECT_EQ(FacesAtHeight(body, 30).size(), 1u);
+        EXPECT_EQ(FacesAtHeight(body, 0).size(), 2u);
+        EXPECT_NEAR(Volume(body), 20.0 * 20 * 30 + 2 * 4 * 5, 1e-6);
+    }
+}
