@@ -881,13 +881,8 @@ TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
     const int blend = cfltest::BlendFaceOf(features[0]);
     const int surface = MILFace(blend).GetSurface().GetTag();
     const std::vector<int> before = Faces(body);
-    // The highest tag in use: no surface the failed run made above it may be left.
-    PK_SURF_t probe = 0;
-    PK_PLANE_sf_t plane{};
-    plane.basis_set.location = {0, 0, 0};
-    plane.basis_set.axis = {0, 0, 1};
-    plane.basis_set.ref_direction = {1, 0, 0};
-    ASSERT_EQ(PK_PLANE_create(&plane, &probe), PK_ERROR_no_errors);
+    const int first = miltest::NextTag();
+    const int entities = miltest::SessionEntityCount();
 
     CflCliffSuppressor cliff;
     EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
@@ -896,11 +891,9 @@ TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
     EXPECT_EQ(CheckFaults(body), 0);
     EXPECT_EQ(features[0]->IsSuppressed(), 0);
     EXPECT_EQ(features[0]->GetEdgeFeatures()->GetCount(), 0);
-    for (int t = probe + 1; t < probe + 2000; ++t) {
-        PK_CLASS_t c = PK_CLASS_null;
-        if (MDLIsEntity(t)) PK_ENTITY_ask_class(t, &c);
-        EXPECT_FALSE(c >= PK_CLASS_surf && c < PK_CLASS_topol) << "surface " << t << " was left";
-    }
+    // Nothing the failed run made is left, of any kind: no transform, curve or surface.
+    EXPECT_EQ(miltest::LiveEntitiesSince(first), (std::vector<std::pair<int, int>>{})) << "(tag, class) left";
+    EXPECT_EQ(miltest::SessionEntityCount(), entities);
     EXPECT_EQ(recorder.outcomes.size(), 1u);
 }
 

@@ -551,6 +551,8 @@ MILResult<int> MDLBody::Transform(const QVTransf& transform) {
     PK_local_check_t check;
     const PK_ERROR_code_t error = PK_BODY_transform(GetTag(), kernelTransform, QV_RESABS, &nReplaced, &replaced, &check);
     PK_MEMORY_free(replaced);
+    // The transform entity served only this call, whether or not the body moved.
+    PK_ENTITY_delete(1, &kernelTransform);
     if (error != PK_ERROR_no_errors) {
         MDL_FAIL(result, "PS API Failure: [ PK_BODY_transform in MDLBody::Transform() ]", MIL_KERNEL_FAILED);
         return result;

@@ -168,9 +168,22 @@ TEST(BodyModellingTest, SolidFromFacesAndTheCleanUpOfStrays) {
     EXPECT_EQ(empty.GetValue().GetTag(), 0);
 }
 
+namespace {
+// The kernel transforms the wrappers build are gone again when they return: the session holds as
+// many entities as before, none of them a transform.
+void ExpectNoTransformLeft(int first, int entities) {
+    EXPECT_EQ(miltest::SessionEntityCount(), entities);
+    for (const auto& [tag, cls] : miltest::LiveEntitiesSince(first))
+        EXPECT_NE(cls, PK_CLASS_transf) << "transform " << tag << " was left";
+}
+}  // namespace
+
 TEST(BodyModellingTest, TransformsMoveTheBody) {
     MDLBody body = Block(0, 0, 0, 2, 2, 2);
+    const int first = miltest::NextTag();
+    const int entities = miltest::SessionEntityCount();
     ASSERT_EQ(body.Transform(GetTranslateTransf(QVVector(5, 0, 1))).GetValue(), 1);
+    ExpectNoTransformLeft(first, entities);
     QVBox box = body.GetBox().GetValue();
     EXPECT_NEAR(box.low().x(), 4.0, 1e-6);
     EXPECT_NEAR(box.high().z(), 3.0, 1e-6);
@@ -190,6 +203,7 @@ TEST(BodyModellingTest, TransformsMoveTheBody) {
     EXPECT_NEAR(box.high().z(), 3.0, 1e-6);
 
     EXPECT_EQ(MDLBody(999999).Transform(forward).GetStatus(), MIL_NOT_AN_ENTITY);
+    ExpectNoTransformLeft(first, entities);
     EXPECT_EQ(body.RemoveRedundantTopology().GetValue(), 1);
 }
 
