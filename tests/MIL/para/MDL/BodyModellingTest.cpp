@@ -95,6 +95,7 @@ TEST(BodyModellingTest, BooleansReplaceTheBodyOrRestoreIt) {
 TEST(BodyModellingTest, SectionKeepsTheBodyAndListsBothSides) {
     MDLBody body = Block(0, 0, 0, 4, 2, 2);
     AqvLinkList<int> front, back;
+    const int first = miltest::NextTag();
     ASSERT_EQ(body.Section(QVPosition(1, 0, 0), QVVector(1, 0, 0), front, back).GetValue(), 1);
     ASSERT_EQ(front.num_entry(), 1);
     ASSERT_EQ(back.num_entry(), 1);
@@ -106,6 +107,11 @@ TEST(BodyModellingTest, SectionKeepsTheBodyAndListsBothSides) {
     EXPECT_EQ(flat.GetStatus(), MIL_OK);
     EXPECT_EQ(flat.GetValue(), 0);
     EXPECT_EQ(front.num_entry(), 1);
+    // The two pieces are all the sections made: with them gone nothing is left, the cutting
+    // plane included.
+    const int pieces[2] = {front[0], back[0]};
+    ASSERT_EQ(PK_ENTITY_delete(2, pieces), PK_ERROR_no_errors);
+    EXPECT_EQ(miltest::LiveEntitiesSince(first), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST(BodyModellingTest, FaceDeletionHealsOrLeavesTheBodyAsItWas) {
