@@ -28,12 +28,23 @@ int CflChain::HasSimpleTangentCorners() const {
     return 1;
 }
 
-void CflChain::UpdateFeatureData() {
+namespace {
+
+// Runs the data records' step, given the body's faces, on every feature of the list that has a
+// record.
+void UpdateEachFeatureData(const AQVList<CflFeature*>& features,
+                           void (CflFeatureData::*step)(const AQVList<int>&)) {
     AQVList<int> faces;
     CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> features = GetFeatures();
     for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i] && features[i]->GetData()) features[i]->GetData()->RefreshFromFaces(faces);
+        if (features[i] && features[i]->GetData()) (features[i]->GetData()->*step)(faces);
+}
+
+}  // namespace
+
+void CflChain::UpdateFeatureData() {
+    const AQVList<CflFeature*> features = GetFeatures();
+    UpdateEachFeatureData(features, &CflFeatureData::RefreshFromFaces);
     // An edge blend that lost every face on one side takes the sides of the nearest cross
     // neighbour that has both (none when no neighbour reached has both).
     for (int i = 0; i < features.GetCount(); ++i) {
@@ -50,13 +61,7 @@ void CflChain::UpdateFeatureData() {
     }
 }
 
-void CflChain::UpdateSideFaces() {
-    AQVList<int> faces;
-    CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> features = GetFeatures();
-    for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i] && features[i]->GetData()) features[i]->GetData()->RepairSideFaces(faces);
-}
+void CflChain::UpdateSideFaces() { UpdateEachFeatureData(GetFeatures(), &CflFeatureData::RepairSideFaces); }
 
 int GetChainBlendKind(CflChain* chain) {
     if (!chain) return 0;

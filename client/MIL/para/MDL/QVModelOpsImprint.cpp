@@ -229,7 +229,8 @@ int PerpendicularSurfaceStep(int face, int neighbour, double tolerance) {
     auto onPlane = [&](const QVPosition& q) { return std::fabs((q - p) % axis) < QV_RESABS; };
     const QVPosition start = CoEdgeStart(fin), end = CoEdgeEnd(fin);
     const MILResult<QVPosition> middle = base.GetMidPos();
-    if (onPlane(start) && onPlane(middle.GetValue()) && onPlane(end)) return ReplaceByNewSurface(face, plane, tolerance);
+    if (onPlane(start) && onPlane(middle.GetValue()) && onPlane(end))
+        return ReplaceByNewSurface(face, plane, tolerance);
     int unused = plane;
     DeleteEntity(unused);
     PK_EDGE_t edge = 0;

@@ -306,8 +306,8 @@ std::vector<std::pair<int, int>> LiveEntitiesSince(int from) {
     const int to = NextTag();
     for (int t = std::max(from, 1); t < to; ++t) {
         PK_CLASS_t cls = PK_CLASS_null;
-        if (PK_ENTITY_ask_class(t, &cls) == PK_ERROR_no_errors && cls != PK_CLASS_null && cls != PK_CLASS_attdef)
-            live.emplace_back(t, cls);
+        if (PK_ENTITY_ask_class(t, &cls) != PK_ERROR_no_errors) continue;
+        if (cls != PK_CLASS_null && cls != PK_CLASS_attdef) live.emplace_back(t, cls);
     }
     return live;
 }

@@ -237,9 +237,9 @@ TEST(ModelOpsPerpendicular, SideFaceStandsUpOnItsNeighbour) {
 // A refused replacement leaves the body as it was and nothing of what the step made: the plane at
 // right angles to the bottom would have to meet the next side, which runs parallel to it.
 TEST(ModelOpsPerpendicular, ARefusedReplacementLeavesNoSurfaceBehind) {
-    const miltest::Prism prism = miltest::MakePrism(
-        {miltest::Line(0, 0), miltest::Line(10, 0), miltest::Line(12, 2), miltest::Line(12, 4), miltest::Line(0, 4)},
-        4.0, true);
+    using miltest::Line;
+    const miltest::Prism prism =
+        miltest::MakePrism({Line(0, 0), Line(10, 0), Line(12, 2), Line(12, 4), Line(0, 4)}, 4.0, true);
     const int side = prism.sides[1], bottom = prism.sides[0];
     const double amount = opstest::Amount(prism.body);
     const int first = opstest::NextTag();
