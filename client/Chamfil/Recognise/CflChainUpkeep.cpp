@@ -10,31 +10,6 @@
 #include "geometry/QVVector.h"
 #include "modelutil/FaceComparisons.h"
 
-namespace {
-
-// The first blend with both side lists filled, walking the cross neighbours and theirs in turn:
-// its side-1 faces then its side-2 faces, each once; empty when no blend reached has both.
-AQVList<int> CrossNeighbourSideFaces(const CflFeature* feature) {
-    AQVList<int> out;
-    AQVList<CflFeature*> work = feature->GetCrossNeighbours();
-    for (int i = 0; i < work.GetCount(); ++i) {
-        const CflFeature* g = work[i];
-        if (!g) continue;
-        CflFeatureData* data = g->GetData();
-        if (data && data->GetSide1Faces().GetCount() > 0 && data->GetSide2Faces().GetCount() > 0) {
-            out.AddAllUnique(data->GetSide1Faces());
-            out.AddAllUnique(data->GetSide2Faces());
-            return out;
-        }
-        const AQVList<CflFeature*> more = g->GetCrossNeighbours();
-        for (int k = 0; k < more.GetCount(); ++k)
-            if (!work.Find(more[k])) work.Append(more[k]);
-    }
-    return out;
-}
-
-}  // namespace
-
 int CflChain::HasSimpleTangentCorners() const {
     const AQVList<CflFeature*> features = GetFeatures();
     for (int i = 0; i < features.GetCount(); ++i) {
@@ -53,32 +28,40 @@ int CflChain::HasSimpleTangentCorners() const {
     return 1;
 }
 
-void CflChain::UpdateFeatureData() {
+namespace {
+
+// Runs the data records' step, given the body's faces, on every feature of the list that has a
+// record.
+void UpdateEachFeatureData(const AQVList<CflFeature*>& features,
+                           void (CflFeatureData::*step)(const AQVList<int>&)) {
     AQVList<int> faces;
     CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> features = GetFeatures();
     for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i] && features[i]->GetData()) features[i]->GetData()->RefreshFromFaces(faces);
+        if (features[i] && features[i]->GetData()) (features[i]->GetData()->*step)(faces);
+}
+
+}  // namespace
+
+void CflChain::UpdateFeatureData() {
+    const AQVList<CflFeature*> features = GetFeatures();
+    UpdateEachFeatureData(features, &CflFeatureData::RefreshFromFaces);
     // An edge blend that lost every face on one side takes the sides of the nearest cross
-    // neighbour that has both.
+    // neighbour that has both (none when no neighbour reached has both).
     for (int i = 0; i < features.GetCount(); ++i) {
         CflFeature* f = features[i];
         if (!f || f->GetTopologicalType() == 2 || !f->GetData()) continue;
         CflFeatureData* data = f->GetData();
-        if (data->GetSide1Faces().GetCount() == 0)
-            data->GetSide1Faces() = CrossNeighbourSideFaces(f);
-        else if (data->GetSide2Faces().GetCount() == 0)
-            data->GetSide2Faces() = CrossNeighbourSideFaces(f);
+        AQVList<int>* emptied = data->GetSide1Faces().GetCount() == 0   ? &data->GetSide1Faces()
+                                : data->GetSide2Faces().GetCount() == 0 ? &data->GetSide2Faces()
+                                                                        : nullptr;
+        if (!emptied) continue;
+        AQVList<int> sides;
+        CollectNeighbourSideFaces(f, sides);
+        *emptied = sides;
     }
 }
 
-void CflChain::UpdateSideFaces() {
-    AQVList<int> faces;
-    CflFeatureData::GetBodyFaces(faces);
-    const AQVList<CflFeature*> features = GetFeatures();
-    for (int i = 0; i < features.GetCount(); ++i)
-        if (features[i] && features[i]->GetData()) features[i]->GetData()->RepairSideFaces(faces);
-}
+void CflChain::UpdateSideFaces() { UpdateEachFeatureData(GetFeatures(), &CflFeatureData::RepairSideFaces); }
 
 int GetChainBlendKind(CflChain* chain) {
     if (!chain) return 0;

@@ -193,7 +193,7 @@ bool GeometryInUse(const store::Session& s, Tag g) {
   return false;
 }
 
-void DeleteGeometry(store::Session& s, Tag g) {
+void EraseGeometry(store::Session& s, Tag g) {
   const store::Record* r = s.Find(g);
   if (!r) return;
   Tag owner = 0;
@@ -217,6 +217,41 @@ void DeleteGeometry(store::Session& s, Tag g) {
   }
   if (store::Partition* p = s.FindPartition(s.PartitionOf(g))) std::erase(p->state.orphans, g);
   s.Erase(g);
+}
+
+// The orphan geometry `g` depends on and whether `g` is an orphan itself.
+bool OrphanWithDependents(const store::Session& s, Tag g, TagList& deps) {
+  const store::Record* r = s.Find(g);
+  if (const auto* c = r ? std::get_if<store::CurveEnt>(r) : nullptr) {
+    deps = c->depends_on;
+    return c->owner == 0;
+  }
+  if (const auto* su = r ? std::get_if<store::SurfaceEnt>(r) : nullptr) {
+    deps = su->depends_on;
+    return su->owner == 0;
+  }
+  return false;
+}
+
+// Geometry a deleted orphan surface was defined from: erased when it is an orphan nothing refers to
+// any more, and then what it was defined from in turn.
+void DropDependent(store::Session& s, Tag d) {
+  TagList deps;
+  if (!OrphanWithDependents(s, d, deps) || GeometryInUse(s, d)) return;
+  EraseGeometry(s, d);
+  for (Tag e : deps) DropDependent(s, e);
+}
+
+// An orphan surface is defined from copies made with it (a swept surface's section, an offset
+// surface's base, and what those were defined from): they go with it when nothing else refers to
+// them. A curve may be defined from the caller's own geometry (an isoparametric curve from its
+// surface), so deleting a curve deletes nothing more.
+void DeleteGeometry(store::Session& s, Tag g) {
+  TagList deps;
+  const bool cascade = OrphanWithDependents(s, g, deps) && s.Get<store::SurfaceEnt>(g) != nullptr;
+  EraseGeometry(s, g);
+  if (cascade)
+    for (Tag d : deps) DropDependent(s, d);
 }
 
 void DeleteGroup(store::Session& s, Tag g) {

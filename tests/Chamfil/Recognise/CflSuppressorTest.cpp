@@ -232,6 +232,16 @@ protected:
         if (body)
             PK_ENTITY_delete(1, &body);
     }
+    // Lets go of a part's records and the part itself and starts the recognition afresh, for a
+    // test that runs several parts in turn.
+    void NextPart() {
+        chains.DeleteAll();
+        features.DeleteAll();
+        aqv_cfl_terminate();
+        aqv_cfl_initialize();
+        PK_ENTITY_delete(1, &body);
+        body = 0;
+    }
     // Makes the part, recognizes its chamfers and fillets and chains them.
     void Prepare(BlendFixture kind) {
         body = blendfixtures::MakeBlendFixture(kind, {GetParam()});
@@ -354,12 +364,7 @@ TEST_P(CflSuppression, EveryChainComesOffAndTheHealedBodyKeepsItsOtherFacesAndMa
         EXPECT_EQ(recorder.postChains.size(), static_cast<size_t>(chainCount));
         for (int i = 0; i < chainCount && i < static_cast<int>(recorder.postChains.size()); ++i)
             EXPECT_EQ(recorder.postChains[i], chains[i]);
-        chains.DeleteAll();
-        features.DeleteAll();
-        aqv_cfl_terminate();
-        aqv_cfl_initialize();
-        PK_ENTITY_delete(1, &body);
-        body = 0;
+        NextPart();
     }
 }
 
@@ -447,12 +452,7 @@ TEST_P(CflSuppression, HealingCutOffByTheBudgetLeavesTheBodyAndItsRecordsAsTheyW
         EXPECT_EQ(aqv_cfl_suppress_chains(body, chains, nullptr).GetCode(), 0);
         EXPECT_EQ(CheckFaults(body), 0);
         ExpectAllSuppressed();
-        chains.DeleteAll();
-        features.DeleteAll();
-        aqv_cfl_terminate();
-        aqv_cfl_initialize();
-        PK_ENTITY_delete(1, &body);
-        body = 0;
+        NextPart();
     }
 }
 
@@ -508,25 +508,20 @@ TEST_P(CflSuppression, AFailedCliffRunPutsBackItsVertexBlendsAndLeavesNoSurfaceB
     CflChain chain;
     chain.AddSubChain(leaf);
     const std::string text = PartText(body);
-    // The highest tag in use: what the failed run made above it must be gone.
-    PK_SURF_t probe = 0;
-    PK_PLANE_sf_t plane{};
-    plane.basis_set.location = {0, 0, 0};
-    plane.basis_set.axis = {0, 0, 1};
-    plane.basis_set.ref_direction = {1, 0, 0};
-    ASSERT_EQ(PK_PLANE_create(&plane, &probe), PK_ERROR_no_errors);
+    // Nothing the failed run made may be left.
+    const int first = miltest::NextTag();
+    const int entities = miltest::SessionEntityCount();
     CflCliffSuppressor cliff;
     EXPECT_EQ(cliff.Suppress(body, &chain), 0);
     EXPECT_EQ(PartText(body), text);
     EXPECT_EQ(vertex->IsSuppressed(), 0);
-    for (int t = probe + 1; t < probe + 2000; ++t)
-        EXPECT_FALSE(MDLIsEntity(t)) << "entity " << t << " was left";
+    EXPECT_EQ(miltest::LiveEntitiesSince(first), (std::vector<std::pair<int, int>>{})) << "(tag, class) left";
+    EXPECT_EQ(miltest::SessionEntityCount(), entities);
     // One failure report, with the cliff failure as its outcome.
     ASSERT_EQ(recorder.outcomes.size(), 1u);
     EXPECT_EQ(recorder.outcomes[0],
               CodeOf(CFL_SUPPRESSION_ERROR_CATEGORY, "CFL_SUPPRESSION_CLIFF_EDGE_FILLET_FAILED"));
     EXPECT_NE(LookupCode(recorder.outcomes[0]).name, nullptr);
-    PK_ENTITY_delete(1, &probe);
     chain.RemoveSubChain(leaf);
     delete leaf;
 
@@ -881,13 +876,8 @@ TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
     const int blend = cfltest::BlendFaceOf(features[0]);
     const int surface = MILFace(blend).GetSurface().GetTag();
     const std::vector<int> before = Faces(body);
-    // The highest tag in use: no surface the failed run made above it may be left.
-    PK_SURF_t probe = 0;
-    PK_PLANE_sf_t plane{};
-    plane.basis_set.location = {0, 0, 0};
-    plane.basis_set.axis = {0, 0, 1};
-    plane.basis_set.ref_direction = {1, 0, 0};
-    ASSERT_EQ(PK_PLANE_create(&plane, &probe), PK_ERROR_no_errors);
+    const int first = miltest::NextTag();
+    const int entities = miltest::SessionEntityCount();
 
     CflCliffSuppressor cliff;
     EXPECT_EQ(cliff.SuppressByCrossSection(body, chains[0]), 0);
@@ -896,11 +886,9 @@ TEST_P(CflWideRim, ASweptSurfaceThatCannotCloseTheRingIsRefused) {
     EXPECT_EQ(CheckFaults(body), 0);
     EXPECT_EQ(features[0]->IsSuppressed(), 0);
     EXPECT_EQ(features[0]->GetEdgeFeatures()->GetCount(), 0);
-    for (int t = probe + 1; t < probe + 2000; ++t) {
-        PK_CLASS_t c = PK_CLASS_null;
-        if (MDLIsEntity(t)) PK_ENTITY_ask_class(t, &c);
-        EXPECT_FALSE(c >= PK_CLASS_surf && c < PK_CLASS_topol) << "surface " << t << " was left";
-    }
+    // Nothing the failed run made is left, of any kind: no transform, curve or surface.
+    EXPECT_EQ(miltest::LiveEntitiesSince(first), (std::vector<std::pair<int, int>>{})) << "(tag, class) left";
+    EXPECT_EQ(miltest::SessionEntityCount(), entities);
     EXPECT_EQ(recorder.outcomes.size(), 1u);
 }
 

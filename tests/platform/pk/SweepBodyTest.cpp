@@ -182,5 +182,67 @@ TEST(SweepBody, CurveSweepsGiveThePlainestSurface) {
   EXPECT_EQ(s, 0);
 }
 
+// The tags of the live entities from `from` up to the session's next tag.
+TagList LiveTagsSince(Tag from) {
+  TagList live;
+  for (Tag t = from; t < store::TheSession().PeekNextTag(); ++t) {
+    PK_LOGICAL_t is = PK_LOGICAL_false;
+    if (PK_ENTITY_is(t, &is) == PK_ERROR_no_errors && is) live.push_back(t);
+  }
+  return live;
+}
+
+// An orphan surface defined from copies made with it (a swept surface's section, an offset
+// surface's base) takes them along when it is deleted; a curve defined from the caller's surface
+// leaves that surface alone, and the surface cannot go while the curve uses it.
+TEST(SweepBody, DeletingAnOrphanSurfaceTakesTheCopiesItWasMadeFrom) {
+  storetest::FreshSession();
+  PK_CIRCLE_sf_t circle;
+  circle.basis_set.location = {{0, 0, 0}};
+  circle.basis_set.axis = {{0, 0, 1}};
+  circle.basis_set.ref_direction = {{1, 0, 0}};
+  circle.radius = 2.0;
+  PK_CIRCLE_t c = 0;
+  ASSERT_EQ(PK_CIRCLE_create(&circle, &c), PK_ERROR_no_errors);
+  PK_TORUS_sf_t torus;
+  torus.basis_set = circle.basis_set;
+  torus.major_radius = 5.0;
+  torus.minor_radius = 1.0;
+  PK_TORUS_t t = 0;
+  ASSERT_EQ(PK_TORUS_create(&torus, &t), PK_ERROR_no_errors);
+  const Tag first = store::TheSession().PeekNextTag();
+
+  PK_SURF_t swept = 0;
+  ASSERT_EQ(PK_CURVE_sweep(c, {{1, 0, 3}}, &swept), PK_ERROR_no_errors);
+  ASSERT_GT(LiveTagsSince(first).size(), 1u);  // the surface and its section
+  EXPECT_EQ(PK_ENTITY_delete(1, &swept), PK_ERROR_no_errors);
+  EXPECT_EQ(LiveTagsSince(first), TagList{});
+
+  PK_SURF_t offset = 0;
+  ASSERT_EQ(PK_SURF_offset(t, 0.5, &offset), PK_ERROR_no_errors);
+  PK_CLASS_t cls = 0;
+  ASSERT_EQ(PK_ENTITY_ask_class(offset, &cls), PK_ERROR_no_errors);
+  ASSERT_EQ(cls, PK_CLASS_offset);
+  EXPECT_EQ(PK_ENTITY_delete(1, &offset), PK_ERROR_no_errors);
+  EXPECT_EQ(LiveTagsSince(first), TagList{});
+
+  // The isoparametric curve of an orphan swept surface lies on that very surface.
+  ASSERT_EQ(PK_CURVE_sweep(c, {{1, 0, 3}}, &swept), PK_ERROR_no_errors);
+  const TagList made = LiveTagsSince(first);
+  PK_CURVE_t iso = 0;
+  ASSERT_EQ(PK_SURF_make_curve_u_isoparam(swept, 0.5, &iso), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_ENTITY_delete(1, &swept), PK_ERROR_in_use);
+  EXPECT_EQ(PK_ENTITY_delete(1, &iso), PK_ERROR_no_errors);
+  EXPECT_EQ(LiveTagsSince(first), made);
+  EXPECT_EQ(PK_ENTITY_delete(1, &swept), PK_ERROR_no_errors);
+  EXPECT_EQ(LiveTagsSince(first), TagList{});
+  // What the surfaces were made from stays.
+  for (Tag g : {c, t}) {
+    PK_LOGICAL_t is = PK_LOGICAL_false;
+    EXPECT_EQ(PK_ENTITY_is(g, &is), PK_ERROR_no_errors);
+    EXPECT_TRUE(is) << g;
+  }
+}
+
 }  // namespace
 }  // namespace kivu::pk

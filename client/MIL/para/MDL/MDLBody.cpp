@@ -414,7 +414,10 @@ MILResult<int> MDLBody::Section(const QVPosition& point, const QVVector& normal,
     options.reserved_5 = 0.0;
     options.reserved_6 = options.reserved_7 = PK_LOGICAL_false;
     PK_section_r_t pieces{};
-    if (PK_BODY_section_with_surf(copy.GetTag(), plane, &options, &pieces) != PK_ERROR_no_errors) {
+    const PK_ERROR_code_t sectioned = PK_BODY_section_with_surf(copy.GetTag(), plane, &options, &pieces);
+    // The plane served only the section, whether or not it was made.
+    PK_ENTITY_delete(1, &plane);
+    if (sectioned != PK_ERROR_no_errors) {
         if (copy.GetTag() != PK_ENTITY_null && MDLIsEntity(copy.GetTag())) copy.DeleteBody();
         return result;
     }
@@ -596,6 +599,8 @@ MILResult<int> MDLBody::Transform(const QVTransf& transform) {
     PK_local_check_t check;
     const PK_ERROR_code_t error = PK_BODY_transform(GetTag(), kernelTransform, QV_RESABS, &nReplaced, &replaced, &check);
     PK_MEMORY_free(replaced);
+    // The transform entity served only this call, whether or not the body moved.
+    PK_ENTITY_delete(1, &kernelTransform);
     if (error != PK_ERROR_no_errors) {
         MDL_FAIL(result, "PS API Failure: [ PK_BODY_transform in MDLBody::Transform() ]", MIL_KERNEL_FAILED);
         return result;

@@ -349,6 +349,8 @@ MILResult<MDLCurve> MDLCurve::Transform(const QVTransf& transform) const {
     PK_TRANSF_create(&sf, &kernelTransform);
     PK_GEOM_t moved = PK_ENTITY_null;
     PK_GEOM_transform(GetTag(), kernelTransform, QV_RESABS, &moved);
+    // The transform entity served only this call.
+    if (kernelTransform != PK_ENTITY_null) PK_ENTITY_delete(1, &kernelTransform);
     result.SetValue(MDLCurve(moved));
     return result;
 }

@@ -200,6 +200,14 @@ int CoEdgeBetween(int neighbour, int face) {
     return found;
 }
 
+// Replaces the face's surface by a surface made for it; when the replacement is refused the
+// surface is deleted again.
+int ReplaceByNewSurface(int face, int surface, double tolerance) {
+    if (ReplaceUnderMark({face}, {surface}, {PK_LOGICAL_true}, tolerance)) return 1;
+    DeleteEntity(surface);
+    return 0;
+}
+
 // Gives the face a surface that meets the neighbour at a right angle along their common edge: the
 // plane through the edge holding the neighbour's normal, or the edge's curve swept along the
 // normal. 1 unless the kernel call that ran last failed.
@@ -222,7 +230,7 @@ int PerpendicularSurfaceStep(int face, int neighbour, double tolerance) {
     const QVPosition start = CoEdgeStart(fin), end = CoEdgeEnd(fin);
     const MILResult<QVPosition> middle = base.GetMidPos();
     if (onPlane(start) && onPlane(middle.GetValue()) && onPlane(end))
-        return ReplaceUnderMark({face}, {plane}, {PK_LOGICAL_true}, tolerance);
+        return ReplaceByNewSurface(face, plane, tolerance);
     int unused = plane;
     DeleteEntity(unused);
     PK_EDGE_t edge = 0;
@@ -232,7 +240,7 @@ int PerpendicularSurfaceStep(int face, int neighbour, double tolerance) {
     PK_SURF_t swept = 0;
     if (PK_CURVE_sweep(curve, ToVector(-n), &swept) != PK_ERROR_no_errors) return 0;
     if (swept == 0) return 1;
-    return ReplaceUnderMark({face}, {swept}, {PK_LOGICAL_true}, tolerance);
+    return ReplaceByNewSurface(face, swept, tolerance);
 }
 
 int BodyIsValid(int body) { return BodyPassesCheck(body); }

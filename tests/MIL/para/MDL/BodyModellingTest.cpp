@@ -95,6 +95,7 @@ TEST(BodyModellingTest, BooleansReplaceTheBodyOrRestoreIt) {
 TEST(BodyModellingTest, SectionKeepsTheBodyAndListsBothSides) {
     MDLBody body = Block(0, 0, 0, 4, 2, 2);
     AqvLinkList<int> front, back;
+    const int first = miltest::NextTag();
     ASSERT_EQ(body.Section(QVPosition(1, 0, 0), QVVector(1, 0, 0), front, back).GetValue(), 1);
     ASSERT_EQ(front.num_entry(), 1);
     ASSERT_EQ(back.num_entry(), 1);
@@ -106,6 +107,11 @@ TEST(BodyModellingTest, SectionKeepsTheBodyAndListsBothSides) {
     EXPECT_EQ(flat.GetStatus(), MIL_OK);
     EXPECT_EQ(flat.GetValue(), 0);
     EXPECT_EQ(front.num_entry(), 1);
+    // The two pieces are all the sections made: with them gone nothing is left, the cutting
+    // plane included.
+    const int pieces[2] = {front[0], back[0]};
+    ASSERT_EQ(PK_ENTITY_delete(2, pieces), PK_ERROR_no_errors);
+    EXPECT_EQ(miltest::LiveEntitiesSince(first), (std::vector<std::pair<int, int>>{}));
 }
 
 TEST(BodyModellingTest, FaceDeletionHealsOrLeavesTheBodyAsItWas) {
@@ -168,9 +174,22 @@ TEST(BodyModellingTest, SolidFromFacesAndTheCleanUpOfStrays) {
     EXPECT_EQ(empty.GetValue().GetTag(), 0);
 }
 
+namespace {
+// The kernel transforms the wrappers build are gone again when they return: the session holds as
+// many entities as before, none of them a transform.
+void ExpectNoTransformLeft(int first, int entities) {
+    EXPECT_EQ(miltest::SessionEntityCount(), entities);
+    for (const auto& [tag, cls] : miltest::LiveEntitiesSince(first))
+        EXPECT_NE(cls, PK_CLASS_transf) << "transform " << tag << " was left";
+}
+}  // namespace
+
 TEST(BodyModellingTest, TransformsMoveTheBody) {
     MDLBody body = Block(0, 0, 0, 2, 2, 2);
+    const int first = miltest::NextTag();
+    const int entities = miltest::SessionEntityCount();
     ASSERT_EQ(body.Transform(GetTranslateTransf(QVVector(5, 0, 1))).GetValue(), 1);
+    ExpectNoTransformLeft(first, entities);
     QVBox box = body.GetBox().GetValue();
     EXPECT_NEAR(box.low().x(), 4.0, 1e-6);
     EXPECT_NEAR(box.high().z(), 3.0, 1e-6);
@@ -190,6 +209,7 @@ TEST(BodyModellingTest, TransformsMoveTheBody) {
     EXPECT_NEAR(box.high().z(), 3.0, 1e-6);
 
     EXPECT_EQ(MDLBody(999999).Transform(forward).GetStatus(), MIL_NOT_AN_ENTITY);
+    ExpectNoTransformLeft(first, entities);
     EXPECT_EQ(body.RemoveRedundantTopology().GetValue(), 1);
 }
 

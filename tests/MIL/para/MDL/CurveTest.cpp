@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "KernelFixtures.h"
+#include "MilFixtures.h"
 #include "MIL/para/MDL/MDL.h"
 #include "pk/api/pk.h"
 
@@ -219,7 +222,11 @@ TEST(MDLCurveDerived, CopiesReversedTrimmedBCurvesAndTransformedCurves) {
     const QVPosition off(5, 5, 5);
     EXPECT_TRUE(circle.MakeTrimmedCurve(&a, &off).IsNull());
 
+    // The moved curve is the one entity the transform leaves: the kernel transform it built is gone.
+    const int first = miltest::NextTag();
     const MDLCurve moved = circle.Transform(GetTranslateTransf(QVVector(0, 0, 3))).GetValue();
+    EXPECT_EQ(miltest::LiveEntitiesSince(first),
+              (std::vector<std::pair<int, int>>{{moved.GetTag(), PK_CLASS_circle}}));
     QVPosition centre;
     QVVector axis;
     double radius = 0.0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -290,6 +291,28 @@ std::vector<int> FinsOf(int edge) {
     PK_EDGE_ask_fins(edge, &n, &fins);
     return Take(n, fins);
 }
+
+int NextTag() {
+    PK_POINT_sf_t sf;
+    sf.position = {{0.0, 0.0, 0.0}};
+    PK_POINT_t probe = PK_ENTITY_null;
+    EXPECT_EQ(PK_POINT_create(&sf, &probe), PK_ERROR_no_errors);
+    PK_ENTITY_delete(1, &probe);
+    return probe;
+}
+
+std::vector<std::pair<int, int>> LiveEntitiesSince(int from) {
+    std::vector<std::pair<int, int>> live;
+    const int to = NextTag();
+    for (int t = std::max(from, 1); t < to; ++t) {
+        PK_CLASS_t cls = PK_CLASS_null;
+        if (PK_ENTITY_ask_class(t, &cls) != PK_ERROR_no_errors) continue;
+        if (cls != PK_CLASS_null && cls != PK_CLASS_attdef) live.emplace_back(t, cls);
+    }
+    return live;
+}
+
+int SessionEntityCount() { return static_cast<int>(LiveEntitiesSince(1).size()); }
 
 int FinOf(int edge, int face) {
     for (int fin : FinsOf(edge)) {

@@ -11,6 +11,7 @@
 // sphere or torus, or on a general bicubic patch.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "geometry/QVPosition.h"
@@ -70,5 +71,12 @@ std::vector<int> EdgesOf(int body);
 std::vector<int> FinsOf(int edge);
 // The fin of the edge that lies in the face; 0 when none.
 int FinOf(int edge, int face);
+
+// Entities in the session. The kernel hands out tags in increasing order, so what an operation
+// made carries a tag at or above the one NextTag gave before it. Attribute definitions are left
+// out: one is registered on its first use and stays for the session.
+int NextTag();                                                   // the tag the kernel hands out next
+std::vector<std::pair<int, int>> LiveEntitiesSince(int from);    // (tag, class) of each live one
+int SessionEntityCount();                                        // every live entity
 
 }  // namespace miltest

@@ -11,6 +11,7 @@
 
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVPlane.h"
+#include "MilFixtures.h"
 #include "ModelOpsFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "pk/api/pk.h"
@@ -231,6 +232,20 @@ TEST(ModelOpsPerpendicular, SideFaceStandsUpOnItsNeighbour) {
     PK_ENTITY_ask_class(bcurve, &cls);
     EXPECT_EQ(cls, PK_CLASS_bcurve);
     EXPECT_EQ(ConvertCurveToBCurve(987654321), 0);
+}
+
+// A refused replacement leaves the body as it was and nothing of what the step made: the plane at
+// right angles to the bottom would have to meet the next side, which runs parallel to it.
+TEST(ModelOpsPerpendicular, ARefusedReplacementLeavesNoSurfaceBehind) {
+    using miltest::Line;
+    const miltest::Prism prism =
+        miltest::MakePrism({Line(0, 0), Line(10, 0), Line(12, 2), Line(12, 4), Line(0, 4)}, 4.0, true);
+    const int side = prism.sides[1], bottom = prism.sides[0];
+    const double amount = opstest::Amount(prism.body);
+    const int first = opstest::NextTag();
+    EXPECT_EQ(MakeFacePerpendicular(QVFace(side), QVFace(side), QVFace(bottom), 0), 0);
+    EXPECT_EQ(opstest::LiveEntitiesSince(first), 0);
+    EXPECT_NEAR(opstest::Amount(prism.body), amount, 1e-9);
 }
 
 TEST(ModelOpsPlanes, PlaneRecordAndPlanarFaceQueries) {

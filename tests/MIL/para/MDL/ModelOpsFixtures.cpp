@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "MilFixtures.h"
 #include "pk/api/pk.h"
 
 namespace opstest {
@@ -35,23 +36,9 @@ int PartCount() {
     return n;
 }
 
-int NextTag() {
-    PK_POINT_sf_t sf{{{0.0, 0.0, 0.0}}};
-    PK_POINT_t point = 0;
-    PK_POINT_create(&sf, &point);
-    PK_ENTITY_delete(1, &point);
-    return point + 1;
-}
+int NextTag() { return miltest::NextTag(); }
 
-int LiveEntitiesSince(int from) {
-    const int to = NextTag() - 1;  // the probe point itself is dead again
-    int live = 0;
-    for (int t = from; t < to; ++t) {
-        PK_LOGICAL_t is = PK_LOGICAL_false;
-        if (PK_ENTITY_is(t, &is) == PK_ERROR_no_errors && is) ++live;
-    }
-    return live;
-}
+int LiveEntitiesSince(int from) { return static_cast<int>(miltest::LiveEntitiesSince(from).size()); }
 
 double Amount(int body) {
     PK_TOPOL_eval_mass_props_o_t options;

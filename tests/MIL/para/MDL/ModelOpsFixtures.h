@@ -13,7 +13,7 @@ void StartKernel();
 // The number of parts (bodies and assemblies) of the session.
 int PartCount();
 // The tag the kernel hands out next, and the number of live entities whose tags lie between a
-// tag noted that way and now: what an operation left behind.
+// tag noted that way and now: what an operation left behind (as miltest counts them).
 int NextTag();
 int LiveEntitiesSince(int from);
 // Area of a sheet or volume of a solid; -1 on failure.
