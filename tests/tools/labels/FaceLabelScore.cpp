@@ -38,24 +38,29 @@ const LabelClass* DataSet::Find(const std::string& label) const {
     return nullptr;
 }
 
-// MFCAD: the label is the class index; 15 is the stock.
+// MFCAD: the label is the class index; 15 is the stock. The order is the planar classes of the
+// hierarchical CAD list below in that list's order, not the order the sample's classes.json gives:
+// the faces' geometry shows it. Faces labelled 0 are single slanted planes, one or two a part (a
+// chamfer); faces labelled 11 are one plane along an axis for every six slanted ones (the floor and
+// walls of a six-sided pocket); faces labelled 9 one for three (a triangular pocket); 2, 5, 6, 12 and
+// 14 are planes along the axes, 1, 3 and 4 slanted walls of passages and slots.
 const DataSet& Mfcad() {
     static const DataSet data{"mfcad",
-                              {{"0", "rectangular_through_slot", true, kThroughSlot},
-                               {"1", "triangular_through_slot", true, kThroughSlot},
+                              {{"0", "chamfer", true, {"chamfer"}},
+                               {"1", "triangular_passage", true, kPassage},
                                {"2", "rectangular_passage", true, kPassage},
-                               {"3", "triangular_passage", true, kPassage},
-                               {"4", "6sides_passage", true, kPassage},
-                               {"5", "rectangular_through_step", true, kThroughStep},
-                               {"6", "2sides_through_step", true, kThroughStep},
-                               {"7", "slanted_through_step", true, kThroughStep},
-                               {"8", "rectangular_blind_step", true, kBlindStep},
-                               {"9", "triangular_blind_step", true, kBlindStep},
-                               {"10", "rectangular_blind_slot", true, kBlindSlot},
-                               {"11", "rectangular_pocket", true, kPocket},
-                               {"12", "triangular_pocket", true, kPocket},
-                               {"13", "6sides_pocket", true, kPocket},
-                               {"14", "chamfer", true, {"chamfer"}},
+                               {"3", "6sides_passage", true, kPassage},
+                               {"4", "triangular_through_slot", true, kThroughSlot},
+                               {"5", "rectangular_through_slot", true, kThroughSlot},
+                               {"6", "rectangular_through_step", true, kThroughStep},
+                               {"7", "2sides_through_step", true, kThroughStep},
+                               {"8", "slanted_through_step", true, kThroughStep},
+                               {"9", "triangular_pocket", true, kPocket},
+                               {"10", "rectangular_pocket", true, kPocket},
+                               {"11", "6sides_pocket", true, kPocket},
+                               {"12", "rectangular_blind_slot", true, kBlindSlot},
+                               {"13", "triangular_blind_step", true, kBlindStep},
+                               {"14", "rectangular_blind_step", true, kBlindStep},
                                {"15", "stock", false, {}}}};
     return data;
 }

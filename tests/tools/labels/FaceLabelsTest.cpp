@@ -9,10 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -35,12 +37,18 @@ using kivu::recognize::Outcome;
 constexpr double kGoal = 0.99;
 
 // The floors: what recognition reaches today, over the default sample and over all parts, less a
-// small margin. A class of the hierarchical CAD parts by its label: the share of its faces that a
-// feature of a kind it means claims.
-constexpr double kMfcadChamferFloor = 0.0;
-constexpr double kMfcadPrecisionFloor = 0.0;
-constexpr double kHcadnetPrecisionFloor = 0.0;
-const std::vector<std::pair<std::string, double>> kHcadnetFloors = {{"1", 0.0}, {"12", 0.0}, {"0", 0.0}, {"23", 0.0}};
+// small margin. For a class by its label, the share of its faces that a feature of a kind it means
+// claims; for a feature kind, the share of the labelled faces it claims that are machined; and that
+// share over every feature.
+struct Floors {
+    std::vector<std::pair<std::string, double>> classes;
+    std::vector<std::pair<std::string, double>> kinds;
+    double precision = 0.0;
+};
+const Floors kMfcadFloors = {{{"0", 0.70}}, {{"chamfer", 0.95}}, 0.18};
+const Floors kHcadnetFloors = {{{"0", 0.88}, {"1", 0.95}, {"12", 0.95}, {"23", 0.93}},
+                               {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95}},
+                               0.85};
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +85,20 @@ void Publish(const std::string& name, const std::string& report) {
     const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (name + ".txt");
     std::ofstream(file) << report;
     std::printf("%s(written to %s)\n", report.c_str(), file.string().c_str());
+}
+
+void ExpectFloors(const Tally& tally, const Floors& floors) {
+    for (const auto& [label, floor] : floors.classes) {
+        const facelabels::ClassScore& c = tally.Of(label);
+        EXPECT_GE(Ratio(c.meant, c.faces), floor) << "class " << label << ": " << c.meant << " of " << c.faces;
+    }
+    for (const auto& [kind, floor] : floors.kinds) {
+        const auto at = tally.Kinds().find(kind);
+        const facelabels::KindScore k = at == tally.Kinds().end() ? facelabels::KindScore{} : at->second;
+        EXPECT_GT(k.faces, 0) << kind;
+        EXPECT_GE(Ratio(k.machined, k.faces), floor) << kind << ": " << k.machined << " of " << k.faces;
+    }
+    EXPECT_GE(Ratio(tally.ClaimedMachined(), tally.ClaimedFaces()), floors.precision) << "precision";
 }
 
 // Recognizes a part and ties its features' faces to the file's: one body with a face per label, and
@@ -149,7 +171,7 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
 // body count in neither.
 TEST(FaceLabelScore, RecallByMeaningAndPrecision) {
     Tally tally(facelabels::Mfcad());
-    const std::vector<std::string> labels = {"14", "14", "15", "0", "", "11"};
+    const std::vector<std::string> labels = {"0", "0", "15", "5", "", "11"};
     tally.AddPart(labels, {Feature(40, "Chamfer Chain", "CMfgCflChain", {0, 2}),
                            Feature(9, "Chamfer", "CMfgFilletFeature", {0}),
                            Feature(0, "Perimeter Feature", "CMfgPerimeterFeature", {3, 4, 9})});
@@ -159,13 +181,13 @@ TEST(FaceLabelScore, RecallByMeaningAndPrecision) {
     EXPECT_EQ(tally.StrayFaces(), 1);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 
-    const facelabels::ClassScore& chamfer = tally.Of("14");
+    const facelabels::ClassScore& chamfer = tally.Of("0");
     EXPECT_EQ(chamfer.faces, 2);
     EXPECT_EQ(chamfer.claimed, 1);
     EXPECT_EQ(chamfer.meant, 1);
     EXPECT_EQ(chamfer.types, (std::map<std::string, int>{{"Chamfer", 1}, {"Chamfer Chain", 1}}));
-    EXPECT_EQ(tally.Of("0").claimed, 1);
-    EXPECT_EQ(tally.Of("0").meant, 0);
+    EXPECT_EQ(tally.Of("5").claimed, 1);
+    EXPECT_EQ(tally.Of("5").meant, 0);
     EXPECT_EQ(tally.Of("11").claimed, 0);
     EXPECT_EQ(tally.Of("15").claimed, 1);
     EXPECT_EQ(tally.Of("15").meant, 0);
@@ -218,14 +240,106 @@ bool ReadMfcadLabels(const fs::path& json, std::vector<std::string>& labels, std
     return true;
 }
 
-TEST(FaceLabels, MfcadSample) {
-    const fs::path folder = fs::path(KIVU_DATA_DIR) / "mfcad";
+// For each ADVANCED_FACE record of a STEP file, in file order: whether it lies on a plane whose normal
+// is along an axis (read from the file's text alone); false for a face on another surface.
+std::vector<bool> FacesAlongAxes(const fs::path& file) {
+    const std::string text = ReadText(file);
+    static const std::regex entity(R"(#(\d+)\s*=\s*([A-Z_0-9]+)\s*\(([^;]*)\)\s*;)");
+    static const std::regex ref(R"(#(\d+))");
+    std::map<std::string, std::pair<std::string, std::string>> entities;
+    std::vector<std::string> faces;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entity); it != std::sregex_iterator(); ++it) {
+        entities[(*it)[1]] = {(*it)[2], (*it)[3]};
+        if ((*it)[2] == "ADVANCED_FACE") faces.push_back((*it)[1]);
+    }
+    auto refs = [&](const std::string& id, const char* type) {
+        std::vector<std::string> out;
+        const auto at = entities.find(id);
+        if (at == entities.end() || at->second.first != type) return out;
+        const std::string& args = at->second.second;
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), ref); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    std::vector<bool> along;
+    for (const std::string& face : faces) {
+        bool axial = false;
+        const std::vector<std::string> f = refs(face, "ADVANCED_FACE");
+        const std::vector<std::string> plane = f.empty() ? f : refs(f.back(), "PLANE");
+        const std::vector<std::string> axis = plane.empty() ? plane : refs(plane.front(), "AXIS2_PLACEMENT_3D");
+        if (axis.size() >= 2 && entities.count(axis[1]) && entities[axis[1]].first == "DIRECTION") {
+            const std::string& args = entities[axis[1]].second;
+            double d[3] = {0.0, 0.0, 0.0};
+            if (std::sscanf(args.c_str() + args.find('(') + 1, "%lf ,%lf ,%lf", &d[0], &d[1], &d[2]) == 3) {
+                int unit = 0;
+                for (double c : d) unit += std::fabs(std::fabs(c) - 1.0) < 1e-6;
+                axial = unit == 1;
+            }
+        }
+        along.push_back(axial);
+    }
+    return along;
+}
+
+std::vector<fs::path> MfcadParts() {
     std::vector<fs::path> steps;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
+    for (const auto& entry : fs::directory_iterator(fs::path(KIVU_DATA_DIR) / "mfcad", ec))
         if (entry.path().extension() == ".step") steps.push_back(entry.path());
-    if (steps.empty()) GTEST_SKIP() << "no MFCAD sample in " << folder;
     std::sort(steps.begin(), steps.end());
+    return steps;
+}
+
+// The class list holds the labels' meaning: over all parts, the share of each class's faces that lie
+// on planes along the axes is what its shape gives (none for a chamfer or the slanted walls of
+// triangular and six-sided passages and slots; all for rectangular features and the stock; one in four
+// for a triangular pocket's floor and walls, one in seven for a six-sided pocket's).
+TEST(FaceLabels, MfcadClassesAgreeWithTheFacesShapes) {
+    const std::vector<fs::path> steps = MfcadParts();
+    if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
+    std::map<std::string, std::pair<int, int>> shares;  // label: faces, faces along the axes
+    for (const fs::path& step : steps) {
+        fs::path json = step;
+        json.replace_extension(".labels.json");
+        std::vector<std::string> labels, ids;
+        ASSERT_TRUE(ReadMfcadLabels(json, labels, ids)) << json;
+        const std::vector<bool> along = FacesAlongAxes(step);
+        ASSERT_EQ(along.size(), labels.size()) << step;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            ++shares[labels[i]].first;
+            shares[labels[i]].second += along[i];
+        }
+    }
+    const struct {
+        const char* name;
+        double low, high;
+    } expected[] = {{"chamfer", 0.0, 0.0},
+                    {"triangular_passage", 0.0, 0.05},
+                    {"rectangular_passage", 0.95, 1.0},
+                    {"6sides_passage", 0.0, 0.05},
+                    {"triangular_through_slot", 0.0, 0.05},
+                    {"rectangular_through_slot", 0.95, 1.0},
+                    {"rectangular_through_step", 0.95, 1.0},
+                    {"triangular_pocket", 0.2, 0.3},
+                    {"6sides_pocket", 0.1, 0.2},
+                    {"rectangular_blind_slot", 0.95, 1.0},
+                    {"rectangular_blind_step", 0.95, 1.0},
+                    {"stock", 1.0, 1.0}};
+    for (const auto& e : expected) {
+        const facelabels::LabelClass* c = nullptr;
+        for (const auto& k : facelabels::Mfcad().classes)
+            if (k.name == e.name) c = &k;
+        ASSERT_NE(c, nullptr) << e.name;
+        const auto [faces, along] = shares[c->label];
+        ASSERT_GT(faces, 0) << e.name;
+        EXPECT_GE(Ratio(along, faces), e.low) << e.name << ": " << along << " of " << faces << " along the axes";
+        EXPECT_LE(Ratio(along, faces), e.high) << e.name << ": " << along << " of " << faces << " along the axes";
+    }
+}
+
+TEST(FaceLabels, MfcadSample) {
+    const std::vector<fs::path> steps = MfcadParts();
+    if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
     const size_t stride = RunAll() ? 1 : 8;
 
     Tally tally(facelabels::Mfcad());
@@ -251,9 +365,7 @@ TEST(FaceLabels, MfcadSample) {
     EXPECT_EQ(tally.UnknownLabels(), 0);
     EXPECT_EQ(tally.Unlabelled(), 0);
 
-    const facelabels::ClassScore& chamfer = tally.Of("14");
-    EXPECT_GE(Ratio(chamfer.meant, chamfer.faces), kMfcadChamferFloor) << "chamfer faces found as chamfers";
-    EXPECT_GE(Ratio(tally.ClaimedMachined(), tally.ClaimedFaces()), kMfcadPrecisionFloor) << "precision";
+    ExpectFloors(tally, kMfcadFloors);
 }
 
 TEST(FaceLabels, HcadnetCases) {
@@ -279,11 +391,7 @@ TEST(FaceLabels, HcadnetCases) {
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 
-    for (const auto& [label, floor] : kHcadnetFloors) {
-        const facelabels::ClassScore& s = tally.Of(label);
-        EXPECT_GE(Ratio(s.meant, s.faces), floor) << "class " << label << ": " << s.meant << " of " << s.faces;
-    }
-    EXPECT_GE(Ratio(tally.ClaimedMachined(), tally.ClaimedFaces()), kHcadnetPrecisionFloor) << "precision";
+    ExpectFloors(tally, kHcadnetFloors);
 }
 
 }  // namespace
