@@ -200,8 +200,6 @@ int Tally::ClaimedFaces() const {
     return n;
 }
 
-int Tally::ClaimedMachined() const { return MachinedClaimed(); }
-
 std::string Tally::Table(double goal) const {
     std::string out;
     char line[512];
@@ -239,8 +237,8 @@ std::string Tally::Summary() const {
                   "%s: %d parts, %d machined faces: recall %s, by meaning %s; precision %s (%d of %d claimed faces "
                   "machined)",
                   m_data.name.c_str(), m_parts, MachinedFaces(), Percent(MachinedClaimed(), MachinedFaces()).c_str(),
-                  Percent(MachinedMeant(), MachinedFaces()).c_str(), Percent(ClaimedMachined(), ClaimedFaces()).c_str(),
-                  ClaimedMachined(), ClaimedFaces());
+                  Percent(MachinedMeant(), MachinedFaces()).c_str(), Percent(MachinedClaimed(), ClaimedFaces()).c_str(),
+                  MachinedClaimed(), ClaimedFaces());
     return line;
 }
 

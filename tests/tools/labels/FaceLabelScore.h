@@ -69,12 +69,12 @@ public:
     int Unlabelled() const { return m_unlabelled; }
     int StrayFaces() const { return m_stray; }
     int UnknownLabels() const { return m_unknown; }
-    // Over the machined classes: faces, claimed, meant; and the claimed labelled faces, machined.
+    // Over the machined classes: faces, claimed, meant; and the labelled faces claimed, of every class
+    // (the share of those that are machined is the precision).
     int MachinedFaces() const;
     int MachinedClaimed() const;
     int MachinedMeant() const;
     int ClaimedFaces() const;
-    int ClaimedMachined() const;
 
     // The per-class table, the per-kind table and the summary line, for a person.
     std::string Table(double goal) const;
