@@ -1,0 +1,399 @@
+// Recognition against faces labelled per class: the MFCAD sample (every face of a block labelled with
+// the machining feature it belongs to) and the hierarchical CAD parts (each face's STEP name is its
+// label). Every family runs on every part; each feature's faces are tied back to the file's faces by
+// their position in the body's face list (the file's face order), checked against the faces' names.
+// The tests print the per-class table, write it to the process's scratch folder and hold the figures
+// reached so far as floors.
+//
+// By default every 8th MFCAD part runs; KIVU_FACE_LABELS_ALL=1 runs all 240.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FaceLabelScore.h"
+#include "GoldenJson.h"
+#include "recognize/RecognizeCommand.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using facelabels::Ratio;
+using facelabels::Tally;
+using kivu::recognize::FaceRecord;
+using kivu::recognize::FeatureRecord;
+using kivu::recognize::Outcome;
+
+// What recognition should reach on every machined class; printed beside the tables, not held.
+constexpr double kGoal = 0.99;
+
+// The floors: what recognition reaches today, over the default sample and over all parts, less a
+// small margin. For a class by its label, the share of its faces that a feature of a kind it means
+// claims; for a feature kind, the share of the labelled faces it claims that are machined; and that
+// share over every feature.
+struct Floors {
+    std::vector<std::pair<std::string, double>> classes;
+    std::vector<std::pair<std::string, double>> kinds;
+    double precision = 0.0;
+};
+const Floors kMfcadFloors = {{{"0", 0.70}}, {{"chamfer", 0.95}}, 0.18};
+const Floors kHcadnetFloors = {{{"0", 0.88}, {"1", 0.95}, {"12", 0.95}, {"23", 0.93}},
+                               {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95}},
+                               0.85};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool RunAll() {
+    const char* v = std::getenv("KIVU_FACE_LABELS_ALL");
+    return v && std::string(v) == "1";
+}
+
+Outcome RecognizeAll(const fs::path& file) {
+    kivu::recognize::Request request;
+    request.file = file.string();
+    request.families = kivu::recognize::FamilyNames();
+    request.familiesGiven = true;
+    return kivu::recognize::Recognize(request);
+}
+
+// The names of a STEP file's faces in the order of its ADVANCED_FACE records.
+std::vector<std::string> StepFaceNames(const fs::path& file) {
+    const std::string text = ReadText(file);
+    static const std::regex face(R"(ADVANCED_FACE\s*\(\s*'([^']*)')");
+    std::vector<std::string> names;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), face); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1]);
+    return names;
+}
+
+// Writes the report beside the other files of this process and prints it.
+void Publish(const std::string& name, const std::string& report) {
+    const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (name + ".txt");
+    std::ofstream(file) << report;
+    std::printf("%s(written to %s)\n", report.c_str(), file.string().c_str());
+}
+
+void ExpectFloors(const Tally& tally, const Floors& floors) {
+    for (const auto& [label, floor] : floors.classes) {
+        const facelabels::ClassScore& c = tally.Of(label);
+        EXPECT_GE(Ratio(c.meant, c.faces), floor) << "class " << label << ": " << c.meant << " of " << c.faces;
+    }
+    for (const auto& [kind, floor] : floors.kinds) {
+        const auto at = tally.Kinds().find(kind);
+        const facelabels::KindScore k = at == tally.Kinds().end() ? facelabels::KindScore{} : at->second;
+        EXPECT_GT(k.faces, 0) << kind;
+        EXPECT_GE(Ratio(k.machined, k.faces), floor) << kind << ": " << k.machined << " of " << k.faces;
+    }
+    EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.ClaimedFaces()), floors.precision) << "precision";
+}
+
+// Recognizes a part and ties its features' faces to the file's: one body with a face per label, and
+// every face a feature names at its position in the file, with the file's name for that position.
+// Returns the features, or records a failure and returns nothing.
+bool RecognizePart(const fs::path& step, const std::vector<std::string>& fileNames, std::vector<FeatureRecord>& out) {
+    const Outcome outcome = RecognizeAll(step);
+    EXPECT_EQ(outcome.status, 0) << outcome.message;
+    if (outcome.status != 0) return false;
+    EXPECT_EQ(outcome.parts.size(), 1u);
+    if (outcome.parts.size() != 1) return false;
+    const auto& part = outcome.parts.front();
+    EXPECT_EQ(part.faces, static_cast<int>(fileNames.size()));
+    if (part.faces != static_cast<int>(fileNames.size())) return false;
+    for (const FeatureRecord& f : part.features)
+        for (const FaceRecord& face : f.faces) {
+            EXPECT_GE(face.index, 0) << f.cls << " names face " << face.tag << " outside the body";
+            if (face.index < 0 || face.index >= part.faces) continue;
+            EXPECT_EQ(face.name.value_or(""), fileNames[face.index]) << "face " << face.index;
+        }
+    out = part.features;
+    return true;
+}
+
+// ---- The score itself ------------------------------------------------------------------------------
+
+FeatureRecord Feature(int type, const std::string& display, const std::string& cls, std::vector<int> faces) {
+    FeatureRecord f;
+    f.type = type;
+    f.display = display;
+    f.cls = cls;
+    for (int i : faces) f.faces.push_back({100 + i, i, std::nullopt});
+    return f;
+}
+
+TEST(FaceLabelScore, KindsOfFeatureRecords) {
+    struct Case {
+        int type;
+        const char* display;
+        const char* cls;
+        const char* kind;
+    } cases[] = {
+        {9, "Chamfer", "CMfgFilletFeature", "chamfer"},
+        {40, "Chamfer Chain", "CMfgCflChain", "chamfer"},
+        {9, "Fillet", "CMfgFilletFeature", "fillet"},
+        {1, "Hole", "CMfgHoleFeature", "hole"},
+        {1, "Boss", "CMfgHoleFeature", "boss"},
+        {14, "SimpleHole", "CMfgSimpleHole", "hole"},
+        {13, "CounterSunkHole", "CMfgCounterSunkHole", "hole"},
+        {2, "HoleChain", "CMfgHoleChain", "hole"},
+        {4, "Pocket", "CMfgMillingFeature", "pocket"},
+        {51, "GenericThroughPocketFeature", "CMfgGenericMillingFeature", "through-pocket"},
+        {6, "Slot", "CMfgMillingFeature", "slot"},
+        {6, "Groove", "CMfgMillingFeature", "groove"},
+        {5, "CAxis Slot", "CMfgCAxisFeature", "slot"},
+        {45, "Edge Feature", "CMfgEdgeFeature", "edge"},
+        {0, "Perimeter Feature", "CMfgPerimeterFeature", "perimeter"},
+        {37, "Rectangular-Pattern", "CMfgPatternFeature", "pattern"},
+        {99, "", "CMfgSomething", "other"},
+    };
+    for (const Case& c : cases) {
+        const FeatureRecord f = Feature(c.type, c.display, c.cls, {});
+        EXPECT_EQ(facelabels::KindOf(f), c.kind) << c.type << " " << c.display;
+        EXPECT_EQ(facelabels::TypeOf(f), *c.display ? c.display : c.cls);
+    }
+}
+
+// A face claimed twice counts once; a stock face claimed lowers precision; a face of a class claimed
+// by a kind the class does not mean counts for recall only; unlabelled faces and faces outside the
+// body count in neither.
+TEST(FaceLabelScore, RecallByMeaningAndPrecision) {
+    Tally tally(facelabels::Mfcad());
+    const std::vector<std::string> labels = {"0", "0", "15", "5", "", "11"};
+    tally.AddPart(labels, {Feature(40, "Chamfer Chain", "CMfgCflChain", {0, 2}),
+                           Feature(9, "Chamfer", "CMfgFilletFeature", {0}),
+                           Feature(0, "Perimeter Feature", "CMfgPerimeterFeature", {3, 4, 9})});
+    EXPECT_EQ(tally.Parts(), 1);
+    EXPECT_EQ(tally.Faces(), 6);
+    EXPECT_EQ(tally.Unlabelled(), 1);
+    EXPECT_EQ(tally.StrayFaces(), 1);
+    EXPECT_EQ(tally.UnknownLabels(), 0);
+
+    const facelabels::ClassScore& chamfer = tally.Of("0");
+    EXPECT_EQ(chamfer.faces, 2);
+    EXPECT_EQ(chamfer.claimed, 1);
+    EXPECT_EQ(chamfer.meant, 1);
+    EXPECT_EQ(chamfer.types, (std::map<std::string, int>{{"Chamfer", 1}, {"Chamfer Chain", 1}}));
+    EXPECT_EQ(tally.Of("5").claimed, 1);
+    EXPECT_EQ(tally.Of("5").meant, 0);
+    EXPECT_EQ(tally.Of("11").claimed, 0);
+    EXPECT_EQ(tally.Of("15").claimed, 1);
+    EXPECT_EQ(tally.Of("15").meant, 0);
+
+    EXPECT_EQ(tally.MachinedFaces(), 4);
+    EXPECT_EQ(tally.MachinedClaimed(), 2);
+    EXPECT_EQ(tally.MachinedMeant(), 1);
+    EXPECT_EQ(tally.ClaimedFaces(), 3);
+    EXPECT_EQ(tally.MachinedClaimed(), 2);
+    const auto& kinds = tally.Kinds();
+    ASSERT_EQ(kinds.size(), 2u);
+    EXPECT_EQ(kinds.at("chamfer").faces, 2);
+    EXPECT_EQ(kinds.at("chamfer").machined, 1);
+    EXPECT_EQ(kinds.at("chamfer").meant, 1);
+    EXPECT_EQ(kinds.at("perimeter").faces, 1);
+    EXPECT_EQ(kinds.at("perimeter").machined, 1);
+    EXPECT_EQ(kinds.at("perimeter").meant, 0);
+
+    // A label outside the class list is counted apart, not scored.
+    tally.AddPart({"16"}, {});
+    EXPECT_EQ(tally.UnknownLabels(), 1);
+    EXPECT_EQ(tally.MachinedFaces(), 4);
+
+    const std::string table = tally.Table(kGoal);
+    EXPECT_NE(table.find("rectangular_through_slot"), std::string::npos);
+    EXPECT_NE(table.find("Chamfer 1, Chamfer Chain 1"), std::string::npos) << table;
+    EXPECT_NE(tally.Summary().find("recall 0.500, by meaning 0.250; precision 0.667"), std::string::npos)
+        << tally.Summary();
+}
+
+// ---- The labelled data -----------------------------------------------------------------------------
+
+// The labels of an MFCAD part by face position, from its labels.json, and the face names the file
+// gives those positions (each face's id).
+bool ReadMfcadLabels(const fs::path& json, std::vector<std::string>& labels, std::vector<std::string>& ids) {
+    goldentest::Json doc;
+    std::string error;
+    EXPECT_TRUE(goldentest::ParseJson(ReadText(json), doc, error)) << json << ": " << error;
+    const goldentest::Json* faces = doc.Find("faces");
+    EXPECT_TRUE(faces && faces->kind == goldentest::Json::Array) << json;
+    if (!faces || faces->kind != goldentest::Json::Array) return false;
+    for (const goldentest::Json& face : faces->items) {
+        const goldentest::Json* id = face.Find("id");
+        const goldentest::Json* label = face.Find("label");
+        EXPECT_TRUE(id && label) << json;
+        if (!id || !label) return false;
+        ids.push_back(std::to_string(static_cast<int>(id->number)));
+        labels.push_back(std::to_string(static_cast<int>(label->number)));
+    }
+    return true;
+}
+
+// For each ADVANCED_FACE record of a STEP file, in file order: whether it lies on a plane whose normal
+// is along an axis (read from the file's text alone); false for a face on another surface.
+std::vector<bool> FacesAlongAxes(const fs::path& file) {
+    const std::string text = ReadText(file);
+    static const std::regex entity(R"(#(\d+)\s*=\s*([A-Z_0-9]+)\s*\(([^;]*)\)\s*;)");
+    static const std::regex ref(R"(#(\d+))");
+    std::map<std::string, std::pair<std::string, std::string>> entities;
+    std::vector<std::string> faces;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entity); it != std::sregex_iterator(); ++it) {
+        entities[(*it)[1]] = {(*it)[2], (*it)[3]};
+        if ((*it)[2] == "ADVANCED_FACE") faces.push_back((*it)[1]);
+    }
+    auto refs = [&](const std::string& id, const char* type) {
+        std::vector<std::string> out;
+        const auto at = entities.find(id);
+        if (at == entities.end() || at->second.first != type) return out;
+        const std::string& args = at->second.second;
+        for (auto it = std::sregex_iterator(args.begin(), args.end(), ref); it != std::sregex_iterator(); ++it)
+            out.push_back((*it)[1]);
+        return out;
+    };
+    std::vector<bool> along;
+    for (const std::string& face : faces) {
+        bool axial = false;
+        const std::vector<std::string> f = refs(face, "ADVANCED_FACE");
+        const std::vector<std::string> plane = f.empty() ? f : refs(f.back(), "PLANE");
+        const std::vector<std::string> axis = plane.empty() ? plane : refs(plane.front(), "AXIS2_PLACEMENT_3D");
+        if (axis.size() >= 2 && entities.count(axis[1]) && entities[axis[1]].first == "DIRECTION") {
+            const std::string& args = entities[axis[1]].second;
+            double d[3] = {0.0, 0.0, 0.0};
+            if (std::sscanf(args.c_str() + args.find('(') + 1, "%lf ,%lf ,%lf", &d[0], &d[1], &d[2]) == 3) {
+                int unit = 0;
+                for (double c : d) unit += std::fabs(std::fabs(c) - 1.0) < 1e-6;
+                axial = unit == 1;
+            }
+        }
+        along.push_back(axial);
+    }
+    return along;
+}
+
+std::vector<fs::path> MfcadParts() {
+    std::vector<fs::path> steps;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(fs::path(KIVU_DATA_DIR) / "mfcad", ec))
+        if (entry.path().extension() == ".step") steps.push_back(entry.path());
+    std::sort(steps.begin(), steps.end());
+    return steps;
+}
+
+// The class list holds the labels' meaning: over all parts, the share of each class's faces that lie
+// on planes along the axes is what its shape gives (none for a chamfer or the slanted walls of
+// triangular and six-sided passages and slots; all for rectangular features and the stock; one in four
+// for a triangular pocket's floor and walls, one in seven for a six-sided pocket's).
+TEST(FaceLabels, MfcadClassesAgreeWithTheFacesShapes) {
+    const std::vector<fs::path> steps = MfcadParts();
+    if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
+    std::map<std::string, std::pair<int, int>> shares;  // label: faces, faces along the axes
+    for (const fs::path& step : steps) {
+        fs::path json = step;
+        json.replace_extension(".labels.json");
+        std::vector<std::string> labels, ids;
+        ASSERT_TRUE(ReadMfcadLabels(json, labels, ids)) << json;
+        const std::vector<bool> along = FacesAlongAxes(step);
+        ASSERT_EQ(along.size(), labels.size()) << step;
+        for (size_t i = 0; i < labels.size(); ++i) {
+            ++shares[labels[i]].first;
+            shares[labels[i]].second += along[i];
+        }
+    }
+    const struct {
+        const char* name;
+        double low, high;
+    } expected[] = {{"chamfer", 0.0, 0.0},
+                    {"triangular_passage", 0.0, 0.05},
+                    {"rectangular_passage", 0.95, 1.0},
+                    {"6sides_passage", 0.0, 0.05},
+                    {"triangular_through_slot", 0.0, 0.05},
+                    {"rectangular_through_slot", 0.95, 1.0},
+                    {"rectangular_through_step", 0.95, 1.0},
+                    {"triangular_pocket", 0.2, 0.3},
+                    {"6sides_pocket", 0.1, 0.2},
+                    {"rectangular_blind_slot", 0.95, 1.0},
+                    {"rectangular_blind_step", 0.95, 1.0},
+                    {"stock", 1.0, 1.0}};
+    for (const auto& e : expected) {
+        const facelabels::LabelClass* c = nullptr;
+        for (const auto& k : facelabels::Mfcad().classes)
+            if (k.name == e.name) c = &k;
+        ASSERT_NE(c, nullptr) << e.name;
+        const auto [faces, along] = shares[c->label];
+        ASSERT_GT(faces, 0) << e.name;
+        EXPECT_GE(Ratio(along, faces), e.low) << e.name << ": " << along << " of " << faces << " along the axes";
+        EXPECT_LE(Ratio(along, faces), e.high) << e.name << ": " << along << " of " << faces << " along the axes";
+    }
+}
+
+TEST(FaceLabels, MfcadSample) {
+    const std::vector<fs::path> steps = MfcadParts();
+    if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
+    const size_t stride = RunAll() ? 1 : 8;
+
+    Tally tally(facelabels::Mfcad());
+    int failed = 0;
+    for (size_t i = 0; i < steps.size(); i += stride) {
+        const fs::path& step = steps[i];
+        SCOPED_TRACE(step.filename().string());
+        fs::path json = step;
+        json.replace_extension(".labels.json");
+        std::vector<std::string> labels, ids;
+        std::vector<FeatureRecord> features;
+        // The file's face names are the ids labels.json lists for the same positions.
+        const bool read = ReadMfcadLabels(json, labels, ids);
+        const bool named = read && StepFaceNames(step) == ids;
+        EXPECT_TRUE(!read || named) << "the file's face names are not the ids of " << json.filename();
+        if (!named || !RecognizePart(step, ids, features)) {
+            ++failed;
+            continue;
+        }
+        tally.AddPart(labels, features);
+    }
+    Publish("face-labels-mfcad", tally.Table(kGoal) + tally.Summary() + "\n");
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(tally.StrayFaces(), 0);
+    EXPECT_EQ(tally.UnknownLabels(), 0);
+    EXPECT_EQ(tally.Unlabelled(), 0);
+
+    ExpectFloors(tally, kMfcadFloors);
+}
+
+TEST(FaceLabels, HcadnetCases) {
+    const fs::path folder = fs::path(KIVU_DATA_DIR) / "step";
+    std::vector<fs::path> steps;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().rfind("hcadnet-case", 0) == 0 && entry.path().extension() == ".stp")
+            steps.push_back(entry.path());
+    if (steps.empty()) GTEST_SKIP() << "no hierarchical CAD parts in " << folder;
+    std::sort(steps.begin(), steps.end());
+
+    Tally tally(facelabels::Hcadnet());
+    for (const fs::path& step : steps) {
+        SCOPED_TRACE(step.filename().string());
+        // Each face's name is its label.
+        const std::vector<std::string> names = StepFaceNames(step);
+        std::vector<FeatureRecord> features;
+        ASSERT_TRUE(RecognizePart(step, names, features));
+        tally.AddPart(names, features);
+    }
+    Publish("face-labels-hcadnet", tally.Table(kGoal) + tally.Summary() + "\n");
+    EXPECT_EQ(tally.StrayFaces(), 0);
+    EXPECT_EQ(tally.UnknownLabels(), 0);
+
+    ExpectFloors(tally, kHcadnetFloors);
+}
+
+}  // namespace
