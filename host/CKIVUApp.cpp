@@ -237,9 +237,16 @@ IKIVUDoc* CKIVUApp::OpenFile(const char* path) {
     const std::string opening = "Opening " + name + " ...";
     SetMessageIcon(-1);
     SetMessage(opening.c_str(), 0);
-    // The add-on sees the new document as the active one while it reads the file.
+    // The add-on sees the new document as the active one while it reads the file. Meanwhile the
+    // window paints again whenever the add-on reports progress (between the read and the faceting
+    // of each body), user input waiting until the document stands.
     m_forcedActive = doc;
+    doc->SetOpening(true);
+    m_opening = doc;
+    PaintWhileOpening();
     const bool read = doc->Open(path, m_addOn);
+    m_opening = nullptr;
+    doc->SetOpening(false);
     m_forcedActive = nullptr;
     SetMessageIcon(0);
     // A message of the add-on's own stays; otherwise the bar tells what was opened.
@@ -397,7 +404,15 @@ bool CKIVUApp::HostCommand(UINT id) {
 }
 
 BOOL CKIVUApp::SetProgress(int mode, int range, int step) {
-    return m_main->StatusBar()->SetProgress(mode, range, step);
+    const BOOL shown = m_main->StatusBar()->SetProgress(mode, range, step);
+    if (m_opening)
+        PaintWhileOpening();
+    return shown;
+}
+
+void CKIVUApp::PaintWhileOpening() {
+    ++m_openingPaints;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 BOOL CKIVUApp::SetStatusText(const char* text, int pane) {

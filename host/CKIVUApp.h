@@ -69,17 +69,23 @@ public:
     static int ShowMessageBox(const char* text, UINT type);
     // Enabled and check state of a command for menus and tool bars.
     KivuCommandState CommandState(UINT id);
+    // How many times the window painted again while documents were being opened.
+    int OpeningPaints() const { return m_openingPaints; }
 
 private:
     void UpdateCaption();
     void OnFileOpen();
     bool HostCommand(UINT id);
+    // Handles the pending events but user input (paints above all) while a document opens.
+    void PaintWhileOpening();
 
     CKIVUData m_data;
     std::unique_ptr<CWinApp> m_winApp;
     std::unique_ptr<CMainFrame> m_main;
     std::vector<std::unique_ptr<CKIVUDoc>> m_docs;
     CKIVUDoc* m_forcedActive = nullptr;
+    CKIVUDoc* m_opening = nullptr;  // the document being read, if any
+    int m_openingPaints = 0;
     IKIVUAddOn* m_addOn = nullptr;
     void* m_library = nullptr;
     std::string m_loadError;

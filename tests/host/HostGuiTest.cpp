@@ -1760,3 +1760,39 @@ TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the message bar's text each time the bar paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(CMyMessageBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    std::vector<std::string> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            texts.push_back(m_bar->Text().toStdString());
+        return false;
+    }
+
+private:
+    CMyMessageBar* m_bar;
+};
+
+}  // namespace
+
+TEST_F(HostGui, TheWindowPaintsWhileAPartOpensAndTheViewWaitsForTheWholeScene) {
+    PaintRecorder recorder(app->Frame()->StatusBar()->MessageBar());
+    const int before = app->OpeningPaints();
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    // Painted before the read and again when the add-on reported the faceting's progress.
+    EXPECT_GE(app->OpeningPaints() - before, 2);
+    EXPECT_NE(std::find(recorder.texts.begin(), recorder.texts.end(), "Opening nut.x_t ..."), recorder.texts.end());
+    EXPECT_FALSE(doc->IsOpening());
+    // Once open the view draws the part (it drew only its background while the scene was filled).
+    const QImage image = Render(doc->View());
+    image.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_after_opening.png"));
+    EXPECT_GT(Coverage(image), 0.05);
+}
