@@ -13,15 +13,13 @@ namespace kivu::pk::ops {
 namespace {
 
 // The loops are joined into one ring (each hole bridged to the ring that holds it), and ears are cut
-// from the ring; a z-order index over the ring's nodes keeps the search for points inside an ear local.
+// from the ring; a grid over the ring's nodes keeps the search for points inside an ear local.
 struct Node {
   int i = 0;
   double x = 0.0, y = 0.0;
   Node* prev = nullptr;
   Node* next = nullptr;
-  uint32_t z = 0;
-  Node* prevZ = nullptr;
-  Node* nextZ = nullptr;
+  int ring = 0;  // which ring the node is on once rings are split apart
   bool removed = false;
 };
 
@@ -115,7 +113,7 @@ class Earcut {
     std::sort(holes.begin(), holes.end(), [](const Node* a, const Node* b) {
       return a->x < b->x || (a->x == b->x && a->y < b->y);
     });
-    if (!holes.empty()) {
+    {
       double x0 = pts[0].u, y0 = pts[0].v, x1 = x0, y1 = y0;
       for (const geom::Vec2& q : pts) {
         x0 = std::min(x0, q.u);
@@ -125,6 +123,7 @@ class Earcut {
       }
       sides_.Init(x0, y0, x1, y1, nodes_.size());
       points_.Init(x0, y0, x1, y1, nodes_.size());
+      gridded_ = true;
       Enter(ring);
     }
     for (Node* h : holes) {
@@ -138,19 +137,6 @@ class Earcut {
       Filter(back, back->next);
       ring = Filter(bridge, bridge->next);
     }
-    double min_x = ring->x, min_y = ring->y, max_x = ring->x, max_y = ring->y;
-    Node* p = ring;
-    do {
-      min_x = std::min(min_x, p->x);
-      min_y = std::min(min_y, p->y);
-      max_x = std::max(max_x, p->x);
-      max_y = std::max(max_y, p->y);
-      p = p->next;
-    } while (p != ring);
-    min_x_ = min_x;
-    min_y_ = min_y;
-    const double size = std::max(max_x - min_x, max_y - min_y);
-    inv_size_ = size > 0.0 ? 32767.0 / size : 0.0;
     Cut(ring, 0);
     return !failed_;
   }
@@ -203,8 +189,6 @@ class Earcut {
     p->removed = true;
     p->next->prev = p->prev;
     p->prev->next = p->next;
-    if (p->prevZ) p->prevZ->nextZ = p->nextZ;
-    if (p->nextZ) p->nextZ->prevZ = p->prevZ;
   }
 
   // A loop as a ring, anticlockwise for the outer loop and clockwise for a hole.
@@ -322,77 +306,11 @@ class Earcut {
     a2->prev = b2;
     bp->next = b2;
     b2->prev = bp;
+    if (gridded_) {
+      points_.Add(a2, a2->x, a2->y, a2->x, a2->y);
+      points_.Add(b2, b2->x, b2->y, b2->x, b2->y);
+    }
     return b2;
-  }
-
-  uint32_t ZOrder(double px, double py) const {
-    uint32_t x = static_cast<uint32_t>(std::clamp((px - min_x_) * inv_size_, 0.0, 32767.0));
-    uint32_t y = static_cast<uint32_t>(std::clamp((py - min_y_) * inv_size_, 0.0, 32767.0));
-    x = (x | (x << 8)) & 0x00FF00FF;
-    x = (x | (x << 4)) & 0x0F0F0F0F;
-    x = (x | (x << 2)) & 0x33333333;
-    x = (x | (x << 1)) & 0x55555555;
-    y = (y | (y << 8)) & 0x00FF00FF;
-    y = (y | (y << 4)) & 0x0F0F0F0F;
-    y = (y | (y << 2)) & 0x33333333;
-    y = (y | (y << 1)) & 0x55555555;
-    return x | (y << 1);
-  }
-
-  void Index(Node* start) {
-    Node* p = start;
-    do {
-      p->z = ZOrder(p->x, p->y);
-      p->prevZ = p->prev;
-      p->nextZ = p->next;
-      p = p->next;
-    } while (p != start);
-    p->prevZ->nextZ = nullptr;
-    p->prevZ = nullptr;
-    Sort(p);
-  }
-
-  // Merge sort of the z-order list.
-  static Node* Sort(Node* list) {
-    int in_size = 1;
-    int merges;
-    do {
-      Node* p = list;
-      list = nullptr;
-      Node* tail = nullptr;
-      merges = 0;
-      while (p) {
-        ++merges;
-        Node* q = p;
-        int p_size = 0;
-        for (int i = 0; i < in_size; ++i) {
-          ++p_size;
-          q = q->nextZ;
-          if (!q) break;
-        }
-        int q_size = in_size;
-        while (p_size > 0 || (q_size > 0 && q)) {
-          Node* e;
-          if (p_size != 0 && (q_size == 0 || !q || p->z <= q->z)) {
-            e = p;
-            p = p->nextZ;
-            --p_size;
-          } else {
-            e = q;
-            q = q->nextZ;
-            --q_size;
-          }
-          if (tail) tail->nextZ = e;
-          else list = e;
-          e->prevZ = tail;
-          tail = e;
-        }
-        p = q;
-      }
-      if (tail) tail->nextZ = nullptr;
-      in_size *= 2;
-    } while (merges > 1);
-    return list;
   }
 
   // A node blocks an ear when it lies in the ear's triangle and is not a convex corner of the ring.
@@ -407,27 +325,13 @@ class Earcut {
     if (Cross(a, ear, c) <= 0.0) return false;
     const double x0 = std::min({a->x, ear->x, c->x}), x1 = std::max({a->x, ear->x, c->x});
     const double y0 = std::min({a->y, ear->y, c->y}), y1 = std::max({a->y, ear->y, c->y});
-    if (inv_size_ == 0.0) {
-      for (const Node* p = c->next; p != a; p = p->next)
-        if (p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 && Blocks(a, ear, c, p)) return false;
-      return true;
-    }
-    const uint32_t min_z = ZOrder(x0, y0), max_z = ZOrder(x1, y1);
-    auto test = [&](const Node* p) {
-      return p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 && p != a && p != c && Blocks(a, ear, c, p);
-    };
-    const Node* p = ear->prevZ;
-    const Node* n = ear->nextZ;
-    while (p && p->z >= min_z && n && n->z <= max_z) {
-      if (test(p)) return false;
-      p = p->prevZ;
-      if (test(n)) return false;
-      n = n->nextZ;
-    }
-    for (; p && p->z >= min_z; p = p->prevZ)
-      if (test(p)) return false;
-    for (; n && n->z <= max_z; n = n->nextZ)
-      if (test(n)) return false;
+    // The ring's nodes in the grid cells under the ear's box.
+    for (int r = points_.Row(y0); r <= points_.Row(y1); ++r)
+      for (int col = points_.Col(x0); col <= points_.Col(x1); ++col)
+        for (const Node* p : points_.At(col, r))
+          if (!p->removed && p->ring == active_ && p != a && p != c && p != ear && p->x >= x0 && p->x <= x1 && p->y >= y0 && p->y <= y1 &&
+              Blocks(a, ear, c, p))
+            return false;
     return true;
   }
 
@@ -461,7 +365,6 @@ class Earcut {
 
   void Cut(Node* ear, int pass) {
     if (!ear || failed_) return;
-    if (pass == 0 && inv_size_ > 0.0) Index(ear);
     Node* stop = ear;
     while (ear->prev != ear->next) {
       Node* prev = ear->prev;
@@ -483,6 +386,17 @@ class Earcut {
     }
   }
 
+  // Gives the ring's nodes a ring number of their own.
+  int Mark(Node* start) {
+    const int id = ++rings_;
+    Node* p = start;
+    do {
+      p->ring = id;
+      p = p->next;
+    } while (p != start);
+    return id;
+  }
+
   // No ear left: the ring is split along a diagonal inside it and each part is cut on its own.
   void SplitCut(Node* start) {
     if (++depth_ > 10000) {
@@ -496,7 +410,10 @@ class Earcut {
           Node* c = Split(a, b);
           a = Filter(a, a->next);
           c = Filter(c, c->next);
+          const int ra = Mark(a), rc = Mark(c);
+          active_ = ra;
           Cut(a, 0);
+          active_ = rc;
           Cut(c, 0);
           return;
         }
@@ -509,7 +426,8 @@ class Earcut {
   std::vector<std::array<int, 3>>& out_;
   std::deque<Node> nodes_;
   NodeGrid sides_, points_;
-  double min_x_ = 0.0, min_y_ = 0.0, inv_size_ = 0.0;
+  bool gridded_ = false;
+  int active_ = 0, rings_ = 0;  // the ring being cut, the last ring number given
   bool failed_ = false;
   int depth_ = 0;
 };
