@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
@@ -505,7 +506,12 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     const gp_Trsf trsf = loc.Transformation();
     const int nn = tri->NbNodes();
     std::vector<int> point_of(static_cast<size_t>(nn) + 1, -1);
-    std::map<std::pair<int, int>, Tag> side_edge;  // node pair (either order) -> edge tag
+    // Node pair (either order) -> edge tag.
+    std::unordered_map<uint64_t, Tag> side_edge;
+    auto pair_key = [](int a, int b) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a, b))) << 32) |
+             static_cast<uint32_t>(std::max(a, b));
+    };
     // Nodes on the face's edges: shared points, keyed by vertex and by edge.
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge e = TopoDS::Edge(ex.Current());
@@ -535,7 +541,7 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
       }
       for (int k = nodes.Lower(); k < nodes.Upper(); ++k) {
         const int a = nodes(k), b = nodes(k + 1);
-        side_edge[{std::min(a, b), std::max(a, b)}] = etag;
+        side_edge[pair_key(a, b)] = etag;
       }
     }
     // Data per node of this face: its point, the face normal and the surface parameters.
@@ -584,7 +590,7 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
       for (int k = 0; k < 3; ++k) {
         f.data[k] = data_of[ns[k]];
         const int a2 = ns[k], b2 = ns[(k + 1) % 3];
-        auto se = side_edge.find({std::min(a2, b2), std::max(a2, b2)});
+        auto se = side_edge.find(pair_key(a2, b2));
         f.side_edge[k] = se == side_edge.end() ? 0 : se->second;
       }
       out.facets.push_back(f);
