@@ -18,6 +18,10 @@
 //
 // BM_File/name: the same figures for the project's sample part files.
 //
+// BM_Facet/n: the kernel's faceting of the plate with n sites (its default controls, as the viewer
+// asks) beside OCCT's mesher alone on a copy of the same shape with the same deflections, in the same
+// process: facet_ms, occt_ms, facet_over_occt, and the facet counts of both.
+//
 // Run under an X server: xvfb-run -a -s "-screen 0 1280x1024x24" build/bench/bench_viewer.
 // KIVU_CLIENT_LIBRARY names the add-on library the viewer loads; KIVU_DATA_DIR locates the parts.
 #include <benchmark/benchmark.h>
@@ -43,6 +47,8 @@
 #include "pk/api/pk_boolean.h"
 #include "pk/api/pk_part.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/api/pk_ops.h"
+#include "pk/ops/FacetMesh.h"
 
 namespace {
 
@@ -236,6 +242,49 @@ void BM_File(benchmark::State& state, const std::string& path) {
   OpenInViewer(state, file);
 }
 
+void BM_Facet(benchmark::State& state) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  const PK_BODY_t plate = MakePlate(static_cast<int>(state.range(0)));
+  if (plate == 0) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  double facetMs = 0, occtMs = 0;
+  int facets = 0, occtFacets = 0;
+  for (auto _ : state) {
+    PK_TOPOL_facet_2_o_t options;
+    PK_TOPOL_facet_2_o_m(options);
+    options.choice.fin_data = options.choice.data_point_idx = options.choice.point_vec = PK_LOGICAL_true;
+    PK_TOPOL_facet_2_r_t tables{};
+    const auto t = Clock::now();
+    const PK_ERROR_code_t e = PK_TOPOL_facet_2(1, &plate, nullptr, &options, &tables);
+    facetMs = 1e3 * Since(t);
+    if (e != PK_ERROR_no_errors) {
+      state.SkipWithError("the plate could not be faceted");
+      break;
+    }
+    facets = tables.number_of_facets;
+    PK_TOPOL_facet_2_r_f(&tables);
+    const kivu::pk::ops::OcctMeshReference ref = kivu::pk::ops::MeshWithOcct(plate);
+    if (!ref.ok) {
+      state.SkipWithError("OCCT's mesher failed on the plate");
+      break;
+    }
+    occtMs = 1e3 * ref.seconds;
+    occtFacets = ref.triangles;
+  }
+  state.counters["faces"] = FaceCount(plate);
+  state.counters["facet_ms"] = facetMs;
+  state.counters["occt_ms"] = occtMs;
+  state.counters["facet_over_occt"] = occtMs > 0 ? facetMs / occtMs : 0.0;
+  state.counters["facets"] = facets;
+  state.counters["occt_facets"] = occtFacets;
+  PK_ENTITY_delete(1, &plate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -246,6 +295,7 @@ int main(int argc, char** argv) {
                                  (fs::path(KIVU_DATA_DIR) / "xt" / name).string())
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Facet", BM_Facet)->Arg(10)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("BM_Open", BM_Open)->Arg(10)->Arg(120)->Iterations(1)->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

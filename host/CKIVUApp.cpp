@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QSettings>
+#include <QUrl>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -35,7 +38,11 @@ enum : UINT {
     kCmdPickFaces = 32784,
     kCmdPickEdges = 32785,
     kCmdMultiplePicking = 32972,
+    kCmdWebPage = 32961,
+    kCmdRecentFirst = 57616,  // the recent files, 57616 to 57619
 };
+
+constexpr std::size_t kRecentFiles = 4;
 
 } // namespace
 
@@ -96,6 +103,9 @@ CKIVUApp::CKIVUApp(CKIVUData data) : m_data(std::move(data)), m_winApp(std::make
         CKIVUView* view = ActiveView();
         m_main->ShowSketchToolBar(view && view->SketchMode());
     });
+    // Files dropped on the main window open as documents, as File Open does.
+    m_main->SetDropHandler([this](const std::string& file) { OpenFile(file.c_str()); });
+    LoadRecentFiles();
     // Ctrl+O opens a file from every menu bar.
     auto* open = new QShortcut(QKeySequence("Ctrl+O"), m_main.get());
     QObject::connect(open, &QShortcut::activated, m_main.get(), [this] { SendCommand(kCmdOpen); });
@@ -237,9 +247,16 @@ IKIVUDoc* CKIVUApp::OpenFile(const char* path) {
     const std::string opening = "Opening " + name + " ...";
     SetMessageIcon(-1);
     SetMessage(opening.c_str(), 0);
-    // The add-on sees the new document as the active one while it reads the file.
+    // The add-on sees the new document as the active one while it reads the file. Meanwhile the
+    // window paints again whenever the add-on reports progress (between the read and the faceting
+    // of each body), user input waiting until the document stands.
     m_forcedActive = doc;
+    doc->SetOpening(true);
+    m_opening = doc;
+    PaintWhileOpening();
     const bool read = doc->Open(path, m_addOn);
+    m_opening = nullptr;
+    doc->SetOpening(false);
     m_forcedActive = nullptr;
     SetMessageIcon(0);
     // A message of the add-on's own stays; otherwise the bar tells what was opened.
@@ -249,6 +266,7 @@ IKIVUDoc* CKIVUApp::OpenFile(const char* path) {
         CloseDoc(doc);
         return nullptr;
     }
+    AddRecentFile(QFileInfo(QString::fromLocal8Bit(path)).absoluteFilePath().toLocal8Bit().toStdString());
     if (IKIVUAddOnDoc* addOnDoc = doc->GetAddOnDoc())
         addOnDoc->BuildModelTree();
     UpdateCaption();
@@ -366,9 +384,17 @@ bool CKIVUApp::HostCommand(UINT id) {
         int code;
     };
     static const ViewCode filters[] = {{kCmdPickAll, 1}, {kCmdPickBodies, 2}, {kCmdPickFaces, 3}, {kCmdPickEdges, 4}};
+    if (id >= kCmdRecentFirst && id < kCmdRecentFirst + kRecentFiles) {
+        OpenRecentFile(id - kCmdRecentFirst);
+        return true;
+    }
     switch (id) {
     case kCmdOpen:
         OnFileOpen();
+        return true;
+    case kCmdWebPage:
+        if (WebPageOpener())
+            WebPageOpener()(WebPageAddress());
         return true;
     case kCmdClose:
         if (doc)
@@ -397,7 +423,83 @@ bool CKIVUApp::HostCommand(UINT id) {
 }
 
 BOOL CKIVUApp::SetProgress(int mode, int range, int step) {
-    return m_main->StatusBar()->SetProgress(mode, range, step);
+    const BOOL shown = m_main->StatusBar()->SetProgress(mode, range, step);
+    if (m_opening)
+        PaintWhileOpening();
+    return shown;
+}
+
+const char* CKIVUApp::WebPageAddress() {
+#ifdef KIVU_WEB_PAGE
+    return KIVU_WEB_PAGE;
+#else
+    return "https://kivu.example.org/";
+#endif
+}
+
+std::function<void(const char*)>& CKIVUApp::WebPageOpener() {
+    // A page that cannot be shown is no error of the host's: the answer is not looked at.
+    static std::function<void(const char*)> opener = [](const char* address) {
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
+    };
+    return opener;
+}
+
+namespace {
+
+QString RecentFileStore() {
+    return QString::fromLocal8Bit(CKIVUData::ConfigFile("KivuHost.ini").c_str());
+}
+
+}  // namespace
+
+void CKIVUApp::LoadRecentFiles() {
+    m_recent.clear();
+    QSettings settings(RecentFileStore(), QSettings::IniFormat);
+    settings.beginGroup("Recent File List");
+    for (std::size_t i = 0; i < kRecentFiles; ++i) {
+        const QString path = settings.value(QString("File%1").arg(i + 1)).toString();
+        if (!path.isEmpty())
+            m_recent.push_back(path.toLocal8Bit().toStdString());
+    }
+    m_main->SetRecentFiles(m_recent);
+}
+
+void CKIVUApp::SaveRecentFiles() const {
+    QSettings settings(RecentFileStore(), QSettings::IniFormat);
+    settings.remove("Recent File List");
+    settings.beginGroup("Recent File List");
+    for (std::size_t i = 0; i < m_recent.size(); ++i)
+        settings.setValue(QString("File%1").arg(i + 1), QString::fromLocal8Bit(m_recent[i].c_str()));
+}
+
+void CKIVUApp::AddRecentFile(const std::string& path) {
+    m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), path), m_recent.end());
+    m_recent.insert(m_recent.begin(), path);
+    if (m_recent.size() > kRecentFiles)
+        m_recent.resize(kRecentFiles);
+    m_main->SetRecentFiles(m_recent);
+    SaveRecentFiles();
+}
+
+void CKIVUApp::RemoveRecentFile(const std::string& path) {
+    m_recent.erase(std::remove(m_recent.begin(), m_recent.end(), path), m_recent.end());
+    m_main->SetRecentFiles(m_recent);
+    SaveRecentFiles();
+}
+
+void CKIVUApp::OpenRecentFile(std::size_t index) {
+    if (index >= m_recent.size())
+        return;
+    const std::string path = m_recent[index];
+    // A file that no longer opens leaves the list.
+    if (!OpenFile(path.c_str()))
+        RemoveRecentFile(path);
+}
+
+void CKIVUApp::PaintWhileOpening() {
+    ++m_openingPaints;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 BOOL CKIVUApp::SetStatusText(const char* text, int pane) {

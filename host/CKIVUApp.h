@@ -3,6 +3,7 @@
 // window each) and serves the add-on through IKIVUApp.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,17 +70,36 @@ public:
     static int ShowMessageBox(const char* text, UINT type);
     // Enabled and check state of a command for menus and tool bars.
     KivuCommandState CommandState(UINT id);
+    // The recent-file list, most recent first (at most 4 paths, kept in the configuration folder).
+    const std::vector<std::string>& RecentFiles() const { return m_recent; }
+    // The maker's web page that command 32961 opens, and what opens it (the desktop's browser unless
+    // replaced).
+    static const char* WebPageAddress();
+    static std::function<void(const char*)>& WebPageOpener();
+    // How many times the window painted again while documents were being opened.
+    int OpeningPaints() const { return m_openingPaints; }
 
 private:
     void UpdateCaption();
     void OnFileOpen();
     bool HostCommand(UINT id);
+    // Handles the pending events but user input (paints above all) while a document opens.
+    void PaintWhileOpening();
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    // Puts the path first in the recent-file list (once), or takes it out.
+    void AddRecentFile(const std::string& path);
+    void RemoveRecentFile(const std::string& path);
+    void OpenRecentFile(std::size_t index);
 
     CKIVUData m_data;
     std::unique_ptr<CWinApp> m_winApp;
     std::unique_ptr<CMainFrame> m_main;
     std::vector<std::unique_ptr<CKIVUDoc>> m_docs;
     CKIVUDoc* m_forcedActive = nullptr;
+    CKIVUDoc* m_opening = nullptr;  // the document being read, if any
+    int m_openingPaints = 0;
+    std::vector<std::string> m_recent;
     IKIVUAddOn* m_addOn = nullptr;
     void* m_library = nullptr;
     std::string m_loadError;

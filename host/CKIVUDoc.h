@@ -49,6 +49,9 @@ public:
     bool Open(const std::string& path, IKIVUAddOn* addOn);
     // Releases the add-on's document and the scene.
     void Close();
+    // True while the file is being read and faceted: the view shows its background only.
+    bool IsOpening() const { return m_opening; }
+    void SetOpening(bool opening) { m_opening = opening; }
 
     kvuScene* Scene() const { return m_scene.get(); }
     IKIVUInterface* Session() const { return m_session; }
@@ -75,6 +78,7 @@ private:
     CString m_title;
     CString m_path;
     bool m_hasPanes = false;
+    bool m_opening = false;
     bool m_hasLog = false;
     int m_displayState = 0;
     // Null once the frame deleted the view.

@@ -867,6 +867,13 @@ void CKIVUView::RenderScene(int showHighlights) {
 
 void CKIVUView::paintGL() {
     ++m_frames;
+    if (m_doc && m_doc->IsOpening()) {
+        // The scene is still being filled: nothing of it is drawn (nor compiled) yet.
+        const float* background = KivuViewColors().background;
+        glClearColor(background[0], background[1], background[2], 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
     if (!m_fitted && m_doc && m_doc->Scene())
         FitScene();
     const float* background = KivuViewColors().background;

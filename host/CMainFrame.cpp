@@ -3,6 +3,10 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -120,6 +124,8 @@ CMainFrame::CMainFrame(CommandSink sink, StateSource state, CKIVUData* data)
         open->setMenu(m_favorites);
         open->setPopupMode(QToolButton::MenuButtonPopup);
     }
+    // Files dropped on the window open as documents.
+    setAcceptDrops(true);
     m_sketchBar = MakeToolBar("Sketch", kSketchToolBar, QSize(16, 15));
     addToolBar(Qt::LeftToolBarArea, m_sketchBar);
     m_sketchBar->hide();
@@ -154,7 +160,8 @@ void CMainFrame::BuildFrameMenu() {
     AddCommand(file, "&Open...\tCtrl+O", 57601);
     AddCommand(file, "Organize &Favorites", kFrameOrganize);
     file->addSeparator();
-    AddCommand(file, "Recent File", 57616)->setEnabled(false);
+    m_recentPlaceholders.push_back(AddCommand(file, "Recent File", 57616));
+    m_recentPlaceholders.back()->setEnabled(false);
     file->addSeparator();
     AddCommand(file, "E&xit", 57665);
     QMenu* view = AddPopup(m_frameMenus, "&View");
@@ -171,7 +178,8 @@ void CMainFrame::BuildDocumentMenu() {
     AddCommand(file, "Print Pre&view", 32968)->setEnabled(false);
     AddCommand(file, "&Print", 57607)->setEnabled(false);
     file->addSeparator();
-    AddCommand(file, "Recent File", 57616)->setEnabled(false);
+    m_recentPlaceholders.push_back(AddCommand(file, "Recent File", 57616));
+    m_recentPlaceholders.back()->setEnabled(false);
     file->addSeparator();
     AddCommand(file, "E&xit", 57665);
 
@@ -554,4 +562,57 @@ KivuCommandState CMainFrame::CommandState(UINT id) const {
         break;
     }
     return state;
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
+    for (QAction* a : m_recentItems)
+        delete a;
+    m_recentItems.clear();
+    for (QAction* placeholder : m_recentPlaceholders) {
+        auto* menu = qobject_cast<QMenu*>(placeholder->parent());
+        placeholder->setVisible(paths.empty());
+        if (!menu)
+            continue;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const UINT id = 57616 + static_cast<UINT>(i);
+            const QString text = QString("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(QString::fromLocal8Bit(paths[i].c_str())));
+            auto* action = new QAction(text, menu);
+            action->setData(id);
+            action->setStatusTip(KivuHostPrompt(57616));
+            QObject::connect(action, &QAction::triggered, this, [this, id] { m_sink(id); });
+            menu->insertAction(placeholder, action);
+            m_recentItems.push_back(action);
+        }
+    }
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData() && event->mimeData()->hasUrls())
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile()) {
+                event->acceptProposedAction();
+                return;
+            }
+    QMainWindow::dragEnterEvent(event);
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    if (!event->mimeData() || !event->mimeData()->hasUrls()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    std::vector<std::string> files;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+    if (files.empty()) {
+        QMainWindow::dropEvent(event);
+        return;
+    }
+    event->acceptProposedAction();
+    // The window that was dragged from comes first; the files open one after the other.
+    activateWindow();
+    for (const std::string& file : files)
+        if (m_drop)
+            m_drop(file);
 }

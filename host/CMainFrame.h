@@ -88,6 +88,15 @@ public:
     const std::vector<QMenu*>& Menus(bool document) const { return document ? m_docMenus : m_frameMenus; }
     // The menu of the current menu bar with exactly that text, searched from the last one.
     QMenu* FindMenu(const QString& text) const;
+    // Shows the recent files (most recent first) in both File menus as "&1 path" ... with the
+    // commands 57616 and on; the grayed "Recent File" item stands alone while the list is empty.
+    void SetRecentFiles(const std::vector<std::string>& paths);
+    // Called with each local file dropped on the window.
+    void SetDropHandler(std::function<void(const std::string&)> handler) { m_drop = std::move(handler); }
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildFrameMenu();
@@ -103,6 +112,9 @@ private:
 
     CommandSink m_sink;
     StateSource m_state;
+    std::function<void(const std::string&)> m_drop;
+    std::vector<QAction*> m_recentPlaceholders;  // the "Recent File" item of each File menu
+    std::vector<QAction*> m_recentItems;
     CKIVUData* m_data;
     CKIVUBackGround* m_mdi = nullptr;
     CMyStatusBar* m_status = nullptr;

@@ -20,6 +20,11 @@
 #include <string>
 
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QUrl>
 #include <QMessageBox>
 #include <QTimer>
 #include <QAbstractButton>
@@ -1760,3 +1765,124 @@ TEST(HostBinding, LibrariesWithoutTheEntryOrMissingLeaveNoAddOn) {
 }
 
 } // namespace
+
+namespace {
+
+// Records the message bar's text each time the bar paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(CMyMessageBar* bar) : m_bar(bar) { bar->installEventFilter(this); }
+    std::vector<std::string> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_bar && event->type() == QEvent::Paint)
+            texts.push_back(m_bar->Text().toStdString());
+        return false;
+    }
+
+private:
+    CMyMessageBar* m_bar;
+};
+
+}  // namespace
+
+TEST_F(HostGui, TheWindowPaintsWhileAPartOpensAndTheViewWaitsForTheWholeScene) {
+    PaintRecorder recorder(app->Frame()->StatusBar()->MessageBar());
+    const int before = app->OpeningPaints();
+    CKIVUDoc* doc = Open();
+    ASSERT_NE(doc, nullptr);
+    // Painted before the read and again when the add-on reported the faceting's progress.
+    EXPECT_GE(app->OpeningPaints() - before, 2);
+    EXPECT_NE(std::find(recorder.texts.begin(), recorder.texts.end(), "Opening nut.x_t ..."), recorder.texts.end());
+    EXPECT_FALSE(doc->IsOpening());
+    // Once open the view draws the part (it drew only its background while the scene was filled).
+    const QImage image = Render(doc->View());
+    image.save(QDir(KIVU_SCREENSHOT_DIR).filePath("host_nut_after_opening.png"));
+    EXPECT_GT(Coverage(image), 0.05);
+}
+
+namespace {
+
+// Drops the files on the widget as a file manager would.
+bool DropFiles(QWidget* target, const std::vector<std::string>& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const std::string& f : files)
+        urls << QUrl::fromLocalFile(QString::fromStdString(f));
+    data.setUrls(urls);
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QApplication::processEvents();
+    return drop.isAccepted();
+}
+
+// The texts of the visible recent-file items of the current File menu.
+QStringList RecentItems(CMainFrame* frame) {
+    QStringList out;
+    if (QMenu* file = frame->FindMenu("&File"))
+        for (QAction* a : file->actions())
+            if (a->isVisible() && a->data().toUInt() >= 57616 && a->data().toUInt() <= 57619)
+                out << a->text();
+    return out;
+}
+
+}  // namespace
+
+TEST_F(HostGui, RecentFilesDroppedFilesAndTheWebPage) {
+    // Five copies of the part, opened one by one (the last two dropped on the window).
+    std::vector<std::string> copies;
+    for (const char* name : {"r1.x_t", "r2.x_t", "r3.x_t", "r4.x_t", "r5.x_t"}) {
+        const QString path = QDir(QString::fromLocal8Bit(kivu::test::ProcessTempDir())).filePath(name);
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QString::fromStdString(Nut()), path));
+        copies.push_back(QFileInfo(path).absoluteFilePath().toStdString());
+    }
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(app->OpenFile(copies[i].c_str()), nullptr);
+    EXPECT_FALSE(DropFiles(app->MainWindow(), {}));
+    ASSERT_TRUE(DropFiles(app->MainWindow(), {copies[3], copies[4]}));
+    EXPECT_EQ(app->DocCount(), 5u);
+    EXPECT_EQ(app->ActiveDoc()->GetTitle()->Str(), std::string("r5.x_t"));
+
+    // Four entries, the most recent first, in the File menu as "&1 path" ...
+    EXPECT_EQ(app->RecentFiles(), (std::vector<std::string>{copies[4], copies[3], copies[2], copies[1]}));
+    const QStringList items = RecentItems(app->Frame());
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], "&1 " + QDir::toNativeSeparators(QString::fromStdString(copies[4])));
+    EXPECT_TRUE(items[3].startsWith("&4 "));
+
+    // Choosing an entry opens it and puts it first; an entry whose file is gone leaves the list.
+    while (app->DocCount() > 0)
+        app->CloseDoc(app->ActiveDoc() ? app->ActiveDoc() : static_cast<CKIVUDoc*>(app->GetFirstDoc()));
+    ASSERT_TRUE(app->SendCommand(57619));
+    EXPECT_EQ(app->DocCount(), 1u);
+    EXPECT_EQ(app->RecentFiles().front(), copies[1]);
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(copies[3])));
+    ASSERT_TRUE(app->SendCommand(57618));  // r4, now third
+    EXPECT_EQ(app->DocCount(), 1u);
+    EXPECT_EQ(app->RecentFiles(), (std::vector<std::string>{copies[1], copies[4], copies[2]}));
+    EXPECT_EQ(RecentItems(app->Frame()).size(), 3);
+
+    // The web-page command hands the maker's address to the browser.
+    std::vector<std::string> shown;
+    auto previous = CKIVUApp::WebPageOpener();
+    CKIVUApp::WebPageOpener() = [&shown](const char* address) { shown.push_back(address); };
+    EXPECT_TRUE(app->SendCommand(32961));
+    CKIVUApp::WebPageOpener() = previous;
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], CKIVUApp::WebPageAddress());
+    EXPECT_EQ(shown[0].rfind("https://", 0), 0u);
+
+    // The list outlives the application.
+    const std::vector<std::string> kept = app->RecentFiles();
+    app.reset();
+    app = std::make_unique<CKIVUApp>();
+    EXPECT_EQ(app->RecentFiles(), kept);
+    EXPECT_EQ(RecentItems(app->Frame()).size(), 3);
+}

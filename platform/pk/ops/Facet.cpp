@@ -414,16 +414,21 @@ PK_ERROR_code_t PK_TOPOL_render_facet(int n_topols, const PK_TOPOL_t topols[], c
         ViewBox(tags[i], tf, box);
         go.Call(go.open, kSegBody, {tags[i]}, 6, std::vector<double>(box, box + 6), {});
       }
+      // One facet after another through the same buffers.
+      const std::vector<int> facet_type{PK_GO_line_type_facet_normals_c, 1, 3};
+      std::vector<double> g;
+      g.reserve(18);
       for (const FacetMesh::FaceRange& r : mesh.faces) {
-        go.Call(go.open, kSegFace, {r.face}, 0, {}, {});
+        const std::vector<int> face_tag{r.face};
+        go.Call(go.open, kSegFace, face_tag, 0, {}, {});
         for (int k = r.first; k < r.first + r.count && !go.aborted; ++k) {
           const FacetTri& f = mesh.facets[static_cast<size_t>(k)];
-          std::vector<double> g;
+          g.clear();
           for (int c = 0; c < 3; ++c) PushVec(g, mesh.points[mesh.data[f.data[c]].point]);
           for (int c = 0; c < 3; ++c) PushVec(g, mesh.data[f.data[c]].normal);
-          go.Call(go.output, kSegFacet, {r.face}, 6, g, {PK_GO_line_type_facet_normals_c, 1, 3});
+          go.Call(go.output, kSegFacet, face_tag, 6, g, facet_type);
         }
-        go.Call(go.close, kSegFace, {r.face}, 0, {}, {});
+        go.Call(go.close, kSegFace, face_tag, 0, {}, {});
       }
       if (o.render_edges && is_body) {
         const double chord = o.control.is_curve_chord_tol ? o.control.curve_chord_tol : ChordDefault(tags[i]);

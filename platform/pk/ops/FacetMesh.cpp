@@ -1,11 +1,27 @@
 #include "pk/ops/FacetMesh.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <unordered_map>
 
 #include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <ElSLib.hxx>
+#include <GCPnts_TangentialDeflection.hxx>
+#include <Precision.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListIteratorOfListOfShape.hxx>
+#include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <gp_Pln.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
@@ -28,6 +44,7 @@
 #include "pk/bridge/BridgeUtil.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlaneMesh.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
@@ -134,6 +151,227 @@ double WorstDeviation(const TopoDS_Shape& shape) {
   return worst;
 }
 
+// Meshes a shape with OCCT's mesher. The mesher aims at its deflection; where a facet still strays
+// further from its surface than the tolerance asked, the shape is meshed again, finer, a few times at
+// most (`p` keeps the finest deflections used).
+PK_ERROR_code_t RunMesher(const char* fn, Tag body, const TopoDS_Shape& shape, const PK_TOPOL_facet_mesh_2_o_t& control,
+                          IMeshTools_Parameters& p) {
+  for (int round = 0; round < 4; ++round) {
+    OperationBudget budget("faceting");
+    BRepMesh_IncrementalMesh mesher(shape, p, budget.Range());
+    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
+    if (!mesher.IsDone()) return Fail(fn, PK_ERROR_operation_failed, body, "the body could not be faceted");
+    if (!control.is_surface_plane_tol || round == 3) break;
+    const double worst = WorstDeviation(shape);
+    if (worst <= control.surface_plane_tol) break;
+    BRepTools::Clean(shape);
+    // Facets at the face's boundary follow its edges' chords: both get finer.
+    const double f = 0.8 * control.surface_plane_tol / worst;
+    p.DeflectionInterior *= f;
+    p.Deflection = std::min(p.Deflection, p.DeflectionInterior);
+  }
+  return PK_ERROR_no_errors;
+}
+
+// A planar face whose boundary is plain closed wires of proper edges (no internal or external parts,
+// no degenerate edges, no edge met twice), each wire walkable edge to edge.
+bool PlainPlanarFace(const TopoDS_Face& f) {
+  BRepAdaptor_Surface ad(f, Standard_False);
+  if (ad.GetType() != GeomAbs_Plane) return false;
+  for (TopoDS_Iterator w(f); w.More(); w.Next()) {
+    if (w.Value().ShapeType() != TopAbs_WIRE) return false;
+    const TopAbs_Orientation wo = w.Value().Orientation();
+    if (wo != TopAbs_FORWARD && wo != TopAbs_REVERSED) return false;
+    int edges = 0;
+    for (TopoDS_Iterator e(w.Value()); e.More(); e.Next()) {
+      if (e.Value().ShapeType() != TopAbs_EDGE) return false;
+      const TopoDS_Edge& edge = TopoDS::Edge(e.Value());
+      const TopAbs_Orientation eo = edge.Orientation();
+      if (eo != TopAbs_FORWARD && eo != TopAbs_REVERSED) return false;
+      if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, f)) return false;
+      ++edges;
+    }
+    int walked = 0;
+    for (BRepTools_WireExplorer we(TopoDS::Wire(w.Value()), f); we.More(); we.Next()) ++walked;
+    if (edges == 0 || walked != edges) return false;
+  }
+  return true;
+}
+
+// The faces of a shape: plain planar faces, and the rest gathered in a compound for the mesher. True
+// when the rest is not empty.
+bool SplitPlanarFaces(const TopoDS_Shape& shape, std::vector<TopoDS_Face>& planar, TopoDS_Compound& rest) {
+  BRep_Builder bb;
+  bb.MakeCompound(rest);
+  bool any = false;
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+    if (!seen.Add(ex.Current())) continue;
+    const TopoDS_Face f = TopoDS::Face(ex.Current());
+    if (PlainPlanarFace(f)) {
+      planar.push_back(f);
+    } else {
+      bb.Add(rest, f);
+      any = true;
+    }
+  }
+  return any;
+}
+
+// Triangulates plain planar faces from their edges' polygons: an edge that a meshed neighbour face
+// already carries takes that face's nodes, any other edge is divided here once (its chords within the
+// deflection and the angle) and shared by the planar faces on it. The triangles join the loops' nodes
+// only, so that neighbouring facets meet node to node; each face gets its triangulation and each edge
+// its polygon on it, as the mesher would leave them.
+class PlanarMesher {
+ public:
+  PlanarMesher(const TopoDS_Shape& shape, const IMeshTools_Parameters& p) : p_(p) {
+    TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, edge_faces_);
+  }
+
+  bool Mesh(const TopoDS_Face& face) {
+    BRepAdaptor_Surface ad(face, Standard_False);
+    const gp_Pln pln = ad.Plane();
+    const TopLoc_Location floc = face.Location();
+    const gp_Trsf to_local = floc.Transformation().Inverted();
+    std::vector<gp_Pnt> xyz;
+    std::vector<Vec2> uv;
+    std::vector<PlaneLoop> loops;
+    std::unordered_map<const void*, int> at_vertex;
+    struct EdgeNodes {
+      TopoDS_Edge edge;
+      std::vector<int> nodes;  // along the edge's parameter
+    };
+    std::vector<EdgeNodes> edges;
+    auto add = [&](const gp_Pnt& q) {
+      xyz.push_back(q);
+      double u = 0.0, v = 0.0;
+      ElSLib::Parameters(pln, q, u, v);
+      uv.push_back({u, v});
+      return static_cast<int>(xyz.size()) - 1;
+    };
+    auto vertex_node = [&](const TopoDS_Vertex& v, const gp_Pnt& q) {
+      const void* key = v.TShape().get();
+      if (auto it = at_vertex.find(key); it != at_vertex.end()) return it->second;
+      const int n = add(q);
+      at_vertex[key] = n;
+      return n;
+    };
+    for (TopoDS_Iterator w(face); w.More(); w.Next()) {
+      PlaneLoop loop;
+      int first = -1, last = -1;
+      for (BRepTools_WireExplorer we(TopoDS::Wire(w.Value()), face); we.More(); we.Next()) {
+        const TopoDS_Edge& e = we.Current();
+        const std::vector<gp_Pnt>* pts = EdgePoints(e);
+        if (!pts || pts->size() < 2) return false;
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), v1, v2);
+        if (v1.IsNull() || v2.IsNull()) return false;
+        EdgeNodes en{e, {}};
+        for (size_t k = 0; k < pts->size(); ++k) {
+          if (k == 0) en.nodes.push_back(vertex_node(v1, (*pts)[k]));
+          else if (k + 1 == pts->size()) en.nodes.push_back(vertex_node(v2, (*pts)[k]));
+          else en.nodes.push_back(add((*pts)[k]));
+        }
+        std::vector<int> along = en.nodes;
+        if (e.Orientation() == TopAbs_REVERSED) std::reverse(along.begin(), along.end());
+        if (first < 0) first = along.front();
+        else if (along.front() != last) return false;  // the walk does not join up
+        last = along.back();
+        loop.insert(loop.end(), along.begin(), along.end() - 1);
+        edges.push_back(std::move(en));
+      }
+      if (last != first || loop.size() < 3) return false;
+      loops.push_back(std::move(loop));
+    }
+    std::vector<std::array<int, 3>> tris;
+    if (!TriangulatePlaneLoops(uv, loops, tris)) return false;
+    opencascade::handle<Poly_Triangulation> tri =
+        new Poly_Triangulation(static_cast<int>(xyz.size()), static_cast<int>(tris.size()), Standard_True);
+    for (size_t i = 0; i < xyz.size(); ++i) {
+      tri->SetNode(static_cast<int>(i) + 1, xyz[i].Transformed(to_local));
+      tri->SetUVNode(static_cast<int>(i) + 1, gp_Pnt2d(uv[i].u, uv[i].v));
+    }
+    for (size_t t = 0; t < tris.size(); ++t)
+      tri->SetTriangle(static_cast<int>(t) + 1, Poly_Triangle(tris[t][0] + 1, tris[t][1] + 1, tris[t][2] + 1));
+    tri->Deflection(p_.Deflection);
+    BRep_Builder bb;
+    bb.UpdateFace(face, tri);
+    for (const EdgeNodes& en : edges) {
+      TColStd_Array1OfInteger nodes(1, static_cast<int>(en.nodes.size()));
+      for (size_t k = 0; k < en.nodes.size(); ++k) nodes(static_cast<int>(k) + 1) = en.nodes[k] + 1;
+      opencascade::handle<Poly_PolygonOnTriangulation> poly = new Poly_PolygonOnTriangulation(nodes);
+      bb.UpdateEdge(en.edge, poly, tri, floc);
+    }
+    return true;
+  }
+
+ private:
+  // The points of an edge from its first vertex to its last, in model space.
+  const std::vector<gp_Pnt>* EdgePoints(const TopoDS_Edge& e) {
+    const void* key = e.TShape().get();
+    if (auto it = points_.find(key); it != points_.end()) return &it->second;
+    std::vector<gp_Pnt> pts;
+    if (!FromNeighbour(e, pts)) {
+      BRepAdaptor_Curve c(e);
+      const double t0 = c.FirstParameter(), t1 = c.LastParameter();
+      if (c.GetType() == GeomAbs_Line) {
+        pts = {c.Value(t0), c.Value(t1)};
+      } else {
+        const double min_len = p_.MinSize > 0.0 ? p_.MinSize : Precision::Confusion();
+        GCPnts_TangentialDeflection td(c, t0, t1, p_.Angle, p_.Deflection, 2, Precision::PConfusion(), min_len);
+        for (int i = 1; i <= td.NbPoints(); ++i) pts.push_back(td.Value(i));
+        // A closed edge needs two points between its ends at least.
+        if (pts.size() < 4 && pts.front().Distance(pts.back()) <= BRep_Tool::Tolerance(e)) {
+          pts.clear();
+          for (int i = 0; i <= 4; ++i) pts.push_back(c.Value(t0 + (t1 - t0) * i / 4.0));
+        }
+      }
+    }
+    if (pts.size() < 2) return nullptr;
+    return &(points_[key] = std::move(pts));
+  }
+
+  // The nodes of the edge's polygon on a neighbour face's triangulation, in the edge's order.
+  bool FromNeighbour(const TopoDS_Edge& e, std::vector<gp_Pnt>& pts) const {
+    const TopTools_ListOfShape* faces = edge_faces_.Seek(e);
+    if (!faces) return false;
+    for (TopTools_ListIteratorOfListOfShape fi(*faces); fi.More(); fi.Next()) {
+      const TopoDS_Face& nf = TopoDS::Face(fi.Value());
+      TopLoc_Location loc;
+      const opencascade::handle<Poly_Triangulation> tri = BRep_Tool::Triangulation(nf, loc);
+      if (tri.IsNull()) continue;
+      for (TopExp_Explorer x(nf, TopAbs_EDGE); x.More(); x.Next()) {
+        if (!x.Current().IsSame(e)) continue;
+        const opencascade::handle<Poly_PolygonOnTriangulation> poly =
+            BRep_Tool::PolygonOnTriangulation(TopoDS::Edge(x.Current()), tri, loc);
+        if (poly.IsNull() || poly->NbNodes() < 2) continue;
+        const gp_Trsf trsf = loc.Transformation();
+        for (int k = 1; k <= poly->NbNodes(); ++k) pts.push_back(tri->Node(poly->Node(k)).Transformed(trsf));
+        bool reverse;
+        if (poly->HasParameters()) {
+          reverse = poly->Parameter(poly->NbNodes()) < poly->Parameter(1);
+        } else {
+          TopoDS_Vertex v1, v2;
+          TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), v1, v2);
+          if (v1.IsNull() || v2.IsNull() || v1.IsSame(v2)) {
+            pts.clear();
+            return false;
+          }
+          reverse = pts.front().Distance(BRep_Tool::Pnt(v1)) > pts.front().Distance(BRep_Tool::Pnt(v2));
+        }
+        if (reverse) std::reverse(pts.begin(), pts.end());
+        return true;
+      }
+    }
+    return false;
+  }
+
+  IMeshTools_Parameters p_;
+  TopTools_IndexedDataMapOfShapeListOfShape edge_faces_;
+  std::unordered_map<const void*, std::vector<gp_Pnt>> points_;
+};
+
 }  // namespace
 
 PK_ERROR_code_t CheckMeshControls(const char* fn, const PK_TOPOL_facet_mesh_2_o_t& c, int arg) {
@@ -204,27 +442,42 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
     try {
-      // The mesher aims at its deflection; where a facet still strays further from its surface than
-      // the tolerance asked, the body is faceted again, finer, a few times at most.
-      for (int round = 0; round < 4; ++round) {
-        OperationBudget budget("faceting");
-        BRepMesh_IncrementalMesh mesher(bs.map.shape, p, budget.Range());
-        if (budget.Fired()) {
-          // No half-made facets stay on the shape.
+      // Planar faces are triangulated here from their edges' polygons; the mesher takes the others.
+      // Should a planar face fail, the whole body goes to the mesher as it stands.
+      std::vector<TopoDS_Face> planar;
+      TopoDS_Compound rest;
+      bool any_rest = SplitPlanarFaces(bs.map.shape, planar, rest);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        const TopoDS_Shape& target = attempt == 0 ? static_cast<const TopoDS_Shape&>(rest) : bs.map.shape;
+        if (attempt == 1) {
           BRepTools::Clean(bs.map.shape);
-          return Fail(fn, PK_ERROR_operation_failed, it.body, kBudgetSpentMessage);
+          planar.clear();
+          any_rest = true;
         }
-        if (!mesher.IsDone()) return Fail(fn, PK_ERROR_operation_failed, it.body, "the body could not be faceted");
-        if (!control.is_surface_plane_tol || round == 3) break;
-        const double worst = WorstDeviation(bs.map.shape);
-        if (worst <= control.surface_plane_tol) break;
-        BRepTools::Clean(bs.map.shape);
-        // Facets at the face's boundary follow its edges' chords: both get finer.
-        const double f = 0.8 * control.surface_plane_tol / worst;
-        p.DeflectionInterior *= f;
-        p.Deflection = std::min(p.Deflection, p.DeflectionInterior);
+        IMeshTools_Parameters q = p;
+        if (any_rest)
+          if (PK_ERROR_code_t e = RunMesher(fn, it.body, target, control, q)) {
+            BRepTools::Clean(bs.map.shape);
+            return e;
+          }
+        if (planar.empty()) break;
+        OperationBudget budget("faceting");
+        PlanarMesher pm(bs.map.shape, q);
+        bool whole = true;
+        for (const TopoDS_Face& f : planar) {
+          if (budget.Expired()) {
+            BRepTools::Clean(bs.map.shape);
+            return Fail(fn, PK_ERROR_operation_failed, it.body, kBudgetSpentMessage);
+          }
+          if (!pm.Mesh(f)) {
+            whole = false;
+            break;
+          }
+        }
+        if (whole) break;
       }
     } catch (const Standard_Failure& f) {
+      BRepTools::Clean(bs.map.shape);
       return Fail(fn, PK_ERROR_operation_failed, it.body, f.GetMessageString());
     }
     bs.meshed = true;
@@ -253,7 +506,12 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     const gp_Trsf trsf = loc.Transformation();
     const int nn = tri->NbNodes();
     std::vector<int> point_of(static_cast<size_t>(nn) + 1, -1);
-    std::map<std::pair<int, int>, Tag> side_edge;  // node pair (either order) -> edge tag
+    // Node pair (either order) -> edge tag.
+    std::unordered_map<uint64_t, Tag> side_edge;
+    auto pair_key = [](int a, int b) {
+      return (static_cast<uint64_t>(static_cast<uint32_t>(std::min(a, b))) << 32) |
+             static_cast<uint32_t>(std::max(a, b));
+    };
     // Nodes on the face's edges: shared points, keyed by vertex and by edge.
     for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge e = TopoDS::Edge(ex.Current());
@@ -283,7 +541,7 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
       }
       for (int k = nodes.Lower(); k < nodes.Upper(); ++k) {
         const int a = nodes(k), b = nodes(k + 1);
-        side_edge[{std::min(a, b), std::max(a, b)}] = etag;
+        side_edge[pair_key(a, b)] = etag;
       }
     }
     // Data per node of this face: its point, the face normal and the surface parameters.
@@ -332,7 +590,7 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
       for (int k = 0; k < 3; ++k) {
         f.data[k] = data_of[ns[k]];
         const int a2 = ns[k], b2 = ns[(k + 1) % 3];
-        auto se = side_edge.find({std::min(a2, b2), std::max(a2, b2)});
+        auto se = side_edge.find(pair_key(a2, b2));
         f.side_edge[k] = se == side_edge.end() ? 0 : se->second;
       }
       out.facets.push_back(f);
@@ -355,6 +613,41 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<Tag>& topols, const
     out.faces.push_back(range);
   }
   return PK_ERROR_no_errors;
+}
+
+}  // namespace kivu::pk::ops
+
+namespace kivu::pk::ops {
+
+OcctMeshReference MeshWithOcct(PK_BODY_t body) {
+  OcctMeshReference out;
+  const store::Session& s = store::TheSession();
+  bridge::Status st;
+  const bridge::ShapeMap* cached = BodyShape(s, body, st);
+  if (!cached) return out;
+  try {
+    const TopoDS_Shape shape = BRepBuilderAPI_Copy(cached->shape, Standard_True, Standard_False).Shape();
+    BRepTools::Clean(shape);
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box);
+    const double diag = box.IsVoid() ? 1.0 : std::sqrt(box.SquareExtent());
+    IMeshTools_Parameters p;
+    p.Deflection = p.DeflectionInterior = std::max(diag * 1e-3, 1e-6);
+    p.Angle = p.AngleInterior = 0.5;
+    const auto t = std::chrono::steady_clock::now();
+    OperationBudget budget("faceting");
+    BRepMesh_IncrementalMesh mesher(shape, p, budget.Range());
+    out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
+    out.ok = mesher.IsDone() && !budget.Fired();
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+      TopLoc_Location loc;
+      const opencascade::handle<Poly_Triangulation> tri = BRep_Tool::Triangulation(TopoDS::Face(ex.Current()), loc);
+      if (!tri.IsNull()) out.triangles += tri->NbTriangles();
+    }
+  } catch (const Standard_Failure&) {
+    out.ok = false;
+  }
+  return out;
 }
 
 }  // namespace kivu::pk::ops

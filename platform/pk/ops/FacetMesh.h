@@ -46,3 +46,16 @@ PK_ERROR_code_t MeshTopols(const char* fn, const std::vector<store::Tag>& topols
                            FacetMesh& out);
 
 }  // namespace kivu::pk::ops
+
+namespace kivu::pk::ops {
+
+// OCCT's mesher alone on a copy of a body's shape, with the deflections the faceting takes for its
+// default controls: what the faceting is compared with in benchmarks. The copy is not timed.
+struct OcctMeshReference {
+  bool ok = false;
+  double seconds = 0.0;
+  int triangles = 0;
+};
+OcctMeshReference MeshWithOcct(PK_BODY_t body);
+
+}  // namespace kivu::pk::ops
