@@ -297,12 +297,7 @@ void CMfgPatternFeatureMapper::ResolveCircularOverlaps() {
         }
         const std::vector<CMfgFeature*> own = MembersOf(f);
         for (CMfgPatternFeature* g : sharing) {
-            // Each hole is searched again once: a hole shared by several dropped patterns would
-            // otherwise get several traits and could stand twice in one new pattern.
-            for (CMfgFeature* m : MembersOf(g))
-                if (std::find(own.begin(), own.end(), m) == own.end() &&
-                    std::find(research.begin(), research.end(), m) == research.end())
-                    research.push_back(m);
+            AddResearchMembers(MembersOf(g), own, research);
             EraseFirst(patternFeatures, g);
             DropPattern(g);
         }
@@ -313,6 +308,15 @@ void CMfgPatternFeatureMapper::ResolveCircularOverlaps() {
         BuildTraits(research);
         RunSearches();
     }
+}
+
+void CMfgPatternFeatureMapper::AddResearchMembers(const std::vector<CMfgFeature*>& members,
+                                                  const std::vector<CMfgFeature*>& kept,
+                                                  std::vector<CMfgFeature*>& research) {
+    for (CMfgFeature* m : members)
+        if (m && std::find(kept.begin(), kept.end(), m) == kept.end() &&
+            std::find(research.begin(), research.end(), m) == research.end())
+            research.push_back(m);
 }
 
 void CMfgPatternFeatureMapper::DropDominatedPatterns() {

@@ -33,6 +33,12 @@ public:
         patternSwitches[2] = circular;
     }
 
+    // Appends to the re-search list each member of a dropped pattern that the kept circular pattern
+    // does not hold and that the list does not hold yet: a hole shared by several dropped patterns
+    // is searched again once, with one trait.
+    static void AddResearchMembers(const std::vector<CMfgFeature*>& members, const std::vector<CMfgFeature*>& kept,
+                                   std::vector<CMfgFeature*>& research);
+
 private:
     enum class Kind { Linear, Rectangular, Circular };
 
