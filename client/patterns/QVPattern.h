@@ -21,7 +21,8 @@ public:
 
     // 0 plain, 1 linear, 2 rectangular, 3 circular, 4 mirror, 5 polar.
     virtual int GetPatternType() const { return 0; }
-    virtual int WriteReport(const char*) { return 1; }
+    // Appends the text report to the file when DUMP_PATTERN_RESULTS is "1"; 1.
+    virtual int WriteReport(const char* fileName);
 
     QVPatternInstanceTrait* GetSeed() const { return m_seed; }
     // The members in pattern order; a null item stands for a missing instance.
@@ -50,6 +51,7 @@ public:
     QVLinearPattern(QVTraitList* pitchGroups, QVPatternInstanceTrait* seed, const QVVector& direction, int variablePitch,
                     int pitchCount, double* pitches, int numberOfFeatures);
     int GetPatternType() const override { return 1; }
+    int WriteReport(const char* fileName) override;
     double GetPitch() const { return m_pitch; }
     const double* GetDirection() const { return m_direction.get_coords(); }
 
@@ -64,6 +66,7 @@ public:
     QVRectPattern(const QVTraitList& instances, QVPatternInstanceTrait* seed, const double pitches[2],
                   const QVVector& axis1, const QVVector& axis2, int rows, int columns, int numberOfFeatures);
     int GetPatternType() const override { return 2; }
+    int WriteReport(const char* fileName) override;
     double GetPitch(int index) const { return index == 0 || index == 1 ? m_pitches[index] : 0.0; }
     // 1 the first direction, 2 the second, null for any other number.
     const double* GetAxis(int number) const {
@@ -87,6 +90,7 @@ public:
     QVCircPattern(QVTraitList* pitchGroups, QVPatternInstanceTrait* seed, const double centre[3], double radius,
                   const QVVector& axis, int variablePitch, int pitchCount, double* pitches, int numberOfFeatures);
     int GetPatternType() const override { return 3; }
+    int WriteReport(const char* fileName) override;
     const double* GetCentre() const { return m_centre; }
     double GetRadius() const { return m_radius; }
     // Radians.

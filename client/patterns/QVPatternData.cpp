@@ -47,13 +47,6 @@ void QVInputPatternData::SetFeatures(const QVTraitList& features) {
     m_features.AddAll(features);
 }
 
-int QVInputPatternData::WriteReport(const char*) { return 1; }
-int QVLinearPatternData::WriteReport(const char*) { return 1; }
-int QVRectPatternData::WriteReport(const char*) { return 1; }
-int QVCircPatternData::WriteReport(const char*) { return 1; }
-int QVLinearPatternDataOptimal::WriteReport(const char*) { return 1; }
-int QVRectPatternDataOptimal::WriteReport(const char*) { return 1; }
-int QVCircPatternDataOptimal::WriteReport(const char*) { return 1; }
 
 void QVCircPatternData::SetCentreAndAxis(const double centre[3], const double axis[3]) {
     for (int i = 0; i < 3; ++i) {
