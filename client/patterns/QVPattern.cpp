@@ -45,6 +45,12 @@ QVCircPattern::QVCircPattern(QVTraitList* pitchGroups, QVPatternInstanceTrait* s
     : QVPattern(seed, numberOfFeatures, variablePitch, pitchCount, pitches, pitchGroups),
       m_centre{centre[0], centre[1], centre[2]}, m_radius(radius), m_axis(axis) {}
 
+QVPolarPattern::QVPolarPattern(const QVTraitList& instances, QVPatternInstanceTrait* seed,
+                               const QVVector& referenceDirection, const QVPosition& centre, int numberOfFeatures,
+                               MemberFrame* frames, int equalRadius)
+    : QVPattern(instances, seed, numberOfFeatures), m_referenceDirection{referenceDirection.x(), referenceDirection.y(), referenceDirection.z()},
+      m_centre{centre.x(), centre.y(), centre.z()}, m_frames(frames), m_equalRadius(equalRadius) {}
+
 int RoundMagnitude(double x) { return static_cast<int>(std::floor(std::fabs(x) + 0.5)); }
 
 bool IsMultipleOfPitch(double length, double pitch, double tolerance) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "featuremodel/QVFeature.h"
+#include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 #include "patterns/QVPatternData.h"
 
@@ -102,6 +103,34 @@ private:
     double m_radius = 0.0;
     double m_angularPitch = 0.0;
     QVVector m_axis;
+};
+
+// Equal features about a centre, each with its radius and its angle from the reference direction.
+class QVPolarPattern : public QVPattern {
+public:
+    // One record per member, seed first: radius, angle in radians in [0, 2 pi), -1.
+    struct MemberFrame {
+        double radius;
+        double angle;
+        double unused;
+    };
+    QVPolarPattern() = default;
+    // The member records pass into the pattern's ownership.
+    QVPolarPattern(const QVTraitList& instances, QVPatternInstanceTrait* seed, const QVVector& referenceDirection,
+                   const QVPosition& centre, int numberOfFeatures, MemberFrame* frames, int equalRadius);
+    ~QVPolarPattern() override { delete[] m_frames; }
+    int GetPatternType() const override { return 5; }
+    int WriteReport(const char* fileName) override;
+    const double* GetReferenceDirection() const { return m_referenceDirection; }
+    const double* GetCentre() const { return m_centre; }
+    const MemberFrame* GetMemberFrame(int i) const { return m_frames ? &m_frames[i] : nullptr; }
+    int HasEqualRadius() const { return m_equalRadius; }
+
+private:
+    double m_referenceDirection[3] = {0.0, 0.0, 0.0};
+    double m_centre[3] = {0.0, 0.0, 0.0};
+    MemberFrame* m_frames = nullptr;
+    int m_equalRadius = 0;
 };
 
 // One candidate during a search: its trait, its distance from the seed (an angle in the circular

@@ -1096,3 +1096,136 @@ int QVCircPatternAlgo::CreateSecondPattern(QVCircPattern** out) {
     if (m_secondInstances.GetCount() == 1 && m_data->GetFeatures().GetCount() != 2) return 0;
     return BuildPattern(m_secondInstances, m_secondCentre, m_secondRadius, m_secondPitch, false, out);
 }
+
+// ---------------------------------------------------------------------------------------------
+// Polar
+// ---------------------------------------------------------------------------------------------
+
+QVPolarPatternAlgo::QVPolarPatternAlgo(QVPolarPatternData* data) : QVPatternAlgo(data) {
+    if (!data) return;
+    if (QVPatternInstanceTrait* seed = data->GetSeed()) m_seedParameter = seed->GetParameter();
+    m_referenceDirection = normalise(QVVector(data->GetReferenceDirection()));
+    m_centre = QVPosition(data->GetCentre());
+    m_numberOfFeatures = data->GetNumberOfFeatures();
+}
+
+int QVPolarPatternAlgo::Recognize(QVPolarPattern** out) {
+    BuildInstances();
+    SortInstances();
+    if (!FitFrame() || !FilterMatching() || !SortByAngle()) return 0;
+    return CreatePattern(out);
+}
+
+int QVPolarPatternAlgo::MatchesSeed(QVPatternInstance* instance) {
+    if (!m_seedParameter || !instance || !instance->GetFeature()) return 0;
+    double matrix[16];
+    TransfToMatrix(GetTranslateTransf(-instance->GetOffset()), matrix);
+    return m_seedParameter->Matches(instance->GetFeature()->GetParameter(), matrix);
+}
+
+int QVPolarPatternAlgo::FilterMatching() {
+    for (int i = 0; i < m_instances.GetCount();) {
+        if (MatchesSeed(m_instances[i]))
+            ++i;
+        else
+            m_instances.remove(i);
+    }
+    return m_instances.GetCount() > 0 ? 1 : 0;
+}
+
+int QVPolarPatternAlgo::FitFrame() {
+    auto* data = static_cast<QVPolarPatternData*>(m_data);
+    QVPatternInstanceTrait* seed = data ? data->GetSeed() : nullptr;
+    if (!seed) return 0;
+    const QVPosition s = PositionOf(seed);
+    if (!data->GetFrameGiven()) {
+        const int n = m_instances.GetCount();
+        int i = -1;
+        for (int k = 0; k + 1 < n && i < 0; ++k)
+            if (std::fabs(m_instances[k]->GetDistance() - m_instances[k + 1]->GetDistance()) < QV_RESABS &&
+                parallel(m_instances[k]->GetOffset(), m_instances[k + 1]->GetOffset()) == 0)
+                i = k;
+        if (i < 0) {
+            if (n < 2) return 0;
+            i = 0;
+        }
+        const QVPosition pts[3] = {s, PositionOf(m_instances[i]->GetFeature()), PositionOf(m_instances[i + 1]->GetFeature())};
+        QVPosition centre;
+        QVVector radius;
+        QVUnitVector normal;
+        QVVector reference;
+        if (FitCircleToPoints(pts, 3, centre, radius, normal)) {
+            m_centre = centre;
+            m_normal = normal;
+            reference = radius;
+        } else {
+            m_centre = s;
+            if (!IsZero(m_referenceDirection)) return 1;
+            bool found = false;
+            for (int k = 0; k < m_instances.GetCount() && !found;) {
+                if (!MatchesSeed(m_instances[k])) {
+                    m_instances.remove(k);
+                    continue;
+                }
+                if (m_instances[k]->GetDistance() != 0.0) {
+                    reference = m_instances[k]->GetOffset();
+                    found = true;
+                }
+                ++k;
+            }
+            if (!found) return 0;
+        }
+        m_referenceDirection = normalise(reference);
+    }
+    if (!IsZero(m_referenceDirection)) return 1;
+    m_referenceDirection = normalise(m_centre - s);
+    return m_instances.GetCount() > 0 ? 1 : 0;
+}
+
+double QVPolarPatternAlgo::AngleOf(const QVPosition& p) const {
+    const QVUnitVector u = normalise(p - m_centre);
+    double a = AngleBetween(u, m_referenceDirection);
+    if (!IsZero(m_normal) && parallel(normalise(u * m_referenceDirection), m_normal) == -1) a = 2 * kPi - a;
+    return a;
+}
+
+int QVPolarPatternAlgo::SortByAngle() {
+    // The comparator holds the algorithm it reads, so sorts of several algorithms may nest or overlap.
+    const QVPolarPatternAlgo* self = this;
+    auto after = [self](QVPatternInstance* a, QVPatternInstance* b) {
+        const QVPosition pa = PositionOf(a->GetFeature()), pb = PositionOf(b->GetFeature());
+        const double aa = self->AngleOf(pa), ab = self->AngleOf(pb);
+        return aa > ab + QV_RESABS || (aa == ab && self->m_centre.distance(pa) > self->m_centre.distance(pb));
+    };
+    m_instances.Sort([after](QVPatternInstance* pivot, QVPatternInstance* item) {
+        if (after(pivot, item)) return -1;
+        if (after(item, pivot)) return 1;
+        return 0;
+    });
+    return 1;
+}
+
+int QVPolarPatternAlgo::CreatePattern(QVPolarPattern** out) {
+    if (!m_data || m_instances.GetCount() == 0) return 0;
+    QVPatternInstanceTrait* seed = m_data->GetSeed();
+    if (!seed) return 0;
+    const int count = m_instances.GetCount();
+    if (count + 1 < 2) return 0;
+    auto* frames = new QVPolarPattern::MemberFrame[static_cast<size_t>(count + 1)];
+    const QVPosition s = PositionOf(seed);
+    frames[0] = {m_centre.distance(s), 0.0, -1.0};
+    QVTraitList members;
+    members.Append(seed);
+    for (int i = 0; i < count; ++i) {
+        QVPatternInstance* inst = m_instances[i];
+        const QVPosition p = PositionOf(inst->GetFeature());
+        frames[i + 1] = {m_centre.distance(p), AngleOf(p), -1.0};
+        inst->SetIndex(i);
+        members.Append(inst->GetFeature());
+    }
+    int equal = 1;
+    for (int i = 0; i <= count; ++i)
+        if (!(std::fabs(frames[i].radius - frames[0].radius) < QV_RESABS)) equal = 0;
+    *out = new QVPolarPattern(members, seed, m_referenceDirection, m_centre, members.GetCount(), frames, equal);
+    return 1;
+}

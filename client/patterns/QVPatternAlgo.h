@@ -176,6 +176,36 @@ private:
     int m_centreGiven = 0;
 };
 
+class QVPolarPatternAlgo : public QVPatternAlgo {
+public:
+    QVPolarPatternAlgo() = default;
+    explicit QVPolarPatternAlgo(QVPolarPatternData* data);
+
+    // BuildInstances, SortInstances, FitFrame, FilterMatching, the angular sort, then CreatePattern.
+    int Recognize(QVPolarPattern** out);
+
+    virtual int FilterMatching();
+    virtual int CreatePattern(QVPolarPattern** out);
+    // Centre, plane normal and reference direction through the seed and two candidates, unless the
+    // data gives the frame.
+    virtual int FitFrame();
+    int MatchesSeed(QVPatternInstance* instance);
+    // By increasing angle about the centre; at exactly equal angles the nearer first.
+    int SortByAngle();
+    // The angle of a position from the reference direction, in [0, 2 pi) about the normal.
+    double AngleOf(const QVPosition& p) const;
+
+    const QVUnitVector& GetReferenceDirection() const { return m_referenceDirection; }
+    const QVUnitVector& GetNormal() const { return m_normal; }
+    const QVPosition& GetCentre() const { return m_centre; }
+
+private:
+    QVUnitVector m_referenceDirection;
+    QVUnitVector m_normal;
+    QVPosition m_centre;
+    int m_numberOfFeatures = -1;
+};
+
 // Comparators for the list's quicksort: an item goes before the pivot when cmp(pivot, item) < 0.
 template <class Key>
 auto AscendingBy(Key key) {

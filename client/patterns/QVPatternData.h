@@ -151,6 +151,31 @@ private:
     int m_renumber = 0;
 };
 
+class QVPolarPatternData : public QVInputPatternData {
+public:
+    QVPolarPatternData() = default;
+    QVPolarPatternData(const QVPolarPatternData& other) = default;
+    int WriteReport(const char* fileName) override;
+
+    const double* GetReferenceDirection() const { return m_referenceDirection; }
+    void SetReferenceDirection(const double v[3]) { for (int i = 0; i < 3; ++i) m_referenceDirection[i] = v[i]; }
+    const double* GetCentre() const { return m_centre; }
+    void SetCentre(const double v[3]) { for (int i = 0; i < 3; ++i) m_centre[i] = v[i]; }
+    int GetFrameGiven() const { return m_frameGiven; }
+    void SetFrameGiven(int v) { m_frameGiven = v; }
+    int GetNumberOfFeatures() const { return m_numberOfFeatures; }
+    void SetNumberOfFeatures(int v) { m_numberOfFeatures = v; }
+    QVPatternInstanceTrait* GetEndPoint() const { return m_endPoint; }
+    void SetEndPoint(QVPatternInstanceTrait* t) { m_endPoint = t; }
+
+private:
+    double m_referenceDirection[3] = {0.0, 0.0, 0.0};
+    double m_centre[3] = {0.0, 0.0, 0.0};
+    int m_frameGiven = 0;
+    int m_numberOfFeatures = -1;
+    QVPatternInstanceTrait* m_endPoint = nullptr;
+};
+
 class QVLinearPatternDataOptimal : public QVInputPatternData {
 public:
     QVLinearPatternDataOptimal() = default;

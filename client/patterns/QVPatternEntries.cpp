@@ -62,6 +62,12 @@ QVOutcome aqv_pattern_recognize_circular(QVCircPatternData* data, QVCircPattern*
     return Run<QVCircPatternAlgo>(data, result, 2);
 }
 
+QVOutcome aqv_pattern_recognize_polar(QVPolarPatternData* data, QVPolarPattern** result) {
+    if (result) *result = nullptr;
+    if (!data || !result) return QVOutcome(PatternFailureCode(3));
+    return Run<QVPolarPatternAlgo>(data, result, 3);
+}
+
 QVOutcome aqv_pattern_recognize_linear_optimal(QVLinearPatternDataOptimal* data, AQVList<QVLinearPattern*>& result) {
     result = AQVList<QVLinearPattern*>();
     if (!data) return QVOutcome(PatternFailureCode(4));

@@ -10,6 +10,7 @@
 QVOutcome aqv_pattern_recognize_linear(QVLinearPatternData* data, QVLinearPattern** result);
 QVOutcome aqv_pattern_recognize_rectangular(QVRectPatternData* data, QVRectPattern** result);
 QVOutcome aqv_pattern_recognize_circular(QVCircPatternData* data, QVCircPattern** result);
+QVOutcome aqv_pattern_recognize_polar(QVPolarPatternData* data, QVPolarPattern** result);
 
 QVOutcome aqv_pattern_recognize_linear_optimal(QVLinearPatternDataOptimal* data, AQVList<QVLinearPattern*>& result);
 QVOutcome aqv_pattern_recognize_rectangular_optimal(QVRectPatternDataOptimal* data, AQVList<QVRectPattern*>& result);

@@ -165,3 +165,29 @@ int QVCircPattern::WriteReport(const char* fileName) {
     out << "\n" << "\n";
     return 1;
 }
+
+int QVPolarPatternData::WriteReport(const char* fileName) {
+    QVInputPatternData::WriteReport(fileName);
+    if (!ReportsWanted() || !fileName) return 1;
+    std::ofstream out(fileName, std::ios::out | std::ios::app);
+    if (!out) return 1;
+    // The polar data writes its doubles as they stand.
+    out << "Axis : " << m_referenceDirection[0] << "  " << m_referenceDirection[1] << "  " << m_referenceDirection[2]
+        << "\n" << "Number of Features : " << m_numberOfFeatures << "\n";
+    if (m_endPoint) {
+        const double* p = m_endPoint->GetPosition();
+        out << "End Point : " << p[0] << " " << p[1] << " " << p[2] << "\n";
+    }
+    return 1;
+}
+
+int QVPolarPattern::WriteReport(const char* fileName) {
+    QVPattern::WriteReport(fileName);
+    if (!ReportsWanted() || !fileName) return 1;
+    std::ofstream out(fileName, std::ios::out | std::ios::app);
+    if (!out) return 1;
+    out << "Axis : ";
+    Triple(out, m_referenceDirection, "  ");
+    out << "\n";
+    return 1;
+}

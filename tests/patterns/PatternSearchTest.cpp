@@ -3,6 +3,7 @@
 // circular searches, their optimal variants and the entries' status codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -469,6 +470,51 @@ TEST(OptimalCircSearch, EmptyPlaceTakesOnlyAnEqualFeature) {
         delete pattern;
     }
     (void)dir;
+}
+
+}  // namespace
+
+namespace {
+
+struct PolarCase {
+    const char* what;
+    std::vector<std::array<double, 2>> others;  // besides the seed at (10, 0)
+    int code;                                   // failure index, -1 for success
+    std::vector<std::string> layout;
+    int equalRadius;
+};
+
+TEST(PolarSearch, MembersInAngularOrder) {
+    const std::vector<PolarCase> cases = {
+        {"four on a circle", {{0, 10}, {-10, 0}, {0, -10}}, -1, {"10,0", "0,10", "-10,0", "0,-10"}, 1},
+        {"one at another radius", {{0, 10}, {-10, 0}, {0, -20}}, -1, {"10,0", "0,10", "-10,0", "0,-20"}, 0},
+        {"one candidate only", {{0, 10}}, 3, {}, 0},
+    };
+    for (const PolarCase& c : cases) {
+        Points pts;
+        PointTrait* seed = pts.Add(10, 0);
+        for (const auto& p : c.others) pts.Add(p[0], p[1]);
+        QVPolarPatternData data;
+        data.SetFeatures(pts.list);
+        data.SetSeed(seed);
+        QVPolarPattern* pattern = nullptr;
+        const QVOutcome status = aqv_pattern_recognize_polar(&data, &pattern);
+        if (c.code >= 0) {
+            EXPECT_EQ(status.GetCode(), PatternFailureCode(c.code)) << c.what;
+            EXPECT_EQ(pattern, nullptr);
+            continue;
+        }
+        ASSERT_NE(pattern, nullptr) << c.what;
+        EXPECT_EQ(pattern->GetPatternType(), 5);
+        // The seed first, the others by angle about the fitted normal, whichever its sense.
+        std::vector<std::string> got = Layout(pattern), reversed = c.layout;
+        std::reverse(reversed.begin() + 1, reversed.end());
+        EXPECT_TRUE(got == c.layout || got == reversed) << c.what;
+        EXPECT_EQ(pattern->HasEqualRadius(), c.equalRadius) << c.what;
+        EXPECT_NEAR(pattern->GetMemberFrame(0)->radius, 10.0, 1e-9);
+        for (int i = 1; i < 4; ++i) EXPECT_GT(pattern->GetMemberFrame(i)->angle, pattern->GetMemberFrame(i - 1)->angle);
+        delete pattern;
+    }
 }
 
 }  // namespace
