@@ -45,6 +45,17 @@ QVCircPattern::QVCircPattern(QVTraitList* pitchGroups, QVPatternInstanceTrait* s
     : QVPattern(seed, numberOfFeatures, variablePitch, pitchCount, pitches, pitchGroups),
       m_centre{centre[0], centre[1], centre[2]}, m_radius(radius), m_axis(axis) {}
 
+QVMirrorPattern::QVMirrorPattern(const AQVList<QVMirrorFeature*>& pairs, const QVPosition& planePoint,
+                                 const QVVector& planeNormal)
+    : QVPattern(QVTraitList(), nullptr, pairs.GetCount()), m_pairs(pairs),
+      m_planePoint{planePoint.x(), planePoint.y(), planePoint.z()},
+      m_planeNormal{planeNormal.x(), planeNormal.y(), planeNormal.z()} {}
+
+QVMirrorPattern::~QVMirrorPattern() {
+    for (int i = 0; i < m_pairs.GetCount(); ++i) delete m_pairs[i];
+    m_pairs.RemoveAll();
+}
+
 QVPolarPattern::QVPolarPattern(const QVTraitList& instances, QVPatternInstanceTrait* seed,
                                const QVVector& referenceDirection, const QVPosition& centre, int numberOfFeatures,
                                MemberFrame* frames, int equalRadius)

@@ -105,6 +105,34 @@ private:
     QVVector m_axis;
 };
 
+// A feature and its mirror image.
+class QVMirrorFeature {
+public:
+    QVMirrorFeature(QVPatternInstanceTrait* first, QVPatternInstanceTrait* second) : first(first), second(second) {}
+    virtual ~QVMirrorFeature() = default;
+    QVPatternInstanceTrait* first;
+    QVPatternInstanceTrait* second;
+};
+
+// Pairs of equal features on the two sides of a plane; no seed, no members, one count per pair.
+class QVMirrorPattern : public QVPattern {
+public:
+    QVMirrorPattern() = default;
+    // The pairs pass into the pattern's ownership.
+    QVMirrorPattern(const AQVList<QVMirrorFeature*>& pairs, const QVPosition& planePoint, const QVVector& planeNormal);
+    ~QVMirrorPattern() override;
+    int GetPatternType() const override { return 4; }
+    int WriteReport(const char* fileName) override;
+    AQVList<QVMirrorFeature*>& GetMirrorFeatures() { return m_pairs; }
+    const double* GetPlanePoint() const { return m_planePoint; }
+    const double* GetPlaneNormal() const { return m_planeNormal; }
+
+private:
+    AQVList<QVMirrorFeature*> m_pairs;
+    double m_planePoint[3] = {0.0, 0.0, 0.0};
+    double m_planeNormal[3] = {0.0, 0.0, 0.0};
+};
+
 // Equal features about a centre, each with its radius and its angle from the reference direction.
 class QVPolarPattern : public QVPattern {
 public:

@@ -1229,3 +1229,98 @@ int QVPolarPatternAlgo::CreatePattern(QVPolarPattern** out) {
     *out = new QVPolarPattern(members, seed, m_referenceDirection, m_centre, members.GetCount(), frames, equal);
     return 1;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Mirror
+// ---------------------------------------------------------------------------------------------
+
+QVMirrorPatternAlgo::QVMirrorPatternAlgo(QVMirrorPatternData* data) {
+    if (!data) return;
+    m_firstSide = data->GetFirstSide();
+    m_secondSide = data->GetSecondSide();
+    const double* n = data->GetPlaneNormal();
+    if (n[0] == 0.0 && n[1] == 0.0 && n[2] == 0.0) {
+        if (m_firstSide.GetCount() == 0 || m_secondSide.GetCount() == 0 || !m_firstSide[0] || !m_secondSide[0]) return;
+        const QVPosition a = PositionOf(m_firstSide[0]), b = PositionOf(m_secondSide[0]);
+        m_planePoint = QVPosition(0.5 * a.x() + 0.5 * b.x(), 0.5 * a.y() + 0.5 * b.y(), 0.5 * a.z() + 0.5 * b.z());
+        m_planeNormal = normalise(b - a);
+    } else {
+        m_planePoint = QVPosition(data->GetPlanePoint());
+        m_planeNormal = normalise(QVVector(n));
+    }
+    m_hasPlane = true;
+}
+
+QVMirrorPatternAlgo::~QVMirrorPatternAlgo() {
+    m_pairs.RemoveAll();
+    m_firstInstances.RemoveAll();
+    m_secondInstances.RemoveAll();
+}
+
+void QVMirrorPatternAlgo::BuildInstances() {
+    if (!m_hasPlane) return;
+    auto build = [&](QVTraitList& side, QVInstanceList& out) {
+        for (int i = 0; i < side.GetCount(); ++i) {
+            if (!side[i]) continue;
+            const QVPosition p = PositionOf(side[i]);
+            const QVPosition foot = p.project_on_plane(m_planePoint, m_planeNormal);
+            out.Append(new QVPatternInstance(side[i], foot.distance(p), p - foot));
+        }
+    };
+    build(m_firstSide, m_firstInstances);
+    build(m_secondSide, m_secondInstances);
+}
+
+void QVMirrorPatternAlgo::SortInstances() {
+    m_secondInstances.Sort(AscendingBy([](QVPatternInstance* i) { return i->GetDistance(); }));
+}
+
+void QVMirrorPatternAlgo::CleanUp() {
+    for (int i = 0; i < m_firstInstances.GetCount(); ++i) delete m_firstInstances[i];
+    for (int i = 0; i < m_secondInstances.GetCount(); ++i) delete m_secondInstances[i];
+    m_firstInstances.RemoveAll();
+    m_secondInstances.RemoveAll();
+    QVPatternAlgo::CleanUp();
+}
+
+int QVMirrorPatternAlgo::MatchPairs() {
+    for (int i = 0; i < m_firstInstances.GetCount(); ++i) {
+        QVPatternInstance* a = m_firstInstances[i];
+        if (!a || !a->GetFeature() || !a->GetFeature()->GetParameter()) continue;
+        const QVPosition pa = PositionOf(a->GetFeature());
+        const double da = a->GetDistance();
+        for (int k = 0; k < m_secondInstances.GetCount(); ++k) {
+            QVPatternInstance* b = m_secondInstances[k];
+            if (!b || !b->GetFeature()) continue;
+            const double db = b->GetDistance();
+            if (!(db > da - QV_RESABS && db < da + QV_RESABS)) continue;
+            const QVPosition pb = PositionOf(b->GetFeature());
+            const QVPosition foot = pb.project_on_plane(m_planePoint, m_planeNormal);
+            const QVVector twice = 2.0 * (pb - foot);
+            const QVPosition mirrored(pb.x() - twice.x(), pb.y() - twice.y(), pb.z() - twice.z());
+            if (!(mirrored == pa)) continue;
+            double matrix[16];
+            TransfToMatrix(GetReflectTransf(-foot, normalise(-b->GetOffset())), matrix);
+            if (!a->GetFeature()->GetParameter()->Matches(b->GetFeature()->GetParameter(), matrix)) continue;
+            m_pairs.Append(new QVMirrorFeature(a->GetFeature(), b->GetFeature()));
+            delete b;
+            m_secondInstances.remove(k);
+            break;
+        }
+    }
+    return m_pairs.GetCount() > 0 ? 1 : 0;
+}
+
+int QVMirrorPatternAlgo::Recognize(QVMirrorPattern** out) {
+    BuildInstances();
+    SortInstances();
+    if (!MatchPairs()) return 0;
+    return CreatePattern(out);
+}
+
+int QVMirrorPatternAlgo::CreatePattern(QVMirrorPattern** out) {
+    if (m_pairs.GetCount() == 0) return 0;
+    *out = new QVMirrorPattern(m_pairs, m_planePoint, m_planeNormal);
+    m_pairs.RemoveAll();
+    return 1;
+}

@@ -176,6 +176,35 @@ private:
     int m_centreGiven = 0;
 };
 
+class QVMirrorPatternAlgo : public QVPatternAlgo {
+public:
+    QVMirrorPatternAlgo() = default;
+    explicit QVMirrorPatternAlgo(QVMirrorPatternData* data);
+    ~QVMirrorPatternAlgo() override;
+
+    // BuildInstances, SortInstances, the matching; CreatePattern when a pair was found.
+    int Recognize(QVMirrorPattern** out);
+    // One instance per side feature: its distance from the plane and its offset from its foot.
+    void BuildInstances() override;
+    // The second side by increasing distance from the plane.
+    void SortInstances() override;
+    void CleanUp() override;
+    virtual int CreatePattern(QVMirrorPattern** out);
+
+    const QVPosition& GetPlanePoint() const { return m_planePoint; }
+    const QVUnitVector& GetPlaneNormal() const { return m_planeNormal; }
+
+private:
+    int MatchPairs();
+
+    QVTraitList m_firstSide, m_secondSide;
+    bool m_hasPlane = false;
+    QVPosition m_planePoint;
+    QVUnitVector m_planeNormal;
+    QVInstanceList m_firstInstances, m_secondInstances;  // owned
+    AQVList<QVMirrorFeature*> m_pairs;                    // handed to the pattern
+};
+
 class QVPolarPatternAlgo : public QVPatternAlgo {
 public:
     QVPolarPatternAlgo() = default;

@@ -151,6 +151,29 @@ private:
     int m_renumber = 0;
 };
 
+// The two sides of a mirror plane; the inherited feature list is not read.
+class QVMirrorPatternData : public QVInputPatternData {
+public:
+    QVMirrorPatternData() = default;
+    QVMirrorPatternData(const QVMirrorPatternData&) = delete;
+
+    void AddFirstSide(const QVTraitList& list) { m_firstSide.AddAll(list); }
+    void AddSecondSide(const QVTraitList& list) { m_secondSide.AddAll(list); }
+    QVTraitList& GetFirstSide() { return m_firstSide; }
+    QVTraitList& GetSecondSide() { return m_secondSide; }
+    const double* GetPlanePoint() const { return m_planePoint; }
+    void SetPlanePoint(const double v[3]) { for (int i = 0; i < 3; ++i) m_planePoint[i] = v[i]; }
+    // (0, 0, 0): the plane halfway between the first features of the two sides.
+    const double* GetPlaneNormal() const { return m_planeNormal; }
+    void SetPlaneNormal(const double v[3]) { for (int i = 0; i < 3; ++i) m_planeNormal[i] = v[i]; }
+
+private:
+    QVTraitList m_firstSide;
+    QVTraitList m_secondSide;
+    double m_planePoint[3] = {0.0, 0.0, 0.0};
+    double m_planeNormal[3] = {0.0, 0.0, 0.0};
+};
+
 class QVPolarPatternData : public QVInputPatternData {
 public:
     QVPolarPatternData() = default;

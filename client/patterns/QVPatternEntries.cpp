@@ -62,6 +62,13 @@ QVOutcome aqv_pattern_recognize_circular(QVCircPatternData* data, QVCircPattern*
     return Run<QVCircPatternAlgo>(data, result, 2);
 }
 
+QVOutcome aqv_pattern_recognize_mirror(QVMirrorPatternData* data, QVMirrorPattern** result) {
+    if (result) *result = nullptr;
+    if (!data || !result) return QVOutcome(PatternFailureCode(0));
+    if (data->GetFirstSide().GetCount() == 0 || data->GetSecondSide().GetCount() == 0) return QVOutcome();
+    return Run<QVMirrorPatternAlgo>(data, result, 0);
+}
+
 QVOutcome aqv_pattern_recognize_polar(QVPolarPatternData* data, QVPolarPattern** result) {
     if (result) *result = nullptr;
     if (!data || !result) return QVOutcome(PatternFailureCode(3));

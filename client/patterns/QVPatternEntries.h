@@ -10,6 +10,9 @@
 QVOutcome aqv_pattern_recognize_linear(QVLinearPatternData* data, QVLinearPattern** result);
 QVOutcome aqv_pattern_recognize_rectangular(QVRectPatternData* data, QVRectPattern** result);
 QVOutcome aqv_pattern_recognize_circular(QVCircPatternData* data, QVCircPattern** result);
+// Success without a search when either side is empty; a search that pairs nothing reports
+// "LINEAR_PATTERN_RECOGNITION_FAILED", the failure table having no entry of its own for it.
+QVOutcome aqv_pattern_recognize_mirror(QVMirrorPatternData* data, QVMirrorPattern** result);
 QVOutcome aqv_pattern_recognize_polar(QVPolarPatternData* data, QVPolarPattern** result);
 
 QVOutcome aqv_pattern_recognize_linear_optimal(QVLinearPatternDataOptimal* data, AQVList<QVLinearPattern*>& result);

@@ -191,3 +191,27 @@ int QVPolarPattern::WriteReport(const char* fileName) {
     out << "\n";
     return 1;
 }
+
+int QVMirrorPattern::WriteReport(const char* fileName) {
+    if (!ReportsWanted() || !fileName) return 1;
+    std::ofstream out(fileName, std::ios::out | std::ios::trunc);
+    if (!out) return 1;
+    out << "\nMirror Plane :" << "\nReference Position:  ";
+    Triple(out, m_planePoint, "  ");
+    out << "\nNormal Vector:  ";
+    Triple(out, m_planeNormal, "  ");
+    out << "\n\nNumber of Mirror Features : " << m_pairs.GetCount();
+    for (int i = 0; i < m_pairs.GetCount(); ++i) {
+        out << "\nMirror Feature set" << i + 1 << ": ";
+        QVMirrorFeature* pair = m_pairs[i];
+        if (pair && pair->first) {
+            out << "\nFeature 1 : ";
+            Triple(out, pair->first->GetPosition(), "  ");
+            if (pair->second) {
+                out << "\nFeature 2 : ";
+                Triple(out, pair->second->GetPosition(), "  ");
+            }
+        }
+    }
+    return 1;
+}

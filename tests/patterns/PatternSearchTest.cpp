@@ -518,3 +518,57 @@ TEST(PolarSearch, MembersInAngularOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MirrorCase {
+    const char* what;
+    std::vector<std::array<double, 3>> first, second;
+    std::array<double, 3> normal;  // (0, 0, 0): from the first feature of each side
+    int code;                      // 0 success
+    int pairs;
+    std::array<double, 3> planeNormal;
+};
+
+TEST(MirrorSearch, PairsAcrossThePlane) {
+    const std::vector<MirrorCase> cases = {
+        {"plane from the sides", {{-5, 0, 0}}, {{5, 0, 0}}, {0, 0, 0}, 0, 1, {1, 0, 0}},
+        {"given normal made unit", {{1, 2, -3}}, {{1, 2, 3}}, {0, 0, 2}, 0, 1, {0, 0, 1}},
+        {"two at one distance, one image", {{-5, 0, 0}, {-5, 1, 0}}, {{5, 0, 0}}, {0, 0, 0}, 0, 1, {1, 0, 0}},
+        {"no image", {{-5, 0, 0}, {-5, 1, 0}}, {{5, 0, 0}, {5, 3, 0}}, {1, 0, 0}, PatternFailureCode(0), 0, {0, 0, 0}},
+    };
+    for (const MirrorCase& c : cases) {
+        Points a, b;
+        for (const auto& p : c.first) a.Add(p[0], p[1], p[2]);
+        for (const auto& p : c.second) b.Add(p[0], p[1], p[2]);
+        if (std::string(c.what) == "no image") {
+            // The one position that has an image holds another kind of feature.
+            b[0]->parameter.size = 2.0;
+        }
+        QVMirrorPatternData data;
+        data.AddFirstSide(a.list);
+        data.AddSecondSide(b.list);
+        const double n[3] = {c.normal[0], c.normal[1], c.normal[2]};
+        data.SetPlaneNormal(n);
+        QVMirrorPattern* pattern = nullptr;
+        EXPECT_EQ(aqv_pattern_recognize_mirror(&data, &pattern).GetCode(), c.code) << c.what;
+        if (c.pairs == 0) {
+            EXPECT_EQ(pattern, nullptr);
+            continue;
+        }
+        ASSERT_NE(pattern, nullptr) << c.what;
+        EXPECT_EQ(pattern->GetPatternType(), 4);
+        EXPECT_EQ(pattern->GetNumberOfFeatures(), c.pairs);
+        ASSERT_EQ(pattern->GetMirrorFeatures().GetCount(), c.pairs);
+        EXPECT_EQ(pattern->GetMirrorFeatures()[0]->first, a[0]) << c.what;
+        EXPECT_EQ(pattern->GetMirrorFeatures()[0]->second, b[0]) << c.what;
+        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(pattern->GetPlaneNormal()[k], c.planeNormal[k]) << c.what;
+        delete pattern;
+    }
+    QVMirrorPatternData empty;
+    QVMirrorPattern* none = nullptr;
+    EXPECT_EQ(aqv_pattern_recognize_mirror(&empty, &none).GetCode(), 0) << "an empty side: success without a search";
+    EXPECT_EQ(none, nullptr);
+}
+
+}  // namespace
