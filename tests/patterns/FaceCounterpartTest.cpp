@@ -1,6 +1,7 @@
 // The face counterpart test on two blocks made with OCCT that touch along a face.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 
 #include <cmath>
@@ -14,9 +15,14 @@
 
 namespace {
 
-int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1) {
+int MakeBlock(double x0, double y0, double z0, double x1, double y1, double z1, bool nurbs) {
     if (!kivu::pk::EnsureSession().ok()) return 0;
-    const TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+    TopoDS_Shape shape = BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+    if (nurbs) {
+        BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+        if (!convert.IsDone()) return 0;
+        shape = convert.Shape();
+    }
     kivu::pk::store::Tag body = 0;
     const auto st = kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), shape, {}, body);
     return st.ok() ? static_cast<int>(body) : 0;
@@ -45,8 +51,11 @@ struct Record {
     int GetSense() const { return sense; }
 };
 
-TEST(FaceCounterparts, TouchingBlocks) {
-    const int a = MakeBlock(0, 0, 0, 1, 1, 1);
+class FaceCounterparts : public testing::TestWithParam<bool> {};
+
+TEST_P(FaceCounterparts, TouchingBlocks) {
+    const bool nurbs = GetParam();
+    const int a = MakeBlock(0, 0, 0, 1, 1, 1, nurbs);
     ASSERT_NE(a, 0);
     const int face = FaceAtX(a, 1);
     ASSERT_NE(face, 0);
@@ -60,7 +69,7 @@ TEST(FaceCounterparts, TouchingBlocks) {
                                            {"larger, same way asked", -0.5, 1.5, 2, 0},
                                            {"equal", 0, 1, 1, 1},
                                            {"smaller", 0.1, 0.9, 1, 0}}) {
-        const int b = MakeBlock(1, c.y0, c.y0, 2, c.y1, c.y1);
+        const int b = MakeBlock(1, c.y0, c.y0, 2, c.y1, c.y1, nurbs);
         ASSERT_NE(b, 0);
         Record record{{}, c.sense};
         record.faces.Append(face);
@@ -76,5 +85,8 @@ TEST(FaceCounterparts, TouchingBlocks) {
     int tag = a;
     PK_ENTITY_delete(1, &tag);
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, FaceCounterparts, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "nurbs" : "analytic"; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgCompoundHole.h"
 #include "featuremodel/CMfgHoleFeature.h"
@@ -53,16 +54,18 @@ CMfgSimpleHole* MakeHole(double x, double y, double r) {
 }
 
 std::vector<int> g_codes;
+int g_stopAt = -1;  // the code answered with 0 (a stop), -1 for none
 // The step's own codes; the stop questions (event 1) are left out.
 int RecordProgress(CMfgProgressRecord* record) {
     if (record->GetEvent() != 1) g_codes.push_back(record->GetEvent());
-    return 1;
+    return record->GetEvent() == g_stopAt ? 0 : 1;
 }
 
 struct MapperRun {
     CMfgPtrList features;
     std::vector<CMfgFeature*> holes;
     int result = 0;
+    bool withContext = true;
 
     CMfgFeature* Add(double x, double y, double r = 3) {
         CMfgFeature* h = MakeHole(x, y, r);
@@ -87,7 +90,7 @@ struct MapperRun {
         int body = 1, out = 0;
         g_codes.clear();
         aqv_set_progress_callback(&RecordProgress);
-        result = mapper.Map(&body, features, &out, &context);
+        result = mapper.Map(&body, features, &out, withContext ? &context : nullptr);
         aqv_set_progress_callback(nullptr);
     }
     std::vector<CMfgPatternFeature*> Patterns() {
@@ -146,6 +149,42 @@ TEST(PatternMapper, ProgressAndSwitches) {
         } else {
             EXPECT_EQ(run.features.GetCount(), 4);
         }
+    }
+}
+
+// As the feature-model manager does: the searches' callback goes to the progress callback as 48.
+int RelayPatternCallback(int code, ...) {
+    if (code != CodeOf(PATTERN_EVENT_CATEGORY, "PATTERN_CALLBACK")) return 1;
+    CMfgProgressRecord record(48, nullptr);
+    return aqv_invoke_progress_callback(&record);
+}
+
+TEST(PatternMapper, StopsAndMissingInputs) {
+    struct Case {
+        const char* what;
+        int stopAt;
+        bool context;
+        int result;
+        std::vector<int> codes;
+        int listed;  // features in the list afterwards
+    };
+    // A stop while the searches run ends the step without its closing code; the pattern already
+    // made stays.
+    for (const Case& c : std::vector<Case>{{"no context", -1, false, 0, {}, 4},
+                                           {"stop at the start", 47, true, 0, {47}, 4},
+                                           {"stop during the search", 48, true, 0, {47, 48}, 4}}) {
+        MapperRun run;
+        for (int k = 0; k < 4; ++k) run.Add(10.0 * k, 0);
+        run.withContext = c.context;
+        g_stopAt = c.stopAt;
+        aqv_register_notifications(&RelayPatternCallback, nullptr);
+        run.Map();
+        aqv_register_notifications(nullptr, nullptr);
+        g_stopAt = -1;
+        aqv_set_continue_flag(1);
+        EXPECT_EQ(run.result, c.result) << c.what;
+        EXPECT_EQ(g_codes, c.codes) << c.what;
+        EXPECT_EQ(run.features.GetCount(), c.listed) << c.what;
     }
 }
 
