@@ -211,7 +211,6 @@ int QVLinearPatternAlgoOptimal::CreatePatterns(AQVList<QVLinearPattern*>& out) {
             data.SetFeatures(candidates);
             data.SetRenumber(m_renumber);
             data.SetGapsAllowed(gaps);
-            data.SetPitchTolerance(m_tolerance);
             QVLinearPattern* pattern = nullptr;
             aqv_pattern_recognize_linear(&data, &pattern);
             if (!pattern) continue;
@@ -313,7 +312,6 @@ int QVRectPatternAlgoOptimal::CreatePatterns(AQVList<QVRectPattern*>& out) {
             data.SetBothSides(1);
             data.SetFeatures(candidates);
             data.SetGapsAllowed(gaps);
-            data.SetPitchTolerance(m_tolerance);
             QVRectPattern* pattern = nullptr;
             aqv_pattern_recognize_rectangular(&data, &pattern);
             if (!pattern) continue;
