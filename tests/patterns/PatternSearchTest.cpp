@@ -572,3 +572,57 @@ TEST(MirrorSearch, PairsAcrossThePlane) {
 }
 
 }  // namespace
+
+namespace {
+
+// A candidate that runs a polar search of its own each time its position is read, so that a polar
+// sort runs while another is under way.
+class NestingTrait : public PointTrait {
+public:
+    using PointTrait::PointTrait;
+    const double* GetPosition() override {
+        if (!inside) {
+            inside = true;
+            Points other;
+            PointTrait* seed = other.Add(110, 100);
+            other.Add(100, 90);
+            other.Add(90, 100);
+            other.Add(100, 110);
+            QVPolarPatternData data;
+            data.SetFeatures(other.list);
+            data.SetSeed(seed);
+            QVPolarPattern* inner = nullptr;
+            aqv_pattern_recognize_polar(&data, &inner);
+            if (inner) ++innerPatterns;
+            delete inner;
+            inside = false;
+        }
+        return pos;
+    }
+    bool inside = false;
+    int innerPatterns = 0;
+};
+
+TEST(PolarSearch, SortsMayNest) {
+    Points pts;
+    PointTrait* seed = pts.Add(10, 0);
+    auto nesting = std::make_unique<NestingTrait>(0, 10, 0);
+    pts.list.Append(nesting.get());
+    pts.Add(-10, 0);
+    pts.Add(0, -10);
+    QVPolarPatternData data;
+    data.SetFeatures(pts.list);
+    data.SetSeed(seed);
+    QVPolarPattern* pattern = nullptr;
+    ASSERT_EQ(aqv_pattern_recognize_polar(&data, &pattern).GetCode(), 0);
+    ASSERT_NE(pattern, nullptr);
+    EXPECT_GT(nesting->innerPatterns, 0);
+    EXPECT_NEAR(pattern->GetCentre()[0], 0.0, 1e-9);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(pattern->GetMemberFrame(i)->angle, pattern->GetMemberFrame(i - 1)->angle);
+    // The members in the order of their angles, each at its own angle about the outer frame.
+    QVTraitList& m = pattern->GetInstances();
+    EXPECT_EQ(m[2], pts[1]) << "the opposite member stands in the middle";
+    delete pattern;
+}
+
+}  // namespace
