@@ -25,6 +25,12 @@
 // per run; counters faces, features, the time per face, suppression_share, conversion_share and
 // conversions as above.
 //
+// BM_PatternPlate/n: a plate with n equal through holes (r 3) on a full grid of 20 mm cells, as
+// near a square as n allows (2 x 5, 10 x 10, 25 x 40); the automatic process with the hole families
+// and the pattern step on it, per run; counters holes_s (the run without the pattern step),
+// patterns_s (the pattern mapper's own time), patterns_over_holes (the goal: below 1), the pattern
+// features made and the members they hold.
+//
 // Run: build-release/bench/bench_holes. KIVU_DATA_DIR locates the parts; KIVU_MFCAD_LIMIT=n takes the
 // first n MFCAD parts (default 10).
 #include <benchmark/benchmark.h>
@@ -49,6 +55,9 @@
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"
 #include "process/CMfgModuleMapper.h"
+#include "patterns/CMfgPatternFeatureMapper.h"
+#include "patterns/PatternMapperRegistration.h"
+#include "featuremodel/CMfgPatternFeature.h"
 #include "recognize/RecognizeCommand.h"
 
 namespace {
@@ -255,6 +264,91 @@ void BM_Plate(benchmark::State& state) {
   PK_ENTITY_delete(1, &plate);
 }
 
+// A plate 10 high with n equal through holes of radius 3 on a rows x columns grid of 20 mm cells.
+PK_BODY_t MakePatternPlate(int n, int& rows, int& columns) {
+  rows = 1;
+  for (int r = 1; r * r <= n; ++r)
+    if (n % r == 0) rows = r;
+  columns = n / rows;
+  const double cell = 20.0;
+  PK_AXIS2_sf_t base = BenchFrame(columns * cell / 2, rows * cell / 2, 0);
+  PK_BODY_t plate = PK_ENTITY_null;
+  if (PK_BODY_create_solid_block(columns * cell, rows * cell, 10.0, &base, &plate) != PK_ERROR_no_errors) return 0;
+  std::vector<PK_BODY_t> tools;
+  for (int k = 0; k < n; ++k) {
+    PK_AXIS2_sf_t through = BenchFrame((k % columns + 0.5) * cell, (k / columns + 0.5) * cell, -1);
+    PK_BODY_t tool = PK_ENTITY_null;
+    if (PK_BODY_create_solid_cyl(3.0, 12.0, &through, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
+  }
+  int count = 0;
+  PK_BODY_t* bodies = nullptr;
+  if (PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &count, &bodies) !=
+      PK_ERROR_no_errors)
+    return 0;
+  PK_MEMORY_free(bodies);
+  return plate;
+}
+
+// The pattern mapper with its own time kept.
+double g_patternSeconds = 0.0;
+int g_patternFeatures = 0, g_patternMembers = 0;
+struct TimedPatternMapper : CMfgPatternFeatureMapper {
+  int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override {
+    const auto t = Clock::now();
+    const int result = CMfgPatternFeatureMapper::Map(workBody, features, outBody, context);
+    g_patternSeconds += Since(t);
+    g_patternFeatures += static_cast<int>(GetPatternFeatures().size());
+    for (CMfgPatternFeature* p : GetPatternFeatures()) g_patternMembers += p->GetInstanceCount();
+    return result;
+  }
+};
+
+void BM_PatternPlate(benchmark::State& state) {
+  if (!kivu::pk::EnsureSession().ok()) {
+    state.SkipWithError("no session");
+    return;
+  }
+  RegisterHoleMappers();
+  const CMfgMapperFactory standing = FindMapperFactory(CMfgMapperKind::Pattern);
+  RegisterMapperFactory(CMfgMapperKind::Pattern, [](const CMfgMapperRequest& request) -> CMfgModuleMapper* {
+    return request.process ? new TimedPatternMapper : nullptr;
+  });
+  int rows = 0, columns = 0;
+  const PK_BODY_t plate = MakePatternPlate(static_cast<int>(state.range(0)), rows, columns);
+  if (plate == 0) {
+    RegisterMapperFactory(CMfgMapperKind::Pattern, standing);
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  double seconds = 0.0;
+  for (auto _ : state) {
+    g_patternSeconds = 0.0;
+    g_patternFeatures = g_patternMembers = 0;
+    const auto t = Clock::now();
+    CMfgAutomaticProcess process;
+    process.SetRecognizePatterns(1);
+    CCorvaneManager manager;
+    int reference = plate;
+    if (manager.Initialize(&reference) != 1) {
+      state.SkipWithError("no feature model");
+      break;
+    }
+    manager.Recognize(&process);
+    manager.Release();
+    seconds = Since(t);
+  }
+  RegisterMapperFactory(CMfgMapperKind::Pattern, standing);
+  const double holes = seconds - g_patternSeconds;
+  state.counters["rows"] = rows;
+  state.counters["columns"] = columns;
+  state.counters["holes_s"] = holes;
+  state.counters["patterns_s"] = g_patternSeconds;
+  state.counters["patterns_over_holes"] = holes > 0 ? g_patternSeconds / holes : 0.0;
+  state.counters["pattern_features"] = g_patternFeatures;
+  state.counters["pattern_members"] = g_patternMembers;
+  PK_ENTITY_delete(1, &plate);
+}
+
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
@@ -268,6 +362,12 @@ int main(int argc, char** argv) {
   benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
   benchmark::RegisterBenchmark("BM_Plate", BM_Plate)
       ->ArgsProduct({{1, 10, 100}, {0, 1}})
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_PatternPlate", BM_PatternPlate)
+      ->Arg(10)
+      ->Arg(100)
+      ->Arg(1000)
       ->Iterations(1)
       ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();

@@ -7,6 +7,7 @@
 #include "addon/YMResources.h"
 #include "afx/afxwin.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "patterns/PatternMapperRegistration.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "process/GroupingMapperRegistration.h"
 
@@ -44,6 +45,7 @@ struct KivuClientAppReaper {
 extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKIVUApp* host, int) {
     // The processes find the family mappers that stand above them through their registry.
     RegisterHoleMappers();
+    RegisterPatternMappers();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

@@ -37,6 +37,24 @@ void CMfgPatternFeature::Reset() {
 
 void CMfgPatternFeature::GetMembers(CMfgPtrList& list) { list.AddTailList(&m_Members); }
 
+void CMfgPatternFeature::ResetPatternData() {
+    for (CMfgPtrList::POSITION pos = m_Members.GetHeadPosition(); pos;) {
+        auto* member = static_cast<CMfgFeature*>(m_Members.GetNext(pos));
+        if (member) member->RemovePatternFeature(this);
+    }
+    Reset();
+}
+
+namespace {
+
+void AddAxis(std::vector<std::pair<std::string, double>>& parameters, const std::string& prefix, const double v[3]) {
+    parameters.emplace_back(prefix + "X", v[0]);
+    parameters.emplace_back(prefix + "Y", v[1]);
+    parameters.emplace_back(prefix + "Z", v[2]);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 
 CMfgLinearPatternFeature::CMfgLinearPatternFeature(CMfgFeature* seed, const CMfgPtrList& members,
@@ -51,6 +69,13 @@ int CMfgLinearPatternFeature::GetDirection(double dir[3]) {
 }
 
 void CMfgLinearPatternFeature::ScaleParameters() { m_dPitch *= GetScaleFactor(); }
+
+int CMfgLinearPatternFeature::GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) {
+    parameters.emplace_back("Count", GetMemberCount());
+    parameters.emplace_back("Pitch", m_dPitch);
+    AddAxis(parameters, "Axis", m_Axis);
+    return static_cast<int>(parameters.size());
+}
 
 void CMfgLinearPatternFeature::Reset() {
     m_dPitch = 0.0;
@@ -78,6 +103,17 @@ void CMfgRectangularPatternFeature::Reset() {
     std::fill(m_Axis2, m_Axis2 + 3, 0.0);
     m_nRows = m_nColumns = 0;
     CMfgPatternFeature::Reset();
+}
+
+int CMfgRectangularPatternFeature::GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) {
+    parameters.emplace_back("Count", GetMemberCount());
+    parameters.emplace_back("Pitch1", m_dPitch1);
+    parameters.emplace_back("Pitch2", m_dPitch2);
+    parameters.emplace_back("Rows", m_nRows);
+    parameters.emplace_back("Columns", m_nColumns);
+    AddAxis(parameters, "Axis1", m_Axis1);
+    AddAxis(parameters, "Axis2", m_Axis2);
+    return static_cast<int>(parameters.size());
 }
 
 void CMfgRectangularPatternFeature::GetPitches(double& pitch1, double& pitch2) const {
@@ -113,6 +149,15 @@ void CMfgCircularPatternFeature::Reset() {
     std::fill(m_Axis, m_Axis + 3, 0.0);
     m_dRadius = m_dAngularPitch = 0.0;
     CMfgPatternFeature::Reset();
+}
+
+int CMfgCircularPatternFeature::GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) {
+    parameters.emplace_back("Count", GetMemberCount());
+    parameters.emplace_back("AngularPitch", m_dAngularPitch);
+    parameters.emplace_back("Radius", m_dRadius);
+    AddAxis(parameters, "Centre", m_Centre);
+    AddAxis(parameters, "Axis", m_Axis);
+    return static_cast<int>(parameters.size());
 }
 
 void CMfgCircularPatternFeature::GetCentre(double centre[3]) const { std::copy(m_Centre, m_Centre + 3, centre); }

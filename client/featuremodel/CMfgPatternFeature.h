@@ -22,6 +22,12 @@ public:
     // Appends the member pointers to the caller's list.
     void GetMembers(CMfgPtrList& list);
     int GetMemberCount() const { return m_nMemberCount; }
+    // The same two under the names the pattern mapper uses.
+    void GetInstanceFeatures(CMfgPtrList& list) { GetMembers(list); }
+    int GetInstanceCount() const { return m_nMemberCount; }
+    // The pattern forgets its members and faces: each member drops the pattern from its own pattern
+    // list, so deleting the emptied pattern afterwards leaves every member alive and unaware of it.
+    void ResetPatternData();
     CMfgFeature* GetSeed() const { return m_pSeed; }
     int IsValid() const { return m_bValid; }
 
@@ -44,6 +50,8 @@ public:
     int GetDirection(double dir[3]) override;
     void ScaleParameters() override;
     void Reset() override;
+    // "Count", "Pitch" and the axis components "AxisX", "AxisY", "AxisZ".
+    int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) override;
     double GetPitch() const { return m_dPitch; }
 
 private:
@@ -58,6 +66,8 @@ public:
     int GetType() override { return 37; }
     void ScaleParameters() override;
     void Reset() override;
+    // "Count", "Pitch1", "Pitch2", "Rows", "Columns", then "Axis1X" to "Axis2Z".
+    int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) override;
     void GetPitches(double& pitch1, double& pitch2) const;
     void GetAxes(double axis1[3], double axis2[3]) const;
     int GetRowCount() const { return m_nRows; }
@@ -78,6 +88,8 @@ public:
     // Centre and radius follow the scale factor; the angular pitch and the axis stay.
     void ScaleParameters() override;
     void Reset() override;
+    // "Count", "AngularPitch" (radians), "Radius", "CentreX" to "CentreZ", "AxisX" to "AxisZ".
+    int GetNamedParameters(std::vector<std::pair<std::string, double>>& parameters) override;
     void GetCentre(double centre[3]) const;
     double GetRadius() const { return m_dRadius; }
     // Radians.

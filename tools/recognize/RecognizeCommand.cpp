@@ -36,6 +36,7 @@
 #include "geometry/QVVector.h"
 #include "ffeature/control/AqvNotification.h"
 #include "holes/mapping/HoleMapperRegistration.h"
+#include "patterns/PatternMapperRegistration.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
@@ -573,6 +574,7 @@ Outcome Recognize(const Request& request) {
     Outcome outcome;
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
+    RegisterPatternMappers();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);

@@ -84,13 +84,6 @@ void RemoveHoleAttributeFrom(int face);
 void RemoveHoleAttributesFromBody(int body);
 
 
-class QVFeatureParameter {
-public:
-    virtual int IsEqual(QVFeatureParameter* other) = 0;
-    virtual const char* GetTypeName() const = 0;
-    virtual ~QVFeatureParameter() = default;
-};
-
 class QVMergedFaceAttribute : public MOD_ATTRIB {
 public:
     // Attaches to the face under the class's definition (nothing while it is not defined).
