@@ -259,6 +259,45 @@ public:
     void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid,
                              const QVUnitVector& normal);
 
+    // --- Rim blends and inner rims ---------------------------------------------------------------
+    // Blends (not of sign class 1) that lie along the rim between the floor, a wall, the far faces
+    // and a side face take the place in the rim of the side faces they replace.
+    void AbsorbRimBlends(McPocketRecord* candidate);
+    int IsRimBlend(McPocketRecord* candidate, const AQVList<int>& sides, const AQVList<int>& around);
+    void ReplaceRimFacesByBlend(CflFeature* x, int count, const AQVList<int>& faces, McPocketRecord* candidate);
+    // The rim of a pocket whose walls stand in an inner loop of its first far face becomes that
+    // loop's faces when every coedge of the loop gives one wall.
+    void MatchInnerRim(McPocketRecord* candidate);
+    int IsBottomEnclosedByWalls(McPocketRecord* candidate);
+    int CollectInnerRimFaces(McPocketRecord* candidate, const QVTagList& loop, AQVList<int>& rim,
+                             AQVList<int>& walls);
+    int HasConcaveInnerLoop(const QVFace& face);
+    void FinishCandidate(McPocketRecord* candidate);
+
+    // --- Pocket axis, completion and acceptance --------------------------------------------------
+    // 1 to go on (the axis is searched only for C-axis features with a non-zero search value).
+    int ComputePocketAxis(McPocketRecord* candidate, int search);
+    // Finishes the candidate and makes (feature null) or refills the feature through the context;
+    // 1 when a feature was made. A candidate without far faces needs the loop or keep-bare flag,
+    // or to be wall-less or axis-centred; a rejected candidate never makes a feature.
+    int AcceptPocketCandidate(McPocketRecord* candidate, int loop, QVMcPocketFeature*& feature, int regrown,
+                              int keepBare);
+    void FinishPocketCandidate(McPocketRecord* candidate, int regrown);
+    void FindCandidateFarFaces(McPocketRecord* candidate);
+    void FindFarFacesAcrossWalls(McPocketRecord* candidate);
+    void CollectKindFourEdges(McPocketRecord* candidate);
+    void CollectLoopCornerEdges(McPocketRecord* candidate, const QVTagList& loops);
+    void AddSharedEdge(int a, int b, AQVList<int>& edges);
+    void AddBlendPairEdges(McPocketRecord* candidate, CflFeature* a, CflFeature* b, AQVList<int>& edges);
+    void AddBlendCornerEdges(McPocketRecord* candidate, int a, int b, AQVList<int>& edges);
+    // 1 when the candidate is no pocket: walls that form a hole, or a wall-less candidate with too
+    // few side faces and tangent walls (reported as insufficient data).
+    int IsPocketRejected(McPocketRecord* candidate);
+    int ProbeStepAcrossWall(McPocketRecord* candidate);
+    // 1 when the hole recognizer makes one hole of the faces; 0 for an empty list, one holding a
+    // plane, or with the hole check on and no upper hole diameter.
+    int FacesFormHole(const AQVList<int>& faces);
+
     // --- Rim repair -----------------------------------------------------------------------------
     // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
     // neighbours that meet) leave the rim, the walls and the side faces; their features join the
