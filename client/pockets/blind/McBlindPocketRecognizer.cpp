@@ -220,13 +220,9 @@ int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocke
                                                     AQVList<QVMcPocketFeature*>&) {
     return 0;
 }
-void McBlindPocketRecognizer::RunPhaseOne(AQVList<McPocketBottomFace*>&, AQVList<QVMcPocketFeature*>&,
-                                          AQVList<int>&) {}
 void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
                                                        AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::GrowPockets(int, AQVList<McPocketBottomFace*>&, AQVList<int>&,
-                                          AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
                                               AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}

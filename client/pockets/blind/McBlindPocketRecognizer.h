@@ -27,6 +27,7 @@
 class CflFeature;
 class QVBoundary;
 class QVMcPocketFeature;
+class QVRegion;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
 // It owns its lists and maps, not the blends, bottom-face records or sheet body they name.
@@ -298,6 +299,49 @@ public:
     // plane, or with the hole check on and no upper hole diameter.
     int FacesFormHole(const AQVList<int>& faces);
 
+    // --- Pocket builders on the loops of a bottom face ------------------------------------------
+    // One kind-4 pocket behind every inner loop (split where the loop reaches several floors);
+    // found becomes 1 once a pocket is made.
+    AQVList<QVMcPocketFeature*> BuildInnerLoopPockets(const QVFace& face, int& found, int keepBare, int search,
+                                                      int regrown);
+    int NeedsLoopSplit(const QVTagList& coedges, const QVFace& face, QVMcPocketFeature* pocket, QVTagList& boundary);
+    // Consumes the coedges: one pocket per group of coedges that share a far face.
+    void BuildSplitLoopPockets(QVTagList& coedges, const QVFace& face, AQVList<QVMcPocketFeature*>& pockets);
+    void CollectGroupCoEdges(const QVCoEdge& first, int farFace, QVTagList& remaining, QVTagList& group);
+    int FindGroupFarFace(const QVCoEdge& coedge);
+    void StepAcrossBlendFace(const QVCoEdge& coedge, QVFace& face, QVCoEdge& out);
+    int FloorsShared(const AQVList<QVMcPocketFeature*>& pockets);
+    void RecordSplitEndFaces(QVMcPocketFeature* pocket, const QVTagList& coedges);
+    int FindSplitEndFace(const QVCoEdge& coedge, int& face);
+    // Kind-4 pockets from the separate wall regions behind an outer loop with convex edges.
+    void BuildRegionPockets(const QVFace& face, AQVList<QVMcPocketFeature*>& pockets);
+    int AcceptRegionPocket(const QVFace& face, QVRegion* region, AQVList<int>& walls);
+    // The kind-1 pocket whose floor is the face, then the pockets of top faces rejected before.
+    AQVList<QVMcPocketFeature*> BuildOuterLoopPocket(const QVFace& face, int& found, int keepBare, int search,
+                                                     int regrown);
+    void CollectOuterBoundaryCoEdges(const QVFace& face, QVTagList& outer, QVTagList& inner, QVTagList& coedges);
+
+    // --- Bottom-face pass and regrowth ------------------------------------------------------------
+    void GrowPocketsOnFaces(AQVList<int>& faces, AQVList<McPocketBottomFace*>& bottomFaces, AQVList<int>& isolated,
+                            AQVList<QVMcPocketFeature*>& features);
+    void MergePocketPairs(AQVList<QVMcPocketFeature*>& loops, AQVList<QVMcPocketFeature*>& features,
+                          AQVList<int>& freed);
+    // Sorts and announces the records, then builds the pockets of every free bottom face.
+    void RunBottomFacePass(AQVList<McPocketBottomFace*>& records, AQVList<QVMcPocketFeature*>& features,
+                           AQVList<int>& isolated, int regrown);
+    void PutAxisSearchFacesFirst(AQVList<McPocketBottomFace*>& records);
+    void MarkPhaseOneFaces(const AQVList<McPocketBottomFace*>& records);
+    void BuildBottomFacePockets(AQVList<McPocketBottomFace*>& records, AQVList<QVMcPocketFeature*>& features,
+                                AQVList<int>& isolated, int regrown);
+    int IsFreeBottomFace(const QVFace& face);
+    int ApplyProfileFlag(AQVList<QVMcPocketFeature*>& pockets, int wallAxesOk);
+    void NoteIsolatedBottomFace(const QVFace& face, AQVList<int>& isolated);
+    int AllOuterNeighboursConcave(const AQVList<int>& faces);
+    int AreCurvedWallsConcave(const AQVList<int>& faces);
+    void BuildPocketsOnOpenLoops(const QVFace& face, AQVList<QVMcPocketFeature*>& features);
+    int BuildLoopPocket(int loop, QVMcPocketFeature*& pocket);
+    int RetryRejectedTopFaces(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& pockets);
+
     // --- Rim repair -----------------------------------------------------------------------------
     // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
     // neighbours that meet) leave the rim, the walls and the side faces; their features join the
@@ -377,6 +421,9 @@ int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
 // (a face missing from the rim counts as first), inserted from the larger position when the two
 // are neighbours, else nothing; returns the number inserted.
 int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& faces);
+// Appends the first face of every chamfer (type 2) of the pockets, each once; returns the number
+// of pockets.
+int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
 // Appends the face of every non-null record (repeats kept); returns the number of records.
 int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends the face of every non-null record without repeats; returns the list.
