@@ -127,7 +127,7 @@ public:
     int DeleteBottomFaces(AQVList<McPocketBottomFace*>& records);
     void ResetGlobals();
     void ClearFaceMarks() { m_faceMarks.RemoveAll(); }
-    // Refills the feature from its first floor face; 0 while the candidate builders are missing.
+    // Refills the feature from the outer loop of its first floor face; 1 when it was rebuilt.
     int RebuildPocketFeature(QVMcPocketFeature* feature);
 
     // --- Pocket phases ------------------------------------------------------------------------
@@ -397,6 +397,11 @@ private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
 };
+
+// Registers the blind recognizer as the pipeline's blind stage (handed the run's chamfer and
+// fillet features) and its pocket rebuild with the suppressor pass; the second empties both.
+void RegisterMcBlindPocketRecognizer();
+void UnregisterMcBlindPocketRecognizer();
 
 // With several boundaries the one whose coedge midpoints rise highest above the plane (a later
 // one only when higher by more than 1e-8), else the only one: a fin loop of it becomes the
