@@ -13,6 +13,7 @@
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/pipeline/McPocketSuppressor.h"
 
 namespace blindtest {
 namespace {
@@ -241,6 +242,44 @@ TEST_F(PocketGrowthTest, PipelineRunsTheBlindRecognizerIntoOneCluster) {
         aqv_mcpocket_delete_clusters(clusters);
         UnregisterMcBlindPocketRecognizer();
         aqv_mcpocket_terminate(part.body);
+        ResetMcPocketPipelineState();
+    }
+}
+
+// The stepped pocket through the pipeline and then the suppressor pass with the blind rebuild:
+// the outer pocket is filled, the inner one is rebuilt from its floor and filled too, leaving the
+// plain block.
+TEST_F(PocketGrowthTest, SuppressorRebuildsTheInnerPocketWithTheBlindRebuild) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        ResetMcPocketPipelineState();
+        aqv_mcpocket_initialize();
+        RegisterMcBlindPocketRecognizer();
+        const Part part = MakePart(Shape::Stepped, nurbs);
+        McPocketRecognitionSettings settings;
+        settings.SetRecognizeThroughPockets(0);
+        AQVList<QVMcPocketCluster*> clusters;
+        ASSERT_EQ(aqv_mcpocket_recognize_body(part.body, clusters, &settings).GetCode(), 0);
+        int pockets = 0;
+        for (int i = 0; i < clusters.GetCount(); ++i)
+            pockets += clusters[i]->GetPockets().GetCount();
+        EXPECT_EQ(pockets, 2);
+        // The same rebuild as registered, counting its answers.
+        std::vector<int> answers;
+        RegisterMcPocketFeatureRebuild([&answers](QVMcPocketFeature* p) {
+            McBlindPocketRecognizer recognizer{McPocketRecognitionSettings()};
+            answers.push_back(recognizer.RebuildPocketFeature(p));
+            return answers.back();
+        });
+        int body = part.body;
+        EXPECT_EQ(aqv_mcpocket_suppress_blind_pockets(&body, clusters).GetCode(), 0);
+        EXPECT_EQ(answers, std::vector<int>{1});
+        double volume = -1.0;
+        ASSERT_TRUE(QVBody(body).GetVolume(volume));
+        EXPECT_NEAR(volume, 4000.0, 1e-3);
+        aqv_mcpocket_delete_clusters(clusters);
+        UnregisterMcBlindPocketRecognizer();
+        aqv_mcpocket_terminate(body);
         ResetMcPocketPipelineState();
     }
 }
