@@ -297,5 +297,79 @@ TEST_F(PocketAcceptanceTest, BottomEnclosedByWallsAndConcaveInnerLoops) {
     }
 }
 
+// Walls standing in the top's inner loop: the rim becomes the faces along that loop, the side
+// faces go; with a wall more than the loop has coedges, or a top whose opening is part of its outer
+// loop, the candidate stays as it was.
+TEST_F(PocketAcceptanceTest, RimOfWallsInAnInnerLoopOfTheTopFollowsThatLoop) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        McBlindPocketRecognizer recognizer;
+        const Part boss = MakePart(Shape::Boss, nurbs);
+        const int floor = PlanarFace(boss, kUp, QVPosition(6, 6, 5));
+        const int top = PlanarFace(boss, kUp, QVPosition(1, 1, 10));
+        const int bossTop = PlanarFace(boss, kUp, QVPosition(10, 10, 8));
+        const std::vector<int> walls = PocketWalls(boss);
+        const QVTagList loop = Loop(top, false);
+        ASSERT_EQ(loop.num_entry(), 4);
+        std::vector<int> alongLoop;
+        for (int i = 0; i < loop.num_entry(); ++i)
+            alongLoop.push_back(QVCoEdge(QVCoEdge(loop[i]).GetPartner()).GetFace().GetTag());
+
+        McPocketRecord candidate;
+        candidate.Kind = 1;
+        candidate.FloorFaces.Add(floor);
+        candidate.WallFaces = Ints(walls);
+        candidate.Faces3.Add(bossTop);
+        candidate.Faces6.Add(top);
+        candidate.Faces9 = Ints({walls[1], walls[2], walls[3], walls[0]});
+        recognizer.MatchInnerRim(&candidate);
+        EXPECT_EQ(candidate.HasInnerRim, 1);
+        EXPECT_EQ(Items(candidate.Faces9), alongLoop);
+        EXPECT_EQ(candidate.Faces3.GetCount(), 0);
+        EXPECT_EQ(Sorted(candidate.WallFaces), Sorted(Ints(walls)));
+        std::vector<int> loopTags;
+        for (int i = 0; i < loop.num_entry(); ++i)
+            loopTags.push_back(loop[i]);
+        EXPECT_EQ(Items(candidate.InnerRimCoEdges), loopTags);
+
+        // One wall more than the loop has coedges.
+        McPocketRecord extra;
+        extra.Kind = 1;
+        extra.FloorFaces.Add(floor);
+        extra.WallFaces = Ints(walls);
+        int islandWall = 0;
+        for (int f : boss.faces) {
+            const QVBox box = QVFace(f).GetBox();
+            if (box.high().z() < 8.0 + 1e-6 && box.low().z() > 5.0 - 1e-6 && box.high().z() - box.low().z() > 2.0)
+                islandWall = f;
+        }
+        ASSERT_NE(islandWall, 0);
+        extra.WallFaces.Add(islandWall);
+        extra.Faces3.Add(bossTop);
+        extra.Faces6.Add(top);
+        extra.Faces9 = Ints(walls);
+        recognizer.MatchInnerRim(&extra);
+        EXPECT_EQ(extra.HasInnerRim, 0);
+        EXPECT_EQ(Items(extra.Faces9), walls);
+        EXPECT_EQ(extra.Faces3.GetCount(), 1);
+        EXPECT_EQ(extra.WallFaces.GetCount(), 5);
+
+        // The open pocket's opening is part of the top's outer loop.
+        const Part open = MakePart(Shape::Open, nurbs);
+        McPocketRecord side;
+        side.Kind = 1;
+        side.FloorFaces.Add(PlanarFace(open, kUp, QVPosition(10, 10, 5)));
+        for (int w : PocketWalls(open))
+            if (w)
+                side.WallFaces.Add(w);
+        side.Faces3.Add(open.faces[0]);
+        side.Faces6.Add(PlanarFace(open, kUp, QVPosition(1, 1, 10)));
+        side.Faces9 = side.WallFaces;
+        recognizer.MatchInnerRim(&side);
+        EXPECT_EQ(side.HasInnerRim, 0);
+        EXPECT_EQ(side.Faces3.GetCount(), 1);
+    }
+}
+
 } // namespace
 } // namespace blindtest
