@@ -2,7 +2,7 @@
 // boundary of one bottom face, the pass over the sorted bottom faces with its progress events,
 // the regrowth on faces freed later, and phase one, which grows plain bottom faces before blend
 // bottom faces.
-#include <algorithm>
+#include <climits>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "featuremodel/CflFeatureData.h"
@@ -44,29 +44,72 @@ int SharesEdge(int a, int b) {
     return a && b && GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
 }
 
-// Bottom faces: blocked ones last, then by axis rank and direction rank, islands first, then the
-// larger floor first; ties keep their order.
-bool BottomFaceBefore(McPocketBottomFace* a, McPocketBottomFace* b) {
-    int blockedA = 0;
-    int blockedB = 0;
-    g_bottomFaceBlocked.Lookup(a->Face.GetTag(), blockedA);
-    g_bottomFaceBlocked.Lookup(b->Face.GetTag(), blockedB);
-    if (blockedA != blockedB)
-        return blockedA < blockedB;
-    if (a->Rank1 != b->Rank1)
-        return a->Rank1 < b->Rank1;
-    if (a->Rank2 != b->Rank2)
-        return a->Rank2 < b->Rank2;
-    if (a->Value3 != b->Value3)
-        return a->Value3 > b->Value3;
-    const double areaA = a->GetArea();
-    const double areaB = b->GetArea();
-    if (std::abs(areaA - areaB) > 1e-8)
-        return areaA > areaB;
-    return false;
+int AreAdjacent(const QVFace& a, const QVFace& b) {
+    return GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
+}
+
+int OuterLoopSize(const QVFace& face) {
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    return outer.num_entry();
 }
 
 } // namespace
+
+int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) {
+    if (!a || !b)
+        return 0;
+    const int fa = a->Face.GetTag();
+    const int fb = b->Face.GetTag();
+    int nearA = 0;
+    int nearB = 0;
+    if (g_bottomFaceBlocked.Lookup(fa, nearA) && g_bottomFaceBlocked.Lookup(fb, nearB)) {
+        if (nearA == 0 && nearB == 1)
+            return 1;
+        if (nearA == 1 && nearB == 0)
+            return -1;
+    }
+    const int excludedA = a->Marker == INT_MAX ? 1 : 0;
+    const int excludedB = b->Marker == INT_MAX ? 1 : 0;
+    if (excludedA != excludedB)
+        return excludedA ? -1 : 1;
+    if (a->Rank1 != b->Rank1)
+        return a->Rank1 < b->Rank1 ? 1 : -1;
+    if (a->Value3 != b->Value3)
+        return a->Value3 > b->Value3 ? 1 : -1;
+    if (a->Value7 != b->Value7)
+        return a->Value7 > b->Value7 ? 1 : -1;
+    const int adjacent = AreAdjacent(a->Face, b->Face);
+    const double areaA = a->GetArea();
+    const double areaB = b->GetArea();
+    if (adjacent && a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA < areaB - 1e-8)
+        return -1;
+    if (a->Value4 != b->Value4)
+        return a->Value4 > b->Value4 ? 1 : -1;
+    if (a->Value4 == 0 && b->Value4 == 0) {
+        if (b->Value6 < a->Value6 && areaA > areaB + 1e-8)
+            return 1;
+        if (a->Value6 < b->Value6 && areaA < areaB - 1e-8)
+            return -1;
+    }
+    if (adjacent) {
+        const int na = OuterLoopSize(a->Face);
+        const int nb = OuterLoopSize(b->Face);
+        if (a->Rank2 < b->Rank2 && a->Marker < b->Marker && nb < na)
+            return 1;
+        if (b->Rank2 < a->Rank2 && b->Marker < a->Marker && na < nb)
+            return -1;
+    }
+    if (a->Value1 != b->Value1)
+        return a->Value1 > b->Value1 ? 1 : -1;
+    if (a->Value5 != b->Value5)
+        return a->Value5 > b->Value5 ? 1 : -1;
+    if (a->Rank2 != b->Rank2)
+        return a->Rank2 < b->Rank2 ? 1 : -1;
+    if (a->Marker != b->Marker)
+        return a->Marker < b->Marker ? 1 : -1;
+    return 1;
+}
 
 int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces) {
     for (int i = 0; i < pockets.GetCount(); ++i) {
@@ -508,17 +551,7 @@ void McBlindPocketRecognizer::MarkPhaseOneFaces(const AQVList<McPocketBottomFace
 void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& records,
                                                 AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
                                                 int regrown) {
-    std::vector<McPocketBottomFace*> sorted;
-    for (int i = 0; i < records.GetCount(); ++i)
-        sorted.push_back(records[i]);
-    std::stable_sort(sorted.begin(), sorted.end(), [](McPocketBottomFace* a, McPocketBottomFace* b) {
-        if (!a || !b)
-            return false;
-        return BottomFaceBefore(a, b);
-    });
-    records.RemoveAll();
-    for (McPocketBottomFace* r : sorted)
-        records.Add(r);
+    records.Sort(CompareBottomFacesForPhaseOne);
     PutAxisSearchFacesFirst(records);
     MarkPhaseOneFaces(records);
     int count = records.GetCount();

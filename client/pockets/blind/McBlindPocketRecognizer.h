@@ -426,6 +426,10 @@ int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
 // (a face missing from the rim counts as first), inserted from the larger position when the two
 // are neighbours, else nothing; returns the number inserted.
 int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& faces);
+// The order of the bottom faces of a pass: 1 when a is to be grown first, -1 when b is (never 0 for
+// two records; 0 when either is null). Less obstructed, ranked, preferred directions, blended
+// boundaries, valid wall axes, blended walls, uniform chamfers on larger floors, more walls.
+int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
 // Appends the first face of every chamfer (type 2) of the pockets, each once; returns the number
 // of pockets.
 int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);

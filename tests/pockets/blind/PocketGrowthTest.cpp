@@ -2,6 +2,7 @@
 // lists of the pockets, the progress events of the bottom-face pass, the rebuild of a pocket, and
 // the pipeline driver with the blind recognizer registered.
 #include <algorithm>
+#include <climits>
 #include <cstdarg>
 #include <vector>
 
@@ -282,6 +283,48 @@ TEST_F(PocketGrowthTest, SuppressorRebuildsTheInnerPocketWithTheBlindRebuild) {
         aqv_mcpocket_terminate(body);
         ResetMcPocketPipelineState();
     }
+}
+
+// The order of the bottom faces: each rule decides when the ones before it tie.
+TEST_F(PocketGrowthTest, BottomFaceOrder) {
+    const Part part = MakePart(Shape::Stepped, false);
+    const int upper = PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    ASSERT_NE(upper, 0);
+    ASSERT_NE(lower, 0);
+    const AQVList<int> none;
+    struct Case {
+        const char* name;
+        void (*tweak)(McPocketBottomFace&);
+        int answer; // of (tweaked upper, plain lower)
+    };
+    const Case cases[] = {
+        {"tie: the first", [](McPocketBottomFace&) {}, 1},
+        {"excluded from grouping", [](McPocketBottomFace& r) { r.Marker = INT_MAX; }, -1},
+        {"larger direction index", [](McPocketBottomFace& r) { r.Rank1 = 2; }, -1},
+        {"blended boundary", [](McPocketBottomFace& r) { r.Value3 = 1; }, 1},
+        {"wall axes not valid", [](McPocketBottomFace& r) { r.Value7 = 0; }, -1},
+        {"blended wall", [](McPocketBottomFace& r) { r.Value4 = 1; }, 1},
+        {"fewer walls", [](McPocketBottomFace& r) { r.Value1 = 3; }, -1},
+        {"aligned wall", [](McPocketBottomFace& r) { r.Value5 = 1; }, 1},
+        {"larger second direction index", [](McPocketBottomFace& r) { r.Rank2 = 2; }, -1},
+        {"worse axis rank", [](McPocketBottomFace& r) { r.Marker = 2; }, -1},
+    };
+    for (const Case& c : cases) {
+        McPocketBottomFace a(upper, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+        McPocketBottomFace b(lower, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+        a.Marker = b.Marker = 1;
+        c.tweak(a);
+        EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), c.answer) << c.name;
+    }
+    // Less obstructed first, before every other rule.
+    McPocketBottomFace a(upper, 9, 0, 1, 0, 1, 1, none, 1, 0, 1);
+    McPocketBottomFace b(lower, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+    g_bottomFaceBlocked.SetAt(upper, 1);
+    g_bottomFaceBlocked.SetAt(lower, 0);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), -1);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&b, &a), 1);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, nullptr), 0);
 }
 
 } // namespace
