@@ -247,9 +247,13 @@ int McBlindPocketRecognizer::FacesFormHole(const AQVList<int>& faces) {
     AQVList<QVHoleFeature*> holes;
     HoleGrowthSettings growth;
     growth.addAdjacentFaces = 0;
-    aqv_stop_notify_application();
-    recognizer.RecognizeFacesWithNeighbours(work, holes, growth);
-    aqv_restart_notify_application();
+    {
+        struct Quiet {
+            Quiet() { aqv_stop_notify_application(); }
+            ~Quiet() { aqv_restart_notify_application(); }
+        } quiet;
+        recognizer.RecognizeFacesWithNeighbours(work, holes, growth);
+    }
     const int one = holes.GetCount() == 1 ? 1 : 0;
     for (int i = 0; i < holes.GetCount(); ++i)
         delete holes[i];

@@ -22,6 +22,12 @@ int Notify(McPocketEvent event, void* data) {
     return aqv_notify_application(McPocketEventCode(event), data);
 }
 
+// The face handle goes with the event.
+int NotifyFace(const QVFace& face) {
+    QVFace handle(face);
+    return Notify(QVMCPOCKET_FACE_PROCESSED, &handle);
+}
+
 QVTagList LoopCoEdges(int loop) {
     QVTagList coedges;
     QVLoop(loop).GetCoEdges(coedges);
@@ -133,7 +139,7 @@ int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>
 AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildInnerLoopPockets(const QVFace& face, int& found,
                                                                          int keepBare, int search, int regrown) {
     AQVList<QVMcPocketFeature*> result;
-    if (face.IsNull() || Notify(QVMCPOCKET_FACE_PROCESSED, reinterpret_cast<void*>(static_cast<intptr_t>(face.GetTag()))) == 0)
+    if (face.IsNull() || NotifyFace(face) == 0)
         return result;
     QVTagList inner;
     GetFaceOuterInnerLoops(face, nullptr, &inner);
@@ -347,7 +353,7 @@ int McBlindPocketRecognizer::FindSplitEndFace(const QVCoEdge& coedge, int& face)
 }
 
 void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVMcPocketFeature*>& pockets) {
-    if (face.IsNull() || Notify(QVMCPOCKET_FACE_PROCESSED, reinterpret_cast<void*>(static_cast<intptr_t>(face.GetTag()))) == 0)
+    if (face.IsNull() || NotifyFace(face) == 0)
         return;
     QVTagList outer;
     GetFaceOuterInnerLoops(face, &outer, nullptr);
@@ -427,7 +433,7 @@ void McBlindPocketRecognizer::CollectOuterBoundaryCoEdges(const QVFace& face, QV
 AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildOuterLoopPocket(const QVFace& face, int& found,
                                                                         int keepBare, int search, int regrown) {
     AQVList<QVMcPocketFeature*> result;
-    if (face.IsNull() || Notify(QVMCPOCKET_FACE_PROCESSED, reinterpret_cast<void*>(static_cast<intptr_t>(face.GetTag()))) == 0)
+    if (face.IsNull() || NotifyFace(face) == 0)
         return result;
     QVTagList outer;
     QVTagList inner;
