@@ -9,6 +9,7 @@
 #include "PocketFixtures.h"
 #include "featuremodel/QVOutcome.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketEvents.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
@@ -231,6 +232,46 @@ TEST_F(PocketAcceptanceTest, WalllessCandidateNeedsMoreThanTwoSideFacesAndTangen
         EXPECT_EQ(recognizer.IsPocketRejected(&candidate), c.rejected);
         EXPECT_EQ(g_outcomes, c.reported ? std::vector<int>{McPocketErrorCode(MCPOCKET_RECOGNITION_FAILED_insufficient_data)}
                                          : std::vector<int>{});
+    }
+}
+
+// With stepped pockets accepted, the tangent wall of a pocket grown along the floor's axis (either
+// sense) lets the wall-less candidate pass; a pocket along another axis does not.
+TEST_F(PocketAcceptanceTest, SteppedCandidatePassesOnATangentWallOfAPocketAlongItsAxis) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+    const std::vector<int> walls = PocketWalls(part);
+    struct Case {
+        const char* name;
+        int stepped;
+        QVVector axis;
+        int rejected;
+    };
+    const Case cases[] = {
+        {"along the axis", 1, QVVector(0, 0, -1), 0},
+        {"against the axis", 1, QVVector(0, 0, 1), 0},
+        {"across the axis", 1, QVVector(1, 0, 0), 1},
+        {"stepped pockets off", 0, QVVector(0, 0, -1), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_outcomes.clear();
+        QVMcPocketFeature above;
+        above.SetKind(1);
+        above.SetAxis(c.axis);
+        above.GetFaceList1().Add(walls[0]);
+        AttachMcPocketFeatureFaceAttribs(&above);
+        McPocketRecognitionSettings settings;
+        settings.SetMultilevelBlind(c.stepped);
+        McBlindPocketRecognizer recognizer(settings);
+        McPocketRecord candidate;
+        candidate.Kind = 1;
+        candidate.FloorFaces.Add(floor);
+        candidate.Faces3.Add(walls[1]);
+        candidate.Faces2.Add(walls[0]);
+        EXPECT_EQ(recognizer.IsPocketRejected(&candidate), c.rejected);
+        EXPECT_EQ(g_outcomes.size(), static_cast<std::size_t>(c.rejected));
+        RemovePocketFeatureFaceAttribs(above.GetFaceList1(), &above);
     }
 }
 
