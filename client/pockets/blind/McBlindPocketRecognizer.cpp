@@ -1,10 +1,14 @@
 #include "pockets/blind/McBlindPocketRecognizer.h"
 
+#include <memory>
+
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/pipeline/McPocketSuppressor.h"
 
 AQVList<int> g_blindPocketFloorFaces;
 AQVOrderedMap<int, int> g_bottomFaceRayHits;
@@ -169,13 +173,38 @@ void McBlindPocketRecognizer::ResetGlobals() {
 int McBlindPocketRecognizer::RebuildPocketFeature(QVMcPocketFeature* feature) {
     if (!feature || feature->GetFaceList4().GetCount() == 0)
         return 0;
+    const int floor = feature->GetFaceList4()[0];
     QVTagList outer;
-    GetFaceOuterInnerLoops(QVFace(feature->GetFaceList4()[0]), &outer, nullptr);
+    GetFaceOuterInnerLoops(QVFace(floor), &outer, nullptr);
     if (outer.num_entry() == 0)
         return 0;
-    // Filling a candidate from the floor's outer loop needs the candidate builders, which this
-    // recognizer does not have yet: nothing is rebuilt.
-    return 0;
+    QVTagList coedges;
+    QVLoop(outer[0]).GetCoEdges(coedges);
+    McPocketRecord candidate;
+    QVMcPocketFeature* refilled = feature;
+    return FillPocketCandidate(floor, coedges, 0, 0, &candidate) && ComputePocketAxis(&candidate, 0) &&
+                   AcceptPocketCandidate(&candidate, 0, refilled, 0, 0)
+               ? 1
+               : 0;
+}
+
+void RegisterMcBlindPocketRecognizer() {
+    RegisterMcPocketRecognizer(McPocketRecognizerSlot::Blind,
+                               [](const McPocketRecognitionSettings& settings, AQVList<CflFeature*>* blends) {
+                                   auto recognizer = std::make_unique<McBlindPocketRecognizer>(settings);
+                                   if (blends)
+                                       recognizer->SetCflFeatures(*blends);
+                                   return std::unique_ptr<McPocketRecognizer>(std::move(recognizer));
+                               });
+    RegisterMcPocketFeatureRebuild([](QVMcPocketFeature* feature) {
+        McBlindPocketRecognizer recognizer{McPocketRecognitionSettings()};
+        return recognizer.RebuildPocketFeature(feature);
+    });
+}
+
+void UnregisterMcBlindPocketRecognizer() {
+    RegisterMcPocketRecognizer(McPocketRecognizerSlot::Blind, McPocketRecognizerFactory());
+    RegisterMcPocketFeatureRebuild(McPocketFeatureRebuild());
 }
 
 int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces) {
@@ -220,13 +249,9 @@ int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocke
                                                     AQVList<QVMcPocketFeature*>&) {
     return 0;
 }
-void McBlindPocketRecognizer::RunPhaseOne(AQVList<McPocketBottomFace*>&, AQVList<QVMcPocketFeature*>&,
-                                          AQVList<int>&) {}
 void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
                                                        AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::GrowPockets(int, AQVList<McPocketBottomFace*>&, AQVList<int>&,
-                                          AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
                                               AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}

@@ -27,6 +27,7 @@
 class CflFeature;
 class QVBoundary;
 class QVMcPocketFeature;
+class QVRegion;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
 // It owns its lists and maps, not the blends, bottom-face records or sheet body they name.
@@ -126,7 +127,7 @@ public:
     int DeleteBottomFaces(AQVList<McPocketBottomFace*>& records);
     void ResetGlobals();
     void ClearFaceMarks() { m_faceMarks.RemoveAll(); }
-    // Refills the feature from its first floor face; 0 while the candidate builders are missing.
+    // Refills the feature from the outer loop of its first floor face; 1 when it was rebuilt.
     int RebuildPocketFeature(QVMcPocketFeature* feature);
 
     // --- Pocket phases ------------------------------------------------------------------------
@@ -259,6 +260,88 @@ public:
     void AddFilletNeighbours(McPocketRecord* candidate, const AQVList<int>& avoid,
                              const QVUnitVector& normal);
 
+    // --- Rim blends and inner rims ---------------------------------------------------------------
+    // Blends (not of sign class 1) that lie along the rim between the floor, a wall, the far faces
+    // and a side face take the place in the rim of the side faces they replace.
+    void AbsorbRimBlends(McPocketRecord* candidate);
+    int IsRimBlend(McPocketRecord* candidate, const AQVList<int>& sides, const AQVList<int>& around);
+    void ReplaceRimFacesByBlend(CflFeature* x, int count, const AQVList<int>& faces, McPocketRecord* candidate);
+    // The rim of a pocket whose walls stand in an inner loop of its first far face becomes that
+    // loop's faces when every coedge of the loop gives one wall.
+    void MatchInnerRim(McPocketRecord* candidate);
+    int IsBottomEnclosedByWalls(McPocketRecord* candidate);
+    int CollectInnerRimFaces(McPocketRecord* candidate, const QVTagList& loop, AQVList<int>& rim,
+                             AQVList<int>& walls);
+    int HasConcaveInnerLoop(const QVFace& face);
+    void FinishCandidate(McPocketRecord* candidate);
+
+    // --- Pocket axis, completion and acceptance --------------------------------------------------
+    // 1 to go on (the axis is searched only for C-axis features with a non-zero search value).
+    int ComputePocketAxis(McPocketRecord* candidate, int search);
+    // Finishes the candidate and makes (feature null) or refills the feature through the context;
+    // 1 when a feature was made. A candidate without far faces needs the loop or keep-bare flag,
+    // or to be wall-less or axis-centred; a rejected candidate never makes a feature.
+    int AcceptPocketCandidate(McPocketRecord* candidate, int loop, QVMcPocketFeature*& feature, int regrown,
+                              int keepBare);
+    void FinishPocketCandidate(McPocketRecord* candidate, int regrown);
+    void FindCandidateFarFaces(McPocketRecord* candidate);
+    void FindFarFacesAcrossWalls(McPocketRecord* candidate);
+    void CollectKindFourEdges(McPocketRecord* candidate);
+    void CollectLoopCornerEdges(McPocketRecord* candidate, const QVTagList& loops);
+    void AddSharedEdge(int a, int b, AQVList<int>& edges);
+    void AddBlendPairEdges(McPocketRecord* candidate, CflFeature* a, CflFeature* b, AQVList<int>& edges);
+    void AddBlendCornerEdges(McPocketRecord* candidate, int a, int b, AQVList<int>& edges);
+    // 1 when the candidate is no pocket: walls that form a hole, or a wall-less candidate with too
+    // few side faces and tangent walls (reported as insufficient data).
+    int IsPocketRejected(McPocketRecord* candidate);
+    int ProbeStepAcrossWall(McPocketRecord* candidate);
+    // 1 when the hole recognizer makes one hole of the faces; 0 for an empty list, one holding a
+    // plane, or with the hole check on and no upper hole diameter.
+    int FacesFormHole(const AQVList<int>& faces);
+
+    // --- Pocket builders on the loops of a bottom face ------------------------------------------
+    // One kind-4 pocket behind every inner loop (split where the loop reaches several floors);
+    // found becomes 1 once a pocket is made.
+    AQVList<QVMcPocketFeature*> BuildInnerLoopPockets(const QVFace& face, int& found, int keepBare, int search,
+                                                      int regrown);
+    int NeedsLoopSplit(const QVTagList& coedges, const QVFace& face, QVMcPocketFeature* pocket, QVTagList& boundary);
+    // Consumes the coedges: one pocket per group of coedges that share a far face.
+    void BuildSplitLoopPockets(QVTagList& coedges, const QVFace& face, AQVList<QVMcPocketFeature*>& pockets);
+    void CollectGroupCoEdges(const QVCoEdge& first, int farFace, QVTagList& remaining, QVTagList& group);
+    int FindGroupFarFace(const QVCoEdge& coedge);
+    void StepAcrossBlendFace(const QVCoEdge& coedge, QVFace& face, QVCoEdge& out);
+    int FloorsShared(const AQVList<QVMcPocketFeature*>& pockets);
+    void RecordSplitEndFaces(QVMcPocketFeature* pocket, const QVTagList& coedges);
+    int FindSplitEndFace(const QVCoEdge& coedge, int& face);
+    // Kind-4 pockets from the separate wall regions behind an outer loop with convex edges.
+    void BuildRegionPockets(const QVFace& face, AQVList<QVMcPocketFeature*>& pockets);
+    int AcceptRegionPocket(const QVFace& face, QVRegion* region, AQVList<int>& walls);
+    // The kind-1 pocket whose floor is the face, then the pockets of top faces rejected before.
+    AQVList<QVMcPocketFeature*> BuildOuterLoopPocket(const QVFace& face, int& found, int keepBare, int search,
+                                                     int regrown);
+    void CollectOuterBoundaryCoEdges(const QVFace& face, QVTagList& outer, QVTagList& inner, QVTagList& coedges);
+
+    // --- Bottom-face pass and regrowth ------------------------------------------------------------
+    void GrowPocketsOnFaces(AQVList<int>& faces, AQVList<McPocketBottomFace*>& bottomFaces, AQVList<int>& isolated,
+                            AQVList<QVMcPocketFeature*>& features);
+    void MergePocketPairs(AQVList<QVMcPocketFeature*>& loops, AQVList<QVMcPocketFeature*>& features,
+                          AQVList<int>& freed);
+    // Sorts and announces the records, then builds the pockets of every free bottom face.
+    void RunBottomFacePass(AQVList<McPocketBottomFace*>& records, AQVList<QVMcPocketFeature*>& features,
+                           AQVList<int>& isolated, int regrown);
+    void PutAxisSearchFacesFirst(AQVList<McPocketBottomFace*>& records);
+    void MarkPhaseOneFaces(const AQVList<McPocketBottomFace*>& records);
+    void BuildBottomFacePockets(AQVList<McPocketBottomFace*>& records, AQVList<QVMcPocketFeature*>& features,
+                                AQVList<int>& isolated, int regrown);
+    int IsFreeBottomFace(const QVFace& face);
+    int ApplyProfileFlag(AQVList<QVMcPocketFeature*>& pockets, int wallAxesOk);
+    void NoteIsolatedBottomFace(const QVFace& face, AQVList<int>& isolated);
+    int AllOuterNeighboursConcave(const AQVList<int>& faces);
+    int AreCurvedWallsConcave(const AQVList<int>& faces);
+    void BuildPocketsOnOpenLoops(const QVFace& face, AQVList<QVMcPocketFeature*>& features);
+    int BuildLoopPocket(int loop, QVMcPocketFeature*& pocket);
+    int RetryRejectedTopFaces(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& pockets);
+
     // --- Rim repair -----------------------------------------------------------------------------
     // Blend faces that only join two walls (both rim neighbours the same face, or a torus between
     // neighbours that meet) leave the rim, the walls and the side faces; their features join the
@@ -315,6 +398,11 @@ private:
     int FindDirectionIndex(const QVUnitVector& direction) const;
 };
 
+// Registers the blind recognizer as the pipeline's blind stage (handed the run's chamfer and
+// fillet features) and its pocket rebuild with the suppressor pass; the second empties both.
+void RegisterMcBlindPocketRecognizer();
+void UnregisterMcBlindPocketRecognizer();
+
 // With several boundaries the one whose coedge midpoints rise highest above the plane (a later
 // one only when higher by more than 1e-8), else the only one: a fin loop of it becomes the
 // candidate's opening loop. A null first boundary leaves the candidate as it is.
@@ -338,6 +426,13 @@ int RemoveClaimedFaces(McPocketRecord* candidate, const AQVList<int>& claimed);
 // (a face missing from the rim counts as first), inserted from the larger position when the two
 // are neighbours, else nothing; returns the number inserted.
 int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& faces);
+// The order of the bottom faces of a pass: 1 when a is to be grown first, -1 when b is (never 0 for
+// two records; 0 when either is null). Less obstructed, ranked, preferred directions, blended
+// boundaries, valid wall axes, blended walls, uniform chamfers on larger floors, more walls.
+int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
+// Appends the first face of every chamfer (type 2) of the pockets, each once; returns the number
+// of pockets.
+int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
 // Appends the face of every non-null record (repeats kept); returns the number of records.
 int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends the face of every non-null record without repeats; returns the list.

@@ -234,3 +234,7 @@ int McPocketRecognitionContext::MakePocketFeatureFromRecord(McPocketRecord* reco
     f.SetId(++g_pocketFeatureCounter);
     return 1;
 }
+
+int McPocketRecognitionContext::StopTest(const McPocketRecord*) const {
+    return 0;
+}

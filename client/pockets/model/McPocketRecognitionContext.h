@@ -115,6 +115,8 @@ public:
     int CollectPocketCflFeatures(McPocketRecord* record, const QVTagList& coedges);
     void OrientPocketWallPair(McPocketRecord& record, const QVTagList& coedges) const;
     int IsPocketExcluded(const McPocketRecord& record) const;
+    // 1 when the record asks the run to stop making pocket features; no record does so yet.
+    int StopTest(const McPocketRecord* record) const;
     // The builder of a boss grown from its top face; axisFromFaces6 picks the axis face.
     int MakePocketFeatureFromRecord(McPocketRecord* record, QVMcPocketFeature** feature, int axisFromFaces6);
 

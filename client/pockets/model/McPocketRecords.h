@@ -73,6 +73,13 @@ public:
     int AuxFlag8 = 0;
     AQVList<int> LastFaces;
     int StopFlag = 0;
+    // The number the axis search gives with Axis (when HasDepth marks the axis as given).
+    double AxisMeasure = 0.0;
+    // 1 for a candidate built again from faces freed by merges.
+    int Regrown = 0;
+    // 1 when the rim follows an inner loop of the face above (InnerRimCoEdges, that loop's coedges).
+    int HasInnerRim = 0;
+    AQVList<int> InnerRimCoEdges;
 };
 
 // The edge convexity codes (0 convex, 1 concave, 2 smooth convex, 3 smooth concave, 5 and 6 folded

@@ -114,8 +114,12 @@ TEST_F(BlindRunTest, RunPublishesFloorFacesAndEmptiesItsSharedState) {
     const std::vector<int> published = Items(g_blindPocketFloorFaces);
     ASSERT_EQ(published.size(), 7u);
     EXPECT_EQ(published[0], floor);
-    EXPECT_EQ(features.GetCount(), 1);
+    // Phase one adds the pocket of the floor after the earlier feature.
+    ASSERT_EQ(features.GetCount(), 2);
     EXPECT_EQ(features[0], earlier);
+    EXPECT_EQ(features[1]->GetKind(), 1);
+    EXPECT_EQ(Items(features[1]->GetFaceList4()), (std::vector<int>{floor}));
+    delete features[1];
     EXPECT_EQ(g_bottomFaceRayHits.GetCount(), 0);
     EXPECT_EQ(g_bottomFaceBlocked.GetCount(), 0);
     EXPECT_EQ(g_secondHalfFaces.GetCount(), 0);
@@ -131,6 +135,7 @@ TEST_F(BlindRunTest, RunWithoutBottomFaceLeavesNoFloorFacesOfAnEarlierBody) {
     McBlindPocketRecognizer first;
     first.Recognize(&faces, &features);
     ASSERT_GT(g_blindPocketFloorFaces.GetCount(), 0);
+    EXPECT_EQ(features.GetCount(), 1);
 
     // Another body without a pocket, then an empty face list: the list names no face of the
     // pocket part any more.
@@ -139,12 +144,17 @@ TEST_F(BlindRunTest, RunWithoutBottomFaceLeavesNoFloorFacesOfAnEarlierBody) {
     McBlindPocketRecognizer second;
     EXPECT_EQ(second.Recognize(&blockFaces, &features), 1);
     EXPECT_EQ(g_blindPocketFloorFaces.GetCount(), 0);
+    EXPECT_EQ(features.GetCount(), 1);
+    // The floor already bounds a pocket: a second run over the part makes none.
     first.Recognize(&faces, &features);
+    EXPECT_EQ(features.GetCount(), 1);
     AQVList<int> none;
     McBlindPocketRecognizer third;
     EXPECT_EQ(third.Recognize(&none, &features), 1);
     EXPECT_EQ(g_blindPocketFloorFaces.GetCount(), 0);
-    EXPECT_EQ(features.GetCount(), 0);
+    EXPECT_EQ(features.GetCount(), 1);
+    for (int i = 0; i < features.GetCount(); ++i)
+        delete features[i];
 }
 
 TEST_F(BlindRunTest, SingleFeatureModeTouchesNoSharedState) {

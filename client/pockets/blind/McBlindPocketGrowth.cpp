@@ -1,0 +1,681 @@
+// Pockets grown from bottom faces: the builders on the inner loops, the wall regions and the outer
+// boundary of one bottom face, the pass over the sorted bottom faces with its progress events,
+// the regrowth on faces freed later, and phase one, which grows plain bottom faces before blend
+// bottom faces.
+#include <climits>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "modelutil/GeomUtil.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketEvents.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "profiles/QVFaceUtil.h"
+#include "profiles/QVRegion.h"
+
+namespace {
+
+int Notify(McPocketEvent event, void* data) {
+    return aqv_notify_application(McPocketEventCode(event), data);
+}
+
+// The face handle goes with the event.
+int NotifyFace(const QVFace& face) {
+    QVFace handle(face);
+    return Notify(QVMCPOCKET_FACE_PROCESSED, &handle);
+}
+
+QVTagList LoopCoEdges(int loop) {
+    QVTagList coedges;
+    QVLoop(loop).GetCoEdges(coedges);
+    return coedges;
+}
+
+// The wall-side lists of the pockets: lists 1, 2 and 7.
+void AddWallSideFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces) {
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        if (!pockets[i])
+            continue;
+        faces.AddAllUnique(pockets[i]->GetFaceList1());
+        faces.AddAllUnique(pockets[i]->GetFaceList2());
+        faces.AddAllUnique(pockets[i]->GetFaceList7());
+    }
+}
+
+// The faces of the second list that share an edge with the face.
+int SharesEdge(int a, int b) {
+    return a && b && GetSharedEdges(QVFace(a), QVFace(b)).num_entry() > 0 ? 1 : 0;
+}
+
+int AreAdjacent(const QVFace& a, const QVFace& b) {
+    return GetSharedEdges(a, b).num_entry() > 0 ? 1 : 0;
+}
+
+int OuterLoopSize(const QVFace& face) {
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    return outer.num_entry();
+}
+
+} // namespace
+
+int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b) {
+    if (!a || !b)
+        return 0;
+    const int fa = a->Face.GetTag();
+    const int fb = b->Face.GetTag();
+    int nearA = 0;
+    int nearB = 0;
+    if (g_bottomFaceBlocked.Lookup(fa, nearA) && g_bottomFaceBlocked.Lookup(fb, nearB)) {
+        if (nearA == 0 && nearB == 1)
+            return 1;
+        if (nearA == 1 && nearB == 0)
+            return -1;
+    }
+    const int excludedA = a->Marker == INT_MAX ? 1 : 0;
+    const int excludedB = b->Marker == INT_MAX ? 1 : 0;
+    if (excludedA != excludedB)
+        return excludedA ? -1 : 1;
+    if (a->Rank1 != b->Rank1)
+        return a->Rank1 < b->Rank1 ? 1 : -1;
+    if (a->Value3 != b->Value3)
+        return a->Value3 > b->Value3 ? 1 : -1;
+    if (a->Value7 != b->Value7)
+        return a->Value7 > b->Value7 ? 1 : -1;
+    const int adjacent = AreAdjacent(a->Face, b->Face);
+    const double areaA = a->GetArea();
+    const double areaB = b->GetArea();
+    if (adjacent && a->Value4 > b->Value4 && b->Marker < a->Marker && b->Rank2 < a->Rank2 && areaA < areaB - 1e-8)
+        return -1;
+    if (a->Value4 != b->Value4)
+        return a->Value4 > b->Value4 ? 1 : -1;
+    if (a->Value4 == 0 && b->Value4 == 0) {
+        if (b->Value6 < a->Value6 && areaA > areaB + 1e-8)
+            return 1;
+        if (a->Value6 < b->Value6 && areaA < areaB - 1e-8)
+            return -1;
+    }
+    if (adjacent) {
+        const int na = OuterLoopSize(a->Face);
+        const int nb = OuterLoopSize(b->Face);
+        if (a->Rank2 < b->Rank2 && a->Marker < b->Marker && nb < na)
+            return 1;
+        if (b->Rank2 < a->Rank2 && b->Marker < a->Marker && na < nb)
+            return -1;
+    }
+    if (a->Value1 != b->Value1)
+        return a->Value1 > b->Value1 ? 1 : -1;
+    if (a->Value5 != b->Value5)
+        return a->Value5 > b->Value5 ? 1 : -1;
+    if (a->Rank2 != b->Rank2)
+        return a->Rank2 < b->Rank2 ? 1 : -1;
+    if (a->Marker != b->Marker)
+        return a->Marker < b->Marker ? 1 : -1;
+    return 1;
+}
+
+int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces) {
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        QVMcPocketFeature* p = pockets[i];
+        if (!p)
+            continue;
+        const AQVList<CflFeature*>& blends = p->GetCflFeatures();
+        for (int k = 0; k < blends.GetCount(); ++k) {
+            CflFeature* x = blends[k];
+            if (!x || x->GetType() != 2 || !x->GetData())
+                continue;
+            const AQVList<int>& own = x->GetData()->GetBlendFaces();
+            faces.AddUnique(own.GetCount() > 0 ? own[0] : 0);
+        }
+    }
+    return pockets.GetCount();
+}
+
+// --- Builders on the loops of one bottom face ---------------------------------------------------
+
+AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildInnerLoopPockets(const QVFace& face, int& found,
+                                                                         int keepBare, int search, int regrown) {
+    AQVList<QVMcPocketFeature*> result;
+    if (face.IsNull() || NotifyFace(face) == 0)
+        return result;
+    QVTagList inner;
+    GetFaceOuterInnerLoops(face, nullptr, &inner);
+    AQVList<QVMcPocketFeature*> split;
+    for (int l = 0; l < inner.num_entry(); ++l) {
+        const QVTagList coedges = LoopCoEdges(inner[l]);
+        QVMcPocketFeature* pocket = nullptr;
+        {
+            McPocketRecord candidate;
+            if (!FillPocketCandidate(face.GetTag(), coedges, 1, found, &candidate) ||
+                !ComputePocketAxis(&candidate, search) ||
+                !AcceptPocketCandidate(&candidate, 1, pocket, regrown, keepBare))
+                continue;
+        }
+        found = 1;
+        m_faceMarks.SetAt(inner[l], 1);
+        QVTagList boundary;
+        if (coedges.num_entry() < 2 || !NeedsLoopSplit(coedges, face, pocket, boundary)) {
+            result.AddUnique(pocket);
+            continue;
+        }
+        delete pocket;
+        const QVTagList kept(boundary);
+        BuildSplitLoopPockets(boundary, face, split);
+        if (FloorsShared(split)) {
+            for (int i = 0; i < split.GetCount(); ++i)
+                delete split[i];
+            split.RemoveAll();
+            McPocketRecord again;
+            QVMcPocketFeature* whole = nullptr;
+            if (FillPocketCandidate(face.GetTag(), coedges, 1, found, &again) && ComputePocketAxis(&again, search) &&
+                AcceptPocketCandidate(&again, 1, whole, regrown, keepBare)) {
+                RecordSplitEndFaces(whole, kept);
+                result.AddUnique(whole);
+            }
+        } else {
+            for (int i = 0; i < split.GetCount(); ++i)
+                result.AddUnique(split[i]);
+        }
+    }
+    return result;
+}
+
+int McBlindPocketRecognizer::NeedsLoopSplit(const QVTagList& coedges, const QVFace& face, QVMcPocketFeature* pocket,
+                                            QVTagList& boundary) {
+    if (!pocket)
+        return 0;
+    QVFaceUtil util;
+    QVTagList edges;
+    const AQVList<int>& walls = pocket->GetFaceList1();
+    for (int i = 0; i < walls.GetCount(); ++i) {
+        AQVList<int> one;
+        one.Add(face.GetTag());
+        util.CollectCommonEdgesWithFace(walls[i], one, edges);
+    }
+    if (edges.num_entry() == 0)
+        return 0;
+    // The walls meet the face along the whole loop when every loop edge is among the shared ones.
+    int closed = 1;
+    for (int i = 0; i < coedges.num_entry() && closed; ++i)
+        closed = edges.find(QVCoEdge(coedges[i]).GetEdge().GetTag()) ? 1 : 0;
+    if (closed)
+        return 0;
+    return CollectBoundaryCoEdges(nullptr, coedges, boundary);
+}
+
+void McBlindPocketRecognizer::StepAcrossBlendFace(const QVCoEdge& coedge, QVFace& face, QVCoEdge& out) {
+    face = coedge.GetAdjacentFace();
+    out = coedge;
+    McPocketCflFaceAttribute* attrib = face.IsNull() ? nullptr : GetMcPocketCflFaceAttribute(face.GetTag());
+    CflFeature* x = attrib ? attrib->GetFeature() : nullptr;
+    CflFeatureData* data = x ? x->GetData() : nullptr;
+    if (!data || data->GetSide1Faces().GetCount() == 0 || data->GetSide2Faces().GetCount() == 0 ||
+        data->GetSide1Edges().GetCount() == 0 || data->GetSide2Edges().GetCount() == 0)
+        return;
+    const int own = coedge.GetFace().GetTag();
+    const AQVList<int>* faces = nullptr;
+    const AQVList<int>* edges = nullptr;
+    if (data->GetSide1Faces().Find(own)) {
+        faces = &data->GetSide1Faces();
+        edges = &data->GetSide1Edges();
+    } else if (data->GetSide2Faces().Find(own)) {
+        faces = &data->GetSide2Faces();
+        edges = &data->GetSide2Edges();
+    }
+    if (!faces)
+        return;
+    face = QVFace((*faces)[0]);
+    const QVEdge edge((*edges)[0]);
+    QVCoEdge first(edge.GetFirstCoEdge());
+    if (!first.IsNull() && first.GetFace().GetTag() != face.GetTag())
+        first = QVCoEdge(first.GetPartner());
+    out = first;
+}
+
+int McBlindPocketRecognizer::FindGroupFarFace(const QVCoEdge& coedge) {
+    QVFace across;
+    QVCoEdge stepped;
+    StepAcrossBlendFace(coedge, across, stepped);
+    const QVCoEdge partner(stepped.GetPartner());
+    if (partner.IsNull())
+        return 0;
+    GeomUtil geom;
+    QVTagList opposite;
+    geom.FindOppositeCoEdges(partner, &opposite, 1, 0, 0);
+    if (opposite.num_entry() == 0)
+        return 0;
+    QVFace far;
+    QVCoEdge beyond;
+    StepAcrossBlendFace(QVCoEdge(opposite[0]), far, beyond);
+    return far.IsNull() ? 0 : far.GetTag();
+}
+
+void McBlindPocketRecognizer::CollectGroupCoEdges(const QVCoEdge& first, int farFace, QVTagList& remaining,
+                                                  QVTagList& group) {
+    group.PushUnique(first.GetTag());
+    for (int i = 0; i < remaining.num_entry();) {
+        const QVCoEdge c(remaining[i]);
+        if (SharesEdge(c.GetAdjacentFace().GetTag(), farFace)) {
+            group.PushUnique(c.GetTag());
+            remaining.remove(c.GetTag());
+            continue;
+        }
+        ++i;
+    }
+}
+
+void McBlindPocketRecognizer::BuildSplitLoopPockets(QVTagList& coedges, const QVFace& face,
+                                                    AQVList<QVMcPocketFeature*>& pockets) {
+    if (face.IsNull())
+        return;
+    McPocketRecord candidate;
+    while (coedges.num_entry() > 0) {
+        const QVCoEdge first(coedges[0]);
+        // The run of coedges that follow one another in the remaining list.
+        QVTagList group;
+        group.push(first.GetTag());
+        for (int grown = 1; grown;) {
+            grown = 0;
+            for (int i = 0; i < group.num_entry(); ++i) {
+                const QVCoEdge c(group[i]);
+                for (const QVCoEdge& n : {QVCoEdge(c.GetNext()), QVCoEdge(c.GetPrevious())}) {
+                    if (!n.IsNull() && coedges.find(n.GetTag()) && !group.find(n.GetTag())) {
+                        group.push(n.GetTag());
+                        grown = 1;
+                    }
+                }
+            }
+        }
+        for (int i = 0; i < group.num_entry(); ++i)
+            coedges.remove(group[i]);
+        CollectGroupCoEdges(first, FindGroupFarFace(first), coedges, group);
+        QVMcPocketFeature* pocket = nullptr;
+        if (FillPocketCandidate(face.GetTag(), group, 1, 0, &candidate) && ComputePocketAxis(&candidate, 0) &&
+            AcceptPocketCandidate(&candidate, 1, pocket, 0, 0))
+            pockets.AddUnique(pocket);
+    }
+}
+
+int McBlindPocketRecognizer::FloorsShared(const AQVList<QVMcPocketFeature*>& pockets) {
+    if (pockets.GetCount() < 2)
+        return 1;
+    if (!pockets[0])
+        return 0;
+    const AQVList<int>& floors = pockets[0]->GetFaceList4();
+    for (int i = 1; i < pockets.GetCount(); ++i) {
+        if (!pockets[i])
+            continue;
+        bool shared = false;
+        for (int k = 0; k < pockets[i]->GetFaceList4().GetCount() && !shared; ++k)
+            shared = floors.Find(pockets[i]->GetFaceList4()[k]) != 0;
+        if (!shared)
+            return 0;
+    }
+    return 1;
+}
+
+void McBlindPocketRecognizer::RecordSplitEndFaces(QVMcPocketFeature* pocket, const QVTagList& coedges) {
+    if (!pocket)
+        return;
+    AQVList<int> faces;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        int face = 0;
+        if (FindSplitEndFace(QVCoEdge(coedges[i]), face) && face)
+            faces.AddUnique(face);
+    }
+    if (faces.GetCount() > 0)
+        pocket->SetFaceList10(faces);
+}
+
+int McBlindPocketRecognizer::FindSplitEndFace(const QVCoEdge& coedge, int& face) {
+    if (coedge.IsNull())
+        return 0;
+    const QVCoEdge next(coedge.GetNext());
+    const QVCoEdge previous(coedge.GetPrevious());
+    if (next.IsNull() || previous.IsNull())
+        return 0;
+    const QVFace wall = QVCoEdge(coedge.GetPartner()).GetFace();
+    QVTagList around;
+    GetAdjacentFacesByLoop(wall, around, nullptr, nullptr);
+    QVCoEdge r;
+    CflFeature* x = nullptr;
+    int mark = 0;
+    const int nextResolves = m_context.ResolveBlendedConcaveEdge(next, r, x, mark, 0, 1) ? 1 : 0;
+    const int previousResolves = m_context.ResolveBlendedConcaveEdge(previous, r, x, mark, 0, 1) ? 1 : 0;
+    if (nextResolves == previousResolves)
+        return 0;
+    const QVCoEdge other = nextResolves ? previous : next;
+    face = QVCoEdge(other.GetPartner()).GetFace().GetTag();
+    return around.find(face) ? 1 : 0;
+}
+
+void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVMcPocketFeature*>& pockets) {
+    if (face.IsNull() || NotifyFace(face) == 0)
+        return;
+    QVTagList outer;
+    GetFaceOuterInnerLoops(face, &outer, nullptr);
+    if (outer.num_entry() == 0)
+        return;
+    const QVTagList coedges = LoopCoEdges(outer[0]);
+    bool convex = false;
+    for (int i = 0; i < coedges.num_entry() && !convex; ++i) {
+        const int code = QVCoEdge(coedges[i]).GetConvexity();
+        convex = code == 0 || code == 2;
+    }
+    if (!convex)
+        return;
+    McPocketRecord candidate;
+    if (!FillPocketCandidate(face.GetTag(), coedges, 1, 0, &candidate))
+        return;
+    AQVList<int> kept;
+    for (int i = 0; i < candidate.WallFaces.GetCount(); ++i) {
+        const int wall = candidate.WallFaces[i];
+        QVTagList all;
+        GetFaceLoopEdges(QVFace(wall), &all, nullptr);
+        QVTagList inner;
+        GetFaceLoopEdges(QVFace(wall), nullptr, &inner);
+        for (int k = 0; k < inner.num_entry(); ++k)
+            all.push(inner[k]);
+        bool concave = false;
+        for (int k = 0; k < all.num_entry() && !concave; ++k) {
+            const int code = QVCoEdge(all[k]).GetConvexity();
+            concave = code == 1 || code == 3;
+        }
+        if (!concave)
+            kept.Add(wall);
+    }
+    if (kept.GetCount() == 0)
+        return;
+    AQVList<QVRegion*> regions;
+    GroupFacesIntoRegions(kept, regions, 1);
+    if (regions.GetCount() > 1) {
+        for (int r = 0; r < regions.GetCount(); ++r) {
+            AQVList<int> walls;
+            if (!AcceptRegionPocket(face, regions[r], walls))
+                continue;
+            candidate.WallFaces = walls;
+            QVMcPocketFeature* pocket = nullptr;
+            if (AcceptPocketCandidate(&candidate, 1, pocket, 0, 0)) {
+                pockets.AddUnique(pocket);
+                m_claimedFaces.AddAllUnique(pocket->GetFaceList1());
+            }
+        }
+    }
+    DeleteRegionList(regions);
+}
+
+int McBlindPocketRecognizer::AcceptRegionPocket(const QVFace&, QVRegion*, AQVList<int>&) {
+    // Region pockets between two separate wall boundaries are not told apart yet: no region is
+    // accepted.
+    return 0;
+}
+
+void McBlindPocketRecognizer::CollectOuterBoundaryCoEdges(const QVFace& face, QVTagList& outer, QVTagList& inner,
+                                                          QVTagList& coedges) {
+    GetFaceOuterInnerLoops(face, &outer, &inner);
+    double best = -1.0;
+    for (int l = 0; l < outer.num_entry(); ++l) {
+        const QVTagList loop = LoopCoEdges(outer[l]);
+        QVBox box;
+        for (int i = 0; i < loop.num_entry(); ++i)
+            box |= QVCoEdge(loop[i]).GetEdge().GetBox().GetValue();
+        const double diagonal = (box.high() - box.low()).len();
+        if (diagonal > best) {
+            best = diagonal;
+            coedges = loop;
+        }
+    }
+}
+
+AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildOuterLoopPocket(const QVFace& face, int& found,
+                                                                        int keepBare, int search, int regrown) {
+    AQVList<QVMcPocketFeature*> result;
+    if (face.IsNull() || NotifyFace(face) == 0)
+        return result;
+    QVTagList outer;
+    QVTagList inner;
+    QVTagList coedges;
+    CollectOuterBoundaryCoEdges(face, outer, inner, coedges);
+    m_stopFeatures = 0;
+    if (outer.num_entry() == 0)
+        return result;
+    QVMcPocketFeature* pocket = nullptr;
+    {
+        McPocketRecord candidate;
+        if (FillPocketCandidate(face.GetTag(), coedges, 0, found, &candidate) && ComputePocketAxis(&candidate, search) &&
+            AcceptPocketCandidate(&candidate, 0, pocket, regrown, keepBare))
+            result.Add(pocket);
+    }
+    RetryRejectedTopFaces(pocket, result);
+    return result;
+}
+
+// --- The bottom-face pass -----------------------------------------------------------------------
+
+int McBlindPocketRecognizer::RetryRejectedTopFaces(QVMcPocketFeature* pocket, AQVList<QVMcPocketFeature*>& pockets) {
+    if (!pocket)
+        return 0;
+    const AQVList<int> tops(pocket->GetFaceList6());
+    for (int i = 0; i < tops.GetCount(); ++i) {
+        const int top = tops[i];
+        if (!m_rejectedFaces.Find(top) || GetMcPocketFeatureFaceAttrib(top))
+            continue;
+        int found = 0;
+        pockets.AddAll(BuildInnerLoopPockets(QVFace(top), found, 0, 0, 0));
+        AQVList<QVMcPocketFeature*> outer = BuildOuterLoopPocket(QVFace(top), found, 0, 0, 0);
+        ApplyProfileFlag(outer, 1);
+        pockets.AddAll(outer);
+    }
+    return 1;
+}
+
+int McBlindPocketRecognizer::IsFreeBottomFace(const QVFace& face) {
+    if (GetMcPocketFeatureFaceAttrib(face.GetTag()))
+        return 0;
+    McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(face.GetTag());
+    return attrib && attrib->GetFeature() ? 0 : 1;
+}
+
+int McBlindPocketRecognizer::ApplyProfileFlag(AQVList<QVMcPocketFeature*>& pockets, int wallAxesOk) {
+    if (wallAxesOk == 0)
+        for (int i = 0; i < pockets.GetCount(); ++i)
+            if (pockets[i])
+                pockets[i]->SetAuxFlag2(0);
+    return pockets.GetCount();
+}
+
+int McBlindPocketRecognizer::AllOuterNeighboursConcave(const AQVList<int>& faces) {
+    AQVList<int> neighbours;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVTagList all;
+        QVTagList outer;
+        GetAdjacentFacesByLoop(QVFace(faces[i]), all, &outer, nullptr);
+        for (int k = 0; k < outer.num_entry(); ++k)
+            if (outer[k])
+                neighbours.AddUnique(outer[k]);
+    }
+    return AreCurvedWallsConcave(neighbours);
+}
+
+int McBlindPocketRecognizer::AreCurvedWallsConcave(const AQVList<int>&) {
+    // Without the completion pass no wall is judged concave: no bottom face is isolated.
+    return 0;
+}
+
+void McBlindPocketRecognizer::NoteIsolatedBottomFace(const QVFace& face, AQVList<int>& isolated) {
+    AQVList<int> one;
+    one.Add(face.GetTag());
+    if (AllOuterNeighboursConcave(one))
+        isolated.AddUnique(face.GetTag());
+}
+
+void McBlindPocketRecognizer::BuildPocketsOnOpenLoops(const QVFace& face, AQVList<QVMcPocketFeature*>& features) {
+    if (face.IsNull())
+        return;
+    QVTagList inner;
+    GetFaceOuterInnerLoops(face, nullptr, &inner);
+    for (int l = 0; l < inner.num_entry(); ++l) {
+        int mark = 0;
+        if (m_faceMarks.Lookup(inner[l], mark) && mark == 1)
+            continue;
+        QVMcPocketFeature* pocket = nullptr;
+        if (BuildLoopPocket(inner[l], pocket) && pocket)
+            features.AddUnique(pocket);
+    }
+}
+
+int McBlindPocketRecognizer::BuildLoopPocket(int, QVMcPocketFeature*& pocket) {
+    // Rings of walls around a loop with floors recorded for them come from the floor records of
+    // the completion pass; without them no loop pocket is made.
+    pocket = nullptr;
+    return 0;
+}
+
+void McBlindPocketRecognizer::PutAxisSearchFacesFirst(AQVList<McPocketBottomFace*>& records) {
+    if (m_settings.GetCAxisFeatures() == 0)
+        return;
+    AQVList<McPocketBottomFace*> first;
+    AQVList<McPocketBottomFace*> others;
+    for (int i = 0; i < records.GetCount(); ++i) {
+        if (!records[i])
+            continue;
+        (records[i]->Value8 == 1 ? first : others).Add(records[i]);
+    }
+    first.AddAll(others);
+    records = first;
+}
+
+void McBlindPocketRecognizer::MarkPhaseOneFaces(const AQVList<McPocketBottomFace*>& records) {
+    for (int i = 0; i < records.GetCount(); ++i)
+        if (records[i])
+            m_phaseOneFaces.AddUnique(records[i]->Face.GetTag());
+}
+
+void McBlindPocketRecognizer::RunBottomFacePass(AQVList<McPocketBottomFace*>& records,
+                                                AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
+                                                int regrown) {
+    records.Sort(CompareBottomFacesForPhaseOne);
+    PutAxisSearchFacesFirst(records);
+    MarkPhaseOneFaces(records);
+    int count = records.GetCount();
+    if (Notify(QVMCPOCKET_BLIND_PHASEONE_FACES_TO_PROCESS, &count) != 0)
+        BuildBottomFacePockets(records, features, isolated, regrown);
+    m_phaseOneFaces.RemoveAll();
+}
+
+void McBlindPocketRecognizer::BuildBottomFacePockets(AQVList<McPocketBottomFace*>& records,
+                                                     AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated,
+                                                     int regrown) {
+    AQVList<int> claimed;
+    const int count = records.GetCount();
+    for (int i = 0; i < count; ++i) {
+        McPocketBottomFace* record = records[i];
+        if (Notify(QVMCPOCKET_BLIND_PHASEONE_FACE_PROCESSED, record) == 0)
+            break;
+        if (!record)
+            continue;
+        if (!record->Body.IsNull()) {
+            // A bottom face with a sheet body makes its pocket from the sheet's edge maps, which
+            // this pass does not read: the face gives no pocket here.
+            continue;
+        }
+        const int search = record->Value8 != 0 ? 1 : 0;
+        const QVFace face = record->Face;
+        if (!IsFreeBottomFace(face))
+            continue;
+        const int before = features.GetCount();
+        m_claimedFaces.RemoveAll();
+        m_faceMarks.RemoveAll();
+        int found = 0;
+        AQVList<QVMcPocketFeature*> loops = BuildInnerLoopPockets(face, found, 0, search, regrown);
+        BuildRegionPockets(face, loops);
+        features.AddAll(loops);
+        AddWallSideFaces(loops, claimed);
+        AQVList<QVMcPocketFeature*> outer = BuildOuterLoopPocket(face, found, 0, search, regrown);
+        m_claimedFaces.RemoveAll();
+        ApplyProfileFlag(outer, record->Value7);
+        features.AddAll(outer);
+        AddWallSideFaces(outer, claimed);
+        BuildPocketsOnOpenLoops(face, features);
+        m_faceMarks.RemoveAll();
+        if (features.GetCount() > before) {
+            if (Notify(QVMCPOCKET_POST_FEATURE_RECOG, features[features.GetCount() - 1]) == 0)
+                break;
+        } else {
+            NoteIsolatedBottomFace(face, isolated);
+        }
+    }
+}
+
+void McBlindPocketRecognizer::GrowPockets(int first, AQVList<McPocketBottomFace*>& bottomFaces,
+                                          AQVList<int>& isolated, AQVList<QVMcPocketFeature*>& features) {
+    AQVList<QVMcPocketFeature*> loops;
+    for (int i = first < 0 ? 0 : first; i < features.GetCount(); ++i)
+        if (features[i] && features[i]->GetKind() == 4)
+            loops.AddUnique(features[i]);
+    AQVList<int> freed;
+    if (loops.GetCount() > 1)
+        MergePocketPairs(loops, features, freed);
+    GrowPocketsOnFaces(freed, bottomFaces, isolated, features);
+}
+
+void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>&, AQVList<QVMcPocketFeature*>&,
+                                               AQVList<int>&) {
+    // Opposed inner-loop pockets are kept as they are: no faces are freed.
+}
+
+void McBlindPocketRecognizer::GrowPocketsOnFaces(AQVList<int>& faces, AQVList<McPocketBottomFace*>& bottomFaces,
+                                                 AQVList<int>& isolated, AQVList<QVMcPocketFeature*>& features) {
+    if (faces.GetCount() == 0)
+        return;
+    AQVList<int> candidates;
+    FindCandidateBottomFaces(faces, candidates);
+    for (int i = 0; i < candidates.GetCount();) {
+        CflFeature* blend = nullptr;
+        if (m_context.GetFaceCflFeature(candidates[i], blend) && blend) {
+            candidates.remove(i);
+            continue;
+        }
+        ++i;
+    }
+    McBlindPocketRecognizer work;
+    AnalyseBottomFaces(candidates, work);
+    AQVList<McPocketBottomFace*> records(work.m_bottomFaces);
+    work.m_bottomFaces.RemoveAll();
+    bottomFaces.AddAll(records);
+    RunBottomFacePass(records, features, isolated, 1);
+}
+
+void McBlindPocketRecognizer::RunPhaseOne(AQVList<McPocketBottomFace*>& bottomFaces,
+                                          AQVList<QVMcPocketFeature*>& features, AQVList<int>& isolated) {
+    AQVList<int> chamfers;
+    CollectChamferFaces(features, chamfers);
+    AQVList<McPocketBottomFace*> plain;
+    AQVList<McPocketBottomFace*> blends;
+    for (int i = 0; i < bottomFaces.GetCount(); ++i) {
+        McPocketBottomFace* record = bottomFaces[i];
+        if (!record || chamfers.Find(record->Face.GetTag()))
+            continue;
+        McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(record->Face.GetTag());
+        (attrib && attrib->GetFeature() ? blends : plain).Add(record);
+    }
+    AQVList<QVMcPocketFeature*> grown;
+    if (plain.GetCount() > 0)
+        RunBottomFacePass(plain, grown, isolated, 0);
+    AQVList<int> grownChamfers;
+    CollectChamferFaces(grown, grownChamfers);
+    if (grownChamfers.GetCount() > 0) {
+        for (int i = 0; i < blends.GetCount();) {
+            if (grownChamfers.Find(blends[i]->Face.GetTag())) {
+                blends.remove(i);
+                continue;
+            }
+            ++i;
+        }
+    }
+    RunBottomFacePass(blends, grown, isolated, 0);
+    features.AddAll(grown);
+}

@@ -1,0 +1,331 @@
+// Pockets grown by the recognizer's run from the bottom faces of the parts: the kinds and face
+// lists of the pockets, the progress events of the bottom-face pass, the rebuild of a pocket, and
+// the pipeline driver with the blind recognizer registered.
+#include <algorithm>
+#include <climits>
+#include <cstdarg>
+#include <vector>
+
+#include "BlindTestSupport.h"
+#include "MIL/para/MDL/AqvNotification.h"
+#include "PocketFixtures.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketEvents.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/pipeline/McPocketSuppressor.h"
+
+namespace blindtest {
+namespace {
+
+std::vector<int> g_events;
+int g_stopAt = -1; // the event (500 + index) answered with 0
+
+int RecordEvent(int code, ...) {
+    const int first = McPocketEventCode(QVMCPOCKET_FACE_PROCESSED);
+    if (code < first || code > McPocketEventCode(QVMCPOCKET_END_VIRTUAL_BLIND_POCKET_RECOGNIZER))
+        return 1;
+    const int event = code - first + 500;
+    g_events.push_back(event);
+    if (event == 513) {
+        va_list args;
+        va_start(args, code);
+        const int* count = static_cast<int*>(va_arg(args, void*));
+        va_end(args);
+        g_events.push_back(count ? *count : -1);
+    }
+    return event == g_stopAt ? 0 : 1;
+}
+
+class PocketGrowthTest : public BlindTest {
+protected:
+    void SetUp() override {
+        BlindTest::SetUp();
+        g_events.clear();
+        g_stopAt = -1;
+        aqv_register_notifications(RecordEvent, nullptr);
+    }
+    void TearDown() override {
+        aqv_register_notifications(nullptr, nullptr);
+        for (int i = 0; i < features.GetCount(); ++i)
+            delete features[i];
+        BlindTest::TearDown();
+    }
+    AQVList<QVMcPocketFeature*> features;
+};
+
+struct Expected {
+    int kind, walls, sides, rim, corners;
+    bool blends;
+    double floorZ; // the floor of a pocket, the top of an island
+};
+
+struct RunCase {
+    const char* name;
+    Shape shape;
+    std::vector<Expected> pockets;
+};
+
+// One run over all faces of each part: the pockets in the order they were grown, with their kind,
+// wall, side and rim faces, corner edges, blends, floor and the machining axis -z.
+TEST_F(PocketGrowthTest, RunGrowsThePocketsOfTheParts) {
+    const RunCase cases[] = {
+        {"sharp", Shape::Sharp, {{1, 4, 0, 4, 4, false, 5}}},
+        {"floor fillets", Shape::FloorFillets, {{1, 8, 0, 8, 8, true, 5}}},
+        {"corner radii", Shape::CornerRadii, {{1, 8, 0, 8, 8, true, 5}}},
+        // The island behind the floor's inner loop first, then the pocket around it.
+        {"boss", Shape::Boss, {{4, 4, 0, 4, 4, false, 8}, {1, 4, 0, 4, 4, false, 5}}},
+        {"open", Shape::Open, {{1, 3, 1, 4, 4, false, 5}}},
+        {"stepped", Shape::Stepped, {{1, 4, 0, 4, 4, false, 5}, {1, 4, 0, 4, 4, false, 2}}},
+    };
+    for (const RunCase& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copy" : ""));
+            Reset();
+            const Part part = MakePart(c.shape, nurbs);
+            AQVList<int> faces = Ints(part.faces);
+            AQVList<QVMcPocketFeature*> grown;
+            McBlindPocketRecognizer recognizer;
+            EXPECT_EQ(recognizer.Recognize(&faces, &grown), 1);
+            features.AddAll(grown);
+            ASSERT_EQ(static_cast<std::size_t>(grown.GetCount()), c.pockets.size());
+            for (std::size_t i = 0; i < c.pockets.size(); ++i) {
+                const Expected& e = c.pockets[i];
+                QVMcPocketFeature* p = grown[static_cast<int>(i)];
+                EXPECT_EQ(p->GetKind(), e.kind);
+                EXPECT_EQ(p->GetFaceList1().GetCount(), e.walls);
+                EXPECT_EQ(p->GetFaceList3().GetCount(), e.sides);
+                EXPECT_EQ(p->GetFaceList9().GetCount(), e.rim);
+                EXPECT_EQ(p->GetCornerEdges().GetCount(), e.corners);
+                EXPECT_EQ(p->GetCflFeatures().GetCount() > 0, e.blends);
+                ASSERT_EQ(p->GetFaceList4().GetCount(), 1);
+                EXPECT_NEAR(QVFace(p->GetFaceList4()[0]).GetBox().low().z(), e.floorZ, 1e-6);
+                EXPECT_EQ(p->GetFaceList6().GetCount(), 1);
+                EXPECT_NEAR(p->GetAxis().z(), -1.0, 1e-9);
+                // Every rim face is a wall or a side face.
+                for (int k = 0; k < p->GetFaceList9().GetCount(); ++k) {
+                    const int f = p->GetFaceList9()[k];
+                    EXPECT_TRUE(p->GetFaceList1().Find(f) || p->GetFaceList3().Find(f));
+                }
+            }
+        }
+    }
+}
+
+// The round pocket's wall is a hole's: no pocket; with the hole check on and no hole diameter it
+// is one pocket with its one wall as the rim.
+TEST_F(PocketGrowthTest, RoundPocketIsLeftToTheHolesUnlessTheHoleCheckSkipsIt) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        for (int check : {0, 1}) {
+            Reset();
+            const Part part = MakePart(Shape::Round, nurbs);
+            const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+            AQVList<int> faces = Ints(part.faces);
+            McPocketRecognitionSettings settings;
+            settings.SetHoleCheck(check);
+            McBlindPocketRecognizer recognizer(settings);
+            AQVList<QVMcPocketFeature*> grown;
+            recognizer.Recognize(&faces, &grown);
+            features.AddAll(grown);
+            ASSERT_EQ(grown.GetCount(), check);
+            if (check) {
+                EXPECT_EQ(grown[0]->GetKind(), 1);
+                EXPECT_EQ(grown[0]->GetFaceList1().GetCount(), 1);
+                EXPECT_EQ(Items(grown[0]->GetFaceList9()), Items(grown[0]->GetFaceList1()));
+                EXPECT_EQ(Items(grown[0]->GetFaceList4()), (std::vector<int>{floor}));
+            }
+        }
+    }
+}
+
+// The pass announces its records (with their number), each record, the three builders' faces and
+// the pocket made; the blend records' pass follows, empty. An answer 0 stops where it is given.
+TEST_F(PocketGrowthTest, BottomFacePassSendsItsEventsAndStopsOnRequest) {
+    struct Case {
+        const char* name;
+        int stopAt;
+        std::vector<int> events;
+        int pockets;
+    };
+    const Case cases[] = {
+        {"all", -1, {513, 1, 514, 500, 500, 500, 501, 513, 0}, 1},
+        {"no faces to process", 513, {513, 1, 513, 0}, 0},
+        {"record refused", 514, {513, 1, 514, 513, 0}, 0},
+        // Each builder refuses the face: no pocket.
+        {"face refused", 500, {513, 1, 514, 500, 500, 500, 513, 0}, 0},
+        // The pocket stays when the application stops after it.
+        {"stop after the pocket", 501, {513, 1, 514, 500, 500, 500, 501, 513, 0}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reset();
+        const Part part = MakePart(Shape::Sharp, false);
+        AQVList<int> faces = Ints(part.faces);
+        g_events.clear();
+        g_stopAt = c.stopAt;
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> grown;
+        recognizer.Recognize(&faces, &grown);
+        features.AddAll(grown);
+        EXPECT_EQ(g_events, c.events);
+        EXPECT_EQ(grown.GetCount(), c.pockets);
+        EXPECT_EQ(recognizer.m_phaseOneFaces.GetCount(), 0);
+    }
+    // Phase one over no records still announces the empty pass of the blend bottom faces.
+    g_events.clear();
+    g_stopAt = -1;
+    McBlindPocketRecognizer recognizer;
+    AQVList<McPocketBottomFace*> none;
+    AQVList<int> isolated;
+    recognizer.RunPhaseOne(none, features, isolated);
+    EXPECT_EQ(g_events, (std::vector<int>{513, 0}));
+}
+
+// A grown pocket is rebuilt in place from its floor: the same lists; a floor that bounds nothing
+// any more gives 0 and leaves the feature.
+TEST_F(PocketGrowthTest, RebuildRefillsThePocketFromItsFloor) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakePart(Shape::FloorFillets, nurbs);
+        AQVList<int> faces = Ints(part.faces);
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> grown;
+        recognizer.Recognize(&faces, &grown);
+        features.AddAll(grown);
+        ASSERT_EQ(grown.GetCount(), 1);
+        QVMcPocketFeature* p = grown[0];
+        const std::vector<int> walls = Items(p->GetFaceList1());
+        const std::vector<int> rim = Items(p->GetFaceList9());
+        const std::vector<int> floors = Items(p->GetFaceList4());
+        McBlindPocketRecognizer rebuilder{McPocketRecognitionSettings()};
+        EXPECT_EQ(rebuilder.RebuildPocketFeature(p), 1);
+        EXPECT_EQ(Items(p->GetFaceList1()), walls);
+        EXPECT_EQ(Items(p->GetFaceList9()), rim);
+        EXPECT_EQ(Items(p->GetFaceList4()), floors);
+        EXPECT_EQ(p->GetKind(), 1);
+
+        // The block's top as a floor: no walls, no far faces.
+        QVMcPocketFeature bare;
+        bare.SetKind(1);
+        bare.GetFaceList4().Add(PlanarFace(part, kUp, QVPosition(1, 1, 10)));
+        EXPECT_EQ(rebuilder.RebuildPocketFeature(&bare), 0);
+        EXPECT_EQ(bare.GetFaceList1().GetCount(), 0);
+    }
+}
+
+// The pipeline driver with the blind recognizer registered: its events in order and the one
+// cluster holding the pocket.
+TEST_F(PocketGrowthTest, PipelineRunsTheBlindRecognizerIntoOneCluster) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        ResetMcPocketPipelineState();
+        aqv_register_notifications(RecordEvent, nullptr);
+        aqv_mcpocket_initialize();
+        RegisterMcBlindPocketRecognizer();
+        const Part part = MakePart(Shape::Sharp, nurbs);
+        const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        McPocketRecognitionSettings settings;
+        settings.SetRecognizeThroughPockets(0);
+        AQVList<QVMcPocketCluster*> clusters;
+        g_events.clear();
+        const QVOutcome status = aqv_mcpocket_recognize_body(part.body, clusters, &settings);
+        EXPECT_EQ(status.GetCode(), 0);
+        EXPECT_EQ(g_events, (std::vector<int>{512, 513, 1, 514, 500, 500, 500, 501, 513, 0, 517, 502, 518, 521}));
+        ASSERT_EQ(clusters.GetCount(), 1);
+        ASSERT_EQ(clusters[0]->GetPockets().GetCount(), 1);
+        QVMcPocketFeature* p = clusters[0]->GetPockets()[0];
+        EXPECT_EQ(p->GetKind(), 1);
+        EXPECT_EQ(Items(p->GetFaceList4()), (std::vector<int>{floor}));
+        EXPECT_EQ(p->GetFaceList1().GetCount(), 4);
+        aqv_mcpocket_delete_clusters(clusters);
+        UnregisterMcBlindPocketRecognizer();
+        aqv_mcpocket_terminate(part.body);
+        ResetMcPocketPipelineState();
+    }
+}
+
+// The stepped pocket through the pipeline and then the suppressor pass with the blind rebuild:
+// the outer pocket is filled, the inner one is rebuilt from its floor and filled too, leaving the
+// plain block.
+TEST_F(PocketGrowthTest, SuppressorRebuildsTheInnerPocketWithTheBlindRebuild) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        ResetMcPocketPipelineState();
+        aqv_mcpocket_initialize();
+        RegisterMcBlindPocketRecognizer();
+        const Part part = MakePart(Shape::Stepped, nurbs);
+        McPocketRecognitionSettings settings;
+        settings.SetRecognizeThroughPockets(0);
+        AQVList<QVMcPocketCluster*> clusters;
+        ASSERT_EQ(aqv_mcpocket_recognize_body(part.body, clusters, &settings).GetCode(), 0);
+        int pockets = 0;
+        for (int i = 0; i < clusters.GetCount(); ++i)
+            pockets += clusters[i]->GetPockets().GetCount();
+        EXPECT_EQ(pockets, 2);
+        // The same rebuild as registered, counting its answers.
+        std::vector<int> answers;
+        RegisterMcPocketFeatureRebuild([&answers](QVMcPocketFeature* p) {
+            McBlindPocketRecognizer recognizer{McPocketRecognitionSettings()};
+            answers.push_back(recognizer.RebuildPocketFeature(p));
+            return answers.back();
+        });
+        int body = part.body;
+        EXPECT_EQ(aqv_mcpocket_suppress_blind_pockets(&body, clusters).GetCode(), 0);
+        EXPECT_EQ(answers, std::vector<int>{1});
+        double volume = -1.0;
+        ASSERT_TRUE(QVBody(body).GetVolume(volume));
+        EXPECT_NEAR(volume, 4000.0, 1e-3);
+        aqv_mcpocket_delete_clusters(clusters);
+        UnregisterMcBlindPocketRecognizer();
+        aqv_mcpocket_terminate(body);
+        ResetMcPocketPipelineState();
+    }
+}
+
+// The order of the bottom faces: each rule decides when the ones before it tie.
+TEST_F(PocketGrowthTest, BottomFaceOrder) {
+    const Part part = MakePart(Shape::Stepped, false);
+    const int upper = PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    ASSERT_NE(upper, 0);
+    ASSERT_NE(lower, 0);
+    const AQVList<int> none;
+    struct Case {
+        const char* name;
+        void (*tweak)(McPocketBottomFace&);
+        int answer; // of (tweaked upper, plain lower)
+    };
+    const Case cases[] = {
+        {"tie: the first", [](McPocketBottomFace&) {}, 1},
+        {"excluded from grouping", [](McPocketBottomFace& r) { r.Marker = INT_MAX; }, -1},
+        {"larger direction index", [](McPocketBottomFace& r) { r.Rank1 = 2; }, -1},
+        {"blended boundary", [](McPocketBottomFace& r) { r.Value3 = 1; }, 1},
+        {"wall axes not valid", [](McPocketBottomFace& r) { r.Value7 = 0; }, -1},
+        {"blended wall", [](McPocketBottomFace& r) { r.Value4 = 1; }, 1},
+        {"fewer walls", [](McPocketBottomFace& r) { r.Value1 = 3; }, -1},
+        {"aligned wall", [](McPocketBottomFace& r) { r.Value5 = 1; }, 1},
+        {"larger second direction index", [](McPocketBottomFace& r) { r.Rank2 = 2; }, -1},
+        {"worse axis rank", [](McPocketBottomFace& r) { r.Marker = 2; }, -1},
+    };
+    for (const Case& c : cases) {
+        McPocketBottomFace a(upper, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+        McPocketBottomFace b(lower, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+        a.Marker = b.Marker = 1;
+        c.tweak(a);
+        EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), c.answer) << c.name;
+    }
+    // Less obstructed first, before every other rule.
+    McPocketBottomFace a(upper, 9, 0, 1, 0, 1, 1, none, 1, 0, 1);
+    McPocketBottomFace b(lower, 4, 0, 0, 0, 0, 1, none, 1, 0, 1);
+    g_bottomFaceBlocked.SetAt(upper, 1);
+    g_bottomFaceBlocked.SetAt(lower, 0);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, &b), -1);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&b, &a), 1);
+    EXPECT_EQ(CompareBottomFacesForPhaseOne(&a, nullptr), 0);
+}
+
+} // namespace
+} // namespace blindtest
