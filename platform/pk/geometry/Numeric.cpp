@@ -149,11 +149,13 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   // A B-surface's position comes out of its evaluation with derivatives to the same bits as out of
   // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
   // derivatives the next step starts from.
-  const bool reuse = s.Kind() == SurfaceKind::BSurface;
+  // Its steps use the derivatives of total order up to two alone, which it evaluates without the rest.
+  const BSurface* bs = s.Kind() == SurfaceKind::BSurface ? static_cast<const BSurface*>(&s) : nullptr;
+  const bool reuse = bs != nullptr;
   Vec3 dn[9];
   bool haveD = false;
   if (reuse) {
-    if (!s.Eval(uv.u, uv.v, 2, 2, d)) return false;
+    if (!bs->EvalSecondOrder(uv.u, uv.v, d)) return false;
     q[0] = d[0];
     haveD = true;
   } else if (!s.Eval(uv.u, uv.v, 0, 0, q)) {
@@ -176,7 +178,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     seen[it % kSeen] = uv;
     seenAt[it % kSeen] = it;
     nSeen = std::min(nSeen + 1, kSeen);
-    if (!haveD && !s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    if (!haveD && !(reuse ? bs->EvalSecondOrder(uv.u, uv.v, d) : s.Eval(uv.u, uv.v, 2, 2, d))) break;
     haveD = false;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
@@ -216,7 +218,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     bool haveNext = false;
     auto arrive = [&](const Vec2& at) {
       if (reuse) {
-        haveNext = s.Eval(at.u, at.v, 2, 2, dn);
+        haveNext = bs->EvalSecondOrder(at.u, at.v, dn);
         if (haveNext) dist = Distance(dn[0], p);
       } else if (s.Eval(at.u, at.v, 0, 0, q)) {
         dist = Distance(q[0], p);

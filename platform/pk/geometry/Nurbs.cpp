@@ -6,10 +6,29 @@ namespace kivu::pk::geom::nurbs {
 
 namespace {
 
-double Binomial(int n, int k) {
+double BinomialByProduct(int n, int k) {
   double r = 1.0;
   for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
   return r;
+}
+
+// The coefficients of the derivative orders evaluation asks for, worked out once by the same product:
+// every partial product is a whole number well inside a double's exact range, so an entry is the
+// very value the product gives.
+constexpr int kBinomialRows = 16;
+
+struct BinomialTable {
+  double c[kBinomialRows][kBinomialRows] = {};
+  BinomialTable() {
+    for (int n = 0; n < kBinomialRows; ++n)
+      for (int k = 0; k <= n; ++k) c[n][k] = BinomialByProduct(n, k);
+  }
+};
+
+double Binomial(int n, int k) {
+  static const BinomialTable table;
+  if (n >= 0 && n < kBinomialRows && k >= 0 && k <= n) return table.c[n][k];
+  return BinomialByProduct(n, k);
 }
 
 }  // namespace
@@ -161,10 +180,47 @@ void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* o
   }
 }
 
+namespace {
+
+// The tensor product of the basis derivatives with the control values; D is the number of values a
+// control point holds when known at compile time (0: dim at run time). Every output term is summed
+// in the same order whatever D, so the bits do not depend on it. Terms of total order above maxOrder
+// are left 0.
+template <int D>
+void TensorDerivs(int dimRun, int uSpan, int uDegree, int vSpan, int vDegree, int nV, const std::vector<double>& ctrl,
+                  int nu, int nv, int maxOrder, const double* Nu, const double* Nv, double* temp, double* out) {
+  const int dim = D > 0 ? D : dimRun;
+  const int W = nu + 1;
+  const int wu = uDegree + 1, wv = vDegree + 1;
+  const size_t tempSize = static_cast<size_t>(wv) * dim;
+  const double* P = ctrl.data();
+  for (int k = 0; k <= std::min(nu, uDegree) && k <= maxOrder; ++k) {
+    // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
+    std::fill(temp, temp + tempSize, 0.0);
+    for (int s = 0; s <= vDegree; ++s) {
+      double* t = temp + static_cast<size_t>(s) * dim;
+      for (int r = 0; r <= uDegree; ++r) {
+        const double b = Nu[static_cast<size_t>(k) * wu + r];
+        const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
+        for (int i = 0; i < dim; ++i) t[i] += b * c[i];
+      }
+    }
+    for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
+      double* o = out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim;
+      for (int s = 0; s <= vDegree; ++s) {
+        const double b = Nv[static_cast<size_t>(l) * wv + s];
+        const double* t = temp + static_cast<size_t>(s) * dim;
+        for (int i = 0; i < dim; ++i) o[i] += b * t[i];
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
                        int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
-                       int nv, double* out) {
-  const int W = nu + 1;
+                       int nv, double* out, int maxOrder) {
   std::fill(out, out + static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
   const int uSpan = FindSpan(uKnots, uDegree, nU, u);
   const int vSpan = FindSpan(vKnots, vDegree, nV, v);
@@ -182,24 +238,15 @@ void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, c
     Nv = Nu + nuSize;
     temp = Nv + nvSize;
   }
-  BasisDerivsInto(uKnots.data(), uSpan, uDegree, u, nu, Nu);
-  BasisDerivsInto(vKnots.data(), vSpan, vDegree, v, nv, Nv);
-  for (int k = 0; k <= std::min(nu, uDegree); ++k) {
-    // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
-    std::fill(temp, temp + tempSize, 0.0);
-    for (int s = 0; s <= vDegree; ++s)
-      for (int r = 0; r <= uDegree; ++r) {
-        const double b = Nu[static_cast<size_t>(k) * wu + r];
-        const size_t ci = (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
-        for (int c = 0; c < dim; ++c) temp[static_cast<size_t>(s) * dim + c] += b * ctrl[ci + c];
-      }
-    for (int l = 0; l <= std::min(nv, vDegree); ++l)
-      for (int s = 0; s <= vDegree; ++s) {
-        const double b = Nv[static_cast<size_t>(l) * wv + s];
-        for (int c = 0; c < dim; ++c)
-          out[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + c] += b * temp[static_cast<size_t>(s) * dim + c];
-      }
-  }
+  // The basis derivatives past the orders asked for are not needed.
+  BasisDerivsInto(uKnots.data(), uSpan, uDegree, u, std::min(nu, maxOrder), Nu);
+  BasisDerivsInto(vKnots.data(), vSpan, vDegree, v, std::min(nv, maxOrder), Nv);
+  if (dim == 4)
+    TensorDerivs<4>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
+  else if (dim == 3)
+    TensorDerivs<3>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
+  else
+    TensorDerivs<0>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
 }
 
 void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
@@ -209,7 +256,7 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
   SurfaceDerivsInto(uKnots, uDegree, nU, vKnots, vDegree, nV, dim, ctrl, u, v, nu, nv, out.data());
 }
 
-void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out) {
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out, int maxOrder) {
   const int W = nu + 1;
   const int sd = dim - 1;
   auto A = [&](int k, int l) {
@@ -221,8 +268,8 @@ void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out
   auto Wt = [&](int k, int l) { return hom[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + sd]; };
   auto S = [&](int k, int l) -> Vec3& { return out[k + W * l]; };
   const double w00 = Wt(0, 0);
-  for (int k = 0; k <= nu; ++k)
-    for (int l = 0; l <= nv; ++l) {
+  for (int k = 0; k <= nu && k <= maxOrder; ++k)
+    for (int l = 0; l <= nv && k + l <= maxOrder; ++l) {
       Vec3 v = A(k, l);
       for (int j = 1; j <= l; ++j) v -= Binomial(l, j) * Wt(0, j) * S(k, l - j);
       for (int i = 1; i <= k; ++i) {

@@ -38,12 +38,15 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
                    int nu, int nv, std::vector<double>& out);
 
 // As SurfaceDerivs, into out[(nu + 1) * (nv + 1) * dim] without allocating for the usual degrees.
+// Derivatives of total order i + j above maxOrder are left 0; the others do not depend on it.
 void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
                        int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
-                       int nv, double* out);
+                       int nv, double* out, int maxOrder = 1 << 20);
 
 // Cartesian partial derivatives of a rational surface from the homogeneous ones (weight last).
 void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out);
-void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out);
+// Terms of total order above maxOrder are not written; each written term depends only on terms of
+// no higher order in either direction.
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out, int maxOrder = 1 << 20);
 
 }  // namespace kivu::pk::geom::nurbs
