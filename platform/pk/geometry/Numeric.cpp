@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace kivu::pk::geom {
 
@@ -141,7 +142,52 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, double& t) {
   return NearestOnCurve(c, p, SearchWindow(pi), pi.periodic, t);
 }
 
+namespace {
+
+// The B-surface evaluations of one inversion, by the exact parameters: the refinements from its
+// several starts mostly arrive at the same points and step on from there, and an evaluation is a
+// pure function of its parameters, so a kept one is the one computed again.
+class SecondOrderEvals {
+ public:
+  explicit SecondOrderEvals(const BSurface& s) : s_(s) {}
+  bool Eval(double u, double v, Vec3* out) {
+    for (int k = 0; k < n_; ++k)
+      if (at_[k].u == u && at_[k].v == v) {
+        if (ok_[k]) std::copy(d_[k], d_[k] + 9, out);
+        return ok_[k];
+      }
+    const bool ok = s_.EvalSecondOrder(u, v, out);
+    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
+    at_[k] = Vec2{u, v};
+    ok_[k] = ok;
+    if (ok) std::copy(out, out + 9, d_[k]);
+    return ok;
+  }
+
+ private:
+  static constexpr int kSize = 48;
+  const BSurface& s_;
+  int n_ = 0, next_ = 0;
+  Vec2 at_[kSize];
+  bool ok_[kSize] = {};
+  Vec3 d_[kSize][9];
+};
+
+bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
+
+}  // namespace
+
 bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
+  if (s.Kind() == SurfaceKind::BSurface) {
+    SecondOrderEvals evals(static_cast<const BSurface&>(s));
+    return RefineOnSurfaceWith(s, p, uv, &evals);
+  }
+  return RefineOnSurfaceWith(s, p, uv, nullptr);
+}
+
+namespace {
+
+bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals) {
   const SurfaceParamInfo pi = s.Param();
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   Vec3 d[9];
@@ -150,12 +196,11 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
   // derivatives the next step starts from.
   // Its steps use the derivatives of total order up to two alone, which it evaluates without the rest.
-  const BSurface* bs = s.Kind() == SurfaceKind::BSurface ? static_cast<const BSurface*>(&s) : nullptr;
-  const bool reuse = bs != nullptr;
+  const bool reuse = evals != nullptr;
   Vec3 dn[9];
   bool haveD = false;
   if (reuse) {
-    if (!bs->EvalSecondOrder(uv.u, uv.v, d)) return false;
+    if (!evals->Eval(uv.u, uv.v, d)) return false;
     q[0] = d[0];
     haveD = true;
   } else if (!s.Eval(uv.u, uv.v, 0, 0, q)) {
@@ -178,7 +223,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     seen[it % kSeen] = uv;
     seenAt[it % kSeen] = it;
     nSeen = std::min(nSeen + 1, kSeen);
-    if (!haveD && !(reuse ? bs->EvalSecondOrder(uv.u, uv.v, d) : s.Eval(uv.u, uv.v, 2, 2, d))) break;
+    if (!haveD && !(reuse ? evals->Eval(uv.u, uv.v, d) : s.Eval(uv.u, uv.v, 2, 2, d))) break;
     haveD = false;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
@@ -218,7 +263,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     bool haveNext = false;
     auto arrive = [&](const Vec2& at) {
       if (reuse) {
-        haveNext = bs->EvalSecondOrder(at.u, at.v, dn);
+        haveNext = evals->Eval(at.u, at.v, dn);
         if (haveNext) dist = Distance(dn[0], p);
       } else if (s.Eval(at.u, at.v, 0, 0, q)) {
         dist = Distance(q[0], p);
@@ -248,6 +293,8 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   if (pi.v.periodic) uv.v = WrapPeriodic(uv.v, pi.v.range.low, pi.v.range.Length());
   return true;
 }
+
+}  // namespace
 
 bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   if (!s.IsEvaluable()) return false;
@@ -289,6 +336,9 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const double hu = wu.Length() / nu, hv = wv.Length() / nv;
   const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
                           {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
+  // The refinements from the starts share their B-surface evaluations.
+  std::optional<SecondOrderEvals> evals;
+  if (s.Kind() == SurfaceKind::BSurface) evals.emplace(static_cast<const BSurface&>(s));
   // A start clamped onto one already taken refines to the same point: it is not run again.
   Vec2 taken[5];
   int nTaken = 0;
@@ -299,7 +349,7 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
-    if (!RefineOnSurface(s, p, st)) continue;
+    if (!(evals ? RefineOnSurfaceWith(s, p, st, &*evals) : RefineOnSurfaceWith(s, p, st, nullptr))) continue;
     if (s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);
       if (d < resultD - 1e-15) {
