@@ -6,28 +6,29 @@ namespace kivu::pk::geom::nurbs {
 
 namespace {
 
-double BinomialByProduct(int n, int k) {
+constexpr double BinomialByProduct(int n, int k) {
   double r = 1.0;
   for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
   return r;
 }
 
-// The coefficients of the derivative orders evaluation asks for, worked out once by the same product:
-// every partial product is a whole number well inside a double's exact range, so an entry is the
-// very value the product gives.
+// The coefficients of the derivative orders evaluation asks for, worked out at compile time by the
+// same product: every partial product is a whole number well inside a double's exact range, so an
+// entry is the very value the product gives at run time.
 constexpr int kBinomialRows = 16;
 
 struct BinomialTable {
   double c[kBinomialRows][kBinomialRows] = {};
-  BinomialTable() {
+  constexpr BinomialTable() {
     for (int n = 0; n < kBinomialRows; ++n)
       for (int k = 0; k <= n; ++k) c[n][k] = BinomialByProduct(n, k);
   }
 };
 
-double Binomial(int n, int k) {
-  static const BinomialTable table;
-  if (n >= 0 && n < kBinomialRows && k >= 0 && k <= n) return table.c[n][k];
+constexpr BinomialTable kBinomials;
+
+inline double Binomial(int n, int k) {
+  if (n >= 0 && n < kBinomialRows && k >= 0 && k <= n) return kBinomials.c[n][k];
   return BinomialByProduct(n, k);
 }
 
