@@ -157,14 +157,28 @@ class SecondOrderEvals {
         return ok_[k];
       }
     const bool ok = s_.EvalSecondOrder(u, v, out);
+    Keep(u, v, ok, out);
+    return ok;
+  }
+
+  // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
+  bool FindPosition(double u, double v, Vec3& p) const {
+    for (int k = 0; k < n_; ++k)
+      if (at_[k].u == u && at_[k].v == v && ok_[k]) {
+        p = d_[k][0];
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  void Keep(double u, double v, bool ok, const Vec3* out) {
     const int k = n_ < kSize ? n_++ : (next_++ % kSize);
     at_[k] = Vec2{u, v};
     ok_[k] = ok;
     if (ok) std::copy(out, out + 9, d_[k]);
-    return ok;
   }
 
- private:
   static constexpr int kSize = 48;
   const BSurface& s_;
   int n_ = 0, next_ = 0;
@@ -350,7 +364,7 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     if (again) continue;
     taken[nTaken++] = st;
     if (!(evals ? RefineOnSurfaceWith(s, p, st, &*evals) : RefineOnSurfaceWith(s, p, st, nullptr))) continue;
-    if (s.Eval(st.u, st.v, 0, 0, q)) {
+    if ((evals && evals->FindPosition(st.u, st.v, q[0])) || s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);
       if (d < resultD - 1e-15) {
         resultD = d;
