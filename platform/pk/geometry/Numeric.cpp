@@ -333,14 +333,21 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     grid = g.get();
   }
   double bestD = std::numeric_limits<double>::infinity();
+  // A point whose squared distance is above the best one's is no nearer (the square root never
+  // decreases): its root is not taken.
+  double bestSq = std::numeric_limits<double>::infinity();
   Vec2 best{wu.low, wv.low};
   for (int i = 0; i <= nu; ++i)
     for (int j = 0; j <= nv; ++j) {
       const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
       if (!grid->ok[k]) continue;
-      const double d = Distance(grid->points[k], p);
+      const Vec3 r = grid->points[k] - p;
+      const double sq = Dot(r, r);
+      if (sq > bestSq) continue;
+      const double d = std::sqrt(sq);
       if (d < bestD) {
         bestD = d;
+        bestSq = sq;
         best = Vec2{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
       }
     }

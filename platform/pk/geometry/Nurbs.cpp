@@ -81,7 +81,9 @@ void BasisDerivsWith(const double* knots, int span, int p, double t, int n, doub
   const int w = p + 1;
   auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
   auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
-  std::fill(ders, ders + static_cast<size_t>(n + 1) * w, 0.0);
+  const int top = std::min(n, p);
+  // Every row up to the top order is written below; the orders past the degree are 0.
+  if (n > top) std::fill(ders + static_cast<size_t>(top + 1) * w, ders + static_cast<size_t>(n + 1) * w, 0.0);
   NDU(0, 0) = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = t - knots[span + 1 - j];
@@ -96,8 +98,8 @@ void BasisDerivsWith(const double* knots, int span, int p, double t, int n, doub
     NDU(j, j) = saved;
   }
   for (int j = 0; j <= p; ++j) ders[j] = NDU(j, p);
-  const int top = std::min(n, p);
-  for (int r = 0; r <= p; ++r) {
+  // The derivative rows, when any are asked for.
+  for (int r = 0; r <= p && top > 0; ++r) {
     int s1 = 0, s2 = 1;
     std::fill(a, a + 2 * static_cast<size_t>(w), 0.0);
     A(0, 0) = 1.0;
@@ -197,21 +199,43 @@ void TensorDerivs(int dimRun, int uSpan, int uDegree, int vSpan, int vDegree, in
   const double* P = ctrl.data();
   for (int k = 0; k <= std::min(nu, uDegree) && k <= maxOrder; ++k) {
     // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
-    std::fill(temp, temp + tempSize, 0.0);
-    for (int s = 0; s <= vDegree; ++s) {
-      double* t = temp + static_cast<size_t>(s) * dim;
-      for (int r = 0; r <= uDegree; ++r) {
-        const double b = Nu[static_cast<size_t>(k) * wu + r];
-        const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
-        for (int i = 0; i < dim; ++i) t[i] += b * c[i];
-      }
-    }
-    for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
-      double* o = out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim;
+    if constexpr (D > 0) {
+      // The sums in registers, from 0 in the same order.
       for (int s = 0; s <= vDegree; ++s) {
-        const double b = Nv[static_cast<size_t>(l) * wv + s];
-        const double* t = temp + static_cast<size_t>(s) * dim;
-        for (int i = 0; i < dim; ++i) o[i] += b * t[i];
+        double acc[D] = {};
+        for (int r = 0; r <= uDegree; ++r) {
+          const double b = Nu[static_cast<size_t>(k) * wu + r];
+          const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * D;
+          for (int i = 0; i < D; ++i) acc[i] += b * c[i];
+        }
+        std::copy(acc, acc + D, temp + static_cast<size_t>(s) * D);
+      }
+      for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
+        double acc[D] = {};
+        for (int s = 0; s <= vDegree; ++s) {
+          const double b = Nv[static_cast<size_t>(l) * wv + s];
+          const double* t = temp + static_cast<size_t>(s) * D;
+          for (int i = 0; i < D; ++i) acc[i] += b * t[i];
+        }
+        std::copy(acc, acc + D, out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * D);
+      }
+    } else {
+      std::fill(temp, temp + tempSize, 0.0);
+      for (int s = 0; s <= vDegree; ++s) {
+        double* t = temp + static_cast<size_t>(s) * dim;
+        for (int r = 0; r <= uDegree; ++r) {
+          const double b = Nu[static_cast<size_t>(k) * wu + r];
+          const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
+          for (int i = 0; i < dim; ++i) t[i] += b * c[i];
+        }
+      }
+      for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
+        double* o = out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim;
+        for (int s = 0; s <= vDegree; ++s) {
+          const double b = Nv[static_cast<size_t>(l) * wv + s];
+          const double* t = temp + static_cast<size_t>(s) * dim;
+          for (int i = 0; i < dim; ++i) o[i] += b * t[i];
+        }
       }
     }
   }
