@@ -152,39 +152,43 @@ class SecondOrderEvals {
   explicit SecondOrderEvals(const BSurface& s) : s_(s) {}
   bool Eval(double u, double v, Vec3* out) {
     for (int k = 0; k < n_; ++k)
-      if (at_[k].u == u && at_[k].v == v) {
-        if (ok_[k]) std::copy(d_[k], d_[k] + 9, out);
+      if (u_[k] == u && v_[k] == v) {
+        if (ok_[k]) Load(k, out);
         return ok_[k];
       }
     const bool ok = s_.EvalSecondOrder(u, v, out);
-    Keep(u, v, ok, out);
+    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
+    u_[k] = u;
+    v_[k] = v;
+    ok_[k] = ok;
+    if (ok)
+      for (int t = 0; t < 9; ++t) d_[k][t][0] = out[t].x, d_[k][t][1] = out[t].y, d_[k][t][2] = out[t].z;
     return ok;
   }
 
   // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
   bool FindPosition(double u, double v, Vec3& p) const {
     for (int k = 0; k < n_; ++k)
-      if (at_[k].u == u && at_[k].v == v && ok_[k]) {
-        p = d_[k][0];
+      if (u_[k] == u && v_[k] == v && ok_[k]) {
+        p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
         return true;
       }
     return false;
   }
 
  private:
-  void Keep(double u, double v, bool ok, const Vec3* out) {
-    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
-    at_[k] = Vec2{u, v};
-    ok_[k] = ok;
-    if (ok) std::copy(out, out + 9, d_[k]);
+  void Load(int k, Vec3* out) const {
+    for (int t = 0; t < 9; ++t) out[t] = Vec3{d_[k][t][0], d_[k][t][1], d_[k][t][2]};
   }
 
+  // Plain arrays, written before they are read: an inversion makes one of these and must not pay
+  // for clearing it.
   static constexpr int kSize = 48;
   const BSurface& s_;
   int n_ = 0, next_ = 0;
-  Vec2 at_[kSize];
-  bool ok_[kSize] = {};
-  Vec3 d_[kSize][9];
+  double u_[kSize], v_[kSize];
+  bool ok_[kSize];
+  double d_[kSize][9][3];
 };
 
 bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
