@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace kivu::pk::geom {
 
@@ -149,14 +148,14 @@ namespace {
 // pure function of its parameters, so a kept one is the one computed again.
 class SecondOrderEvals {
  public:
-  explicit SecondOrderEvals(const BSurface& s) : s_(s) {}
+  explicit SecondOrderEvals(const BSurface* s) : s_(s) {}
   bool Eval(double u, double v, Vec3* out) {
     for (int k = 0; k < n_; ++k)
       if (u_[k] == u && v_[k] == v) {
         if (ok_[k]) Load(k, out);
         return ok_[k];
       }
-    const bool ok = s_.EvalSecondOrder(u, v, out);
+    const bool ok = s_->EvalSecondOrder(u, v, out);
     const int k = n_ < kSize ? n_++ : (next_++ % kSize);
     u_[k] = u;
     v_[k] = v;
@@ -184,7 +183,7 @@ class SecondOrderEvals {
   // Plain arrays, written before they are read: an inversion makes one of these and must not pay
   // for clearing it.
   static constexpr int kSize = 48;
-  const BSurface& s_;
+  const BSurface* s_;
   int n_ = 0, next_ = 0;
   double u_[kSize], v_[kSize];
   bool ok_[kSize];
@@ -197,7 +196,7 @@ bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderE
 
 bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   if (s.Kind() == SurfaceKind::BSurface) {
-    SecondOrderEvals evals(static_cast<const BSurface&>(s));
+    SecondOrderEvals evals(static_cast<const BSurface*>(&s));
     return RefineOnSurfaceWith(s, p, uv, &evals);
   }
   return RefineOnSurfaceWith(s, p, uv, nullptr);
@@ -362,8 +361,9 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
                           {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
   // The refinements from the starts share their B-surface evaluations.
-  std::optional<SecondOrderEvals> evals;
-  if (s.Kind() == SurfaceKind::BSurface) evals.emplace(static_cast<const BSurface&>(s));
+  const BSurface* bs = s.Kind() == SurfaceKind::BSurface ? static_cast<const BSurface*>(&s) : nullptr;
+  SecondOrderEvals kept(bs);
+  SecondOrderEvals* evals = bs ? &kept : nullptr;
   // A start clamped onto one already taken refines to the same point: it is not run again.
   Vec2 taken[5];
   int nTaken = 0;
@@ -374,7 +374,7 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
-    if (!(evals ? RefineOnSurfaceWith(s, p, st, &*evals) : RefineOnSurfaceWith(s, p, st, nullptr))) continue;
+    if (!RefineOnSurfaceWith(s, p, st, evals)) continue;
     if ((evals && evals->FindPosition(st.u, st.v, q[0])) || s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);
       if (d < resultD - 1e-15) {
