@@ -151,13 +151,21 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
   BasisDerivsInto(knots.data(), span, degree, t, n, ders.data());
 }
 
-void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
-                 const std::vector<double>& ctrl, double t, int n, std::vector<double>& out) {
-  out.assign(static_cast<size_t>(n + 1) * dim, 0.0);
+void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
+                     double t, int n, double* out) {
+  std::fill(out, out + static_cast<size_t>(n + 1) * dim, 0.0);
   const int span = FindSpan(knots, degree, nCtrl, t);
-  std::vector<double> ders;
-  BasisDerivs(knots, span, degree, t, n, ders);
   const int w = degree + 1;
+  // The basis derivatives on the stack for the usual degrees and orders.
+  constexpr size_t kStack = 3 * kStackWidth * 4;
+  double stack[kStack];
+  std::vector<double> heap;
+  double* ders = stack;
+  if (static_cast<size_t>(n + 1) * w > kStack) {
+    heap.assign(static_cast<size_t>(n + 1) * w, 0.0);
+    ders = heap.data();
+  }
+  BasisDerivsInto(knots.data(), span, degree, t, n, ders);
   for (int k = 0; k <= std::min(n, degree); ++k)
     for (int j = 0; j <= degree; ++j) {
       const double b = ders[static_cast<size_t>(k) * w + j];
@@ -166,10 +174,28 @@ void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int di
     }
 }
 
-void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out) {
+void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
+                 const std::vector<double>& ctrl, double t, int n, std::vector<double>& out) {
+  out.assign(static_cast<size_t>(n + 1) * dim, 0.0);
+  CurveDerivsInto(knots, degree, nCtrl, dim, ctrl, t, n, out.data());
+}
+
+void RationalCurveDerivs(const double* hom, int dim, int n, Vec3* out) {
   const int sd = dim - 1;
-  std::vector<Vec3> a(n + 1);
-  std::vector<double> w(n + 1);
+  // The homogeneous parts on the stack for the usual orders.
+  constexpr int kStackOrders = 8;
+  Vec3 aStack[kStackOrders];
+  double wStack[kStackOrders];
+  std::vector<Vec3> aHeap;
+  std::vector<double> wHeap;
+  Vec3* a = aStack;
+  double* w = wStack;
+  if (n + 1 > kStackOrders) {
+    aHeap.resize(n + 1);
+    wHeap.resize(n + 1);
+    a = aHeap.data();
+    w = wHeap.data();
+  }
   for (int k = 0; k <= n; ++k) {
     double c[3] = {0, 0, 0};
     for (int i = 0; i < sd && i < 3; ++i) c[i] = hom[static_cast<size_t>(k) * dim + i];
@@ -181,6 +207,10 @@ void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* o
     for (int i = 1; i <= k; ++i) v -= Binomial(k, i) * w[i] * out[k - i];
     out[k] = w[0] != 0.0 ? v / w[0] : v;
   }
+}
+
+void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out) {
+  RationalCurveDerivs(hom.data(), dim, n, out);
 }
 
 namespace {

@@ -30,6 +30,11 @@ void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int di
 // From derivatives of the homogeneous curve (dim = spatial + 1, weight last) to the Cartesian
 // derivatives of the rational curve: out[k] for k = 0..n, spatial dimension dim - 1 (<= 3).
 void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out);
+void RationalCurveDerivs(const double* hom, int dim, int n, Vec3* out);
+
+// As CurveDerivs, into out[(n + 1) * dim] without allocating for the usual degrees and orders.
+void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
+                     double t, int n, double* out);
 
 // Partial derivatives of a tensor-product (homogeneous) surface: out[(i + (nu + 1) * j) * dim + c]
 // = d^(i+j) / du^i dv^j, control values ctrl[(iu * nV + iv) * dim + c].
