@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "pk/geometry/InversionMemo.h"
@@ -218,8 +219,15 @@ bool BCurve::Eval(double t, int n, Vec3* out) const {
     const double lo = expanded_[nb.degree], hi = expanded_[nb.n_vertices];
     t = WrapPeriodic(t, lo, hi - lo);
   }
-  std::vector<double> hom;
-  nurbs::CurveDerivs(expanded_, nb.degree, nb.n_vertices, nb.vertex_dim, nb.vertices, t, n, hom);
+  // The homogeneous derivatives on the stack for the usual orders.
+  double stack[8 * 4];
+  std::vector<double> heap;
+  double* hom = stack;
+  if (static_cast<size_t>(n + 1) * nb.vertex_dim > std::size(stack)) {
+    heap.resize(static_cast<size_t>(n + 1) * nb.vertex_dim);
+    hom = heap.data();
+  }
+  nurbs::CurveDerivsInto(expanded_, nb.degree, nb.n_vertices, nb.vertex_dim, nb.vertices, t, n, hom);
   if (nb.rational) {
     nurbs::RationalCurveDerivs(hom, nb.vertex_dim, n, out);
   } else {

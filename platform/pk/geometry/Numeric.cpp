@@ -141,7 +141,70 @@ bool NearestOnCurve(const Curve& c, const Vec3& p, double& t) {
   return NearestOnCurve(c, p, SearchWindow(pi), pi.periodic, t);
 }
 
+namespace {
+
+// The B-surface evaluations of one inversion, by the exact parameters: the refinements from its
+// several starts mostly arrive at the same points and step on from there, and an evaluation is a
+// pure function of its parameters, so a kept one is the one computed again.
+class SecondOrderEvals {
+ public:
+  explicit SecondOrderEvals(const BSurface* s) : s_(s) {}
+  bool Eval(double u, double v, Vec3* out) {
+    for (int k = 0; k < n_; ++k)
+      if (u_[k] == u && v_[k] == v) {
+        if (ok_[k]) Load(k, out);
+        return ok_[k];
+      }
+    const bool ok = s_->EvalSecondOrder(u, v, out);
+    const int k = n_ < kSize ? n_++ : (next_++ % kSize);
+    u_[k] = u;
+    v_[k] = v;
+    ok_[k] = ok;
+    if (ok)
+      for (int t = 0; t < 9; ++t) d_[k][t][0] = out[t].x, d_[k][t][1] = out[t].y, d_[k][t][2] = out[t].z;
+    return ok;
+  }
+
+  // The position at (u, v) when an evaluation there is kept: the same bits as Eval(u, v, 0, 0) gives.
+  bool FindPosition(double u, double v, Vec3& p) const {
+    for (int k = 0; k < n_; ++k)
+      if (u_[k] == u && v_[k] == v && ok_[k]) {
+        p = Vec3{d_[k][0][0], d_[k][0][1], d_[k][0][2]};
+        return true;
+      }
+    return false;
+  }
+
+ private:
+  void Load(int k, Vec3* out) const {
+    for (int t = 0; t < 9; ++t) out[t] = Vec3{d_[k][t][0], d_[k][t][1], d_[k][t][2]};
+  }
+
+  // Plain arrays, written before they are read: an inversion makes one of these and must not pay
+  // for clearing it.
+  static constexpr int kSize = 48;
+  const BSurface* s_;
+  int n_ = 0, next_ = 0;
+  double u_[kSize], v_[kSize];
+  bool ok_[kSize];
+  double d_[kSize][9][3];
+};
+
+bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals);
+
+}  // namespace
+
 bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
+  if (s.Kind() == SurfaceKind::BSurface) {
+    SecondOrderEvals evals(static_cast<const BSurface*>(&s));
+    return RefineOnSurfaceWith(s, p, uv, &evals);
+  }
+  return RefineOnSurfaceWith(s, p, uv, nullptr);
+}
+
+namespace {
+
+bool RefineOnSurfaceWith(const Surface& s, const Vec3& p, Vec2& uv, SecondOrderEvals* evals) {
   const SurfaceParamInfo pi = s.Param();
   const Interval wu = SearchWindow(pi.u), wv = SearchWindow(pi.v);
   Vec3 d[9];
@@ -149,11 +212,12 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   // A B-surface's position comes out of its evaluation with derivatives to the same bits as out of
   // its evaluation alone, and both fail alike: the point a step arrives at is evaluated once, with the
   // derivatives the next step starts from.
-  const bool reuse = s.Kind() == SurfaceKind::BSurface;
+  // Its steps use the derivatives of total order up to two alone, which it evaluates without the rest.
+  const bool reuse = evals != nullptr;
   Vec3 dn[9];
   bool haveD = false;
   if (reuse) {
-    if (!s.Eval(uv.u, uv.v, 2, 2, d)) return false;
+    if (!evals->Eval(uv.u, uv.v, d)) return false;
     q[0] = d[0];
     haveD = true;
   } else if (!s.Eval(uv.u, uv.v, 0, 0, q)) {
@@ -176,7 +240,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     seen[it % kSeen] = uv;
     seenAt[it % kSeen] = it;
     nSeen = std::min(nSeen + 1, kSeen);
-    if (!haveD && !s.Eval(uv.u, uv.v, 2, 2, d)) break;
+    if (!haveD && !(reuse ? evals->Eval(uv.u, uv.v, d) : s.Eval(uv.u, uv.v, 2, 2, d))) break;
     haveD = false;
     const Vec3 r = d[0] - p;
     const Vec3& su = d[1];
@@ -216,7 +280,7 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     bool haveNext = false;
     auto arrive = [&](const Vec2& at) {
       if (reuse) {
-        haveNext = s.Eval(at.u, at.v, 2, 2, dn);
+        haveNext = evals->Eval(at.u, at.v, dn);
         if (haveNext) dist = Distance(dn[0], p);
       } else if (s.Eval(at.u, at.v, 0, 0, q)) {
         dist = Distance(q[0], p);
@@ -247,6 +311,8 @@ bool RefineOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   return true;
 }
 
+}  // namespace
+
 bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   if (!s.IsEvaluable()) return false;
   const SurfaceParamInfo pi = s.Param();
@@ -270,14 +336,21 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     grid = g.get();
   }
   double bestD = std::numeric_limits<double>::infinity();
+  // A point whose squared distance is above the best one's is no nearer (the square root never
+  // decreases): its root is not taken.
+  double bestSq = std::numeric_limits<double>::infinity();
   Vec2 best{wu.low, wv.low};
   for (int i = 0; i <= nu; ++i)
     for (int j = 0; j <= nv; ++j) {
       const size_t k = static_cast<size_t>(i) * (nv + 1) + j;
       if (!grid->ok[k]) continue;
-      const double d = Distance(grid->points[k], p);
+      const Vec3 r = grid->points[k] - p;
+      const double sq = Dot(r, r);
+      if (sq > bestSq) continue;
+      const double d = std::sqrt(sq);
       if (d < bestD) {
         bestD = d;
+        bestSq = sq;
         best = Vec2{wu.low + wu.Length() * i / nu, wv.low + wv.Length() * j / nv};
       }
     }
@@ -287,6 +360,10 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
   const double hu = wu.Length() / nu, hv = wv.Length() / nv;
   const Vec2 starts[5] = {best, {best.u - 0.5 * hu, best.v}, {best.u + 0.5 * hu, best.v},
                           {best.u, best.v - 0.5 * hv}, {best.u, best.v + 0.5 * hv}};
+  // The refinements from the starts share their B-surface evaluations.
+  const BSurface* bs = s.Kind() == SurfaceKind::BSurface ? static_cast<const BSurface*>(&s) : nullptr;
+  SecondOrderEvals kept(bs);
+  SecondOrderEvals* evals = bs ? &kept : nullptr;
   // A start clamped onto one already taken refines to the same point: it is not run again.
   Vec2 taken[5];
   int nTaken = 0;
@@ -297,8 +374,8 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
     for (int k = 0; k < nTaken && !again; ++k) again = taken[k].u == st.u && taken[k].v == st.v;
     if (again) continue;
     taken[nTaken++] = st;
-    if (!RefineOnSurface(s, p, st)) continue;
-    if (s.Eval(st.u, st.v, 0, 0, q)) {
+    if (!RefineOnSurfaceWith(s, p, st, evals)) continue;
+    if ((evals && evals->FindPosition(st.u, st.v, q[0])) || s.Eval(st.u, st.v, 0, 0, q)) {
       const double d = Distance(q[0], p);
       if (d < resultD - 1e-15) {
         resultD = d;

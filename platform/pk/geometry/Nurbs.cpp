@@ -6,10 +6,30 @@ namespace kivu::pk::geom::nurbs {
 
 namespace {
 
-double Binomial(int n, int k) {
+constexpr double BinomialByProduct(int n, int k) {
   double r = 1.0;
   for (int i = 1; i <= k; ++i) r = r * (n - k + i) / i;
   return r;
+}
+
+// The coefficients of the derivative orders evaluation asks for, worked out at compile time by the
+// same product: every partial product is a whole number well inside a double's exact range, so an
+// entry is the very value the product gives at run time.
+constexpr int kBinomialRows = 16;
+
+struct BinomialTable {
+  double c[kBinomialRows][kBinomialRows] = {};
+  constexpr BinomialTable() {
+    for (int n = 0; n < kBinomialRows; ++n)
+      for (int k = 0; k <= n; ++k) c[n][k] = BinomialByProduct(n, k);
+  }
+};
+
+constexpr BinomialTable kBinomials;
+
+inline double Binomial(int n, int k) {
+  if (n >= 0 && n < kBinomialRows && k >= 0 && k <= n) return kBinomials.c[n][k];
+  return BinomialByProduct(n, k);
 }
 
 }  // namespace
@@ -61,7 +81,9 @@ void BasisDerivsWith(const double* knots, int span, int p, double t, int n, doub
   const int w = p + 1;
   auto NDU = [&](int i, int j) -> double& { return ndu[static_cast<size_t>(i) * w + j]; };
   auto A = [&](int s, int j) -> double& { return a[static_cast<size_t>(s) * w + j]; };
-  std::fill(ders, ders + static_cast<size_t>(n + 1) * w, 0.0);
+  const int top = std::min(n, p);
+  // Every row up to the top order is written below; the orders past the degree are 0.
+  if (n > top) std::fill(ders + static_cast<size_t>(top + 1) * w, ders + static_cast<size_t>(n + 1) * w, 0.0);
   NDU(0, 0) = 1.0;
   for (int j = 1; j <= p; ++j) {
     left[j] = t - knots[span + 1 - j];
@@ -76,8 +98,8 @@ void BasisDerivsWith(const double* knots, int span, int p, double t, int n, doub
     NDU(j, j) = saved;
   }
   for (int j = 0; j <= p; ++j) ders[j] = NDU(j, p);
-  const int top = std::min(n, p);
-  for (int r = 0; r <= p; ++r) {
+  // The derivative rows, when any are asked for.
+  for (int r = 0; r <= p && top > 0; ++r) {
     int s1 = 0, s2 = 1;
     std::fill(a, a + 2 * static_cast<size_t>(w), 0.0);
     A(0, 0) = 1.0;
@@ -129,13 +151,21 @@ void BasisDerivs(const std::vector<double>& knots, int span, int degree, double 
   BasisDerivsInto(knots.data(), span, degree, t, n, ders.data());
 }
 
-void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
-                 const std::vector<double>& ctrl, double t, int n, std::vector<double>& out) {
-  out.assign(static_cast<size_t>(n + 1) * dim, 0.0);
+void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
+                     double t, int n, double* out) {
+  std::fill(out, out + static_cast<size_t>(n + 1) * dim, 0.0);
   const int span = FindSpan(knots, degree, nCtrl, t);
-  std::vector<double> ders;
-  BasisDerivs(knots, span, degree, t, n, ders);
   const int w = degree + 1;
+  // The basis derivatives on the stack for the usual degrees and orders.
+  constexpr size_t kStack = 3 * kStackWidth * 4;
+  double stack[kStack];
+  std::vector<double> heap;
+  double* ders = stack;
+  if (static_cast<size_t>(n + 1) * w > kStack) {
+    heap.assign(static_cast<size_t>(n + 1) * w, 0.0);
+    ders = heap.data();
+  }
+  BasisDerivsInto(knots.data(), span, degree, t, n, ders);
   for (int k = 0; k <= std::min(n, degree); ++k)
     for (int j = 0; j <= degree; ++j) {
       const double b = ders[static_cast<size_t>(k) * w + j];
@@ -144,10 +174,28 @@ void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int di
     }
 }
 
-void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out) {
+void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int dim,
+                 const std::vector<double>& ctrl, double t, int n, std::vector<double>& out) {
+  out.assign(static_cast<size_t>(n + 1) * dim, 0.0);
+  CurveDerivsInto(knots, degree, nCtrl, dim, ctrl, t, n, out.data());
+}
+
+void RationalCurveDerivs(const double* hom, int dim, int n, Vec3* out) {
   const int sd = dim - 1;
-  std::vector<Vec3> a(n + 1);
-  std::vector<double> w(n + 1);
+  // The homogeneous parts on the stack for the usual orders.
+  constexpr int kStackOrders = 8;
+  Vec3 aStack[kStackOrders];
+  double wStack[kStackOrders];
+  std::vector<Vec3> aHeap;
+  std::vector<double> wHeap;
+  Vec3* a = aStack;
+  double* w = wStack;
+  if (n + 1 > kStackOrders) {
+    aHeap.resize(n + 1);
+    wHeap.resize(n + 1);
+    a = aHeap.data();
+    w = wHeap.data();
+  }
   for (int k = 0; k <= n; ++k) {
     double c[3] = {0, 0, 0};
     for (int i = 0; i < sd && i < 3; ++i) c[i] = hom[static_cast<size_t>(k) * dim + i];
@@ -161,10 +209,73 @@ void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* o
   }
 }
 
+void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out) {
+  RationalCurveDerivs(hom.data(), dim, n, out);
+}
+
+namespace {
+
+// The tensor product of the basis derivatives with the control values; D is the number of values a
+// control point holds when known at compile time (0: dim at run time). Every output term is summed
+// in the same order whatever D, so the bits do not depend on it. Terms of total order above maxOrder
+// are left 0.
+template <int D>
+void TensorDerivs(int dimRun, int uSpan, int uDegree, int vSpan, int vDegree, int nV, const std::vector<double>& ctrl,
+                  int nu, int nv, int maxOrder, const double* Nu, const double* Nv, double* temp, double* out) {
+  const int dim = D > 0 ? D : dimRun;
+  const int W = nu + 1;
+  const int wu = uDegree + 1, wv = vDegree + 1;
+  const size_t tempSize = static_cast<size_t>(wv) * dim;
+  const double* P = ctrl.data();
+  for (int k = 0; k <= std::min(nu, uDegree) && k <= maxOrder; ++k) {
+    // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
+    if constexpr (D > 0) {
+      // The sums in registers, from 0 in the same order.
+      for (int s = 0; s <= vDegree; ++s) {
+        double acc[D] = {};
+        for (int r = 0; r <= uDegree; ++r) {
+          const double b = Nu[static_cast<size_t>(k) * wu + r];
+          const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * D;
+          for (int i = 0; i < D; ++i) acc[i] += b * c[i];
+        }
+        std::copy(acc, acc + D, temp + static_cast<size_t>(s) * D);
+      }
+      for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
+        double acc[D] = {};
+        for (int s = 0; s <= vDegree; ++s) {
+          const double b = Nv[static_cast<size_t>(l) * wv + s];
+          const double* t = temp + static_cast<size_t>(s) * D;
+          for (int i = 0; i < D; ++i) acc[i] += b * t[i];
+        }
+        std::copy(acc, acc + D, out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * D);
+      }
+    } else {
+      std::fill(temp, temp + tempSize, 0.0);
+      for (int s = 0; s <= vDegree; ++s) {
+        double* t = temp + static_cast<size_t>(s) * dim;
+        for (int r = 0; r <= uDegree; ++r) {
+          const double b = Nu[static_cast<size_t>(k) * wu + r];
+          const double* c = P + (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
+          for (int i = 0; i < dim; ++i) t[i] += b * c[i];
+        }
+      }
+      for (int l = 0; l <= std::min(nv, vDegree) && k + l <= maxOrder; ++l) {
+        double* o = out + (static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim;
+        for (int s = 0; s <= vDegree; ++s) {
+          const double b = Nv[static_cast<size_t>(l) * wv + s];
+          const double* t = temp + static_cast<size_t>(s) * dim;
+          for (int i = 0; i < dim; ++i) o[i] += b * t[i];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
 void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
                        int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
-                       int nv, double* out) {
-  const int W = nu + 1;
+                       int nv, double* out, int maxOrder) {
   std::fill(out, out + static_cast<size_t>(nu + 1) * (nv + 1) * dim, 0.0);
   const int uSpan = FindSpan(uKnots, uDegree, nU, u);
   const int vSpan = FindSpan(vKnots, vDegree, nV, v);
@@ -182,24 +293,15 @@ void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, c
     Nv = Nu + nuSize;
     temp = Nv + nvSize;
   }
-  BasisDerivsInto(uKnots.data(), uSpan, uDegree, u, nu, Nu);
-  BasisDerivsInto(vKnots.data(), vSpan, vDegree, v, nv, Nv);
-  for (int k = 0; k <= std::min(nu, uDegree); ++k) {
-    // temp[s] = sum_r Nu[k][r] * P[uSpan - p + r][vSpan - q + s]
-    std::fill(temp, temp + tempSize, 0.0);
-    for (int s = 0; s <= vDegree; ++s)
-      for (int r = 0; r <= uDegree; ++r) {
-        const double b = Nu[static_cast<size_t>(k) * wu + r];
-        const size_t ci = (static_cast<size_t>(uSpan - uDegree + r) * nV + (vSpan - vDegree + s)) * dim;
-        for (int c = 0; c < dim; ++c) temp[static_cast<size_t>(s) * dim + c] += b * ctrl[ci + c];
-      }
-    for (int l = 0; l <= std::min(nv, vDegree); ++l)
-      for (int s = 0; s <= vDegree; ++s) {
-        const double b = Nv[static_cast<size_t>(l) * wv + s];
-        for (int c = 0; c < dim; ++c)
-          out[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + c] += b * temp[static_cast<size_t>(s) * dim + c];
-      }
-  }
+  // The basis derivatives past the orders asked for are not needed.
+  BasisDerivsInto(uKnots.data(), uSpan, uDegree, u, std::min(nu, maxOrder), Nu);
+  BasisDerivsInto(vKnots.data(), vSpan, vDegree, v, std::min(nv, maxOrder), Nv);
+  if (dim == 4)
+    TensorDerivs<4>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
+  else if (dim == 3)
+    TensorDerivs<3>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
+  else
+    TensorDerivs<0>(dim, uSpan, uDegree, vSpan, vDegree, nV, ctrl, nu, nv, maxOrder, Nu, Nv, temp, out);
 }
 
 void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
@@ -209,7 +311,7 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
   SurfaceDerivsInto(uKnots, uDegree, nU, vKnots, vDegree, nV, dim, ctrl, u, v, nu, nv, out.data());
 }
 
-void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out) {
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out, int maxOrder) {
   const int W = nu + 1;
   const int sd = dim - 1;
   auto A = [&](int k, int l) {
@@ -221,8 +323,8 @@ void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out
   auto Wt = [&](int k, int l) { return hom[(static_cast<size_t>(k) + static_cast<size_t>(W) * l) * dim + sd]; };
   auto S = [&](int k, int l) -> Vec3& { return out[k + W * l]; };
   const double w00 = Wt(0, 0);
-  for (int k = 0; k <= nu; ++k)
-    for (int l = 0; l <= nv; ++l) {
+  for (int k = 0; k <= nu && k <= maxOrder; ++k)
+    for (int l = 0; l <= nv && k + l <= maxOrder; ++l) {
       Vec3 v = A(k, l);
       for (int j = 1; j <= l; ++j) v -= Binomial(l, j) * Wt(0, j) * S(k, l - j);
       for (int i = 1; i <= k; ++i) {

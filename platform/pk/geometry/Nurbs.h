@@ -30,6 +30,11 @@ void CurveDerivs(const std::vector<double>& knots, int degree, int nCtrl, int di
 // From derivatives of the homogeneous curve (dim = spatial + 1, weight last) to the Cartesian
 // derivatives of the rational curve: out[k] for k = 0..n, spatial dimension dim - 1 (<= 3).
 void RationalCurveDerivs(const std::vector<double>& hom, int dim, int n, Vec3* out);
+void RationalCurveDerivs(const double* hom, int dim, int n, Vec3* out);
+
+// As CurveDerivs, into out[(n + 1) * dim] without allocating for the usual degrees and orders.
+void CurveDerivsInto(const std::vector<double>& knots, int degree, int nCtrl, int dim, const std::vector<double>& ctrl,
+                     double t, int n, double* out);
 
 // Partial derivatives of a tensor-product (homogeneous) surface: out[(i + (nu + 1) * j) * dim + c]
 // = d^(i+j) / du^i dv^j, control values ctrl[(iu * nV + iv) * dim + c].
@@ -38,12 +43,15 @@ void SurfaceDerivs(const std::vector<double>& uKnots, int uDegree, int nU, const
                    int nu, int nv, std::vector<double>& out);
 
 // As SurfaceDerivs, into out[(nu + 1) * (nv + 1) * dim] without allocating for the usual degrees.
+// Derivatives of total order i + j above maxOrder are left 0; the others do not depend on it.
 void SurfaceDerivsInto(const std::vector<double>& uKnots, int uDegree, int nU, const std::vector<double>& vKnots,
                        int vDegree, int nV, int dim, const std::vector<double>& ctrl, double u, double v, int nu,
-                       int nv, double* out);
+                       int nv, double* out, int maxOrder = 1 << 20);
 
 // Cartesian partial derivatives of a rational surface from the homogeneous ones (weight last).
 void RationalSurfaceDerivs(const std::vector<double>& hom, int dim, int nu, int nv, Vec3* out);
-void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out);
+// Terms of total order above maxOrder are not written; each written term depends only on terms of
+// no higher order in either direction.
+void RationalSurfaceDerivs(const double* hom, int dim, int nu, int nv, Vec3* out, int maxOrder = 1 << 20);
 
 }  // namespace kivu::pk::geom::nurbs

@@ -271,9 +271,14 @@ class BSurface final : public Surface {
 
   SurfaceParamInfo Param() const override;
   bool Eval(double u, double v, int nu, int nv, Vec3* out) const override;
+  // out[9] as Eval(u, v, 2, 2, out) gives it, to the same bits, for the derivatives of total order up
+  // to two (position, first derivatives, second derivatives); the rest (out[5], out[7], out[8]) are 0.
+  bool EvalSecondOrder(double u, double v, Vec3* out) const;
   SurfacePtr Transformed(const Transform& tf) const override;
 
  private:
+  bool EvalUpTo(double u, double v, int nu, int nv, int maxOrder, Vec3* out) const;
+
   NurbsSurfaceData nurbs_;
   std::optional<SurfaceDataRecord> data_;
   std::vector<double> u_expanded_, v_expanded_;

@@ -112,6 +112,16 @@ SurfaceParamInfo BSurface::Param() const {
 }
 
 bool BSurface::Eval(double u, double v, int nu, int nv, Vec3* out) const {
+  return EvalUpTo(u, v, nu, nv, 1 << 20, out);
+}
+
+bool BSurface::EvalSecondOrder(double u, double v, Vec3* out) const {
+  if (!EvalUpTo(u, v, 2, 2, 2, out)) return false;
+  out[5] = out[7] = out[8] = Vec3{};
+  return true;
+}
+
+bool BSurface::EvalUpTo(double u, double v, int nu, int nv, int maxOrder, Vec3* out) const {
   if (!valid_ || !ArgsOk(u, v, nu, nv)) return false;
   const auto& n = nurbs_;
   if (n.u_periodic) {
@@ -132,9 +142,9 @@ bool BSurface::Eval(double u, double v, int nu, int nv, Vec3* out) const {
     hom = heap.data();
   }
   nurbs::SurfaceDerivsInto(u_expanded_, n.u_degree, n.n_u_vertices, v_expanded_, n.v_degree, n.n_v_vertices,
-                           n.vertex_dim, n.vertices, u, v, nu, nv, hom);
+                           n.vertex_dim, n.vertices, u, v, nu, nv, hom, maxOrder);
   if (n.rational) {
-    nurbs::RationalSurfaceDerivs(hom, 4, nu, nv, out);
+    nurbs::RationalSurfaceDerivs(hom, 4, nu, nv, out, maxOrder);
   } else {
     for (int k = 0; k < count; ++k) out[k] = {hom[3 * k], hom[3 * k + 1], hom[3 * k + 2]};
   }

@@ -861,10 +861,20 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   Vec3 q[9];
   Vec2 best{};
   double bestV = -kInf;
+  // On a cone, sphere or torus a point costs less than the test of the face's domain: a point that
+  // would neither be taken nor better the best so far is passed over without the test.
+  const SurfaceKind kind = d.surface->Kind();
+  const bool pointFirst = kind == SurfaceKind::Cone || kind == SurfaceKind::Sphere || kind == SurfaceKind::Torus;
   for (int i = 0; i <= n; ++i)
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
-      if (!DomainContains(d, uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
+      if (pointFirst) {
+        if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
+        if (!x.Better(q[0]) && !(Dot(q[0], x.d[0]) > bestV)) continue;
+        if (!DomainContains(d, uv)) continue;
+      } else if (!DomainContains(d, uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
+        continue;
+      }
       x.Offer(q[0], face);
       if (Dot(q[0], x.d[0]) > bestV) {
         bestV = Dot(q[0], x.d[0]);

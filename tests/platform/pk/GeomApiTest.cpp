@@ -565,6 +565,67 @@ TEST_F(GeomApi, ExtremesBreakTiesAlongTheFurtherDirections) {
   EXPECT_EQ(PK_FACE_find_extreme(hb.hole, Vec(0, 0, 0), Vec(0, 0, -1), Vec(0, 1, 0), &p, &on), PK_ERROR_bad_value);
 }
 
+TEST_F(GeomApi, ExtremesOfConeAndSphereFacesLieInTheFace) {
+  // The furthest point along d of a sheet, against a dense sampling of it: inside the face where the
+  // surface's own extreme lies inside, on its boundary where the face leaves that extreme out.
+  constexpr double kPi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    bool sphere;
+    double u0, u1;
+    Vec3 d;
+  };
+  const Case cases[] = {
+      {"sphere cap, extreme inside", true, -1.0, 1.0, {1, 0, -2}},
+      {"sphere cap, extreme left out", true, 0.5, 2.0, {1, 0, -2}},
+      {"sphere cap, towards the pole", true, 0.5, 2.0, {0.1, 0.2, -1}},
+      {"cone sector, extreme on the rim", false, -1.0, 1.0, {1, 0, 0.3}},
+      {"cone sector, extreme left out", false, 0.5, 2.0, {1, -0.2, 0.1}},
+  };
+  for (bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on a B-surface" : ""));
+      const PK_BODY_t sheet = c.sphere ? occttest::SphereCapSheet(c.u0, c.u1, nurbs) : occttest::ConeSectorSheet(c.u0, c.u1, nurbs);
+      ASSERT_NE(sheet, 0);
+      int n = 0;
+      PK_FACE_t* faces = nullptr;
+      ASSERT_EQ(PK_BODY_ask_faces(sheet, &n, &faces), PK_ERROR_no_errors);
+      ASSERT_EQ(n, 1);
+      const PK_FACE_t face = faces[0];
+      PK_MEMORY_free(faces);
+      // The sheet's points: the sphere of radius 3 below latitude -pi/4, the cone r = z + 2 below z = 0.
+      auto point = [&](double a, double s) {
+        if (c.sphere) {
+          const double lat = -kPi / 2 + s * (kPi / 4);
+          return Vec3{3 * std::cos(lat) * std::cos(a), 3 * std::cos(lat) * std::sin(a), 3 * std::sin(lat)};
+        }
+        const double z = -2 + 2 * s;
+        return Vec3{(z + 2) * std::cos(a), (z + 2) * std::sin(a), z};
+      };
+      double best = -1e300;
+      const int m = 600;
+      for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j) best = std::max(best, geom::Dot(point(c.u0 + (c.u1 - c.u0) * i / m, 1.0 * j / m), c.d));
+      PK_VECTOR_t p;
+      PK_TOPOL_t on = 0;
+      ASSERT_EQ(PK_FACE_find_extreme(face, Vec(c.d.x, c.d.y, c.d.z), Vec(0, 0, 1), Vec(0, 1, 0), &p, &on),
+                PK_ERROR_no_errors);
+      const Vec3 q = V(p);
+      EXPECT_NEAR(geom::Dot(q, c.d), best, 1e-4 * geom::Norm(c.d));
+      // On the sheet: on its surface, within its angles about the axis and below its rim.
+      const double a = std::atan2(q.y, q.x);
+      EXPECT_GE(a, c.u0 - 1e-6);
+      EXPECT_LE(a, c.u1 + 1e-6);
+      if (c.sphere) {
+        EXPECT_NEAR(geom::Norm(q), 3.0, 1e-6);
+        EXPECT_LE(q.z, -3 * std::sin(kPi / 4) + 1e-6);
+      } else {
+        EXPECT_NEAR(std::hypot(q.x, q.y), q.z + 2, 1e-6);
+        EXPECT_LE(q.z, 1e-9);
+      }
+    }
+}
+
 TEST_F(GeomApi, VectorsAndTransformedGeometry) {
   PK_VECTOR_t perp;
   ASSERT_EQ(PK_VECTOR_perpendicular(Vec(0, 0, 3), Vec(0, 0, 0), &perp), PK_ERROR_no_errors);

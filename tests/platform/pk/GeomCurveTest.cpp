@@ -220,6 +220,30 @@ TEST(GeomCurve, RationalBCurveDividesHomogeneousVertices) {
   }
 }
 
+TEST(GeomCurve, BCurveHighOrdersKeepTheLowOrdersBits) {
+  // Orders past the usual ones (their scratch no longer fits on the stack) give the low orders to the
+  // same bits as a low-order evaluation; orders past the degree are 0 on a polynomial curve.
+  for (const BCurvePtr& c : {QuarterCircleNurbs(2.0), CubicBCurve(), PeriodicBCurve()}) {
+    const ParamInfo pi = c->Param();
+    for (double f : {0.0, 0.3, 0.5, 1.0}) {
+      const double t = pi.range.low + f * pi.range.Length();
+      Vec3 low[3], high[12];
+      ASSERT_TRUE(c->Eval(t, 2, low));
+      ASSERT_TRUE(c->Eval(t, 11, high));
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(low[k].x, high[k].x) << k << " at " << t;
+        EXPECT_EQ(low[k].y, high[k].y) << k << " at " << t;
+        EXPECT_EQ(low[k].z, high[k].z) << k << " at " << t;
+      }
+      if (!c->Nurbs().rational) {
+        for (int k = c->Nurbs().degree + 1; k < 12; ++k) {
+          EXPECT_EQ(Norm(high[k]), 0.0) << k;
+        }
+      }
+    }
+  }
+}
+
 TEST(GeomCurve, PeriodicBCurveRepeatsWithItsValidRange) {
   BCurvePtr c = PeriodicBCurve();
   const ParamInfo pi = c->Param();

@@ -205,6 +205,77 @@ TEST(GeomSurface, BSurfaceVerticesRunWithVFastest) {
   EXPECT_FALSE(BSurface(bad).IsEvaluable());
 }
 
+TEST(GeomSurface, BSurfaceSecondOrderEvaluationIsTheFullOnesToTheBit) {
+  // Degrees one to three, plain and rational, at knots, ends and between them.
+  auto bilinear = [] {
+    NurbsSurfaceData n;
+    n.u_degree = n.v_degree = 1;
+    n.n_u_vertices = n.n_v_vertices = 2;
+    n.n_u_knots = n.n_v_knots = 2;
+    n.u_knots = n.v_knots = {0, 1};
+    n.u_knot_mult = n.v_knot_mult = {2, 2};
+    n.vertex_dim = 3;
+    n.vertices = {0, 0, 0, 0, 1, 0.1, 1, 0, -0.2, 1, 1, 0.3};
+    return std::make_shared<BSurface>(n);
+  };
+  auto cubic = [](bool rational) {
+    NurbsSurfaceData n;
+    n.u_degree = 3;
+    n.v_degree = 2;
+    n.n_u_vertices = 5;
+    n.n_v_vertices = 3;
+    n.n_u_knots = 3;
+    n.n_v_knots = 2;
+    n.u_knots = {0, 0.4, 1};
+    n.u_knot_mult = {4, 1, 4};
+    n.v_knots = {-1, 2};
+    n.v_knot_mult = {3, 3};
+    n.rational = rational;
+    n.vertex_dim = rational ? 4 : 3;
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const double w = rational ? 0.7 + 0.2 * ((2 * i + j) % 3) : 1.0;
+        const double p[3] = {0.5 * i, 1.5 * j, std::cos(i * j + 0.5)};
+        for (int k = 0; k < 3; ++k) n.vertices.push_back(p[k] * w);
+        if (rational) n.vertices.push_back(w);
+      }
+    return std::make_shared<BSurface>(n);
+  };
+  const std::vector<std::shared_ptr<BSurface>> surfaces = {bilinear(), Biquadratic(false), Biquadratic(true),
+                                                           cubic(false), cubic(true)};
+  for (std::size_t si = 0; si < surfaces.size(); ++si) {
+    const BSurface& s = *surfaces[si];
+    ASSERT_TRUE(s.IsValid()) << si;
+    const SurfaceParamInfo pi = s.Param();
+    for (double fu : {0.0, 0.4, 0.5, 0.731, 1.0})
+      for (double fv : {0.0, 0.5, 0.25, 1.0}) {
+        const double u = pi.u.range.low + fu * pi.u.range.Length(), v = pi.v.range.low + fv * pi.v.range.Length();
+        Vec3 full[9], second[9], position[1];
+        ASSERT_TRUE(s.Eval(u, v, 2, 2, full));
+        ASSERT_TRUE(s.EvalSecondOrder(u, v, second));
+        ASSERT_TRUE(s.Eval(u, v, 0, 0, position));
+        for (int k : {0, 1, 2, 3, 4, 6}) {
+          EXPECT_EQ(second[k].x, full[k].x) << si << " term " << k << " at " << u << ", " << v;
+          EXPECT_EQ(second[k].y, full[k].y) << si << " term " << k;
+          EXPECT_EQ(second[k].z, full[k].z) << si << " term " << k;
+        }
+        for (int k : {5, 7, 8}) EXPECT_EQ(Norm(second[k]), 0.0) << si << " term " << k;
+        EXPECT_EQ(position[0].x, full[0].x) << si;
+        EXPECT_EQ(position[0].y, full[0].y) << si;
+        EXPECT_EQ(position[0].z, full[0].z) << si;
+      }
+    // Third derivatives (past the table's usual orders) against differences of the second.
+    Vec3 d[16], a[9], b[9];
+    const double u = pi.u.range.low + 0.3 * pi.u.range.Length(), v = pi.v.range.low + 0.6 * pi.v.range.Length();
+    const double h = 1e-5;
+    ASSERT_TRUE(s.Eval(u, v, 3, 3, d));
+    ASSERT_TRUE(s.Eval(u - h, v, 2, 2, a));
+    ASSERT_TRUE(s.Eval(u + h, v, 2, 2, b));
+    ExpectNear(d[3], (b[2] - a[2]) / (2 * h), 1e-4 * std::max(1.0, Norm(d[3])), "Suuu " + std::to_string(si));
+    ExpectNear(d[6], (b[4] - a[4]) / (2 * h), 1e-4 * std::max(1.0, Norm(d[6])), "Suuv " + std::to_string(si));
+  }
+}
+
 TEST(GeomSurface, DerivedSurfacesMatchTheirDefinitions) {
   // A line parallel to the axis spun round it is a cylinder; v turns right-handed about the axis.
   auto line = std::make_shared<Line>(LineData{{2, 0, 0}, {0, 0, 1}});

@@ -383,6 +383,44 @@ bool FullRefineOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) 
   return true;
 }
 
+// The closest point as a grid search and the full refinements from the best grid point and from half a
+// step to either side of it give it: every evaluation made afresh, none kept from another.
+bool FullNearestOnSurface(const geom::Surface& s, const Vec3& p, geom::Vec2& uv) {
+  const geom::SurfaceParamInfo pi = s.Param();
+  const geom::Interval wu = geom::SearchWindow(pi.u), wv = geom::SearchWindow(pi.v);
+  const int n = 24;
+  Vec3 q[1];
+  double bestD = std::numeric_limits<double>::infinity();
+  geom::Vec2 best{wu.low, wv.low};
+  for (int i = 0; i <= n; ++i)
+    for (int j = 0; j <= n; ++j) {
+      const double u = wu.low + wu.Length() * i / n, v = wv.low + wv.Length() * j / n;
+      if (!s.Eval(u, v, 0, 0, q)) continue;
+      const double d = geom::Distance(q[0], p);
+      if (d < bestD) bestD = d, best = geom::Vec2{u, v};
+    }
+  if (!std::isfinite(bestD)) return false;
+  const double hu = wu.Length() / n, hv = wv.Length() / n;
+  geom::Vec2 result = best;
+  double resultD = std::numeric_limits<double>::infinity();
+  std::vector<geom::Vec2> taken;
+  for (geom::Vec2 st : {best, geom::Vec2{best.u - 0.5 * hu, best.v}, geom::Vec2{best.u + 0.5 * hu, best.v},
+                        geom::Vec2{best.u, best.v - 0.5 * hv}, geom::Vec2{best.u, best.v + 0.5 * hv}}) {
+    if (!pi.u.periodic) st.u = std::clamp(st.u, wu.low, wu.high);
+    if (!pi.v.periodic) st.v = std::clamp(st.v, wv.low, wv.high);
+    bool again = false;
+    for (const geom::Vec2& t : taken) again = again || (t.u == st.u && t.v == st.v);
+    if (again) continue;
+    taken.push_back(st);
+    if (!FullRefineOnSurface(s, p, st) || !s.Eval(st.u, st.v, 0, 0, q)) continue;
+    const double d = geom::Distance(q[0], p);
+    if (d < resultD - 1e-15) resultD = d, result = st;
+  }
+  if (!std::isfinite(resultD)) return false;
+  uv = result;
+  return true;
+}
+
 // The same on a curve, forty steps at most, each from the best point so far.
 bool FullRefineOnCurve(const geom::Curve& c, const Vec3& p, const geom::Interval& window, bool periodic, double& t) {
   Vec3 d[3];
@@ -459,10 +497,13 @@ TEST(QueryCache, KeptInversionsAreTheFullIterationsAnswers) {
         ASSERT_TRUE(surf->Parameterise(p, again));
         EXPECT_EQ(kept.u, again.u);
         EXPECT_EQ(kept.v, again.v);
-        geom::Vec2 direct{};
+        geom::Vec2 direct{}, full{};
         ASSERT_TRUE(geom::NearestOnSurface(*surf, p, direct));
         EXPECT_EQ(kept.u, direct.u);
         EXPECT_EQ(kept.v, direct.v);
+        ASSERT_TRUE(FullNearestOnSurface(*surf, p, full));
+        EXPECT_EQ(direct.u, full.u);
+        EXPECT_EQ(direct.v, full.v);
         // Each refinement with its early ends gives the full iteration's point.
         for (const geom::Vec2 start : {kept, geom::Vec2{kept.u + 1e-3, kept.v - 2e-3}, geom::Vec2{}}) {
           geom::Vec2 a = start, b = start;
