@@ -13,6 +13,7 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 
@@ -251,16 +252,18 @@ int CKIVUView::SetTransparentPicking(int flag) {
 
 namespace {
 
+// A view material: the common violet colour with the given highlight colour.
+kvuMaterial ViewMaterial(const std::array<float, 4>& highlight) {
+    kvuMaterial m;
+    const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+    std::copy(colour, colour + 4, m.m_color);
+    std::copy(highlight.begin(), highlight.end(), m.m_highlight);
+    return m;
+}
+
 // The hover highlight's material.
 const kvuMaterial& ViewHoverMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.5f, 1.0f, 1.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.5f, 1.0f, 1.0f, 1.0f});
     return material;
 }
 
@@ -707,27 +710,13 @@ namespace {
 
 // The selected edges' material: highlight blue.
 const kvuMaterial& ViewEdgeSelectionMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.0f, 0.0f, 1.0f, 1.0f});
     return material;
 }
 
 // Every other selected entity's material: highlight green.
 const kvuMaterial& ViewSelectionMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.0f, 0.9f, 0.0f, 1.0f});
     return material;
 }
 
