@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -87,6 +89,25 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// The ratios this program collects.
+inline Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
+// Counts each collected ratio's median and the number of parts that have it, with withLargest
+// also its largest value.
+inline void CountMedians(benchmark::State& state, bool withLargest = false) {
+  for (auto _ : state) {
+  }
+  for (const auto& [key, values] : Collected().values) {
+    state.counters[key] = Median(values);
+    if (withLargest)
+      state.counters[key + "_max"] = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
 }
 
 }  // namespace kivu::bench

@@ -43,11 +43,6 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-Ratios& Collected() {
-  static Ratios r;
-  return r;
-}
-
 double Dist(const PK_VECTOR_t& a, const PK_VECTOR_t& b) {
   return std::sqrt((a.coord[0] - b.coord[0]) * (a.coord[0] - b.coord[0]) +
                    (a.coord[1] - b.coord[1]) * (a.coord[1] - b.coord[1]) +
@@ -214,14 +209,7 @@ void BM_Project(benchmark::State& state, const PartFile& part) {
   PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 }  // namespace
 

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "BenchParts.h"
+#include "BenchRecognize.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "featuremodel/CflRecords.h"
@@ -46,11 +47,6 @@ using namespace kivu::bench;
 const std::vector<PartFile>& Parts() {
   static const std::vector<PartFile> parts = PartsAndNurbsCopies("recognition", 10);
   return parts;
-}
-
-Ratios& Collected() {
-  static Ratios r;
-  return r;
 }
 
 struct Run {
@@ -75,20 +71,12 @@ Run Recognize(const std::string& path, const std::vector<std::string>* families)
   run.seconds = Since(t);
   run.ok = outcome.status == 0;
   run.message = outcome.message;
-  for (const kivu::recognize::PartRecord& p : outcome.parts) {
-    run.faces += p.faces;
-    run.features += static_cast<int>(p.features.size());
-  }
+  SumParts(outcome, run.faces, run.features);
   return run;
 }
 
 const std::vector<std::string>& BlendFamilies() {
-  static const std::vector<std::string> families = [] {
-    std::vector<std::string> out;
-    std::string bad;
-    kivu::recognize::ParseFamilies("chamfers,fillets", out, bad);
-    return out;
-  }();
+  static const std::vector<std::string> families = ParsedFamilies("chamfers,fillets");
   return families;
 }
 
@@ -167,14 +155,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   }
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 }  // namespace
 
