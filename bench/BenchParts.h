@@ -91,6 +91,23 @@ inline double Median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
 }
 
+// Reads the part with OCCT for the reference time; false, with the run skipped, when OCCT cannot.
+inline bool MeasureOcctRead(benchmark::State& state, const std::string& path, kivu::pk::ops::OcctStepReference& ref) {
+  ref = kivu::pk::ops::MeasureStepWithOcct(path);
+  if (ref.ok && ref.read_seconds > 0) return true;
+  state.SkipWithError(("OCCT cannot read " + path + ": " + ref.message).c_str());
+  return false;
+}
+
+// Registers run once per part as BM_Part/<label> (one iteration, in milliseconds), then medians as
+// BM_Medians.
+inline void RegisterPartRuns(const std::vector<PartFile>& parts, void (*run)(benchmark::State&, const PartFile&),
+                             void (*medians)(benchmark::State&)) {
+  for (const PartFile& p : parts)
+    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), run, p)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Medians", medians)->Iterations(1);
+}
+
 // The ratios this program collects.
 inline Ratios& Collected() {
   static Ratios r;

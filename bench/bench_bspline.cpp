@@ -216,11 +216,7 @@ void BM_Medians(benchmark::State& state) { CountMedians(state); }
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_ToShape/" + p.label).c_str(), BM_ToShape, p)->Unit(benchmark::kMillisecond);
   for (const PartFile& p : Parts())

@@ -77,11 +77,8 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     return;
   }
   for (auto _ : state) {
-    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
-    if (!ref.ok || ref.read_seconds <= 0) {
-      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
-      return;
-    }
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
     kivu::recognize::Request request;
     request.file = part.path;
     request.families = HoleFamilies();
@@ -280,11 +277,7 @@ void BM_PatternPlate(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterHoleMappers();
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RegisterBenchmark("BM_Plate", BM_Plate)
       ->ArgsProduct({{1, 10, 100}, {0, 1}})
       ->Iterations(1)

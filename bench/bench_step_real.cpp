@@ -72,11 +72,8 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     return;
   }
   for (auto _ : state) {
-    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
-    if (!ref.ok || ref.read_seconds <= 0) {
-      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
-      return;
-    }
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
     kivu::recognize::Request all;
     all.file = part.path;
     auto t = Clock::now();
@@ -116,11 +113,7 @@ void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("step-real");
