@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 
 namespace kivu::bench {
@@ -89,6 +90,13 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Starts the kernel session when none runs; false, with the run skipped, when it cannot start.
+inline bool SessionReady(benchmark::State& state) {
+  if (kivu::pk::EnsureSession().ok()) return true;
+  state.SkipWithError("no session");
+  return false;
 }
 
 // Reads the part with OCCT for the reference time; false, with the run skipped, when OCCT cannot.

@@ -96,10 +96,7 @@ std::vector<PK_SURF_t> BSurfaces(PK_BODY_t body, size_t limit) {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
     const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
     std::vector<PK_PART_t> parts;

@@ -72,10 +72,7 @@ const std::vector<PartFile>& Parts() {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
     if (!MeasureOcctRead(state, part.path, ref)) return;
@@ -121,10 +118,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
 void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 void BM_Plate(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   RegisterHoleMappers();
   const PK_BODY_t plate = MakeHolePlate(static_cast<int>(state.range(0)));
   if (plate == 0) {
@@ -226,10 +220,7 @@ struct TimedPatternMapper : CMfgPatternFeatureMapper {
 };
 
 void BM_PatternPlate(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   RegisterHoleMappers();
   const CMfgMapperFactory standing = FindMapperFactory(CMfgMapperKind::Pattern);
   RegisterMapperFactory(CMfgMapperKind::Pattern, [](const CMfgMapperRequest& request) -> CMfgModuleMapper* {

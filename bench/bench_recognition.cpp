@@ -104,10 +104,7 @@ BlendRun RecognizeBlends(const std::vector<PK_PART_t>& parts) {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
     if (!MeasureOcctRead(state, part.path, ref)) return;

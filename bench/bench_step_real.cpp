@@ -67,10 +67,7 @@ const std::vector<PartFile>& Parts() {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
     if (!MeasureOcctRead(state, part.path, ref)) return;

@@ -187,10 +187,7 @@ void BM_Open(benchmark::State& state) {
 }
 
 void BM_File(benchmark::State& state, const std::string& path) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   PlateFile file;
   file.path = path;
   file.faces = FileFaces(path);
@@ -198,10 +195,7 @@ void BM_File(benchmark::State& state, const std::string& path) {
 }
 
 void BM_Facet(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   const PK_BODY_t plate = MakeHolePlate(static_cast<int>(state.range(0)));
   if (plate == 0) {
     state.SkipWithError("the plate could not be made");
