@@ -261,6 +261,25 @@ kvuMaterial ViewMaterial(const std::array<float, 4>& highlight) {
     return m;
 }
 
+// Before compiling the base lists: the selected entities lose their highlight (the selection
+// highlight list draws it over them) and the model-view matrix is the identity on a new stack entry.
+// The selected entities, for EndBaseLists.
+std::vector<kvuContainer*> BeginBaseLists(std::vector<kvuContainer*> selected, int mode) {
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    return selected;
+}
+
+// After compiling the base lists: the matrix entry goes and the selected entities are highlighted again.
+void EndBaseLists(const std::vector<kvuContainer*>& selected, int mode) {
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+}
+
 // The hover highlight's material.
 const kvuMaterial& ViewHoverMaterial() {
     static const kvuMaterial material = ViewMaterial({0.5f, 1.0f, 1.0f, 1.0f});
@@ -387,12 +406,7 @@ void CKIVUView::CompileSolidLists() {
     const int mode = m_doc->m_solidMode;
     // The base lists show the entities as they are, the selection apart: the selection highlight
     // list draws that over them, so that a selection change leaves these lists alone.
-    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const std::vector<kvuContainer*> selected = BeginBaseLists(m_doc->Selection().Entities(), mode);
     m_solidLighting = mode == 1 || mode == 4 ? 0 : 1;
     // Wireframe shows the wireframe list; the shaded list is still compiled (smooth shaded) so
     // that picks find faces in every mode.
@@ -477,9 +491,7 @@ void CKIVUView::CompileSolidLists() {
     glNewList(m_shadedList, GL_COMPILE);
     callParts(false);
     glEndList();
-    glPopMatrix();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 1);
+    EndBaseLists(selected, mode);
     m_builtSolidMode = mode;
     m_builtBaseRevision = scene->BaseRevision();
     m_builtContent = scene->ContentRevision();
@@ -506,12 +518,7 @@ void CKIVUView::RecompileChangedParts() {
                 latest = std::max(latest, e->GetStamp());
         return latest;
     };
-    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const std::vector<kvuContainer*> selected = BeginBaseLists(m_doc->Selection().Entities(), mode);
     for (const PickPart& part : m_pickParts) {
         // Base entities other than smooth bodies may draw others (groups, copies): they are
         // compiled again on every change.
@@ -530,9 +537,7 @@ void CKIVUView::RecompileChangedParts() {
         glEndList();
         ++m_compiles.parts;
     }
-    glPopMatrix();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 1);
+    EndBaseLists(selected, mode);
     m_builtContent = scene->ContentRevision();
 }
 
