@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 
 namespace kivu::bench {
@@ -87,6 +90,49 @@ inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Starts the kernel session when none runs; false, with the run skipped, when it cannot start.
+inline bool SessionReady(benchmark::State& state) {
+  if (kivu::pk::EnsureSession().ok()) return true;
+  state.SkipWithError("no session");
+  return false;
+}
+
+// Reads the part with OCCT for the reference time; false, with the run skipped, when OCCT cannot.
+inline bool MeasureOcctRead(benchmark::State& state, const std::string& path, kivu::pk::ops::OcctStepReference& ref) {
+  ref = kivu::pk::ops::MeasureStepWithOcct(path);
+  if (ref.ok && ref.read_seconds > 0) return true;
+  state.SkipWithError(("OCCT cannot read " + path + ": " + ref.message).c_str());
+  return false;
+}
+
+// Registers run once per part as BM_Part/<label> (one iteration, in milliseconds), then medians as
+// BM_Medians.
+inline void RegisterPartRuns(const std::vector<PartFile>& parts, void (*run)(benchmark::State&, const PartFile&),
+                             void (*medians)(benchmark::State&)) {
+  for (const PartFile& p : parts)
+    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), run, p)->Iterations(1)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("BM_Medians", medians)->Iterations(1);
+}
+
+// The ratios this program collects.
+inline Ratios& Collected() {
+  static Ratios r;
+  return r;
+}
+
+// Counts each collected ratio's median and the number of parts that have it, with withLargest
+// also its largest value.
+inline void CountMedians(benchmark::State& state, bool withLargest = false) {
+  for (auto _ : state) {
+  }
+  for (const auto& [key, values] : Collected().values) {
+    state.counters[key] = Median(values);
+    if (withLargest)
+      state.counters[key + "_max"] = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    state.counters[key + "_parts"] = static_cast<double>(values.size());
+  }
 }
 
 }  // namespace kivu::bench

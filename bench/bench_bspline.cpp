@@ -43,11 +43,6 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-Ratios& Collected() {
-  static Ratios r;
-  return r;
-}
-
 double Dist(const PK_VECTOR_t& a, const PK_VECTOR_t& b) {
   return std::sqrt((a.coord[0] - b.coord[0]) * (a.coord[0] - b.coord[0]) +
                    (a.coord[1] - b.coord[1]) * (a.coord[1] - b.coord[1]) +
@@ -101,10 +96,7 @@ std::vector<PK_SURF_t> BSurfaces(PK_BODY_t body, size_t limit) {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
     const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
     std::vector<PK_PART_t> parts;
@@ -214,25 +206,14 @@ void BM_Project(benchmark::State& state, const PartFile& part) {
   PK_ENTITY_delete(static_cast<int>(parts.size()), parts.data());
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_ToShape/" + p.label).c_str(), BM_ToShape, p)->Unit(benchmark::kMillisecond);
   for (const PartFile& p : Parts())

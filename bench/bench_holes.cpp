@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "BenchParts.h"
+#include "BenchRecognize.h"
+#include "BenchPlates.h"
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/CMfgFeatureContainer.h"
 #include "featuremodel/CMfgFeatureManager.h"
@@ -69,32 +71,11 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-Ratios& Collected() {
-  static Ratios r;
-  return r;
-}
-
-const std::vector<std::string>& HoleFamilies() {
-  static const std::vector<std::string> families = [] {
-    std::vector<std::string> out;
-    std::string bad;
-    kivu::recognize::ParseFamilies("holes,compound-holes", out, bad);
-    return out;
-  }();
-  return families;
-}
-
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
-    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
-    if (!ref.ok || ref.read_seconds <= 0) {
-      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
-      return;
-    }
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
     kivu::recognize::Request request;
     request.file = part.path;
     request.families = HoleFamilies();
@@ -115,10 +96,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
       return;
     }
     int faces = 0, features = 0;
-    for (const kivu::recognize::PartRecord& p : outcome.parts) {
-      faces += p.faces;
-      features += static_cast<int>(p.features.size());
-    }
+    SumParts(outcome, faces, features);
     state.counters["faces"] = faces;
     state.counters["features"] = features;
     const double recognition = outcome.recognitionSeconds;
@@ -137,66 +115,10 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   }
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
-
-PK_AXIS2_sf_t BenchFrame(double x, double y, double z) {
-  PK_AXIS2_sf_t frame{};
-  frame.location = {{x, y, z}};
-  frame.axis = {{0, 0, 1}};
-  frame.ref_direction = {{1, 0, 0}};
-  return frame;
-}
-
-// A plate 10 high with n hole sites on a square grid of 40 mm cells.
-PK_BODY_t MakeHolePlate(int n) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  const double cell = 40.0;
-  PK_AXIS2_sf_t base = BenchFrame(side * cell / 2, side * cell / 2, 0);
-  PK_BODY_t plate = PK_ENTITY_null;
-  if (PK_BODY_create_solid_block(side * cell, side * cell, 10.0, &base, &plate) != PK_ERROR_no_errors) return 0;
-  std::vector<PK_BODY_t> tools;
-  for (int k = 0; k < n; ++k) {
-    const double cx = (k % side + 0.5) * cell, cy = (k / side + 0.5) * cell;
-    PK_BODY_t tool = PK_ENTITY_null;
-    PK_AXIS2_sf_t through = BenchFrame(cx, cy, -1);
-    if (PK_BODY_create_solid_cyl(3.0, 12.0, &through, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    PK_AXIS2_sf_t bore = BenchFrame(cx, cy, 6);
-    if (PK_BODY_create_solid_cyl(6.0, 5.0, &bore, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    for (int i = 0; i < 13; ++i) {
-      const double a = 2 * M_PI * i / 13.0;
-      PK_AXIS2_sf_t blind = BenchFrame(cx + 14 * std::cos(a), cy + 14 * std::sin(a), 6);
-      if (PK_BODY_create_solid_cyl(1.5, 5.0, &blind, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    }
-  }
-  int count = 0;
-  PK_BODY_t* bodies = nullptr;
-  if (PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &count, &bodies) !=
-      PK_ERROR_no_errors)
-    return 0;
-  PK_MEMORY_free(bodies);
-  return plate;
-}
-
-int FaceCount(PK_BODY_t body) {
-  int n = 0;
-  PK_FACE_t* faces = nullptr;
-  if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return 0;
-  PK_MEMORY_free(faces);
-  return n;
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 void BM_Plate(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   RegisterHoleMappers();
   const PK_BODY_t plate = MakeHolePlate(static_cast<int>(state.range(0)));
   if (plate == 0) {
@@ -271,22 +193,16 @@ PK_BODY_t MakePatternPlate(int n, int& rows, int& columns) {
     if (n % r == 0) rows = r;
   columns = n / rows;
   const double cell = 20.0;
-  PK_AXIS2_sf_t base = BenchFrame(columns * cell / 2, rows * cell / 2, 0);
+  PK_AXIS2_sf_t base = PlateFrame(columns * cell / 2, rows * cell / 2, 0);
   PK_BODY_t plate = PK_ENTITY_null;
   if (PK_BODY_create_solid_block(columns * cell, rows * cell, 10.0, &base, &plate) != PK_ERROR_no_errors) return 0;
   std::vector<PK_BODY_t> tools;
   for (int k = 0; k < n; ++k) {
-    PK_AXIS2_sf_t through = BenchFrame((k % columns + 0.5) * cell, (k / columns + 0.5) * cell, -1);
+    PK_AXIS2_sf_t through = PlateFrame((k % columns + 0.5) * cell, (k / columns + 0.5) * cell, -1);
     PK_BODY_t tool = PK_ENTITY_null;
     if (PK_BODY_create_solid_cyl(3.0, 12.0, &through, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
   }
-  int count = 0;
-  PK_BODY_t* bodies = nullptr;
-  if (PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &count, &bodies) !=
-      PK_ERROR_no_errors)
-    return 0;
-  PK_MEMORY_free(bodies);
-  return plate;
+  return SubtractTools(plate, tools);
 }
 
 // The pattern mapper with its own time kept.
@@ -304,10 +220,7 @@ struct TimedPatternMapper : CMfgPatternFeatureMapper {
 };
 
 void BM_PatternPlate(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   RegisterHoleMappers();
   const CMfgMapperFactory standing = FindMapperFactory(CMfgMapperKind::Pattern);
   RegisterMapperFactory(CMfgMapperKind::Pattern, [](const CMfgMapperRequest& request) -> CMfgModuleMapper* {
@@ -355,11 +268,7 @@ void BM_PatternPlate(benchmark::State& state) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   RegisterHoleMappers();
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RegisterBenchmark("BM_Plate", BM_Plate)
       ->ArgsProduct({{1, 10, 100}, {0, 1}})
       ->Iterations(1)

@@ -30,6 +30,7 @@
 #include <unistd.h>
 
 #include "BenchParts.h"
+#include "BenchRecognize.h"
 #include "Chamfil/Recognise/CflChains.h"
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "featuremodel/CflRecords.h"
@@ -46,11 +47,6 @@ using namespace kivu::bench;
 const std::vector<PartFile>& Parts() {
   static const std::vector<PartFile> parts = PartsAndNurbsCopies("recognition", 10);
   return parts;
-}
-
-Ratios& Collected() {
-  static Ratios r;
-  return r;
 }
 
 struct Run {
@@ -75,20 +71,12 @@ Run Recognize(const std::string& path, const std::vector<std::string>* families)
   run.seconds = Since(t);
   run.ok = outcome.status == 0;
   run.message = outcome.message;
-  for (const kivu::recognize::PartRecord& p : outcome.parts) {
-    run.faces += p.faces;
-    run.features += static_cast<int>(p.features.size());
-  }
+  SumParts(outcome, run.faces, run.features);
   return run;
 }
 
 const std::vector<std::string>& BlendFamilies() {
-  static const std::vector<std::string> families = [] {
-    std::vector<std::string> out;
-    std::string bad;
-    kivu::recognize::ParseFamilies("chamfers,fillets", out, bad);
-    return out;
-  }();
+  static const std::vector<std::string> families = ParsedFamilies("chamfers,fillets");
   return families;
 }
 
@@ -116,16 +104,10 @@ BlendRun RecognizeBlends(const std::vector<PK_PART_t>& parts) {
 }
 
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
-    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
-    if (!ref.ok || ref.read_seconds <= 0) {
-      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
-      return;
-    }
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
     std::vector<PK_PART_t> parts;
     std::string message;
     auto t = Clock::now();
@@ -167,25 +149,14 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   }
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state); }
 
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("recognition");

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "BenchParts.h"
+#include "BenchRecognize.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
@@ -65,32 +66,11 @@ const std::vector<PartFile>& Parts() {
   return parts;
 }
 
-Ratios& Collected() {
-  static Ratios r;
-  return r;
-}
-
-const std::vector<std::string>& HoleFamilies() {
-  static const std::vector<std::string> families = [] {
-    std::vector<std::string> out;
-    std::string bad;
-    kivu::recognize::ParseFamilies("holes,compound-holes", out, bad);
-    return out;
-  }();
-  return families;
-}
-
 void BM_Part(benchmark::State& state, const PartFile& part) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   for (auto _ : state) {
-    const kivu::pk::ops::OcctStepReference ref = kivu::pk::ops::MeasureStepWithOcct(part.path);
-    if (!ref.ok || ref.read_seconds <= 0) {
-      state.SkipWithError(("OCCT cannot read " + part.path + ": " + ref.message).c_str());
-      return;
-    }
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
     kivu::recognize::Request all;
     all.file = part.path;
     auto t = Clock::now();
@@ -110,10 +90,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
       return;
     }
     int faces = 0, features = 0;
-    for (const kivu::recognize::PartRecord& p : whole.parts) {
-      faces += p.faces;
-      features += static_cast<int>(p.features.size());
-    }
+    SumParts(whole, faces, features);
     state.counters["faces"] = faces;
     state.counters["features"] = features;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
@@ -126,26 +103,14 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   }
 }
 
-void BM_Medians(benchmark::State& state) {
-  for (auto _ : state) {
-  }
-  for (const auto& [key, values] : Collected().values) {
-    state.counters[key] = Median(values);
-    state.counters[key + "_max"] = values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
-    state.counters[key + "_parts"] = static_cast<double>(values.size());
-  }
-}
+void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  for (const PartFile& p : Parts())
-    benchmark::RegisterBenchmark(("BM_Part/" + p.label).c_str(), BM_Part, p)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("BM_Medians", BM_Medians)->Iterations(1);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   RemoveCopies("step-real");

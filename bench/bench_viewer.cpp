@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "BenchParts.h"
+#include "BenchPlates.h"
 #include "host/CAQVDialogs.h"
 #include "host/CKIVUApp.h"
 #include "host/CKIVUDoc.h"
@@ -54,52 +55,6 @@ namespace {
 
 using namespace kivu::bench;
 
-PK_AXIS2_sf_t Frame(double x, double y, double z) {
-  PK_AXIS2_sf_t frame{};
-  frame.location = {{x, y, z}};
-  frame.axis = {{0, 0, 1}};
-  frame.ref_direction = {{1, 0, 0}};
-  return frame;
-}
-
-// A plate 10 high with n hole sites on a square grid of 40 mm cells.
-PK_BODY_t MakePlate(int n) {
-  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
-  const double cell = 40.0;
-  PK_AXIS2_sf_t base = Frame(side * cell / 2, side * cell / 2, 0);
-  PK_BODY_t plate = PK_ENTITY_null;
-  if (PK_BODY_create_solid_block(side * cell, side * cell, 10.0, &base, &plate) != PK_ERROR_no_errors) return 0;
-  std::vector<PK_BODY_t> tools;
-  for (int k = 0; k < n; ++k) {
-    const double cx = (k % side + 0.5) * cell, cy = (k / side + 0.5) * cell;
-    PK_BODY_t tool = PK_ENTITY_null;
-    PK_AXIS2_sf_t through = Frame(cx, cy, -1);
-    if (PK_BODY_create_solid_cyl(3.0, 12.0, &through, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    PK_AXIS2_sf_t bore = Frame(cx, cy, 6);
-    if (PK_BODY_create_solid_cyl(6.0, 5.0, &bore, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    for (int i = 0; i < 13; ++i) {
-      const double a = 2 * M_PI * i / 13.0;
-      PK_AXIS2_sf_t blind = Frame(cx + 14 * std::cos(a), cy + 14 * std::sin(a), 6);
-      if (PK_BODY_create_solid_cyl(1.5, 5.0, &blind, &tool) == PK_ERROR_no_errors) tools.push_back(tool);
-    }
-  }
-  int count = 0;
-  PK_BODY_t* bodies = nullptr;
-  if (PK_BODY_subtract_bodies(plate, static_cast<int>(tools.size()), tools.data(), &count, &bodies) !=
-      PK_ERROR_no_errors)
-    return 0;
-  PK_MEMORY_free(bodies);
-  return plate;
-}
-
-int FaceCount(PK_BODY_t body) {
-  int n = 0;
-  PK_FACE_t* faces = nullptr;
-  if (PK_BODY_ask_faces(body, &n, &faces) != PK_ERROR_no_errors) return 0;
-  PK_MEMORY_free(faces);
-  return n;
-}
-
 // The plate's part file (made once per size) and its face count.
 struct PlateFile {
   std::string path;
@@ -109,7 +64,7 @@ struct PlateFile {
 PlateFile WritePlate(int sites) {
   PlateFile out;
   if (!kivu::pk::EnsureSession().ok()) return out;
-  const PK_BODY_t plate = MakePlate(sites);
+  const PK_BODY_t plate = MakeHolePlate(sites);
   if (plate == 0) return out;
   out.faces = FaceCount(plate);
   const fs::path folder = CopyFolder("viewer");
@@ -232,10 +187,7 @@ void BM_Open(benchmark::State& state) {
 }
 
 void BM_File(benchmark::State& state, const std::string& path) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
+  if (!SessionReady(state)) return;
   PlateFile file;
   file.path = path;
   file.faces = FileFaces(path);
@@ -243,11 +195,8 @@ void BM_File(benchmark::State& state, const std::string& path) {
 }
 
 void BM_Facet(benchmark::State& state) {
-  if (!kivu::pk::EnsureSession().ok()) {
-    state.SkipWithError("no session");
-    return;
-  }
-  const PK_BODY_t plate = MakePlate(static_cast<int>(state.range(0)));
+  if (!SessionReady(state)) return;
+  const PK_BODY_t plate = MakeHolePlate(static_cast<int>(state.range(0)));
   if (plate == 0) {
     state.SkipWithError("the plate could not be made");
     return;

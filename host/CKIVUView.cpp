@@ -13,6 +13,7 @@
 #include <QRubberBand>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <typeinfo>
 
@@ -251,16 +252,37 @@ int CKIVUView::SetTransparentPicking(int flag) {
 
 namespace {
 
+// A view material: the common violet colour with the given highlight colour.
+kvuMaterial ViewMaterial(const std::array<float, 4>& highlight) {
+    kvuMaterial m;
+    const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
+    std::copy(colour, colour + 4, m.m_color);
+    std::copy(highlight.begin(), highlight.end(), m.m_highlight);
+    return m;
+}
+
+// Before compiling the base lists: the selected entities lose their highlight (the selection
+// highlight list draws it over them) and the model-view matrix is the identity on a new stack entry.
+// The selected entities, for EndBaseLists.
+std::vector<kvuContainer*> BeginBaseLists(std::vector<kvuContainer*> selected, int mode) {
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    return selected;
+}
+
+// After compiling the base lists: the matrix entry goes and the selected entities are highlighted again.
+void EndBaseLists(const std::vector<kvuContainer*>& selected, int mode) {
+    glPopMatrix();
+    for (kvuContainer* e : selected)
+        e->SetHighlight(mode, 1);
+}
+
 // The hover highlight's material.
 const kvuMaterial& ViewHoverMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.5f, 1.0f, 1.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.5f, 1.0f, 1.0f, 1.0f});
     return material;
 }
 
@@ -384,12 +406,7 @@ void CKIVUView::CompileSolidLists() {
     const int mode = m_doc->m_solidMode;
     // The base lists show the entities as they are, the selection apart: the selection highlight
     // list draws that over them, so that a selection change leaves these lists alone.
-    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const std::vector<kvuContainer*> selected = BeginBaseLists(m_doc->Selection().Entities(), mode);
     m_solidLighting = mode == 1 || mode == 4 ? 0 : 1;
     // Wireframe shows the wireframe list; the shaded list is still compiled (smooth shaded) so
     // that picks find faces in every mode.
@@ -474,9 +491,7 @@ void CKIVUView::CompileSolidLists() {
     glNewList(m_shadedList, GL_COMPILE);
     callParts(false);
     glEndList();
-    glPopMatrix();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 1);
+    EndBaseLists(selected, mode);
     m_builtSolidMode = mode;
     m_builtBaseRevision = scene->BaseRevision();
     m_builtContent = scene->ContentRevision();
@@ -503,12 +518,7 @@ void CKIVUView::RecompileChangedParts() {
                 latest = std::max(latest, e->GetStamp());
         return latest;
     };
-    const std::vector<kvuContainer*> selected = m_doc->Selection().Entities();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const std::vector<kvuContainer*> selected = BeginBaseLists(m_doc->Selection().Entities(), mode);
     for (const PickPart& part : m_pickParts) {
         // Base entities other than smooth bodies may draw others (groups, copies): they are
         // compiled again on every change.
@@ -527,9 +537,7 @@ void CKIVUView::RecompileChangedParts() {
         glEndList();
         ++m_compiles.parts;
     }
-    glPopMatrix();
-    for (kvuContainer* e : selected)
-        e->SetHighlight(mode, 1);
+    EndBaseLists(selected, mode);
     m_builtContent = scene->ContentRevision();
 }
 
@@ -707,27 +715,13 @@ namespace {
 
 // The selected edges' material: highlight blue.
 const kvuMaterial& ViewEdgeSelectionMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.0f, 0.0f, 1.0f, 1.0f});
     return material;
 }
 
 // Every other selected entity's material: highlight green.
 const kvuMaterial& ViewSelectionMaterial() {
-    static const kvuMaterial material = [] {
-        kvuMaterial m;
-        const float colour[4] = {0.6f, 0.2f, 1.0f, 1.0f};
-        const float highlight[4] = {0.0f, 0.9f, 0.0f, 1.0f};
-        std::copy(colour, colour + 4, m.m_color);
-        std::copy(highlight, highlight + 4, m.m_highlight);
-        return m;
-    }();
+    static const kvuMaterial material = ViewMaterial({0.0f, 0.9f, 0.0f, 1.0f});
     return material;
 }
 

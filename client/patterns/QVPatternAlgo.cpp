@@ -51,6 +51,17 @@ void QVPatternAlgo::SortInstances() {
     if (d > -1e-8 && d < 1e-8) m_instances.remove(0);
 }
 
+int QVPatternAlgo::MatchesSeedTranslated(QVPatternInstance* instance) {
+    if (!m_seedParameter || !instance || !instance->GetFeature()) return 0;
+    double matrix[16];
+    TransfToMatrix(GetTranslateTransf(-instance->GetOffset()), matrix);
+    return m_seedParameter->Matches(instance->GetFeature()->GetParameter(), matrix);
+}
+
+void QVPatternAlgo::SortInstancesByIndex() {
+    m_instances.Sort(AscendingBy([](QVPatternInstance* i) { return i->GetIndex(); }));
+}
+
 void QVPatternAlgo::CleanUp() {
     for (int i = 0; i < m_allInstances.GetCount(); ++i) delete m_allInstances[i];
     m_instances.RemoveAll();
@@ -79,13 +90,7 @@ int QVLinearPatternAlgo::Recognize(QVLinearPattern** out) {
     return CreatePattern(out);
 }
 
-int QVLinearPatternAlgo::MatchesSeed(QVPatternInstance* instance) {
-    if (!m_seedParameter || !instance || !instance->GetFeature()) return 0;
-    QVFeatureParameter* p = instance->GetFeature()->GetParameter();
-    double matrix[16];
-    TransfToMatrix(GetTranslateTransf(-instance->GetOffset()), matrix);
-    return m_seedParameter->Matches(p, matrix);
-}
+int QVLinearPatternAlgo::MatchesSeed(QVPatternInstance* instance) { return MatchesSeedTranslated(instance); }
 
 bool QVLinearPatternAlgo::MatchesDirection(const QVVector& v) const { return m_direction == normalise(v); }
 
@@ -180,17 +185,11 @@ int QVLinearPatternAlgo::AssignIndices() {
 }
 
 int QVLinearPatternAlgo::FilterByParameters() {
-    for (int i = 0; i < m_instances.GetCount();) {
-        if (MatchesSeed(m_instances[i]))
-            ++i;
-        else
-            m_instances.remove(i);
-    }
-    return m_instances.GetCount() > 0 ? 1 : 0;
+    return KeepInstances([this](QVPatternInstance* i) { return MatchesSeed(i); });
 }
 
 int QVLinearPatternAlgo::SortByIndex() {
-    m_instances.Sort(AscendingBy([](QVPatternInstance* i) { return i->GetIndex(); }));
+    SortInstancesByIndex();
     return 1;
 }
 
@@ -386,12 +385,7 @@ int QVRectPatternAlgo::Recognize(QVRectPattern** out) {
     return CreatePattern(out);
 }
 
-int QVRectPatternAlgo::MatchesSeed(QVPatternInstance* instance) {
-    if (!m_seedParameter || !instance || !instance->GetFeature()) return 0;
-    double matrix[16];
-    TransfToMatrix(GetTranslateTransf(-instance->GetOffset()), matrix);
-    return m_seedParameter->Matches(instance->GetFeature()->GetParameter(), matrix);
-}
+int QVRectPatternAlgo::MatchesSeed(QVPatternInstance* instance) { return MatchesSeedTranslated(instance); }
 
 int QVRectPatternAlgo::FindAxes() {
     if (!m_data || m_instances.GetCount() == 0) return 0;
@@ -551,13 +545,7 @@ int QVRectPatternAlgo::ClassifyInstances() {
 }
 
 int QVRectPatternAlgo::FilterByParameters() {
-    for (int i = 0; i < m_instances.GetCount();) {
-        if (MatchesSeed(m_instances[i]))
-            ++i;
-        else
-            m_instances.remove(i);
-    }
-    return m_instances.GetCount() > 0 ? 1 : 0;
+    return KeepInstances([this](QVPatternInstance* i) { return MatchesSeed(i); });
 }
 
 std::pair<int, int> QVRectPatternAlgo::GridOf(QVPatternInstance* instance) const {
@@ -917,17 +905,11 @@ int QVCircPatternAlgo::AssignIndicesOn(QVInstanceList& list, const QVVector& rad
 int QVCircPatternAlgo::AssignIndices() { return AssignIndicesOn(m_instances, m_radiusVector, m_radius, m_pitch, false); }
 
 int QVCircPatternAlgo::FilterByParameters() {
-    for (int i = 0; i < m_instances.GetCount();) {
-        if (MatchesSeed(m_instances[i]))
-            ++i;
-        else
-            m_instances.remove(i);
-    }
-    return m_instances.GetCount() > 0 ? 1 : 0;
+    return KeepInstances([this](QVPatternInstance* i) { return MatchesSeed(i); });
 }
 
 int QVCircPatternAlgo::SortByIndex() {
-    m_instances.Sort(AscendingBy([](QVPatternInstance* i) { return i->GetIndex(); }));
+    SortInstancesByIndex();
     return 1;
 }
 
@@ -1116,21 +1098,10 @@ int QVPolarPatternAlgo::Recognize(QVPolarPattern** out) {
     return CreatePattern(out);
 }
 
-int QVPolarPatternAlgo::MatchesSeed(QVPatternInstance* instance) {
-    if (!m_seedParameter || !instance || !instance->GetFeature()) return 0;
-    double matrix[16];
-    TransfToMatrix(GetTranslateTransf(-instance->GetOffset()), matrix);
-    return m_seedParameter->Matches(instance->GetFeature()->GetParameter(), matrix);
-}
+int QVPolarPatternAlgo::MatchesSeed(QVPatternInstance* instance) { return MatchesSeedTranslated(instance); }
 
 int QVPolarPatternAlgo::FilterMatching() {
-    for (int i = 0; i < m_instances.GetCount();) {
-        if (MatchesSeed(m_instances[i]))
-            ++i;
-        else
-            m_instances.remove(i);
-    }
-    return m_instances.GetCount() > 0 ? 1 : 0;
+    return KeepInstances([this](QVPatternInstance* i) { return MatchesSeed(i); });
 }
 
 int QVPolarPatternAlgo::FitFrame() {

@@ -32,6 +32,22 @@ public:
     QVInstanceList GetInstances() const { return m_instances; }
 
 protected:
+    // 1 when the instance's feature, moved back by its offset from the seed, matches the seed.
+    int MatchesSeedTranslated(QVPatternInstance* instance);
+    // Drops the working instances that keep refuses; 1 while any stays.
+    template <class Keep>
+    int KeepInstances(Keep keep) {
+        for (int i = 0; i < m_instances.GetCount();) {
+            if (keep(m_instances[i]))
+                ++i;
+            else
+                m_instances.remove(i);
+        }
+        return m_instances.GetCount() > 0 ? 1 : 0;
+    }
+    // The working instances ascending by index.
+    void SortInstancesByIndex();
+
     double m_tolerance = 0.0;
     QVInputPatternData* m_data = nullptr;
     QVInstanceList m_instances;     // working list, not owning

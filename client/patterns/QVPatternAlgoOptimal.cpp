@@ -124,6 +124,21 @@ int QVPairPatternAlgo::GroupRun(std::vector<QVPatternVectPair*>& run, std::vecto
     return static_cast<int>(made.size());
 }
 
+int QVPairPatternAlgo::PreparePairs() {
+    BuildInstances();
+    SortInstances();
+    return CollectPairs();
+}
+
+int QVPairPatternAlgo::BeginPatterns(QVTraitList& features, int& reference, int& gaps) {
+    for (int i = 0; i < m_instances.GetCount(); ++i) features.Append(m_instances[i]->GetFeature());
+    if (m_groups.empty()) return 0;
+    reference = static_cast<int>(m_groups.front()->size());
+    if (!Notify(&reference)) return 0;
+    gaps = m_data ? m_data->AreGapsAllowed() : 1;
+    return 1;
+}
+
 int QVPairPatternAlgo::SortGroups() {
     std::stable_sort(m_groups.begin(), m_groups.end(), [](const QVPairGroup* a, const QVPairGroup* b) {
         if (a->size() != b->size()) return a->size() > b->size();
@@ -145,9 +160,7 @@ QVLinearPatternAlgoOptimal::QVLinearPatternAlgoOptimal(QVLinearPatternDataOptima
 }
 
 int QVLinearPatternAlgoOptimal::Recognize(AQVList<QVLinearPattern*>& out) {
-    BuildInstances();
-    SortInstances();
-    if (!CollectPairs() || !GroupPairs() || !SortGroups()) return 0;
+    if (!PreparePairs() || !GroupPairs() || !SortGroups()) return 0;
     return CreatePatterns(out);
 }
 
@@ -188,11 +201,8 @@ int QVLinearPatternAlgoOptimal::GroupPairs() {
 
 int QVLinearPatternAlgoOptimal::CreatePatterns(AQVList<QVLinearPattern*>& out) {
     QVTraitList candidates;
-    for (int i = 0; i < m_instances.GetCount(); ++i) candidates.Append(m_instances[i]->GetFeature());
-    if (m_groups.empty()) return 0;
-    int reference = static_cast<int>(m_groups.front()->size());
-    if (!Notify(&reference)) return 0;
-    const int gaps = m_data ? m_data->AreGapsAllowed() : 1;
+    int reference = 0, gaps = 1;
+    if (!BeginPatterns(candidates, reference, gaps)) return 0;
     for (QVPairGroup* group : m_groups) {
         if (m_mode == 2 && static_cast<int>(group->size()) < reference) break;
         for (QVPatternVectPair* pair : *group) {
@@ -243,9 +253,7 @@ QVRectPatternAlgoOptimal::QVRectPatternAlgoOptimal(QVRectPatternDataOptimal* dat
 }
 
 int QVRectPatternAlgoOptimal::Recognize(AQVList<QVRectPattern*>& out) {
-    BuildInstances();
-    SortInstances();
-    if (!CollectPairs() || !GroupPairs() || !SortGroups()) return 0;
+    if (!PreparePairs() || !GroupPairs() || !SortGroups()) return 0;
     return CreatePatterns(out);
 }
 
@@ -269,11 +277,8 @@ int QVRectPatternAlgoOptimal::GroupPairs() {
 
 int QVRectPatternAlgoOptimal::CreatePatterns(AQVList<QVRectPattern*>& out) {
     QVTraitList candidates;
-    for (int i = 0; i < m_instances.GetCount(); ++i) candidates.Append(m_instances[i]->GetFeature());
-    if (m_groups.empty()) return 0;
-    int reference = static_cast<int>(m_groups.front()->size());
-    if (!Notify(&reference)) return 0;
-    const int gaps = m_data ? m_data->AreGapsAllowed() : 1;
+    int reference = 0, gaps = 1;
+    if (!BeginPatterns(candidates, reference, gaps)) return 0;
     for (QVPairGroup* group : m_groups) {
         if (group->empty()) continue;
         const QVVector dir = group->front()->vector;
@@ -344,9 +349,7 @@ QVCircPatternAlgoOptimal::QVCircPatternAlgoOptimal(QVCircPatternDataOptimal* dat
 }
 
 int QVCircPatternAlgoOptimal::Recognize(AQVList<QVCircPattern*>& out) {
-    BuildInstances();
-    SortInstances();
-    if (!CollectPairs() || !GroupPairs() || !SplitGroupsByHull() || !SortGroups()) return 0;
+    if (!PreparePairs() || !GroupPairs() || !SplitGroupsByHull() || !SortGroups()) return 0;
     return CreatePatterns(out);
 }
 
@@ -600,11 +603,8 @@ void QVCircPatternAlgoOptimal::FillEmptyPlaces(const QVTraitList& freeFeatures, 
 
 int QVCircPatternAlgoOptimal::CreatePatterns(AQVList<QVCircPattern*>& out) {
     QVTraitList freeList;
-    for (int i = 0; i < m_instances.GetCount(); ++i) freeList.Append(m_instances[i]->GetFeature());
-    if (m_groups.empty()) return 0;
-    int reference = static_cast<int>(m_groups.front()->size());
-    if (!Notify(&reference)) return 0;
-    const int gaps = m_data ? m_data->AreGapsAllowed() : 1;
+    int reference = 0, gaps = 1;
+    if (!BeginPatterns(freeList, reference, gaps)) return 0;
     int found = 0;
     for (QVPairGroup* group : m_groups) {
         QVTraitList candidates;

@@ -48,6 +48,12 @@ public:
 protected:
     // PATTERN_CALLBACK to the application; 0 when it answers 0.
     static int Notify(void* data);
+    // Builds and sorts the instances, then collects the pairs.
+    int PreparePairs();
+    // The first steps of creating patterns: every working feature into features, the size of the
+    // largest group as reference (announced to the application) and the gaps setting; 0 when
+    // there is no group or the application stops.
+    int BeginPatterns(QVTraitList& features, int& reference, int& gaps);
     // The pairs sorted by descending length and cut into runs of equal length, each handed to
     // group in order.
     template <class Group>

@@ -32,6 +32,11 @@ public:
     void SetGapsAllowed(int value) { m_gapsAllowed = value; }
 
 protected:
+    // Copies the three coordinates of from into to.
+    static void CopyVector(double to[3], const double from[3]) {
+        for (int i = 0; i < 3; ++i) to[i] = from[i];
+    }
+
     QVPatternInstanceTrait* m_seed = nullptr;
     QVTraitList m_features;
     double m_pitchTolerance;
@@ -48,7 +53,7 @@ public:
     double GetPitch() const { return m_pitch; }
     void SetPitch(double v) { m_pitch = v; }
     const double* GetAxis() const { return m_axis; }
-    void SetAxis(const double v[3]) { for (int i = 0; i < 3; ++i) m_axis[i] = v[i]; }
+    void SetAxis(const double v[3]) { CopyVector(m_axis, v); }
     int GetMaxSkip() const { return m_maxSkip; }
     void SetMaxSkip(int v) { m_maxSkip = v; }
     int GetNumberOfFeatures() const { return m_numberOfFeatures; }
@@ -87,8 +92,8 @@ public:
         if (number == 1) SetAxis1(v);
         if (number == 2) SetAxis2(v);
     }
-    void SetAxis1(const double v[3]) { for (int i = 0; i < 3; ++i) m_axis1[i] = v[i]; }
-    void SetAxis2(const double v[3]) { for (int i = 0; i < 3; ++i) m_axis2[i] = v[i]; }
+    void SetAxis1(const double v[3]) { CopyVector(m_axis1, v); }
+    void SetAxis2(const double v[3]) { CopyVector(m_axis2, v); }
     QVPatternInstanceTrait* GetCorner() const { return m_corner; }
     void SetCorner(QVPatternInstanceTrait* t) { m_corner = t; }
     int GetRows() const { return m_rows; }
@@ -130,7 +135,7 @@ public:
     void SetMaxSkip(int v) { m_maxSkip = v; }
     const double* GetAxis() const { return m_axis; }
     // The axis alone; the centre-given flag stays.
-    void SetAxis(const double v[3]) { for (int i = 0; i < 3; ++i) m_axis[i] = v[i]; }
+    void SetAxis(const double v[3]) { CopyVector(m_axis, v); }
     // Stores both and marks them given.
     void SetCentreAndAxis(const double centre[3], const double axis[3]);
     void GetCentreAndAxis(double centre[3], double axis[3]) const;
@@ -162,10 +167,10 @@ public:
     QVTraitList& GetFirstSide() { return m_firstSide; }
     QVTraitList& GetSecondSide() { return m_secondSide; }
     const double* GetPlanePoint() const { return m_planePoint; }
-    void SetPlanePoint(const double v[3]) { for (int i = 0; i < 3; ++i) m_planePoint[i] = v[i]; }
+    void SetPlanePoint(const double v[3]) { CopyVector(m_planePoint, v); }
     // (0, 0, 0): the plane halfway between the first features of the two sides.
     const double* GetPlaneNormal() const { return m_planeNormal; }
-    void SetPlaneNormal(const double v[3]) { for (int i = 0; i < 3; ++i) m_planeNormal[i] = v[i]; }
+    void SetPlaneNormal(const double v[3]) { CopyVector(m_planeNormal, v); }
 
 private:
     QVTraitList m_firstSide;
@@ -181,9 +186,9 @@ public:
     int WriteReport(const char* fileName) override;
 
     const double* GetReferenceDirection() const { return m_referenceDirection; }
-    void SetReferenceDirection(const double v[3]) { for (int i = 0; i < 3; ++i) m_referenceDirection[i] = v[i]; }
+    void SetReferenceDirection(const double v[3]) { CopyVector(m_referenceDirection, v); }
     const double* GetCentre() const { return m_centre; }
-    void SetCentre(const double v[3]) { for (int i = 0; i < 3; ++i) m_centre[i] = v[i]; }
+    void SetCentre(const double v[3]) { CopyVector(m_centre, v); }
     int GetFrameGiven() const { return m_frameGiven; }
     void SetFrameGiven(int v) { m_frameGiven = v; }
     int GetNumberOfFeatures() const { return m_numberOfFeatures; }
@@ -251,9 +256,9 @@ public:
     int GetMinimumCount() const { return m_minimumCount; }
     void SetMinimumCount(int v) { m_minimumCount = v; }
     const double* GetAxis() const { return m_axis; }
-    void SetAxis(const double v[3]) { for (int i = 0; i < 3; ++i) m_axis[i] = v[i]; }
+    void SetAxis(const double v[3]) { CopyVector(m_axis, v); }
     const double* GetCentre() const { return m_centre; }
-    void SetCentre(const double v[3]) { for (int i = 0; i < 3; ++i) m_centre[i] = v[i]; }
+    void SetCentre(const double v[3]) { CopyVector(m_centre, v); }
 
 private:
     int m_mode = 0;

@@ -38,20 +38,6 @@ void Ends(const TopoDS_Edge& edge, gp_Pnt& a, gp_Pnt& b) {
     b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
 }
 
-int ToBody(const TopoDS_Shape& shape, bool nurbs, bool mergeFaces = true) {
-    miltest::StartKernel();
-    TopoDS_Shape converted = shape;
-    if (nurbs)
-        converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
-    kivu::pk::bridge::FromShapeOptions options;
-    options.merge_faces = mergeFaces;
-    kivu::pk::store::Tag body = 0;
-    const kivu::pk::bridge::Status status =
-        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
-    EXPECT_TRUE(status.ok()) << status.message;
-    return status.ok() ? static_cast<int>(body) : 0;
-}
-
 // Sorts the body's faces by where they lie: the top at z = 10, the floor at z = 5, walls the vertical
 // planes of the pocket, every other face of the pocket a blend.
 void Classify(PocketPart& part) {
@@ -82,6 +68,20 @@ TopoDS_Shape Block() {
 }
 
 } // namespace
+
+int ToBody(const TopoDS_Shape& shape, bool nurbs, bool mergeFaces) {
+    miltest::StartKernel();
+    TopoDS_Shape converted = shape;
+    if (nurbs)
+        converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
+    kivu::pk::bridge::FromShapeOptions options;
+    options.merge_faces = mergeFaces;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status status =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
+    EXPECT_TRUE(status.ok()) << status.message;
+    return status.ok() ? static_cast<int>(body) : 0;
+}
 
 PocketPart MakeFilletedPocket(bool nurbs) {
     PocketPart part;

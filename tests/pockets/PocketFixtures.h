@@ -6,7 +6,13 @@
 
 #include <vector>
 
+class TopoDS_Shape;
+
 namespace pockettest {
+
+// The shape brought into the kernel session through the bridge (with nurbs every face converted to
+// NURBS first, with mergeFaces faces on one surface merged); its body, or 0 when the bridge refused it.
+int ToBody(const TopoDS_Shape& shape, bool nurbs, bool mergeFaces = true);
 
 // The block [0, 20] x [0, 20] x [0, 10] with the pocket [5, 15]^2 x [5, 10] cut from its top.
 struct PocketPart {

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "BundledPart.h"
+#include "CommandCapture.h"
 #include "GoldenJson.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "pk/api/pk.h"
@@ -462,30 +463,8 @@ TEST(RecognizeFamilies, ListsAreParsedStrictly) {
 
 // ---- The command line ----------------------------------------------------------------------------
 
-struct Captured {
-    int status = 0;
-    std::string out, err;
-};
-
-std::string Drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
-Captured RunWords(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Captured c;
-    c.status = kivu::recognize::RunCommand(args, out, err);
-    c.out = Drain(out);
-    c.err = Drain(err);
-    return c;
-}
+using toolstest::Captured;
+using toolstest::RunCommandLine;
 
 int Lines(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
 
@@ -521,7 +500,7 @@ TEST(RecognizeCommand, BadUsageAndBadFilesFailWithOneLine) {
         std::string line;
         for (const std::string& a : c.args) line += a + " ";
         SCOPED_TRACE(line);
-        const Captured r = RunWords(c.args);
+        const Captured r = RunCommandLine(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_TRUE(r.out.empty()) << r.out;
         EXPECT_NE(r.err.find(c.errHas), std::string::npos) << r.err;
@@ -536,7 +515,7 @@ TEST(RecognizeCommand, BadUsageAndBadFilesFailWithOneLine) {
 TEST(RecognizeCommand, PrintsJsonOrATable) {
     const std::string step = SampleStep("hcadnet-case6.stp").string();
     if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
-    const Captured json = RunWords({"--json", "--families", "chamfers,fillets", step});
+    const Captured json = RunCommandLine({"--json", "--families", "chamfers,fillets", step});
     ASSERT_EQ(json.status, 0) << json.err;
     goldentest::Json doc;
     std::string error;
@@ -549,7 +528,7 @@ TEST(RecognizeCommand, PrintsJsonOrATable) {
                             "members"})
         EXPECT_NE(features.items[0].Find(key), nullptr) << key;
 
-    const Captured table = RunWords({"--families", "chamfers,fillets", step});
+    const Captured table = RunCommandLine({"--families", "chamfers,fillets", step});
     ASSERT_EQ(table.status, 0) << table.err;
     EXPECT_EQ(table.out.rfind("hcadnet-case6.stp: body ", 0), 0u) << table.out;
     // A header line per body, a column line and one line per feature.

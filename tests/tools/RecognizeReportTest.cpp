@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "BundledPart.h"
+#include "CommandCapture.h"
 #include "GoldenJson.h"
 #include "MIL/para/MDL/MDLMessage.h"
 #include "TestPaths.h"
@@ -43,30 +44,8 @@ using kivu::recognize::FeatureRecord;
 using kivu::recognize::Outcome;
 using kivu::recognize::Request;
 
-struct Captured {
-    int status = 0;
-    std::string out, err;
-};
-
-std::string Drain(std::FILE* f) {
-    std::string text;
-    std::rewind(f);
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    return text;
-}
-
-Captured RunCommandLine(const std::vector<std::string>& args) {
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    Captured c;
-    c.status = kivu::recognize::RunCommand(args, out, err);
-    c.out = Drain(out);
-    c.err = Drain(err);
-    return c;
-}
+using toolstest::Captured;
+using toolstest::RunCommandLine;
 
 fs::path Scratch(const std::string& name) {
     const fs::path dir = fs::path(kivu::test::ProcessTempDir()) / "report";

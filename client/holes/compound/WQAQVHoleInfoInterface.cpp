@@ -467,20 +467,10 @@ AQV_Lin_List* WQAQVHoleInfoInterface::GetChainList() {
 int WQAQVHoleInfoInterface::GetChainCount() { return m_pShapes ? m_pShapes->num_entry() : 0; }
 
 int WQAQVHoleInfoInterface::RemoveExcludedChains(AQV_Lin_List* chains) {
-    if (!chains) return 1;
-    try {
-        for (int i = 0; i < chains->num_entry();) {
-            auto* d = static_cast<AQS*>((*chains)[i]);
-            if (d && d->GetFaceSet() && d->GetFaceSet()->GetMaterialFlag() == 1) {
-                chains->remove(i);
-                continue;
-            }
-            ++i;
-        }
-    } catch (...) {
-        return 0;
-    }
-    return 1;
+    return RemoveChainsWhere(chains, [](void* item) {
+        auto* d = static_cast<AQS*>(item);
+        return d && d->GetFaceSet() && d->GetFaceSet()->GetMaterialFlag() == 1;
+    });
 }
 
 int WQAQVHoleInfoInterface::GetHoleGeometry(void* item, QVPosition& axisPoint, QVVector& direction, double& angle,

@@ -44,21 +44,11 @@ AQV_Lin_List* WQWhlInfoInterface::GetChainList() {
 int WQWhlInfoInterface::GetChainCount() { return m_pChains ? m_pChains->GetCount() : 0; }
 
 int WQWhlInfoInterface::RemoveExcludedChains(AQV_Lin_List* chains) {
-    if (!chains) return 1;
-    try {
-        for (int i = 0; i < chains->num_entry();) {
-            auto* chain = static_cast<QVHoleChain*>((*chains)[i]);
-            QVHoleFeature* first = chain && chain->GetHoles().GetCount() > 0 ? chain->GetHoles()[0] : nullptr;
-            if (first && first->GetVolumeType() == 2) {
-                chains->remove(i);
-                continue;
-            }
-            ++i;
-        }
-    } catch (...) {
-        return 0;
-    }
-    return 1;
+    return RemoveChainsWhere(chains, [](void* item) {
+        auto* chain = static_cast<QVHoleChain*>(item);
+        QVHoleFeature* first = chain && chain->GetHoles().GetCount() > 0 ? chain->GetHoles()[0] : nullptr;
+        return first && first->GetVolumeType() == 2;
+    });
 }
 
 int WQWhlInfoInterface::GetHoleGeometry(void* item, QVPosition& axisPoint, QVVector& direction, double& angle,
@@ -187,20 +177,10 @@ AQV_Lin_List* WQGenHoleInfoInterface::GetChainList() {
 int WQGenHoleInfoInterface::GetChainCount() { return m_pChains ? m_pChains->GetCount() : 0; }
 
 int WQGenHoleInfoInterface::RemoveExcludedChains(AQV_Lin_List* chains) {
-    if (!chains) return 1;
-    try {
-        for (int i = 0; i < chains->num_entry();) {
-            FAtomicHoleFeature* first = GetChainHole(0, static_cast<GenHoleChain*>((*chains)[i]));
-            if (first && first->param && first->param->side == 2) {
-                chains->remove(i);
-                continue;
-            }
-            ++i;
-        }
-    } catch (...) {
-        return 0;
-    }
-    return 1;
+    return RemoveChainsWhere(chains, [](void* item) {
+        FAtomicHoleFeature* first = GetChainHole(0, static_cast<GenHoleChain*>(item));
+        return first && first->param && first->param->side == 2;
+    });
 }
 
 namespace {

@@ -54,6 +54,26 @@ public:
     // A new array of end codes of the hole (the caller frees it with delete[]) and its length; 1
     // when codes were given. The default gives none.
     virtual int GetEndCodes(AQV_Lin_List* chains, void* hole, int** codes, int& count);
+
+protected:
+    // Takes out of the list every chain item that excluded answers true for; 1 (also for a null
+    // list), or 0 when reading an item threw.
+    template <class Excluded>
+    static int RemoveChainsWhere(AQV_Lin_List* chains, Excluded excluded) {
+        if (!chains) return 1;
+        try {
+            for (int i = 0; i < chains->num_entry();) {
+                if (excluded((*chains)[i])) {
+                    chains->remove(i);
+                    continue;
+                }
+                ++i;
+            }
+        } catch (...) {
+            return 0;
+        }
+        return 1;
+    }
 };
 
 // Over an AQVList<QVHoleChain*>; the chain items are QVHoleChain, the hole items QVHoleFeature.

@@ -137,6 +137,21 @@ void McBlindPocketRecognizer::AddFarFace(McPocketRecord* candidate, const QVFace
     faces.Add(tag);
 }
 
+int McBlindPocketRecognizer::ReachFarFace(McPocketRecord* candidate, const QVCoEdge& q, int concave, int keepBlends,
+                                          QVCoEdge& p, QVFace& r) {
+    CflFeature* blend = nullptr;
+    int crossed = 0;
+    const int resolved = concave != 0 ? m_context.ResolveBlendedConcaveEdge(q, p, blend, crossed, 0, 1)
+                                      : m_context.ResolveBlendedEdge(q, p, blend, crossed, 1);
+    if (!resolved || p.IsNull())
+        return 0;
+    r = p.GetFace();
+    int keep = 0;
+    if (keepBlends == 1)
+        KeepFarBlendFace(candidate, q, r, p, keep);
+    return StepAcrossFarBlend(p, r, crossed, keep) ? 1 : 0;
+}
+
 void McBlindPocketRecognizer::FindFarFaces(McPocketRecord* candidate, int keepBlends) {
     AQVList<int> loop;
     QVUnitVector axis;
@@ -145,17 +160,9 @@ void McBlindPocketRecognizer::FindFarFaces(McPocketRecord* candidate, int keepBl
     const McPocketRecognitionSettings settings(m_settings);
     AQVList<int> far;
     for (int i = 0; i < loop.GetCount(); ++i) {
-        const QVCoEdge q(loop[i]);
         QVCoEdge p;
-        CflFeature* blend = nullptr;
-        int crossed = 0;
-        if (!m_context.ResolveBlendedEdge(q, p, blend, crossed, 1) || p.IsNull())
-            continue;
-        QVFace r = p.GetFace();
-        int keep = 0;
-        if (keepBlends == 1)
-            KeepFarBlendFace(candidate, q, r, p, keep);
-        if (!StepAcrossFarBlend(p, r, crossed, keep))
+        QVFace r;
+        if (!ReachFarFace(candidate, QVCoEdge(loop[i]), 0, keepBlends, p, r))
             continue;
         const int passes = settings.GetCAxisFeatures() != 0 ? IsCoaxialFarCylinder(candidate, axis, r)
                                                             : FarFaceFacesAxis(p, axis, settings);
@@ -174,17 +181,9 @@ void McBlindPocketRecognizer::FindFarFacesAcrossConcaveRim(McPocketRecord* candi
     const McPocketRecognitionSettings settings(m_settings);
     AQVList<int> far;
     for (int i = 0; i < loop.GetCount(); ++i) {
-        const QVCoEdge q(loop[i]);
         QVCoEdge p;
-        CflFeature* blend = nullptr;
-        int crossed = 0;
-        if (!m_context.ResolveBlendedConcaveEdge(q, p, blend, crossed, 0, 1) || p.IsNull())
-            continue;
-        QVFace u = p.GetFace();
-        int keep = 0;
-        if (keepBlends == 1)
-            KeepFarBlendFace(candidate, q, u, p, keep);
-        if (!StepAcrossFarBlend(p, u, crossed, keep))
+        QVFace u;
+        if (!ReachFarFace(candidate, QVCoEdge(loop[i]), 1, keepBlends, p, u))
             continue;
         if (settings.GetCAxisFeatures() == 0) {
             if (axis % m_context.GetFaceNormalAtPosition(u, p.GetMidPos()) < QV_RESABS)

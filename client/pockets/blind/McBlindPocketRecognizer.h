@@ -201,6 +201,11 @@ public:
     void KeepFarBlendFace(McPocketRecord* candidate, const QVCoEdge& q, const QVFace& r, const QVCoEdge& p,
                           int& keep);
     int StepAcrossFarBlend(QVCoEdge& p, QVFace& r, int crossed, int keep);
+    // The face beyond the opening coedge q (across a convex edge, or with concave 1 across a
+    // concave one), stepped across a blend face unless keepBlends lets it stay: the face in r and
+    // the coedge reached in p; 0 when there is none.
+    int ReachFarFace(McPocketRecord* candidate, const QVCoEdge& q, int concave, int keepBlends, QVCoEdge& p,
+                     QVFace& r);
     int IsCoaxialFarCylinder(McPocketRecord* candidate, const QVUnitVector& axis, const QVFace& r);
     int FarFaceFacesAxis(const QVCoEdge& p, const QVUnitVector& axis,
                          const McPocketRecognitionSettings& settings);

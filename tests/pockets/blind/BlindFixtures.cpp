@@ -6,7 +6,6 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
-#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -24,10 +23,9 @@
 
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
+#include "PocketFixtures.h"
 #include "geometry/QVBox.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pk/bridge/Bridge.h"
-#include "pk/store/Store.h"
 
 namespace blindtest {
 
@@ -72,19 +70,9 @@ Part ToPart(const TopoDS_Shape& shape, bool nurbs) {
     Part part;
     if (shape.IsNull())
         return part;
-    miltest::StartKernel();
-    TopoDS_Shape converted = shape;
-    if (nurbs)
-        converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
-    kivu::pk::bridge::FromShapeOptions options;
-    options.merge_faces = true;
-    kivu::pk::store::Tag body = 0;
-    const kivu::pk::bridge::Status status =
-        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
-    EXPECT_TRUE(status.ok()) << status.message;
-    if (!status.ok())
+    part.body = pockettest::ToBody(shape, nurbs);
+    if (part.body == 0)
         return part;
-    part.body = static_cast<int>(body);
     part.faces = miltest::FacesOf(part.body);
     return part;
 }

@@ -9,6 +9,7 @@
 
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
+#include "PocketTestSupport.h"
 
 namespace blindtest {
 
@@ -59,18 +60,7 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 
-inline AQVList<int> Ints(const std::vector<int>& values) {
-    AQVList<int> list;
-    for (int v : values)
-        list.Add(v);
-    return list;
-}
-
-inline std::vector<int> Items(const AQVList<int>& list) {
-    std::vector<int> items;
-    for (int i = 0; i < list.GetCount(); ++i)
-        items.push_back(list[i]);
-    return items;
-}
+using pockettest::Ints;
+using pockettest::Items;
 
 } // namespace blindtest

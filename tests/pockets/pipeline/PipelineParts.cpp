@@ -4,7 +4,6 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
@@ -17,9 +16,8 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MilFixtures.h"
+#include "PocketFixtures.h"
 #include "pk/api/pk_session.h"
-#include "pk/bridge/Bridge.h"
-#include "pk/store/Store.h"
 
 namespace pipelinetest {
 
@@ -33,19 +31,7 @@ bool Near(double a, double b) {
     return std::fabs(a - b) < 1e-6;
 }
 
-int ToBody(const TopoDS_Shape& shape, bool bsurfaces) {
-    miltest::StartKernel();
-    TopoDS_Shape converted = shape;
-    if (bsurfaces)
-        converted = BRepBuilderAPI_NurbsConvert(shape, Standard_True).Shape();
-    kivu::pk::bridge::FromShapeOptions options;
-    options.merge_faces = true;
-    kivu::pk::store::Tag body = 0;
-    const kivu::pk::bridge::Status status =
-        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), converted, options, body);
-    EXPECT_TRUE(status.ok()) << status.message;
-    return status.ok() ? static_cast<int>(body) : 0;
-}
+using pockettest::ToBody;
 
 // Cuts the pockets from the block and sorts the faces by their boxes: a pocket's floor lies flat at
 // its bottom height within its square, its walls stand on the square's sides between its two

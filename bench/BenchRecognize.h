@@ -1,0 +1,33 @@
+// What the benchmarks that run the recognize command's library share: family lists and the totals
+// of an outcome.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "recognize/RecognizeCommand.h"
+
+namespace kivu::bench {
+
+// The families of a comma-separated list as the command line takes it.
+inline std::vector<std::string> ParsedFamilies(const char* list) {
+  std::vector<std::string> out;
+  std::string bad;
+  kivu::recognize::ParseFamilies(list, out, bad);
+  return out;
+}
+
+inline const std::vector<std::string>& HoleFamilies() {
+  static const std::vector<std::string> families = ParsedFamilies("holes,compound-holes");
+  return families;
+}
+
+// The faces and the features over the outcome's parts, added to faces and features.
+inline void SumParts(const kivu::recognize::Outcome& outcome, int& faces, int& features) {
+  for (const kivu::recognize::PartRecord& p : outcome.parts) {
+    faces += p.faces;
+    features += static_cast<int>(p.features.size());
+  }
+}
+
+}  // namespace kivu::bench
