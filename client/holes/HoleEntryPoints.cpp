@@ -95,17 +95,7 @@ QVOutcome HoleEntryBadInput() { return QVOutcome(HoleEntryBadInputCode()); }
 
 // The recognizer hands the face lists of its diagnosis groups to whoever reads them: the entry
 // deletes them once the status has its copy.
-void ReleaseHoleDiagnosisGroups(QVHoleRecognizer& recognizer) {
-    AQVOrderedMap<AQVList<int>*, QVCodeEntry>& groups = recognizer.GetDiagnosisGroups();
-    AQVOrderedMap<AQVList<int>*, QVCodeEntry>::POSITION pos = groups.GetStartPosition();
-    while (pos) {
-        AQVList<int>* faces = nullptr;
-        QVCodeEntry entry{};
-        groups.GetNextAssoc(pos, faces, entry);
-        delete faces;
-    }
-    groups.RemoveAll();
-}
+void ReleaseHoleDiagnosisGroups(QVHoleRecognizer& recognizer) { recognizer.ReleaseDiagnosisGroups(); }
 
 }  // namespace
 

@@ -17,15 +17,23 @@ QVOutcome ExceptionOutcome() {
 }
 
 // Runs one algorithm: made from the data, driven once, cleaned up and destroyed.
+// An exception inside the search still cleans up, so the instances it built are not lost.
 template <class Algo, class Data, class Place>
 QVOutcome Run(Data* data, Place& place, int failureIndex) {
+    std::unique_ptr<Algo> algo;
     try {
-        std::unique_ptr<Algo> algo(new Algo(data));
+        algo.reset(new Algo(data));
         QVOutcome status;
         if (!algo->Recognize(place)) status = QVOutcome(PatternFailureCode(failureIndex));
         algo->CleanUp();
         return status;
     } catch (...) {
+        if (algo) {
+            try {
+                algo->CleanUp();
+            } catch (...) {
+            }
+        }
         return ExceptionOutcome();
     }
 }

@@ -132,6 +132,17 @@ void QVHoleRecognizer::ForgetDiagnosesOfFeatures(AQVList<QVHoleFeature*>& featur
     }
 }
 
+void QVHoleRecognizer::ReleaseDiagnosisGroups() {
+    AQVOrderedMap<AQVList<int>*, QVCodeEntry>::POSITION pos = diagnosisGroups.GetStartPosition();
+    while (pos) {
+        AQVList<int>* faces = nullptr;
+        QVCodeEntry entry{};
+        diagnosisGroups.GetNextAssoc(pos, faces, entry);
+        delete faces;
+    }
+    diagnosisGroups.RemoveAll();
+}
+
 void QVHoleRecognizer::GroupDiagnoses() {
     if (diagnoses.IsEmpty()) return;
     for (int code = 0; code <= 8; ++code) {

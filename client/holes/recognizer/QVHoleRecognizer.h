@@ -145,6 +145,8 @@ public:
     const HoleRecognizerOptions& GetOptions() const { return options; }
     AQVOrderedMap<int, QVCodeEntry>& GetDiagnoses() { return diagnoses; }
     AQVOrderedMap<AQVList<int>*, QVCodeEntry>& GetDiagnosisGroups() { return diagnosisGroups; }
+    // Deletes the face lists of the diagnosis groups, for a caller that reads none of them.
+    void ReleaseDiagnosisGroups();
 
     // ---- Runs ----
     int RecognizeBody(int body, AQVList<QVHoleFeature*>& features);

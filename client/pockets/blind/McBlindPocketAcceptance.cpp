@@ -254,6 +254,8 @@ int McBlindPocketRecognizer::FacesFormHole(const AQVList<int>& faces) {
         } quiet;
         recognizer.RecognizeFacesWithNeighbours(work, holes, growth);
     }
+    // The refusals of the faces are not read here.
+    recognizer.ReleaseDiagnosisGroups();
     const int one = holes.GetCount() == 1 ? 1 : 0;
     for (int i = 0; i < holes.GetCount(); ++i)
         delete holes[i];
