@@ -464,6 +464,11 @@ kvuGroup::kvuGroup(kvuScene* scene, long long id, int count, IKIVUEnt* const* en
     AddMembers(count, entities);
 }
 
+kvuGroup::~kvuGroup() {
+    if (kvuScene* scene = GetOwnerScene())
+        scene->ForgetGroup(this);
+}
+
 int kvuGroup::AddMembers(int count, IKIVUEnt* const* entities) {
     Touched();
     for (int i = 0; entities && i < count; ++i)

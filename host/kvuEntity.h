@@ -240,6 +240,7 @@ public:
 class kvuGroup : public kvuContainer {
 public:
     kvuGroup(kvuScene* scene, long long id, int count, IKIVUEnt* const* entities, const kvuMaterial& material);
+    ~kvuGroup() override;
     int IsKindOf(int kind) const override { return kind == 7; }
     int GetType() const override { return 7; }
     int AddMembers(int count, IKIVUEnt* const* entities) override;

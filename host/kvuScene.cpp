@@ -52,6 +52,12 @@ kvuScene::kvuScene() {
 kvuScene::~kvuScene() {
     m_onSelectionInvalid = nullptr;
     DeleteAllEntities(1, 1);
+    // The groups on neither list; a group owns none of its members, so deleting one deletes
+    // nothing else.
+    std::set<kvuContainer*> groups;
+    groups.swap(m_groups);
+    for (kvuContainer* group : groups)
+        delete group;
     m_lights.clear();
     m_byId.clear();
     m_byPickName.clear();
@@ -109,6 +115,7 @@ IKIVUEnt* kvuScene::CreateVertex(long long id, const double* point, const kvuMat
 IKIVUEnt* kvuScene::CreateGroup(long long id, int count, IKIVUEnt* const* entities, const kvuMaterial* material) {
     kvuGroup* group = Make<kvuGroup>(id, material, id, count, entities);
     group->SetOwnMaterial(1);
+    m_groups.insert(group);
     return group;
 }
 

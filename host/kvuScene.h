@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "interfaces/IKIVUScene.h"
@@ -123,6 +124,10 @@ public:
     void ReleasePickName(std::uint32_t name);
     // Forgets the identifier only while it still names this entity (a later entity may have taken it).
     void UnregisterEntity(long long id, const kvuContainer* entity);
+    // A group this scene made is being deleted: the scene no longer deletes it with itself.
+    void ForgetGroup(const kvuContainer* group) { m_groups.erase(const_cast<kvuContainer*>(group)); }
+    // The groups this scene made that are still alive.
+    std::size_t GroupCount() const { return m_groups.size(); }
     std::size_t PickNameCount() const { return m_byPickName.size(); }
     std::size_t IdCount() const { return m_byId.size(); }
     // The registered entities by identifier.
@@ -164,6 +169,10 @@ private:
     std::map<unsigned, std::unique_ptr<kvuLight>> m_lights;
     std::map<long long, kvuContainer*> m_byId;
     std::map<std::uint32_t, kvuContainer*> m_byPickName;
+    // Every group made by CreateGroup and not yet deleted. Groups own none of their members and
+    // are often on neither list (the add-on keeps them as the data of its tree nodes): the scene
+    // deletes those still alive when it goes with its document.
+    std::set<kvuContainer*> m_groups;
     std::array<std::uint32_t, kSelectionBufferSize> m_selectBuffer{};
     std::vector<kvuHit> m_hits;
     int m_pickFilter = 1;

@@ -14,6 +14,8 @@ public:
     CDisplay GetParameters(CMfgFeature* feature, CDisplay display) override;
     // The node of a chain, or of a single fillet or chamfer; 0 for anything else.
     int AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) override;
+    // Deletes the groups of a chain's member nodes under the chain's node below root (the module
+    // deletes the chain's own group); the number deleted, 0 for anything but a chain.
     int RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM root) override;
 
     void AddChainMembers(CMfgFeature* chain, HTREEITEM item);

@@ -1,5 +1,6 @@
 // The tree nodes of chamfer and fillet chains and of single fillets and chamfers.
 #include "addon/CYMCflModule.h"
+#include "afx/afxcmn.h"
 #include "featuremodel/CMfgFilletFeature.h"
 #include "interfaces/IKIVUEnt.h"
 #include "interfaces/IKIVUScene.h"
@@ -23,7 +24,28 @@ AQVList<int> CflBlendFaces(CMfgFilletFeature* blend) {
 
 CYMCflModule::~CYMCflModule() = default;
 
-int CYMCflModule::RemoveFeatureDisplay(CMfgFeature*, HTREEITEM) { return 0; }
+int CYMCflModule::RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM root) {
+    // The module deletes the groups of its top-level nodes; the groups of a chain's member nodes
+    // are this presenter's: they go here, before the chain's group that holds them.
+    CMfgCflChain* chain = dynamic_cast<CMfgCflChain*>(feature);
+    CTreeCtrl* tree = ymqv::ActiveTree();
+    IKIVUScene* scene = ymqv::ActiveScene();
+    if (!chain || !tree || !scene || !root || !tree->ItemExists(root)) return 0;
+    int removed = 0;
+    for (HTREEITEM item = tree->GetChildItem(root); item; item = tree->GetNextSiblingItem(item)) {
+        IKIVUEnt* chainGroup = ymqv::GroupOfItem(item);
+        if (!chainGroup || chainGroup->GetData() != feature) continue;
+        for (HTREEITEM child = tree->GetChildItem(item); child; child = tree->GetNextSiblingItem(child)) {
+            IKIVUEnt* member = ymqv::GroupOfItem(child);
+            if (!member || member == chainGroup) continue;
+            chainGroup->RemoveMember(member);
+            tree->SetItemData(child, 0);
+            scene->DeleteEntity(member);
+            ++removed;
+        }
+    }
+    return removed;
+}
 
 int CYMCflModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM parent, unsigned number) {
     // A single fillet or chamfer gets a node of its own, like a chain member.

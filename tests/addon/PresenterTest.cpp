@@ -382,6 +382,26 @@ TEST_F(Presenters, BlendChainsAndSingleBlendsEachGetTheirOwnNodes) {
     EXPECT_EQ(presenter.AddFeatureNode(&single, root, 3), 1);
     EXPECT_EQ(Lines(), (std::vector<std::string>{"Fillet Chain 2|17", "  Fillet 1|17", "  Fillet 2|17", "  Fillet 3|17",
                                                  "Chamfer 3|18"}));
+
+    // Taking the display down: the member nodes' groups are the presenter's to delete, the chain's
+    // and the single blend's (top-level nodes) the module's; nothing else is touched.
+    const int groups = host.Scene().CountOfKind(7);
+    HTREEITEM chainItem = host.Tree().GetChildItem(root);
+    IKIVUEnt* chainGroup = GroupOf(chainItem);
+    ASSERT_NE(chainGroup, nullptr);
+    EXPECT_EQ(presenter.RemoveFeatureDisplay(&single, root), 0);
+    EXPECT_EQ(presenter.RemoveFeatureDisplay(&chain, nullptr), 0);
+    EXPECT_EQ(host.Scene().CountOfKind(7), groups);
+    EXPECT_EQ(presenter.RemoveFeatureDisplay(&chain, root), 3);
+    EXPECT_EQ(host.Scene().CountOfKind(7), groups - 3);
+    for (HTREEITEM child = host.Tree().GetChildItem(chainItem); child; child = host.Tree().GetNextSiblingItem(child))
+        EXPECT_EQ(GroupOf(child), nullptr);
+    for (int i = 0; IKIVUEnt* m = chainGroup->GetMemberAt(i); ++i)
+        EXPECT_FALSE(m->IsKindOf(7));
+    EXPECT_EQ(GroupOf(chainItem), chainGroup);
+    EXPECT_NE(GroupOf(host.Tree().GetNextSiblingItem(chainItem)), nullptr);
+    // A second time finds nothing left to delete.
+    EXPECT_EQ(presenter.RemoveFeatureDisplay(&chain, root), 0);
 }
 
 TEST_F(Presenters, EdgeFeatureNodeNeedsItsEdgeInTheScene) {

@@ -95,8 +95,30 @@ TEST(EntityOwnership, NestedGroupsLetGoOfADeletedBody) {
     EXPECT_EQ(inner->GetMemberAt(0), nullptr);
     EXPECT_EQ(root->GetMemberAt(0), inner);
     EXPECT_EQ(s.scene.DeleteAllEntities(1, 1), 1);
-    // The scene deletes its listed entities; the unlisted inner group is its maker's to delete.
+    // The scene deletes its listed entities; its maker may delete the unlisted inner group before
+    // the scene goes.
     EXPECT_EQ(s.scene.DeleteEntity(inner), 1);
+}
+
+TEST(EntityOwnership, TheSceneDeletesTheGroupsItMadeThatAreStillAlive) {
+    // Groups on neither list, nested and holding the scene's faces, as the add-on's tree nodes keep
+    // them; one deleted by its maker, one with the listed entities: the scene deletes the rest once
+    // when it goes (a leak or a second delete fails the sanitizer run).
+    OwnershipScene s;
+    EXPECT_EQ(s.scene.GroupCount(), 1u);
+    IKIVUEnt* face = s.scene.FindEntity(3);
+    IKIVUEnt* chain = s.scene.CreateGroup(0, 1, &face, nullptr);
+    IKIVUEnt* member = s.scene.CreateGroup(0, 1, &face, nullptr);
+    IKIVUEnt* single = s.scene.CreateGroup(0, 0, nullptr, nullptr);
+    IKIVUEnt* dropped = s.scene.CreateGroup(0, 1, &face, nullptr);
+    chain->AddMembers(1, &member);
+    single->AddMembers(1, &chain);
+    EXPECT_EQ(s.scene.GroupCount(), 5u);
+    EXPECT_EQ(s.scene.DeleteEntity(dropped), 1);
+    EXPECT_EQ(s.scene.GroupCount(), 4u);
+    // The listed group 9 goes with the lists.
+    EXPECT_EQ(s.scene.DeleteAllEntities(1, 1), 1);
+    EXPECT_EQ(s.scene.GroupCount(), 3u);
 }
 
 TEST(EntityOwnership, AListedChildLeavesTheListsWithItsOwner) {
