@@ -36,12 +36,16 @@ void QVPatternAlgo::BuildInstances() {
     if (!seed) return;
     const QVPosition s = PositionOf(seed);
     const QVTraitList features = m_data->GetFeatures();
+    // Each instance goes on the list CleanUp deletes as soon as it is made, so that a trait whose
+    // position cannot be read part-way leaves nothing behind.
+    m_allInstances = m_instances;
     for (int i = 0; i < features.GetCount(); ++i) {
         QVPatternInstanceTrait* f = features[i];
         const QVPosition p = PositionOf(f);
-        m_instances.Append(new QVPatternInstance(f, s.distance(p), p - s));
+        QVPatternInstance* instance = new QVPatternInstance(f, s.distance(p), p - s);
+        m_instances.Append(instance);
+        m_allInstances.Append(instance);
     }
-    m_allInstances = m_instances;
 }
 
 void QVPatternAlgo::SortInstances() {
