@@ -160,8 +160,8 @@ void CMainFrame::BuildFrameMenu() {
     AddCommand(file, "&Open...\tCtrl+O", 57601);
     AddCommand(file, "Organize &Favorites", kFrameOrganize);
     file->addSeparator();
-    m_recentPlaceholders.push_back(AddCommand(file, "Recent File", 57616));
-    m_recentPlaceholders.back()->setEnabled(false);
+    m_emptyRecentItems.push_back(AddCommand(file, "Recent File", 57616));
+    m_emptyRecentItems.back()->setEnabled(false);
     file->addSeparator();
     AddCommand(file, "E&xit", 57665);
     QMenu* view = AddPopup(m_frameMenus, "&View");
@@ -178,8 +178,8 @@ void CMainFrame::BuildDocumentMenu() {
     AddCommand(file, "Print Pre&view", 32968)->setEnabled(false);
     AddCommand(file, "&Print", 57607)->setEnabled(false);
     file->addSeparator();
-    m_recentPlaceholders.push_back(AddCommand(file, "Recent File", 57616));
-    m_recentPlaceholders.back()->setEnabled(false);
+    m_emptyRecentItems.push_back(AddCommand(file, "Recent File", 57616));
+    m_emptyRecentItems.back()->setEnabled(false);
     file->addSeparator();
     AddCommand(file, "E&xit", 57665);
 
@@ -568,9 +568,9 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
     for (QAction* a : m_recentItems)
         delete a;
     m_recentItems.clear();
-    for (QAction* placeholder : m_recentPlaceholders) {
-        auto* menu = qobject_cast<QMenu*>(placeholder->parent());
-        placeholder->setVisible(paths.empty());
+    for (QAction* emptyItem : m_emptyRecentItems) {
+        auto* menu = qobject_cast<QMenu*>(emptyItem->parent());
+        emptyItem->setVisible(paths.empty());
         if (!menu)
             continue;
         for (std::size_t i = 0; i < paths.size(); ++i) {
@@ -580,7 +580,7 @@ void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths) {
             action->setData(id);
             action->setStatusTip(KivuHostPrompt(57616));
             QObject::connect(action, &QAction::triggered, this, [this, id] { m_sink(id); });
-            menu->insertAction(placeholder, action);
+            menu->insertAction(emptyItem, action);
             m_recentItems.push_back(action);
         }
     }

@@ -113,7 +113,7 @@ private:
     CommandSink m_sink;
     StateSource m_state;
     std::function<void(const std::string&)> m_drop;
-    std::vector<QAction*> m_recentPlaceholders;  // the "Recent File" item of each File menu
+    std::vector<QAction*> m_emptyRecentItems;  // the "Recent File" item of each File menu
     std::vector<QAction*> m_recentItems;
     CKIVUData* m_data;
     CKIVUBackGround* m_mdi = nullptr;

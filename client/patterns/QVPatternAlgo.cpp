@@ -272,7 +272,7 @@ int QVLinearPatternAlgo::CreatePattern(QVLinearPattern** out) {
 
     // Fixed pitch: the member list with a null for each missing step, and the index list beside it.
     std::vector<std::unique_ptr<QVPatternInstance>> temporaries;
-    auto placeholder = [&](QVPatternInstanceTrait* f, double index) {
+    auto indexEntry = [&](QVPatternInstanceTrait* f, double index) {
         temporaries.push_back(std::make_unique<QVPatternInstance>(f, 0.0, QVVector()));
         temporaries.back()->SetIndex(index);
         return temporaries.back().get();
@@ -283,7 +283,7 @@ int QVLinearPatternAlgo::CreatePattern(QVLinearPattern** out) {
     QVInstanceList indices;
     seed->SetFirstIndex(0);
     members.Append(seed);
-    indices.Append(placeholder(seed, 0.0));
+    indices.Append(indexEntry(seed, 0.0));
     int prev = m;
     for (int i = 0; i < m_instances.GetCount(); ++i) {
         QVPatternInstance* inst = m_instances[i];
@@ -291,7 +291,7 @@ int QVLinearPatternAlgo::CreatePattern(QVLinearPattern** out) {
         if (data->GetMaxSkip() >= 0 && gap > data->GetMaxSkip() + 1) break;
         for (int k = 0; k < gap - 1; ++k) {
             members.Append(nullptr);
-            indices.Append(placeholder(nullptr, kMissing));
+            indices.Append(indexEntry(nullptr, kMissing));
         }
         if (inst->GetFeature()) {
             inst->GetFeature()->SetFirstIndex(inst->GetIndex());
@@ -307,7 +307,7 @@ int QVLinearPatternAlgo::CreatePattern(QVLinearPattern** out) {
         members.InsertAt(seed, k);
         indices.remove(k + 1);
         indices.remove(0);
-        indices.InsertAt(placeholder(seed, kSeed), k);
+        indices.InsertAt(indexEntry(seed, kSeed), k);
     }
     if (members.GetCount() < 2) return 0;
     if (m_bothSides) {

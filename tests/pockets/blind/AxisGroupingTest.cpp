@@ -108,7 +108,7 @@ TEST_F(AxisGroupingTest, GroupsAreRankedAndNumberedByDirection) {
     }
 }
 
-TEST_F(AxisGroupingTest, NoRecordsNothingToDo) {
+TEST_F(AxisGroupingTest, NoRecordsGiveNoGroups) {
     DirectedRecognizer recognizer;
     McBlindPocketRecognizer work;
     recognizer.GroupBottomFacesByAxis(work);
