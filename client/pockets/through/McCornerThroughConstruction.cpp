@@ -116,14 +116,15 @@ void McCornerThroughPocketRecognizer::CollectWallsAndEndFaces(const AQVList<int>
         while (!h.IsNull() && !farFaces.Find(h.GetFace().GetTag())) {
             const int face = h.GetFace().GetTag();
             CflFeature* blend = nullptr;
-            const int entry = m_context.GetFaceCflFeature(face, blend) && blend ? FirstBlendFace(blend) : face;
-            if (faces.Find(entry))
+            const bool isBlend = m_context.GetFaceCflFeature(face, blend) && blend;
+            const int entry = isBlend ? FirstBlendFace(blend) : face;
+            if (!entry || faces.Find(entry))
                 break;
             faces.Add(entry);
-            if (entry == face)
-                walls.AddUnique(face);
-            else
+            if (isBlend)
                 wallBlends.AddUnique(blend);
+            else
+                walls.AddUnique(face);
             QVCoEdge opposite;
             m_context.FindOppositeCoEdgeAcrossBlends(h, opposite, 0, 0, 0, 0);
             if (opposite.IsNull())

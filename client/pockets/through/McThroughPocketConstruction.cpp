@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVEdge.h"
+#include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
@@ -345,8 +346,21 @@ int McThroughPocketRecognizer::ComputeAxisAndEnds(McThroughPocketClue* clue, McP
         }
     }
     if (clue->m_flag != 1) {
+        // The taper is that of the walls and of the blends between two walls: a chamfer or fillet
+        // along the rim leans away from the axis by its nature and would make every rounded
+        // opening fail the one-taper test.
+        AQVList<int> wallBlends;
+        for (int i = 0; i < record.Blends.GetCount(); ++i) {
+            CflFeatureData* data = record.Blends[i] ? record.Blends[i]->GetData() : nullptr;
+            if (data && record.WallFaces.ContainsAll(data->GetSide1Faces()) &&
+                record.WallFaces.ContainsAll(data->GetSide2Faces()) && data->GetSide1Faces().GetCount() > 0 &&
+                data->GetSide2Faces().GetCount() > 0)
+                wallBlends.AddUnique(data->GetBlendFaces().FirstOrZero());
+        }
+        QVUtilPocketFeature tapered(walls, none, none, ends, wallBlends, none, 2);
+        tapered.SetAxisFlag(u.GetAxisFlag());
         QVPocketTaperInfo taper;
-        if (!parameterizer.ComputeWallTaper(&u, AsVector(axis), &taper))
+        if (!parameterizer.ComputeWallTaper(&tapered, AsVector(axis), &taper))
             return 0;
         if (m_settings.GetNonUniformDraftAngle() != 1 && taper.IsUniform() != 1)
             return 0;
