@@ -129,7 +129,7 @@ int McCornerThroughPocketRecognizer::ChordCrossesRun(const QVCurve& chord, const
             const QVVector b(p2.x() - x.x(), p2.y() - x.y(), p2.z() - x.z());
             if (a.len() < 1e-11 || b.len() < 1e-11)
                 continue;
-            if (std::fabs((QVUnitVector(a) % QVUnitVector(b)) + 1.0) < 1e-8 && x != p1 && x != p2)
+            if (std::fabs((normalise(a) % normalise(b)) + 1.0) < 1e-8 && x != p1 && x != p2)
                 crosses = 1;
         }
         if (count == 1)
@@ -222,7 +222,7 @@ int McCornerThroughPocketRecognizer::JoinRunsAcrossGap(Run* s, Run* t) {
         const QVPosition a = VertexPosition(QVCoEdge(r[0]).GetStartVertex());
         const QVPosition b = VertexPosition(QVCoEdge(r[r.GetCount() - 1]).GetEndVertex());
         const QVVector v(b.x() - a.x(), b.y() - a.y(), b.z() - a.z());
-        return v.len() > 1e-11 ? QVUnitVector(v) : QVUnitVector();
+        return v.len() > 1e-11 ? normalise(v) : QVUnitVector();
     };
     if (forward.GetCount() < backward.GetCount()) {
         const QVUnitVector along = chordDirection(*s);

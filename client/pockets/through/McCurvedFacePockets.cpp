@@ -102,7 +102,7 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
     const QVUnitVector n = face.GetNormalAtPos(p);
     const double t = (p.x() - q.x()) * b.x() + (p.y() - q.y()) * b.y() + (p.z() - q.z()) * b.z();
     const QVVector towards(q.x() + b.x() * t - p.x(), q.y() + b.y() * t - p.y(), q.z() + b.z() * t - p.z());
-    if (towards.len() < 1e-11 || (n % QVUnitVector(towards)) <= -QV_RESABS)
+    if (towards.len() < 1e-11 || (n % normalise(towards)) <= -QV_RESABS)
         return 0;
     if (IsHoleFaceSet(m_settings, alone) == 1)
         return 0;
@@ -192,7 +192,7 @@ QVBody McThroughPocketRecognizer::MakeCurvedPocketSheet(McPocketRecord& record,
     const QVPosition p2 = QVCoEdge(lower[lower.GetCount() - 1]).GetMidPos();
     const QVVector d(p1.x() - p2.x(), p1.y() - p2.y(), p1.z() - p2.z());
     double depth = 0.0;
-    if (d.len() > 1e-11 && Sense(QVUnitVector(d), record.Axis) != 0)
+    if (d.len() > 1e-11 && Sense(normalise(d), record.Axis) != 0)
         depth = d.len();
     record.AuxValue = depth;
     for (int i = 0; i < rim.GetCount(); ++i) {
@@ -202,7 +202,7 @@ QVBody McThroughPocketRecognizer::MakeCurvedPocketSheet(McPocketRecord& record,
         const QVPosition m = c.GetMidPos();
         const QVVector se(e.x() - s.x(), e.y() - s.y(), e.z() - s.z());
         const QVVector sm(m.x() - s.x(), m.y() - s.y(), m.z() - s.z());
-        const double off = se.len() > 1e-11 ? (sm * QVUnitVector(se)).len() : sm.len();
+        const double off = se.len() > 1e-11 ? (sm * normalise(se)).len() : sm.len();
         if (off < 100.0 * QV_RESABS)
             return QVBody();
     }

@@ -419,7 +419,7 @@ int McThroughPocketRecognizer::HasConvexSideStop(const QVFace& wall, const QVUni
         const QVVector cross = s.GetMidTangent() * normal;
         if (cross.len() < 1e-11)
             continue;
-        const QVUnitVector c(cross);
+        const QVUnitVector c = normalise(cross);
         if (std::fabs(c.x() - wallNormal.x()) > QV_RESABS || std::fabs(c.y() - wallNormal.y()) > QV_RESABS ||
             std::fabs(c.z() - wallNormal.z()) > QV_RESABS)
             continue;

@@ -79,7 +79,7 @@ int McThroughPocketRecognizer::IsFaceOnReferenceAxis(const QVFace& face, const Q
         double half = 0.0;
         face.GetConeParams(q, radius, half, b);
     }
-    const QVUnitVector d(direction);
+    const QVUnitVector d = normalise(direction);
     const QVVector bv(b.x(), b.y(), b.z());
     const QVVector dv(d.x(), d.y(), d.z());
     if (type != 2 && !SameWithin(bv, dv) && !SameWithin(bv, Negated(dv)))
@@ -87,7 +87,7 @@ int McThroughPocketRecognizer::IsFaceOnReferenceAxis(const QVFace& face, const Q
     const QVVector u(q.x() - point.x(), q.y() - point.y(), q.z() - point.z());
     if (u.len() < QV_RESABS)
         return 1;
-    const QVUnitVector un(u);
+    const QVUnitVector un = normalise(u);
     const QVVector uv(un.x(), un.y(), un.z());
     return SameWithin(uv, dv) || SameWithin(uv, Negated(dv)) ? 1 : 0;
 }

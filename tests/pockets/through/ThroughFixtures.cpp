@@ -172,4 +172,15 @@ std::vector<int> FacesThrough(const Part& part, const QVPosition& inside) {
     return out;
 }
 
+std::vector<int> FacesInside(const Part& part, const QVPosition& lo, const QVPosition& hi) {
+    std::vector<int> out;
+    const QVBox outer(lo, hi);
+    for (int f : part.faces) {
+        const QVBox box = QVFace(f).GetBox();
+        if (BoxHolds(outer, box.low()) && BoxHolds(outer, box.high()))
+            out.push_back(f);
+    }
+    return out;
+}
+
 } // namespace throughtest

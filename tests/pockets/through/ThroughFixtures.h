@@ -40,4 +40,7 @@ int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& insid
 // The faces of the part whose box holds the position (faces that pass through it).
 std::vector<int> FacesThrough(const Part& part, const QVPosition& inside);
 
+// The faces of the part whose box lies inside the box [lo, hi].
+std::vector<int> FacesInside(const Part& part, const QVPosition& lo, const QVPosition& hi);
+
 } // namespace throughtest

@@ -72,4 +72,11 @@ std::vector<int> Sorted(const AQVList<int>& list) {
     return Sorted(v);
 }
 
+std::vector<int> HoleWalls(const Part& part) {
+    return Sorted(std::vector<int>{PlanarFace(part, QVVector(1, 0, 0), QVPosition(7, 10, 2.5)),
+                                   PlanarFace(part, QVVector(-1, 0, 0), QVPosition(13, 10, 2.5)),
+                                   PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 6, 2.5)),
+                                   PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 14, 2.5))});
+}
+
 } // namespace throughtest

@@ -1,0 +1,267 @@
+// The through recognizer's run: the pockets made from clues (walls, start and exit faces, corner
+// edges, axis), the events and the answers that stop the run, the list clean-ups and the
+// reference-axis clean-up with the release of the pockets it takes out.
+#include "ThroughTestSupport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "geometry/QVBox.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
+
+using namespace throughtest;
+
+namespace {
+
+int g_live = 0;
+
+// A pocket feature that counts the live ones.
+class CountedPocket : public QVMcPocketFeature {
+public:
+    CountedPocket() { ++g_live; }
+    ~CountedPocket() override { --g_live; }
+};
+
+bool AlongZ(const QVVector& v) {
+    return std::fabs(std::fabs(v.z()) - 1.0) < 1e-6 && std::fabs(v.x()) < 1e-6 && std::fabs(v.y()) < 1e-6;
+}
+
+std::vector<int> Codes() {
+    std::vector<int> codes;
+    for (const Event& e : Events())
+        codes.push_back(e.code);
+    return codes;
+}
+
+// Every corner edge is shared by two walls of the pocket.
+void ExpectCornerEdgesBetweenWalls(QVMcPocketFeature* pocket) {
+    const AQVList<int>& walls = pocket->GetFaceList1();
+    for (int i = 0; i < pocket->GetCornerEdges().GetCount(); ++i) {
+        QVFace a;
+        QVFace b;
+        GetEdgeFaces(QVEdge(pocket->GetCornerEdges()[i]), a, b);
+        EXPECT_TRUE(walls.Find(a.GetTag()) && walls.Find(b.GetTag())) << "corner edge " << i;
+    }
+}
+
+} // namespace
+
+class ThroughRun : public ThroughTest {
+protected:
+    int Run(const Part& part, const McPocketRecognitionSettings& settings = McPocketRecognitionSettings()) {
+        McThroughPocketRecognizer recognizer(settings);
+        AQVList<int> faces;
+        for (int f : part.faces)
+            faces.Add(f);
+        return recognizer.Recognize(&faces, &pockets);
+    }
+};
+
+TEST_P(ThroughRun, RectangularHolesBecomeOneKindTwoPocketEach) {
+    struct Case {
+        Shape shape;
+        int blends; // the fillet features the pocket holds
+    };
+    for (const Case c : {Case{Shape::SquareHole, 0}, Case{Shape::FilletedHole, 4}}) {
+        pockets.DeleteAll();
+        const Part part = Make(c.shape);
+        ASSERT_NE(part.body, 0);
+        Run(part);
+        ASSERT_EQ(pockets.GetCount(), 1) << static_cast<int>(c.shape);
+        QVMcPocketFeature* pocket = pockets[0];
+        const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(2, 2, 5));
+        const int bottom = PlanarFace(part, QVVector(0, 0, -1), QVPosition(2, 2, 0));
+        EXPECT_EQ(pocket->GetKind(), 2);
+        EXPECT_EQ(Sorted(pocket->GetFaceList1()), HoleWalls(part));
+        EXPECT_EQ(pocket->GetFaceList2().GetCount(), 0);
+        std::vector<int> ends{pocket->GetFaceList5().FirstOrZero(), pocket->GetFaceList6().FirstOrZero()};
+        EXPECT_EQ(Sorted(ends), Sorted(std::vector<int>{top, bottom}));
+        EXPECT_EQ(pocket->GetCornerEdges().GetCount(), 4);
+        ExpectCornerEdgesBetweenWalls(pocket);
+        EXPECT_TRUE(AlongZ(pocket->GetAxis()));
+        EXPECT_EQ(pocket->GetAuxValue(), -1.0); // collected clues carry no depth
+        EXPECT_EQ(pocket->GetThroughFaces().GetCount(), 4); // the entry coedges
+        EXPECT_EQ(pocket->GetCflFeatures().GetCount(), c.blends);
+        for (int wall : HoleWalls(part))
+            EXPECT_EQ(GetPocketFeature(wall), pocket);
+    }
+}
+
+TEST_P(ThroughRun, SlotWithCurvedEndsHasItsFourWallsAndOneCornerEdgePerPair) {
+    const Part part = Make(Shape::Obround);
+    ASSERT_NE(part.body, 0);
+    Run(part);
+    ASSERT_EQ(pockets.GetCount(), 1);
+    QVMcPocketFeature* pocket = pockets[0];
+    const std::vector<int> walls = FacesInside(part, QVPosition(3.9, 7.9, -0.1), QVPosition(16.1, 12.1, 5.1));
+    EXPECT_EQ(Sorted(pocket->GetFaceList1()), Sorted(walls));
+    EXPECT_EQ(pocket->GetCornerEdges().GetCount(), static_cast<int>(walls.size()));
+    ExpectCornerEdgesBetweenWalls(pocket);
+    EXPECT_TRUE(AlongZ(pocket->GetAxis()));
+}
+
+TEST_P(ThroughRun, EventsCountTheCluesAndPostEachPocketOnce) {
+    const Part part = Make(Shape::SquareHole);
+    EXPECT_EQ(Run(part), 1);
+    ASSERT_EQ(pockets.GetCount(), 1);
+    // Two clues (one from each end of the hole): the second names the loop the first one's pocket
+    // used and makes nothing.
+    ASSERT_EQ(Codes(), (std::vector<int>{509, 510, 501, 510}));
+    EXPECT_EQ(Events()[0].value, 2);
+    EXPECT_EQ(Events()[1].value, 0);
+    EXPECT_EQ(Events()[2].pocket, pockets[0]);
+    EXPECT_EQ(Events()[3].value, 1);
+}
+
+TEST_P(ThroughRun, ChainCluesWithoutLoopsEachMakeTheirPocket) {
+    // Both openings are found from coedge chains of the split top and bottom faces: none of their
+    // clues has a loop or an opposite loop, and the pocket of the first must not hide the second.
+    const Part part = Make(Shape::SplitNotches);
+    ASSERT_NE(part.body, 0);
+    Run(part);
+    ASSERT_EQ(pockets.GetCount(), 2);
+    const std::vector<int> lower = FacesInside(part, QVPosition(6.9, 1.9, -0.1), QVPosition(10.1, 8.1, 5.1));
+    const std::vector<int> upper = FacesInside(part, QVPosition(6.9, 11.9, -0.1), QVPosition(10.1, 18.1, 5.1));
+    std::vector<std::vector<int>> found{Sorted(pockets[0]->GetFaceList1()), Sorted(pockets[1]->GetFaceList1())};
+    std::sort(found.begin(), found.end());
+    for (const std::vector<int>& walls : found)
+        EXPECT_EQ(walls.size(), 2u);
+    // Each pocket's two slanted walls lie in one opening.
+    for (const std::vector<int>& walls : found) {
+        int inLower = 0;
+        int inUpper = 0;
+        for (int w : walls) {
+            inLower += std::count(lower.begin(), lower.end(), w) ? 1 : 0;
+            inUpper += std::count(upper.begin(), upper.end(), w) ? 1 : 0;
+        }
+        EXPECT_TRUE(inLower == 2 || inUpper == 2);
+    }
+    EXPECT_NE(found[0], found[1]);
+}
+
+TEST_P(ThroughRun, AnswersOfZeroStopTheRunAtTheirStep) {
+    struct Case {
+        int code;
+        int result;
+        int pockets;
+        std::vector<int> events;
+    };
+    const std::vector<Case> cases = {
+        {509, 0, 0, {509}},      // nothing is made, the clues are released
+        {510, 1, 0, {509, 510}}, // the clue loop ends before the first clue
+        {501, 1, 1, {}},         // the first pocket stays, no clue after it
+    };
+    const Part part = Make(Shape::SplitNotches);
+    for (const Case& c : cases) {
+        pockets.DeleteAll();
+        Events().clear();
+        AnswerWith(509, 1);
+        AnswerWith(510, 1);
+        AnswerWith(501, 1);
+        AnswerWith(c.code, 0);
+        McThroughPocketRecognizer recognizer{McPocketRecognitionSettings()};
+        AQVList<int> faces;
+        for (int f : part.faces)
+            faces.Add(f);
+        EXPECT_EQ(recognizer.Recognize(&faces, &pockets), c.result) << c.code;
+        EXPECT_EQ(pockets.GetCount(), c.pockets) << c.code;
+        if (c.code == 501) {
+            // Clues that make nothing come first; the run stops at the first pocket's event.
+            const std::vector<int> codes = Codes();
+            ASSERT_FALSE(codes.empty());
+            EXPECT_EQ(codes.back(), 501);
+            EXPECT_EQ(std::count(codes.begin(), codes.end(), 501), 1);
+        } else {
+            EXPECT_EQ(Codes(), c.events) << c.code;
+        }
+    }
+}
+
+TEST_P(ThroughRun, EarlierPocketsLoseTheirSecondListFromTheirWallsOnlyWhenThereAreClues) {
+    struct Case {
+        Shape shape;
+        int walls; // the earlier pocket's first list after the run
+    };
+    for (const Case c : {Case{Shape::SquareHole, 1}, Case{Shape::BlindRecess, 2}}) {
+        pockets.DeleteAll();
+        const Part part = Make(c.shape);
+        const int a = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(0, 10, 1));
+        const int b = PlanarFace(part, QVVector(1, 0, 0), QVPosition(20, 10, 1));
+        ASSERT_TRUE(a && b);
+        auto* earlier = new QVMcPocketFeature;
+        earlier->SetKind(1);
+        earlier->GetFaceList1().Add(a);
+        earlier->GetFaceList1().Add(b);
+        earlier->GetFaceList2().Add(b);
+        pockets.Add(earlier);
+        Run(part);
+        EXPECT_EQ(earlier->GetFaceList1().GetCount(), c.walls) << static_cast<int>(c.shape);
+        EXPECT_EQ(earlier->GetFaceList1()[0], a);
+    }
+}
+
+TEST_P(ThroughRun, PocketsOnTheReferenceAxisAreTakenOutAndReleased) {
+    // The tube's outer side lies on the z axis and meets the planar end z = 30 at a convex edge.
+    const Part part = Make(Shape::Tube);
+    ASSERT_NE(part.body, 0);
+    int outer = 0;
+    int end = 0;
+    for (int f : part.faces) {
+        const QVBox box = QVFace(f).GetBox();
+        if (box.high().x() > 9.9 && box.high().z() > 29.9 && box.low().z() < 0.1)
+            outer = f;
+        if (PlanarFace(part, QVVector(0, 0, 1), QVPosition(8.5, 0, 30)) == f)
+            end = f;
+    }
+    ASSERT_TRUE(outer && end);
+    struct Case {
+        QVVector direction;
+        QVVector point;
+        int left; // pockets left of the three
+    };
+    const std::vector<Case> cases = {
+        {QVVector(0, 0, 0), QVVector(0, 0, 0), 3},  // no axis: nothing taken out
+        {QVVector(0, 0, 1), QVVector(0, 0, 0), 1},  // both coaxial pockets, one after the other
+        {QVVector(0, 0, -1), QVVector(0, 0, 7), 1}, // either sense, any point on the axis
+        {QVVector(0, 0, 1), QVVector(1, 0, 0), 3},  // a parallel axis beside it
+    };
+    for (const Case& c : cases) {
+        g_live = 0;
+        AQVList<QVMcPocketFeature*> list;
+        for (int i = 0; i < 2; ++i) {
+            auto* coaxial = new CountedPocket;
+            coaxial->SetKind(2);
+            coaxial->SetAxis(QVVector(0, 0, 1));
+            coaxial->GetFaceList1().Add(outer);
+            coaxial->GetFaceList1().Add(end);
+            AttachPocketFeatureFaceAttribs(coaxial);
+            list.Add(coaxial);
+        }
+        auto* across = new CountedPocket; // its axis is not along the reference axis
+        across->SetKind(2);
+        across->SetAxis(QVVector(1, 0, 0));
+        across->GetFaceList1().Add(outer);
+        across->GetFaceList1().Add(end);
+        list.Add(across);
+        McPocketRecognitionSettings settings;
+        settings.SetTurnAxis(c.direction, c.point);
+        McThroughPocketRecognizer recognizer(settings);
+        recognizer.RemoveCoaxialPockets(list);
+        EXPECT_EQ(list.GetCount(), c.left);
+        // What left the list was deleted by the clean-up: nothing is leaked or left to a caller
+        // that no longer sees it.
+        EXPECT_EQ(g_live, c.left);
+        if (c.left == 1) {
+            EXPECT_EQ(list[0], across);
+            EXPECT_EQ(GetPocketFeature(outer), nullptr);
+        }
+        list.DeleteAll();
+        EXPECT_EQ(g_live, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ThroughRun, ::testing::Values(false, true));
