@@ -10,13 +10,6 @@ using namespace throughtest;
 
 namespace {
 
-AQVList<int> AllFaces(const Part& part) {
-    AQVList<int> faces;
-    for (int f : part.faces)
-        faces.Add(f);
-    return faces;
-}
-
 // The clues of the whole part, owned by the caller.
 AQVList<McThroughPocketClue*> CluesOf(const Part& part, const McPocketRecognitionSettings& settings) {
     McThroughPocketRecognizer recognizer(settings);

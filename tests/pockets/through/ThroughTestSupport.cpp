@@ -79,4 +79,11 @@ std::vector<int> HoleWalls(const Part& part) {
                                    PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 14, 2.5))});
 }
 
+AQVList<int> AllFaces(const Part& part) {
+    AQVList<int> faces;
+    for (int f : part.faces)
+        faces.Add(f);
+    return faces;
+}
+
 } // namespace throughtest

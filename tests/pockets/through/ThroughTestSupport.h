@@ -37,6 +37,8 @@ protected:
 };
 
 std::vector<int> Sorted(std::vector<int> v);
+// Every face of the part, in the body's order.
+AQVList<int> AllFaces(const Part& part);
 // The four walls of the hole [7, 13] x [6, 14] of the plates with a rectangular hole, sorted.
 std::vector<int> HoleWalls(const Part& part);
 std::vector<int> Sorted(const AQVList<int>& list);
