@@ -6,12 +6,16 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVEdge.h"
+#include "Chamfil/Recognise/CflParams.h"
+#include "Chamfil/Recognise/CflRecognition.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketCflLookup.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
@@ -173,9 +177,32 @@ void McThroughPocketRecognizer::RecognizeLoopBlends(const QVLoop& loop) {
         if (c.GetConvexity() == 0 && r.GetConvexity() == 0 && !context.GetFaceCflFeature(g.GetTag(), feature))
             candidates.AddUnique(g.GetTag());
     }
+    if (candidates.GetCount() == 0)
+        return;
     // The faces that the on-demand recognition with the default parameters left without a feature
-    // carry an attribute without one, so later blend crossings read them as plain walls.
-    (void)candidates;
+    // are tried once more with chamfers whose support faces may be a little narrower.
+    CflFilletParams filletParams;
+    CflChamferParams chamferParams;
+    init_cfl_fillet_params(&filletParams);
+    init_cfl_chamfer_params(&chamferParams);
+    chamferParams.widthRatio = 0.9;
+    CflRecognitionFlag option = 2;
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        AQVList<int> faces;
+        faces.Add(candidates[i]);
+        AQVList<CflFeature*> found;
+        SetQVGlobalMode(3, 1);
+        aqv_cfl_recognize_chamfers_fillets(faces, found, &filletParams, &chamferParams, &option);
+        SetQVGlobalMode(3, m_settings.GetBodyOrientation());
+        if (found.GetCount() == 0)
+            continue;
+        if (m_settings.GetBodyOrientation() == 0)
+            NegateCflFeatureSizes(found);
+        // The candidate's bare mark goes; the blend faces of the features found get marks naming
+        // them (a feature whose face is marked already is deleted).
+        RemoveMcPocketCflFaceAttribute(candidates[i]);
+        MarkMcPocketCflFaces(faces, found);
+    }
 }
 
 int McThroughPocketRecognizer::MakeCluesFromCoEdges(const QVFace& face, const QVLoop& loop,
