@@ -11,6 +11,7 @@
 #include "geometry/QVBox.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "PocketTestSupport.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
 using namespace throughtest;
@@ -265,3 +266,74 @@ TEST_P(ThroughRun, PocketsOnTheReferenceAxisAreTakenOutAndReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ThroughRun, ::testing::Values(false, true));
+
+TEST_P(ThroughRun, CluesSortFaceFirstThenFewerCoEdgesThenMoreWalls) {
+    struct Spec {
+        bool face;
+        int coedges;
+        int walls;
+    };
+    // Input order, and the order the sort must give (indices into the input).
+    const std::vector<Spec> specs = {{true, 6, 1}, {true, 4, 2}, {false, 1, 9}, {true, 3, 1}, {true, 4, 5}};
+    const std::vector<int> expected = {3, 4, 1, 0, 2};
+    const Part part = Make(Shape::SquareHole);
+    AQVList<McThroughPocketClue*> clues;
+    std::vector<McThroughPocketClue*> made;
+    for (const Spec& s : specs) {
+        AQVList<int> entries;
+        for (int i = 0; i < s.coedges; ++i)
+            entries.Add(100 + i);
+        AQVList<int> walls;
+        for (int i = 0; i < s.walls; ++i)
+            walls.Add(200 + i);
+        auto* clue = new McThroughPocketClue(s.face ? QVFace(part.faces[0]) : QVFace(), QVLoop(), QVLoop(), walls,
+                                             AQVList<int>(), &entries, 0, nullptr, nullptr);
+        made.push_back(clue);
+        clues.Add(clue);
+    }
+    clues.Sort(McThroughPocketRecognizer::CompareThroughPocketClues);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(clues[static_cast<int>(i)], made[static_cast<size_t>(expected[i])]) << i;
+    EXPECT_EQ(McThroughPocketRecognizer::CompareThroughPocketClues(nullptr, made[0]), 1);
+    EXPECT_EQ(McThroughPocketRecognizer::CompareThroughPocketClues(made[1], made[1]), -1);
+    clues.DeleteAll();
+}
+
+TEST_P(ThroughRun, EarlierPocketsAbsorbOrShareTheWallsOfAClue) {
+    const Part part = Make(Shape::SquareHole);
+    const std::vector<int> walls = HoleWalls(part);
+    const int side = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(0, 10, 1)); // not on a wall's plane
+    ASSERT_TRUE(side && walls.front());
+    {
+        // All of the clue's walls belong to the earlier pocket: no new pocket, the earlier unchanged.
+        auto* earlier = new QVMcPocketFeature;
+        earlier->SetKind(1);
+        earlier->SetFaceList1(pockettest::Ints(walls));
+        pockets.Add(earlier);
+        Run(part);
+        EXPECT_EQ(pockets.GetCount(), 1);
+        EXPECT_EQ(Sorted(earlier->GetFaceList1()), walls);
+        EXPECT_EQ(earlier->GetSharedWithThrough(), 0);
+    }
+    pockets.DeleteAll();
+    {
+        // One wall shared with an earlier pocket whose other face lies on no wall's surface: both
+        // keep the shared wall in their second list and are marked as sharing.
+        const int shared = walls[0];
+        auto* earlier = new QVMcPocketFeature;
+        earlier->SetKind(1);
+        earlier->SetFaceList1(pockettest::Ints({shared, side}));
+        pockets.Add(earlier);
+        Run(part);
+        ASSERT_EQ(pockets.GetCount(), 2);
+        QVMcPocketFeature* made = pockets[1];
+        EXPECT_EQ(Sorted(earlier->GetFaceList1()), std::vector<int>{side});
+        EXPECT_EQ(Sorted(earlier->GetFaceList2()), std::vector<int>{shared});
+        EXPECT_EQ(earlier->GetSharedWithThrough(), 1);
+        EXPECT_EQ(made->GetKind(), 2);
+        EXPECT_EQ(Sorted(made->GetFaceList2()), std::vector<int>{shared});
+        EXPECT_EQ(made->GetSharedWithThrough(), 1);
+        EXPECT_FALSE(made->GetFaceList1().Find(shared));
+        EXPECT_EQ(made->GetFaceList1().GetCount(), 3);
+    }
+}
