@@ -4,6 +4,7 @@
 // the far edge are convex (directly or across a chamfer or fillet), that is when the wall leaves
 // the part at both ends.
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/QVEdge.h"
 #include "Chamfil/Recognise/CflParams.h"
@@ -11,6 +12,7 @@
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
