@@ -67,10 +67,10 @@ TEST_P(ThroughClues, RectangularHoleGivesOneClueFromEachEndWithItsWallsExitAndOp
     }
 }
 
-TEST_P(ThroughClues, BlindRecessAndPlainBlockGiveNoClue) {
-    // The recess walls meet its floor at concave edges; the plain faces of the corner notch have
-    // no inner loop and no neighbour on their own surface.
-    for (Shape shape : {Shape::BlindRecess, Shape::CornerNotch}) {
+TEST_P(ThroughClues, BlindOpeningsAndPlainFacesGiveNoClue) {
+    // The walls of the blind recess and the blind hole meet their floors at concave edges; the
+    // plain faces of the corner notch have no inner loop and no neighbour on their own surface.
+    for (Shape shape : {Shape::BlindRecess, Shape::BlindHole, Shape::CornerNotch}) {
         const Part part = Make(shape);
         ASSERT_NE(part.body, 0);
         AQVList<McThroughPocketClue*> clues = CluesOf(part, McPocketRecognitionSettings());

@@ -113,6 +113,9 @@ Part MakePart(Shape shape, bool bsurfaces) {
     case Shape::BlindRecess:
         result = Cut(plate, Box(7, 6, 2, 13, 14, 6));
         break;
+    case Shape::BlindHole:
+        result = Cut(plate, Cylinder(gp_Pnt(10, 10, 2), gp_Dir(0, 0, 1), 2, 4));
+        break;
     case Shape::Tube:
         result = Cut(Cut(Cylinder(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), 10, 30),
                          Cylinder(gp_Pnt(0, 0, -1), gp_Dir(0, 0, 1), 7, 32)),

@@ -19,6 +19,7 @@ enum class Shape {
     FilletedHole,   // the same hole with its four top edges rounded with radius 1
     Obround,        // the plate with a through slot: [6, 14] x [8, 12] with round ends of radius 2
     BlindRecess,    // the plate with the blind recess [7, 13] x [6, 14] down to z = 2
+    BlindHole,      // the plate with a blind hole of radius 2 about (10, 10) down to z = 2
     Tube,           // a tube of radii 7 and 10 along z from 0 to 30 with a radial hole of radius 2
                     // along x at z = 15 through its wall at x > 0
     CornerNotch,    // the block [0, 20]^2 x [0, 10] with the corner [15, 20]^2 cut away through it
