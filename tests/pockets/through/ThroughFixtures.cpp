@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
@@ -104,6 +105,13 @@ Part MakePart(Shape shape, bool bsurfaces) {
                    Inside(a.Y(), 6, 14) && Inside(b.Y(), 6, 14);
         });
         break;
+    case Shape::Lens: {
+        BRepAlgoAPI_Common common(Cylinder(gp_Pnt(7, 10, -1), gp_Dir(0, 0, 1), 5, 7),
+                                  Cylinder(gp_Pnt(13, 10, -1), gp_Dir(0, 0, 1), 5, 7));
+        EXPECT_TRUE(common.IsDone());
+        result = Cut(plate, common.Shape());
+        break;
+    }
     case Shape::Obround: {
         TopoDS_Shape tool = Fuse(Box(6, 8, -1, 14, 12, 6), Cylinder(gp_Pnt(6, 10, -1), gp_Dir(0, 0, 1), 2, 7));
         tool = Fuse(tool, Cylinder(gp_Pnt(14, 10, -1), gp_Dir(0, 0, 1), 2, 7));

@@ -17,6 +17,8 @@ struct Part {
 enum class Shape {
     SquareHole,     // the plate [0, 20]^2 x [0, 5] with the through hole [7, 13] x [6, 14]
     FilletedHole,   // the same hole with its four top edges rounded with radius 1
+    Lens,           // the plate with a through hole shaped as the common part of the discs of radius 5
+                    // about (7, 10) and (13, 10): two cylindrical walls meeting at two edges
     Obround,        // the plate with a through slot: [6, 14] x [8, 12] with round ends of radius 2
     BlindRecess,    // the plate with the blind recess [7, 13] x [6, 14] down to z = 2
     BlindHole,      // the plate with a blind hole of radius 2 about (10, 10) down to z = 2

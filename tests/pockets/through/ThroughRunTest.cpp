@@ -105,6 +105,28 @@ TEST_P(ThroughRun, SlotWithCurvedEndsHasItsFourWallsAndOneCornerEdgePerPair) {
     EXPECT_TRUE(AlongZ(pocket->GetAxis()));
 }
 
+TEST_P(ThroughRun, TwoWallsMeetingTwiceHaveBothSharedEdgesAsCornerEdges) {
+    // The corner edges are every edge two walls share: for the two cylinders both of their edges
+    // (a B-surface copy may split a cylinder, giving three walls and three edges).
+    const Part part = Make(Shape::Lens);
+    ASSERT_NE(part.body, 0);
+    Run(part);
+    ASSERT_EQ(pockets.GetCount(), 1);
+    QVMcPocketFeature* pocket = pockets[0];
+    const AQVList<int>& walls = pocket->GetFaceList1();
+    EXPECT_EQ(walls.GetCount(), BSurfaces() ? walls.GetCount() : 2);
+    std::vector<int> edges;
+    for (int i = 0; i < walls.GetCount(); ++i)
+        for (int k = i + 1; k < walls.GetCount(); ++k) {
+            const QVTagList shared = GetSharedEdges(QVFace(walls[i]), QVFace(walls[k]));
+            for (int j = 0; j < shared.num_entry(); ++j)
+                edges.push_back(QVCoEdge(shared[j]).GetEdge().GetTag());
+        }
+    EXPECT_EQ(edges.size(), static_cast<size_t>(walls.GetCount() == 2 ? 2 : walls.GetCount()));
+    EXPECT_EQ(Sorted(pocket->GetCornerEdges()), Sorted(edges));
+    EXPECT_TRUE(AlongZ(pocket->GetAxis()));
+}
+
 TEST_P(ThroughRun, EventsCountTheCluesAndPostEachPocketOnce) {
     const Part part = Make(Shape::SquareHole);
     EXPECT_EQ(Run(part), 1);
