@@ -127,6 +127,28 @@ TEST_P(ThroughRun, TwoWallsMeetingTwiceHaveBothSharedEdgesAsCornerEdges) {
     EXPECT_TRUE(AlongZ(pocket->GetAxis()));
 }
 
+TEST_P(ThroughRun, RadialHoleOfATubeIsACylindricalPocketWithTheCylinderSwitch) {
+    const Part part = Make(Shape::Tube);
+    ASSERT_NE(part.body, 0);
+    const std::vector<int> hole = FacesInside(part, QVPosition(-1, -3, 12.5), QVPosition(11, 3, 17.5));
+    for (int cylinderSwitch : {0, 1}) {
+        pockets.DeleteAll();
+        McPocketRecognitionSettings settings;
+        settings.SetCAxisFeatures(cylinderSwitch);
+        Run(part, settings);
+        QVMcPocketFeature* radial = nullptr;
+        for (int i = 0; i < pockets.GetCount(); ++i)
+            if (Sorted(pockets[i]->GetFaceList1()) == Sorted(hole))
+                radial = pockets[i];
+        ASSERT_NE(radial, nullptr) << cylinderSwitch;
+        EXPECT_EQ(radial->GetHasDepth(), cylinderSwitch); // the cylinder flag
+        EXPECT_NEAR(std::fabs(radial->GetAxis().x()), 1.0, 1e-6);
+        // Entered from the outer cylinder, left through the inner one.
+        EXPECT_EQ(radial->GetFaceList5().GetCount(), 1);
+        EXPECT_EQ(radial->GetFaceList6().GetCount(), 1);
+    }
+}
+
 TEST_P(ThroughRun, EventsCountTheCluesAndPostEachPocketOnce) {
     const Part part = Make(Shape::SquareHole);
     EXPECT_EQ(Run(part), 1);
