@@ -309,21 +309,19 @@ TEST_P(ThroughRun, PocketsOnTheReferenceAxisAreTakenOutAndReleased) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ThroughRun, ::testing::Values(false, true));
-
 TEST_P(ThroughRun, CluesSortFaceFirstThenFewerCoEdgesThenMoreWalls) {
-    struct Spec {
+    struct ClueKeys {
         bool face;
         int coedges;
         int walls;
     };
     // Input order, and the order the sort must give (indices into the input).
-    const std::vector<Spec> specs = {{true, 6, 1}, {true, 4, 2}, {false, 1, 9}, {true, 3, 1}, {true, 4, 5}};
+    const std::vector<ClueKeys> keys = {{true, 6, 1}, {true, 4, 2}, {false, 1, 9}, {true, 3, 1}, {true, 4, 5}};
     const std::vector<int> expected = {3, 4, 1, 0, 2};
     const Part part = Make(Shape::SquareHole);
     AQVList<McThroughPocketClue*> clues;
     std::vector<McThroughPocketClue*> made;
-    for (const Spec& s : specs) {
+    for (const ClueKeys& s : keys) {
         AQVList<int> entries;
         for (int i = 0; i < s.coedges; ++i)
             entries.Add(100 + i);
@@ -381,3 +379,5 @@ TEST_P(ThroughRun, EarlierPocketsAbsorbOrShareTheWallsOfAClue) {
         EXPECT_EQ(made->GetFaceList1().GetCount(), 3);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ThroughRun, ::testing::Values(false, true));
