@@ -622,11 +622,6 @@ void McBlindPocketRecognizer::GrowPockets(int first, AQVList<McPocketBottomFace*
     GrowPocketsOnFaces(freed, bottomFaces, isolated, features);
 }
 
-void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>&, AQVList<QVMcPocketFeature*>&,
-                                               AQVList<int>&) {
-    // Opposed inner-loop pockets are kept as they are: no faces are freed.
-}
-
 void McBlindPocketRecognizer::GrowPocketsOnFaces(AQVList<int>& faces, AQVList<McPocketBottomFace*>& bottomFaces,
                                                  AQVList<int>& isolated, AQVList<QVMcPocketFeature*>& features) {
     if (faces.GetCount() == 0)

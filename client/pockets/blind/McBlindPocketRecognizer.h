@@ -94,6 +94,9 @@ struct McPocketSideFaceRecord {
     double value = 0.0;
 };
 
+// The numbers of the kind-9 pockets made of opposed pairs (value 1); the mappers read it and
+// empty it at tear-down.
+extern AQVOrderedMap<int, int> g_mergedPocketIds;
 // The floor faces of the last run that analysed candidate faces.
 extern AQVList<int> g_blindPocketFloorFaces;
 // The bottom-face ray caches: face -> ray result, face -> blocked flag.
@@ -380,6 +383,23 @@ public:
                          AQVOrderedMap<McPocketBottomFace*, McPocketAxisInfo*>& groupOf);
     void RankAxisGroups(AQVList<McPocketAxisInfo*>& groups);
     void NumberLargestAxisGroups(AQVList<McPocketAxisInfo*>& groups, int field);
+
+    // --- Pocket pair merging -------------------------------------------------------------------
+    // 1 when a kind-9 pocket was made of the opposed pair (the merge option on, no machining axis).
+    int MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPocketFeature* q, AQVList<QVMcPocketFeature*>& features);
+    // 1 when the two opening faces close one straight opening whose walls P holds, no blend lines
+    // it and no other pocket lies in the box the two openings span.
+    int IsThroughPocketPair(const AQVList<int>& openings, QVMcPocketFeature* p, QVMcPocketFeature* q,
+                            const AQVList<QVMcPocketFeature*>& features);
+    int HaveMatchingNeighbours(const AQVList<int>& openings);
+    int IsPairBoxOccupied(const AQVList<int>& openings, QVMcPocketFeature* p, QVMcPocketFeature* q,
+                          const AQVList<QVMcPocketFeature*>& features);
+    // Takes the pockets owning the faces out of the list and off their faces (into dropped when
+    // given; the caller deletes them).
+    void DropFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features,
+                         AQVList<QVMcPocketFeature*>* dropped = nullptr);
+    // The walls behind the face's single inner loop (and the blends crossed); 0 when a walk fails.
+    int CollectOpeningWalls(const QVFace& face, AQVList<int>& walls);
 
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;

@@ -60,6 +60,15 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 
+// --- Through openings -------------------------------------------------------------------------
+enum class Opening {
+    Plain,      // the opening [5, 15]^2 through the block, sharp edges
+    BlendedRim, // the same opening, its edges at the top and at the bottom rounded with radius 1
+    TwoHoles,   // the openings [3, 8] x [5, 15] and [12, 17] x [5, 15] instead
+};
+// The block [0, 20]^2 x [0, 10] with a straight opening through it from top to bottom.
+Part MakeThroughOpening(Opening opening, bool nurbs);
+
 using pockettest::Ints;
 using pockettest::Items;
 
