@@ -127,7 +127,7 @@ void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>& loop
     }
     // The scan is over: the dropped pockets that no longer belong to the run go.
     for (int i = 0; i < dropped.GetCount(); ++i)
-        if (features.Find(dropped[i]) < 0)
+        if (!features.Find(dropped[i]))
             delete dropped[i];
 }
 
@@ -362,7 +362,7 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
                 CflFeature* x = nullptr;
                 int mark = 0;
                 const QVCoEdge r = m_context.GetCoEdgeAcrossBlend(QVCoEdge(loop[i]), x, mark);
-                if (x && !r.IsNull() && walls.Find(r.GetFace().GetTag()) >= 0) {
+                if (x && !r.IsNull() && walls.Find(r.GetFace().GetTag())) {
                     candidate.TeeBlendsB.AddUnique(x);
                     found = 1;
                 }

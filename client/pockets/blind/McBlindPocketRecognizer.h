@@ -401,6 +401,20 @@ public:
     // The walls behind the face's single inner loop (and the blends crossed); 0 when a walk fails.
     int CollectOpeningWalls(const QVFace& face, AQVList<int>& walls);
 
+    // --- Services to the second half and the bottom-sheet pocket -----------------------------------
+    // The wall steps of a kind-1 pocket from a rim chain with extra wall faces; the caller makes
+    // the pocket from the candidate.
+    void CompleteKindOneCandidate(McPocketRecord* candidate, const QVTagList& chain, const AQVList<int>& extraWalls);
+    // The one pocket (kind 1) of a bottom face that carries a sheet copy of itself, built from the
+    // sheet's edge maps; empty for a null record or when the candidate is refused.
+    AQVList<QVMcPocketFeature*> BuildSheetPocket(McPocketBottomFace* record);
+    void CollectSheetWalls(McPocketBottomFace& record, McPocketRecord& candidate);
+    // Cylinders and cones that join a wall short of neighbours to another wall or side face join
+    // the walls.
+    void CloseWallRing(McPocketBottomFace& record, McPocketRecord& candidate);
+    void CollectSheetRimBlends(McPocketBottomFace& record, McPocketRecord& candidate);
+    void OrderSheetRimFaces(McPocketBottomFace& record, McPocketRecord& candidate);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
@@ -464,6 +478,20 @@ int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<i
 AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends (without repeats) the values of the record's first map, then of its second.
 void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values);
+// --- Services to the second half ------------------------------------------------------------------
+// 1 when the chain's faces are not all planes of one outward normal (a curved face counts); 0 for
+// an empty chain or one coedge.
+int HasNonParallelRimFaces(McBlindPocketRecognizer& recognizer, const QVTagList& chain);
+// One ray from inside the bottom face along its normal: 1 when it hits the body. The answer and
+// whether the hit lies nearer than the face's box diagonal are kept in the ray caches for the
+// run; a floor around an island fires no ray and keeps nothing.
+int CastBottomFaceRay(McBlindPocketRecognizer& recognizer, McPocketBottomFace& record);
+// The direction of the face's edge along its largest neighbouring fillet (the last of equal radii).
+int GetLargestFilletEdgeDirection(const QVFace& face, QVUnitVector& direction);
+// The floor faces of the run among lists 2 and 7 of the pockets, each once.
+void CollectFloorFacesOfPockets(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& out);
+// A face filter that lets every face through.
+int AcceptAnyFace(int face, int, int, int);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();

@@ -194,8 +194,8 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
             const int before = features.GetCount();
             Merge(MergeSettings(false, false), scanned);
             EXPECT_EQ(features.GetCount(), before);
-            EXPECT_GE(features.Find(p), 0);
-            EXPECT_GE(features.Find(q), 0);
+            EXPECT_EQ(features.Find(p), 1);
+            EXPECT_EQ(features.Find(q), 1);
             EXPECT_EQ(freed.GetCount(), 0);
             EXPECT_EQ(GetPocketFeature(f.walls[0]), p);
             for (int i = 0; i < features.GetCount(); ++i)
