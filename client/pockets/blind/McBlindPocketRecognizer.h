@@ -415,6 +415,35 @@ public:
     void CollectSheetRimBlends(McPocketBottomFace& record, McPocketRecord& candidate);
     void OrderSheetRimFaces(McPocketBottomFace& record, McPocketRecord& candidate);
 
+    // --- Pockets from a rim walk ---------------------------------------------------------------
+    // For each face without a pocket that can be a wall: the best rim chain from its longest rim
+    // coedge, handed to the rim-pocket builder. Always 0.
+    int BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // 1 when the face has convex and concave (or blended) outer edges, no non-convex island edge,
+    // and a first rim coedge (mode 1: one from which the rim walk succeeds).
+    int IsRimStartFace(const QVFace& face, int mode);
+    QVCoEdge FindRimStartCoEdge(const QVFace& face);
+    QVCoEdge FindLongestRimCoEdge(const AQVList<int>& coedges);
+    QVCoEdge FindFirstRimCoEdge(const AQVList<int>& coedges, int mode);
+    // The rim chain through the coedge: backward coedges (reversed), the coedge, forward ones;
+    // 0 with an empty chain when the walk fails or the chain is not valid.
+    int WalkRim(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    // The walk from the coedge opposite; on success the coedge becomes it (smooth 1 when smooth).
+    int WalkOppositeRim(QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain, int& smooth);
+    int WalkRimBackward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    int WalkRimForward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    // 1 when the walk must not enter the face (a face of another pocket it may not cross).
+    int IsRimStopFace(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis);
+    // Makes the pocket of a rim chain and appends it; nonzero when one was made.
+    int BuildRimPocket(const AQVList<int>& chosen, const AQVList<int>& first, const AQVList<int>& second,
+                       const QVUnitVector& axis, AQVList<QVMcPocketFeature*>& features);
+    // The coedge opposite on its face, followed across smooth edges (nearest 1: the nearest).
+    QVCoEdge OppositeRimCoEdge(const QVCoEdge& coedge, int nearest);
+    // A convex or smooth convex coedge whose opposite coedge is one too.
+    int IsRimCoEdge(const QVCoEdge& coedge);
+    // One sense of the walk; the coedges found are appended to found in the order of finding.
+    int WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found, int forward);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
@@ -492,6 +521,29 @@ int GetLargestFilletEdgeDirection(const QVFace& face, QVUnitVector& direction);
 void CollectFloorFacesOfPockets(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& out);
 // A face filter that lets every face through.
 int AcceptAnyFace(int face, int, int, int);
+// --- Rim walk geometry ------------------------------------------------------------------------------
+// The wall direction at the coedge: a cylinder's axis, an extrusion's direction, or the straight
+// direction of a face curved at most one way along a concave edge (parallel to the reference when
+// one is given); oriented by the coedge's in-face normal. 0 for spheres, tori and cones.
+int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference);
+// The turn plane of a rim at the coedge: 0 when had, 1 (origin and null normal) when not.
+int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain, QVPosition& point,
+                    QVUnitVector& normal);
+int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain,
+                           QVPosition& point, QVUnitVector& normal);
+// 1 when the coedge after (before) the given one continues the rim in the turning sense with the
+// same edge code; a coedge along the axis is stepped over.
+int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                        const QVUnitVector& axis);
+int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                         const QVUnitVector& axis);
+// 1 when the two coedges, joined and seen along the axis, turn both ways.
+int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
+// 0 for one coedge or fewer and for a chain on one planar face.
+int IsValidRimChain(const AQVList<int>& chain);
+double LengthOfCoEdges(const AQVList<int>& coedges);
+int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other);
+int IsBlockedRimStep(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge& other);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();

@@ -217,4 +217,8 @@ Part MakeThroughOpening(Opening opening, bool nurbs) {
     return Part();
 }
 
+Part MakeOpenSlot(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11)), nurbs);
+}
+
 } // namespace blindtest

@@ -68,6 +68,9 @@ enum class Opening {
 };
 // The block [0, 20]^2 x [0, 10] with a straight opening through it from top to bottom.
 Part MakeThroughOpening(Opening opening, bool nurbs);
+// The block with the slot [5, 15] x [5, 20] cut through its whole height: three walls (y = 5,
+// x = 5, x = 15) meeting at two concave vertical corners, open at the top, the bottom and y = 20.
+Part MakeOpenSlot(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;
