@@ -20,18 +20,18 @@ AQVOrderedMap<int, int> g_mergedPocketIds;
 
 namespace {
 
-int IsPlanar(int face) {
+int PairIsPlanar(int face) {
     return face != 0 && GetFaceSurfaceKind(QVFace(face)) == 0 ? 1 : 0;
 }
 
-AQVList<int> WallsAndBottoms(const QVMcPocketFeature* pocket) {
+AQVList<int> PairWallsAndBottoms(const QVMcPocketFeature* pocket) {
     AQVList<int> faces;
     if (pocket)
         pocket->CollectFaceLists1And4(faces);
     return faces;
 }
 
-AQVList<int> OpeningFaces(const QVMcPocketFeature* pocket) {
+AQVList<int> PairOpeningFaces(const QVMcPocketFeature* pocket) {
     AQVList<int> faces;
     if (pocket)
         pocket->AppendFaceLists5And6(faces);
@@ -39,7 +39,7 @@ AQVList<int> OpeningFaces(const QVMcPocketFeature* pocket) {
 }
 
 // The coedges of the face's outer loop and of each inner loop, loop by loop.
-QVTagList OuterCoEdges(const QVFace& face) {
+QVTagList PairOuterCoEdges(const QVFace& face) {
     QVTagList coedges;
     const QVLoop outer = face.GetOuterLoop();
     if (!outer.IsNull())
@@ -47,7 +47,7 @@ QVTagList OuterCoEdges(const QVFace& face) {
     return coedges;
 }
 
-std::vector<QVTagList> InnerLoopCoEdges(const QVFace& face) {
+std::vector<QVTagList> PairInnerLoopCoEdges(const QVFace& face) {
     std::vector<QVTagList> loops;
     QVTagList inner;
     GetFaceOuterInnerLoops(face, nullptr, &inner);
@@ -59,13 +59,13 @@ std::vector<QVTagList> InnerLoopCoEdges(const QVFace& face) {
     return loops;
 }
 
-double Area(int face) {
+double PairArea(int face) {
     return QVFace(face).GetArea(0.1);
 }
 
 // Every coedge of the face's outer loop is convex or smooth convex; an empty loop fails.
-int HasConvexOuterLoop(const QVFace& face) {
-    const QVTagList coedges = OuterCoEdges(face);
+int PairHasConvexOuterLoop(const QVFace& face) {
+    const QVTagList coedges = PairOuterCoEdges(face);
     if (coedges.num_entry() == 0)
         return 0;
     for (int i = 0; i < coedges.num_entry(); ++i) {
@@ -78,7 +78,7 @@ int HasConvexOuterLoop(const QVFace& face) {
 
 // The interval [lo, hi] of two ranges' overlap counts as empty when it is shorter than QV_RESABS
 // or inverted.
-int IsThinOverlap(double lowA, double highA, double lowB, double highB) {
+int PairIsThinOverlap(double lowA, double highA, double lowB, double highB) {
     const double low = std::max(lowA, lowB);
     const double high = std::min(highA, highB);
     return high < low + QV_RESABS ? 1 : 0;
@@ -101,14 +101,14 @@ void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>& loop
         QVMcPocketFeature* p = loops[i];
         if (!p)
             continue;
-        const AQVList<int> w = WallsAndBottoms(p);
+        const AQVList<int> w = PairWallsAndBottoms(p);
         for (int j = i + 1; j < n; ++j) {
             QVMcPocketFeature* q = loops[j];
             if (!q)
                 continue;
-            if (!w.ContainsAll(WallsAndBottoms(q)))
+            if (!w.ContainsAll(PairWallsAndBottoms(q)))
                 continue;
-            AQVList<int> openings = OpeningFaces(p);
+            AQVList<int> openings = PairOpeningFaces(p);
             q->AppendFaceLists5And6(openings);
             if (MergeOpposedPocketPair(p, q, features)) {
                 DropFacePockets(openings, features, &dropped);
@@ -149,19 +149,19 @@ int McBlindPocketRecognizer::IsThroughPocketPair(const AQVList<int>& openings, Q
                                                  QVMcPocketFeature* q, const AQVList<QVMcPocketFeature*>& features) {
     if (openings.GetCount() != 2 || !p)
         return 0;
-    const AQVList<int> walls = WallsAndBottoms(p);
+    const AQVList<int> walls = PairWallsAndBottoms(p);
     for (int i = 0; i < walls.GetCount(); ++i) {
         CflFeature* blend = nullptr;
         const int isBlend = m_context.GetFaceCflFeature(walls[i], blend) && blend ? 1 : 0;
-        if (!isBlend && !IsPlanar(walls[i]))
+        if (!isBlend && !PairIsPlanar(walls[i]))
             return 0;
     }
     const int a = openings[0];
     const int b = openings[1];
-    if (!IsPlanar(a) || !IsPlanar(b))
+    if (!PairIsPlanar(a) || !PairIsPlanar(b))
         return 0;
-    const double areaA = Area(a);
-    const double areaB = Area(b);
+    const double areaA = PairArea(a);
+    const double areaB = PairArea(b);
     if (!(areaA < areaB + QV_RESABS && areaA > areaB - QV_RESABS))
         return 0;
     for (int k = 0; k < 2; ++k) {
@@ -199,7 +199,7 @@ int McBlindPocketRecognizer::IsThroughPocketPair(const AQVList<int>& openings, Q
     // No blend lines the opening: across every inner-loop edge lies the face the blend-aware
     // crossing reaches.
     for (int k = 0; k < 2; ++k) {
-        for (const QVTagList& loop : InnerLoopCoEdges(QVFace(openings[k]))) {
+        for (const QVTagList& loop : PairInnerLoopCoEdges(QVFace(openings[k]))) {
             for (int i = 0; i < loop.num_entry(); ++i) {
                 const QVCoEdge c(loop[i]);
                 CflFeature* x = nullptr;
@@ -218,7 +218,7 @@ int McBlindPocketRecognizer::HaveMatchingNeighbours(const AQVList<int>& openings
         return 0;
     AQVList<int> neighbours[2];
     for (int k = 0; k < 2; ++k) {
-        const QVTagList coedges = OuterCoEdges(QVFace(openings[k]));
+        const QVTagList coedges = PairOuterCoEdges(QVFace(openings[k]));
         for (int i = 0; i < coedges.num_entry(); ++i) {
             const QVCoEdge c(coedges[i]);
             CflFeature* x = nullptr;
@@ -233,12 +233,12 @@ int McBlindPocketRecognizer::HaveMatchingNeighbours(const AQVList<int>& openings
     if (neighbours[0].GetCount() != neighbours[1].GetCount())
         return 0;
     for (int i = 0; i < neighbours[0].GetCount(); ++i) {
-        if (!IsPlanar(neighbours[0][i]))
+        if (!PairIsPlanar(neighbours[0][i]))
             return 0;
         const QVUnitVector m = QVFace(neighbours[0][i]).GetPlaneNormal();
         int matched = 0;
         for (int j = 0; j < neighbours[1].GetCount() && !matched; ++j) {
-            if (!IsPlanar(neighbours[1][j]))
+            if (!PairIsPlanar(neighbours[1][j]))
                 return 0;
             const QVUnitVector o = QVFace(neighbours[1][j]).GetPlaneNormal();
             matched = std::fabs(m.x() - o.x()) < QV_RESABS && std::fabs(m.y() - o.y()) < QV_RESABS &&
@@ -267,7 +267,7 @@ int McBlindPocketRecognizer::IsPairBoxOccupied(const AQVList<int>& openings, QVM
         const QVMcPocketFeature* r = features[i];
         if (!r || r == ownerA || r == ownerB || r == p || r == q)
             continue;
-        const AQVList<int> faces = WallsAndBottoms(r);
+        const AQVList<int> faces = PairWallsAndBottoms(r);
         QVBox box;
         int any = 0;
         for (int k = 0; k < faces.GetCount(); ++k) {
@@ -279,9 +279,9 @@ int McBlindPocketRecognizer::IsPairBoxOccupied(const AQVList<int>& openings, QVM
         }
         if (!any)
             continue;
-        if (IsThinOverlap(box.x_range().low(), box.x_range().high(), joint.x_range().low(), joint.x_range().high()) ||
-            IsThinOverlap(box.y_range().low(), box.y_range().high(), joint.y_range().low(), joint.y_range().high()) ||
-            IsThinOverlap(box.z_range().low(), box.z_range().high(), joint.z_range().low(), joint.z_range().high()))
+        if (PairIsThinOverlap(box.x_range().low(), box.x_range().high(), joint.x_range().low(), joint.x_range().high()) ||
+            PairIsThinOverlap(box.y_range().low(), box.y_range().high(), joint.y_range().low(), joint.y_range().high()) ||
+            PairIsThinOverlap(box.z_range().low(), box.z_range().high(), joint.z_range().low(), joint.z_range().high()))
             continue;
         return 1;
     }
@@ -289,7 +289,7 @@ int McBlindPocketRecognizer::IsPairBoxOccupied(const AQVList<int>& openings, QVM
 }
 
 int McBlindPocketRecognizer::CollectOpeningWalls(const QVFace& face, AQVList<int>& walls) {
-    const std::vector<QVTagList> loops = InnerLoopCoEdges(face);
+    const std::vector<QVTagList> loops = PairInnerLoopCoEdges(face);
     if (loops.size() != 1)
         return 0;
     const QVTagList& loop = loops[0];
@@ -327,21 +327,21 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
     m_settings.GetTurnAxis(axis, axisPoint);
     if (axis % axis != 0.0)
         return 0;
-    if (!WallsAndBottoms(p).ContainsAll(WallsAndBottoms(q)))
+    if (!PairWallsAndBottoms(p).ContainsAll(PairWallsAndBottoms(q)))
         return 0;
-    const AQVList<int> openP = OpeningFaces(p);
-    const AQVList<int> openQ = OpeningFaces(q);
+    const AQVList<int> openP = PairOpeningFaces(p);
+    const AQVList<int> openQ = PairOpeningFaces(q);
     if (openP.GetCount() == 0 || openQ.GetCount() == 0)
         return 0;
     const int a = openP[0];
     const int b = openQ[0];
-    if (!IsPlanar(a) || !IsPlanar(b) || QVFace(a).GetNumInnerLoops() != 1 || QVFace(b).GetNumInnerLoops() != 1)
+    if (!PairIsPlanar(a) || !PairIsPlanar(b) || QVFace(a).GetNumInnerLoops() != 1 || QVFace(b).GetNumInnerLoops() != 1)
         return 0;
-    const int smaller = Area(a) > Area(b) + QV_RESABS ? b : a;
-    if (!HasConvexOuterLoop(QVFace(smaller)))
+    const int smaller = PairArea(a) > PairArea(b) + QV_RESABS ? b : a;
+    if (!PairHasConvexOuterLoop(QVFace(smaller)))
         return 0;
     const int other = a != smaller ? a : (b != smaller ? b : 0);
-    if (other == 0 || !HasConvexOuterLoop(QVFace(other)))
+    if (other == 0 || !PairHasConvexOuterLoop(QVFace(other)))
         return 0;
     AQVList<int> walls;
     if (!CollectOpeningWalls(QVFace(smaller), walls))
@@ -352,11 +352,11 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
     candidate.TeeFlag = 1;
     candidate.WallFaces = walls;
     candidate.SecondDirection =
-        QVFace(Area(smaller) > Area(other) + QV_RESABS ? other : smaller).GetPlaneNormal();
+        QVFace(PairArea(smaller) > PairArea(other) + QV_RESABS ? other : smaller).GetPlaneNormal();
     const int ends[2] = {smaller, other};
     for (int k = 0; k < 2; ++k) {
         // The blends along the inner loops that lead to a wall; the first loop with one ends the face.
-        for (const QVTagList& loop : InnerLoopCoEdges(QVFace(ends[k]))) {
+        for (const QVTagList& loop : PairInnerLoopCoEdges(QVFace(ends[k]))) {
             int found = 0;
             for (int i = 0; i < loop.num_entry(); ++i) {
                 CflFeature* x = nullptr;
@@ -371,7 +371,7 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
                 break;
         }
         // The blends along the outer loop and the faces reached across it.
-        const QVTagList outer = OuterCoEdges(QVFace(ends[k]));
+        const QVTagList outer = PairOuterCoEdges(QVFace(ends[k]));
         for (int i = 0; i < outer.num_entry(); ++i) {
             CflFeature* x = nullptr;
             int mark = 0;

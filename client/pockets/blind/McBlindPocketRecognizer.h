@@ -444,6 +444,38 @@ public:
     // One sense of the walk; the coedges found are appended to found in the order of finding.
     int WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found, int forward);
 
+    // --- Rim extent and kind-7 probe pockets --------------------------------------------------------
+    // How far the chain's faces reach along the direction, with the extreme positions and the
+    // rim coedges at the low and high ends; 0 with both positions at the origin when a concave
+    // edge of a face blocks the probe.
+    double MeasureRimExtent(const AQVList<int>& chain, const QVUnitVector& direction, QVPosition& low,
+                            QVPosition& high, AQVList<int>& lowEnds, AQVList<int>& highEnds);
+    // The rim coedges of the face through the position (emptied first).
+    void CollectExtremeCoEdges(const QVFace& face, const QVUnitVector& direction, const QVPosition& position,
+                               AQVList<int>& out);
+    int FindBlockingDistance(const QVPosition& first, const QVPosition& second, const AQVList<int>& chain,
+                             double& distance);
+    // 1 when a concave edge of the coedge's face crosses the probe within the coedge's span.
+    int IsProbeBlockedAtCoEdge(const QVPosition& first, const QVPosition& second, const QVCoEdge& coedge);
+    // Takes the coedges of convex cylinder or cone faces at either end out of the chain.
+    void TrimConvexEndFaces(AQVList<int>& chain);
+    // One kind-7 pocket from the wall face along the direction (from the rim coedge at the start
+    // position when one is given); 1 with the feature when it was made.
+    int BuildProbePocket(const QVFace& face, const QVUnitVector& direction, QVMcPocketFeature*& feature,
+                         const QVPosition* start);
+    QVCoEdge FindRimStartAlong(const QVFace& face, const QVUnitVector& direction);
+    QVCoEdge FindRimStartAt(const QVFace& face, const QVPosition& position);
+    // Probe pockets from the ends of the largest fillets along the faces' concave edges.
+    void BuildBlendEndPockets(const AQVList<int>& faces, const AQVList<int>& excluded, AQVList<int>& used,
+                              AQVList<QVMcPocketFeature*>& features);
+    int CollectBlendEndProbes(const QVFace& face, AQVList<QVUnitVector*>& directions,
+                              AQVList<QVPosition*>& positions);
+    void AddEdgeEndProbes(const QVFace& face, const AQVList<int>& blends, AQVList<QVPosition*>& positions,
+                          AQVList<QVUnitVector*>& directions);
+    void CollectEqualRadiusBlends(double radius, int largest, const AQVList<int>& blends, AQVList<int>& out);
+    int AttachPocketMarks(const AQVList<QVMcPocketFeature*>& features);
+    void FreeProbes(AQVList<QVPosition*>& positions, AQVList<QVUnitVector*>& directions);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;

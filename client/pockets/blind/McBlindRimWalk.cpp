@@ -19,22 +19,22 @@
 
 namespace {
 
-int Code(const QVCoEdge& c) {
+int WalkCode(const QVCoEdge& c) {
     if (c.IsNull())
         return 8;
     return QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
 }
 
-int IsRimCode(int code) {
+int WalkIsRimCode(int code) {
     return code == 0 || code == 2 ? 1 : 0;
 }
 
-int IsConcaveCode(int code) {
+int WalkIsConcaveCode(int code) {
     return code == 1 || code == 3 ? 1 : 0;
 }
 
 // The coedges of the coedge's loop, in loop order, and its index there.
-std::vector<int> LoopOf(const QVCoEdge& c, int& index) {
+std::vector<int> WalkLoopOf(const QVCoEdge& c, int& index) {
     std::vector<int> out;
     index = -1;
     QVTagList tags;
@@ -47,76 +47,76 @@ std::vector<int> LoopOf(const QVCoEdge& c, int& index) {
     return out;
 }
 
-QVCoEdge Step(const QVCoEdge& c, int forward) {
+QVCoEdge WalkStep(const QVCoEdge& c, int forward) {
     int i = 0;
-    const std::vector<int> loop = LoopOf(c, i);
+    const std::vector<int> loop = WalkLoopOf(c, i);
     if (i < 0 || loop.empty())
         return QVCoEdge();
     const int n = static_cast<int>(loop.size());
     return QVCoEdge(loop[(i + (forward ? 1 : n - 1)) % n]);
 }
 
-double Length(const QVVector& v) {
+double WalkLength(const QVVector& v) {
     return std::sqrt(v % v);
 }
 
 // The position projected onto the plane through the point perpendicular to the axis.
-QVPosition Project(const QVPosition& p, const QVPosition& point, const QVUnitVector& axis) {
+QVPosition WalkProject(const QVPosition& p, const QVPosition& point, const QVUnitVector& axis) {
     const QVVector d = p - point;
     return p - axis * (d % axis);
 }
 
-int SimplifiedType(const QVFace& face) {
+int WalkSimplifiedType(const QVFace& face) {
     int type = 7;
     int cached = 0;
     face.GetSimplifiedSurfaceType(type, cached);
     return type;
 }
 
-int IsPlanarFace(const QVFace& face) {
+int WalkIsPlanarFace(const QVFace& face) {
     return GetFaceSurfaceKind(face) == 0 ? 1 : 0;
 }
 
 // The coedge beyond an axis-parallel step of the rim, in the walking sense.
-QVCoEdge RimStepOver(const QVCoEdge& step, int forward) {
-    return Step(step, forward);
+QVCoEdge WalkRimStepOver(const QVCoEdge& step, int forward) {
+    return WalkStep(step, forward);
 }
 
 // The walking test shared by both senses: 1 when the coedge that follows current in the walking
 // sense continues the rim in the sense of the turn plane, with the same edge code.
-int ContinuesRim(const QVCoEdge& current, const QVUnitVector& n, const QVPosition& p, const QVUnitVector& axis,
+int WalkContinuesRim(const QVCoEdge& current, const QVUnitVector& n, const QVPosition& p, const QVUnitVector& axis,
                  int forward) {
     if (current.IsNull() || (n % n) == 0.0)
         return 0;
-    const QVCoEdge next = Step(current, forward);
+    const QVCoEdge next = WalkStep(current, forward);
     if (next.IsNull())
         return 0;
     const QVFace face = current.GetFace();
     QVCoEdge used = next;
     QVCoEdge stepOver;
-    const int planar = IsPlanarFace(face);
+    const int planar = WalkIsPlanarFace(face);
     const QVPosition origin = planar ? current.GetMidPos() : p;
-    QVPosition a = Project(GetCoEdgeStartPos(used), origin, axis);
-    QVPosition e = Project(GetCoEdgeEndPos(used), origin, axis);
-    if (Length(e - a) < QV_RESABS) {
-        stepOver = RimStepOver(next, forward);
+    QVPosition a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
+    QVPosition e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
+    if (WalkLength(e - a) < QV_RESABS) {
+        stepOver = WalkRimStepOver(next, forward);
         if (stepOver.IsNull())
             return 0;
         used = stepOver;
-        a = Project(GetCoEdgeStartPos(used), origin, axis);
-        e = Project(GetCoEdgeEndPos(used), origin, axis);
+        a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
+        e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
     }
     int result = 0;
     if (planar) {
         result = normalise(e - a) % n > 1e-11 ? 1 : 0;
     } else {
-        const QVPosition b = Project(used.GetMidPos(), origin, axis);
+        const QVPosition b = WalkProject(used.GetMidPos(), origin, axis);
         result = normalise((a - p) * (b - p)) % n < -1e-11 || normalise((b - p) * (e - p)) % n < -1e-11 ? 0 : 1;
     }
     if (result == 1) {
-        if (Code(next) != Code(current))
+        if (WalkCode(next) != WalkCode(current))
             return 0;
-        if (!stepOver.IsNull() && Code(stepOver) != Code(current))
+        if (!stepOver.IsNull() && WalkCode(stepOver) != WalkCode(current))
             return 0;
     }
     return result;
@@ -126,14 +126,14 @@ int ContinuesRim(const QVCoEdge& current, const QVUnitVector& n, const QVPositio
 // (the rim goes on the way the coedge runs); on a curved face the point on the face's axis (or
 // its centre of curvature) level with the midpoint and the sense in which the coedge turns about
 // it. 1 when both were had.
-int RimTurnPlane(const QVCoEdge& c, const QVUnitVector& axis, QVPosition& point, QVUnitVector& normal) {
+int WalkRimTurnPlane(const QVCoEdge& c, const QVUnitVector& axis, QVPosition& point, QVUnitVector& normal) {
     point = QVPosition(0, 0, 0);
     normal = QVUnitVector();
     if (c.IsNull())
         return 0;
     const QVFace face = c.GetFace();
     const QVPosition mid = c.GetMidPos();
-    if (IsPlanarFace(face)) {
+    if (WalkIsPlanarFace(face)) {
         const QVUnitVector t = c.GetMidTangent();
         const QVVector across = t - axis * (t % axis);
         normal = normalise(across);
@@ -160,26 +160,26 @@ int RimTurnPlane(const QVCoEdge& c, const QVUnitVector& axis, QVPosition& point,
             return 0;
         centre = mid - QVVector(n) * (1.0 / k);
     }
-    point = Project(centre, mid, axis);
-    const QVPosition s = Project(GetCoEdgeStartPos(c), mid, axis);
-    const QVPosition e = Project(GetCoEdgeEndPos(c), mid, axis);
-    const QVPosition m = Project(mid, mid, axis);
+    point = WalkProject(centre, mid, axis);
+    const QVPosition s = WalkProject(GetCoEdgeStartPos(c), mid, axis);
+    const QVPosition e = WalkProject(GetCoEdgeEndPos(c), mid, axis);
+    const QVPosition m = WalkProject(mid, mid, axis);
     QVVector turn = (s - point) * (m - point);
-    if (Length(turn) < 1e-8)
+    if (WalkLength(turn) < 1e-8)
         turn = (m - point) * (e - point);
     normal = normalise(turn);
     return (normal % normal) > 0.0 ? 1 : 0;
 }
 
 // Samples of the coedge from start to end: its ends, with its middle when the edge is curved.
-void SampleCoEdge(const QVCoEdge& c, std::vector<QVPosition>& points) {
+void WalkSampleCoEdge(const QVCoEdge& c, std::vector<QVPosition>& points) {
     points.push_back(GetCoEdgeStartPos(c));
     if (GetEdgeCurveKind(c.GetEdge()) != 0)
         points.push_back(c.GetMidPos());
     points.push_back(GetCoEdgeEndPos(c));
 }
 
-int IsBlendFace(const QVFace& face) {
+int WalkIsBlendFace(const QVFace& face) {
     McPocketRecognitionContext context;
     CflFeature* blend = nullptr;
     const int found = context.GetFaceCflFeature(face.GetTag(), blend) && blend ? 1 : 0;
@@ -187,7 +187,7 @@ int IsBlendFace(const QVFace& face) {
     return found;
 }
 
-int HasNonConvexInnerEdge(const QVFace& face) {
+int WalkHasNonConvexInnerEdge(const QVFace& face) {
     QVFaceUtil util;
     return util.FaceHasNonConvexInnerEdge(face.GetTag());
 }
@@ -196,35 +196,35 @@ int HasNonConvexInnerEdge(const QVFace& face) {
 
 int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&, QVPosition& point,
                     QVUnitVector& normal) {
-    return RimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
+    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
 }
 
 int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&,
                            QVPosition& point, QVUnitVector& normal) {
-    return RimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
+    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
 }
 
 int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
                         const QVUnitVector& axis) {
-    return ContinuesRim(current, normal, point, axis, 1);
+    return WalkContinuesRim(current, normal, point, axis, 1);
 }
 
 int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
                          const QVUnitVector& axis) {
-    return ContinuesRim(current, normal, point, axis, 0);
+    return WalkContinuesRim(current, normal, point, axis, 0);
 }
 
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis) {
     std::vector<QVPosition> points;
-    SampleCoEdge(first, points);
-    SampleCoEdge(second, points);
+    WalkSampleCoEdge(first, points);
+    WalkSampleCoEdge(second, points);
     if (points.empty())
         return 0;
     const QVPosition origin = points[0];
     std::vector<QVPosition> polyline;
     for (const QVPosition& p : points) {
-        const QVPosition q = Project(p, origin, axis);
-        if (polyline.empty() || Length(q - polyline.back()) > QV_RESABS)
+        const QVPosition q = WalkProject(p, origin, axis);
+        if (polyline.empty() || WalkLength(q - polyline.back()) > QV_RESABS)
             polyline.push_back(q);
     }
     QVVector reference;
@@ -232,7 +232,7 @@ int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnit
     for (std::size_t i = 0; i + 2 < polyline.size(); ++i) {
         const QVVector cross = (polyline[i + 1] - polyline[i]) * (polyline[i + 2] - polyline[i + 1]);
         if (!haveReference) {
-            if (Length(cross) > 1e-8) {
+            if (WalkLength(cross) > 1e-8) {
                 reference = cross;
                 haveReference = 1;
             }
@@ -248,7 +248,7 @@ int IsValidRimChain(const AQVList<int>& chain) {
     if (chain.GetCount() <= 1)
         return 0;
     const QVFace first = QVCoEdge(chain[0]).GetFace();
-    if (!IsPlanarFace(first))
+    if (!WalkIsPlanarFace(first))
         return 1;
     for (int i = 1; i < chain.GetCount(); ++i)
         if (QVCoEdge(chain[i]).GetFace() != first)
@@ -266,9 +266,9 @@ double LengthOfCoEdges(const AQVList<int>& coedges) {
 int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other) {
     if (coedge.IsNull() || other.IsNull())
         return 0;
-    const double after = Step(coedge, 1).GetLength();
-    const double before = Step(coedge, 0).GetLength();
-    const double d = Length(coedge.GetMidPos() - other.GetMidPos());
+    const double after = WalkStep(coedge, 1).GetLength();
+    const double before = WalkStep(coedge, 0).GetLength();
+    const double d = WalkLength(coedge.GetMidPos() - other.GetMidPos());
     if (std::fabs(after - before) <= 1e-8)
         return d <= after + 1e-8 ? 1 : 0;
     return d <= 20.0 * after + 1e-8 ? 1 : 0;
@@ -283,7 +283,7 @@ int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, co
     if (coedge.IsNull())
         return 0;
     const QVFace face = coedge.GetFace();
-    const int type = SimplifiedType(face);
+    const int type = WalkSimplifiedType(face);
     if (type == 2 || type == 3)
         return 0;
     const QVPosition mid = coedge.GetMidPos();
@@ -326,7 +326,7 @@ int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, co
         loop.GetCoEdges(outer);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);
-        if (!IsConcaveCode(Code(c)))
+        if (!WalkIsConcaveCode(WalkCode(c)))
             continue;
         QVVector e1;
         QVVector e2;
@@ -350,7 +350,7 @@ int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, co
         return 1;
     }
     const QVFace across = GetPartnerCoEdge(coedge).GetFace();
-    if (!across.IsNull() && IsPlanarFace(across)) {
+    if (!across.IsNull() && WalkIsPlanarFace(across)) {
         const QVUnitVector m = across.GetPlaneNormal();
         if (std::fabs(n % m) < QV_RESABS) {
             direction = orient(m);
@@ -367,10 +367,10 @@ QVCoEdge McBlindPocketRecognizer::OppositeRimCoEdge(const QVCoEdge& coedge, int 
 }
 
 int McBlindPocketRecognizer::IsRimCoEdge(const QVCoEdge& coedge) {
-    if (!IsRimCode(Code(coedge)))
+    if (!WalkIsRimCode(WalkCode(coedge)))
         return 0;
     const QVCoEdge opposite = OppositeRimCoEdge(coedge, 0);
-    return !opposite.IsNull() && IsRimCode(Code(opposite)) ? 1 : 0;
+    return !opposite.IsNull() && WalkIsRimCode(WalkCode(opposite)) ? 1 : 0;
 }
 
 int McBlindPocketRecognizer::IsRimStartFace(const QVFace& face, int mode) {
@@ -392,7 +392,7 @@ int McBlindPocketRecognizer::IsRimStartFace(const QVFace& face, int mode) {
         if (!concave && m_context.ResolveBlendedConcaveEdge(c, r, x, n, 1, 1))
             concave = 1;
     }
-    if (!convex || !concave || HasNonConvexInnerEdge(face))
+    if (!convex || !concave || WalkHasNonConvexInnerEdge(face))
         return 0;
     AQVList<int> coedges;
     for (int i = 0; i < outer.num_entry(); ++i)
@@ -468,12 +468,12 @@ int McBlindPocketRecognizer::WalkRim(const QVCoEdge& coedge, const QVUnitVector&
 int McBlindPocketRecognizer::WalkOppositeRim(QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain,
                                              int& smooth) {
     const QVCoEdge opposite = OppositeRimCoEdge(coedge, 0);
-    if (opposite.IsNull() || !IsRimCode(Code(opposite)))
+    if (opposite.IsNull() || !WalkIsRimCode(WalkCode(opposite)))
         return 0;
     const int result = WalkRim(opposite, axis, chain);
     if (result == 1) {
         coedge = opposite;
-        if (Code(opposite) == 2)
+        if (WalkCode(opposite) == 2)
             smooth = 1;
     }
     return result;
@@ -481,8 +481,8 @@ int McBlindPocketRecognizer::WalkOppositeRim(QVCoEdge& coedge, const QVUnitVecto
 
 int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found,
                                               int forward) {
-    const int startCode = Code(start);
-    if (!IsRimCode(startCode))
+    const int startCode = WalkCode(start);
+    if (!WalkIsRimCode(startCode))
         return 0;
     QVCoEdge current = start;
     QVPosition point;
@@ -490,32 +490,32 @@ int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUni
     int havePlane = 0;
     // Bounded by the faces' coedges: a rim that does not close stops at a repeat or a stop face.
     for (int guard = 0; guard < 100000; ++guard) {
-        const QVCoEdge beyond = Step(current, forward);
+        const QVCoEdge beyond = WalkStep(current, forward);
         if (!havePlane)
-            havePlane = RimTurnPlane(current, axis, point, normal);
-        if (havePlane && ContinuesRim(current, normal, point, axis, forward)) {
+            havePlane = WalkRimTurnPlane(current, axis, point, normal);
+        if (havePlane && WalkContinuesRim(current, normal, point, axis, forward)) {
             current = beyond;
         } else {
             havePlane = 0;
             const QVCoEdge previous = current;
             const QVFace f = beyond.GetFace();
-            current = Step(GetPartnerCoEdge(beyond), forward);
+            current = WalkStep(GetPartnerCoEdge(beyond), forward);
             const QVFace g = current.GetFace();
             QVUnitVector wall;
-            if (IsRimStopFace(g, current, axis) || HasNonConvexInnerEdge(g) ||
+            if (IsRimStopFace(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
                 !GetWallDirectionAtCoEdge(current, wall, &axis) || parallel(wall, axis) == 0)
                 break;
             const QVCoEdge h = GetCoEdgeBetweenFaces(f, g, nullptr);
             if (h.IsNull())
                 break;
             int last = 0;
-            if (!IsConcaveCode(Code(h))) {
-                if (!IsBlendFace(g))
+            if (!WalkIsConcaveCode(WalkCode(h))) {
+                if (!WalkIsBlendFace(g))
                     break;
                 last = 1;
             }
             if (parallel(h.GetMidTangent(), axis) != 0) {
-                if (Code(current) != startCode)
+                if (WalkCode(current) != startCode)
                     break;
                 if (!last && (forward ? RimTurnsBothWays(previous, current, axis)
                                       : RimTurnsBothWays(current, previous, axis)))
@@ -554,7 +554,7 @@ int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& c
     QVMcPocketFeature* pocket = mark ? mark->GetFeature() : nullptr;
     if (!pocket)
         return 0;
-    if (SimplifiedType(face) != 0 || IsConcaveCode(Code(current)))
+    if (WalkSimplifiedType(face) != 0 || WalkIsConcaveCode(WalkCode(current)))
         return 1;
     AQVList<int> allowed(pocket->GetFaceList2());
     if (allowed.GetCount() == 0)
@@ -562,7 +562,7 @@ int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& c
     if (!allowed.Find(face.GetTag()))
         return 1;
     const QVCoEdge q = OppositeRimCoEdge(current, 1);
-    if (IsConcaveCode(Code(q))) {
+    if (WalkIsConcaveCode(WalkCode(q))) {
         if (parallel(q.GetMidTangent(), axis) == 0 && IsNearRimStep(current, q))
             return 1;
     } else if (IsBlockedRimStep(face, current, q)) {

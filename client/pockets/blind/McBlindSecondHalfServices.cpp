@@ -16,7 +16,7 @@
 namespace {
 
 // The radius of a constant-radius fillet, else 0.
-double FilletRadius(const CflFeature* feature) {
+double ServiceFilletRadius(const CflFeature* feature) {
     if (!feature || feature->GetType() != 1)
         return 0.0;
     const auto* geom = dynamic_cast<const CflConstEdgeFillet*>(feature->GetGeom());
@@ -125,7 +125,7 @@ int GetLargestFilletEdgeDirection(const QVFace& face, QVUnitVector& direction) {
         const CflFeature* blend = mark ? mark->GetFeature() : nullptr;
         if (!blend || blend->GetType() != 1)
             continue;
-        const double radius = std::fabs(FilletRadius(blend));
+        const double radius = std::fabs(ServiceFilletRadius(blend));
         if (kept == 0 || radius > keptRadius - 1e-8) {
             kept = across;
             keptRadius = radius;

@@ -8,7 +8,7 @@
 
 namespace {
 
-AQVList<int> MapValues(const AQVOrderedMap<int, int>& map) {
+AQVList<int> SheetMapValues(const AQVOrderedMap<int, int>& map) {
     AQVList<int> values;
     auto pos = map.GetStartPosition();
     while (pos) {
@@ -20,12 +20,12 @@ AQVList<int> MapValues(const AQVOrderedMap<int, int>& map) {
     return values;
 }
 
-int ShareEdge(int a, int b) {
+int SheetShareEdge(int a, int b) {
     return a != 0 && b != 0 && !GetCoEdgeBetweenFaces(QVFace(a), QVFace(b), nullptr).IsNull() ? 1 : 0;
 }
 
 // The faces across the straight edges of the face's outer loop, each once.
-AQVList<int> StraightEdgeNeighbours(int face) {
+AQVList<int> SheetStraightEdgeNeighbours(int face) {
     AQVList<int> out;
     QVTagList coedges;
     const QVLoop outer = QVFace(face).GetOuterLoop();
@@ -43,7 +43,7 @@ AQVList<int> StraightEdgeNeighbours(int face) {
 }
 
 // The coedges of the outer loop of the sheet's first face, from its first coedge round to it.
-std::vector<int> SheetLoopCoEdges(const QVBody& sheet) {
+std::vector<int> SheetSheetLoopCoEdges(const QVBody& sheet) {
     std::vector<int> out;
     if (sheet.IsNull())
         return out;
@@ -61,7 +61,7 @@ std::vector<int> SheetLoopCoEdges(const QVBody& sheet) {
 }
 
 // The model face of a sheet edge: its wall face, else its side face; 0 when neither map holds it.
-int SheetEdgeModelFace(const McPocketBottomFace& record, int edge) {
+int SheetSheetEdgeModelFace(const McPocketBottomFace& record, int edge) {
     int face = 0;
     if (record.Map1.Lookup(edge, face) || record.Map2.Lookup(edge, face))
         return face;
@@ -93,8 +93,8 @@ AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBo
 }
 
 void McBlindPocketRecognizer::CollectSheetWalls(McPocketBottomFace& record, McPocketRecord& candidate) {
-    candidate.WallFaces.AddAllUnique(MapValues(record.Map1));
-    candidate.Faces3.AddAllUnique(MapValues(record.Map2));
+    candidate.WallFaces.AddAllUnique(SheetMapValues(record.Map1));
+    candidate.Faces3.AddAllUnique(SheetMapValues(record.Map2));
     CloseWallRing(record, candidate);
 }
 
@@ -108,16 +108,16 @@ void McBlindPocketRecognizer::CloseWallRing(McPocketBottomFace&, McPocketRecord&
         const int s = set[i];
         int touching = 0;
         for (int k = 0; k < set.GetCount(); ++k)
-            if (set[k] != s && ShareEdge(s, set[k]))
+            if (set[k] != s && SheetShareEdge(s, set[k]))
                 ++touching;
         if (touching >= 2)
             continue;
-        const AQVList<int> neighbours = StraightEdgeNeighbours(s);
+        const AQVList<int> neighbours = SheetStraightEdgeNeighbours(s);
         for (int k = 0; k < neighbours.GetCount(); ++k) {
             const int f = neighbours[k];
             if (GetFaceSurfaceKind(QVFace(f)) != 1 || set.Find(f))
                 continue;
-            const AQVList<int> beyond = StraightEdgeNeighbours(f);
+            const AQVList<int> beyond = SheetStraightEdgeNeighbours(f);
             for (int m = 0; m < beyond.GetCount(); ++m) {
                 if (beyond[m] != s && set.Find(beyond[m])) {
                     bridges.AddUnique(f);
@@ -132,7 +132,7 @@ void McBlindPocketRecognizer::CloseWallRing(McPocketBottomFace&, McPocketRecord&
 void McBlindPocketRecognizer::CollectSheetRimBlends(McPocketBottomFace& record, McPocketRecord& candidate) {
     McPocketRecognitionContext context;
     AQVList<CflFeature*> onRim;
-    for (int sheetCoEdge : SheetLoopCoEdges(record.Body)) {
+    for (int sheetCoEdge : SheetSheetLoopCoEdges(record.Body)) {
         int modelCoEdge = 0;
         if (!record.Map4.Lookup(sheetCoEdge, modelCoEdge) || modelCoEdge == 0)
             continue;
@@ -156,8 +156,8 @@ void McBlindPocketRecognizer::OrderSheetRimFaces(McPocketBottomFace& record, McP
     if (floorAndSides.GetCount() == 0)
         return;
     AQVList<int> rim;
-    for (int sheetCoEdge : SheetLoopCoEdges(record.Body)) {
-        const int face = SheetEdgeModelFace(record, QVCoEdge(sheetCoEdge).GetEdge().GetTag());
+    for (int sheetCoEdge : SheetSheetLoopCoEdges(record.Body)) {
+        const int face = SheetSheetEdgeModelFace(record, QVCoEdge(sheetCoEdge).GetEdge().GetTag());
         if (face == 0)
             continue;
         if (rim.GetCount() == 0) {
@@ -174,7 +174,7 @@ void McBlindPocketRecognizer::OrderSheetRimFaces(McPocketBottomFace& record, McP
         }
         for (int k = 0; k < floorAndSides.GetCount(); ++k) {
             const int q = floorAndSides[k];
-            if (q != face && ShareEdge(q, face) && ShareEdge(q, last)) {
+            if (q != face && SheetShareEdge(q, face) && SheetShareEdge(q, last)) {
                 rim.Add(q);
                 break;
             }

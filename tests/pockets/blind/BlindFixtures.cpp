@@ -221,4 +221,11 @@ Part MakeOpenSlot(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11)), nurbs);
 }
 
+Part MakeRoundedSlot(bool nurbs) {
+    const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 25, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+        return Near(a.X(), b.X()) && Near(a.Y(), b.Y()) && Near(a.Y(), 5.0);
+    });
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
 } // namespace blindtest

@@ -71,6 +71,8 @@ Part MakeThroughOpening(Opening opening, bool nurbs);
 // The block with the slot [5, 15] x [5, 20] cut through its whole height: three walls (y = 5,
 // x = 5, x = 15) meeting at two concave vertical corners, open at the top, the bottom and y = 20.
 Part MakeOpenSlot(bool nurbs);
+// The same slot with its two concave vertical corners rounded with radius 2.
+Part MakeRoundedSlot(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -11,9 +11,9 @@
 namespace blindtest {
 namespace {
 
-const QVVector kDown(0, 0, -1);
+const QVVector kPairDown(0, 0, -1);
 
-std::vector<int> Sorted(std::vector<int> v) {
+std::vector<int> PairSorted(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -25,10 +25,10 @@ struct OpeningFaces {
     std::vector<int> sides; // x = 0, x = 20, y = 0, y = 20
 };
 
-OpeningFaces FacesOf(const Part& part, double lo, double hi) {
+OpeningFaces OpeningFacesOf(const Part& part, double lo, double hi) {
     OpeningFaces f;
     f.top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
-    f.bottom = PlanarFace(part, kDown, QVPosition(1, 1, 0));
+    f.bottom = PlanarFace(part, kPairDown, QVPosition(1, 1, 0));
     const double mid = (lo + hi) / 2;
     f.walls = {PlanarFace(part, QVVector(1, 0, 0), QVPosition(lo, 10, 5)),
                PlanarFace(part, QVVector(-1, 0, 0), QVPosition(hi, 10, 5)),
@@ -86,7 +86,7 @@ protected:
     int m_body = 0;
 };
 
-McPocketRecognitionSettings MergeSettings(bool mergeOpposed, bool axis) {
+McPocketRecognitionSettings PairMergeSettings(bool mergeOpposed, bool axis) {
     McPocketRecognitionSettings settings;
     settings.SetRecognizeTeeGrooves(mergeOpposed ? 1 : 0);
     if (axis)
@@ -105,10 +105,10 @@ TEST_F(PairMergingTest, ThroughPairIsDroppedAndItsWallsFreed) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
             const Part part = Make(Opening::Plain, nurbs);
-            const OpeningFaces f = FacesOf(part, 5, 15);
+            const OpeningFaces f = OpeningFacesOf(part, 5, 15);
             QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
             QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
-            Merge(MergeSettings(c.mergeOpposed, c.axis), {p, q});
+            Merge(PairMergeSettings(c.mergeOpposed, c.axis), {p, q});
             EXPECT_EQ(features.GetCount(), 0);
             EXPECT_EQ(Items(freed), f.walls);
             EXPECT_EQ(g_mergedPocketIds.GetCount(), 0);
@@ -127,18 +127,18 @@ TEST_F(PairMergingTest, OpposedPairBecomesOneKindNinePocket) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = Make(Opening::Plain, nurbs);
-        const OpeningFaces f = FacesOf(part, 5, 15);
+        const OpeningFaces f = OpeningFacesOf(part, 5, 15);
         QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
         QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
-        Merge(MergeSettings(true, false), {p, q});
+        Merge(PairMergeSettings(true, false), {p, q});
         ASSERT_EQ(features.GetCount(), 1);
         QVMcPocketFeature* merged = features[0];
         EXPECT_EQ(merged->GetKind(), 9);
-        EXPECT_EQ(Sorted(Items(merged->GetFaceList1())), Sorted(f.walls));
-        EXPECT_EQ(Sorted(Items(merged->GetFaceList3())), Sorted(f.sides));
+        EXPECT_EQ(PairSorted(Items(merged->GetFaceList1())), PairSorted(f.walls));
+        EXPECT_EQ(PairSorted(Items(merged->GetFaceList3())), PairSorted(f.sides));
         std::vector<int> rim = f.sides;
         rim.insert(rim.end(), f.walls.begin(), f.walls.end());
-        EXPECT_EQ(Sorted(Items(merged->GetFaceList9())), Sorted(rim));
+        EXPECT_EQ(PairSorted(Items(merged->GetFaceList9())), PairSorted(rim));
         QVVector direction;
         merged->GetSecondDirection(direction);
         EXPECT_NEAR(direction.z(), 1.0, 1e-9); // the top end: both ends are equally large
@@ -173,7 +173,7 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
                                     : c.variant == Variant::TwoHoles ? Opening::TwoHoles
                                                                      : Opening::Plain;
             const Part part = Make(opening, nurbs);
-            const OpeningFaces f = c.variant == Variant::TwoHoles ? FacesOf(part, 3, 8) : FacesOf(part, 5, 15);
+            const OpeningFaces f = c.variant == Variant::TwoHoles ? OpeningFacesOf(part, 3, 8) : OpeningFacesOf(part, 5, 15);
             for (int w : f.walls)
                 ASSERT_NE(w, 0);
             std::vector<int> qWalls = f.walls;
@@ -192,7 +192,7 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
             if (c.variant == Variant::OnePocket)
                 scanned = {p};
             const int before = features.GetCount();
-            Merge(MergeSettings(false, false), scanned);
+            Merge(PairMergeSettings(false, false), scanned);
             EXPECT_EQ(features.GetCount(), before);
             EXPECT_EQ(features.Find(p), 1);
             EXPECT_EQ(features.Find(q), 1);
@@ -211,14 +211,14 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
 // one axis) does not hold the through pair back; the third pocket stays.
 TEST_F(PairMergingTest, FlatThirdPocketDoesNotOccupyTheBox) {
     const Part part = Make(Opening::Plain, false);
-    const OpeningFaces f = FacesOf(part, 5, 15);
+    const OpeningFaces f = OpeningFacesOf(part, 5, 15);
     QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
     QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
     auto* r = new QVMcPocketFeature;
     r->SetKind(1);
     r->SetFaceList1(Ints({f.sides[0]}));
     features.Add(r);
-    Merge(MergeSettings(false, false), {p, q});
+    Merge(PairMergeSettings(false, false), {p, q});
     ASSERT_EQ(features.GetCount(), 1);
     EXPECT_EQ(features[0], r);
     EXPECT_EQ(Items(freed), f.walls);

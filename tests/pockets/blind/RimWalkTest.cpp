@@ -24,7 +24,7 @@ protected:
     }
 };
 
-std::vector<int> ChainFaces(const AQVList<int>& chain) {
+std::vector<int> WalkChainFaces(const AQVList<int>& chain) {
     std::vector<int> faces;
     for (int i = 0; i < chain.GetCount(); ++i)
         faces.push_back(QVCoEdge(chain[i]).GetFace().GetTag());
@@ -32,7 +32,7 @@ std::vector<int> ChainFaces(const AQVList<int>& chain) {
 }
 
 // The height of every coedge of the chain (its midpoint's z).
-std::vector<double> ChainHeights(const AQVList<int>& chain) {
+std::vector<double> WalkChainHeights(const AQVList<int>& chain) {
     std::vector<double> z;
     for (int i = 0; i < chain.GetCount(); ++i)
         z.push_back(QVCoEdge(chain[i]).GetMidPos().z());
@@ -69,7 +69,7 @@ TEST_F(RimWalkTest, RimRunsOverTheWallsAtOneLevel) {
             EXPECT_NE(parallel(axis, kUp), 0);
             AQVList<int> chain;
             ASSERT_EQ(recognizer.WalkRim(start, axis, chain), 1);
-            std::vector<int> faces = ChainFaces(chain);
+            std::vector<int> faces = WalkChainFaces(chain);
             ASSERT_EQ(faces.size(), walls.size());
             // Every wall once, neighbours in the chain are neighbours around the rim.
             std::vector<int> sortedFaces = faces;
@@ -79,7 +79,7 @@ TEST_F(RimWalkTest, RimRunsOverTheWallsAtOneLevel) {
             EXPECT_EQ(sortedFaces, sortedWalls);
             for (std::size_t i = 0; i + 1 < faces.size(); ++i)
                 EXPECT_NE(pockettest::SharedEdge(faces[i], faces[i + 1]), 0);
-            const std::vector<double> z = ChainHeights(chain);
+            const std::vector<double> z = WalkChainHeights(chain);
             for (double h : z)
                 EXPECT_NEAR(h, z[0], 1e-6);
             EXPECT_NEAR(LengthOfCoEdges(chain), 40.0, 1e-6); // slot: 10 + 15 + 15; opening: 4 x 10

@@ -15,13 +15,13 @@ namespace {
 
 using SecondHalfServicesTest = BlindTest;
 
-QVTagList OuterLoop(int face) {
+QVTagList ServiceOuterLoop(int face) {
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
     return outer;
 }
 
-QVTagList Tags(std::initializer_list<int> tags) {
+QVTagList ServiceTags(std::initializer_list<int> tags) {
     QVTagList list;
     for (int t : tags)
         list.push(t);
@@ -29,11 +29,11 @@ QVTagList Tags(std::initializer_list<int> tags) {
 }
 
 // The coedge of the face that borders the other face.
-int Between(int face, int other) {
+int ServiceBetween(int face, int other) {
     return GetCoEdgeBetweenFaces(QVFace(face), QVFace(other), nullptr).GetTag();
 }
 
-McPocketBottomFace Record(int face, int hasIsland) {
+McPocketBottomFace ServiceRecord(int face, int hasIsland) {
     return McPocketBottomFace(face, 0, 0, 0, 0, hasIsland, 0, AQVList<int>(), 0, 0, 100);
 }
 
@@ -62,7 +62,7 @@ TEST_F(SecondHalfServicesTest, KindOneCandidateIsCompletedFromItsRimChain) {
             McPocketRecord candidate;
             candidate.FloorFaces.Add(floor);
             const AQVList<int> extra = c.extraWall ? Ints({outside}) : AQVList<int>();
-            recognizer.CompleteKindOneCandidate(&candidate, OuterLoop(floor), extra);
+            recognizer.CompleteKindOneCandidate(&candidate, ServiceOuterLoop(floor), extra);
             EXPECT_EQ(candidate.Kind, 1);
             EXPECT_EQ(candidate.WallFaces.GetCount(), c.walls);
             EXPECT_EQ(candidate.Faces9.GetCount(), c.rim);
@@ -91,7 +91,7 @@ TEST_F(SecondHalfServicesTest, NonParallelRimFaces) {
         const Part round = MakePart(Shape::Round, nurbs);
         const int floor = PlanarFace(sharp, kUp, QVPosition(10, 10, 5));
         const std::vector<int> walls = PocketWalls(sharp); // y = 5, x = 15, y = 15, x = 5
-        const QVTagList floorLoop = OuterLoop(floor);
+        const QVTagList floorLoop = ServiceOuterLoop(floor);
         ASSERT_GE(floorLoop.num_entry(), 2);
         const int cylinder = CurvedFaces(round).empty() ? 0 : CurvedFaces(round)[0];
         ASSERT_NE(cylinder, 0);
@@ -102,11 +102,11 @@ TEST_F(SecondHalfServicesTest, NonParallelRimFaces) {
             int expected;
         } cases[] = {
             {"empty chain", QVTagList(), 0},
-            {"one coedge", Tags({floorLoop[0]}), 0},
-            {"one plane repeated", Tags({floorLoop[0], floorLoop[1]}), 0},
-            {"opposite walls", Tags({Between(walls[0], floor), Between(walls[2], floor)}), 1},
-            {"neighbouring walls", Tags({Between(walls[0], floor), Between(walls[1], floor)}), 1},
-            {"a curved wall", Tags({Between(cylinder, roundFloor)}), 1},
+            {"one coedge", ServiceTags({floorLoop[0]}), 0},
+            {"one plane repeated", ServiceTags({floorLoop[0], floorLoop[1]}), 0},
+            {"opposite walls", ServiceTags({ServiceBetween(walls[0], floor), ServiceBetween(walls[2], floor)}), 1},
+            {"neighbouring walls", ServiceTags({ServiceBetween(walls[0], floor), ServiceBetween(walls[1], floor)}), 1},
+            {"a curved wall", ServiceTags({ServiceBetween(cylinder, roundFloor)}), 1},
         };
         McBlindPocketRecognizer recognizer;
         for (const Case& c : cases) {
@@ -138,7 +138,7 @@ TEST_F(SecondHalfServicesTest, BottomFaceRayIsCastOnceAndCached) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             ASSERT_NE(c.face, 0);
-            McPocketBottomFace record = Record(c.face, 0);
+            McPocketBottomFace record = ServiceRecord(c.face, 0);
             EXPECT_EQ(CastBottomFaceRay(recognizer, record), c.hit);
             int stored = -1;
             EXPECT_EQ(g_bottomFaceRayHits.Lookup(c.face, stored), 1);
@@ -149,11 +149,11 @@ TEST_F(SecondHalfServicesTest, BottomFaceRayIsCastOnceAndCached) {
         // A cached answer is given back as it stands.
         const int floor = cases[0].face;
         g_bottomFaceRayHits.SetAt(floor, 1);
-        McPocketBottomFace again = Record(floor, 0);
+        McPocketBottomFace again = ServiceRecord(floor, 0);
         EXPECT_EQ(CastBottomFaceRay(recognizer, again), 1);
         // A floor around an island is not looked at.
         const int ceiling = PlanarFace(undercut, down, QVPosition(16, 10, 5));
-        McPocketBottomFace island = Record(ceiling, 1);
+        McPocketBottomFace island = ServiceRecord(ceiling, 1);
         EXPECT_EQ(CastBottomFaceRay(recognizer, island), 0);
         EXPECT_EQ(g_bottomFaceRayHits.Contains(ceiling), 0);
     }
@@ -162,7 +162,7 @@ TEST_F(SecondHalfServicesTest, BottomFaceRayIsCastOnceAndCached) {
     const int underside = PlanarFace(comb, down, QVPosition(5.5, 6.05, 8));
     ASSERT_NE(underside, 0);
     McBlindPocketRecognizer recognizer;
-    McPocketBottomFace record = Record(underside, 0);
+    McPocketBottomFace record = ServiceRecord(underside, 0);
     EXPECT_EQ(CastBottomFaceRay(recognizer, record), 1);
     int blocked = -1;
     EXPECT_EQ(g_bottomFaceBlocked.Lookup(underside, blocked), 1);
@@ -190,12 +190,12 @@ protected:
 
 // The sheet copy of the floor with its maps: each sheet edge to the wall across the floor edge it
 // copies (walls whose tag is in `unmapped` left out) and each sheet coedge to that floor coedge.
-McPocketBottomFace SheetRecord(int floor, const std::vector<int>& unmapped) {
-    McPocketBottomFace record = Record(floor, 0);
+McPocketBottomFace ServiceSheetRecord(int floor, const std::vector<int>& unmapped) {
+    McPocketBottomFace record = ServiceRecord(floor, 0);
     record.Body = CreateFaceSheetBody(QVFace(floor));
     record.MapsSet = 1;
-    const QVTagList model = OuterLoop(floor);
-    const QVTagList sheet = OuterLoop(record.Body.GetFirstFace().GetTag());
+    const QVTagList model = ServiceOuterLoop(floor);
+    const QVTagList sheet = ServiceOuterLoop(record.Body.GetFirstFace().GetTag());
     for (int i = 0; i < sheet.num_entry(); ++i) {
         const QVPosition mid = QVCoEdge(sheet[i]).GetMidPos();
         for (int k = 0; k < model.num_entry(); ++k) {
@@ -218,7 +218,7 @@ TEST_F(SheetPocketTest, SheetMapsGiveTheWallsAndTheRim) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
         const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
-        McPocketBottomFace record = SheetRecord(floor, {});
+        McPocketBottomFace record = ServiceSheetRecord(floor, {});
         ASSERT_EQ(record.Map1.GetCount(), 4);
         McBlindPocketRecognizer recognizer;
         AQVList<QVMcPocketFeature*> made = recognizer.BuildSheetPocket(&record);
@@ -236,7 +236,7 @@ TEST_F(SheetPocketTest, SheetMapsGiveTheWallsAndTheRim) {
         const std::vector<int> rim = Items(p->GetFaceList9());
         ASSERT_EQ(rim.size(), 4u);
         for (std::size_t i = 0; i < rim.size(); ++i)
-            EXPECT_NE(Between(rim[i], rim[(i + 1) % rim.size()]), 0);
+            EXPECT_NE(ServiceBetween(rim[i], rim[(i + 1) % rim.size()]), 0);
         EXPECT_EQ(p->GetSheetBodyTag(), record.Body.GetTag());
         EXPECT_EQ(p->GetHasFloorSheet(), 1);
     }
@@ -249,7 +249,7 @@ TEST_F(SheetPocketTest, FloorBridgesARimGap) {
     const Part part = MakePart(Shape::Sharp, false);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
     const std::vector<int> walls = PocketWalls(part); // y = 5, x = 15, y = 15, x = 5
-    McPocketBottomFace record = SheetRecord(floor, {walls[1]});
+    McPocketBottomFace record = ServiceSheetRecord(floor, {walls[1]});
     McBlindPocketRecognizer recognizer;
     McPocketRecord candidate;
     candidate.FloorFaces.Add(floor);
@@ -281,7 +281,7 @@ TEST_F(SheetPocketTest, CornerCylindersCloseTheWallRing) {
         } cases[] = {{"all four walls", walls, 8u}, {"one wall alone", {walls[0]}, 1u}};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            McPocketBottomFace record = Record(floor, 0);
+            McPocketBottomFace record = ServiceRecord(floor, 0);
             McPocketRecord candidate;
             candidate.WallFaces = Ints(c.mapped);
             McBlindPocketRecognizer recognizer;
