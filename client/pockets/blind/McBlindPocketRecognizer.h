@@ -476,6 +476,30 @@ public:
     int AttachPocketMarks(const AQVList<QVMcPocketFeature*>& features);
     void FreeProbes(AQVList<QVPosition*>& positions, AQVList<QVUnitVector*>& directions);
 
+    // --- Pocket rebuild on a floor face -----------------------------------------------------------
+    // Rebuilds the pockets around a planar floor face into one kind-7 pocket (with a sheet of the
+    // floor's scanned edges), regrowing the neighbouring bottom faces and the faces tied to the
+    // floor by blends; the faces of the pockets made go to doneFaces. 0 when the face does not
+    // qualify, else 1 (also when no pocket results).
+    int RebuildPocketOnFloorFace(const QVFace& floor, AQVList<McPocketBottomFace*>& records,
+                                 const AQVList<int>& floorFaces, AQVList<QVMcPocketFeature*>& features,
+                                 AQVList<int>& doneFaces);
+    int IsRebuildableFloorFace(const QVFace& face);
+    void ScanFloorFaceRim(const QVFace& floor, AQVList<McPocketBottomFace*>& records, const AQVList<int>& floorFaces,
+                          McPocketRecord& candidate, McPocketWallScan& scan);
+    int ClassifyFloorEdge(const QVCoEdge& coedge, McPocketRecord& candidate, McPocketWallScan& scan, QVCoEdge& wall,
+                          CflFeature*& blend);
+    int CheckBlendedFloorEdge(const QVCoEdge& coedge, const QVCoEdge& wall, CflFeature* blend, McPocketWallScan& scan);
+    int CheckBlendAcross(const QVCoEdge& coedge, const QVCoEdge& wall, const AQVList<int>& support, double& radius,
+                         McPocketWallScan& scan);
+    void MeasureWallHeight(const QVFace& floor, const QVCoEdge& wall, McPocketRecord& candidate, double& depth);
+    // 1 when no sheet results (nothing scanned, an abort or no depth), else 0 with the sheet.
+    int MakeFloorSheet(const QVFace& floor, McPocketRecord& candidate, McPocketWallScan& scan, QVBody& sheet);
+    // 1 (the sheet deleted) when a curved wall's axis is not parallel to the floor normal.
+    int FailsWallAxisCheck(const QVFace& floor, QVBody& sheet, McPocketRecord& candidate);
+    void AddKindSevenPocket(QVBody& sheet, McPocketRecord& candidate, McPocketWallScan& scan,
+                            AQVList<QVMcPocketFeature*>& features, AQVList<int>& doneFaces);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
