@@ -21,6 +21,7 @@
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecords.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 
@@ -459,6 +460,9 @@ public:
     int IsProbeBlockedAtCoEdge(const QVPosition& first, const QVPosition& second, const QVCoEdge& coedge);
     // Takes the coedges of convex cylinder or cone faces at either end out of the chain.
     void TrimConvexEndFaces(AQVList<int>& chain);
+    // The sheet bounded by the profile's segments (closed across its ends when open), made along
+    // the direction; the null body when none is made. The profile stays the caller's.
+    QVBody MakeProfileSheet(const McPocketBoundarySegments& profile, const QVUnitVector& direction);
     // One kind-7 pocket from the wall face along the direction (from the rim coedge at the start
     // position when one is given); 1 with the feature when it was made.
     int BuildProbePocket(const QVFace& face, const QVUnitVector& direction, QVMcPocketFeature*& feature,

@@ -222,6 +222,13 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     profileContext.BuildBoundarySegments(k, reference, direction, segments, endFlag == 0 ? 1 : 0);
     QVSketch sketch;
     profileContext.BoundarySegmentsToSketch(segments, sketch);
+    // Walls that meet at a concave edge get the profile's sheet.
+    QVBody sheet;
+    for (int i = 0; i + 1 < walls.GetCount() && sheet.IsNull(); ++i) {
+        const int code = ProbeCode(GetCoEdgeBetweenFaces(QVFace(walls[i]), QVFace(walls[i + 1]), nullptr));
+        if (code != 0 && code != 2)
+            sheet = MakeProfileSheet(segments, direction);
+    }
 
     QVCoEdge g;
     if (endFlag == 1)
@@ -244,10 +251,14 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     candidate.ProfileEnd = p2;
     int made = 0;
     if (m_context.BuildPocketFeature(candidate, feature) && feature) {
+        if (!sheet.IsNull())
+            feature->SetSheetBodyTag(sheet.GetTag());
         profileContext.BuildEdgeFaceMap(feature, segments);
         feature->SetSketch(sketch);
         made = 1;
     }
+    if (!made && !sheet.IsNull())
+        sheet.DeleteBody();
     profileContext.FreeBoundarySegments(segments);
     free_pocket_recognition_context(&profileContext);
     return made;

@@ -14,6 +14,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "profiles/builder/ProfileBuilder.h"
 
 namespace {
 
@@ -328,4 +329,29 @@ void McBlindPocketRecognizer::TrimConvexEndFaces(AQVList<int>& chain) {
         for (int i = 0; i < outer.num_entry(); ++i)
             chain.Remove(outer[i]);
     }
+}
+
+QVBody McBlindPocketRecognizer::MakeProfileSheet(const McPocketBoundarySegments& profile,
+                                                 const QVUnitVector& direction) {
+    QVSegmentList segments;
+    auto pos = profile.GetStartPosition();
+    while (pos) {
+        int coedge = 0;
+        void* segment = nullptr;
+        profile.GetNextAssoc(pos, coedge, segment);
+        if (segment)
+            segments.Add(static_cast<QVProfileSegment*>(segment));
+    }
+    QVBody sheet;
+    if (segments.GetCount() == 0)
+        return sheet;
+    // The builder reorders and trims the segments it is given: it works on a copy.
+    ProfileBuilder builder;
+    QVSegmentList* copy = builder.CopyProfile(&segments);
+    if (!copy)
+        return sheet;
+    if (!builder.MakeProfileSheet(copy, direction, sheet, 1))
+        sheet = QVBody();
+    ProfileBuilder::FreeProfileSegmentList(copy);
+    return sheet;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -156,6 +157,9 @@ TEST_F(ProbePocketTest, ProbeAlongTheDirectionWithoutFillets) {
     EXPECT_NEAR(p->GetDepth(), 10.0, 1e-6);
     EXPECT_EQ(p->GetFaceList1().GetCount(), 3);
     EXPECT_EQ(p->GetCflFeatures().GetCount(), 0);
+    // The walls meet at concave corners: the pocket carries the sheet of its profile.
+    ASSERT_NE(p->GetSheetBodyTag(), 0);
+    EXPECT_EQ(QVBody(p->GetSheetBodyTag()).GetNumFaces(), 1);
 }
 
 } // namespace

@@ -262,6 +262,7 @@ TEST_F(SheetPocketTest, FloorBridgesARimGap) {
     const std::vector<int> forward{walls[0], walls[3], walls[2], floor};
     const std::vector<int> backward{walls[0], floor, walls[2], walls[3]};
     EXPECT_TRUE(rim == forward || rim == backward);
+    record.Body.DeleteBody();
 }
 
 // Walls that meet no other wall draw the cylinders between them into the walls; cylinders that
