@@ -92,10 +92,12 @@ void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>& loop
     if (n == 0)
         return;
     AQVList<QVMcPocketFeature*> dropped;
+    // Only pockets taken out of the run's list are the run's to delete.
     const auto drop = [&](QVMcPocketFeature* pocket) {
-        features.Remove(pocket);
+        const int owned = features.Remove(pocket);
         RemoveMcPocketFeatureMarks(pocket);
-        dropped.AddUnique(pocket);
+        if (owned)
+            dropped.AddUnique(pocket);
     };
     for (int i = 0; i + 1 < n; ++i) {
         QVMcPocketFeature* p = loops[i];
@@ -138,9 +140,9 @@ void McBlindPocketRecognizer::DropFacePockets(const AQVList<int>& faces, AQVList
         QVMcPocketFeature* pocket = mark ? mark->GetFeature() : nullptr;
         if (!pocket)
             continue;
-        features.Remove(pocket);
+        const int owned = features.Remove(pocket);
         RemoveMcPocketFeatureMarks(pocket);
-        if (dropped)
+        if (dropped && owned)
             dropped->AddUnique(pocket);
     }
 }

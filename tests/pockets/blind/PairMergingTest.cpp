@@ -19,14 +19,14 @@ std::vector<int> PairSorted(std::vector<int> v) {
 }
 
 // The faces of an opening part by position.
-struct OpeningFaces {
+struct PairOpeningFaces {
     int top = 0, bottom = 0;
     std::vector<int> walls; // x = lo, x = hi, y = 5, y = 15 of the first opening
     std::vector<int> sides; // x = 0, x = 20, y = 0, y = 20
 };
 
-OpeningFaces OpeningFacesOf(const Part& part, double lo, double hi) {
-    OpeningFaces f;
+PairOpeningFaces OpeningFacesOf(const Part& part, double lo, double hi) {
+    PairOpeningFaces f;
     f.top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
     f.bottom = PlanarFace(part, kPairDown, QVPosition(1, 1, 0));
     const double mid = (lo + hi) / 2;
@@ -105,7 +105,7 @@ TEST_F(PairMergingTest, ThroughPairIsDroppedAndItsWallsFreed) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
             const Part part = Make(Opening::Plain, nurbs);
-            const OpeningFaces f = OpeningFacesOf(part, 5, 15);
+            const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
             QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
             QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
             Merge(PairMergeSettings(c.mergeOpposed, c.axis), {p, q});
@@ -127,7 +127,7 @@ TEST_F(PairMergingTest, OpposedPairBecomesOneKindNinePocket) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = Make(Opening::Plain, nurbs);
-        const OpeningFaces f = OpeningFacesOf(part, 5, 15);
+        const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
         QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
         QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
         Merge(PairMergeSettings(true, false), {p, q});
@@ -173,7 +173,7 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
                                     : c.variant == Variant::TwoHoles ? Opening::TwoHoles
                                                                      : Opening::Plain;
             const Part part = Make(opening, nurbs);
-            const OpeningFaces f = c.variant == Variant::TwoHoles ? OpeningFacesOf(part, 3, 8) : OpeningFacesOf(part, 5, 15);
+            const PairOpeningFaces f = c.variant == Variant::TwoHoles ? OpeningFacesOf(part, 3, 8) : OpeningFacesOf(part, 5, 15);
             for (int w : f.walls)
                 ASSERT_NE(w, 0);
             std::vector<int> qWalls = f.walls;
@@ -211,7 +211,7 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
 // one axis) does not hold the through pair back; the third pocket stays.
 TEST_F(PairMergingTest, FlatThirdPocketDoesNotOccupyTheBox) {
     const Part part = Make(Opening::Plain, false);
-    const OpeningFaces f = OpeningFacesOf(part, 5, 15);
+    const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
     QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
     QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
     auto* r = new QVMcPocketFeature;
