@@ -41,6 +41,13 @@ PairOpeningFaces OpeningFacesOf(const Part& part, double lo, double hi) {
     return f;
 }
 
+// A pocket that counts its deletions.
+int g_pairDeleted = 0;
+class TrackedPocket : public QVMcPocketFeature {
+public:
+    ~TrackedPocket() override { ++g_pairDeleted; }
+};
+
 class PairMergingTest : public BlindTest {
 protected:
     void SetUp() override {
@@ -60,7 +67,7 @@ protected:
     }
     // A kind-4 pocket with the walls hanging from the seed face, marked and in the feature list.
     QVMcPocketFeature* AddLoopPocket(const std::vector<int>& walls, int seed) {
-        auto* p = new QVMcPocketFeature;
+        auto* p = new TrackedPocket;
         p->SetKind(4);
         p->SetFaceList1(Ints(walls));
         p->SetFaceList6(Ints({seed}));
@@ -108,8 +115,10 @@ TEST_F(PairMergingTest, ThroughPairIsDroppedAndItsWallsFreed) {
             const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
             QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
             QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
+            g_pairDeleted = 0;
             Merge(PairMergeSettings(c.mergeOpposed, c.axis), {p, q});
             EXPECT_EQ(features.GetCount(), 0);
+            EXPECT_EQ(g_pairDeleted, 2); // the dropped pockets are not left behind
             EXPECT_EQ(Items(freed), f.walls);
             EXPECT_EQ(g_mergedPocketIds.GetCount(), 0);
             for (int w : f.walls)
@@ -130,7 +139,9 @@ TEST_F(PairMergingTest, OpposedPairBecomesOneKindNinePocket) {
         const PairOpeningFaces f = OpeningFacesOf(part, 5, 15);
         QVMcPocketFeature* p = AddLoopPocket(f.walls, f.top);
         QVMcPocketFeature* q = AddLoopPocket(f.walls, f.bottom);
+        g_pairDeleted = 0;
         Merge(PairMergeSettings(true, false), {p, q});
+        EXPECT_EQ(g_pairDeleted, 2);
         ASSERT_EQ(features.GetCount(), 1);
         QVMcPocketFeature* merged = features[0];
         EXPECT_EQ(merged->GetKind(), 9);
@@ -192,7 +203,9 @@ TEST_F(PairMergingTest, PairsThatAreNoThroughOpeningStay) {
             if (c.variant == Variant::OnePocket)
                 scanned = {p};
             const int before = features.GetCount();
+            g_pairDeleted = 0;
             Merge(PairMergeSettings(false, false), scanned);
+            EXPECT_EQ(g_pairDeleted, 0);
             EXPECT_EQ(features.GetCount(), before);
             EXPECT_EQ(features.Find(p), 1);
             EXPECT_EQ(features.Find(q), 1);
