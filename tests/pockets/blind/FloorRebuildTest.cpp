@@ -4,6 +4,7 @@
 
 #include "BlindTestSupport.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -93,6 +94,49 @@ TEST_F(FloorRebuildTest, FacesThatAreNoOpenFloorAreLeftAlone) {
             EXPECT_EQ(recognizer.RebuildPocketOnFloorFace(QVFace(face), records, AQVList<int>(), features, done), 0);
             EXPECT_EQ(features.GetCount(), 0);
             EXPECT_EQ(done.GetCount(), 0);
+        }
+    }
+}
+
+} // namespace
+} // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// The wall-axis check of the rebuilt pocket: plane walls and curved walls along the floor normal
+// pass; a cylinder across the floor normal fails and takes the sheet with it.
+TEST_F(FloorRebuildTest, WallAxisCheckDropsTheSheetOfCrossedCurvedWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part open = MakePart(Shape::Open, nurbs);
+        const Part round = MakePart(Shape::Round, nurbs);
+        const Part turned = MakeTurnedFlat();
+        std::vector<int> openWalls = PocketWalls(open);
+        openWalls.erase(std::remove(openWalls.begin(), openWalls.end(), 0), openWalls.end());
+        struct Case {
+            const char* name;
+            int floor;
+            std::vector<int> walls;
+            int fails;
+        } cases[] = {
+            {"plane walls", PlanarFace(open, kUp, QVPosition(10, 10, 5)), openWalls, 0},
+            {"cylinder along the normal", PlanarFace(round, kUp, QVPosition(10, 10, 5)), CurvedFaces(round), 0},
+            {"cylinder across the normal", PlanarFace(turned, kUp, QVPosition(15, 0, 8)), CurvedFaces(turned), 1},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            ASSERT_NE(c.floor, 0);
+            McBlindPocketRecognizer recognizer;
+            McPocketRecord candidate;
+            candidate.WallFaces = Ints(c.walls);
+            candidate.FloorFaces.Add(c.floor);
+            QVBody sheet = CreateFaceSheetBody(QVFace(c.floor));
+            ASSERT_FALSE(sheet.IsNull());
+            EXPECT_EQ(recognizer.FailsWallAxisCheck(QVFace(c.floor), sheet, candidate), c.fails);
+            EXPECT_EQ(sheet.IsNull(), c.fails == 1);
+            if (!sheet.IsNull())
+                sheet.DeleteBody();
         }
     }
 }

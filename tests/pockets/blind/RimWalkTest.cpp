@@ -5,6 +5,8 @@
 
 #include "BlindTestSupport.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 
 namespace blindtest {
@@ -151,6 +153,52 @@ TEST_F(RimWalkTest, RimPocketPassMakesNothingWithoutABuilder) {
     AQVList<QVMcPocketFeature*> features;
     EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
     EXPECT_EQ(features.GetCount(), 0);
+}
+
+} // namespace
+} // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// A wall of another pocket stops the walk unless that pocket lists it as a face the walk may
+// cross (its list 2), whose list 7 the walk then keeps.
+TEST_F(RimWalkTest, WallsOfOtherPocketsStopTheWalk) {
+    for (bool crossable : {false, true}) {
+        SCOPED_TRACE(crossable ? "listed in the pocket's list 2" : "a plain wall of the pocket");
+        Reset();
+        const Part part = MakeOpenSlot(false);
+        const int back = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 5));
+        const int right = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 5));
+        const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+        QVMcPocketFeature other;
+        other.SetKind(1);
+        other.SetFaceList1(Ints({right}));
+        if (crossable) {
+            other.SetFaceList2(Ints({right}));
+            other.SetFaceList7(Ints({top}));
+        }
+        AttachMcPocketFeatureFaceAttribs(&other);
+        ASSERT_EQ(GetPocketFeature(right), &other);
+        McBlindPocketRecognizer recognizer;
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(back), &loop, nullptr);
+        int walked = 0;
+        for (int i = 0; i < loop.num_entry() && !walked; ++i) {
+            const QVCoEdge c(loop[i]);
+            if (c.GetConvexity() != 0)
+                continue;
+            AQVList<int> chain;
+            ASSERT_EQ(recognizer.WalkRim(c, QVUnitVector(kUp), chain), 1);
+            const std::vector<int> faces = WalkChainFaces(chain);
+            EXPECT_EQ(std::find(faces.begin(), faces.end(), right) != faces.end(), crossable);
+            EXPECT_EQ(faces.size(), crossable ? 3u : 2u);
+            EXPECT_EQ(Items(recognizer.m_scratchFaces), crossable ? std::vector<int>{top} : std::vector<int>{});
+            walked = 1;
+        }
+        EXPECT_EQ(walked, 1);
+        RemoveMcPocketFeatureMarks(&other);
+    }
 }
 
 } // namespace
