@@ -228,4 +228,14 @@ Part MakeRoundedSlot(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
 }
 
+Part MakeOpenPocketRoundedLip(bool nurbs) {
+    const TopoDS_Shape open = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 25, 12));
+    return ToPart(Rounded(open, 1.0,
+                          [](const gp_Pnt& a, const gp_Pnt& b) {
+                              return Near(a.Y(), 20.0) && Near(b.Y(), 20.0) && Near(a.Z(), 5.0) &&
+                                     Near(b.Z(), 5.0);
+                          }),
+                  nurbs);
+}
+
 } // namespace blindtest

@@ -73,6 +73,9 @@ Part MakeThroughOpening(Opening opening, bool nurbs);
 Part MakeOpenSlot(bool nurbs);
 // The same slot with its two concave vertical corners rounded with radius 2.
 Part MakeRoundedSlot(bool nurbs);
+// The pocket open through the side y = 20 (Shape::Open) with the convex edge between its floor and
+// that side rounded with radius 1.
+Part MakeOpenPocketRoundedLip(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

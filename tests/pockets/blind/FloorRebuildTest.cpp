@@ -143,3 +143,26 @@ TEST_F(FloorRebuildTest, WallAxisCheckDropsTheSheetOfCrossedCurvedWalls) {
 
 } // namespace
 } // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// A floor whose open edge is rounded meets a blend it cannot resolve as a wall: the scan stops and
+// no kind-7 pocket is made, though the floor qualifies.
+TEST_F(FloorRebuildTest, UnresolvedBlendAtTheFloorStopsTheRebuild) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakeOpenPocketRoundedLip(nurbs);
+        const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        ASSERT_NE(floor, 0);
+        McBlindPocketRecognizer recognizer;
+        AQVList<McPocketBottomFace*> records;
+        AQVList<int> done;
+        EXPECT_EQ(recognizer.RebuildPocketOnFloorFace(QVFace(floor), records, AQVList<int>(), features, done), 1);
+        EXPECT_EQ(features.GetCount(), 0);
+        EXPECT_EQ(done.GetCount(), 0);
+    }
+}
+
+} // namespace
+} // namespace blindtest

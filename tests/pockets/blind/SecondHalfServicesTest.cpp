@@ -298,3 +298,46 @@ TEST_F(SheetPocketTest, CornerCylindersCloseTheWallRing) {
 
 } // namespace
 } // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// The edge along the largest fillet beside a face: of the slot wall's two equal corner fillets
+// the later in loop order; none for a wall without fillets.
+TEST_F(SecondHalfServicesTest, LargestFilletEdgeDirection) {
+    ResetMcPocketPipelineState();
+    aqv_mcpocket_initialize();
+    for (bool rounded : {false, true}) {
+        SCOPED_TRACE(rounded ? "rounded corners" : "sharp corners");
+        const Part part = rounded ? MakeRoundedSlot(false) : MakeOpenSlot(false);
+        McPocketRecognitionContext context;
+        for (int f : part.faces) {
+            CflFeature* blend = nullptr;
+            context.GetFaceCflFeature(f, blend);
+        }
+        const int wall = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 5));
+        QVUnitVector direction;
+        EXPECT_EQ(GetLargestFilletEdgeDirection(QVFace(wall), direction), rounded ? 1 : 0);
+        if (!rounded)
+            continue;
+        EXPECT_NE(parallel(direction, kUp), 0);
+        // The last fillet met around the wall's outer loop borders the coedge that gives it.
+        int last = 0;
+        const QVTagList loop = ServiceOuterLoop(wall);
+        for (int i = 0; i < loop.num_entry(); ++i) {
+            const int across = QVCoEdge(loop[i]).GetAdjacentFace().GetTag();
+            if (GetMcPocketCflFaceAttribute(across) && GetMcPocketCflFaceAttribute(across)->GetFeature())
+                last = loop[i];
+        }
+        ASSERT_NE(last, 0);
+        const QVVector along = GetCoEdgeEndPos(QVCoEdge(last)) - GetCoEdgeStartPos(QVCoEdge(last));
+        EXPECT_GT(along % direction, 0.0);
+        aqv_mcpocket_terminate(part.body);
+        aqv_mcpocket_initialize();
+    }
+    aqv_mcpocket_terminate(0);
+    ResetMcPocketPipelineState();
+}
+
+} // namespace
+} // namespace blindtest
