@@ -203,3 +203,41 @@ TEST_F(RimWalkTest, WallsOfOtherPocketsStopTheWalk) {
 
 } // namespace
 } // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// On every part of the suite, walks from every coedge end, and the chains they give hold each
+// coedge once; the pass over all faces ends.
+TEST_F(RimWalkTest, WalksOnEveryPartEndWithoutRepeats) {
+    std::vector<Part> parts;
+    for (Shape s : {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii, Shape::Boss, Shape::Round, Shape::Open,
+                    Shape::Stepped, Shape::Undercut})
+        parts.push_back(MakePart(s, false));
+    parts.push_back(MakeRoundedSlot(true));
+    parts.push_back(MakeThroughOpening(Opening::BlendedRim, false));
+    parts.push_back(MakeOpenPocketRoundedLip(false));
+    for (const Part& part : parts) {
+        McBlindPocketRecognizer recognizer;
+        for (int f : part.faces) {
+            QVTagList loop;
+            GetFaceLoopEdges(QVFace(f), &loop, nullptr);
+            for (int i = 0; i < loop.num_entry(); ++i) {
+                for (const QVVector& axis : {kUp, QVVector(1, 0, 0)}) {
+                    AQVList<int> chain;
+                    if (!recognizer.WalkRim(QVCoEdge(loop[i]), QVUnitVector(axis), chain))
+                        continue;
+                    std::vector<int> items = Items(chain);
+                    std::sort(items.begin(), items.end());
+                    EXPECT_TRUE(std::adjacent_find(items.begin(), items.end()) == items.end());
+                    EXPECT_EQ(IsValidRimChain(chain), 1);
+                }
+            }
+        }
+        AQVList<QVMcPocketFeature*> features;
+        EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+    }
+}
+
+} // namespace
+} // namespace blindtest
