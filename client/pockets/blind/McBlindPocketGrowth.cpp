@@ -578,8 +578,14 @@ void McBlindPocketRecognizer::BuildBottomFacePockets(AQVList<McPocketBottomFace*
         if (!record)
             continue;
         if (!record->Body.IsNull()) {
-            // A bottom face with a sheet body makes its pocket from the sheet's edge maps, which
-            // this pass does not read: the face gives no pocket here.
+            // A bottom face with a sheet body makes its pocket from the sheet's edge maps; a face
+            // already claimed as a wall makes none.
+            if (claimed.Find(record->Face.GetTag()))
+                continue;
+            AQVList<QVMcPocketFeature*> sheetPockets = BuildSheetPocket(record);
+            AddWallSideFaces(sheetPockets, claimed);
+            ApplyProfileFlag(sheetPockets, record->Value7);
+            features.AddAll(sheetPockets);
             continue;
         }
         const int search = record->Value8 != 0 ? 1 : 0;
@@ -620,11 +626,6 @@ void McBlindPocketRecognizer::GrowPockets(int first, AQVList<McPocketBottomFace*
     if (loops.GetCount() > 1)
         MergePocketPairs(loops, features, freed);
     GrowPocketsOnFaces(freed, bottomFaces, isolated, features);
-}
-
-void McBlindPocketRecognizer::MergePocketPairs(AQVList<QVMcPocketFeature*>&, AQVList<QVMcPocketFeature*>&,
-                                               AQVList<int>&) {
-    // Opposed inner-loop pockets are kept as they are: no faces are freed.
 }
 
 void McBlindPocketRecognizer::GrowPocketsOnFaces(AQVList<int>& faces, AQVList<McPocketBottomFace*>& bottomFaces,

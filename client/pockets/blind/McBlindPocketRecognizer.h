@@ -21,6 +21,7 @@
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecords.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 
@@ -94,6 +95,9 @@ struct McPocketSideFaceRecord {
     double value = 0.0;
 };
 
+// The numbers of the kind-9 pockets made of opposed pairs (value 1); the mappers read it and
+// empty it at tear-down.
+extern AQVOrderedMap<int, int> g_mergedPocketIds;
 // The floor faces of the last run that analysed candidate faces.
 extern AQVList<int> g_blindPocketFloorFaces;
 // The bottom-face ray caches: face -> ray result, face -> blocked flag.
@@ -381,6 +385,125 @@ public:
     void RankAxisGroups(AQVList<McPocketAxisInfo*>& groups);
     void NumberLargestAxisGroups(AQVList<McPocketAxisInfo*>& groups, int field);
 
+    // --- Pocket pair merging -------------------------------------------------------------------
+    // 1 when a kind-9 pocket was made of the opposed pair (the merge option on, no machining axis).
+    int MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPocketFeature* q, AQVList<QVMcPocketFeature*>& features);
+    // 1 when the two opening faces close one straight opening whose walls P holds, no blend lines
+    // it and no other pocket lies in the box the two openings span.
+    int IsThroughPocketPair(const AQVList<int>& openings, QVMcPocketFeature* p, QVMcPocketFeature* q,
+                            const AQVList<QVMcPocketFeature*>& features);
+    int HaveMatchingNeighbours(const AQVList<int>& openings);
+    int IsPairBoxOccupied(const AQVList<int>& openings, QVMcPocketFeature* p, QVMcPocketFeature* q,
+                          const AQVList<QVMcPocketFeature*>& features);
+    // Takes the pockets owning the faces out of the list and off their faces (into dropped when
+    // given; the caller deletes them).
+    void DropFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features,
+                         AQVList<QVMcPocketFeature*>* dropped = nullptr);
+    // The walls behind the face's single inner loop (and the blends crossed); 0 when a walk fails.
+    int CollectOpeningWalls(const QVFace& face, AQVList<int>& walls);
+
+    // --- Services to the second half and the bottom-sheet pocket -----------------------------------
+    // The wall steps of a kind-1 pocket from a rim chain with extra wall faces; the caller makes
+    // the pocket from the candidate.
+    void CompleteKindOneCandidate(McPocketRecord* candidate, const QVTagList& chain, const AQVList<int>& extraWalls);
+    // The one pocket (kind 1) of a bottom face that carries a sheet copy of itself, built from the
+    // sheet's edge maps; empty for a null record or when the candidate is refused.
+    AQVList<QVMcPocketFeature*> BuildSheetPocket(McPocketBottomFace* record);
+    void CollectSheetWalls(McPocketBottomFace& record, McPocketRecord& candidate);
+    // Cylinders and cones that join a wall short of neighbours to another wall or side face join
+    // the walls.
+    void CloseWallRing(McPocketBottomFace& record, McPocketRecord& candidate);
+    void CollectSheetRimBlends(McPocketBottomFace& record, McPocketRecord& candidate);
+    void OrderSheetRimFaces(McPocketBottomFace& record, McPocketRecord& candidate);
+
+    // --- Pockets from a rim walk ---------------------------------------------------------------
+    // For each face without a pocket that can be a wall: the best rim chain from its longest rim
+    // coedge, handed to the rim-pocket builder. Always 0.
+    int BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // 1 when the face has convex and concave (or blended) outer edges, no non-convex island edge,
+    // and a first rim coedge (mode 1: one from which the rim walk succeeds).
+    int IsRimStartFace(const QVFace& face, int mode);
+    QVCoEdge FindRimStartCoEdge(const QVFace& face);
+    QVCoEdge FindLongestRimCoEdge(const AQVList<int>& coedges);
+    QVCoEdge FindFirstRimCoEdge(const AQVList<int>& coedges, int mode);
+    // The rim chain through the coedge: backward coedges (reversed), the coedge, forward ones;
+    // 0 with an empty chain when the walk fails or the chain is not valid.
+    int WalkRim(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    // The walk from the coedge opposite; on success the coedge becomes it (smooth 1 when smooth).
+    int WalkOppositeRim(QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain, int& smooth);
+    int WalkRimBackward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    int WalkRimForward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain);
+    // 1 when the walk must not enter the face (a face of another pocket it may not cross).
+    int IsRimStopFace(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis);
+    // Makes the pocket of a rim chain and appends it; nonzero when one was made.
+    int BuildRimPocket(const AQVList<int>& chosen, const AQVList<int>& first, const AQVList<int>& second,
+                       const QVUnitVector& axis, AQVList<QVMcPocketFeature*>& features);
+    // The coedge opposite on its face, followed across smooth edges (nearest 1: the nearest).
+    QVCoEdge OppositeRimCoEdge(const QVCoEdge& coedge, int nearest);
+    // A convex or smooth convex coedge whose opposite coedge is one too.
+    int IsRimCoEdge(const QVCoEdge& coedge);
+    // One sense of the walk; the coedges found are appended to found in the order of finding.
+    int WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found, int forward);
+
+    // --- Rim extent and kind-7 probe pockets --------------------------------------------------------
+    // How far the chain's faces reach along the direction, with the extreme positions and the
+    // rim coedges at the low and high ends; 0 with both positions at the origin when a concave
+    // edge of a face blocks the probe.
+    double MeasureRimExtent(const AQVList<int>& chain, const QVUnitVector& direction, QVPosition& low,
+                            QVPosition& high, AQVList<int>& lowEnds, AQVList<int>& highEnds);
+    // The rim coedges of the face through the position (emptied first).
+    void CollectExtremeCoEdges(const QVFace& face, const QVUnitVector& direction, const QVPosition& position,
+                               AQVList<int>& out);
+    int FindBlockingDistance(const QVPosition& first, const QVPosition& second, const AQVList<int>& chain,
+                             double& distance);
+    // 1 when a concave edge of the coedge's face crosses the probe within the coedge's span.
+    int IsProbeBlockedAtCoEdge(const QVPosition& first, const QVPosition& second, const QVCoEdge& coedge);
+    // Takes the coedges of convex cylinder or cone faces at either end out of the chain.
+    void TrimConvexEndFaces(AQVList<int>& chain);
+    // The sheet bounded by the profile's segments (closed across its ends when open), made along
+    // the direction; the null body when none is made. The profile stays the caller's.
+    QVBody MakeProfileSheet(const McPocketBoundarySegments& profile, const QVUnitVector& direction);
+    // One kind-7 pocket from the wall face along the direction (from the rim coedge at the start
+    // position when one is given); 1 with the feature when it was made.
+    int BuildProbePocket(const QVFace& face, const QVUnitVector& direction, QVMcPocketFeature*& feature,
+                         const QVPosition* start);
+    QVCoEdge FindRimStartAlong(const QVFace& face, const QVUnitVector& direction);
+    QVCoEdge FindRimStartAt(const QVFace& face, const QVPosition& position);
+    // Probe pockets from the ends of the largest fillets along the faces' concave edges.
+    void BuildBlendEndPockets(const AQVList<int>& faces, const AQVList<int>& excluded, AQVList<int>& used,
+                              AQVList<QVMcPocketFeature*>& features);
+    int CollectBlendEndProbes(const QVFace& face, AQVList<QVUnitVector*>& directions,
+                              AQVList<QVPosition*>& positions);
+    void AddEdgeEndProbes(const QVFace& face, const AQVList<int>& blends, AQVList<QVPosition*>& positions,
+                          AQVList<QVUnitVector*>& directions);
+    void CollectEqualRadiusBlends(double radius, int largest, const AQVList<int>& blends, AQVList<int>& out);
+    int AttachPocketMarks(const AQVList<QVMcPocketFeature*>& features);
+    void FreeProbes(AQVList<QVPosition*>& positions, AQVList<QVUnitVector*>& directions);
+
+    // --- Pocket rebuild on a floor face -----------------------------------------------------------
+    // Rebuilds the pockets around a planar floor face into one kind-7 pocket (with a sheet of the
+    // floor's scanned edges), regrowing the neighbouring bottom faces and the faces tied to the
+    // floor by blends; the faces of the pockets made go to doneFaces. 0 when the face does not
+    // qualify, else 1 (also when no pocket results).
+    int RebuildPocketOnFloorFace(const QVFace& floor, AQVList<McPocketBottomFace*>& records,
+                                 const AQVList<int>& floorFaces, AQVList<QVMcPocketFeature*>& features,
+                                 AQVList<int>& doneFaces);
+    int IsRebuildableFloorFace(const QVFace& face);
+    void ScanFloorFaceRim(const QVFace& floor, AQVList<McPocketBottomFace*>& records, const AQVList<int>& floorFaces,
+                          McPocketRecord& candidate, McPocketWallScan& scan);
+    int ClassifyFloorEdge(const QVCoEdge& coedge, McPocketRecord& candidate, McPocketWallScan& scan, QVCoEdge& wall,
+                          CflFeature*& blend);
+    int CheckBlendedFloorEdge(const QVCoEdge& coedge, const QVCoEdge& wall, CflFeature* blend, McPocketWallScan& scan);
+    int CheckBlendAcross(const QVCoEdge& coedge, const QVCoEdge& wall, const AQVList<int>& support, double& radius,
+                         McPocketWallScan& scan);
+    void MeasureWallHeight(const QVFace& floor, const QVCoEdge& wall, McPocketRecord& candidate, double& depth);
+    // 1 when no sheet results (nothing scanned, an abort or no depth), else 0 with the sheet.
+    int MakeFloorSheet(const QVFace& floor, McPocketRecord& candidate, McPocketWallScan& scan, QVBody& sheet);
+    // 1 (the sheet deleted) when a curved wall's axis is not parallel to the floor normal.
+    int FailsWallAxisCheck(const QVFace& floor, QVBody& sheet, McPocketRecord& candidate);
+    void AddKindSevenPocket(QVBody& sheet, McPocketRecord& candidate, McPocketWallScan& scan,
+                            AQVList<QVMcPocketFeature*>& features, AQVList<int>& doneFaces);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
@@ -444,6 +567,43 @@ int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<i
 AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends (without repeats) the values of the record's first map, then of its second.
 void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values);
+// --- Services to the second half ------------------------------------------------------------------
+// 1 when the chain's faces are not all planes of one outward normal (a curved face counts); 0 for
+// an empty chain or one coedge.
+int HasNonParallelRimFaces(McBlindPocketRecognizer& recognizer, const QVTagList& chain);
+// One ray from inside the bottom face along its normal: 1 when it hits the body. The answer and
+// whether the hit lies nearer than the face's box diagonal are kept in the ray caches for the
+// run; a floor around an island fires no ray and keeps nothing.
+int CastBottomFaceRay(McBlindPocketRecognizer& recognizer, McPocketBottomFace& record);
+// The direction of the face's edge along its largest neighbouring fillet (the last of equal radii).
+int GetLargestFilletEdgeDirection(const QVFace& face, QVUnitVector& direction);
+// The floor faces of the run among lists 2 and 7 of the pockets, each once.
+void CollectFloorFacesOfPockets(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& out);
+// A face filter that lets every face through.
+int AcceptAnyFace(int face, int, int, int);
+// --- Rim walk geometry ------------------------------------------------------------------------------
+// The wall direction at the coedge: a cylinder's axis, an extrusion's direction, or the straight
+// direction of a face curved at most one way along a concave edge (parallel to the reference when
+// one is given); oriented by the coedge's in-face normal. 0 for spheres, tori and cones.
+int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference);
+// The turn plane of a rim at the coedge: 0 when had, 1 (origin and null normal) when not.
+int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain, QVPosition& point,
+                    QVUnitVector& normal);
+int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>& chain,
+                           QVPosition& point, QVUnitVector& normal);
+// 1 when the coedge after (before) the given one continues the rim in the turning sense with the
+// same edge code; a coedge along the axis is stepped over.
+int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                        const QVUnitVector& axis);
+int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                         const QVUnitVector& axis);
+// 1 when the two coedges, joined and seen along the axis, turn both ways.
+int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
+// 0 for one coedge or fewer and for a chain on one planar face.
+int IsValidRimChain(const AQVList<int>& chain);
+double LengthOfCoEdges(const AQVList<int>& coedges);
+int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other);
+int IsBlockedRimStep(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge& other);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();

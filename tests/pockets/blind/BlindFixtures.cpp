@@ -196,4 +196,46 @@ std::vector<int> CurvedFaces(const Part& part) {
     return curved;
 }
 
+Part MakeThroughOpening(Opening opening, bool nurbs) {
+    const TopoDS_Shape block = Box(0, 0, 0, 20, 20, 10);
+    switch (opening) {
+    case Opening::Plain:
+        return ToPart(Cut(block, Box(5, 5, -1, 15, 15, 11)), nurbs);
+    case Opening::BlendedRim:
+        return ToPart(Rounded(Cut(block, Box(5, 5, -1, 15, 15, 11)), 1.0,
+                              [](const gp_Pnt& a, const gp_Pnt& b) {
+                                  const auto inside = [](const gp_Pnt& p) {
+                                      return p.X() > 4.9 && p.X() < 15.1 && p.Y() > 4.9 && p.Y() < 15.1;
+                                  };
+                                  const bool end = Near(a.Z(), b.Z()) && (Near(a.Z(), 0.0) || Near(a.Z(), 10.0));
+                                  return end && inside(a) && inside(b);
+                              }),
+                      nurbs);
+    case Opening::TwoHoles:
+        return ToPart(Cut(Cut(block, Box(3, 5, -1, 8, 15, 11)), Box(12, 5, -1, 17, 15, 11)), nurbs);
+    }
+    return Part();
+}
+
+Part MakeOpenSlot(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11)), nurbs);
+}
+
+Part MakeRoundedSlot(bool nurbs) {
+    const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 25, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+        return Near(a.X(), b.X()) && Near(a.Y(), b.Y()) && Near(a.Y(), 5.0);
+    });
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
+Part MakeOpenPocketRoundedLip(bool nurbs) {
+    const TopoDS_Shape open = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 25, 12));
+    return ToPart(Rounded(open, 1.0,
+                          [](const gp_Pnt& a, const gp_Pnt& b) {
+                              return Near(a.Y(), 20.0) && Near(b.Y(), 20.0) && Near(a.Z(), 5.0) &&
+                                     Near(b.Z(), 5.0);
+                          }),
+                  nurbs);
+}
+
 } // namespace blindtest

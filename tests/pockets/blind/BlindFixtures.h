@@ -60,6 +60,23 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 
+// --- Through openings -------------------------------------------------------------------------
+enum class Opening {
+    Plain,      // the opening [5, 15]^2 through the block, sharp edges
+    BlendedRim, // the same opening, its edges at the top and at the bottom rounded with radius 1
+    TwoHoles,   // the openings [3, 8] x [5, 15] and [12, 17] x [5, 15] instead
+};
+// The block [0, 20]^2 x [0, 10] with a straight opening through it from top to bottom.
+Part MakeThroughOpening(Opening opening, bool nurbs);
+// The block with the slot [5, 15] x [5, 20] cut through its whole height: three walls (y = 5,
+// x = 5, x = 15) meeting at two concave vertical corners, open at the top, the bottom and y = 20.
+Part MakeOpenSlot(bool nurbs);
+// The same slot with its two concave vertical corners rounded with radius 2.
+Part MakeRoundedSlot(bool nurbs);
+// The pocket open through the side y = 20 (Shape::Open) with the convex edge between its floor and
+// that side rounded with radius 1.
+Part MakeOpenPocketRoundedLip(bool nurbs);
+
 using pockettest::Ints;
 using pockettest::Items;
 

@@ -1,0 +1,611 @@
+// Pockets from a rim walk: a pocket whose floor was not found is found through its walls. A wall
+// carries a convex rim edge whose opposite edge is convex too and concave edges that give the
+// wall's direction; the rim is followed from a start coedge along the convex edges of the
+// neighbouring walls, backward and forward, at one level.
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+#include "Chamfil/Recognise/QVEdgeClassifier.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "profiles/QVFaceUtil.h"
+
+namespace {
+
+int WalkCode(const QVCoEdge& c) {
+    if (c.IsNull())
+        return 8;
+    return QVEdgeClassifier().GetEdgeConvexityCached(c.GetEdge());
+}
+
+int WalkIsRimCode(int code) {
+    return code == 0 || code == 2 ? 1 : 0;
+}
+
+int WalkIsConcaveCode(int code) {
+    return code == 1 || code == 3 ? 1 : 0;
+}
+
+// The coedges of the coedge's loop, in loop order, and its index there.
+std::vector<int> WalkLoopOf(const QVCoEdge& c, int& index) {
+    std::vector<int> out;
+    index = -1;
+    QVTagList tags;
+    c.GetLoop().GetCoEdges(tags);
+    for (int i = 0; i < tags.num_entry(); ++i) {
+        if (tags[i] == c.GetTag())
+            index = static_cast<int>(out.size());
+        out.push_back(tags[i]);
+    }
+    return out;
+}
+
+QVCoEdge WalkStep(const QVCoEdge& c, int forward) {
+    int i = 0;
+    const std::vector<int> loop = WalkLoopOf(c, i);
+    if (i < 0 || loop.empty())
+        return QVCoEdge();
+    const int n = static_cast<int>(loop.size());
+    return QVCoEdge(loop[(i + (forward ? 1 : n - 1)) % n]);
+}
+
+double WalkLength(const QVVector& v) {
+    return std::sqrt(v % v);
+}
+
+// The position projected onto the plane through the point perpendicular to the axis.
+QVPosition WalkProject(const QVPosition& p, const QVPosition& point, const QVUnitVector& axis) {
+    const QVVector d = p - point;
+    return p - axis * (d % axis);
+}
+
+int WalkSimplifiedType(const QVFace& face) {
+    int type = 7;
+    int cached = 0;
+    face.GetSimplifiedSurfaceType(type, cached);
+    return type;
+}
+
+int WalkIsPlanarFace(const QVFace& face) {
+    return GetFaceSurfaceKind(face) == 0 ? 1 : 0;
+}
+
+// The coedge beyond an axis-parallel step of the rim, in the walking sense.
+QVCoEdge WalkRimStepOver(const QVCoEdge& step, int forward) {
+    return WalkStep(step, forward);
+}
+
+// The walking test shared by both senses: 1 when the coedge that follows current in the walking
+// sense continues the rim in the sense of the turn plane, with the same edge code.
+int WalkContinuesRim(const QVCoEdge& current, const QVUnitVector& n, const QVPosition& p, const QVUnitVector& axis,
+                 int forward) {
+    if (current.IsNull() || (n % n) == 0.0)
+        return 0;
+    const QVCoEdge next = WalkStep(current, forward);
+    if (next.IsNull())
+        return 0;
+    const QVFace face = current.GetFace();
+    QVCoEdge used = next;
+    QVCoEdge stepOver;
+    const int planar = WalkIsPlanarFace(face);
+    const QVPosition origin = planar ? current.GetMidPos() : p;
+    QVPosition a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
+    QVPosition e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
+    if (WalkLength(e - a) < QV_RESABS) {
+        stepOver = WalkRimStepOver(next, forward);
+        if (stepOver.IsNull())
+            return 0;
+        used = stepOver;
+        a = WalkProject(GetCoEdgeStartPos(used), origin, axis);
+        e = WalkProject(GetCoEdgeEndPos(used), origin, axis);
+    }
+    int result = 0;
+    if (planar) {
+        result = normalise(e - a) % n > 1e-11 ? 1 : 0;
+    } else {
+        const QVPosition b = WalkProject(used.GetMidPos(), origin, axis);
+        result = normalise((a - p) * (b - p)) % n < -1e-11 || normalise((b - p) * (e - p)) % n < -1e-11 ? 0 : 1;
+    }
+    if (result == 1) {
+        if (WalkCode(next) != WalkCode(current))
+            return 0;
+        if (!stepOver.IsNull() && WalkCode(stepOver) != WalkCode(current))
+            return 0;
+    }
+    return result;
+}
+
+// The turn plane at the coedge: on a plane the coedge's midpoint and its tangent across the axis
+// (the rim goes on the way the coedge runs); on a curved face the point on the face's axis (or
+// its centre of curvature) level with the midpoint and the sense in which the coedge turns about
+// it. 1 when both were had.
+int WalkRimTurnPlane(const QVCoEdge& c, const QVUnitVector& axis, QVPosition& point, QVUnitVector& normal) {
+    point = QVPosition(0, 0, 0);
+    normal = QVUnitVector();
+    if (c.IsNull())
+        return 0;
+    const QVFace face = c.GetFace();
+    const QVPosition mid = c.GetMidPos();
+    if (WalkIsPlanarFace(face)) {
+        const QVUnitVector t = c.GetMidTangent();
+        const QVVector across = t - axis * (t % axis);
+        normal = normalise(across);
+        point = mid;
+        return (normal % normal) > 0.0 ? 1 : 0;
+    }
+    QVPosition centre;
+    QVPosition axisPoint;
+    QVUnitVector faceAxis;
+    double radius = 0.0;
+    double half = 0.0;
+    if (face.GetConeParams(axisPoint, radius, half, faceAxis).GetStatus() == 0) {
+        centre = axisPoint + faceAxis * ((mid - axisPoint) % faceAxis);
+    } else {
+        QVVector d1;
+        QVVector d2;
+        double k1 = 0.0;
+        double k2 = 0.0;
+        QVUnitVector n;
+        if (!GetSurfaceOfFace(face).EvalAtPos(mid, d1, k1, d2, k2, n))
+            return 0;
+        const double k = std::fabs(k1) > std::fabs(k2) ? k1 : k2;
+        if (std::fabs(k) < 1e-8)
+            return 0;
+        centre = mid - QVVector(n) * (1.0 / k);
+    }
+    point = WalkProject(centre, mid, axis);
+    const QVPosition s = WalkProject(GetCoEdgeStartPos(c), mid, axis);
+    const QVPosition e = WalkProject(GetCoEdgeEndPos(c), mid, axis);
+    const QVPosition m = WalkProject(mid, mid, axis);
+    QVVector turn = (s - point) * (m - point);
+    if (WalkLength(turn) < 1e-8)
+        turn = (m - point) * (e - point);
+    normal = normalise(turn);
+    return (normal % normal) > 0.0 ? 1 : 0;
+}
+
+// Samples of the coedge from start to end: its ends, with its middle when the edge is curved.
+void WalkSampleCoEdge(const QVCoEdge& c, std::vector<QVPosition>& points) {
+    points.push_back(GetCoEdgeStartPos(c));
+    if (GetEdgeCurveKind(c.GetEdge()) != 0)
+        points.push_back(c.GetMidPos());
+    points.push_back(GetCoEdgeEndPos(c));
+}
+
+int WalkIsBlendFace(const QVFace& face) {
+    McPocketRecognitionContext context;
+    CflFeature* blend = nullptr;
+    const int found = context.GetFaceCflFeature(face.GetTag(), blend) && blend ? 1 : 0;
+    free_pocket_recognition_context(&context);
+    return found;
+}
+
+int WalkHasNonConvexInnerEdge(const QVFace& face) {
+    QVFaceUtil util;
+    return util.FaceHasNonConvexInnerEdge(face.GetTag());
+}
+
+} // namespace
+
+int GetRimTurnPlane(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&, QVPosition& point,
+                    QVUnitVector& normal) {
+    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
+}
+
+int GetRimTurnPlaneForward(const QVCoEdge& coedge, const QVUnitVector& axis, const AQVList<int>&,
+                           QVPosition& point, QVUnitVector& normal) {
+    return WalkRimTurnPlane(coedge, axis, point, normal) ? 0 : 1;
+}
+
+int ContinuesRimForward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                        const QVUnitVector& axis) {
+    return WalkContinuesRim(current, normal, point, axis, 1);
+}
+
+int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, const QVPosition& point,
+                         const QVUnitVector& axis) {
+    return WalkContinuesRim(current, normal, point, axis, 0);
+}
+
+int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis) {
+    std::vector<QVPosition> points;
+    WalkSampleCoEdge(first, points);
+    WalkSampleCoEdge(second, points);
+    if (points.empty())
+        return 0;
+    const QVPosition origin = points[0];
+    std::vector<QVPosition> polyline;
+    for (const QVPosition& p : points) {
+        const QVPosition q = WalkProject(p, origin, axis);
+        if (polyline.empty() || WalkLength(q - polyline.back()) > QV_RESABS)
+            polyline.push_back(q);
+    }
+    QVVector reference;
+    int haveReference = 0;
+    for (std::size_t i = 0; i + 2 < polyline.size(); ++i) {
+        const QVVector cross = (polyline[i + 1] - polyline[i]) * (polyline[i + 2] - polyline[i + 1]);
+        if (!haveReference) {
+            if (WalkLength(cross) > 1e-8) {
+                reference = cross;
+                haveReference = 1;
+            }
+            continue;
+        }
+        if (cross % reference < -1e-11)
+            return 1;
+    }
+    return 0;
+}
+
+int IsValidRimChain(const AQVList<int>& chain) {
+    if (chain.GetCount() <= 1)
+        return 0;
+    const QVFace first = QVCoEdge(chain[0]).GetFace();
+    if (!WalkIsPlanarFace(first))
+        return 1;
+    for (int i = 1; i < chain.GetCount(); ++i)
+        if (QVCoEdge(chain[i]).GetFace() != first)
+            return 1;
+    return 0;
+}
+
+double LengthOfCoEdges(const AQVList<int>& coedges) {
+    double length = 0.0;
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        length += QVCoEdge(coedges[i]).GetLength();
+    return length;
+}
+
+int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other) {
+    if (coedge.IsNull() || other.IsNull())
+        return 0;
+    const double after = WalkStep(coedge, 1).GetLength();
+    const double before = WalkStep(coedge, 0).GetLength();
+    const double d = WalkLength(coedge.GetMidPos() - other.GetMidPos());
+    if (std::fabs(after - before) <= 1e-8)
+        return d <= after + 1e-8 ? 1 : 0;
+    return d <= 20.0 * after + 1e-8 ? 1 : 0;
+}
+
+int IsBlockedRimStep(const QVFace&, const QVCoEdge&, const QVCoEdge&) {
+    // No step into a pocket face is known to be blocked.
+    return 0;
+}
+
+int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference) {
+    if (coedge.IsNull())
+        return 0;
+    const QVFace face = coedge.GetFace();
+    const int type = WalkSimplifiedType(face);
+    if (type == 2 || type == 3)
+        return 0;
+    const QVPosition mid = coedge.GetMidPos();
+    const QVUnitVector t = coedge.GetMidTangent();
+    const QVUnitVector n = face.GetNormalAtPos(mid);
+    const QVVector w = n * t;
+    const auto orient = [&w](const QVVector& v) { return normalise(v % w <= -1e-8 ? -v : v); };
+    if (type == 1) {
+        QVPosition origin;
+        double radius = 0.0;
+        double half = 1.0;
+        QVUnitVector axis;
+        if (face.GetConeParams(origin, radius, half, axis).GetStatus() != 0 || std::fabs(half) > 1e-8)
+            return 0;
+        direction = axis;
+        return 1;
+    }
+    if (type == 5) {
+        QVUnitVector along;
+        double taper = 0.0;
+        if (face.GetExtrusionParams(along, taper).GetStatus() != 0)
+            return 0;
+        direction = orient(along);
+        return 1;
+    }
+    const QVSurface surface = GetSurfaceOfFace(face);
+    QVVector d1;
+    QVVector d2;
+    double k1 = 0.0;
+    double k2 = 0.0;
+    QVUnitVector normal;
+    if (!surface.EvalAtPos(GetFaceInnerPoint(face), d1, k1, d2, k2, normal))
+        return 0;
+    if (std::fabs(k1) > 1e-8 && std::fabs(k2) > 1e-8)
+        return 0;
+    const QVVector straight = std::fabs(k1) > 1e-8 ? d2 : d1;
+    QVTagList outer;
+    const QVLoop loop = face.GetOuterLoop();
+    if (!loop.IsNull())
+        loop.GetCoEdges(outer);
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const QVCoEdge c(outer[i]);
+        if (!WalkIsConcaveCode(WalkCode(c)))
+            continue;
+        QVVector e1;
+        QVVector e2;
+        double c1 = 0.0;
+        double c2 = 0.0;
+        QVUnitVector en;
+        if (!surface.EvalAtPos(c.GetMidPos(), e1, c1, e2, c2, en))
+            continue;
+        const QVUnitVector l = c.GetMidTangent();
+        const double a = e1 % l;
+        const double b = e2 % l;
+        if (std::fabs(c1 * a * a + c2 * b * b) > 1e-8)
+            continue;
+        if (reference && parallel(l, *reference) == 0)
+            continue;
+        direction = orient(l);
+        return 1;
+    }
+    if (type != 0) {
+        direction = orient(straight);
+        return 1;
+    }
+    const QVFace across = GetPartnerCoEdge(coedge).GetFace();
+    if (!across.IsNull() && WalkIsPlanarFace(across)) {
+        const QVUnitVector m = across.GetPlaneNormal();
+        if (std::fabs(n % m) < QV_RESABS) {
+            direction = orient(m);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+QVCoEdge McBlindPocketRecognizer::OppositeRimCoEdge(const QVCoEdge& coedge, int nearest) {
+    QVCoEdge opposite;
+    m_context.FindOppositeCoEdgeAcrossBlends(coedge, opposite, 1, 0, nearest, 0);
+    return opposite;
+}
+
+int McBlindPocketRecognizer::IsRimCoEdge(const QVCoEdge& coedge) {
+    if (!WalkIsRimCode(WalkCode(coedge)))
+        return 0;
+    const QVCoEdge opposite = OppositeRimCoEdge(coedge, 0);
+    return !opposite.IsNull() && WalkIsRimCode(WalkCode(opposite)) ? 1 : 0;
+}
+
+int McBlindPocketRecognizer::IsRimStartFace(const QVFace& face, int mode) {
+    QVTagList outer;
+    const QVLoop loop = face.GetOuterLoop();
+    if (!loop.IsNull())
+        loop.GetCoEdges(outer);
+    if (outer.num_entry() == 0)
+        return 0;
+    int convex = 0;
+    int concave = 0;
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const QVCoEdge c(outer[i]);
+        QVCoEdge r;
+        CflFeature* x = nullptr;
+        int n = 0;
+        if (!convex && m_context.ResolveBlendedEdge(c, r, x, n, 1))
+            convex = 1;
+        if (!concave && m_context.ResolveBlendedConcaveEdge(c, r, x, n, 1, 1))
+            concave = 1;
+    }
+    if (!convex || !concave || WalkHasNonConvexInnerEdge(face))
+        return 0;
+    AQVList<int> coedges;
+    for (int i = 0; i < outer.num_entry(); ++i)
+        coedges.Add(outer[i]);
+    return FindFirstRimCoEdge(coedges, mode).IsNull() ? 0 : 1;
+}
+
+QVCoEdge McBlindPocketRecognizer::FindFirstRimCoEdge(const AQVList<int>& coedges, int mode) {
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge c(coedges[i]);
+        if (!IsRimCoEdge(c))
+            continue;
+        QVUnitVector direction;
+        if (!GetWallDirectionAtCoEdge(c, direction, nullptr))
+            return QVCoEdge();
+        AQVList<int> chain;
+        if (mode == 0 || WalkRim(c, direction, chain))
+            return c;
+    }
+    return QVCoEdge();
+}
+
+QVCoEdge McBlindPocketRecognizer::FindRimStartCoEdge(const QVFace& face) {
+    QVTagList outer;
+    const QVLoop loop = face.GetOuterLoop();
+    if (!loop.IsNull())
+        loop.GetCoEdges(outer);
+    AQVList<int> coedges;
+    for (int i = 0; i < outer.num_entry(); ++i)
+        coedges.Add(outer[i]);
+    return FindLongestRimCoEdge(coedges);
+}
+
+QVCoEdge McBlindPocketRecognizer::FindLongestRimCoEdge(const AQVList<int>& coedges) {
+    double best = -DBL_MAX;
+    QVCoEdge result;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge c(coedges[i]);
+        if (!IsRimCoEdge(c))
+            continue;
+        QVUnitVector direction;
+        if (!GetWallDirectionAtCoEdge(c, direction, nullptr))
+            break;
+        if (parallel(c.GetMidTangent(), direction) != 0)
+            continue;
+        AQVList<int> chain;
+        if (!WalkRim(c, direction, chain))
+            continue;
+        const double length = LengthOfCoEdges(chain);
+        if (length > best) {
+            best = length;
+            result = c;
+        }
+    }
+    return result;
+}
+
+int McBlindPocketRecognizer::WalkRim(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain) {
+    chain.RemoveAll();
+    if (coedge.IsNull() || GetMcPocketFeatureFaceAttrib(coedge.GetFace().GetTag()))
+        return 0;
+    if (!WalkRimBackward(coedge, axis, chain)) {
+        chain.RemoveAll();
+        return 0;
+    }
+    chain.AddUnique(coedge.GetTag());
+    if (WalkRimForward(coedge, axis, chain) && IsValidRimChain(chain))
+        return 1;
+    chain.RemoveAll();
+    return 0;
+}
+
+int McBlindPocketRecognizer::WalkOppositeRim(QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain,
+                                             int& smooth) {
+    const QVCoEdge opposite = OppositeRimCoEdge(coedge, 0);
+    if (opposite.IsNull() || !WalkIsRimCode(WalkCode(opposite)))
+        return 0;
+    const int result = WalkRim(opposite, axis, chain);
+    if (result == 1) {
+        coedge = opposite;
+        if (WalkCode(opposite) == 2)
+            smooth = 1;
+    }
+    return result;
+}
+
+int McBlindPocketRecognizer::WalkRimDirection(const QVCoEdge& start, const QVUnitVector& axis, AQVList<int>& found,
+                                              int forward) {
+    const int startCode = WalkCode(start);
+    if (!WalkIsRimCode(startCode))
+        return 0;
+    QVCoEdge current = start;
+    QVPosition point;
+    QVUnitVector normal;
+    int havePlane = 0;
+    // Bounded by the faces' coedges: a rim that does not close stops at a repeat or a stop face.
+    for (int guard = 0; guard < 100000; ++guard) {
+        const QVCoEdge beyond = WalkStep(current, forward);
+        if (!havePlane)
+            havePlane = WalkRimTurnPlane(current, axis, point, normal);
+        if (havePlane && WalkContinuesRim(current, normal, point, axis, forward)) {
+            current = beyond;
+        } else {
+            havePlane = 0;
+            const QVCoEdge previous = current;
+            const QVFace f = beyond.GetFace();
+            current = WalkStep(GetPartnerCoEdge(beyond), forward);
+            const QVFace g = current.GetFace();
+            QVUnitVector wall;
+            if (IsRimStopFace(g, current, axis) || WalkHasNonConvexInnerEdge(g) ||
+                !GetWallDirectionAtCoEdge(current, wall, &axis) || parallel(wall, axis) == 0)
+                break;
+            const QVCoEdge h = GetCoEdgeBetweenFaces(f, g, nullptr);
+            if (h.IsNull())
+                break;
+            int last = 0;
+            if (!WalkIsConcaveCode(WalkCode(h))) {
+                if (!WalkIsBlendFace(g))
+                    break;
+                last = 1;
+            }
+            if (parallel(h.GetMidTangent(), axis) != 0) {
+                if (WalkCode(current) != startCode)
+                    break;
+                if (!last && (forward ? RimTurnsBothWays(previous, current, axis)
+                                      : RimTurnsBothWays(current, previous, axis)))
+                    break;
+            } else {
+                found.Remove(previous.GetTag());
+                break;
+            }
+            if (!found.AddUnique(current.GetTag()) || last)
+                break;
+            continue;
+        }
+        if (!found.AddUnique(current.GetTag()))
+            break;
+    }
+    return 1;
+}
+
+int McBlindPocketRecognizer::WalkRimBackward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain) {
+    AQVList<int> found;
+    if (!WalkRimDirection(coedge, axis, found, 0))
+        return 0;
+    for (int i = found.GetCount() - 1; i >= 0; --i)
+        chain.AddUnique(found[i]);
+    return 1;
+}
+
+int McBlindPocketRecognizer::WalkRimForward(const QVCoEdge& coedge, const QVUnitVector& axis, AQVList<int>& chain) {
+    return WalkRimDirection(coedge, axis, chain, 1);
+}
+
+int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& current, const QVUnitVector& axis) {
+    if (face.IsNull() || current.IsNull())
+        return 1;
+    McPocketFeatureFaceAttrib* mark = GetMcPocketFeatureFaceAttrib(face.GetTag());
+    QVMcPocketFeature* pocket = mark ? mark->GetFeature() : nullptr;
+    if (!pocket)
+        return 0;
+    if (WalkSimplifiedType(face) != 0 || WalkIsConcaveCode(WalkCode(current)))
+        return 1;
+    AQVList<int> allowed(pocket->GetFaceList2());
+    if (allowed.GetCount() == 0)
+        allowed.AddAllUnique(pocket->GetFaceList7());
+    if (!allowed.Find(face.GetTag()))
+        return 1;
+    const QVCoEdge q = OppositeRimCoEdge(current, 1);
+    if (WalkIsConcaveCode(WalkCode(q))) {
+        if (parallel(q.GetMidTangent(), axis) == 0 && IsNearRimStep(current, q))
+            return 1;
+    } else if (IsBlockedRimStep(face, current, q)) {
+        return 1;
+    }
+    m_scratchFaces = pocket->GetFaceList7();
+    return 0;
+}
+
+int McBlindPocketRecognizer::BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        if (GetMcPocketFeatureFaceAttrib(face.GetTag()) || !IsRimStartFace(face, 1))
+            continue;
+        const QVCoEdge start = FindRimStartCoEdge(face);
+        if (start.IsNull())
+            continue;
+        QVUnitVector axis;
+        if (!GetWallDirectionAtCoEdge(start, axis, nullptr))
+            continue;
+        AQVList<int> a;
+        AQVList<int> b;
+        const int walkedA = WalkRim(start, axis, a);
+        QVCoEdge opposite = start;
+        int smooth = 0;
+        const int walkedB = WalkOppositeRim(opposite, axis, b, smooth);
+        const AQVList<int>* chosen = nullptr;
+        if (walkedA && walkedB)
+            chosen = !(LengthOfCoEdges(b) < LengthOfCoEdges(a)) && smooth == 0 ? &b : &a;
+        else if (walkedA)
+            chosen = &a;
+        else if (walkedB)
+            chosen = &b;
+        if (!chosen)
+            continue;
+        if (BuildRimPocket(*chosen, a, b, axis, features))
+            m_scratchFaces.RemoveAll();
+    }
+    return 0;
+}
+
+int McBlindPocketRecognizer::BuildRimPocket(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
+                                            const QVUnitVector&, AQVList<QVMcPocketFeature*>&) {
+    // The pocket of a rim chain is made by the wall-chain builder; without it no pocket results.
+    return 0;
+}

@@ -1,0 +1,243 @@
+// Rim walks on the walls of parts without a floor: the slot open on one side and the opening
+// through the block, with the start faces, wall directions and the chains of rim coedges.
+#include <algorithm>
+#include <cmath>
+
+#include "BlindTestSupport.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+
+namespace blindtest {
+namespace {
+
+class RimWalkTest : public BlindTest {
+protected:
+    void SetUp() override {
+        BlindTest::SetUp();
+        ResetMcPocketPipelineState();
+        aqv_mcpocket_initialize();
+    }
+    void TearDown() override {
+        aqv_mcpocket_terminate(0);
+        ResetMcPocketPipelineState();
+        BlindTest::TearDown();
+    }
+};
+
+std::vector<int> WalkChainFaces(const AQVList<int>& chain) {
+    std::vector<int> faces;
+    for (int i = 0; i < chain.GetCount(); ++i)
+        faces.push_back(QVCoEdge(chain[i]).GetFace().GetTag());
+    return faces;
+}
+
+// The height of every coedge of the chain (its midpoint's z).
+std::vector<double> WalkChainHeights(const AQVList<int>& chain) {
+    std::vector<double> z;
+    for (int i = 0; i < chain.GetCount(); ++i)
+        z.push_back(QVCoEdge(chain[i]).GetMidPos().z());
+    return z;
+}
+
+// Each part: the walls the rim runs over, in one of the two walking orders, and whether the rim
+// closes on itself.
+TEST_F(RimWalkTest, RimRunsOverTheWallsAtOneLevel) {
+    struct Case {
+        const char* name;
+        bool slot;
+    } cases[] = {{"slot open on one side", true}, {"opening through the block", false}};
+    for (const Case& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copy" : ""));
+            Reset();
+            const Part part = c.slot ? MakeOpenSlot(nurbs) : MakeThroughOpening(Opening::Plain, nurbs);
+            // The walls in rim order: y = 5, x = 15, (y = 15,) x = 5.
+            std::vector<int> walls = {PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 5)),
+                                      PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 5))};
+            if (!c.slot)
+                walls.push_back(PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 15, 5)));
+            walls.push_back(PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 5)));
+            for (int w : walls)
+                ASSERT_NE(w, 0);
+            McBlindPocketRecognizer recognizer;
+            EXPECT_EQ(recognizer.IsRimStartFace(QVFace(walls[0]), 1), 1);
+            const QVCoEdge start = recognizer.FindRimStartCoEdge(QVFace(walls[0]));
+            ASSERT_FALSE(start.IsNull());
+            EXPECT_EQ(start.GetFace().GetTag(), walls[0]);
+            QVUnitVector axis;
+            ASSERT_EQ(GetWallDirectionAtCoEdge(start, axis, nullptr), 1);
+            EXPECT_NE(parallel(axis, kUp), 0);
+            AQVList<int> chain;
+            ASSERT_EQ(recognizer.WalkRim(start, axis, chain), 1);
+            std::vector<int> faces = WalkChainFaces(chain);
+            ASSERT_EQ(faces.size(), walls.size());
+            // Every wall once, neighbours in the chain are neighbours around the rim.
+            std::vector<int> sortedFaces = faces;
+            std::vector<int> sortedWalls = walls;
+            std::sort(sortedFaces.begin(), sortedFaces.end());
+            std::sort(sortedWalls.begin(), sortedWalls.end());
+            EXPECT_EQ(sortedFaces, sortedWalls);
+            for (std::size_t i = 0; i + 1 < faces.size(); ++i)
+                EXPECT_NE(pockettest::SharedEdge(faces[i], faces[i + 1]), 0);
+            const std::vector<double> z = WalkChainHeights(chain);
+            for (double h : z)
+                EXPECT_NEAR(h, z[0], 1e-6);
+            EXPECT_NEAR(LengthOfCoEdges(chain), 40.0, 1e-6); // slot: 10 + 15 + 15; opening: 4 x 10
+            // The opposite rim runs at the other level.
+            QVCoEdge opposite = start;
+            int smooth = 0;
+            AQVList<int> other;
+            ASSERT_EQ(recognizer.WalkOppositeRim(opposite, axis, other, smooth), 1);
+            EXPECT_NE(opposite, start);
+            EXPECT_EQ(smooth, 0);
+            EXPECT_EQ(other.GetCount(), chain.GetCount());
+            EXPECT_NEAR(std::fabs(QVCoEdge(other[0]).GetMidPos().z() - z[0]), 10.0, 1e-6);
+        }
+    }
+}
+
+// Faces that are no walls: the block's top has convex edges only; a chain of one coedge or of one
+// planar face is no rim.
+TEST_F(RimWalkTest, FacesWithoutConcaveEdgesAndShortChainsAreNoRim) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part slot = MakeOpenSlot(nurbs);
+        const Part opening = MakeThroughOpening(Opening::Plain, nurbs);
+        McBlindPocketRecognizer recognizer;
+        EXPECT_EQ(recognizer.IsRimStartFace(QVFace(PlanarFace(slot, kUp, QVPosition(1, 1, 10))), 1), 0);
+        EXPECT_EQ(recognizer.IsRimStartFace(QVFace(PlanarFace(opening, kUp, QVPosition(1, 1, 10))), 1), 0);
+        const int wall = PlanarFace(slot, QVVector(0, 1, 0), QVPosition(10, 5, 5));
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(wall), &loop, nullptr);
+        ASSERT_GE(loop.num_entry(), 2);
+        EXPECT_EQ(IsValidRimChain(Ints({loop[0]})), 0);
+        EXPECT_EQ(IsValidRimChain(Ints({loop[0], loop[1]})), 0);
+        const int side = PlanarFace(slot, QVVector(1, 0, 0), QVPosition(5, 10, 5));
+        QVTagList sideLoop;
+        GetFaceLoopEdges(QVFace(side), &sideLoop, nullptr);
+        EXPECT_EQ(IsValidRimChain(Ints({loop[0], sideLoop[0]})), 1);
+    }
+}
+
+// Wall directions: a cylinder wall gives its axis, a plane wall the direction of its concave
+// corner edges.
+TEST_F(RimWalkTest, WallDirections) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part round = MakePart(Shape::Round, nurbs);
+        const std::vector<int> curved = CurvedFaces(round);
+        ASSERT_EQ(curved.size(), 1u);
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(curved[0]), &loop, nullptr);
+        ASSERT_GE(loop.num_entry(), 1);
+        QVUnitVector d;
+        ASSERT_EQ(GetWallDirectionAtCoEdge(QVCoEdge(loop[0]), d, nullptr), 1);
+        EXPECT_NE(parallel(d, kUp), 0);
+        const Part slot = MakeOpenSlot(nurbs);
+        const int wall = PlanarFace(slot, QVVector(0, 1, 0), QVPosition(10, 5, 5));
+        QVTagList wallLoop;
+        GetFaceLoopEdges(QVFace(wall), &wallLoop, nullptr);
+        for (int i = 0; i < wallLoop.num_entry(); ++i) {
+            ASSERT_EQ(GetWallDirectionAtCoEdge(QVCoEdge(wallLoop[i]), d, nullptr), 1);
+            EXPECT_NE(parallel(d, kUp), 0);
+        }
+    }
+}
+
+// The pass over all faces finds its rims; without a builder of rim pockets none is made.
+TEST_F(RimWalkTest, RimPocketPassMakesNothingWithoutABuilder) {
+    const Part part = MakeOpenSlot(false);
+    McBlindPocketRecognizer recognizer;
+    AQVList<QVMcPocketFeature*> features;
+    EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+    EXPECT_EQ(features.GetCount(), 0);
+}
+
+} // namespace
+} // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// A wall of another pocket stops the walk unless that pocket lists it as a face the walk may
+// cross (its list 2), whose list 7 the walk then keeps.
+TEST_F(RimWalkTest, WallsOfOtherPocketsStopTheWalk) {
+    for (bool crossable : {false, true}) {
+        SCOPED_TRACE(crossable ? "listed in the pocket's list 2" : "a plain wall of the pocket");
+        Reset();
+        const Part part = MakeOpenSlot(false);
+        const int back = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 5));
+        const int right = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 5));
+        const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+        QVMcPocketFeature other;
+        other.SetKind(1);
+        other.SetFaceList1(Ints({right}));
+        if (crossable) {
+            other.SetFaceList2(Ints({right}));
+            other.SetFaceList7(Ints({top}));
+        }
+        AttachMcPocketFeatureFaceAttribs(&other);
+        ASSERT_EQ(GetPocketFeature(right), &other);
+        McBlindPocketRecognizer recognizer;
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(back), &loop, nullptr);
+        int walked = 0;
+        for (int i = 0; i < loop.num_entry() && !walked; ++i) {
+            const QVCoEdge c(loop[i]);
+            if (c.GetConvexity() != 0)
+                continue;
+            AQVList<int> chain;
+            ASSERT_EQ(recognizer.WalkRim(c, QVUnitVector(kUp), chain), 1);
+            const std::vector<int> faces = WalkChainFaces(chain);
+            EXPECT_EQ(std::find(faces.begin(), faces.end(), right) != faces.end(), crossable);
+            EXPECT_EQ(faces.size(), crossable ? 3u : 2u);
+            EXPECT_EQ(Items(recognizer.m_scratchFaces), crossable ? std::vector<int>{top} : std::vector<int>{});
+            walked = 1;
+        }
+        EXPECT_EQ(walked, 1);
+        RemoveMcPocketFeatureMarks(&other);
+    }
+}
+
+} // namespace
+} // namespace blindtest
+
+namespace blindtest {
+namespace {
+
+// On every part of the suite, walks from every coedge end, and the chains they give hold each
+// coedge once; the pass over all faces ends.
+TEST_F(RimWalkTest, WalksOnEveryPartEndWithoutRepeats) {
+    std::vector<Part> parts;
+    for (Shape s : {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii, Shape::Boss, Shape::Round, Shape::Open,
+                    Shape::Stepped, Shape::Undercut})
+        parts.push_back(MakePart(s, false));
+    parts.push_back(MakeRoundedSlot(true));
+    parts.push_back(MakeThroughOpening(Opening::BlendedRim, false));
+    parts.push_back(MakeOpenPocketRoundedLip(false));
+    for (const Part& part : parts) {
+        McBlindPocketRecognizer recognizer;
+        for (int f : part.faces) {
+            QVTagList loop;
+            GetFaceLoopEdges(QVFace(f), &loop, nullptr);
+            for (int i = 0; i < loop.num_entry(); ++i) {
+                for (const QVVector& axis : {kUp, QVVector(1, 0, 0)}) {
+                    AQVList<int> chain;
+                    if (!recognizer.WalkRim(QVCoEdge(loop[i]), QVUnitVector(axis), chain))
+                        continue;
+                    std::vector<int> items = Items(chain);
+                    std::sort(items.begin(), items.end());
+                    EXPECT_TRUE(std::adjacent_find(items.begin(), items.end()) == items.end());
+                    EXPECT_EQ(IsValidRimChain(chain), 1);
+                }
+            }
+        }
+        AQVList<QVMcPocketFeature*> features;
+        EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
+    }
+}
+
+} // namespace
+} // namespace blindtest
