@@ -228,7 +228,8 @@ int CMfgPerimeterFeatureFinder::ProjectBodyAlong(const QVBody& body, const QVUni
 
 AQVList<int>& CMfgPerimeterFeatureFinder::GetConvexVisibleEdges(const QVSilhouette& silhouette, AQVList<int>& edges) {
     AQVList<int> all;
-    for (const QVVisibleEdge& visible : silhouette.GetVisibleEdges()) all.AddAllUnique(visible.modelEdges);
+    const AQVList<QVVisibleEdge*>& visible = silhouette.GetVisibleEdges();
+    for (int i = 0; i < visible.GetCount(); ++i) all.AddAllUnique(visible[i]->m_modelEdges);
     for (int i = 0; i < all.GetCount(); ++i) {
         const QVCoEdge first = GetEdgeFirstCoEdge(QVEdge(all[i]));
         const int convexity = first.IsNull() ? 8 : first.GetConvexity();

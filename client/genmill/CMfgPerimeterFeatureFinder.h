@@ -16,7 +16,7 @@
 class QVBody;
 class QVBox;
 class QVPosition;
-class QVSilhouette;
+#include "genmill/QVSilhouette.h"
 class QVSketch;
 class QVUnitVector;
 

@@ -1,68 +1,46 @@
 // The projection of a body's faces along a view direction, in the form the perimeter step reads:
-// the faces it set aside as lying along the direction (walls), the faces seen along it, the model
-// edges that lie on the outline of the part as seen, and an outline sheet body.
-//
-// This projector does not intersect projected faces. Its outline sheet is the planar sheet bounded
-// by the outer loop of the largest planar face that faces along (or against) the direction, which
-// is the part's outline for parts whose outline is one planar face's outer boundary (plates,
-// prismatic parts); other parts get the outline of that face only.
+// the faces the projection set aside as lying along the direction (walls), the visible faces and
+// edges, and the silhouette sheet (the union of the projected faces on the projection plane).
+// Both stand on the face projector (QVFaceProjector.h).
 #pragma once
 
-#include <vector>
-
 #include "containers/AQVList.h"
+#include "genmill/QVFaceProjector.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
 
 class QVBody;
 class QVFace;
 
-struct QVVisibleFace {
-    int face = 0;
-};
+using genmill::QVVisibleEdge;
+using genmill::QVVisibleFace;
 
-struct QVVisibleEdge {
-    AQVList<int> modelEdges;  // the edges of the body the visible edge comes from
-};
-
-class QVSilhouette {
+// A projection result; deleting it deletes its sheets and records.
+class QVSilhouette : public genmill::QVVisibilityInfo {
 public:
-    QVSilhouette() = default;
-    QVSilhouette(const QVSilhouette&) = delete;
-    QVSilhouette& operator=(const QVSilhouette&) = delete;
-    // Deletes the outline sheet body.
-    virtual ~QVSilhouette();
-
-    // The outline sheet body's tag; 0 when none was made.
-    int GetSheetBody() const { return m_sheet; }
-    const std::vector<QVVisibleFace>& GetVisibleFaces() const { return m_faces; }
-    const std::vector<QVVisibleEdge>& GetVisibleEdges() const { return m_edges; }
-
-private:
-    friend class QVSilhouetteProjector;
-    int m_sheet = 0;
-    std::vector<QVVisibleFace> m_faces;
-    std::vector<QVVisibleEdge> m_edges;
+    // The silhouette sheet's tag; 0 when none was made.
+    int GetSheetBody() const { return GetSilhouetteBody(); }
 };
 
 class QVSilhouetteProjector {
 public:
-    void SetMode(int mode) { m_mode = mode; }
+    // 1: the faces seen from behind the plane are projected (IsFaceSeenAlong) and only silhouette
+    // edges become visible edges.
+    void SetMode(int mode) { m_projector.SetMode(mode); }
     // Copies out the faces the last projection set aside as lying along the direction.
-    void GetFaceList(AQVList<int>& faces) const { faces = m_setAside; }
+    void GetFaceList(AQVList<int>& faces) const { m_projector.GetSideFaces(faces); }
 
-    // Projects the faces along the direction (the view point is not needed by this projector) and
-    // hands out a new result owned by the caller; 1 on success, 0 (no result) for a null body or
-    // direction or when no face is seen. Exceptions inside are caught.
+    // Projects the faces onto the plane through the view point perpendicular to the direction and
+    // hands out a new result owned by the caller; 1 on success, 0 (no result) when the sheet or the
+    // projection cannot be made. Exceptions inside are caught.
     int Project(const QVBody& body, const AQVList<int>& faces, const QVPosition& viewPoint,
                 const QVUnitVector& viewDirection, QVSilhouette*& result);
 
 private:
-    int m_mode = 0;
-    AQVList<int> m_setAside;
+    genmill::QVFaceProjector m_projector;
 };
 
-// The face test of the projector's mode 1: 1 when the face is seen along the direction; 0 when it
-// is not, with `along` 1 for a face lying along the direction (a plane whose normal is
-// perpendicular to it, a cylinder whose axis runs along it). The two flags are set to 0.
+// The face test of the projector's mode 1 (ClassifyFaceAgainst): 1 when the face is projected; 0
+// when it is not, with `along` 1 for a face lying along the direction. flag1 and flag2 receive the
+// edge and normal classes.
 int IsFaceSeenAlong(const QVFace& face, const QVUnitVector& direction, int& flag1, int& flag2, int& along);

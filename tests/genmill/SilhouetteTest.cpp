@@ -50,8 +50,9 @@ TEST(SilhouetteProjector, TheApexEdgeOfADrillPointIsNoOutlineEdge) {
         QVSilhouette* result = nullptr;
         ASSERT_EQ(projector.Project(QVBody(body), faces, QVPosition(), direction, result), 1);
         ASSERT_NE(result, nullptr);
-        EXPECT_FALSE(result->GetVisibleEdges().empty());
-        for (const QVVisibleEdge& visible : result->GetVisibleEdges()) EXPECT_FALSE(visible.modelEdges.Find(apex));
+        EXPECT_GT(result->GetVisibleEdges().GetCount(), 0);
+        for (int i = 0; i < result->GetVisibleEdges().GetCount(); ++i)
+            EXPECT_FALSE(result->GetVisibleEdges()[i]->m_modelEdges.Find(apex));
         delete result;
         EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
     }

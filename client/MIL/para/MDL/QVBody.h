@@ -63,6 +63,14 @@ public:
     // Subtracts the tool and keeps the result only when exactly this one body remains; otherwise the
     // body's partition is rolled back (or, without roll-back, the body is not touched). 1 when kept.
     int TrySubtract(QVBody& tool);
+    // Unites the tool into this body straight in the kernel, a result of several pieces kept as one
+    // body; nothing is done unless this body is a live entity. The tool is used up on success. 1 when
+    // the kernel answered without error.
+    int UniteAllowingPieces(QVBody& tool);
+    // Subtracts the tool straight in the kernel, each piece of the result its own body in `results`
+    // (none when nothing is left: this body is then gone). The tool is used up. 1 when the kernel
+    // answered without error (the bodies are then as they were on failure). Nothing is reported.
+    int SubtractIntoPieces(QVBody& tool, QVTagList& results);
     int Intersect(QVBody& tool, QVTagList& results);
     // 1 when the intersection succeeded and gave at least one body; body and tool change as in
     // Intersect.

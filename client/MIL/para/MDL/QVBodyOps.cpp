@@ -115,6 +115,44 @@ int QVBody::Unite(QVBody& tool) {
     return united.IsNull() ? 0 : 1;
 }
 
+int QVBody::UniteAllowingPieces(QVBody& tool) {
+    PK_LOGICAL_t live = PK_LOGICAL_false;
+    if (PK_ENTITY_is(GetTag(), &live) != PK_ERROR_no_errors || live != PK_LOGICAL_true) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_unite_c;
+    options.allow_disjoint = PK_LOGICAL_true;
+    PK_boolean_r_t results{};
+    const PK_BODY_t tools[1] = {tool.GetTag()};
+    PK_TOPOL_track_r_t tracking{};
+    const PK_ERROR_code_t err = PK_BODY_boolean_2(GetTag(), 1, tools, &options, &tracking, &results);
+    if (err != PK_ERROR_no_errors) return 0;
+    PK_TOPOL_track_r_f(&tracking);
+    if (results.n_bodies > 0 && results.bodies[0] != GetTag()) *this = QVBody(results.bodies[0]);
+    PK_boolean_r_f(&results);
+    tool = QVBody();
+    return 1;
+}
+
+int QVBody::SubtractIntoPieces(QVBody& tool, QVTagList& results) {
+    PK_LOGICAL_t live = PK_LOGICAL_false;
+    if (PK_ENTITY_is(GetTag(), &live) != PK_ERROR_no_errors || live != PK_LOGICAL_true) return 0;
+    PK_BODY_boolean_o_t options;
+    PK_BODY_boolean_o_m(options);
+    options.function = PK_boolean_subtract_c;
+    options.allow_disjoint = PK_LOGICAL_false;
+    PK_boolean_r_t answer{};
+    PK_TOPOL_track_r_t tracking{};
+    const PK_BODY_t tools[1] = {tool.GetTag()};
+    if (PK_BODY_boolean_2(GetTag(), 1, tools, &options, &tracking, &answer) != PK_ERROR_no_errors) return 0;
+    PK_TOPOL_track_r_f(&tracking);
+    for (int i = 0; i < answer.n_bodies; ++i) results.PushUnique(answer.bodies[i]);
+    *this = QVBody(answer.n_bodies > 0 ? answer.bodies[0] : 0);
+    PK_boolean_r_f(&answer);
+    tool = QVBody();
+    return 1;
+}
+
 int QVBody::Subtract(QVBody& tool, QVTagList& results) {
     MILBody milTool(tool.GetTag());
     const int value = MILBody::Subtract(milTool, results).GetValue();

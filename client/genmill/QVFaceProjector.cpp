@@ -1,0 +1,517 @@
+#include "genmill/QVFaceProjector.h"
+
+#include <cmath>
+
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "containers/AQVLinList.h"
+#include "genmill/FaceOrientation.h"
+#include "geometry/QVParBox.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "geometry/QVVector.h"
+#include "modelutil/ModelQueryBodies.h"
+#include "modelutil/TopologyAccessors.h"
+#include "profiles/QVFaceUtil.h"
+
+namespace genmill {
+
+namespace {
+
+double Dot(const QVVector& a, const QVVector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+QVVector Vec(const QVUnitVector& u) { return QVVector(u[0], u[1], u[2]); }
+QVVector Diff(const QVPosition& a, const QVPosition& b) { return QVVector(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+QVPosition Moved(const QVPosition& p, const QVVector& v, double s) {
+    return QVPosition(p[0] + s * v[0], p[1] + s * v[1], p[2] + s * v[2]);
+}
+double Length(const QVVector& v) { return std::sqrt(Dot(v, v)); }
+
+// The point projected onto the plane through planePoint with the normal.
+QVPosition OnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUnitVector& normal) {
+    const QVVector n = Vec(normal);
+    return Moved(p, n, -Dot(Diff(p, planePoint), n));
+}
+
+// Deletes the body when it is still a kernel entity (a boolean may have used it up).
+void DeleteIfSet(QVBody& body) {
+    if (!body.IsNull() && MDLIsEntity(body.GetTag())) body.DeleteBody();
+    body = QVBody();
+}
+
+QVTagList EdgesOf(const QVBody& body) {
+    QVTagList edges;
+    if (!body.IsNull()) body.GetAllEdges(edges);
+    return edges;
+}
+
+QVTagList FacesOf(const QVBody& body) {
+    QVTagList faces;
+    if (!body.IsNull()) body.GetAllFaces(faces);
+    return faces;
+}
+
+int CountLoops(const QVFace& face) {
+    QVTagList outer, inner;
+    GetFaceOuterInnerLoops(face, &outer, &inner);
+    return outer.num_entry() + inner.num_entry();
+}
+
+// Sheet edge to model edge, matched by the projected middle of the model edge.
+void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction) {
+    projection.m_edgeMap.RemoveAll();
+    if (projection.m_projectedBody == 0) return;
+    const QVTagList sheetEdges = EdgesOf(QVBody(projection.m_projectedBody));
+    AqvLinkList<int> modelEdges;
+    GetFaceEdges(QVFace(projection.m_face), modelEdges);
+    // The edge of a point loop (a cone's apex) has no curve and so no middle to match.
+    QVTagList matchable;
+    for (int j = 0; j < modelEdges.num_entry(); ++j)
+        if (!GetCurveOfEdge(QVEdge(modelEdges[j])).IsNull()) matchable.PushUnique(modelEdges[j]);
+    for (int i = 0; i < sheetEdges.num_entry(); ++i) {
+        for (int j = 0; j < matchable.num_entry(); ++j) {
+            const QVPosition m = OnPlane(QVEdge(matchable[j]).GetMidPos(), planePoint, direction);
+            QVPosition q;
+            if (!GetClosestPointOnEdge(QVEdge(sheetEdges[i]), m, q, nullptr)) continue;
+            q = OnPlane(q, planePoint, direction);
+            if (m.distance(q) < 1e-8) {
+                projection.m_edgeMap.SetAt(sheetEdges[i], matchable[j]);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Records ------------------------------------------------------------------------------------
+
+QVFaceProjection::QVFaceProjection(const QVFaceProjection& other)
+    : m_face(other.m_face),
+      m_projectedBox(other.m_projectedBox),
+      m_faceBox(other.m_faceBox),
+      m_nearDepth(other.m_nearDepth),
+      m_farDepth(other.m_farDepth),
+      m_isFlat(other.m_isFlat),
+      m_edgeClass(other.m_edgeClass),
+      m_normalClass(other.m_normalClass),
+      m_method(other.m_method) {
+    if (other.m_projectedBody == 0) return;
+    const QVBody source(other.m_projectedBody);
+    const QVBody copy = source.Copy();
+    if (copy.IsNull()) return;
+    m_projectedBody = copy.GetTag();
+    const QVTagList copyEdges = EdgesOf(copy), sourceEdges = EdgesOf(source);
+    for (int i = 0; i < copyEdges.num_entry(); ++i) {
+        const QVPosition mid = QVEdge(copyEdges[i]).GetMidPos();
+        for (int j = 0; j < sourceEdges.num_entry(); ++j) {
+            int model = 0;
+            if (!other.m_edgeMap.Lookup(sourceEdges[j], model)) continue;
+            if (!mid.is_pos_within_tol(QVEdge(sourceEdges[j]).GetMidPos(), 1e-8)) continue;
+            m_edgeMap.SetAt(copyEdges[i], model);
+            break;
+        }
+    }
+}
+
+QVFaceProjection::~QVFaceProjection() {
+    if (m_projectedBody != 0) QVBody(m_projectedBody).DeleteBody();
+    m_projectedBody = 0;
+}
+
+QVVisibleFace::~QVVisibleFace() {
+    for (int i = 0; i < m_projections.GetCount(); ++i) delete m_projections[i];
+    m_projections.RemoveAll();
+}
+
+QVVisibilityInfo::~QVVisibilityInfo() { Destroy(); }
+
+void QVVisibilityInfo::Destroy() {
+    if (m_projectionSheet != 0) QVBody(m_projectionSheet).DeleteBody();
+    if (m_silhouette != 0) QVBody(m_silhouette).DeleteBody();
+    m_projectionSheet = m_silhouette = 0;
+    for (int i = 0; i < m_visibleFaces.GetCount(); ++i) delete m_visibleFaces[i];
+    for (int i = 0; i < m_visibleEdges.GetCount(); ++i) delete m_visibleEdges[i];
+    m_visibleFaces.RemoveAll();
+    m_visibleEdges.RemoveAll();
+}
+
+void QVVisibilityInfo::MoveTo(QVVisibilityInfo& to) {
+    if (&to == this) return;
+    to.Destroy();
+    to.m_projectionSheet = m_projectionSheet;
+    to.m_silhouette = m_silhouette;
+    to.m_visibleFaces = m_visibleFaces;
+    to.m_visibleEdges = m_visibleEdges;
+    m_projectionSheet = m_silhouette = 0;
+    m_visibleFaces.RemoveAll();
+    m_visibleEdges.RemoveAll();
+}
+
+int QVVisibilityInfo::IsOnSilhouette(int edge) const {
+    if (m_silhouette == 0 || edge == 0) return 0;
+    const QVPosition mid = QVEdge(edge).GetMidPos();
+    const QVTagList edges = EdgesOf(QVBody(m_silhouette));
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge e(edges[i]);
+        if (PointBoxDistance(mid, GetEdgeBox(e)) == 0.0 && e.IsOnEdge(mid)) return 1;
+    }
+    return 0;
+}
+
+double PointBoxDistance(const QVPosition& point, const QVBox& box) {
+    const QVPosition low = box.low(), high = box.high();
+    double sum = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double x = point[k];
+        double offset = 0.0;
+        if (!(x > low[k] - QV_RESNOR && x < high[k] + QV_RESNOR)) offset = x < low[k] ? low[k] - x : x - high[k];
+        sum += offset * offset;
+    }
+    return std::sqrt(sum);
+}
+
+int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b) {
+    const int aEdge = a->m_edgeClass != 0, bEdge = b->m_edgeClass != 0;
+    if (aEdge != bEdge) return aEdge ? -1 : 1;
+    return a->m_nearDepth < b->m_nearDepth - QV_RESABS ? -1 : 1;
+}
+
+// ---- The projector ------------------------------------------------------------------------------
+
+int QVFaceProjector::MakeBoundedPlaneSheet(const QVPosition& point, const QVUnitVector& normal, const QVBox& box,
+                                           QVBody& out) {
+    if (normal == QVNullUnitVector) return 0;
+    QVModelOps& ops = TheModelOps();
+    QVSurface plane;
+    if (!ops.CreatePlane(point, Vec(normal), plane) || plane.IsNull()) return 0;
+    // The full sheet reaches well beyond the box; the box, thickened across the plane so that a box
+    // lying in the plane still cuts it, then bounds the face kept.
+    const QVPosition low = box.low(), high = box.high();
+    const double diagonal = low.distance(high);
+    const double margin = diagonal > QV_RESABS ? diagonal : 1.0;
+    double corners[8][2];
+    int n = 0;
+    for (int i = 0; i < 8; ++i) {
+        const QVPosition c((i & 1) ? high[0] : low[0], (i & 2) ? high[1] : low[1], (i & 4) ? high[2] : low[2]);
+        if (plane.GetParam(OnPlane(c, point, normal), corners[n])) ++n;
+    }
+    if (n == 0) {
+        plane.Delete();
+        return 0;
+    }
+    double u0 = corners[0][0], u1 = u0, v0 = corners[0][1], v1 = v0;
+    for (int i = 1; i < n; ++i) {
+        u0 = std::fmin(u0, corners[i][0]);
+        u1 = std::fmax(u1, corners[i][0]);
+        v0 = std::fmin(v0, corners[i][1]);
+        v1 = std::fmax(v1, corners[i][1]);
+    }
+    const QVParBox range(QVInterval(u0 - margin, u1 + margin), QVInterval(v0 - margin, v1 + margin));
+    QVBody full;
+    const int made = ops.MakeSheetFromSurface(plane, range, full);
+    QVBox cutter = box;
+    const QVVector n3 = Vec(normal);
+    cutter |= box + QVVector(n3[0] * margin, n3[1] * margin, n3[2] * margin);
+    cutter |= box - QVVector(n3[0] * margin, n3[1] * margin, n3[2] * margin);
+    QVBody found;
+    const int ok = made && !full.IsNull() && ModelQueryBox().FindFaceBoundedByBoxImprint(cutter, full, found);
+    DeleteIfSet(full);
+    plane.Delete();
+    if (!ok || found.IsNull()) {
+        DeleteIfSet(found);
+        return 0;
+    }
+    out = found;
+    return 1;
+}
+
+int QVFaceProjector::CreateProjectionSet(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                                         const QVUnitVector& direction, QVProjectionSet*& out) {
+    out = nullptr;
+    if (body.IsNull() || direction == QVNullUnitVector) return 0;
+    auto* set = new QVProjectionSet;
+    set->m_body = body;
+    set->m_direction = direction;
+    set->m_planePoint = planePoint;
+    set->m_faces = faces;
+    QVBox projected = GetProjectedBox(body.GetBox(), planePoint, direction);
+    const QVPosition low = projected.low(), high = projected.high();
+    const double grow = 0.1 * low.distance(high);
+    projected = QVBox(QVPosition(low[0] - grow, low[1] - grow, low[2] - grow),
+                      QVPosition(high[0] + grow, high[1] + grow, high[2] + grow));
+    QVBody sheet;
+    if (!MakeBoundedPlaneSheet(planePoint, direction, projected, sheet)) {
+        delete set;
+        return 0;
+    }
+    set->m_projectionSheet = sheet;
+    set->m_templateSheet = sheet.Copy();
+    out = set;
+    return 1;
+}
+
+int QVFaceProjector::ReleaseProjectionSet(QVProjectionSet* set) {
+    if (!set) return 0;
+    DeleteIfSet(set->m_templateSheet);
+    DeleteIfSet(set->m_silhouette);
+    for (int i = 0; i < set->m_projections.GetCount(); ++i) delete set->m_projections[i];
+    set->m_projections.RemoveAll();
+    delete set;
+    return 1;
+}
+
+int QVFaceProjector::CreateProjection(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                      QVFaceProjection*& out) {
+    out = nullptr;
+    int edgeClass = 1, normalClass = 1, sideOn = 0;
+    const int seen = m_mode == 1 ? ClassifyFaceAgainst(QVFace(face), direction, edgeClass, normalClass, sideOn)
+                                 : ClassifyFaceAlong(QVFace(face), direction, edgeClass, normalClass, sideOn);
+    if (!seen) {
+        if (sideOn == 1) m_sideFaces.AddUnique(face);
+        return 0;
+    }
+    out = new QVFaceProjection;
+    out->m_face = face;
+    out->m_edgeClass = edgeClass;
+    out->m_normalClass = normalClass;
+    ComputeProjectionDepths(*out, planePoint, direction);
+    return 1;
+}
+
+void QVFaceProjector::ComputeProjectionDepths(QVFaceProjection& projection, const QVPosition& planePoint,
+                                              const QVUnitVector& direction) {
+    const QVFace face(projection.m_face);
+    projection.m_faceBox = face.GetBox();
+    QVPosition p;
+    QVUnitVector n;
+    if (IsPlanarFace(face).GetValue() == 1 && GetPlanarFaceParams(face, p, n) && n == direction) {
+        projection.m_nearDepth = projection.m_farDepth = std::fabs(Dot(Diff(p, planePoint), Vec(n)));
+        projection.m_isFlat = 1;
+        return;
+    }
+    const QVUnitVector back(-direction[0], -direction[1], -direction[2]);
+    const QVPosition a = GetFarthestPointOnBoxAlongDirection(projection.m_faceBox, direction);
+    const QVPosition b = GetFarthestPointOnBoxAlongDirection(projection.m_faceBox, back);
+    projection.m_nearDepth = a.distance(OnPlane(a, planePoint, direction));
+    projection.m_farDepth = b.distance(OnPlane(b, planePoint, direction));
+    projection.m_isFlat = 0;
+}
+
+int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition& planePoint,
+                                 const QVUnitVector& direction, const QVBody& templateSheet) {
+    const int face = projection.m_face;
+    QVFaceUtil util;
+    QVBody projected;
+    if (util.GetFaceKindCached(face) == 0) {
+        const QVUnitVector n = util.GetFacePlaneNormalCached(face);
+        const QVVector cross(direction[1] * n[2] - direction[2] * n[1], direction[2] * n[0] - direction[0] * n[2],
+                             direction[0] * n[1] - direction[1] * n[0]);
+        if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
+            projection.m_method = 1;
+    }
+    if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1) {
+        if (ProjectLoops(face, templateSheet, projected) && !projected.IsNull()) {
+            projection.m_method = 2;
+        } else {
+            QVBody sheet = CreateFaceSheetBody(QVFace(face));
+            if (!sheet.IsNull()) {
+                const QVFace first = sheet.GetFirstFace();
+                if (!first.IsNull() && ProjectLoops(first.GetTag(), templateSheet, projected) && !projected.IsNull())
+                    projection.m_method = 2;
+                DeleteIfSet(sheet);
+            }
+        }
+    }
+    if (projected.IsNull() && ProjectOutline(face, planePoint, direction, projected) && !projected.IsNull())
+        projection.m_method = 3;
+    if (projected.IsNull() && ProjectFaceBox(face, planePoint, direction, projected) == 1 && !projected.IsNull())
+        projection.m_method = 4;
+    const int ok = !projected.IsNull();
+    if (ok) {
+        if (projection.m_projectedBody != 0) QVBody(projection.m_projectedBody).DeleteBody();
+        projection.m_projectedBody = projected.GetTag();
+        projection.m_projectedBox = projected.GetBox();
+        const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
+        projection.m_nearDepth = std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+    }
+    RebuildEdgeMap(projection, planePoint, direction);
+    return ok;
+}
+
+int QVFaceProjector::ProjectFlatFace(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                     QVBody& out) {
+    QVPosition p;
+    QVUnitVector n;
+    GetPlanarFaceParams(QVFace(face), p, n);
+    const double s = Dot(Diff(planePoint, p), Vec(direction));
+    QVBody sheet = CreateFaceSheetBody(QVFace(face));
+    if (sheet.IsNull()) return 0;
+    sheet.Transform(GetTranslateTransf(QVVector(s * direction[0], s * direction[1], s * direction[2])));
+    out = sheet;
+    return 1;
+}
+
+int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody& out) {
+    QVTagList outer, inner;
+    GetFaceOuterInnerLoops(QVFace(face), &outer, &inner);
+    if (outer.num_entry() != 1 || templateSheet.IsNull()) return 0;
+    AQVList<int> loops;
+    loops.Add(outer[0]);
+    for (int i = 0; i < inner.num_entry(); ++i) loops.Add(inner[i]);
+    AQVList<int> sheets;
+    QVModelOps& ops = TheModelOps();
+    for (int l = 0; l < loops.GetCount(); ++l) {
+        QVTagList edges;
+        AqvLinkList<int> coedges;
+        QVLoop(loops[l]).GetCoEdges(coedges);
+        for (int c = 0; c < coedges.num_entry(); ++c) {
+            const int edge = QVCoEdge(coedges[c]).GetEdge().GetTag();
+            if (edge != 0) edges.PushUnique(edge);
+        }
+        QVBody copy = templateSheet.Copy();
+        QVTagList made;
+        int loopFace = 0;
+        if (!copy.IsNull() && edges.num_entry() > 0 && ops.ImprintEdgeCurvesNormal(copy, edges, made, 0)) {
+            const QVTagList faces = FacesOf(copy);
+            if (faces.num_entry() == 2)
+                for (int f = 0; f < faces.num_entry(); ++f)
+                    if (CountLoops(QVFace(faces[f])) == 1) loopFace = faces[f];
+        }
+        QVBody loopSheet = loopFace != 0 ? CreateFaceSheetBody(QVFace(loopFace)) : QVBody();
+        DeleteIfSet(copy);
+        if (loopSheet.IsNull()) {
+            for (int s = 0; s < sheets.GetCount(); ++s) QVBody(sheets[s]).DeleteBody();
+            return 0;
+        }
+        sheets.Add(loopSheet.GetTag());
+    }
+    QVBody result(sheets[0]);
+    for (int s = 1; s < sheets.GetCount(); ++s) {
+        QVBody hole(sheets[s]);
+        if (!result.TrySubtract(hole)) DeleteIfSet(hole);
+    }
+    out = result;
+    return 1;
+}
+
+int QVFaceProjector::ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                    QVBody& out) {
+    QVBody sheet = CreateFaceSheetBody(QVFace(face));
+    if (sheet.IsNull()) return 0;
+    QVTagList outers, inners;
+    TheModelOps().MakeOutlineSheets(sheet, planePoint, Vec(direction), outers, inners);
+    DeleteIfSet(sheet);
+    if (outers.num_entry() == 0) {
+        for (int i = 0; i < inners.num_entry(); ++i) QVBody(inners[i]).DeleteBody();
+        return 0;
+    }
+    QVBody result(outers[0]);
+    for (int i = 1; i < outers.num_entry(); ++i) QVBody(outers[i]).DeleteBody();
+    for (int i = 0; i < inners.num_entry(); ++i) {
+        QVBody hole(inners[i]);
+        if (!result.TrySubtract(hole)) DeleteIfSet(hole);
+    }
+    out = result;
+    return 1;
+}
+
+int QVFaceProjector::ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                                    QVBody& out) {
+    const QVBox projected = GetProjectedBox(QVFace(face).GetBox(), planePoint, direction);
+    const QVPosition low = projected.low(), high = projected.high();
+    const double e = 2.0 * QV_RESABS;
+    const QVBox grown(QVPosition(low[0] - e, low[1] - e, low[2] - e), QVPosition(high[0] + e, high[1] + e, high[2] + e));
+    QVBody made;
+    if (MakeBoundedPlaneSheet(planePoint, direction, grown, made) != 1 || made.IsNull()) return 0;
+    out = made;
+    return 1;
+}
+
+void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& projectionSheet) {
+    QVBody copy = projected.Copy();
+    if (copy.IsNull()) return;
+    QVTagList first, second, third, fourth;
+    QVModelOps& ops = TheModelOps();
+    ops.ImprintFaces(FacesOf(projectionSheet), FacesOf(copy), first, second, third, fourth);
+    // Faces lying in one plane give the face imprint no section to cut along; the projected sheet's
+    // edges, which lie in the projection plane, are then imprinted along the sheet's normal.
+    if (first.num_entry() == 0) {
+        QVTagList made;
+        ops.ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(copy), made, 0);
+    }
+    DeleteIfSet(copy);
+}
+
+int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection) {
+    const QVBody projected(projection.m_projectedBody);
+    if (set.m_silhouette.IsNull()) {
+        set.m_silhouette = projected.Copy();
+        return 1;
+    }
+    QVBody piece = projected.Copy();
+    QVBody cutter = set.m_silhouette.Copy();
+    QVTagList pieces;
+    if (!piece.IsNull() && !cutter.IsNull()) piece.SubtractIntoPieces(cutter, pieces);
+    DeleteIfSet(cutter);
+    if (pieces.num_entry() == 0) {
+        DeleteIfSet(piece);
+        return 0;
+    }
+    for (int i = 0; i < pieces.num_entry(); ++i) {
+        QVBody part(pieces[i]);
+        QVBody united = set.m_silhouette.Copy();
+        if (!united.IsNull() && united.Unite(part)) {
+            set.m_silhouette.DeleteBody();
+            set.m_silhouette = united;
+            continue;
+        }
+        DeleteIfSet(united);
+        DeleteIfSet(part);
+        // The piece would not unite: the whole projected sheet is united straight in the kernel.
+        // When that fails too, the silhouette stays as it was and the copy is not left behind.
+        QVBody whole = projected.Copy();
+        if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
+    }
+    return 1;
+}
+
+int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
+    if (!set) return 0;
+    // The side faces describe this analysis only.
+    m_sideFaces.RemoveAll();
+    for (int i = 0; i < set->m_faces.GetCount(); ++i) {
+        QVFaceProjection* projection = nullptr;
+        if (CreateProjection(set->m_faces[i], set->m_planePoint, set->m_direction, projection) && projection)
+            set->m_projections.Add(projection);
+    }
+    AQVList<QVFaceProjection*> dropped;
+    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+        QVFaceProjection* projection = set->m_projections[i];
+        if (!ProjectFace(*projection, set->m_planePoint, set->m_direction, set->m_templateSheet) ||
+            projection->m_projectedBody == 0)
+            dropped.Add(projection);
+    }
+    set->m_projections.Sort(CompareProjections);
+    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+        QVFaceProjection* projection = set->m_projections[i];
+        if (dropped.Find(projection)) continue;
+        if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {
+            dropped.Add(projection);
+            continue;
+        }
+        ImprintProjection(QVBody(projection->m_projectedBody), set->m_projectionSheet);
+    }
+    for (int i = 0; i < dropped.GetCount(); ++i) {
+        set->m_projections.Remove(dropped[i]);
+        delete dropped[i];
+    }
+    return 1;
+}
+
+}  // namespace genmill

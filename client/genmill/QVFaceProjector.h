@@ -1,0 +1,180 @@
+// Face projection: a body seen from a plane beyond it along a direction. The faces are projected
+// onto that plane, ordered from the nearest to the farthest, faces that nearer ones hide completely
+// are dropped, the silhouette (the union of the rest) is built, and every kept outline is imprinted
+// on one planar sheet, the projection sheet, whose faces (the regions) are the cells of the view.
+// The visibility analysis then turns the regions into visible faces (groups of regions showing one
+// model face, or one flat level) and visible edges (the sheet edges between groups, with the model
+// edges behind them and the side faces hanging below them).
+//
+// The direction points from the body towards the plane; depths are distances from the plane back
+// into the body. The records live in the namespace `genmill` so that they stay apart from the
+// pocket pipeline's own visible-face records.
+#pragma once
+
+#include "MIL/para/MDL/QVBody.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+
+namespace genmill {
+
+// One projected model face. Owns its projected sheet.
+class QVFaceProjection {
+public:
+    QVFaceProjection() = default;
+    // A copy with its own kernel copy of the projected sheet and an edge map keyed by the copy's
+    // edges.
+    QVFaceProjection(const QVFaceProjection& other);
+    QVFaceProjection& operator=(const QVFaceProjection&) = delete;
+    ~QVFaceProjection();
+
+    int m_face = 0;
+    int m_projectedBody = 0;
+    QVBox m_projectedBox;
+    QVBox m_faceBox;
+    double m_nearDepth = 0.0;
+    double m_farDepth = 0.0;
+    int m_isFlat = 0;
+    int m_edgeClass = 1;
+    int m_normalClass = 1;
+    // 0 none, 1 flat translate, 2 loop imprint, 3 outline, 4 box.
+    int m_method = 0;
+    // Projected sheet edge to model edge.
+    AQVOrderedMap<int, int> m_edgeMap;
+};
+
+// The state of one analysis: the sheets and the projections.
+struct QVProjectionSet {
+    QVBody m_body;                 // not owned
+    QVBody m_templateSheet;        // owned
+    QVBody m_projectionSheet;      // handed to the visibility result
+    QVBody m_silhouette;           // owned
+    QVPosition m_planePoint;
+    QVUnitVector m_direction;
+    AQVList<int> m_faces;
+    AQVList<QVFaceProjection*> m_projections;  // owned until moved into visible faces
+};
+
+class QVVisibleEdge;
+
+// A group of projection-sheet regions showing one model face or one flat level.
+class QVVisibleFace {
+public:
+    QVVisibleFace() = default;
+    QVVisibleFace(const QVVisibleFace&) = delete;
+    QVVisibleFace& operator=(const QVVisibleFace&) = delete;
+    ~QVVisibleFace();
+
+    AQVList<int> m_regions;      // seed region first
+    AQVList<int> m_modelFaces;   // empty when nothing covers the regions
+    double m_depth = 0.0;        // -1: a per-region record merged into another group
+    int m_isFlat = 1;
+    AQVList<QVVisibleEdge*> m_edges;            // not owned
+    AQVList<QVFaceProjection*> m_projections;   // owned
+    int m_method = 0;
+};
+
+// One edge of the projection sheet between groups.
+class QVVisibleEdge {
+public:
+    AQVList<int> m_sheetEdges;
+    AQVList<int> m_modelEdges;
+    AQVList<int> m_sideFaces;
+    QVVisibleFace* m_upperFace = nullptr;  // not owned
+    QVVisibleFace* m_lowerFace = nullptr;  // not owned; null outside the silhouette
+};
+
+// The result of one analysis; owns the projection sheet, the silhouette and the records.
+class QVVisibilityInfo {
+public:
+    QVVisibilityInfo() = default;
+    QVVisibilityInfo(const QVVisibilityInfo&) = delete;
+    QVVisibilityInfo& operator=(const QVVisibilityInfo&) = delete;
+    virtual ~QVVisibilityInfo();
+
+    // Deletes the sheets and the records and empties the lists.
+    void Destroy();
+
+    const AQVList<QVVisibleFace*>& GetVisibleFaces() const { return m_visibleFaces; }
+    const AQVList<QVVisibleEdge*>& GetVisibleEdges() const { return m_visibleEdges; }
+    int GetProjectionSheet() const { return m_projectionSheet; }
+    int GetSilhouetteBody() const { return m_silhouette; }
+    void SetVisibleFaces(const AQVList<QVVisibleFace*>& faces) { m_visibleFaces = faces; }
+    void SetVisibleEdges(const AQVList<QVVisibleEdge*>& edges) { m_visibleEdges = edges; }
+    void SetProjectionSheet(int sheet) { m_projectionSheet = sheet; }
+    void SetSilhouetteBody(int sheet) { m_silhouette = sheet; }
+    // 1 when the middle of the edge lies on an edge of the silhouette.
+    int IsOnSilhouette(int edge) const;
+    // Hands everything this result owns to `to` (which is destroyed first) and leaves this empty.
+    void MoveTo(QVVisibilityInfo& to);
+
+private:
+    int m_projectionSheet = 0;
+    AQVList<QVVisibleFace*> m_visibleFaces;
+    AQVList<QVVisibleEdge*> m_visibleEdges;
+    int m_silhouette = 0;
+};
+
+// Distance from the point to the box; 0 inside the box widened by QV_RESNOR.
+double PointBoxDistance(const QVPosition& point, const QVBox& box);
+// The projection order: projections with a non-zero edge class first, each group from the nearest
+// to the farthest; 1 when a belongs after b, else -1.
+int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
+
+class QVFaceProjector {
+public:
+    QVFaceProjector() = default;
+
+    // 0: faces that can face along the direction are projected; 1: faces that can face against it,
+    // and only edges on the silhouette become visible edges.
+    void SetMode(int mode) { m_mode = mode; }
+    int GetMode() const { return m_mode; }
+    // The faces the orientation test set aside as lying along the direction, in the last analysis.
+    void GetSideFaces(AQVList<int>& faces) const { faces = m_sideFaces; }
+
+    // A planar sheet of the plane through the point with the normal, cut to the part inside the box.
+    int MakeBoundedPlaneSheet(const QVPosition& point, const QVUnitVector& normal, const QVBox& box, QVBody& out);
+    int CreateProjectionSet(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                            const QVUnitVector& direction, QVProjectionSet*& out);
+    int BuildProjections(QVProjectionSet* set);
+    int ReleaseProjectionSet(QVProjectionSet* set);
+
+    int CreateProjection(int face, const QVPosition& planePoint, const QVUnitVector& direction,
+                         QVFaceProjection*& out);
+    void ComputeProjectionDepths(QVFaceProjection& projection, const QVPosition& planePoint,
+                                 const QVUnitVector& direction);
+    int ProjectFace(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
+                    const QVBody& templateSheet);
+    int ProjectFlatFace(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
+    int ProjectLoops(int face, const QVBody& templateSheet, QVBody& out);
+    int ProjectOutline(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
+    int ProjectFaceBox(int face, const QVPosition& planePoint, const QVUnitVector& direction, QVBody& out);
+    void ImprintProjection(const QVBody& projected, const QVBody& projectionSheet);
+
+    // The whole analysis; the caller sets `out` to null before the call and owns what it receives,
+    // also when the answer is 0.
+    int Analyse(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                const QVUnitVector& direction, QVVisibilityInfo*& out);
+    // Analyse, then a copy of the silhouette into `silhouettes` and a sheet of every uncovered region
+    // into `uncovered`; the caller owns those bodies.
+    int AnalyseAndReport(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                         const QVUnitVector& direction, AQVList<int>& silhouettes, AQVList<int>& uncovered,
+                         QVVisibilityInfo*& out);
+    int ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& out);
+    int MapEdgeToModel(QVProjectionSet* set, const QVPosition& mid, const AQVList<QVFaceProjection*>& projections,
+                       QVVisibleEdge* edge, const AQVList<int>& excluded);
+    int IsLowerSideReachable(const AQVList<QVFaceProjection*>& upper, const AQVList<QVFaceProjection*>& lower);
+
+private:
+    // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
+    // silhouette (the projection is hidden).
+    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
+
+    int m_buildSilhouette = 1;
+    int m_mode = 0;
+    AQVList<int> m_sideFaces;
+};
+
+}  // namespace genmill

@@ -1,0 +1,300 @@
+// The visibility analysis over the imprinted projection sheet: regions grouped into visible faces,
+// the silhouette and the visible edges with the model edges behind them.
+#include <cmath>
+#include <unordered_map>
+
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "genmill/FaceOrientation.h"
+#include "genmill/QVFaceProjector.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVVector.h"
+#include "modelutil/TopologyAccessors.h"
+#include "profiles/QVFaceUtil.h"
+
+namespace genmill {
+
+namespace {
+
+double VisDot(const QVVector& a, const QVVector& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+QVVector VisDiff(const QVPosition& a, const QVPosition& b) { return QVVector(a[0] - b[0], a[1] - b[1], a[2] - b[2]); }
+
+QVPosition VisOnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUnitVector& n) {
+    const double s = VisDot(VisDiff(p, planePoint), QVVector(n[0], n[1], n[2]));
+    return QVPosition(p[0] - s * n[0], p[1] - s * n[1], p[2] - s * n[2]);
+}
+
+QVTagList VisTagsOf(const QVBody& body, int edges) {
+    QVTagList tags;
+    if (body.IsNull()) return tags;
+    if (edges)
+        body.GetAllEdges(tags);
+    else
+        body.GetAllFaces(tags);
+    return tags;
+}
+
+// The region's visible model face: the nearest planar face behind its inner point, or the first
+// non-planar face met before any planar one.
+QVFaceProjection* BestProjectionForRegion(int region, const AQVList<QVFaceProjection*>& projections) {
+    QVFaceUtil util;
+    const QVPosition r = util.GetFaceInnerPointCached(region);
+    const QVUnitVector m = util.GetFacePlaneNormalCached(region);
+    QVFaceProjection* best = nullptr;
+    double bestDistance = 0.0;
+    for (int i = 0; i < projections.GetCount(); ++i) {
+        QVFaceProjection* j = projections[i];
+        if (!(j->m_projectedBox >> r)) continue;
+        const QVFace first = QVBody(j->m_projectedBody).GetFirstFace();
+        if (first.IsNull() || IsPointOnFace(first, r, 0) == 0) continue;
+        const int f = j->m_face;
+        if (util.GetFaceKindCached(f) == 0) {
+            const QVUnitVector n = util.GetFacePlaneNormalCached(f);
+            const QVPosition rp = VisOnPlane(r, util.GetFaceInnerPointCached(f), n);
+            double d = rp.distance(r);
+            const double c = VisDot(QVVector(n[0], n[1], n[2]), QVVector(m[0], m[1], m[2]));
+            if (!(c > 1.0 - QV_RESABS && c < 1.0 + QV_RESABS) && c != 0.0) d = std::fabs(d / c);
+            if (!best || bestDistance - QV_RESABS > d) {
+                best = j;
+                bestDistance = d;
+            }
+        } else if (!best) {
+            best = j;
+            break;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+int QVFaceProjector::Analyse(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                             const QVUnitVector& direction, QVVisibilityInfo*& out) {
+    QVProjectionSet* set = nullptr;
+    int result = 0;
+    try {
+        if (!CreateProjectionSet(body, faces, planePoint, direction, set) || !set) return 0;
+        BuildProjections(set);
+        result = ComputeVisibility(set, out);
+    } catch (...) {
+        result = 0;
+    }
+    if (set) ReleaseProjectionSet(set);
+    return result;
+}
+
+int QVFaceProjector::AnalyseAndReport(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
+                                      const QVUnitVector& direction, AQVList<int>& silhouettes,
+                                      AQVList<int>& uncovered, QVVisibilityInfo*& out) {
+    if (!Analyse(body, faces, planePoint, direction, out) || !out) return 0;
+    const QVBody copy = QVBody(out->GetSilhouetteBody()).Copy();
+    if (!copy.IsNull()) silhouettes.AddUnique(copy.GetTag());
+    AQVList<int> regions;
+    const AQVList<QVVisibleFace*>& visible = out->GetVisibleFaces();
+    for (int i = 0; i < visible.GetCount(); ++i)
+        if (visible[i]->m_modelFaces.GetCount() == 0) regions.AddAllUnique(visible[i]->m_regions);
+    for (int i = 0; i < regions.GetCount(); ++i) {
+        const QVBody sheet = CreateFaceSheetBody(QVFace(regions[i]));
+        if (!sheet.IsNull()) uncovered.Add(sheet.GetTag());
+    }
+    return 1;
+}
+
+int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& out) {
+    if (!set) return 0;
+    auto* info = new QVVisibilityInfo;
+    out = info;
+    info->SetProjectionSheet(set->m_projectionSheet.GetTag());
+    set->m_projectionSheet = QVBody();
+    const QVBody sheet(info->GetProjectionSheet());
+    const AQVList<QVFaceProjection*> projections = set->m_projections;
+
+    // The outer region spans the whole sheet.
+    AQVList<int> regions;
+    const QVTagList sheetFaces = VisTagsOf(sheet, 0);
+    for (int i = 0; i < sheetFaces.num_entry(); ++i) regions.Add(sheetFaces[i]);
+    const QVBox sheetBox = sheet.GetBox();
+    int outer = 0;
+    for (int i = 0; i < regions.GetCount() && outer == 0; ++i)
+        if (QVFace(regions[i]).GetBox() == sheetBox) outer = regions[i];
+    if (outer == 0) return 0;
+    regions.Remove(outer);
+
+    // One record per region with the projection nearest behind it.
+    AQVList<QVVisibleFace*> perRegion;
+    AQVList<QVFaceProjection*> taken;
+    for (int i = 0; i < regions.GetCount(); ++i) {
+        auto* v = new QVVisibleFace;
+        v->m_regions.Add(regions[i]);
+        perRegion.Add(v);
+        QVFaceProjection* best = BestProjectionForRegion(regions[i], projections);
+        if (!best) continue;
+        QVFaceProjection* used = best;
+        if (taken.Find(best))
+            used = new QVFaceProjection(*best);
+        else
+            taken.Add(best);
+        v->m_projections.AddUnique(used);
+        v->m_modelFaces.AddUnique(used->m_face);
+        v->m_depth = used->m_nearDepth;
+        v->m_isFlat = used->m_isFlat;
+        v->m_method = used->m_method;
+    }
+    for (int i = 0; i < taken.GetCount(); ++i) set->m_projections.Remove(taken[i]);
+
+    // Grouping: a region joins the seed's group when it shows the same model face, or when both are
+    // flat at the same depth.
+    std::unordered_map<int, int> regionIndex;
+    for (int i = 0; i < regions.GetCount(); ++i) regionIndex[regions[i]] = i;
+    std::unordered_map<int, QVVisibleFace*> groupOfRegion;
+    AQVList<QVVisibleFace*> visibleFaces;
+    for (int i = 0; i < perRegion.GetCount(); ++i) {
+        QVVisibleFace* v = perRegion[i];
+        AQVList<QVFaceProjection*> ps = v->m_projections;
+        v->m_projections.RemoveAll();
+        if (v->m_depth == -1.0) continue;
+        const int seed = v->m_regions[0];
+        const int e = v->m_modelFaces.GetCount() > 0 ? v->m_modelFaces[0] : 0;
+        AQVList<int> groupRegions, groupFaces, queue;
+        groupRegions.Add(seed);
+        if (e != 0) groupFaces.Add(e);
+        queue.Add(seed);
+        QVTagList adjacent;
+        GetAdjacentFacesByLoop(QVFace(seed), adjacent, nullptr, nullptr);
+        for (int a = 0; a < adjacent.num_entry(); ++a) queue.AddUnique(adjacent[a]);
+        for (int q = 1; q < queue.GetCount(); ++q) {
+            const int d = queue[q];
+            const auto index = regionIndex.find(d);
+            if (index == regionIndex.end()) continue;
+            QVVisibleFace* l = perRegion[index->second];
+            if (l == v || l->m_depth == -1.0 || l->m_modelFaces.GetCount() == 0) continue;
+            const int o = l->m_modelFaces[0];
+            const int sameLevel = v->m_isFlat && l->m_isFlat && l->m_depth - QV_RESABS < v->m_depth &&
+                                  v->m_depth < l->m_depth + QV_RESABS;
+            if (o != e && !sameLevel) continue;
+            groupRegions.AddUnique(d);
+            groupFaces.AddUnique(o);
+            QVTagList next;
+            GetAdjacentFacesByLoop(QVFace(d), next, nullptr, nullptr);
+            for (int a = 0; a < next.num_entry(); ++a) queue.AddUnique(next[a]);
+            for (int p = 0; p < l->m_projections.GetCount(); ++p) ps.AddUnique(l->m_projections[p]);
+            l->m_projections.RemoveAll();
+            l->m_depth = -1.0;
+        }
+        auto* g = new QVVisibleFace;
+        g->m_regions = groupRegions;
+        g->m_modelFaces = groupFaces;
+        g->m_projections = ps;
+        g->m_depth = v->m_depth;
+        g->m_isFlat = v->m_isFlat;
+        g->m_method = v->m_method;
+        visibleFaces.Add(g);
+        for (int r = 0; r < groupRegions.GetCount(); ++r) groupOfRegion.emplace(groupRegions[r], g);
+    }
+    // A projection the grouping met twice is owned by the first group only.
+    for (int i = 0; i < perRegion.GetCount(); ++i) {
+        for (int p = 0; p < perRegion[i]->m_projections.GetCount(); ++p) delete perRegion[i]->m_projections[p];
+        perRegion[i]->m_projections.RemoveAll();
+        delete perRegion[i];
+    }
+    info->SetVisibleFaces(visibleFaces);
+
+    // The silhouette: the template sheet less the outer region.
+    QVBody outerSheet = CreateFaceSheetBody(QVFace(outer));
+    QVBody silhouette = set->m_templateSheet.Copy();
+    if (!silhouette.IsNull() && !outerSheet.IsNull()) silhouette.TrySubtract(outerSheet);
+    if (!outerSheet.IsNull() && MDLIsEntity(outerSheet.GetTag())) outerSheet.DeleteBody();
+    info->SetSilhouetteBody(silhouette.GetTag());
+
+    // Visible edges.
+    AQVList<QVVisibleEdge*> visibleEdges;
+    const QVTagList sheetEdges = VisTagsOf(sheet, 1);
+    for (int i = 0; i < sheetEdges.num_entry(); ++i) {
+        const int edge = sheetEdges[i];
+        const QVCoEdge c = GetEdgeFirstCoEdge(QVEdge(edge));
+        if (c.IsNull()) continue;
+        const int f1 = c.GetFace().GetTag();
+        const QVCoEdge partner = GetPartnerCoEdge(c);
+        const int f2 = partner.IsNull() ? 0 : partner.GetFace().GetTag();
+        const auto i1 = groupOfRegion.find(f1);
+        const auto i2 = f2 ? groupOfRegion.find(f2) : groupOfRegion.end();
+        if (i1 == groupOfRegion.end() && i2 == groupOfRegion.end()) continue;
+        if (m_mode == 1 && !info->IsOnSilhouette(edge)) continue;
+        auto* x = new QVVisibleEdge;
+        x->m_sheetEdges.Add(edge);
+        visibleEdges.Add(x);
+        QVVisibleFace* a = i1 != groupOfRegion.end() ? i1->second : nullptr;
+        QVVisibleFace* b = i2 != groupOfRegion.end() ? i2->second : nullptr;
+        if (a == b) continue;
+        if (a) a->m_edges.AddUnique(x);
+        if (b) b->m_edges.AddUnique(x);
+        const double hA = a ? a->m_depth : -1.0, hB = b ? b->m_depth : -1.0;
+        QVVisibleFace* first = a;
+        QVVisibleFace* second = b;
+        const int closeDepths = hB - QV_RESABS < hA && hA < hB + QV_RESABS;
+        if ((hB > hA && hA > 0) || hB <= 0 || (closeDepths && a && a->m_isFlat && b && !b->m_isFlat)) {
+            first = b;
+            second = a;
+        }
+        x->m_upperFace = second;
+        x->m_lowerFace = first;
+        if (!x->m_upperFace) continue;
+        const QVPosition mid = QVEdge(edge).GetMidPos();
+        const AQVList<int> lowerFaces = x->m_lowerFace ? x->m_lowerFace->m_modelFaces : AQVList<int>();
+        if (MapEdgeToModel(set, mid, x->m_upperFace->m_projections, x, lowerFaces) != 1 && x->m_lowerFace &&
+            IsLowerSideReachable(x->m_upperFace->m_projections, x->m_lowerFace->m_projections)) {
+            const AQVList<int> upperFaces = x->m_upperFace->m_modelFaces;
+            MapEdgeToModel(set, mid, x->m_lowerFace->m_projections, x, upperFaces);
+        }
+    }
+    info->SetVisibleEdges(visibleEdges);
+    return 1;
+}
+
+int QVFaceProjector::MapEdgeToModel(QVProjectionSet* set, const QVPosition& mid,
+                                    const AQVList<QVFaceProjection*>& projections, QVVisibleEdge* edge,
+                                    const AQVList<int>& excluded) {
+    if (!set || !edge || projections.GetCount() == 0) return 0;
+    int found = 0;
+    for (double tolerance = QV_RESABS; !found && tolerance < 20.0 * QV_RESABS; tolerance *= 2.0) {
+        for (int i = 0; i < projections.GetCount(); ++i) {
+            const QVFaceProjection* j = projections[i];
+            const QVTagList edges = VisTagsOf(QVBody(j->m_projectedBody), 1);
+            for (int e = 0; e < edges.num_entry(); ++e) {
+                QVPosition q;
+                if (!GetClosestPointOnEdge(QVEdge(edges[e]), mid, q, nullptr)) continue;
+                q = VisOnPlane(q, mid, set->m_direction);
+                if (!(q.distance(mid) < tolerance)) continue;
+                found = 1;
+                int model = 0;
+                if (!j->m_edgeMap.Lookup(edges[e], model)) continue;
+                edge->m_modelEdges.AddUnique(model);
+                const QVCoEdge firstCoEdge = GetEdgeFirstCoEdge(QVEdge(model));
+                QVCoEdge across = firstCoEdge;
+                if (!firstCoEdge.IsNull() && firstCoEdge.GetFace().GetTag() == j->m_face)
+                    across = GetPartnerCoEdge(firstCoEdge);
+                const int n = across.IsNull() ? 0 : across.GetFace().GetTag();
+                int sideOn = 0;
+                if (n != 0 && !excluded.Find(n)) {
+                    CanFaceAlong(QVFace(n), set->m_direction, sideOn);
+                    if (sideOn == 1) edge->m_sideFaces.AddUnique(n);
+                }
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+int QVFaceProjector::IsLowerSideReachable(const AQVList<QVFaceProjection*>& upper,
+                                          const AQVList<QVFaceProjection*>& lower) {
+    for (int l = 0; l < lower.GetCount(); ++l)
+        for (int u = 0; u < upper.GetCount(); ++u)
+            if (lower[l]->m_farDepth > upper[u]->m_farDepth - QV_RESABS) return 1;
+    return 0;
+}
+
+}  // namespace genmill
