@@ -377,7 +377,7 @@ int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody&
         QVBody copy = templateSheet.Copy();
         QVTagList made;
         int loopFace = 0;
-        if (!copy.IsNull() && edges.num_entry() > 0 && ops.ImprintEdgeCurvesNormal(copy, edges, made, 0)) {
+        if (!copy.IsNull() && edges.num_entry() > 0 && ops.ImprintCurvesNormal(copy, edges, made, 0)) {
             const QVTagList faces = FacesOf(copy);
             if (faces.num_entry() == 2)
                 for (int f = 0; f < faces.num_entry(); ++f)
@@ -457,24 +457,33 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     QVBody piece = projected.Copy();
     QVBody cutter = set.m_silhouette.Copy();
     QVTagList pieces;
-    if (!piece.IsNull() && !cutter.IsNull()) piece.SubtractIntoPieces(cutter, pieces);
+    const int subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
     DeleteIfSet(cutter);
-    if (pieces.num_entry() == 0) {
+    if (!subtracted) {
+        // A subtraction the kernel could not carry out proves nothing hidden: the whole projected
+        // sheet goes into the silhouette.
         DeleteIfSet(piece);
+        pieces = QVTagList();
+        QVBody whole = projected.Copy();
+        if (!whole.IsNull()) pieces.PushUnique(whole.GetTag());
+    } else if (pieces.num_entry() == 0) {
         return 0;
     }
     for (int i = 0; i < pieces.num_entry(); ++i) {
+        // A piece may lie apart from the silhouette (the projections of two separate holes), so the
+        // union keeps a result in several pieces as one body.
         QVBody part(pieces[i]);
         QVBody united = set.m_silhouette.Copy();
-        if (!united.IsNull() && united.Unite(part)) {
+        if (!united.IsNull() && united.UniteAllowingPieces(part)) {
             set.m_silhouette.DeleteBody();
             set.m_silhouette = united;
             continue;
         }
         DeleteIfSet(united);
         DeleteIfSet(part);
-        // The piece would not unite: the whole projected sheet is united straight in the kernel.
-        // When that fails too, the silhouette stays as it was and the copy is not left behind.
+        // The piece would not unite: the whole projected sheet is united straight into the
+        // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
+        // behind.
         QVBody whole = projected.Copy();
         if (!whole.IsNull() && !set.m_silhouette.UniteAllowingPieces(whole)) DeleteIfSet(whole);
     }
@@ -497,7 +506,10 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             projection->m_projectedBody == 0)
             dropped.Add(projection);
     }
-    set->m_projections.Sort(CompareProjections);
+    // The list sort gathers before the pivot what compares negative with the pivot first; the
+    // comparator is turned round so that the list runs in projection order (nearest first).
+    set->m_projections.Sort(
+        [](QVFaceProjection* const& pivot, QVFaceProjection* const& item) { return CompareProjections(item, pivot); });
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;

@@ -7,11 +7,13 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "containers/AQVLinList.h"
 #include "genmill/FaceOrientation.h"
 #include "genmill/QVFaceProjector.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVVector.h"
+#include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -202,11 +204,21 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     }
     info->SetVisibleFaces(visibleFaces);
 
-    // The silhouette: the template sheet less the outer region.
-    QVBody outerSheet = CreateFaceSheetBody(QVFace(outer));
-    QVBody silhouette = set->m_templateSheet.Copy();
-    if (!silhouette.IsNull() && !outerSheet.IsNull()) silhouette.TrySubtract(outerSheet);
-    if (!outerSheet.IsNull() && MDLIsEntity(outerSheet.GetTag())) outerSheet.DeleteBody();
+    // The silhouette: the template sheet less the outer region, that is the pieces bounded by the
+    // outer region's inner loops (made from the loops, which needs no boolean on sheets whose
+    // edges may nearly coincide).
+    QVBody silhouette;
+    QVTagList outerLoops, innerLoops;
+    GetFaceOuterInnerLoops(QVFace(outer), &outerLoops, &innerLoops);
+    for (int i = 0; i < innerLoops.num_entry(); ++i) {
+        QVBody piece;
+        if (!MakeSheetFromFaceLoop(QVFace(outer), QVLoop(innerLoops[i]), piece, 0) || piece.IsNull()) continue;
+        if (silhouette.IsNull()) {
+            silhouette = piece;
+        } else if (!silhouette.UniteAllowingPieces(piece) && MDLIsEntity(piece.GetTag())) {
+            piece.DeleteBody();
+        }
+    }
     info->SetSilhouetteBody(silhouette.GetTag());
 
     // Visible edges.

@@ -147,6 +147,9 @@ public:
     int ImprintBody(const QVBody& target, const QVBody& tool, QVTagList& first, QVTagList& second, QVTagList& third,
                     QVTagList& fourth);
     int ImprintEdgeCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect);
+    // The edges' curves projected along the normals of the body's faces from wherever they lie (not
+    // only from on or next to the faces) and imprinted there; otherwise as ImprintEdgeCurvesNormal.
+    int ImprintCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect);
     int ImprintCurveOnFace(const QVCurve& curve, const QVFace& face);
 
     // ---- Outline sheets -------------------------------------------------------------------------
@@ -186,6 +189,11 @@ public:
     int GetWorkingPartition() const { return m_workingPartition; }
 
 private:
+    // The normal imprint with the farthest distance a curve may lie from the faces (0: only curves
+    // on or next to them).
+    int ImprintEdgeCurvesAlongNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect,
+                                     double maxDistance);
+
     int m_reserved;
     int m_savedPartition = 0;    // the recognition bracket's saved partition (current before the run)
     int m_workingPartition = 0;  // made by the outermost start; 0 when none was made

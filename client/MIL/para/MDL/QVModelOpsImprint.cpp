@@ -131,6 +131,23 @@ int QVModelOps::ImprintBody(const QVBody& target, const QVBody& tool, QVTagList&
 
 int QVModelOps::ImprintEdgeCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges,
                                         int collect) {
+    return ImprintEdgeCurvesAlongNormal(body, edges, newEdges, collect, 0.0);
+}
+
+int QVModelOps::ImprintCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect) {
+    // Far enough to reach the body from any of the edges: the diagonal of the box of both.
+    if (!IsEntity(body.GetTag()) || edges.GetCount() == 0) return 0;
+    QVBox box = body.GetBox();
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        box |= QVBox(EdgeStart(edges[i]), EdgeStart(edges[i]));
+        box |= QVBox(EdgeEnd(edges[i]), EdgeEnd(edges[i]));
+    }
+    const double reach = 2.0 * box.low().distance(box.high()) + 1.0;
+    return ImprintEdgeCurvesAlongNormal(body, edges, newEdges, collect, reach);
+}
+
+int QVModelOps::ImprintEdgeCurvesAlongNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges,
+                                             int collect, double maxDistance) {
     const int n = edges.GetCount();
     if (n == 0) return 0;
     std::vector<PK_CURVE_t> curves;
@@ -151,6 +168,7 @@ int QVModelOps::ImprintEdgeCurvesNormal(const QVBody& body, const QVTagList& edg
     }
     PK_BODY_imprint_cus_normal_o_t options;
     PK_BODY_imprint_cus_normal_o_m(options);
+    if (maxDistance > 0.0) options.max_distance = maxDistance;
     PK_TOPOL_track_r_t tracking{};
     const PK_ERROR_code_t err = PK_BODY_imprint_cus_normal(body.GetTag(), n, curves.data(), intervals.data(),
                                                            tolerance, &options, &tracking);

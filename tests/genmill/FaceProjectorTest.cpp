@@ -1,0 +1,342 @@
+// The face projector and the visibility analysis on small solids and on their B-surface copies:
+// flat levels become visible faces at their depths, the edges between them find the model edges and
+// side faces behind them, uncovered regions (openings) are reported, a sloped face is projected by
+// its loops and lies below the flat face beside it, and faces hidden behind nearer ones leave no
+// trace on the projection sheet. The orientation tests and the projection order as tables.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "ProjectionFixtures.h"
+#include "containers/AQVList.h"
+#include "genmill/FaceOrientation.h"
+#include "genmill/QVFaceProjector.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_ops.h"
+
+using genmill::CompareProjections;
+using genmill::QVFaceProjection;
+using genmill::QVFaceProjector;
+using genmill::QVVisibilityInfo;
+using genmill::QVVisibleEdge;
+using genmill::QVVisibleFace;
+
+namespace {
+
+AQVList<int> AllFacesOf(int body) {
+    AQVList<int> faces;
+    for (int f : mdltest::FacesOf(body)) faces.Add(f);
+    return faces;
+}
+
+// The plane lies 10 beyond the body's box along +z.
+QVPosition PlaneAbove(int body) {
+    const QVBox box = QVBody(body).GetBox();
+    return QVPosition(box.low()[0], box.low()[1], box.high()[2] + 10.0);
+}
+
+double SheetArea(int body) {
+    double area = 0.0;
+    for (int f : mdltest::FacesOf(body)) area += QVFace(f).GetArea();
+    return area;
+}
+
+// The visible face whose depth is `depth`; null when none is.
+const QVVisibleFace* FaceAtDepth(const QVVisibilityInfo& info, double depth) {
+    for (int i = 0; i < info.GetVisibleFaces().GetCount(); ++i)
+        if (std::fabs(info.GetVisibleFaces()[i]->m_depth - depth) < 1e-6) return info.GetVisibleFaces()[i];
+    return nullptr;
+}
+
+// The visible edges whose sheet edge's middle has the x coordinate (within 1e-6) and lies inside
+// the outline (both sides visible faces).
+std::vector<const QVVisibleEdge*> InnerEdgesAtX(const QVVisibilityInfo& info, double x) {
+    std::vector<const QVVisibleEdge*> out;
+    for (int i = 0; i < info.GetVisibleEdges().GetCount(); ++i) {
+        const QVVisibleEdge* e = info.GetVisibleEdges()[i];
+        if (!e->m_upperFace || !e->m_lowerFace) continue;
+        if (std::fabs(QVEdge(e->m_sheetEdges[0]).GetMidPos()[0] - x) < 1e-6) out.push_back(e);
+    }
+    return out;
+}
+
+struct Variant {
+    const char* name;
+    bool nurbs;
+};
+const Variant kVariants[] = {{"analytic", false}, {"B-surface", true}};
+
+int MakeVariant(const std::function<int()>& make, const Variant& v) {
+    const int body = make();
+    if (!v.nurbs) return body;
+    const int copy = gmtest::NurbsCopyOf(body);
+    PK_ENTITY_delete(1, &body);
+    return copy;
+}
+
+// The planar face of the body whose outward normal and height match (B-surface copies included).
+int FaceFacing(int body, const QVUnitVector& n, double z) { return gmtest::PlaneFace(body, n[0], n[1], n[2], z); }
+
+}  // namespace
+
+TEST(FaceOrientation, TheTestsAlongAndAgainstADirection) {
+    struct Row {
+        const char* face;
+        QVUnitVector direction;
+        int along, alongSideOn, against, againstSideOn;
+        int classified, classifiedSideOn;  // ClassifyFaceAlong
+    };
+    const QVUnitVector z(0, 0, 1), minusZ(0, 0, -1), x(1, 0, 0);
+    const Row rows[] = {
+        {"top", z, 1, 0, 0, 0, 1, 0},        {"top", minusZ, 0, 0, 1, 0, 0, 0},
+        {"top", x, 0, 1, 0, 1, 0, 1},        {"hole wall", z, 0, 1, 0, 1, 0, 1},
+        {"hole wall", x, 1, 0, 1, 0, 1, 0},
+    };
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::BlockWithHole, v);
+        ASSERT_NE(body, 0);
+        const int top = FaceFacing(body, z, 10.0);
+        const std::vector<int> curved = gmtest::CurvedFaces(body);
+        ASSERT_NE(top, 0);
+        ASSERT_EQ(curved.size(), 1u);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(row.face) + " " + std::to_string(row.direction[0]) + " " +
+                         std::to_string(row.direction[2]));
+            const QVFace face(std::string(row.face) == "top" ? top : curved[0]);
+            int sideOn = 7;
+            EXPECT_EQ(CanFaceAlong(face, row.direction, sideOn), row.along);
+            EXPECT_EQ(sideOn, row.alongSideOn);
+            sideOn = 7;
+            EXPECT_EQ(CanFaceAgainst(face, row.direction, sideOn), row.against);
+            EXPECT_EQ(sideOn, row.againstSideOn);
+            int edgeClass = 9, normalClass = 9;
+            sideOn = 0;
+            EXPECT_EQ(ClassifyFaceAlong(face, row.direction, edgeClass, normalClass, sideOn), row.classified);
+            EXPECT_EQ(sideOn, row.classifiedSideOn);
+            // A plane that passes is never sampled: both classes are 1.
+            if (row.classified == 1 && std::string(row.face) == "top") {
+                EXPECT_EQ(edgeClass, 1);
+                EXPECT_EQ(normalClass, 1);
+            }
+        }
+        // The hole wall seen across its axis: its sampled normals point both ways.
+        int e = 0, n = 0, s = 0;
+        ASSERT_EQ(ClassifyFaceAlong(QVFace(curved[0]), x, e, n, s), 1);
+        EXPECT_EQ(n, 2);
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(FaceOrientation, ASphereIsNeverRejected) {
+    mdltest::StartKernel();
+    PK_AXIS2_sf_t frame{};
+    frame.axis = {{0, 0, 1}};
+    frame.ref_direction = {{1, 0, 0}};
+    PK_BODY_t sphere = PK_ENTITY_null;
+    ASSERT_EQ(PK_BODY_create_solid_sphere(3.0, &frame, &sphere), PK_ERROR_no_errors);
+    const int face = mdltest::FacesOf(sphere)[0];
+    for (const QVUnitVector d : {QVUnitVector(0, 0, 1), QVUnitVector(1, 0, 0)}) {
+        int sideOn = 0, e = 0, n = 0;
+        EXPECT_EQ(CanFaceAlong(QVFace(face), d, sideOn), 1);
+        EXPECT_EQ(CanFaceAgainst(QVFace(face), d, sideOn), 1);
+        EXPECT_EQ(ClassifyFaceAlong(QVFace(face), d, e, n, sideOn), 1);
+        EXPECT_EQ(n, 2);
+        EXPECT_EQ(sideOn, 0);
+    }
+    PK_ENTITY_delete(1, &sphere);
+}
+
+TEST(FaceProjector, TheProjectionOrderRunsEdgeClassesFirstThenNearToFar) {
+    struct Row {
+        int edgeA;
+        double nearA;
+        int edgeB;
+        double nearB;
+        int expected;  // 1: a after b
+    };
+    const Row rows[] = {
+        {1, 5.0, 1, 7.0, -1}, {1, 7.0, 1, 5.0, 1},  {0, 1.0, 1, 9.0, 1},
+        {2, 9.0, 0, 1.0, -1}, {0, 3.0, 0, 4.0, -1}, {1, 5.0, 1, 5.0 + 1e-9, 1},
+    };
+    for (const Row& row : rows) {
+        QVFaceProjection a, b;
+        a.m_edgeClass = row.edgeA;
+        a.m_nearDepth = row.nearA;
+        b.m_edgeClass = row.edgeB;
+        b.m_nearDepth = row.nearB;
+        QVFaceProjection* pa = &a;
+        QVFaceProjection* pb = &b;
+        EXPECT_EQ(CompareProjections(pa, pb), row.expected) << row.edgeA << " " << row.nearA << " / " << row.edgeB
+                                                             << " " << row.nearB;
+    }
+}
+
+TEST(FaceProjector, ASteppedBlockSeenFromAboveShowsTwoLevels) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::SteppedBlock, v);
+        ASSERT_NE(body, 0);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        const QVUnitVector z(0, 0, 1);
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            QVVisibilityInfo* info = nullptr;
+            ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+            ASSERT_NE(info, nullptr);
+            // The plane lies at z = 30: the step's top at depth 10, the lower top at depth 20.
+            ASSERT_EQ(info->GetVisibleFaces().GetCount(), 2);
+            const QVVisibleFace* step = FaceAtDepth(*info, 10.0);
+            const QVVisibleFace* lower = FaceAtDepth(*info, 20.0);
+            ASSERT_NE(step, nullptr);
+            ASSERT_NE(lower, nullptr);
+            EXPECT_EQ(step->m_isFlat, 1);
+            EXPECT_EQ(step->m_method, 1);
+            EXPECT_EQ(step->m_modelFaces.GetCount(), 1);
+            EXPECT_EQ(step->m_modelFaces[0], FaceFacing(body, z, 20.0));
+            EXPECT_EQ(lower->m_modelFaces[0], FaceFacing(body, z, 10.0));
+            EXPECT_NEAR(SheetArea(info->GetSilhouetteBody()), 6000.0, 1e-6);
+
+            // The step edge: the nearer level above, the model edge on the step's top and the step wall
+            // hanging below it.
+            const std::vector<const QVVisibleEdge*> inner = InnerEdgesAtX(*info, 50.0);
+            ASSERT_EQ(inner.size(), 1u);
+            EXPECT_EQ(inner[0]->m_upperFace, step);
+            EXPECT_EQ(inner[0]->m_lowerFace, lower);
+            ASSERT_EQ(inner[0]->m_modelEdges.GetCount(), 1);
+            const QVPosition mid = QVEdge(inner[0]->m_modelEdges[0]).GetMidPos();
+            EXPECT_NEAR(mid[0], 50.0, 1e-6);
+            EXPECT_NEAR(mid[2], 20.0, 1e-6);
+            ASSERT_EQ(inner[0]->m_sideFaces.GetCount(), 1);
+            EXPECT_EQ(inner[0]->m_sideFaces[0], FaceFacing(body, QVUnitVector(1, 0, 0), 15.0));
+            // The outline edges have only an upper face.
+            int outline = 0;
+            for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i)
+                if (!info->GetVisibleEdges()[i]->m_lowerFace) {
+                    ++outline;
+                    EXPECT_NE(info->GetVisibleEdges()[i]->m_upperFace, nullptr);
+                }
+            EXPECT_EQ(outline, 6);
+            // Five walls lie along the direction; a second run reports its own, not both runs'.
+            AQVList<int> side;
+            projector.GetSideFaces(side);
+            EXPECT_EQ(side.GetCount(), 5);
+            delete info;
+        }
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(FaceProjector, AHoleLeavesAnUncoveredRegionBoundByTheWallBelowIt) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::BlockWithHole, v);
+        ASSERT_NE(body, 0);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        AQVList<int> silhouettes, uncovered;
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.AnalyseAndReport(QVBody(body), AllFacesOf(body), PlaneAbove(body), QVUnitVector(0, 0, 1),
+                                             silhouettes, uncovered, info),
+                  1);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(uncovered.GetCount(), 1);
+        EXPECT_NEAR(SheetArea(uncovered[0]), 25.0 * M_PI, 1e-3);
+        ASSERT_EQ(silhouettes.GetCount(), 1);
+        EXPECT_NEAR(SheetArea(silhouettes[0]), 1600.0, 1e-3);
+        // The top and the opening; the circle between them maps to the top's circular edge, with the
+        // hole's wall below it.
+        ASSERT_EQ(info->GetVisibleFaces().GetCount(), 2);
+        const std::vector<int> curved = gmtest::CurvedFaces(body);
+        ASSERT_FALSE(curved.empty());
+        int circles = 0;
+        for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i) {
+            const QVVisibleEdge* e = info->GetVisibleEdges()[i];
+            if (!e->m_lowerFace) continue;
+            ++circles;
+            EXPECT_EQ(e->m_lowerFace->m_modelFaces.GetCount(), 0);
+            ASSERT_EQ(e->m_modelEdges.GetCount(), 1);
+            EXPECT_NEAR(QVEdge(e->m_modelEdges[0]).GetMidPos()[2], 10.0, 1e-6);
+            ASSERT_EQ(e->m_sideFaces.GetCount(), 1);
+            EXPECT_TRUE(std::find(curved.begin(), curved.end(), e->m_sideFaces[0]) != curved.end());
+        }
+        EXPECT_GE(circles, 1);
+        for (int i = 0; i < silhouettes.GetCount(); ++i) QVBody(silhouettes[i]).DeleteBody();
+        for (int i = 0; i < uncovered.GetCount(); ++i) QVBody(uncovered[i]).DeleteBody();
+        delete info;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(FaceProjector, ASlopedFaceIsProjectedByItsLoopsAndLiesBelowTheFlatFaceBesideIt) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::ChamferedBlock, v);
+        ASSERT_NE(body, 0);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), QVUnitVector(0, 0, 1), info),
+                  1);
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetVisibleFaces().GetCount(), 2);
+        const QVVisibleFace* flat = nullptr;
+        const QVVisibleFace* slope = nullptr;
+        for (int i = 0; i < 2; ++i)
+            (info->GetVisibleFaces()[i]->m_isFlat ? flat : slope) = info->GetVisibleFaces()[i];
+        ASSERT_NE(flat, nullptr);
+        ASSERT_NE(slope, nullptr);
+        EXPECT_EQ(flat->m_method, 1);
+        EXPECT_EQ(slope->m_method, 2);
+        EXPECT_NEAR(SheetArea(info->GetSilhouetteBody()), 800.0, 1e-3);
+        // Both sides lie at one depth: the flat side is the upper face; the edge is the top's edge at
+        // x = 35 and nothing hangs below it.
+        const std::vector<const QVVisibleEdge*> inner = InnerEdgesAtX(*info, 35.0);
+        ASSERT_EQ(inner.size(), 1u);
+        EXPECT_EQ(inner[0]->m_upperFace, flat);
+        EXPECT_EQ(inner[0]->m_lowerFace, slope);
+        ASSERT_EQ(inner[0]->m_modelEdges.GetCount(), 1);
+        EXPECT_NEAR(QVEdge(inner[0]->m_modelEdges[0]).GetMidPos()[0], 35.0, 1e-6);
+        EXPECT_EQ(inner[0]->m_sideFaces.GetCount(), 0);
+        delete info;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(FaceProjector, FacesHiddenBehindNearerFacesLeaveNoTrace) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::TeeBlock, v);
+        ASSERT_NE(body, 0);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), QVUnitVector(0, 0, 1), info),
+                  1);
+        ASSERT_NE(info, nullptr);
+        // Only the cap is seen; the two base tops under it are dropped and not imprinted, so the
+        // sheet holds the cap's region and the outer region only.
+        ASSERT_EQ(info->GetVisibleFaces().GetCount(), 1);
+        EXPECT_EQ(info->GetVisibleFaces()[0]->m_modelFaces[0], FaceFacing(body, QVUnitVector(0, 0, 1), 25.0));
+        EXPECT_EQ(QVBody(info->GetProjectionSheet()).GetNumFaces(), 2);
+        for (int i = 0; i < info->GetVisibleEdges().GetCount(); ++i)
+            EXPECT_EQ(info->GetVisibleEdges()[i]->m_lowerFace, nullptr);
+        delete info;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}

@@ -1,0 +1,32 @@
+// Small solids for the projection tests, made with the kernel's primitives and booleans, and their
+// copies whose faces all lie on B-surfaces.
+#pragma once
+
+#include <vector>
+
+namespace gmtest {
+
+// A block from (x0, y0, z0) to (x1, y1, z1).
+int Block(double x0, double y0, double z0, double x1, double y1, double z1);
+// A cylinder of the radius about the z axis through (x, y), from z0 to z1.
+int Cylinder(double x, double y, double radius, double z0, double z1);
+int Unite(int target, int tool);
+int Subtract(int target, int tool);
+// A copy of the body whose faces and edges all lie on B-surfaces and B-curves (the body is kept).
+int NurbsCopyOf(int body);
+
+// 100 x 60 x 10 with a step 50 x 60 x 10 on its left half (top faces at z = 20 and z = 10).
+int SteppedBlock();
+// 40 x 40 x 10 with a through hole of radius 5 at (20, 20).
+int BlockWithHole();
+// 40 x 20 x 10 with its top edge at x = 40 chamfered 5 x 5 (the slope from x = 35 up to x = 40).
+int ChamferedBlock();
+// A T: base 40 x 20 x 10, stem x in [15, 25] up to z = 20, a cap 40 x 20 from z = 20 to 25 over all.
+int TeeBlock();
+
+// The planar face whose outward normal is (nx, ny, nz) and whose box reaches the height z.
+int PlaneFace(int body, double nx, double ny, double nz, double z);
+// The faces that are no planes.
+std::vector<int> CurvedFaces(int body);
+
+}  // namespace gmtest
