@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -18,11 +19,15 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
 #include "featuremodel/QVSketch.h"
+#include "genmill/FaceOrientation.h"
+#include "genmill/QVFaceProjector.h"
 #include "genmill/QVSilhouette.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVInterval.h"
 #include "geometry/QVParBox.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceComparisons.h"
@@ -492,7 +497,78 @@ double CMfgPerimeterFeatureFinder::GetProjectedProfileLength(int sheet, const AQ
     return length;
 }
 
-int CMfgPerimeterFeatureFinder::ProjectFacesOnSheet(int, const AQVList<int>&, AQVList<int>&) { return 0; }
+namespace {
+
+// The trace a face lying along the sheet's normal leaves on the sheet, as a wire moved onto the
+// sheet's plane: of its edges that run across the normal at one height (a wall's top or bottom
+// edges), the level whose edges are longest together. A wall whose top edges stop short of its
+// bottom ones (a slanted end) thus gives its full trace, and a wall's top and bottom are not both
+// counted. 0 when the face has no such edge.
+int TraceFaceOnSheet(const QVPosition& planePoint, const QVUnitVector& normal, int face, int& wire) {
+    wire = 0;
+    const QVVector n(normal[0], normal[1], normal[2]);
+    auto height = [&](const QVPosition& p) { return PerimeterDot(QVVector(p[0], p[1], p[2]), n); };
+    std::vector<double> levels, lengths;
+    std::vector<QVTagList> groups;
+    AqvLinkList<int> faceEdges;
+    GetFaceEdges(QVFace(face), faceEdges);
+    for (int i = 0; i < faceEdges.num_entry(); ++i) {
+        const QVEdge edge(faceEdges[i]);
+        if (GetCurveOfEdge(edge).IsNull()) continue;
+        const double h = height(edge.GetMidPos());
+        if (std::fabs(height(GetEdgeStartPos(edge)) - h) > QV_RESABS || std::fabs(height(edge.GetEndPos()) - h) > QV_RESABS)
+            continue;
+        size_t g = 0;
+        while (g < levels.size() && std::fabs(levels[g] - h) > QV_RESABS) ++g;
+        if (g == levels.size()) {
+            levels.push_back(h);
+            lengths.push_back(0.0);
+            groups.emplace_back();
+        }
+        if (groups[g].PushUnique(faceEdges[i])) lengths[g] += edge.GetLength();
+    }
+    if (levels.empty()) return 0;
+    size_t best = 0;
+    for (size_t g = 1; g < levels.size(); ++g)
+        if (lengths[g] > lengths[best] + QV_RESABS) best = g;
+    QVBody trace;
+    if (!TheModelOps().MakeWireFromEdges(groups[best], trace) || trace.IsNull()) return 0;
+    const double shift = height(planePoint) - levels[best];
+    trace.Transform(GetTranslateTransf(QVVector(shift * n[0], shift * n[1], shift * n[2])));
+    wire = trace.GetTag();
+    return 1;
+}
+
+}  // namespace
+
+int CMfgPerimeterFeatureFinder::ProjectFacesOnSheet(int sheet, const AQVList<int>& faces, AQVList<int>& bodies) {
+    if (sheet == 0) return 0;
+    const QVFace sheetFace = QVBody(sheet).GetFirstFace();
+    QVPosition planePoint;
+    QVUnitVector normal;
+    if (sheetFace.IsNull() || !GetPlanarFaceParams(sheetFace, planePoint, normal) || normal == QVNullUnitVector)
+        return 0;
+    genmill::QVFaceProjector projector;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        int sideOn = 0;
+        CanFaceAlong(QVFace(faces[i]), normal, sideOn);
+        int made = 0;
+        if (sideOn == 1) {
+            // A wall seen edge-on projects onto a curve, not an area.
+            TraceFaceOnSheet(planePoint, normal, faces[i], made);
+        } else {
+            genmill::QVFaceProjection projection;
+            projection.m_face = faces[i];
+            projector.ComputeProjectionDepths(projection, planePoint, normal);
+            if (projector.ProjectFace(projection, planePoint, normal, QVBody(sheet))) {
+                made = projection.m_projectedBody;
+                projection.m_projectedBody = 0;
+            }
+        }
+        if (made != 0 && !bodies.AddUnique(made)) QVBody(made).DeleteBody();
+    }
+    return bodies.GetCount() > 0 ? 1 : 0;
+}
 
 double CMfgPerimeterFeatureFinder::CollectProfileCurves(const AQVList<int>& bodies, AQVList<int>& curves) {
     // Lengths are summed from 0: a profile without curves has no length.

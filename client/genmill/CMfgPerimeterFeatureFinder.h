@@ -72,8 +72,9 @@ public:
     // The length of the faces' profile projected onto the sheet, its curves (kernel copies, owned
     // by the caller) into `curves`; 0 when nothing could be projected.
     double GetProjectedProfileLength(int sheet, const AQVList<int>& faces, AQVList<int>& curves);
-    // Projected bodies of the faces; the kernel layer projects no face onto a sheet, so none is
-    // made and the answer is 0.
+    // Projected bodies of the faces on the sheet's plane (owned by the caller): a face lying along
+    // the sheet's normal gives a wire of its trace, any other face its projected sheet. 1 when at
+    // least one body was made.
     int ProjectFacesOnSheet(int sheet, const AQVList<int>& faces, AQVList<int>& bodies);
     double CollectProfileCurves(const AQVList<int>& bodies, AQVList<int>& curves);
     void AddCurvesToSketch(const AQVList<int>& curves, QVSketch& sketch);

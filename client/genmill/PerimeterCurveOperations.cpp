@@ -18,6 +18,8 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
 #include "geometry/QVVector.h"
+#include "genmill/QVSilhouette.h"
+#include "profiles/QVFaceUtil.h"
 #include "modelutil/TopologyAccessors.h"
 
 namespace {
@@ -76,6 +78,32 @@ int AnyEdgeMissesFacesAlong(const AQVList<int>& faces, const QVBody& body, const
         if (!covered) return 1;
     }
     return 0;
+}
+
+void KeepFacesInNeighbourInnerLoops(AQVList<int>& faces, const QVUnitVector& direction) {
+    AQVList<int> kept;
+    QVFaceUtil util;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const int f = faces[i];
+        QVTagList neighbours;
+        GetAdjacentFacesByLoop(QVFace(f), neighbours, nullptr, nullptr);
+        int qualifies = 0;
+        for (int n = 0; n < neighbours.num_entry() && !qualifies; ++n) {
+            QVTagList along;
+            util.GetCommonCoEdges(neighbours[n], f, along);
+            int all = 1;
+            for (int c = 0; c < along.num_entry() && all; ++c) {
+                const QVCoEdge coedge(along[c]);
+                const int convexity = coedge.GetConvexity();
+                all = coedge.GetLoop().IsExternal().GetValue() != 1 && (convexity == 0 || convexity == 2);
+            }
+            qualifies = all;
+        }
+        if (!qualifies) continue;
+        int flag1 = 0, flag2 = 0, along = 0;
+        if (IsFaceSeenAlong(QVFace(f), direction, flag1, flag2, along) == 1) kept.AddUnique(f);
+    }
+    faces = kept;
 }
 
 double GetCurvesLength(AQVList<int> curves) {

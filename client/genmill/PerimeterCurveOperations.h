@@ -21,6 +21,11 @@ void OrientByLargestPlanarFace(const QVBody& body, QVUnitVector& direction);
 // 1 when some edge of the body has no face of the list straight along (or against) the direction
 // from its middle; 1 for a null body or an empty list.
 int AnyEdgeMissesFacesAlong(const AQVList<int>& faces, const QVBody& body, const QVUnitVector& direction);
+// Keeps, in order and once each, the faces of the list that both have a neighbour whose co-edges
+// along the face all lie on inner loops of that neighbour and are convex or smooth convex (a
+// neighbour without such co-edges counts), and pass the projector's face test along the direction
+// (IsFaceSeenAlong).
+void KeepFacesInNeighbourInnerLoops(AQVList<int>& faces, const QVUnitVector& direction);
 // The summed lengths of the curves over their whole parameter intervals, from 0.
 double GetCurvesLength(AQVList<int> curves);
 // The same over the non-null curves; a list without curves has length 0.

@@ -17,6 +17,7 @@
 #include "ProjectionFixtures.h"
 #include "containers/AQVList.h"
 #include "genmill/FaceOrientation.h"
+#include "genmill/PerimeterCurveOperations.h"
 #include "genmill/QVFaceProjector.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
@@ -337,6 +338,38 @@ TEST(FaceProjector, FacesHiddenBehindNearerFacesLeaveNoTrace) {
             EXPECT_EQ(info->GetVisibleEdges()[i]->m_lowerFace, nullptr);
         delete info;
         EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(PerimeterCurveOperations, OnlyFacesInsideANeighboursInnerLoopAndSeenAlongTheDirectionAreKept) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::BlockWithHole, v);
+        ASSERT_NE(body, 0);
+        const std::vector<int> curved = gmtest::CurvedFaces(body);
+        ASSERT_FALSE(curved.empty());
+        const int wall = curved[0];
+        const int side = FaceFacing(body, QVUnitVector(1, 0, 0), 5.0);
+        ASSERT_NE(side, 0);
+        struct Row {
+            QVUnitVector direction;
+            std::vector<int> expected;
+        } rows[] = {
+            // Across its axis the hole's wall is seen; the side wall lies in no neighbour's inner loop.
+            {QVUnitVector(1, 0, 0), {wall}},
+            // Along its axis the hole's wall is side-on and is not seen.
+            {QVUnitVector(0, 0, 1), {}},
+        };
+        for (const Row& row : rows) {
+            AQVList<int> faces;
+            faces.Add(side);
+            faces.Add(wall);
+            faces.Add(wall);
+            KeepFacesInNeighbourInnerLoops(faces, row.direction);
+            ASSERT_EQ(faces.GetCount(), static_cast<int>(row.expected.size())) << row.direction[2];
+            for (size_t i = 0; i < row.expected.size(); ++i) EXPECT_EQ(faces[static_cast<int>(i)], row.expected[i]);
+        }
         PK_ENTITY_delete(1, &body);
     }
 }

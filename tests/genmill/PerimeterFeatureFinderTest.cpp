@@ -76,6 +76,33 @@ PK_BODY_t SlantedSidePlate() {
     return plate;
 }
 
+// The plate 100 x 60 x 10 with all eight edges of its top and bottom chamfered 2 x 2. Seen along z the
+// outline is the 100 x 60 of the side walls, which is the union of the top and its chamfers: the
+// largest planar faces, the top and the bottom, are only 96 x 56.
+PK_BODY_t ChamferedPlate() {
+    const PK_BODY_t plate = PerimeterBlock(0, 0, 0, 100, 60, 10);
+    const double c = std::sqrt(0.5);
+    struct Edge {
+        double x, y, z;     // a point of the plane through the chamfer's two lines
+        double nx, ny, nz;  // the chamfer's outward normal
+        double ex, ey, ez;  // the edge's direction
+    } edges[] = {
+        {50, 1, 9, 0, -c, c, 1, 0, 0},  {50, 59, 9, 0, c, c, 1, 0, 0},  {50, 1, 1, 0, -c, -c, 1, 0, 0},
+        {50, 59, 1, 0, c, -c, 1, 0, 0}, {1, 30, 9, -c, 0, c, 0, 1, 0},  {99, 30, 9, c, 0, c, 0, 1, 0},
+        {1, 30, 1, -c, 0, -c, 0, 1, 0}, {99, 30, 1, c, 0, -c, 0, 1, 0},
+    };
+    for (const Edge& e : edges) {
+        PK_AXIS2_sf_t frame{};
+        frame.location = {{e.x, e.y, e.z}};
+        frame.axis = {{e.nx, e.ny, e.nz}};
+        frame.ref_direction = {{e.ex, e.ey, e.ez}};
+        PK_BODY_t cutter = PK_ENTITY_null;
+        EXPECT_EQ(PK_BODY_create_solid_block(300, 300, 50, &frame, &cutter), PK_ERROR_no_errors);
+        SubtractFromPerimeterPart(plate, cutter);
+    }
+    return plate;
+}
+
 // The plate 100 x 60 x 10 with a step 5 deep along its side at y = 0: the wall below the step
 // meets the step floor along a concave edge across the direction.
 PK_BODY_t SteppedPlate() {
@@ -110,6 +137,8 @@ TEST(PerimeterFinder, ClosedWallsGiveOnePerimeterFeatureWithTheOutlineMeasures) 
          QVUnitVector(0, 0, -1), 10.0, 320.0, 6000.0, -1.0, 4},
         {"L plate with a rounded inner corner", RoundedLPlate, QVZAxis, 10.0,
          100 + 60 + 50 + 30 + 45 + 25 + M_PI * 5.0 / 2.0, 6000.0 - 1500.0 + 25.0 - M_PI * 25.0 / 4.0, 5.0, 7},
+        {"chamfered plate: the outline is the union of the projected faces", ChamferedPlate, QVZAxis, 6.0, 320.0,
+         6000.0, -1.0, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,7 +161,7 @@ TEST(PerimeterFinder, ClosedWallsGiveOnePerimeterFeatureWithTheOutlineMeasures) 
     }
 }
 
-TEST(PerimeterFinder, OpenWallsGiveOpenProfileFeaturesWithoutAFalseLength) {
+TEST(PerimeterFinder, OpenWallsGiveOpenProfileFeaturesWithTheLengthOfTheirTraces) {
     const QVBody body(SlantedSidePlate());
     CMfgPtrList features;
     CMfgPerimeterFeatureFinder finder;
@@ -144,11 +173,13 @@ TEST(PerimeterFinder, OpenWallsGiveOpenProfileFeaturesWithoutAFalseLength) {
     open->GetFaceList(walls);
     EXPECT_EQ(walls.GetCount(), 3);
     EXPECT_NEAR(open->GetDepth(), 10.0, 1e-6);
-    // No face projection is made, so the profile is empty and has no length.
-    EXPECT_EQ(open->GetLength(), 0.0);
+    // The walls' traces seen along z: the side at y = 0 and the one at y = 60 each run from x = 0
+    // to the slant's foot at x = 100 - 20 / 3 (their top edges end earlier, at x = 80, on the same
+    // line), and the side at x = 0 runs across the 60.
+    EXPECT_NEAR(open->GetLength(), 60.0 + 2.0 * (100.0 - 20.0 / 3.0), 1e-6);
     QVSketch sketch;
     open->GetProfileSketch(sketch);
-    EXPECT_EQ(sketch.GetEntityCount(), 0);
+    EXPECT_GE(sketch.GetEntityCount(), 3);
     DeletePerimeterFeatures(features);
 }
 
