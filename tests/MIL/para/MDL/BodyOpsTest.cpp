@@ -103,6 +103,46 @@ TEST(BodyOpsTest, ATrialSubtractionStandsOnlyWhenOneBodyRemains) {
     Delete(body);
 }
 
+TEST(BodyOpsTest, DirectBooleansKeepPiecesAndRefuseADeadTarget) {
+    {
+        // Apart: the union is one body of two pieces; the tool is used up.
+        QVBody body = Block(0, 0, 0, 2, 2, 2);
+        QVBody tool = Block(10, 0, 0, 2, 2, 2);
+        ASSERT_EQ(body.UniteAllowingPieces(tool), 1);
+        EXPECT_TRUE(tool.IsNull());
+        EXPECT_NEAR(Volume(body), 16.0, 1e-6);
+        // Through the middle: two bodies, the first named by the handle.
+        QVBody slab = Block(0, 0, -1, 1, 4, 4);
+        QVTagList pieces;
+        ASSERT_EQ(body.SubtractIntoPieces(slab, pieces), 1);
+        EXPECT_EQ(pieces.num_entry(), 3);
+        EXPECT_EQ(body.GetTag(), pieces[0]);
+        // Covered: nothing is left and nothing is reported.
+        QVBody cover = Block(5, 0, -1, 40, 4, 4);
+        QVBody first(pieces[0]);
+        QVTagList none;
+        ASSERT_EQ(first.SubtractIntoPieces(cover, none), 1);
+        EXPECT_EQ(none.num_entry(), 0);
+        EXPECT_TRUE(first.IsNull());
+        for (int i = 1; i < pieces.num_entry(); ++i) Delete(QVBody(pieces[i]));
+    }
+    {
+        // A target that is no entity: nothing done, the tool left alive.
+        QVBody gone = Block(0, 0, 0, 1, 1, 1);
+        const int tag = gone.GetTag();
+        Delete(gone);
+        QVBody dead(tag), tool = Block(0, 0, 0, 1, 1, 1);
+        const int toolTag = tool.GetTag();
+        QVTagList pieces;
+        EXPECT_EQ(dead.UniteAllowingPieces(tool), 0);
+        EXPECT_EQ(dead.SubtractIntoPieces(tool, pieces), 0);
+        PK_LOGICAL_t alive = PK_LOGICAL_false;
+        PK_ENTITY_is(toolTag, &alive);
+        EXPECT_EQ(alive, PK_LOGICAL_true);
+        Delete(tool);
+    }
+}
+
 TEST(BodyOpsTest, AConsumedToolHandleIsCleared) {
     QVBody body = Block(0, 0, 0, 4, 4, 4);
     QVBody tool = Block(2, 0, 0, 4, 4, 4);

@@ -210,6 +210,29 @@ TEST(ModelOpsBodies, NormalImprintOfEdgeCurvesCollectsNewEdgesOnce) {
     EXPECT_EQ(ops.ImprintEdgeCurvesNormal(QVBody(other), QVTagList(), found, 1), 0);
 }
 
+TEST(ModelOpsBodies, NormalImprintOfCurvesFromAfarSplitsTheFacesBelowThem) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    // A closed square 10 above the top of a block: too far for the imprint of curves on the faces,
+    // within reach of the one from wherever they lie.
+    const std::vector<int> edges = opstest::PolygonEdges(
+        {QVPosition(2, 2, 12), QVPosition(8, 2, 12), QVPosition(8, 8, 12), QVPosition(2, 8, 12)}, true);
+    const int near = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 2));
+    QVTagList found;
+    EXPECT_EQ(ops.ImprintEdgeCurvesNormal(QVBody(near), ListOf(edges), found, 1), 0);
+    EXPECT_EQ(opstest::FacesOf(near).size(), 6u);
+    const int far = opstest::Block(QVPosition(0, 0, 0), QVPosition(10, 10, 2));
+    ASSERT_EQ(ops.ImprintCurvesNormal(QVBody(far), ListOf(edges), found, 1), 1);
+    // The square lands on the top and on the bottom under it.
+    EXPECT_EQ(found.GetCount(), 8);
+    int tops = 0;
+    for (int face : opstest::FacesOf(far))
+        if (QVFace(face).GetPlaneNormal()[2] > 0.5) ++tops;
+    EXPECT_EQ(tops, 2);
+    EXPECT_EQ(ops.ImprintCurvesNormal(QVBody(far), QVTagList(), found, 1), 0);
+    EXPECT_EQ(ops.ImprintCurvesNormal(QVBody(), ListOf(edges), found, 1), 0);
+}
+
 TEST(ModelOpsPerpendicular, SideFaceStandsUpOnItsNeighbour) {
     opstest::StartKernel();
     // A block whose +x side leans outwards: its top is wider than its bottom.
