@@ -16,6 +16,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "ProjectionFixtures.h"
 #include "containers/AQVList.h"
+#include "genmill/CMfgPerimeterFeatureFinder.h"
 #include "genmill/FaceOrientation.h"
 #include "genmill/PerimeterCurveOperations.h"
 #include "genmill/QVFaceProjector.h"
@@ -28,6 +29,7 @@
 using genmill::CompareProjections;
 using genmill::QVFaceProjection;
 using genmill::QVFaceProjector;
+using genmill::QVProjectionSet;
 using genmill::QVVisibilityInfo;
 using genmill::QVVisibleEdge;
 using genmill::QVVisibleFace;
@@ -370,6 +372,77 @@ TEST(PerimeterCurveOperations, OnlyFacesInsideANeighboursInnerLoopAndSeenAlongTh
             ASSERT_EQ(faces.GetCount(), static_cast<int>(row.expected.size())) << row.direction[2];
             for (size_t i = 0; i < row.expected.size(); ++i) EXPECT_EQ(faces[static_cast<int>(i)], row.expected[i]);
         }
+        PK_ENTITY_delete(1, &body);
+    }
+}
+
+TEST(FaceProjector, AProjectionCopyOwnsItsSheetAndMapsItsOwnEdges) {
+    const int body = gmtest::SteppedBlock();
+    QVFaceProjector projector;
+    const QVUnitVector z(0, 0, 1);
+    const QVPosition plane = PlaneAbove(body);
+    QVFaceProjection* source = nullptr;
+    ASSERT_EQ(projector.CreateProjection(FaceFacing(body, z, 20.0), plane, z, source), 1);
+    ASSERT_NE(source, nullptr);
+    QVProjectionSet* set = nullptr;
+    ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), plane, z, set), 1);
+    ASSERT_EQ(projector.ProjectFace(*source, plane, z, set->m_templateSheet), 1);
+    EXPECT_EQ(source->m_method, 1);
+    EXPECT_EQ(source->m_edgeMap.GetCount(), 4);
+    {
+        const QVFaceProjection copy(*source);
+        EXPECT_NE(copy.m_projectedBody, source->m_projectedBody);
+        EXPECT_EQ(copy.m_method, source->m_method);
+        EXPECT_DOUBLE_EQ(copy.m_nearDepth, source->m_nearDepth);
+        ASSERT_EQ(copy.m_edgeMap.GetCount(), 4);
+        for (int e : mdltest::EdgesOf(copy.m_projectedBody)) {
+            int model = 0;
+            ASSERT_TRUE(copy.m_edgeMap.Lookup(e, model));
+            int original = 0;
+            for (int s : mdltest::EdgesOf(source->m_projectedBody))
+                if (QVEdge(s).GetMidPos().distance(QVEdge(e).GetMidPos()) < 1e-8) source->m_edgeMap.Lookup(s, original);
+            EXPECT_EQ(model, original);
+        }
+    }
+    // The copy took its sheet with it; the source's is still there.
+    EXPECT_EQ(QVBody(source->m_projectedBody).GetNumFaces(), 1);
+    delete source;
+    set->m_projectionSheet.DeleteBody();
+    projector.ReleaseProjectionSet(set);
+    PK_ENTITY_delete(1, &body);
+}
+
+TEST(PerimeterFinder, FacesProjectOntoTheProjectionSheetAsAreasOrTraces) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant([] { return gmtest::Block(0, 0, 0, 100, 60, 10); }, v);
+        ASSERT_NE(body, 0);
+        CMfgPerimeterFeatureFinder finder;
+        int sheet = 0;
+        ASSERT_EQ(finder.MakeProjectionSheet(QVBody(body), QVUnitVector(0, 0, 1), sheet), 1);
+        struct Row {
+            const char* name;
+            int face;
+            double length;  // of the projected body's edges
+        } rows[] = {
+            {"the top: its outline", FaceFacing(body, QVUnitVector(0, 0, 1), 10.0), 320.0},
+            {"a wall: its trace, top and bottom once", FaceFacing(body, QVUnitVector(0, -1, 0), 5.0), 100.0},
+            {"a short wall", FaceFacing(body, QVUnitVector(1, 0, 0), 5.0), 60.0},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_NE(row.face, 0);
+            AQVList<int> faces, curves;
+            faces.Add(row.face);
+            EXPECT_NEAR(finder.GetProjectedProfileLength(sheet, faces, curves), row.length, 1e-6);
+            EXPECT_GT(curves.GetCount(), 0);
+            for (int i = 0; i < curves.GetCount(); ++i) PK_ENTITY_delete(1, &curves[i]);
+        }
+        AQVList<int> faces, bodies;
+        faces.Add(FaceFacing(body, QVUnitVector(0, 0, 1), 10.0));
+        EXPECT_EQ(finder.ProjectFacesOnSheet(0, faces, bodies), 0);
+        EXPECT_EQ(bodies.GetCount(), 0);
+        PK_ENTITY_delete(1, &sheet);
         PK_ENTITY_delete(1, &body);
     }
 }
