@@ -69,6 +69,10 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
     const QVTagList sheetEdges = EdgesOf(QVBody(projection.m_projectedBody));
     AqvLinkList<int> modelEdges;
     GetFaceEdges(QVFace(projection.m_face), modelEdges);
+    // Edges of a free-form face lie on their projections only within the spline tolerance.
+    int type = 7, fromCache = 0;
+    QVFace(projection.m_face).GetSurfaceType(type, fromCache);
+    const double tolerance = fromCache ? std::fmax(1e-8, QV_SPLINE_POS_TOL) : 1e-8;
     // The edge of a point loop (a cone's apex) has no curve and so no middle to match.
     QVTagList matchable;
     for (int j = 0; j < modelEdges.num_entry(); ++j)
@@ -79,7 +83,7 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
             QVPosition q;
             if (!GetClosestPointOnEdge(QVEdge(sheetEdges[i]), m, q, nullptr)) continue;
             q = OnPlane(q, planePoint, direction);
-            if (m.distance(q) < 1e-8) {
+            if (m.distance(q) < tolerance) {
                 projection.m_edgeMap.SetAt(sheetEdges[i], matchable[j]);
                 break;
             }
@@ -312,7 +316,13 @@ int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition&
         const QVUnitVector n = util.GetFacePlaneNormalCached(face);
         const QVVector cross(direction[1] * n[2] - direction[2] * n[1], direction[2] * n[0] - direction[0] * n[2],
                              direction[0] * n[1] - direction[1] * n[0]);
-        if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
+        // A free-form face that is a plane only by its fitted shape is not moved as it is: its
+        // B-surface sheet would not lie in the projection plane as exactly as the sheets of the
+        // other projections, which the booleans and imprints on the plane need; its loops project.
+        int type = 7, fromCache = 0;
+        QVFace(face).GetSurfaceType(type, fromCache);
+        if (Length(cross) < QV_RESNOR && fromCache == 0 && ProjectFlatFace(face, planePoint, direction, projected) &&
+            !projected.IsNull())
             projection.m_method = 1;
     }
     if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1) {

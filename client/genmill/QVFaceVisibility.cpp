@@ -210,13 +210,30 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
     QVBody silhouette;
     QVTagList outerLoops, innerLoops;
     GetFaceOuterInnerLoops(QVFace(outer), &outerLoops, &innerLoops);
-    for (int i = 0; i < innerLoops.num_entry(); ++i) {
+    int complete = innerLoops.num_entry() > 0;
+    for (int i = 0; i < innerLoops.num_entry() && complete; ++i) {
         QVBody piece;
-        if (!MakeSheetFromFaceLoop(QVFace(outer), QVLoop(innerLoops[i]), piece, 0) || piece.IsNull()) continue;
-        if (silhouette.IsNull()) {
+        if (!MakeSheetFromFaceLoop(QVFace(outer), QVLoop(innerLoops[i]), piece, 0) || piece.IsNull()) {
+            complete = 0;
+        } else if (silhouette.IsNull()) {
             silhouette = piece;
-        } else if (!silhouette.UniteAllowingPieces(piece) && MDLIsEntity(piece.GetTag())) {
-            piece.DeleteBody();
+        } else if (!silhouette.UniteAllowingPieces(piece)) {
+            if (MDLIsEntity(piece.GetTag())) piece.DeleteBody();
+            complete = 0;
+        }
+    }
+    if (!complete) {
+        // No inner loop to make it of (an imprint that left the outer region's inner boundary on
+        // another region), or a loop no planar sheet can be made of: the union of the kept
+        // projections stands in, else the outer region is subtracted from a copy of the template.
+        if (!silhouette.IsNull() && MDLIsEntity(silhouette.GetTag())) silhouette.DeleteBody();
+        silhouette = QVBody();
+        if (!set->m_silhouette.IsNull()) silhouette = set->m_silhouette.Copy();
+        if (silhouette.IsNull()) {
+            QVBody outerSheet = CreateFaceSheetBody(QVFace(outer));
+            silhouette = set->m_templateSheet.Copy();
+            if (!silhouette.IsNull() && !outerSheet.IsNull()) silhouette.TrySubtract(outerSheet);
+            if (!outerSheet.IsNull() && MDLIsEntity(outerSheet.GetTag())) outerSheet.DeleteBody();
         }
     }
     info->SetSilhouetteBody(silhouette.GetTag());
