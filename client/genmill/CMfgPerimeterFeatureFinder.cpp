@@ -23,6 +23,7 @@
 #include "genmill/QVFaceProjector.h"
 #include "genmill/QVSilhouette.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVInterval.h"
 #include "geometry/QVParBox.h"
@@ -452,9 +453,11 @@ int CMfgPerimeterFeatureFinder::CreateOpenProfileFeatures(const QVBody& body, co
         QVSketch sketch;
         AddCurvesToSketch(curves, sketch);
         answer = CreateOpenProfileFeature(set, length, direction, sketch, features);
+        // The sketch may already have used up a B-curve it was given (its span taken as the curve
+        // itself): only the curves still there are deleted.
         for (int c = 0; c < curves.GetCount(); ++c) {
             QVCurve curve(curves[c]);
-            DeleteCurveEntity(curve);
+            if (MDLIsEntity(curves[c])) DeleteCurveEntity(curve);
         }
     }
     QVBody(sheet).DeleteBody();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -316,13 +317,7 @@ int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition&
         const QVUnitVector n = util.GetFacePlaneNormalCached(face);
         const QVVector cross(direction[1] * n[2] - direction[2] * n[1], direction[2] * n[0] - direction[0] * n[2],
                              direction[0] * n[1] - direction[1] * n[0]);
-        // A free-form face that is a plane only by its fitted shape is not moved as it is: its
-        // B-surface sheet would not lie in the projection plane as exactly as the sheets of the
-        // other projections, which the booleans and imprints on the plane need; its loops project.
-        int type = 7, fromCache = 0;
-        QVFace(face).GetSurfaceType(type, fromCache);
-        if (Length(cross) < QV_RESNOR && fromCache == 0 && ProjectFlatFace(face, planePoint, direction, projected) &&
-            !projected.IsNull())
+        if (Length(cross) < QV_RESNOR && ProjectFlatFace(face, planePoint, direction, projected) && !projected.IsNull())
             projection.m_method = 1;
     }
     if (projected.IsNull() && projection.m_edgeClass == 1 && projection.m_normalClass == 1) {
@@ -381,8 +376,18 @@ int QVFaceProjector::ProjectLoops(int face, const QVBody& templateSheet, QVBody&
         AqvLinkList<int> coedges;
         QVLoop(loops[l]).GetCoEdges(coedges);
         for (int c = 0; c < coedges.num_entry(); ++c) {
-            const int edge = QVCoEdge(coedges[c]).GetEdge().GetTag();
-            if (edge != 0) edges.PushUnique(edge);
+            const QVEdge edge = QVCoEdge(coedges[c]).GetEdge();
+            if (edge.IsNull()) continue;
+            // Lines and conics project onto the plane at once; a free-form curve's projection is
+            // an approximation that can take the operation's whole budget, and the outline
+            // method projects such a face instead.
+            const QVCurve curve = GetCurveOfEdge(edge);
+            const int kind = curve.IsNull() ? -1 : GetCurveKind(curve);
+            if (kind != MIL_CURVE_LINE && kind != MIL_CURVE_CIRCLE && kind != MIL_CURVE_ELLIPSE) {
+                for (int s = 0; s < sheets.GetCount(); ++s) QVBody(sheets[s]).DeleteBody();
+                return 0;
+            }
+            edges.PushUnique(edge.GetTag());
         }
         QVBody copy = templateSheet.Copy();
         QVTagList made;

@@ -205,8 +205,7 @@ TEST(FaceProjector, ASteppedBlockSeenFromAboveShowsTwoLevels) {
             ASSERT_NE(step, nullptr);
             ASSERT_NE(lower, nullptr);
             EXPECT_EQ(step->m_isFlat, 1);
-            // A B-surface plane is projected by its loops, an analytic one moved onto the plane.
-            EXPECT_EQ(step->m_method, v.nurbs ? 2 : 1);
+            EXPECT_EQ(step->m_method, 1);
             EXPECT_EQ(step->m_modelFaces.GetCount(), 1);
             EXPECT_EQ(step->m_modelFaces[0], FaceFacing(body, z, 20.0));
             EXPECT_EQ(lower->m_modelFaces[0], FaceFacing(body, z, 10.0));
@@ -303,8 +302,10 @@ TEST(FaceProjector, ASlopedFaceIsProjectedByItsLoopsAndLiesBelowTheFlatFaceBesid
             (info->GetVisibleFaces()[i]->m_isFlat ? flat : slope) = info->GetVisibleFaces()[i];
         ASSERT_NE(flat, nullptr);
         ASSERT_NE(slope, nullptr);
-        EXPECT_EQ(flat->m_method, v.nurbs ? 2 : 1);
-        EXPECT_EQ(slope->m_method, 2);
+        EXPECT_EQ(flat->m_method, 1);
+        // The analytic slope by its loops; the B-surface one, whose edges are B-curves, by its
+        // outline.
+        EXPECT_EQ(slope->m_method, v.nurbs ? 3 : 2);
         EXPECT_NEAR(SheetArea(info->GetSilhouetteBody()), 800.0, 1e-3);
         // Both sides lie at one depth: the flat side is the upper face; the edge is the top's edge at
         // x = 35 and nothing hangs below it.
