@@ -222,7 +222,10 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
             complete = 0;
         }
     }
-    if (!complete) {
+    if (regions.GetCount() == 0) {
+        // Nothing was projected: the silhouette is empty.
+        complete = 1;
+    } else if (!complete) {
         // No inner loop to make it of (an imprint that left the outer region's inner boundary on
         // another region), or a loop no planar sheet can be made of: the union of the kept
         // projections stands in, else the outer region is subtracted from a copy of the template.

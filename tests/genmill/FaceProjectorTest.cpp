@@ -448,3 +448,36 @@ TEST(PerimeterFinder, FacesProjectOntoTheProjectionSheetAsAreasOrTraces) {
         PK_ENTITY_delete(1, &body);
     }
 }
+
+TEST(FaceProjector, WallsAlongTheDirectionAloneLeaveAnEmptySilhouetteAndNoStrayBodies) {
+    for (const Variant& v : kVariants) {
+        SCOPED_TRACE(v.name);
+        const int body = MakeVariant(gmtest::SteppedBlock, v);
+        ASSERT_NE(body, 0);
+        const QVUnitVector z(0, 0, 1);
+        AQVList<int> walls;
+        for (int f : mdltest::FacesOf(body)) {
+            const QVUnitVector n = QVFace(f).GetPlaneNormal();
+            if (n != QVNullUnitVector && std::fabs(n[2]) < 1e-6) walls.Add(f);
+        }
+        ASSERT_EQ(walls.GetCount(), 5);
+        int before = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
+        const mdltest::FailureRecorder recorder;
+        QVFaceProjector projector;
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.Analyse(QVBody(body), walls, PlaneAbove(body), z, info), 1);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->GetVisibleFaces().GetCount(), 0);
+        EXPECT_EQ(info->GetSilhouetteBody(), 0);
+        AQVList<int> side;
+        projector.GetSideFaces(side);
+        EXPECT_EQ(side.GetCount(), 5);
+        delete info;
+        EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
+        int after = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(after, before);
+        PK_ENTITY_delete(1, &body);
+    }
+}
