@@ -1,0 +1,122 @@
+// Stateless operations of the blind recognizer on wall chains (coedge-id lists in running order),
+// on face-id lists and on boxes: the face and side-face lists of a chain, blend splits, lengths,
+// concave steps, greedy face chaining, chain start positions and wall coedge alignment; the tests
+// that steer the wall-loop walk (off-axis coedges, chain references, blend stops, the floor-side
+// test); and the opposite-face tests of a measuring segment along a chain extent.
+//
+// Lists are filled without repeats, so each keeps the order of first insertion; lists passed in are
+// not changed unless said. Null faces or coedges give 0 and null handles; nothing is reported.
+#pragma once
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "geometry/PositionPair.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class CflFeature;
+class McPocketRecord;
+
+// --- Face and chain lists ---------------------------------------------------------------------
+// The own face of each coedge, in chain order.
+AQVList<int> GetFacesOfCoEdges(const AQVList<int>& coedges);
+// Per coedge its own face when not in faces, else the face across it when not in faces.
+AQVList<int> GetSideFacesOfChain(const AQVList<int>& coedges, const AQVList<int>& faces);
+// The features of the faces that carry a pocket blend attribute; every other face goes to plain.
+AQVList<CflFeature*> SplitBlendFaces(const AQVList<int>& faces, AQVList<int>& plain);
+// The outer-loop coedges of the face with convexity code 1 or 3 (concave) or 0 or 2 (convex).
+void CollectConcaveOuterCoEdges(const QVFace& face, QVTagList& coedges);
+void CollectConvexOuterCoEdges(const QVFace& face, QVTagList& coedges);
+// The summed lengths of the coedges' edges.
+double GetCoEdgeListLength(const AQVList<int>& coedges);
+double GetCoEdgeTagListLength(const QVTagList& coedges);
+// 1 for at least two coedges that do not all lie on one planar face.
+int IsChainSpanValid(const AQVList<int>& coedges);
+// 1 when consecutive faces that share a coedge meet at an edge of cached code neither 0 nor 2.
+int HasSharpStepBetweenFaces(const AQVList<int>& faces);
+// 1 when the cached code of some coedge's edge is 1 or 3.
+int HasConcaveTagEdge(const QVTagList& coedges);
+// 1 when consecutive faces of the chain share an edge of cached code 1 or 3.
+int HasConcaveStepAlongChain(const AQVList<int>& coedges);
+// 0 for an empty list or when the faces share edges none of which is concave; else 1 (also for
+// faces that share no edge).
+int HasConcaveCommonEdge(const AQVList<int>& faces);
+// Greedy chain of faces from start through the faces of the list, each step taking the first
+// remaining face bordering the current end: the faces reached into chain (emptied first), one edge
+// per step into edges. 1 when every face of the list was reached.
+int ChainFacesByAdjacency(const QVFace& start, const AQVList<int>& faces, AQVList<int>& chain,
+                          AQVList<int>& edges);
+// first when a coedge of firstEnd is in the chain, else second when a coedge of secondEnd is, else
+// first; found tells whether an end matched.
+QVPosition GetChainStartPosition(const AQVList<int>& chain, const QVPosition& first, const QVPosition& second,
+                                 const AQVList<int>& firstEnd, const AQVList<int>& secondEnd, int& found);
+// normalise(n x t) at the coedge's middle: n the normal of its own face, t its tangent.
+QVVector GetInFaceNormal(const QVCoEdge& coedge);
+// The coedge not running along the direction whose in-face normal is most aligned with it (the
+// first one on ties); null when there is none.
+QVCoEdge FindMostAlignedWallCoEdge(const AQVList<int>& coedges, const QVVector& direction);
+// Reverses the direction when it points against the coedge's in-face normal.
+void OrientAlongWallCoEdge(const QVCoEdge& coedge, QVVector& direction);
+
+// --- Vertices and boxes ---------------------------------------------------------------------
+// The start vertex of the coedge's edge when its point equals the position, else the end vertex.
+QVVertex GetEdgeVertexAt(const QVCoEdge& coedge, const QVPosition& position);
+// The first coedge of every edge at the vertex whose cached code is 0.
+void CollectConvexEdgeCoEdgesAtVertex(const QVVertex& vertex, AQVList<int>& coedges);
+// 1 when at least two coordinates of the position lie in the box's ranges (within 1e-6).
+int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
+
+// --- Wall-loop walking tests ----------------------------------------------------------------
+// The nearest coedge before (or after) the coedge in the list, connected end to start (or start
+// to end) through the coedges passed over, whose ends project apart along the direction.
+QVCoEdge FindPrecedingOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list);
+QVCoEdge FindFollowingOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list);
+// The chain reference of a coedge on a planar (or curved) face: 1 with the unit vector, 0 with it
+// null. The planar reference leaves the point at the origin.
+int GetPlanarChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
+                            QVPosition& point, QVVector& vector);
+int GetCurvedChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
+                            QVPosition& point, QVVector& vector);
+// 0 when a reference was derived (by the face of the coedge), 1 when not.
+int LacksChainDirection(const QVCoEdge& coedge, const QVVector& direction, const AQVList<int>& list,
+                        QVPosition& point, QVVector& vector);
+// The first coedge after this one around its loop that does not run along the direction.
+QVCoEdge FindNextOffAxisCoEdge(const QVCoEdge& coedge, const QVVector& direction);
+// The concave outer-loop coedges of the face whose middle tangent is parallel to the coedge's.
+void CollectParallelConcaveCoEdges(const QVFace& face, const QVCoEdge& coedge, QVTagList& out);
+// 1 when the other coedge's middle lies within the length bound of the coedge's neighbours.
+int IsOppositeCoEdgeNear(const QVCoEdge& coedge, const QVCoEdge& other);
+// 1 when the walk at the coedge is blocked by an opposite coedge; 1 too for a null face or coedge.
+int IsBlendRunBlocked(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge& previous);
+// 1 when no vertex of the face lies below the record's first floor face along its axis.
+int IsFaceAboveFloor(const QVFace& face, const McPocketRecord& record);
+
+// --- Opposite-face tests along a chain extent -----------------------------------------------
+// 1 when the position projects strictly between the segment's ends (1e-8).
+int ProjectsInsideSegment(const QVPosition& position, const PositionPair& segment);
+// 1 when the low or high corner of the face's box projects inside the segment; distance (when
+// given) the nearer of the two corners' distances from the start.
+int FaceBoxCornerInsideSegment(const QVFace& face, const PositionPair& segment, double* distance = nullptr);
+// The faces across the convex outer-loop coedges of the faces.
+AQVList<int> GetFacesAcrossConvexEdges(const AQVList<int>& faces);
+// The box of the coedges' edges.
+QVBox GetCoEdgeListBox(const AQVList<int>& coedges);
+// Two axis segments from the low corner when the coedges' box is flat along x, y or z.
+int GetFlatBoxAxes(const AQVList<int>& coedges, PositionPair& first, PositionPair& second);
+// 1 when the face faces against the segment's direction.
+int FaceOpposesSegment(const QVFace& face, const PositionPair& segment);
+// The face's convex outer-loop coedges that are in the list.
+AQVList<int> GetFaceConvexCoEdgesInList(const QVFace& face, const AQVList<int>& coedges);
+// 1 when the position lies strictly inside the edge's box along every axis with extent.
+int PositionInsideEdgeBox(const QVEdge& edge, const QVPosition& position);
+// 1 when the edge's closest point to the position lies along the segment's direction.
+int EdgeFacesAlongSegment(const QVEdge& edge, const QVPosition& position, const PositionPair& segment);
+// 1 when an end of the coedge lies inside the box of an edge of the list reached along the segment.
+int CoEdgeEndFacesAlongSegment(const QVCoEdge& coedge, const AQVList<int>& coedges, const PositionPair& segment);
+// 1 when the coedge's in-face normal at its start, middle or end points against the segment.
+int CoEdgeTurnsAgainstSegment(const QVCoEdge& coedge, const PositionPair& segment);
