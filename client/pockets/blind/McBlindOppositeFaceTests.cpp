@@ -175,8 +175,11 @@ int PositionInsideEdgeBox(const QVEdge& edge, const QVPosition& position) {
     const QVPosition hi = box.high();
     const QVPosition ends[3] = {QVPosition(hi.x(), lo.y(), lo.z()), QVPosition(lo.x(), hi.y(), lo.z()),
                                 QVPosition(lo.x(), lo.y(), hi.z())};
+    // The kernel pads every box by a little more than its precision (about 1e-9 of the largest
+    // coordinate), so a straight edge's box has a sliver of extent across the edge too: only a
+    // range longer than the linear tolerance counts as extent.
     for (int axis = 0; axis < 3; ++axis) {
-        if (hi[axis] - lo[axis] <= kEps)
+        if (hi[axis] - lo[axis] <= QV_RESABS)
             continue;
         if (!ProjectsInsideSegment(position, PositionPair(lo, ends[axis])))
             return 0;
