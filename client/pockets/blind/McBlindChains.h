@@ -14,6 +14,7 @@
 #include "MIL/para/MDL/QVVertex.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
 #include "geometry/PositionPair.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
@@ -120,3 +121,22 @@ int EdgeFacesAlongSegment(const QVEdge& edge, const QVPosition& position, const 
 int CoEdgeEndFacesAlongSegment(const QVCoEdge& coedge, const AQVList<int>& coedges, const PositionPair& segment);
 // 1 when the coedge's in-face normal at its start, middle or end points against the segment.
 int CoEdgeTurnsAgainstSegment(const QVCoEdge& coedge, const PositionPair& segment);
+
+// --- Fillet-radius checks -------------------------------------------------------------------
+class QVMcPocketFeature;
+// 1 with the absolute radius when the face is the face of a constant-edge fillet.
+int GetFaceFilletRadius(const QVFace& face, double& radius);
+// The blends held by the faces of first, then of second, each once.
+AQVList<CflFeature*> CollectFaceBlendFeatures(const AQVList<int>& first, const AQVList<int>& second);
+// 1 when an edge of an inner loop of the face is concave (cached code 1 or 3).
+int FaceHasConcaveInnerEdge(const QVFace& face);
+// 1 when the fillets across the face's smooth concave outer edges have different radii that the
+// pocket's blends do not all cover.
+int HasUnevenFilletRadii(const QVFace& face, const AQVList<CflFeature*>& pocketBlends);
+// The sheet edges of the pocket's body (first face) mapped through the model edges at the same
+// middle position to the faces the map gives them; each model edge is used once.
+void MapSheetEdgesToFaces(QVMcPocketFeature* pocket, const QVTagList& coedges, const AQVOrderedMap<int, int>& map);
+// 1 for a cylinder, cone or extrusion (flag 0 when its axis runs along the direction).
+int CheckAxialFaceDirection(const QVFace& face, const QVVector& direction, int& flag);
+// The same, and 1 for a plane too (flag 0 when the plane contains the direction).
+int CheckWallFaceDirection(const QVFace& face, const QVVector& direction, int& flag);

@@ -374,6 +374,16 @@ public:
     // 1 with the feature when the face is a chamfer or fillet face.
     int IsRimBlendFace(int face, CflFeature*& feature);
 
+    // --- Bottom-face obstruction ---------------------------------------------------------------
+    // With the settings' obstruction switch on, every bottom face not yet in the ray cache (region
+    // faces skipped) goes to the obstructed or the free list by the ray test; the lists and the
+    // switch are then copied to their globals. Nothing with the switch off or no records.
+    void ClassifyBottomFacesByObstruction(const AQVList<McPocketBottomFace*>& records);
+    // 0 without a ray for a record with a blended boundary; else the ray from inside the face along
+    // its plane normal at the body: the hit in the ray cache, 1 in the blocked cache when the hit
+    // lies nearer than the face's box diagonal less the tolerance; returns the hit flag.
+    int IsBottomFaceObstructed(McPocketBottomFace* record);
+
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
     void BuildAxisGroups(const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
@@ -435,6 +445,15 @@ int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& face
 // two records; 0 when either is null). Less obstructed, ranked, preferred directions, blended
 // boundaries, valid wall axes, blended walls, uniform chamfers on larger floors, more walls.
 int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
+// --- Machining-axis group order ---------------------------------------------------------------
+// 1 when a is to come first, -1 when b is (also on a full tie); 0 when either is null. More faces,
+// then more wall edges, then more rejected edges first.
+int CompareAxisInfos(McPocketAxisInfo* a, McPocketAxisInfo* b);
+// The obstructed and free bottom faces of the last classification, and its obstruction switch.
+extern AQVList<int> g_obstructedBottomFaces;
+extern AQVList<int> g_freeBottomFaces;
+extern int g_bottomFaceObstructionSwitch;
+
 // Appends the first face of every chamfer (type 2) of the pockets, each once; returns the number
 // of pockets.
 int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
@@ -444,6 +463,6 @@ int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<i
 AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends (without repeats) the values of the record's first map, then of its second.
 void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values);
-// Empties the ray caches, then the wall registry.
+// Empties the ray caches and the obstruction lists, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
