@@ -140,3 +140,22 @@ void MapSheetEdgesToFaces(QVMcPocketFeature* pocket, const QVTagList& coedges, c
 int CheckAxialFaceDirection(const QVFace& face, const QVVector& direction, int& flag);
 // The same, and 1 for a plane too (flag 0 when the plane contains the direction).
 int CheckWallFaceDirection(const QVFace& face, const QVVector& direction, int& flag);
+
+// --- Boundary-edge tests --------------------------------------------------------------------
+// The plane normal of a planar face, else the face normal at a point inside the face.
+QVUnitVector GetFaceDirection(const QVFace& face);
+// 1 when every corner edge of the record is convex or smooth convex (an empty list gives 1).
+int AreCornerEdgesConvex(const McPocketRecord& record);
+// The run of consecutive loop coedges through the coedge whose tags are listed (the coedge
+// itself always), appended to out.
+void CollectChainedCoEdges(const QVCoEdge& coedge, const QVTagList& list, QVTagList& out);
+// The edge's coedge on the face of the list's first coedge, or a null coedge.
+QVCoEdge GetEdgeCoEdgeOnListFace(const QVTagList& list, const QVEdge& edge);
+// 1 when both edges are straight and lie on one line (within the spline tolerance).
+int AreCollinearLineCoEdges(const QVCoEdge& a, const QVCoEdge& b);
+int AreCoEdgesCollinear(const QVCoEdge& a, const QVCoEdge& b);
+// The next coedge of the loop (backwards after a concave tangent junction) that is listed and not
+// collinear with the coedge, passing over the first one reached; null when there is none.
+QVCoEdge FindNextNonCollinearListCoEdge(const QVTagList& list, const QVCoEdge& coedge);
+// 1 with the boundary edge chosen along the loop from the edge, else 0 and a null edge.
+int SelectBoundaryEdge(const QVTagList& list, const QVEdge& edge, QVEdge& chosen);

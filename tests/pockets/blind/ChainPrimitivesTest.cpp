@@ -3,6 +3,7 @@
 #include <cfloat>
 
 #include "BlindTestSupport.h"
+#include "ChainTestSupport.h"
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
@@ -11,15 +12,6 @@ namespace blindtest {
 namespace {
 
 using ChainPrimitivesTest = BlindTest;
-
-AQVList<int> OuterCoEdges(int face) {
-    QVTagList outer;
-    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    AQVList<int> list;
-    for (int i = 0; i < outer.num_entry(); ++i)
-        list.Add(outer[i]);
-    return list;
-}
 
 // The coedges of the list whose middle tangent runs along the direction (either way).
 AQVList<int> CoEdgesAlong(const AQVList<int>& coedges, const QVVector& direction) {
@@ -30,7 +22,7 @@ AQVList<int> CoEdgesAlong(const AQVList<int>& coedges, const QVVector& direction
     return along;
 }
 
-int Floor(const Part& part) {
+int PocketFloor(const Part& part) {
     return PlanarFace(part, kUp, QVPosition(10, 10, 5));
 }
 
@@ -38,7 +30,7 @@ TEST_F(ChainPrimitivesTest, FacesAndSideFacesOfTheFloorLoop) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const int floor = Floor(part);
+        const int floor = PocketFloor(part);
         const std::vector<int> walls = PocketWalls(part);
         const AQVList<int> loop = OuterCoEdges(floor);
         ASSERT_EQ(loop.GetCount(), 4);
@@ -80,7 +72,7 @@ TEST_F(ChainPrimitivesTest, ChainSpanNeedsTwoCoEdgesOffASinglePlane) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part sharp = MakePart(Shape::Sharp, nurbs);
-        const AQVList<int> loop = OuterCoEdges(Floor(sharp));
+        const AQVList<int> loop = OuterCoEdges(PocketFloor(sharp));
         EXPECT_EQ(IsChainSpanValid(loop), 0) << "all on the planar floor";
         EXPECT_EQ(IsChainSpanValid(Ints({loop[0]})), 0);
         EXPECT_EQ(IsChainSpanValid(AQVList<int>()), 0);
@@ -97,7 +89,7 @@ TEST_F(ChainPrimitivesTest, ConcaveStepsAndCommonEdges) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const int floor = Floor(part);
+        const int floor = PocketFloor(part);
         const std::vector<int> w = PocketWalls(part);
         const int top = PlanarFace(part, kUp, QVPosition(2, 2, 10));
         const int side = PlanarFace(part, QVVector(0, -1, 0), QVPosition(10, 0, 5));
@@ -138,7 +130,7 @@ TEST_F(ChainPrimitivesTest, GreedyFaceChainRescansAndStopsAtADeadEnd) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const int floor = Floor(part);
+        const int floor = PocketFloor(part);
         const std::vector<int> w = PocketWalls(part);
         AQVList<int> chain = Ints({77});
         AQVList<int> edges;
@@ -201,7 +193,7 @@ TEST_F(ChainPrimitivesTest, WallCoEdgeAlignment) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const AQVList<int> loop = OuterCoEdges(Floor(part));
+        const AQVList<int> loop = OuterCoEdges(PocketFloor(part));
         const QVVector x(1, 0, 0);
         const AQVList<int> alongX = CoEdgesAlong(loop, x);
         const AQVList<int> alongY = CoEdgesAlong(loop, QVVector(0, 1, 0));

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "ChainTestSupport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MilFixtures.h"
 #include "PocketFixtures.h"
@@ -60,17 +61,6 @@ AQVList<CflFeature*> RecognizeBlends(McBlindPocketRecognizer& recognizer, const 
     return blends;
 }
 
-int Floor(const Part& part) {
-    for (int f : part.faces) {
-        const QVFace face(f);
-        const QVBox box = face.GetBox();
-        if (face.GetPlaneNormal() == QVVector(0, 0, 1) && std::fabs(box.low().z() - 5) < 1e-6 &&
-            std::fabs(box.high().z() - 5) < 1e-6)
-            return f;
-    }
-    return 0;
-}
-
 TEST_F(FilletChecksTest, FilletRadiiOfFloorBlends) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
@@ -102,7 +92,7 @@ TEST_F(FilletChecksTest, FilletRadiiOfFloorBlends) {
             EXPECT_EQ(seenX, 2);
             EXPECT_EQ(seenY, 2);
             double r = -1.0;
-            EXPECT_EQ(GetFaceFilletRadius(QVFace(Floor(part)), r), 0) << "a plane holds no fillet";
+            EXPECT_EQ(GetFaceFilletRadius(QVFace(FloorAtFive(part)), r), 0) << "a plane holds no fillet";
             EXPECT_EQ(r, -1.0);
             EXPECT_EQ(GetFaceFilletRadius(QVFace(), r), 0);
 
@@ -110,7 +100,7 @@ TEST_F(FilletChecksTest, FilletRadiiOfFloorBlends) {
             AQVList<int> curved = Ints(CurvedFaces(part));
             const AQVList<CflFeature*> collected = CollectFaceBlendFeatures(curved, curved);
             EXPECT_EQ(collected.GetCount(), blends.GetCount());
-            EXPECT_EQ(CollectFaceBlendFeatures(Ints({Floor(part)}), AQVList<int>()).GetCount(), 0);
+            EXPECT_EQ(CollectFaceBlendFeatures(Ints({FloorAtFive(part)}), AQVList<int>()).GetCount(), 0);
         }
     }
 }
@@ -134,13 +124,13 @@ TEST_F(FilletChecksTest, UnevenFloorFilletsNotHeldByThePocket) {
             const Part part = FloorFilletPocket(1.5, 1.5, nurbs);
             McBlindPocketRecognizer recognizer;
             RecognizeBlends(recognizer, part);
-            EXPECT_EQ(HasUnevenFilletRadii(QVFace(Floor(part)), AQVList<CflFeature*>()), 0);
+            EXPECT_EQ(HasUnevenFilletRadii(QVFace(FloorAtFive(part)), AQVList<CflFeature*>()), 0);
         }
         {
             const Part part = FloorFilletPocket(1.0, 2.0, nurbs);
             McBlindPocketRecognizer recognizer;
             const AQVList<CflFeature*> blends = RecognizeBlends(recognizer, part);
-            const int floor = Floor(part);
+            const int floor = FloorAtFive(part);
             ASSERT_NE(floor, 0);
             // Radii 1 and 2 around the floor, the pocket holding none of them or only one.
             EXPECT_EQ(HasUnevenFilletRadii(QVFace(floor), AQVList<CflFeature*>()), 1);
@@ -160,7 +150,7 @@ TEST_F(FilletChecksTest, UnevenFloorFilletsNotHeldByThePocket) {
         {
             // Sharp floor edges: no fillet around the floor.
             const Part part = MakePart(Shape::Sharp, nurbs);
-            EXPECT_EQ(HasUnevenFilletRadii(QVFace(Floor(part)), AQVList<CflFeature*>()), 0);
+            EXPECT_EQ(HasUnevenFilletRadii(QVFace(FloorAtFive(part)), AQVList<CflFeature*>()), 0);
         }
     }
 }
@@ -171,7 +161,7 @@ TEST_F(FilletChecksTest, ConcaveInnerEdges) {
         const Part boss = MakePart(Shape::Boss, nurbs);
         EXPECT_EQ(FaceHasConcaveInnerEdge(QVFace(PlanarFace(boss, kUp, QVPosition(6, 6, 5)))), 1) << "island";
         const Part sharp = MakePart(Shape::Sharp, nurbs);
-        EXPECT_EQ(FaceHasConcaveInnerEdge(QVFace(Floor(sharp))), 0) << "no inner loop";
+        EXPECT_EQ(FaceHasConcaveInnerEdge(QVFace(FloorAtFive(sharp))), 0) << "no inner loop";
         // The top face's inner loop (the pocket rim) is convex.
         EXPECT_EQ(FaceHasConcaveInnerEdge(QVFace(PlanarFace(sharp, kUp, QVPosition(2, 2, 10)))), 0);
         EXPECT_EQ(FaceHasConcaveInnerEdge(QVFace()), 0);
@@ -217,7 +207,7 @@ TEST_F(FilletChecksTest, SheetEdgesMappedThroughModelEdges) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Part part = MakePart(Shape::Sharp, nurbs);
-        const int floor = Floor(part);
+        const int floor = FloorAtFive(part);
         const std::vector<int> walls = PocketWalls(part);
         QVTagList loop;
         GetFaceLoopEdges(QVFace(floor), &loop, nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "ChainTestSupport.h"
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
@@ -11,28 +12,6 @@ namespace blindtest {
 namespace {
 
 using OppositeFaceTest = BlindTest;
-
-AQVList<int> OuterCoEdges(int face) {
-    QVTagList outer;
-    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    AQVList<int> list;
-    for (int i = 0; i < outer.num_entry(); ++i)
-        list.Add(outer[i]);
-    return list;
-}
-
-QVCoEdge CoEdgeNear(const AQVList<int>& coedges, const QVPosition& p) {
-    QVCoEdge best;
-    double d = 1e300;
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        const double x = QVCoEdge(coedges[i]).GetMidPos().distance(p);
-        if (x < d) {
-            d = x;
-            best = QVCoEdge(coedges[i]);
-        }
-    }
-    return best;
-}
 
 TEST_F(OppositeFaceTest, ProjectionIntoASegmentTable) {
     const PositionPair segment(QVPosition(0, 0, 0), QVPosition(10, 0, 0));

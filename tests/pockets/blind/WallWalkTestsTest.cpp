@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "BlindTestSupport.h"
+#include "ChainTestSupport.h"
 #include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
@@ -19,29 +20,6 @@ namespace blindtest {
 namespace {
 
 using WallWalkTest = BlindTest;
-
-AQVList<int> OuterCoEdges(int face) {
-    QVTagList outer;
-    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    AQVList<int> list;
-    for (int i = 0; i < outer.num_entry(); ++i)
-        list.Add(outer[i]);
-    return list;
-}
-
-// The coedge of the list whose middle is nearest the position.
-QVCoEdge CoEdgeNear(const AQVList<int>& coedges, const QVPosition& p) {
-    QVCoEdge best;
-    double d = 1e300;
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        const double x = QVCoEdge(coedges[i]).GetMidPos().distance(p);
-        if (x < d) {
-            d = x;
-            best = QVCoEdge(coedges[i]);
-        }
-    }
-    return best;
-}
 
 TEST_F(WallWalkTest, OffAxisCoEdgesAroundAWall) {
     for (bool nurbs : {false, true}) {
