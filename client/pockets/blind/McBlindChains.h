@@ -159,3 +159,46 @@ int AreCoEdgesCollinear(const QVCoEdge& a, const QVCoEdge& b);
 QVCoEdge FindNextNonCollinearListCoEdge(const QVTagList& list, const QVCoEdge& coedge);
 // 1 with the boundary edge chosen along the loop from the edge, else 0 and a null edge.
 int SelectBoundaryEdge(const QVTagList& list, const QVEdge& edge, QVEdge& chosen);
+
+// --- Opposite walls of a wall-chain pocket ---------------------------------------------------
+// The two opposite walls of a wall-chain pocket across its chain, the blends along the two wall
+// walks, the two wall positions and the width between them.
+struct McWallPairRecord {
+    AQVList<int> ChainCoEdges;        // the wall walk that shares coedges with the chain
+    AQVList<int> OtherCoEdges;        // the other wall walk
+    AQVList<int> Walls1;              // walls whose normal points along the axis
+    AQVList<int> Walls2;              // walls whose normal points against the axis
+    AQVList<int> BlendFaces;          // blend faces next to the faces of both walks
+    AQVList<int> ChainFaces;          // faces of the chain's coedges, in chain order
+    AQVList<int> ChainSideBlendFaces; // faces of the qualifying blends across ChainCoEdges
+    AQVList<int> OtherSideBlendFaces; // the same across OtherCoEdges
+    QVUnitVector Axis;
+    AQVList<CflFeature*> ChainBlends; // features of BlendFaces
+    AQVList<CflFeature*> OtherSideBlends;
+    AQVList<CflFeature*> ChainSideBlends;
+    QVPosition Position1; // wall point reached farthest along the axis
+    QVPosition Position2; // wall point reached farthest against the axis
+    double Width = 0.0;
+};
+
+// The blends of the list lying across walk coedges from which they spring: a chamfer across a
+// convex coedge, a fillet across a smooth convex one; their features and first faces appended.
+void FilterWalkSideBlends(const AQVList<CflFeature*>& blends, const AQVList<int>& walk,
+                          AQVList<CflFeature*>& kept, AQVList<int>& faces);
+// 1 when a blend face lies across an outer coedge of a face of the coedges (faces and features
+// appended).
+int CollectBlendNeighbours(const AQVList<int>& coedges, AQVList<int>& faces, AQVList<CflFeature*>& blends);
+// 1 (and the side blend lists set) when either walk has blends springing from it.
+int CollectSideBlends(McWallPairRecord& record);
+// The faces across the chain faces' convex outer coedges whose normals point along (plus) or
+// against (minus) the axis, then filtered by their normal side.
+void CollectWallFacesBySide(const McWallPairRecord& record, AQVList<int>& plus, AQVList<int>& minus);
+// Faces leave along when their normal does not point along the direction, against when it does
+// not point against it; nothing when either list is empty.
+void FilterFacesByNormalSide(AQVList<int>& along, AQVList<int>& against, const QVVector& direction);
+// The side-1 then side-2 faces of the blend that are not in the list.
+void AddCflSupportFacesNotIn(CflFeature* blend, const AQVList<int>& faces, AQVList<int>& out);
+// For the coedges across which a blend face lies: the blend face leaves others and the blend's
+// support faces not in faces are appended to out.
+void CollectBlendSupportFaces(const AQVList<int>& coedges, const AQVList<int>& faces, AQVList<int>& out,
+                              AQVList<int>& others);

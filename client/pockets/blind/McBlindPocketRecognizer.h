@@ -16,6 +16,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -28,6 +29,7 @@ class CflFeature;
 class QVBoundary;
 class QVMcPocketFeature;
 class QVRegion;
+struct McWallPairRecord;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
 // It owns its lists and maps, not the blends, bottom-face records or sheet body they name.
@@ -383,6 +385,21 @@ public:
     // its plane normal at the body: the hit in the ray cache, 1 in the blocked cache when the hit
     // lies nearer than the face's box diagonal less the tolerance; returns the hit flag.
     int IsBottomFaceObstructed(McPocketBottomFace* record);
+
+    // --- Opposite walls of a wall-chain pocket ---------------------------------------------------
+    // 1 with both walls, their positions and the width when the two walls were found apart.
+    int FindOppositeWallPair(McWallPairRecord& record);
+    // The faces of the listed coedges that reach farthest from the reference edge's middle along
+    // the direction replace faces (ties within the tolerance kept); 1 when coedges were given.
+    int FindFarthestWallCoEdges(const QVVector& direction, const QVEdge& reference, const QVTagList& coedges,
+                                AQVList<int>& faces, QVPosition& position);
+    // The farthest of the coedge's middle, start and end along the direction from the reference
+    // edge's middle; reach and position stay as they are when a farther point lies behind it.
+    void GetCoEdgeReach(const QVEdge& reference, const QVCoEdge& coedge, const QVVector& direction, double& reach,
+                        QVPosition& position);
+    // Translates the body along the direction so that its first face's interior point lies in the
+    // plane through the position normal to the direction.
+    void MoveBodyToPlane(const QVBody& body, const QVPosition& position, const QVVector& direction);
 
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
