@@ -202,3 +202,19 @@ void AddCflSupportFacesNotIn(CflFeature* blend, const AQVList<int>& faces, AQVLi
 // support faces not in faces are appended to out.
 void CollectBlendSupportFaces(const AQVList<int>& coedges, const AQVList<int>& faces, AQVList<int>& out,
                               AQVList<int>& others);
+
+// --- Closed wall-loop pockets ----------------------------------------------------------------
+class McPocketRecognitionContext;
+class QVLoop;
+// The faces reached across the loop's coedges through blends, in the reverse of the loop order;
+// 1 when every coedge resolved (0 at the first that does not).
+int CollectLoopWallFaces(const QVLoop& loop, AQVList<int>& walls);
+// The blends crossed from the loop's coedges, each once, up to the first coedge that does not
+// resolve.
+void CollectLoopBlendFeatures(const QVLoop& loop, AQVList<CflFeature*>& blends);
+// 1 when the face has an inner loop.
+int FaceHasInnerLoops(const QVFace& face);
+// Coplanar floor faces are told by AreFacesCoplanar (modelutil/FaceComparisons.h).
+// For each wall and the one after it (the first after the last) the edge they share; 0 at once
+// when a pair shares none.
+int CollectWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges);
