@@ -218,3 +218,32 @@ int FaceHasInnerLoops(const QVFace& face);
 // For each wall and the one after it (the first after the last) the edge they share; 0 at once
 // when a pair shares none.
 int CollectWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges);
+
+// --- Side-face rings of open pockets -------------------------------------------------------
+// 1 when the coedge before (after) this one is concave and their junction is not of class 1.
+int IsConcaveTangentJunctionBefore(const QVCoEdge& coedge);
+int IsConcaveTangentJunctionAfter(const QVCoEdge& coedge);
+// 1 when the coedge may link two faces of a side-face ring: smooth concave, straight along the
+// direction, between outer loops, with no concave junction at either end, on a face without
+// concave inner edges, and (with a reference) on the inner side of the reference coedge.
+int IsLinkingCoEdge(const QVCoEdge& coedge, const QVCoEdge& reference, const QVVector& direction);
+// 1 (and the reference replaced) when exactly one coedge of the candidate shared with the
+// current face links them.
+int FindSingleLinkingCoEdge(const QVFace& candidate, const QVFace& current, const QVVector& direction,
+                            QVCoEdge& reference);
+// The faces linked to the start face one after another (without the start face), excluded faces
+// left out.
+void GrowLinkedFaceChain(AQVList<int>& chain, const QVFace& start, const QVVector& direction,
+                         const AQVList<int>& excluded);
+// The longest shared edge of each consecutive pair of the ring (the last with the first); 0 for a
+// pair that shares none.
+void CollectLongestSharedEdges(AQVList<int>& edges, const AQVList<int>& ring);
+// 1 when the point lies strictly inside the sphere on the diameter from a to b.
+int IsPointBetween(const QVPosition& x, const QVPosition& a, const QVPosition& b);
+// The faces whose closest point to the position lies in its plane normal to the direction: those
+// with the normal there along the direction into level (cleared first), the others into other.
+void ClassifyFacesAtLevel(const QVPosition& position, const QVVector& direction, const AQVList<int>& faces,
+                          AQVList<int>& level, AQVList<int>& other);
+// The open (kind 7) pockets of the list whose side faces share a face with the merged pocket's.
+void CollectSharedOpenPockets(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& pockets,
+                              AQVList<QVMcPocketFeature*>& shared);
