@@ -247,3 +247,26 @@ void ClassifyFacesAtLevel(const QVPosition& position, const QVVector& direction,
 // The open (kind 7) pockets of the list whose side faces share a face with the merged pocket's.
 void CollectSharedOpenPockets(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& pockets,
                               AQVList<QVMcPocketFeature*>& shared);
+
+// --- Blend-face rules --------------------------------------------------------------------------
+// Faces on one surface are told by AreFacesOnOneSurface (profiles/QVFaceUtil.h).
+// 1 when the coedge is a side-1 (else side-2) edge of the blend and that side's faces lie on one
+// surface.
+int IsBlendSideOnOneSurface(CflFeature* blend, const QVCoEdge& coedge);
+// 1 when the blend is a chamfer whose first side-1 and side-2 faces are both in the list; the
+// side face lists are copied out for a chamfer.
+int GetChamferSideFacesInList(CflFeature* blend, const AQVList<int>& faces, AQVList<int>& side1,
+                              AQVList<int>& side2);
+// The face goes between the first side-1 and side-2 faces of the cyclic order: appended when they
+// are the last and the first, inserted at the larger position when they are neighbours.
+void InsertFaceBetweenSideFaces(int face, AQVList<int>& order, const AQVList<int>& side1, const AQVList<int>& side2);
+// The edges of the face's outer loops without the blend's fourth id list (copied to fourth).
+void CollectFaceEdgesOutsideBlend(CflFeature* blend, const QVFace& face, AQVList<int>& edges, AQVList<int>& fourth);
+// The smooth concave outer coedges of a vertex blend's face, its fourth id list left out.
+void CollectVertexBlendSmoothConcaveCoEdges(CflFeature* blend, AQVList<int>& coedges);
+// Per blend its vertex-blend coedges, then its side-1 and side-2 edges; the number of blends.
+int CollectBlendEdges(const AQVList<CflFeature*>& blends, AQVList<int>& edges);
+// Removes every face that belongs to a pocket; the count left.
+int RemovePocketAttributedFaces(AQVList<int>& faces);
+// 1 when a face of the list is in first and found in second from index (written back).
+int FindFaceInBothLists(const AQVList<int>& faces, const AQVList<int>& first, const AQVList<int>& second, int& index);
