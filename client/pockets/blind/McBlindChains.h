@@ -270,3 +270,11 @@ int CollectBlendEdges(const AQVList<CflFeature*>& blends, AQVList<int>& edges);
 int RemovePocketAttributedFaces(AQVList<int>& faces);
 // 1 when a face of the list is in first and found in second from index (written back).
 int FindFaceInBothLists(const AQVList<int>& faces, const AQVList<int>& first, const AQVList<int>& second, int& index);
+// The base line of a ring face: the middle of its first shared coedge with another face of the
+// chain, and the middle of the second projected on the line through the first across the face.
+void GetChainFaceBaseLine(const QVFace& face, const AQVList<int>& chain, QVPosition& first, QVPosition& second);
+// 1 when a corner of a floor face's box of the kind-1 pocket lies across a ring face of the merged
+// pocket (their axes parallel).
+int IsPocketFloorBetweenChainFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* merged);
+// 0 when a kind-1 pocket of the list beside the ring forbids the merge (or without a merged pocket).
+int IsMergeAllowed(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& pockets);

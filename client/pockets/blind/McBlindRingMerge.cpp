@@ -211,3 +211,68 @@ void CollectSharedOpenPockets(QVMcPocketFeature* merged, const AQVList<QVMcPocke
         }
     }
 }
+
+void GetChainFaceBaseLine(const QVFace& face, const AQVList<int>& chain, QVPosition& first, QVPosition& second) {
+    if (face.IsNull())
+        return;
+    int found = 0;
+    QVVector across;
+    for (int i = 0; i < chain.GetCount() && found < 2; ++i) {
+        if (chain[i] == face.GetTag())
+            continue;
+        const QVCoEdge q = GetCoEdgeBetweenFaces(face, QVFace(chain[i]), nullptr);
+        if (q.IsNull())
+            continue;
+        const QVPosition middle = q.GetMidPos();
+        if (found == 0) {
+            first = middle;
+            across = normalise(face.GetNormalAtPos(middle) * q.GetMidTangent());
+        } else {
+            second = middle.project(first, across);
+        }
+        ++found;
+    }
+}
+
+int IsPocketFloorBetweenChainFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* merged) {
+    if (!pocket || !merged || parallel(pocket->GetAxis(), merged->GetAxis()) == 0)
+        return 0;
+    const AQVList<int>& ring = merged->GetFaceList9();
+    const AQVList<int>& floors = pocket->GetFaceList4();
+    for (int i = 0; i < ring.GetCount(); ++i) {
+        QVPosition p2;
+        QVPosition p3;
+        GetChainFaceBaseLine(QVFace(ring[i]), ring, p2, p3);
+        for (int k = 0; k < floors.GetCount(); ++k) {
+            const QVBox box = QVFace(floors[k]).GetBox();
+            if (IsPointBetween(box.low(), p2, p3) || IsPointBetween(box.high(), p2, p3))
+                return 1;
+        }
+    }
+    return 0;
+}
+
+int IsMergeAllowed(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& pockets) {
+    if (!merged)
+        return 0;
+    const AQVList<int>& ring = merged->GetFaceList9();
+    auto sharesRing = [&ring](const AQVList<int>& faces) {
+        for (int i = 0; i < faces.GetCount(); ++i)
+            if (ring.Find(faces[i]))
+                return 1;
+        return 0;
+    };
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        QVMcPocketFeature* p = pockets[i];
+        if (!p || p->GetKind() != 1)
+            continue;
+        AQVList<int> walls(p->GetFaceList1());
+        walls.AddAll(p->GetFaceList2());
+        walls.AddAll(p->GetFaceList7());
+        if (!sharesRing(walls) || parallel(p->GetAxis(), merged->GetAxis()) == 0 || sharesRing(p->GetFaceList3()))
+            continue;
+        if (IsPocketFloorBetweenChainFaces(p, merged))
+            return 0;
+    }
+    return 1;
+}

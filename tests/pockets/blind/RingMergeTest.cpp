@@ -191,5 +191,73 @@ TEST_F(RingMergeTest, FacesAtALevelAndSharedOpenPockets) {
     EXPECT_EQ(shared.GetCount(), 0);
 }
 
+// The block with the small pocket [10, 12] x [5.5, 7] down to z = 4: its floor's low corner
+// (10, 5.5, 4) lies within the width of the ring wall y = 5 (from x = 7 to 13 at z = 5).
+Part SmallPocketBlock() {
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, 5.5, 4), gp_Pnt(12, 7, 11)).Shape();
+    Part part;
+    part.body = pockettest::ToBody(BRepAlgoAPI_Cut(block, tool).Shape(), false);
+    part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+TEST_F(RingMergeTest, KindOnePocketBesideTheRingForbidsTheMerge) {
+    const Part part = RoundedOpening(false);
+    const std::vector<int> w = PocketWalls(part, 5.0);
+    AQVList<int> chain;
+    GrowLinkedFaceChain(chain, QVFace(w[0]), QVVector(0, 0, 1), Ints({w[0]}));
+    ASSERT_EQ(chain.GetCount(), 7);
+    QVMcPocketFeature merged;
+    merged.SetKind(3);
+    merged.SetAxis(QVVector(0, 0, 1));
+    merged.GetFaceList9().Add(w[0]);
+    merged.GetFaceList9().AddAll(chain);
+    // The base line of the wall y = 5 runs across it between its two fillet edges.
+    QVPosition p2;
+    QVPosition p3;
+    GetChainFaceBaseLine(QVFace(w[0]), merged.GetFaceList9(), p2, p3);
+    EXPECT_NEAR(p2.y(), 5.0, 1e-6);
+    EXPECT_NEAR(p3.y(), 5.0, 1e-6);
+    EXPECT_NEAR(std::fabs(p3.x() - p2.x()), 6.0, 1e-6);
+
+    const Part small = SmallPocketBlock();
+    const int floor = PlanarFace(small, kUp, QVPosition(11, 6, 4));
+    ASSERT_NE(floor, 0);
+    const Part sharp = MakePart(Shape::Sharp, false);
+    const int wideFloor = PlanarFace(sharp, kUp, QVPosition(10, 10, 5));
+    struct Case {
+        const char* name;
+        std::vector<int> walls;
+        std::vector<int> list3;
+        int floorFace;
+        QVVector axis;
+        int allowed;
+    };
+    const Case cases[] = {
+        {"a wall of the ring and a floor across it", {w[0]}, {}, floor, QVVector(0, 0, 1), 0},
+        {"the same, axis reversed", {w[0]}, {}, floor, QVVector(0, 0, -1), 0},
+        {"a floor whose corners lie off every ring face", {w[0]}, {}, wideFloor, QVVector(0, 0, 1), 1},
+        {"no wall of the ring", {w[2] + 100000}, {}, floor, QVVector(0, 0, 1), 1},
+        {"another axis", {w[0]}, {}, floor, QVVector(1, 0, 0), 1},
+        {"its list 3 holds a ring face", {w[0]}, {w[1]}, floor, QVVector(0, 0, 1), 1},
+    };
+    for (const Case& c : cases) {
+        QVMcPocketFeature blind;
+        blind.SetKind(1);
+        blind.SetAxis(c.axis);
+        blind.GetFaceList1() = Ints(c.walls);
+        blind.GetFaceList3() = Ints(c.list3);
+        blind.GetFaceList4() = Ints({c.floorFace});
+        AQVList<QVMcPocketFeature*> pockets;
+        pockets.Add(&blind);
+        EXPECT_EQ(IsMergeAllowed(&merged, pockets), c.allowed) << c.name;
+        blind.SetKind(7);
+        EXPECT_EQ(IsMergeAllowed(&merged, pockets), 1) << c.name << ": only kind-1 pockets forbid";
+    }
+    EXPECT_EQ(IsMergeAllowed(nullptr, AQVList<QVMcPocketFeature*>()), 0);
+    EXPECT_EQ(IsMergeAllowed(&merged, AQVList<QVMcPocketFeature*>()), 1);
+}
+
 } // namespace
 } // namespace blindtest
