@@ -114,3 +114,20 @@ int SelectBoundaryEdge(const QVTagList& list, const QVEdge& edge, QVEdge& chosen
     chosen = p.GetEdge();
     return 1;
 }
+
+int IsConvexPlanarNeighbour(const AQVList<int>& faces, const QVFace& face) {
+    if (faces.GetCount() == 0 || face.IsNull() || GetFaceSurfaceKind(face) != 0)
+        return 0;
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    int borders = 0;
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const QVCoEdge c(outer[i]);
+        const int code = c.GetConvexity();
+        if (code != 0 && code != 2)
+            return 0;
+        if (faces.Find(c.GetAdjacentFace().GetTag()))
+            borders = 1;
+    }
+    return borders;
+}

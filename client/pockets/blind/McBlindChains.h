@@ -278,3 +278,8 @@ void GetChainFaceBaseLine(const QVFace& face, const AQVList<int>& chain, QVPosit
 int IsPocketFloorBetweenChainFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* merged);
 // 0 when a kind-1 pocket of the list beside the ring forbids the merge (or without a merged pocket).
 int IsMergeAllowed(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& pockets);
+
+// --- Wall-chain pocket faces -----------------------------------------------------------------
+// 1 when the face is planar, every outer-loop coedge of it is convex or smooth convex, and it
+// borders a face of the list.
+int IsConvexPlanarNeighbour(const AQVList<int>& faces, const QVFace& face);

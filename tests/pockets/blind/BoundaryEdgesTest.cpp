@@ -192,5 +192,33 @@ TEST_F(BoundaryEdgesTest, BoundaryEdgeAlongTheFloorLoop) {
     }
 }
 
+TEST_F(BoundaryEdgesTest, ConvexPlanarNeighbours) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        // The open pocket's outer side x = 0 is planar with convex edges only and borders the top.
+        const Part open = MakePart(Shape::Open, nurbs);
+        const int side = PlanarFace(open, QVVector(-1, 0, 0), QVPosition(0, 10, 5));
+        const int top = PlanarFace(open, kUp, QVPosition(2, 10, 10));
+        const int floor = PlanarFace(open, kUp, QVPosition(10, 10, 5));
+        const int wall = PlanarFace(open, QVVector(1, 0, 0), QVPosition(5, 10, 7));
+        ASSERT_NE(side * top * floor * wall, 0);
+        struct Case {
+            const char* name;
+            AQVList<int> faces;
+            int face;
+            int answer;
+        };
+        const Case cases[] = {
+            {"a convex neighbour", Ints({top}), side, 1},
+            {"not bordering the list", Ints({floor}), side, 0},
+            {"a face with a concave edge", Ints({top}), wall, 0},
+            {"an empty list", AQVList<int>(), side, 0},
+            {"a curved face", Ints({top}), CurvedFaces(MakePart(Shape::Round, nurbs))[0], 0},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(IsConvexPlanarNeighbour(c.faces, QVFace(c.face)), c.answer) << c.name;
+    }
+}
+
 } // namespace
 } // namespace blindtest
