@@ -1,6 +1,9 @@
 // Blend-face rules of pocket records: blend sides on one surface, chamfers between two side faces
 // and their place in the side-face order, the loop edges of blend faces, and the faces that
 // belong to pockets already.
+#include "Chamfil/Recognise/CflParams.h"
+#include "Chamfil/Recognise/CflRecognition.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -109,4 +112,49 @@ int FindFaceInBothLists(const AQVList<int>& faces, const AQVList<int>& first, co
         }
     }
     return 0;
+}
+
+int RecognizeWallFillets(const QVFace& face) {
+    if (face.IsNull())
+        return 0;
+    const QVLoop outer = face.GetOuterLoop();
+    QVTagList coedges;
+    if (!outer.IsNull())
+        outer.GetCoEdges(coedges);
+    if (coedges.num_entry() == 0)
+        return 0;
+    // Fillets up to 125 degrees of turn.
+    CflFilletParams params;
+    init_cfl_fillet_params(&params);
+    params.maxAngle = 125.0 * 3.14159265358979 / 180.0;
+    int allowed = 1;
+    int found = 0;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge q(coedges[i]);
+        if (q.IsNull())
+            continue;
+        const int code = q.GetConvexity();
+        if (code == 0 || code == 2)
+            continue;
+        if (code == 1) {
+            allowed = 0;
+            break;
+        }
+        const QVFace across = q.GetAdjacentFace();
+        if (across.IsNull())
+            continue;
+        McPocketCflFaceAttribute* attribute = GetMcPocketCflFaceAttribute(across.GetTag());
+        if (attribute && attribute->GetFeature())
+            continue;
+        RemoveMcPocketCflFaceAttribute(across.GetTag());
+        AQVList<int> faces;
+        faces.Add(across.GetTag());
+        AQVList<CflFeature*> fillets;
+        aqv_cfl_recognize_fillets(faces, fillets, &params, nullptr);
+        if (fillets.GetCount() == 0)
+            break;
+        MarkMcPocketCflFaces(faces, fillets);
+        found = 1;
+    }
+    return allowed && found ? 1 : 0;
 }

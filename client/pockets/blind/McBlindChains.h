@@ -283,3 +283,6 @@ int IsMergeAllowed(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>&
 // 1 when the face is planar, every outer-loop coedge of it is convex or smooth convex, and it
 // borders a face of the list.
 int IsConvexPlanarNeighbour(const AQVList<int>& faces, const QVFace& face);
+// Recognizes fillets on the faces across the face's smooth outer coedges that hold no blend yet
+// and marks them; 1 when fillets were found and no sharp concave edge was met.
+int RecognizeWallFillets(const QVFace& face);

@@ -249,5 +249,42 @@ TEST_F(FilletChecksTest, SheetEdgesMappedThroughModelEdges) {
     }
 }
 
+TEST_F(FilletChecksTest, WallFilletsRecognizedAroundAFace) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        struct Case {
+            const char* name;
+            double rx;
+            double ry;
+        };
+        const Case cases[] = {{"one radius", 1.5, 1.5}, {"two radii", 1.0, 2.0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Part part = FloorFilletPocket(c.rx, c.ry, nurbs);
+            const int floor = FloorAtFive(part);
+            ASSERT_NE(floor, 0);
+            // Nothing recognized yet: the floor's smooth edges lead to the fillets, which are
+            // recognized and marked.
+            EXPECT_EQ(RecognizeWallFillets(QVFace(floor)), 1);
+            int marked = 0;
+            for (int f : CurvedFaces(part)) {
+                double r = 0.0;
+                if (GetFaceFilletRadius(QVFace(f), r)) {
+                    ++marked;
+                    EXPECT_TRUE(std::fabs(r - c.rx) < 1e-6 || std::fabs(r - c.ry) < 1e-6) << r;
+                }
+            }
+            EXPECT_EQ(marked, 4);
+            // A second call finds every fillet marked already: nothing new is found.
+            EXPECT_EQ(RecognizeWallFillets(QVFace(floor)), 0);
+            // A wall meets its neighbours at sharp concave corners: never accepted.
+            EXPECT_EQ(RecognizeWallFillets(QVFace(PocketWalls(part)[0])), 0);
+        }
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        EXPECT_EQ(RecognizeWallFillets(QVFace(FloorAtFive(sharp))), 0);
+        EXPECT_EQ(RecognizeWallFillets(QVFace()), 0);
+    }
+}
+
 } // namespace
 } // namespace blindtest
