@@ -466,7 +466,8 @@ int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
 // 1 when a is to come first, -1 when b is (also on a full tie); 0 when either is null. More faces,
 // then more wall edges, then more rejected edges first.
 int CompareAxisInfos(McPocketAxisInfo* a, McPocketAxisInfo* b);
-// The obstructed and free bottom faces of the last classification, and its obstruction switch.
+// The obstructed and free bottom faces of the last classification, and its obstruction switch
+// (emptied with the ray caches).
 extern AQVList<int> g_obstructedBottomFaces;
 extern AQVList<int> g_freeBottomFaces;
 extern int g_bottomFaceObstructionSwitch;
@@ -480,6 +481,6 @@ int CollectBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<i
 AQVList<int>& GetBottomFaceTags(const AQVList<McPocketBottomFace*>& records, AQVList<int>& faces);
 // Appends (without repeats) the values of the record's first map, then of its second.
 void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& values);
-// Empties the ray caches and the obstruction lists, then the wall registry.
+// Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
