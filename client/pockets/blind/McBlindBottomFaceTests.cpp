@@ -1,4 +1,5 @@
 #include "pockets/blind/McBlindBottomFaceTests.h"
+#include "pockets/blind/McBlindChains.h"
 
 #include <cfloat>
 #include <cmath>
@@ -239,12 +240,7 @@ QVCoEdge ChooseWallCoEdgeBeyondBlend(const QVCoEdge& c, const QVCoEdge& w, CflFe
 }
 
 int GetFilletRadius(const QVFace& face, double& radius) {
-    McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(face.GetTag());
-    CflFeature* feature = attrib ? attrib->GetFeature() : nullptr;
-    if (!feature || !feature->GetGeom() || feature->GetGeom()->GetKind() != 1)
-        return 0;
-    radius = std::fabs(static_cast<CflConstEdgeFillet*>(feature->GetGeom())->GetRadius());
-    return 1;
+    return GetFaceFilletRadius(face, radius);
 }
 
 void RegisterBottomFaceWalls(int bottom, const AQVList<int>& walls) {

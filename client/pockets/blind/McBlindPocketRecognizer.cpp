@@ -157,6 +157,9 @@ int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& rec
 void ClearBottomFaceMaps() {
     g_bottomFaceRayHits.RemoveAll();
     g_bottomFaceBlocked.RemoveAll();
+    g_obstructedBottomFaces.RemoveAll();
+    g_freeBottomFaces.RemoveAll();
+    g_bottomFaceObstructionSwitch = 0;
 }
 
 void ClearSecondHalfRecords() {

@@ -16,6 +16,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -29,6 +30,7 @@ class CflFeature;
 class QVBoundary;
 class QVMcPocketFeature;
 class QVRegion;
+struct McWallPairRecord;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
 // It owns its lists and maps, not the blends, bottom-face records or sheet body they name.
@@ -378,6 +380,31 @@ public:
     // 1 with the feature when the face is a chamfer or fillet face.
     int IsRimBlendFace(int face, CflFeature*& feature);
 
+    // --- Bottom-face obstruction ---------------------------------------------------------------
+    // With the settings' obstruction switch on, every bottom face not yet in the ray cache (region
+    // faces skipped) goes to the obstructed or the free list by the ray test; the lists and the
+    // switch are then copied to their globals. Nothing with the switch off or no records.
+    void ClassifyBottomFacesByObstruction(const AQVList<McPocketBottomFace*>& records);
+    // 0 without a ray for a record with a blended boundary; else the ray from inside the face along
+    // its plane normal at the body: the hit in the ray cache, 1 in the blocked cache when the hit
+    // lies nearer than the face's box diagonal less the tolerance; returns the hit flag.
+    int IsBottomFaceObstructed(McPocketBottomFace* record);
+
+    // --- Opposite walls of a wall-chain pocket ---------------------------------------------------
+    // 1 with both walls, their positions and the width when the two walls were found apart.
+    int FindOppositeWallPair(McWallPairRecord& record);
+    // The faces of the listed coedges that reach farthest from the reference edge's middle along
+    // the direction replace faces (ties within the tolerance kept); 1 when coedges were given.
+    int FindFarthestWallCoEdges(const QVVector& direction, const QVEdge& reference, const QVTagList& coedges,
+                                AQVList<int>& faces, QVPosition& position);
+    // The farthest of the coedge's middle, start and end along the direction from the reference
+    // edge's middle; reach and position stay as they are when a farther point lies behind it.
+    void GetCoEdgeReach(const QVEdge& reference, const QVCoEdge& coedge, const QVVector& direction, double& reach,
+                        QVPosition& position);
+    // Translates the body along the direction so that its first face's interior point lies in the
+    // plane through the position normal to the direction.
+    void MoveBodyToPlane(const QVBody& body, const QVPosition& position, const QVVector& direction);
+
     // --- Machining-axis grouping --------------------------------------------------------------
     void GroupBottomFacesByAxis(McBlindPocketRecognizer& work);
     void BuildAxisGroups(const AQVList<McPocketBottomFace*>& records, AQVList<McPocketAxisInfo*>& groups,
@@ -558,6 +585,16 @@ int InsertFacesBetween(AQVList<int>& rim, int a, int b, const AQVList<int>& face
 // two records; 0 when either is null). Less obstructed, ranked, preferred directions, blended
 // boundaries, valid wall axes, blended walls, uniform chamfers on larger floors, more walls.
 int CompareBottomFacesForPhaseOne(McPocketBottomFace* a, McPocketBottomFace* b);
+// --- Machining-axis group order ---------------------------------------------------------------
+// 1 when a is to come first, -1 when b is (also on a full tie); 0 when either is null. More faces,
+// then more wall edges, then more rejected edges first.
+int CompareAxisInfos(McPocketAxisInfo* a, McPocketAxisInfo* b);
+// The obstructed and free bottom faces of the last classification, and its obstruction switch
+// (emptied with the ray caches).
+extern AQVList<int> g_obstructedBottomFaces;
+extern AQVList<int> g_freeBottomFaces;
+extern int g_bottomFaceObstructionSwitch;
+
 // Appends the first face of every chamfer (type 2) of the pockets, each once; returns the number
 // of pockets.
 int CollectChamferFaces(const AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
