@@ -16,7 +16,11 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "containers/AQVLinList.h"
+#include "geometry/QVBox.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
@@ -398,6 +402,20 @@ public:
     AQVList<int> m_reprocessedFaces;
     AQVList<CflFeature*> m_cflFeatures;
 
+    // --- Final passes over the pocket list and the blend-bounded face pass ---------------------
+    // Pockets for the faces that carry no pocket and wall none (with fast recognition on).
+    void RecognizeBareFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // Removes and deletes the pockets without walls, list-2 or blend faces, and those whose floor
+    // has a concave outer edge.
+    void DropEmptyOrSteppedPockets(AQVList<QVMcPocketFeature*>& pockets);
+    // Removes and deletes the kind-7 pockets without floor whose list-9 blend faces have a long
+    // edge that is not convex.
+    void DropPocketsWithLongBlendEdges(AQVList<QVMcPocketFeature*>& features);
+    // The pocket builders once more on faces of pockets whose concave arcs turn about the face
+    // normal and that border blends; the new pockets replace those whose floors they wall.
+    void RecognizeBlendBoundedFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    void ReleaseChamferedWalls(AQVList<QVMcPocketFeature*>& pockets, const AQVList<CflFeature*>& blends);
+
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
@@ -447,3 +465,74 @@ void CollectAnalysisMapValues(const McPocketBottomFace& record, AQVList<int>& va
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
+
+// --- Covered bottom faces: geometry probes and bottom regions by shadow subtraction ---------------
+// The analysis record of a candidate bottom face, as far as the bottom regions fill it.
+struct McPocketBottomFaceInfo {
+    AQVList<int> WallFaces;      // faces bounding the bottom face as walls
+    AQVList<int> CoverWallFaces; // faces reached across the edges of the cover faces
+};
+// 1 for a face whose simplified surface is a plane, cylinder, cone or extrusion.
+int IsWallSurfaceType(const QVFace& face);
+// Writes the coedge's start, 19 inner and end positions (21) into samples; 0 for a null coedge.
+int SampleCoEdgePoints(const QVCoEdge& coedge, QVPosition* samples);
+// 1 when sample j of coedge i of an n-coedge loop (m samples each) repeats a point already taken.
+int IsRepeatedLoopSample(int j, int i, int n, int m);
+// A point of the face's plane and its outward normal; 0 (origin, zero vector) unless planar.
+int GetPlanarFacePlane(const QVFace& face, QVPosition& point, QVUnitVector& normal);
+QVPosition GetPlanarFacePoint(const QVFace& face);
+// Per axis the common range when the ranges overlap, else the first box's range (KeepFirst) or
+// an empty range; 1 when some axis overlaps.
+int IntersectBoxesKeepFirst(const QVBox& first, const QVBox& second, QVBox& result);
+int IntersectBoxes(const QVBox& first, const QVBox& second, QVBox& result);
+// 1 when the box has an area larger than QV_RESABS squared in some coordinate plane.
+int HasPlanarOverlapArea(const QVBox& box);
+// The base box with its empty ranges taken from the fill box.
+QVBox FillEmptyBoxRanges(const QVBox& fill, const QVBox& base);
+// The first listed coedge whose edge passes through the coedge's midpoint (null when none); the
+// concave form keeps only a concave or smooth concave hit.
+QVCoEdge FindCoincidentCoEdge(const QVCoEdge& coedge, const QVTagList& coedges);
+QVCoEdge FindCoincidentConcaveCoEdge(const QVCoEdge& coedge, const QVTagList& coedges);
+// The outer-loop coedges of every face of the body (emptied first).
+void GetBodyOuterCoEdges(const QVBody& body, QVTagList& coedges);
+// The box of the ray from the coedge's end along its end tangent, as long as the face's diagonal.
+QVBox GetCoEdgeRayBox(const QVCoEdge& coedge, const QVFace& face);
+QVLoop GetBodyFirstFaceOuterLoop(const QVBody& body);
+// The open regions of the face: its sheet minus the shadows of the cover faces at the face's
+// level, kept when clearly smaller than the face. The caller owns the returned bodies; empty when
+// a cover has a neighbour that is not a wall, or when with several covers one splits the face.
+QVTagList SubtractCoverShadows(const QVFace& face, const QVPosition& position, const AQVList<int>& covers,
+                               AQVList<int>& used, McPocketBottomFaceInfo& record);
+QVTagList CopyUniqueBodyTags(const QVTagList& bodies);
+// Translates the sheet along the direction until its face lies in the plane through the position.
+void MoveSheetToPlane(QVBody& sheet, const QVPosition& position, const QVUnitVector& direction);
+AQVList<int> GetFacesAcrossBlendedOuterEdges(const QVFace& face);
+int AreCoverNeighboursWalls(const AQVList<int>& faces, const QVFace& face);
+int IsCoverNeighbourWall(const QVFace& wall, const QVFace& face);
+int DoesOutlineProjectOntoFace(const QVFace& wall, const QVFace& face);
+// Moves the regions clearly smaller than the face into the result; the rest stay in regions.
+void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result);
+// Removes and deletes the regions over which a facing planar face of the list hangs.
+void RemoveCoveredRegions(const QVFace& face, const AQVList<int>& faces, QVTagList& regions);
+int DoesOutlineOverlapRegion(const QVFace& region, const QVFace& facing, const QVBox& box);
+
+// --- Final passes over the pocket list and the blend-bounded face pass -------------------------
+// 1 when an outer-loop coedge of some face is concave or smooth concave.
+int AnyFaceHasConcaveEdge(const AQVList<int>& faces);
+// 1 when every non-convex edge of the blend face's cross boundary is short.
+int IsBlendFaceBoundaryShort(const QVFace& face);
+int IsEdgeConvexOrShort(const QVFace& face, const QVEdge& edge);
+// 1 when the face has concave circular outer edges and all their axes lie along its normal.
+int AreConcaveArcsAboutNormal(const QVFace& face);
+void CollectConcaveArcCoEdges(const QVFace& face, QVTagList& coedges);
+// The blends of the faces next to the face that have a non-empty fifth list (no repeats).
+void CollectAdjacentBlendFeatures(const QVFace& face, AQVList<CflFeature*>& blends);
+// Takes out of the pocket's walls a support face of a blend whose two supports face the same way.
+void ReleaseWallsBehindChamfers(QVMcPocketFeature* pocket, AQVList<int> walls, AQVList<int> floors,
+                                const AQVList<CflFeature*>& blends);
+// Removes from the pockets, and deletes, every pocket whose floor faces all lie among the walls of
+// a pocket of the other list; returns the number removed.
+int RemoveCoveredBy(AQVList<QVMcPocketFeature*>& pockets, const AQVList<QVMcPocketFeature*>& other);
+void FindAdjacentFaceIn(const AQVList<int>& coedges, const AQVList<int>& a, const AQVList<int>& b, QVFace& face);
+// Removes the face from the list and takes its pocket mark off; 1 when it was removed.
+int RemoveFaceFromList(const QVFace& face, AQVList<int>& list);
