@@ -411,6 +411,9 @@ public:
     // Removes and deletes the kind-7 pockets without floor whose list-9 blend faces have a long
     // edge that is not convex.
     void DropPocketsWithLongBlendEdges(AQVList<QVMcPocketFeature*>& features);
+    // Removes and deletes the kind-1 pockets whose coaxial walls stand beyond a blended edge on the
+    // step floor of another pocket (only with a machining direction).
+    void DropCoaxialStepPockets(AQVList<QVMcPocketFeature*>& features);
     // The pocket builders once more on faces of pockets whose concave arcs turn about the face
     // normal and that border blends; the new pockets replace those whose floors they wall.
     void RecognizeBlendBoundedFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
@@ -536,3 +539,18 @@ int RemoveCoveredBy(AQVList<QVMcPocketFeature*>& pockets, const AQVList<QVMcPock
 void FindAdjacentFaceIn(const AQVList<int>& coedges, const AQVList<int>& a, const AQVList<int>& b, QVFace& face);
 // Removes the face from the list and takes its pocket mark off; 1 when it was removed.
 int RemoveFaceFromList(const QVFace& face, AQVList<int>& list);
+// 1 when the face is the first of the floors, has concave and convex outer edges and no boss; the
+// face's outward normal is written.
+int IsStepFloorFace(const AQVList<int>& floors, const QVFace& face, QVUnitVector& normal);
+// Appends the pocket to marked when an outer edge of the faces leads (through blends) to the step
+// floor of another pocket whose normal lies along the direction; 1 then.
+int FindBlendedFloorEdges(const AQVList<int>& faces, QVMcPocketFeature* pocket,
+                          const AQVList<QVMcPocketFeature*>& pockets, const QVVector& direction,
+                          AQVList<QVMcPocketFeature*>& marked);
+// 1 with code 2 when exactly one outer coedge of the face has an opposite coedge on it, with code 1
+// when the planar faces across an opposite pair face away from each other (within the tolerance).
+int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code);
+// The walls across the concave floor edges that turn about the axis through the point along the
+// direction.
+void CollectCoaxialWallFaces(QVMcPocketFeature* pocket, const QVVector& direction, const QVPosition& point,
+                             AQVList<int>& faces);

@@ -196,4 +196,16 @@ std::vector<int> CurvedFaces(const Part& part) {
     return curved;
 }
 
+// --- Covered floors and blend-bounded faces ----------------------------------------------------
+
+Part MakeOverhangPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 5, 7, 10, 15, 8)), nurbs);
+}
+
+Part MakeBridgedPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 9, 7, 15, 11, 8)), nurbs);
+}
+
 } // namespace blindtest

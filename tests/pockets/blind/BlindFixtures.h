@@ -60,6 +60,14 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 
+// --- Covered floors and blend-bounded faces ----------------------------------------------------
+// The sharp pocket with a slab [5, 10] x [5, 15] x [7, 8] standing out of its wall x = 5 over the
+// floor: the slab's top (z = 8) covers the half x < 10 of the floor.
+Part MakeOverhangPocket(bool nurbs);
+// The sharp pocket with a bridge [5, 15] x [9, 11] x [7, 8] across it: its top (z = 8) covers the
+// band 9 < y < 11 of the floor.
+Part MakeBridgedPocket(bool nurbs);
+
 using pockettest::Ints;
 using pockettest::Items;
 
