@@ -208,4 +208,20 @@ Part MakeBridgedPocket(bool nurbs) {
     return ToPart(Fuse(pocket, Box(5, 9, 7, 15, 11, 8)), nurbs);
 }
 
+Part MakeBlindHoleBlock(bool nurbs) {
+    const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 6), gp_Dir(0, 0, 1)), 2.0, 6.0).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), hole), nurbs);
+}
+
+Part MakeChamferedCornerNotch(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(12, -5, 10), gp_Pnt(17, -5, 5), gp_Pnt(25, -5, 5), gp_Pnt(25, -5, 15),
+                            gp_Pnt(2, -5, 15)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 10, 0)).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
 } // namespace blindtest

@@ -67,6 +67,12 @@ Part MakeOverhangPocket(bool nurbs);
 // The sharp pocket with a bridge [5, 15] x [9, 11] x [7, 8] across it: its top (z = 8) covers the
 // band 9 < y < 11 of the floor.
 Part MakeBridgedPocket(bool nurbs);
+// The block with a blind hole of radius 2 about (10, 10) down to z = 6 in its top.
+Part MakeBlindHoleBlock(bool nurbs);
+// The block with a corner notch y < 5, x > 17 down to z = 5 whose side towards the top is the
+// 45-degree face from (12, z = 10) to (17, z = 5): a chamfer between the top (start face) and the
+// notch floor, both facing up.
+Part MakeChamferedCornerNotch(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;
