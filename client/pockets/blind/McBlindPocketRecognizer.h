@@ -419,6 +419,13 @@ public:
     void RecognizeBlendBoundedFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     void ReleaseChamferedWalls(AQVList<QVMcPocketFeature*>& pockets, const AQVList<CflFeature*>& blends);
 
+    // --- Slot side and tee groove tests -----------------------------------------------------------
+    // 1 when the settings give a machining direction (a length other than exactly 0).
+    int HasDirection();
+    // 1 when a face beyond the blends, across a concave edge, faces the face (blends whose records
+    // all have a support other than kinds 1 and 4).
+    int HasOpposedFaceBehindBlends(const QVFace& face, const AQVList<CflFeature*>& blends);
+
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
@@ -554,3 +561,31 @@ int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code);
 // direction.
 void CollectCoaxialWallFaces(QVMcPocketFeature* pocket, const QVVector& direction, const QVPosition& point,
                              AQVList<int>& faces);
+
+// --- Slot side and tee groove tests -----------------------------------------------------------------
+// The plane normal of a planar face, else the face normal at its inner point.
+QVUnitVector GetFaceOutwardNormal(const QVFace& face);
+// 1 when neither face is null and their outward normals meet below -QV_RESABS.
+int AreFacesOpposed(const QVFace& a, const QVFace& b);
+// Adds b to the faces when the faces are opposed; 1 then.
+int AddIfOpposed(const QVFace& a, const QVFace& b, AQVList<int>& faces);
+// 1 for a non-empty list of convex or smooth convex coedges.
+int AllCoEdgesConvex(const QVTagList& coedges);
+// 1 when the faces carry no boss and all their outer-loop coedges are convex.
+int AreTopFacesPlain(const AQVList<int>& faces);
+// The distance from the coedge's middle to the straight edge opposite it on its face; 0 without one.
+int GetOppositeEdgeDistance(const QVCoEdge& coedge, double& distance);
+// The first size of the face's blend, 0 when the face is no blend.
+double GetFaceBlendSize(const QVFace& face);
+// Planes of equal blend size, or cylinders or cones of parallel axes, equal radii and half angles
+// that are not coaxial.
+int AreFacesAlike(const QVFace& a, const QVFace& b);
+// 1 when both faces' normals make the same angle with the floor's normal.
+int HaveEqualNormalAngles(const QVFace& floor, const QVFace& a, const QVFace& b);
+// 1 when a's lists 1 and 4 hold every face of b's.
+int ContainsPocketFaces(QVMcPocketFeature* a, QVMcPocketFeature* b);
+// The smaller of the two pockets' first end faces (planar, one inner loop each) as the floor; 1
+// when its outer loop is convex. The floor is written also when the result is 0.
+int FindSmallerRingFace(QVMcPocketFeature* a, QVMcPocketFeature* b, QVFace& floor);
+// The first end face that is not the floor; 1 when its outer loop is convex.
+int FindOtherConvexFace(QVMcPocketFeature* a, QVMcPocketFeature* b, const QVFace& floor, QVFace& face);
