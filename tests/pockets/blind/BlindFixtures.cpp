@@ -224,4 +224,13 @@ Part MakeChamferedCornerNotch(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
 }
 
+Part MakeTeeSlot(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, -1, 6, 12, 21, 11)), Box(5, -1, 2, 15, 21, 6));
+    return ToPart(Fuse(slot, Box(2, 2, 10, 4, 4, 12)), nurbs);
+}
+
+Part MakeTeeGroove(bool nurbs) {
+    return ToPart(Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, 8, 6, 12, 12, 11)), Box(5, 5, 2, 15, 15, 6)), nurbs);
+}
+
 } // namespace blindtest

@@ -73,6 +73,12 @@ Part MakeBlindHoleBlock(bool nurbs);
 // 45-degree face from (12, z = 10) to (17, z = 5): a chamfer between the top (start face) and the
 // notch floor, both facing up.
 Part MakeChamferedCornerNotch(bool nurbs);
+// A T-slot through the block along y: the neck 8 < x < 12 from the top down to z = 6, the wide
+// part 5 < x < 15 between z = 2 and z = 6; a boss [2, 4]^2 x [10, 12] stands on the left top face.
+Part MakeTeeSlot(bool nurbs);
+// A closed tee groove: the neck [8, 12]^2 from the top down to z = 6 opens into the chamber
+// [5, 15]^2 x [2, 6].
+Part MakeTeeGroove(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -1,0 +1,173 @@
+// The side tests of an undercut slot and the pocket-pair tests of a tee groove, on a T-slot and a
+// closed tee groove made with OCCT and their B-surface copies.
+#include <vector>
+
+#include "BlindTestSupport.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/QVMcPocketFeature.h"
+
+namespace blindtest {
+namespace {
+
+class SlotSideTest : public BlindTest, public ::testing::WithParamInterface<bool> {};
+
+const QVVector kDown(0, 0, -1);
+const QVVector kPlusX(1, 0, 0);
+const QVVector kMinusX(-1, 0, 0);
+
+// The coedge of the face's outer loop whose face across is the other face (0 when none).
+int CoEdgeTowards(int face, int other) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
+            return outer[i];
+    return 0;
+}
+
+struct TeeSlotFaces {
+    int floor, wallLeft, wallRight, underLeft, underRight, neckLeft, neckRight, topLeft, topRight;
+};
+
+TeeSlotFaces Find(const Part& part) {
+    TeeSlotFaces f{};
+    f.floor = PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    f.wallLeft = PlanarFace(part, kPlusX, QVPosition(5, 10, 4));
+    f.wallRight = PlanarFace(part, kMinusX, QVPosition(15, 10, 4));
+    f.underLeft = PlanarFace(part, kDown, QVPosition(6, 10, 6));
+    f.underRight = PlanarFace(part, kDown, QVPosition(14, 10, 6));
+    f.neckLeft = PlanarFace(part, kPlusX, QVPosition(8, 10, 8));
+    f.neckRight = PlanarFace(part, kMinusX, QVPosition(12, 10, 8));
+    f.topLeft = PlanarFace(part, kUp, QVPosition(6, 10, 10));
+    f.topRight = PlanarFace(part, kUp, QVPosition(14, 10, 10));
+    return f;
+}
+
+TEST_P(SlotSideTest, TeeSlotSidesFaceEachOtherAndMatch) {
+    const Part part = MakeTeeSlot(GetParam());
+    const TeeSlotFaces f = Find(part);
+    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight && f.underLeft && f.underRight && f.neckLeft && f.neckRight &&
+                f.topLeft && f.topRight);
+    struct Case {
+        const char* name;
+        int a, b, opposed;
+    } cases[] = {
+        {"floor and an undercut side", f.floor, f.underLeft, 1},
+        {"the two wide walls", f.wallLeft, f.wallRight, 1},
+        {"floor and a wall", f.floor, f.wallLeft, 0},
+        {"floor and the top", f.floor, f.topRight, 0},
+        {"a null face", f.floor, 0, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AreFacesOpposed(QVFace(c.a), QVFace(c.b)), c.opposed) << c.name;
+        AQVList<int> sides;
+        EXPECT_EQ(AddIfOpposed(QVFace(c.a), QVFace(c.b), sides), c.opposed) << c.name;
+        EXPECT_EQ(sides.GetCount(), c.opposed) << c.name;
+    }
+    // Plain walls without blends are alike and lean alike; a wall and an undercut side do not.
+    EXPECT_EQ(AreFacesAlike(QVFace(f.wallLeft), QVFace(f.wallRight)), 1);
+    EXPECT_EQ(HaveEqualNormalAngles(QVFace(f.floor), QVFace(f.wallLeft), QVFace(f.wallRight)), 1);
+    EXPECT_EQ(HaveEqualNormalAngles(QVFace(f.floor), QVFace(f.wallLeft), QVFace(f.underLeft)), 0);
+    EXPECT_EQ(HaveEqualNormalAngles(QVFace(), QVFace(f.wallLeft), QVFace(f.wallRight)), 0);
+    EXPECT_EQ(GetFaceBlendSize(QVFace(f.wallLeft)), 0.0);
+    // Both undercut sides are 3 wide, measured from their concave foot to the neck's edge.
+    double left = 0.0, right = 0.0;
+    ASSERT_EQ(GetOppositeEdgeDistance(QVCoEdge(CoEdgeTowards(f.underLeft, f.wallLeft)), left), 1);
+    ASSERT_EQ(GetOppositeEdgeDistance(QVCoEdge(CoEdgeTowards(f.underRight, f.wallRight)), right), 1);
+    EXPECT_NEAR(left, 3.0, 1e-6);
+    EXPECT_NEAR(right, 3.0, 1e-6);
+    // The top face with the boss is not plain; the other is.
+    EXPECT_EQ(AreTopFacesPlain(Ints({f.topRight})), 1);
+    EXPECT_EQ(AreTopFacesPlain(Ints({f.topLeft})), 0);
+    EXPECT_EQ(AreTopFacesPlain(Ints({f.topRight, f.topLeft})), 0);
+    EXPECT_EQ(AreTopFacesPlain(Ints({f.floor})), 0); // concave outer edges
+    EXPECT_EQ(AreTopFacesPlain(AQVList<int>()), 0);
+    EXPECT_EQ(AllCoEdgesConvex(QVTagList()), 0);
+}
+
+TEST_P(SlotSideTest, CurvedSidesAndCurvedOppositeEdges) {
+    const Part round = MakePart(Shape::Round, GetParam());
+    const Part fillets = MakePart(Shape::FloorFillets, GetParam());
+    const Part sharp = MakePart(Shape::Sharp, GetParam());
+    const std::vector<int> wall = CurvedFaces(round);
+    ASSERT_EQ(wall.size(), 1u);
+    const int roundFloor = PlanarFace(round, kUp, QVPosition(10, 10, 5));
+    // The round wall's edge opposite its concave foot is the top circle: no distance.
+    double distance = 0.0;
+    EXPECT_EQ(GetOppositeEdgeDistance(QVCoEdge(CoEdgeTowards(wall[0], roundFloor)), distance), 0);
+    // A face is coaxial with itself: not alike; a plane and a cylinder are not alike either.
+    EXPECT_EQ(AreFacesAlike(QVFace(wall[0]), QVFace(wall[0])), 0);
+    EXPECT_EQ(AreFacesAlike(QVFace(wall[0]), QVFace(roundFloor)), 0);
+    // The floor fillets along y = 5 and y = 15 have parallel axes and equal radii, apart.
+    int a = 0, b = 0;
+    for (int f : CurvedFaces(fillets)) {
+        const QVBox box = QVFace(f).GetBox();
+        if (box.x_range().length() > 5 && box.y_range().high() < 7 && box.z_range().low() > 4.9 &&
+            box.z_range().high() < 6.6)
+            a = f;
+        if (box.x_range().length() > 5 && box.y_range().low() > 13 && box.z_range().low() > 4.9 &&
+            box.z_range().high() < 6.6)
+            b = f;
+    }
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(GetFaceSurfaceKind(QVFace(a)), 1);
+    EXPECT_EQ(AreFacesAlike(QVFace(a), QVFace(b)), 1);
+    const std::vector<int> walls = PocketWalls(sharp);
+    EXPECT_EQ(AreFacesAlike(QVFace(walls[0]), QVFace(wall[0])), 0);
+}
+
+// Pocket pairs of a tee groove: the smaller ring face is the floor (the first pocket's on equal
+// areas), written out even when its outer loop is concave.
+TEST_P(SlotSideTest, TeeGroovePairFindsTheSmallerRingFace) {
+    const Part groove = MakeTeeGroove(GetParam());
+    const Part sharp = MakePart(Shape::Sharp, GetParam());
+    const int top = PlanarFace(groove, kUp, QVPosition(1, 1, 10));
+    const int ceiling = PlanarFace(groove, kDown, QVPosition(6, 6, 6));
+    const int sharpTop = PlanarFace(sharp, kUp, QVPosition(1, 1, 10));
+    ASSERT_TRUE(top && ceiling && sharpTop);
+    auto pocket = [](int endFace) {
+        auto* p = new QVMcPocketFeature;
+        p->GetFaceList5() = Ints({endFace});
+        return p;
+    };
+    QVMcPocketFeature* withTop = pocket(top);
+    QVMcPocketFeature* withCeiling = pocket(ceiling);
+    QVMcPocketFeature* withSharpTop = pocket(sharpTop);
+    QVMcPocketFeature* sameTop = pocket(top);
+    QVMcPocketFeature* bare = new QVMcPocketFeature;
+    QVFace floor, other;
+    EXPECT_EQ(FindSmallerRingFace(withTop, withCeiling, floor), 0);
+    EXPECT_EQ(floor.GetTag(), ceiling);
+    EXPECT_EQ(FindSmallerRingFace(withTop, withSharpTop, floor), 1); // 300 beside 384
+    EXPECT_EQ(floor.GetTag(), sharpTop);
+    EXPECT_EQ(FindOtherConvexFace(withTop, withSharpTop, floor, other), 1);
+    EXPECT_EQ(other.GetTag(), top);
+    EXPECT_EQ(FindSmallerRingFace(withTop, sameTop, floor), 1);
+    EXPECT_EQ(floor.GetTag(), top);
+    EXPECT_EQ(FindOtherConvexFace(withTop, sameTop, floor, other), 0);
+    EXPECT_EQ(FindSmallerRingFace(withTop, bare, floor), 0);
+    EXPECT_EQ(FindSmallerRingFace(withTop, nullptr, floor), 0);
+    // The pair holds when the first pocket's walls and floors take in all of the second's.
+    withTop->SetFaceList1(Ints({top, ceiling}));
+    withCeiling->SetFaceList1(Ints({ceiling}));
+    EXPECT_EQ(ContainsPocketFaces(withTop, withCeiling), 1);
+    EXPECT_EQ(ContainsPocketFaces(withCeiling, withTop), 0);
+    EXPECT_EQ(ContainsPocketFaces(withTop, nullptr), 0);
+    for (QVMcPocketFeature* p : {withTop, withCeiling, withSharpTop, sameTop, bare})
+        delete p;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, SlotSideTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurface" : "Plane"; });
+
+TEST(SlotSideSettings, DirectionComesFromTheSettings) {
+    McPocketRecognitionSettings settings;
+    McBlindPocketRecognizer none(settings);
+    EXPECT_EQ(none.HasDirection(), 0);
+    settings.SetMachiningDirection(QVVector(0, 0, -1));
+    McBlindPocketRecognizer down(settings);
+    EXPECT_EQ(down.HasDirection(), 1);
+}
+
+} // namespace
+} // namespace blindtest
