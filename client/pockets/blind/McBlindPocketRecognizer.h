@@ -526,6 +526,26 @@ void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result
 void RemoveCoveredRegions(const QVFace& face, const AQVList<int>& faces, QVTagList& regions);
 int DoesOutlineOverlapRegion(const QVFace& region, const QVFace& facing, const QVBox& box);
 
+// 1 when the position lies within the box's ranges on at least two of the three axes.
+int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
+
+// --- Cover faces of bottom face candidates ------------------------------------------------------
+// 1 when the face walls an accepted bottom face outside the exclusion list whose box diagonal is
+// more than half the face's own.
+int IsWallOfLargerBottomFace(const QVFace& face, const AQVList<int>& excluded);
+// Projects the coedge's midpoint (test, nudged off the edge into the coedge's face when it lands on
+// the face's boundary) onto the planar face; 1 when the projection lies on the face.
+int ProjectCoEdgeMidOnFace(const QVFace& face, const QVCoEdge& coedge, QVPosition& test, QVPosition& projected);
+// The nearest face of the list parallel above the coedge's midpoint and facing the same way (at
+// most one).
+void FindNearestCoverFace(const QVCoEdge& coedge, const AQVList<int>& faces, AQVList<int>& result);
+// 1 when one of the other faces lies parallel over the coedge no higher than a cover face.
+int HasFaceBelowCover(const QVCoEdge& coedge, const AQVList<int>& others, const AQVList<int>& covers);
+// 1 when an outer edge midpoint of the other face, within the box, projects from outside strictly
+// into the parallel planar face.
+int IsParallelFaceOver(const QVFace& other, const QVFace& face, const QVBox& box);
+void CollectParallelFacesOver(const QVFace& face, const AQVList<int>& faces, AQVList<int>& result);
+
 // --- Final passes over the pocket list and the blend-bounded face pass -------------------------
 // 1 when an outer-loop coedge of some face is concave or smooth concave.
 int AnyFaceHasConcaveEdge(const AQVList<int>& faces);

@@ -8,6 +8,7 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
+#include "modelutil/CoEdgeSamples.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"

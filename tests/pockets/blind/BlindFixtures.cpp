@@ -198,6 +198,15 @@ std::vector<int> CurvedFaces(const Part& part) {
 
 // --- Covered floors and blend-bounded faces ----------------------------------------------------
 
+int CoEdgeTowards(int face, int other) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
+            return outer[i];
+    return 0;
+}
+
 Part MakeOverhangPocket(bool nurbs) {
     const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
     return ToPart(Fuse(pocket, Box(5, 5, 7, 10, 15, 8)), nurbs);

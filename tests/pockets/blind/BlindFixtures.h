@@ -61,6 +61,9 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 std::vector<int> CurvedFaces(const Part& part);
 
 // --- Covered floors and blend-bounded faces ----------------------------------------------------
+inline const QVVector kDown(0, 0, -1);
+// The coedge of the face's outer loop whose face across is the other face (0 when none).
+int CoEdgeTowards(int face, int other);
 // The sharp pocket with a slab [5, 10] x [5, 15] x [7, 8] standing out of its wall x = 5 over the
 // floor: the slab's top (z = 8) covers the half x < 10 of the floor.
 Part MakeOverhangPocket(bool nurbs);

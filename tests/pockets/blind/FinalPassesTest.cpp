@@ -59,15 +59,6 @@ QVTagList OuterLoop(int face) {
     return outer;
 }
 
-// The coedge of the face's outer loop whose face across is the other face.
-int CoEdgeTowards(int face, int other) {
-    const QVTagList outer = OuterLoop(face);
-    for (int i = 0; i < outer.num_entry(); ++i)
-        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
-            return outer[i];
-    return 0;
-}
-
 TEST(FinalPassFaceTests, ConcaveEdgesAndStepFloors) {
     const Part sharp = MakePart(Shape::Sharp, false);
     const Part open = MakePart(Shape::Open, false);

@@ -14,7 +14,6 @@ namespace {
 
 class RegionShadowsTest : public BlindTest, public ::testing::WithParamInterface<bool> {};
 
-const QVVector kDown(0, 0, -1);
 
 double FirstFaceArea(int body) {
     return QVBody(body).GetFirstFace().GetArea(0.1);

@@ -11,19 +11,8 @@ namespace {
 
 class SlotSideTest : public BlindTest, public ::testing::WithParamInterface<bool> {};
 
-const QVVector kDown(0, 0, -1);
 const QVVector kPlusX(1, 0, 0);
 const QVVector kMinusX(-1, 0, 0);
-
-// The coedge of the face's outer loop whose face across is the other face (0 when none).
-int CoEdgeTowards(int face, int other) {
-    QVTagList outer;
-    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    for (int i = 0; i < outer.num_entry(); ++i)
-        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
-            return outer[i];
-    return 0;
-}
 
 struct TeeSlotFaces {
     int floor, wallLeft, wallRight, underLeft, underRight, neckLeft, neckRight, topLeft, topRight;
