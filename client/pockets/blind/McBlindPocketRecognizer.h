@@ -477,10 +477,26 @@ void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
 
 // --- Covered bottom faces: geometry probes and bottom regions by shadow subtraction ---------------
-// The analysis record of a candidate bottom face, as far as the bottom regions fill it.
+// The analysis record of a candidate bottom face or of one of its bottom regions, as far as the
+// cover faces and the bottom regions read and fill it.
 struct McPocketBottomFaceInfo {
     AQVList<int> WallFaces;      // faces bounding the bottom face as walls
     AQVList<int> CoverWallFaces; // faces reached across the edges of the cover faces
+    AQVList<int> SideFaces;
+    int IsRegion = 0;
+    int RegionWallEdgeCount = 0;  // region edges given a wall face
+    int RegionBlendEdgeCount = 0; // region edges given a face beyond a blend
+    int HasBottomBlend = 0;
+    int HasBlendWall = 0; // a registered wall face is a chamfer or fillet face
+    int UniformBottomBlend = 1;
+    AQVOrderedMap<int, int> WallFaceByEdge;                // candidate edge -> its wall face
+    AQVOrderedMap<int, int> RegionWallFaceByEdge;          // region edge -> wall face
+    AQVOrderedMap<int, int> RegionBlendFaceByEdge;         // region edge -> face beyond a blend
+    AQVOrderedMap<int, int> CandidateCoEdgeByRegionCoEdge; // region coedge -> candidate coedge
+    AQVOrderedMap<int, int> BottomBlendFaceByEdge;
+    AQVOrderedMap<int, double> BottomBlendSizeByEdge;
+    AQVOrderedMap<int, int> SideFaceByEdge;
+    AQVOrderedMap<int, int> SideFlagByEdge;
 };
 // 1 for a face whose simplified surface is a plane, cylinder, cone or extrusion.
 int IsWallSurfaceType(const QVFace& face);
@@ -528,6 +544,32 @@ int DoesOutlineOverlapRegion(const QVFace& region, const QVFace& facing, const Q
 
 // 1 when the position lies within the box's ranges on at least two of the three axes.
 int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
+
+// --- Region wall registration and pocket face gathering ------------------------------------------
+// 1 with the face registered for the coedge's edge in the region's wall map, else its blend map.
+int LookupRegionEdgeFace(const QVCoEdge& coedge, const McPocketBottomFaceInfo& region, int& face);
+// Ties the region coedge lying on the candidate coedge to the candidate's wall face there, or to
+// the face beyond a blend on the candidate edge.
+void RegisterRegionEdgeOnBottomEdge(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                                    const McPocketBottomFaceInfo& candidate, McPocketBottomFaceInfo& region);
+// Ties the region coedge to the support face of the previous edge's blend on the side not yet
+// among the region's walls.
+void RegisterRegionEdgeOnBlendSide(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                                   const McPocketBottomFaceInfo& candidate, McPocketBottomFaceInfo& region);
+void RegisterRegionEdgeFromPrevious(const QVCoEdge& regionCoEdge, McPocketBottomFaceInfo& region);
+// Ties a region edge cut by a cover's shadow to the first wall whose edge passes above it.
+void RegisterRegionCutEdge(const QVCoEdge& regionCoEdge, const AQVList<int>& walls, const QVUnitVector& normal,
+                           McPocketBottomFaceInfo& region);
+// 1 when an outer edge of the face passes straight above the position along the direction.
+int HasEdgeAbovePosition(const QVFace& face, const QVPosition& position, const QVUnitVector& direction);
+void TransferBottomBlendData(const QVFace& face, const QVBody& region, const McPocketBottomFaceInfo& candidate,
+                             McPocketBottomFaceInfo& record);
+void TransferSideFaceData(const QVFace& face, const QVBody& region, const McPocketBottomFaceInfo& candidate,
+                          McPocketBottomFaceInfo& record);
+// The faces across the straight outer-loop edges of the face, each once.
+AQVList<int> GetFacesAcrossStraightEdges(const QVFace& face);
+// Appends the faces of lists 1, 2 and 7 of every pocket (null entries skipped), each once.
+void GatherPocketFaceLists(const AQVList<QVMcPocketFeature*>& features, AQVList<int>& faces);
 
 // --- Cover faces of bottom face candidates ------------------------------------------------------
 // 1 when the face walls an accepted bottom face outside the exclusion list whose box diagonal is
