@@ -566,6 +566,29 @@ void TransferBottomBlendData(const QVFace& face, const QVBody& region, const McP
                              McPocketBottomFaceInfo& record);
 void TransferSideFaceData(const QVFace& face, const QVBody& region, const McPocketBottomFaceInfo& candidate,
                           McPocketBottomFaceInfo& record);
+// 1 when the region's outer loop can be walked from the start of a run along concave candidate
+// edges with a face registered for every edge (counts reset first).
+int AssignRegionWalls(const QVFace& face, const QVBody& body, const McPocketBottomFaceInfo& candidate,
+                      McPocketBottomFaceInfo& region);
+// One list per run of at least two region coedges on concave candidate edges of one kind, holding
+// the run's first coedge.
+void GetConcaveRunStarts(const QVLoop& loop, const QVTagList& candidate, AQVList<QVTagList>& starts);
+void GetRegionCoEdgesOnConcaveEdges(const QVLoop& loop, const QVTagList& candidate, QVTagList& coedges);
+QVTagList GetConcaveRunBefore(const QVCoEdge& coedge, const QVTagList& candidate);
+QVTagList GetConcaveRunAfter(const QVCoEdge& coedge, const QVTagList& candidate);
+int IsRunEndNeighbour(const QVCoEdge& coedge, const QVTagList& run);
+int WalkRegionLoop(const QVCoEdge& start, const QVTagList& candidateLoop, const McPocketBottomFaceInfo& candidate,
+                   McPocketBottomFaceInfo& region);
+// Corner tests at the start of a coedge (mode 1: on a candidate edge; mode 0: a cut edge).
+int IsAcceptableRegionCorner(const QVCoEdge& coedge, const McPocketBottomFaceInfo& region, int mode);
+int IsEqualFilletCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendOnCurrentCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendOnPreviousCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendBridgeCorner(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                        const McPocketBottomFaceInfo& candidate, const McPocketBottomFaceInfo& region);
+// Where the walk may go on past a stalled coedge; 0 when it may not.
+int FindLoopResumeCoEdge(const QVCoEdge& start, const QVCoEdge& stalled, const QVFace& face, QVCoEdge& resume);
+int IsLoopResumeCoEdge(const QVCoEdge& coedge, const QVFace& face, const QVUnitVector& direction, const QVBox& box);
 // The faces across the straight outer-loop edges of the face, each once.
 AQVList<int> GetFacesAcrossStraightEdges(const QVFace& face);
 // Appends the faces of lists 1, 2 and 7 of every pocket (null entries skipped), each once.

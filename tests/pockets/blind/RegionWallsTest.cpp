@@ -4,7 +4,12 @@
 #include <algorithm>
 #include <vector>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pln.hxx>
+
 #include "BlindTestSupport.h"
+#include "PocketFixtures.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
@@ -215,6 +220,45 @@ TEST_P(RegionWallsTest, FacesAcrossStraightEdgesAndGatheredPocketFaces) {
     AQVList<int> gathered = Ints({sharpFloor});
     GatherPocketFaceLists(pockets, gathered);
     EXPECT_EQ(Items(gathered), std::vector<int>({sharpFloor, walls[0], walls[1], walls[2], walls[3]}));
+}
+
+// The open half of the overhang floor: a run of three edges along the walls, then the cut edge
+// under the slab's front face; the whole loop gets walls.
+TEST_P(RegionWallsTest, WalkOfTheOpenHalfRegistersEveryEdge) {
+    MakeRegion();
+    AQVList<QVTagList> starts;
+    GetConcaveRunStarts(GetBodyFirstFaceOuterLoop(QVBody(region)), floorLoop, starts);
+    ASSERT_EQ(starts.GetCount(), 1);
+    McPocketBottomFaceInfo record;
+    EXPECT_EQ(AssignRegionWalls(QVFace(floor), QVBody(region), candidate, record), 1);
+    EXPECT_EQ(record.RegionWallEdgeCount, 4);
+    EXPECT_TRUE(record.WallFaces.Find(front));
+    EXPECT_EQ(record.RegionBlendEdgeCount, 0);
+    EXPECT_EQ(AssignRegionWalls(QVFace(), QVBody(region), candidate, record), 0);
+}
+
+// A region along the candidate's concave edges all round gives one run; one touching a single
+// candidate edge gives none and is refused.
+TEST_P(RegionWallsTest, RunStartsOfWholeAndIsolatedRegions) {
+    MakeRegion();
+    QVBody whole = CreateFaceSheetBody(QVFace(floor));
+    ASSERT_FALSE(whole.IsNull());
+    AQVList<QVTagList> starts;
+    GetConcaveRunStarts(GetBodyFirstFaceOuterLoop(whole), floorLoop, starts);
+    EXPECT_EQ(starts.GetCount(), 1);
+    McPocketBottomFaceInfo record;
+    EXPECT_EQ(AssignRegionWalls(QVFace(floor), whole, candidate, record), 1);
+    EXPECT_EQ(record.RegionWallEdgeCount, 4);
+    whole.DeleteBody();
+    const TopoDS_Face patch = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1)), 11, 14, 5, 8).Face();
+    QVBody isolated(pockettest::ToBody(patch, GetParam()));
+    ASSERT_FALSE(isolated.IsNull());
+    AQVList<QVTagList> none;
+    GetConcaveRunStarts(GetBodyFirstFaceOuterLoop(isolated), floorLoop, none);
+    EXPECT_EQ(none.GetCount(), 0);
+    McPocketBottomFaceInfo refused;
+    EXPECT_EQ(AssignRegionWalls(QVFace(floor), isolated, candidate, refused), 0);
+    isolated.DeleteBody();
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, RegionWallsTest, ::testing::Values(false, true),
