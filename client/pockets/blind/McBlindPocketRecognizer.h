@@ -674,3 +674,19 @@ int ContainsPocketFaces(QVMcPocketFeature* a, QVMcPocketFeature* b);
 int FindSmallerRingFace(QVMcPocketFeature* a, QVMcPocketFeature* b, QVFace& floor);
 // The first end face that is not the floor; 1 when its outer loop is convex.
 int FindOtherConvexFace(QVMcPocketFeature* a, QVMcPocketFeature* b, const QVFace& floor, QVFace& face);
+
+// --- Smooth concave corner test ---------------------------------------------------------------------
+// Two consecutive coedges of one loop: the boundary turns from the first into the second.
+struct McBlindCorner {
+    QVCoEdge First;
+    QVCoEdge Second;
+};
+// 1 when the second coedge's edge is a smooth concave blend edge belonging to the corner.
+int IsSmoothConcaveCornerBlend(const McBlindCorner& corner, const QVFace& face);
+int IsTangentCornerByNeighbour(const McBlindCorner& corner, const QVFace& face);
+int IsCoaxialBlendCorner(const McBlindCorner& corner);
+// Appends the collinear continuations of both support-edge sides of the blend face; 1 when both
+// sides continue.
+int GetBlendSideContinuations(const QVFace& blendFace, QVTagList& list);
+// Appends the coedges before and after the coedge in its loop that run on in its direction.
+void GetCollinearCoEdgeRun(const QVCoEdge& coedge, QVTagList& list);
