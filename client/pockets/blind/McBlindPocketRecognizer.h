@@ -30,6 +30,7 @@
 
 class CflFeature;
 class QVBoundary;
+class QVFin;
 class QVMcPocketFeature;
 class QVRegion;
 
@@ -690,3 +691,14 @@ int IsCoaxialBlendCorner(const McBlindCorner& corner);
 int GetBlendSideContinuations(const QVFace& blendFace, QVTagList& list);
 // Appends the coedges before and after the coedge in its loop that run on in its direction.
 void GetCollinearCoEdgeRun(const QVCoEdge& coedge, QVTagList& list);
+
+// --- Ring regions among pocket faces ---------------------------------------------------------------
+// Appends the faces none of whose coedges starts at a vertex where a concave edge meets.
+void GetFacesWithoutConcaveVertices(const AQVList<int>& faces, AQVList<int>& result);
+// The box of the edges of the boundary's fins (empty for an empty boundary).
+QVBox GetBoundaryEdgeBox(const AQVList<QVFin*>& boundary);
+// 1 when no edge midpoint lies below the face (on the inner side of its normal).
+int AreEdgesAboveFace(const AQVList<int>& edges, const QVFace& face);
+// 1 when the region has two separate boundary loops on the same faces standing above the face;
+// the faces of the first loop are then the result.
+int IsRingRegionOverFace(const QVFace& face, QVRegion* region, AQVList<int>& result);
