@@ -31,6 +31,7 @@
 class CflFeature;
 class QVBoundary;
 class QVFin;
+class McPocketRecognitionContext;
 class QVMcPocketFeature;
 class QVRegion;
 
@@ -702,3 +703,25 @@ int AreEdgesAboveFace(const AQVList<int>& edges, const QVFace& face);
 // 1 when the region has two separate boundary loops on the same faces standing above the face;
 // the faces of the first loop are then the result.
 int IsRingRegionOverFace(const QVFace& face, QVRegion* region, AQVList<int>& result);
+
+// --- Blended wall edges with their width and tee grooves ------------------------------------------
+// The coedge beyond the concave blend across the coedge (second mode 1: only a blend of size state
+// 1), with the blend and its size; else the partner, 1 when the edge is of a wall-edge kind (first
+// mode 0: also within the angle window).
+int ResolveBlendedEdgeWithWidth(McPocketRecognitionContext& context, const QVCoEdge& coedge, QVCoEdge& out,
+                                double& width, CflFeature*& blend, int firstMode, int secondMode);
+// 1 when an inner-loop coedge of the face resolves as a blended or wall edge.
+int HasBlendedInnerLoopEdge(const QVFace& face);
+// 1 when every coedge of the face's single inner loop climbs a wall to a concave edge beyond which
+// a face faces the floor; the faces met are appended.
+int IsTeeGrooveFloor(const QVFace& floor, AQVList<int>& faces);
+int WalkTeeGrooveCoEdge(const QVFace& floor, const QVCoEdge& coedge, AQVList<int>& faces);
+// The blends across the first inner loop of the face that lead to one of the groove faces.
+void CollectInnerLoopBlends(const AQVList<int>& grooveFaces, const QVFace& face, AQVList<CflFeature*>& blends);
+// The blends across the face's outer loops, with the vertex blends next to them.
+void CollectOuterLoopBlends(const QVFace& face, AQVList<CflFeature*>& blends);
+void AddVertexBlendNeighbours(AQVList<CflFeature*>& blends);
+// The faces reached across the face's outer loops, then the faces next to the vertex blends of the
+// list that hold other blends.
+void CollectBlendFacesOf(const AQVList<CflFeature*>& outerBlends, const QVFace& face, AQVList<int>& faces);
+void CollectVertexBlendNeighbours(const AQVList<CflFeature*>& blends, AQVList<int>& faces);

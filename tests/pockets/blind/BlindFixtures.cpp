@@ -242,4 +242,9 @@ Part MakeTeeGroove(bool nurbs) {
     return ToPart(Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, 8, 6, 12, 12, 11)), Box(5, 5, 2, 15, 15, 6)), nurbs);
 }
 
+Part MakeTeeGrooveAroundPost(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(3, 3, 2, 17, 17, 11));
+    return ToPart(Fuse(Fuse(pocket, Box(9, 9, 2, 11, 11, 6)), Box(7, 7, 6, 13, 13, 8)), nurbs);
+}
+
 } // namespace blindtest

@@ -82,6 +82,9 @@ Part MakeTeeSlot(bool nurbs);
 // A closed tee groove: the neck [8, 12]^2 from the top down to z = 6 opens into the chamber
 // [5, 15]^2 x [2, 6].
 Part MakeTeeGroove(bool nurbs);
+// A tee groove round a post: the pocket [3, 17]^2 down to z = 2 with the post [9, 11]^2 standing
+// on its floor up to z = 6 under the cap [7, 13]^2 x [6, 8], whose underside faces the floor.
+Part MakeTeeGrooveAroundPost(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -4,6 +4,7 @@
 
 #include "BlindTestSupport.h"
 #include "modelutil/TopologyAccessors.h"
+#include "featuremodel/CflRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace blindtest {
@@ -144,6 +145,38 @@ TEST_P(SlotSideTest, TeeGroovePairFindsTheSmallerRingFace) {
     EXPECT_EQ(ContainsPocketFaces(withTop, nullptr), 0);
     for (QVMcPocketFeature* p : {withTop, withCeiling, withSharpTop, sameTop, bare})
         delete p;
+}
+
+// The floor round the post climbs each post side to the cap's underside, which faces the floor:
+// a tee groove floor. The pocket's floor without the cap, or a face with two inner loops, is not.
+TEST_P(SlotSideTest, TeeGrooveFloorRoundAPost) {
+    const Part part = MakeTeeGrooveAroundPost(GetParam());
+    const int floor = PlanarFace(part, kUp, QVPosition(4, 4, 2));
+    const int underside = PlanarFace(part, kDown, QVPosition(8, 8, 6));
+    const int capTop = PlanarFace(part, kUp, QVPosition(10, 10, 8));
+    ASSERT_TRUE(floor && underside && capTop);
+    AQVList<int> faces;
+    EXPECT_EQ(IsTeeGrooveFloor(QVFace(floor), faces), 1);
+    EXPECT_EQ(faces.GetCount(), 6); // the floor, four post sides, the cap's underside
+    EXPECT_TRUE(faces.Find(underside));
+    EXPECT_EQ(HasBlendedInnerLoopEdge(QVFace(floor)), 1); // sharp concave feet of the post
+    AQVList<int> none;
+    EXPECT_EQ(IsTeeGrooveFloor(QVFace(capTop), none), 0); // no inner loop
+    const Part boss = MakePart(Shape::Boss, GetParam());
+    const int bossFloor = PlanarFace(boss, kUp, QVPosition(6, 6, 5));
+    ASSERT_NE(bossFloor, 0);
+    // The boss's side ends at a convex edge with its top.
+    EXPECT_EQ(IsTeeGrooveFloor(QVFace(bossFloor), none), 0);
+    EXPECT_EQ(HasBlendedInnerLoopEdge(QVFace(PlanarFace(boss, kUp, QVPosition(1, 1, 10)))), 0); // convex rim
+    // Without blends the groove has no blend lists, and the faces across the floor's outer edges
+    // are the pocket's walls.
+    AQVList<CflFeature*> blends;
+    CollectInnerLoopBlends(faces, QVFace(floor), blends);
+    CollectOuterLoopBlends(QVFace(floor), blends);
+    EXPECT_EQ(blends.GetCount(), 0);
+    AQVList<int> across;
+    CollectBlendFacesOf(blends, QVFace(floor), across);
+    EXPECT_EQ(across.GetCount(), 0); // concave edges resolve to nothing in the convex mode
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, SlotSideTest, ::testing::Values(false, true),
