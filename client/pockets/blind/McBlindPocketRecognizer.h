@@ -427,6 +427,9 @@ public:
     // 1 when a face beyond the blends, across a concave edge, faces the face (blends whose records
     // all have a support other than kinds 1 and 4).
     int HasOpposedFaceBehindBlends(const QVFace& face, const AQVList<CflFeature*>& blends);
+    // 1 for a face with an outer edge open through (convex or blended), an outer wall edge, and
+    // only convex inner-loop edges.
+    int IsSlotFloorCandidate(const QVFace& face);
 
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
@@ -725,3 +728,5 @@ void AddVertexBlendNeighbours(AQVList<CflFeature*>& blends);
 // list that hold other blends.
 void CollectBlendFacesOf(const AQVList<CflFeature*>& outerBlends, const QVFace& face, AQVList<int>& faces);
 void CollectVertexBlendNeighbours(const AQVList<CflFeature*>& blends, AQVList<int>& faces);
+// The direction of the edges between the slot faces, summed in one sense and reversed.
+QVUnitVector ComputeSlotAxis(const AQVList<int>& slotFaces);

@@ -1,5 +1,6 @@
 // The side tests of an undercut slot and the pocket-pair tests of a tee groove, on a T-slot and a
 // closed tee groove made with OCCT and their B-surface copies.
+#include <cmath>
 #include <vector>
 
 #include "BlindTestSupport.h"
@@ -177,6 +178,35 @@ TEST_P(SlotSideTest, TeeGrooveFloorRoundAPost) {
     AQVList<int> across;
     CollectBlendFacesOf(blends, QVFace(floor), across);
     EXPECT_EQ(across.GetCount(), 0); // concave edges resolve to nothing in the convex mode
+}
+
+// The T-slot's floor is open at both ends and walled along its sides; a closed floor or one with
+// a boss is no slot floor. The slot runs along y.
+TEST_P(SlotSideTest, TeeSlotFloorAndAxis) {
+    const Part slot = MakeTeeSlot(GetParam());
+    const TeeSlotFaces f = Find(slot);
+    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight && f.underLeft && f.underRight);
+    const Part sharp = MakePart(Shape::Sharp, GetParam());
+    const Part open = MakePart(Shape::Open, GetParam());
+    const Part boss = MakePart(Shape::Boss, GetParam());
+    struct Case {
+        const char* name;
+        int face;
+        int expected;
+    } cases[] = {
+        {"T-slot floor", f.floor, 1},
+        {"floor open at one side", PlanarFace(open, kUp, QVPosition(10, 10, 5)), 1},
+        {"closed floor", PlanarFace(sharp, kUp, QVPosition(10, 10, 5)), 0},
+        {"closed floor with a boss", PlanarFace(boss, kUp, QVPosition(6, 6, 5)), 0},
+        {"top face: no wall edge", f.topRight, 0},
+    };
+    McBlindPocketRecognizer recognizer;
+    for (const Case& c : cases) {
+        ASSERT_NE(c.face, 0) << c.name;
+        EXPECT_EQ(recognizer.IsSlotFloorCandidate(QVFace(c.face)), c.expected) << c.name;
+    }
+    const QVUnitVector axis = ComputeSlotAxis(Ints({f.floor, f.wallLeft, f.underLeft, f.wallRight, f.underRight}));
+    EXPECT_NEAR(std::fabs(axis % QVUnitVector(0, 1, 0)), 1.0, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, SlotSideTest, ::testing::Values(false, true),
