@@ -13,8 +13,8 @@ namespace {
 
 class SlotSideTest : public BlindTest, public ::testing::WithParamInterface<bool> {};
 
-const QVVector kPlusX(1, 0, 0);
-const QVVector kMinusX(-1, 0, 0);
+const QVVector kFacingPlusX(1, 0, 0);
+const QVVector kFacingMinusX(-1, 0, 0);
 
 struct TeeSlotFaces {
     int floor, wallLeft, wallRight, underLeft, underRight, neckLeft, neckRight, topLeft, topRight;
@@ -23,12 +23,12 @@ struct TeeSlotFaces {
 TeeSlotFaces Find(const Part& part) {
     TeeSlotFaces f{};
     f.floor = PlanarFace(part, kUp, QVPosition(10, 10, 2));
-    f.wallLeft = PlanarFace(part, kPlusX, QVPosition(5, 10, 4));
-    f.wallRight = PlanarFace(part, kMinusX, QVPosition(15, 10, 4));
+    f.wallLeft = PlanarFace(part, kFacingPlusX, QVPosition(5, 10, 4));
+    f.wallRight = PlanarFace(part, kFacingMinusX, QVPosition(15, 10, 4));
     f.underLeft = PlanarFace(part, kDown, QVPosition(6, 10, 6));
     f.underRight = PlanarFace(part, kDown, QVPosition(14, 10, 6));
-    f.neckLeft = PlanarFace(part, kPlusX, QVPosition(8, 10, 8));
-    f.neckRight = PlanarFace(part, kMinusX, QVPosition(12, 10, 8));
+    f.neckLeft = PlanarFace(part, kFacingPlusX, QVPosition(8, 10, 8));
+    f.neckRight = PlanarFace(part, kFacingMinusX, QVPosition(12, 10, 8));
     f.topLeft = PlanarFace(part, kUp, QVPosition(6, 10, 10));
     f.topRight = PlanarFace(part, kUp, QVPosition(14, 10, 10));
     return f;
