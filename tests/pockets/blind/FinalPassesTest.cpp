@@ -209,6 +209,47 @@ TEST_F(FinalPassesTest, CoaxialStepPassNeedsAMachiningDirection) {
     EXPECT_EQ(coaxial.GetCount(), 0);
 }
 
+// A round pocket open through the side stands on the step floor of the top face: with the axis of
+// its wall given, it leaves the list and is deleted, and its faces keep no marks naming it.
+TEST_F(FinalPassesTest, CoaxialStepPocketIsDeletedWithItsMarks) {
+    for (bool nurbs : {false, true}) {
+        const Part part = MakeRoundStepThroughSide(nurbs);
+        const int floor = PlanarFace(part, kUp, QVPosition(10, 17, 5));
+        const int top = PlanarFace(part, kUp, QVPosition(5, 8, 10));
+        ASSERT_TRUE(floor && top) << nurbs;
+        // The round wall: the face across the floor's concave arc (split in two on a B-surface copy).
+        AQVList<int> wall;
+        const QVTagList floorLoop = OuterLoop(floor);
+        for (int i = 0; i < floorLoop.num_entry(); ++i)
+            if (QVCoEdge(floorLoop[i]).GetConvexity() == 1)
+                wall.AddUnique(QVCoEdge(floorLoop[i]).GetAdjacentFace().GetTag());
+        ASSERT_GE(wall.GetCount(), 1) << nurbs;
+        QVUnitVector normal;
+        ASSERT_EQ(IsStepFloorFace(Ints({top}), QVFace(top), normal), 1) << nurbs;
+        auto* step = new CountedPocket(1, {}, {floor});
+        step->SetFaceList1(wall);
+        step->GetFaceList3() = Ints({top});
+        auto* onTop = new CountedPocket(1, {wall[0]}, {top});
+        features = List<QVMcPocketFeature*>({step, onTop});
+        ASSERT_NE(AttachMcPocketFeatureFaceAttribs(step), nullptr);
+        ASSERT_EQ(GetMcPocketFeatureFaceAttrib(floor)->GetFeature(), step);
+        McPocketRecognitionSettings settings;
+        settings.SetMachiningDirection(QVVector(0, 0, -1));
+        settings.SetTurnAxis(QVVector(0, 0, -1), QVVector(10, 18, 0));
+        McBlindPocketRecognizer recognizer(settings);
+        AQVList<int> coaxial;
+        CollectCoaxialWallFaces(step, QVVector(0, 0, -1), QVPosition(10, 18, 0), coaxial);
+        EXPECT_EQ(Items(coaxial), Items(wall)) << nurbs;
+        recognizer.DropCoaxialStepPockets(features);
+        ASSERT_EQ(features.GetCount(), 1) << nurbs;
+        EXPECT_EQ(features[0], onTop) << nurbs;
+        EXPECT_EQ(CountedPocket::live, 1) << nurbs;
+        EXPECT_EQ(GetMcPocketFeatureFaceAttrib(floor), nullptr) << nurbs;
+        delete features[0];
+        features.RemoveAll();
+    }
+}
+
 // The round pocket's wall turns about the axis through (10, 10) along z: it is a coaxial wall of
 // a pocket on the round floor for that axis, and not for an axis beside it.
 TEST_F(FinalPassesTest, CoaxialWallsTurnAboutTheAxis) {
