@@ -1,18 +1,17 @@
-// The blend-aware resolution of a wall edge that also reports the size of the blend crossed: across
-// a concave blend (in the second mode only one whose size state is 1) to the coedge beyond it, or,
-// on a sharp edge, the partner when the edge is of a wall-edge kind (in the first mode also within
-// the angle window).
-#include <vector>
-
+// The blend-aware resolution of a wall edge that also reports the shape of the blend crossed:
+// across a concave blend (in the second mode only one whose size state is 1) to the coedge beyond
+// it, or, on a sharp edge, the partner when the edge is of a wall-edge kind (in the first mode also
+// within the angle window). The shape flag is 1 when the blend alone turns the side back over the
+// coedge's face: the face beyond it faces the coedge's own face.
 #include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 
 int ResolveBlendedEdgeWithWidth(McPocketRecognitionContext& context, const QVCoEdge& coedge, QVCoEdge& out,
-                                double& width, CflFeature*& blend, int firstMode, int secondMode) {
+                                int& shape, CflFeature*& blend, int firstMode, int secondMode) {
     blend = nullptr;
-    width = 0.0;
+    shape = 0;
     out = GetPartnerCoEdge(coedge);
     if (coedge.IsNull() || out.IsNull())
         return 0;
@@ -28,8 +27,7 @@ int ResolveBlendedEdgeWithWidth(McPocketRecognitionContext& context, const QVCoE
             if (crossed && context.ConfirmBlendCrossing(crossed, beyond, coedge, across) == 1) {
                 out = beyond;
                 blend = crossed;
-                const std::vector<double> values = CflGeomValues(crossed->GetGeom());
-                width = values.empty() ? 0.0 : values[0];
+                shape = AreFacesOpposed(beyond.GetFace(), coedge.GetFace());
                 return 1;
             }
             out = GetPartnerCoEdge(coedge);

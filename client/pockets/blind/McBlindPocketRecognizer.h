@@ -430,6 +430,11 @@ public:
     // 1 for a face with an outer edge open through (convex or blended), an outer wall edge, and
     // only convex inner-loop edges.
     int IsSlotFloorCandidate(const QVFace& face);
+    // 1 when the two concave floor coedges lead to alike blends and alike walls leaning alike.
+    int AreSidesAlike(const QVFace& floor, const QVTagList& coedges);
+    // The wall, the blend between floor and wall and the blend on top of the wall across the coedge
+    // (null where there is none).
+    void ResolveSideFaces(const QVCoEdge& coedge, QVFace& wall, QVFace& firstBlend, QVFace& topBlend);
 
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
@@ -709,10 +714,10 @@ int IsRingRegionOverFace(const QVFace& face, QVRegion* region, AQVList<int>& res
 
 // --- Blended wall edges with their width and tee grooves ------------------------------------------
 // The coedge beyond the concave blend across the coedge (second mode 1: only a blend of size state
-// 1), with the blend and its size; else the partner, 1 when the edge is of a wall-edge kind (first
-// mode 0: also within the angle window).
+// 1), with the blend and its shape flag (1 when the face beyond faces the coedge's face); else the
+// partner, 1 when the edge is of a wall-edge kind (first mode 0: also within the angle window).
 int ResolveBlendedEdgeWithWidth(McPocketRecognitionContext& context, const QVCoEdge& coedge, QVCoEdge& out,
-                                double& width, CflFeature*& blend, int firstMode, int secondMode);
+                                int& shape, CflFeature*& blend, int firstMode, int secondMode);
 // 1 when an inner-loop coedge of the face resolves as a blended or wall edge.
 int HasBlendedInnerLoopEdge(const QVFace& face);
 // 1 when every coedge of the face's single inner loop climbs a wall to a concave edge beyond which

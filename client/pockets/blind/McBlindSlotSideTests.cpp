@@ -228,3 +228,58 @@ int McBlindPocketRecognizer::HasOpposedFaceBehindBlends(const QVFace& face, cons
     }
     return 0;
 }
+
+namespace {
+
+QVFace FirstBlendFace(CflFeature* blend) {
+    if (blend == nullptr || blend->GetData() == nullptr || blend->GetData()->GetBlendFaces().GetCount() == 0)
+        return QVFace();
+    return QVFace(blend->GetData()->GetBlendFaces()[0]);
+}
+
+// Both null, or both present and alike.
+int BothNullOrAlike(const QVFace& a, const QVFace& b) {
+    if (a.IsNull() && b.IsNull())
+        return 1;
+    return AreFacesAlike(a, b);
+}
+
+} // namespace
+
+void McBlindPocketRecognizer::ResolveSideFaces(const QVCoEdge& coedge, QVFace& wall, QVFace& firstBlend,
+                                               QVFace& topBlend) {
+    wall = QVFace();
+    firstBlend = QVFace();
+    topBlend = QVFace();
+    McPocketRecognitionContext& context = GetContext();
+    QVCoEdge resolved;
+    int shape = 0;
+    CflFeature* blend = nullptr;
+    if (!ResolveBlendedEdgeWithWidth(context, coedge, resolved, shape, blend, 0, 1) || resolved.IsNull())
+        return;
+    firstBlend = FirstBlendFace(blend);
+    if (shape != 0)
+        return;
+    wall = resolved.GetFace();
+    QVCoEdge opposite;
+    context.FindOppositeCoEdgeOnFace(resolved, opposite);
+    if (opposite.IsNull())
+        return;
+    QVCoEdge beyond;
+    CflFeature* top = nullptr;
+    if (ResolveBlendedEdgeWithWidth(context, opposite, beyond, shape, top, 0, 1))
+        topBlend = FirstBlendFace(top);
+}
+
+int McBlindPocketRecognizer::AreSidesAlike(const QVFace& floor, const QVTagList& coedges) {
+    if (coedges.num_entry() != 2 || floor.IsNull())
+        return 0;
+    QVFace wall[2], first[2], top[2];
+    for (int i = 0; i < 2; ++i)
+        ResolveSideFaces(QVCoEdge(coedges[i]), wall[i], first[i], top[i]);
+    if (!BothNullOrAlike(first[0], first[1]) || !BothNullOrAlike(top[0], top[1]))
+        return 0;
+    if (wall[0].IsNull() && wall[1].IsNull())
+        return 1;
+    return AreFacesAlike(wall[0], wall[1]) && HaveEqualNormalAngles(floor, wall[0], wall[1]) ? 1 : 0;
+}

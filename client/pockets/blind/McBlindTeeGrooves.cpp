@@ -15,9 +15,9 @@ int HasBlendedInnerLoopEdge(const QVFace& face) {
     GetFaceLoopEdges(face, &outer, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
         QVCoEdge out;
-        double width = 0.0;
+        int shape = 0;
         CflFeature* blend = nullptr;
-        if (ResolveBlendedEdgeWithWidth(context, QVCoEdge(inner[i]), out, width, blend, 0, 1))
+        if (ResolveBlendedEdgeWithWidth(context, QVCoEdge(inner[i]), out, shape, blend, 0, 1))
             return 1;
     }
     return 0;
@@ -29,9 +29,9 @@ int WalkTeeGrooveCoEdge(const QVFace& floor, const QVCoEdge& coedge, AQVList<int
     McPocketRecognitionContext context;
     faces.AddUnique(floor.GetTag());
     QVCoEdge wallCoEdge;
-    double width = 0.0;
+    int shape = 0;
     CflFeature* blend = nullptr;
-    if (!ResolveBlendedEdgeWithWidth(context, coedge, wallCoEdge, width, blend, 0, 1) || wallCoEdge.IsNull())
+    if (!ResolveBlendedEdgeWithWidth(context, coedge, wallCoEdge, shape, blend, 0, 1) || wallCoEdge.IsNull())
         return 0;
     faces.AddUnique(wallCoEdge.GetFace().GetTag());
     QVCoEdge opposite;
@@ -42,7 +42,7 @@ int WalkTeeGrooveCoEdge(const QVFace& floor, const QVCoEdge& coedge, AQVList<int
     if (code != 1 && code != 3)
         return 0;
     QVCoEdge beyond;
-    if (!ResolveBlendedEdgeWithWidth(context, opposite, beyond, width, blend, 0, 1) || beyond.IsNull())
+    if (!ResolveBlendedEdgeWithWidth(context, opposite, beyond, shape, blend, 0, 1) || beyond.IsNull())
         return 0;
     const QVFace q = beyond.GetFace();
     faces.AddUnique(q.GetTag());
@@ -78,9 +78,9 @@ void CollectInnerLoopBlends(const AQVList<int>& grooveFaces, const QVFace& face,
         for (int i = 0; i < coedges.num_entry(); ++i) {
             McPocketRecognitionContext context;
             QVCoEdge out;
-            double width = 0.0;
+            int shape = 0;
             CflFeature* blend = nullptr;
-            if (ResolveBlendedEdgeWithWidth(context, QVCoEdge(coedges[i]), out, width, blend, 0, 1) && blend &&
+            if (ResolveBlendedEdgeWithWidth(context, QVCoEdge(coedges[i]), out, shape, blend, 0, 1) && blend &&
                 grooveFaces.Find(out.GetFace().GetTag()))
                 added += blends.AddUnique(blend) ? 1 : 0;
         }

@@ -20,8 +20,8 @@ int McBlindPocketRecognizer::IsSlotFloorCandidate(const QVFace& face) {
         int count = 0;
         if (!open && context.ResolveBlendedEdge(coedge, out, blend, count, 1))
             open = 1;
-        double width = 0.0;
-        if (!walled && ResolveBlendedEdgeWithWidth(context, coedge, out, width, blend, 1, 1))
+        int shape = 0;
+        if (!walled && ResolveBlendedEdgeWithWidth(context, coedge, out, shape, blend, 1, 1))
             walled = 1;
     }
     if (!open || !walled)

@@ -253,4 +253,13 @@ Part MakeRoundStepThroughSide(bool nurbs) {
     return ToPart(Cut(block, tool), nurbs);
 }
 
+Part MakeLeaningSideSlot(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(5, -1, 2), gp_Pnt(15, -1, 2), gp_Pnt(16.125, -1, 11), gp_Pnt(5, -1, 11)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
+}
+
 } // namespace blindtest

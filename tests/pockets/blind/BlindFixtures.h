@@ -88,6 +88,9 @@ Part MakeTeeGrooveAroundPost(bool nurbs);
 // A round pocket of radius 4 about (10, 18) down to z = 5 that breaks through the side y = 20, in
 // the block with the ledge [0, 20] x [0, 3] x [10, 12] on its top: the top face is a step floor.
 Part MakeRoundStepThroughSide(bool nurbs);
+// A slot through the block along y with its floor 5 < x < 15 at z = 2, its wall x = 5 upright and
+// its other wall leaning out from (15, z = 2) to (16, z = 10).
+Part MakeLeaningSideSlot(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

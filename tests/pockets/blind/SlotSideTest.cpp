@@ -209,6 +209,42 @@ TEST_P(SlotSideTest, TeeSlotFloorAndAxis) {
     EXPECT_NEAR(std::fabs(axis % QVUnitVector(0, 1, 0)), 1.0, 1e-9);
 }
 
+// The T-slot's sides match: no blends, upright walls alike. A slot with one wall leaning out does
+// not; a floor needs exactly two side coedges.
+TEST_P(SlotSideTest, SidesAreAlikeOnlyWhenTheirWallsLeanAlike) {
+    const Part slot = MakeTeeSlot(GetParam());
+    const TeeSlotFaces f = Find(slot);
+    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight);
+    QVTagList sides;
+    sides.push(CoEdgeTowards(f.floor, f.wallLeft));
+    sides.push(CoEdgeTowards(f.floor, f.wallRight));
+    McBlindPocketRecognizer recognizer;
+    QVFace wall, first, top;
+    recognizer.ResolveSideFaces(QVCoEdge(sides[0]), wall, first, top);
+    EXPECT_EQ(wall.GetTag(), f.wallLeft);
+    EXPECT_TRUE(first.IsNull() && top.IsNull());
+    EXPECT_EQ(recognizer.AreSidesAlike(QVFace(f.floor), sides), 1);
+    QVTagList one;
+    one.push(sides[0]);
+    EXPECT_EQ(recognizer.AreSidesAlike(QVFace(f.floor), one), 0);
+    const Part leaning = MakeLeaningSideSlot(GetParam());
+    const int floor = PlanarFace(leaning, kUp, QVPosition(10, 10, 2));
+    const int upright = PlanarFace(leaning, kFacingPlusX, QVPosition(5, 10, 6));
+    ASSERT_TRUE(floor && upright);
+    QVTagList leaningSides;
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetConvexity() == 1)
+            leaningSides.push(outer[i]);
+    ASSERT_EQ(leaningSides.num_entry(), 2);
+    for (int i = 0; i < 2; ++i) {
+        recognizer.ResolveSideFaces(QVCoEdge(leaningSides[i]), wall, first, top);
+        EXPECT_FALSE(wall.IsNull()) << i; // both walls are reached; they lean differently
+    }
+    EXPECT_EQ(recognizer.AreSidesAlike(QVFace(floor), leaningSides), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, SlotSideTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurface" : "Plane"; });
 
