@@ -430,6 +430,16 @@ public:
     // 1 for a face with an outer edge open through (convex or blended), an outer wall edge, and
     // only convex inner-loop edges.
     int IsSlotFloorCandidate(const QVFace& face);
+    // The slot, top and side faces of an undercut slot's two sides from the floor's two concave
+    // coedges; 1 when the tops are plain and the sides of equal height and width.
+    int FindSlotSides(const QVFace& floor, const QVTagList& coedges, AQVList<int>& slotFaces, AQVList<int>& topFaces);
+    int WalkSideAcrossBlend(const QVFace& floor, CflFeature* blend, AQVList<int>& slotFaces, AQVList<int>& topFaces,
+                            AQVList<int>& sideFaces);
+    int WalkSideAcrossEdges(const QVFace& floor, const QVCoEdge& coedge, AQVList<int>& slotFaces,
+                            AQVList<int>& topFaces, AQVList<int>& sideFaces);
+    // The smallest height of the side faces above the floor along its normal; 0 when the first gives
+    // none.
+    int GetSideHeight(const QVFace& floor, const AQVList<int>& sides, double& height);
     // 1 when the two concave floor coedges lead to alike blends and alike walls leaning alike.
     int AreSidesAlike(const QVFace& floor, const QVTagList& coedges);
     // The wall, the blend between floor and wall and the blend on top of the wall across the coedge
@@ -735,3 +745,11 @@ void CollectBlendFacesOf(const AQVList<CflFeature*>& outerBlends, const QVFace& 
 void CollectVertexBlendNeighbours(const AQVList<CflFeature*>& blends, AQVList<int>& faces);
 // The direction of the edges between the slot faces, summed in one sense and reversed.
 QVUnitVector ComputeSlotAxis(const AQVList<int>& slotFaces);
+// The largest distance along the direction of a sample of the other coedges from the plane through
+// the first sample of the base coedges; 1 when both give samples.
+int GetHeightAlongDirection(const QVTagList& base, const QVTagList& other, const QVUnitVector& direction,
+                            double& height);
+// 1 when the first concave outer coedge of every face gives the same distance across its face.
+int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces);
+// 1 when the faces are all planar or all cylinders or cones and of equal width.
+int AreSideFacesEqualWidth(const AQVList<int>& faces);

@@ -1,5 +1,6 @@
 // The side tests of an undercut slot and the pocket-pair tests of a tee groove, on a T-slot and a
 // closed tee groove made with OCCT and their B-surface copies.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -243,6 +244,44 @@ TEST_P(SlotSideTest, SidesAreAlikeOnlyWhenTheirWallsLeanAlike) {
         EXPECT_FALSE(wall.IsNull()) << i; // both walls are reached; they lean differently
     }
     EXPECT_EQ(recognizer.AreSidesAlike(QVFace(floor), leaningSides), 0);
+}
+
+// Each side of the T-slot climbs its wall to a concave edge, crosses the undercut face that faces
+// the floor and ends at the neck's convex edge: equal sides of height 4 and width 3. Upright walls
+// ending at convex top edges are no undercut sides.
+TEST_P(SlotSideTest, UndercutSidesOfTheTeeSlot) {
+    const Part slot = MakeTeeSlot(GetParam());
+    const TeeSlotFaces f = Find(slot);
+    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight && f.underLeft && f.underRight && f.neckLeft && f.neckRight);
+    QVTagList sides;
+    sides.push(CoEdgeTowards(f.floor, f.wallLeft));
+    sides.push(CoEdgeTowards(f.floor, f.wallRight));
+    McBlindPocketRecognizer recognizer;
+    AQVList<int> slotFaces, topFaces;
+    EXPECT_EQ(recognizer.FindSlotSides(QVFace(f.floor), sides, slotFaces, topFaces), 1);
+    for (int face : {f.floor, f.wallLeft, f.underLeft, f.wallRight, f.underRight})
+        EXPECT_TRUE(slotFaces.Find(face)) << face;
+    std::vector<int> tops = Items(topFaces), necks = {f.neckLeft, f.neckRight};
+    std::sort(tops.begin(), tops.end());
+    std::sort(necks.begin(), necks.end());
+    EXPECT_EQ(tops, necks);
+    double height = 0.0;
+    EXPECT_EQ(recognizer.GetSideHeight(QVFace(f.floor), Ints({f.underLeft}), height), 1);
+    EXPECT_NEAR(height, 4.0, 1e-6);
+    EXPECT_EQ(AreSideFacesEqualWidth(Ints({f.underLeft, f.underRight})), 1);
+    EXPECT_EQ(AreSideFacesEqualWidth(Ints({f.underLeft, f.wallLeft})), 0); // the wall is 4 across
+    const Part leaning = MakeLeaningSideSlot(GetParam());
+    const int floor = PlanarFace(leaning, kUp, QVPosition(10, 10, 2));
+    ASSERT_NE(floor, 0);
+    QVTagList plain;
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetConvexity() == 1)
+            plain.push(outer[i]);
+    AQVList<int> none, noTops;
+    EXPECT_EQ(recognizer.FindSlotSides(QVFace(floor), plain, none, noTops), 0);
+    EXPECT_EQ(noTops.GetCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlanesAndBSurfaces, SlotSideTest, ::testing::Values(false, true),
