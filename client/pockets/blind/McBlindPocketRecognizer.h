@@ -753,3 +753,8 @@ int GetHeightAlongDirection(const QVTagList& base, const QVTagList& other, const
 int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces);
 // 1 when the faces are all planar or all cylinders or cones and of equal width.
 int AreSideFacesEqualWidth(const AQVList<int>& faces);
+// The start point of a through slot: the middle of an end-face coedge whose blend leads to the
+// floor, or of the floor's edge along the end face; 0 when none gives one.
+int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosition& position);
+// The blends between the end faces and the slot faces, with the vertex blends at their corners.
+AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVList<int>& slotFaces);

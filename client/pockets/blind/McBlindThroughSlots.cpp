@@ -268,3 +268,83 @@ int McBlindPocketRecognizer::FindSlotSides(const QVFace& floor, const QVTagList&
                ? 1
                : 0;
 }
+
+int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosition& position) {
+    if (floor.IsNull())
+        return 0;
+    for (int f = 0; f < frontFaces.GetCount(); ++f) {
+        const QVFace end(frontFaces[f]);
+        McPocketRecognitionContext context;
+        QVTagList outer;
+        GetFaceLoopEdges(end, &outer, nullptr);
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            const QVCoEdge r(outer[i]);
+            QVCoEdge out;
+            CflFeature* blend = nullptr;
+            int count = 0;
+            if (!context.ResolveBlendedEdge(r, out, blend, count, 1))
+                continue;
+            if (blend) {
+                if (blend->GetData() && out.GetFace().GetTag() == floor.GetTag()) {
+                    position = r.GetMidPos();
+                    return 1;
+                }
+                continue;
+            }
+            const QVCoEdge border = GetCoEdgeBetweenFaces(floor, end, nullptr);
+            if (!border.IsNull()) {
+                position = border.GetMidPos();
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVList<int>& slotFaces) {
+    AQVList<CflFeature*> blends;
+    AQVList<int> remaining(slotFaces), blendFaces;
+    for (int f = 0; f < endFaces.GetCount(); ++f) {
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(endFaces[f]), &outer, nullptr);
+        for (int i = 0; i < outer.num_entry(); ++i) {
+            McPocketRecognitionContext context;
+            QVCoEdge out;
+            CflFeature* blend = nullptr;
+            int count = 0;
+            if (!context.ResolveBlendedEdge(QVCoEdge(outer[i]), out, blend, count, 1) || blend == nullptr)
+                continue;
+            const int d = out.GetFace().GetTag();
+            if (!slotFaces.Find(d))
+                continue;
+            remaining.Remove(d);
+            if (blend->GetData() && blend->GetData()->GetBlendFaces().GetCount() > 0)
+                blendFaces.AddUnique(blend->GetData()->GetBlendFaces()[0]);
+            blends.AddUnique(blend);
+        }
+    }
+    // The vertex blends at the corners where a curved slot face meets the end blends.
+    if (remaining.GetCount() == 0 || blendFaces.GetCount() == 0)
+        return blends;
+    for (int i = 0; i < remaining.GetCount(); ++i) {
+        const QVFace face(remaining[i]);
+        if (GetFaceSurfaceKind(face) != 1)
+            continue;
+        McPocketRecognitionContext context;
+        CflFeature* own = nullptr;
+        if (!context.GetFaceCflFeature(face.GetTag(), own) || own == nullptr || own->GetData() == nullptr)
+            continue;
+        const AQVList<int>& corners = own->GetData()->GetFourthIdListFaces();
+        for (int k = 0; k < corners.GetCount(); ++k) {
+            CflFeature* vertex = nullptr;
+            if (!context.GetFaceCflFeature(corners[k], vertex) || vertex == nullptr || vertex->GetTopologicalType() != 2)
+                continue;
+            for (int b = 0; b < blendFaces.GetCount(); ++b)
+                if (!GetCoEdgeBetweenFaces(QVFace(blendFaces[b]), QVFace(corners[k]), nullptr).IsNull()) {
+                    blends.AddUnique(vertex);
+                    break;
+                }
+        }
+    }
+    return blends;
+}

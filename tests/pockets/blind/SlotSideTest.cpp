@@ -208,6 +208,16 @@ TEST_P(SlotSideTest, TeeSlotFloorAndAxis) {
     }
     const QVUnitVector axis = ComputeSlotAxis(Ints({f.floor, f.wallLeft, f.underLeft, f.wallRight, f.underRight}));
     EXPECT_NEAR(std::fabs(axis % QVUnitVector(0, 1, 0)), 1.0, 1e-9);
+    // The slot starts at the middle of the floor's edge along the front face y = 0; a face away from
+    // the floor gives no start, and sharp ends have no end blends.
+    const int frontFace = PlanarFace(slot, QVVector(0, -1, 0), QVPosition(1, 0, 1));
+    ASSERT_NE(frontFace, 0);
+    QVPosition start;
+    ASSERT_EQ(FindSlotStartPos(QVFace(f.floor), Ints({frontFace}), start), 1);
+    EXPECT_LT(start.distance(QVPosition(10, 0, 2)), 1e-6);
+    EXPECT_EQ(FindSlotStartPos(QVFace(f.floor), Ints({f.topRight}), start), 0);
+    EXPECT_EQ(FindSlotStartPos(QVFace(), Ints({frontFace}), start), 0);
+    EXPECT_EQ(CollectEndBlendsOf(Ints({frontFace}), Ints({f.floor, f.wallLeft})).GetCount(), 0);
 }
 
 // The T-slot's sides match: no blends, upright walls alike. A slot with one wall leaning out does
