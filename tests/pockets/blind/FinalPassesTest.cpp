@@ -134,6 +134,40 @@ TEST_F(FinalPassesTest, EmptyOrSteppedPocketsAreDeleted) {
     EXPECT_EQ(GetMcPocketFeatureFaceAttrib(walls[0]), nullptr);
 }
 
+// A pocket in the floor of a pocket: of the pockets that the bare-face pass may find there, those
+// whose floor faces have walled (concave) outer edges are dropped and deleted; the inner pocket
+// hanging from the ring's inner loop, without floor faces of its own, stays.
+TEST_F(FinalPassesTest, PocketInTheFloorOfAPocket) {
+    for (bool nurbs : {false, true}) {
+        const Part part = MakePart(Shape::Stepped, nurbs);
+        const int ring = PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int inner = PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        const std::vector<int> outerWalls = PocketWalls(part, 7.0);
+        ASSERT_TRUE(ring && inner && outerWalls[0]) << nurbs;
+        AQVList<int> innerWalls;
+        const QVTagList innerLoop = OuterLoop(inner);
+        for (int i = 0; i < innerLoop.num_entry(); ++i)
+            innerWalls.AddUnique(QVCoEdge(innerLoop[i]).GetAdjacentFace().GetTag());
+        ASSERT_EQ(innerWalls.GetCount(), 4) << nurbs;
+        auto* outerPocket = new CountedPocket(1, {outerWalls[0], outerWalls[1]}, {ring});
+        auto* hanging = new CountedPocket(4, {}, {});
+        hanging->SetFaceList1(innerWalls);
+        auto* innerPocket = new CountedPocket(1, {}, {inner});
+        innerPocket->SetFaceList1(innerWalls);
+        features = List<QVMcPocketFeature*>({outerPocket, hanging, innerPocket});
+        ASSERT_EQ(AttachMcPocketFeatureFaceAttribsToAll(features), 3) << nurbs;
+        McBlindPocketRecognizer recognizer;
+        recognizer.DropEmptyOrSteppedPockets(features);
+        ASSERT_EQ(features.GetCount(), 1) << nurbs;
+        EXPECT_EQ(features[0], hanging) << nurbs;
+        EXPECT_EQ(CountedPocket::live, 1) << nurbs;
+        EXPECT_EQ(GetMcPocketFeatureFaceAttrib(ring), nullptr) << nurbs;
+        EXPECT_EQ(GetMcPocketFeatureFaceAttrib(inner), nullptr) << nurbs;
+        delete features[0];
+        features.RemoveAll();
+    }
+}
+
 // A kind-7 pocket without floor goes when a list-9 blend face has a long edge that is not convex;
 // convex or short edges keep it, and a pocket with a floor is never taken out this way.
 TEST_F(FinalPassesTest, OpenPocketsWithLongConcaveBlendEdgesAreDeleted) {
