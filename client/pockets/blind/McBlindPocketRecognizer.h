@@ -18,6 +18,9 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "containers/AQVLinList.h"
+#include "geometry/QVBox.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "geometry/QVPosition.h"
@@ -28,6 +31,8 @@
 
 class CflFeature;
 class QVBoundary;
+class QVFin;
+class McPocketRecognitionContext;
 class QVMcPocketFeature;
 class QVRegion;
 struct McWallPairRecord;
@@ -548,6 +553,48 @@ public:
     AQVList<int> m_reprocessedFaces;
     AQVList<CflFeature*> m_cflFeatures;
 
+    // --- Final passes over the pocket list and the blend-bounded face pass ---------------------
+    // Pockets for the faces that carry no pocket and wall none (with fast recognition on).
+    void RecognizeBareFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // Removes and deletes the pockets without walls, list-2 or blend faces, and those whose floor
+    // has a concave outer edge.
+    void DropEmptyOrSteppedPockets(AQVList<QVMcPocketFeature*>& pockets);
+    // Removes and deletes the kind-7 pockets without floor whose list-9 blend faces have a long
+    // edge that is not convex.
+    void DropPocketsWithLongBlendEdges(AQVList<QVMcPocketFeature*>& features);
+    // Removes and deletes the kind-1 pockets whose coaxial walls stand beyond a blended edge on the
+    // step floor of another pocket (only with a machining direction).
+    void DropCoaxialStepPockets(AQVList<QVMcPocketFeature*>& features);
+    // The pocket builders once more on faces of pockets whose concave arcs turn about the face
+    // normal and that border blends; the new pockets replace those whose floors they wall.
+    void RecognizeBlendBoundedFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    void ReleaseChamferedWalls(AQVList<QVMcPocketFeature*>& pockets, const AQVList<CflFeature*>& blends);
+
+    // --- Slot side and tee groove tests -----------------------------------------------------------
+    // 1 when the settings give a machining direction (a length other than exactly 0).
+    int HasDirection();
+    // 1 when a face beyond the blends, across a concave edge, faces the face (blends whose records
+    // all have a support other than kinds 1 and 4).
+    int HasOpposedFaceBehindBlends(const QVFace& face, const AQVList<CflFeature*>& blends);
+    // 1 for a face with an outer edge open through (convex or blended), an outer wall edge, and
+    // only convex inner-loop edges.
+    int IsSlotFloorCandidate(const QVFace& face);
+    // The slot, top and side faces of an undercut slot's two sides from the floor's two concave
+    // coedges; 1 when the tops are plain and the sides of equal height and width.
+    int FindSlotSides(const QVFace& floor, const QVTagList& coedges, AQVList<int>& slotFaces, AQVList<int>& topFaces);
+    int WalkSideAcrossBlend(const QVFace& floor, CflFeature* blend, AQVList<int>& slotFaces, AQVList<int>& topFaces,
+                            AQVList<int>& sideFaces);
+    int WalkSideAcrossEdges(const QVFace& floor, const QVCoEdge& coedge, AQVList<int>& slotFaces,
+                            AQVList<int>& topFaces, AQVList<int>& sideFaces);
+    // The smallest height of the side faces above the floor along its normal; 0 when the first gives
+    // none.
+    int GetSideHeight(const QVFace& floor, const AQVList<int>& sides, double& height);
+    // 1 when the two concave floor coedges lead to alike blends and alike walls leaning alike.
+    int AreSidesAlike(const QVFace& floor, const QVTagList& coedges);
+    // The wall, the blend between floor and wall and the blend on top of the wall across the coedge
+    // (null where there is none).
+    void ResolveSideFaces(const QVCoEdge& coedge, QVFace& wall, QVFace& firstBlend, QVFace& topBlend);
+
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
@@ -644,3 +691,266 @@ int IsBlockedRimStep(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge&
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
+
+// --- Covered bottom faces: geometry probes and bottom regions by shadow subtraction ---------------
+// The analysis record of a candidate bottom face or of one of its bottom regions, as far as the
+// cover faces and the bottom regions read and fill it.
+struct McPocketBottomFaceInfo {
+    AQVList<int> WallFaces;      // faces bounding the bottom face as walls
+    AQVList<int> CoverWallFaces; // faces reached across the edges of the cover faces
+    AQVList<int> SideFaces;
+    int IsRegion = 0;
+    int RegionWallEdgeCount = 0;  // region edges given a wall face
+    int RegionBlendEdgeCount = 0; // region edges given a face beyond a blend
+    int HasBottomBlend = 0;
+    int HasBlendWall = 0; // a registered wall face is a chamfer or fillet face
+    int UniformBottomBlend = 1;
+    AQVOrderedMap<int, int> WallFaceByEdge;                // candidate edge -> its wall face
+    AQVOrderedMap<int, int> RegionWallFaceByEdge;          // region edge -> wall face
+    AQVOrderedMap<int, int> RegionBlendFaceByEdge;         // region edge -> face beyond a blend
+    AQVOrderedMap<int, int> CandidateCoEdgeByRegionCoEdge; // region coedge -> candidate coedge
+    AQVOrderedMap<int, int> BottomBlendFaceByEdge;
+    AQVOrderedMap<int, double> BottomBlendSizeByEdge;
+    AQVOrderedMap<int, int> SideFaceByEdge;
+    AQVOrderedMap<int, int> SideFlagByEdge;
+};
+// 1 for a face whose simplified surface is a plane, cylinder, cone or extrusion.
+int IsWallSurfaceType(const QVFace& face);
+// Writes the coedge's start, 19 inner and end positions (21) into samples; 0 for a null coedge.
+int SampleCoEdgePoints(const QVCoEdge& coedge, QVPosition* samples);
+// 1 when sample j of coedge i of an n-coedge loop (m samples each) repeats a point already taken.
+int IsRepeatedLoopSample(int j, int i, int n, int m);
+// A point of the face's plane and its outward normal; 0 (origin, zero vector) unless planar.
+int GetPlanarFacePlane(const QVFace& face, QVPosition& point, QVUnitVector& normal);
+QVPosition GetPlanarFacePoint(const QVFace& face);
+// Per axis the common range when the ranges overlap, else the first box's range (KeepFirst) or
+// an empty range; 1 when some axis overlaps.
+int IntersectBoxesKeepFirst(const QVBox& first, const QVBox& second, QVBox& result);
+int IntersectBoxes(const QVBox& first, const QVBox& second, QVBox& result);
+// 1 when the box has an area larger than QV_RESABS squared in some coordinate plane.
+int HasPlanarOverlapArea(const QVBox& box);
+// The base box with its empty ranges taken from the fill box.
+QVBox FillEmptyBoxRanges(const QVBox& fill, const QVBox& base);
+// The first listed coedge whose edge passes through the coedge's midpoint (null when none); the
+// concave form keeps only a concave or smooth concave hit.
+QVCoEdge FindCoincidentCoEdge(const QVCoEdge& coedge, const QVTagList& coedges);
+QVCoEdge FindCoincidentConcaveCoEdge(const QVCoEdge& coedge, const QVTagList& coedges);
+// The outer-loop coedges of every face of the body (emptied first).
+void GetBodyOuterCoEdges(const QVBody& body, QVTagList& coedges);
+// The box of the ray from the coedge's end along its end tangent, as long as the face's diagonal.
+QVBox GetCoEdgeRayBox(const QVCoEdge& coedge, const QVFace& face);
+QVLoop GetBodyFirstFaceOuterLoop(const QVBody& body);
+// The open regions of the face: its sheet minus the shadows of the cover faces at the face's
+// level, kept when clearly smaller than the face. The caller owns the returned bodies; empty when
+// a cover has a neighbour that is not a wall, or when with several covers one splits the face.
+QVTagList SubtractCoverShadows(const QVFace& face, const QVPosition& position, const AQVList<int>& covers,
+                               AQVList<int>& used, McPocketBottomFaceInfo& record);
+QVTagList CopyUniqueBodyTags(const QVTagList& bodies);
+// Translates the sheet along the direction until its face lies in the plane through the position.
+void MoveSheetToPlane(QVBody& sheet, const QVPosition& position, const QVUnitVector& direction);
+AQVList<int> GetFacesAcrossBlendedOuterEdges(const QVFace& face);
+int AreCoverNeighboursWalls(const AQVList<int>& faces, const QVFace& face);
+int IsCoverNeighbourWall(const QVFace& wall, const QVFace& face);
+int DoesOutlineProjectOntoFace(const QVFace& wall, const QVFace& face);
+// Moves the regions clearly smaller than the face into the result; the rest stay in regions.
+void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result);
+// Removes and deletes the regions over which a facing planar face of the list hangs.
+void RemoveCoveredRegions(const QVFace& face, const AQVList<int>& faces, QVTagList& regions);
+int DoesOutlineOverlapRegion(const QVFace& region, const QVFace& facing, const QVBox& box);
+
+// 1 when the position lies within the box's ranges on at least two of the three axes.
+int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
+
+// --- Region wall registration and pocket face gathering ------------------------------------------
+// 1 with the face registered for the coedge's edge in the region's wall map, else its blend map.
+int LookupRegionEdgeFace(const QVCoEdge& coedge, const McPocketBottomFaceInfo& region, int& face);
+// Ties the region coedge lying on the candidate coedge to the candidate's wall face there, or to
+// the face beyond a blend on the candidate edge.
+void RegisterRegionEdgeOnBottomEdge(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                                    const McPocketBottomFaceInfo& candidate, McPocketBottomFaceInfo& region);
+// Ties the region coedge to the support face of the previous edge's blend on the side not yet
+// among the region's walls.
+void RegisterRegionEdgeOnBlendSide(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                                   const McPocketBottomFaceInfo& candidate, McPocketBottomFaceInfo& region);
+void RegisterRegionEdgeFromPrevious(const QVCoEdge& regionCoEdge, McPocketBottomFaceInfo& region);
+// Ties a region edge cut by a cover's shadow to the first wall whose edge passes above it.
+void RegisterRegionCutEdge(const QVCoEdge& regionCoEdge, const AQVList<int>& walls, const QVUnitVector& normal,
+                           McPocketBottomFaceInfo& region);
+// 1 when an outer edge of the face passes straight above the position along the direction.
+int HasEdgeAbovePosition(const QVFace& face, const QVPosition& position, const QVUnitVector& direction);
+void TransferBottomBlendData(const QVFace& face, const QVBody& region, const McPocketBottomFaceInfo& candidate,
+                             McPocketBottomFaceInfo& record);
+void TransferSideFaceData(const QVFace& face, const QVBody& region, const McPocketBottomFaceInfo& candidate,
+                          McPocketBottomFaceInfo& record);
+// 1 when the region's outer loop can be walked from the start of a run along concave candidate
+// edges with a face registered for every edge (counts reset first).
+int AssignRegionWalls(const QVFace& face, const QVBody& body, const McPocketBottomFaceInfo& candidate,
+                      McPocketBottomFaceInfo& region);
+// One list per run of at least two region coedges on concave candidate edges of one kind, holding
+// the run's first coedge.
+void GetConcaveRunStarts(const QVLoop& loop, const QVTagList& candidate, AQVList<QVTagList>& starts);
+void GetRegionCoEdgesOnConcaveEdges(const QVLoop& loop, const QVTagList& candidate, QVTagList& coedges);
+QVTagList GetConcaveRunBefore(const QVCoEdge& coedge, const QVTagList& candidate);
+QVTagList GetConcaveRunAfter(const QVCoEdge& coedge, const QVTagList& candidate);
+int IsRunEndNeighbour(const QVCoEdge& coedge, const QVTagList& run);
+int WalkRegionLoop(const QVCoEdge& start, const QVTagList& candidateLoop, const McPocketBottomFaceInfo& candidate,
+                   McPocketBottomFaceInfo& region);
+// Corner tests at the start of a coedge (mode 1: on a candidate edge; mode 0: a cut edge).
+int IsAcceptableRegionCorner(const QVCoEdge& coedge, const McPocketBottomFaceInfo& region, int mode);
+int IsEqualFilletCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendOnCurrentCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendOnPreviousCorner(const QVCoEdge& coedge, const QVCoEdge& previous);
+int IsBlendBridgeCorner(const QVCoEdge& candidateCoEdge, const QVCoEdge& regionCoEdge,
+                        const McPocketBottomFaceInfo& candidate, const McPocketBottomFaceInfo& region);
+// Where the walk may go on past a stalled coedge; 0 when it may not.
+int FindLoopResumeCoEdge(const QVCoEdge& start, const QVCoEdge& stalled, const QVFace& face, QVCoEdge& resume);
+int IsLoopResumeCoEdge(const QVCoEdge& coedge, const QVFace& face, const QVUnitVector& direction, const QVBox& box);
+// The faces across the straight outer-loop edges of the face, each once.
+AQVList<int> GetFacesAcrossStraightEdges(const QVFace& face);
+// Appends the faces of lists 1, 2 and 7 of every pocket (null entries skipped), each once.
+void GatherPocketFaceLists(const AQVList<QVMcPocketFeature*>& features, AQVList<int>& faces);
+
+// --- Cover faces of bottom face candidates ------------------------------------------------------
+// 1 when the face walls an accepted bottom face outside the exclusion list whose box diagonal is
+// more than half the face's own.
+int IsWallOfLargerBottomFace(const QVFace& face, const AQVList<int>& excluded);
+// Projects the coedge's midpoint (test, nudged off the edge into the coedge's face when it lands on
+// the face's boundary) onto the planar face; 1 when the projection lies on the face.
+int ProjectCoEdgeMidOnFace(const QVFace& face, const QVCoEdge& coedge, QVPosition& test, QVPosition& projected);
+// The nearest face of the list parallel above the coedge's midpoint and facing the same way (at
+// most one).
+void FindNearestCoverFace(const QVCoEdge& coedge, const AQVList<int>& faces, AQVList<int>& result);
+// 1 when one of the other faces lies parallel over the coedge no higher than a cover face.
+int HasFaceBelowCover(const QVCoEdge& coedge, const AQVList<int>& others, const AQVList<int>& covers);
+// 1 when an outer edge midpoint of the other face, within the box, projects from outside strictly
+// into the parallel planar face.
+int IsParallelFaceOver(const QVFace& other, const QVFace& face, const QVBox& box);
+void CollectParallelFacesOver(const QVFace& face, const AQVList<int>& faces, AQVList<int>& result);
+
+// --- Final passes over the pocket list and the blend-bounded face pass -------------------------
+// 1 when an outer-loop coedge of some face is concave or smooth concave.
+int AnyFaceHasConcaveEdge(const AQVList<int>& faces);
+// 1 when every non-convex edge of the blend face's cross boundary is short.
+int IsBlendFaceBoundaryShort(const QVFace& face);
+int IsEdgeConvexOrShort(const QVFace& face, const QVEdge& edge);
+// 1 when the face has concave circular outer edges and all their axes lie along its normal.
+int AreConcaveArcsAboutNormal(const QVFace& face);
+void CollectConcaveArcCoEdges(const QVFace& face, QVTagList& coedges);
+// The blends of the faces next to the face that have a non-empty fifth list (no repeats).
+void CollectAdjacentBlendFeatures(const QVFace& face, AQVList<CflFeature*>& blends);
+// Takes out of the pocket's walls a support face of a blend whose two supports face the same way.
+void ReleaseWallsBehindChamfers(QVMcPocketFeature* pocket, AQVList<int> walls, AQVList<int> floors,
+                                const AQVList<CflFeature*>& blends);
+// Removes from the pockets, and deletes, every pocket whose floor faces all lie among the walls of
+// a pocket of the other list; returns the number removed.
+int RemoveCoveredBy(AQVList<QVMcPocketFeature*>& pockets, const AQVList<QVMcPocketFeature*>& other);
+void FindAdjacentFaceIn(const AQVList<int>& coedges, const AQVList<int>& a, const AQVList<int>& b, QVFace& face);
+// Removes the face from the list and takes its pocket mark off; 1 when it was removed.
+int RemoveFaceFromList(const QVFace& face, AQVList<int>& list);
+// 1 when the face is the first of the floors, has concave and convex outer edges and no boss; the
+// face's outward normal is written.
+int IsStepFloorFace(const AQVList<int>& floors, const QVFace& face, QVUnitVector& normal);
+// Appends the pocket to marked when an outer edge of the faces leads (through blends) to the step
+// floor of another pocket whose normal lies along the direction; 1 then.
+int FindBlendedFloorEdges(const AQVList<int>& faces, QVMcPocketFeature* pocket,
+                          const AQVList<QVMcPocketFeature*>& pockets, const QVVector& direction,
+                          AQVList<QVMcPocketFeature*>& marked);
+// 1 with code 2 when exactly one outer coedge of the face has an opposite coedge on it, with code 1
+// when the planar faces across an opposite pair face away from each other (within the tolerance).
+int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code);
+// The walls across the concave floor edges that turn about the axis through the point along the
+// direction.
+void CollectCoaxialWallFaces(QVMcPocketFeature* pocket, const QVVector& direction, const QVPosition& point,
+                             AQVList<int>& faces);
+
+// --- Slot side and tee groove tests -----------------------------------------------------------------
+// The plane normal of a planar face, else the face normal at its inner point.
+QVUnitVector GetFaceOutwardNormal(const QVFace& face);
+// 1 when neither face is null and their outward normals meet below -QV_RESABS.
+int AreFacesOpposed(const QVFace& a, const QVFace& b);
+// Adds b to the faces when the faces are opposed; 1 then.
+int AddIfOpposed(const QVFace& a, const QVFace& b, AQVList<int>& faces);
+// 1 for a non-empty list of convex or smooth convex coedges.
+int AllCoEdgesConvex(const QVTagList& coedges);
+// 1 when the faces carry no boss and all their outer-loop coedges are convex.
+int AreTopFacesPlain(const AQVList<int>& faces);
+// The distance from the coedge's middle to the straight edge opposite it on its face; 0 without one.
+int GetOppositeEdgeDistance(const QVCoEdge& coedge, double& distance);
+// The first size of the face's blend, 0 when the face is no blend.
+double GetFaceBlendSize(const QVFace& face);
+// Planes of equal blend size, or cylinders or cones of parallel axes, equal radii and half angles
+// that are not coaxial.
+int AreFacesAlike(const QVFace& a, const QVFace& b);
+// 1 when both faces' normals make the same angle with the floor's normal.
+int HaveEqualNormalAngles(const QVFace& floor, const QVFace& a, const QVFace& b);
+// 1 when a's lists 1 and 4 hold every face of b's.
+int ContainsPocketFaces(QVMcPocketFeature* a, QVMcPocketFeature* b);
+// The smaller of the two pockets' first end faces (planar, one inner loop each) as the floor; 1
+// when its outer loop is convex. The floor is written also when the result is 0.
+int FindSmallerRingFace(QVMcPocketFeature* a, QVMcPocketFeature* b, QVFace& floor);
+// The first end face that is not the floor; 1 when its outer loop is convex.
+int FindOtherConvexFace(QVMcPocketFeature* a, QVMcPocketFeature* b, const QVFace& floor, QVFace& face);
+
+// --- Smooth concave corner test ---------------------------------------------------------------------
+// Two consecutive coedges of one loop: the boundary turns from the first into the second.
+struct McBlindCorner {
+    QVCoEdge First;
+    QVCoEdge Second;
+};
+// 1 when the second coedge's edge is a smooth concave blend edge belonging to the corner.
+int IsSmoothConcaveCornerBlend(const McBlindCorner& corner, const QVFace& face);
+int IsTangentCornerByNeighbour(const McBlindCorner& corner, const QVFace& face);
+int IsCoaxialBlendCorner(const McBlindCorner& corner);
+// Appends the collinear continuations of both support-edge sides of the blend face; 1 when both
+// sides continue.
+int GetBlendSideContinuations(const QVFace& blendFace, QVTagList& list);
+// Appends the coedges before and after the coedge in its loop that run on in its direction.
+void GetCollinearCoEdgeRun(const QVCoEdge& coedge, QVTagList& list);
+
+// --- Ring regions among pocket faces ---------------------------------------------------------------
+// Appends the faces none of whose coedges starts at a vertex where a concave edge meets.
+void GetFacesWithoutConcaveVertices(const AQVList<int>& faces, AQVList<int>& result);
+// The box of the edges of the boundary's fins (empty for an empty boundary).
+QVBox GetBoundaryEdgeBox(const AQVList<QVFin*>& boundary);
+// 1 when no edge midpoint lies below the face (on the inner side of its normal).
+int AreEdgesAboveFace(const AQVList<int>& edges, const QVFace& face);
+// 1 when the region has two separate boundary loops on the same faces standing above the face;
+// the faces of the first loop are then the result.
+int IsRingRegionOverFace(const QVFace& face, QVRegion* region, AQVList<int>& result);
+
+// --- Blended wall edges with their width and tee grooves ------------------------------------------
+// The coedge beyond the concave blend across the coedge (second mode 1: only a blend of size state
+// 1), with the blend and its shape flag (1 when the face beyond faces the coedge's face); else the
+// partner, 1 when the edge is of a wall-edge kind (first mode 0: also within the angle window).
+int ResolveBlendedEdgeWithWidth(McPocketRecognitionContext& context, const QVCoEdge& coedge, QVCoEdge& out,
+                                int& shape, CflFeature*& blend, int firstMode, int secondMode);
+// 1 when an inner-loop coedge of the face resolves as a blended or wall edge.
+int HasBlendedInnerLoopEdge(const QVFace& face);
+// 1 when every coedge of the face's single inner loop climbs a wall to a concave edge beyond which
+// a face faces the floor; the faces met are appended.
+int IsTeeGrooveFloor(const QVFace& floor, AQVList<int>& faces);
+int WalkTeeGrooveCoEdge(const QVFace& floor, const QVCoEdge& coedge, AQVList<int>& faces);
+// The blends across the first inner loop of the face that lead to one of the groove faces.
+void CollectInnerLoopBlends(const AQVList<int>& grooveFaces, const QVFace& face, AQVList<CflFeature*>& blends);
+// The blends across the face's outer loops, with the vertex blends next to them.
+void CollectOuterLoopBlends(const QVFace& face, AQVList<CflFeature*>& blends);
+void AddVertexBlendNeighbours(AQVList<CflFeature*>& blends);
+// The faces reached across the face's outer loops, then the faces next to the vertex blends of the
+// list that hold other blends.
+void CollectBlendFacesOf(const AQVList<CflFeature*>& outerBlends, const QVFace& face, AQVList<int>& faces);
+void CollectVertexBlendNeighbours(const AQVList<CflFeature*>& blends, AQVList<int>& faces);
+// The direction of the edges between the slot faces, summed in one sense and reversed.
+QVUnitVector ComputeSlotAxis(const AQVList<int>& slotFaces);
+// The largest distance along the direction of a sample of the other coedges from the plane through
+// the first sample of the base coedges; 1 when both give samples.
+int GetHeightAlongDirection(const QVTagList& base, const QVTagList& other, const QVUnitVector& direction,
+                            double& height);
+// 1 when the first concave outer coedge of every face gives the same distance across its face.
+int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces);
+// 1 when the faces are all planar or all cylinders or cones and of equal width.
+int AreSideFacesEqualWidth(const AQVList<int>& faces);
+// The start point of a through slot: the middle of an end-face coedge whose blend leads to the
+// floor, or of the floor's edge along the end face; 0 when none gives one.
+int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosition& position);
+// The blends between the end faces and the slot faces, with the vertex blends at their corners.
+AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVList<int>& slotFaces);

@@ -236,6 +236,70 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                                      Near(b.Z(), 5.0);
                           }),
                   nurbs);
+// --- Covered floors and blend-bounded faces ----------------------------------------------------
+
+int CoEdgeTowards(int face, int other) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
+            return outer[i];
+    return 0;
+}
+
+Part MakeOverhangPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 5, 7, 10, 15, 8)), nurbs);
+}
+
+Part MakeBridgedPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 9, 7, 15, 11, 8)), nurbs);
+}
+
+Part MakeBlindHoleBlock(bool nurbs) {
+    const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 6), gp_Dir(0, 0, 1)), 2.0, 6.0).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), hole), nurbs);
+}
+
+Part MakeChamferedCornerNotch(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(12, -5, 10), gp_Pnt(17, -5, 5), gp_Pnt(25, -5, 5), gp_Pnt(25, -5, 15),
+                            gp_Pnt(2, -5, 15)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 10, 0)).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
+Part MakeTeeSlot(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, -1, 6, 12, 21, 11)), Box(5, -1, 2, 15, 21, 6));
+    return ToPart(Fuse(slot, Box(2, 2, 10, 4, 4, 12)), nurbs);
+}
+
+Part MakeTeeGroove(bool nurbs) {
+    return ToPart(Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, 8, 6, 12, 12, 11)), Box(5, 5, 2, 15, 15, 6)), nurbs);
+}
+
+Part MakeTeeGrooveAroundPost(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(3, 3, 2, 17, 17, 11));
+    return ToPart(Fuse(Fuse(pocket, Box(9, 9, 2, 11, 11, 6)), Box(7, 7, 6, 13, 13, 8)), nurbs);
+}
+
+Part MakeRoundStepThroughSide(bool nurbs) {
+    const TopoDS_Shape block = Fuse(Box(0, 0, 0, 20, 20, 10), Box(0, 0, 10, 20, 3, 12));
+    const TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 18, 5), gp_Dir(0, 0, 1)), 4.0, 8.0).Shape();
+    return ToPart(Cut(block, tool), nurbs);
+}
+
+Part MakeLeaningSideSlot(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(5, -1, 2), gp_Pnt(15, -1, 2), gp_Pnt(16.125, -1, 11), gp_Pnt(5, -1, 11)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
 }
 
 } // namespace blindtest
