@@ -8,6 +8,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindBottomFaceTests.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 
 namespace {

@@ -758,9 +758,6 @@ void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result
 void RemoveCoveredRegions(const QVFace& face, const AQVList<int>& faces, QVTagList& regions);
 int DoesOutlineOverlapRegion(const QVFace& region, const QVFace& facing, const QVBox& box);
 
-// 1 when the position lies within the box's ranges on at least two of the three axes.
-int BoxContainsPositionInTwoAxes(const QVBox& box, const QVPosition& position);
-
 // --- Region wall registration and pocket face gathering ------------------------------------------
 // 1 with the face registered for the coedge's edge in the region's wall map, else its blend map.
 int LookupRegionEdgeFace(const QVCoEdge& coedge, const McPocketBottomFaceInfo& region, int& face);

@@ -10,6 +10,7 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/QVMcPocketFeature.h"

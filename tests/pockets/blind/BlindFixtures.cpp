@@ -236,6 +236,8 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                                      Near(b.Z(), 5.0);
                           }),
                   nurbs);
+}
+
 // --- Covered floors and blend-bounded faces ----------------------------------------------------
 
 int CoEdgeTowards(int face, int other) {
