@@ -243,19 +243,7 @@ int McBlindPocketRecognizer::FindDirectionIndex(const QVUnitVector& direction) c
     return 100;
 }
 
-// The phases below grow and finish the pockets on the analysed bottom faces; until their
-// builders stand they add nothing.
-int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                    AQVList<QVMcPocketFeature*>&) {
-    return 0;
-}
-void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                       AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
-                                              AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+// The second half's passes; until they stand they add nothing.
 void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>&) {}
