@@ -13,13 +13,13 @@
 
 namespace {
 
-QVUnitVector UnitOf(const QVVector& v) {
+QVUnitVector RingUnit(const QVVector& v) {
     return v.len() > QV_RESNOR ? QVUnitVector(v.x(), v.y(), v.z()) : QVUnitVector();
 }
 
-int IsParallel(const QVVector& a, const QVVector& b) {
-    const QVUnitVector ua = UnitOf(a);
-    const QVUnitVector ub = UnitOf(b);
+int RingAxesParallel(const QVVector& a, const QVVector& b) {
+    const QVUnitVector ua = RingUnit(a);
+    const QVUnitVector ub = RingUnit(b);
     if (ua.len() < 0.5 || ub.len() < 0.5)
         return 0;
     const QVVector va(ua);
@@ -28,7 +28,7 @@ int IsParallel(const QVVector& a, const QVVector& b) {
     return va == vb || va == nb ? 1 : 0;
 }
 
-int SharesFace(const AQVList<int>& a, const AQVList<int>& b) {
+int RingSharesFace(const AQVList<int>& a, const AQVList<int>& b) {
     for (int i = 0; i < a.GetCount(); ++i)
         if (b.Find(a[i]))
             return 1;
@@ -36,7 +36,7 @@ int SharesFace(const AQVList<int>& a, const AQVList<int>& b) {
 }
 
 // The coedges of every loop of the face.
-QVTagList AllCoEdges(const QVFace& face) {
+QVTagList RingFaceCoEdges(const QVFace& face) {
     QVTagList coedges;
     GetFaceAllLoopEdges(face, &coedges);
     return coedges;
@@ -115,7 +115,7 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* f, QVMcPocketF
     if (!f || f->GetKind() != 7 || f->GetFaceList9().GetCount() < 2)
         return 0;
     const AQVList<int> rim(f->GetFaceList9());
-    const QVUnitVector a = UnitOf(f->GetAxis());
+    const QVUnitVector a = RingUnit(f->GetAxis());
     if (a.len() < 0.5)
         return 0;
     AQVList<int> before = FindFaceChainBeyond(rim[0], a, rim);
@@ -163,10 +163,10 @@ AQVList<int> FindFaceChainBeyond(int end, const QVUnitVector& axis, const AQVLis
     seen.AddUnique(end);
     for (int current = end; current != 0;) {
         int next = 0;
-        const QVTagList coedges = AllCoEdges(QVFace(current));
+        const QVTagList coedges = RingFaceCoEdges(QVFace(current));
         for (int i = 0; i < coedges.num_entry() && next == 0; ++i) {
             const QVCoEdge c(coedges[i]);
-            if (c.IsNull() || !IsParallel(QVVector(c.GetMidTangent()), QVVector(axis)))
+            if (c.IsNull() || !RingAxesParallel(QVVector(c.GetMidTangent()), QVVector(axis)))
                 continue;
             const int across = c.GetAdjacentFace().GetTag();
             if (across != 0 && !seen.Find(across))
@@ -205,7 +205,7 @@ AQVList<int> CollectLongestRingEdges(const AQVList<int>& faces) {
 int FindRingUpperLowerFaces(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& upper,
                             AQVList<int>& lower) {
     for (int i = 0; i < ring.GetCount(); ++i) {
-        const QVTagList coedges = AllCoEdges(QVFace(ring[i]));
+        const QVTagList coedges = RingFaceCoEdges(QVFace(ring[i]));
         int high = 0;
         int low = 0;
         double highest = -DBL_MAX;
@@ -238,7 +238,7 @@ double MeasureRingDepth(const AQVList<int>& ring, const QVUnitVector& axis) {
     double lowest = DBL_MAX;
     double highest = -DBL_MAX;
     for (int i = 0; i < ring.GetCount(); ++i) {
-        const QVTagList coedges = AllCoEdges(QVFace(ring[i]));
+        const QVTagList coedges = RingFaceCoEdges(QVFace(ring[i]));
         for (int k = 0; k < coedges.num_entry(); ++k) {
             const QVCoEdge c(coedges[k]);
             for (const QVPosition& p : {GetCoEdgeStartPos(c), c.GetMidPos(), GetCoEdgeEndPos(c)}) {
@@ -268,7 +268,7 @@ void CollectKindSevenGroup(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFe
         return;
     for (int i = 0; i < pockets.GetCount(); ++i) {
         QVMcPocketFeature* p = pockets[i];
-        if (p && p != pocket && p->GetKind() == 7 && SharesFace(p->GetFaceList9(), pocket->GetFaceList9()))
+        if (p && p != pocket && p->GetKind() == 7 && RingSharesFace(p->GetFaceList9(), pocket->GetFaceList9()))
             group.AddUnique(p);
     }
 }
@@ -280,8 +280,8 @@ int RefusesMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature* merged) {
     walls.AddAllUnique(pocket->GetFaceList2());
     walls.AddAllUnique(pocket->GetFaceList7());
     const AQVList<int>& ring = merged->GetFaceList9();
-    return SharesFace(walls, ring) && IsParallel(pocket->GetAxis(), merged->GetAxis()) &&
-                   !SharesFace(pocket->GetFaceList3(), ring)
+    return RingSharesFace(walls, ring) && RingAxesParallel(pocket->GetAxis(), merged->GetAxis()) &&
+                   !RingSharesFace(pocket->GetFaceList3(), ring)
                ? 1
                : 0;
 }
