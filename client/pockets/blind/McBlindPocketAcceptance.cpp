@@ -281,11 +281,25 @@ int McBlindPocketRecognizer::ProbeStepAcrossWall(McPocketRecord* candidate) {
         return 0;
     const QVUnitVector direction(towards.x(), towards.y(), towards.z());
     const QVPosition start = m + 0.5 * towards;
-    QVTagList met;
-    GeomUtil().FindOppositeCoEdgesOnFace(wall, &met, start, direction, 1);
-    if (met.num_entry() == 0)
+    // The coedges of the wall across from p's edge, seen from the start point; the nearest of those
+    // that lie ahead along the direction is the one met.
+    QVTagList across2;
+    GeomUtil().FindOppositeCoEdgesOnFace(wall, &across2, start, p.GetMidTangent(), 1);
+    QVCoEdge first;
+    double nearest = 0.0;
+    for (int i = 0; i < across2.num_entry(); ++i) {
+        const QVCoEdge c(across2[i]);
+        QVPosition hit;
+        if (c.IsNull() || !GetClosestPointOnEdge(c.GetEdge(), start, hit, nullptr))
+            continue;
+        const double ahead = (hit - start) % direction;
+        if (ahead > QV_RESABS && (first.IsNull() || ahead < nearest)) {
+            first = c;
+            nearest = ahead;
+        }
+    }
+    if (first.IsNull())
         return 0;
-    const QVCoEdge first(met[0]);
     QVTagList outer;
     GetFaceOuterInnerLoops(first.GetFace(), &outer, nullptr);
     const QVCoEdge partner = GetPartnerCoEdge(first);

@@ -60,6 +60,14 @@ std::vector<int> PocketWalls(const Part& part, double z = 7.0);
 // The faces of the part whose surface is not a plane.
 std::vector<int> CurvedFaces(const Part& part);
 
+// --- Parts of the later passes: an overhang, a boss island, a partly visible floor ---------------
+// The block with the side pocket [-1, 10] x [5, 15] x [3, 7] cut into its face x = 0: a pocket
+// under an overhang, its floor the end face x = 10 (normal -x), its walls a ring of four faces
+// whose edges run along x.
+Part MakeSidePocket(bool nurbs);
+// The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8.
+Part MakeRoundBossPocket(bool nurbs);
+
 using pockettest::Ints;
 using pockettest::Items;
 
