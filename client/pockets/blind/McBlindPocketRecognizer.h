@@ -411,6 +411,15 @@ public:
     int AnalyseBottomEdge(const QVCoEdge& coedge, int noDirections, int throughSlot, McPocketWallScan& scan);
     int AnalysePartialSheet(const QVFace& face, const QVBody& sheet, const AQVList<int>& walls,
                             McPocketWallScan& floorScan, McPocketWallScan& scan);
+    // The face above a failed edge (beyond a blend) joins the scan's failed top faces.
+    void RecordFailedTopFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);
+    // The sheet piece's edges walked like a bottom face's (edge counts reset first); 1 when some
+    // edge was analysed.
+    int AnalyseSheetEdges(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan,
+                          McPocketWallScan& scan);
+    void FillSheetMaps(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan, McPocketWallScan& scan);
+    void FillSheetEdgeMaps(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan,
+                           McPocketWallScan& scan);
     // Completion: floor and isolated faces freed of replaceable pockets and rebuilt.
     void CollectFreeFloorFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features,
                                AQVList<int>& free);
@@ -529,3 +538,21 @@ int RefusesMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature* merged);
 int ValidateMergedPocket(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& others);
 int AllowsFloorRebuild(int face, QVMcPocketFeature* pocket);
 int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings);
+void RecordSheetEdgeBlend(int edge, CflFeature* blend, double radius, McPocketWallScan& scan);
+// 1 when an inner-loop coedge of the face is sharply concave under default settings.
+int HasConcaveInnerCoEdge(int face);
+// 1 when the face is a recorded wall of a bottom face outside the floor list whose box diagonal
+// is more than half the face's own.
+int IsWallOfLargeBottom(int face, const AQVList<int>& floors);
+// The nearest face of the list straight above the coedge's midpoint along its face's normal
+// (parallel normals, the raised midpoint in its box); 1 when one was found.
+int FindFloorAboveEdge(const QVCoEdge& coedge, const AQVList<int>& faces, AQVList<int>& above);
+// 1 when a face of the list lies above the coedge no higher than the first face of `above`.
+int IsEdgeShadowed(const QVCoEdge& coedge, const AQVList<int>& faces, const AQVList<int>& above);
+// The faces of the list that overhang the floor face join the walls.
+void AddOverlappingFaces(int face, const AQVList<int>& faces, AQVList<int>& walls);
+// The sheet pieces of the floor face left by the walls (sheet body tags, owned by the caller);
+// the walls that cut them in cutWalls.
+AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position, const AQVList<int>& walls,
+                                  AQVList<int>& cutWalls, McPocketWallScan& scan);
+void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets);
