@@ -9,6 +9,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "geometry/QVBox.h"
 #include "profiles/QVRegion.h"
 
 namespace blindtest {
@@ -286,6 +287,57 @@ TEST_F(CompletionTest, AxisIsSearchedOnlyWhenAsked) {
         EXPECT_EQ(candidate.HasDepth, c.given);
         if (c.given)
             EXPECT_NEAR(candidate.Axis.z(), -1.0, 1e-9);
+    }
+}
+
+} // namespace completion
+} // namespace blindtest
+
+namespace blindtest {
+namespace completion {
+
+// A rim coedge on the floor fillet along the wall y = 5 may step onto the faces the fillet rests
+// on (the wall and the floor), not onto the corner blends at its ends.
+TEST_F(CompletionTest, BlendSideAcceptsOnlyItsSupportFaces) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakePart(Shape::FloorFillets, nurbs);
+        const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        const int wall = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 5, 8));
+        ASSERT_NE(floor, 0);
+        ASSERT_NE(wall, 0);
+        McBlindPocketRecognizer recognizer;
+        int fillet = 0;
+        for (int f : CurvedFaces(part)) {
+            const QVBox box = QVFace(f).GetBox();
+            if (box.low().y() < 5.0 + 1e-6 && box.high().y() < 7.0 && box.high().x() - box.low().x() > 5.0 &&
+                box.high().z() < 7.0)
+                fillet = f;
+        }
+        ASSERT_NE(fillet, 0);
+        CflFeature* blend = nullptr;
+        McPocketRecognitionContext context;
+        ASSERT_TRUE(context.GetFaceCflFeature(fillet, blend));
+        ASSERT_NE(blend, nullptr);
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(fillet), &coedges);
+        int supports = 0;
+        int ends = 0;
+        for (int i = 0; i < coedges.num_entry(); ++i) {
+            const QVCoEdge c(coedges[i]);
+            const int beyond = c.GetAdjacentFace().GetTag();
+            const int accepted = recognizer.BlendSideAccepts(blend, c);
+            if (beyond == floor || beyond == wall) {
+                EXPECT_EQ(accepted, 1) << i;
+                ++supports;
+            } else {
+                EXPECT_EQ(accepted, 0) << i;
+                ++ends;
+            }
+        }
+        EXPECT_EQ(supports, 2);
+        EXPECT_EQ(ends, 2);
+        EXPECT_EQ(recognizer.BlendSideAccepts(nullptr, QVCoEdge(coedges[0])), 0);
     }
 }
 
