@@ -151,7 +151,7 @@ void McBlindPocketRecognizer::RebuildExtraFloorPockets(const AQVList<int>& extra
         // deleted only when the rebuild gave the face a new pocket, else it goes back as it was.
         const int position = features.Find(pocket) ? 1 : 0;
         DetachPocket(pocket, features);
-        RebuildPocketOnFloorFace(face, records, floors, features, done);
+        RebuildPocketOnFloorFace(QVFace(face), records, floors, features, done);
         if (GetMcPocketFeatureFaceAttrib(face)) {
             delete pocket;
             continue;
@@ -220,7 +220,8 @@ int McBlindPocketRecognizer::IsRimStartFace(const QVFace&, int) {
     return 0;
 }
 
-int McBlindPocketRecognizer::RebuildPocketOnFloorFace(int, AQVList<McPocketBottomFace*>&, AQVList<int>&,
-                                                      AQVList<QVMcPocketFeature*>&, AQVList<int>&) {
+int McBlindPocketRecognizer::RebuildPocketOnFloorFace(const QVFace&, AQVList<McPocketBottomFace*>&,
+                                                      const AQVList<int>&, AQVList<QVMcPocketFeature*>&,
+                                                      AQVList<int>&) {
     return 0;
 }

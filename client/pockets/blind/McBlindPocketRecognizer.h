@@ -448,8 +448,9 @@ public:
     // --- Rim walk and floor rebuild (placeholders until their builders stand) -------------------
     int BuildRimPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     int IsRimStartFace(const QVFace& face, int mode);
-    int RebuildPocketOnFloorFace(int face, AQVList<McPocketBottomFace*>& records, AQVList<int>& floors,
-                                 AQVList<QVMcPocketFeature*>& features, AQVList<int>& done);
+    int RebuildPocketOnFloorFace(const QVFace& floor, AQVList<McPocketBottomFace*>& records,
+                                 const AQVList<int>& floorFaces, AQVList<QVMcPocketFeature*>& features,
+                                 AQVList<int>& doneFaces);
 
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
@@ -528,8 +529,6 @@ AQVList<int> CollectLongestRingEdges(const AQVList<int>& faces);
 int FindRingUpperLowerFaces(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& upper,
                             AQVList<int>& lower);
 double MeasureRingDepth(const AQVList<int>& ring, const QVUnitVector& axis);
-// Blend faces give their features (once), the other faces go to the second list.
-void SplitBlendFaces(const AQVList<int>& faces, AQVList<CflFeature*>& blends, AQVList<int>& others);
 void CollectKindSevenGroup(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets,
                            AQVList<QVMcPocketFeature*>& group);
 // 1 when the kind-1 pocket's walls reach into the merged ring along a parallel axis while its

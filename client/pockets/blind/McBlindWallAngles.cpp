@@ -42,6 +42,18 @@ QVTagList RingFaceCoEdges(const QVFace& face) {
     return coedges;
 }
 
+// Blend faces give their features (once), the other faces go to the second list.
+void SplitRingBlendFaces(const AQVList<int>& faces, AQVList<CflFeature*>& blends, AQVList<int>& others) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(faces[i]);
+        CflFeature* x = attrib ? attrib->GetFeature() : nullptr;
+        if (x)
+            blends.AddUnique(x);
+        else
+            others.Add(faces[i]);
+    }
+}
+
 } // namespace
 
 int McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>& features) {
@@ -134,7 +146,7 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* f, QVMcPocketF
         return 0;
     AQVList<CflFeature*> blends;
     AQVList<int> walls;
-    SplitBlendFaces(ring, blends, walls);
+    SplitRingBlendFaces(ring, blends, walls);
     const double depth = MeasureRingDepth(ring, a);
     if (depth < QV_RESABS || upper.GetCount() == 0 || lower.GetCount() == 0)
         return 0;
@@ -249,17 +261,6 @@ double MeasureRingDepth(const AQVList<int>& ring, const QVUnitVector& axis) {
         }
     }
     return highest >= lowest ? highest - lowest : 0.0;
-}
-
-void SplitBlendFaces(const AQVList<int>& faces, AQVList<CflFeature*>& blends, AQVList<int>& others) {
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(faces[i]);
-        CflFeature* x = attrib ? attrib->GetFeature() : nullptr;
-        if (x)
-            blends.AddUnique(x);
-        else
-            others.Add(faces[i]);
-    }
 }
 
 void CollectKindSevenGroup(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets,

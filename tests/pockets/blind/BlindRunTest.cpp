@@ -95,8 +95,9 @@ TEST_F(BlindRunTest, FacingDirectionsSelectCandidatesByReversedNormal) {
         EXPECT_EQ(recognizer.Recognize(&faces, &features), 1);
         EXPECT_EQ(Items(g_blindPocketFloorFaces), c.published);
         ASSERT_EQ(features.GetCount(), c.pockets);
-        if (c.pockets == 1)
+        if (c.pockets == 1) {
             EXPECT_EQ(Items(features[0]->GetFaceList4()), (std::vector<int>{top}));
+        }
         for (int i = 0; i < features.GetCount(); ++i)
             delete features[i];
         features.RemoveAll();

@@ -255,8 +255,9 @@ TEST_F(CompletionTest, RegionPocketIsARingAboveTheFace) {
             QVRegion region(Ints(c.region), 1);
             AQVList<int> out;
             EXPECT_EQ(recognizer.AcceptRegionPocket(QVFace(c.face), &region, out), c.ring);
-            if (c.ring)
+            if (c.ring) {
                 EXPECT_EQ(Sorted(out), Sorted(Ints(walls)));
+            }
         }
         AQVList<int> none;
         EXPECT_EQ(recognizer.AcceptRegionPocket(QVFace(floor), nullptr, none), 0);
@@ -285,8 +286,9 @@ TEST_F(CompletionTest, AxisIsSearchedOnlyWhenAsked) {
         ASSERT_EQ(recognizer.FillPocketCandidate(floor, coedges, 0, 0, &candidate), 1);
         EXPECT_EQ(recognizer.ComputePocketAxis(&candidate, c.search), 1);
         EXPECT_EQ(candidate.HasDepth, c.given);
-        if (c.given)
+        if (c.given) {
             EXPECT_NEAR(candidate.Axis.z(), -1.0, 1e-9);
+        }
     }
 }
 
