@@ -246,18 +246,7 @@ int McBlindPocketRecognizer::FindDirectionIndex(const QVUnitVector& direction) c
     return 100;
 }
 
-// The phases below grow and finish the pockets on the analysed bottom faces; until their
-// builders stand they add nothing.
-int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                    AQVList<QVMcPocketFeature*>&) {
-    return 0;
-}
-void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                       AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
-                                              AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
+// The second half's passes.
 void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
     RecognizeBareFaces(faces, features);
 }
@@ -267,4 +256,3 @@ void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeatur
 void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>& features) {
     DropPocketsWithLongBlendEdges(features);
 }
-void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>&) {}

@@ -151,7 +151,8 @@ public:
     void RunPhaseTwo(AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     void GrowPockets(int first, AQVList<McPocketBottomFace*>& bottomFaces, AQVList<int>& isolated,
                      AQVList<QVMcPocketFeature*>& features);
-    void MarkUniformWallAngles(AQVList<QVMcPocketFeature*>& features);
+    // Returns the number of features.
+    int MarkUniformWallAngles(AQVList<QVMcPocketFeature*>& features);
     void CompletePockets(const McPocketRecognitionSettings& settings, McBlindPocketRecognizer& work,
                          AQVList<int>& isolated, AQVList<QVMcPocketFeature*>& features);
     void RunSecondHalf(AQVList<int>& floorFaces, AQVList<QVMcPocketFeature*>& features);
@@ -353,6 +354,8 @@ public:
     int ApplyProfileFlag(AQVList<QVMcPocketFeature*>& pockets, int wallAxesOk);
     void NoteIsolatedBottomFace(const QVFace& face, AQVList<int>& isolated);
     int AllOuterNeighboursConcave(const AQVList<int>& faces);
+    // 1 when every curved face of the list faces the axis of its own surface (a pocket wall, not
+    // a boss side); 0 otherwise and for an empty list.
     int AreCurvedWallsConcave(const AQVList<int>& faces);
     void BuildPocketsOnOpenLoops(const QVFace& face, AQVList<QVMcPocketFeature*>& features);
     int BuildLoopPocket(int loop, QVMcPocketFeature*& pocket);
@@ -535,6 +538,66 @@ public:
     int FailsWallAxisCheck(const QVFace& floor, QVBody& sheet, McPocketRecord& candidate);
     void AddKindSevenPocket(QVBody& sheet, McPocketRecord& candidate, McPocketWallScan& scan,
                             AQVList<QVMcPocketFeature*>& features, AQVList<int>& doneFaces);
+    // --- Phase two, wall angles and the kind-7 merge, face-list pass, partly visible floors,
+    // --- completion, single-feature run, loop pockets and the step probe --------------------------
+    // A kind-3 pocket from the ring that the kind-7 feature's faces close around its axis; 1 when
+    // one was made (merged, numbered, with the merged flag).
+    int BuildMergedPocket(QVMcPocketFeature* feature, QVMcPocketFeature*& merged);
+    // The face-list pass: rings of parallel straight edges between unclaimed input faces.
+    int CollectFreeEdges(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    int FindStraightEdgePockets(const AQVList<int>& edges, AQVList<QVMcPocketFeature*>& features);
+    void FilterStraightEdges(AQVList<int>& edges);
+    // 1 when the ring from the edge along the direction closes over more than two faces.
+    int TraceStraightEdgeRing(int edge, const QVUnitVector& direction, McPocketRecord* candidate);
+    // Kind 3 when the ring turns positively about the reversed axis, 4 when negatively, else 0.
+    void SetRingTurnSense(McPocketRecord* candidate);
+    int OrientStraightEdgeCandidate(McPocketRecord* candidate, int& twin);
+    // 1 when both ends of the ring are closed; otherwise the end faces go to Faces5 and Faces6.
+    int FindRingEndFaces(McPocketRecord* candidate, int& along, int& against);
+    // Partly visible floors: core floor faces cut into sheet pieces that become bottom faces.
+    int IsPartialVisibilityOn();
+    void AnalysePartialBottomFaces(const AQVList<int>& core, const AQVList<int>& floors, AQVList<int>& done,
+                                   McBlindPocketRecognizer& work);
+    AQVList<int>& CollectPartialWallFaces(AQVList<int>& walls, const QVFace& face, const AQVList<int>& done,
+                                          const AQVList<int>& core, QVPosition& position, McPocketWallScan& scan);
+    // One outer coedge of a floor face walked to its wall and the face above: 1 when it is not
+    // concave or passes, 0 when it fails.
+    int AnalyseBottomEdge(const QVCoEdge& coedge, int noDirections, int throughSlot, McPocketWallScan& scan);
+    int AnalysePartialSheet(const QVFace& face, const QVBody& sheet, const AQVList<int>& walls,
+                            McPocketWallScan& floorScan, McPocketWallScan& scan);
+    // The face above a failed edge (beyond a blend) joins the scan's failed top faces.
+    void RecordFailedTopFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);
+    // The sheet piece's edges walked like a bottom face's (edge counts reset first); 1 when some
+    // edge was analysed.
+    int AnalyseSheetEdges(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan,
+                          McPocketWallScan& scan);
+    void FillSheetMaps(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan, McPocketWallScan& scan);
+    void FillSheetEdgeMaps(const QVFace& face, const QVBody& sheet, McPocketWallScan& floorScan,
+                           McPocketWallScan& scan);
+    // Completion: floor and isolated faces freed of replaceable pockets and rebuilt.
+    void CollectFreeFloorFaces(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features,
+                               AQVList<int>& free);
+    void RegrowIsolatedFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    void RebuildExtraFloorPockets(const AQVList<int>& extra, AQVList<McPocketBottomFace*>& records,
+                                  AQVList<int>& floors, AQVList<QVMcPocketFeature*>& features);
+    int BuildSingleFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& pockets);
+    void BuildExtraFloorPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& pockets);
+    // The single-feature run: one kind-4 feature whose top is the face.
+    int BuildSingleFeature(const QVFace& face, QVMcPocketFeature*& feature, int convexFarEdges, int inputWallsOnly,
+                           const AQVList<int>& faces);
+    int CheckSingleFeatureRim(McPocketRecord* candidate, const QVTagList& coedges, int convexFarEdges,
+                              int inputWallsOnly, const AQVList<int>& faces);
+    void CollectSingleFeatureRim(McPocketRecord* candidate, const QVTagList& coedges, int inputWallsOnly,
+                                 const AQVList<int>& faces);
+    // The pocket of a closed ring of walls around a loop, on floors recorded for the walls.
+    int GetLoopWalls(int loop, AQVList<int>& walls);
+    int GetRecordedFloors(AQVList<int>& walls, AQVList<int>& floors);
+    int GetPlanarFacesBeyondWalls(const AQVList<int>& walls, const AQVList<int>& all, AQVList<int>& faces);
+    int CheckLoopFloors(const AQVList<int>& floors, const AQVList<int>& walls);
+    int GetWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges);
+    void CollectLoopBlends(int loop, const AQVList<int>& walls, McPocketRecord* candidate);
+    // 1 when the step chain from the edge closes counter-clockwise about the floor normal.
+    int IsStepChainCounterClockwise(int edge, McPocketRecord* candidate);
 
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
@@ -951,3 +1014,39 @@ int AreSideFacesEqualWidth(const AQVList<int>& faces);
 int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosition& position);
 // The blends between the end faces and the slot faces, with the vertex blends at their corners.
 AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVList<int>& slotFaces);
+// --- Services of the kind-7 merge, completion and the partly visible floors ---------------------
+// The faces reached from the end face through neighbours across axis-parallel edges, none of them
+// in the rim; the end face excluded, empty for a null face.
+AQVList<int> FindFaceChainBeyond(int end, const QVUnitVector& axis, const AQVList<int>& rim);
+// For each face and the next (the last with the first) their longest shared edge, each once.
+AQVList<int> CollectLongestRingEdges(const AQVList<int>& faces);
+// The faces beyond each ring face at its extremes along and against the axis (both or none).
+int FindRingUpperLowerFaces(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& upper,
+                            AQVList<int>& lower);
+double MeasureRingDepth(const AQVList<int>& ring, const QVUnitVector& axis);
+void CollectKindSevenGroup(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets,
+                           AQVList<QVMcPocketFeature*>& group);
+// 1 when the kind-1 pocket's walls reach into the merged ring along a parallel axis while its
+// side faces stay out of it.
+int RefusesMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature* merged);
+int ValidateMergedPocket(QVMcPocketFeature* merged, const AQVList<QVMcPocketFeature*>& others);
+int AllowsFloorRebuild(int face, QVMcPocketFeature* pocket);
+int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings);
+void RecordSheetEdgeBlend(int edge, CflFeature* blend, double radius, McPocketWallScan& scan);
+// 1 when an inner-loop coedge of the face is sharply concave under default settings.
+int HasConcaveInnerCoEdge(int face);
+// 1 when the face is a recorded wall of a bottom face outside the floor list whose box diagonal
+// is more than half the face's own.
+int IsWallOfLargeBottom(int face, const AQVList<int>& floors);
+// The nearest face of the list straight above the coedge's midpoint along its face's normal
+// (parallel normals, the raised midpoint in its box); 1 when one was found.
+int FindFloorAboveEdge(const QVCoEdge& coedge, const AQVList<int>& faces, AQVList<int>& above);
+// 1 when a face of the list lies above the coedge no higher than the first face of `above`.
+int IsEdgeShadowed(const QVCoEdge& coedge, const AQVList<int>& faces, const AQVList<int>& above);
+// The faces of the list that overhang the floor face join the walls.
+void AddOverlappingFaces(int face, const AQVList<int>& faces, AQVList<int>& walls);
+// The sheet pieces of the floor face left by the walls (sheet body tags, owned by the caller);
+// the walls that cut them in cutWalls.
+AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position, const AQVList<int>& walls,
+                                  AQVList<int>& cutWalls, McPocketWallScan& scan);
+void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets);

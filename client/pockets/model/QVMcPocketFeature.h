@@ -133,6 +133,8 @@ public:
     KIVU_POCKET_MEMBER(int, AuxFlag8)
     KIVU_POCKET_MEMBER(int, HasFloorSheet)
     KIVU_POCKET_MEMBER(int, AuxFlag10)
+    // 1 when every wall meets the single floor face at one angle (written by the blind recognizer).
+    KIVU_POCKET_MEMBER(int, UniformWallAngle)
 #undef KIVU_POCKET_MEMBER
 
     int GetSheetBodyTag() const {
@@ -277,4 +279,5 @@ private:
     AQVList<int> FaceList11;
     int HasFloorSheet = 0;
     int AuxFlag10 = 0;
+    int UniformWallAngle = 0;
 };

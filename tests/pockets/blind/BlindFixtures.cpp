@@ -163,6 +163,16 @@ Part MakeTurnedFlat() {
     return ToPart(Cut(shaft, Box(-1, -11, 8, 31, 11, 11)), false);
 }
 
+Part MakeSidePocket(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 5, 3, 10, 15, 7)), nurbs);
+}
+
+Part MakeRoundBossPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 2.0, 3.0).Shape()),
+                  nurbs);
+}
+
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {
     for (int f : part.faces) {
         const QVFace face(f);

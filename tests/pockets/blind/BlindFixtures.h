@@ -107,6 +107,13 @@ Part MakeRoundStepThroughSide(bool nurbs);
 // A slot through the block along y with its floor 5 < x < 15 at z = 2, its wall x = 5 upright and
 // its other wall leaning out from (15, z = 2) to (16, z = 10).
 Part MakeLeaningSideSlot(bool nurbs);
+// --- Parts of the later passes: an overhang, a boss island, a partly visible floor ---------------
+// The block with the side pocket [-1, 10] x [5, 15] x [3, 7] cut into its face x = 0: a pocket
+// under an overhang, its floor the end face x = 10 (normal -x), its walls a ring of four faces
+// whose edges run along x.
+Part MakeSidePocket(bool nurbs);
+// The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8.
+Part MakeRoundBossPocket(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;
