@@ -153,6 +153,14 @@ public:
 
     // ---- Blend classification and refinement passes ----
     void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
+    // and a top (or SEF) face; otherSupport then receives the first support face left.
+    int IsThroughSideBlend(const AQVList<int>& bottomFaces, const AQVList<int>& topFaces, AQVList<int> sef,
+                           const AQVList<int>& walls, AQVList<int> supports, int blendFace, int& otherSupport);
+    void IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend, int& flag);
+    void ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVList<int>& otherFaces, AQVList<int>& topFaces,
+                                 const AQVList<int>& sideFaces, AQVList<CflFeature*>& otherFeatures,
+                                 AQVList<CflFeature*>& bottomFeatures, AQVList<CflFeature*>& topFeatures);
     void AddCornerTopBlends(CMfgMcPocketInfo* record);
     void ReleaseBottomSideBlends(CMfgMcPocketInfo* record);
     void DropUnattachedBlends(CMfgMcPocketInfo* record);

@@ -1,26 +1,8 @@
 // The operations that the mapping flow calls in the mapper's later stages (blend classes and their
 // refinements, profile sheets, the created-feature rejection tests). Each answers as when it finds
 // nothing to change: the records and features keep what the earlier steps gave them.
-#include "featuremodel/CflRecords.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
-
-void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record) {
-    if (!record) return;
-    // Blends in no class are the other blends.
-    record->m_otherBlendFaces.RemoveAll();
-    record->m_extraFillets.RemoveAll();
-    for (int i = 0; i < blends.GetCount(); ++i) {
-        CflFeature* blend = blends[i];
-        if (!blend || record->m_topFillets.Find(blend) || record->m_bottomFillets.Find(blend) ||
-            record->m_sideFillets.Find(blend))
-            continue;
-        record->m_extraFillets.Add(blend);
-        AQVList<CflFeature*> one;
-        one.Add(blend);
-        CollectCflFeatureFaces(one, record->m_otherBlendFaces);
-    }
-}
 
 void CMfgMcPocketMapper::AddCornerTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReleaseBottomSideBlends(CMfgMcPocketInfo*) {}

@@ -1,0 +1,133 @@
+// The blend classes of a pocket record on the OCCT pocket whose walls and floor are rounded: floor
+// fillets and the vertex blends beside them are bottom blends, wall corner fillets side blends.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "PocketFixtures.h"
+#include "PocketTestSupport.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketCflLookup.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+
+using pockettest::Ints;
+using pockettest::MakeFilletedPocket;
+using pockettest::PocketPart;
+
+namespace {
+
+class BlendClassification : public ::testing::Test {
+protected:
+    void SetUp() override { ResetMcPocketPipelineState(); }
+    void TearDown() override { ResetMcPocketPipelineState(); }
+};
+
+struct FilletedRecord {
+    PocketPart part;
+    AQVList<CflFeature*> blends;
+    CMfgMcPocketInfo record;
+    std::vector<int> floorFillets, cornerFillets, vertexBlends;
+};
+
+// The record of the filleted pocket as the blind recognizer gives it, with the part's blends.
+void MakeRecord(FilletedRecord& r) {
+    r.part = MakeFilletedPocket();
+    McPocketRecognitionSettings settings;
+    for (int face : r.part.blends) {
+        CflFeature* blend = nullptr;
+        GetFaceCflFeature(settings, face, blend);
+        ASSERT_NE(blend, nullptr);
+        r.blends.Add(blend);
+        if (blend->GetTopologicalType() == 2) {
+            r.vertexBlends.push_back(face);
+        } else if (blend->GetData()->GetSide1Faces().Find(r.part.floor) ||
+                   blend->GetData()->GetSide2Faces().Find(r.part.floor)) {
+            r.floorFillets.push_back(face);
+        } else {
+            r.cornerFillets.push_back(face);
+        }
+    }
+    r.record.m_pocketKind = 1;
+    r.record.m_volumeType = 1;
+    r.record.m_endType = 1;
+    r.record.m_csfFaces = Ints(r.part.walls);
+    r.record.m_cefFaces = Ints({r.part.floor});
+    r.record.m_sefFaces = Ints({r.part.top});
+    r.record.m_faceIds5 = r.record.m_cefFaces;
+    r.record.m_faceIds6 = r.record.m_sefFaces;
+}
+
+} // namespace
+
+TEST_F(BlendClassification, FloorFilletsAreBottomBlendsAndCornerFilletsSideBlends) {
+    CMfgMcPocketMapper mapper;
+    FilletedRecord r;
+    MakeRecord(r);
+    ASSERT_EQ(r.floorFillets.size(), 4u);
+    ASSERT_EQ(r.cornerFillets.size(), 4u);
+    ASSERT_EQ(r.vertexBlends.size(), 4u);
+    mapper.ClassifyPocketBlends(r.blends, &r.record);
+    for (int face : r.floorFillets) EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
+    for (int face : r.vertexBlends) EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
+    for (int face : r.cornerFillets) EXPECT_TRUE(r.record.m_sffFaces.Find(face)) << face;
+    EXPECT_EQ(r.record.m_bffFaces.GetCount(), 8);
+    EXPECT_EQ(r.record.m_bottomFillets.GetCount(), 8);
+    EXPECT_EQ(r.record.m_sffFaces.GetCount(), 4);
+    EXPECT_EQ(r.record.m_sideFillets.GetCount(), 4);
+    EXPECT_EQ(r.record.m_tffFaces.GetCount(), 0);
+    EXPECT_EQ(r.record.m_otherBlendFaces.GetCount(), 0);
+    // A class's faces and features correspond one to one.
+    for (int i = 0; i < r.record.m_bottomFillets.GetCount(); ++i)
+        EXPECT_TRUE(r.record.m_bffFaces.Find(r.record.m_bottomFillets[i]->GetData()->GetBlendFaces()[0]));
+}
+
+TEST_F(BlendClassification, EndFacesDecideTheClassesAndTheBodySenseOption) {
+    struct Case {
+        const char* name;
+        bool floorAsTop; // the floor listed as FaceIds6 instead of FaceIds5
+        bool floorAsEnd; // the floor and the walls also SEF faces
+        int bodySense;
+        int bottom, top, side, other;
+    } cases[] = {
+        {"as recognized", false, false, 1, 8, 0, 4, 0},
+        {"body sense off", false, false, 0, 8, 0, 4, 0},
+        // Fillets against a FaceIds6 floor are top blends; the vertex blends beside them follow.
+        {"floor on top", true, false, 1, 0, 8, 4, 0},
+        // Blends whose support faces all lie on end faces leave their class for the other blends;
+        // the vertex blends, without support faces, stay.
+        {"walls and floor also end faces", false, true, 1, 4, 0, 0, 8},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketMapper mapper;
+        mapper.SetBodySense(c.bodySense);
+        FilletedRecord r;
+        MakeRecord(r);
+        if (c.floorAsTop) {
+            r.record.m_faceIds5.RemoveAll();
+            r.record.m_faceIds6 = Ints({r.part.floor});
+        }
+        if (c.floorAsEnd) {
+            r.record.m_sefFaces.Add(r.part.floor);
+            for (int wall : r.part.walls) r.record.m_sefFaces.Add(wall);
+        }
+        mapper.ClassifyPocketBlends(r.blends, &r.record);
+        EXPECT_EQ(r.record.m_bffFaces.GetCount(), c.bottom) << c.name;
+        EXPECT_EQ(r.record.m_tffFaces.GetCount(), c.top) << c.name;
+        EXPECT_EQ(r.record.m_sffFaces.GetCount(), c.side) << c.name;
+        EXPECT_EQ(r.record.m_otherBlendFaces.GetCount(), c.other) << c.name;
+        EXPECT_EQ(r.record.m_extraFillets.GetCount(), c.other) << c.name;
+    }
+}
+
+TEST_F(BlendClassification, NoBlendsWriteNothing) {
+    CMfgMcPocketMapper mapper;
+    CMfgMcPocketInfo record;
+    record.m_bffFaces = Ints({5});
+    mapper.ClassifyPocketBlends(AQVList<CflFeature*>(), &record);
+    EXPECT_EQ(record.m_bffFaces.GetCount(), 1);
+    mapper.ClassifyPocketBlends(AQVList<CflFeature*>(), nullptr);
+}
