@@ -165,6 +165,8 @@ public:
     void ReleaseBottomSideBlends(CMfgMcPocketInfo* record);
     void DropUnattachedBlends(CMfgMcPocketInfo* record);
     void RemoveWallsBehindBottomBlends(CMfgMcPocketInfo* record, int& removed);
+    // Appends the faces on the boundary of the single region of the ring, CEF and BFF faces.
+    void CollectPocketBoundaryFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void AddVirtualSideTopBlends(CMfgMcPocketInfo* record);
 
     // ---- Profile sheets of filleted floors ----

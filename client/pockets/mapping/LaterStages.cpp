@@ -4,10 +4,6 @@
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
-void CMfgMcPocketMapper::AddCornerTopBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::ReleaseBottomSideBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::DropUnattachedBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::RemoveWallsBehindBottomBlends(CMfgMcPocketInfo*, int&) {}
 void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}

@@ -131,3 +131,30 @@ TEST_F(BlendClassification, NoBlendsWriteNothing) {
     EXPECT_EQ(record.m_bffFaces.GetCount(), 1);
     mapper.ClassifyPocketBlends(AQVList<CflFeature*>(), nullptr);
 }
+
+TEST_F(BlendClassification, BlendsAttachedToNothingOfThePocketLeaveTheRecord) {
+    struct Case {
+        const char* name;
+        bool walls, floor;
+        int bottomLeft;
+    } cases[] = {
+        {"walls and floor", true, true, 8},
+        // The floor alone holds the floor fillets, and through them the vertex blends.
+        {"floor only", false, true, 8},
+        {"neither", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketMapper mapper;
+        FilletedRecord r;
+        MakeRecord(r);
+        mapper.ClassifyPocketBlends(r.blends, &r.record);
+        ASSERT_EQ(r.record.m_bottomFillets.GetCount(), 8);
+        r.record.m_sffFaces.RemoveAll();
+        r.record.m_sideFillets.RemoveAll();
+        if (!c.walls) r.record.m_csfFaces.RemoveAll();
+        if (!c.floor) r.record.m_cefFaces.RemoveAll();
+        mapper.DropUnattachedBlends(&r.record);
+        EXPECT_EQ(r.record.m_bottomFillets.GetCount(), c.bottomLeft) << c.name;
+        EXPECT_EQ(r.record.m_bffFaces.GetCount(), c.bottomLeft) << c.name;
+    }
+}
