@@ -12,6 +12,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/mapping/PocketMapperRegistration.h"
 #include "pockets/model/QVMcPocketCluster.h"
@@ -229,4 +230,42 @@ TEST_F(PocketMapperRun, TheRegisteredFactoryMakesAMapperForAProcess) {
     EXPECT_EQ(mapper->GetFilletedPocketMode(), 1);
     RegisterMapperFactory(CMfgMapperKind::McPocket, nullptr);
     EXPECT_EQ(FindMapperFactory(CMfgMapperKind::McPocket), nullptr);
+}
+
+TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
+    RegisterMcBlindPocketRecognizer();
+    CMfgMappingContext context(part.body);
+    int body = part.body;
+    context.SetFaceMap(context.BuildFaceMap(&body, &body));
+    CMfgAutomaticProcess process;
+    CMfgMcPocketMapper mapper;
+    mapper.SetAutomaticProcess(&process);
+    mapper.SetFilletedPocketMode(1);
+    CMfgPtrList features;
+    int out = 0;
+    ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1);
+    EXPECT_EQ(out, part.body);
+    ASSERT_EQ(features.GetCount(), 1);
+    auto* pocket = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
+    ASSERT_NE(pocket, nullptr);
+    EXPECT_EQ(pocket->GetType(), 4);
+    EXPECT_EQ(pocket->GetCategory(), 2);
+    EXPECT_EQ(pocket->GetEndType(), 1);
+    EXPECT_EQ(pocket->GetVolumeType(), 1);
+    EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6);
+    AQVList<int> csf, cef, tff, bff;
+    pocket->GetCSFs(csf);
+    pocket->GetCEFs(cef);
+    pocket->GetTFFs(tff);
+    pocket->GetBFFs(bff);
+    EXPECT_EQ(csf.GetCount(), 4);
+    for (int wall : part.walls) EXPECT_TRUE(csf.Find(wall)) << wall;
+    EXPECT_EQ(pockettest::Items(cef), (std::vector<int>{part.floor}));
+    // The rim chamfers stand on the walls and the top face: top blends.
+    EXPECT_EQ(tff.GetCount(), 4);
+    for (int chamfer : part.blends) EXPECT_TRUE(tff.Find(chamfer)) << chamfer;
+    EXPECT_EQ(bff.GetCount(), 0);
+    // The records went with the run; the features are the caller's.
+    EXPECT_EQ(mapper.GetRecordMap().GetCount(), 0);
+    for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
 }
