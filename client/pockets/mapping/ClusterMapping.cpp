@@ -6,6 +6,7 @@
 #include "grouping/CMfgFeatureGrouper.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
@@ -186,6 +187,12 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
             milling->SetVolumeType(1);
             milling->SetSubType(0);
         }
+    }
+    // A sheet the record took from its pocket now belongs to the feature alone: the pocket lets go
+    // of it, so that releasing the clusters does not delete the feature's sheet.
+    if (r->m_pocket) {
+        int& pocketSheet = r->m_pocket->GetBodyTagRef();
+        if (pocketSheet != 0 && (pocketSheet == r->m_topBody || pocketSheet == r->m_bottomBody)) pocketSheet = 0;
     }
     r->m_topBody = 0;
     r->m_bottomBody = 0;

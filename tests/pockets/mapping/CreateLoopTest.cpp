@@ -11,7 +11,9 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "PocketFixtures.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 
 using pockettest::Ints;
@@ -138,6 +140,8 @@ TEST_F(CreateLoop, ThroughFeatureWithOnlyBottomBlendsIsTurnedOver) {
     EXPECT_EQ(Items(ids5), (std::vector<int>{6}));
     EXPECT_EQ(Items(ids6), (std::vector<int>{5}));
     EXPECT_EQ(onlyBottom->GetDraftAngle(), -0.25);
+    onlyBottom->SetTopProfileSheet(0); // the tags name no bodies
+    onlyBottom->SetBottomProfileSheet(0);
 
     std::unique_ptr<CMfgMillingFeature> withTop(Milling(4, 1.0));
     withTop->SetBFFs(Ints({7}));
@@ -147,6 +151,7 @@ TEST_F(CreateLoop, ThroughFeatureWithOnlyBottomBlendsIsTurnedOver) {
     withTop->GetDirection(dir);
     EXPECT_EQ(dir[2], 1.0);
     EXPECT_EQ(withTop->GetTopProfileSheet(), 11);
+    withTop->SetTopProfileSheet(0);
 }
 
 TEST_F(CreateLoop, SweptProfilePositionsAgainstTheAxisAreSwapped) {
@@ -295,6 +300,29 @@ TEST_F(CreateLoop, AReplacedFeatureLeavesTheListAndIsDeleted) {
     head->GetNextFeature(next);
     EXPECT_EQ(next, sheeted);
     EXPECT_EQ(CMfgFeature::IsLiveFeature(sheetless), 0);
+    sheeted->SetTopProfileSheet(0); // the tags name no bodies
+    sheeted->SetBottomProfileSheet(0);
     head->SetNextFeature(nullptr);
     delete sheeted;
+}
+
+TEST_F(CreateLoop, ASheetTakenFromThePocketBelongsToTheFeatureAlone) {
+    const pockettest::PocketPart sheetPart = pockettest::MakeChamferedRimPocket();
+    ASSERT_NE(sheetPart.body, 0);
+    CMfgMcPocketMapper mapper;
+    QVMcPocketFeature pocket;
+    pocket.GetBodyTagRef() = sheetPart.body;
+    CMfgMcPocketInfo* r = Record(1, 1, 1, 5.0);
+    r->m_pocket = &pocket;
+    r->m_bottomBody = sheetPart.body;
+    McPocketInfoList records;
+    records.Add(r);
+    CMfgPtrList features;
+    ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
+    ASSERT_EQ(features.GetCount(), 1);
+    auto* feature = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
+    EXPECT_EQ(feature->GetBottomProfileSheet(), sheetPart.body);
+    EXPECT_EQ(pocket.GetSheetBodyTag(), 0);
+    EXPECT_EQ(r->m_bottomBody, 0);
+    DeleteAll(features);
 }

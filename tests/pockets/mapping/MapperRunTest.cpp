@@ -234,38 +234,58 @@ TEST_F(PocketMapperRun, TheRegisteredFactoryMakesAMapperForAProcess) {
 
 TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
     RegisterMcBlindPocketRecognizer();
-    CMfgMappingContext context(part.body);
-    int body = part.body;
-    context.SetFaceMap(context.BuildFaceMap(&body, &body));
-    CMfgAutomaticProcess process;
-    CMfgMcPocketMapper mapper;
-    mapper.SetAutomaticProcess(&process);
-    mapper.SetFilletedPocketMode(1);
-    CMfgPtrList features;
-    int out = 0;
-    ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1);
-    EXPECT_EQ(out, part.body);
-    ASSERT_EQ(features.GetCount(), 1);
-    auto* pocket = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
-    ASSERT_NE(pocket, nullptr);
-    EXPECT_EQ(pocket->GetType(), 4);
-    EXPECT_EQ(pocket->GetCategory(), 2);
-    EXPECT_EQ(pocket->GetEndType(), 1);
-    EXPECT_EQ(pocket->GetVolumeType(), 1);
-    EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6);
-    AQVList<int> csf, cef, tff, bff;
-    pocket->GetCSFs(csf);
-    pocket->GetCEFs(cef);
-    pocket->GetTFFs(tff);
-    pocket->GetBFFs(bff);
-    EXPECT_EQ(csf.GetCount(), 4);
-    for (int wall : part.walls) EXPECT_TRUE(csf.Find(wall)) << wall;
-    EXPECT_EQ(pockettest::Items(cef), (std::vector<int>{part.floor}));
-    // The rim chamfers stand on the walls and the top face: top blends.
-    EXPECT_EQ(tff.GetCount(), 4);
-    for (int chamfer : part.blends) EXPECT_TRUE(tff.Find(chamfer)) << chamfer;
-    EXPECT_EQ(bff.GetCount(), 0);
-    // The records went with the run; the features are the caller's.
-    EXPECT_EQ(mapper.GetRecordMap().GetCount(), 0);
-    for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    struct Case {
+        const char* name;
+        PocketPart part;
+        int top, bottom, side; // blend face counts
+    } cases[] = {
+        // The rim chamfers stand on the walls and the top face: top blends.
+        {"chamfered rim", part, 4, 0, 0},
+        // Floor fillets and the vertex blends at the floor corners are bottom blends, the wall
+        // corner fillets side blends.
+        {"filleted walls and floor", pockettest::MakeFilletedPocket(), 0, 8, 4},
+    };
+    for (Case& c : cases) {
+        ASSERT_NE(c.part.body, 0) << c.name;
+        CMfgMappingContext context(c.part.body);
+        int body = c.part.body;
+        context.SetFaceMap(context.BuildFaceMap(&body, &body));
+        CMfgAutomaticProcess process;
+        CMfgMcPocketMapper mapper;
+        mapper.SetAutomaticProcess(&process);
+        mapper.SetFilletedPocketMode(1);
+        CMfgPtrList features;
+        int out = 0;
+        ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1) << c.name;
+        EXPECT_EQ(out, c.part.body);
+        ASSERT_EQ(features.GetCount(), 1) << c.name;
+        auto* pocket =
+            dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
+        ASSERT_NE(pocket, nullptr);
+        EXPECT_EQ(pocket->GetType(), 4) << c.name;
+        EXPECT_EQ(pocket->GetCategory(), 2);
+        EXPECT_EQ(pocket->GetEndType(), 1);
+        EXPECT_EQ(pocket->GetVolumeType(), 1);
+        EXPECT_NEAR(pocket->GetMaxDepth(), 5.0, 1e-6) << c.name;
+        AQVList<int> csf, cef, tff, bff, sff;
+        pocket->GetCSFs(csf);
+        pocket->GetCEFs(cef);
+        pocket->GetTFFs(tff);
+        pocket->GetBFFs(bff);
+        pocket->GetSFFs(sff);
+        EXPECT_EQ(csf.GetCount(), 4) << c.name;
+        for (int wall : c.part.walls) EXPECT_TRUE(csf.Find(wall)) << c.name << " " << wall;
+        EXPECT_EQ(pockettest::Items(cef), (std::vector<int>{c.part.floor})) << c.name;
+        EXPECT_EQ(tff.GetCount(), c.top) << c.name;
+        EXPECT_EQ(bff.GetCount(), c.bottom) << c.name;
+        EXPECT_EQ(sff.GetCount(), c.side) << c.name;
+        AQVList<int> blends;
+        blends.AddAllUnique(tff);
+        blends.AddAllUnique(bff);
+        blends.AddAllUnique(sff);
+        for (int blend : c.part.blends) EXPECT_TRUE(blends.Find(blend)) << c.name << " " << blend;
+        // The records went with the run; the features are the caller's.
+        EXPECT_EQ(mapper.GetRecordMap().GetCount(), 0);
+        for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
 }

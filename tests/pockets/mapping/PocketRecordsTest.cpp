@@ -161,6 +161,8 @@ TEST_F(PocketRecords, CollectionSkipsNullsAndUnmappedKindsAndKeepsNoRecordOfThem
     auto* cAxis = TaggedPocket(2).release();
     cAxis->SetHasDepth(1);
     cAxis->SetDepth(3.0);
+    cAxis->SetFaceList2(AQVList<int>()); // no virtual sides: the refinements read no geometry
+    cAxis->SetFaceList7(AQVList<int>());
     AQVList<QVMcPocketFeature*> pockets;
     pockets.Add(six);
     pockets.Add(nullptr);
