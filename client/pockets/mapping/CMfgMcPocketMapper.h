@@ -191,6 +191,9 @@ public:
     // ---- Record axis, depth and profile positions ----
     int SetRecordDepthAndPositions(CMfgMcPocketInfo* record);
     void PromoteContainedVirtualSides(CMfgMcPocketInfo* record);
+    // 1 when an outer-loop point of the face lies above the bottom profile position along the axis
+    // or farther from it than the maximum depth.
+    int FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record);
 
     // ---- Milling feature creation ----
     void CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeature** feature);

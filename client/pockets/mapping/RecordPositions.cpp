@@ -2,6 +2,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVLoop.h"
+#include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/QVPocketParameterizer.h"
@@ -59,7 +60,36 @@ int CMfgMcPocketMapper::SetRecordDepthAndPositions(CMfgMcPocketInfo* record) {
 }
 
 void CMfgMcPocketMapper::PromoteContainedVirtualSides(CMfgMcPocketInfo* record) {
-    // Which virtual sides stay within the pocket's depth is decided by the depth-slab test of the
-    // profile stage; until it stands, no virtual side is promoted to a wall.
-    (void)record;
+    if (!record) return;
+    AQVList<int> candidates = record->m_vsfFaces;
+    candidates.AddAllUnique(record->m_auxVirtualFaces);
+    AQVList<int> promoted;
+    for (int i = 0; i < candidates.GetCount(); ++i) {
+        const int face = candidates[i];
+        if (FaceLeavesDepthSlab(face, record) != 0) continue;
+        promoted.AddUnique(face);
+        record->m_vsfFaces.Remove(face);
+        record->m_auxVirtualFaces.Remove(face);
+    }
+    record->m_csfFaces.AddAllUnique(promoted);
+}
+
+int CMfgMcPocketMapper::FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record) {
+    if (!record) return 0;
+    const QVVector d(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
+    const QVPosition b = record->m_bottomCentroid;
+    const double depth = record->m_maxDepth;
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    auto leaves = [&](const QVPosition& point) {
+        const QVPosition p = point.project(b, d);
+        const double along = (p - b) % d;
+        const double distance = (p - b).len();
+        return along > QV_RESABS || distance > depth + QV_RESABS;
+    };
+    for (int i = 0; i < outer.GetCount(); ++i) {
+        const QVCoEdge coedge(outer[i]);
+        if (leaves(coedge.GetMidPos()) || leaves(GetCoEdgeStartPos(coedge))) return 1;
+    }
+    return 0;
 }

@@ -13,6 +13,8 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/PocketIdMarks.h"
+#include "geometry/QVUnitVector.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/QVMcPocketCluster.h"
@@ -411,4 +413,39 @@ TEST_F(PocketRecords, SlotAlternativeSituationFromTheFaceGroups) {
                                                                  c.noPerpendicular),
                   c.state)
             << c.sides << " " << c.k << " " << c.m << " " << c.n;
+}
+
+TEST_F(PocketRecords, VirtualSidesWithinThePocketDepthBecomeWalls) {
+    const PocketPart part = MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    int bottom = 0; // the block's bottom face, below the floor
+    for (int f : part.faces) {
+        int kind = 0, approx = 0;
+        QVPosition point;
+        QVUnitVector axis;
+        double a = 0, b = 0;
+        GetFaceSurfaceData(QVFace(f), kind, approx, point, axis, a, b);
+        if (kind == 0 && std::abs(GetFaceInnerPoint(QVFace(f)).z()) < 1e-9) bottom = f;
+    }
+    ASSERT_NE(bottom, 0);
+    struct Case {
+        double depth;
+        bool wallPromoted;
+    } cases[] = {{5.0, true}, {2.0, false}};
+    CMfgMcPocketMapper mapper;
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        record.m_axis[2] = -1.0;
+        record.m_bottomCentroid = QVPosition(5, 5, 5);
+        record.m_maxDepth = c.depth;
+        record.m_csfFaces = Ints({part.walls[1]});
+        record.m_vsfFaces = Ints({part.walls[0], bottom});
+        record.m_auxVirtualFaces = Ints({part.walls[0]});
+        mapper.PromoteContainedVirtualSides(&record);
+        EXPECT_EQ(record.m_csfFaces.Find(part.walls[0]) != 0, c.wallPromoted) << c.depth;
+        EXPECT_EQ(record.m_vsfFaces.Find(part.walls[0]) != 0, !c.wallPromoted) << c.depth;
+        EXPECT_EQ(record.m_auxVirtualFaces.Find(part.walls[0]) != 0, !c.wallPromoted) << c.depth;
+        EXPECT_TRUE(record.m_vsfFaces.Find(bottom)) << c.depth;
+        EXPECT_FALSE(record.m_csfFaces.Find(bottom)) << c.depth;
+    }
 }
