@@ -12,6 +12,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
@@ -447,5 +448,64 @@ TEST_F(PocketRecords, VirtualSidesWithinThePocketDepthBecomeWalls) {
         EXPECT_EQ(record.m_auxVirtualFaces.Find(part.walls[0]) != 0, !c.wallPromoted) << c.depth;
         EXPECT_TRUE(record.m_vsfFaces.Find(bottom)) << c.depth;
         EXPECT_FALSE(record.m_csfFaces.Find(bottom)) << c.depth;
+    }
+}
+
+TEST_F(PocketRecords, SweptProfilePositionsMoveOntoTheEndPlanesOnlyAlongTheDirection) {
+    struct Case {
+        const char* name;
+        double dz, bz, tz, az1, az2;
+        double wantB, wantT;
+    } cases[] = {
+        {"end planes run against the direction", 1.0, 0.0, 4.0, -1.0, 6.0, 0.0, 4.0},
+        {"end planes run along the direction", -1.0, 0.0, 4.0, -1.0, 6.0, -1.0, 6.0},
+        {"already on the end planes", -1.0, -1.0, 6.0, -1.0, 6.0, -1.0, 6.0},
+    };
+    CMfgMcPocketMapper mapper;
+    for (const Case& c : cases) {
+        QVMcPocketFeature pocket;
+        pocket.SetAuxVector2(QVVector(3, 3, c.az1));
+        pocket.SetAuxVector1(QVVector(3, 3, c.az2));
+        CMfgMcPocketInfo record;
+        record.m_bottomCentroid = QVPosition(0, 0, c.bz);
+        record.m_topCentroid = QVPosition(0, 0, c.tz);
+        mapper.AlignProfilePositions(QVVector(0, 0, c.dz), &pocket, &record);
+        EXPECT_EQ(record.m_bottomCentroid.z(), c.wantB) << c.name;
+        EXPECT_EQ(record.m_topCentroid.z(), c.wantT) << c.name;
+        EXPECT_EQ(record.m_bottomCentroid.x(), 0.0) << c.name;
+    }
+}
+
+TEST_F(PocketRecords, ThroughAndSweptSheetsPlaceTheTopOneDepthAwayFromTheSheet) {
+    const PocketPart part = MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    const QVPosition inner = GetFaceInnerPoint(QVBody(part.body).GetFirstFace());
+    struct Case {
+        const char* name;
+        bool swept;
+        int blind;
+        double sign; // of the depth step along the axis
+    } cases[] = {{"through", false, 0, -1.0}, {"swept", true, 0, 1.0}, {"swept blind", true, 1, -1.0}};
+    CMfgMcPocketMapper mapper;
+    for (const Case& c : cases) {
+        QVMcPocketFeature pocket;
+        pocket.GetBodyTagRef() = part.body;
+        pocket.SetAuxValue(3.0);
+        CMfgMcPocketInfo record;
+        record.m_axis[2] = 1.0;
+        int blind = c.blind;
+        // End planes through the sheet's positions leave the swept positions where they are.
+        pocket.SetAuxVector2(QVVector(inner.x(), inner.y(), inner.z()));
+        pocket.SetAuxVector1(QVVector(inner.x(), inner.y(), inner.z() + c.sign * 3.0));
+        if (c.swept) {
+            mapper.SetSweptProfileSheet(blind, &pocket, &record);
+        } else {
+            mapper.SetThroughProfileSheet(blind, &pocket, &record);
+        }
+        EXPECT_EQ(record.m_bottomBody, part.body) << c.name;
+        EXPECT_EQ(record.m_maxDepth, 3.0) << c.name;
+        EXPECT_TRUE(record.m_bottomCentroid == inner) << c.name;
+        EXPECT_NEAR(record.m_topCentroid.z(), inner.z() + c.sign * 3.0, 1e-9) << c.name;
+        pocket.GetBodyTagRef() = 0; // the part is not the pocket's to delete
     }
 }
