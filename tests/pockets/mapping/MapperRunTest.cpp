@@ -289,3 +289,24 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
         for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }
 }
+
+TEST_F(PocketMapperRun, ASecondRunHandsOnlyItsOwnFeatures) {
+    RegisterMcBlindPocketRecognizer();
+    CMfgMappingContext context(part.body);
+    int body = part.body;
+    context.SetFaceMap(context.BuildFaceMap(&body, &body));
+    CMfgAutomaticProcess process;
+    CMfgMcPocketMapper mapper;
+    mapper.SetAutomaticProcess(&process);
+    mapper.SetFilletedPocketMode(1);
+    CMfgPtrList first, second;
+    int out = 0;
+    ASSERT_EQ(mapper.Map(&body, first, &out, &context), 1);
+    ASSERT_EQ(first.GetCount(), 1);
+    ASSERT_EQ(mapper.Map(&body, second, &out, &context), 1);
+    ASSERT_EQ(second.GetCount(), 1);
+    EXPECT_NE(second.GetAt(second.GetHeadPosition()), first.GetAt(first.GetHeadPosition()));
+    EXPECT_EQ(mapper.GetMappedFeatures().GetCount(), 1);
+    delete static_cast<CMfgFeature*>(first.GetAt(first.GetHeadPosition()));
+    delete static_cast<CMfgFeature*>(second.GetAt(second.GetHeadPosition()));
+}
