@@ -33,6 +33,7 @@ class CMfgMillingFeature;
 class CMfgProcess;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class QVFace;
 
 // The four ways into the mapper; they differ in the options they pass on (FillRunSettings).
 enum class McPocketMappingEntry { Body, Local, Faces, StepFaces };
@@ -88,6 +89,9 @@ public:
     // For a cyclic face list, appends the edge shared by each consecutive pair (the last face with
     // the first); 0 at the first pair that shares none, else 1 (also for an empty ring).
     static int CollectRingEdges(const AQVList<int>& ring, AQVList<int>& edges);
+    // A greedy walk: from the start face, repeatedly to the first face across its outer loops that
+    // is a candidate not yet walked, appending it to walk; start ends on the last face. Returns 0.
+    static int WalkAdjacentFaces(QVFace& start, const AQVList<int>& candidates, AQVList<int>& walk);
 
     // ---- Cluster mapping flow and feature creation ----
     // 1 on success (also for no clusters); 0 when the create loop fails, after deleting every

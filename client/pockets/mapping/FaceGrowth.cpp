@@ -93,3 +93,19 @@ void CMfgMcPocketMapper::ExpandPickedFacesByConcaveEdges(AQVList<int>& faces) {
     }
     if (result.GetCount() > 0) faces = result;
 }
+
+int CMfgMcPocketMapper::WalkAdjacentFaces(QVFace& start, const AQVList<int>& candidates, AQVList<int>& walk) {
+    for (bool moved = true; moved;) {
+        moved = false;
+        QVTagList outer;
+        GetFaceLoopEdges(start, &outer, nullptr);
+        for (int c = 0; c < outer.GetCount() && !moved; ++c) {
+            const int next = QVCoEdge(outer[c]).GetAdjacentFace().GetTag();
+            if (!candidates.Find(next) || walk.Find(next)) continue;
+            walk.Add(next);
+            start = QVFace(next);
+            moved = true;
+        }
+    }
+    return 0;
+}

@@ -307,6 +307,15 @@ TEST_F(PocketRecords, RingEdgesOfConsecutiveFaces) {
     ASSERT_GT(opposite, 0);
     EXPECT_EQ(CMfgMcPocketMapper::CollectRingEdges(Ints({w[0], w[opposite]}), edges), 0);
     EXPECT_EQ(edges.GetCount(), 0);
+
+    // The greedy walk from the floor visits every wall once and stops on the last.
+    QVFace start(part.floor);
+    AQVList<int> walk;
+    EXPECT_EQ(CMfgMcPocketMapper::WalkAdjacentFaces(start, Ints(w), walk), 0);
+    EXPECT_EQ(walk.GetCount(), 4);
+    for (int wall : w) EXPECT_TRUE(walk.Find(wall)) << wall;
+    EXPECT_EQ(start.GetTag(), walk[3]);
+    for (int i = 1; i < 4; ++i) EXPECT_NE(pockettest::SharedEdge(walk[i - 1], walk[i]), 0);
 }
 
 TEST_F(PocketRecords, TypeCodeFromVolumeTypeSidesAndFlags) {
