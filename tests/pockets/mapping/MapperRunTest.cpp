@@ -19,6 +19,7 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgLocalProcess.h"
 #include "process/CMfgMapperRegistry.h"
 #include "process/CMfgMappingContext.h"
 
@@ -309,4 +310,29 @@ TEST_F(PocketMapperRun, ASecondRunHandsOnlyItsOwnFeatures) {
     EXPECT_EQ(mapper.GetMappedFeatures().GetCount(), 1);
     delete static_cast<CMfgFeature*>(first.GetAt(first.GetHeadPosition()));
     delete static_cast<CMfgFeature*>(second.GetAt(second.GetHeadPosition()));
+}
+
+TEST_F(PocketMapperRun, ALocalRunGrowsThePickedFacesBySelectionKind) {
+    RegisterMcBlindPocketRecognizer();
+    struct Case {
+        int kind;
+        int grownBy; // faces added to the picked floor
+    } cases[] = {{0, 0}, {1, 4}, {2, 4}, {3, 0}};
+    for (const Case& c : cases) {
+        CMfgMappingContext context(part.body);
+        int body = part.body;
+        context.SetFaceMap(context.BuildFaceMap(&body, &body));
+        CMfgLocalProcess process;
+        CMfgMcPocketMapper mapper;
+        mapper.SetLocalProcess(&process);
+        mapper.SetFilletedPocketMode(1);
+        mapper.SetLocalMode(c.kind);
+        AQVList<int> faces = Ints({part.floor});
+        CMfgPtrList features;
+        int out = 0;
+        mapper.MapLocal(faces, &body, features, &out, &context);
+        EXPECT_EQ(faces.GetCount(), 1 + c.grownBy) << "kind " << c.kind;
+        EXPECT_TRUE(faces.Find(part.floor));
+        for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    }
 }
