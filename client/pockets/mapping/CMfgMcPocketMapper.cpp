@@ -8,7 +8,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
-#include "pockets/mapping/McPocketMapperDrivers.h"
+#include "pockets/mapping/McPocketSecondGenerationDriver.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
@@ -235,12 +235,17 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
 
     // 11: the driver.
     AQVList<QVMcPocketCluster*> clusters;
+    const bool faceRun = !body && faces;
     if (useDirection) {
-        RunSecondGenerationPocketDriver(bodyTag, body ? nullptr : faces, clusters, settings);
-    } else if (body || !faces) {
-        aqv_mcpocket_recognize_body(bodyTag, clusters, &settings);
-    } else {
+        if (faceRun) {
+            aqv_mcpocket2_recognize_faces(bodyTag, *faces, clusters, &settings);
+        } else {
+            aqv_mcpocket2_recognize_body(bodyTag, clusters, &settings);
+        }
+    } else if (faceRun) {
         aqv_mcpocket_recognize_faces(bodyTag, *faces, clusters, &settings);
+    } else {
+        aqv_mcpocket_recognize_body(bodyTag, clusters, &settings);
     }
     g_removeCflFaceMarks = 1;
 
