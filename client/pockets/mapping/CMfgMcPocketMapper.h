@@ -17,6 +17,7 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
@@ -34,6 +35,7 @@ class CMfgProcess;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
 class QVFace;
+class QVPosition;
 
 // The four ways into the mapper; they differ in the options they pass on (FillRunSettings).
 enum class McPocketMappingEntry { Body, Local, Faces, StepFaces };
@@ -175,6 +177,24 @@ public:
 
     // ---- Profile sheets of filleted floors ----
     void CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature);
+    // 1 when the bottom profile sheet with sharp corners and its edge-face map were made.
+    int BuildSharpFloorSheet(CMfgMcPocketInfo* record);
+    void SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTagList& floorEdges, AQVList<int>& floorSide,
+                                 AQVList<int>& wallSide, int& allConvex);
+    static int AllCoEdgesStraight(const AQVList<int>& coedges);
+    // 1 when outline is not empty afterwards.
+    int BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide, int floorFace,
+                         QVTagList& outline, AQVList<int>& cornerLines);
+    void ConnectSpringEnds(const QVPosition projectedEnds[2], const QVPosition springEnds[2], QVTagList& outline);
+    // The single edge of a new line wire body; 0 with ok 0 when none was made.
+    int MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok);
+    static void RemoveCoincidentEdgePairs(QVTagList& edges);
+    int MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, const AQVList<int>& wallSide,
+                                  const AQVList<int>& cornerLines);
+    static int FindEdgeWithSameEnds(const AQVList<int>& edges, int edge, int& index);
+    int BuildTopSheetByTranslation(CMfgMcPocketInfo* record);
+    int MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record);
+    int MakeProfileShapes(CMfgMcPocketInfo* record);
 
     // ---- Record features and slot alternatives ----
     // 1 with a feature, 0 without.

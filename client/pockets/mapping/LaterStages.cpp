@@ -7,7 +7,6 @@
 void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo*, CMfgFeature*) {}
 
 int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) { return record ? 1 : 0; }
 

@@ -2,11 +2,18 @@
 // fillets and the vertex blends beside them are bottom blends, wall corner fillets side blends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
+#include "modelutil/TopologyAccessors.h"
 #include "featuremodel/CflRecords.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -156,5 +163,78 @@ TEST_F(BlendClassification, BlendsAttachedToNothingOfThePocketLeaveTheRecord) {
         mapper.DropUnattachedBlends(&r.record);
         EXPECT_EQ(r.record.m_bottomFillets.GetCount(), c.bottomLeft) << c.name;
         EXPECT_EQ(r.record.m_bffFaces.GetCount(), c.bottomLeft) << c.name;
+    }
+}
+
+TEST_F(BlendClassification, AFilletedFloorGetsProfileSheetsOutToTheWalls) {
+    struct Case {
+        const char* name;
+        int profileFlag;
+        bool secondFloor;
+        int draftType;
+        bool made;
+    } cases[] = {
+        {"filleted floor", 1, false, 1, true},
+        {"profile flag off", 0, false, 1, false},
+        {"two floor faces", 1, true, 1, false},
+        // Without a uniform draft the top sheet is not a copy of the bottom one: neither is kept.
+        {"no uniform draft", 1, false, 0, false},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketMapper mapper;
+        FilletedRecord r;
+        MakeRecord(r);
+        mapper.ClassifyPocketBlends(r.blends, &r.record);
+        r.record.m_pocketIntC = c.profileFlag;
+        if (c.secondFloor) r.record.m_cefFaces.Add(r.part.top);
+        r.record.m_axis[2] = -1.0;
+        r.record.m_bottomCentroid = QVPosition(5, 5, 5);
+        r.record.m_topCentroid = QVPosition(5, 5, 10);
+        r.record.m_draftType = c.draftType;
+        CMfgFeatureFactory factory;
+        std::unique_ptr<CMfgFeature> feature(factory.CreateFeature(4, nullptr));
+        auto* pocket = dynamic_cast<CMfgMillingFeature*>(feature.get());
+        mapper.CompleteFeatureProfiles(&r.record, pocket);
+        EXPECT_EQ(r.record.m_bottomBody, 0) << c.name;
+        EXPECT_EQ(r.record.m_topBody, 0) << c.name;
+        ASSERT_EQ(pocket->GetBottomProfileSheet() != 0, c.made) << c.name;
+        if (!c.made) {
+            EXPECT_EQ(pocket->GetTopProfileSheet(), 0) << c.name;
+            continue;
+        }
+        // The floor outline pushed out to the walls: each wall's line at the wall plane, joined to
+        // the floor fillets' spring ends, all in the floor plane; the top sheet the same at the top.
+        for (int side = 0; side < 2; ++side) {
+            const int sheet = side == 0 ? pocket->GetBottomProfileSheet() : pocket->GetTopProfileSheet();
+            ASSERT_NE(sheet, 0) << side;
+            QVTagList edges;
+            QVBody(sheet).GetAllEdges(edges);
+            EXPECT_EQ(edges.GetCount(), 12) << side;
+            double xmin = 1e9, xmax = -1e9;
+            for (int i = 0; i < edges.GetCount(); ++i) {
+                const QVPosition a = GetEdgeStartPos(QVEdge(edges[i]));
+                EXPECT_NEAR(a.z(), side == 0 ? 5.0 : 10.0, 1e-9);
+                xmin = std::min(xmin, a.x());
+                xmax = std::max(xmax, a.x());
+            }
+            EXPECT_NEAR(xmin, 5.0, 1e-9);
+            EXPECT_NEAR(xmax, 15.0, 1e-9);
+            AQVOrderedMap<int, int> map;
+            if (side == 0) {
+                pocket->GetBottomProfile(map);
+            } else {
+                pocket->GetTopProfile(map);
+            }
+            // The four wall lines stand for the floor fillets.
+            EXPECT_EQ(map.GetCount(), 4) << side;
+            auto pos = map.GetStartPosition();
+            while (pos) {
+                int edge = 0, face = 0;
+                map.GetNextAssoc(pos, edge, face);
+                EXPECT_NE(std::find(r.floorFillets.begin(), r.floorFillets.end(), face), r.floorFillets.end());
+            }
+        }
+        EXPECT_NE(pocket->GetBottomShape(), nullptr);
+        EXPECT_NE(pocket->GetTopShape(), nullptr);
     }
 }
