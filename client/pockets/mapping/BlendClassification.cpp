@@ -24,13 +24,16 @@ int BlendFace(CflFeature* blend) {
 
 AQVList<int> SupportFaces(CflFeature* blend) {
     AQVList<int> faces;
-    if (!blend || !blend->GetData()) return faces;
+    if (!blend || !blend->GetData())
+        return faces;
     faces.AddAllUnique(blend->GetData()->GetSide1Faces());
     faces.AddAllUnique(blend->GetData()->GetSide2Faces());
     return faces;
 }
 
-int Sense(CflFeature* blend) { return blend && blend->GetGeom() ? blend->GetGeom()->GetAngleType() : 0; }
+int Sense(CflFeature* blend) {
+    return blend && blend->GetGeom() ? blend->GetGeom()->GetAngleType() : 0;
+}
 
 int ConvexityBetween(int face, int other) {
     const QVCoEdge coedge = GetCoEdgeBetweenFaces(QVFace(face), QVFace(other), nullptr);
@@ -64,9 +67,11 @@ void DropBlendsOnEndFaces(AQVList<int>& faces, AQVList<CflFeature*>& features, c
     for (int i = features.GetCount() - 1; i >= 0; --i) {
         CflFeature* blend = features[i];
         const int face = BlendFace(blend);
-        if (!faces.Find(face)) continue;
+        if (!faces.Find(face))
+            continue;
         const AQVList<int> supports = SupportFaces(blend);
-        if (supports.GetCount() == 0 || !ends.ContainsAll(supports)) continue;
+        if (supports.GetCount() == 0 || !ends.ContainsAll(supports))
+            continue;
         features.remove(i);
         faces.Remove(face);
     }
@@ -84,7 +89,8 @@ int CMfgMcPocketMapper::IsThroughSideBlend(const AQVList<int>& bottomFaces, cons
         const QVCoEdge coedge(outer[i]);
         const int s = coedge.GetAdjacentFace().GetTag();
         if (supports.Find(s)) {
-            if (!walls.Find(s)) continue;
+            if (!walls.Find(s))
+                continue;
             const int n = coedge.GetConvexity();
             if ((planar && (n == 0 || n == 2)) || n == 2 || n == 3) {
                 wallSupport = s;
@@ -98,23 +104,28 @@ int CMfgMcPocketMapper::IsThroughSideBlend(const AQVList<int>& bottomFaces, cons
             secondEnd = 1;
         }
     }
-    if (!(found && firstEnd && secondEnd)) return 0;
+    if (!(found && firstEnd && secondEnd))
+        return 0;
     supports.Remove(wallSupport);
-    if (supports.GetCount() > 0) otherSupport = supports[0];
+    if (supports.GetCount() > 0)
+        otherSupport = supports[0];
     return 1;
 }
 
-void CMfgMcPocketMapper::IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend,
-                                                int& flag) {
-    if (!blend || !blend->GetData()) return;
+void CMfgMcPocketMapper::IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf,
+                                                CflFeature* blend, int& flag) {
+    if (!blend || !blend->GetData())
+        return;
     AQVList<int> cross;
     cross.AddAllUnique(blend->GetData()->GetFourthIdListFaces());
     for (int i = 0; i < cross.GetCount() && flag == 0; ++i) {
-        if (!walls.Find(cross[i])) continue;
+        if (!walls.Find(cross[i]))
+            continue;
         const QVTagList outer = OuterCoEdges(BlendFace(blend));
         for (int c = 0; c < outer.GetCount(); ++c) {
             const QVCoEdge coedge(outer[c]);
-            if (GetEdgeCurveKind(coedge.GetEdge()) != 0) continue;
+            if (GetEdgeCurveKind(coedge.GetEdge()) != 0)
+                continue;
             if (csf.Find(coedge.GetAdjacentFace().GetTag()) && blend->GetType() == 1 && Sense(blend) == 2) {
                 flag = 1;
                 break;
@@ -124,7 +135,8 @@ void CMfgMcPocketMapper::IsSideBlendByCrossFace(const AQVList<int>& walls, const
 }
 
 void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record) {
-    if (!record || blends.GetCount() == 0) return;
+    if (!record || blends.GetCount() == 0)
+        return;
     const AQVList<int> ids5 = record->m_faceIds5, ids6 = record->m_faceIds6;
     const AQVList<int> csf = record->m_csfFaces, ssf = record->m_ssfFaces, vsf = record->m_vsfFaces,
                        sef = record->m_sefFaces;
@@ -138,13 +150,15 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
     // Phase 1: bottom blends against the FaceIds5 faces, top blends against the FaceIds6 faces.
     for (int i = 0; i < blends.GetCount(); ++i) {
         CflFeature* x = blends[i];
-        if (!x) continue;
+        if (!x)
+            continue;
         const int p = BlendFace(x);
         const AQVList<int> supports = SupportFaces(x);
         const int sense = Sense(x);
         int bottom = 0;
         for (int s = 0; s < supports.GetCount() && !bottom; ++s) {
-            if (!ids5.Find(supports[s])) continue;
+            if (!ids5.Find(supports[s]))
+                continue;
             const int n = ConvexityBetween(p, supports[s]);
             if (((n == 1 || n == 3) && sense == 1) || ((n == 0 || n == 2) && sense == 2) || m_bodySense == 0)
                 bottom = 1;
@@ -155,12 +169,12 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
             continue;
         }
         bool onTop = false;
-        for (int s = 0; s < supports.GetCount() && !onTop; ++s) onTop = ids6.Find(supports[s]) != 0;
+        for (int s = 0; s < supports.GetCount() && !onTop; ++s)
+            onTop = ids6.Find(supports[s]) != 0;
         bool top = false;
         if (onTop) {
             const AQVList<int>& cross = x->GetData()->GetFourthIdList();
-            top = cross.GetCount() == 0 ||
-                  !c.bottomFaces.Find(QVCoEdge(cross[0]).GetAdjacentFace().GetTag());
+            top = cross.GetCount() == 0 || !c.bottomFaces.Find(QVCoEdge(cross[0]).GetAdjacentFace().GetTag());
         }
         if (top) {
             c.topFaces.AddUnique(p);
@@ -177,7 +191,8 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
         const AQVList<int> neighbours = tops[t]->GetData()->GetFourthIdListFaces();
         for (int r = 0; r < neighbours.GetCount(); ++r) {
             int k = 0;
-            if (c.otherFaces.Find(neighbours[r], &k)) c.MoveOther(k, c.topFaces, c.top);
+            if (c.otherFaces.Find(neighbours[r], &k))
+                c.MoveOther(k, c.topFaces, c.top);
         }
     }
 
@@ -188,12 +203,16 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
         const AQVList<int> neighbours = bottoms[t]->GetData()->GetFourthIdListFaces();
         for (int r = 0; r < neighbours.GetCount(); ++r) {
             int k = 0;
-            if (!c.otherFaces.Find(neighbours[r], &k)) continue;
+            if (!c.otherFaces.Find(neighbours[r], &k))
+                continue;
             CflFeature* y = c.other[k];
-            if (!y) continue;
+            if (!y)
+                continue;
             if (record->m_volumeType != 2) {
-                if (s == 2 && y->GetTopologicalType() != 2) continue;
-                if (y->GetType() == 2 && y->GetTopologicalType() == 1) continue;
+                if (s == 2 && y->GetTopologicalType() != 2)
+                    continue;
+                if (y->GetType() == 2 && y->GetTopologicalType() == 1)
+                    continue;
             }
             c.MoveOther(k, c.bottomFaces, c.bottom);
         }
@@ -202,24 +221,30 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
     // Phase 4: side blends among the other blends.
     for (int k = 0; k < c.other.GetCount(); ++k) {
         CflFeature* x = c.other[k];
-        if (!x || !x->GetData()) continue;
+        if (!x || !x->GetData())
+            continue;
         const int p = c.otherFaces[k];
         const AQVList<int> supports = SupportFaces(x);
         const AQVList<int> e = x->GetData()->GetSide1Faces(), d = x->GetData()->GetSide2Faces();
-        if (e.GetCount() == 0 && d.GetCount() == 0) continue;
+        if (e.GetCount() == 0 && d.GetCount() == 0)
+            continue;
         auto sideFlag = [&](const AQVList<int>& faces) {
             int flag = faces.GetCount() == 0 ? 1 : 0;
             for (int i = 0; i < faces.GetCount(); ++i) {
                 const int s = faces[i];
-                if (walls.Find(s)) return 1;
+                if (walls.Find(s))
+                    return 1;
                 if ((record->m_endType == 3 && ssf.GetCount() == 0) || record->m_pocketKind == 7) {
                     AQVList<int> through = csf;
-                    for (int v = 0; v < vsf.GetCount(); ++v) through.Add(vsf[v]);
-                    for (int v = 0; v < c.sideFaces.GetCount(); ++v) through.Add(c.sideFaces[v]);
+                    for (int v = 0; v < vsf.GetCount(); ++v)
+                        through.Add(vsf[v]);
+                    for (int v = 0; v < c.sideFaces.GetCount(); ++v)
+                        through.Add(c.sideFaces[v]);
                     int q = 0;
                     const int r = IsThroughSideBlend(c.bottomFaces, c.topFaces, sef, through, supports, p, q);
                     if (r == 1 && record->m_endType == 3) {
-                        if (q) record->m_ssfFaces.AddUnique(q);
+                        if (q)
+                            record->m_ssfFaces.AddUnique(q);
                         flag = 1;
                     } else if (r == 0) {
                         flag = 0;
@@ -231,7 +256,8 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
             return flag;
         };
         int side = sideFlag(e) && sideFlag(d) ? 1 : 0;
-        if (side == 0) IsSideBlendByCrossFace(walls, record->m_csfFaces, x, side);
+        if (side == 0)
+            IsSideBlendByCrossFace(walls, record->m_csfFaces, x, side);
         if (side == 1) {
             c.sideFaces.AddUnique(p);
             record->m_csfFaces.Remove(p);
@@ -245,7 +271,8 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
 
     // Phase 5.
     if (c.otherFaces.GetCount() > 0)
-        ClassifyRemainingBlends(c.bottomFaces, c.otherFaces, c.topFaces, c.sideFaces, c.other, c.bottom, c.top);
+        ClassifyRemainingBlends(c.bottomFaces, c.otherFaces, c.topFaces, c.sideFaces, c.other, c.bottom,
+                                c.top);
 
     // Phase 6: write-back, without the blends that only rest on end faces.
     AQVList<int> ends = ssf;
@@ -264,7 +291,8 @@ void CMfgMcPocketMapper::ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgM
     for (int i = 0; i < blends.GetCount(); ++i) {
         CflFeature* x = blends[i];
         const int p = BlendFace(x);
-        if (!x || c.bottomFaces.Find(p) || c.topFaces.Find(p) || c.sideFaces.Find(p)) continue;
+        if (!x || c.bottomFaces.Find(p) || c.topFaces.Find(p) || c.sideFaces.Find(p))
+            continue;
         record->m_otherBlendFaces.Add(p);
         record->m_extraFillets.Add(x);
     }
@@ -278,7 +306,8 @@ void CMfgMcPocketMapper::ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVL
     GeomUtil util;
     for (int k = 0; k < otherFeatures.GetCount(); ++k) {
         CflFeature* x = otherFeatures[k];
-        if (!x) continue;
+        if (!x)
+            continue;
         const bool chamfer = x->GetType() == 2;
         const int p = otherFaces[k];
         const AQVList<int> supports = SupportFaces(x);
@@ -301,7 +330,8 @@ void CMfgMcPocketMapper::ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVL
                 int kindG = 7;
                 double major = 0.0, minor = 0.0;
                 GetFaceSurfaceData(QVFace(g), kindG, approx, point, axis, major, minor);
-                if (kindG == 3 && !(std::fabs(radius - major) < 1e-8 || std::fabs(radius - minor) < 1e-8)) continue;
+                if (kindG == 3 && !(std::fabs(radius - major) < 1e-8 || std::fabs(radius - minor) < 1e-8))
+                    continue;
             }
             if (bottomFaces.Find(g)) {
                 ++nb;
@@ -315,18 +345,22 @@ void CMfgMcPocketMapper::ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVL
         }
         const bool smoothB = util.AnyCoEdgeSmooth(bottomCoEdges) != 0;
         const bool smoothT = util.AnyCoEdgeSmooth(topCoEdges) != 0;
-        const bool loose = supports.GetCount() == 0 || x->GetTopologicalType() == 2 || loopNeighbours.GetCount() == 3;
+        const bool loose =
+            supports.GetCount() == 0 || x->GetTopologicalType() == 2 || loopNeighbours.GetCount() == 3;
         int decided = 0; // 1 bottom, 2 top
         if (nb + ns == n || bottomCoEdges.GetCount() >= 2) {
-            if (smoothB || chamfer) decided = 1;
+            if (smoothB || chamfer)
+                decided = 1;
         } else if (ns + nt == n || topCoEdges.GetCount() >= 2) {
-            if (smoothT || chamfer) decided = 2;
+            if (smoothT || chamfer)
+                decided = 2;
         } else if (nt == 1 && ns == 1 && loose) {
             decided = 2;
         } else if (nb == 1 && ns == 1 && loose) {
             decided = 1;
         }
-        if (decided == 0) continue;
+        if (decided == 0)
+            continue;
         (decided == 1 ? bottomFaces : topFaces).AddUnique(p);
         (decided == 1 ? bottomFeatures : topFeatures).Add(x);
         otherFaces.remove(k);

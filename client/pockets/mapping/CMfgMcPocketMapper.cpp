@@ -29,10 +29,12 @@ void DeleteFeatureList(CMfgPtrList& features) {
     AQVList<CMfgFeature*> unique;
     for (auto pos = features.GetHeadPosition(); pos;) {
         auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
-        if (feature) unique.AddUnique(feature);
+        if (feature)
+            unique.AddUnique(feature);
     }
     features.RemoveAll();
-    for (int i = 0; i < unique.GetCount(); ++i) delete unique[i];
+    for (int i = 0; i < unique.GetCount(); ++i)
+        delete unique[i];
 }
 
 } // namespace
@@ -62,11 +64,13 @@ void CMfgMcPocketMapper::ReleaseRecordMap() {
         CMfgFeature* feature = nullptr;
         CMfgMcPocketInfo* record = nullptr;
         recordMap.GetNextAssoc(pos, feature, record);
-        if (record) records.AddUnique(record);
+        if (record)
+            records.AddUnique(record);
     }
     recordMap.RemoveAll();
     replacementMap.RemoveAll();
-    for (int i = 0; i < records.GetCount(); ++i) delete records[i];
+    for (int i = 0; i < records.GetCount(); ++i)
+        delete records[i];
 }
 
 void CMfgMcPocketMapper::StoreRunSettings(const McPocketRecognitionSettings& settings, CMfgProcess* process) {
@@ -86,18 +90,19 @@ int CMfgMcPocketMapper::MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList
 int CMfgMcPocketMapper::MapFacesWithOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features,
                                             int* outBody, CMfgMappingContext* context,
                                             CMfgRecognitionOptions options) {
-    return RunEntry(McPocketMappingEntry::Faces, &faces, workBody, features, outBody, context, &options, 0, 0);
+    return RunEntry(McPocketMappingEntry::Faces, &faces, workBody, features, outBody, context, &options, 0,
+                    0);
 }
 
 int CMfgMcPocketMapper::MapFacesWithStepOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features,
                                                 int* outBody, CMfgMappingContext* context,
                                                 CMfgRecognitionOptions options, int stepA, int stepB) {
-    return RunEntry(McPocketMappingEntry::StepFaces, &faces, workBody, features, outBody, context, &options, stepA,
-                    stepB);
+    return RunEntry(McPocketMappingEntry::StepFaces, &faces, workBody, features, outBody, context, &options,
+                    stepA, stepB);
 }
 
-int CMfgMcPocketMapper::FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options, int stepA,
-                                        int stepB, McPocketRecognitionSettings& settings,
+int CMfgMcPocketMapper::FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options,
+                                        int stepA, int stepB, McPocketRecognitionSettings& settings,
                                         QVVector& direction) const {
     const bool body = entry == McPocketMappingEntry::Body;
     const bool local = entry == McPocketMappingEntry::Local;
@@ -116,13 +121,16 @@ int CMfgMcPocketMapper::FillRunSettings(McPocketMappingEntry entry, const CMfgRe
         settings.SetMultilevelBlind(overhangs);
         settings.SetMultilevelThrough(overhangs);
     }
-    if (faces) settings.SetCAxisFeatures(options.GetRecognizeCAxisFeatures() != 0 ? 1 : 0);
+    if (faces)
+        settings.SetCAxisFeatures(options.GetRecognizeCAxisFeatures() != 0 ? 1 : 0);
     if (step) {
         const int k = mill.GetSteppedPocketAsIsland();
         if (k != 0) {
             settings.SetSteppedPocketAsIsland(k);
-            if (stepA != 0) settings.SetSteppedPocketFlag2(stepA);
-            if (stepB != 0) settings.SetSteppedPocketFlag3(stepB);
+            if (stepA != 0)
+                settings.SetSteppedPocketFlag2(stepA);
+            if (stepB != 0)
+                settings.SetSteppedPocketFlag3(stepB);
         }
         settings.SetAngleTolerance(0.0);
     }
@@ -135,7 +143,8 @@ int CMfgMcPocketMapper::FillRunSettings(McPocketMappingEntry entry, const CMfgRe
     }
     settings.SetIgnoreOtherClueDirections(mill.GetIgnoreOtherClueDirections());
     settings.SetGenericProtrusions(mill.GetGenericProtrusions());
-    if (!body) settings.SetMillTurnFlats(mill.GetMillTurnFlats());
+    if (!body)
+        settings.SetMillTurnFlats(mill.GetMillTurnFlats());
     if (body || local) {
         settings.SetProfileMerging(mill.GetProfileMerging());
         settings.SetNonUniformDraftAngle(mill.GetNonUniformDraftAngle());
@@ -165,7 +174,8 @@ int CMfgMcPocketMapper::FillRunSettings(McPocketMappingEntry entry, const CMfgRe
     const QVUnitVector setup(x, y, z);
     direction = setup;
     const int useDirection = (!(setup == QVNullUnitVector) && options.GetSetupDirectionSwitch() == 0) ? 1 : 0;
-    if (useDirection) settings.SetMachiningDirection(setup);
+    if (useDirection)
+        settings.SetMachiningDirection(setup);
     return useDirection;
 }
 
@@ -177,13 +187,17 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     const bool faceEntry = entry == McPocketMappingEntry::Faces || entry == McPocketMappingEntry::StepFaces;
 
     // 1-2: the context, the process link and the options.
-    if (!context) return 0;
-    if (body && !m_automaticProcess) return 0;
+    if (!context)
+        return 0;
+    if (body && !m_automaticProcess)
+        return 0;
     const int bodyTag = workBody ? *workBody : 0;
-    if (outBody) *outBody = bodyTag;
+    if (outBody)
+        *outBody = bodyTag;
     lastBodyTag = bodyTag;
     mappingContext = context;
-    if (local && !m_localProcess) return 0;
+    if (local && !m_localProcess)
+        return 0;
     CMfgRecognitionOptions options;
     if (given) {
         options = *given;
@@ -192,7 +206,8 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     }
     // 3-4: the working tag map and the body.
     const CMfgFaceMap tagMap = context->GetFaceMap();
-    if (bodyTag == 0) return 0;
+    if (bodyTag == 0)
+        return 0;
     // Every run starts afresh: the features of an earlier run belong to its caller already, and the
     // step pass and slot alternatives are on unless this run uses a setup direction.
     mappedFeatures.RemoveAll();
@@ -201,7 +216,8 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     stepPassSwitch = 1;
 
     // 5-7: the run settings and the setup direction.
-    if (faceEntry) filletedPocketMode = 1;
+    if (faceEntry)
+        filletedPocketMode = 1;
     McPocketRecognitionSettings settings;
     QVVector direction;
     const int useDirection = FillRunSettings(entry, options, stepA, stepB, settings, direction);
@@ -215,12 +231,14 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     const bool progress = entry != McPocketMappingEntry::StepFaces;
     if (progress) {
         aqv_set_continue_flag(1);
-        if (ReportPocketProgress(kMcPocketProgressStart, 0.0) == 0) return 0;
+        if (ReportPocketProgress(kMcPocketProgressStart, 0.0) == 0)
+            return 0;
     }
 
     // 9: a whole-body run keeps the chamfer/fillet face marks on the body for the mapping flow; the
     // pipeline puts its switch back after that one run.
-    if (body) g_removeCflFaceMarks = 0;
+    if (body)
+        g_removeCflFaceMarks = 0;
 
     // 10: the face list growth.
     if (faces && !useDirection &&
@@ -250,8 +268,10 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     g_removeCflFaceMarks = 1;
 
     // 12-13.
-    if (progress) ReportPocketProgress(kMcPocketProgressEnd, 100.0);
-    if (body) StoreRunSettings(settings, m_automaticProcess);
+    if (progress)
+        ReportPocketProgress(kMcPocketProgressEnd, 100.0);
+    if (body)
+        StoreRunSettings(settings, m_automaticProcess);
 
     // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found.
     const int mapped = MapClusters(clusters, mappedFeatures);
@@ -262,8 +282,10 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     }
 
     // 15-17.
-    if (mappedFeatures.IsEmpty()) return 0;
-    if (body || local) context->TranslateFeatureList(tagMap, mappedFeatures);
+    if (mappedFeatures.IsEmpty())
+        return 0;
+    if (body || local)
+        context->TranslateFeatureList(tagMap, mappedFeatures);
     features.AddTailList(&mappedFeatures);
     return 1;
 }

@@ -60,7 +60,8 @@ public:
     int MapFacesWithOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
                             CMfgMappingContext* context, CMfgRecognitionOptions options);
     int MapFacesWithStepOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
-                                CMfgMappingContext* context, CMfgRecognitionOptions options, int stepA, int stepB);
+                                CMfgMappingContext* context, CMfgRecognitionOptions options, int stepA,
+                                int stepB);
 
     void SetFilletedPocketMode(int mode) { filletedPocketMode = mode; }
     int GetFilletedPocketMode() const { return filletedPocketMode; }
@@ -83,8 +84,8 @@ public:
     // Fills settings from the options as the entry passes them on (the defaults first, then the
     // entry's own subset) and gives the setup direction; 1 when the run uses it (a direction other
     // than the null one with "Use Setup As &Filter" off), which also sets machiningDirection.
-    int FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options, int stepA, int stepB,
-                        McPocketRecognitionSettings& settings, QVVector& direction) const;
+    int FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options, int stepA,
+                        int stepB, McPocketRecognitionSettings& settings, QVVector& direction) const;
     // The face list growth of the face entries (selection kind 0, and kinds 1 and 2).
     static void ExpandPickedFacesByEnclosure(AQVList<int>& faces);
     static void ExpandPickedFacesByConcaveEdges(AQVList<int>& faces);
@@ -133,10 +134,12 @@ public:
     void SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
     void AssignPocketBlends(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
     void RefinePocketInfo(int& blindFlag, CMfgMcPocketInfo* record);
-    void SetPocketInfoProfileSheets(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void SetPocketInfoProfileSheets(int kind, int& blindFlag, QVMcPocketFeature* pocket,
+                                    CMfgMcPocketInfo* record);
     void SetSweptProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
     void SetThroughProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
-    void AlignProfilePositions(const QVVector& direction, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void AlignProfilePositions(const QVVector& direction, QVMcPocketFeature* pocket,
+                               CMfgMcPocketInfo* record);
 
     // ---- Record merging ----
     void MergeClusterPocketInfos(McPocketInfoList& records);
@@ -144,7 +147,8 @@ public:
     int BottomBlendFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
     int SideFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
     int EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
-    void GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates, McPocketInfoList& group);
+    void GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates,
+                                    McPocketInfoList& group);
     void CopyPocketInfoFaces(CMfgMcPocketInfo* source, CMfgMcPocketInfo* target);
     void AddPocketInfoFaces(CMfgMcPocketInfo* target, CMfgMcPocketInfo* source);
     void TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfgMcPocketInfo* survivor);
@@ -162,8 +166,10 @@ public:
     // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
     // and a top (or SEF) face; otherSupport then receives the first support face left.
     int IsThroughSideBlend(const AQVList<int>& bottomFaces, const AQVList<int>& topFaces, AQVList<int> sef,
-                           const AQVList<int>& walls, AQVList<int> supports, int blendFace, int& otherSupport);
-    void IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend, int& flag);
+                           const AQVList<int>& walls, AQVList<int> supports, int blendFace,
+                           int& otherSupport);
+    void IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend,
+                                int& flag);
     void ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVList<int>& otherFaces, AQVList<int>& topFaces,
                                  const AQVList<int>& sideFaces, AQVList<CflFeature*>& otherFeatures,
                                  AQVList<CflFeature*>& bottomFeatures, AQVList<CflFeature*>& topFeatures);
@@ -185,7 +191,8 @@ public:
     // 1 when outline is not empty afterwards.
     int BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide, int floorFace,
                          QVTagList& outline, AQVList<int>& cornerLines);
-    void ConnectSpringEnds(const QVPosition projectedEnds[2], const QVPosition springEnds[2], QVTagList& outline);
+    void ConnectSpringEnds(const QVPosition projectedEnds[2], const QVPosition springEnds[2],
+                           QVTagList& outline);
     // The single edge of a new line wire body; 0 with ok 0 when none was made.
     int MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok);
     static void RemoveCoincidentEdgePairs(QVTagList& edges);

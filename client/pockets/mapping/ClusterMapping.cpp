@@ -31,7 +31,8 @@ void SwapShapes(CMfgMillingFeature* feature) {
 } // namespace
 
 int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgPtrList& features) {
-    if (clusters.GetCount() == 0) return 1;
+    if (clusters.GetCount() == 0)
+        return 1;
     McPocketInfoList records;
     CollectPocketInfos(clusters, records);
     DropOverlappedRecords(records);
@@ -47,9 +48,11 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
             while (pos) {
                 CMfgMcPocketInfo* value = nullptr;
                 recordMap.GetNextAssoc(pos, owner, value);
-                if (value == record) kept = true;
+                if (value == record)
+                    kept = true;
             }
-            if (!kept) delete record;
+            if (!kept)
+                delete record;
         }
         records.RemoveAll();
         ReleaseRecordMap();
@@ -57,13 +60,15 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
         int index = 0;
         for (auto pos = features.GetHeadPosition(); pos; ++index) {
             auto* feature = static_cast<CMfgFeature*>(features.GetNext(pos));
-            if (index >= start && feature) made.AddUnique(feature);
+            if (index >= start && feature)
+                made.AddUnique(feature);
         }
         while (features.GetCount() > start) {
             auto tail = features.GetTailPosition();
             features.RemoveAt(tail);
         }
-        for (int i = 0; i < made.GetCount(); ++i) delete made[i];
+        for (int i = 0; i < made.GetCount(); ++i)
+            delete made[i];
         return 0;
     }
     records.RemoveAll();
@@ -74,7 +79,8 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
     CMfgPtrList merged;
     MergeParallelThroughSlots(features, merged);
     ReleaseRecordMap();
-    if (!merged.IsEmpty()) features.AddTailList(&merged);
+    if (!merged.IsEmpty())
+        features.AddTailList(&merged);
     return 1;
 }
 
@@ -82,7 +88,8 @@ void CMfgMcPocketMapper::SplitOverlapCandidates(const McPocketInfoList& records,
                                                 McPocketInfoList& marked) {
     for (int i = 0; i < records.GetCount(); ++i) {
         CMfgMcPocketInfo* record = records[i];
-        if (!record) continue;
+        if (!record)
+            continue;
         if (record->m_pocketKind == 2 && record->m_ssfFaces.GetCount() == 0) {
             slotLike.Add(record);
         } else if (record->m_pocketIntE == 1) {
@@ -92,19 +99,23 @@ void CMfgMcPocketMapper::SplitOverlapCandidates(const McPocketInfoList& records,
 }
 
 void CMfgMcPocketMapper::DropOverlappedRecords(McPocketInfoList& records) {
-    if (records.GetCount() == 0) return;
+    if (records.GetCount() == 0)
+        return;
     McPocketInfoList slotLike, marked, dropped;
     SplitOverlapCandidates(records, slotLike, marked);
-    if (slotLike.GetCount() == 0 || marked.GetCount() == 0) return;
+    if (slotLike.GetCount() == 0 || marked.GetCount() == 0)
+        return;
     QVFaceUtil util;
     for (int i = 0; i < marked.GetCount(); ++i) {
         const AQVList<int> facesM = WallAndSideBlendFaces(marked[i]);
         for (int j = 0; j < slotLike.GetCount(); ++j) {
             CMfgMcPocketInfo* s = slotLike[j];
-            if (dropped.Find(s)) continue;
+            if (dropped.Find(s))
+                continue;
             AQVList<int> common;
             util.KeepFacesInList(facesM, WallAndSideBlendFaces(s), common);
-            if (common.GetCount() == 0) continue;
+            if (common.GetCount() == 0)
+                continue;
             records.Remove(s);
             dropped.AddUnique(s);
         }
@@ -113,13 +124,15 @@ void CMfgMcPocketMapper::DropOverlappedRecords(McPocketInfoList& records) {
 }
 
 int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& features) {
-    if (records.GetCount() == 0) return 0;
+    if (records.GetCount() == 0)
+        return 0;
     // Records leave the list as the loop settles them, so that what stays behind on a failure
     // is exactly what nobody owns yet.
     while (records.GetCount() > 0) {
         CMfgMcPocketInfo* r = records[0];
         records.remove(0);
-        if (!r) continue;
+        if (!r)
+            continue;
         CMfgFeature* feature = nullptr;
         if (CreateRecordFeature(r, feature) == 0) {
             delete r;
@@ -141,16 +154,20 @@ int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& f
         int reject = 1;
         CMfgPtrList chain;
         SlotChainRejectTest(feature, r, chain, reject);
-        if (reject == 1) EndFaceEdgeRejectTest(r, reject);
-        if (reject == 0) ProjectedEndRejectTest(r, reject);
-        if (reject == 1) ChainWallRejectTest(chain, reject);
+        if (reject == 1)
+            EndFaceEdgeRejectTest(r, reject);
+        if (reject == 0)
+            ProjectedEndRejectTest(r, reject);
+        if (reject == 1)
+            ChainWallRejectTest(chain, reject);
         if (reject == 1) {
             delete feature;
             delete r;
             continue;
         }
         BuildAndTransferProfileSheets(feature, r);
-        if (r->m_endType == 3) FlipThroughFeature(feature);
+        if (r->m_endType == 3)
+            FlipThroughFeature(feature);
         recordMap.SetAt(feature, r);
         features.AddTail(feature);
         CompleteFeatureProfiles(r, feature);
@@ -160,7 +177,8 @@ int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& f
 
 void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMfgMcPocketInfo* r) {
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
-    if (!milling || !r) return;
+    if (!milling || !r)
+        return;
     CompleteProfileSheets(r, r->m_axisClass, 1);
     auto handOver = [&](bool crossed) {
         if (!crossed) {
@@ -181,8 +199,10 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
     };
     handOver(r->m_pocketKind == 4 || r->m_pocketIntE == 1);
     if (r->m_volumeType == 4) {
-        if (feature->GetType() == 6) milling->SetThroughSlotContour(r->m_sketch);
-        if (ProfilePositionsAlongAxis(r) == 0) handOver(true);
+        if (feature->GetType() == 6)
+            milling->SetThroughSlotContour(r->m_sketch);
+        if (ProfilePositionsAlongAxis(r) == 0)
+            handOver(true);
         if (feature->GetType() == 4) {
             milling->SetVolumeType(1);
             milling->SetSubType(0);
@@ -192,7 +212,8 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
     // of it, so that releasing the clusters does not delete the feature's sheet.
     if (r->m_pocket) {
         int& pocketSheet = r->m_pocket->GetBodyTagRef();
-        if (pocketSheet != 0 && (pocketSheet == r->m_topBody || pocketSheet == r->m_bottomBody)) pocketSheet = 0;
+        if (pocketSheet != 0 && (pocketSheet == r->m_topBody || pocketSheet == r->m_bottomBody))
+            pocketSheet = 0;
     }
     r->m_topBody = 0;
     r->m_bottomBody = 0;
@@ -201,11 +222,13 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
 }
 
 int CMfgMcPocketMapper::ProfilePositionsAlongAxis(CMfgMcPocketInfo* r) {
-    if (!r) return 0;
+    if (!r)
+        return 0;
     const QVVector d = normalise(QVVector(r->m_bottomCentroid.x() - r->m_topCentroid.x(),
                                           r->m_bottomCentroid.y() - r->m_topCentroid.y(),
                                           r->m_bottomCentroid.z() - r->m_topCentroid.z()));
-    if (parallel(d, QVVector(r->m_axis[0], r->m_axis[1], r->m_axis[2])) == 1) return 1;
+    if (parallel(d, QVVector(r->m_axis[0], r->m_axis[1], r->m_axis[2])) == 1)
+        return 1;
     const QVPosition top = r->m_topCentroid;
     r->m_topCentroid = r->m_bottomCentroid;
     r->m_bottomCentroid = top;
@@ -214,11 +237,13 @@ int CMfgMcPocketMapper::ProfilePositionsAlongAxis(CMfgMcPocketInfo* r) {
 
 void CMfgMcPocketMapper::FlipThroughFeature(CMfgFeature* feature) {
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
-    if (!milling) return;
+    if (!milling)
+        return;
     AQVList<int> bff, tff;
     milling->GetBFFs(bff);
     milling->GetTFFs(tff);
-    if (bff.GetCount() == 0 || tff.GetCount() != 0) return;
+    if (bff.GetCount() == 0 || tff.GetCount() != 0)
+        return;
     double dir[3] = {0.0, 0.0, 0.0};
     feature->GetDirection(dir);
     const double reversed[3] = {-dir[0], -dir[1], -dir[2]};

@@ -14,7 +14,8 @@ namespace {
 // The face across the co-edge, stepping over a smooth blend; 0 when none.
 int FaceAcross(const GeomUtil& util, const QVCoEdge& coedge) {
     const QVCoEdge across = util.GetCoEdgeAcrossSmoothEdge(coedge, 1, 0);
-    if (across.IsNull()) return 0;
+    if (across.IsNull())
+        return 0;
     return across.GetFace().GetTag();
 }
 
@@ -29,7 +30,8 @@ void CMfgMcPocketMapper::ExpandPickedFacesByEnclosure(AQVList<int>& faces) {
         GetFaceLoopEdges(QVFace(picked[i]), &outer, nullptr);
         for (int c = 0; c < outer.GetCount(); ++c) {
             const int r = FaceAcross(util, QVCoEdge(outer[c]));
-            if (r == 0 || picked.Find(r) || rejected.Find(r) || accepted.Find(r)) continue;
+            if (r == 0 || picked.Find(r) || rejected.Find(r) || accepted.Find(r))
+                continue;
             // Enclosed: some inner loop of r leads only to picked faces.
             QVTagList loops;
             GetFaceOuterInnerLoops(QVFace(r), nullptr, &loops);
@@ -42,7 +44,8 @@ void CMfgMcPocketMapper::ExpandPickedFacesByEnclosure(AQVList<int>& faces) {
                     int all = coedges.GetCount() > 0 ? 1 : 0;
                     for (int k = 0; k < coedges.GetCount() && all; ++k) {
                         const int across = FaceAcross(util, QVCoEdge(coedges[k]));
-                        if (!picked.Find(across)) all = 0;
+                        if (!picked.Find(across))
+                            all = 0;
                     }
                     enclosed = all;
                 }
@@ -79,11 +82,14 @@ void CMfgMcPocketMapper::ExpandPickedFacesByConcaveEdges(AQVList<int>& faces) {
                 } else {
                     continue;
                 }
-                if (blend->GetGeom() && blend->GetGeom()->GetAngleType() == 1) ++count;
+                if (blend->GetGeom() && blend->GetGeom()->GetAngleType() == 1)
+                    ++count;
             } else {
                 const int convexity = coedge.GetConvexity();
-                if (convexity == 1 || convexity == 3) ++count;
-                if (g) neighbours.AddUnique(g);
+                if (convexity == 1 || convexity == 3)
+                    ++count;
+                if (g)
+                    neighbours.AddUnique(g);
             }
         }
         if (count > 0) {
@@ -91,7 +97,8 @@ void CMfgMcPocketMapper::ExpandPickedFacesByConcaveEdges(AQVList<int>& faces) {
             result.AddUnique(f);
         }
     }
-    if (result.GetCount() > 0) faces = result;
+    if (result.GetCount() > 0)
+        faces = result;
 }
 
 int CMfgMcPocketMapper::WalkAdjacentFaces(QVFace& start, const AQVList<int>& candidates, AQVList<int>& walk) {
@@ -101,7 +108,8 @@ int CMfgMcPocketMapper::WalkAdjacentFaces(QVFace& start, const AQVList<int>& can
         GetFaceLoopEdges(start, &outer, nullptr);
         for (int c = 0; c < outer.GetCount() && !moved; ++c) {
             const int next = QVCoEdge(outer[c]).GetAdjacentFace().GetTag();
-            if (!candidates.Find(next) || walk.Find(next)) continue;
+            if (!candidates.Find(next) || walk.Find(next))
+                continue;
             walk.Add(next);
             start = QVFace(next);
             moved = true;

@@ -16,33 +16,40 @@
 #include "profiles/QVRegion.h"
 
 void CMfgMcPocketMapper::CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeature** feature) {
-    if (!record || !feature) return;
+    if (!record || !feature)
+        return;
     int code = 0;
     ChooseFeatureTypeCode(record, &code);
     CMfgFeatureFactory factory;
     *feature = factory.CreateFeature(code, nullptr);
-    if (!*feature) return;
+    if (!*feature)
+        return;
     CMfgMillingFeature* milling = nullptr;
     SetCategoryAndSlotType(record, &code, feature, &milling);
     CopyRecordToFeature(record, &milling);
-    if (milling && record->m_cefFaces.GetCount() == 0 && record->m_virtualBottom == 1) milling->SetEndType(5);
+    if (milling && record->m_cefFaces.GetCount() == 0 && record->m_virtualBottom == 1)
+        milling->SetEndType(5);
 }
 
 int CMfgMcPocketMapper::GetExtendSlotProfileOption() {
-    CMfgProcess* process = m_automaticProcess ? m_automaticProcess : (m_localProcess ? m_localProcess : m_millTurnProcess);
-    if (!process) return 0;
+    CMfgProcess* process =
+        m_automaticProcess ? m_automaticProcess : (m_localProcess ? m_localProcess : m_millTurnProcess);
+    if (!process)
+        return 0;
     CMfgRecognitionOptions options;
     process->GetOptions(options);
     return options.GetExtendSlotProfile();
 }
 
 void CMfgMcPocketMapper::ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* code) {
-    if (!record || !code) return;
+    if (!record || !code)
+        return;
     int wallFlag = 1;
     if (record->m_ssfFaces.GetCount() == 0 && HasSupportedBottomFillet(record) == 1)
         wallFlag = WallsClearOfBlendedEnds(record);
     AQVList<int> walls = record->m_csfFaces;
-    for (int i = 0; i < record->m_sffFaces.GetCount(); ++i) walls.Add(record->m_sffFaces[i]);
+    for (int i = 0; i < record->m_sffFaces.GetCount(); ++i)
+        walls.Add(record->m_sffFaces[i]);
 
     if (record->m_volumeType == 4) {
         AQVList<int> ring;
@@ -61,7 +68,8 @@ void CMfgMcPocketMapper::ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* co
         // The slot becomes a pocket: its SSFs leave the ring, and bottom fillets of sense 2 go.
         AQVList<int> ring;
         for (int i = 0; i < record->m_ninthFaces.GetCount(); ++i)
-            if (!record->m_ssfFaces.Find(record->m_ninthFaces[i])) ring.Add(record->m_ninthFaces[i]);
+            if (!record->m_ssfFaces.Find(record->m_ninthFaces[i]))
+                ring.Add(record->m_ninthFaces[i]);
         record->m_ninthFaces = ring;
         AQVList<int> edges;
         for (int i = 0; i < record->m_eighthIds.GetCount(); ++i) {
@@ -71,9 +79,11 @@ void CMfgMcPocketMapper::ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* co
                 QVTagList coedges;
                 GetFaceAllLoopEdges(QVFace(record->m_ssfFaces[s]), &coedges);
                 for (int c = 0; c < coedges.GetCount(); ++c)
-                    if (QVCoEdge(coedges[c]).GetEdge().GetTag() == edge) bySsf = true;
+                    if (QVCoEdge(coedges[c]).GetEdge().GetTag() == edge)
+                        bySsf = true;
             }
-            if (!bySsf) edges.Add(edge);
+            if (!bySsf)
+                edges.Add(edge);
         }
         record->m_eighthIds = edges;
         record->m_ssfFaces.RemoveAll();
@@ -92,7 +102,8 @@ void CMfgMcPocketMapper::ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* co
 }
 
 int CMfgMcPocketMapper::HasSupportedBottomFillet(CMfgMcPocketInfo* record) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     for (int i = 0; i < record->m_bottomFillets.GetCount(); ++i) {
         CflFeature* fillet = record->m_bottomFillets[i];
         if (fillet && fillet->GetTopologicalType() != 2 && fillet->GetData() &&
@@ -109,41 +120,51 @@ int CMfgMcPocketMapper::WallsClearOfBlendedEnds(CMfgMcPocketInfo* record) {
 }
 
 int CMfgMcPocketMapper::IsClosedBlindSlot(CMfgMcPocketInfo* record) {
-    if (!record || record->m_pocketIntD == 1 || record->m_endType != 1) return 0;
-    if (record->m_bffFaces.GetCount() == 0) return 0;
+    if (!record || record->m_pocketIntD == 1 || record->m_endType != 1)
+        return 0;
+    if (record->m_bffFaces.GetCount() == 0)
+        return 0;
     AQVList<int> walls;
     walls.AddAllUnique(record->m_csfFaces);
     walls.AddAllUnique(record->m_vsfFaces);
     walls.AddAllUnique(record->m_sffFaces);
-    if (walls.GetCount() < 3) return 0;
+    if (walls.GetCount() < 3)
+        return 0;
     AQVList<int> ring;
     return QVFaceUtil().CollectConnectedFaces(walls, ring) == 1 && IsEndRegionConcave(record) == 1 ? 1 : 0;
 }
 
 int CMfgMcPocketMapper::IsEndRegionConcave(CMfgMcPocketInfo* record) {
-    if (!record || record->m_cefFaces.GetCount() == 0 || record->m_bffFaces.GetCount() == 0) return 0;
+    if (!record || record->m_cefFaces.GetCount() == 0 || record->m_bffFaces.GetCount() == 0)
+        return 0;
     AQVList<int> ends = record->m_cefFaces;
     ends.AddAllUnique(record->m_bffFaces);
     QVRegion region(ends, 1);
     QVBoundary* boundary = region.GetLargestOuterBoundary();
-    if (!boundary) return 0;
+    if (!boundary)
+        return 0;
     AQVList<int> coedges;
     GetFinCoEdgeTags(*boundary, coedges);
-    if (coedges.GetCount() == 0) return 0;
+    if (coedges.GetCount() == 0)
+        return 0;
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const int convexity = QVCoEdge(coedges[i]).GetConvexity();
-        if (convexity != 1 && convexity != 3) return 0;
+        if (convexity != 1 && convexity != 3)
+            return 0;
     }
     return 1;
 }
 
 void CMfgMcPocketMapper::SetCategoryAndSlotType(CMfgMcPocketInfo* record, int* code, CMfgFeature** feature,
                                                 CMfgMillingFeature** milling) {
-    if (!record || !code || !feature || !*feature) return;
+    if (!record || !code || !feature || !*feature)
+        return;
     (*feature)->SetCategory(2);
     auto* m = dynamic_cast<CMfgMillingFeature*>(*feature);
-    if (milling) *milling = m;
-    if (!m || *code != 6) return;
+    if (milling)
+        *milling = m;
+    if (!m || *code != 6)
+        return;
     const int n = record->m_ssfFaces.GetCount();
     if (record->m_endType == 1 && n >= 2) {
         if (n > 2) {
@@ -151,7 +172,8 @@ void CMfgMcPocketMapper::SetCategoryAndSlotType(CMfgMcPocketInfo* record, int* c
         } else {
             const QVCoEdge shared =
                 GetCoEdgeBetweenFaces(QVFace(record->m_ssfFaces[0]), QVFace(record->m_ssfFaces[1]), nullptr);
-            if (!shared.IsNull()) m->SetSlotType(2);
+            if (!shared.IsNull())
+                m->SetSlotType(2);
         }
     } else if (record->m_endType == 3 || record->m_endType == 6) {
         if (record->m_teeSlot == 1) {
@@ -166,7 +188,8 @@ void CMfgMcPocketMapper::SetCategoryAndSlotType(CMfgMcPocketInfo* record, int* c
 }
 
 void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMillingFeature** milling) {
-    if (!record || !milling || !*milling) return;
+    if (!record || !milling || !*milling)
+        return;
     CMfgMillingFeature* m = *milling;
     m->SetMaxDepth(record->m_maxDepth);
     m->SetEndType(record->m_endType);
@@ -184,7 +207,8 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
     m->SetFaceIds5(record->m_faceIds5);
     m->SetFaceIds6(record->m_faceIds6);
     m->SetAxis(record->m_axis);
-    if (record->m_volumeType == 4) m->SetSubType(4);
+    if (record->m_volumeType == 4)
+        m->SetSubType(4);
     record->m_draftType = m->GetDraftType();
     record->m_subType = m->GetSubType();
     record->m_draftAngle = m->GetDraftAngle();

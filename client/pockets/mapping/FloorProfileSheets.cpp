@@ -42,7 +42,8 @@ AQVList<int> FaceEdges(int face) {
     AQVList<int> edges;
     QVTagList coedges;
     GetFaceAllLoopEdges(QVFace(face), &coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i) edges.AddUnique(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    for (int i = 0; i < coedges.GetCount(); ++i)
+        edges.AddUnique(QVCoEdge(coedges[i]).GetEdge().GetTag());
     return edges;
 }
 
@@ -50,16 +51,20 @@ AQVList<int> FaceEdges(int face) {
 
 void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature) {
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
-    if (!record || !milling) return;
+    if (!record || !milling)
+        return;
     // The general profile builder of the feature's faces is not part of this library yet; the
     // sharp floor sheet is the profile of a filleted floor.
-    if (record->m_pocketIntC == 0 || milling->GetBottomProfileSheet() != 0) return;
+    if (record->m_pocketIntC == 0 || milling->GetBottomProfileSheet() != 0)
+        return;
     int ok = BuildSharpFloorSheet(record);
-    if (ok) ok = BuildTopSheetByTranslation(record);
+    if (ok)
+        ok = BuildTopSheetByTranslation(record);
     if (!ok) {
         // Nothing reaches the feature; a sheet made on the way is deleted rather than left behind.
         for (int* sheet : {&record->m_bottomBody, &record->m_topBody}) {
-            if (*sheet != 0) QVBody(*sheet).DeleteBody();
+            if (*sheet != 0)
+                QVBody(*sheet).DeleteBody();
             *sheet = 0;
         }
         record->m_bottomEdgeFaceMap.RemoveAll();
@@ -81,7 +86,8 @@ void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgF
 }
 
 int CMfgMcPocketMapper::BuildSharpFloorSheet(CMfgMcPocketInfo* record) {
-    if (!record || record->m_cefFaces.GetCount() != 1) return 0;
+    if (!record || record->m_cefFaces.GetCount() != 1)
+        return 0;
     const int floor = record->m_cefFaces[0];
     QVTagList outline;
     AQVList<int> floorSide, wallSide, cornerLines;
@@ -91,37 +97,49 @@ int CMfgMcPocketMapper::BuildSharpFloorSheet(CMfgMcPocketInfo* record) {
         outline = QVTagList();
         QVTagList outer;
         GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
-        for (int i = 0; i < outer.GetCount(); ++i) outline.push(QVCoEdge(outer[i]).GetEdge().GetTag());
-        if (outline.GetCount() == 0) return 0;
+        for (int i = 0; i < outer.GetCount(); ++i)
+            outline.push(QVCoEdge(outer[i]).GetEdge().GetTag());
+        if (outline.GetCount() == 0)
+            return 0;
     } else {
-        if (floorSide.GetCount() == 0 || wallSide.GetCount() == 0) return 0;
-        if (AllCoEdgesStraight(wallSide) != 1) return 0;
+        if (floorSide.GetCount() == 0 || wallSide.GetCount() == 0)
+            return 0;
+        if (AllCoEdgesStraight(wallSide) != 1)
+            return 0;
         QVTagList corners;
-        if (BuildCornerEdges(wallSide, floorSide, floor, corners, cornerLines) != 1 || corners.GetCount() == 0) return 0;
+        if (BuildCornerEdges(wallSide, floorSide, floor, corners, cornerLines) != 1 ||
+            corners.GetCount() == 0)
+            return 0;
         RemoveCoincidentEdgePairs(corners);
         outline.PushAll(corners);
     }
     const QVUnitVector normal = QVFace(floor).GetPlaneNormal();
     QVModelOps ops;
     const QVBody sheet = ops.MakeSheetFromEdges(outline, nullptr, 0, normal, 0);
-    if (sheet.IsNull()) return 0;
+    if (sheet.IsNull())
+        return 0;
     record->m_bottomBody = sheet.GetTag();
     return MapFloorSheetEdgesToFaces(record, wallSide, cornerLines);
 }
 
-void CMfgMcPocketMapper::SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTagList& outline, AQVList<int>& floorSide,
-                                                 AQVList<int>& wallSide, int& allConvex) {
-    if (!record || record->m_cefFaces.GetCount() == 0) return;
+void CMfgMcPocketMapper::SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTagList& outline,
+                                                 AQVList<int>& floorSide, AQVList<int>& wallSide,
+                                                 int& allConvex) {
+    if (!record || record->m_cefFaces.GetCount() == 0)
+        return;
     const int n = record->m_bottomFillets.GetCount();
-    if (n == 0) return;
+    if (n == 0)
+        return;
     const int floor = record->m_cefFaces[0];
     QVTagList outer;
     GetFaceLoopEdges(QVFace(floor), &outer, nullptr);
-    for (int i = 0; i < outer.GetCount(); ++i) outline.push(QVCoEdge(outer[i]).GetEdge().GetTag());
+    for (int i = 0; i < outer.GetCount(); ++i)
+        outline.push(QVCoEdge(outer[i]).GetEdge().GetTag());
     int convexCount = 0;
     for (int i = 0; i < n; ++i) {
         CflFeature* c = record->m_bottomFillets[i];
-        if (!c || !c->GetGeom() || !c->GetData()) continue;
+        if (!c || !c->GetGeom() || !c->GetData())
+            continue;
         CflFeatureData* data = c->GetData();
         const int blendFace = data->GetBlendFaces().FirstOrZero();
         const QVCoEdge e = GetCoEdgeBetweenFaces(QVFace(floor), QVFace(blendFace), nullptr);
@@ -132,12 +150,14 @@ void CMfgMcPocketMapper::SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTag
                 wallSide.RemoveAll();
                 return;
             }
-            if (convexity == 0) ++convexCount;
+            if (convexity == 0)
+                ++convexCount;
             continue;
         }
         const AQVList<int>& side1 = data->GetSide1Edges();
         const AQVList<int>& side2 = data->GetSide2Edges();
-        if (side1.GetCount() != 1 || side2.GetCount() != 1) continue;
+        if (side1.GetCount() != 1 || side2.GetCount() != 1)
+            continue;
         const int e1 = QVCoEdge(side1[0]).GetEdge().GetTag();
         const int e2 = QVCoEdge(side2[0]).GetEdge().GetTag();
         if (outline.find(e1)) {
@@ -154,16 +174,19 @@ void CMfgMcPocketMapper::SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTag
 }
 
 int CMfgMcPocketMapper::AllCoEdgesStraight(const AQVList<int>& coedges) {
-    if (coedges.GetCount() == 0) return 0;
+    if (coedges.GetCount() == 0)
+        return 0;
     for (int i = 0; i < coedges.GetCount(); ++i)
-        if (GetEdgeCurveKind(QVCoEdge(coedges[i]).GetEdge()) != 0) return 0;
+        if (GetEdgeCurveKind(QVCoEdge(coedges[i]).GetEdge()) != 0)
+            return 0;
     return 1;
 }
 
-int CMfgMcPocketMapper::BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide, int floorFace,
-                                         QVTagList& outline, AQVList<int>& cornerLines) {
+int CMfgMcPocketMapper::BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide,
+                                         int floorFace, QVTagList& outline, AQVList<int>& cornerLines) {
     const int n = wallSide.GetCount();
-    if (n == 0 || floorSide.GetCount() != n) return 0;
+    if (n == 0 || floorSide.GetCount() != n)
+        return 0;
     const QVFace floor(floorFace);
     const QVPosition p = GetFaceInnerPoint(floor);
     const QVUnitVector normal = floor.GetPlaneNormal();
@@ -192,9 +215,11 @@ void CMfgMcPocketMapper::ConnectSpringEnds(const QVPosition projected[2], const 
     const int first = d1 > d0 ? 0 : 1;
     int ok = 0;
     const int a = MakeLineEdge(spring[0], projected[first], ok);
-    if (ok) outline.push(a);
+    if (ok)
+        outline.push(a);
     const int b = MakeLineEdge(spring[1], projected[1 - first], ok);
-    if (ok) outline.push(b);
+    if (ok)
+        outline.push(b);
 }
 
 int CMfgMcPocketMapper::MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok) {
@@ -202,12 +227,15 @@ int CMfgMcPocketMapper::MakeLineEdge(const QVPosition& start, const QVPosition& 
     QVModelOps ops;
     const QVCurve curve = ops.CreateLine(start, end);
     QVInterval interval;
-    if (curve.IsNull() || !GetCurveInterval(curve, interval, &start, &end)) return 0;
+    if (curve.IsNull() || !GetCurveInterval(curve, interval, &start, &end))
+        return 0;
     QVBody wire;
-    if (!MakeCurveWireBody(curve, interval, wire)) return 0;
+    if (!MakeCurveWireBody(curve, interval, wire))
+        return 0;
     QVTagList edges;
     wire.GetAllEdges(edges);
-    if (edges.GetCount() == 0) return 0;
+    if (edges.GetCount() == 0)
+        return 0;
     ok = 1;
     return edges[0];
 }
@@ -220,7 +248,8 @@ void CMfgMcPocketMapper::RemoveCoincidentEdgePairs(QVTagList& edges) {
                 coincident.Add(edges[i]);
                 coincident.Add(edges[j]);
             }
-    for (int i = 0; i < coincident.GetCount(); ++i) edges.remove(coincident[i]);
+    for (int i = 0; i < coincident.GetCount(); ++i)
+        edges.remove(coincident[i]);
 }
 
 int CMfgMcPocketMapper::FindEdgeWithSameEnds(const AQVList<int>& edges, int edge, int& index) {
@@ -234,7 +263,8 @@ int CMfgMcPocketMapper::FindEdgeWithSameEnds(const AQVList<int>& edges, int edge
 
 int CMfgMcPocketMapper::MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, const AQVList<int>& wallSide,
                                                   const AQVList<int>& cornerLines) {
-    if (!record || record->m_cefFaces.GetCount() != 1 || record->m_bottomBody == 0) return 0;
+    if (!record || record->m_cefFaces.GetCount() != 1 || record->m_bottomBody == 0)
+        return 0;
     const int floor = record->m_cefFaces[0];
     const QVFace sheetFace = QVBody(record->m_bottomBody).GetFirstFace();
     const AQVList<int> sheetEdges = FaceEdges(sheetFace.GetTag());
@@ -247,8 +277,10 @@ int CMfgMcPocketMapper::MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, cons
             QVFace a, b;
             GetEdgeFaces(QVEdge(floorEdges[index]), a, b);
             AQVList<int> faces;
-            if (!a.IsNull()) faces.AddUnique(a.GetTag());
-            if (!b.IsNull()) faces.AddUnique(b.GetTag());
+            if (!a.IsNull())
+                faces.AddUnique(a.GetTag());
+            if (!b.IsNull())
+                faces.AddUnique(b.GetTag());
             if (faces.GetCount() == 2) {
                 faces.Remove(floor);
                 map.SetAt(e, faces[0]);
@@ -263,13 +295,16 @@ int CMfgMcPocketMapper::MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, cons
 }
 
 int CMfgMcPocketMapper::BuildTopSheetByTranslation(CMfgMcPocketInfo* record) {
-    if (!record || record->m_draftType == 0 || !(std::abs(record->m_draftAngle) < QV_RESABS)) return 0;
-    if (record->m_cefFaces.GetCount() != 1 || record->m_bottomBody == 0) return 0;
+    if (!record || record->m_draftType == 0 || !(std::abs(record->m_draftAngle) < QV_RESABS))
+        return 0;
+    if (record->m_cefFaces.GetCount() != 1 || record->m_bottomBody == 0)
+        return 0;
     const QVVector d(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     const QVPosition q = record->m_topCentroid.project(record->m_bottomCentroid, d);
     const QVVector t = q - record->m_bottomCentroid;
     QVBody copy = QVBody(record->m_bottomBody).Copy();
-    if (copy.IsNull()) return 0;
+    if (copy.IsNull())
+        return 0;
     if (copy.Transform(GetTranslateTransf(t)).GetStatus() != MIL_OK) {
         copy.DeleteBody();
         return 0;
@@ -279,7 +314,8 @@ int CMfgMcPocketMapper::BuildTopSheetByTranslation(CMfgMcPocketInfo* record) {
 }
 
 int CMfgMcPocketMapper::MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record) {
-    if (!record || record->m_topBody == 0 || record->m_bottomBody == 0) return 0;
+    if (!record || record->m_topBody == 0 || record->m_bottomBody == 0)
+        return 0;
     const AQVOrderedMap<int, int> bottomMap = record->m_bottomEdgeFaceMap;
     const QVUnitVector normal = QVBody(record->m_bottomBody).GetFirstFace().GetPlaneNormal();
     QVTagList topEdges, bottomEdges;
@@ -290,9 +326,11 @@ int CMfgMcPocketMapper::MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record) {
         const QVPosition ma = QVEdge(topEdges[i]).GetMidPos();
         for (int j = 0; j < bottomEdges.GetCount(); ++j) {
             const QVPosition mb = QVEdge(bottomEdges[j]).GetMidPos();
-            if (!((mb - ma).len() < QV_RESABS || parallel(mb - ma, normal) != 0)) continue;
+            if (!((mb - ma).len() < QV_RESABS || parallel(mb - ma, normal) != 0))
+                continue;
             int face = 0;
-            if (bottomMap.Lookup(bottomEdges[j], face)) map.SetAt(topEdges[i], face);
+            if (bottomMap.Lookup(bottomEdges[j], face))
+                map.SetAt(topEdges[i], face);
             break;
         }
     }
@@ -301,13 +339,15 @@ int CMfgMcPocketMapper::MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record) {
 }
 
 int CMfgMcPocketMapper::MakeProfileShapes(CMfgMcPocketInfo* record) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     CMfgMillingFeatureParameterizer parameterizer;
     record->m_topShape = nullptr;
     record->m_bottomShape = nullptr;
     if (record->m_topBody != 0)
         parameterizer.CreateMfgShapeFromFace(QVBody(record->m_topBody).GetFirstFace(), record->m_topShape);
     if (record->m_bottomBody != 0)
-        parameterizer.CreateMfgShapeFromFace(QVBody(record->m_bottomBody).GetFirstFace(), record->m_bottomShape);
+        parameterizer.CreateMfgShapeFromFace(QVBody(record->m_bottomBody).GetFirstFace(),
+                                             record->m_bottomShape);
     return 1;
 }

@@ -8,13 +8,16 @@ void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
-int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) { return record ? 1 : 0; }
+int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) {
+    return record ? 1 : 0;
+}
 
 void CMfgMcPocketMapper::MakeProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& faces, int& sheetBody,
                                           AQVOrderedMap<int, int>& edgeFaceMap) {
     sheetBody = 0;
     edgeFaceMap.RemoveAll();
-    if (!record || faces.GetCount() == 0 || record->m_cefFaces.GetCount() == 0) return;
+    if (!record || faces.GetCount() == 0 || record->m_cefFaces.GetCount() == 0)
+        return;
     SetRecordDepthAndPositions(record);
 }
 

@@ -1,6 +1,7 @@
 #include "pockets/mapping/McPocketSecondGenerationDriver.h"
 
-QVOutcome aqv_mcpocket2_recognize_body(int, AQVList<QVMcPocketCluster*>& clusters, const McPocketRecognitionSettings*) {
+QVOutcome aqv_mcpocket2_recognize_body(int, AQVList<QVMcPocketCluster*>& clusters,
+                                       const McPocketRecognitionSettings*) {
     clusters.RemoveAll();
     return QVOutcome();
 }

@@ -6,7 +6,8 @@
 #include "process/CMfgProcess.h"
 
 CMfgModuleMapper* CreatePocketMapperForProcess(const CMfgMapperRequest& request) {
-    if (!request.process) return nullptr;
+    if (!request.process)
+        return nullptr;
     auto* mapper = new CMfgMcPocketMapper;
     mapper->SetFilletedPocketMode(request.process->GetIncludeFilletedPockets());
     CMfgRecognitionOptions options;
@@ -17,4 +18,6 @@ CMfgModuleMapper* CreatePocketMapperForProcess(const CMfgMapperRequest& request)
     return mapper;
 }
 
-void RegisterPocketMappers() { RegisterMapperFactory(CMfgMapperKind::McPocket, &CreatePocketMapperForProcess); }
+void RegisterPocketMappers() {
+    RegisterMapperFactory(CMfgMapperKind::McPocket, &CreatePocketMapperForProcess);
+}

@@ -30,19 +30,24 @@ QVVector GetAxis(const CMfgMcPocketInfo* record) {
     return QVVector(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
 }
 
-QVPosition ToPosition(const QVVector& v) { return QVPosition(v.x(), v.y(), v.z()); }
+QVPosition ToPosition(const QVVector& v) {
+    return QVPosition(v.x(), v.y(), v.z());
+}
 
 } // namespace
 
-void CMfgMcPocketMapper::CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records) {
+void CMfgMcPocketMapper::CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters,
+                                            McPocketInfoList& records) {
     for (int i = 0; i < clusters.GetCount(); ++i) {
         QVMcPocketCluster* cluster = clusters[i];
-        if (!cluster) continue;
+        if (!cluster)
+            continue;
         AQVList<QVMcPocketFeature*> pockets = cluster->GetPockets();
         McPocketInfoList working;
         CollectClusterPocketInfos(pockets, working);
         MergeClusterPocketInfos(working);
-        for (int j = 0; j < working.GetCount(); ++j) records.Add(working[j]);
+        for (int j = 0; j < working.GetCount(); ++j)
+            records.Add(working[j]);
         working.RemoveAll();
     }
 }
@@ -51,12 +56,14 @@ void CMfgMcPocketMapper::CollectClusterPocketInfos(AQVList<QVMcPocketFeature*>& 
                                                    McPocketInfoList& records) {
     for (int i = 0; i < pocketFeatures.GetCount(); ++i) {
         QVMcPocketFeature* pocket = pocketFeatures[i];
-        if (!pocket) continue;
+        if (!pocket)
+            continue;
         const int kind = pocket->GetKind();
         int blindFlag = 0;
         auto* record = new CMfgMcPocketInfo;
         FillPocketInfo(kind, pocket, record);
-        if (SetPocketInfoTypes(kind, blindFlag, pocket, record) != 1) continue;
+        if (SetPocketInfoTypes(kind, blindFlag, pocket, record) != 1)
+            continue;
         AssignPocketBlends(kind, blindFlag, pocket, record);
         RefinePocketInfo(blindFlag, record);
         CheckThinTopBlends(record);
@@ -66,16 +73,19 @@ void CMfgMcPocketMapper::CollectClusterPocketInfos(AQVList<QVMcPocketFeature*>& 
 }
 
 void CMfgMcPocketMapper::FillPocketInfo(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+    if (!pocket || !record)
+        return;
     record->m_pocketIntA = pocket->GetAuxFlag7();
     record->m_pocketKind = kind;
-    if (pocket->GetSharedWithThrough() == 1) record->m_featureFlag = 1;
+    if (pocket->GetSharedWithThrough() == 1)
+        record->m_featureFlag = 1;
     record->m_virtualBottom = pocket->GetUseBlendLists();
     record->m_pocket = pocket;
     record->m_pocketIntC = pocket->GetAuxFlag6();
     record->m_pocketIntB = pocket->GetAuxFlag8();
     record->m_depthKnown = pocket->GetHasDepth();
-    if (record->m_depthKnown != 0) record->m_maxDepth = pocket->GetDepth();
+    if (record->m_depthKnown != 0)
+        record->m_maxDepth = pocket->GetDepth();
     record->m_teeSlot = aqv_get_pocket_id_mark(pocket->GetId());
     record->m_bottomFillets = pocket->GetBottomBlends();
     record->m_topFillets = pocket->GetTopBlends();
@@ -92,8 +102,10 @@ void CMfgMcPocketMapper::FillPocketInfo(int kind, QVMcPocketFeature* pocket, CMf
     record->m_pocketIntF = pocket->GetAuxFlag3();
 }
 
-void CMfgMcPocketMapper::FillPocketInfoFaceLists(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+void CMfgMcPocketMapper::FillPocketInfoFaceLists(int kind, QVMcPocketFeature* pocket,
+                                                 CMfgMcPocketInfo* record) {
+    if (!pocket || !record)
+        return;
     record->m_cefFaces = pocket->GetFaceList4();
     record->m_sefFaces.RemoveAll();
     pocket->AppendFaceLists5And6(record->m_sefFaces);
@@ -113,7 +125,8 @@ void CMfgMcPocketMapper::FillPocketInfoFaceLists(int kind, QVMcPocketFeature* po
 
 int CMfgMcPocketMapper::SetPocketInfoTypes(int kind, int& blindFlag, QVMcPocketFeature* pocket,
                                            CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return 0;
+    if (!pocket || !record)
+        return 0;
     switch (kind) {
     case 1:
     case 4:
@@ -130,7 +143,8 @@ int CMfgMcPocketMapper::SetPocketInfoTypes(int kind, int& blindFlag, QVMcPocketF
         record->m_endType = 3;
         record->m_faceIds6 = pocket->GetFaceList6();
         record->m_faceIds5 = pocket->GetFaceList5();
-        if (kind == 5) record->m_cornerSlot = 1;
+        if (kind == 5)
+            record->m_cornerSlot = 1;
         return 1;
     case 7:
         SetSweptPocketInfoTypes(blindFlag, pocket, record);
@@ -145,8 +159,10 @@ int CMfgMcPocketMapper::SetPocketInfoTypes(int kind, int& blindFlag, QVMcPocketF
     }
 }
 
-void CMfgMcPocketMapper::SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+void CMfgMcPocketMapper::SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeature* pocket,
+                                                 CMfgMcPocketInfo* record) {
+    if (!pocket || !record)
+        return;
     if (record->m_cefFaces.GetCount() != 0) {
         record->m_volumeType = 1;
         record->m_endType = 1;
@@ -164,7 +180,8 @@ void CMfgMcPocketMapper::SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeatu
 
 void CMfgMcPocketMapper::AssignPocketBlends(int kind, int& blindFlag, QVMcPocketFeature* pocket,
                                             CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+    if (!pocket || !record)
+        return;
     if (kind != 7) {
         if (record->m_virtualBottom == 1) {
             record->m_bottomFillets = pocket->GetBottomBlends();
@@ -179,7 +196,8 @@ void CMfgMcPocketMapper::AssignPocketBlends(int kind, int& blindFlag, QVMcPocket
         }
         return;
     }
-    if (pocket->GetAuxValue() == 0.0) return;
+    if (pocket->GetAuxValue() == 0.0)
+        return;
     if (blindFlag == 1) {
         ClassifyPocketBlends(pocket->GetCflFeatures(), record);
         return;
@@ -196,7 +214,8 @@ void CMfgMcPocketMapper::AssignPocketBlends(int kind, int& blindFlag, QVMcPocket
 }
 
 void CMfgMcPocketMapper::RefinePocketInfo(int& blindFlag, CMfgMcPocketInfo* record) {
-    if (!record) return;
+    if (!record)
+        return;
     if (blindFlag == 0) {
         AddCornerTopBlends(record);
         ReleaseBottomSideBlends(record);
@@ -216,12 +235,15 @@ void CMfgMcPocketMapper::RefinePocketInfo(int& blindFlag, CMfgMcPocketInfo* reco
 
 void CMfgMcPocketMapper::SetPocketInfoProfileSheets(int kind, int& blindFlag, QVMcPocketFeature* pocket,
                                                     CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
-    if (record->m_depthKnown != 0) return;
+    if (!pocket || !record)
+        return;
+    if (record->m_depthKnown != 0)
+        return;
     if (kind == 8) {
         SetThroughProfileSheet(blindFlag, pocket, record);
     } else if (kind == 7) {
-        if (pocket->GetAuxValue() != 0.0) SetSweptProfileSheet(blindFlag, pocket, record);
+        if (pocket->GetAuxValue() != 0.0)
+            SetSweptProfileSheet(blindFlag, pocket, record);
     } else {
         SetRecordDepthAndPositions(record);
     }
@@ -239,10 +261,12 @@ int PlaceSheetPositions(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketI
     QVPosition inner;
     if (record->m_bottomBody != 0) {
         const QVFace first = QVBody(record->m_bottomBody).GetFirstFace();
-        if (!first.IsNull()) inner = GetFaceInnerPoint(first);
+        if (!first.IsNull())
+            inner = GetFaceInnerPoint(first);
     }
     QVVector d = GetAxis(record);
-    if (blindFlag == 1) d = -d;
+    if (blindFlag == 1)
+        d = -d;
     record->m_bottomCentroid = inner;
     if (swept) {
         record->m_topCentroid = inner + depth * d;
@@ -255,19 +279,24 @@ int PlaceSheetPositions(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketI
 
 } // namespace
 
-void CMfgMcPocketMapper::SetSweptProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+void CMfgMcPocketMapper::SetSweptProfileSheet(int& blindFlag, QVMcPocketFeature* pocket,
+                                              CMfgMcPocketInfo* record) {
+    if (!pocket || !record)
+        return;
     PlaceSheetPositions(blindFlag, pocket, record, true, *this);
 }
 
-void CMfgMcPocketMapper::SetThroughProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+void CMfgMcPocketMapper::SetThroughProfileSheet(int& blindFlag, QVMcPocketFeature* pocket,
+                                                CMfgMcPocketInfo* record) {
+    if (!pocket || !record)
+        return;
     PlaceSheetPositions(blindFlag, pocket, record, false, *this);
 }
 
 void CMfgMcPocketMapper::AlignProfilePositions(const QVVector& direction, QVMcPocketFeature* pocket,
                                                CMfgMcPocketInfo* record) {
-    if (!pocket || !record) return;
+    if (!pocket || !record)
+        return;
     const QVPosition b = record->m_bottomCentroid;
     const QVPosition t = record->m_topCentroid;
     const QVPosition a1 = ToPosition(pocket->GetAuxVector2());
@@ -275,7 +304,8 @@ void CMfgMcPocketMapper::AlignProfilePositions(const QVVector& direction, QVMcPo
     const QVUnitVector n(direction);
     const QVPosition c = b.project_on_plane(a1, n);
     const QVPosition e = t.project_on_plane(a2, n);
-    if ((b == c || b == e) && (t == c || t == e)) return;
+    if ((b == c || b == e) && (t == c || t == e))
+        return;
     if (parallel(normalise(c - e), direction) == 1) {
         record->m_topCentroid = e;
         record->m_bottomCentroid = c;

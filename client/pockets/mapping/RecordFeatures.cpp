@@ -12,33 +12,46 @@
 #include "process/CMfgProcess.h"
 
 int CMfgMcPocketMapper::CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     CreateMillingFeature(record, &feature);
-    if (!feature) return 0;
+    if (!feature)
+        return 0;
     // The feature model keeps no through mark of its own; the record's mark stays with the record.
-    if (feature->GetType() == 6 && record->m_virtualBottom == 0) AddSlotAlternatives(feature, record);
+    if (feature->GetType() == 6 && record->m_virtualBottom == 0)
+        AddSlotAlternatives(feature, record);
     return 1;
 }
 
 int CMfgMcPocketMapper::ChooseSlotAlternativeState(int sides, int k, int m, int n, int hasEnds,
-                                                   int concaveSideBlends, int planarFaces, int noPerpendicular) {
-    if (sides >= 2 && k == 2 && m == 1 && n == 1) return 1;
-    if (sides >= 1 && k == 3 && m == 1 && n == 1 && hasEnds) return 2;
-    if (sides >= 2 && k == 1 && m <= 2 && n == 1 && hasEnds && !concaveSideBlends) return 3;
-    if (sides >= 2 && k == 2 && m == 2 && n == 2) return noPerpendicular == 1 ? 4 : 0;
-    if (planarFaces == 1 && m == 1) return 5;
+                                                   int concaveSideBlends, int planarFaces,
+                                                   int noPerpendicular) {
+    if (sides >= 2 && k == 2 && m == 1 && n == 1)
+        return 1;
+    if (sides >= 1 && k == 3 && m == 1 && n == 1 && hasEnds)
+        return 2;
+    if (sides >= 2 && k == 1 && m <= 2 && n == 1 && hasEnds && !concaveSideBlends)
+        return 3;
+    if (sides >= 2 && k == 2 && m == 2 && n == 2)
+        return noPerpendicular == 1 ? 4 : 0;
+    if (planarFaces == 1 && m == 1)
+        return 5;
     return 0;
 }
 
 void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record) {
-    if (slotAlternativesSwitch == 0 || !feature || !record) return;
-    if (record->m_cornerSlot == 1 || record->m_teeSlot == 1) return;
+    if (slotAlternativesSwitch == 0 || !feature || !record)
+        return;
+    if (record->m_cornerSlot == 1 || record->m_teeSlot == 1)
+        return;
     auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
-    if (!slot) return;
+    if (!slot)
+        return;
     AQVList<int> floors;
     slot->GetCEFs(floors);
     // A through slot has no floor to read a wall surface against.
-    if (floors.GetCount() == 0) return;
+    if (floors.GetCount() == 0)
+        return;
     // The alternative builders that read a wall group as a floor are not part of this library yet:
     // no situation gives an alternative, and the slot stays as it is.
 }
@@ -49,7 +62,8 @@ int CMfgMcPocketMapper::ApplyLocalAxisToChain(CMfgFeature* feature) {
 }
 
 int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain) {
-    if (!feature) return 0;
+    if (!feature)
+        return 0;
     CMfgRecognitionOptions options;
     if (m_automaticProcess) {
         m_automaticProcess->GetOptions(options);
@@ -73,12 +87,18 @@ int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain)
     }
     for (auto pos = members.GetHeadPosition(); pos;) {
         auto* m = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(members.GetNext(pos)));
-        if (!m) continue;
-        if (m->IsOpenSlotWithIslands() && mill.GetOpenSlotsWithIslands() == 0) continue;
-        if (m->IsGenericProtrusion() && mill.GetGenericProtrusions() == 0) continue;
-        if (m->GetMillTurnFlat() != 0) return 1;
-        if (!m->IsOpenSlotWithIslands() && m->GetType() != 8 && m->GetMaxDepth() < 1e-8) continue;
-        if (m->GetType() != 6) return 1;
+        if (!m)
+            continue;
+        if (m->IsOpenSlotWithIslands() && mill.GetOpenSlotsWithIslands() == 0)
+            continue;
+        if (m->IsGenericProtrusion() && mill.GetGenericProtrusions() == 0)
+            continue;
+        if (m->GetMillTurnFlat() != 0)
+            return 1;
+        if (!m->IsOpenSlotWithIslands() && m->GetType() != 8 && m->GetMaxDepth() < 1e-8)
+            continue;
+        if (m->GetType() != 6)
+            return 1;
         // The wall test of a slot: its curved walls must run along its direction.
         AQVList<int> walls, sides, floorFaces, ends, blends, topBottom;
         m->GetCSFs(walls);
@@ -93,7 +113,8 @@ int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain)
         double dir[3] = {0.0, 0.0, 0.0};
         m->GetDirection(dir);
         QVPocketParameterizer parameterizer;
-        if (parameterizer.CheckPocketWallAxes(walls, &util, QVUnitVector(dir[0], dir[1], dir[2]), nullptr) != 0)
+        if (parameterizer.CheckPocketWallAxes(walls, &util, QVUnitVector(dir[0], dir[1], dir[2]), nullptr) !=
+            0)
             return 1;
     }
     return 0;

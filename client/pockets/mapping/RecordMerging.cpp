@@ -32,10 +32,12 @@ void AddNineLists(CMfgMcPocketInfo* target, const CMfgMcPocketInfo* source) {
 void CMfgMcPocketMapper::MergeClusterPocketInfos(McPocketInfoList& records) {
     McPocketInfoList candidates = records;
     McPocketInfoList order = records;
-    if (records.GetCount() < 2) return;
+    if (records.GetCount() < 2)
+        return;
     for (int i = 0; i < order.GetCount(); ++i) {
         CMfgMcPocketInfo* p = order[i];
-        if (!p) continue;
+        if (!p)
+            continue;
         candidates.Remove(p);
         auto* merged = new CMfgMcPocketInfo;
         CopyPocketInfoFaces(p, merged);
@@ -59,28 +61,35 @@ void CMfgMcPocketMapper::MergeClusterPocketInfos(McPocketInfoList& records) {
 }
 
 int CMfgMcPocketMapper::CanMergePocketInfos(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b) {
-    if (!a || !b) return 0;
+    if (!a || !b)
+        return 0;
     return ((BottomBlendFacesShared(a, b) || SideFacesShared(a, b)) && EndFacesOnOneSurface(a, b)) ? 1 : 0;
 }
 
 int CMfgMcPocketMapper::BottomBlendFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b) {
-    if (!a || !b) return 0;
+    if (!a || !b)
+        return 0;
     return QVFaceUtil().FaceListsShareFace(a->m_bffFaces, b->m_bffFaces) ? 1 : 0;
 }
 
 int CMfgMcPocketMapper::SideFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b) {
-    if (!a || !b) return 0;
+    if (!a || !b)
+        return 0;
     return QVFaceUtil().FaceListsShareFace(a->m_csfFaces, b->m_csfFaces) ? 1 : 0;
 }
 
 int CMfgMcPocketMapper::EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b) {
-    if (!a || !b) return 0;
-    if (a->m_cefFaces.GetCount() == 0 || b->m_cefFaces.GetCount() == 0) return 0;
+    if (!a || !b)
+        return 0;
+    if (a->m_cefFaces.GetCount() == 0 || b->m_cefFaces.GetCount() == 0)
+        return 0;
     AQVList<int> all = a->m_cefFaces;
-    for (int i = 0; i < b->m_cefFaces.GetCount(); ++i) all.Add(b->m_cefFaces[i]);
+    for (int i = 0; i < b->m_cefFaces.GetCount(); ++i)
+        all.Add(b->m_cefFaces[i]);
     const QVFace first(all[0]);
     for (int i = 1; i < all.GetCount(); ++i)
-        if (!AreFacesOnSameSurface(first, QVFace(all[i]))) return 0;
+        if (!AreFacesOnSameSurface(first, QVFace(all[i])))
+            return 0;
     return 1;
 }
 
@@ -91,7 +100,8 @@ void CMfgMcPocketMapper::GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, Mc
         found = false;
         for (int i = 0; i < candidates.GetCount(); ++i) {
             CMfgMcPocketInfo* q = candidates[i];
-            if (!q || q->m_volumeType != merged->m_volumeType || CanMergePocketInfos(merged, q) != 1) continue;
+            if (!q || q->m_volumeType != merged->m_volumeType || CanMergePocketInfos(merged, q) != 1)
+                continue;
             AddPocketInfoFaces(merged, q);
             group.Add(q);
             candidates.remove(i);
@@ -102,18 +112,21 @@ void CMfgMcPocketMapper::GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, Mc
 }
 
 void CMfgMcPocketMapper::CopyPocketInfoFaces(CMfgMcPocketInfo* source, CMfgMcPocketInfo* target) {
-    if (!source || !target) return;
+    if (!source || !target)
+        return;
     AddNineLists(target, source);
     target->m_volumeType = source->m_volumeType;
 }
 
 void CMfgMcPocketMapper::AddPocketInfoFaces(CMfgMcPocketInfo* target, CMfgMcPocketInfo* source) {
-    if (!source || !target) return;
+    if (!source || !target)
+        return;
     AddNineLists(target, source);
 }
 
 void CMfgMcPocketMapper::TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfgMcPocketInfo* survivor) {
-    if (!merged || !survivor) return;
+    if (!merged || !survivor)
+        return;
     survivor->m_cefFaces.AddAllUnique(merged->m_cefFaces);
     survivor->m_csfFaces.AddAllUnique(merged->m_csfFaces);
     survivor->m_sefFaces.AddAllUnique(merged->m_sefFaces);
@@ -136,7 +149,8 @@ void CMfgMcPocketMapper::TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfg
 }
 
 void CMfgMcPocketMapper::ClearPocketInfoFaces(CMfgMcPocketInfo* record) {
-    if (!record) return;
+    if (!record)
+        return;
     record->m_cefFaces.RemoveAll();
     record->m_csfFaces.RemoveAll();
     record->m_sefFaces.RemoveAll();
@@ -152,13 +166,17 @@ void CMfgMcPocketMapper::ClearPocketInfoFaces(CMfgMcPocketInfo* record) {
 }
 
 void CMfgMcPocketMapper::DeletePocketInfos(McPocketInfoList& records) {
-    for (int i = 0; i < records.GetCount(); ++i) delete records[i];
+    for (int i = 0; i < records.GetCount(); ++i)
+        delete records[i];
 }
 
-int CMfgMcPocketMapper::FindWallRing(CMfgMcPocketInfo* record, AQVList<int>& ringFaces, AQVList<int>& ringEdges) {
-    if (!record || record->m_ssfFaces.GetCount() == 0) return 0;
+int CMfgMcPocketMapper::FindWallRing(CMfgMcPocketInfo* record, AQVList<int>& ringFaces,
+                                     AQVList<int>& ringEdges) {
+    if (!record || record->m_ssfFaces.GetCount() == 0)
+        return 0;
     AQVList<int> walls = record->m_vsfFaces;
-    for (int i = 0; i < record->m_auxVirtualFaces.GetCount(); ++i) walls.Add(record->m_auxVirtualFaces[i]);
+    for (int i = 0; i < record->m_auxVirtualFaces.GetCount(); ++i)
+        walls.Add(record->m_auxVirtualFaces[i]);
     AQVList<int> all;
     all.AddAllUnique(walls);
     all.AddAllUnique(record->m_csfFaces);
@@ -170,31 +188,42 @@ int CMfgMcPocketMapper::FindWallRing(CMfgMcPocketInfo* record, AQVList<int>& rin
     // The outer boundary of the region of all faces must run clear of the floor, not be all circles.
     QVRegion region(all, 1);
     QVBoundary* boundary = region.GetOuterBoundary();
-    if (!boundary) boundary = region.GetLargestOuterBoundary();
-    if (!boundary) return 0;
+    if (!boundary)
+        boundary = region.GetLargestOuterBoundary();
+    if (!boundary)
+        return 0;
     AQVList<int> coedges;
     GetFinCoEdgeTags(*boundary, coedges);
-    if (coedges.GetCount() == 0) return 0;
+    if (coedges.GetCount() == 0)
+        return 0;
     bool allCircles = true;
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVCoEdge coedge(coedges[i]);
-        if (record->m_cefFaces.Find(coedge.GetFace().GetTag())) return 0;
-        if (GetEdgeCurveKind(coedge.GetEdge()) != 1) allCircles = false;
+        if (record->m_cefFaces.Find(coedge.GetFace().GetTag()))
+            return 0;
+        if (GetEdgeCurveKind(coedge.GetEdge()) != 1)
+            allCircles = false;
     }
-    if (allCircles) return 0;
+    if (allCircles)
+        return 0;
 
     AQVList<int> faces = record->m_vsfFaces;
-    for (int i = 0; i < record->m_auxVirtualFaces.GetCount(); ++i) faces.Add(record->m_auxVirtualFaces[i]);
-    for (int i = 0; i < record->m_csfFaces.GetCount(); ++i) faces.Add(record->m_csfFaces[i]);
-    for (int i = 0; i < record->m_sffFaces.GetCount(); ++i) faces.Add(record->m_sffFaces[i]);
+    for (int i = 0; i < record->m_auxVirtualFaces.GetCount(); ++i)
+        faces.Add(record->m_auxVirtualFaces[i]);
+    for (int i = 0; i < record->m_csfFaces.GetCount(); ++i)
+        faces.Add(record->m_csfFaces[i]);
+    for (int i = 0; i < record->m_sffFaces.GetCount(); ++i)
+        faces.Add(record->m_sffFaces[i]);
     ringFaces.RemoveAll();
-    if (QVFaceUtil().CollectConnectedFaces(faces, ringFaces) != 1) return 0;
+    if (QVFaceUtil().CollectConnectedFaces(faces, ringFaces) != 1)
+        return 0;
     return CollectRingEdges(ringFaces, ringEdges);
 }
 
 void CMfgMcPocketMapper::SetWallRing(CMfgMcPocketInfo* record, const AQVList<int>& ringEdges,
                                      const AQVList<int>& ringFaces) {
-    if (!record) return;
+    if (!record)
+        return;
     record->m_ninthFaces.RemoveAll();
     record->m_eighthIds.RemoveAll();
     record->m_ssfFaces.RemoveAll();
@@ -204,7 +233,8 @@ void CMfgMcPocketMapper::SetWallRing(CMfgMcPocketInfo* record, const AQVList<int
 
 void CMfgMcPocketMapper::RebuildBottomProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& ringFaces,
                                                    const AQVList<int>& ringEdges) {
-    if (!record) return;
+    if (!record)
+        return;
     SetWallRing(record, ringEdges, ringFaces);
     // No step sets the ring flag, so the two-sheet ring variant never runs.
     int body = 0;
@@ -224,11 +254,13 @@ int CMfgMcPocketMapper::CollectRingEdges(const AQVList<int>& ring, AQVList<int>&
         int found = 0;
         for (int c = 0; c < coedges.GetCount() && !found; ++c) {
             const QVCoEdge coedge(coedges[c]);
-            if (coedge.GetAdjacentFace().GetTag() != b) continue;
+            if (coedge.GetAdjacentFace().GetTag() != b)
+                continue;
             edges.AddUnique(coedge.GetEdge().GetTag());
             found = 1;
         }
-        if (!found) return 0;
+        if (!found)
+            return 0;
     }
     return 1;
 }

@@ -11,22 +11,26 @@
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
 int CMfgMcPocketMapper::SetRecordDepthAndPositions(CMfgMcPocketInfo* record) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     AQVList<int> walls = record->m_csfFaces;
-    for (int i = 0; i < record->m_vsfFaces.GetCount(); ++i) walls.Add(record->m_vsfFaces[i]);
+    for (int i = 0; i < record->m_vsfFaces.GetCount(); ++i)
+        walls.Add(record->m_vsfFaces[i]);
     AQVList<int> blends;
     blends.AddAllUnique(record->m_tffFaces);
     blends.AddAllUnique(record->m_bffFaces);
-    QVUtilPocketFeature util(walls, record->m_ssfFaces, record->m_cefFaces, record->m_sefFaces, record->m_sffFaces,
-                             blends, record->m_pocketKind);
+    QVUtilPocketFeature util(walls, record->m_ssfFaces, record->m_cefFaces, record->m_sefFaces,
+                             record->m_sffFaces, blends, record->m_pocketKind);
     QVPocketParameterizer parameterizer;
 
     const QVUnitVector axis(QVVector(record->m_axis[0], record->m_axis[1], record->m_axis[2]));
     const bool hadAxis = !(axis == QVNullUnitVector);
     QVUnitVector d;
     if (!hadAxis) {
-        if (parameterizer.ComputeMachiningDirection(&util, d) == 0) return 0;
-        if (record->m_volumeType == 2) d = -d;
+        if (parameterizer.ComputeMachiningDirection(&util, d) == 0)
+            return 0;
+        if (record->m_volumeType == 2)
+            d = -d;
     } else {
         d = normalise(axis);
     }
@@ -37,7 +41,8 @@ int CMfgMcPocketMapper::SetRecordDepthAndPositions(CMfgMcPocketInfo* record) {
     double depth = 0.0;
     QVPosition first, second;
     if (record->m_pocketIntD == 0 || record->m_virtualBottom == 1) {
-        if (parameterizer.ComputeDepth(&util, d, depth, &first, &second) == 0) return 0;
+        if (parameterizer.ComputeDepth(&util, d, depth, &first, &second) == 0)
+            return 0;
     }
     if (m_bodySense == 0 && !hadAxis) {
         const QVPosition swap = first;
@@ -48,25 +53,30 @@ int CMfgMcPocketMapper::SetRecordDepthAndPositions(CMfgMcPocketInfo* record) {
         const QVLoop loop = GetFaceFirstLoop(QVFace(record->m_cefFaces[0]));
         if (!loop.IsNull()) {
             const QVCoEdge coedge = loop.GetFirstCoEdge();
-            if (!coedge.IsNull()) second = GetCoEdgeStartPos(coedge);
+            if (!coedge.IsNull())
+                second = GetCoEdgeStartPos(coedge);
         }
     }
-    if (record->m_pocketIntD != 0) first = second;
+    if (record->m_pocketIntD != 0)
+        first = second;
     record->m_maxDepth = depth;
     record->m_bottomCentroid = second;
     record->m_topCentroid = first;
-    if (record->m_endType == 1 && record->m_volumeType == 1) PromoteContainedVirtualSides(record);
+    if (record->m_endType == 1 && record->m_volumeType == 1)
+        PromoteContainedVirtualSides(record);
     return 1;
 }
 
 void CMfgMcPocketMapper::PromoteContainedVirtualSides(CMfgMcPocketInfo* record) {
-    if (!record) return;
+    if (!record)
+        return;
     AQVList<int> candidates = record->m_vsfFaces;
     candidates.AddAllUnique(record->m_auxVirtualFaces);
     AQVList<int> promoted;
     for (int i = 0; i < candidates.GetCount(); ++i) {
         const int face = candidates[i];
-        if (FaceLeavesDepthSlab(face, record) != 0) continue;
+        if (FaceLeavesDepthSlab(face, record) != 0)
+            continue;
         promoted.AddUnique(face);
         record->m_vsfFaces.Remove(face);
         record->m_auxVirtualFaces.Remove(face);
@@ -75,7 +85,8 @@ void CMfgMcPocketMapper::PromoteContainedVirtualSides(CMfgMcPocketInfo* record) 
 }
 
 int CMfgMcPocketMapper::FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record) {
-    if (!record) return 0;
+    if (!record)
+        return 0;
     const QVVector d(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     const QVPosition b = record->m_bottomCentroid;
     const double depth = record->m_maxDepth;
@@ -89,7 +100,8 @@ int CMfgMcPocketMapper::FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record) 
     };
     for (int i = 0; i < outer.GetCount(); ++i) {
         const QVCoEdge coedge(outer[i]);
-        if (leaves(coedge.GetMidPos()) || leaves(GetCoEdgeStartPos(coedge))) return 1;
+        if (leaves(coedge.GetMidPos()) || leaves(GetCoEdgeStartPos(coedge)))
+            return 1;
     }
     return 0;
 }

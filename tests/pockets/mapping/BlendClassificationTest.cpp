@@ -6,15 +6,15 @@
 #include <memory>
 #include <vector>
 
-#include "PocketFixtures.h"
-#include "PocketTestSupport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "PocketFixtures.h"
+#include "PocketTestSupport.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
-#include "modelutil/TopologyAccessors.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketCflLookup.h"
@@ -78,9 +78,12 @@ TEST_F(BlendClassification, FloorFilletsAreBottomBlendsAndCornerFilletsSideBlend
     ASSERT_EQ(r.cornerFillets.size(), 4u);
     ASSERT_EQ(r.vertexBlends.size(), 4u);
     mapper.ClassifyPocketBlends(r.blends, &r.record);
-    for (int face : r.floorFillets) EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
-    for (int face : r.vertexBlends) EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
-    for (int face : r.cornerFillets) EXPECT_TRUE(r.record.m_sffFaces.Find(face)) << face;
+    for (int face : r.floorFillets)
+        EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
+    for (int face : r.vertexBlends)
+        EXPECT_TRUE(r.record.m_bffFaces.Find(face)) << face;
+    for (int face : r.cornerFillets)
+        EXPECT_TRUE(r.record.m_sffFaces.Find(face)) << face;
     EXPECT_EQ(r.record.m_bffFaces.GetCount(), 8);
     EXPECT_EQ(r.record.m_bottomFillets.GetCount(), 8);
     EXPECT_EQ(r.record.m_sffFaces.GetCount(), 4);
@@ -119,7 +122,8 @@ TEST_F(BlendClassification, EndFacesDecideTheClassesAndTheBodySenseOption) {
         }
         if (c.floorAsEnd) {
             r.record.m_sefFaces.Add(r.part.floor);
-            for (int wall : r.part.walls) r.record.m_sefFaces.Add(wall);
+            for (int wall : r.part.walls)
+                r.record.m_sefFaces.Add(wall);
         }
         mapper.ClassifyPocketBlends(r.blends, &r.record);
         EXPECT_EQ(r.record.m_bffFaces.GetCount(), c.bottom) << c.name;
@@ -158,8 +162,10 @@ TEST_F(BlendClassification, BlendsAttachedToNothingOfThePocketLeaveTheRecord) {
         ASSERT_EQ(r.record.m_bottomFillets.GetCount(), 8);
         r.record.m_sffFaces.RemoveAll();
         r.record.m_sideFillets.RemoveAll();
-        if (!c.walls) r.record.m_csfFaces.RemoveAll();
-        if (!c.floor) r.record.m_cefFaces.RemoveAll();
+        if (!c.walls)
+            r.record.m_csfFaces.RemoveAll();
+        if (!c.floor)
+            r.record.m_cefFaces.RemoveAll();
         mapper.DropUnattachedBlends(&r.record);
         EXPECT_EQ(r.record.m_bottomFillets.GetCount(), c.bottomLeft) << c.name;
         EXPECT_EQ(r.record.m_bffFaces.GetCount(), c.bottomLeft) << c.name;
@@ -186,7 +192,8 @@ TEST_F(BlendClassification, AFilletedFloorGetsProfileSheetsOutToTheWalls) {
         MakeRecord(r);
         mapper.ClassifyPocketBlends(r.blends, &r.record);
         r.record.m_pocketIntC = c.profileFlag;
-        if (c.secondFloor) r.record.m_cefFaces.Add(r.part.top);
+        if (c.secondFloor)
+            r.record.m_cefFaces.Add(r.part.top);
         r.record.m_axis[2] = -1.0;
         r.record.m_bottomCentroid = QVPosition(5, 5, 5);
         r.record.m_topCentroid = QVPosition(5, 5, 10);
@@ -231,7 +238,8 @@ TEST_F(BlendClassification, AFilletedFloorGetsProfileSheetsOutToTheWalls) {
             while (pos) {
                 int edge = 0, face = 0;
                 map.GetNextAssoc(pos, edge, face);
-                EXPECT_NE(std::find(r.floorFillets.begin(), r.floorFillets.end(), face), r.floorFillets.end());
+                EXPECT_NE(std::find(r.floorFillets.begin(), r.floorFillets.end(), face),
+                          r.floorFillets.end());
             }
         }
         EXPECT_NE(pocket->GetBottomShape(), nullptr);

@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
-#include "PocketFixtures.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -46,7 +46,8 @@ CMfgMillingFeature* Milling(int code, double z) {
 }
 
 void DeleteAll(CMfgPtrList& features) {
-    for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    for (auto pos = features.GetHeadPosition(); pos;)
+        delete static_cast<CMfgFeature*>(features.GetNext(pos));
     features.RemoveAll();
 }
 
@@ -75,7 +76,8 @@ TEST_F(CreateLoop, RecordsWithoutDepthLoseTheirFeatureUnlessClosed) {
     EXPECT_EQ(types, (std::vector<int>{4, 8, 4}));
     EXPECT_EQ(mapper.GetRecordMap().GetCount(), 3);
     CMfgMcPocketInfo* held = nullptr;
-    EXPECT_TRUE(mapper.GetRecordMap().Lookup(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())), held));
+    EXPECT_TRUE(mapper.GetRecordMap().Lookup(
+        static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())), held));
     EXPECT_EQ(held, deep);
     DeleteAll(features);
 
@@ -100,7 +102,8 @@ TEST_F(CreateLoop, SlotLikeRecordsOverlappingMarkedOnesAreDroppedOnce) {
     CMfgMcPocketInfo* markedSlot = Record(2, 1, 3, 1.0);
     markedSlot->m_pocketIntE = 1;
     markedSlot->m_csfFaces = Ints({9});
-    for (CMfgMcPocketInfo* r : {slotLike, clear, markedA, markedB, markedSlot}) records.Add(r);
+    for (CMfgMcPocketInfo* r : {slotLike, clear, markedA, markedB, markedSlot})
+        records.Add(r);
 
     McPocketInfoList slots, marked;
     mapper.SplitOverlapCandidates(records, slots, marked);
@@ -222,7 +225,8 @@ TEST_F(CreateLoop, GroupMembersSplitByDirection) {
     };
     for (const Case& c : cases) {
         CMfgPtrList group, a, b;
-        for (double z : c.z) group.AddTail(Milling(4, z));
+        for (double z : c.z)
+            group.AddTail(Milling(4, z));
         EXPECT_EQ(mapper.SplitMembersByDirection(group, a, b), c.kind);
         EXPECT_EQ(a.GetCount(), c.first);
         DeleteAll(group);

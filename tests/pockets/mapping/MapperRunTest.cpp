@@ -36,7 +36,8 @@ int g_answer = 1;
 std::vector<int> g_blindStageMarkSwitch;
 
 int AnswerProgress(CMfgProgressRecord* record) {
-    if (record->GetEvent() != 1) g_codes.push_back(record->GetEvent());
+    if (record->GetEvent() != 1)
+        g_codes.push_back(record->GetEvent());
     return g_answer;
 }
 
@@ -82,7 +83,8 @@ TEST_F(PocketMapperRun, EntriesRefuseMissingContextProcessOrBody) {
         EXPECT_EQ(out, part.body);
         EXPECT_EQ(mapper.GetLastBodyTag(), part.body);
         int none = 0;
-        EXPECT_EQ(mapper.MapFacesWithOptions(faces, &none, features, &out, &context, CMfgRecognitionOptions()), 0);
+        EXPECT_EQ(
+            mapper.MapFacesWithOptions(faces, &none, features, &out, &context, CMfgRecognitionOptions()), 0);
         EXPECT_EQ(out, 0);
     }
     EXPECT_TRUE(features.IsEmpty());
@@ -97,20 +99,23 @@ TEST_F(PocketMapperRun, AStopEndsTheRunAndTheNextRunAsksAgain) {
     int body = part.body, out = 0;
     AQVList<int> faces = Ints({part.floor});
     g_answer = 0;
-    EXPECT_EQ(mapper.MapFacesWithOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions()), 0);
+    EXPECT_EQ(mapper.MapFacesWithOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions()),
+              0);
     EXPECT_EQ(g_codes, (std::vector<int>{kMcPocketProgressStart}));
     EXPECT_TRUE(g_blindStageMarkSwitch.empty());
 
     // The stop holds for that run only: the next run asks the application again and goes on.
     g_answer = 1;
     g_codes.clear();
-    EXPECT_EQ(mapper.MapFacesWithOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions()), 0);
+    EXPECT_EQ(mapper.MapFacesWithOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions()),
+              0);
     EXPECT_EQ(g_codes, (std::vector<int>{kMcPocketProgressStart, kMcPocketProgressEnd}));
     EXPECT_EQ(g_blindStageMarkSwitch.size(), 1u);
 
     // The step entry reports nothing.
     g_codes.clear();
-    EXPECT_EQ(mapper.MapFacesWithStepOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions(), 1, 2),
+    EXPECT_EQ(mapper.MapFacesWithStepOptions(faces, &body, features, &out, &context, CMfgRecognitionOptions(),
+                                             1, 2),
               0);
     EXPECT_TRUE(g_codes.empty());
     EXPECT_EQ(g_blindStageMarkSwitch.size(), 2u);
@@ -175,7 +180,8 @@ TEST_F(PocketMapperRun, PickedFacesGrowByConcaveEdgesOrByEnclosure) {
     CMfgMcPocketMapper::ExpandPickedFacesByConcaveEdges(floor);
     std::vector<int> grown = Items(floor);
     EXPECT_EQ(grown.size(), part.walls.size() + 1);
-    for (int wall : part.walls) EXPECT_TRUE(floor.Find(wall)) << wall;
+    for (int wall : part.walls)
+        EXPECT_TRUE(floor.Find(wall)) << wall;
     EXPECT_TRUE(floor.Find(part.floor));
     AQVList<int> top = Ints({part.top});
     CMfgMcPocketMapper::ExpandPickedFacesByConcaveEdges(top);
@@ -187,7 +193,8 @@ TEST_F(PocketMapperRun, PickedFacesGrowByConcaveEdgesOrByEnclosure) {
     AQVList<int> walls = Ints(pocket);
     CMfgMcPocketMapper::ExpandPickedFacesByEnclosure(walls);
     EXPECT_FALSE(walls.Find(part.top));
-    for (int blend : part.blends) pocket.push_back(blend);
+    for (int blend : part.blends)
+        pocket.push_back(blend);
     AQVList<int> all = Ints(pocket);
     CMfgMcPocketMapper::ExpandPickedFacesByEnclosure(all);
     EXPECT_TRUE(all.Find(part.top));
@@ -260,8 +267,8 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
         ASSERT_EQ(mapper.Map(&body, features, &out, &context), 1) << c.name;
         EXPECT_EQ(out, c.part.body);
         ASSERT_EQ(features.GetCount(), 1) << c.name;
-        auto* pocket =
-            dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
+        auto* pocket = dynamic_cast<CMfgMillingFeature*>(
+            static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
         ASSERT_NE(pocket, nullptr);
         EXPECT_EQ(pocket->GetType(), 4) << c.name;
         EXPECT_EQ(pocket->GetCategory(), 2);
@@ -275,7 +282,8 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
         pocket->GetBFFs(bff);
         pocket->GetSFFs(sff);
         EXPECT_EQ(csf.GetCount(), 4) << c.name;
-        for (int wall : c.part.walls) EXPECT_TRUE(csf.Find(wall)) << c.name << " " << wall;
+        for (int wall : c.part.walls)
+            EXPECT_TRUE(csf.Find(wall)) << c.name << " " << wall;
         EXPECT_EQ(pockettest::Items(cef), (std::vector<int>{c.part.floor})) << c.name;
         EXPECT_EQ(tff.GetCount(), c.top) << c.name;
         EXPECT_EQ(bff.GetCount(), c.bottom) << c.name;
@@ -284,10 +292,12 @@ TEST_F(PocketMapperRun, AWholeBodyRunMapsTheBlindPocketIntoAPocketFeature) {
         blends.AddAllUnique(tff);
         blends.AddAllUnique(bff);
         blends.AddAllUnique(sff);
-        for (int blend : c.part.blends) EXPECT_TRUE(blends.Find(blend)) << c.name << " " << blend;
+        for (int blend : c.part.blends)
+            EXPECT_TRUE(blends.Find(blend)) << c.name << " " << blend;
         // The records went with the run; the features are the caller's.
         EXPECT_EQ(mapper.GetRecordMap().GetCount(), 0);
-        for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+        for (auto pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }
 }
 
@@ -333,6 +343,7 @@ TEST_F(PocketMapperRun, ALocalRunGrowsThePickedFacesBySelectionKind) {
         mapper.MapLocal(faces, &body, features, &out, &context);
         EXPECT_EQ(faces.GetCount(), 1 + c.grownBy) << "kind " << c.kind;
         EXPECT_TRUE(faces.Find(part.floor));
-        for (auto pos = features.GetHeadPosition(); pos;) delete static_cast<CMfgFeature*>(features.GetNext(pos));
+        for (auto pos = features.GetHeadPosition(); pos;)
+            delete static_cast<CMfgFeature*>(features.GetNext(pos));
     }
 }

@@ -7,12 +7,12 @@
 #include <memory>
 #include <vector>
 
+#include "MIL/para/MDL/QVBody.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/PocketIdMarks.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
@@ -80,36 +80,32 @@ TEST_F(PocketRecords, FreshRecordHoldsNothingAndCollectsFacesOnceInCategoryOrder
 TEST_F(PocketRecords, PocketKindDecidesEndTypeVolumeTypeAndEndFaceLists) {
     struct Case {
         int kind;
-        bool floors;       // list 4 kept (the CEFs)
-        double auxValue;   // the through depth
+        bool floors;     // list 4 kept (the CEFs)
+        double auxValue; // the through depth
         int mapped, volume, end, corner, blind;
         std::vector<int> ids5, ids6;
     } cases[] = {
-        {1, true, -1.0, 1, 1, 1, 0, 0, {41}, {51, 61}},
-        {2, true, -1.0, 1, 1, 3, 0, 0, {51}, {61, 51}},
-        {3, true, -1.0, 1, 1, 3, 0, 0, {51}, {61, 51}},
-        {4, true, -1.0, 1, 2, 1, 0, 0, {41}, {51, 61}},
-        {5, true, -1.0, 1, 1, 3, 1, 0, {51}, {61, 51}},
-        {7, true, 2.0, 1, 1, 1, 0, 1, {41}, {51, 61}},
-        {7, false, 2.0, 1, 4, 3, 0, 0, {}, {}},
-        {7, false, 0.0, 1, 0, 3, 0, 0, {}, {}},
-        {8, true, 3.0, 1, 1, 3, 0, 0, {51}, {61, 51}},
-        {9, true, -1.0, 1, 1, 6, 0, 0, {}, {}},
-        {0, true, -1.0, 0, 0, 0, 0, 0, {}, {}},
-        {6, true, -1.0, 0, 0, 0, 0, 0, {}, {}},
+        {1, true, -1.0, 1, 1, 1, 0, 0, {41}, {51, 61}}, {2, true, -1.0, 1, 1, 3, 0, 0, {51}, {61, 51}},
+        {3, true, -1.0, 1, 1, 3, 0, 0, {51}, {61, 51}}, {4, true, -1.0, 1, 2, 1, 0, 0, {41}, {51, 61}},
+        {5, true, -1.0, 1, 1, 3, 1, 0, {51}, {61, 51}}, {7, true, 2.0, 1, 1, 1, 0, 1, {41}, {51, 61}},
+        {7, false, 2.0, 1, 4, 3, 0, 0, {}, {}},         {7, false, 0.0, 1, 0, 3, 0, 0, {}, {}},
+        {8, true, 3.0, 1, 1, 3, 0, 0, {51}, {61, 51}},  {9, true, -1.0, 1, 1, 6, 0, 0, {}, {}},
+        {0, true, -1.0, 0, 0, 0, 0, 0, {}, {}},         {6, true, -1.0, 0, 0, 0, 0, 0, {}, {}},
         {10, true, -1.0, 0, 0, 0, 0, 0, {}, {}},
     };
     CMfgMcPocketMapper mapper;
     for (const Case& c : cases) {
         auto pocket = TaggedPocket(c.kind);
-        if (!c.floors) pocket->SetFaceList4(AQVList<int>());
+        if (!c.floors)
+            pocket->SetFaceList4(AQVList<int>());
         pocket->SetAuxValue(c.auxValue);
         auto* record = new CMfgMcPocketInfo;
         mapper.FillPocketInfo(c.kind, pocket.get(), record);
         int blind = 0;
         const int mapped = mapper.SetPocketInfoTypes(c.kind, blind, pocket.get(), record);
         ASSERT_EQ(mapped, c.mapped) << "kind " << c.kind;
-        if (!mapped) continue; // the mapper deleted the record
+        if (!mapped)
+            continue; // the mapper deleted the record
         EXPECT_EQ(record->m_volumeType, c.volume) << "kind " << c.kind << " floors " << c.floors;
         EXPECT_EQ(record->m_endType, c.end) << "kind " << c.kind;
         EXPECT_EQ(record->m_cornerSlot, c.corner) << "kind " << c.kind;
@@ -131,7 +127,8 @@ TEST_F(PocketRecords, FillingCopiesTheFaceCategoriesAxisDepthAndTeeFlag) {
         pocket->SetId(700 + c.kind);
         pocket->SetHasDepth(c.hasDepth);
         pocket->SetDepth(4.5);
-        if (c.idMark) aqv_set_pocket_id_mark(700 + c.kind, 1);
+        if (c.idMark)
+            aqv_set_pocket_id_mark(700 + c.kind, 1);
         CMfgMcPocketInfo record;
         mapper.FillPocketInfo(c.kind, pocket.get(), &record);
         EXPECT_EQ(Items(record.m_cefFaces), (std::vector<int>{41}));
@@ -212,7 +209,8 @@ TEST_F(PocketRecords, BlindPocketOnAPartGetsItsAxisDepthAndFloorVertexAsBottom) 
     // The bottom position is a vertex of the floor, not the parameterizer's point.
     EXPECT_NEAR(r->m_bottomCentroid.z(), 5.0, 1e-9);
     const double x = r->m_bottomCentroid.x(), y = r->m_bottomCentroid.y();
-    EXPECT_TRUE((std::abs(x - 5) < 1e-9 || std::abs(x - 15) < 1e-9) && (std::abs(y - 5) < 1e-9 || std::abs(y - 15) < 1e-9))
+    EXPECT_TRUE((std::abs(x - 5) < 1e-9 || std::abs(x - 15) < 1e-9) &&
+                (std::abs(y - 5) < 1e-9 || std::abs(y - 15) < 1e-9))
         << x << " " << y;
     CMfgMcPocketMapper::DeletePocketInfos(records);
     aqv_mcpocket_delete_clusters(clusters);
@@ -284,7 +282,8 @@ TEST_F(PocketRecords, MergedWallsThatCloseIntoARingBecomeOneRecord) {
     EXPECT_EQ(a->m_csfFaces.GetCount(), 4);
     EXPECT_EQ(a->m_ninthFaces.GetCount(), 4);
     EXPECT_EQ(a->m_eighthIds.GetCount(), 4);
-    for (int wall : w) EXPECT_TRUE(a->m_ninthFaces.Find(wall)) << wall;
+    for (int wall : w)
+        EXPECT_TRUE(a->m_ninthFaces.Find(wall)) << wall;
     // Each ring edge joins two consecutive ring faces.
     for (int i = 0; i < 4; ++i) {
         const int edge = pockettest::SharedEdge(a->m_ninthFaces[i], a->m_ninthFaces[(i + 1) % 4]);
@@ -303,7 +302,8 @@ TEST_F(PocketRecords, RingEdgesOfConsecutiveFaces) {
     // Opposite walls share no edge: the walk stops at the first such pair.
     int opposite = -1;
     for (int i = 1; i < 4; ++i)
-        if (pockettest::SharedEdge(w[0], w[i]) == 0) opposite = i;
+        if (pockettest::SharedEdge(w[0], w[i]) == 0)
+            opposite = i;
     ASSERT_GT(opposite, 0);
     EXPECT_EQ(CMfgMcPocketMapper::CollectRingEdges(Ints({w[0], w[opposite]}), edges), 0);
     EXPECT_EQ(edges.GetCount(), 0);
@@ -313,9 +313,11 @@ TEST_F(PocketRecords, RingEdgesOfConsecutiveFaces) {
     AQVList<int> walk;
     EXPECT_EQ(CMfgMcPocketMapper::WalkAdjacentFaces(start, Ints(w), walk), 0);
     EXPECT_EQ(walk.GetCount(), 4);
-    for (int wall : w) EXPECT_TRUE(walk.Find(wall)) << wall;
+    for (int wall : w)
+        EXPECT_TRUE(walk.Find(wall)) << wall;
     EXPECT_EQ(start.GetTag(), walk[3]);
-    for (int i = 1; i < 4; ++i) EXPECT_NE(pockettest::SharedEdge(walk[i - 1], walk[i]), 0);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_NE(pockettest::SharedEdge(walk[i - 1], walk[i]), 0);
 }
 
 TEST_F(PocketRecords, TypeCodeFromVolumeTypeSidesAndFlags) {
@@ -342,7 +344,8 @@ TEST_F(PocketRecords, TypeCodeFromVolumeTypeSidesAndFlags) {
         CMfgMcPocketInfo record;
         record.m_volumeType = c.volume;
         record.m_endType = c.end;
-        if (c.ssf) record.m_ssfFaces = Ints({part.top});
+        if (c.ssf)
+            record.m_ssfFaces = Ints({part.top});
         record.m_depthKnown = c.cAxis;
         record.m_builtFromFaces = c.merged;
         record.m_csfFaces = Ints(c.walls);
@@ -361,7 +364,8 @@ TEST_F(PocketRecords, CategoryAndSlotTypeOfTheNewFeature) {
     const std::vector<int>& w = part.walls;
     int opposite = -1;
     for (int i = 1; i < 4; ++i)
-        if (pockettest::SharedEdge(w[0], w[i]) == 0) opposite = i;
+        if (pockettest::SharedEdge(w[0], w[i]) == 0)
+            opposite = i;
     const int adjacent = opposite == 1 ? 2 : 1;
     struct Case {
         const char* name;
@@ -419,8 +423,8 @@ TEST_F(PocketRecords, SlotAlternativeSituationFromTheFaceGroups) {
         {1, 1, 2, 3, 0, 0, 1, 1, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CMfgMcPocketMapper::ChooseSlotAlternativeState(c.sides, c.k, c.m, c.n, c.ends, c.concave, c.planar,
-                                                                 c.noPerpendicular),
+        EXPECT_EQ(CMfgMcPocketMapper::ChooseSlotAlternativeState(c.sides, c.k, c.m, c.n, c.ends, c.concave,
+                                                                 c.planar, c.noPerpendicular),
                   c.state)
             << c.sides << " " << c.k << " " << c.m << " " << c.n;
 }
@@ -435,7 +439,8 @@ TEST_F(PocketRecords, VirtualSidesWithinThePocketDepthBecomeWalls) {
         QVUnitVector axis;
         double a = 0, b = 0;
         GetFaceSurfaceData(QVFace(f), kind, approx, point, axis, a, b);
-        if (kind == 0 && std::abs(GetFaceInnerPoint(QVFace(f)).z()) < 1e-9) bottom = f;
+        if (kind == 0 && std::abs(GetFaceInnerPoint(QVFace(f)).z()) < 1e-9)
+            bottom = f;
     }
     ASSERT_NE(bottom, 0);
     struct Case {

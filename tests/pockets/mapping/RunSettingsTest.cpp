@@ -44,46 +44,87 @@ protected:
 
 TEST_F(RunSettings, EachEntryPassesItsOwnSubsetOfTheOptions) {
     const OptionRow rows[] = {
-        {"overhangs", [](CMfgRecognitionOptions& o) { o.SetOverhangsAndMultilevelThroughPockets(1); },
-         [](const McPocketRecognitionSettings& s) { return s.GetMultilevelBlind() && s.GetMultilevelThrough(); },
+        {"overhangs",
+         [](CMfgRecognitionOptions& o) { o.SetOverhangsAndMultilevelThroughPockets(1); },
+         [](const McPocketRecognitionSettings& s) {
+             return s.GetMultilevelBlind() && s.GetMultilevelThrough();
+         },
          {1, 0, 0, 0}},
-        {"c-axis", [](CMfgRecognitionOptions& o) { o.SetRecognizeCAxisFeatures(1); },
-         [](const McPocketRecognitionSettings& s) { return s.GetCAxisFeatures(); }, {0, 0, 1, 0}},
+        {"c-axis",
+         [](CMfgRecognitionOptions& o) { o.SetRecognizeCAxisFeatures(1); },
+         [](const McPocketRecognitionSettings& s) { return s.GetCAxisFeatures(); },
+         {0, 0, 1, 0}},
         {"ignore clue directions",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetIgnoreOtherClueDirections(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetIgnoreOtherClueDirections(); }, {1, 1, 1, 1}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetIgnoreOtherClueDirections(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetIgnoreOtherClueDirections(); },
+         {1, 1, 1, 1}},
         {"generic protrusions",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetGenericProtrusions(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetGenericProtrusions(); }, {1, 1, 1, 1}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetGenericProtrusions(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetGenericProtrusions(); },
+         {1, 1, 1, 1}},
         {"mill turn flats",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetMillTurnFlats(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetMillTurnFlats(); }, {0, 1, 1, 1}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetMillTurnFlats(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetMillTurnFlats(); },
+         {0, 1, 1, 1}},
         {"profile merging off",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetProfileMerging(0); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetProfileMerging() == 0 ? 1 : 0; }, {1, 1, 0, 0}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetProfileMerging(0); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetProfileMerging() == 0 ? 1 : 0; },
+         {1, 1, 0, 0}},
         {"non uniform draft",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetNonUniformDraftAngle(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetNonUniformDraftAngle(); }, {1, 1, 0, 0}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetNonUniformDraftAngle(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetNonUniformDraftAngle(); },
+         {1, 1, 0, 0}},
         {"fast recognition",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetFastRecognitionActive(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetFastRecognition(); }, {1, 1, 0, 0}},
-        {"corner through", [](CMfgRecognitionOptions& o) { o.SetMcCornerThroughPocket(1); },
-         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeCornerThroughPockets(); }, {1, 1, 1, 1}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetFastRecognitionActive(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetFastRecognition(); },
+         {1, 1, 0, 0}},
+        {"corner through",
+         [](CMfgRecognitionOptions& o) { o.SetMcCornerThroughPocket(1); },
+         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeCornerThroughPockets(); },
+         {1, 1, 1, 1}},
         {"partial visible",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetPartialVisibleFeature(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetPartialVisibleFeatures(); }, {1, 0, 0, 0}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetPartialVisibleFeature(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetPartialVisibleFeatures(); },
+         {1, 0, 0, 0}},
         {"through slots",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetRecognizeThroughSlot(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeThroughSlots(); }, {1, 0, 0, 0}, 1},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetRecognizeThroughSlot(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeThroughSlots(); },
+         {1, 0, 0, 0},
+         1},
         {"tee grooves",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetRecognizeTeeGroove(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeTeeGrooves(); }, {1, 0, 0, 0}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetRecognizeTeeGroove(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetRecognizeTeeGrooves(); },
+         {1, 0, 0, 0}},
         {"obstructed",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetObstructedFeature(1); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetObstructedFeatures(); }, {1, 0, 0, 0}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetObstructedFeature(1); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetObstructedFeatures(); },
+         {1, 0, 0, 0}},
         {"stepped pocket as island",
-         [](CMfgRecognitionOptions& o) { Mill(o, [](GeneralRecognitionOptions& m) { m.SetSteppedPocketAsIsland(2); }); },
-         [](const McPocketRecognitionSettings& s) { return s.GetSteppedPocketAsIsland() == 2 ? 1 : 0; }, {0, 0, 0, 1}},
+         [](CMfgRecognitionOptions& o) {
+             Mill(o, [](GeneralRecognitionOptions& m) { m.SetSteppedPocketAsIsland(2); });
+         },
+         [](const McPocketRecognitionSettings& s) { return s.GetSteppedPocketAsIsland() == 2 ? 1 : 0; },
+         {0, 0, 0, 1}},
         {"turn axis",
          [](CMfgRecognitionOptions& o) {
              Mill(o, [](GeneralRecognitionOptions& m) {
@@ -122,7 +163,8 @@ TEST_F(RunSettings, EachEntryPassesItsOwnSubsetOfTheOptions) {
             // With default options, only an option that is on by default is carried.
             McPocketRecognitionSettings plain;
             mapper.FillRunSettings(kEntries[e], CMfgRecognitionOptions(), 0, 0, plain, direction);
-            EXPECT_EQ(row.carried(plain), row.onByDefault ? row.passes[e] : 0) << row.name << " unset, entry " << e;
+            EXPECT_EQ(row.carried(plain), row.onByDefault ? row.passes[e] : 0)
+                << row.name << " unset, entry " << e;
         }
     }
 }
