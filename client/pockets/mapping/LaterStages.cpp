@@ -12,15 +12,6 @@ int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int
     return record ? 1 : 0;
 }
 
-void CMfgMcPocketMapper::MakeProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& faces, int& sheetBody,
-                                          AQVOrderedMap<int, int>& edgeFaceMap) {
-    sheetBody = 0;
-    edgeFaceMap.RemoveAll();
-    if (!record || faces.GetCount() == 0 || record->m_cefFaces.GetCount() == 0)
-        return;
-    SetRecordDepthAndPositions(record);
-}
-
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
     reject = 0;
     return 1;

@@ -1,15 +1,19 @@
 // Record merging: records of one cluster that describe one pocket become one record, when their
 // merged walls close into a ring around the pocket.
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "geometry/QVBox.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
+#include "profiles/builder/ProfileBuilder.h"
 
 namespace {
 
@@ -263,4 +267,30 @@ int CMfgMcPocketMapper::CollectRingEdges(const AQVList<int>& ring, AQVList<int>&
             return 0;
     }
     return 1;
+}
+
+void CMfgMcPocketMapper::MakeProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& faces, int& sheetBody,
+                                          AQVOrderedMap<int, int>& edgeFaceMap) {
+    if (!record || faces.GetCount() == 0 || record->m_cefFaces.GetCount() == 0)
+        return;
+    SetRecordDepthAndPositions(record);
+    ProfileBuilder builder;
+    AQV_Lin_List sections;
+    builder.ProcessFaceLoopCorners(faces, sections, nullptr, 0);
+    const QVFace floor(record->m_cefFaces[0]);
+    const QVPosition point = GetFaceInnerPoint(floor);
+    const MILResult<QVUnitVector> normal = floor.GetNormalAtPoint(point);
+    const QVBox box = GetBodyOfFace(QVFace(faces[0])).GetBox();
+    if (normal.GetStatus() == MIL_OK) {
+        CMfgMillingFeatureParameterizer parameterizer;
+        QVBody sheet;
+        AQVOrderedMap<int, int> map;
+        if (parameterizer.MakeProfileSheetFromSections(sections, box, point, normal.GetValue(), sheet, map, 0,
+                                                       0, 0) &&
+            !sheet.IsNull()) {
+            sheetBody = sheet.GetTag();
+            edgeFaceMap = map;
+        }
+    }
+    ProfileBuilder::DeleteSectionRecords(sections);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "PocketFixtures.h"
 #include "PocketTestSupport.h"
 #include "featuremodel/CMfgFeature.h"
@@ -289,6 +290,21 @@ TEST_F(PocketRecords, MergedWallsThatCloseIntoARingBecomeOneRecord) {
         const int edge = pockettest::SharedEdge(a->m_ninthFaces[i], a->m_ninthFaces[(i + 1) % 4]);
         EXPECT_EQ(a->m_eighthIds[i], edge);
     }
+    // A new bottom profile sheet in the floor plane, each of its edges standing for a wall.
+    ASSERT_NE(a->m_bottomBody, 0);
+    QVTagList edges;
+    QVBody(a->m_bottomBody).GetAllEdges(edges);
+    EXPECT_EQ(edges.GetCount(), 4);
+    for (int i = 0; i < edges.GetCount(); ++i)
+        EXPECT_NEAR(GetEdgeStartPos(QVEdge(edges[i])).z(), 5.0, 1e-9);
+    EXPECT_EQ(a->m_bottomEdgeFaceMap.GetCount(), 4);
+    auto pos = a->m_bottomEdgeFaceMap.GetStartPosition();
+    while (pos) {
+        int edge = 0, face = 0;
+        a->m_bottomEdgeFaceMap.GetNextAssoc(pos, edge, face);
+        EXPECT_TRUE(a->m_csfFaces.Find(face)) << face;
+    }
+    QVBody(a->m_bottomBody).DeleteBody();
     CMfgMcPocketMapper::DeletePocketInfos(records);
 }
 
