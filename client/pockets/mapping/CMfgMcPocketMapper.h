@@ -207,6 +207,43 @@ public:
     // 1 with a feature, 0 without.
     int CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature);
     void AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // The situation AddSlotAlternatives finds for the slot (0 when it adds nothing); extra and
+    // surfaces receive the wall-like blend faces and the wall surface groups (the caller deletes
+    // the groups with QVFaceUtil::DeleteFaceGroups).
+    int FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& extra,
+                                 AQVList<AQVList<int>*>& surfaces);
+    void AddWallGroupAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void AddSideAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                             const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void CollectWallLikeBlendFaces(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& out);
+    void CollectTopWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                  AQVList<int>& out);
+    void CollectBottomWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                     AQVList<int>& out);
+    // Empties faces into groups of faces on one surface; a group that splits into pieces is dropped.
+    static void GroupWallsBySurface(AQVList<int>& faces, AQVList<AQVList<int>*>& groups);
+    int WallsJoinConcave(CMfgMillingFeature* slot);
+    void DropLooseSideBlends(CMfgMillingFeature* slot, AQVList<int>& sideBlends);
+    int FloorHasIslandLoop(const AQVList<int>& faces);
+    int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
+    static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
+    // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
+    int MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
+                                 const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                 CMfgFeature*& made);
+    int MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
+                                  CMfgFeature*& made);
+    int MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, CMfgFeature*& made);
+    int MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
+                                   CMfgFeature*& made);
+    int MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    int MakeSideSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
     // The slot-alternative situation from the face group counts: sides the SSF count, k the
     // number of wall surface groups, m the side groups, n the wall groups; noPerpendicular is
     // asked only for state 4. 0 when no situation fits.

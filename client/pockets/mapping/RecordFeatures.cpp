@@ -39,23 +39,6 @@ int CMfgMcPocketMapper::ChooseSlotAlternativeState(int sides, int k, int m, int 
     return 0;
 }
 
-void CMfgMcPocketMapper::AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record) {
-    if (slotAlternativesSwitch == 0 || !feature || !record)
-        return;
-    if (record->m_cornerSlot == 1 || record->m_teeSlot == 1)
-        return;
-    auto* slot = dynamic_cast<CMfgMillingFeature*>(feature);
-    if (!slot)
-        return;
-    AQVList<int> floors;
-    slot->GetCEFs(floors);
-    // A through slot has no floor to read a wall surface against.
-    if (floors.GetCount() == 0)
-        return;
-    // The alternative builders that read a wall group as a floor are not part of this library yet:
-    // no situation gives an alternative, and the slot stays as it is.
-}
-
 int CMfgMcPocketMapper::ApplyLocalAxisToChain(CMfgFeature* feature) {
     // The local process carries no turning axis in this library, so no blend face is dropped.
     return feature ? 1 : 0;
