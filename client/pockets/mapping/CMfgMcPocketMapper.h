@@ -1,0 +1,307 @@
+// The pocket family's module mapper. It runs the pocket pipeline on a whole body or on a set of
+// faces, turns every recognized pocket into a mapping record (CMfgMcPocketInfo), merges the records
+// of one pocket, creates one milling feature per record (pocket, C-axis feature, slot or boss),
+// groups the features, splits stepped feature groups, merges through slots cut into pieces, and
+// hands the features to the caller, which owns them.
+//
+// Entries: Map (automatic process, whole body), MapLocal (local process, picked faces), and the
+// two re-mapping entries of feature grouping, MapFacesWithOptions and MapFacesWithStepOptions,
+// which take their options from the caller. Every entry gives 1 when it appended at least one
+// feature to the caller's list and 0 otherwise: for a null context, a missing process link, a
+// null body, a stop from the application, a failed mapping flow or nothing found. A failed flow
+// deletes what it made; no entry changes the body.
+//
+// Each entry starts a fresh run: the application's continue flag, the step pass and slot
+// alternative switches (cleared only for a run that uses a setup direction) and the pipeline's
+// chamfer/fillet mark removal (kept off only for a whole-body run, whose marks the mapper removes
+// when it is destroyed) are set for that run alone.
+#pragma once
+
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "geometry/QVVector.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
+#include "process/CMfgModuleMapper.h"
+
+class CflFeature;
+class CMfgFeature;
+class CMfgMappingContext;
+class CMfgMcPocketInfo;
+class CMfgMillingFeature;
+class CMfgProcess;
+class QVMcPocketCluster;
+class QVMcPocketFeature;
+class QVFace;
+class QVPosition;
+
+// The four ways into the mapper; they differ in the options they pass on (FillRunSettings).
+enum class McPocketMappingEntry { Body, Local, Faces, StepFaces };
+
+// The progress codes of the mapper: before recognition (0 percent) and after it (100 percent).
+constexpr int kMcPocketProgressStart = 16;
+constexpr int kMcPocketProgressEnd = 17;
+
+using McPocketInfoList = AQVList<CMfgMcPocketInfo*>;
+
+class CMfgMcPocketMapper : public CMfgModuleMapper {
+public:
+    // Starts the pocket module and the chamfer/fillet module for the mapper's lifetime.
+    CMfgMcPocketMapper();
+    // Stops both modules, removes the pocket chamfer/fillet face marks of the last body mapped,
+    // deletes the records still held and empties the shared recognition caches.
+    ~CMfgMcPocketMapper() override;
+
+    int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
+    int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                 CMfgMappingContext* context) override;
+    int MapFacesWithOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                            CMfgMappingContext* context, CMfgRecognitionOptions options);
+    int MapFacesWithStepOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                                CMfgMappingContext* context, CMfgRecognitionOptions options, int stepA,
+                                int stepB);
+
+    void SetFilletedPocketMode(int mode) { filletedPocketMode = mode; }
+    int GetFilletedPocketMode() const { return filletedPocketMode; }
+    void SetSheetReviewSwitch(int value) { sheetReviewSwitch = value; }
+    int GetSheetReviewSwitch() const { return sheetReviewSwitch; }
+    // The run settings := a copy of settings, with the hole-family switch of the process (none: 0).
+    void StoreRunSettings(const McPocketRecognitionSettings& settings, CMfgProcess* process);
+    const McPocketRecognitionSettings& GetRunSettings() const { return runSettings; }
+    void CopySettings(McPocketRecognitionSettings& out) const { out = runSettings; }
+    int GetSlotAlternativesSwitch() const { return slotAlternativesSwitch; }
+    int GetStepPassSwitch() const { return stepPassSwitch; }
+    int GetLastBodyTag() const { return lastBodyTag; }
+    CMfgPtrList& GetMappedFeatures() { return mappedFeatures; }
+    AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*>& GetRecordMap() { return recordMap; }
+    AQVOrderedMap<CMfgFeature*, CMfgFeature*>& GetReplacementMap() { return replacementMap; }
+    // The "Body Sense" value the blend and wall tests read (the base's body sense).
+    int GetBodySenseOption() const { return m_bodySense; }
+
+    // ---- Mapping entries ----
+    // Fills settings from the options as the entry passes them on (the defaults first, then the
+    // entry's own subset) and gives the setup direction; 1 when the run uses it (a direction other
+    // than the null one with "Use Setup As &Filter" off), which also sets machiningDirection.
+    int FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options, int stepA,
+                        int stepB, McPocketRecognitionSettings& settings, QVVector& direction) const;
+    // The face list growth of the face entries (selection kind 0, and kinds 1 and 2).
+    static void ExpandPickedFacesByEnclosure(AQVList<int>& faces);
+    static void ExpandPickedFacesByConcaveEdges(AQVList<int>& faces);
+    // For a cyclic face list, appends the edge shared by each consecutive pair (the last face with
+    // the first); 0 at the first pair that shares none, else 1 (also for an empty ring).
+    static int CollectRingEdges(const AQVList<int>& ring, AQVList<int>& edges);
+    // A greedy walk: from the start face, repeatedly to the first face across its outer loops that
+    // is a candidate not yet walked, appending it to walk; start ends on the last face. Returns 0.
+    static int WalkAdjacentFaces(QVFace& start, const AQVList<int>& candidates, AQVList<int>& walk);
+
+    // ---- Cluster mapping flow and feature creation ----
+    // 1 on success (also for no clusters); 0 when the create loop fails, after deleting every
+    // record of the run and every feature it appended to the list.
+    int MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgPtrList& features);
+    void SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,
+                                McPocketInfoList& marked);
+    void DropOverlappedRecords(McPocketInfoList& records);
+    // The create loop; 0 for no records. Records it does not keep are deleted; kept ones go to
+    // the record map.
+    int CreateFeatures(McPocketInfoList& records, CMfgPtrList& features);
+    void BuildAndTransferProfileSheets(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    int ProfilePositionsAlongAxis(CMfgMcPocketInfo* record);
+    void FlipThroughFeature(CMfgFeature* feature);
+
+    // ---- Step pass over feature groups ----
+    void SplitSteppedFeatures(CMfgPtrList& features);
+    // 1 one direction, 2 two directions, 3 more.
+    int SplitMembersByDirection(const CMfgPtrList& group, CMfgPtrList& first, CMfgPtrList& second);
+    // 1 the features of B lie inside those of A, 2 those of A inside those of B, 0 undecided.
+    int ChooseInnerGroup(const McPocketInfoList& recordsA, const McPocketInfoList& recordsB);
+    int RemapWithoutInnerFaces(const McPocketInfoList& outerRecords, const CMfgPtrList& outerFeatures,
+                               const McPocketInfoList& innerRecords);
+    void ApplyReplacements(CMfgPtrList& features);
+    void DropSheetlessChainFeatures(CMfgFeature* feature);
+
+    // ---- Through-slot merge pass ----
+    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+
+    // ---- Record collection ----
+    void CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records);
+    void CollectClusterPocketInfos(AQVList<QVMcPocketFeature*>& pocketFeatures, McPocketInfoList& records);
+    void FillPocketInfo(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void FillPocketInfoFaceLists(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    // 1 mapped; 0 rejected, and the record is deleted.
+    int SetPocketInfoTypes(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void AssignPocketBlends(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void RefinePocketInfo(int& blindFlag, CMfgMcPocketInfo* record);
+    void SetPocketInfoProfileSheets(int kind, int& blindFlag, QVMcPocketFeature* pocket,
+                                    CMfgMcPocketInfo* record);
+    void SetSweptProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void SetThroughProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void AlignProfilePositions(const QVVector& direction, QVMcPocketFeature* pocket,
+                               CMfgMcPocketInfo* record);
+
+    // ---- Record merging ----
+    void MergeClusterPocketInfos(McPocketInfoList& records);
+    int CanMergePocketInfos(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int BottomBlendFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int SideFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    void GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates,
+                                    McPocketInfoList& group);
+    void CopyPocketInfoFaces(CMfgMcPocketInfo* source, CMfgMcPocketInfo* target);
+    void AddPocketInfoFaces(CMfgMcPocketInfo* target, CMfgMcPocketInfo* source);
+    void TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfgMcPocketInfo* survivor);
+    void ClearPocketInfoFaces(CMfgMcPocketInfo* record);
+    static void DeletePocketInfos(McPocketInfoList& records);
+    int FindWallRing(CMfgMcPocketInfo* record, AQVList<int>& ringFaces, AQVList<int>& ringEdges);
+    void RebuildBottomProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& ringFaces,
+                                   const AQVList<int>& ringEdges);
+    void SetWallRing(CMfgMcPocketInfo* record, const AQVList<int>& ringEdges, const AQVList<int>& ringFaces);
+    void MakeProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& faces, int& sheetBody,
+                          AQVOrderedMap<int, int>& edgeFaceMap);
+
+    // ---- Blend classification and refinement passes ----
+    void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
+    // and a top (or SEF) face; otherSupport then receives the first support face left.
+    int IsThroughSideBlend(const AQVList<int>& bottomFaces, const AQVList<int>& topFaces, AQVList<int> sef,
+                           const AQVList<int>& walls, AQVList<int> supports, int blendFace,
+                           int& otherSupport);
+    void IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend,
+                                int& flag);
+    void ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVList<int>& otherFaces, AQVList<int>& topFaces,
+                                 const AQVList<int>& sideFaces, AQVList<CflFeature*>& otherFeatures,
+                                 AQVList<CflFeature*>& bottomFeatures, AQVList<CflFeature*>& topFeatures);
+    void AddCornerTopBlends(CMfgMcPocketInfo* record);
+    void ReleaseBottomSideBlends(CMfgMcPocketInfo* record);
+    void DropUnattachedBlends(CMfgMcPocketInfo* record);
+    void RemoveWallsBehindBottomBlends(CMfgMcPocketInfo* record, int& removed);
+    // Appends the faces on the boundary of the single region of the ring, CEF and BFF faces.
+    void CollectPocketBoundaryFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
+    void AddVirtualSideTopBlends(CMfgMcPocketInfo* record);
+
+    // ---- Profile sheets of filleted floors ----
+    void CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature);
+    // 1 when the bottom profile sheet with sharp corners and its edge-face map were made.
+    int BuildSharpFloorSheet(CMfgMcPocketInfo* record);
+    void SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTagList& floorEdges, AQVList<int>& floorSide,
+                                 AQVList<int>& wallSide, int& allConvex);
+    static int AllCoEdgesStraight(const AQVList<int>& coedges);
+    // 1 when outline is not empty afterwards.
+    int BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide, int floorFace,
+                         QVTagList& outline, AQVList<int>& cornerLines);
+    void ConnectSpringEnds(const QVPosition projectedEnds[2], const QVPosition springEnds[2],
+                           QVTagList& outline);
+    // The single edge of a new line wire body; 0 with ok 0 when none was made.
+    int MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok);
+    static void RemoveCoincidentEdgePairs(QVTagList& edges);
+    int MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, const AQVList<int>& wallSide,
+                                  const AQVList<int>& cornerLines);
+    static int FindEdgeWithSameEnds(const AQVList<int>& edges, int edge, int& index);
+    int BuildTopSheetByTranslation(CMfgMcPocketInfo* record);
+    int MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record);
+    int MakeProfileShapes(CMfgMcPocketInfo* record);
+
+    // ---- Record features and slot alternatives ----
+    // 1 with a feature, 0 without.
+    int CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature);
+    void AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // The situation AddSlotAlternatives finds for the slot (0 when it adds nothing); extra and
+    // surfaces receive the wall-like blend faces and the wall surface groups (the caller deletes
+    // the groups with QVFaceUtil::DeleteFaceGroups).
+    int FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& extra,
+                                 AQVList<AQVList<int>*>& surfaces);
+    void AddWallGroupAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void AddSideAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                             const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void CollectWallLikeBlendFaces(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& out);
+    void CollectTopWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                  AQVList<int>& out);
+    void CollectBottomWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                     AQVList<int>& out);
+    // Empties faces into groups of faces on one surface; a group that splits into pieces is dropped.
+    static void GroupWallsBySurface(AQVList<int>& faces, AQVList<AQVList<int>*>& groups);
+    int WallsJoinConcave(CMfgMillingFeature* slot);
+    void DropLooseSideBlends(CMfgMillingFeature* slot, AQVList<int>& sideBlends);
+    int FloorHasIslandLoop(const AQVList<int>& faces);
+    int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
+    static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
+    // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
+    int MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
+                                 const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                 CMfgFeature*& made);
+    int MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
+                                  CMfgFeature*& made);
+    int MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, CMfgFeature*& made);
+    int MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
+                                   CMfgFeature*& made);
+    int MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    int MakeSideSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    // The slot-alternative situation from the face group counts: sides the SSF count, k the
+    // number of wall surface groups, m the side groups, n the wall groups; noPerpendicular is
+    // asked only for state 4. 0 when no situation fits.
+    static int ChooseSlotAlternativeState(int sides, int k, int m, int n, int hasEnds, int concaveSideBlends,
+                                          int planarFaces, int noPerpendicular);
+
+    // ---- Feature chain acceptance and local axis filtering ----
+    // 0 for a null feature, else 1.
+    int ApplyLocalAxisToChain(CMfgFeature* feature);
+    // 1 accepted, 0 refused; wholeChain 1 tests the chained features too.
+    int AcceptFeatureChain(CMfgFeature* feature, int wholeChain);
+
+    // ---- Record axis, depth and profile positions ----
+    int SetRecordDepthAndPositions(CMfgMcPocketInfo* record);
+    void PromoteContainedVirtualSides(CMfgMcPocketInfo* record);
+    // 1 when an outer-loop point of the face lies above the bottom profile position along the axis
+    // or farther from it than the maximum depth.
+    int FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record);
+
+    // ---- Milling feature creation ----
+    void CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeature** feature);
+    void ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* code);
+    void SetCategoryAndSlotType(CMfgMcPocketInfo* record, int* code, CMfgFeature** feature,
+                                CMfgMillingFeature** milling);
+    void CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMillingFeature** milling);
+    int HasSupportedBottomFillet(CMfgMcPocketInfo* record);
+    int WallsClearOfBlendedEnds(CMfgMcPocketInfo* record);
+    int IsClosedBlindSlot(CMfgMcPocketInfo* record);
+    int IsEndRegionConcave(CMfgMcPocketInfo* record);
+    int GetExtendSlotProfileOption();
+
+    // ---- Operations of the mapper's later stages ----
+    int CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int transfer);
+    void CheckThinTopBlends(CMfgMcPocketInfo* record);
+    void ReviewTopBlends(CMfgMcPocketInfo* record);
+    int SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
+    int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
+    int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
+    int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+
+private:
+    // The common road of the four entries.
+    int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,
+                 int* outBody, CMfgMappingContext* context, const CMfgRecognitionOptions* given, int stepA,
+                 int stepB);
+    // Deletes the records of the record map and empties both maps.
+    void ReleaseRecordMap();
+
+    CMfgPtrList mappedFeatures;
+    int filletedPocketMode = 0;
+    int lastBodyTag = 0;
+    CMfgMappingContext* mappingContext = nullptr;
+    AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> recordMap;
+    AQVOrderedMap<CMfgFeature*, CMfgFeature*> replacementMap;
+    int slotAlternativesSwitch = 1;
+    int stepPassSwitch = 1;
+    int sheetReviewSwitch = 0;
+    AQVOrderedMap<int, void*> usedSegmentMap;
+    AQVOrderedMap<int, void*> segmentMap;
+    McPocketRecognitionSettings runSettings;
+};
