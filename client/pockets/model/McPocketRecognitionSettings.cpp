@@ -57,6 +57,11 @@ McPocketRecognitionSettings::operator=(const McPocketRecognitionSettings& other)
     ProfileMerging = other.ProfileMerging;
     ObstructedFeatures = other.ObstructedFeatures;
     FastRecognition = other.FastRecognition;
+    ReferenceBodyMode = other.ReferenceBodyMode;
+    ReferenceBodyTag = other.ReferenceBodyTag;
+    SkipSheetModel = other.SkipSheetModel;
+    BuildSheetModel = other.BuildSheetModel;
+    InvertedSide = other.InvertedSide;
     return *this;
 }
 

@@ -30,6 +30,16 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
       AuxFlag10(other.AuxFlag10) {
     VolumeDepth = other.VolumeDepth;
     AuxFlag7 = other.AuxFlag7;
+    BoundaryBlendFlag = other.BoundaryBlendFlag;
+    SubKind = other.SubKind;
+    VisibleEdges = other.VisibleEdges;
+    TwoWallSlot = other.TwoWallSlot;
+    BoundarySection = other.BoundarySection;
+    UntaperedWallRetry = other.UntaperedWallRetry;
+    WallLessMark = other.WallLessMark;
+    MarkC = other.MarkC;
+    MarkD = other.MarkD;
+    CoEdgeLoop = other.CoEdgeLoop;
     if (other.SheetBodyTag != 0)
         SheetBodyTag = QVBody(other.SheetBodyTag).Copy().GetTag();
     if (other.SheetFaces) {

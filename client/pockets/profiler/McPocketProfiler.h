@@ -1,0 +1,143 @@
+// The pocket profiler: the last stage of the pocket pipeline. Per cluster it gives every pocket its
+// local profile sheet (a one-face planar sheet normal to the pocket axis whose outline is the
+// pocket seen along that axis), registers the sheet's vertices and edges in the cluster's sheet
+// model, and makes the cluster's bottom sheet. In reference-body mode it also sections a reference
+// body named in the settings level by level at the pockets' positions.
+//
+// The profiler works on the pockets in place; the sheets it stores belong to the pockets. Every
+// kernel operation runs through the kernel layers and so under the operation budget; a failed one
+// answers as "nothing made" and the caller goes on. A cluster whose steps throw is put back as it
+// was before the cluster: the kernel partition goes back to its mark and the pockets get back the
+// sheets, kinds and edge-face maps they had; the failure is reported to the application.
+#pragma once
+
+#include "MIL/para/MDL/QVBody.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
+
+class McPocketClusterInfo;
+class McPocketSheetModel;
+class ProfileEdgeRecord;
+class QVMcPocketCluster;
+class QVMcPocketFeature;
+
+// The sheet model's tie maps, by their slot in McPocketSheetModel::m_faceMaps.
+enum McPocketSheetModelMap {
+    McProfileVertexMap = 0, // profile face vertex tag -> pocket boundary edge tag (list 8)
+    McProfileEdgeMap = 1,   // profile face edge tag -> pocket face tag
+    McCornerEdgeMap = 2,
+    McBoundaryFaceMap = 3,
+};
+
+class McPocketProfiler {
+public:
+    explicit McPocketProfiler(const McPocketRecognitionSettings& settings);
+    McPocketProfiler(const McPocketProfiler&) = delete;
+    McPocketProfiler& operator=(const McPocketProfiler&) = delete;
+    // Releases the context, the settings copy and both body handles; no body is deleted.
+    virtual ~McPocketProfiler();
+
+    const McPocketRecognitionSettings& GetSettings() const { return m_settings; }
+    McPocketRecognitionSettings& GetSettings() { return m_settings; }
+    const QVBody& GetBody() const { return m_body; }
+    void SetBody(const QVBody& body) { m_body = body; }
+    const QVBody& GetReferenceBody() const { return m_referenceBody; }
+    void SetReferenceBody(const QVBody& body) { m_referenceBody = body; }
+    double GetSheetOffsetFactor() const { return m_sheetOffsetFactor; }
+    int GetFirstCutSuppression() const { return m_firstCutSuppression; }
+    void SetFirstCutSuppression(int value) { m_firstCutSuppression = value; }
+
+    // ---- Bottom sheets and the reference body ----------------------------------------------------
+    // The bottom sheet of the cluster's sheet model: a plane normal to the cluster axis 1.1 body
+    // extents beyond the last pocket along the reversed axis, cut to the box of the body grown by
+    // five extents on every side. Nothing for a cluster without pockets.
+    void MakeBottomSheetByPlane(McPocketClusterInfo* info);
+    // The bottom sheet as the section face of the reference body at the last pocket, moved 1.1
+    // body extents along the reversed axis.
+    void MakeBottomSheetBySection(McPocketClusterInfo* info);
+    // Sections the reference body (the settings' ReferenceBodyTag) by the plane through the pocket
+    // position normal to its axis; the lower part becomes the reference body and its section face
+    // becomes a one-face sheet in `sheet`. The replaced reference body is deleted only in
+    // reference-body mode and when it is not the one given at the start of the run. 1 when a sheet
+    // was made.
+    int SectionReferenceBody(QVMcPocketFeature* pocket, QVBody& sheet);
+    // The same cut without the sheet; 1 when a new reference body was stored.
+    int CutReferenceBody(QVMcPocketFeature* pocket);
+
+    // ---- Registration of profile sheets ------------------------------------------------------------
+    // Ties the profile face's vertices to the pocket's boundary edges (list 8) and its edges to the
+    // pocket's faces (lists 9, then 5, 6 and 3) in the model's maps and in the pocket's own map.
+    // Entries of the model's maps whose key is no longer a live entity are dropped. Nothing for a
+    // null pocket or model or a pocket of kind 4.
+    void RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    // The same for a section profile, with the edge records it was built from (read only).
+    void RegisterSectionProfileSheet(QVMcPocketFeature* pocket, McPocketSheetModel* model,
+                                     const AQV_Lin_List& records);
+
+    // ---- Profiles from wall and floor geometry, section profiles -------------------------------------
+    // Each returns 1 only when it stored a profile sheet in the pocket (and registered it).
+    int MakeSingleSurfaceWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    int MakeCurvedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    int MakeTwoWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    int MakeEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    int MakeUntaperedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    int MakeEdgeFaceSectionProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+
+    // ---- Local profile -------------------------------------------------------------------------------
+    // Tries the strategies in their order and stops at the first that stores a profile sheet.
+    void MakeLocalProfile(QVMcPocketFeature* pocket, int body, McPocketSheetModel* model);
+    // The sheet bounded by the edges of the pocket's outline coedge loop; 1 when stored.
+    int MakeCoEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+
+    // ---- Cluster sheets, sheet model and final profiles ------------------------------------------------
+    // 1 when the cluster's sheets were made from its bottom sheet.
+    int BuildClusterSheets(McPocketClusterInfo* info);
+    // 1 when the cluster's sheet model was completed.
+    int CompleteSheetModel(McPocketClusterInfo* info);
+    // The final profiles, level sheets and boundary sheets of the cluster.
+    void FinishCluster(McPocketClusterInfo* info);
+
+    // ---- The run ---------------------------------------------------------------------------------------
+    // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at
+    // the start.
+    int Run(int* body, AQVList<QVMcPocketCluster*>& clusters);
+    // All steps for one cluster. 1 when the steps ran to their end or were stopped by the
+    // application; 0 when a step threw and the cluster was put back as it was before.
+    int ProfileCluster(QVMcPocketCluster* cluster);
+    // The local profiles of one cluster and, for more than one pocket, its bottom sheet, sheets and
+    // sheet model. The cluster info goes to the caller through `info` (made before the pockets are
+    // visited) and is the caller's to delete. 1 on success or for a one-pocket cluster.
+    int ProfileSingleCluster(int* body, QVMcPocketCluster* cluster, McPocketClusterInfo** info);
+
+    // The number of clusters whose steps threw during the last Run.
+    int GetFailedClusterCount() const { return m_failedClusters; }
+
+    // A hook run inside each cluster's steps after every local profile (null: none). Test code
+    // uses it to stand for a step that throws.
+    using PocketHook = void (*)(QVMcPocketFeature* pocket);
+    static void SetLocalProfileHook(PocketHook hook);
+
+private:
+    // Stores the sheet as the pocket's profile and registers it; 1 when the sheet was not null.
+    int StoreProfileSheet(QVMcPocketFeature* pocket, QVBody& sheet, McPocketSheetModel* model);
+    // The section of the reference body at the pocket: upper and lower parts as the kernel gives
+    // them; 0 when there is no reference body or the section failed.
+    int SectionAtPocket(QVMcPocketFeature* pocket, QVBody& reference, QVTagList& upper, QVTagList& lower);
+    // Keeps the first lower part as the new reference body and deletes the others and the old
+    // reference body under the deletion rule; 1 when one was kept.
+    int KeepLowerPart(const QVBody& reference, const QVTagList& lower, QVBody& kept);
+
+    QVBody m_body;
+    double m_sheetOffsetFactor = 1.1;
+    QVBody m_referenceBody;
+    int m_firstCutSuppression = 0;
+    McPocketRecognitionSettings m_settings;
+    McPocketRecognitionContext m_context;
+    int m_failedClusters = 0;
+};
+
+// Registers the profiler as the pocket pipeline's profiler stage.
+void RegisterMcPocketProfilerStage();
