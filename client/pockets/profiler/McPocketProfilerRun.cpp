@@ -63,6 +63,8 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     if (!cluster)
         return 1;
     const std::vector<PocketState> saved = SavePockets(cluster->GetPockets());
+    const int referenceTag = m_settings.GetReferenceBodyTag();
+    const int firstCut = m_firstCutSuppression;
     MILPartitionMark mark;
     const int marked = mark.Make(m_body);
     McPocketClusterInfo info;
@@ -113,6 +115,8 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         const int rolledBack = marked ? mark.GoTo(m_body) : 0;
         mark.Delete(m_body);
         RestorePockets(saved, rolledBack);
+        m_settings.SetReferenceBodyTag(referenceTag);
+        m_firstCutSuppression = firstCut;
         ++m_failedClusters;
         aqv_notify_application(McPocketErrorCode(MCPOCKET_ERROR_exception), cluster);
         return 0;
