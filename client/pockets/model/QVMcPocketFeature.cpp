@@ -4,6 +4,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflRecords.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketSheetRecords.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     MarkC = other.MarkC;
     MarkD = other.MarkD;
     CoEdgeLoop = other.CoEdgeLoop;
+    if (other.SheetFeature)
+        SheetFeature = new QVUtilSheetFeature(*other.SheetFeature);
     if (other.SheetBodyTag != 0)
         SheetBodyTag = QVBody(other.SheetBodyTag).Copy().GetTag();
     if (other.SheetFaces) {
@@ -60,6 +63,8 @@ QVMcPocketFeature::~QVMcPocketFeature() {
 void QVMcPocketFeature::Release() {
     delete SheetFaces;
     SheetFaces = nullptr;
+    delete SheetFeature;
+    SheetFeature = nullptr;
     CflFeatures.DeleteAll();
     RemovePocketFeatureFaceAttribs(FaceList1, this);
     RemovePocketFeatureFaceAttribs(FaceList4, this);
@@ -122,6 +127,12 @@ void QVMcPocketFeature::SetSheetBodyTag(int tag) {
     if (SheetBodyTag != 0 && SheetBodyTag != tag)
         DeletePocketBody(SheetBodyTag);
     SheetBodyTag = tag;
+}
+
+void QVMcPocketFeature::SetSheetFeature(QVUtilSheetFeature* sheet) {
+    if (SheetFeature != sheet)
+        delete SheetFeature;
+    SheetFeature = sheet;
 }
 
 void QVMcPocketFeature::SetSheetFaces(McPocketSheetFaces* faces) {

@@ -16,6 +16,7 @@
 #include "geometry/QVVector.h"
 
 class CflFeature;
+class QVUtilSheetFeature;
 
 // The face group of a pocket's sheet with its order index (-1 until the profiler numbers it).
 class McPocketSheetFaces {
@@ -238,6 +239,9 @@ public:
     AQVList<int>& GetCoEdgeLoop() { return CoEdgeLoop; }
     void SetCoEdgeLoop(const AQVList<int>& coedges) { CoEdgeLoop = coedges; }
     AQVList<int>& GetEdgeList8() { return CornerEdges; }
+    // The pocket's sheet on its cluster's bottom sheet, owned: setting another deletes the one held.
+    QVUtilSheetFeature* GetSheetFeature() const { return SheetFeature; }
+    void SetSheetFeature(QVUtilSheetFeature* sheet);
     QVVector GetPosition() const { return ReferencePoint; }
 
     void GetSketch(QVSketch& out) const {
@@ -313,4 +317,5 @@ private:
     int MarkC = 0;
     int MarkD = 0;
     AQVList<int> CoEdgeLoop;
+    QVUtilSheetFeature* SheetFeature = nullptr;
 };

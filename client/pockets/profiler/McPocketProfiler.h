@@ -12,6 +12,8 @@
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "geometry/QVBox.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -23,6 +25,7 @@ class McPocketSheetModel;
 class ProfileEdgeRecord;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class QVUtilSheetFeature;
 
 // The sheet model's tie maps, by their slot in McPocketSheetModel::m_faceMaps.
 enum McPocketSheetModelMap {
@@ -93,8 +96,30 @@ public:
     int MakeCoEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
 
     // ---- Cluster sheets, sheet model and final profiles ------------------------------------------------
-    // 1 when the cluster's sheets were made from its bottom sheet.
+    // 1 when the pocket sheets and the top sheet were made from the cluster's bottom sheet.
     int BuildClusterSheets(McPocketClusterInfo* info);
+    // Imprints each pocket's profile on the bottom sheet (moved onto it, or swept through it for a
+    // pocket whose axis is not the cluster's) and gives the pocket the face inside its outline as
+    // its sheet. 0 when a pocket's face cannot be told; the sheets made so far stay.
+    int MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, const QVUnitVector& axis, const QVBody& bottom,
+                         AQVList<QVUtilSheetFeature*>& sheets);
+    // The face beside the first new edge whose outer loop is made of new edges; 1 when chosen.
+    int PickImprintedFaceByLoops(const QVTagList& edges, const QVBox& box, QVFace& face);
+    // For a profile with inner loops: the face beside the first new edge that the new edges tell
+    // apart from its neighbour; 0 when they do not, so that no sheet is made for a null face.
+    int PickImprintedFaceByEdges(const QVTagList& edges, QVFace& face);
+    int PickImprintedFaceByProfileBox(QVMcPocketFeature* pocket, const QVUnitVector& axis, const QVTagList& edges,
+                                      const QVPosition& position, QVFace& face);
+    // Gives a sheet whose face moved (box off by more than 5 percent of its diagonal) the face that
+    // fits its stored box; 0 when none does.
+    int RepairSheetFeatureFaces(const QVBody& bottom, AQVOrderedMap<QVUtilSheetFeature*, QVBox>& boxes);
+    void RematchSheetFeatures(const QVBody& bottom, AQVList<QVMcPocketFeature*>& pockets,
+                              AQVList<QVUtilSheetFeature*>& sheets);
+    // A cluster whose only sheet belongs to pockets without side walls is not profiled further: 0.
+    int ResolveSingleSheetCluster();
+    // The faces of the bottom sheet outside every pocket sheet become the top sheet.
+    int AddTopSheet(McPocketClusterInfo* info);
+    void CollectExtensionFaces(McPocketSheetModel* model, AQVList<QVUtilSheetFeature*>& sheets, const QVBody& bottom);
     // 1 when the cluster's sheet model was completed.
     int CompleteSheetModel(McPocketClusterInfo* info);
     // The final profiles, level sheets and boundary sheets of the cluster.
