@@ -88,6 +88,16 @@ public:
     int MakeEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
     int MakeUntaperedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
     int MakeEdgeFaceSectionProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    // The side faces cut by the plane through the pocket position normal to its axis; the records
+    // are read by the registration and deleted before it returns, whatever the outcome.
+    int MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List& records, McPocketSheetModel* model);
+    // Brings the sheet's face onto the plane through the pocket position normal to its axis, from
+    // either side; 0 for a null pocket or sheet.
+    int MoveSheetToReferencePlane(QVMcPocketFeature* pocket, QVBody& sheet);
+    // Takes out the blend faces that join two faces of the list.
+    void RemoveBridgingBlendFaces(AQVList<int>& faces);
+    // The gaps in the cyclic list of faces along the boundary loop.
+    int CountWallGaps(QVMcPocketFeature* pocket);
 
     // ---- Local profile -------------------------------------------------------------------------------
     // Tries the strategies in their order and stops at the first that stores a profile sheet.

@@ -18,19 +18,7 @@ int McPocketProfiler::MakeCurvedWallProfile(QVMcPocketFeature* pocket, McPocketS
     return 0;
 }
 
-int McPocketProfiler::MakeEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
 int McPocketProfiler::MakeUntaperedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
-int McPocketProfiler::MakeEdgeFaceSectionProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
     (void)pocket;
     (void)model;
     return 0;

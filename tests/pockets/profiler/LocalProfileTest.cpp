@@ -174,32 +174,46 @@ TEST_F(LocalProfileTest, IslandFloorUsesOuterLoopAndIslandPocketStaysUnprofiled)
     }
 }
 
-// The pockets that the local profile passes over: a boundary blend or a sub-kind ends it at once;
-// kinds 2 to 5, visible edges and two-wall slots take neither floor shortcut.
-TEST_F(LocalProfileTest, FlagsAndKindsThatLeaveThePocketWithoutProfile) {
+// The floor shortcuts and what stops the local profile. A boundary blend or a sub-kind ends it at
+// once, without a profile; kinds 2 to 5 and visible edges take neither floor shortcut, so that the
+// walls are cut by the plane through the pocket position instead; a plain kind-1 pocket takes its
+// floor sheet.
+TEST_F(LocalProfileTest, FloorShortcutsAndFlagsThatStopTheProfile) {
     const Part part = Sharp(false);
     ASSERT_NE(part.body, 0);
     const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
     ASSERT_NE(floor, 0);
+    enum Outcome { None, Section, Floor };
     struct Case {
         const char* name;
         void (*set)(QVMcPocketFeature*);
+        Outcome outcome;
     };
     const Case cases[] = {
-        {"boundary blend", [](QVMcPocketFeature* p) { p->SetBoundaryBlendFlag(1); }},
-        {"sub-kind", [](QVMcPocketFeature* p) { p->SetSubKind(2); }},
-        {"through pocket", [](QVMcPocketFeature* p) { p->SetKind(2); }},
-        {"side-face ring", [](QVMcPocketFeature* p) { p->SetKind(3); }},
-        {"corner-through", [](QVMcPocketFeature* p) { p->SetKind(5); }},
-        {"visible edges", [](QVMcPocketFeature* p) { p->SetVisibleEdges(1); }},
+        {"plain blind pocket", [](QVMcPocketFeature*) {}, Floor},
+        {"boundary blend", [](QVMcPocketFeature* p) { p->SetBoundaryBlendFlag(1); }, None},
+        {"sub-kind", [](QVMcPocketFeature* p) { p->SetSubKind(2); }, None},
+        {"through pocket", [](QVMcPocketFeature* p) { p->SetKind(2); }, Section},
+        {"side-face ring", [](QVMcPocketFeature* p) { p->SetKind(3); }, Section},
+        {"corner-through", [](QVMcPocketFeature* p) { p->SetKind(5); }, Section},
+        {"visible edges", [](QVMcPocketFeature* p) { p->SetVisibleEdges(1); }, Section},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, 5)));
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, 7.5)));
         c.set(pocket.get());
+        McPocketSheetModel sheets;
         McPocketProfiler profiler(settings);
-        profiler.MakeLocalProfile(pocket.get(), part.body, &model);
-        EXPECT_EQ(pocket->GetSheetBodyTag(), 0);
+        profiler.SetBody(QVBody(part.body));
+        profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
+        if (c.outcome == None) {
+            EXPECT_EQ(pocket->GetSheetBodyTag(), 0);
+            continue;
+        }
+        const int face = ProfileFace(pocket.get());
+        ASSERT_NE(face, 0);
+        const double z = c.outcome == Floor ? 5.0 : 7.5;
+        EXPECT_TRUE(QVFace(face).GetBox().AreBoxSame(QVBox(QVPosition(5, 5, z), QVPosition(15, 15, z)), 1e-5));
     }
     // A null pocket or a null model does nothing.
     McPocketProfiler profiler(settings);
@@ -251,6 +265,77 @@ TEST_F(LocalProfileTest, ReprofilingDropsTiesOfTheReplacedSheet) {
             EXPECT_TRUE(MDLIsEntity(key));
         }
     }
+}
+
+} // namespace
+} // namespace profilertest
+
+namespace profilertest {
+namespace {
+
+// A pocket that takes neither floor shortcut (it has visible edges) is cut by the plane through
+// its position: the profile lies on that plane with the outline of the walls there, and its edges
+// are tied to the walls they were cut from.
+TEST(SectionProfileTest, WallsCutAtThePocketPositionGiveTheProfile) {
+    struct Sample {
+        const char* name;
+        Part (*make)(bool);
+        QVPosition onFloor;
+        QVBox outline;
+    };
+    const Sample samples[] = {
+        {"sharp pocket", [](bool n) { return blindtest::MakePart(Shape::Sharp, n); }, QVPosition(10, 10, 5),
+         QVBox(QVPosition(5, 5, 7.5), QVPosition(15, 15, 7.5))},
+        {"slot with round end walls", MakeSlot, QVPosition(15, 10, 5),
+         QVBox(QVPosition(6, 6, 7.5), QVPosition(24, 14, 7.5))},
+    };
+    for (const Sample& sample : samples) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(sample.name) + (nurbs ? ", B-surface copy" : ", analytic"));
+            const Part part = sample.make(nurbs);
+            ASSERT_NE(part.body, 0);
+            const int floor = blindtest::PlanarFace(part, kUp, sample.onFloor);
+            ASSERT_NE(floor, 0);
+            std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, sample.onFloor));
+            pocket->SetVisibleEdges(1);
+            pocket->SetReferencePoint(QVVector(sample.onFloor.x(), sample.onFloor.y(), 7.5));
+            McPocketSheetModel sheets;
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            profiler.SetBody(QVBody(part.body));
+            profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
+            const int face = ProfileFace(pocket.get());
+            ASSERT_NE(face, 0);
+            EXPECT_TRUE(QVFace(face).GetBox().AreBoxSame(sample.outline, 1e-5));
+            QVTagList edges;
+            GetFaceEdges(MILFace(face), edges);
+            EXPECT_EQ(pocket->GetEdgeFaceMap().GetCount(), edges.num_entry());
+            for (int i = 0; i < edges.num_entry(); ++i) {
+                int wall = 0;
+                ASSERT_TRUE(pocket->GetEdgeFaceMap().Lookup(edges[i], wall));
+                EXPECT_TRUE(pocket->GetFaceList9().Find(wall));
+            }
+        }
+    }
+}
+
+// A sheet off the reference plane comes onto it from below and from above alike.
+TEST(SectionProfileTest, SheetsComeOntoTheReferencePlaneFromEitherSide) {
+    const Part part = blindtest::MakePart(Shape::Sharp, false);
+    const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(floor, 0);
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    for (double z : {0.0, 5.0, 10.0, 5.00005}) {
+        SCOPED_TRACE(z);
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, z)));
+        QVBody sheet = CreateFaceSheetBody(QVFace(floor)); // at z = 5
+        ASSERT_EQ(profiler.MoveSheetToReferencePlane(pocket.get(), sheet), 1);
+        EXPECT_NEAR(sheet.GetBox().z_range().low(), z, 1e-6);
+        EXPECT_NEAR(sheet.GetBox().z_range().high(), z, 1e-6);
+        sheet.DeleteBody();
+    }
+    QVBody none;
+    QVMcPocketFeature pocket;
+    EXPECT_EQ(profiler.MoveSheetToReferencePlane(&pocket, none), 0);
 }
 
 } // namespace

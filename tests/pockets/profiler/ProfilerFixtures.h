@@ -27,7 +27,9 @@ std::vector<int> OuterNeighbours(int face);
 std::vector<int> OuterEdges(int face);
 
 // A kind-1 pocket (axis -z) on the floor: list 4 the floor, list 1 and list 9 the faces across its
-// outer loop, list 8 the edges of that loop; its position is a point of the floor.
+// outer loop in loop order, list 8 the corner edges where each of them meets the one before (the
+// edges of the floor's outer loop when they meet only at points); its position is a point of the
+// floor.
 QVMcPocketFeature* FloorPocket(int floor, const QVPosition& onFloor);
 
 } // namespace profilertest
