@@ -11,6 +11,8 @@
 // sheets, kinds and edge-face maps they had; the failure is reported to the application.
 #pragma once
 
+#include <memory>
+
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVBox.h"
@@ -21,6 +23,7 @@
 #include "pockets/model/McPocketRecognitionSettings.h"
 
 class McPocketClusterInfo;
+class McPocketSheetGraph;
 class McPocketSheetModel;
 class ProfileEdgeRecord;
 class QVMcPocketCluster;
@@ -130,8 +133,21 @@ public:
     // The faces of the bottom sheet outside every pocket sheet become the top sheet.
     int AddTopSheet(McPocketClusterInfo* info);
     void CollectExtensionFaces(McPocketSheetModel* model, AQVList<QVUtilSheetFeature*>& sheets, const QVBody& bottom);
-    // 1 when the cluster's sheet model was completed.
+    // Orders the pockets along the axis with their sheets' levels, refuses a two-pocket cluster
+    // whose pockets lie too far apart (0), makes the sheet graph and fills the sheet pocket, face
+    // sheet, corner edge and boundary face maps; 1 when done.
     int CompleteSheetModel(McPocketClusterInfo* info);
+    // The cluster's pockets in axis order (the one furthest along first); the level of each sheet
+    // counts the floor surfaces met so far; the floors of island pockets become the cluster's
+    // profile faces.
+    void AssignSheetLevels(QVMcPocketCluster* cluster);
+    int CheckPocketGap(QVMcPocketCluster* cluster);
+    void BuildSheetMaps(McPocketClusterInfo* info);
+    void BuildCornerEdgeMap(McPocketClusterInfo* info);
+    void BuildBoundaryFaceMap(McPocketClusterInfo* info);
+    // The sheet graph of the last completed sheet model (null before); it lives until the next
+    // completion or the profiler's end.
+    McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }
     // The final profiles, level sheets and boundary sheets of the cluster.
     void FinishCluster(McPocketClusterInfo* info);
 
@@ -172,6 +188,10 @@ private:
     McPocketRecognitionSettings m_settings;
     McPocketRecognitionContext m_context;
     int m_failedClusters = 0;
+    struct SheetGraphHolder {
+        ~SheetGraphHolder();
+        std::unique_ptr<McPocketSheetGraph> graph;
+    } m_sheetGraph;
 };
 
 // Registers the profiler as the pocket pipeline's profiler stage.

@@ -1,4 +1,5 @@
 // The profiler run over the clusters of a pipeline run and the steps for one cluster.
+#include <memory>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -6,11 +7,13 @@
 #include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
 
 namespace {
 
@@ -24,6 +27,7 @@ struct PocketState {
     int kind = 0;
     int sheet = 0;
     AQVOrderedMap<int, int> edgeFaces;
+    std::shared_ptr<QVUtilSheetFeature> sheetFeature; // a copy of the one held, or null
 };
 
 std::vector<PocketState> SavePockets(const AQVList<QVMcPocketFeature*>& pockets) {
@@ -36,6 +40,8 @@ std::vector<PocketState> SavePockets(const AQVList<QVMcPocketFeature*>& pockets)
         state.kind = pockets[i]->GetKind();
         state.sheet = pockets[i]->GetSheetBodyTag();
         state.edgeFaces = pockets[i]->GetEdgeFaceMap();
+        if (pockets[i]->GetSheetFeature())
+            state.sheetFeature = std::make_shared<QVUtilSheetFeature>(*pockets[i]->GetSheetFeature());
         states.push_back(state);
     }
     return states;
@@ -52,6 +58,7 @@ void RestorePockets(const std::vector<PocketState>& states, int rolledBack) {
         tag = state.sheet;
         state.pocket->SetKind(state.kind);
         state.pocket->SetEdgeFaceMap(state.edgeFaces);
+        state.pocket->SetSheetFeature(state.sheetFeature ? new QVUtilSheetFeature(*state.sheetFeature) : nullptr);
     }
 }
 
@@ -63,6 +70,8 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     if (!cluster)
         return 1;
     const std::vector<PocketState> saved = SavePockets(cluster->GetPockets());
+    const AQVList<QVMcPocketFeature*> order = cluster->GetPockets();
+    const AQVList<int> profileFaces = cluster->GetProfileFaces();
     const int referenceTag = m_settings.GetReferenceBodyTag();
     const int firstCut = m_firstCutSuppression;
     MILPartitionMark mark;
@@ -115,6 +124,9 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         const int rolledBack = marked ? mark.GoTo(m_body) : 0;
         mark.Delete(m_body);
         RestorePockets(saved, rolledBack);
+        cluster->SetPockets(order);
+        cluster->SetProfileFaces(profileFaces);
+        m_sheetGraph.graph.reset();
         m_settings.SetReferenceBodyTag(referenceTag);
         m_firstCutSuppression = firstCut;
         ++m_failedClusters;
@@ -122,6 +134,8 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         return 0;
     }
     mark.Delete(m_body);
+    // The graph points to the sheets of this cluster's model, which ends here.
+    m_sheetGraph.graph.reset();
     return 1;
 }
 

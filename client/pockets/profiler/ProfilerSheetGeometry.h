@@ -3,6 +3,7 @@
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "geometry/QVPosition.h"
@@ -25,3 +26,10 @@ int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSh
 // profile face's, outer-loop areas within the square of that tenth) or either is null; else 0
 // with the sheet face cleared.
 int CheckSheetFaceSize(const QVFace& profileFace, QVFace& sheetFace);
+
+// 1 when the middle of q lies along the axis from its closest point on p (|cosine| within 1 +- r).
+int IsAlignedAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r);
+// IsAlignedAlongAxis, and for a q shorter than QV_RESABS whose closest point is an end of p, a
+// straight neighbour of p across that end that also lines up (p itself not straight) in
+// `substitute`, which the caller then uses in place of p.
+int MatchEdgeAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r, QVEdge& substitute);
