@@ -5,12 +5,15 @@
 
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
 
 namespace profilertest {
@@ -61,6 +64,62 @@ TEST(ClusterSheetsTest, NestedPocketsCutTheBottomSheetIntoTheirSheetsAndTheTopSh
         EXPECT_EQ(model->m_baseSheet->GetGroup(), 2147483647);
         EXPECT_TRUE(SheetBox(model->m_baseSheet).AreBoxSame(model->GetBody().GetBox(), 1e-6));
         EXPECT_EQ(model->m_faceIds.GetCount(), 0);
+
+        // The completion puts the deeper pocket (further along the axis) first at level 0, the
+        // pocket around it at level 1, and ties every sheet boundary vertex and edge to the corner
+        // edge and wall of its own pocket.
+        ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+        ASSERT_EQ(cluster.GetPockets().GetCount(), 2);
+        EXPECT_EQ(cluster.GetPockets()[0], level1);
+        EXPECT_EQ(cluster.GetPockets()[1], level0);
+        EXPECT_EQ(level1->GetSheetFeature()->GetGroup(), 0);
+        EXPECT_EQ(level0->GetSheetFeature()->GetGroup(), 1);
+        ASSERT_NE(profiler.GetSheetGraph(), nullptr);
+        int level = -1;
+        ASSERT_TRUE(profiler.GetSheetGraph()->GetLevelMap().Lookup(level1->GetSheetFeature()->GetFaces()[0], level));
+        EXPECT_EQ(level, 0);
+        QVMcPocketFeature* owner = nullptr;
+        ASSERT_TRUE(model->m_sheetFeatures.Lookup(level0->GetSheetFeature(), owner));
+        EXPECT_EQ(owner, level0);
+        QVUtilSheetFeature* holder = nullptr;
+        ASSERT_TRUE(model->m_faceSheets.Lookup(level1->GetSheetFeature()->GetFaces()[0], holder));
+        EXPECT_EQ(holder, level1->GetSheetFeature());
+
+        struct Expected {
+            QVMcPocketFeature* pocket;
+            QVBox outline;
+        };
+        const Expected expected[] = {{level0, Square(5, 15, 13)}, {level1, Square(8, 12, 13)}};
+        const AQVOrderedMap<int, int>& corners = model->m_faceMaps[McCornerEdgeMap];
+        const AQVOrderedMap<int, int>& walls = model->m_faceMaps[McBoundaryFaceMap];
+        EXPECT_EQ(corners.GetCount(), 8);
+        EXPECT_EQ(walls.GetCount(), 8);
+        for (const Expected& e : expected) {
+            const int face = e.pocket->GetSheetFeature()->GetFaces()[0];
+            for (int edge : OuterEdges(face)) {
+                int wall = 0;
+                ASSERT_TRUE(walls.Lookup(edge, wall));
+                EXPECT_TRUE(e.pocket->GetFaceList9().Find(wall));
+                // The wall stands above the sheet edge along the axis.
+                const QVPosition mid = QVEdge(edge).GetMidPos();
+                const QVBox box = QVFace(wall).GetBox();
+                EXPECT_TRUE(box.x_range().low() - 1e-6 <= mid.x() && mid.x() <= box.x_range().high() + 1e-6);
+                EXPECT_TRUE(box.y_range().low() - 1e-6 <= mid.y() && mid.y() <= box.y_range().high() + 1e-6);
+            }
+            QVTagList vertices;
+            GetFaceVertices(QVFace(face), vertices);
+            for (int i = 0; i < vertices.num_entry(); ++i) {
+                const QVPosition at = QVVertex(vertices[i]).GetPoint().Value();
+                if (!e.outline.AreBoxSame(e.outline | QVBox(at), 1e-6))
+                    continue;
+                int corner = 0;
+                if (std::fabs(at.x() - e.outline.x_range().low()) > 1e-6 &&
+                    std::fabs(at.x() - e.outline.x_range().high()) > 1e-6)
+                    continue;
+                ASSERT_TRUE(corners.Lookup(vertices[i], corner));
+                EXPECT_TRUE(e.pocket->GetEdgeList8().Find(corner));
+            }
+        }
         cluster.GetPockets().RemoveAll();
         delete level0;
         delete level1;
@@ -90,6 +149,46 @@ TEST(ClusterSheetsTest, EdgePickChoosesNoFaceWhenTheEdgesTellNothing) {
     EXPECT_EQ(profiler.PickImprintedFaceByEdges(all, none), 0);
     EXPECT_TRUE(none.IsNull());
     EXPECT_EQ(profiler.PickImprintedFaceByEdges(QVTagList(), none), 0);
+}
+
+// A two-pocket cluster whose first pocket is a through pocket is refused when its opening face
+// lies more than ten times its longest corner edge from the second pocket's floor.
+TEST(ClusterSheetsTest, PocketsTooFarApartAreRefused) {
+    const Part part = blindtest::MakeTinyFeatures();
+    ASSERT_NE(part.body, 0);
+    const int floor = blindtest::PlanarFace(part, kUp, QVPosition(5.0002, 5.0002, 9));
+    const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+    ASSERT_NE(floor, 0);
+    ASSERT_NE(top, 0);
+    const std::vector<int> edges = OuterEdges(floor); // 0.0005 long
+    const std::vector<int> walls = OuterNeighbours(floor);
+    ASSERT_FALSE(walls.empty());
+    const int upright = pockettest::SharedEdge(walls[0], walls[1]); // 1 long
+    ASSERT_NE(upright, 0);
+    struct Case {
+        const char* name;
+        int corner;
+        int result;
+    };
+    const Case cases[] = {{"opening 1 away, corner edges 0.0005 long", edges[0], 0},
+                          {"opening 1 away, corner edges 1 long", upright, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVMcPocketCluster cluster(QVVector(0, 0, -1));
+        QVMcPocketFeature through;
+        through.SetKind(2);
+        through.GetFaceList1().Add(walls[0]);
+        through.GetFaceList5().Add(top);
+        through.GetEdgeList8().Add(c.corner);
+        std::unique_ptr<QVMcPocketFeature> blind(FloorPocket(floor, QVPosition(5.0002, 5.0002, 9)));
+        cluster.GetPockets().Add(&through);
+        cluster.GetPockets().Add(blind.get());
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        EXPECT_EQ(profiler.CheckPocketGap(&cluster), c.result);
+        cluster.GetPockets().RemoveAll();
+    }
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    EXPECT_EQ(profiler.CheckPocketGap(nullptr), 1);
 }
 
 TEST(ClusterSheetsTest, PlacementProjectionAndFaceSizeChecks) {
