@@ -340,3 +340,44 @@ TEST(SectionProfileTest, SheetsComeOntoTheReferencePlaneFromEitherSide) {
 
 } // namespace
 } // namespace profilertest
+
+namespace profilertest {
+namespace {
+
+// A slot between two parallel walls, open at one end: the profile is the rectangle on the floor
+// plane between the walls over the first wall's extent.
+TEST(TwoWallProfileTest, OpenSlotBetweenParallelWallsGivesTheRectangleOnTheFloor) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Open, nurbs);
+        ASSERT_NE(part.body, 0);
+        const QVPosition onFloor(10, 12, 5);
+        const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+        const int left = blindtest::PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 12, 7));
+        const int right = blindtest::PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 12, 7));
+        ASSERT_NE(floor, 0);
+        ASSERT_NE(left, 0);
+        ASSERT_NE(right, 0);
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, onFloor));
+        pocket->SetTwoWallSlot(1);
+        pocket->GetFaceList2().Add(left);
+        pocket->GetFaceList2().Add(right);
+        McPocketSheetModel sheets;
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        profiler.SetBody(QVBody(part.body));
+        profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
+        const int face = ProfileFace(pocket.get());
+        ASSERT_NE(face, 0);
+        EXPECT_TRUE(QVFace(face).GetBox().AreBoxSame(QVBox(QVPosition(5, 5, 5), QVPosition(15, 20, 5)), 1e-6));
+        EXPECT_NEAR(QVFace(face).GetArea(0.1), 150.0, 1e-3);
+
+        // Without two walls there is no rectangle.
+        std::unique_ptr<QVMcPocketFeature> single(FloorPocket(floor, onFloor));
+        single->GetFaceList2().Add(left);
+        EXPECT_EQ(profiler.MakeTwoWallProfile(single.get(), &sheets), 0);
+        EXPECT_EQ(single->GetSheetBodyTag(), 0);
+    }
+}
+
+} // namespace
+} // namespace profilertest
