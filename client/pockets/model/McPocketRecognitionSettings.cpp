@@ -62,6 +62,7 @@ McPocketRecognitionSettings::operator=(const McPocketRecognitionSettings& other)
     SkipSheetModel = other.SkipSheetModel;
     BuildSheetModel = other.BuildSheetModel;
     InvertedSide = other.InvertedSide;
+    SplitSheets = other.SplitSheets;
     return *this;
 }
 

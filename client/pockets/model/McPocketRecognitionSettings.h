@@ -80,6 +80,7 @@ public:
     KIVU_POCKET_SETTING(int, SkipSheetModel)
     KIVU_POCKET_SETTING(int, BuildSheetModel)
     KIVU_POCKET_SETTING(int, InvertedSide)
+    KIVU_POCKET_SETTING(int, SplitSheets)
 #undef KIVU_POCKET_SETTING
 
 private:
@@ -136,4 +137,6 @@ private:
     int SkipSheetModel = 0;
     int BuildSheetModel = 1;
     int InvertedSide = 1;
+    // 1: sheets that fell apart are split while the sheet model is completed.
+    int SplitSheets = 0;
 };

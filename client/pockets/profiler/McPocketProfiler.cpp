@@ -51,7 +51,7 @@ McPocketProfiler::McPocketProfiler(const McPocketRecognitionSettings& settings) 
     m_context.settings = settings;
 }
 
-McPocketProfiler::~McPocketProfiler() = default;
+McPocketProfiler::~McPocketProfiler() { DeleteRetiredPockets(); }
 
 void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
     QVMcPocketFeature* pocket = LastPocket(info);

@@ -145,6 +145,16 @@ public:
     void BuildSheetMaps(McPocketClusterInfo* info);
     void BuildCornerEdgeMap(McPocketClusterInfo* info);
     void BuildBoundaryFaceMap(McPocketClusterInfo* info);
+    // A pocket whose sheet has no face, or whose faces fall into several connected pieces, leaves
+    // the cluster (its faces go to the neighbouring sheet of lowest level) together with its sheet.
+    // The pocket is not deleted here: it is held until the cluster's steps end (the run's steps
+    // still hold it) and deleted then, or put back when the cluster is rolled back. 0 when the
+    // cluster, model or sheet graph is missing.
+    int SplitDisconnectedSheets(McPocketClusterInfo* info);
+    // Deletes the pockets the split took out of their cluster.
+    void DeleteRetiredPockets();
+    // The pockets the split took out, not yet deleted.
+    const AQVList<QVMcPocketFeature*>& GetRetiredPockets() const { return m_retired; }
     // The sheet graph of the last completed sheet model (null before); it lives until the next
     // completion or the profiler's end.
     McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }
@@ -188,6 +198,7 @@ private:
     McPocketRecognitionSettings m_settings;
     McPocketRecognitionContext m_context;
     int m_failedClusters = 0;
+    AQVList<QVMcPocketFeature*> m_retired; // owned
     struct SheetGraphHolder {
         ~SheetGraphHolder();
         std::unique_ptr<McPocketSheetGraph> graph;

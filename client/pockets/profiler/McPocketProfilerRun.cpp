@@ -124,6 +124,8 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         const int rolledBack = marked ? mark.GoTo(m_body) : 0;
         mark.Delete(m_body);
         RestorePockets(saved, rolledBack);
+        // Pockets the split took out come back with the cluster's order.
+        m_retired.RemoveAll();
         cluster->SetPockets(order);
         cluster->SetProfileFaces(profileFaces);
         m_sheetGraph.graph.reset();
@@ -136,6 +138,7 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     mark.Delete(m_body);
     // The graph points to the sheets of this cluster's model, which ends here.
     m_sheetGraph.graph.reset();
+    DeleteRetiredPockets();
     return 1;
 }
 
@@ -227,6 +230,7 @@ int McPocketProfiler::ProfileSingleCluster(int* body, QVMcPocketCluster* cluster
         result = BuildClusterSheets(made);
         if (result != 0)
             result = CompleteSheetModel(made);
+        DeleteRetiredPockets();
     }
     if (!info)
         delete made;

@@ -86,7 +86,7 @@ int McPocketProfiler::MoveSheetToReferencePlane(QVMcPocketFeature* pocket, QVBod
 
 int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List& records, McPocketSheetModel* model) {
     ProfileBuilder builder;
-    if (!pocket) {
+    if (!pocket || m_body.IsNull() || !MDLIsEntity(m_body.GetTag())) {
         ProfileBuilder::DeleteSectionRecords(records);
         return 0;
     }

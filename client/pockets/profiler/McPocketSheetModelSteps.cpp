@@ -21,6 +21,7 @@
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
 #include "pockets/profiler/ProfilerSupport.h"
+#include "profiles/QVFaceUtil.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
 
@@ -237,6 +238,75 @@ void McPocketProfiler::BuildSheetMaps(McPocketClusterInfo* info) {
     model->m_sheetFeatures = sheetPockets;
     BuildCornerEdgeMap(info);
     BuildBoundaryFaceMap(info);
+    if (m_settings.GetSplitSheets() == 1)
+        SplitDisconnectedSheets(info);
+}
+
+int McPocketProfiler::SplitDisconnectedSheets(McPocketClusterInfo* info) {
+    if (!info || !info->m_cluster || !info->m_sheetModel || !m_sheetGraph.graph)
+        return 0;
+    McPocketSheetModel* model = info->m_sheetModel;
+    AQVList<QVUtilSheetFeature*> sheets = model->m_sheets;
+    AQVOrderedMap<int, QVUtilSheetFeature*> faceSheets = model->m_faceSheets;
+    AQVOrderedMap<int, int>& levels = m_sheetGraph.graph->GetLevelMap();
+    const AQVList<QVMcPocketFeature*> pockets = info->m_cluster->GetPockets();
+    QVFaceUtil util;
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        QVMcPocketFeature* pocket = pockets[i];
+        QVUtilSheetFeature* sheet = pocket ? pocket->GetSheetFeature() : nullptr;
+        if (!sheet)
+            continue;
+        AQVList<AQVList<int>*> groups;
+        util.SplitIntoConnectedFaceGroups(sheet->GetFaces(), groups);
+        const int count = groups.GetCount();
+        for (int g = 0; g < count && count > 1; ++g) {
+            QVRegion region(*groups[g], 1);
+            AQVList<int> around;
+            region.GetNeighbourFaces(around);
+            QVUtilSheetFeature* target = nullptr;
+            for (int k = 0; k < around.GetCount(); ++k) {
+                QVUtilSheetFeature* other = nullptr;
+                if (!faceSheets.Lookup(around[k], other) || !other || other == sheet || other->GetGroup() < 0)
+                    continue;
+                if (!target || other->GetGroup() < target->GetGroup())
+                    target = other;
+            }
+            for (int k = 0; k < groups[g]->GetCount() && target; ++k) {
+                const int face = (*groups[g])[k];
+                faceSheets.SetAt(face, target);
+                target->GetFaces().AddUnique(face);
+                levels.SetAt(face, target->GetGroup());
+            }
+        }
+        util.DeleteFaceGroups(groups);
+        if (count == 1)
+            continue;
+        // The pocket leaves the cluster now; it is unlinked from its relations and deleted when the
+        // cluster's steps end, since the run still holds it until then.
+        sheets.Remove(sheet);
+        model->m_sheetFeatures.RemoveKey(sheet);
+        info->m_cluster->GetPockets().Remove(pocket);
+        m_retired.Add(pocket);
+    }
+    model->m_sheets = sheets;
+    model->m_faceSheets = faceSheets;
+    return 1;
+}
+
+void McPocketProfiler::DeleteRetiredPockets() {
+    for (int i = 0; i < m_retired.GetCount(); ++i) {
+        QVMcPocketFeature* pocket = m_retired[i];
+        AQVList<QVMcPocketFeature*>& following = pocket->GetFollowingPockets();
+        for (int k = 0; k < following.GetCount(); ++k)
+            if (following[k])
+                following[k]->RemovePrecedingPocket(pocket);
+        AQVList<QVMcPocketFeature*>& preceding = pocket->GetPrecedingPockets();
+        for (int k = 0; k < preceding.GetCount(); ++k)
+            if (preceding[k])
+                preceding[k]->RemoveFollowingPocket(pocket);
+        delete pocket;
+    }
+    m_retired.RemoveAll();
 }
 
 int McPocketProfiler::CompleteSheetModel(McPocketClusterInfo* info) {

@@ -126,6 +126,59 @@ TEST(ClusterSheetsTest, NestedPocketsCutTheBottomSheetIntoTheirSheetsAndTheTopSh
     }
 }
 
+// A sheet whose faces fall into two pieces gives them to the neighbouring sheet of lowest level;
+// its pocket leaves the cluster but stays alive until the profiler lets go of it.
+TEST(ClusterSheetsTest, SplitSheetHandsItsFacesOnAndRetiresItsPocket) {
+    const Part part = blindtest::MakePart(Shape::Stepped, false);
+    ASSERT_NE(part.body, 0);
+    const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    QVMcPocketCluster cluster(QVVector(0, 0, -1));
+    QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+    QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+    RelateMcPockets(level1, level0);
+    cluster.GetPockets().Add(level0);
+    cluster.GetPockets().Add(level1);
+    McPocketClusterInfo info;
+    info.m_cluster = &cluster;
+    info.m_sheetModel = new McPocketSheetModel;
+    McPocketRecognitionSettings settings;
+    McPocketProfiler profiler(settings);
+    profiler.SetBody(QVBody(part.body));
+    for (QVMcPocketFeature* p : {level0, level1})
+        profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+    profiler.MakeBottomSheetByPlane(&info);
+    ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+    ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+    // The inner pocket's sheet takes the top face too: two pieces that touch only the ring.
+    QVUtilSheetFeature* inner = level1->GetSheetFeature();
+    QVUtilSheetFeature* ring = level0->GetSheetFeature();
+    const int innerFace = inner->GetFaces()[0];
+    const int topFace = info.m_sheetModel->m_baseSheet->GetFaces()[0];
+    inner->GetFaces().Add(topFace);
+
+    ASSERT_EQ(profiler.SplitDisconnectedSheets(&info), 1);
+    ASSERT_EQ(cluster.GetPockets().GetCount(), 1);
+    EXPECT_EQ(cluster.GetPockets()[0], level0);
+    ASSERT_EQ(profiler.GetRetiredPockets().GetCount(), 1);
+    EXPECT_EQ(profiler.GetRetiredPockets()[0], level1);
+    EXPECT_EQ(level1->GetKind(), 1); // still alive for whoever holds it
+    EXPECT_FALSE(info.m_sheetModel->m_sheets.Find(inner));
+    EXPECT_TRUE(ring->GetFaces().Find(innerFace));
+    QVUtilSheetFeature* holder = nullptr;
+    ASSERT_TRUE(info.m_sheetModel->m_faceSheets.Lookup(innerFace, holder));
+    EXPECT_EQ(holder, ring);
+    int level = -1;
+    ASSERT_TRUE(profiler.GetSheetGraph()->GetLevelMap().Lookup(innerFace, level));
+    EXPECT_EQ(level, ring->GetGroup());
+
+    profiler.DeleteRetiredPockets();
+    EXPECT_EQ(profiler.GetRetiredPockets().GetCount(), 0);
+    EXPECT_EQ(level0->GetPrecedingPockets().GetCount(), 0);
+    cluster.GetPockets().RemoveAll();
+    delete level0;
+}
+
 // The edge pick for profiles with inner loops: the face whose edges are all new is chosen; when
 // every edge of both faces beside the first new edge is new, the edges tell nothing and no face is
 // chosen (a success without a face would give the pocket a sheet on a null face).

@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "ProfilerFixtures.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -27,6 +28,8 @@ std::vector<Event> g_events;
 int g_refuse = -1;     // the code answered 0, once
 int g_refuseAfter = 0; // answer 0 at the n-th such event (0: the first)
 
+int g_throwOn = -1; // a code whose notification throws
+
 int Record(int code, ...) {
     va_list args;
     va_start(args, code);
@@ -35,6 +38,8 @@ int Record(int code, ...) {
     const bool counted = code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS) ||
                          code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED);
     g_events.push_back({code, data, counted && data ? *static_cast<int*>(data) : 0});
+    if (code == g_throwOn)
+        throw std::runtime_error("the application failed");
     if (code == g_refuse) {
         if (g_refuseAfter == 0) {
             g_refuse = -1;
@@ -59,6 +64,7 @@ protected:
         g_refuse = -1;
         g_refuseAfter = 0;
         g_throwAt = nullptr;
+        g_throwOn = -1;
         aqv_register_notifications(Record, nullptr);
         McPocketProfiler::SetLocalProfileHook(ThrowAt);
     }
@@ -236,6 +242,44 @@ TEST_F(ProfilerRunTest, ExceptionInOneClusterRollsItBackAndTheRunGoesOn) {
                 EXPECT_EQ(e.data, failing);
             }
         EXPECT_EQ(reports, 1);
+    }
+}
+
+// A failure after the sheet model was made puts the cluster back as well: the pockets lose the
+// sheets and profiles made in it and the cluster gets its own pocket order back.
+TEST_F(ProfilerRunTest, FailureAfterTheSheetModelRollsTheWholeClusterBack) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketCluster* cluster = AddCluster({level0, level1});
+        g_throwOn = Code(QVMCPOCKET_SHEET_MODEL_DONE);
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), 1);
+        EXPECT_EQ(profiler.GetFailedClusterCount(), 1);
+        ASSERT_EQ(cluster->GetPockets().GetCount(), 2);
+        EXPECT_EQ(cluster->GetPockets()[0], level0);
+        EXPECT_EQ(cluster->GetPockets()[1], level1);
+        for (QVMcPocketFeature* p : {level0, level1}) {
+            EXPECT_EQ(p->GetSheetBodyTag(), 0);
+            EXPECT_EQ(p->GetSheetFeature(), nullptr);
+            EXPECT_EQ(p->GetEdgeFaceMap().GetCount(), 0);
+        }
+        // Without the failure the same cluster gets its sheet model and is ordered by depth.
+        g_throwOn = -1;
+        McPocketProfiler again{McPocketRecognitionSettings()};
+        EXPECT_EQ(again.Run(&body, clusters), 1);
+        EXPECT_EQ(again.GetFailedClusterCount(), 0);
+        EXPECT_EQ(cluster->GetPockets()[0], level1);
+        ASSERT_NE(level1->GetSheetFeature(), nullptr);
+        EXPECT_EQ(level1->GetSheetFeature()->GetGroup(), 0);
     }
 }
 
