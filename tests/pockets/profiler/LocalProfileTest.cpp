@@ -110,8 +110,8 @@ TEST_F(LocalProfileTest, PlainFloorGivesFloorSheetTiedToBoundaryEdgesAndWalls) {
 
 // A floor around an island boss has two boundary loops: the profile is the sheet of the outer loop
 // alone, unless in reference-body mode, where the floor sheet with its hole stands. An outline
-// coedge loop, when the pocket has one, comes before both. The island itself (kind 4) gets no
-// profile of its own and leaves the model alone.
+// coedge loop, when the pocket has one, comes before both. The island itself (kind 4) takes no
+// floor shortcut: its walls are cut at its position, and it leaves the model's ties alone.
 TEST_F(LocalProfileTest, IslandFloorUsesOuterLoopAndIslandPocketStaysUnprofiled) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
@@ -160,12 +160,14 @@ TEST_F(LocalProfileTest, IslandFloorUsesOuterLoopAndIslandPocketStaysUnprofiled)
         }
 
         McPocketSheetModel sheets;
-        std::unique_ptr<QVMcPocketFeature> island(FloorPocket(bossTop, QVPosition(10, 10, 8)));
+        std::unique_ptr<QVMcPocketFeature> island(FloorPocket(bossTop, QVPosition(10, 10, 6.5)));
         island->SetKind(4);
         McPocketProfiler profiler(settings);
         profiler.MakeLocalProfile(island.get(), part.body, &sheets);
-        EXPECT_EQ(island->GetSheetBodyTag(), 0);
-        // Registering a kind-4 pocket that holds a sheet ties nothing either.
+        const int islandFace = ProfileFace(island.get());
+        ASSERT_NE(islandFace, 0);
+        EXPECT_TRUE(QVFace(islandFace).GetBox().AreBoxSame(QVBox(QVPosition(9, 9, 6.5), QVPosition(11, 11, 6.5)), 1e-5));
+        // Registering a kind-4 pocket ties nothing, also when asked directly.
         island->SetSheetBodyTag(CreateFaceSheetBody(QVFace(bossTop)).GetTag());
         profiler.RegisterProfileSheet(island.get(), &sheets);
         EXPECT_EQ(sheets.m_faceMaps[McProfileVertexMap].GetCount(), 0);
