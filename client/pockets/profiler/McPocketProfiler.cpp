@@ -126,13 +126,14 @@ int McPocketProfiler::KeepLowerPart(const QVBody& reference, const QVTagList& lo
     if (kept.IsNull())
         return 0;
     m_settings.SetReferenceBodyTag(kept.GetTag());
-    // Only the intermediate lower parts of reference-body mode are the profiler's own: the body
-    // the caller named at the start of the run, and any body outside that mode, stay.
-    if (m_settings.GetReferenceBodyMode() != 0 && !m_referenceBody.IsNull() &&
-        reference.GetTag() != m_referenceBody.GetTag() && reference.GetTag() != kept.GetTag()) {
+    // Only the lower parts the profiler made itself are its own to delete: the body the caller
+    // named stays, in reference-body mode and outside it.
+    if (reference.GetTag() != kept.GetTag() && m_madeReferences.Find(reference.GetTag())) {
+        m_madeReferences.Remove(reference.GetTag());
         QVBody old = reference;
         old.DeleteBody();
     }
+    m_madeReferences.AddUnique(kept.GetTag());
     return 1;
 }
 

@@ -66,9 +66,8 @@ public:
     void MakeBottomSheetBySection(McPocketClusterInfo* info);
     // Sections the reference body (the settings' ReferenceBodyTag) by the plane through the pocket
     // position normal to its axis; the lower part becomes the reference body and its section face
-    // becomes a one-face sheet in `sheet`. The replaced reference body is deleted only in
-    // reference-body mode and when it is not the one given at the start of the run. 1 when a sheet
-    // was made.
+    // becomes a one-face sheet in `sheet`. The replaced reference body is deleted only when it is a
+    // lower part this profiler made: the caller's body is never deleted. 1 when a sheet was made.
     int SectionReferenceBody(QVMcPocketFeature* pocket, QVBody& sheet);
     // The same cut without the sheet; 1 when a new reference body was stored.
     int CutReferenceBody(QVMcPocketFeature* pocket);
@@ -199,6 +198,7 @@ private:
     McPocketRecognitionContext m_context;
     int m_failedClusters = 0;
     AQVList<QVMcPocketFeature*> m_retired; // owned
+    AQVList<int> m_madeReferences;         // the lower parts this profiler made
     struct SheetGraphHolder {
         ~SheetGraphHolder();
         std::unique_ptr<McPocketSheetGraph> graph;

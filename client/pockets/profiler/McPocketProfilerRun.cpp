@@ -73,6 +73,7 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     const AQVList<QVMcPocketFeature*> order = cluster->GetPockets();
     const AQVList<int> profileFaces = cluster->GetProfileFaces();
     const int referenceTag = m_settings.GetReferenceBodyTag();
+    const AQVList<int> madeReferences = m_madeReferences;
     const int firstCut = m_firstCutSuppression;
     MILPartitionMark mark;
     const int marked = mark.Make(m_body);
@@ -130,6 +131,7 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         cluster->SetProfileFaces(profileFaces);
         m_sheetGraph.graph.reset();
         m_settings.SetReferenceBodyTag(referenceTag);
+        m_madeReferences = madeReferences;
         m_firstCutSuppression = firstCut;
         ++m_failedClusters;
         aqv_notify_application(McPocketErrorCode(MCPOCKET_ERROR_exception), cluster);

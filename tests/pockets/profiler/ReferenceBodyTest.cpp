@@ -79,9 +79,8 @@ protected:
 };
 
 // The section at a pocket keeps the part below the pocket position as the new reference body and
-// hands out its section face as a sheet. Outside reference-body mode the body the caller named
-// is never deleted; in that mode the body given at the start of the run stays too, and only the
-// intermediate lower parts the profiler made go.
+// hands out its section face as a sheet. The body the caller named is never deleted, in
+// reference-body mode or outside it; the intermediate lower parts the profiler made go.
 TEST_F(ReferenceBodyTest, SectionKeepsLowerPartAndDeletesOnlyIntermediateBodies) {
     struct Case {
         const char* name;
@@ -117,8 +116,8 @@ TEST_F(ReferenceBodyTest, SectionKeepsLowerPartAndDeletesOnlyIntermediateBodies)
         const int second = profiler.GetSettings().GetReferenceBodyTag();
         EXPECT_NEAR(QVBody(second).GetBox().z_range().high(), 3.0, 1e-6);
         EXPECT_TRUE(MDLIsEntity(given.body));
-        // The intermediate lower part is the profiler's own only in reference-body mode.
-        EXPECT_EQ(MDLIsEntity(first), c.mode == 0 ? 1 : 0);
+        // The intermediate lower part is the profiler's own and goes.
+        EXPECT_FALSE(MDLIsEntity(first));
         sheet.DeleteBody();
     }
 }
