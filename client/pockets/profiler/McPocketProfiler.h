@@ -154,6 +154,18 @@ public:
     void DeleteRetiredPockets();
     // The pockets the split took out, not yet deleted.
     const AQVList<QVMcPocketFeature*>& GetRetiredPockets() const { return m_retired; }
+    // The final profile sheet of a pocket whose sheet is in the model's profile queue: the sheet's
+    // outline as a planar sheet at the pocket's position, with the wall behind every edge, the
+    // corner edges and the walls sorted by the side they face. 1 when made or when the sheet is
+    // not queued; 0 when no sheet results or an edge finds no wall (the pocket stays as it was).
+    int BuildFinalProfileSheet(QVMcPocketFeature* pocket, McPocketSheetModel* model);
+    void MapProfileEdgesToFaces(const QVTagList& boundary, const QVTagList& moved, const AQVOrderedMap<int, int>& faces,
+                                AQVOrderedMap<int, int>& out, const QVUnitVector& direction);
+    int AreEdgesOnSameWall(int a, int b, McPocketSheetModel* model);
+    void CollectBoundaryWall(int face, int previous, int last, AQVList<int>& walls);
+    int ClassifyWallFace(int face, int coedge, const QVUnitVector& normal, AQVList<int>& a, AQVList<int>& b);
+    void StoreProfileWalls(QVMcPocketFeature* pocket, const AQVList<int>& walls, const AQVList<int>& a,
+                           const AQVList<int>& b);
     // The sheet graph of the last completed sheet model (null before); it lives until the next
     // completion or the profiler's end.
     McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }

@@ -120,6 +120,42 @@ TEST(ClusterSheetsTest, NestedPocketsCutTheBottomSheetIntoTheirSheetsAndTheTopSh
                 EXPECT_TRUE(e.pocket->GetEdgeList8().Find(corner));
             }
         }
+
+        // Final profiles: a sheet outside the profile queue is left alone; a queued one becomes
+        // the outline of its sheet at its pocket's position, each edge tied to a wall of the
+        // pocket and the corners to its corner edges.
+        const int before = level1->GetSheetBodyTag();
+        EXPECT_EQ(profiler.BuildFinalProfileSheet(level1, model), 1);
+        EXPECT_EQ(level1->GetSheetBodyTag(), before);
+        model->m_mergedSheets.Add(level1->GetSheetFeature());
+        model->m_mergedSheets.Add(level0->GetSheetFeature());
+        const struct {
+            QVMcPocketFeature* pocket;
+            QVBox outline;
+        } finals[] = {{level1, QVBox(QVPosition(8, 8, 2), QVPosition(12, 12, 2))},
+                      {level0, QVBox(QVPosition(5, 5, 5), QVPosition(15, 15, 5))}};
+        for (const auto& f : finals) {
+            const AQVList<int> oldWalls = f.pocket->GetFaceList9();
+            const AQVList<int> oldCorners = f.pocket->GetEdgeList8();
+            ASSERT_EQ(profiler.BuildFinalProfileSheet(f.pocket, model), 1);
+            const QVBody final(f.pocket->GetSheetBodyTag());
+            ASSERT_FALSE(final.IsNull());
+            EXPECT_TRUE(final.GetBox().AreBoxSame(f.outline, 1e-5));
+            QVTagList edges;
+            final.GetAllEdges(edges);
+            ASSERT_EQ(edges.num_entry(), 4);
+            EXPECT_EQ(f.pocket->GetEdgeFaceMap().GetCount(), 4);
+            for (int i = 0; i < edges.num_entry(); ++i) {
+                int wall = 0;
+                ASSERT_TRUE(f.pocket->GetEdgeFaceMap().Lookup(edges[i], wall));
+                EXPECT_TRUE(oldWalls.Find(wall));
+            }
+            EXPECT_EQ(f.pocket->GetEdgeList8().GetCount(), 4);
+            for (int i = 0; i < f.pocket->GetEdgeList8().GetCount(); ++i)
+                EXPECT_TRUE(oldCorners.Find(f.pocket->GetEdgeList8()[i]));
+            EXPECT_EQ(f.pocket->GetFaceList9().GetCount(), 4);
+            EXPECT_EQ(f.pocket->GetFaceList1().GetCount() + f.pocket->GetFaceList3().GetCount(), 4);
+        }
         cluster.GetPockets().RemoveAll();
         delete level0;
         delete level1;
