@@ -150,6 +150,9 @@ public:
     // still hold it) and deleted then, or put back when the cluster is rolled back. 0 when the
     // cluster, model or sheet graph is missing.
     int SplitDisconnectedSheets(McPocketClusterInfo* info);
+    // Queues every pocket's sheet (once) and builds its final profile at once; a one-face sheet that
+    // the pocket's profile covers exactly is passed over.
+    void ProfileAllSheets(McPocketClusterInfo* info);
     // Deletes the pockets the split took out of their cluster.
     void DeleteRetiredPockets();
     // The pockets the split took out, not yet deleted.

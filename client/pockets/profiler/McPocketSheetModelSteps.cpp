@@ -238,8 +238,37 @@ void McPocketProfiler::BuildSheetMaps(McPocketClusterInfo* info) {
     model->m_sheetFeatures = sheetPockets;
     BuildCornerEdgeMap(info);
     BuildBoundaryFaceMap(info);
-    if (m_settings.GetSplitSheets() == 1)
+    if (m_settings.GetSplitSheets() == 1) {
         SplitDisconnectedSheets(info);
+        ProfileAllSheets(info);
+    }
+}
+
+void McPocketProfiler::ProfileAllSheets(McPocketClusterInfo* info) {
+    if (!info || !info->m_cluster || !info->m_sheetModel)
+        return;
+    McPocketSheetModel* model = info->m_sheetModel;
+    const AQVList<QVMcPocketFeature*> pockets = info->m_cluster->GetPockets();
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        QVMcPocketFeature* pocket = pockets[i];
+        QVUtilSheetFeature* sheet = pocket ? pocket->GetSheetFeature() : nullptr;
+        if (!sheet)
+            continue;
+        if (sheet->GetFaces().GetCount() == 1 && pocket->GetSheetBodyTag() != 0) {
+            // A profile that laid on the sheet's only face covers it exactly needs no final profile.
+            QVBody copy = QVBody(pocket->GetSheetBodyTag()).Copy();
+            const QVFace face(sheet->GetFaces()[0]);
+            MoveBodyOntoFacePlane(copy, face);
+            const int same = !copy.IsNull() && FacesCoincideByBox(copy.GetFirstFace(), face);
+            if (!copy.IsNull())
+                copy.DeleteBody();
+            if (same)
+                continue;
+        }
+        // A sheet is queued once, however many times its pockets pass here.
+        model->m_mergedSheets.AddUnique(sheet);
+        BuildFinalProfileSheet(pocket, model);
+    }
 }
 
 int McPocketProfiler::SplitDisconnectedSheets(McPocketClusterInfo* info) {

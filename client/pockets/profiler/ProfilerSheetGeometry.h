@@ -33,3 +33,9 @@ int IsAlignedAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axi
 // straight neighbour of p across that end that also lines up (p itself not straight) in
 // `substitute`, which the caller then uses in place of p.
 int MatchEdgeAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r, QVEdge& substitute);
+
+// Brings the body onto the plane of the planar face: moved along the face normal by the signed
+// distance of an interior point of its first face, from either side; not moved within 1e-8.
+void MoveBodyOntoFacePlane(QVBody& body, const QVFace& face);
+// 1 when the two faces have equal boxes; 0 when either is null or they differ.
+int FacesCoincideByBox(const QVFace& a, const QVFace& b);

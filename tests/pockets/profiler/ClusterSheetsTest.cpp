@@ -215,6 +215,42 @@ TEST(ClusterSheetsTest, SplitSheetHandsItsFacesOnAndRetiresItsPocket) {
     delete level0;
 }
 
+// Profiling all sheets passes over a one-face sheet that its pocket's profile covers exactly and
+// queues every other sheet once, however often it is asked.
+TEST(ClusterSheetsTest, ProfileAllSheetsQueuesEachSheetOnce) {
+    const Part part = blindtest::MakePart(Shape::Stepped, false);
+    ASSERT_NE(part.body, 0);
+    const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    QVMcPocketCluster cluster(QVVector(0, 0, -1));
+    QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+    QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+    cluster.GetPockets().Add(level0);
+    cluster.GetPockets().Add(level1);
+    McPocketClusterInfo info;
+    info.m_cluster = &cluster;
+    info.m_sheetModel = new McPocketSheetModel;
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    profiler.SetBody(QVBody(part.body));
+    for (QVMcPocketFeature* p : {level0, level1})
+        profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+    profiler.MakeBottomSheetByPlane(&info);
+    ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+    ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+
+    profiler.ProfileAllSheets(&info);
+    EXPECT_EQ(info.m_sheetModel->m_mergedSheets.GetCount(), 0);
+    // The outer pocket's sheet takes the top face too: it is queued, once.
+    level0->GetSheetFeature()->GetFaces().Add(info.m_sheetModel->m_baseSheet->GetFaces()[0]);
+    profiler.ProfileAllSheets(&info);
+    profiler.ProfileAllSheets(&info);
+    ASSERT_EQ(info.m_sheetModel->m_mergedSheets.GetCount(), 1);
+    EXPECT_EQ(info.m_sheetModel->m_mergedSheets[0], level0->GetSheetFeature());
+    cluster.GetPockets().RemoveAll();
+    delete level0;
+    delete level1;
+}
+
 // The edge pick for profiles with inner loops: the face whose edges are all new is chosen; when
 // every edge of both faces beside the first new edge is new, the edges tell nothing and no face is
 // chosen (a success without a face would give the pocket a sheet on a null face).
@@ -317,6 +353,18 @@ TEST(ClusterSheetsTest, PlacementProjectionAndFaceSizeChecks) {
         ASSERT_FALSE(curved.empty());
         QVBody round = CreateFaceSheetBody(QVFace(curved[0]));
         EXPECT_EQ(ProjectPocketPointOnSheet(pocket.get(), round, untouched), 0);
+
+        // Laid onto a face's plane from either side; equal boxes coincide.
+        for (double dz : {-3.0, 4.0}) {
+            QVBody moved = profile.Copy();
+            moved.Transform(GetTranslateTransf(QVVector(0, 0, dz)));
+            MoveBodyOntoFacePlane(moved, QVFace(floor));
+            EXPECT_NEAR(moved.GetBox().z_range().low(), 5.0, 1e-6);
+            EXPECT_EQ(FacesCoincideByBox(moved.GetFirstFace(), QVFace(floor)), 1);
+            moved.DeleteBody();
+        }
+        EXPECT_EQ(FacesCoincideByBox(QVFace(floor), QVFace(top)), 0);
+        EXPECT_EQ(FacesCoincideByBox(QVFace(), QVFace(top)), 0);
 
         // Size check: the same face stands; a face of another size is cleared; null faces pass.
         QVFace same(floor);
