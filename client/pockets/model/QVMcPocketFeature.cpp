@@ -90,6 +90,9 @@ void QVMcPocketFeature::Clear() {
     FollowingPockets.RemoveAll();
     PrecedingPockets.RemoveAll();
     Sketch.Clear();
+    BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
+    WallLessMark = MarkC = MarkD = 0;
+    CoEdgeLoop.RemoveAll();
 }
 
 void QVMcPocketFeature::SetFaceList1(const AQVList<int>& faces) {
