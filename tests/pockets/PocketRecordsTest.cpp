@@ -168,6 +168,7 @@ TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
     pocket.SetVisibleEdges(1);
     pocket.SetTwoWallSlot(1);
     pocket.SetWallLessMark(1);
+    pocket.SetMarkB(1);
     pocket.SetCoEdgeLoop(Ints({7, 8}));
     auto* sheet = new QVUtilSheetFeature;
     sheet->SetFaces(Ints({3}));
@@ -178,12 +179,14 @@ TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
     EXPECT_EQ(copy.HasVisibleEdges(), 1);
     EXPECT_EQ(copy.IsTwoWallSlot(), 1);
     EXPECT_EQ(copy.GetWallLessMark(), 1);
+    EXPECT_EQ(copy.GetMarkB(), 1);
     EXPECT_EQ(copy.HasCoEdgeLoop(), 1);
     ASSERT_NE(copy.GetSheetFeature(), nullptr);
     EXPECT_NE(copy.GetSheetFeature(), sheet);
     EXPECT_EQ(Items(copy.GetSheetFeature()->GetFaces()), (std::vector<int>{3}));
     pocket.Clear();
     EXPECT_EQ(pocket.GetBoundaryBlendFlag(), 0);
+    EXPECT_EQ(pocket.GetMarkB(), 0);
     EXPECT_EQ(pocket.HasCoEdgeLoop(), 0);
     EXPECT_EQ(pocket.GetSheetFeature(), nullptr);
 }

@@ -38,6 +38,7 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     BoundarySection = other.BoundarySection;
     UntaperedWallRetry = other.UntaperedWallRetry;
     WallLessMark = other.WallLessMark;
+    MarkB = other.MarkB;
     MarkC = other.MarkC;
     MarkD = other.MarkD;
     CoEdgeLoop = other.CoEdgeLoop;
@@ -91,7 +92,7 @@ void QVMcPocketFeature::Clear() {
     PrecedingPockets.RemoveAll();
     Sketch.Clear();
     BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
-    WallLessMark = MarkC = MarkD = 0;
+    WallLessMark = MarkB = MarkC = MarkD = 0;
     CoEdgeLoop.RemoveAll();
 }
 

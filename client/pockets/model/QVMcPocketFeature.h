@@ -231,6 +231,8 @@ public:
     void SetUntaperedWallRetry(int value) { UntaperedWallRetry = value; }
     int GetWallLessMark() const { return WallLessMark; }
     void SetWallLessMark(int value) { WallLessMark = value; }
+    int GetMarkB() const { return MarkB; }
+    void SetMarkB(int value) { MarkB = value; }
     int GetMarkC() const { return MarkC; }
     void SetMarkC(int value) { MarkC = value; }
     int GetMarkD() const { return MarkD; }
@@ -314,6 +316,7 @@ private:
     int BoundarySection = 0;
     int UntaperedWallRetry = 0;
     int WallLessMark = 0;
+    int MarkB = 0;
     int MarkC = 0;
     int MarkD = 0;
     AQVList<int> CoEdgeLoop;

@@ -172,8 +172,13 @@ public:
     // The sheet graph of the last completed sheet model (null before); it lives until the next
     // completion or the profiler's end.
     McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }
-    // The final profiles, level sheets and boundary sheets of the cluster.
+    // The last steps of a completed cluster. Outside reference-body mode a last pocket with nothing
+    // to profile (no walls, no side faces, no wall-less or B mark, no concave edge in the outer
+    // loop of a floor face) leaves the cluster; it is deleted when the cluster's steps end, or comes
+    // back when the cluster is rolled back. Kind-4 pockets are passed over.
     void FinishCluster(McPocketClusterInfo* info);
+    // 1 when the pocket gets no final profile (an island pocket).
+    int SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
 
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at

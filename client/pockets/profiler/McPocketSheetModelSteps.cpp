@@ -349,5 +349,3 @@ int McPocketProfiler::CompleteSheetModel(McPocketClusterInfo* info) {
     BuildSheetMaps(info);
     return 1;
 }
-
-void McPocketProfiler::FinishCluster(McPocketClusterInfo* info) { (void)info; }
