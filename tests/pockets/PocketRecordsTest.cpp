@@ -169,6 +169,7 @@ TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
     pocket.SetTwoWallSlot(1);
     pocket.SetWallLessMark(1);
     pocket.SetMarkB(1);
+    pocket.SetMergedLevel(1);
     pocket.SetCoEdgeLoop(Ints({7, 8}));
     auto* sheet = new QVUtilSheetFeature;
     sheet->SetFaces(Ints({3}));
@@ -180,6 +181,7 @@ TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
     EXPECT_EQ(copy.IsTwoWallSlot(), 1);
     EXPECT_EQ(copy.GetWallLessMark(), 1);
     EXPECT_EQ(copy.GetMarkB(), 1);
+    EXPECT_EQ(copy.IsMergedLevel(), 1);
     EXPECT_EQ(copy.HasCoEdgeLoop(), 1);
     ASSERT_NE(copy.GetSheetFeature(), nullptr);
     EXPECT_NE(copy.GetSheetFeature(), sheet);
@@ -187,6 +189,7 @@ TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
     pocket.Clear();
     EXPECT_EQ(pocket.GetBoundaryBlendFlag(), 0);
     EXPECT_EQ(pocket.GetMarkB(), 0);
+    EXPECT_EQ(pocket.IsMergedLevel(), 0);
     EXPECT_EQ(pocket.HasCoEdgeLoop(), 0);
     EXPECT_EQ(pocket.GetSheetFeature(), nullptr);
 }

@@ -38,6 +38,7 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     BoundarySection = other.BoundarySection;
     UntaperedWallRetry = other.UntaperedWallRetry;
     WallLessMark = other.WallLessMark;
+    MergedLevel = other.MergedLevel;
     MarkB = other.MarkB;
     MarkC = other.MarkC;
     MarkD = other.MarkD;
@@ -92,7 +93,7 @@ void QVMcPocketFeature::Clear() {
     PrecedingPockets.RemoveAll();
     Sketch.Clear();
     BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
-    WallLessMark = MarkB = MarkC = MarkD = 0;
+    WallLessMark = MergedLevel = MarkB = MarkC = MarkD = 0;
     CoEdgeLoop.RemoveAll();
 }
 

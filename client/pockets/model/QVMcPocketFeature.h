@@ -231,6 +231,8 @@ public:
     void SetUntaperedWallRetry(int value) { UntaperedWallRetry = value; }
     int GetWallLessMark() const { return WallLessMark; }
     void SetWallLessMark(int value) { WallLessMark = value; }
+    int IsMergedLevel() const { return MergedLevel; }
+    void SetMergedLevel(int value) { MergedLevel = value; }
     int GetMarkB() const { return MarkB; }
     void SetMarkB(int value) { MarkB = value; }
     int GetMarkC() const { return MarkC; }
@@ -316,6 +318,7 @@ private:
     int BoundarySection = 0;
     int UntaperedWallRetry = 0;
     int WallLessMark = 0;
+    int MergedLevel = 0;
     int MarkB = 0;
     int MarkC = 0;
     int MarkD = 0;

@@ -175,10 +175,22 @@ public:
     // The last steps of a completed cluster. Outside reference-body mode a last pocket with nothing
     // to profile (no walls, no side faces, no wall-less or B mark, no concave edge in the outer
     // loop of a floor face) leaves the cluster; it is deleted when the cluster's steps end, or comes
-    // back when the cluster is rolled back. Kind-4 pockets are passed over.
+    // back when the cluster is rolled back. Kind-4 pockets are passed over. In reference-body mode
+    // the pockets with a sheet get their level sheets in cluster order; each one's step to the
+    // next is the depth of the pocket before it, and the first cuts the reference body unless the
+    // first cut is suppressed (the suppression ends at the last pocket).
     void FinishCluster(McPocketClusterInfo* info);
     // 1 when the pocket gets no final profile (an island pocket).
     int SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
+    // The pocket's level sheet: its sheet's faces, with the top-sheet faces around it and the sheets
+    // of the cluster's pockets met there (those of its level merged into it), or else the lower
+    // sheets around it, sewn into one body laid on the plane through the pocket's position. The
+    // body becomes the pocket's and its kind 6. 1 when made; 0 when a piece is missing, nothing
+    // lies around the sheet or the sewing fails (the pocket keeps its body).
+    int MakeLevelSheet(QVMcPocketFeature* pocket, McPocketClusterInfo* info);
+    // Appends the floor, wall and support faces of the merged pocket to the target's; the target
+    // becomes wall-less when the merged pocket is.
+    static void MergePocketFaceLists(QVMcPocketFeature* target, QVMcPocketFeature* merged);
 
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at

@@ -27,6 +27,10 @@ struct PocketState {
     int kind = 0;
     int sheet = 0;
     AQVOrderedMap<int, int> edgeFaces;
+    AQVList<int> walls, floors, supports;
+    double depth = 0.0;
+    int wallLess = 0;
+    int mergedLevel = 0;
     std::shared_ptr<QVUtilSheetFeature> sheetFeature; // a copy of the one held, or null
 };
 
@@ -40,6 +44,12 @@ std::vector<PocketState> SavePockets(const AQVList<QVMcPocketFeature*>& pockets)
         state.kind = pockets[i]->GetKind();
         state.sheet = pockets[i]->GetSheetBodyTag();
         state.edgeFaces = pockets[i]->GetEdgeFaceMap();
+        state.walls = pockets[i]->GetFaceList1();
+        state.floors = pockets[i]->GetFaceList4();
+        state.supports = pockets[i]->GetFaceList6();
+        state.depth = pockets[i]->GetDepth();
+        state.wallLess = pockets[i]->GetWallLessMark();
+        state.mergedLevel = pockets[i]->IsMergedLevel();
         if (pockets[i]->GetSheetFeature())
             state.sheetFeature = std::make_shared<QVUtilSheetFeature>(*pockets[i]->GetSheetFeature());
         states.push_back(state);
@@ -58,6 +68,12 @@ void RestorePockets(const std::vector<PocketState>& states, int rolledBack) {
         tag = state.sheet;
         state.pocket->SetKind(state.kind);
         state.pocket->SetEdgeFaceMap(state.edgeFaces);
+        state.pocket->GetFaceList1() = state.walls;
+        state.pocket->GetFaceList4() = state.floors;
+        state.pocket->GetFaceList6() = state.supports;
+        state.pocket->SetDepth(state.depth);
+        state.pocket->SetWallLessMark(state.wallLess);
+        state.pocket->SetMergedLevel(state.mergedLevel);
         state.pocket->SetSheetFeature(state.sheetFeature ? new QVUtilSheetFeature(*state.sheetFeature) : nullptr);
     }
 }
