@@ -57,6 +57,12 @@ McPocketRecognitionSettings::operator=(const McPocketRecognitionSettings& other)
     ProfileMerging = other.ProfileMerging;
     ObstructedFeatures = other.ObstructedFeatures;
     FastRecognition = other.FastRecognition;
+    ReferenceBodyMode = other.ReferenceBodyMode;
+    ReferenceBodyTag = other.ReferenceBodyTag;
+    SkipSheetModel = other.SkipSheetModel;
+    BuildSheetModel = other.BuildSheetModel;
+    InvertedSide = other.InvertedSide;
+    SplitSheets = other.SplitSheets;
     return *this;
 }
 

@@ -73,6 +73,14 @@ public:
     KIVU_POCKET_SETTING(int, ProfileMerging)
     KIVU_POCKET_SETTING(int, ObstructedFeatures)
     KIVU_POCKET_SETTING(int, FastRecognition)
+    // Profiler switches: reference-body mode and its body, the sheet model switches and the side
+    // the final profiles face.
+    KIVU_POCKET_SETTING(int, ReferenceBodyMode)
+    KIVU_POCKET_SETTING(int, ReferenceBodyTag)
+    KIVU_POCKET_SETTING(int, SkipSheetModel)
+    KIVU_POCKET_SETTING(int, BuildSheetModel)
+    KIVU_POCKET_SETTING(int, InvertedSide)
+    KIVU_POCKET_SETTING(int, SplitSheets)
 #undef KIVU_POCKET_SETTING
 
 private:
@@ -123,4 +131,12 @@ private:
     int ProfileMerging = 1;
     int ObstructedFeatures = 0;
     int FastRecognition = 0;
+    // Profiler switches.
+    int ReferenceBodyMode = 0;
+    int ReferenceBodyTag = 0;
+    int SkipSheetModel = 0;
+    int BuildSheetModel = 1;
+    int InvertedSide = 1;
+    // 1: sheets that fell apart are split while the sheet model is completed.
+    int SplitSheets = 0;
 };

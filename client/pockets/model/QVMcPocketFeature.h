@@ -16,6 +16,7 @@
 #include "geometry/QVVector.h"
 
 class CflFeature;
+class QVUtilSheetFeature;
 
 // The face group of a pocket's sheet with its order index (-1 until the profiler numbers it).
 class McPocketSheetFaces {
@@ -217,6 +218,38 @@ public:
         return PrecedingPockets.Remove(pocket);
     }
 
+    // Profiler strategy flags and the outline coedge loop; list 8 is the corner edge list.
+    int GetBoundaryBlendFlag() const { return BoundaryBlendFlag; }
+    void SetBoundaryBlendFlag(int value) { BoundaryBlendFlag = value; }
+    int GetSubKind() const { return SubKind; }
+    void SetSubKind(int value) { SubKind = value; }
+    int HasVisibleEdges() const { return VisibleEdges; }
+    void SetVisibleEdges(int value) { VisibleEdges = value; }
+    int IsTwoWallSlot() const { return TwoWallSlot; }
+    void SetTwoWallSlot(int value) { TwoWallSlot = value; }
+    int UsesBoundarySection() const { return BoundarySection; }
+    void SetBoundarySection(int value) { BoundarySection = value; }
+    int AllowsUntaperedWallRetry() const { return UntaperedWallRetry; }
+    void SetUntaperedWallRetry(int value) { UntaperedWallRetry = value; }
+    int GetWallLessMark() const { return WallLessMark; }
+    void SetWallLessMark(int value) { WallLessMark = value; }
+    int IsMergedLevel() const { return MergedLevel; }
+    void SetMergedLevel(int value) { MergedLevel = value; }
+    int GetMarkB() const { return MarkB; }
+    void SetMarkB(int value) { MarkB = value; }
+    int GetMarkC() const { return MarkC; }
+    void SetMarkC(int value) { MarkC = value; }
+    int GetMarkD() const { return MarkD; }
+    void SetMarkD(int value) { MarkD = value; }
+    int HasCoEdgeLoop() const { return CoEdgeLoop.GetCount() > 0 ? 1 : 0; }
+    AQVList<int>& GetCoEdgeLoop() { return CoEdgeLoop; }
+    void SetCoEdgeLoop(const AQVList<int>& coedges) { CoEdgeLoop = coedges; }
+    AQVList<int>& GetEdgeList8() { return CornerEdges; }
+    // The pocket's sheet on its cluster's bottom sheet, owned: setting another deletes the one held.
+    QVUtilSheetFeature* GetSheetFeature() const { return SheetFeature; }
+    void SetSheetFeature(QVUtilSheetFeature* sheet);
+    QVVector GetPosition() const { return ReferencePoint; }
+
     void GetSketch(QVSketch& out) const {
         out = Sketch;
     }
@@ -280,4 +313,18 @@ private:
     int HasFloorSheet = 0;
     int AuxFlag10 = 0;
     int UniformWallAngle = 0;
+    // Profiler strategy flags.
+    int BoundaryBlendFlag = 0;
+    int SubKind = 0;
+    int VisibleEdges = 0;
+    int TwoWallSlot = 0;
+    int BoundarySection = 0;
+    int UntaperedWallRetry = 0;
+    int WallLessMark = 0;
+    int MergedLevel = 0;
+    int MarkB = 0;
+    int MarkC = 0;
+    int MarkD = 0;
+    AQVList<int> CoEdgeLoop;
+    QVUtilSheetFeature* SheetFeature = nullptr;
 };

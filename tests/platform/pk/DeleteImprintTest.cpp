@@ -26,6 +26,14 @@ Prism Post() {
   return MakePrism({2, 2, 25}, {{{4, 2, 25}}, {{4, 4, 25}}, {{2, 4, 25}}, {{2, 2, 25}}}, 10);
 }
 
+size_t BodyFaceCount(Tag body) {
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), PK_ERROR_no_errors);
+  PK_MEMORY_free(faces);
+  return static_cast<size_t>(n);
+}
+
 PK_LINE_t LineAcrossTop() {
   PK_LINE_sf_t sf;
   sf.basis_set.location = {{0, 10, 30}};
@@ -120,6 +128,31 @@ TEST(DeleteImprint, FacesImprintedOnFacesTouchOnlyTheTargets) {
   EXPECT_EQ(r.n_tool_edges, 0);
   PK_imprint_r_f(&r);
   EXPECT_EQ(PK_FACE_imprint_faces(0, targets, 1, post.sides.data(), &o, &r), PK_ERROR_bad_value);
+}
+
+// A tool face lying in the plane of the target meets it in no section curve: its outline, lying in
+// the target face, still splits the target into the part inside the outline and the rest.
+TEST(DeleteImprint, AFaceInThePlaneOfTheTargetImprintsItsOutline) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  const Prism post = MakePrism({2, 2, 30}, {{{4, 2, 30}}, {{4, 4, 30}}, {{2, 4, 30}}, {{2, 2, 30}}}, 5);
+  const size_t faces_before = BodyFaceCount(blk.body);
+  PK_imprint_o_t o;
+  PK_imprint_o_m(o);
+  PK_imprint_r_t r{};
+  const PK_FACE_t targets[] = {blk.faces[1]};
+  const PK_FACE_t tools[] = {post.bottom};
+  ASSERT_EQ(PK_FACE_imprint_faces(1, targets, 1, tools, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.n_target_edges, 4);
+  EXPECT_EQ(r.n_target_faces, 2);
+  PK_imprint_r_f(&r);
+  EXPECT_EQ(BodyFaceCount(blk.body), faces_before + 1);
+  // The tool's outline that lies off the target (the post's top) imprints nothing.
+  const PK_FACE_t off[] = {post.top};
+  ASSERT_EQ(PK_FACE_imprint_faces(1, targets, 1, off, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.n_target_edges, 0);
+  PK_imprint_r_f(&r);
+  EXPECT_EQ(BodyFaceCount(blk.body), faces_before + 1);
 }
 
 TEST(DeleteImprint, ACurveAcrossAFaceSplitsIt) {
