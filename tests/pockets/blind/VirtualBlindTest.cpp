@@ -99,8 +99,8 @@ protected:
         ResetMcPocketPipelineState();
         BlindTest::TearDown();
     }
-    // The pipeline on the body with only the virtual blind stage, reading the body reversed (the
-    // material side as the void), as the mapper of a boss-like virtual pocket asks.
+    // The pipeline on the body with only the virtual blind stage, in the given body sense (0: the
+    // body read reversed).
     VirtualRun RunVirtual(int body, int sense) {
         McPocketRecognitionSettings settings;
         settings.SetRecognizeThroughPockets(0);
@@ -281,6 +281,24 @@ TEST_F(VirtualBlindTest, OnlyFilletChainsWithAConcaveNonPlainFilletAreUsed) {
         chains.DeleteAll();
         features.DeleteAll();
     }
+}
+
+// Through the pipeline's virtual blind stage: pockets with a sharp rim (sharp, with floor fillets,
+// with corner radii, round) are no virtual pockets, in either body sense and on B-surface copies;
+// the run succeeds and makes no cluster.
+TEST_F(VirtualBlindTest, PocketsWithASharpRimAreNoVirtualPockets) {
+    for (bool nurbs : {false, true})
+        for (Shape shape : {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii, Shape::Round})
+            for (int sense : {1, 0}) {
+                SCOPED_TRACE(std::string(nurbs ? "B-surface copy" : "analytic") + ", shape " +
+                             std::to_string(static_cast<int>(shape)) + ", sense " + std::to_string(sense));
+                const Part part = MakePart(shape, nurbs);
+                ASSERT_NE(part.body, 0);
+                const VirtualRun run = RunVirtual(part.body, sense);
+                EXPECT_EQ(run.code, 0);
+                EXPECT_TRUE(run.pockets.empty());
+                EXPECT_EQ(clusters.GetCount(), 0);
+            }
 }
 
 } // namespace
