@@ -3,6 +3,7 @@
 // through the pocket pipeline's virtual blind stage.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <Geom_BSplineCurve.hxx>
@@ -299,6 +301,103 @@ TEST_F(VirtualBlindTest, PocketsWithASharpRimAreNoVirtualPockets) {
                 EXPECT_TRUE(run.pockets.empty());
                 EXPECT_EQ(clusters.GetCount(), 0);
             }
+}
+
+// The chain pass on a block whose four sides are described as one closed chain of concave fillets
+// and whose top as a fillet of a neighbouring chain, met across the sides' sharp top edges: one
+// wall-less pocket, rimmed by the chain, whose far faces are the neighbour's faces (its blend face
+// and the faces it rests on), holding its own copies of the chain's fillets. A chain that starts
+// with a chamfer, a convex neighbour, or fillets on plain supports give no pocket.
+TEST_F(VirtualBlindTest, AClosedFilletChainMetByANeighbourChainIsAPocket) {
+    struct Case {
+        const char* name;
+        int sideType;
+        double topRadius;
+        int support;
+        int pockets;
+    };
+    const Case cases[] = {{"closed fillet chain", 1, -1.0, 2, 1},
+                          {"a chamfer chain", 2, -1.0, 2, 0},
+                          {"convex neighbour", 1, 1.0, 2, 0},
+                          {"plain supports", 1, -1.0, 4, 0}};
+    for (bool nurbs : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            Part part;
+            part.body = pockettest::ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape(), nurbs);
+            ASSERT_NE(part.body, 0);
+            QVTagList tags;
+            QVBody(part.body).GetAllFaces(tags);
+            for (int i = 0; i < tags.num_entry(); ++i)
+                part.faces.push_back(tags[i]);
+            const int top = PlanarFace(part, kUp, QVPosition(10, 10, 10));
+            const int bottom = PlanarFace(part, -kUp, QVPosition(10, 10, 0));
+            ASSERT_NE(top, 0);
+            ASSERT_NE(bottom, 0);
+            std::vector<int> sides;
+            for (int f : part.faces)
+                if (f != top && f != bottom)
+                    sides.push_back(f);
+            ASSERT_EQ(sides.size(), 4u);
+            QVFaceUtil util;
+            auto fins = [&](int a, int b) {
+                AQVList<int> out;
+                QVTagList common;
+                util.GetCommonCoEdges(a, b, common);
+                for (int i = 0; i < common.num_entry(); ++i)
+                    out.Add(common[i]);
+                return out;
+            };
+            auto record = [&](int type, int face, const AQVList<int>& s1, const AQVList<int>& s2,
+                              const AQVList<int>& cross, double radius) {
+                AQVList<int> blendFaces;
+                blendFaces.Add(face);
+                auto* data = new CflFeatureData(blendFaces, s1, s2, cross, AQVList<int>());
+                data->SetSide1Support(c.support);
+                data->SetSide2Support(c.support);
+                return new CflFeature(type, 1, data, new CflConstEdgeFillet(radius, 0.0));
+            };
+            AQVList<CflFeature*> blends;
+            for (int side : sides) {
+                AQVList<int> cross;
+                for (int other : sides)
+                    if (other != side)
+                        cross.AddAllUnique(fins(side, other));
+                blends.Add(record(c.sideType, side, fins(side, top), fins(side, bottom), cross, -1.0));
+            }
+            AQVList<int> s1, s2;
+            for (size_t i = 0; i < sides.size(); ++i)
+                (i % 2 ? s2 : s1).AddAll(fins(top, sides[i]));
+            blends.Add(record(1, top, s1, s2, AQVList<int>(), c.topRadius));
+            AQVList<int> all;
+            for (int f : part.faces)
+                all.Add(f);
+            MarkMcPocketCflFaces(all, blends);
+
+            AQVList<QVMcPocketFeature*> pockets;
+            McVirtualBlindPocketRecognizer recognizer;
+            recognizer.Recognize(blends, pockets);
+            ASSERT_EQ(pockets.GetCount(), c.pockets);
+            if (c.pockets == 1) {
+                QVMcPocketFeature* p = pockets[0];
+                EXPECT_EQ(p->GetKind(), 1);
+                EXPECT_EQ(p->GetFaceList1().GetCount(), 0);
+                std::vector<int> far = Items(p->GetFaceList6());
+                std::sort(far.begin(), far.end());
+                std::vector<int> expected = sides;
+                expected.push_back(top);
+                std::sort(expected.begin(), expected.end());
+                EXPECT_EQ(far, expected);
+                ASSERT_EQ(p->GetBottomBlends().GetCount(), 4);
+                for (int i = 0; i < 4; ++i) {
+                    EXPECT_TRUE(p->GetCflFeatures().Find(p->GetBottomBlends()[i]));
+                    EXPECT_FALSE(blends.Find(p->GetBottomBlends()[i]));
+                }
+            }
+            for (int i = 0; i < pockets.GetCount(); ++i)
+                delete pockets[i];
+            RemoveMcPocketCflFaceMarks(QVBody(part.body));
+        }
 }
 
 } // namespace
