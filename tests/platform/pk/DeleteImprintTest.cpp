@@ -13,6 +13,7 @@
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
 #include "OcctFixtures.h"
+#include "PartFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 
@@ -441,6 +442,68 @@ TEST(DeleteImprint, AClosedLoopOfLinesAndArcsSplitsAFaceOfASolid) {
       EXPECT_NEAR(Volume(block), 1000.0, 1e-6);
       EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
     }
+}
+
+// Loops on other faces: a square round the hole of a holed block's top face (the piece inside the
+// loop keeps the hole as an inner loop), and a loop of two lines along the axis and two arcs on the
+// side of a cylinder, each split off as a face of its own.
+TEST(DeleteImprint, AClosedLoopAroundAHoleOrOnACylinderSplitsTheFace) {
+  const double pi = 3.14159265358979323846;
+  for (const bool cylinder : {false, true}) {
+    SCOPED_TRACE(cylinder ? "cylinder side" : "round a hole");
+    storetest::FreshSession();
+    store::Session& s = store::TheSession();
+    PK_BODY_t body = 0;
+    std::vector<PK_CURVE_t> curves;
+    std::vector<PK_INTERVAL_t> intervals;
+    auto segment = [&](const Vec3& a, const Vec3& b) {
+      PK_INTERVAL_t interval;
+      curves.push_back(Segment(a, b, interval));
+      intervals.push_back(interval);
+    };
+    double inside = 0.0;
+    if (!cylinder) {
+      body = fixtures::MakeBlockWithHole(10, 5, 2);  // top z = 5, hole radius 2
+      const Vec3 c[] = {{-4, -4, 5}, {4, -4, 5}, {4, 4, 5}, {-4, 4, 5}};
+      for (int i = 0; i < 4; ++i) segment(c[i], c[(i + 1) % 4]);
+      inside = 64.0 - pi * 4.0;
+    } else {
+      body = fixtures::MakeBlockWithHole(10, 10, 3);  // the hole's wall: radius 3, z from 0 to 10
+      // On the hole's wall between the angles 0 and pi / 2, z from 3 to 7.
+      segment({3, 0, 3}, {3, 0, 7});
+      PK_CIRCLE_sf_t sf;
+      sf.basis_set.location = {{0, 0, 7}};
+      sf.basis_set.axis = {{0, 0, 1}};
+      sf.basis_set.ref_direction = {{1, 0, 0}};
+      sf.radius = 3;
+      PK_CIRCLE_t top = 0, bottom = 0;
+      ASSERT_EQ(PK_CIRCLE_create(&sf, &top), PK_ERROR_no_errors);
+      sf.basis_set.location = {{0, 0, 3}};
+      ASSERT_EQ(PK_CIRCLE_create(&sf, &bottom), PK_ERROR_no_errors);
+      curves.push_back(top);
+      intervals.push_back({{0.0, pi / 2}});
+      segment({0, 3, 7}, {0, 3, 3});
+      curves.push_back(bottom);
+      intervals.push_back({{0.0, pi / 2}});
+      inside = 3.0 * (pi / 2) * 4.0;
+    }
+    ASSERT_NE(body, 0);
+    const size_t faces_before = s.Get<store::Body>(body)->faces.size();
+    const double volume = Volume(body);
+    PK_BODY_imprint_cus_normal_o_t o;
+    PK_BODY_imprint_cus_normal_o_m(o);
+    ASSERT_EQ(PK_BODY_imprint_cus_normal(body, static_cast<int>(curves.size()), curves.data(), intervals.data(), 1e-6,
+                                         &o, nullptr),
+              PK_ERROR_no_errors);
+    const TagList faces = s.Get<store::Body>(body)->faces;
+    ASSERT_EQ(faces.size(), faces_before + 1);
+    int found = 0;
+    for (Tag f : faces)
+      if (std::abs(Area(f) - inside) < 1e-3) ++found;
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(Volume(body), volume, 1e-6);
+    EXPECT_EQ(bridgetest::BodyFaults(s, body), "");
+  }
 }
 
 }  // namespace normal_imprint
