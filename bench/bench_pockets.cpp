@@ -9,8 +9,9 @@
 //  - BM_Medians: the median and the largest pockets_over_read over the parts.
 //  - BM_Plate/<n>: a plate 20 high with n sites on a grid of 60 mm cells, each site a rectangular
 //    blind pocket 40 x 40 x 8 with four rectangular blind pockets 10 x 10 x 4 sunk in its floor
-//    (6 + 25 n faces); faces, pockets, us_per_face and us_per_face_log (us per face over log2 of
-//    the face count: flat when the run grows as n log n).
+//    (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the run),
+//    pockets_ms, us_per_face and us_per_face_log (us per face over log2 of the face count: flat
+//    when the run grows as n log n).
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
@@ -137,7 +138,9 @@ PK_BODY_t MakePocketPlate(int n) {
 
 void BM_Plate(benchmark::State& state) {
   if (!SessionReady(state)) return;
+  const auto built = Clock::now();
   const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
+  const double build = Since(built);
   if (!plate) {
     state.SkipWithError("the plate could not be made");
     return;
@@ -158,6 +161,8 @@ void BM_Plate(benchmark::State& state) {
   const double perFace = 1e6 * total / static_cast<double>(std::max<int64_t>(1, state.iterations())) / faces;
   state.counters["faces"] = faces;
   state.counters["pockets"] = pockets;
+  state.counters["build_ms"] = 1e3 * build;
+  state.counters["pockets_ms"] = 1e3 * total / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["us_per_face"] = perFace;
   state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
 }
