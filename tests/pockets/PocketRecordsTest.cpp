@@ -1,6 +1,7 @@
 // The settings record, the pocket feature, the working records and the clusters with the chainer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -30,6 +31,27 @@ std::vector<double> Directions(const McPocketRecognitionSettings& s) {
 }
 
 } // namespace
+
+// The set-up direction counts only when its length is a number other than 0: a NaN or infinite
+// component is no direction, whatever the other components hold; a tiny direction still is one.
+TEST(McPocketRecognitionSettings, HasDirectionOnlyForAFiniteNonZeroLength) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        QVVector direction;
+        int has;
+    };
+    const Case cases[] = {{QVVector(0, 0, 0), 0},   {QVVector(0, 0, 1), 1},     {QVVector(1e-12, 0, 0), 1},
+                          {QVVector(0, -3, 4), 1},  {QVVector(nan, 0, 0), 0},   {QVVector(0, nan, 1), 0},
+                          {QVVector(nan, nan, nan), 0}, {QVVector(inf, 0, 0), 0}, {QVVector(1, -inf, 0), 0}};
+    for (const Case& c : cases) {
+        McPocketRecognitionSettings s;
+        EXPECT_EQ(s.HasDirection(), 0);
+        s.SetMachiningDirection(c.direction);
+        EXPECT_EQ(s.HasDirection(), c.has) << c.direction.x() << " " << c.direction.y() << " " << c.direction.z();
+        EXPECT_EQ(McPocketRecognitionSettings(s).HasDirection(), c.has);
+    }
+}
 
 TEST(McPocketRecognitionSettings, DefaultsAndDeepCopiesOfTheDirections) {
     McPocketRecognitionSettings fresh;

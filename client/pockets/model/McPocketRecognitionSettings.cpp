@@ -1,6 +1,7 @@
 #include "pockets/model/McPocketRecognitionSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 McPocketRecognitionSettings::McPocketRecognitionSettings(const McPocketRecognitionSettings& other) {
     *this = other;
@@ -89,4 +90,9 @@ void McPocketRecognitionSettings::CopyPreferredDirections(double* out) const {
     if (!out || !PreferredDirections)
         return;
     std::copy(PreferredDirections, PreferredDirections + PreferredDirectionCount * 3, out);
+}
+
+int McPocketRecognitionSettings::HasDirection() const {
+    const double length = MachiningDirection.len();
+    return std::isfinite(length) && length != 0.0 ? 1 : 0;
 }

@@ -23,6 +23,9 @@ public:
 
     void SetMachiningDirection(const QVVector& direction) { MachiningDirection = direction; }
     void GetMachiningDirection(QVVector& direction) const { direction = MachiningDirection; }
+    // 1 when the set-up direction is a direction: its length is a number and not 0. A direction
+    // with a component that is not a number (or infinite) is none, like the null vector.
+    int HasDirection() const;
     void SetTurnAxis(const QVVector& direction, const QVVector& point) {
         TurnAxisDirection = direction;
         TurnAxisPoint = point;
