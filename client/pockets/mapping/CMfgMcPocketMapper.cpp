@@ -8,7 +8,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
-#include "pockets/mapping/McPocketSecondGenerationDriver.h"
+#include "pockets/pipeline/McPocketSecondGeneration.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
@@ -256,9 +256,9 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     const bool faceRun = !body && faces;
     if (useDirection) {
         if (faceRun) {
-            aqv_mcpocket2_recognize_faces(bodyTag, *faces, clusters, &settings);
+            aqv_mcpocket2_recognize_faces(bodyTag, *faces, clusters, settings);
         } else {
-            aqv_mcpocket2_recognize_body(bodyTag, clusters, &settings);
+            aqv_mcpocket2_recognize_body(bodyTag, clusters, settings);
         }
     } else if (faceRun) {
         aqv_mcpocket_recognize_faces(bodyTag, *faces, clusters, &settings);
