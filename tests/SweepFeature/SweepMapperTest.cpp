@@ -144,7 +144,9 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         double s[3], e[3];
         f->GetStartPosition(s);
         f->GetEndPosition(e);
-        if (c.length > 0) EXPECT_NEAR(std::fabs(e[0] - s[0]), c.length, 1e-6);
+        if (c.length > 0) {
+            EXPECT_NEAR(std::fabs(e[0] - s[0]), c.length, 1e-6);
+        }
         EXPECT_NE(f->GetTopProfileSheet() + f->GetBottomProfileSheet(), 0);
         // The path wire runs through every segment, also when the path is open and bent.
         EXPECT_EQ(EdgeCount(f->GetPathWireBody()), c.segments);

@@ -249,3 +249,30 @@ TEST_F(SweepRecognition, FailedRecognitionsLeaveNoBodies) {
 }
 
 }  // namespace
+
+namespace {
+
+// The isoparametric build on the tube's first straight piece: its start profile is made at the
+// planar cap, but the far cap (the bend) is not planar, so that the caps are not parallel and the
+// build fails; the start profile made before does not stay behind.
+TEST_F(SweepRecognition, AFailedIsoPathBuildLeavesNoProfile) {
+    const int tube = sweeptest::MakeBentTube();
+    // The straight piece that starts at the cap x = 0.
+    const AQVList<int> piece = sweeptest::FacesWhere(tube, [](double x, double y, double) {
+        return x > 0.5 && x < 19.5 && std::fabs(y) < 1.0;
+    });
+    ASSERT_EQ(piece.GetCount(), 1);
+    SweepRecognizerSettings settings;
+    WQCSweepRecognizer recognizer(&settings);
+    AQVList<QVRegion*> regions;
+    regions.Append(new QVRegion(piece, 1));
+    ASSERT_EQ(regions[0]->GetBoundaryList().GetCount(), 2);
+    const int before = sweeptest::BodyCount();
+    WQCSweepFeature* f = nullptr;
+    EXPECT_EQ(recognizer.BuildIsoPathSweep(regions, &f), 0);
+    EXPECT_EQ(f, nullptr);
+    EXPECT_EQ(sweeptest::BodyCount(), before);
+    DeleteRegionList(regions);
+}
+
+}  // namespace
