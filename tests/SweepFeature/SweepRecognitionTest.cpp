@@ -276,3 +276,54 @@ TEST_F(SweepRecognition, AFailedIsoPathBuildLeavesNoProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two face-pair tests: a face in the plane of the pair's first face, or in the parallel plane
+// through the second; and the pair ordered by the area its outer loop sweeps, smaller first.
+TEST_F(SweepRecognition, FacePairTests) {
+    const int slot = sweeptest::MakeSlotBlock();
+    const AQVList<int> tops = sweeptest::FacesWhere(slot, [](double, double, double z) { return Near(z, 10); });
+    const AQVList<int> bottom = sweeptest::FacesWhere(slot, [](double, double, double z) { return Near(z, 0); });
+    const AQVList<int> walls = sweeptest::FacesWhere(slot, [](double, double y, double) { return Near(y, 7); });
+    ASSERT_EQ(tops.GetCount(), 2);
+    const int tube = sweeptest::MakeBentTube();
+    auto list = [](std::initializer_list<int> tags) {
+        AQVList<int> out;
+        for (int t : tags) out.Append(t);
+        return out;
+    };
+    SweepRecognizerSettings settings;
+    WQCSweepRecognizer recognizer(&settings);
+    struct Case {
+        const char* name;
+        AQVList<int> faces, pair;
+        int expected;
+    } cases[] = {
+        {"no face", list({}), list({tops[1], bottom[0]}), 1},
+        {"in the first face's plane", list({tops[0]}), list({tops[1], bottom[0]}), 1},
+        {"in the plane through the second face", list({tops[0]}), list({bottom[0], tops[1]}), 1},
+        {"across the pair's planes", list({walls[0]}), list({tops[1], bottom[0]}), 0},
+        {"a curved face", list({sweeptest::CurvedFaces(tube)[0]}), sweeptest::PlanarFaces(tube), 0},
+        {"a pair of one face", list({tops[0]}), list({tops[1]}), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recognizer.IsFaceInPairPlane(c.faces, c.pair), c.expected) << c.name;
+
+    const int bar = sweeptest::MakeTaperedBar();
+    const AQVList<int> ends = BarEnds(bar);
+    ASSERT_EQ(ends.GetCount(), 2);
+    const int before = sweeptest::BodyCount();
+    for (int flip = 0; flip < 2; ++flip) {
+        AQVList<int> pair = flip ? list({ends[1], ends[0]}) : ends;
+        AQVList<int> ordered;
+        ASSERT_EQ(recognizer.OrderFacePairBySweptArea(pair, ordered), 1);
+        ASSERT_EQ(ordered.GetCount(), 2);
+        EXPECT_LT(QVFace(ordered[0]).GetArea(0.01), QVFace(ordered[1]).GetArea(0.01));
+    }
+    // The sweeps that measure the faces do not stay.
+    EXPECT_EQ(sweeptest::BodyCount(), before);
+    AQVList<int> out;
+    EXPECT_EQ(recognizer.OrderFacePairBySweptArea(list({ends[0]}), out), 0);
+}
+
+}  // namespace
