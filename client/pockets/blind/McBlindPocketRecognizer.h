@@ -385,10 +385,6 @@ public:
     // faces skipped) goes to the obstructed or the free list by the ray test; the lists and the
     // switch are then copied to their globals. Nothing with the switch off or no records.
     void ClassifyBottomFacesByObstruction(const AQVList<McPocketBottomFace*>& records);
-    // 0 without a ray for a record with a blended boundary; else the ray from inside the face along
-    // its plane normal at the body: the hit in the ray cache, 1 in the blocked cache when the hit
-    // lies nearer than the face's box diagonal less the tolerance; returns the hit flag.
-    int IsBottomFaceObstructed(McPocketBottomFace* record);
 
     // --- Opposite walls of a wall-chain pocket ---------------------------------------------------
     // 1 with both walls, their positions and the width when the two walls were found apart.
@@ -636,11 +632,6 @@ int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, co
                          const QVUnitVector& axis);
 // 1 when the two coedges, joined and seen along the axis, turn both ways.
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
-// 0 for one coedge or fewer and for a chain on one planar face.
-int IsValidRimChain(const AQVList<int>& chain);
-double LengthOfCoEdges(const AQVList<int>& coedges);
-int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other);
-int IsBlockedRimStep(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge& other);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
