@@ -30,6 +30,7 @@ class CflFeature;
 class QVBoundary;
 class QVMcPocketFeature;
 class QVRegion;
+class QVSketch;
 struct McWallPairRecord;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
@@ -527,6 +528,39 @@ public:
     void AddKindSevenPocket(QVBody& sheet, McPocketRecord& candidate, McPocketWallScan& scan,
                             AQVList<QVMcPocketFeature*>& features, AQVList<int>& doneFaces);
 
+    // --- Wall-chain pockets ------------------------------------------------------------------------
+    // The opposite walls across the chain: with blends along a walk and two walls apart, the body
+    // and sketch move onto the against-axis wall and the record takes the walls, their blends,
+    // positions and width; otherwise nothing changes.
+    void MeasureOppositeWalls(McPocketRecord& record, const AQVList<int>& first, const AQVList<int>& second,
+                              QVBody& body, QVSketch& sketch);
+    // Moves the body and sketch onto the against-axis wall when it lies apart from the record's
+    // second end position.
+    void AlignToWallPlane(McPocketRecord& record, const McWallPairRecord& walls, QVBody& body, QVSketch& sketch);
+    // moved := the sketch translated along the direction so that its first entity start away from
+    // the origin lies in the plane through the position; 0 when the sketch has no such entity.
+    int MoveSketchToPlane(const QVSketch& sketch, const QVVector& direction, const QVPosition& position,
+                          QVSketch& moved);
+    // A kind-7 pocket from a wall chain, the two wall walks and the walking direction, appended
+    // to the features; 1 when one was appended.
+    int MakeWallChainPocket(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                            const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);
+    // The chain's extent, side and end lists, profile, sketch and swept body into the record (its
+    // Axis set); 0 when the chain has no extent above the tolerance.
+    int MeasureWallChain(const AQVList<int>& chain, QVBody& body, QVSketch& sketch, McPocketBoundarySegments& profile,
+                         McPocketRecord& record);
+    // The sketch of the profile and, when consecutive faces meet at a sharp step, the body swept
+    // from it; 1 when the body was asked for.
+    int MakeChainSweepBody(const AQVList<int>& faces, const McPocketBoundarySegments& profile,
+                           const QVUnitVector& direction, QVBody& body, QVSketch& sketch);
+    // The feature of the record with its body, edge-face map and sketch, appended; the profile is
+    // freed and the sketch emptied in every case. 1 when a feature was appended.
+    int CreateChainPocketFeature(McPocketRecord& record, QVBody& body, QVSketch& sketch,
+                                 McPocketBoundarySegments& profile, AQVList<QVMcPocketFeature*>& features);
+    // A kind-7 pocket from a chain and its two side walks without a body or profile.
+    int MakeChainPocketFromSides(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                                 const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
@@ -635,3 +669,23 @@ int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnit
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
+// --- Wall-chain pocket records ------------------------------------------------------------------------
+// A = the walk that shares a coedge with the chain (first tested first), B = the other; 0 when
+// neither does or an input is empty.
+int OrderWallWalks(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                   AQVList<int>& a, AQVList<int>& b);
+// When every chain coedge has one face across: the axis is reversed (1) when the coedge opposite
+// that face's first concave edge is concave and leads to a plane facing along the axis.
+int ReverseAxisAcrossSingleFace(const AQVList<int>& chain, QVUnitVector& axis, McPocketRecognitionContext& context);
+// Side faces at the two ends, the plain walls and all chain faces into the record.
+void StoreChainFaceLists(const AQVList<int>& faces, const AQVList<int>& firstSides, const AQVList<int>& secondSides,
+                         const AQVList<int>& plain, McPocketRecord& record);
+// The face across the first chain face from the chain, when it borders both end faces of the
+// chain across a sharp edge, joins the walls and the chain faces.
+void AddChainCrossFace(McPocketRecord& record);
+// The convex planar neighbours of the two end faces that border a side face join the end faces.
+void AddChainEndFaces(McPocketRecord& record);
+// The feature of the record, appended unless there; 1 when one was made.
+int AddPocketFromRecord(McPocketRecord& record, AQVList<QVMcPocketFeature*>& features);
+// 1 when the blend has data, no negative size, and the face borders every wall of the record.
+int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPocketRecord& record);

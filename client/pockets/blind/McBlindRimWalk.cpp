@@ -570,8 +570,9 @@ int McBlindPocketRecognizer::BuildRimPockets(const AQVList<int>& faces, AQVList<
     return 0;
 }
 
-int McBlindPocketRecognizer::BuildRimPocket(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                            const QVUnitVector&, AQVList<QVMcPocketFeature*>&) {
-    // The pocket of a rim chain is made by the wall-chain builder; without it no pocket results.
-    return 0;
+int McBlindPocketRecognizer::BuildRimPocket(const AQVList<int>& chosen, const AQVList<int>& first,
+                                            const AQVList<int>& second, const QVUnitVector& axis,
+                                            AQVList<QVMcPocketFeature*>& features) {
+    // The rim chain is a wall chain; its two walks bound the walls across it.
+    return MakeWallChainPocket(chosen, first, second, axis, features);
 }

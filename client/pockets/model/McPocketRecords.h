@@ -80,6 +80,8 @@ public:
     // 1 when the rim follows an inner loop of the face above (InnerRimCoEdges, that loop's coedges).
     int HasInnerRim = 0;
     AQVList<int> InnerRimCoEdges;
+    // The coedges of the wall chain a kind-7 pocket was built from, in chain order.
+    AQVList<int> Faces10;
 };
 
 // The edge convexity codes (0 convex, 1 concave, 2 smooth convex, 3 smooth concave, 5 and 6 folded

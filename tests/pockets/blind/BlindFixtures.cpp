@@ -238,4 +238,8 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                   nurbs);
 }
 
+Part MakeStraightStep(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 10, 5, 21, 21, 11)), nurbs);
+}
+
 } // namespace blindtest

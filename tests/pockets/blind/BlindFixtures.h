@@ -77,6 +77,11 @@ Part MakeRoundedSlot(bool nurbs);
 // that side rounded with radius 1.
 Part MakeOpenPocketRoundedLip(bool nurbs);
 
+// --- Wall-chain pockets ----------------------------------------------------------------------------
+// The block with [0, 20] x [10, 20] x [5, 10] cut away: a step with the floor z = 5 and the wall
+// y = 10 meeting at a concave edge along x, open at the top, at y = 20 and at both ends x = 0, 20.
+Part MakeStraightStep(bool nurbs);
+
 using pockettest::Ints;
 using pockettest::Items;
 

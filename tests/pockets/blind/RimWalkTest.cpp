@@ -147,13 +147,15 @@ TEST_F(RimWalkTest, WallDirections) {
     }
 }
 
-// The pass over all faces finds its rims; without a builder of rim pockets none is made.
-TEST_F(RimWalkTest, RimPocketPassMakesNothingWithoutABuilder) {
+// The pass over all faces finds the slot's rim once: one open pocket, and the pass answers 0.
+TEST_F(RimWalkTest, RimPocketPassMakesOnePocketPerRim) {
     const Part part = MakeOpenSlot(false);
     McBlindPocketRecognizer recognizer;
     AQVList<QVMcPocketFeature*> features;
     EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
-    EXPECT_EQ(features.GetCount(), 0);
+    ASSERT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features[0]->GetKind(), 7);
+    delete features[0];
 }
 
 } // namespace
