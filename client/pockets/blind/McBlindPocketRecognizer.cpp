@@ -261,4 +261,3 @@ void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&
 void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>&) {}
 void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>&) {}

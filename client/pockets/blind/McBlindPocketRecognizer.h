@@ -561,6 +561,11 @@ public:
     int MakeChainPocketFromSides(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
                                  const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);
 
+    // --- Kind-3 pockets from rings of open pockets ----------------------------------------------------
+    // The kind-3 pocket of the closed ring of side faces that the kind-7 pocket's faces continue
+    // into, marked merged; 0 when the ring does not close or has no extent, top or bottom faces.
+    int BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature*& merged);
+
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
     AQVList<int> m_phaseTwoFaces;
@@ -689,3 +694,19 @@ void AddChainEndFaces(McPocketRecord& record);
 int AddPocketFromRecord(McPocketRecord& record, AQVList<QVMcPocketFeature*>& features);
 // 1 when the blend has data, no negative size, and the face borders every wall of the record.
 int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPocketRecord& record);
+// --- Ring geometry of merged open pockets ---------------------------------------------------------------
+// 0 for a position whose x lies at the largest or most negative double (not set).
+int IsPositionSet(const QVPosition& p);
+// 1 when no concave edge of a chain face, leading out of the chain and facing against the way,
+// lies across both that face's base line and the way from a to b (the current coedge skipped).
+int IsPathClear(const QVPosition& a, const QVPosition& b, const QVCoEdge& current, const AQVList<int>& chain);
+// The face beyond the convex outer edge of the face through the position (across a blend).
+QVFace FindFaceAcrossBlendAtPosition(const QVFace& face, const QVPosition& position);
+// The faces beyond each chain face at its extreme points along and against the axis (a face
+// counts only with both found; chain faces are left out); 0 for an empty chain.
+int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQVList<int>& top,
+                         AQVList<int>& bottom);
+// The ring's extent along the axis between the lowest and highest ends of its shared coedges that
+// see each other unobstructed; top and bottom keep their faces at the two levels.
+double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& top,
+                          AQVList<int>& bottom);

@@ -30,6 +30,9 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
       AuxFlag10(other.AuxFlag10) {
     VolumeDepth = other.VolumeDepth;
     AuxFlag7 = other.AuxFlag7;
+    SubKind = other.SubKind;
+    BoundaryBlendFlag = other.BoundaryBlendFlag;
+    Merged = other.Merged;
     if (other.SheetBodyTag != 0)
         SheetBodyTag = QVBody(other.SheetBodyTag).Copy().GetTag();
     if (other.SheetFaces) {

@@ -133,6 +133,11 @@ public:
     KIVU_POCKET_MEMBER(int, AuxFlag8)
     KIVU_POCKET_MEMBER(int, HasFloorSheet)
     KIVU_POCKET_MEMBER(int, AuxFlag10)
+    // Sub-kind code and boundary-blend flag (a pocket with either set is not rebuilt from its
+    // floor's fillets), and the flag of a kind-3 pocket merged from open pockets.
+    KIVU_POCKET_MEMBER(int, SubKind)
+    KIVU_POCKET_MEMBER(int, BoundaryBlendFlag)
+    KIVU_POCKET_MEMBER(int, Merged)
 #undef KIVU_POCKET_MEMBER
 
     int GetSheetBodyTag() const {
@@ -277,4 +282,7 @@ private:
     AQVList<int> FaceList11;
     int HasFloorSheet = 0;
     int AuxFlag10 = 0;
+    int SubKind = 0;
+    int BoundaryBlendFlag = 0;
+    int Merged = 0;
 };

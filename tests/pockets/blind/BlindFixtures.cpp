@@ -238,6 +238,13 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                   nurbs);
 }
 
+Part MakeRoundedOpening(bool nurbs) {
+    const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 15, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+        return Near(a.X(), b.X()) && Near(a.Y(), b.Y());
+    });
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
 Part MakeStraightStep(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 10, 5, 21, 21, 11)), nurbs);
 }

@@ -81,6 +81,9 @@ Part MakeOpenPocketRoundedLip(bool nurbs);
 // The block with [0, 20] x [10, 20] x [5, 10] cut away: a step with the floor z = 5 and the wall
 // y = 10 meeting at a concave edge along x, open at the top, at y = 20 and at both ends x = 0, 20.
 Part MakeStraightStep(bool nurbs);
+// The opening [5, 15]^2 through the block with its four vertical corners rounded with radius 2:
+// a closed ring of four plane walls and four concave quarter cylinders joined by smooth edges.
+Part MakeRoundedOpening(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -38,13 +38,13 @@ int CoEdgeOfFaceAt(int face, const QVPosition& p) {
     return 0;
 }
 
-std::vector<int> Sorted(const AQVList<int>& list) {
+std::vector<int> SortedFaces(const AQVList<int>& list) {
     std::vector<int> v = Items(list);
     std::sort(v.begin(), v.end());
     return v;
 }
 
-std::vector<int> Sorted(std::vector<int> v) {
+std::vector<int> SortedFaces(std::vector<int> v) {
     std::sort(v.begin(), v.end());
     return v;
 }
@@ -78,11 +78,11 @@ TEST_F(WallChainPocketTest, StepOpenOnTwoSidesBecomesAnOpenPocketWithItsSweptBod
         EXPECT_EQ(pocket->GetKind(), 7);
         EXPECT_NEAR(pocket->GetAuxValue(), 20.0, 1e-6) << "the extent along the walk";
         EXPECT_EQ(parallel(pocket->GetAxis(), QVVector(1, 0, 0)), 1);
-        EXPECT_EQ(Sorted(pocket->GetFaceList1()), Sorted({floor, wall})) << "the chain's plain faces";
+        EXPECT_EQ(SortedFaces(pocket->GetFaceList1()), SortedFaces({floor, wall})) << "the chain's plain faces";
         EXPECT_EQ(Items(pocket->GetFaceList5()), std::vector<int>{start});
         EXPECT_EQ(Items(pocket->GetFaceList6()), std::vector<int>{end});
-        EXPECT_EQ(Sorted(pocket->GetFaceList3()), Sorted({top, open})) << "the end faces";
-        EXPECT_EQ(Sorted(pocket->GetFaceList9()), Sorted({floor, wall, top, open}));
+        EXPECT_EQ(SortedFaces(pocket->GetFaceList3()), SortedFaces({top, open})) << "the end faces";
+        EXPECT_EQ(SortedFaces(pocket->GetFaceList9()), SortedFaces({floor, wall, top, open}));
         EXPECT_NEAR(std::fabs(pocket->GetAuxVector2().x() - pocket->GetAuxVector1().x()), 20.0, 1e-6)
             << "the two end positions";
 
@@ -154,11 +154,11 @@ TEST_F(WallChainPocketTest, RimWalkOverASlotOpenOnOneSideMakesAnOpenPocket) {
         EXPECT_EQ(pocket->GetKind(), 7);
         EXPECT_NEAR(pocket->GetAuxValue(), 10.0, 1e-6);
         EXPECT_NE(parallel(pocket->GetAxis(), kUp), 0);
-        EXPECT_EQ(Sorted(pocket->GetFaceList1()), Sorted(walls));
+        EXPECT_EQ(SortedFaces(pocket->GetFaceList1()), SortedFaces(walls));
         std::vector<int> sides = Items(pocket->GetFaceList5());
         const std::vector<int> more = Items(pocket->GetFaceList6());
         sides.insert(sides.end(), more.begin(), more.end());
-        EXPECT_EQ(Sorted(sides), Sorted({top, bottom})) << "the faces at the two ends of the walls";
+        EXPECT_EQ(SortedFaces(sides), SortedFaces({top, bottom})) << "the faces at the two ends of the walls";
         EXPECT_EQ(pocket->GetFaceList3().GetCount(), 2) << "the two faces beside the open side";
         ASSERT_NE(pocket->GetSheetBodyTag(), 0);
         const QVFace section = QVBody(pocket->GetSheetBodyTag()).GetFirstFace();
