@@ -710,3 +710,14 @@ int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQ
 // see each other unobstructed; top and bottom keep their faces at the two levels.
 double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& top,
                           AQVList<int>& bottom);
+// --- Fillet re-recognition and the floors of closed wall loops -----------------------------------------
+// 1 when the pocket (neither of sub-kind 1 nor with its boundary-blend flag) misses fillets of
+// different radii around the face, so that it is to be recognized again from the face.
+int NeedsFilletReRecognition(const QVFace& face, QVMcPocketFeature* pocket);
+// 1 when the face is a plane with convex and concave outer edges, no concave inner edge, and every
+// blend around it is a constant fillet (with a copy of the context's settings).
+int IsFilletBoundedPlanarFloor(const QVFace& face, const McPocketRecognitionContext& source);
+// 1 when every outer coedge of the face that resolves concave (across blends) leads to a wall.
+int IsFaceBoundedByWalls(const QVFace& face, const AQVList<int>& walls);
+// 1 when every floor face has no inner loop, is bounded by the walls and is coplanar with the next.
+int AreValidFloorFaces(const AQVList<int>& floors, const AQVList<int>& walls);
