@@ -721,3 +721,16 @@ int IsFilletBoundedPlanarFloor(const QVFace& face, const McPocketRecognitionCont
 int IsFaceBoundedByWalls(const QVFace& face, const AQVList<int>& walls);
 // 1 when every floor face has no inner loop, is bounded by the walls and is coplanar with the next.
 int AreValidFloorFaces(const AQVList<int>& floors, const AQVList<int>& walls);
+// --- Blend rules of the pocket record --------------------------------------------------------------------
+// The blend face's coedges after its last floor-side spring coedge up to its first far-side one,
+// walked forward (flag null or set) or backward; 1 when there are any.
+int CollectBlendEndCoEdges(const McPocketRecord* record, CflFeature* blend, const int* forward, QVTagList& out);
+// 1 when the blend's two sides rest on walls, or on a wall and a further side face (Faces3).
+int IsBlendBetweenWallFaces(CflFeature* blend, const McPocketRecord* record);
+// The blends whose face is a floor face leave the record's blends.
+void RemoveFloorBlends(McPocketRecord& record);
+// The record's two end side-face lists (Faces5, Faces6) appended to both lists.
+void AppendSideFaceLists(const McPocketRecord& record, AQVList<int>& first, AQVList<int>& second);
+// Open pockets on the faces whose own and blend faces hold every face of the list and close into one
+// ring are absorbed: their faces join the list and they are deleted. The list's final count.
+int AbsorbOpenPocketsAtFaces(AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
