@@ -734,3 +734,24 @@ void AppendSideFaceLists(const McPocketRecord& record, AQVList<int>& first, AQVL
 // Open pockets on the faces whose own and blend faces hold every face of the list and close into one
 // ring are absorbed: their faces join the list and they are deleted. The list's final count.
 int AbsorbOpenPocketsAtFaces(AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
+// --- Rim refinements of the pocket record ------------------------------------------------------------
+// 1 when the face is a plane perpendicular to the record's first floor face.
+int IsWallPerpendicularToFloor(const McPocketRecord& record, const QVFace& face);
+// Around the loop from the coedge after start to start: faces across that are side faces (Faces9)
+// go to collected; faces across a convex edge that are no floor and stand square on the floor go to
+// walls and collected.
+void CollectRimFacesAroundLoop(const McPocketRecord& record, const QVCoEdge& start, AQVList<int>& collected,
+                               AQVList<int>& walls);
+// With every side face among the collected faces that are not new walls: the walls join Faces3 and
+// the collected faces become the side faces; otherwise nothing changes.
+void AdoptRimFaces(McPocketRecord& record, const AQVList<int>& walls, const AQVList<int>& collected);
+// 1 for a blended kind-1 record with walls whose boundary coedges are all sharp (convex or concave).
+int IsSharpRimBoundary(const McPocketRecord& record, const QVTagList& boundary);
+// Walls beyond chamfers on the rim, standing square on the floor, join the record.
+void AddChamferedRimWalls(McPocketRecord& record, const QVTagList& boundary);
+// A sheet bounded by the face's edges, facing against the face's plane normal; null when none.
+QVBody MakeReversedFaceSheet(const QVFace& face);
+// 1 when an inner loop of the body's first face runs along one edge twice in opposite senses.
+int HasSlitInnerLoop(const QVBody& body);
+// 1 when the faces, imprinted on a sheet of the face's outline, split it into more faces without a slit.
+int DoFacesSplitFaceOutline(const AQVList<int>& faces, const QVFace& face);
