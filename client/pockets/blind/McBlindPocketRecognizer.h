@@ -557,6 +557,9 @@ public:
     // freed and the sketch emptied in every case. 1 when a feature was appended.
     int CreateChainPocketFeature(McPocketRecord& record, QVBody& body, QVSketch& sketch,
                                  McPocketBoundarySegments& profile, AQVList<QVMcPocketFeature*>& features);
+    // A pocket for each face of the list that has none yet and whose fillets around it are
+    // recognized, filled from its outer loop; the number of faces given.
+    int MakeSingleFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     // A kind-7 pocket from a chain and its two side walks without a body or profile.
     int MakeChainPocketFromSides(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
                                  const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);

@@ -479,3 +479,31 @@ int McBlindPocketRecognizer::MakeChainPocketFromSides(const AQVList<int>& chain,
     record.AuxValue = 0.0;
     return AddPocketFromRecord(record, features);
 }
+
+// --- Pockets of single faces ------------------------------------------------------------------------------
+
+int McBlindPocketRecognizer::MakeSingleFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace f(faces[i]);
+        if (f.IsNull() || GetMcPocketFeatureFaceAttrib(f.GetTag()) || !RecognizeWallFillets(f))
+            continue;
+        QVTagList outer;
+        GetFaceLoopEdges(f, &outer, nullptr);
+        McPocketRecord record;
+        record.FloorFaces.Add(f.GetTag());
+        if (!FillPocketCandidate(f.GetTag(), outer, 0, 0, &record))
+            continue;
+        // The far faces beyond the opening are the pocket's side faces.
+        FinishPocketCandidate(&record, 0);
+        AQVList<int> sides(record.Faces6);
+        sides.AddAllUnique(record.Faces5);
+        if (m_settings.GetSkipRejectionTests() == 0 && m_context.StopTest(&record))
+            m_stopFeatures = 1;
+        if (sides.GetCount() == 0 || IsPocketRejected(&record) || m_stopFeatures == 1)
+            continue;
+        QVMcPocketFeature* feature = nullptr;
+        if (m_context.BuildPocketFeature(record, feature) && feature)
+            features.AddUnique(feature);
+    }
+    return faces.GetCount();
+}

@@ -9,6 +9,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BlindTestSupport.h"
@@ -380,6 +381,39 @@ TEST_F(FilletChecksTest, FloorFacesOfAWallLoop) {
         ASSERT_TRUE(upper && lower);
         EXPECT_EQ(AreFacesCoplanar(QVFace(upper), QVFace(lower)), 0);
         EXPECT_EQ(AreValidFloorFaces(Ints({upper, lower}), Ints(PocketWalls(stepped))), 0);
+    }
+}
+
+// A floor without a pocket whose fillets are recognized around it gets its own pocket, filled from
+// its outer loop; a floor with sharp edges, or one that has a pocket already, gets none.
+TEST_F(FilletChecksTest, SingleFacePocketsOnFilletedFloors) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = FloorFilletPocket(1.0, 2.0, nurbs);
+        const int floor = FloorAtFive(part);
+        ASSERT_NE(floor, 0);
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> features;
+        EXPECT_EQ(recognizer.MakeSingleFacePockets(Ints({floor}), features), 1);
+        ASSERT_EQ(features.GetCount(), 1);
+        QVMcPocketFeature* pocket = features[0];
+        EXPECT_EQ(pocket->GetKind(), 1);
+        EXPECT_EQ(Items(pocket->GetFaceList4()), std::vector<int>{floor});
+        std::vector<int> walls = Items(pocket->GetFaceList1());
+        std::vector<int> expected = PocketWalls(part);
+        std::sort(walls.begin(), walls.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(walls, expected);
+        AQVList<QVMcPocketFeature*> again;
+        recognizer.MakeSingleFacePockets(Ints({floor}), again);
+        EXPECT_EQ(again.GetCount(), 0) << "the floor has its pocket";
+        delete pocket;
+
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        AQVList<QVMcPocketFeature*> none;
+        EXPECT_EQ(recognizer.MakeSingleFacePockets(Ints({FloorAtFive(sharp)}), none), 1);
+        EXPECT_EQ(none.GetCount(), 0);
     }
 }
 
