@@ -75,6 +75,7 @@ struct McPocketWallScan {
     AQVOrderedMap<int, int> sheetCoEdgeMap;
     int hasSheet = 0;
     int passedEdgeCount = 0;
+    AQVOrderedMap<int, double> edgeBlendSizes; // model edge -> size of the blend along it
 };
 
 // The climb from one outer coedge of a bottom face over its wall to the face above.
@@ -758,3 +759,10 @@ QVBody MakeReversedFaceSheet(const QVFace& face);
 int HasSlitInnerLoop(const QVBody& body);
 // 1 when the faces, imprinted on a sheet of the face's outline, split it into more faces without a slit.
 int DoFacesSplitFaceOutline(const AQVList<int>& faces, const QVFace& face);
+// --- Boundary records of bottom-face analysis ----------------------------------------------------------
+// With an edge and a blend with data: the blend's size along the edge and its first face go to the
+// scan's edge maps.
+void RecordBoundaryBlend(const QVEdge& edge, CflFeature* blend, double size, McPocketWallScan& scan);
+// The face of the climb's top coedge (beyond it when that face is a blend face) joins the scan's
+// unusable faces above the walls.
+void RecordUnusableWallFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);

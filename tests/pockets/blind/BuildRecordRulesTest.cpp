@@ -193,5 +193,56 @@ TEST_F(BuildRecordRulesTest, OpenPocketsAbsorbedByAClosedRing) {
     }
 }
 
+// The blend met along an edge is recorded with its size and first face; the face above a failed
+// climb is recorded, or the face beyond it when it is a blend face.
+TEST_F(BuildRecordRulesTest, BoundaryBlendsAndUnusableFacesAboveTheWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakePart(Shape::FloorFillets, nurbs);
+        McBlindPocketRecognizer recognizer;
+        CflFeature* blend = FloorFilletAlongSouthWall(recognizer, part);
+        ASSERT_NE(blend, nullptr);
+        const int blendFace = blend->GetData()->GetBlendFaces()[0];
+        const int floor = FloorAtFive(part);
+        const int wall = PocketWalls(part)[0];
+        // The blend face's coedge on the wall side, and the floor loop's first coedge.
+        QVCoEdge onWall;
+        QVTagList loop;
+        GetFaceLoopEdges(QVFace(blendFace), &loop, nullptr);
+        for (int i = 0; i < loop.num_entry(); ++i)
+            if (QVCoEdge(loop[i]).GetAdjacentFace().GetTag() == wall)
+                onWall = QVCoEdge(loop[i]);
+        ASSERT_FALSE(onWall.IsNull());
+
+        McPocketWallScan scan;
+        RecordBoundaryBlend(onWall.GetEdge(), blend, 1.5, scan);
+        double size = 0.0;
+        int face = 0;
+        ASSERT_TRUE(scan.edgeBlendSizes.Lookup(onWall.GetEdge().GetTag(), size));
+        EXPECT_EQ(size, 1.5);
+        ASSERT_TRUE(scan.edgeBlendFaces.Lookup(onWall.GetEdge().GetTag(), face));
+        EXPECT_EQ(face, blendFace);
+        RecordBoundaryBlend(QVEdge(), blend, 2.0, scan);
+        RecordBoundaryBlend(onWall.GetEdge(), nullptr, 2.0, scan);
+        EXPECT_EQ(scan.edgeBlendSizes.GetCount(), 1);
+        ASSERT_TRUE(scan.edgeBlendSizes.Lookup(onWall.GetEdge().GetTag(), size));
+        EXPECT_EQ(size, 1.5);
+
+        // A plain face above is recorded as it is; a blend face above gives the face beyond it.
+        McPocketBottomEdge plain;
+        QVTagList floorLoop;
+        GetFaceLoopEdges(QVFace(floor), &floorLoop, nullptr);
+        plain.topCoEdge = QVCoEdge(floorLoop[0]);
+        RecordUnusableWallFace(plain, scan);
+        McPocketBottomEdge rounded;
+        rounded.topCoEdge = onWall;
+        RecordUnusableWallFace(rounded, scan);
+        RecordUnusableWallFace(McPocketBottomEdge(), scan);
+        ASSERT_EQ(scan.failedTopFaces.GetCount(), 1) << "the floor, once";
+        EXPECT_EQ(scan.failedTopFaces[0], floor);
+    }
+}
+
 } // namespace
 } // namespace blindtest
