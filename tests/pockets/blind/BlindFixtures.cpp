@@ -238,6 +238,18 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                   nurbs);
 }
 
+Part MakeOpenSlotRoundedRim(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11));
+    return ToPart(Rounded(slot, 1.0,
+                          [](const gp_Pnt& a, const gp_Pnt& b) {
+                              const auto onRim = [](const gp_Pnt& p) {
+                                  return Near(p.Z(), 10.0) && p.X() > 4.9 && p.X() < 15.1 && p.Y() > 4.9;
+                              };
+                              return onRim(a) && onRim(b) && !(Near(a.Y(), 20.0) && Near(b.Y(), 20.0));
+                          }),
+                  nurbs);
+}
+
 Part MakeRoundedOpening(bool nurbs) {
     const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 15, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
         return Near(a.X(), b.X()) && Near(a.Y(), b.Y());

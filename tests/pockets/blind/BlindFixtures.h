@@ -84,6 +84,9 @@ Part MakeStraightStep(bool nurbs);
 // The opening [5, 15]^2 through the block with its four vertical corners rounded with radius 2:
 // a closed ring of four plane walls and four concave quarter cylinders joined by smooth edges.
 Part MakeRoundedOpening(bool nurbs);
+// The slot open on one side (MakeOpenSlot) with the rim edges of its three walls at the top
+// rounded with radius 1.
+Part MakeOpenSlotRoundedRim(bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -245,5 +245,41 @@ TEST_F(WallChainPocketTest, BodyAndSketchAlignToTheSecondWall) {
     free_pocket_recognition_context(&context);
 }
 
+// The slot's rim rounded at the top: the fillets along the top walk are the blends along one of
+// the opposite walls, the record takes the walls' width and positions, and the swept section lies
+// in the plane of the second wall position.
+TEST_F(WallChainPocketTest, BlendsAlongAWalkGiveTheOppositeWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = MakeOpenSlotRoundedRim(nurbs);
+        ASSERT_EQ(CurvedFaces(part).size(), 3u);
+        const int top = PlanarFace(part, kUp, QVPosition(2, 10, 10));
+        const int bottom = PlanarFace(part, -kUp, QVPosition(2, 10, 0));
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> features;
+        recognizer.BuildRimPockets(Ints(part.faces), features);
+        ASSERT_EQ(features.GetCount(), 1);
+        QVMcPocketFeature* pocket = features[0];
+        EXPECT_EQ(pocket->GetKind(), 7);
+        EXPECT_EQ(pocket->GetTopBlends().GetCount() + pocket->GetBottomBlends().GetCount(), 3)
+            << "the three rim fillets run along one wall walk";
+        EXPECT_TRUE(pocket->GetTopBlends().GetCount() == 0 || pocket->GetBottomBlends().GetCount() == 0);
+        EXPECT_NEAR(pocket->GetAuxValue(), 10.0, 1e-6) << "the width between the walls";
+        std::vector<int> walls = Items(pocket->GetFaceList5());
+        const std::vector<int> more = Items(pocket->GetFaceList6());
+        walls.insert(walls.end(), more.begin(), more.end());
+        EXPECT_EQ(SortedFaces(walls), SortedFaces({top, bottom}));
+        const QVVector first = pocket->GetAuxVector2();
+        const QVVector second = pocket->GetAuxVector1();
+        EXPECT_NEAR(std::fabs(first.z() - second.z()), 10.0, 1e-6);
+        ASSERT_NE(pocket->GetSheetBodyTag(), 0);
+        const QVPosition section = GetFaceInteriorPoint(QVBody(pocket->GetSheetBodyTag()).GetFirstFace());
+        EXPECT_NEAR(section.z(), second.z(), 1e-6) << "the section lies on the second wall";
+        EXPECT_EQ(pocket->GetEdgeFaceMap().GetCount(), 3) << "only the profile's own edges are mapped";
+        delete pocket;
+    }
+}
+
 } // namespace
 } // namespace blindtest
