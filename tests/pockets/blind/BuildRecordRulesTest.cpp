@@ -244,5 +244,45 @@ TEST_F(BuildRecordRulesTest, BoundaryBlendsAndUnusableFacesAboveTheWalls) {
     }
 }
 
+// A blend sized for the walls: convex (no negative radius), with a face that borders every wall.
+TEST_F(BuildRecordRulesTest, SizedBlendsOnTheRecordFaces) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part lip = MakeOpenPocketRoundedLip(nurbs);
+        McBlindPocketRecognizer recognizer;
+        CflFeature* convex = nullptr;
+        for (int f : CurvedFaces(lip))
+            if (recognizer.GetContext().GetFaceCflFeature(f, convex) == 1 && convex)
+                break;
+        ASSERT_NE(convex, nullptr);
+        const int floor = FloorAtFive(lip);
+        std::vector<int> walls;
+        for (int w : PocketWalls(lip))
+            if (w != 0)
+                walls.push_back(w);
+        ASSERT_EQ(walls.size(), 3u);
+        const int top = PlanarFace(lip, kUp, QVPosition(2, 2, 10));
+        McPocketRecord record;
+        record.WallFaces = Ints(walls);
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(convex, QVFace(floor), record), 1);
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(convex, QVFace(top), record), 1) << "the top meets every wall";
+        record.WallFaces = Ints({walls[0], floor});
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(convex, QVFace(top), record), 0) << "the top does not meet the floor";
+        McPocketRecord empty;
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(convex, QVFace(floor), empty), 0);
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(nullptr, QVFace(floor), record), 0);
+
+        // The same fillet with a negative radius sits in a concave corner: not sized for the walls.
+        CflFeature* concave = cfl_feature_clone(convex);
+        auto* geom = dynamic_cast<CflConstEdgeFillet*>(concave->GetGeom());
+        ASSERT_NE(geom, nullptr);
+        geom->SetRadius(-std::fabs(geom->GetRadius()));
+        record.WallFaces = Ints(walls);
+        EXPECT_EQ(IsSizedBlendOnRecordFaces(concave, QVFace(floor), record), 0);
+        delete concave;
+    }
+}
+
 } // namespace
 } // namespace blindtest
