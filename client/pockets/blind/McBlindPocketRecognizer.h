@@ -696,6 +696,9 @@ void AddChainCrossFace(McPocketRecord& record);
 void AddChainEndFaces(McPocketRecord& record);
 // The feature of the record, appended unless there; 1 when one was made.
 int AddPocketFromRecord(McPocketRecord& record, AQVList<QVMcPocketFeature*>& features);
+// 1 when the body's first face is a plane whose normal runs with the direction (within the
+// angular tolerance).
+int IsFirstFaceNormalAlong(const QVBody& body, const QVUnitVector& direction);
 // 1 when the blend has data, no negative size, and the face borders every wall of the record.
 int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPocketRecord& record);
 // --- Ring geometry of merged open pockets ---------------------------------------------------------------

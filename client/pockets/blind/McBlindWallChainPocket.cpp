@@ -208,6 +208,15 @@ int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPoc
     return 1;
 }
 
+int IsFirstFaceNormalAlong(const QVBody& body, const QVUnitVector& direction) {
+    if (body.IsNull())
+        return 0;
+    const QVFace face = body.GetFirstFace();
+    // The face normal is computed: it equals the direction within the angular tolerance, rarely to
+    // the last digit.
+    return !face.IsNull() && GetFaceSurfaceKind(face) == 0 && parallel(direction, face.GetPlaneNormal()) == 1 ? 1 : 0;
+}
+
 // --- Opposite walls ------------------------------------------------------------------------------------
 
 void McBlindPocketRecognizer::MeasureOppositeWalls(McPocketRecord& record, const AQVList<int>& first,
@@ -378,15 +387,11 @@ int McBlindPocketRecognizer::MeasureWallChain(const AQVList<int>& chain, QVBody&
     record.ProfileStart = p1;
     record.ProfileEnd = p2;
 
-    if (flipped && !body.IsNull()) {
-        // The body's face normal is computed: it equals the reversed axis within the angular
-        // tolerance, never to the last digit.
-        const QVFace face = body.GetFirstFace();
-        if (!face.IsNull() && parallel(v, face.GetPlaneNormal()) == 1) {
-            record.ProfileStart = p2;
-            record.ProfileEnd = p1;
-            MoveBodyToPlane(body, p2, v);
-        }
+    // A reversed axis along the section's normal swaps the ends, and the section moves to the new one.
+    if (flipped && IsFirstFaceNormalAlong(body, v)) {
+        record.ProfileStart = p2;
+        record.ProfileEnd = p1;
+        MoveBodyToPlane(body, p2, v);
     }
     free_pocket_recognition_context(&context);
     return 1;

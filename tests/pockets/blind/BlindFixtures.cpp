@@ -6,6 +6,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -17,7 +18,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 
@@ -236,6 +239,12 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                                      Near(b.Z(), 5.0);
                           }),
                   nurbs);
+}
+
+Part MakeTiltedBlock(double angle, bool nurbs) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), angle);
+    return ToPart(BRepBuilderAPI_Transform(Box(0, 0, 0, 20, 20, 10), turn, true).Shape(), nurbs);
 }
 
 Part MakeOpenSlotRoundedRim(bool nurbs) {

@@ -87,6 +87,8 @@ Part MakeRoundedOpening(bool nurbs);
 // The slot open on one side (MakeOpenSlot) with the rim edges of its three walls at the top
 // rounded with radius 1.
 Part MakeOpenSlotRoundedRim(bool nurbs);
+// The plain block turned by the angle (radians) about the x axis.
+Part MakeTiltedBlock(double angle, bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -281,5 +281,37 @@ TEST_F(WallChainPocketTest, BlendsAlongAWalkGiveTheOppositeWalls) {
     }
 }
 
+// The swept section faces the reversed axis when its computed normal runs with it within the
+// angular tolerance: a face turned by a millionth of a radian still does, though its normal's dot
+// product with the axis is not exactly 1.
+TEST_F(WallChainPocketTest, SectionFacingTheAxisWithinTheAngularTolerance) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        struct Case {
+            double angle;
+            int along, against;
+        } cases[] = {{0.0, 1, 0}, {1e-6, 1, 0}, {0.1, 0, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "turned by " << c.angle);
+            const Part block = MakeTiltedBlock(c.angle, nurbs);
+            const QVVector up(0, -std::sin(c.angle), std::cos(c.angle));
+            int face = 0;
+            for (int f : block.faces)
+                if (GetFaceSurfaceKind(QVFace(f)) == 0 && parallel(QVFace(f).GetPlaneNormal(), up) == 1)
+                    face = f;
+            ASSERT_NE(face, 0);
+            QVBody sheet = CreateFaceSheetBody(QVFace(face));
+            ASSERT_FALSE(sheet.IsNull());
+            if (c.angle == 1e-6) {
+                EXPECT_NE(sheet.GetFirstFace().GetPlaneNormal() % QVVector(0, 0, 1), 1.0);
+            }
+            EXPECT_EQ(IsFirstFaceNormalAlong(sheet, QVUnitVector(0, 0, 1)), c.along);
+            EXPECT_EQ(IsFirstFaceNormalAlong(sheet, QVUnitVector(0, 0, -1)), c.against);
+            sheet.DeleteBody();
+        }
+    }
+    EXPECT_EQ(IsFirstFaceNormalAlong(QVBody(), QVUnitVector(0, 0, 1)), 0);
+}
+
 } // namespace
 } // namespace blindtest
