@@ -313,5 +313,35 @@ TEST_F(WallChainPocketTest, SectionFacingTheAxisWithinTheAngularTolerance) {
     EXPECT_EQ(IsFirstFaceNormalAlong(QVBody(), QVUnitVector(0, 0, 1)), 0);
 }
 
+// Three walls of the closed pocket as a chain: the fourth wall lies across the first one's
+// four-sided face, opposite its corner with the chain, and borders both end walls; it joins the
+// walls once, and not at all when end faces are known or the chain has one face.
+TEST_F(WallChainPocketTest, CrossFaceOfAChainOfWalls) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakePart(Shape::Sharp, nurbs);
+        const std::vector<int> w = PocketWalls(part); // y = 5, x = 15, y = 15, x = 5
+        McPocketRecord record;
+        record.Faces9 = Ints({w[0], w[1], w[2]});
+        AddChainCrossFace(record);
+        EXPECT_EQ(Items(record.Faces9), (std::vector<int>{w[0], w[1], w[2], w[3]}));
+        EXPECT_EQ(Items(record.WallFaces), std::vector<int>{w[3]});
+        AddChainCrossFace(record);
+        EXPECT_EQ(record.WallFaces.GetCount(), 1) << "added once";
+
+        McPocketRecord ended;
+        ended.Faces9 = Ints({w[0], w[1], w[2]});
+        ended.Faces3 = Ints({w[3]});
+        AddChainCrossFace(ended);
+        AddChainEndFaces(ended);
+        EXPECT_EQ(ended.Faces9.GetCount(), 3);
+        EXPECT_EQ(ended.WallFaces.GetCount(), 0);
+        McPocketRecord single;
+        single.Faces9 = Ints({w[0]});
+        AddChainCrossFace(single);
+        EXPECT_EQ(single.Faces9.GetCount(), 1);
+    }
+}
+
 } // namespace
 } // namespace blindtest
