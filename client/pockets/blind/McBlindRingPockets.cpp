@@ -220,7 +220,10 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPo
     record.Blends = blends;
     if (!m_context.BuildPocketFeature(record, merged) || !merged)
         return 0;
-    merged->SetMerged(1);
+    // Marked merged for the pocket list (flag 10) and for the profiler, which leaves such pockets
+    // out of its local profiles (mark D).
+    merged->SetAuxFlag10(1);
+    merged->SetMarkD(1);
     return 1;
 }
 

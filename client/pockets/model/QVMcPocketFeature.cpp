@@ -32,7 +32,7 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     AuxFlag7 = other.AuxFlag7;
     SubKind = other.SubKind;
     BoundaryBlendFlag = other.BoundaryBlendFlag;
-    Merged = other.Merged;
+    MarkD = other.MarkD;
     if (other.SheetBodyTag != 0)
         SheetBodyTag = QVBody(other.SheetBodyTag).Copy().GetTag();
     if (other.SheetFaces) {

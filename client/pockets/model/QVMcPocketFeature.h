@@ -134,10 +134,10 @@ public:
     KIVU_POCKET_MEMBER(int, HasFloorSheet)
     KIVU_POCKET_MEMBER(int, AuxFlag10)
     // Sub-kind code and boundary-blend flag (a pocket with either set is not rebuilt from its
-    // floor's fillets), and the flag of a kind-3 pocket merged from open pockets.
+    // floor's fillets), and mark D: 1 for a pocket merged into a closed ring.
     KIVU_POCKET_MEMBER(int, SubKind)
     KIVU_POCKET_MEMBER(int, BoundaryBlendFlag)
-    KIVU_POCKET_MEMBER(int, Merged)
+    KIVU_POCKET_MEMBER(int, MarkD)
 #undef KIVU_POCKET_MEMBER
 
     int GetSheetBodyTag() const {
@@ -284,5 +284,5 @@ private:
     int AuxFlag10 = 0;
     int SubKind = 0;
     int BoundaryBlendFlag = 0;
-    int Merged = 0;
+    int MarkD = 0;
 };

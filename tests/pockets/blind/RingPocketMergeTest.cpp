@@ -94,7 +94,8 @@ TEST_F(RingPocketMergeTest, OpenPocketsOnAClosedRingBecomeOneRingPocket) {
             ASSERT_EQ(features.GetCount(), 1) << "the open pockets are consumed";
             QVMcPocketFeature* ring = features[0];
             EXPECT_EQ(ring->GetKind(), 3);
-            EXPECT_EQ(ring->GetMerged(), 1);
+            EXPECT_EQ(ring->GetMarkD(), 1);
+            EXPECT_EQ(ring->GetAuxFlag10(), 1);
             EXPECT_EQ(SortedRing(Items(ring->GetFaceList9())),
                       SortedRing({r.south, r.southEast, r.east, r.northEast, r.north, r.northWest, r.west, r.southWest}));
             EXPECT_EQ(Items(ring->GetFaceList5()), std::vector<int>{r.top});
