@@ -241,6 +241,10 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                   nurbs);
 }
 
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), false);
+}
+
 Part MakeTiltedBlock(double angle, bool nurbs) {
     gp_Trsf turn;
     turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), angle);

@@ -89,6 +89,8 @@ Part MakeRoundedOpening(bool nurbs);
 Part MakeOpenSlotRoundedRim(bool nurbs);
 // The plain block turned by the angle (radians) about the x axis.
 Part MakeTiltedBlock(double angle, bool nurbs);
+// The block with the box from low to high cut away (a pocket when the box reaches above z = 10).
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high);
 
 using pockettest::Ints;
 using pockettest::Items;

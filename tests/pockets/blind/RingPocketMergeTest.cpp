@@ -141,5 +141,47 @@ TEST_F(RingPocketMergeTest, OpenPocketsOffAClosedRingStay) {
     }
 }
 
+// A kind-1 pocket that shares a wall with the ring and whose floor's box corner lies across the
+// ring's wall refuses the merge: the open pocket stays, and no ring pocket is left behind. One whose
+// floor lies off the ring's faces lets it through.
+TEST_F(RingPocketMergeTest, KindOnePocketBesideTheRingRefusesTheMerge) {
+    for (bool across : {true, false}) {
+        SCOPED_TRACE(across ? "floor corner across the wall" : "floor off the ring");
+        Reset();
+        const Part part = MakeRoundedOpening(false);
+        const RingFaces r = FacesOf(part);
+        // The base line of the wall y = 5 runs from x = 7 to x = 13 at mid-height: the small floor's
+        // corner (9, 5.5, 4) lies inside its sphere, the far floor's corners do not.
+        const Part small = across ? MakeBoxPocket(QVPosition(9, 5.5, 4), QVPosition(11, 6.5, 11))
+                                  : MakeBoxPocket(QVPosition(1, 17, 4), QVPosition(3, 19, 11));
+        const int floor = across ? PlanarFace(small, kUp, QVPosition(10, 6, 4)) : PlanarFace(small, kUp, QVPosition(2, 18, 4));
+        ASSERT_NE(floor, 0);
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> features;
+        QVMcPocketFeature* open = OpenPocket({r.south, r.southEast, r.east});
+        features.Add(open);
+        auto* beside = new QVMcPocketFeature;
+        beside->SetKind(1);
+        beside->SetAxis(QVVector(0, 0, 1));
+        beside->GetFaceList1().Add(r.south);
+        beside->GetFaceList4().Add(floor);
+        features.Add(beside);
+        recognizer.MergeKindSevenFeatures(features);
+        ASSERT_EQ(features.GetCount(), 2);
+        EXPECT_EQ(features[0] == open, across) << "the open pocket stays only when refused";
+        int rings = 0;
+        for (int i = 0; i < features.GetCount(); ++i)
+            rings += features[i]->GetKind() == 3 ? 1 : 0;
+        EXPECT_EQ(rings, across ? 0 : 1);
+        if (across) {
+            const McPocketFeatureFaceAttrib* mark = GetMcPocketFeatureFaceAttrib(r.east);
+            ASSERT_NE(mark, nullptr);
+            EXPECT_EQ(mark->GetPocketFeature(), open) << "the open pocket's faces name it again";
+        }
+        for (int i = 0; i < features.GetCount(); ++i)
+            delete features[i];
+    }
+}
+
 } // namespace
 } // namespace blindtest
