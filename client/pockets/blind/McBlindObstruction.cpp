@@ -21,29 +21,6 @@ int CompareAxisInfos(McPocketAxisInfo* a, McPocketAxisInfo* b) {
     return -1;
 }
 
-int McBlindPocketRecognizer::IsBottomFaceObstructed(McPocketBottomFace* record) {
-    if (!record || record->Face.IsNull() || record->Value3 == 1)
-        return 0;
-    const QVFace& face = record->Face;
-    const int tag = face.GetTag();
-    const QVBody body = GetBodyOfFace(face);
-    const QVUnitVector normal = face.GetPlaneNormal();
-    int hit = 0;
-    int near = 0;
-    if (!body.IsNull() && normal.len() > 0.5) {
-        const QVPosition start = GetFaceInnerPoint(face);
-        QVPosition at;
-        hit = body.PickNearestAlongRays(normal, &start, 1, start, at) ? 1 : 0;
-        if (hit) {
-            const QVBox box = face.GetBox();
-            near = start.distance(at) < box.high().distance(box.low()) - QV_RESABS ? 1 : 0;
-        }
-    }
-    g_bottomFaceRayHits.SetAt(tag, hit);
-    g_bottomFaceBlocked.SetAt(tag, near);
-    return hit;
-}
-
 void McBlindPocketRecognizer::ClassifyBottomFacesByObstruction(const AQVList<McPocketBottomFace*>& records) {
     const int obstruction = m_settings.GetObstructedFeatures();
     if (obstruction == 0 || records.GetCount() == 0)
@@ -56,7 +33,7 @@ void McBlindPocketRecognizer::ClassifyBottomFacesByObstruction(const AQVList<McP
         int cached = 0;
         if (g_bottomFaceRayHits.Lookup(record->Face.GetTag(), cached))
             continue;
-        if (IsBottomFaceObstructed(record))
+        if (CastBottomFaceRay(*this, *record))
             m_coveredBottomFaces.AddUnique(record->Face.GetTag());
         else
             m_openBottomFaces.AddUnique(record->Face.GetTag());

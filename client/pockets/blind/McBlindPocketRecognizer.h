@@ -35,6 +35,7 @@ class QVFin;
 class McPocketRecognitionContext;
 class QVMcPocketFeature;
 class QVRegion;
+class QVSketch;
 struct McWallPairRecord;
 
 // The per-face record of bottom-face analysis: what the climb from the floor over the walls met.
@@ -79,6 +80,7 @@ struct McPocketWallScan {
     AQVOrderedMap<int, int> sheetCoEdgeMap;
     int hasSheet = 0;
     int passedEdgeCount = 0;
+    AQVOrderedMap<int, double> edgeBlendSizes; // model edge -> size of the blend along it
 };
 
 // The climb from one outer coedge of a bottom face over its wall to the face above.
@@ -393,10 +395,6 @@ public:
     // faces skipped) goes to the obstructed or the free list by the ray test; the lists and the
     // switch are then copied to their globals. Nothing with the switch off or no records.
     void ClassifyBottomFacesByObstruction(const AQVList<McPocketBottomFace*>& records);
-    // 0 without a ray for a record with a blended boundary; else the ray from inside the face along
-    // its plane normal at the body: the hit in the ray cache, 1 in the blocked cache when the hit
-    // lies nearer than the face's box diagonal less the tolerance; returns the hit flag.
-    int IsBottomFaceObstructed(McPocketBottomFace* record);
 
     // --- Opposite walls of a wall-chain pocket ---------------------------------------------------
     // 1 with both walls, their positions and the width when the two walls were found apart.
@@ -538,11 +536,9 @@ public:
     int FailsWallAxisCheck(const QVFace& floor, QVBody& sheet, McPocketRecord& candidate);
     void AddKindSevenPocket(QVBody& sheet, McPocketRecord& candidate, McPocketWallScan& scan,
                             AQVList<QVMcPocketFeature*>& features, AQVList<int>& doneFaces);
+
     // --- Phase two, wall angles and the kind-7 merge, face-list pass, partly visible floors,
     // --- completion, single-feature run, loop pockets and the step probe --------------------------
-    // A kind-3 pocket from the ring that the kind-7 feature's faces close around its axis; 1 when
-    // one was made (merged, numbered, with the merged flag).
-    int BuildMergedPocket(QVMcPocketFeature* feature, QVMcPocketFeature*& merged);
     // The face-list pass: rings of parallel straight edges between unclaimed input faces.
     int CollectFreeEdges(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
     int FindStraightEdgePockets(const AQVList<int>& edges, AQVList<QVMcPocketFeature*>& features);
@@ -598,6 +594,47 @@ public:
     void CollectLoopBlends(int loop, const AQVList<int>& walls, McPocketRecord* candidate);
     // 1 when the step chain from the edge closes counter-clockwise about the floor normal.
     int IsStepChainCounterClockwise(int edge, McPocketRecord* candidate);
+
+    // --- Wall-chain pockets ------------------------------------------------------------------------
+    // The opposite walls across the chain: with blends along a walk and two walls apart, the body
+    // and sketch move onto the against-axis wall and the record takes the walls, their blends,
+    // positions and width; otherwise nothing changes.
+    void MeasureOppositeWalls(McPocketRecord& record, const AQVList<int>& first, const AQVList<int>& second,
+                              QVBody& body, QVSketch& sketch);
+    // Moves the body and sketch onto the against-axis wall when it lies apart from the record's
+    // second end position.
+    void AlignToWallPlane(McPocketRecord& record, const McWallPairRecord& walls, QVBody& body, QVSketch& sketch);
+    // moved := the sketch translated along the direction so that its first entity start away from
+    // the origin lies in the plane through the position; 0 when the sketch has no such entity.
+    int MoveSketchToPlane(const QVSketch& sketch, const QVVector& direction, const QVPosition& position,
+                          QVSketch& moved);
+    // A kind-7 pocket from a wall chain, the two wall walks and the walking direction, appended
+    // to the features; 1 when one was appended.
+    int MakeWallChainPocket(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                            const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);
+    // The chain's extent, side and end lists, profile, sketch and swept body into the record (its
+    // Axis set); 0 when the chain has no extent above the tolerance.
+    int MeasureWallChain(const AQVList<int>& chain, QVBody& body, QVSketch& sketch, McPocketBoundarySegments& profile,
+                         McPocketRecord& record);
+    // The sketch of the profile and, when consecutive faces meet at a sharp step, the body swept
+    // from it; 1 when the body was asked for.
+    int MakeChainSweepBody(const AQVList<int>& faces, const McPocketBoundarySegments& profile,
+                           const QVUnitVector& direction, QVBody& body, QVSketch& sketch);
+    // The feature of the record with its body, edge-face map and sketch, appended; the profile is
+    // freed and the sketch emptied in every case. 1 when a feature was appended.
+    int CreateChainPocketFeature(McPocketRecord& record, QVBody& body, QVSketch& sketch,
+                                 McPocketBoundarySegments& profile, AQVList<QVMcPocketFeature*>& features);
+    // A pocket for each face of the list that has none yet and whose fillets around it are
+    // recognized, filled from its outer loop; the number of faces given.
+    int MakeSingleFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // A kind-7 pocket from a chain and its two side walks without a body or profile.
+    int MakeChainPocketFromSides(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                                 const QVUnitVector& direction, AQVList<QVMcPocketFeature*>& features);
+
+    // --- Kind-3 pockets from rings of open pockets ----------------------------------------------------
+    // The kind-3 pocket of the closed ring of side faces that the kind-7 pocket's faces continue
+    // into, marked merged; 0 when the ring does not close or has no extent, top or bottom faces.
+    int BuildMergedPocket(QVMcPocketFeature* pocket, QVMcPocketFeature*& merged);
 
     // The run's lists (the first five are filled on the work instance).
     AQVList<McPocketBottomFace*> m_bottomFaces;
@@ -746,11 +783,6 @@ int ContinuesRimBackward(const QVCoEdge& current, const QVUnitVector& normal, co
                          const QVUnitVector& axis);
 // 1 when the two coedges, joined and seen along the axis, turn both ways.
 int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnitVector& axis);
-// 0 for one coedge or fewer and for a chain on one planar face.
-int IsValidRimChain(const AQVList<int>& chain);
-double LengthOfCoEdges(const AQVList<int>& coedges);
-int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other);
-int IsBlockedRimStep(const QVFace& face, const QVCoEdge& coedge, const QVCoEdge& other);
 // Empties the ray caches, then the wall registry.
 void ClearBottomFaceMaps();
 void ClearSecondHalfRecords();
@@ -1050,3 +1082,94 @@ void AddOverlappingFaces(int face, const AQVList<int>& faces, AQVList<int>& wall
 AQVList<int> CutPartialFloorSheet(const QVFace& face, const QVPosition& position, const AQVList<int>& walls,
                                   AQVList<int>& cutWalls, McPocketWallScan& scan);
 void DropCoveredSheets(int face, const AQVList<int>& core, AQVList<int>& sheets);
+// --- Wall-chain pocket records ------------------------------------------------------------------------
+// A = the walk that shares a coedge with the chain (first tested first), B = the other; 0 when
+// neither does or an input is empty.
+int OrderWallWalks(const AQVList<int>& chain, const AQVList<int>& first, const AQVList<int>& second,
+                   AQVList<int>& a, AQVList<int>& b);
+// When every chain coedge has one face across: the axis is reversed (1) when the coedge opposite
+// that face's first concave edge is concave and leads to a plane facing along the axis.
+int ReverseAxisAcrossSingleFace(const AQVList<int>& chain, QVUnitVector& axis, McPocketRecognitionContext& context);
+// Side faces at the two ends, the plain walls and all chain faces into the record.
+void StoreChainFaceLists(const AQVList<int>& faces, const AQVList<int>& firstSides, const AQVList<int>& secondSides,
+                         const AQVList<int>& plain, McPocketRecord& record);
+// The face across the first chain face from the chain, when it borders both end faces of the
+// chain across a sharp edge, joins the walls and the chain faces.
+void AddChainCrossFace(McPocketRecord& record);
+// The convex planar neighbours of the two end faces that border a side face join the end faces.
+void AddChainEndFaces(McPocketRecord& record);
+// The feature of the record, appended unless there; 1 when one was made.
+int AddPocketFromRecord(McPocketRecord& record, AQVList<QVMcPocketFeature*>& features);
+// 1 when the body's first face is a plane whose normal runs with the direction (within the
+// angular tolerance).
+int IsFirstFaceNormalAlong(const QVBody& body, const QVUnitVector& direction);
+// 1 when the blend has data, no negative size, and the face borders every wall of the record.
+int IsSizedBlendOnRecordFaces(CflFeature* blend, const QVFace& face, const McPocketRecord& record);
+// --- Ring geometry of merged open pockets ---------------------------------------------------------------
+// 0 for a position whose x lies at the largest or most negative double (not set).
+int IsPositionSet(const QVPosition& p);
+// 1 when no concave edge of a chain face, leading out of the chain and facing against the way,
+// lies across both that face's base line and the way from a to b (the current coedge skipped).
+int IsPathClear(const QVPosition& a, const QVPosition& b, const QVCoEdge& current, const AQVList<int>& chain);
+// The face beyond the convex outer edge of the face through the position (across a blend).
+QVFace FindFaceAcrossBlendAtPosition(const QVFace& face, const QVPosition& position);
+// The faces beyond each chain face at its extreme points along and against the axis (a face
+// counts only with both found; chain faces are left out); 0 for an empty chain.
+int CollectChainEndFaces(const AQVList<int>& chain, const QVUnitVector& axis, AQVList<int>& top,
+                         AQVList<int>& bottom);
+// The ring's extent along the axis between the lowest and highest ends of its shared coedges that
+// see each other unobstructed; top and bottom keep their faces at the two levels.
+double MeasureChainExtent(const AQVList<int>& ring, const QVUnitVector& axis, AQVList<int>& top,
+                          AQVList<int>& bottom);
+// --- Fillet re-recognition and the floors of closed wall loops -----------------------------------------
+// 1 when the pocket (neither of sub-kind 1 nor with its boundary-blend flag) misses fillets of
+// different radii around the face, so that it is to be recognized again from the face.
+int NeedsFilletReRecognition(const QVFace& face, QVMcPocketFeature* pocket);
+// 1 when the face is a plane with convex and concave outer edges, no concave inner edge, and every
+// blend around it is a constant fillet (with a copy of the context's settings).
+int IsFilletBoundedPlanarFloor(const QVFace& face, const McPocketRecognitionContext& source);
+// 1 when every outer coedge of the face that resolves concave (across blends) leads to a wall.
+int IsFaceBoundedByWalls(const QVFace& face, const AQVList<int>& walls);
+// 1 when every floor face has no inner loop, is bounded by the walls and is coplanar with the next.
+int AreValidFloorFaces(const AQVList<int>& floors, const AQVList<int>& walls);
+// --- Blend rules of the pocket record --------------------------------------------------------------------
+// The blend face's coedges after its last floor-side spring coedge up to its first far-side one,
+// walked forward (flag null or set) or backward; 1 when there are any.
+int CollectBlendEndCoEdges(const McPocketRecord* record, CflFeature* blend, const int* forward, QVTagList& out);
+// 1 when the blend's two sides rest on walls, or on a wall and a further side face (Faces3).
+int IsBlendBetweenWallFaces(CflFeature* blend, const McPocketRecord* record);
+// The blends whose face is a floor face leave the record's blends.
+void RemoveFloorBlends(McPocketRecord& record);
+// The record's two end side-face lists (Faces5, Faces6) appended to both lists.
+void AppendSideFaceLists(const McPocketRecord& record, AQVList<int>& first, AQVList<int>& second);
+// Open pockets on the faces whose own and blend faces hold every face of the list and close into one
+// ring are absorbed: their faces join the list and they are deleted. The list's final count.
+int AbsorbOpenPocketsAtFaces(AQVList<QVMcPocketFeature*>& pockets, AQVList<int>& faces);
+// --- Rim refinements of the pocket record ------------------------------------------------------------
+// 1 when the face is a plane perpendicular to the record's first floor face.
+int IsWallPerpendicularToFloor(const McPocketRecord& record, const QVFace& face);
+// Around the loop from the coedge after start to start: faces across that are side faces (Faces9)
+// go to collected; faces across a convex edge that are no floor and stand square on the floor go to
+// walls and collected.
+void CollectRimFacesAroundLoop(const McPocketRecord& record, const QVCoEdge& start, AQVList<int>& collected,
+                               AQVList<int>& walls);
+// With every side face among the collected faces that are not new walls: the walls join Faces3 and
+// the collected faces become the side faces; otherwise nothing changes.
+void AdoptRimFaces(McPocketRecord& record, const AQVList<int>& walls, const AQVList<int>& collected);
+// 1 for a blended kind-1 record with walls whose boundary coedges are all sharp (convex or concave).
+int IsSharpRimBoundary(const McPocketRecord& record, const QVTagList& boundary);
+// Walls beyond chamfers on the rim, standing square on the floor, join the record.
+void AddChamferedRimWalls(McPocketRecord& record, const QVTagList& boundary);
+// A sheet bounded by the face's edges, facing against the face's plane normal; null when none.
+QVBody MakeReversedFaceSheet(const QVFace& face);
+// 1 when an inner loop of the body's first face runs along one edge twice in opposite senses.
+int HasSlitInnerLoop(const QVBody& body);
+// 1 when the faces, imprinted on a sheet of the face's outline, split it into more faces without a slit.
+int DoFacesSplitFaceOutline(const AQVList<int>& faces, const QVFace& face);
+// --- Boundary records of bottom-face analysis ----------------------------------------------------------
+// With an edge and a blend with data: the blend's size along the edge and its first face go to the
+// scan's edge maps.
+void RecordBoundaryBlend(const QVEdge& edge, CflFeature* blend, double size, McPocketWallScan& scan);
+// The face of the climb's top coedge (beyond it when that face is a blend face) joins the scan's
+// unusable faces above the walls.
+void RecordUnusableWallFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);

@@ -42,17 +42,6 @@ QVTagList RingFaceCoEdges(const QVFace& face) {
     return coedges;
 }
 
-// Blend faces give their features (once), the other faces go to the second list.
-void SplitRingBlendFaces(const AQVList<int>& faces, AQVList<CflFeature*>& blends, AQVList<int>& others) {
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(faces[i]);
-        CflFeature* x = attrib ? attrib->GetFeature() : nullptr;
-        if (x)
-            blends.AddUnique(x);
-        else
-            others.Add(faces[i]);
-    }
-}
 
 } // namespace
 
@@ -81,88 +70,6 @@ int McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>& 
         f->SetUniformWallAngle(uniform);
     }
     return features.GetCount();
-}
-
-void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>& features) {
-    AQVList<QVMcPocketFeature*> kept;
-    AQVList<QVMcPocketFeature*> doomed;
-    const int count = features.GetCount();
-    for (int i = 0; i < count; ++i) {
-        QVMcPocketFeature* f = features[i];
-        if (!f || f->GetKind() != 7 || doomed.Find(f))
-            continue;
-        QVMcPocketFeature* merged = nullptr;
-        if (!BuildMergedPocket(f, merged) || !merged)
-            continue;
-        AQVList<QVMcPocketFeature*> others(features);
-        others.Remove(f);
-        AQVList<QVMcPocketFeature*> group;
-        CollectKindSevenGroup(merged, others, group);
-        group.AddUnique(f);
-        doomed.AddAllUnique(group);
-        others = features;
-        others.RemoveList(group);
-        if (ValidateMergedPocket(merged, others)) {
-            kept.AddUnique(merged);
-        } else {
-            doomed.RemoveList(group);
-            delete merged;
-        }
-    }
-    for (int i = 0; i < doomed.GetCount(); ++i) {
-        features.Remove(doomed[i]);
-        RemoveMcPocketFeatureMarks(doomed[i]);
-        delete doomed[i];
-    }
-    // The merged pockets were made while the kind-7 pockets still held the ring's faces, so those
-    // faces carry no mark of theirs yet: they take them now that the old pockets are gone.
-    for (int i = 0; i < kept.GetCount(); ++i) {
-        AttachPocketFeatureFaceAttribs(kept[i]);
-        features.AddUnique(kept[i]);
-    }
-}
-
-int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* f, QVMcPocketFeature*& merged) {
-    merged = nullptr;
-    if (!f || f->GetKind() != 7 || f->GetFaceList9().GetCount() < 2)
-        return 0;
-    const AQVList<int> rim(f->GetFaceList9());
-    const QVUnitVector a = RingUnit(f->GetAxis());
-    if (a.len() < 0.5)
-        return 0;
-    AQVList<int> before = FindFaceChainBeyond(rim[0], a, rim);
-    const AQVList<int> after = FindFaceChainBeyond(rim[rim.GetCount() - 1], a, rim);
-    if (before.GetCount() == 0 && after.GetCount() == 0)
-        return 0;
-    AQVList<int> ring;
-    for (int i = before.GetCount() - 1; i >= 0; --i)
-        ring.AddUnique(before[i]);
-    ring.AddAllUnique(rim);
-    ring.AddAllUnique(after);
-    AQVList<int> upper;
-    AQVList<int> lower;
-    FindRingUpperLowerFaces(ring, a, upper, lower);
-    if (GetSharedEdges(QVFace(ring[0]), QVFace(ring[ring.GetCount() - 1])).num_entry() == 0)
-        return 0;
-    AQVList<CflFeature*> blends;
-    AQVList<int> walls;
-    SplitRingBlendFaces(ring, blends, walls);
-    const double depth = MeasureRingDepth(ring, a);
-    if (depth < QV_RESABS || upper.GetCount() == 0 || lower.GetCount() == 0)
-        return 0;
-    McPocketRecord candidate;
-    candidate.Kind = 3;
-    candidate.Axis = a;
-    candidate.Faces5 = upper;
-    candidate.Faces6 = lower;
-    candidate.WallFaces = walls;
-    candidate.Faces9 = ring;
-    candidate.CornerEdges = CollectLongestRingEdges(ring);
-    candidate.Depth = depth;
-    candidate.Blends = blends;
-    m_context.BuildPocketFeature(candidate, merged);
-    merged->SetAuxFlag10(1);
-    return 1;
 }
 
 // --- Ring services of the merge ------------------------------------------------------------------

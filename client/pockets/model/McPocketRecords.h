@@ -82,6 +82,8 @@ public:
     AQVList<int> InnerRimCoEdges;
     // 1 on the second pocket of a ring of straight edges, built against the first one's axis.
     int ReversedTwin = 0;
+    // The coedges of the wall chain a kind-7 pocket was built from, in chain order.
+    AQVList<int> Faces10;
 };
 
 // The edge convexity codes (0 convex, 1 concave, 2 smooth convex, 3 smooth concave, 5 and 6 folded

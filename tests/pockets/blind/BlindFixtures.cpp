@@ -6,6 +6,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -17,7 +18,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 
@@ -312,6 +315,39 @@ Part MakeLeaningSideSlot(bool nurbs) {
     section.Close();
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
+}
+
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), false);
+}
+
+Part MakeTiltedBlock(double angle, bool nurbs) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), angle);
+    return ToPart(BRepBuilderAPI_Transform(Box(0, 0, 0, 20, 20, 10), turn, true).Shape(), nurbs);
+}
+
+Part MakeOpenSlotRoundedRim(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11));
+    return ToPart(Rounded(slot, 1.0,
+                          [](const gp_Pnt& a, const gp_Pnt& b) {
+                              const auto onRim = [](const gp_Pnt& p) {
+                                  return Near(p.Z(), 10.0) && p.X() > 4.9 && p.X() < 15.1 && p.Y() > 4.9;
+                              };
+                              return onRim(a) && onRim(b) && !(Near(a.Y(), 20.0) && Near(b.Y(), 20.0));
+                          }),
+                  nurbs);
+}
+
+Part MakeRoundedOpening(bool nurbs) {
+    const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 15, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+        return Near(a.X(), b.X()) && Near(a.Y(), b.Y());
+    });
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
+Part MakeStraightStep(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 10, 5, 21, 21, 11)), nurbs);
 }
 
 } // namespace blindtest

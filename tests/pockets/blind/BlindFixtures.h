@@ -115,6 +115,21 @@ Part MakeSidePocket(bool nurbs);
 // The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8.
 Part MakeRoundBossPocket(bool nurbs);
 
+// --- Wall-chain pockets ----------------------------------------------------------------------------
+// The block with [0, 20] x [10, 20] x [5, 10] cut away: a step with the floor z = 5 and the wall
+// y = 10 meeting at a concave edge along x, open at the top, at y = 20 and at both ends x = 0, 20.
+Part MakeStraightStep(bool nurbs);
+// The opening [5, 15]^2 through the block with its four vertical corners rounded with radius 2:
+// a closed ring of four plane walls and four concave quarter cylinders joined by smooth edges.
+Part MakeRoundedOpening(bool nurbs);
+// The slot open on one side (MakeOpenSlot) with the rim edges of its three walls at the top
+// rounded with radius 1.
+Part MakeOpenSlotRoundedRim(bool nurbs);
+// The plain block turned by the angle (radians) about the x axis.
+Part MakeTiltedBlock(double angle, bool nurbs);
+// The block with the box from low to high cut away (a pocket when the box reaches above z = 10).
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high);
+
 using pockettest::Ints;
 using pockettest::Items;
 

@@ -133,7 +133,8 @@ TEST_F(CompletionTest, ExtraFloorPocketStaysWhenTheRebuildMakesNone) {
 }
 
 // Completion runs only with its switch; on these parts it frees the floor faces that carry no
-// pocket and leaves every pocket of the run as it was.
+// pocket and leaves every pocket of the run as it was. On the undercut pocket, whose floor gives
+// way to the slot, the rim walk over the freed faces adds the kind-7 pocket of the four walls.
 TEST_F(CompletionTest, CompletionSwitchKeepsThePocketsOfTheRun) {
     for (Shape shape : {Shape::Stepped, Shape::Undercut, Shape::Boss}) {
         std::vector<std::vector<int>> floors;
@@ -149,9 +150,16 @@ TEST_F(CompletionTest, CompletionSwitchKeepsThePocketsOfTheRun) {
             for (int i = 0; i < features.GetCount(); ++i)
                 each.push_back(features[i]->GetFaceList4().GetCount() > 0 ? features[i]->GetFaceList4()[0] : 0);
             floors.push_back(each);
+            if (complete && shape == Shape::Undercut) {
+                ASSERT_EQ(features.GetCount(), 2);
+                EXPECT_EQ(features[1]->GetKind(), 7);
+                EXPECT_EQ(features[1]->GetFaceList1().GetCount(), 4);
+            }
             Clear();
         }
-        EXPECT_EQ(floors[0], floors[1]);
+        ASSERT_GE(floors[1].size(), floors[0].size());
+        EXPECT_EQ(std::vector<int>(floors[1].begin(), floors[1].begin() + static_cast<long>(floors[0].size())), floors[0]);
+        EXPECT_EQ(floors[1].size(), floors[0].size() + (shape == Shape::Undercut ? 1u : 0u));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "BlindTestSupport.h"
@@ -17,6 +18,7 @@
 #include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "featuremodel/CflRecords.h"
+#include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -283,6 +285,135 @@ TEST_F(FilletChecksTest, WallFilletsRecognizedAroundAFace) {
         const Part sharp = MakePart(Shape::Sharp, nurbs);
         EXPECT_EQ(RecognizeWallFillets(QVFace(FloorAtFive(sharp))), 0);
         EXPECT_EQ(RecognizeWallFillets(QVFace()), 0);
+    }
+}
+
+// Re-recognition from a floor: the pocket is rebuilt only when it misses fillets of different
+// radii around the floor, and never when its sub-kind or boundary-blend flag says so.
+TEST_F(FilletChecksTest, FloorFilletsOfTwoRadiiAskForReRecognition) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        struct Case {
+            const char* name;
+            double rx, ry;
+            int heldFillets; // fillets the pocket holds: 0, 1 or all (-1)
+            int subKind, boundaryBlend;
+            int expected;
+        } cases[] = {{"one radius, none held", 1.5, 1.5, 0, 0, 0, 0},
+                     {"two radii, none held", 1.0, 2.0, 0, 0, 0, 1},
+                     {"two radii, one held", 1.0, 2.0, 1, 0, 0, 1},
+                     {"two radii, all held", 1.0, 2.0, -1, 0, 0, 0},
+                     {"two radii, sub-kind 1", 1.0, 2.0, 1, 1, 0, 0},
+                     {"two radii, boundary blends", 1.0, 2.0, 1, 0, 1, 0}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            Reset();
+            const Part part = FloorFilletPocket(c.rx, c.ry, nurbs);
+            const int floor = FloorAtFive(part);
+            ASSERT_NE(floor, 0);
+            McBlindPocketRecognizer recognizer;
+            const AQVList<CflFeature*> blends = RecognizeBlends(recognizer, part);
+            ASSERT_EQ(blends.GetCount(), 4);
+            QVMcPocketFeature pocket;
+            const int held = c.heldFillets < 0 ? blends.GetCount() : c.heldFillets;
+            for (int k = 0; k < held; ++k)
+                pocket.GetCflFeatures().Add(cfl_feature_clone(blends[k]));
+            pocket.SetSubKind(c.subKind);
+            pocket.SetBoundaryBlendFlag(c.boundaryBlend);
+            EXPECT_EQ(NeedsFilletReRecognition(QVFace(floor), &pocket), c.expected);
+        }
+    }
+    EXPECT_EQ(NeedsFilletReRecognition(QVFace(FloorAtFive(MakePart(Shape::Sharp, false))), nullptr), 0);
+}
+
+// A floor is taken again only when it is a plane with convex and concave edges, no island, and
+// nothing but constant fillets around it.
+TEST_F(FilletChecksTest, FilletBoundedPlanarFloors) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        McBlindPocketRecognizer recognizer;
+        const Part open = MakePart(Shape::Open, nurbs);
+        EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(FloorAtFive(open)), recognizer.GetContext()), 1)
+            << "sharp concave walls and the convex open side";
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(FloorAtFive(sharp)), recognizer.GetContext()), 0)
+            << "no convex edge";
+        const Part round = MakePart(Shape::Round, nurbs);
+        EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(CurvedFaces(round)[0]), recognizer.GetContext()), 0)
+            << "not a plane";
+        // The open side's convex edge rounded: the face across it holds a fillet that the floor's
+        // concave resolution does not reach.
+        const Part lip = MakeOpenPocketRoundedLip(nurbs);
+        RecognizeBlends(recognizer, lip);
+        EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(FloorAtFive(lip)), recognizer.GetContext()), 0);
+    }
+    EXPECT_EQ(IsFilletBoundedPlanarFloor(QVFace(), McPocketRecognitionContext()), 0);
+}
+
+// Floors of a closed wall loop: bounded by the walls, without islands, coplanar in turn.
+TEST_F(FilletChecksTest, FloorFacesOfAWallLoop) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        const int floor = FloorAtFive(sharp);
+        const std::vector<int> walls = PocketWalls(sharp);
+        EXPECT_EQ(IsFaceBoundedByWalls(QVFace(floor), Ints(walls)), 1);
+        EXPECT_EQ(IsFaceBoundedByWalls(QVFace(floor), Ints({walls[0], walls[1], walls[2]})), 0) << "a wall missing";
+        EXPECT_EQ(IsFaceBoundedByWalls(QVFace(), Ints(walls)), 0);
+        EXPECT_EQ(IsFaceBoundedByWalls(QVFace(floor), AQVList<int>()), 0);
+        EXPECT_EQ(AreValidFloorFaces(Ints({floor}), Ints(walls)), 1);
+        EXPECT_EQ(AreValidFloorFaces(AQVList<int>(), Ints(walls)), 0);
+        // The open pocket's floor reaches the open side across a convex edge: still bounded.
+        const Part open = MakePart(Shape::Open, nurbs);
+        const std::vector<int> openWalls = PocketWalls(open);
+        AQVList<int> three;
+        for (int w : openWalls)
+            if (w != 0)
+                three.Add(w);
+        EXPECT_EQ(IsFaceBoundedByWalls(QVFace(FloorAtFive(open)), three), 1);
+        // A floor around an island, and floors at two levels.
+        const Part boss = MakePart(Shape::Boss, nurbs);
+        EXPECT_EQ(AreValidFloorFaces(Ints({FloorAtFive(boss)}), Ints(PocketWalls(boss))), 0);
+        const Part stepped = MakePart(Shape::Stepped, nurbs);
+        const int upper = FloorAtFive(stepped);
+        const int lower = PlanarFace(stepped, kUp, QVPosition(10, 10, 2));
+        ASSERT_TRUE(upper && lower);
+        EXPECT_EQ(AreFacesCoplanar(QVFace(upper), QVFace(lower)), 0);
+        EXPECT_EQ(AreValidFloorFaces(Ints({upper, lower}), Ints(PocketWalls(stepped))), 0);
+    }
+}
+
+// A floor without a pocket whose fillets are recognized around it gets its own pocket, filled from
+// its outer loop; a floor with sharp edges, or one that has a pocket already, gets none.
+TEST_F(FilletChecksTest, SingleFacePocketsOnFilletedFloors) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        Reset();
+        const Part part = FloorFilletPocket(1.0, 2.0, nurbs);
+        const int floor = FloorAtFive(part);
+        ASSERT_NE(floor, 0);
+        McBlindPocketRecognizer recognizer;
+        AQVList<QVMcPocketFeature*> features;
+        EXPECT_EQ(recognizer.MakeSingleFacePockets(Ints({floor}), features), 1);
+        ASSERT_EQ(features.GetCount(), 1);
+        QVMcPocketFeature* pocket = features[0];
+        EXPECT_EQ(pocket->GetKind(), 1);
+        EXPECT_EQ(Items(pocket->GetFaceList4()), std::vector<int>{floor});
+        std::vector<int> walls = Items(pocket->GetFaceList1());
+        std::vector<int> expected = PocketWalls(part);
+        std::sort(walls.begin(), walls.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(walls, expected);
+        AQVList<QVMcPocketFeature*> again;
+        recognizer.MakeSingleFacePockets(Ints({floor}), again);
+        EXPECT_EQ(again.GetCount(), 0) << "the floor has its pocket";
+        delete pocket;
+
+        const Part sharp = MakePart(Shape::Sharp, nurbs);
+        AQVList<QVMcPocketFeature*> none;
+        EXPECT_EQ(recognizer.MakeSingleFacePockets(Ints({FloorAtFive(sharp)}), none), 1);
+        EXPECT_EQ(none.GetCount(), 0);
     }
 }
 

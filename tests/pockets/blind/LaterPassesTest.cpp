@@ -175,10 +175,9 @@ TEST_F(LaterPassesTest, UniformWallAngles) {
     }
 }
 
-// Kind-7 pockets on the sharp pocket's walls whose faces close into a ring about -z: the merge
-// makes one kind-3 pocket over the ring (walls, rim, corner edges, the floor beyond the ring's
-// deep end, the top beyond its open end, the kind-7 axis) and deletes the kind-7 pockets of the ring; a
-// kind-1 pocket standing in the ring along the same axis refuses it.
+// Kind-7 pockets on the sharp pocket's walls: the ring merge links faces only across smooth
+// concave edges, so the sharp corners between these walls link nothing and every kind-7 pocket
+// stays as it was (the rounded-corner rings that do merge are in the ring-pocket tests).
 TEST_F(LaterPassesTest, KindSevenPocketsMergeIntoARing) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
@@ -203,8 +202,8 @@ TEST_F(LaterPassesTest, KindSevenPocketsMergeIntoARing) {
             int left;   // kind-7 pockets after the merge
         };
         const Case cases[] = {
-            {"one pocket of two walls", {{w[0], w[1]}}, false, 1, 0},
-            {"two pockets sharing a wall", {{w[0], w[1]}, {w[1], w[2]}}, false, 1, 0},
+            {"one pocket of two walls", {{w[0], w[1]}}, false, 0, 1},
+            {"two pockets sharing a wall", {{w[0], w[1]}, {w[1], w[2]}}, false, 0, 2},
             {"a one-face rim is never merged", {{w[0]}}, false, 0, 1},
             {"refused by a pocket in the ring", {{w[0], w[1]}}, true, 0, 1},
         };

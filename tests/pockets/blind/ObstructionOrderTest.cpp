@@ -129,10 +129,9 @@ TEST_F(ObstructionOrderTest, ObstructionSplitsBottomFaces) {
         // A blended boundary answers 0 without a ray.
         Reset();
         McPocketBottomFace* blended = Record(covered, 1);
-        EXPECT_EQ(on.IsBottomFaceObstructed(blended), 0);
+        EXPECT_EQ(CastBottomFaceRay(on, *blended), 0);
         EXPECT_EQ(g_bottomFaceRayHits.GetCount(), 0);
         delete blended;
-        EXPECT_EQ(on.IsBottomFaceObstructed(nullptr), 0);
         on.DeleteBottomFaces(records);
     }
 }
