@@ -8,6 +8,7 @@
 #include "afx/afxwin.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
+#include "SweepFeature/SweepMapperRegistration.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "process/GroupingMapperRegistration.h"
 
@@ -46,6 +47,7 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     // The processes find the family mappers that stand above them through their registry.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterSweepMappers();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

@@ -37,6 +37,7 @@
 #include "ffeature/control/AqvNotification.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
+#include "SweepFeature/SweepMapperRegistration.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
@@ -575,6 +576,7 @@ Outcome Recognize(const Request& request) {
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterSweepMappers();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);

@@ -1,0 +1,163 @@
+// The sweep recognizer: decides whether a set of faces of a solid is a swept cut or boss (a profile
+// moved along a path, possibly with a taper) and, if so, builds one WQCSweepFeature from it.
+//
+// A recognizer lives for one request: a sweep entry (SweepEntries.h) constructs it on its stack
+// from the caller's settings, runs one operation and destroys it. Every region, region list and
+// edge list an operation makes is released before it returns; only a feature handed out survives,
+// and the caller owns it.
+//
+// Comparisons "within QV_RESABS" are strict on both sides unless said otherwise.
+#pragma once
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVUnitVector.h"
+#include "geometry/QVVector.h"
+
+class QVBoundary;
+class QVRegion;
+class WQCSweepFeature;
+class WQCSweepSketch;
+
+// The settings of one recognition, copied whole by every entry.
+class SweepRecognizerSettings {
+public:
+    SweepRecognizerSettings() = default;
+
+    double GetTolerance() const { return tolerance; }
+    void SetTolerance(double value) { tolerance = value; }
+    // 1: a two-face request takes its faces for end faces with matching inner loops.
+    int GetEndFaceCheck() const { return endFaceCheck; }
+    void SetEndFaceCheck(int value) { endFaceCheck = value; }
+    // 1: the region recognition builds the feature whatever the taper angle; 0: only untapered.
+    int GetIgnoreTaperAngle() const { return ignoreTaperAngle; }
+    void SetIgnoreTaperAngle(int value) { ignoreTaperAngle = value; }
+    // 1: a face set with no boundary and more than one face goes to the closed face-set sweep.
+    int GetClosedFaceSetCheck() const { return closedFaceSetCheck; }
+    void SetClosedFaceSetCheck(int value) { closedFaceSetCheck = value; }
+
+    // The linear tolerance handed to the sweep parameterizer.
+    double tolerance = 0.01;
+    int endFaceCheck = 0;
+    int ignoreTaperAngle = 1;
+    int closedFaceSetCheck = 0;
+};
+
+class WQCSweepRecognizer {
+public:
+    // Copies the settings (the defaults for null); the wall taper every segment must show starts at
+    // the settings' taper (0 unless the caller asked for a tapered sweep).
+    explicit WQCSweepRecognizer(const SweepRecognizerSettings* settings);
+    ~WQCSweepRecognizer();
+    WQCSweepRecognizer(const WQCSweepRecognizer&) = delete;
+    WQCSweepRecognizer& operator=(const WQCSweepRecognizer&) = delete;
+
+    SweepRecognizerSettings& GetSettings() { return settings; }
+    double GetTaperAngle() const { return taperAngle; }
+    // The wall taper (radians) that every swept segment must show.
+    void SetTaperAngle(double angle) { taperAngle = angle; }
+    const AQVList<int>& GetEndFaces() const { return endFaces; }
+    const AQVList<int>& GetShellFaces() const { return shellFaces; }
+
+    // ---- Main entry: end faces, section path, then the region recognition.
+    int RecognizeFromFaces(const AQVList<int>& faces, WQCSweepFeature** out);
+
+    // ---- Region recognition.
+    // Cuts the faces into swept segments, checks them and builds the feature. 1 with a new
+    // feature (the caller's), else 0 with a null output.
+    int RecognizeRegions(const AQVList<int>& faces, WQCSweepFeature** out);
+    // The same from the faces of the set that border the picked face `*entity`.
+    int RecognizeWithEntity(const AQVList<int>& faces, const int* entity, WQCSweepFeature** out);
+    // The normal of the plane through the start, the middle and a third point of the co-edge's
+    // face surface; 1, or 0 for a null co-edge.
+    int CoEdgePlaneNormal(const QVCoEdge& coedge, QVUnitVector& normal);
+
+    // ---- Face-pair requests.
+    // Exactly two end faces: the faces between them.
+    int RecognizeFacePair(const AQVList<int>& faces, WQCSweepFeature** out);
+    // The faces across the first edge of each boundary of the set are the end faces.
+    int RecognizeFromBoundaryEndFaces(const AQVList<int>& faces, WQCSweepFeature** out);
+    // Grows the faces between the two end faces from a neighbour of the first one and recognizes
+    // them; neighbours are tried in turn.
+    int RecognizeBetweenEndFaces(const AQVList<int>& faces, WQCSweepFeature** out);
+    // 1 when the first face of the list is planar and its interior point lies in the plane of the
+    // first face of the pair, or in the parallel plane through the second's interior point.
+    int IsFaceInPairPlane(const AQVList<int>& faces, const AQVList<int>& pair);
+    // The pair ordered by the area of a short sweep of each face's outer loop, smaller first.
+    int OrderFacePairBySweptArea(const AQVList<int>& pair, AQVList<int>& out);
+
+    // ---- Swept face-set queries.
+    // 1 when the faces pass as one swept segment; the guide edge, direction and taper (each
+    // optional) as the sweep parameterizer finds them.
+    int AnalyseSweptFaces(const AQVList<int>& faces, QVEdge* guide, QVUnitVector* direction, double* taper);
+    // The section of the faces by the plane through the point with the normal, as a new sheet body
+    // (the caller's). 1 when made.
+    int GetProfileBody(const AQVList<int>& faces, const QVPosition& point, const QVVector& normal, QVBody& body);
+
+    // ---- Segment regions (the regions are appended to the caller's list, which owns them).
+    int SplitFacesByRings(const AQVList<int>& faces, AQVList<QVRegion*>& regions);
+    int SplitSingleBoundaryFaces(const AQVList<int>& faces, AQVList<QVRegion*>& regions);
+    // 0 after a failure, with the list emptied and all its regions released.
+    int GrowSegmentRegions(const AQVList<int>& seed, const AQVList<int>& faces, AQVList<QVRegion*>& regions);
+    QVTagList GetFacesBorderingFace(const AQVList<int>& faces, int face);
+    // Appends the regions in adjacency order to `chained` (borrowed pointers); 1 when all were.
+    int ChainRegions(AQVList<QVRegion*> regions, AQVList<QVRegion*>& chained);
+
+    // ---- Edge-path sweep.
+    int GetPathEdges(AQVList<int>& path, AQVList<QVRegion*>& regions);
+    // Puts the regions in path order. On failure the list holds the unmatched regions only and
+    // the matched ones are appended to `dropped` (when given) so that the caller can release them.
+    int OrderRegionsByPath(const AQVList<int>& path, AQVList<QVRegion*>& regions,
+                           AQVList<QVRegion*>* dropped = nullptr);
+    int BuildEdgePathSweep(const AQVList<int>& path, AQVList<QVRegion*>& regions, WQCSweepFeature** out);
+
+    // ---- Isoparametric-path sweep.
+    int BuildIsoPathSweep(AQVList<QVRegion*>& regions, WQCSweepFeature** out);
+    int FindStartCoEdge(AQVList<QVRegion*>& regions, QVPosition& start, QVCoEdge& coedge);
+    int FindEndCoEdge(AQVList<QVRegion*>& regions, QVPosition& end, QVCoEdge& coedge);
+    void MakeIsoPathCurve(const QVPosition& point, const QVSurface& surface, int direction, QVCurve& curve);
+    int GetSegmentEnds(const QVCurve& path, const QVPosition& start, QVRegion* region, QVPosition& segmentStart,
+                       QVPosition& segmentEnd);
+    void OrientPathCurve(const QVCurve& path, const QVPosition& start, QVRegion* region, QVCurve& oriented);
+    int FindBoundaryCoEdgeAt(QVBoundary* boundary, const QVPosition& point, QVCoEdge& coedge);
+
+    // ---- Face-set tests, sweep kinds, tangent neighbours and layer regions.
+    int IsClosedRingFaceSet(const AQVList<int>& faces);
+    int FindProfileClosingFace(const AQVList<int>& faces, AQVList<int>& out);
+    int FindFacePathBetween(int start, int target, QVTagList& frontier, QVTagList& previous, AQVList<int>& visited);
+    int HasUnconnectedFaces(int face);
+    int HasCoEdgePairOnOneSurface(const QVFace& face, QVEdge* edge);
+    void ClassifySweepKind(WQCSweepFeature* feature);
+    void SetSketchCurveCode(WQCSweepSketch* sketch, const QVFace& face);
+    int IsTangentToFaceSet(int face, AQVList<int> faces);
+    QVFace FindTangentNeighbourFace(AQVList<int> faces, const QVPosition& point, int ignoredEdge);
+    int SplitByOpposedFaces(const AQVList<int>& faces, AQVList<QVRegion*>& regions);
+    int ChainPathEdgesAcrossRegions(AQVList<int>& edges, AQVList<QVRegion*>& regions);
+    int GetSingleFaceProfileBody(const QVFace& face, const QVPosition& point, const QVVector& normal, QVBody& body);
+    int RecognizeClosedFaceSetSweep(const AQVList<int>& faces, WQCSweepFeature** out);
+    int HaveMatchingInnerLoops(const AQVList<int>& faces);
+    int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
+
+private:
+    // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
+    // null when no face of the region shares a loop with it), 0 when the build must stop.
+    int CapProfileBody(const QVFace& cap, QVRegion* region, QVBody& body);
+    // Fills the feature's sheets, remainder kind and path from the regions and the builder's
+    // results; the feature takes over the sketches.
+    void CompleteFeature(WQCSweepFeature* feature, AQVList<QVRegion*>& regions, const QVBody& startBody,
+                         const QVBody& endBody, AQVList<WQCSweepSketch*>& sketches, const QVPosition& start,
+                         const QVPosition& end, const QVVector& normal);
+
+    SweepRecognizerSettings settings;
+    double taperAngle = 0.0;
+    AQVList<int> endFaces;
+    AQVList<int> shellFaces;
+    AQVList<int> usedFaces;
+};
