@@ -25,6 +25,8 @@ class QVBoundary;
 class QVRegion;
 class WQCSweepFeature;
 class WQCSweepSketch;
+class WQCSweepSectionResult;
+class QVBox;
 
 // The settings of one recognition, copied whole by every entry.
 class SweepRecognizerSettings {
@@ -144,6 +146,51 @@ public:
     int RecognizeClosedFaceSetSweep(const AQVList<int>& faces, WQCSweepFeature** out);
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
+
+    // ---- Section-based recognition of a swept cut from picked faces (WQCSweepSectionResult.h).
+    // 1 with a new record (the caller's) written through `out`, else 0 with nothing written. A run
+    // leaves no body of its own in the session but those the record owns.
+    int RecognizeSweepFromSideFaces(const AQVList<int>& sideFaces, WQCSweepSectionResult** out);
+    int RecognizeSweepFromEndFaces(const AQVList<int>& endFaceList, WQCSweepSectionResult** out);
+    int RecognizeSectionSweep(const QVBody& body, const AQVList<int>& sideFaces, const AQVList<int>& endFaceList,
+                              WQCSweepSectionResult** out);
+    // End faces of picked side faces.
+    int FindSweepEndFaces(const AQVList<int>& sideFaces, const QVBody& body, AQVList<int>& out);
+    QVTagList OrderEdgeChain(const QVTagList& coedges);
+    int IsConnectedEdgeChain(const QVTagList& coedges);
+    // Side faces between two end faces.
+    int FindSweepSideFaces(const AQVList<int>& endFaceList, QVBody body, AQVList<int>& out);
+    QVTagList SideFacesFromInnerLoops(const QVTagList& loops, int otherEnd);
+    QVTagList SideFacesFromOuterLoop(const QVTagList& loops, int otherEnd);
+    QVTagList SideFacesByConcaveEdges(int first, int second, const QVTagList& allFaces);
+    QVTagList WalkFacesToEndFace(const QVCoEdge& start, int farEnd);
+    QVTagList WalkConcaveFaces(const QVCoEdge& coedge, int ownEnd, int otherEnd);
+    int ClassifyLoopJunction(const QVCoEdge& x, const QVCoEdge& y);
+    // Removal volume, path plane and section.
+    int MeetsWithoutConvexEdge(const AQVList<int>& faces, int endFace);
+    // A new body (the caller's), the null body on failure with nothing left in the session.
+    QVBody MakeRemovalVolume(const QVBody& body, const AQVList<int>& faces);
+    QVTagList MapFacesToCopy(const AQVList<int>& faces, const QVTagList& copyFaces);
+    QVUnitVector PathPlaneNormalFromRails(int first, int second, const AQVList<int>& faces, const QVBody& body);
+    QVTagList TraceRailEdges(int startEdge, const QVTagList& pool, int farEnd);
+    QVUnitVector PathPlaneNormalFromEndLoops(int first, int second, const AQVList<int>& faces, const QVBox& box);
+    // The pieces of the section other than `piece` are deleted; on 0 `piece` too is deleted and
+    // given back null.
+    int SectionRemovalVolume(int first, int second, const QVBody& volume, const QVUnitVector& normal,
+                             QVFace& sectionFace, QVBody& piece, QVTagList& endPlaneFaces);
+    // Rails, path and profile cap.
+    void CollectSectionRail(const QVCoEdge& start, int e, int f, int sectionFace, QVTagList& rail);
+    int RailCurveKindsMatch(const QVTagList& railI, const QVTagList& railJ);
+    double SumCoEdgeLengths(const QVTagList& coedges);
+    int IsSmoothRail(const QVTagList& rail);
+    QVTagList ChooseSweepPath(const QVTagList& railI, const QVTagList& railJ, const AQVList<int>& endFaceList);
+    int AreRailsAligned(const QVTagList& railI, const QVTagList& railJ, int e, int f, int cap);
+    QVFace FindProfileCap(const QVBody& volume, const QVBody& body, int first, int second);
+    int AreCapsAlike(int h, int o);
+    QVPosition GetFaceSamplePoint(int face);
+    int IsPointOnFaceEdge(int face, const QVPosition& position);
+    void FindClosestLoopEdge(const QVPosition& position, int face, QVEdge& edge);
+    int AreEdgeListsParallel(const QVTagList& a, const QVTagList& b);
 
 private:
     // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
