@@ -253,11 +253,6 @@ int WQCSweepRecognizer::GetSingleFaceProfileBody(const QVFace&, const QVPosition
     return 0;
 }
 
-int WQCSweepRecognizer::RecognizeClosedFaceSetSweep(const AQVList<int>&, WQCSweepFeature** out) {
-    if (out) *out = nullptr;
-    return 0;
-}
-
 int WQCSweepRecognizer::HaveMatchingInnerLoops(const AQVList<int>& faces) {
     if (faces.GetCount() != 2) return 0;
     for (int i = 0; i < 2; ++i)

@@ -147,6 +147,23 @@ public:
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
 
+    // ---- Closed face-set sweep by sectioning.
+    // 1 with the section face of the body by the plane (a face of a new sheet body, the caller's);
+    // mode 0 a one-loop face with a parallel one-loop partner, mode 1 a two-loop face.
+    int FindSectionFace(const QVPosition& point, const QVVector& normal, const QVBody& body, QVFace& face, int mode);
+    // 1 with the path section face along the u (mode 0) or v (mode 1) line of the curved face.
+    int FindPathSectionFace(const QVFace& curved, const QVFace& profile, const QVBody& body, int mode,
+                            QVFace& pathFace);
+    // The straight-line case of the above: the plane through the line and a line of the face next
+    // to the curved face that the profile does not touch.
+    int SectionAlongNeighbour(const QVFace& curved, const QVFace& profile, const QVBody& body, const QVCurve& iso,
+                              const QVUnitVector& straight, const QVPosition& point,
+                              const QVUnitVector& profileNormal, QVFace& pathFace);
+    // The normal of the plane through three points of the curve; 1 when one was found.
+    int PlaneNormalOfCurve(const QVCurve& curve, QVUnitVector& normal);
+    // 1 with the direction of a straight curve (0 for circles and ellipses).
+    int StraightDirectionOfCurve(const QVCurve& curve, QVUnitVector& direction);
+
     // ---- Section-based recognition of a swept cut from picked faces (WQCSweepSectionResult.h).
     // 1 with a new record (the caller's) written through `out`, else 0 with nothing written. A run
     // leaves no body of its own in the session but those the record owns.

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepAlgoAPI_Section.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -47,12 +45,6 @@ TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     return cut.Shape();
 }
 
-TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    BRepAlgoAPI_Fuse fuse(a, b);
-    EXPECT_TRUE(fuse.IsDone());
-    return fuse.Shape();
-}
-
 TopoDS_Shape Cylinder(double x, double y, double z, double radius, double height) {
     return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, z), gp_Dir(0, 0, 1)), radius, height).Shape();
 }
@@ -70,14 +62,10 @@ TopoDS_Shape MakeShape(Part part) {
                                           BRepPrimAPI_MakeCylinder(axis, 14, 5, pi / 2).Shape());
             return Cut(Box(0, 0, 0, 40, 40, 10), ring);
         }
-        case Part::Ring: {
-            const double pi = 3.14159265358979323846;
-            const TopoDS_Shape upper =
-                BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), 10, 2, pi).Shape();
-            const TopoDS_Shape lower =
-                BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(-1, 0, 0)), 10, 2, pi).Shape();
-            return Fuse(upper, lower);
-        }
+        case Part::Ring:
+            return Cut(Cylinder(0, 0, 0, 10, 4), Cylinder(0, 0, -1, 6, 6));
+        case Part::Torus:
+            return BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 2).Shape();
         case Part::HollowPrism:
             return Cut(Cut(Box(0, 0, 0, 20, 20, 10), Cylinder(6, 10, -1, 2, 12)), Cylinder(14, 10, -1, 2, 12));
     }

@@ -17,8 +17,9 @@ enum class Part {
     ArcSlot,      // the block [0, 40] x [0, 40] x [0, 10] with a slot 4 deep between the cylinders of
                   // radii 14 and 20 about (0, 0) along z: a quarter ring from the end face y = 0 to
                   // the end face x = 0
-    Ring,         // a torus of radii 10 and 2 about the z axis, cut in half by y = 0 and put back
-                  // together: a ring of two toroidal faces closed on itself
+    Ring,         // the ring between the cylinders of radii 6 and 10 about the z axis, z in [0, 4]: a
+                  // 4 x 4 square swept around a circle, four faces closed on themselves
+    Torus,        // a torus of radii 10 and 2 about the z axis
     HollowPrism,  // the prism of the square [0, 20]^2 along z from 0 to 10 with two round through
                   // holes of radius 2 about (6, 10) and (14, 10)
 };
