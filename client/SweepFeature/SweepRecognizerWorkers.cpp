@@ -260,7 +260,3 @@ int WQCSweepRecognizer::HaveMatchingInnerLoops(const AQVList<int>& faces) {
     return QVFace(faces[0]).GetNumInnerLoops() == QVFace(faces[1]).GetNumInnerLoops() ? 1 : 0;
 }
 
-int WQCSweepRecognizer::RecognizeCapSweepWithHoles(const AQVList<int>&, WQCSweepFeature** out) {
-    if (out) *out = nullptr;
-    return 0;
-}

@@ -147,6 +147,16 @@ public:
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
 
+    // ---- Cap sweep with holes.
+    // The side faces of a loop of the start cap (caps: start cap, end cap); 1 when any was found.
+    int CollectLoopSideFaces(const AQVList<int>& caps, const QVLoop& loop, AQVList<int>& out);
+    // 1 when every sketch of the shorter list has its own constant-offset partner in the longer.
+    int MatchOffsetSketches(const AQVList<WQCSweepSketch*>& first, const AQVList<WQCSweepSketch*>& second,
+                            double tolerance);
+    // The plane of a body of one planar face (its outward normal); nothing written otherwise.
+    void GetSingleFacePlane(const QVBody& body, QVVector& normal, QVPosition& point);
+    void DeleteSweepFeature(WQCSweepFeature* feature);
+
     // ---- Closed face-set sweep by sectioning.
     // 1 with the section face of the body by the plane (a face of a new sheet body, the caller's);
     // mode 0 a one-loop face with a parallel one-loop partner, mode 1 a two-loop face.

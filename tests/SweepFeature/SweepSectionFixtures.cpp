@@ -11,6 +11,7 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Ax2.hxx>
 
+#include <algorithm>
 #include <cmath>
 
 #include "KernelFixtures.h"
@@ -105,6 +106,13 @@ int BodyCount() {
     PK_SESSION_ask_parts(&n, &parts);
     PK_MEMORY_free(parts);
     return n;
+}
+
+std::vector<int> Sorted(const AQVList<int>& list) {
+    std::vector<int> v;
+    for (int i = 0; i < list.GetCount(); ++i) v.push_back(list[i]);
+    std::sort(v.begin(), v.end());
+    return v;
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }

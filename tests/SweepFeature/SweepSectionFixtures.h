@@ -35,6 +35,8 @@ AQVList<int> FacesWhere(int body, const std::function<bool(double x, double y, d
 int FaceWhere(int body, const std::function<bool(double x, double y, double z)>& test);
 // The number of bodies in the session.
 int BodyCount();
+// The list's items in increasing order.
+std::vector<int> Sorted(const AQVList<int>& list);
 // 1 when |a - b| < 1e-6.
 bool Near(double a, double b, double tolerance = 1e-6);
 

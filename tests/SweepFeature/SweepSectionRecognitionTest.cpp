@@ -20,15 +20,9 @@ using sectiontest::FacesWhere;
 using sectiontest::FaceWhere;
 using sectiontest::Near;
 using sectiontest::Part;
+using sectiontest::Sorted;
 
 namespace {
-
-std::vector<int> Sorted(const AQVList<int>& list) {
-    std::vector<int> v;
-    for (int i = 0; i < list.GetCount(); ++i) v.push_back(list[i]);
-    std::sort(v.begin(), v.end());
-    return v;
-}
 
 // The walls (y = 7, y = 13) and the floor (z = 6) of the slots along x.
 AQVList<int> SlotSides(int body) {
