@@ -249,9 +249,6 @@ int WQCSweepRecognizer::ChainPathEdgesAcrossRegions(AQVList<int>& edges, AQVList
     return 1;
 }
 
-int WQCSweepRecognizer::GetSingleFaceProfileBody(const QVFace&, const QVPosition&, const QVVector&, QVBody&) {
-    return 0;
-}
 
 int WQCSweepRecognizer::HaveMatchingInnerLoops(const AQVList<int>& faces) {
     if (faces.GetCount() != 2) return 0;

@@ -147,6 +147,13 @@ public:
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
 
+    // ---- Profile body of a single swept face.
+    // 1 with the two neighbours of the face's outer loops that lie on one surface.
+    int CollectSameSurfaceNeighbourPair(const QVFace& face, AQVList<int>& out);
+    // The co-edges bounding the face across an edge through the point (set only when there is one);
+    // 1 when the face has a same-surface neighbour pair.
+    int FindProfileCoEdges(const QVFace& face, const QVPosition& point, QVCoEdge& first, QVCoEdge& second);
+
     // ---- Cap sweep with holes.
     // The side faces of a loop of the start cap (caps: start cap, end cap); 1 when any was found.
     int CollectLoopSideFaces(const AQVList<int>& caps, const QVLoop& loop, AQVList<int>& out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
@@ -67,6 +68,13 @@ TopoDS_Shape MakeShape(Part part) {
             return Cut(Cylinder(0, 0, 0, 10, 4), Cylinder(0, 0, -1, 6, 6));
         case Part::Torus:
             return BRepPrimAPI_MakeTorus(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 10, 2).Shape();
+        case Part::Boss: {
+            const double pi = 3.14159265358979323846;
+            BRepPrimAPI_MakeCylinder half(gp_Ax2(gp_Pnt(5, 10, 4), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 3, 30, pi);
+            BRepAlgoAPI_Fuse fuse(Box(0, 0, 0, 40, 20, 4), half.Shape());
+            EXPECT_TRUE(fuse.IsDone());
+            return fuse.Shape();
+        }
         case Part::HollowPrism:
             return Cut(Cut(Box(0, 0, 0, 20, 20, 10), Cylinder(6, 10, -1, 2, 12)), Cylinder(14, 10, -1, 2, 12));
     }

@@ -20,6 +20,8 @@ enum class Part {
     Ring,         // the ring between the cylinders of radii 6 and 10 about the z axis, z in [0, 4]: a
                   // 4 x 4 square swept around a circle, four faces closed on themselves
     Torus,        // a torus of radii 10 and 2 about the z axis
+    Boss,         // the plate [0, 40] x [0, 20] x [0, 4] with a half-cylinder boss of radius 3 on its
+                  // top along x from 5 to 35, its axis at y = 10, z = 4, ended by two half discs
     HollowPrism,  // the prism of the square [0, 20]^2 along z from 0 to 10 with two round through
                   // holes of radius 2 about (6, 10) and (14, 10)
 };
