@@ -221,7 +221,6 @@ QVFace WQCSweepRecognizer::FindTangentNeighbourFace(AQVList<int> faces, const QV
     return QVFace();
 }
 
-int WQCSweepRecognizer::SplitByOpposedFaces(const AQVList<int>&, AQVList<QVRegion*>&) { return 0; }
 
 int WQCSweepRecognizer::ChainPathEdgesAcrossRegions(AQVList<int>& edges, AQVList<QVRegion*>& regions) {
     if (edges.GetCount() == 0 || regions.GetCount() < 2) return 0;

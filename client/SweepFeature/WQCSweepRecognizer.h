@@ -147,6 +147,22 @@ public:
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
 
+    // ---- Layer regions from an end-face pair (steps of SplitByOpposedFaces).
+    // The planar faces of the list less one group of faces on one surface (`out` is replaced).
+    void SelectSidePlanarFaces(const AQVList<int>& faces, AQVList<int>& out);
+    // The first two faces of the list that share no edge, the earlier first.
+    void FindNonAdjacentPair(const AQVList<int>& faces, AQVList<int>& out);
+    // 0 when the first face of the set sharing an edge with the face meets it along a convex edge.
+    int MeetsAlongNonConvexEdge(int face, const AQVList<int>& faces);
+    void CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQVList<int>& out);
+    void PickEndFacePair(const AQVList<int>& neighbours, const AQVList<int>& faces, AQVList<int>& ends);
+    void CollectFacesWithTwoOutsideNeighbours(const AQVList<int>& faces, AQVList<int>& out);
+    // The first candidate that shares an edge with both end faces; 0 unless there are two.
+    int FindFaceTouchingPair(const AQVList<int>& candidates, const AQVList<int>& ends);
+    // Appends one region per layer to `regions` (the caller's), from the start face on; 1.
+    int GrowLayerRegions(int start, const AQVList<int>& faces, int bridge, AQVList<QVRegion*>& regions);
+    void CollectNextLayer(const AQVList<int>& layer, AQVList<int>& work, AQVList<int>& next);
+
     // ---- Profile body of a single swept face.
     // 1 with the two neighbours of the face's outer loops that lie on one surface.
     int CollectSameSurfaceNeighbourPair(const QVFace& face, AQVList<int>& out);
