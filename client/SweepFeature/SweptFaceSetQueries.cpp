@@ -43,5 +43,6 @@ int WQCSweepRecognizer::GetProfileBody(const AQVList<int>& faces, const QVPositi
         carrier.SetSideFaces(closing);
     }
     QVSweepParameterizer parameterizer;
-    return parameterizer.BuildSweepProfile(&carrier, point, normal, body, &ring) == 1 ? 1 : 0;
+    // A build that reports success without a body made no profile.
+    return parameterizer.BuildSweepProfile(&carrier, point, normal, body, &ring) == 1 && !body.IsNull() ? 1 : 0;
 }

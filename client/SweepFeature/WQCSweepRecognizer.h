@@ -54,8 +54,9 @@ public:
 
 class WQCSweepRecognizer {
 public:
-    // Copies the settings (the defaults for null); the wall taper every segment must show starts at
-    // the settings' taper (0 unless the caller asked for a tapered sweep).
+    // Copies the settings (the defaults for null). The wall taper every segment must show starts at
+    // 0; with the taper left to the analysis (the default) the region recognition takes it from the
+    // first segment, so that all segments share one taper.
     explicit WQCSweepRecognizer(const SweepRecognizerSettings* settings);
     ~WQCSweepRecognizer();
     WQCSweepRecognizer(const WQCSweepRecognizer&) = delete;
