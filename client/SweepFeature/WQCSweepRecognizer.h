@@ -148,6 +148,32 @@ public:
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
 
+    // ---- End-face sweep entry and loop-band sweeps.
+    // 1 with a feature (the caller's); 0 with a null output.
+    int RecognizeEndFaceSweep(const AQVList<int>& faces, WQCSweepFeature** out);
+    // The features found are appended to the caller's list; 1 when both faces have an outer loop.
+    int RecognizeSweepsBetweenTwoFaces(const AQVList<int>& faces, AQVList<WQCSweepFeature*>& features);
+    void RecognizeInnerLoopSweeps(const QVTagList& loops, int target, AQVList<WQCSweepFeature*>& features);
+    // Walks the band of each co-edge of the loop toward the target into one list; 0 at the first
+    // failed walk.
+    int CollectLoopBandFaces(const QVLoop& loop, int target, AQVList<int>& band);
+    int RecognizeOuterLoopSweeps(const QVLoop& loop, int target, AQVList<WQCSweepFeature*>& features);
+    void RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int target, AQVList<WQCSweepFeature*>& features);
+    // The first co-edge of the loop both of whose junctions are convex; null when none is.
+    QVCoEdge FindRunStartCoEdge(const QVLoop& loop);
+    int RecognizeCoEdgeRunSweep(const QVTagList& run, int target, WQCSweepFeature** out);
+    // 1 when the walk across faces from the co-edge reached the target (or went 20 faces); the
+    // faces crossed are appended to the band.
+    int WalkBandFromCoEdge(const QVCoEdge& coedge, int target, AQVList<int>& band);
+    int TouchesUsedFaces(const AQVList<int>& faces);
+    // Face-set tests and the end faces of a face set from its boundaries.
+    int HasSingleBoundary(const AQVList<int>& faces);
+    int HasTwoSingleNeighbourBoundaries(const AQVList<int>& faces);
+    int FindEndFacesOfFaceSet(const AQVList<int>& faces, AQVList<int>& ends);
+    // The end-face section path (path kind 3 from the loop-band sweeps); 1 with a new feature.
+    int RecognizeEndFaceSectionSweep(const AQVList<int>& faces, const AQVList<int>& ends, int pathKind,
+                                     WQCSweepFeature** out);
+
     // ---- Layer regions from an end-face pair (steps of SplitByOpposedFaces).
     // The planar faces of the list less one group of faces on one surface (`out` is replaced).
     void SelectSidePlanarFaces(const AQVList<int>& faces, AQVList<int>& out);
