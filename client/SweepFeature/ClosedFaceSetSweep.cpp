@@ -23,18 +23,18 @@ namespace {
 
 // The distance from the position to the nearest point of the face; a large value when it cannot
 // be had.
-double DistanceToFaceOf(int face, const QVPosition& p) {
+double ClosedSweepFaceDistance(int face, const QVPosition& p) {
     const MILResult<QVPosition> nearest = MILFace(face).GetClosestPointOn(p);
     if (!nearest.IsOk()) return 1e300;
     return nearest.GetValue().distance(p);
 }
 
-int CurveEnds(const QVCurve& curve, double& low, double& high) {
+int ClosedSweepCurveRange(const QVCurve& curve, double& low, double& high) {
     int f1 = 0, f2 = 0;
     return curve.GetParamRange(low, high, f1, f2).IsOk();
 }
 
-QVPosition CurvePointAt(const QVCurve& curve, double t) {
+QVPosition ClosedSweepCurvePoint(const QVCurve& curve, double t) {
     QVPosition p;
     QVUnitVector tangent;
     curve.EvalAtParam(t, p, tangent);
@@ -45,10 +45,10 @@ QVPosition CurvePointAt(const QVCurve& curve, double t) {
 
 int WQCSweepRecognizer::PlaneNormalOfCurve(const QVCurve& curve, QVUnitVector& normal) {
     double low = 0.0, high = 0.0;
-    if (curve.IsNull() || !CurveEnds(curve, low, high)) return 0;
-    const QVPosition start = CurvePointAt(curve, low);
-    const QVPosition middle = CurvePointAt(curve, low + (high - low) * 0.5);
-    const QVPosition quarter = CurvePointAt(curve, low + (high - low) * 0.25);
+    if (curve.IsNull() || !ClosedSweepCurveRange(curve, low, high)) return 0;
+    const QVPosition start = ClosedSweepCurvePoint(curve, low);
+    const QVPosition middle = ClosedSweepCurvePoint(curve, low + (high - low) * 0.5);
+    const QVPosition quarter = ClosedSweepCurvePoint(curve, low + (high - low) * 0.25);
     const QVVector tries[3][2] = {{middle - start, quarter - start},
                                   {middle - start, quarter - middle},
                                   {quarter - start, quarter - middle}};
@@ -75,13 +75,13 @@ int WQCSweepRecognizer::StraightDirectionOfCurve(const QVCurve& curve, QVUnitVec
     if (kind == 1 || kind == 2) return 0;
     // Any other curve is straight when samples over its interval lie on its chord.
     double low = 0.0, high = 0.0;
-    if (!CurveEnds(curve, low, high)) return 0;
-    const QVPosition start = CurvePointAt(curve, low);
-    const QVPosition end = CurvePointAt(curve, high);
+    if (!ClosedSweepCurveRange(curve, low, high)) return 0;
+    const QVPosition start = ClosedSweepCurvePoint(curve, low);
+    const QVPosition end = ClosedSweepCurvePoint(curve, high);
     const QVUnitVector chord = normalise(end - start);
     if (chord == QVNullVector) return 0;
     for (int i = 1; i < 16; ++i) {
-        const QVPosition p = CurvePointAt(curve, low + (high - low) * i / 16.0);
+        const QVPosition p = ClosedSweepCurvePoint(curve, low + (high - low) * i / 16.0);
         if (!p.is_on_line(chord, start, QV_RESABS)) return 0;
     }
     direction = chord;
@@ -105,7 +105,7 @@ int WQCSweepRecognizer::FindSectionFace(const QVPosition& point, const QVVector&
         const QVFace candidate(faces[i]);
         if (!IsPlanarFaceTag(faces[i])) continue;
         const QVUnitVector n = candidate.GetPlaneNormal();
-        if (!parallel(n, normal) || DistanceToFaceOf(faces[i], point) >= kTightTolerance) continue;
+        if (!parallel(n, normal) || ClosedSweepFaceDistance(faces[i], point) >= kTightTolerance) continue;
         const int loops = GetFaceNumLoops(candidate);
         if (mode == 0 && loops == 1) {
             for (int k = 0; k < faces.num_entry(); ++k) {
@@ -167,7 +167,7 @@ int WQCSweepRecognizer::SectionAlongNeighbour(const QVFace& curved, const QVFace
     for (int i = 0; i < around.num_entry() && !neighbour; ++i) {
         bool touched = false;
         for (size_t k = 0; k < samples.size() && !touched; ++k)
-            touched = DistanceToFaceOf(around[i], samples[k]) < kTightTolerance;
+            touched = ClosedSweepFaceDistance(around[i], samples[k]) < kTightTolerance;
         if (!touched) neighbour = around[i];
     }
     if (!neighbour) return 0;

@@ -25,11 +25,11 @@ void MarkBandFeature(WQCSweepFeature* feature) {
     if (feature->GetSweepKind() == 3) feature->SetSweepKind(0);
 }
 
-int JunctionClass(const QVCoEdge& a, const QVCoEdge& b) {
+int BandJunctionClass(const QVCoEdge& a, const QVCoEdge& b) {
     return ModelQueryCoEdges().ClassifyTangentCoEdgeJunction(a, b);
 }
 
-AQVList<int> TwoEnds(int first, int second) {
+AQVList<int> BandEndFaces(int first, int second) {
     AQVList<int> ends;
     ends.Append(first);
     ends.Append(second);
@@ -132,7 +132,7 @@ void WQCSweepRecognizer::RecognizeInnerLoopSweeps(const QVTagList& loops, int ta
         if (!CollectLoopBandFaces(loop, target, band) || band.GetCount() == 0 || TouchesUsedFaces(band)) continue;
         if (!HasTwoSingleNeighbourBoundaries(band)) continue;
         WQCSweepFeature* feature = nullptr;
-        if (!RecognizeEndFaceSectionSweep(band, TwoEnds(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
+        if (!RecognizeEndFaceSectionSweep(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
             continue;
         usedFaces.AddAllUnique(band);
         MarkBandFeature(feature);
@@ -145,7 +145,7 @@ QVCoEdge WQCSweepRecognizer::FindRunStartCoEdge(const QVLoop& loop) {
     loop.GetCoEdges(coedges);
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const QVCoEdge c(coedges[i]);
-        if (JunctionClass(CoEdgePrevious(c), c) == 2 && JunctionClass(c, c.GetNext()) == 2) return c;
+        if (BandJunctionClass(CoEdgePrevious(c), c) == 2 && BandJunctionClass(c, c.GetNext()) == 2) return c;
     }
     return QVCoEdge();
 }
@@ -166,7 +166,7 @@ int WQCSweepRecognizer::RecognizeCoEdgeRunSweep(const QVTagList& run, int target
     }
     if (TouchesUsedFaces(band) || !HasSingleBoundary(band)) return 0;
     WQCSweepFeature* feature = nullptr;
-    if (RecognizeEndFaceSectionSweep(band, TwoEnds(first.GetFace().GetTag(), target), 3, &feature) && feature) {
+    if (RecognizeEndFaceSectionSweep(band, BandEndFaces(first.GetFace().GetTag(), target), 3, &feature) && feature) {
         usedFaces.AddAllUnique(band);
         MarkBandFeature(feature);
         if (out)
@@ -184,7 +184,7 @@ void WQCSweepRecognizer::RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int tar
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const QVCoEdge c(coedges[i]);
         if (c.GetConvexity() == 1) continue;
-        if (JunctionClass(CoEdgePrevious(c), c) != 2 || JunctionClass(c, c.GetNext()) != 2) continue;
+        if (BandJunctionClass(CoEdgePrevious(c), c) != 2 || BandJunctionClass(c, c.GetNext()) != 2) continue;
         const QVFace across = c.GetAdjacentFace();
         if (across.IsNull() || IsPlanarFaceTag(across.GetTag())) continue;
         const QVCoEdge partner = GetPartnerCoEdge(c);
@@ -192,7 +192,7 @@ void WQCSweepRecognizer::RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int tar
         AQVList<int> band;
         if (!WalkBandFromCoEdge(c, target, band) || TouchesUsedFaces(band) || !HasSingleBoundary(band)) continue;
         WQCSweepFeature* feature = nullptr;
-        if (!RecognizeEndFaceSectionSweep(band, TwoEnds(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
+        if (!RecognizeEndFaceSectionSweep(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
             continue;
         usedFaces.AddAllUnique(band);
         MarkBandFeature(feature);
@@ -210,7 +210,7 @@ int WQCSweepRecognizer::RecognizeOuterLoopSweeps(const QVLoop& loop, int target,
     QVCoEdge current = start;
     for (int step = 0; step < count; ++step) {
         const QVCoEdge next = current.GetNext();
-        if (JunctionClass(current, next) == 1) {
+        if (BandJunctionClass(current, next) == 1) {
             run.push(current.GetTag());
         } else if (run.num_entry() > 0) {
             run.push(current.GetTag());
