@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "SweepFeature/SweepSectionSupport.h"
 #include "SweepFeature/WQCSweepRecognizer.h"
 #include "SweepFeature/WQCSweepSectionResult.h"
 #include "SweepSectionFixtures.h"
@@ -224,6 +225,56 @@ TEST_P(SectionSweep, ArcSlotTakesItsOuterRail) {
     EXPECT_NEAR(std::fabs(n.z()), 1.0, 1e-9);
     delete result;
     EXPECT_EQ(sectiontest::BodyCount(), before);
+}
+
+// Chain order of co-edges: the slot's outline on the face it opens into (wall, floor, wall) as an
+// open chain in any order, and the face's whole outer loop as a closed one.
+TEST_P(SectionSweep, EdgeChainOrder) {
+    const int body = Make(Part::ThroughSlot);
+    ASSERT_NE(body, 0);
+    const int front = FaceWhere(body, [](double x, double, double) { return Near(x, 0); });
+    const int wallA = FaceWhere(body, [](double, double y, double) { return Near(y, 7); });
+    const int floor = FaceWhere(body, [](double, double y, double z) { return Near(z, 6) && y > 7 && y < 13; });
+    const int wallB = FaceWhere(body, [](double, double y, double) { return Near(y, 13); });
+    const auto toward = [&](int other) { return GetSharedEdges(QVFace(front), QVFace(other))[0]; };
+    const int a = toward(wallA), f = toward(floor), b = toward(wallB);
+    const int top = GetSharedEdges(QVFace(front), QVFace(FaceWhere(body, [](double, double, double z) {
+                                       return Near(z, 0);
+                                   })))[0];
+    const auto tags = [](std::initializer_list<int> items) {
+        QVTagList list;
+        for (int t : items) list.push(t);
+        return list;
+    };
+    const auto items = [](const QVTagList& list) {
+        std::vector<int> v;
+        for (int i = 0; i < list.num_entry(); ++i) v.push_back(list[i]);
+        return v;
+    };
+    WQCSweepRecognizer recognizer(nullptr);
+    // An open chain comes back from one of its ends, whatever the order given.
+    for (const QVTagList& given : {tags({f, a, b}), tags({a, b, f}), tags({b, f, a})}) {
+        const std::vector<int> chain = items(recognizer.OrderEdgeChain(given));
+        EXPECT_TRUE(chain == (std::vector<int>{a, f, b}) || chain == (std::vector<int>{b, f, a}));
+        EXPECT_EQ(recognizer.IsConnectedEdgeChain(recognizer.OrderEdgeChain(given)), 1);
+    }
+    // A closed loop, or a first co-edge that touches nothing, keeps the given order.
+    const QVTagList loop = sweep_section::FirstOuterLoopCoEdges(front);
+    EXPECT_EQ(items(recognizer.OrderEdgeChain(loop)), items(loop));
+    EXPECT_EQ(items(recognizer.OrderEdgeChain(tags({top, a, f}))), (std::vector<int>{top, a, f}));
+    struct Case {
+        const char* what;
+        QVTagList coedges;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"a single co-edge", tags({f}), 1},
+        {"a chain from one end", tags({a, f, b}), 1},
+        {"two walls apart", tags({a, b}), 0},
+        {"a chain listed from its middle", tags({f, a, b}), 0},
+        {"the bottom edge beside the walls", tags({a, top, f}), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(recognizer.IsConnectedEdgeChain(c.coedges), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SectionSweep, ::testing::Bool(),
