@@ -22,6 +22,8 @@ enum class Part {
     Torus,        // a torus of radii 10 and 2 about the z axis
     Boss,         // the plate [0, 40] x [0, 20] x [0, 4] with a half-cylinder boss of radius 3 on its
                   // top along x from 5 to 35, its axis at y = 10, z = 4, ended by two half discs
+    TallU,        // the block [0, 30] x [0, 10] x [0, 30] less [5, 25] x [-1, 11] x [2, 31]: two legs
+                  // 5 thick standing on a base 2 high
     HollowPrism,  // the prism of the square [0, 20]^2 along z from 0 to 10 with two round through
                   // holes of radius 2 about (6, 10) and (14, 10)
 };

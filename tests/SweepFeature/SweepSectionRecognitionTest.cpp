@@ -277,6 +277,40 @@ TEST_P(SectionSweep, EdgeChainOrder) {
     for (const Case& c : cases) EXPECT_EQ(recognizer.IsConnectedEdgeChain(c.coedges), c.expected) << c.what;
 }
 
+// A section of a volume that leaves two pieces in front of the plane: the piece chosen is the first
+// one; the others, and the chosen one when a later check fails, do not stay in the session.
+TEST_P(SectionSweep, SectionKeepsOnlyTheChosenPiece) {
+    const int body = Make(Part::TallU);
+    ASSERT_NE(body, 0);
+    const int outside = FaceWhere(body, [](double x, double, double) { return Near(x, 0); });
+    const int legInside = FaceWhere(body, [](double x, double, double) { return Near(x, 5); });
+    const int far = FaceWhere(body, [](double x, double, double) { return Near(x, 30); });
+    WQCSweepRecognizer recognizer(nullptr);
+    const QVUnitVector up(0, 0, 1);
+    const int before = sectiontest::BodyCount();
+    {
+        // The leg's top piece lies on the planes of both faces of the leg.
+        QVFace sectionFace;
+        QVBody piece;
+        QVTagList ends;
+        ASSERT_EQ(recognizer.SectionRemovalVolume(outside, legInside, QVBody(body), up, sectionFace, piece, ends), 1);
+        EXPECT_EQ(sectiontest::BodyCount(), before + 1);
+        EXPECT_EQ(GetBodyOfFace(sectionFace).GetTag(), piece.GetTag());
+        EXPECT_NEAR(sectionFace.GetArea(), 5.0 * 10.0, 1e-6);
+        EXPECT_EQ(ends.num_entry(), 2);
+        piece.DeleteBody();
+    }
+    {
+        // The piece has no face on the far side's plane.
+        QVFace sectionFace;
+        QVBody piece;
+        QVTagList ends;
+        EXPECT_EQ(recognizer.SectionRemovalVolume(outside, far, QVBody(body), up, sectionFace, piece, ends), 0);
+        EXPECT_TRUE(piece.IsNull());
+    }
+    EXPECT_EQ(sectiontest::BodyCount(), before);
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SectionSweep, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "BSurface" : "Analytic";
