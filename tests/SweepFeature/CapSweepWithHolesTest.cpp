@@ -146,6 +146,26 @@ TEST(CapSweepSketches, OffsetMatch) {
     }
 }
 
+// A pit in the bottom cap is a third hole with no way through: the request gives nothing and leaves
+// none of the features, sheets or curves it made on the way.
+TEST_P(CapSweep, APitInTheCapRefusesTheSweep) {
+    const int body = Make(Part::HollowPrismWithPit);
+    ASSERT_NE(body, 0);
+    AQVList<int> caps;
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    WQCSweepRecognizer recognizer(nullptr);
+    const int before = sectiontest::BodyCount();
+    WQCSweepFeature* feature = nullptr;
+    EXPECT_EQ(recognizer.RecognizeCapSweepWithHoles(caps, &feature), 0);
+    EXPECT_EQ(feature, nullptr);
+    EXPECT_EQ(sectiontest::BodyCount(), before);
+    // Not two caps.
+    caps.Append(caps[0]);
+    EXPECT_EQ(recognizer.RecognizeCapSweepWithHoles(caps, &feature), 0);
+    EXPECT_EQ(feature, nullptr);
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, CapSweep, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "BSurface" : "Analytic";

@@ -79,6 +79,8 @@ TopoDS_Shape MakeShape(Part part) {
             return Cut(Box(0, 0, 0, 30, 10, 30), Box(5, -1, 2, 25, 11, 31));
         case Part::HollowPrism:
             return Cut(Cut(Box(0, 0, 0, 20, 20, 10), Cylinder(6, 10, -1, 2, 12)), Cylinder(14, 10, -1, 2, 12));
+        case Part::HollowPrismWithPit:
+            return Cut(MakeShape(Part::HollowPrism), Cylinder(16, 4, -1, 1, 4));
     }
     return TopoDS_Shape();
 }

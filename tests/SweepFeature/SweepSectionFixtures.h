@@ -26,6 +26,8 @@ enum class Part {
                   // 5 thick standing on a base 2 high
     HollowPrism,  // the prism of the square [0, 20]^2 along z from 0 to 10 with two round through
                   // holes of radius 2 about (6, 10) and (14, 10)
+    HollowPrismWithPit,  // the same prism with a blind hole of radius 1 about (16, 4) up to z = 3
+                         // from its bottom cap
 };
 
 // The part's body (0 when it could not be made).
