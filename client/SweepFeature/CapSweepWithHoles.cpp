@@ -18,20 +18,6 @@ using namespace sweep_section;
 
 namespace {
 
-// Deletes the feature with the sheets and the path curves it references.
-void DiscardSweepFeature(WQCSweepFeature* feature) {
-    if (!feature) return;
-    DeleteBodyIfAlive(feature->GetStartSheet());
-    if (feature->GetEndSheet() != feature->GetStartSheet()) DeleteBodyIfAlive(feature->GetEndSheet());
-    for (int i = 0; i < feature->GetSketches().GetCount(); ++i) {
-        const WQCSweepSketch* sketch = feature->GetSketches()[i];
-        if (!sketch || !sketch->GetCurveTag()) continue;
-        QVCurve curve(sketch->GetCurveTag());
-        DeleteCurveEntity(curve);
-    }
-    delete feature;
-}
-
 // The parameter of the curve's closest point to the position; 0 when it cannot be had.
 int ClosestOnCurve(const QVCurve& curve, const QVPosition& p, QVPosition& closest, double& t) {
     return curve.GetClosestPoint(p, closest, &t).IsOk() ? 1 : 0;

@@ -293,7 +293,9 @@ int WQCSweepRecognizer::RecognizeClosedFaceSetSweep(const AQVList<int>& faces, W
     feature->SetFaces(faces);
     // The sketches hold copies of the path's curves; the path's sheet is no longer needed.
     DeleteBodyIfAlive(pathSheet);
-    if (out) *out = feature;
-    else delete feature;
+    if (out)
+        *out = feature;
+    else
+        DiscardSweepFeature(feature);
     return 1;
 }

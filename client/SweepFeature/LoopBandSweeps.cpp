@@ -172,7 +172,7 @@ int WQCSweepRecognizer::RecognizeCoEdgeRunSweep(const QVTagList& run, int target
         if (out)
             *out = feature;
         else
-            delete feature;
+            DiscardSweepFeature(feature);
     }
     return 1;
 }
@@ -235,7 +235,7 @@ int WQCSweepRecognizer::RecognizeEndFaceSweep(const AQVList<int>& faces, WQCSwee
     if (out)
         *out = feature;
     else
-        delete feature;
+        DiscardSweepFeature(feature);
     return 1;
 }
 

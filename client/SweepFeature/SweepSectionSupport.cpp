@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
+#include "SweepFeature/WQCSweepFeature.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
@@ -101,6 +103,19 @@ AQVList<int> ToIntList(const QVTagList& tags) {
     AQVList<int> out;
     for (int i = 0; i < tags.num_entry(); ++i) out.Append(tags[i]);
     return out;
+}
+
+void DiscardSweepFeature(WQCSweepFeature* feature) {
+    if (!feature) return;
+    DeleteBodyIfAlive(feature->GetStartSheet());
+    if (feature->GetEndSheet() != feature->GetStartSheet()) DeleteBodyIfAlive(feature->GetEndSheet());
+    for (int i = 0; i < feature->GetSketches().GetCount(); ++i) {
+        const WQCSweepSketch* sketch = feature->GetSketches()[i];
+        if (!sketch || !sketch->GetCurveTag()) continue;
+        QVCurve curve(sketch->GetCurveTag());
+        DeleteCurveEntity(curve);
+    }
+    delete feature;
 }
 
 }  // namespace sweep_section

@@ -12,6 +12,8 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class WQCSweepFeature;
+
 namespace sweep_section {
 
 // The absolute tolerance that is not scaled with the part's units.
@@ -53,5 +55,7 @@ void DeleteBodyIfAlive(int tag);
 // Deletes every body of the list that is an entity, except `keep`.
 void DeleteBodiesExcept(const QVTagList& bodies, int keep);
 AQVList<int> ToIntList(const QVTagList& tags);
+// Deletes the feature with the sheets and the path curves it references.
+void DiscardSweepFeature(WQCSweepFeature* feature);
 
 }  // namespace sweep_section
