@@ -1,5 +1,6 @@
 // Layer regions of a channel's faces from the pair of end faces its boundary meets, on the OCCT-built
-// line-arc-line channel and its B-surface copy, alone and under the region recognition.
+// line-arc-line channel and its B-surface copy, alone and under the region recognition; and an
+// L-shaped channel whose one floor bridges the layers, grown from that floor by the interactive sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,10 +11,14 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "RegionFixtures.h"
+#include "SweepFeature/SweepMapperRegistration.h"
 #include "SweepFeature/WQCSweepFeature.h"
 #include "SweepFeature/WQCSweepRecognizer.h"
 #include "SweepFixtures.h"
 #include "SweepSectionFixtures.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "featuremodel/CMfgSweepFeature.h"
+#include "process/CMfgInteractiveProcess.h"
 #include "profiles/QVRegion.h"
 
 using sectiontest::Near;
@@ -121,5 +126,92 @@ INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ChannelLayers, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "BSurface" : "Analytic";
                          });
+
+// A channel with one L-shaped floor and a sharp turn: the floor touches both faces the channel opens
+// into, so it is the bridge and joins both layers, which hold the two legs' walls.
+class LChannelFloor : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        mdltest::StartKernel();
+        RegisterSweepMappers();
+        body = sectiontest::Make(sectiontest::Part::LChannel, GetParam());
+    }
+    void TearDown() override {
+        if (body) QVBody(body).DeleteBody();
+    }
+    int Floor() const {
+        return sectiontest::FaceWhere(body, [](double, double, double z) { return Near(z, 6); });
+    }
+    AQVList<int> Channel() const {
+        return sweeptest::FacesWhere(body, [](double x, double y, double z) {
+            return z > 5.9 && z < 9.9 && x > 0.1 && y < 59.9;
+        });
+    }
+    int body = 0;
+};
+
+TEST_P(LChannelFloor, TheFloorBridgesTheLayers) {
+    ASSERT_NE(body, 0);
+    const AQVList<int> channel = Channel();
+    ASSERT_EQ(channel.GetCount(), 5);
+    const int floor = Floor();
+    WQCSweepRecognizer recognizer(nullptr);
+    AQVList<QVRegion*> regions;
+    ASSERT_EQ(recognizer.SplitByOpposedFaces(channel, regions), 1);
+    ASSERT_EQ(regions.GetCount(), 2);
+    AQVList<int> walls;
+    for (int r = 0; r < 2; ++r) {
+        const AQVList<int>& faces = regions[r]->GetFaceList();
+        EXPECT_EQ(faces.GetCount(), 3) << r;
+        EXPECT_TRUE(faces.Find(floor)) << r;
+        for (int i = 0; i < faces.GetCount(); ++i) {
+            if (faces[i] != floor) {
+                EXPECT_TRUE(walls.AddUnique(faces[i])) << "wall in two layers";
+            }
+        }
+    }
+    EXPECT_EQ(walls.GetCount(), 4);
+    for (int r = 0; r < regions.GetCount(); ++r) delete regions[r];
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LChannelFloor, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "BSurface" : "Analytic";
+                         });
+
+// The interactive sweep from the picked floor alone grows into the whole channel (its five faces);
+// the session keeps no body of the run.
+TEST(LChannelInteractive, ChannelFloorGrownFromOnePickedFace) {
+    mdltest::StartKernel();
+    RegisterSweepMappers();
+    const int body = sectiontest::Make(sectiontest::Part::LChannel, false);
+    ASSERT_NE(body, 0);
+    AQVList<int> picked;
+    picked.Append(sectiontest::FaceWhere(body, [](double, double, double z) { return Near(z, 6); }));
+    const int before = sectiontest::BodyCount();
+    CMfgPtrList features;
+    {
+        CMfgInteractiveProcess process;
+        CMfgRecognitionOptions options;
+        process.SetOptions(options);
+        process.SetSweepRequested(1);
+        process.SetShellFaces(picked);
+        int end = 0;
+        process.SetEndFace(&end);
+        int working = QVBody(body).Copy().GetTag();
+        int reference = body;
+        EXPECT_EQ(process.Run(&working, features, &reference), 1);
+        QVBody(working).DeleteBody();
+    }
+    ASSERT_FALSE(features.IsEmpty());
+    auto* sweep = dynamic_cast<CMfgSweepFeature*>(static_cast<CMfgFeature*>(features.GetAt(features.GetHeadPosition())));
+    ASSERT_NE(sweep, nullptr);
+    AQVList<int> faces;
+    sweep->GetCSFs(faces);
+    EXPECT_EQ(faces.GetCount(), 5);
+    while (!features.IsEmpty()) delete static_cast<CMfgFeature*>(features.RemoveHead());
+    EXPECT_EQ(sectiontest::BodyCount(), before);
+    QVBody(body).DeleteBody();
+}
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <gp_Ax2.hxx>
 
@@ -63,6 +65,17 @@ TopoDS_Shape MakeShape(Part part) {
             const TopoDS_Shape ring = Cut(BRepPrimAPI_MakeCylinder(axis, 20, 5, pi / 2).Shape(),
                                           BRepPrimAPI_MakeCylinder(axis, 14, 5, pi / 2).Shape());
             return Cut(Box(0, 0, 0, 40, 40, 10), ring);
+        }
+        case Part::LChannel:
+        {
+            // The tool is one prism of the L outline, so that the floor and each wall are one face.
+            BRepBuilderAPI_MakePolygon outline;
+            for (const gp_Pnt& p : {gp_Pnt(-1, 12, 6), gp_Pnt(48, 12, 6), gp_Pnt(48, 61, 6), gp_Pnt(42, 61, 6),
+                                    gp_Pnt(42, 18, 6), gp_Pnt(-1, 18, 6)})
+                outline.Add(p);
+            outline.Close();
+            const TopoDS_Face base = BRepBuilderAPI_MakeFace(outline.Wire()).Face();
+            return Cut(Box(0, 0, 0, 60, 60, 10), BRepPrimAPI_MakePrism(base, gp_Vec(0, 0, 5)).Shape());
         }
         case Part::Ring:
             return Cut(Cylinder(0, 0, 0, 10, 4), Cylinder(0, 0, -1, 6, 6));

@@ -17,6 +17,9 @@ enum class Part {
     ArcSlot,      // the block [0, 40] x [0, 40] x [0, 10] with a slot 4 deep between the cylinders of
                   // radii 14 and 20 about (0, 0) along z: a quarter ring from the end face y = 0 to
                   // the end face x = 0
+    LChannel,     // the block [0, 60]^2 x [0, 10] with a channel 6 wide sunk to z = 6 from its top, along
+                  // x at y in [12, 18] from the side x = 0, turning at a sharp corner into y at x in
+                  // [42, 48] out through the side y = 60: one L-shaped floor
     Ring,         // the ring between the cylinders of radii 6 and 10 about the z axis, z in [0, 4]: a
                   // 4 x 4 square swept around a circle, four faces closed on themselves
     Torus,        // a torus of radii 10 and 2 about the z axis
