@@ -221,7 +221,6 @@ QVFace WQCSweepRecognizer::FindTangentNeighbourFace(AQVList<int> faces, const QV
     return QVFace();
 }
 
-int WQCSweepRecognizer::SplitByOpposedFaces(const AQVList<int>&, AQVList<QVRegion*>&) { return 0; }
 
 int WQCSweepRecognizer::ChainPathEdgesAcrossRegions(AQVList<int>& edges, AQVList<QVRegion*>& regions) {
     if (edges.GetCount() == 0 || regions.GetCount() < 2) return 0;
@@ -249,14 +248,6 @@ int WQCSweepRecognizer::ChainPathEdgesAcrossRegions(AQVList<int>& edges, AQVList
     return 1;
 }
 
-int WQCSweepRecognizer::GetSingleFaceProfileBody(const QVFace&, const QVPosition&, const QVVector&, QVBody&) {
-    return 0;
-}
-
-int WQCSweepRecognizer::RecognizeClosedFaceSetSweep(const AQVList<int>&, WQCSweepFeature** out) {
-    if (out) *out = nullptr;
-    return 0;
-}
 
 int WQCSweepRecognizer::HaveMatchingInnerLoops(const AQVList<int>& faces) {
     if (faces.GetCount() != 2) return 0;
@@ -265,7 +256,3 @@ int WQCSweepRecognizer::HaveMatchingInnerLoops(const AQVList<int>& faces) {
     return QVFace(faces[0]).GetNumInnerLoops() == QVFace(faces[1]).GetNumInnerLoops() ? 1 : 0;
 }
 
-int WQCSweepRecognizer::RecognizeCapSweepWithHoles(const AQVList<int>&, WQCSweepFeature** out) {
-    if (out) *out = nullptr;
-    return 0;
-}

@@ -25,6 +25,8 @@ class QVBoundary;
 class QVRegion;
 class WQCSweepFeature;
 class WQCSweepSketch;
+class WQCSweepSectionResult;
+class QVBox;
 
 // The settings of one recognition, copied whole by every entry.
 class SweepRecognizerSettings {
@@ -145,6 +147,127 @@ public:
     int RecognizeClosedFaceSetSweep(const AQVList<int>& faces, WQCSweepFeature** out);
     int HaveMatchingInnerLoops(const AQVList<int>& faces);
     int RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQCSweepFeature** out);
+
+    // ---- End-face sweep entry and loop-band sweeps.
+    // 1 with a feature (the caller's); 0 with a null output.
+    int RecognizeEndFaceSweep(const AQVList<int>& faces, WQCSweepFeature** out);
+    // The features found are appended to the caller's list; 1 when both faces have an outer loop.
+    int RecognizeSweepsBetweenTwoFaces(const AQVList<int>& faces, AQVList<WQCSweepFeature*>& features);
+    void RecognizeInnerLoopSweeps(const QVTagList& loops, int target, AQVList<WQCSweepFeature*>& features);
+    // Walks the band of each co-edge of the loop toward the target into one list; 0 at the first
+    // failed walk.
+    int CollectLoopBandFaces(const QVLoop& loop, int target, AQVList<int>& band);
+    int RecognizeOuterLoopSweeps(const QVLoop& loop, int target, AQVList<WQCSweepFeature*>& features);
+    void RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int target, AQVList<WQCSweepFeature*>& features);
+    // The first co-edge of the loop both of whose junctions are convex; null when none is.
+    QVCoEdge FindRunStartCoEdge(const QVLoop& loop);
+    int RecognizeCoEdgeRunSweep(const QVTagList& run, int target, WQCSweepFeature** out);
+    // 1 when the walk across faces from the co-edge reached the target (or went 20 faces); the
+    // faces crossed are appended to the band.
+    int WalkBandFromCoEdge(const QVCoEdge& coedge, int target, AQVList<int>& band);
+    int TouchesUsedFaces(const AQVList<int>& faces);
+    // Face-set tests and the end faces of a face set from its boundaries.
+    int HasSingleBoundary(const AQVList<int>& faces);
+    int HasTwoSingleNeighbourBoundaries(const AQVList<int>& faces);
+    int FindEndFacesOfFaceSet(const AQVList<int>& faces, AQVList<int>& ends);
+    // The end-face section path (path kind 3 from the loop-band sweeps); 1 with a new feature.
+    int RecognizeEndFaceSectionSweep(const AQVList<int>& faces, const AQVList<int>& ends, int pathKind,
+                                     WQCSweepFeature** out);
+
+    // ---- Layer regions from an end-face pair (steps of SplitByOpposedFaces).
+    // The planar faces of the list less one group of faces on one surface (`out` is replaced).
+    void SelectSidePlanarFaces(const AQVList<int>& faces, AQVList<int>& out);
+    // The first two faces of the list that share no edge, the earlier first.
+    void FindNonAdjacentPair(const AQVList<int>& faces, AQVList<int>& out);
+    // 0 when the first face of the set sharing an edge with the face meets it along a convex edge.
+    int MeetsAlongNonConvexEdge(int face, const AQVList<int>& faces);
+    void CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQVList<int>& out);
+    void PickEndFacePair(const AQVList<int>& neighbours, const AQVList<int>& faces, AQVList<int>& ends);
+    void CollectFacesWithTwoOutsideNeighbours(const AQVList<int>& faces, AQVList<int>& out);
+    // The first candidate that shares an edge with both end faces; 0 unless there are two.
+    int FindFaceTouchingPair(const AQVList<int>& candidates, const AQVList<int>& ends);
+    // Appends one region per layer to `regions` (the caller's), from the start face on; 1.
+    int GrowLayerRegions(int start, const AQVList<int>& faces, int bridge, AQVList<QVRegion*>& regions);
+    void CollectNextLayer(const AQVList<int>& layer, AQVList<int>& work, AQVList<int>& next);
+
+    // ---- Profile body of a single swept face.
+    // 1 with the two neighbours of the face's outer loops that lie on one surface.
+    int CollectSameSurfaceNeighbourPair(const QVFace& face, AQVList<int>& out);
+    // The co-edges bounding the face across an edge through the point (set only when there is one);
+    // 1 when the face has a same-surface neighbour pair.
+    int FindProfileCoEdges(const QVFace& face, const QVPosition& point, QVCoEdge& first, QVCoEdge& second);
+
+    // ---- Cap sweep with holes.
+    // The side faces of a loop of the start cap (caps: start cap, end cap); 1 when any was found.
+    int CollectLoopSideFaces(const AQVList<int>& caps, const QVLoop& loop, AQVList<int>& out);
+    // 1 when every sketch of the shorter list has its own constant-offset partner in the longer.
+    int MatchOffsetSketches(const AQVList<WQCSweepSketch*>& first, const AQVList<WQCSweepSketch*>& second,
+                            double tolerance);
+    // The plane of a body of one planar face (its outward normal); nothing written otherwise.
+    void GetSingleFacePlane(const QVBody& body, QVVector& normal, QVPosition& point);
+    void DeleteSweepFeature(WQCSweepFeature* feature);
+
+    // ---- Closed face-set sweep by sectioning.
+    // 1 with the section face of the body by the plane (a face of a new sheet body, the caller's);
+    // mode 0 a one-loop face with a parallel one-loop partner, mode 1 a two-loop face.
+    int FindSectionFace(const QVPosition& point, const QVVector& normal, const QVBody& body, QVFace& face, int mode);
+    // 1 with the path section face along the u (mode 0) or v (mode 1) line of the curved face.
+    int FindPathSectionFace(const QVFace& curved, const QVFace& profile, const QVBody& body, int mode,
+                            QVFace& pathFace);
+    // The straight-line case of the above: the plane through the line and a line of the face next
+    // to the curved face that the profile does not touch.
+    int SectionAlongNeighbour(const QVFace& curved, const QVFace& profile, const QVBody& body, const QVCurve& iso,
+                              const QVUnitVector& straight, const QVPosition& point,
+                              const QVUnitVector& profileNormal, QVFace& pathFace);
+    // The normal of the plane through three points of the curve; 1 when one was found.
+    int PlaneNormalOfCurve(const QVCurve& curve, QVUnitVector& normal);
+    // 1 with the direction of a straight curve (0 for circles and ellipses).
+    int StraightDirectionOfCurve(const QVCurve& curve, QVUnitVector& direction);
+
+    // ---- Section-based recognition of a swept cut from picked faces (WQCSweepSectionResult.h).
+    // 1 with a new record (the caller's) written through `out`, else 0 with nothing written. A run
+    // leaves no body of its own in the session but those the record owns.
+    int RecognizeSweepFromSideFaces(const AQVList<int>& sideFaces, WQCSweepSectionResult** out);
+    int RecognizeSweepFromEndFaces(const AQVList<int>& endFaceList, WQCSweepSectionResult** out);
+    int RecognizeSectionSweep(const QVBody& body, const AQVList<int>& sideFaces, const AQVList<int>& endFaceList,
+                              WQCSweepSectionResult** out);
+    // End faces of picked side faces.
+    int FindSweepEndFaces(const AQVList<int>& sideFaces, const QVBody& body, AQVList<int>& out);
+    QVTagList OrderEdgeChain(const QVTagList& coedges);
+    int IsConnectedEdgeChain(const QVTagList& coedges);
+    // Side faces between two end faces.
+    int FindSweepSideFaces(const AQVList<int>& endFaceList, QVBody body, AQVList<int>& out);
+    QVTagList SideFacesFromInnerLoops(const QVTagList& loops, int otherEnd);
+    QVTagList SideFacesFromOuterLoop(const QVTagList& loops, int otherEnd);
+    QVTagList SideFacesByConcaveEdges(int first, int second, const QVTagList& allFaces);
+    QVTagList WalkFacesToEndFace(const QVCoEdge& start, int farEnd);
+    QVTagList WalkConcaveFaces(const QVCoEdge& coedge, int ownEnd, int otherEnd);
+    int ClassifyLoopJunction(const QVCoEdge& x, const QVCoEdge& y);
+    // Removal volume, path plane and section.
+    int MeetsWithoutConvexEdge(const AQVList<int>& faces, int endFace);
+    // A new body (the caller's), the null body on failure with nothing left in the session.
+    QVBody MakeRemovalVolume(const QVBody& body, const AQVList<int>& faces);
+    QVTagList MapFacesToCopy(const AQVList<int>& faces, const QVTagList& copyFaces);
+    QVUnitVector PathPlaneNormalFromRails(int first, int second, const AQVList<int>& faces, const QVBody& body);
+    QVTagList TraceRailEdges(int startEdge, const QVTagList& pool, int farEnd);
+    QVUnitVector PathPlaneNormalFromEndLoops(int first, int second, const AQVList<int>& faces, const QVBox& box);
+    // The pieces of the section other than `piece` are deleted; on 0 `piece` too is deleted and
+    // given back null.
+    int SectionRemovalVolume(int first, int second, const QVBody& volume, const QVUnitVector& normal,
+                             QVFace& sectionFace, QVBody& piece, QVTagList& endPlaneFaces);
+    // Rails, path and profile cap.
+    void CollectSectionRail(const QVCoEdge& start, int e, int f, int sectionFace, QVTagList& rail);
+    int RailCurveKindsMatch(const QVTagList& railI, const QVTagList& railJ);
+    double SumCoEdgeLengths(const QVTagList& coedges);
+    int IsSmoothRail(const QVTagList& rail);
+    QVTagList ChooseSweepPath(const QVTagList& railI, const QVTagList& railJ, const AQVList<int>& endFaceList);
+    int AreRailsAligned(const QVTagList& railI, const QVTagList& railJ, int e, int f, int cap);
+    QVFace FindProfileCap(const QVBody& volume, const QVBody& body, int first, int second);
+    int AreCapsAlike(int h, int o);
+    QVPosition GetFaceSamplePoint(int face);
+    int IsPointOnFaceEdge(int face, const QVPosition& position);
+    void FindClosestLoopEdge(const QVPosition& position, int face, QVEdge& edge);
+    int AreEdgeListsParallel(const QVTagList& a, const QVTagList& b);
 
 private:
     // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
