@@ -37,6 +37,9 @@
 #include "ffeature/control/AqvNotification.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
@@ -575,6 +578,10 @@ Outcome Recognize(const Request& request) {
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    // The pocket mapper and the pocket recognizer stages it runs.
+    RegisterPocketMappers();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);

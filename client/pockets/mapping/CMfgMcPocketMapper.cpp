@@ -7,6 +7,7 @@
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/McPocketSecondGenerationDriver.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -54,6 +55,9 @@ CMfgMcPocketMapper::~CMfgMcPocketMapper() {
     aqv_mcpocket_terminate(lastBodyTag);
     ReleaseRecordMap();
     mappingContext = nullptr;
+    // The blind recognizer's merged-pocket marks are keyed by feature id; ids of a later run must
+    // not find this run's marks.
+    g_mergedPocketIds.RemoveAll();
     // The shared recognition caches are emptied by the base.
 }
 
