@@ -17,6 +17,7 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -32,6 +33,8 @@ class CMfgMappingContext;
 class CMfgMcPocketInfo;
 class CMfgMillingFeature;
 class CMfgProcess;
+class CMfgShape;
+class QVUnitVector;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
 class QVFace;
@@ -283,6 +286,32 @@ public:
     int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
     int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
     int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+
+    // ---- Pocket profile sheets, top sheet and section sheets ----
+    int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
+    int IsSingleFlatFloor(CMfgMcPocketInfo* record);
+    void WalkSideRingFromFirstSsf(CMfgMcPocketInfo* record);
+    static int HasNoConcaveEdge(QVFace face);
+    int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
+    void DropLoneTopSheet(CMfgMcPocketInfo* record);
+    // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
+    int CopyBottomSheet(CMfgMcPocketInfo* record);
+    // The shape of the sheet's first face replaces shape (deleted) when one can be made.
+    static void MakeSheetShape(int sheet, CMfgShape*& shape);
+    int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
+    int HasCrossingSideEdge(CMfgMcPocketInfo* record, const QVUnitVector& direction);
+    void MoveProtrudingWallsToVsf(CMfgMcPocketInfo* record);
+    // 1 with a one-face sheet in the plane through position square to normal.
+    int MakeSectionProfileSheet(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                int& sheet, AQVOrderedMap<int, int>& map);
+    void CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                               AQV_Lin_List& records);
+    int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                  AQV_Lin_List& records);
+    // The two sheets of a through pocket from wall sections at its axial extremes.
+    int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
+    // The side face that closes the ring between the SSFs; 1 when one was found.
+    int PickClosingSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& closing);
 
 private:
     // The common road of the four entries.

@@ -8,8 +8,11 @@ void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
-int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) {
-    return record ? 1 : 0;
+// The through road's wall sections at the axial extremes are not built yet: no sheets.
+int CMfgMcPocketMapper::MakeThroughProfileSheets(CMfgMcPocketInfo*) { return 0; }
+int CMfgMcPocketMapper::PickClosingSideFace(CMfgMcPocketInfo*, const AQVList<int>&, int& closing) {
+    closing = 0;
+    return 0;
 }
 
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
