@@ -240,8 +240,10 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
         for (int m : f.members) EXPECT_TRUE(valid(m)) << m;
         if (f.parent && valid(*f.parent)) {
             const FeatureRecord& parent = part.features[*f.parent - 1];
-            EXPECT_NE(std::find(parent.children.begin(), parent.children.end(), f.id), parent.children.end())
-                << "parent " << *f.parent << " does not list this child";
+            // An island names the pocket it stands in as its parent; the pocket lists it among its islands.
+            const bool child = std::find(parent.children.begin(), parent.children.end(), f.id) != parent.children.end();
+            const bool island = std::find(parent.islands.begin(), parent.islands.end(), f.id) != parent.islands.end();
+            EXPECT_TRUE(child || island) << "parent " << *f.parent << " lists this feature neither as child nor as island";
         }
         for (const auto& face : f.faces) {
             ASSERT_GE(face.index, 0) << "face " << face.tag << " is not a face of the body";

@@ -567,6 +567,11 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         r.children = idsOf(Related(f, &CMfgFeature::GetChildFeatures));
         r.members = idsOf(MembersOf(f));
         r.milling = DescribeMilling(f);
+        if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
+            CMfgPtrList islands;
+            milling->GetIslands(islands);
+            r.islands = idsOf(ToVector(islands));
+        }
         records.push_back(std::move(r));
     }
     for (const FeatureRecord& r : records)
@@ -796,6 +801,7 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
             out += "}, \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
             out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members);
             out += ", \"member_of\": " + IntList(f.memberOf);
+            if (!f.islands.empty()) out += ", \"islands\": " + IntList(f.islands);
             if (f.milling) {
                 const MillingRecord& m = *f.milling;
                 out += ", \"milling\": {\"feature_type\": " + Quote(m.featureType) +

@@ -72,6 +72,7 @@ struct FeatureRecord {
     std::vector<int> children;
     std::vector<int> members;
     std::vector<int> memberOf;  // the features that list this one among their members
+    std::vector<int> islands;   // the islands standing in a pocket, slot or boss (their parent is this one)
     std::optional<MillingRecord> milling;  // pockets, slots, bosses and their kin
 };
 

@@ -34,6 +34,7 @@ class CMfgMcPocketInfo;
 class CMfgMillingFeature;
 class CMfgProcess;
 class CMfgShape;
+class QVBody;
 class QVUnitVector;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
@@ -290,6 +291,8 @@ public:
     // ---- Pocket profile sheets, top sheet and section sheets ----
     int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
     int IsSingleFlatFloor(CMfgMcPocketInfo* record);
+    // The wall section a little above the bottom blends, moved down to the bottom profile level.
+    int SectionAboveBottomBlends(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
     void WalkSideRingFromFirstSsf(CMfgMcPocketInfo* record);
     static int HasNoConcaveEdge(QVFace face);
     int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);

@@ -14,7 +14,9 @@
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "featuremodel/CMfgShape.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
@@ -49,6 +51,22 @@ void DropSheet(CMfgMcPocketInfo* record, int& sheet) {
     if (!pocketOwns)
         QVBody(sheet).DeleteBody();
     sheet = 0;
+}
+
+// 1 when every entry of the side edge ring is an edge of a side ring face (the corner records
+// are built from those edges).
+int EdgeRingOnWalls(const CMfgMcPocketInfo* record) {
+    AQVList<int> edges;
+    for (int i = 0; i < record->m_ninthFaces.GetCount(); ++i) {
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(record->m_ninthFaces[i]), &coedges);
+        for (int c = 0; c < coedges.GetCount(); ++c)
+            edges.AddUnique(QVCoEdge(coedges[c]).GetEdge().GetTag());
+    }
+    for (int i = 0; i < record->m_eighthIds.GetCount(); ++i)
+        if (!edges.Find(record->m_eighthIds[i]))
+            return 0;
+    return 1;
 }
 
 } // namespace
@@ -175,6 +193,8 @@ int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axi
             r = parameterizer.MakeProfileSheetFromIntersection(d, walls, QVFace(record->m_faceIds5[0]), sheet, map);
     } else {
         r = section(record->m_bottomCentroid);
+        if (r == 0)
+            r = SectionAboveBottomBlends(record, sheet, map);
         if (r == 0 && !(axisClass == 0 && kind == 1)) {
             WalkSideRingFromFirstSsf(record);
             r = section(record->m_bottomCentroid);
@@ -192,6 +212,43 @@ int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axi
         sheet.DeleteBody();
     }
     return r;
+}
+
+int CMfgMcPocketMapper::SectionAboveBottomBlends(CMfgMcPocketInfo* record, QVBody& sheet,
+                                                 AQVOrderedMap<int, int>& map) {
+    if (!record || record->m_bffFaces.GetCount() == 0)
+        return 0;
+    // Walls that end where the floor fillets begin (bounded surfaces) give no section at the floor
+    // level: the section is taken a little above the fillets and moved down onto the floor level.
+    const QVUnitVector d = AxisOf(record);
+    const QVPosition b = record->m_bottomCentroid;
+    double h = 0.0;
+    for (int i = 0; i < record->m_bffFaces.GetCount(); ++i) {
+        const QVBox box = QVFace(record->m_bffFaces[i]).GetBox();
+        const QVPosition lo = box.low(), hi = box.high();
+        for (int c = 0; c < 8; ++c) {
+            const QVPosition corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(), (c & 4) ? hi.z() : lo.z());
+            const double up = -((corner - b) % d);
+            if (up > h)
+                h = up;
+        }
+    }
+    if (!(h > QV_RESABS) || !(record->m_maxDepth > h))
+        return 0;
+    const double level = h + 0.25 * (record->m_maxDepth - h);
+    const QVPosition above = b - level * d;
+    int made = 0;
+    AQVOrderedMap<int, int> madeMap;
+    if (MakeSectionProfileSheet(record, above, d, made, madeMap) == 0)
+        return 0;
+    QVBody moved(made);
+    if (moved.Transform(GetTranslateTransf(level * d)).GetStatus() != MIL_OK) {
+        moved.DeleteBody();
+        return 0;
+    }
+    sheet = moved;
+    map = madeMap;
+    return 1;
 }
 
 int CMfgMcPocketMapper::IsSingleFlatFloor(CMfgMcPocketInfo* record) {
@@ -394,7 +451,7 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
                 ProfileBuilder::DeleteSectionRecords(records);
                 return 0;
             }
-        } else {
+        } else if (EdgeRingOnWalls(record)) {
             builder.FindFacesAtEdgeLoopCorners(record->m_eighthIds, record->m_ninthFaces, records);
             AQVList<int> sides = record->m_csfFaces;
             sides.AddAllUnique(record->m_sffFaces);
@@ -443,7 +500,7 @@ int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, cons
     if (!anyLength && edges.GetCount() != walls.GetCount())
         return 0;
     ProfileBuilder builder;
-    if (record->m_builtFromFaces != 0) {
+    if (record->m_builtFromFaces != 0 || !EdgeRingOnWalls(record)) {
         builder.ProcessFaceLoopCorners(walls, records, nullptr, 0);
     } else {
         builder.FindFacesAtEdgeLoopCorners(edges, walls, records);
