@@ -310,10 +310,20 @@ private:
     std::vector<std::string> m_messages;
 };
 
-// The failures a sample's run reports: none. Hole suppression, whose refused face deletions were
-// the only failures a run used to report, runs only when a later mapper takes the suppressed body,
-// and no mapper of the default run does.
-std::vector<std::string> ExpectedFailures(const std::string&) { return {}; }
+// The failures a sample's run reports. The only one expected is the kernel refusing a face deletion
+// that hole suppression (run for the pocket mapper, which takes the suppressed body) tries and then
+// does without: case 2's through hole ends in a round, and the ring's bore lies open between two
+// parallel faces, so neither hole's faces can be healed over, once with all layers together and once
+// with the hole's own layer; the hinge likewise.
+std::vector<std::string> ExpectedFailures(const std::string& label) {
+    const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
+    if (label == "step_hcadnet_case2" || label == "xt_ring" || label == "step_real_framework_13_5_hinge_R_assy")
+        return {refused, refused};
+    // The NIST block: its holes cannot all be healed over at once, nor two of its layers on their
+    // own; suppression goes on without them.
+    if (label == "step_real_nist_ftc_06_asme1_rd") return {refused, refused, refused};
+    return {};
+}
 
 class GoldenResult : public ::testing::TestWithParam<SamplePart> {};
 
