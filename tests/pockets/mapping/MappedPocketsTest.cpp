@@ -231,3 +231,21 @@ TEST_F(MappedPockets, ASheetBodyGivesNoPocketsAndNoKernelQueries) {
 }
 
 } // namespace
+namespace {
+
+// With the filleted-pocket mode on, the chamfers of the rim are blends and the pocket reaches the
+// top face; with it off they are plain faces and the walls end where the chamfers begin.
+TEST_F(MappedPockets, TheFilletedPocketModeDecidesWhetherRimChamfersBelongToThePocket) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    const std::vector<Mapped> withBlends = Run(part.body, 1);
+    ASSERT_EQ(withBlends.size(), 1u);
+    EXPECT_EQ(withBlends[0].type, 4);
+    EXPECT_NEAR(withBlends[0].depth, 5.0, 1e-6);
+    const std::vector<Mapped> plain = Run(part.body, 0);
+    ASSERT_FALSE(plain.empty());
+    EXPECT_EQ(plain[0].type, 4);
+    EXPECT_NEAR(plain[0].depth, 4.0, 1e-6);
+}
+
+} // namespace
