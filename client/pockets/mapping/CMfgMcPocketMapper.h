@@ -313,8 +313,26 @@ public:
                                   AQV_Lin_List& records);
     // The two sheets of a through pocket from wall sections at its axial extremes.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
-    // The side face that closes the ring between the SSFs; 1 when one was found.
+
+    // ---- Pocket wall ordering ----
+    // The side face ring and side edge ring walked from the topology; 1 with at least two walls.
+    int OrderPocketWalls(CMfgMcPocketInfo* record);
+    void WalkWallsAroundFloor(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void FillWallGaps(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkThroughWalls(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    // The SSF face that closes a through ring (the second one, or with more the one owning the wall
+    // edge closest to the axis); 1 when one was chosen.
     int PickClosingSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& closing);
+    void WalkWallsFromFarSide(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    int PickFarSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& far);
+    void CollectAxialSideCoEdges(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, QVTagList& coedges);
+    // The face of the coedge whose mid point lies farthest from the planar face's inner point along
+    // the direction to the first coedge's mid point; the first coedge's face when none lies farther.
+    static int FarthestCoEdgeFace(int face, const QVTagList& coedges, int& chosen);
+    void WalkWallsAlongEndFace(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkEndLoopFromSide(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    void WalkEndLoop(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    static void FaceBehindBlend(AQVList<CflFeature*>& blends, int from, int& face);
 
 private:
     // The common road of the four entries.

@@ -10,10 +10,6 @@ void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
 // The through road's wall sections at the axial extremes are not built yet: no sheets.
 int CMfgMcPocketMapper::MakeThroughProfileSheets(CMfgMcPocketInfo*) { return 0; }
-int CMfgMcPocketMapper::PickClosingSideFace(CMfgMcPocketInfo*, const AQVList<int>&, int& closing) {
-    closing = 0;
-    return 0;
-}
 
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
     reject = 0;
