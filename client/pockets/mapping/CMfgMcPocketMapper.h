@@ -38,6 +38,7 @@ class QVBody;
 class QVUnitVector;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class QVCoEdge;
 class QVFace;
 class QVPosition;
 
@@ -333,6 +334,26 @@ public:
     void WalkEndLoopFromSide(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
     void WalkEndLoop(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
     static void FaceBehindBlend(AQVList<CflFeature*>& blends, int from, int& face);
+
+    // ---- Open ends of through pockets ----
+    void ExtendOpenEnds(CMfgFeature* oldFeature, CMfgMcPocketInfo* record);
+    void RevisitSideEnd(CMfgMcPocketInfo* record);
+    void ExtendOpenEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int& promoted);
+    void AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex,
+                          int& promoted);
+    // 1 when the face beyond the end wall was taken as an end cap, or joined with its blend.
+    int AddFaceBeyondSide(CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex);
+    // The face joins the SSF list, the blend face the SFF list and the blend the side fillets; the
+    // ring reads wall, blend face, face outward from the end.
+    void AddThroughBlend(CMfgMcPocketInfo* record, int blendFace, int face, CflFeature* blend, int endIndex);
+    int TakeEndCapFace(CMfgMcPocketInfo* record, int face, int endIndex);
+    int TakePerpendicularEnds(CMfgMcPocketInfo* record, int face, int endIndex);
+    int FaceAcrossBlend(int blendFace, int wall, int& beyond, CflFeature*& blend);
+    int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
+    int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
+    int ParallelToCsf(CMfgMcPocketInfo* record, int face);
+    void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
+    void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
 
 private:
     // The common road of the four entries.
