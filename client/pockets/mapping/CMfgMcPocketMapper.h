@@ -39,6 +39,7 @@ class QVUnitVector;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
 class QVCoEdge;
+class QVProfileSegment;
 class QVFace;
 class QVPosition;
 
@@ -312,8 +313,24 @@ public:
                                AQV_Lin_List& records);
     int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
                                   AQV_Lin_List& records);
-    // The two sheets of a through pocket from wall sections at its axial extremes.
+    // ---- Through-pocket profile sheets from wall sections ----
+    // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
+    // far and near: the ends of the faces' extent along d on the line through origin.
+    void FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                         QVPosition& near);
+    int SampleAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& edges, QVPosition& far,
+                          QVPosition& near);
+    int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);
+    // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
+    QVProfileSegment* MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin, int face);
+    // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
+    // joins the two free ends), or empties it when the segments give no such chain. The segments
+    // stay the caller's; the closing line is new.
+    static void ChainSectionSegments(AQVList<QVProfileSegment*>& segments);
+    QVBody MakeSheetFromSegments(const AQVList<QVProfileSegment*>& segments, const QVUnitVector& d);
+    static int CircleThroughThreePoints(const QVPosition& s, const QVPosition& m, const QVPosition& e,
+                                        QVPosition& centre, QVUnitVector& axis, double& radius);
 
     // ---- Pocket wall ordering ----
     // The side face ring and side edge ring walked from the topology; 1 with at least two walls.

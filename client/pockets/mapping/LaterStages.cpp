@@ -8,8 +8,6 @@ void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
-// The through road's wall sections at the axial extremes are not built yet: no sheets.
-int CMfgMcPocketMapper::MakeThroughProfileSheets(CMfgMcPocketInfo*) { return 0; }
 
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
     reject = 0;
