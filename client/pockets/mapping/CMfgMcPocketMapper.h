@@ -319,6 +319,9 @@ public:
     // far and near: the ends of the faces' extent along d on the line through origin.
     void FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
                          QVPosition& near);
+    // The extent of the one face whose extreme points lie farthest apart along d; 0 when none has one.
+    int FindFaceExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                       QVPosition& near);
     int SampleAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& edges, QVPosition& far,
                           QVPosition& near);
     int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);

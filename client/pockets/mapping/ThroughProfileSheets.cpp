@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/MILCoEdge.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVModelOps.h"
@@ -121,8 +122,43 @@ int CMfgMcPocketMapper::MakeThroughProfileSheets(CMfgMcPocketInfo* record) {
     return 1;
 }
 
+int CMfgMcPocketMapper::FindFaceExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces,
+                                       QVPosition& far, QVPosition& near) {
+    // Each face's extreme points along d from its edges (21 samples a curved edge); the face whose
+    // extremes lie farthest apart gives the extent.
+    double best = 0.0;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(faces[i]), &coedges);
+        bool any = false;
+        double lo = 0.0, hi = 0.0;
+        for (int c = 0; c < coedges.GetCount(); ++c) {
+            const MILCoEdge coedge(coedges[c]);
+            QVPosition high, low;
+            if (coedge.GetExtremePoints(d, high, low).GetStatus() != MIL_OK)
+                continue;
+            for (const QVPosition& p : {high, low}) {
+                const double t = (p - origin) % d;
+                if (!any || t < lo)
+                    lo = t;
+                if (!any || t > hi)
+                    hi = t;
+                any = true;
+            }
+        }
+        if (any && hi - lo > best) {
+            best = hi - lo;
+            far = origin + hi * d;
+            near = origin + lo * d;
+        }
+    }
+    return best > QV_RESABS ? 1 : 0;
+}
+
 void CMfgMcPocketMapper::FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces,
                                          QVPosition& far, QVPosition& near) {
+    if (FindFaceExtent(origin, d, faces, far, near) == 1)
+        return;
     AQVList<int> edges;
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList coedges;
@@ -320,11 +356,33 @@ QVBody CMfgMcPocketMapper::MakeSheetFromSegments(const AQVList<QVProfileSegment*
             if (CircleThroughThreePoints(a, Mid(s), b, centre, axis, radius) == 1)
                 curves[static_cast<size_t>(i)] = ops.CreateArc(centre, axis, radius, a, b).GetTag();
         }
+        // An outline piece without a curve (a wall of no section kind, a full circle or three
+        // collinear points) leaves the outline open: no sheet.
+        if (curves[static_cast<size_t>(i)] == 0) {
+            for (int k = 0; k < i; ++k)
+                if (curves[static_cast<size_t>(k)] != 0)
+                    QVCurve(curves[static_cast<size_t>(k)]).DeleteCurve();
+            return QVBody();
+        }
         points[3 * static_cast<size_t>(i)] = a.x();
         points[3 * static_cast<size_t>(i) + 1] = a.y();
         points[3 * static_cast<size_t>(i) + 2] = a.z();
     }
-    return ops.MakeSheetFromCurveList(n, curves.data(), points.data(), d);
+    QVBody sheet = ops.MakeSheetFromCurveList(n, curves.data(), points.data(), d);
+    if (sheet.IsNull())
+        return sheet;
+    // A profile sheet is one face bounded by edges that all lie on it.
+    QVTagList faces, edges;
+    sheet.GetAllFaces(faces);
+    sheet.GetAllEdges(edges);
+    bool sound = faces.GetCount() == 1 && edges.GetCount() > 0;
+    for (int i = 0; i < edges.GetCount() && sound; ++i)
+        sound = !GetEdgeFirstCoEdge(QVEdge(edges[i])).IsNull();
+    if (!sound) {
+        sheet.DeleteBody();
+        return QVBody();
+    }
+    return sheet;
 }
 
 int CMfgMcPocketMapper::CircleThroughThreePoints(const QVPosition& s, const QVPosition& m, const QVPosition& e,
