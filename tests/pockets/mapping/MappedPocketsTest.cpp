@@ -222,6 +222,16 @@ TEST_F(MappedPockets, ABossOnAPlateIsAProtrusionWithItsTopAsEnd) {
     }
 }
 
+// The blind recognizer's merged-pocket marks are keyed by feature ids, which a later run hands out
+// again: the mapper's end empties them.
+TEST_F(MappedPockets, TheMapperLeavesNoMergedPocketMarksBehind) {
+    {
+        CMfgMcPocketMapper mapper;
+        g_mergedPocketIds.SetAt(12345, 1);
+    }
+    EXPECT_EQ(g_mergedPocketIds.GetCount(), 0);
+}
+
 TEST_F(MappedPockets, ASheetBodyGivesNoPocketsAndNoKernelQueries) {
     const int sheet = pockettest::ToBody(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 10).Shape(), false);
     ASSERT_NE(sheet, 0);
