@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -546,6 +547,65 @@ TEST(RecognizeCommand, PrintsJsonOrATable) {
     // A header line per body, a column line and one line per feature.
     EXPECT_EQ(Lines(table.out), 2 + static_cast<int>(features.items.size())) << table.out;
     EXPECT_NE(table.out.find("CMfgFilletFeature"), std::string::npos);
+}
+
+TEST(RecognizeCommand, MillingFeaturesCarryTheirPageTexts) {
+    // A block with a prismatic through passage and a blind corner slot.
+    const fs::path step = fs::path(KIVU_DATA_DIR) / "mfcad" / "0-0-0-3-4-23.step";
+    if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
+    const Captured json = RunCommandLine({"--json", "--families", "pockets,chamfers,fillets", step.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    goldentest::Json doc;
+    std::string error;
+    ASSERT_TRUE(goldentest::ParseJson(json.out, doc, error)) << error;
+    const goldentest::Json& features = *doc.Find("parts")->items.at(0).Find("features");
+
+    struct Expected {
+        const char* featureType;
+        const char* endType;
+        const char* shapeKind;
+        std::vector<const char*> sizes;
+    };
+    const std::vector<Expected> expected = {
+        {"POCKET", "THROUGH TYPE", "IRREGULAR", {"Bound Length", "Bound Width", "Min. Corner Radius"}},
+        {"SLOT", "BLIND TYPE", "RECTANGLE", {"Length", "Width", "Min. Corner Radius"}},
+    };
+    std::map<std::string, double> depthOf;
+    int blends = 0;
+    for (const goldentest::Json& f : features.items) {
+        const std::string cls = f.Find("class")->text;
+        const goldentest::Json* milling = f.Find("milling");
+        const bool isMilling = cls == "CMfgPocketFeature" || cls == "CMfgSlotFeature";
+        if (!isMilling) {
+            ++blends;
+            EXPECT_TRUE(!milling || milling->kind == goldentest::Json::Null) << cls;
+            continue;
+        }
+        ASSERT_NE(milling, nullptr) << cls;
+        const std::string type = milling->Find("feature_type")->text;
+        const auto e = std::find_if(expected.begin(), expected.end(),
+                                    [&](const Expected& x) { return type == x.featureType; });
+        ASSERT_NE(e, expected.end()) << type;
+        EXPECT_EQ(milling->Find("volume_type")->text, "DEPRESSION TYPE") << type;
+        EXPECT_EQ(milling->Find("end_type")->text, e->endType) << type;
+        const double depth = milling->Find("depth")->number;
+        EXPECT_TRUE(std::isfinite(depth) && depth > 0) << type << " " << depth;
+        depthOf[type] = depth;
+        const goldentest::Json* shape = milling->Find("shape");
+        ASSERT_NE(shape, nullptr) << type;
+        EXPECT_EQ(shape->Find("kind")->text, e->shapeKind) << type;
+        for (const char* size : e->sizes) {
+            const goldentest::Json* value = shape->Find(size);
+            ASSERT_NE(value, nullptr) << type << " " << size;
+            EXPECT_GE(value->number, 0) << type << " " << size;
+        }
+        // A slot names its kind; a pocket has none.
+        EXPECT_EQ(milling->Find("slot_type")->kind == goldentest::Json::String, type == "SLOT") << type;
+    }
+    ASSERT_EQ(depthOf.size(), expected.size()) << json.out;
+    // The passage runs through the whole block, the corner slot only part of the way down.
+    EXPECT_GT(depthOf["POCKET"], depthOf["SLOT"]);
+    EXPECT_GT(blends, 0) << "the edge blends outside the pocket stay blend features";
 }
 
 }  // namespace

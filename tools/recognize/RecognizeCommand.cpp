@@ -414,10 +414,6 @@ std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature) {
     return out;
 }
 
-namespace {
-
-}  // namespace
-
 std::string DisplayName(CMfgFeature* feature) {
     if (!feature) return {};
     // The blend features and the segments of a hole chain are named by their kind, as their
