@@ -9,6 +9,9 @@
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
 #include "SweepFeature/SweepMapperRegistration.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "process/GroupingMapperRegistration.h"
 
@@ -48,6 +51,10 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     RegisterHoleMappers();
     RegisterPatternMappers();
     RegisterSweepMappers();
+    // The pocket mapper and the pocket recognizer stages it runs.
+    RegisterPocketMappers();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

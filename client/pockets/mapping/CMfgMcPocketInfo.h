@@ -19,7 +19,7 @@ class QVMcPocketFeature;
 
 class CMfgMcPocketInfo {
 public:
-    // Every list and map empty, positions at the origin, `m_stepOpen` 1, `m_subType` 2, every
+    // Every list and map empty, positions at the origin, `m_stepOpen` 1, `m_subType` 2, `m_closedRing` 1, every
     // other scalar and pointer 0 or null.
     CMfgMcPocketInfo();
     CMfgMcPocketInfo(const CMfgMcPocketInfo&) = delete;
@@ -113,6 +113,6 @@ public:
 
     // ---- Values of the mapping flow ----
     // The closed-ring flag and the ring flag of the wall ring.
-    int m_closedRing = 0;
+    int m_closedRing = 1;
     int m_ringFlag = 0;
 };

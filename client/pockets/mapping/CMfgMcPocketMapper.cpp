@@ -4,9 +4,11 @@
 
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -54,6 +56,9 @@ CMfgMcPocketMapper::~CMfgMcPocketMapper() {
     aqv_mcpocket_terminate(lastBodyTag);
     ReleaseRecordMap();
     mappingContext = nullptr;
+    // The blind recognizer's merged-pocket marks are keyed by feature id; ids of a later run must
+    // not find this run's marks.
+    g_mergedPocketIds.RemoveAll();
     // The shared recognition caches are emptied by the base.
 }
 
@@ -207,6 +212,9 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     // 3-4: the working tag map and the body.
     const CMfgFaceMap tagMap = context->GetFaceMap();
     if (bodyTag == 0)
+        return 0;
+    // A sheet body has no material to cut pockets from; its open edges have no faces across.
+    if (QVBody(bodyTag).IsSheet())
         return 0;
     // Every run starts afresh: the features of an earlier run belong to its caller already, and the
     // step pass and slot alternatives are on unless this run uses a setup direction.

@@ -17,6 +17,7 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -32,8 +33,13 @@ class CMfgMappingContext;
 class CMfgMcPocketInfo;
 class CMfgMillingFeature;
 class CMfgProcess;
+class CMfgShape;
+class QVBody;
+class QVUnitVector;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class QVCoEdge;
+class QVProfileSegment;
 class QVFace;
 class QVPosition;
 
@@ -283,6 +289,91 @@ public:
     int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
     int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
     int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+
+    // ---- Pocket profile sheets, top sheet and section sheets ----
+    int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
+    int IsSingleFlatFloor(CMfgMcPocketInfo* record);
+    // The wall section a little above the bottom blends, moved down to the bottom profile level.
+    int SectionAboveBottomBlends(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    void WalkSideRingFromFirstSsf(CMfgMcPocketInfo* record);
+    static int HasNoConcaveEdge(QVFace face);
+    int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
+    void DropLoneTopSheet(CMfgMcPocketInfo* record);
+    // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
+    int CopyBottomSheet(CMfgMcPocketInfo* record);
+    // The shape of the sheet's first face replaces shape (deleted) when one can be made.
+    static void MakeSheetShape(int sheet, CMfgShape*& shape);
+    int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
+    int HasCrossingSideEdge(CMfgMcPocketInfo* record, const QVUnitVector& direction);
+    void MoveProtrudingWallsToVsf(CMfgMcPocketInfo* record);
+    // 1 with a one-face sheet in the plane through position square to normal.
+    int MakeSectionProfileSheet(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                int& sheet, AQVOrderedMap<int, int>& map);
+    void CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                               AQV_Lin_List& records);
+    int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                  AQV_Lin_List& records);
+    // ---- Through-pocket profile sheets from wall sections ----
+    // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
+    int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
+    // far and near: the ends of the faces' extent along d on the line through origin.
+    void FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                         QVPosition& near);
+    // The extent of the one face whose extreme points lie farthest apart along d; 0 when none has one.
+    int FindFaceExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                       QVPosition& near);
+    int SampleAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& edges, QVPosition& far,
+                          QVPosition& near);
+    int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);
+    // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
+    QVProfileSegment* MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin, int face);
+    // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
+    // joins the two free ends), or empties it when the segments give no such chain. The segments
+    // stay the caller's; the closing line is new.
+    static void ChainSectionSegments(AQVList<QVProfileSegment*>& segments);
+    QVBody MakeSheetFromSegments(const AQVList<QVProfileSegment*>& segments, const QVUnitVector& d);
+    static int CircleThroughThreePoints(const QVPosition& s, const QVPosition& m, const QVPosition& e,
+                                        QVPosition& centre, QVUnitVector& axis, double& radius);
+
+    // ---- Pocket wall ordering ----
+    // The side face ring and side edge ring walked from the topology; 1 with at least two walls.
+    int OrderPocketWalls(CMfgMcPocketInfo* record);
+    void WalkWallsAroundFloor(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void FillWallGaps(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkThroughWalls(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    // The SSF face that closes a through ring (the second one, or with more the one owning the wall
+    // edge closest to the axis); 1 when one was chosen.
+    int PickClosingSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& closing);
+    void WalkWallsFromFarSide(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    int PickFarSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& far);
+    void CollectAxialSideCoEdges(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, QVTagList& coedges);
+    // The face of the coedge whose mid point lies farthest from the planar face's inner point along
+    // the direction to the first coedge's mid point; the first coedge's face when none lies farther.
+    static int FarthestCoEdgeFace(int face, const QVTagList& coedges, int& chosen);
+    void WalkWallsAlongEndFace(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkEndLoopFromSide(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    void WalkEndLoop(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    static void FaceBehindBlend(AQVList<CflFeature*>& blends, int from, int& face);
+
+    // ---- Open ends of through pockets ----
+    void ExtendOpenEnds(CMfgFeature* oldFeature, CMfgMcPocketInfo* record);
+    void RevisitSideEnd(CMfgMcPocketInfo* record);
+    void ExtendOpenEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int& promoted);
+    void AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex,
+                          int& promoted);
+    // 1 when the face beyond the end wall was taken as an end cap, or joined with its blend.
+    int AddFaceBeyondSide(CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex);
+    // The face joins the SSF list, the blend face the SFF list and the blend the side fillets; the
+    // ring reads wall, blend face, face outward from the end.
+    void AddThroughBlend(CMfgMcPocketInfo* record, int blendFace, int face, CflFeature* blend, int endIndex);
+    int TakeEndCapFace(CMfgMcPocketInfo* record, int face, int endIndex);
+    int TakePerpendicularEnds(CMfgMcPocketInfo* record, int face, int endIndex);
+    int FaceAcrossBlend(int blendFace, int wall, int& beyond, CflFeature*& blend);
+    int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
+    int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
+    int ParallelToCsf(CMfgMcPocketInfo* record, int face);
+    void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
+    void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
 
 private:
     // The common road of the four entries.

@@ -8,6 +8,7 @@
 #include "featuremodel/CflRecords.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "process/CMfgProcess.h"
@@ -196,6 +197,15 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
     m->SetVolumeType(record->m_volumeType);
     m->SetOpenSlotWithIslands(record->m_pocketIntD);
     m->SetMillTurnFlat(record->m_millTurnFlat);
+    // The feature holds fillet features of its own, each over a copy of the record's blend.
+    CMfgMillingFeatureParameterizer parameterizer;
+    CMfgPtrList top, bottom, side;
+    parameterizer.CreateBlendFeatures(record->m_topFillets, top);
+    parameterizer.CreateBlendFeatures(record->m_bottomFillets, bottom);
+    parameterizer.CreateBlendFeatures(record->m_sideFillets, side);
+    m->SetTopFilletFeatures(top);
+    m->SetBottomFilletFeatures(bottom);
+    m->SetSideFilletFeatures(side);
     m->SetCSFs(record->m_csfFaces);
     m->SetSSFs(record->m_ssfFaces);
     m->SetCEFs(record->m_cefFaces);
@@ -206,9 +216,14 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
     m->SetBFFs(record->m_bffFaces);
     m->SetFaceIds5(record->m_faceIds5);
     m->SetFaceIds6(record->m_faceIds6);
+    // The axis and depth are the record's own (Record axis, depth and profile positions); the walls
+    // give the draft.
     m->SetAxis(record->m_axis);
+    parameterizer.ComputeWallDraft(m);
     if (record->m_volumeType == 4)
         m->SetSubType(4);
+    else if (m->GetEndType() != 6)
+        parameterizer.ComputeMachiningType(m);
     record->m_draftType = m->GetDraftType();
     record->m_subType = m->GetSubType();
     record->m_draftAngle = m->GetDraftAngle();

@@ -8,9 +8,6 @@ void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
 void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
-int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) {
-    return record ? 1 : 0;
-}
 
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
     reject = 0;

@@ -311,6 +311,8 @@ TEST_F(CreateLoop, AReplacedFeatureLeavesTheListAndIsDeleted) {
 }
 
 TEST_F(CreateLoop, ASheetTakenFromThePocketBelongsToTheFeatureAlone) {
+    // The recognizer's sheet is kept as a kernel copy: the feature holds the copy, the pocket
+    // keeps (and its clusters release) its own body.
     const pockettest::PocketPart sheetPart = pockettest::MakeChamferedRimPocket();
     ASSERT_NE(sheetPart.body, 0);
     CMfgMcPocketMapper mapper;
@@ -319,14 +321,19 @@ TEST_F(CreateLoop, ASheetTakenFromThePocketBelongsToTheFeatureAlone) {
     CMfgMcPocketInfo* r = Record(1, 1, 1, 5.0);
     r->m_pocket = &pocket;
     r->m_bottomBody = sheetPart.body;
+    r->m_pocketIntB = 1; // the recognizer's sheet may stay
     McPocketInfoList records;
     records.Add(r);
     CMfgPtrList features;
     ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
     ASSERT_EQ(features.GetCount(), 1);
     auto* feature = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
-    EXPECT_EQ(feature->GetBottomProfileSheet(), sheetPart.body);
-    EXPECT_EQ(pocket.GetSheetBodyTag(), 0);
+    const int copy = feature->GetBottomProfileSheet();
+    EXPECT_NE(copy, 0);
+    EXPECT_NE(copy, sheetPart.body);
+    EXPECT_EQ(pocket.GetSheetBodyTag(), sheetPart.body);
     EXPECT_EQ(r->m_bottomBody, 0);
+    if (copy != 0 && copy != sheetPart.body)
+        QVBody(copy).DeleteBody();
     DeleteAll(features);
 }
