@@ -12,8 +12,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVBox.h"
 #include "containers/AQVLinList.h"
@@ -100,6 +103,35 @@ public:
     void RemoveBridgingBlendFaces(AQVList<int>& faces);
     // The gaps in the cyclic list of faces along the boundary loop.
     int CountWallGaps(QVMcPocketFeature* pocket);
+
+    // ---- Wall-floor curve chains of the geometry profiles ----------------------------------------
+    // A chain holds curve tags and, per curve, its start and end (CollectWallFloorCurves) or one
+    // position per joint (CloseCurveChain). New curves in a chain belong to the caller.
+    // One corner per pair of consecutive curves (the last with the first) that meet in exactly one
+    // point (points within QV_RESABS of each other count as one), so that corner i is the start of curve i when every pair meets once.
+    void FindCurveCorners(const QVTagList& curves, std::vector<QVPosition>& corners);
+    // The outline chain of a floor whose side faces (lists 5 and 6) all lie on one cylinder or cone
+    // that the floor plane meets in two curves; the floor's outward normal in `normal`. 1 when the
+    // chain holds a curve.
+    int CollectWallFloorCurves(QVMcPocketFeature* pocket, QVTagList& curves, std::vector<QVPosition>& positions,
+                               QVUnitVector& normal);
+    // Walks the floor's outer loop: concave edges (through blends) and edges lying on the wall keep
+    // their own curve, the others are replaced by the part of the wall-floor curve beside them.
+    void CollectFloorLoopCurves(const QVFace& floor, const QVFace& wall, const QVTagList& wallCurves,
+                                QVTagList& curves, std::vector<QVPosition>& positions);
+    // The wall-floor curve on the floor side of the coedge (the one whose direction from the
+    // coedge's start, crossed with the coedge direction, is the floor normal); a line between the
+    // projections of the coedge's ends on it is added to the chain. The null curve when neither is.
+    QVCurve AddWallLineForEdge(const QVCoEdge& coedge, const QVTagList& wallCurves, const QVUnitVector& normal,
+                               QVTagList& curves, std::vector<QVPosition>& positions);
+    // The coedge's own curve with its start and end; a circle only when forced.
+    void AddEdgeCurve(const QVCoEdge& coedge, QVTagList& curves, std::vector<QVPosition>& positions, int force);
+    // Joins the chain into a closed one, a new line across every gap between consecutive curves.
+    void CloseCurveChain(const QVTagList& curves, const std::vector<QVPosition>& positions, QVTagList& closedCurves,
+                         std::vector<QVPosition>& joints);
+    // The first n joints as 3 x n coordinates and the n curve tags; 0 for an empty chain.
+    int FlattenCurveChain(const QVTagList& curves, const std::vector<QVPosition>& joints,
+                          std::vector<double>& corners, std::vector<int>& tags);
 
     // ---- Local profile -------------------------------------------------------------------------------
     // Tries the strategies in their order and stops at the first that stores a profile sheet.
