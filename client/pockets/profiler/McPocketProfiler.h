@@ -99,6 +99,10 @@ public:
     // Brings the sheet's face onto the plane through the pocket position normal to its axis, from
     // either side; 0 for a null pocket or sheet.
     int MoveSheetToReferencePlane(QVMcPocketFeature* pocket, QVBody& sheet);
+    // The kind-2 fallback of the section profile: the sheet bounded by a boundary loop of the faces
+    // along the loop (list 9), the one starting on the reference plane, that is open to a planar
+    // face or a chamfer; 1 when `sheet` received a body with a face.
+    int MakeBoundaryLoopProfile(QVMcPocketFeature* pocket, QVBody& sheet);
     // Takes out the blend faces that join two faces of the list.
     void RemoveBridgingBlendFaces(AQVList<int>& faces);
     // The gaps in the cyclic list of faces along the boundary loop.

@@ -12,12 +12,6 @@
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
-int McPocketProfiler::MakeUntaperedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
 namespace {
 
 using mcprofiler::UnitAxis;
