@@ -69,7 +69,8 @@ public:
     void MakeBottomSheetBySection(McPocketClusterInfo* info);
     // Sections the reference body (the settings' ReferenceBodyTag) by the plane through the pocket
     // position normal to its axis; the lower part becomes the reference body and its section face
-    // becomes a one-face sheet in `sheet`. The replaced reference body is deleted only when it is a
+    // becomes a one-face sheet in `sheet`; the depth of the upper part, when it can be measured,
+    // becomes the pocket's depth. The replaced reference body is deleted only when it is a
     // lower part this profiler made: the caller's body is never deleted. 1 when a sheet was made.
     int SectionReferenceBody(QVMcPocketFeature* pocket, QVBody& sheet);
     // The same cut without the sheet; 1 when a new reference body was stored.
@@ -254,6 +255,9 @@ private:
     // The section of the reference body at the pocket: upper and lower parts as the kernel gives
     // them; 0 when there is no reference body or the section failed.
     int SectionAtPocket(QVMcPocketFeature* pocket, QVBody& reference, QVTagList& upper, QVTagList& lower);
+    // The depth along the axis of the first upper part of a section, measured from its section face
+    // (the face whose normal is the axis); stored as the pocket's depth when it could be measured.
+    void MeasureUpperPartDepth(QVMcPocketFeature* pocket, const QVTagList& upper, const QVUnitVector& axis);
     // Keeps the first lower part as the new reference body and deletes the others and the old
     // reference body under the deletion rule; 1 when one was kept.
     int KeepLowerPart(const QVBody& reference, const QVTagList& lower, QVBody& kept);
