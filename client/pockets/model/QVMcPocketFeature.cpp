@@ -42,6 +42,8 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     MarkB = other.MarkB;
     MarkC = other.MarkC;
     MarkD = other.MarkD;
+    MergeTargetMark = other.MergeTargetMark;
+    SkipWallSplitMark = other.SkipWallSplitMark;
     CoEdgeLoop = other.CoEdgeLoop;
     if (other.SheetFeature)
         SheetFeature = new QVUtilSheetFeature(*other.SheetFeature);
@@ -94,6 +96,7 @@ void QVMcPocketFeature::Clear() {
     Sketch.Clear();
     BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
     WallLessMark = MergedLevel = MarkB = MarkC = MarkD = 0;
+    MergeTargetMark = SkipWallSplitMark = 0;
     CoEdgeLoop.RemoveAll();
 }
 

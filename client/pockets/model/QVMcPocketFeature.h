@@ -241,6 +241,12 @@ public:
     void SetMarkC(int value) { MarkC = value; }
     int GetMarkD() const { return MarkD; }
     void SetMarkD(int value) { MarkD = value; }
+    // Final profile marks: the pocket of a sheet that absorbed a lower one, and a pocket whose
+    // walls are not split by the floor of the next level.
+    int GetMergeTargetMark() const { return MergeTargetMark; }
+    void SetMergeTargetMark(int value) { MergeTargetMark = value; }
+    int GetSkipWallSplitMark() const { return SkipWallSplitMark; }
+    void SetSkipWallSplitMark(int value) { SkipWallSplitMark = value; }
     int HasCoEdgeLoop() const { return CoEdgeLoop.GetCount() > 0 ? 1 : 0; }
     AQVList<int>& GetCoEdgeLoop() { return CoEdgeLoop; }
     void SetCoEdgeLoop(const AQVList<int>& coedges) { CoEdgeLoop = coedges; }
@@ -325,6 +331,9 @@ private:
     int MarkB = 0;
     int MarkC = 0;
     int MarkD = 0;
+    // Final profile marks.
+    int MergeTargetMark = 0;
+    int SkipWallSplitMark = 0;
     AQVList<int> CoEdgeLoop;
     QVUtilSheetFeature* SheetFeature = nullptr;
 };

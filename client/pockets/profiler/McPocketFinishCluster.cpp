@@ -92,6 +92,8 @@ void McPocketProfiler::FinishCluster(McPocketClusterInfo* info) {
             m_retired.Add(pocket);
             break;
         }
+        if (pocket->GetSheetFeature())
+            ComputeFinalProfile(cluster, pocket->GetSheetFeature(), info);
     }
     if (referenceMode == 0)
         return;

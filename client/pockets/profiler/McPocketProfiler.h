@@ -229,6 +229,38 @@ public:
     // becomes wall-less when the merged pocket is.
     static void MergePocketFaceLists(QVMcPocketFeature* target, QVMcPocketFeature* merged);
 
+    // ---- Final profile step ----------------------------------------------------------------------
+    // Profiles the pocket of a sheet whose turn has come (Build the final profile sheet, derive its
+    // islands, report QVMCPOCKET_FINAL_PROFILE_DONE), links it to the pocket of the next level and
+    // lets the sheet graph absorb the sheet into that level. 1 when the sheet was absorbed and the
+    // next level's pockets merged; 0 otherwise (also after a profile with no next level).
+    int ComputeFinalProfile(QVMcPocketCluster* cluster, QVUtilSheetFeature* sheet, McPocketClusterInfo* info);
+    // 1 when the sheet's next level is a pocket sheet, or when it has none (or only the top sheet)
+    // and its pocket has support faces.
+    int IsSheetReadyForFinalProfile(QVUtilSheetFeature* sheet, McPocketClusterInfo* info);
+    // The support faces and the wall split of the sheet's pocket from the floor of the pocket of
+    // the next level; 0 when there is no such pocket or no floor to meet.
+    int LinkToNextPocket(McPocketClusterInfo* info, QVUtilSheetFeature* sheet);
+    int FindNextPocket(McPocketClusterInfo* info, QVUtilSheetFeature* sheet, QVMcPocketFeature*& pocket,
+                       QVMcPocketFeature*& next, QVUtilSheetFeature*& nextSheet);
+    int CheckPocketPair(McPocketClusterInfo* info, QVMcPocketFeature* pocket, QVMcPocketFeature* next);
+    int GetNextFloorFaces(QVMcPocketFeature* next, AQVList<int>& floors);
+    // Keeps the next floors that touch the pocket's walls, floor or blends, unless the sheet is
+    // queued, there is at most one floor or the next pocket has support faces; 0 when none is left.
+    int FilterNextFloorFaces(McPocketSheetModel* model, QVMcPocketFeature* pocket, QVMcPocketFeature* next,
+                             QVUtilSheetFeature* sheet, AQVList<int>& floors);
+    void UpdateSupportFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* next, AQVList<int>& floors, int queued);
+    void RestoreSupportFaces(QVMcPocketFeature* pocket, const AQVList<int>& previous);
+    // The walls whose concave outer edges reach a next floor become the first list, the others
+    // the second.
+    void SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<int>& floors);
+    // After an advance: the absorbing sheet is queued when the absorbed sheet's outer boundary
+    // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
+    // are merged into it and leave the cluster. 1 when the absorbed sheet left the sheet list.
+    int MergeNextLevelPockets(McPocketClusterInfo* info, const AQVList<int>& boundary);
+    // Islands of a kind-1 pocket inside its final profile; 1 when looked for.
+    int DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info);
+
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at
     // the start.

@@ -345,6 +345,7 @@ int McPocketProfiler::CompleteSheetModel(McPocketClusterInfo* info) {
     if (CheckPocketGap(info->m_cluster) == 0)
         return 0;
     m_sheetGraph.graph.reset(new McPocketSheetGraph);
+    m_sheetGraph.graph->SetMode(m_settings.GetSheetGraphMode());
     m_sheetGraph.graph->Initialise(info->m_sheetModel->GetBody(), info->m_sheetModel->m_sheets);
     BuildSheetMaps(info);
     return 1;
