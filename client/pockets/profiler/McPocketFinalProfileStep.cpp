@@ -180,14 +180,12 @@ void McPocketProfiler::SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<i
     AQVList<int> reaching;
     for (int i = 0; i < a.GetCount(); ++i) {
         const int wall = a[i];
+        // The wall's convex outer edges: where it meets a floor of a higher level.
         QVTagList coedges;
-        QVFace(wall).GetOuterLoop().GetCoEdges(coedges);
+        m_context.CollectConvexFaceCoEdges(QVFace(wall), coedges);
         bool moved = false;
         for (int k = 0; k < coedges.num_entry() && !moved; ++k) {
             const QVCoEdge coedge(coedges[k]);
-            const int code = coedge.GetConvexity();
-            if (code != 1 && code != 3)
-                continue;
             // The face beyond, across a blend when the edge is blended.
             CflFeature* blend = nullptr;
             int mark = 0;

@@ -251,8 +251,8 @@ public:
                              QVUtilSheetFeature* sheet, AQVList<int>& floors);
     void UpdateSupportFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* next, AQVList<int>& floors, int queued);
     void RestoreSupportFaces(QVMcPocketFeature* pocket, const AQVList<int>& previous);
-    // The walls whose concave outer edges reach a next floor become the first list, the others
-    // the second.
+    // The walls whose convex outer edges reach a next floor become the first list, the others the
+    // second.
     void SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<int>& floors);
     // After an advance: the absorbing sheet is queued when the absorbed sheet's outer boundary
     // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
