@@ -214,8 +214,8 @@ int FacesOverlapAlongEdges(const QVFace& p, const QVFace& q, const QVBox& overla
             continue;
         if (c.GetFace().GetTag() != a.GetTag() && c.GetFace().GetTag() != b.GetTag())
             c = GetPartnerCoEdge(c);
-        // The first edge that reaches the overlap gives the answer.
-        return CoEdgeSamplesOverlap(c, overlap, a, b);
+        if (CoEdgeSamplesOverlap(c, overlap, a, b))
+            return 1;
     }
     return 0;
 }
