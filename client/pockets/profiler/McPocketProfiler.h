@@ -206,6 +206,26 @@ public:
     int ClassifyWallFace(int face, int coedge, const QVUnitVector& normal, AQVList<int>& a, AQVList<int>& b);
     void StoreProfileWalls(QVMcPocketFeature* pocket, const AQVList<int>& walls, const AQVList<int>& a,
                            const AQVList<int>& b);
+    // ---- Floor faces joined to a final profile ------------------------------------------------------
+    // Adds to the pocket's sheet the extension faces across its outer boundary (larger than 3e-6)
+    // that can join its floor, and recomputes the boundary coedges.
+    void ExtendSheetWithFloorFaces(QVMcPocketFeature* pocket, McPocketSheetModel* model, AQVList<int>& boundary);
+    // 1 when the face, laid on the floor's plane, joins the floor: along a shared convex edge for a
+    // single floor with blended edges, else where it lies outside the part body and nothing of the
+    // body stands on it (a ray against the floor normal hits it away from the floor, or the body
+    // does not meet it).
+    int CanJoinFloor(int face, const AQVList<int>& floors);
+    // 1 when the floor's outer loop has no blended edge, or when the two outer loops share an edge
+    // (`convex` set when that edge is convex on the floor); 0 otherwise.
+    int FindSharedOuterEdge(const QVFace& face, const QVFace& floor, int& convex);
+    // For a curved wall: the wall's boundary coedge nearest to the profile coedge along the normal
+    // gives the point and the in-plane normal (both updated) when its edge does not hold the point.
+    void RefineWallReference(const QVFace& wall, const QVCoEdge& coedge, const QVUnitVector& normal,
+                             QVPosition& point, QVVector& across);
+    // The sheet bounded by an inner boundary of a pocket's faces that is a hole in a planar face,
+    // normal against the pocket axis; 1 when it has a face.
+    int MakeSheetFromInnerBoundary(QVMcPocketFeature* pocket, const AQVList<int>& boundary, QVBody& sheet);
+
     // The sheet graph of the last completed sheet model (null before); it lives until the next
     // completion or the profiler's end.
     McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }
