@@ -22,3 +22,8 @@ void DeletePocketWorkBodies() {
     }
     bodies.clear();
 }
+
+AQVOrderedMap<int, int>& PocketSkipMarks() {
+    static AQVOrderedMap<int, int> marks;
+    return marks;
+}

@@ -221,7 +221,9 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
         if (!cluster || cluster->GetPockets().GetCount() == 0)
             continue;
         QVMcPocketFeature* first = cluster->GetPockets()[0];
-        if (!first || first->GetKind() == 7 || first->GetKind() == 8)
+        int skip = 0;
+        if (!first || first->GetKind() == 7 || first->GetKind() == 8 ||
+            (PocketSkipMarks().Lookup(first->GetId(), skip) && skip == 1))
             continue;
         ProfileCluster(cluster);
     }
