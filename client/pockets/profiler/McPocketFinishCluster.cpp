@@ -81,6 +81,8 @@ int McPocketProfiler::SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFe
         m_retired.AddUnique(pocket);
         return 1;
     }
+    if (HandleConcaveInnerLoops(info, pocket) == 1)
+        return 1;
     return pocket->GetKind() == 4 ? 1 : 0;
 }
 

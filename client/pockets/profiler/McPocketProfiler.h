@@ -239,6 +239,18 @@ public:
     void FinishCluster(McPocketClusterInfo* info);
     // 1 when the pocket gets no final profile (an island pocket).
     int SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
+    // A kind-1 pocket on several floor faces, one of them with a concave inner loop, whose sheet
+    // has no next level gets a boundary sheet instead of a final profile: 1 then.
+    int HandleConcaveInnerLoops(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
+    // The sheet bounded by the outer boundary of the bottom sheet's faces other than the one that
+    // spans it, classified against the pocket's walls; 1 when that boundary exists.
+    int MakeBoundarySheet(McPocketSheetModel* model, QVMcPocketFeature* pocket);
+    // The walls behind the boundary sheet's edges (through the boundary face map of the bottom
+    // sheet's edges), sorted by the side they face: the sheet laid at the pocket's position becomes
+    // its body with its edges tied to the walls, the walls its ninth list, those facing inwards
+    // (or among its first list) its first list and the others its third.
+    void ClassifyBoundaryFaces(McPocketSheetModel* model, const QVTagList& edges, QVMcPocketFeature* pocket,
+                               QVBody& sheet);
     // The pocket's level sheet: its sheet's faces, with the top-sheet faces around it and the sheets
     // of the cluster's pockets met there (those of its level merged into it), or else the lower
     // sheets around it, sewn into one body laid on the plane through the pocket's position. The

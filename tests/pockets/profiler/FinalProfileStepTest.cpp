@@ -194,5 +194,61 @@ TEST_F(FinalProfileStepTest, RefusalMissingChainAndMissingSupportStopTheStep) {
     }
 }
 
+// The boundary sheet of the outer pocket: the outline of the bottom sheet's pocket faces (the
+// square the two pocket sheets fill) laid at its position, each edge tied to the wall behind it,
+// the walls its ninth list and, being its own walls, its first. It is made instead of a final
+// profile only for a kind-1 pocket on several floor faces of which one has a concave inner loop
+// (here the floor round a boss), when its sheet has no next level.
+TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part boss = blindtest::MakePart(Shape::Boss, nurbs);
+        ASSERT_NE(boss.body, 0);
+        const int ring = blindtest::PlanarFace(boss, kUp, QVPosition(6, 6, 5));
+        ASSERT_NE(ring, 0);
+        struct Case {
+            const char* name;
+            int kind;
+            bool ringFloor;
+            bool lowerFloor;
+            int handled;
+        };
+        const Case cases[] = {
+            {"one floor face", 1, false, false, 0},
+            {"floors with convex inner loops only", 1, false, true, 0},
+            {"a floor round a boss", 1, true, false, 1},
+            {"an island", 4, true, false, 0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SteppedCluster s(nurbs, 0);
+            ASSERT_NE(s.part.body, 0);
+            McPocketProfiler profiler{s.settings};
+            s.Prepare(profiler);
+            const std::vector<int> walls = Items(s.outer->GetFaceList1());
+            const int profile = s.outer->GetSheetBodyTag();
+            if (c.lowerFloor)
+                s.outer->GetFaceList4().Add(s.lower);
+            if (c.ringFloor)
+                s.outer->GetFaceList4().Add(ring);
+            s.outer->SetKind(c.kind);
+            EXPECT_EQ(profiler.HandleConcaveInnerLoops(&s.info, s.outer), c.handled);
+            EXPECT_EQ(s.outer->GetSheetBodyTag() != profile, c.handled == 1);
+            // The inner pocket's sheet has a next level: never handled.
+            s.inner->GetFaceList4().Add(ring);
+            EXPECT_EQ(profiler.HandleConcaveInnerLoops(&s.info, s.inner), 0);
+            if (c.handled == 0)
+                continue;
+            const QVBody sheet(s.outer->GetSheetBodyTag());
+            EXPECT_TRUE(sheet.GetBox().AreBoxSame(QVBox(QVPosition(5, 5, 5), QVPosition(15, 15, 5)), 1e-5));
+            EXPECT_EQ(s.outer->GetFaceList9().GetCount(), 4);
+            EXPECT_EQ(Items(s.outer->GetFaceList1()).size(), 4u);
+            for (int w : walls)
+                EXPECT_TRUE(s.outer->GetFaceList9().Find(w));
+            EXPECT_EQ(s.outer->GetEdgeFaceMap().GetCount(), 4);
+        }
+    }
+}
+
 } // namespace
 } // namespace profilertest
