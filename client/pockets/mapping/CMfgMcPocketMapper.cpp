@@ -8,6 +8,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "geometry/QVUnitVector.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgMappingContext.h"
@@ -276,6 +277,8 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found.
     const int mapped = MapClusters(clusters, mappedFeatures);
     aqv_mcpocket_delete_clusters(clusters);
+    // The profiler's one-face work bodies have served the mapping flow.
+    DeletePocketWorkBodies();
     if (mapped == 0) {
         DeleteFeatureList(mappedFeatures);
         return 0;

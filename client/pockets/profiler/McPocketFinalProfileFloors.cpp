@@ -165,7 +165,6 @@ void McPocketProfiler::RefineWallReference(const QVFace& wall, const QVCoEdge& c
     const QVCurve curve = coedge.GetCurve();
     double best = std::numeric_limits<double>::max();
     QVPosition found;
-    QVPosition onCurve;
     int chosen = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge candidate(outer[i]);
@@ -185,7 +184,6 @@ void McPocketProfiler::RefineWallReference(const QVFace& wall, const QVCoEdge& c
         if (d < best - QV_RESABS) {
             best = d;
             found = middle;
-            onCurve = closest;
             chosen = outer[i];
         }
     }
@@ -201,7 +199,6 @@ void McPocketProfiler::RefineWallReference(const QVFace& wall, const QVCoEdge& c
         tangent = -tangent;
     across = normal * tangent;
     point = found;
-    (void)onCurve;
 }
 
 int McPocketProfiler::MakeSheetFromInnerBoundary(QVMcPocketFeature* pocket, const AQVList<int>& boundary,
