@@ -252,7 +252,9 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
         }
     }
 
-    // 11: the driver.
+    // 11: the driver. Work bodies listed before this run are not this run's to delete: their tags
+    // may name other bodies by now.
+    McPocketWorkBodies().clear();
     AQVList<QVMcPocketCluster*> clusters;
     const bool faceRun = !body && faces;
     if (useDirection) {
