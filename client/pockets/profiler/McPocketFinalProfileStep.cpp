@@ -295,9 +295,3 @@ int McPocketProfiler::ComputeFinalProfile(QVMcPocketCluster* cluster, QVUtilShee
     model->m_sheets.Remove(sheet);
     return 0;
 }
-
-int McPocketProfiler::DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info) {
-    if (!pocket || pocket->GetKind() != 1 || !pocket->GetSheetFeature() || !info || !info->m_sheetModel)
-        return 0;
-    return 1;
-}

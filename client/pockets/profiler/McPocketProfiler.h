@@ -290,8 +290,25 @@ public:
     // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
     // are merged into it and leave the cluster. 1 when the absorbed sheet left the sheet list.
     int MergeNextLevelPockets(McPocketClusterInfo* info, const AQVList<int>& boundary);
-    // Islands of a kind-1 pocket inside its final profile; 1 when looked for.
+    // ---- Island pockets inside a final profile ----------------------------------------------------------
+    // For every inner boundary of a kind-1 pocket's sheet that runs across its faces (not a hole
+    // inside one face) and lies along its walls, the nearest kind-1 pockets of the cluster with a
+    // smaller floor become its islands (kind 4, children of the pocket) when their floor lies above
+    // the pocket's floor plane; 0 when the pocket is no kind-1 pocket with a sheet.
     int DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info);
+    // The candidates of one inner boundary, detached from the sheet model (their sheets deleted).
+    AQVList<QVMcPocketFeature*> CollectIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info,
+                                                     const AQVList<int>& boundary);
+    // Candidates whose walls touch and whose floors lie on one surface are merged into one
+    // pocket, which gets its profile from the boundary.
+    void CombineIslandPockets(AQVList<QVMcPocketFeature*>& candidates, McPocketClusterInfo* info,
+                              const AQVList<int>& boundary, QVMcPocketFeature* pocket);
+    void BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketFeature* pocket, const AQVList<int>& boundary);
+    // 1 when an island of the pocket shares a floor face with the new one (the older keeps the
+    // longer first list).
+    int MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island);
+    // 1 when a point inside the face lies strictly on the outward side of the planar face's plane.
+    static int IsFaceAbovePlane(const QVFace& face, const QVFace& planar);
 
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at

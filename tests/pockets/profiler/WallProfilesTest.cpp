@@ -16,7 +16,7 @@
 namespace profilertest {
 namespace {
 
-int ProfileFace(QVMcPocketFeature* pocket) {
+int ProfileFaceOf(QVMcPocketFeature* pocket) {
     return pocket->GetSheetBodyTag() ? QVBody(pocket->GetSheetBodyTag()).GetFirstFace().GetTag() : 0;
 }
 
@@ -51,7 +51,7 @@ void ExpectOneFaceSheet(int face, const QVBox& box, double area) {
 // Every edge of the profile face is tied, in the model and in the pocket, to a face of list 9.
 void ExpectEdgesTiedToLoopFaces(QVMcPocketFeature* pocket, const McPocketSheetModel& model) {
     QVTagList edges;
-    GetFaceEdges(MILFace(ProfileFace(pocket)), edges);
+    GetFaceEdges(MILFace(ProfileFaceOf(pocket)), edges);
     ASSERT_GT(edges.num_entry(), 0);
     const AQVOrderedMap<int, int>& ties = model.m_faceMaps[McProfileEdgeMap];
     for (int i = 0; i < edges.num_entry(); ++i) {
@@ -101,7 +101,7 @@ TEST_F(WallProfilesTest, SingleSurfaceWallProfileFromTheTwoFloorSideCurves) {
             ASSERT_EQ(pocket->GetFaceList2().GetCount(), 2);
             McPocketProfiler profiler(settings);
             EXPECT_EQ(profiler.MakeSingleSurfaceWallProfile(pocket.get(), &model), 1);
-            ExpectOneFaceSheet(ProfileFace(pocket.get()), QVBox(QVPosition(10, -8, 6), QVPosition(30, 8, 6)),
+            ExpectOneFaceSheet(ProfileFaceOf(pocket.get()), QVBox(QVPosition(10, -8, 6), QVPosition(30, 8, 6)),
                                20.0 * 16.0);
             EXPECT_GT(model.m_faceMaps[McProfileEdgeMap].GetCount(), 0);
         }
@@ -111,7 +111,7 @@ TEST_F(WallProfilesTest, SingleSurfaceWallProfileFromTheTwoFloorSideCurves) {
             std::unique_ptr<QVMcPocketFeature> pocket(FlatPocket(part, floor));
             McPocketProfiler profiler(settings);
             profiler.MakeLocalProfile(pocket.get(), part.body, &model);
-            const int face = ProfileFace(pocket.get());
+            const int face = ProfileFaceOf(pocket.get());
             ExpectOneFaceSheet(face, QVBox(QVPosition(10, -8, 6), QVPosition(30, 8, 6)), 320.0);
             EXPECT_NE(face, floor);
         }
@@ -141,7 +141,7 @@ TEST_F(WallProfilesTest, SingleSurfaceWallProfileFromTheTwoFloorSideCurves) {
         EXPECT_EQ(profiler.MakeSingleSurfaceWallProfile(pocket.get(), &model), 0);
         EXPECT_EQ(pocket->GetSheetBodyTag(), 0);
         profiler.MakeLocalProfile(pocket.get(), part.body, &model);
-        ExpectOneFaceSheet(ProfileFace(pocket.get()), QVFace(floor).GetBox(), M_PI * 16.0);
+        ExpectOneFaceSheet(ProfileFaceOf(pocket.get()), QVFace(floor).GetBox(), M_PI * 16.0);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(WallProfilesTest, CurvedWallProfileOfASlotWithRoundEnds) {
                 made = profiler.MakeCurvedWallProfile(pocket.get(), &model);
             }
             EXPECT_EQ(made, 1);
-            ExpectOneFaceSheet(ProfileFace(pocket.get()), box, area);
+            ExpectOneFaceSheet(ProfileFaceOf(pocket.get()), box, area);
             ExpectEdgesTiedToLoopFaces(pocket.get(), model);
         }
         McPocketSheetModel model;
