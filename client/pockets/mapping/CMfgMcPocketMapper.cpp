@@ -10,6 +10,7 @@
 #include "geometry/QVUnitVector.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/pipeline/McPocketSecondGeneration.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "process/CMfgMappingContext.h"
@@ -259,7 +260,9 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
         }
     }
 
-    // 11: the driver.
+    // 11: the driver. Work bodies listed before this run are not this run's to delete: their tags
+    // may name other bodies by now.
+    McPocketWorkBodies().clear();
     AQVList<QVMcPocketCluster*> clusters;
     const bool faceRun = !body && faces;
     if (useDirection) {
@@ -284,6 +287,8 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     // 14: the mapping flow; a failed flow has deleted what it made and reports nothing found.
     const int mapped = MapClusters(clusters, mappedFeatures);
     aqv_mcpocket_delete_clusters(clusters);
+    // The profiler's one-face work bodies have served the mapping flow.
+    DeletePocketWorkBodies();
     if (mapped == 0) {
         DeleteFeatureList(mappedFeatures);
         return 0;

@@ -64,6 +64,7 @@ McPocketRecognitionSettings::operator=(const McPocketRecognitionSettings& other)
     BuildSheetModel = other.BuildSheetModel;
     InvertedSide = other.InvertedSide;
     SplitSheets = other.SplitSheets;
+    SheetGraphMode = other.SheetGraphMode;
     return *this;
 }
 

@@ -84,6 +84,8 @@ public:
     KIVU_POCKET_SETTING(int, BuildSheetModel)
     KIVU_POCKET_SETTING(int, InvertedSide)
     KIVU_POCKET_SETTING(int, SplitSheets)
+    // The profiler's sheet graph: 1 the face-level graph, 0 the general graph.
+    KIVU_POCKET_SETTING(int, SheetGraphMode)
 #undef KIVU_POCKET_SETTING
 
 private:
@@ -142,4 +144,6 @@ private:
     int InvertedSide = 1;
     // 1: sheets that fell apart are split while the sheet model is completed.
     int SplitSheets = 0;
+    // The profiler's sheet graph mode.
+    int SheetGraphMode = 1;
 };

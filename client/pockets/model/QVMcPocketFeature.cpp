@@ -42,6 +42,11 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
     MarkB = other.MarkB;
     MarkC = other.MarkC;
     MarkD = other.MarkD;
+    MergeTargetMark = other.MergeTargetMark;
+    IslandMergeMark = other.IslandMergeMark;
+    ChildPockets = other.ChildPockets;
+    ParentPockets = other.ParentPockets;
+    SkipWallSplitMark = other.SkipWallSplitMark;
     CoEdgeLoop = other.CoEdgeLoop;
     if (other.SheetFeature)
         SheetFeature = new QVUtilSheetFeature(*other.SheetFeature);
@@ -94,6 +99,9 @@ void QVMcPocketFeature::Clear() {
     Sketch.Clear();
     BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
     WallLessMark = MergedLevel = MarkB = MarkC = MarkD = 0;
+    MergeTargetMark = SkipWallSplitMark = IslandMergeMark = 0;
+    ChildPockets.RemoveAll();
+    ParentPockets.RemoveAll();
     CoEdgeLoop.RemoveAll();
 }
 

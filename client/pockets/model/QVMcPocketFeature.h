@@ -241,6 +241,19 @@ public:
     void SetMarkC(int value) { MarkC = value; }
     int GetMarkD() const { return MarkD; }
     void SetMarkD(int value) { MarkD = value; }
+    // Island links of the final profile: the islands standing in the pocket (children) and the
+    // pockets an island stands in (parents); not owned. The merge mark is set on the pocket a
+    // group of island candidates was combined into.
+    AQVList<QVMcPocketFeature*>& GetChildPockets() { return ChildPockets; }
+    AQVList<QVMcPocketFeature*>& GetParentPockets() { return ParentPockets; }
+    int GetIslandMergeMark() const { return IslandMergeMark; }
+    void SetIslandMergeMark(int value) { IslandMergeMark = value; }
+    // Final profile marks: the pocket of a sheet that absorbed a lower one, and a pocket whose
+    // walls are not split by the floor of the next level.
+    int GetMergeTargetMark() const { return MergeTargetMark; }
+    void SetMergeTargetMark(int value) { MergeTargetMark = value; }
+    int GetSkipWallSplitMark() const { return SkipWallSplitMark; }
+    void SetSkipWallSplitMark(int value) { SkipWallSplitMark = value; }
     int HasCoEdgeLoop() const { return CoEdgeLoop.GetCount() > 0 ? 1 : 0; }
     AQVList<int>& GetCoEdgeLoop() { return CoEdgeLoop; }
     void SetCoEdgeLoop(const AQVList<int>& coedges) { CoEdgeLoop = coedges; }
@@ -325,6 +338,13 @@ private:
     int MarkB = 0;
     int MarkC = 0;
     int MarkD = 0;
+    // Island links and mark.
+    AQVList<QVMcPocketFeature*> ChildPockets;
+    AQVList<QVMcPocketFeature*> ParentPockets;
+    int IslandMergeMark = 0;
+    // Final profile marks.
+    int MergeTargetMark = 0;
+    int SkipWallSplitMark = 0;
     AQVList<int> CoEdgeLoop;
     QVUtilSheetFeature* SheetFeature = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
@@ -161,6 +162,7 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
         return 0;
     const double extent = (m_body.GetBox() % axis).length();
     AQVOrderedMap<QVUtilSheetFeature*, QVBox> boxes;
+    AQVOrderedMap<QVMcPocketFeature*, int> placed; // 1 moved, 0 swept
     const QVPosition sheetPoint = GetFaceInteriorPoint(bottom.GetFirstFace());
 
     for (int i = 0; i < pockets.GetCount(); ++i) {
@@ -170,9 +172,17 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
         if (pocket->GetFaceList3().GetCount() == 0 && pocket->GetFaceList6().GetCount() == 1 &&
             pocket->GetFaceList2().GetCount() == 0 && pocket->GetFaceList7().GetCount() == 0)
             continue;
+        // A degenerate boundary, a convex floor shared with an island, a floor covered by a lower
+        // pocket: the pocket gets no sheet.
+        if ((pocket->UsesBoundarySection() == 1 && HasShortCornerEdge(pocket)) ||
+            (pocket->GetWallLessMark() == 1 && SharesFloorWithKind4Pocket(pocket, pockets, McPocketPublishedFaces())) ||
+            IsFloorCoveredByLowerPocket(pocket, pockets))
+            continue;
         const QVBody profile(pocket->GetSheetBodyTag());
         QVBody tool;
-        const int move = IsParallelEitherWay(UnitAxis(pocket->GetAxis()), axis);
+        // A pocket beside one that was swept is swept too.
+        const int move =
+            IsParallelEitherWay(UnitAxis(pocket->GetAxis()), axis) && !TouchesSweptPocket(pocket, placed);
         if (move) {
             if (!PlacePocketSheetCopy(profile, bottom, axis, tool)) {
                 if (!tool.IsNull())
@@ -219,6 +229,7 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
         boxes.SetAt(sheet, chosen.GetBox());
         pocket->SetSheetFeature(sheet);
         sheets.Add(sheet);
+        placed.SetAt(pocket, move);
     }
     if (m_settings.GetReferenceBodyMode() == 0 && !RepairSheetFeatureFaces(bottom, boxes))
         return 0;
@@ -358,11 +369,20 @@ void McPocketProfiler::CollectExtensionFaces(McPocketSheetModel* model, AQVList<
     if (!model)
         return;
     const QVTagList faces = FacesOf(bottom);
+    AQVList<int> free;
     for (int i = 0; i < faces.num_entry(); ++i) {
         bool held = false;
         for (int k = 0; k < sheets.GetCount() && !held; ++k)
             held = sheets[k] && sheets[k]->GetFaces().Find(faces[i]);
         if (!held)
-            model->m_faceIds.AddUnique(faces[i]);
+            free.Add(faces[i]);
+    }
+    FilterExtensionFaces(free);
+    // Each extension face also as a one-face work body, deleted when the pocket mapper ends.
+    for (int i = 0; i < free.GetCount(); ++i) {
+        model->m_faceIds.AddUnique(free[i]);
+        const QVBody work = CreateFaceSheetBody(QVFace(free[i]));
+        if (!work.IsNull())
+            McPocketWorkBodies().push(work.GetTag());
     }
 }

@@ -118,7 +118,7 @@ int McPocketProfiler::ClassifyWallFace(int face, int coedge, const QVUnitVector&
     QVVector tangent = c.GetMidTangent();
     if (m_settings.GetInvertedSide() == 0)
         tangent = -tangent;
-    const QVVector across = normal * tangent;
+    QVVector across = normal * tangent;
     const QVFace x(face);
     QVPosition point;
     QVUnitVector faceNormal;
@@ -126,7 +126,13 @@ int McPocketProfiler::ClassifyWallFace(int face, int coedge, const QVUnitVector&
     if (!planar) {
         const QVPosition mid = c.GetEdge().GetMidPos();
         const MILResult<QVPosition> closest = MILFace(face).GetClosestPointOn(mid);
-        faceNormal = x.GetNormalAtPos(closest.IsOk() ? closest.Value() : mid);
+        QVPosition reference = closest.IsOk() ? closest.Value() : mid;
+        // A wall point off the normal through the profile edge: the wall's nearest boundary edge
+        // gives the reference instead.
+        const QVVector offset = reference - mid;
+        if (offset.len() > 0.0 && std::fabs(std::fabs((offset / offset.len()) % normal) - 1.0) > 1e-8)
+            RefineWallReference(x, c, normal, reference, across);
+        faceNormal = x.GetNormalAtPos(reference);
     }
     const double m = across % faceNormal;
     if (std::fabs(m) < QV_RESABS && planar)
@@ -165,6 +171,7 @@ int McPocketProfiler::BuildFinalProfileSheet(QVMcPocketFeature* pocket, McPocket
     const AQVOrderedMap<int, int> boundary = model->m_faceMaps[McBoundaryFaceMap];
     AQVList<int> loop;
     sheet->GetOuterBoundaryCoEdges(loop);
+    ExtendSheetWithFloorFaces(pocket, model, loop);
     if (sheet->GetFaces().GetCount() == 0)
         return 1;
     QVPosition p0;

@@ -8,7 +8,9 @@
 #include "geometry/QVTransf.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/profiler/ProfilerSheetGeometry.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -71,6 +73,16 @@ bool HasSomethingToProfile(const QVMcPocketFeature* pocket) {
 int McPocketProfiler::SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket) {
     if (!info || !pocket)
         return 1;
+    // A pocket whose floor an island of the cluster covers leaves the cluster; it is deleted when
+    // the cluster's steps end.
+    if (info->m_cluster &&
+        SharesFloorWithKind4Pocket(pocket, info->m_cluster->GetPockets(), McPocketPublishedFaces())) {
+        info->m_cluster->GetPockets().Remove(pocket);
+        m_retired.AddUnique(pocket);
+        return 1;
+    }
+    if (HandleConcaveInnerLoops(info, pocket) == 1)
+        return 1;
     return pocket->GetKind() == 4 ? 1 : 0;
 }
 
@@ -92,6 +104,8 @@ void McPocketProfiler::FinishCluster(McPocketClusterInfo* info) {
             m_retired.Add(pocket);
             break;
         }
+        if (pocket->GetSheetFeature())
+            ComputeFinalProfile(cluster, pocket->GetSheetFeature(), info);
     }
     if (referenceMode == 0)
         return;

@@ -14,6 +14,8 @@
 #include "geometry/QVTransf.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -137,19 +139,47 @@ int McPocketProfiler::KeepLowerPart(const QVBody& reference, const QVTagList& lo
     return 1;
 }
 
+void McPocketProfiler::MeasureUpperPartDepth(QVMcPocketFeature* pocket, const QVTagList& upper,
+                                             const QVUnitVector& axis) {
+    QVBody part;
+    for (int i = 0; i < upper.num_entry() && part.IsNull(); ++i)
+        if (upper[i] != 0)
+            part = QVBody(upper[i]);
+    if (part.IsNull())
+        return;
+    // The upper part as a pocket whose floor is its section face, every other face a wall.
+    const int section = FindPlanarFaceFacing(part, axis, 1.0);
+    if (section == 0)
+        return;
+    QVTagList faces;
+    part.GetAllFaces(faces);
+    AQVList<int> floors;
+    AQVList<int> others;
+    floors.Add(section);
+    for (int i = 0; i < faces.num_entry(); ++i)
+        if (faces[i] != section)
+            others.Add(faces[i]);
+    AQVList<int> none;
+    QVUtilPocketFeature record(others, none, floors, others, none, none, pocket->GetKind());
+    double depth = 0.0;
+    if (QVPocketParameterizer().ComputeDepth(&record, axis, depth, nullptr, nullptr))
+        pocket->SetDepth(depth);
+}
+
 int McPocketProfiler::SectionReferenceBody(QVMcPocketFeature* pocket, QVBody& sheet) {
     QVBody reference;
     QVTagList upper;
     QVTagList lower;
     if (!SectionAtPocket(pocket, reference, upper, lower))
         return 0;
+    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
+    MeasureUpperPartDepth(pocket, upper, axis);
     for (int i = 0; i < upper.num_entry(); ++i)
         if (upper[i] != 0)
             QVBody(upper[i]).DeleteBody();
     QVBody kept;
     if (!KeepLowerPart(reference, lower, kept))
         return 0;
-    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
     const int face = FindPlanarFaceFacing(kept, axis, -1.0);
     if (face == 0)
         return 0;

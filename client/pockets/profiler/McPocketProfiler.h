@@ -12,8 +12,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVBox.h"
 #include "containers/AQVLinList.h"
@@ -66,7 +69,8 @@ public:
     void MakeBottomSheetBySection(McPocketClusterInfo* info);
     // Sections the reference body (the settings' ReferenceBodyTag) by the plane through the pocket
     // position normal to its axis; the lower part becomes the reference body and its section face
-    // becomes a one-face sheet in `sheet`. The replaced reference body is deleted only when it is a
+    // becomes a one-face sheet in `sheet`; the depth of the upper part, when it can be measured,
+    // becomes the pocket's depth. The replaced reference body is deleted only when it is a
     // lower part this profiler made: the caller's body is never deleted. 1 when a sheet was made.
     int SectionReferenceBody(QVMcPocketFeature* pocket, QVBody& sheet);
     // The same cut without the sheet; 1 when a new reference body was stored.
@@ -96,10 +100,43 @@ public:
     // Brings the sheet's face onto the plane through the pocket position normal to its axis, from
     // either side; 0 for a null pocket or sheet.
     int MoveSheetToReferencePlane(QVMcPocketFeature* pocket, QVBody& sheet);
+    // The kind-2 fallback of the section profile: the sheet bounded by a boundary loop of the faces
+    // along the loop (list 9), the one starting on the reference plane, that is open to a planar
+    // face or a chamfer; 1 when `sheet` received a body with a face.
+    int MakeBoundaryLoopProfile(QVMcPocketFeature* pocket, QVBody& sheet);
     // Takes out the blend faces that join two faces of the list.
     void RemoveBridgingBlendFaces(AQVList<int>& faces);
     // The gaps in the cyclic list of faces along the boundary loop.
     int CountWallGaps(QVMcPocketFeature* pocket);
+
+    // ---- Wall-floor curve chains of the geometry profiles ----------------------------------------
+    // A chain holds curve tags and, per curve, its start and end (CollectWallFloorCurves) or one
+    // position per joint (CloseCurveChain). New curves in a chain belong to the caller.
+    // One corner per pair of consecutive curves (the last with the first) that meet in exactly one
+    // point (points within QV_RESABS of each other count as one), so that corner i is the start of curve i when every pair meets once.
+    void FindCurveCorners(const QVTagList& curves, std::vector<QVPosition>& corners);
+    // The outline chain of a floor whose side faces (lists 5 and 6) all lie on one cylinder or cone
+    // that the floor plane meets in two curves; the floor's outward normal in `normal`. 1 when the
+    // chain holds a curve.
+    int CollectWallFloorCurves(QVMcPocketFeature* pocket, QVTagList& curves, std::vector<QVPosition>& positions,
+                               QVUnitVector& normal);
+    // Walks the floor's outer loop: concave edges (through blends) and edges lying on the wall keep
+    // their own curve, the others are replaced by the part of the wall-floor curve beside them.
+    void CollectFloorLoopCurves(const QVFace& floor, const QVFace& wall, const QVTagList& wallCurves,
+                                QVTagList& curves, std::vector<QVPosition>& positions);
+    // The wall-floor curve on the floor side of the coedge (the one whose direction from the
+    // coedge's start, crossed with the coedge direction, is the floor normal); a line between the
+    // projections of the coedge's ends on it is added to the chain. The null curve when neither is.
+    QVCurve AddWallLineForEdge(const QVCoEdge& coedge, const QVTagList& wallCurves, const QVUnitVector& normal,
+                               QVTagList& curves, std::vector<QVPosition>& positions);
+    // The coedge's own curve with its start and end; a circle only when forced.
+    void AddEdgeCurve(const QVCoEdge& coedge, QVTagList& curves, std::vector<QVPosition>& positions, int force);
+    // Joins the chain into a closed one, a new line across every gap between consecutive curves.
+    void CloseCurveChain(const QVTagList& curves, const std::vector<QVPosition>& positions, QVTagList& closedCurves,
+                         std::vector<QVPosition>& joints);
+    // The first n joints as 3 x n coordinates and the n curve tags; 0 for an empty chain.
+    int FlattenCurveChain(const QVTagList& curves, const std::vector<QVPosition>& joints,
+                          std::vector<double>& corners, std::vector<int>& tags);
 
     // ---- Local profile -------------------------------------------------------------------------------
     // Tries the strategies in their order and stops at the first that stores a profile sheet.
@@ -169,6 +206,26 @@ public:
     int ClassifyWallFace(int face, int coedge, const QVUnitVector& normal, AQVList<int>& a, AQVList<int>& b);
     void StoreProfileWalls(QVMcPocketFeature* pocket, const AQVList<int>& walls, const AQVList<int>& a,
                            const AQVList<int>& b);
+    // ---- Floor faces joined to a final profile ------------------------------------------------------
+    // Adds to the pocket's sheet the extension faces across its outer boundary (larger than 3e-6)
+    // that can join its floor, and recomputes the boundary coedges.
+    void ExtendSheetWithFloorFaces(QVMcPocketFeature* pocket, McPocketSheetModel* model, AQVList<int>& boundary);
+    // 1 when the face, laid on the floor's plane, joins the floor: along a shared convex edge for a
+    // single floor with blended edges, else where it lies outside the part body and nothing of the
+    // body stands on it (a ray against the floor normal hits it away from the floor, or the body
+    // does not meet it).
+    int CanJoinFloor(int face, const AQVList<int>& floors);
+    // 1 when the floor's outer loop has no blended edge, or when the two outer loops share an edge
+    // (`convex` set when that edge is convex on the floor); 0 otherwise.
+    int FindSharedOuterEdge(const QVFace& face, const QVFace& floor, int& convex);
+    // For a curved wall: the wall's boundary coedge nearest to the profile coedge along the normal
+    // gives the point and the in-plane normal (both updated) when its edge does not hold the point.
+    void RefineWallReference(const QVFace& wall, const QVCoEdge& coedge, const QVUnitVector& normal,
+                             QVPosition& point, QVVector& across);
+    // The sheet bounded by an inner boundary of a pocket's faces that is a hole in a planar face,
+    // normal against the pocket axis; 1 when it has a face.
+    int MakeSheetFromInnerBoundary(QVMcPocketFeature* pocket, const AQVList<int>& boundary, QVBody& sheet);
+
     // The sheet graph of the last completed sheet model (null before); it lives until the next
     // completion or the profiler's end.
     McPocketSheetGraph* GetSheetGraph() const { return m_sheetGraph.graph.get(); }
@@ -182,6 +239,18 @@ public:
     void FinishCluster(McPocketClusterInfo* info);
     // 1 when the pocket gets no final profile (an island pocket).
     int SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
+    // A kind-1 pocket on several floor faces, one of them with a concave inner loop, whose sheet
+    // has no next level gets a boundary sheet instead of a final profile: 1 then.
+    int HandleConcaveInnerLoops(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
+    // The sheet bounded by the outer boundary of the bottom sheet's faces other than the one that
+    // spans it, classified against the pocket's walls; 1 when that boundary exists.
+    int MakeBoundarySheet(McPocketSheetModel* model, QVMcPocketFeature* pocket);
+    // The walls behind the boundary sheet's edges (through the boundary face map of the bottom
+    // sheet's edges), sorted by the side they face: the sheet laid at the pocket's position becomes
+    // its body with its edges tied to the walls, the walls its ninth list, those facing inwards
+    // (or among its first list) its first list and the others its third.
+    void ClassifyBoundaryFaces(McPocketSheetModel* model, const QVTagList& edges, QVMcPocketFeature* pocket,
+                               QVBody& sheet);
     // The pocket's level sheet: its sheet's faces, with the top-sheet faces around it and the sheets
     // of the cluster's pockets met there (those of its level merged into it), or else the lower
     // sheets around it, sewn into one body laid on the plane through the pocket's position. The
@@ -191,6 +260,55 @@ public:
     // Appends the floor, wall and support faces of the merged pocket to the target's; the target
     // becomes wall-less when the merged pocket is.
     static void MergePocketFaceLists(QVMcPocketFeature* target, QVMcPocketFeature* merged);
+
+    // ---- Final profile step ----------------------------------------------------------------------
+    // Profiles the pocket of a sheet whose turn has come (Build the final profile sheet, derive its
+    // islands, report QVMCPOCKET_FINAL_PROFILE_DONE), links it to the pocket of the next level and
+    // lets the sheet graph absorb the sheet into that level. 1 when the sheet was absorbed and the
+    // next level's pockets merged; 0 otherwise (also after a profile with no next level).
+    int ComputeFinalProfile(QVMcPocketCluster* cluster, QVUtilSheetFeature* sheet, McPocketClusterInfo* info);
+    // 1 when the sheet's next level is a pocket sheet, or when it has none (or only the top sheet)
+    // and its pocket has support faces.
+    int IsSheetReadyForFinalProfile(QVUtilSheetFeature* sheet, McPocketClusterInfo* info);
+    // The support faces and the wall split of the sheet's pocket from the floor of the pocket of
+    // the next level; 0 when there is no such pocket or no floor to meet.
+    int LinkToNextPocket(McPocketClusterInfo* info, QVUtilSheetFeature* sheet);
+    int FindNextPocket(McPocketClusterInfo* info, QVUtilSheetFeature* sheet, QVMcPocketFeature*& pocket,
+                       QVMcPocketFeature*& next, QVUtilSheetFeature*& nextSheet);
+    int CheckPocketPair(McPocketClusterInfo* info, QVMcPocketFeature* pocket, QVMcPocketFeature* next);
+    int GetNextFloorFaces(QVMcPocketFeature* next, AQVList<int>& floors);
+    // Keeps the next floors that touch the pocket's walls, floor or blends, unless the sheet is
+    // queued, there is at most one floor or the next pocket has support faces; 0 when none is left.
+    int FilterNextFloorFaces(McPocketSheetModel* model, QVMcPocketFeature* pocket, QVMcPocketFeature* next,
+                             QVUtilSheetFeature* sheet, AQVList<int>& floors);
+    void UpdateSupportFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* next, AQVList<int>& floors, int queued);
+    void RestoreSupportFaces(QVMcPocketFeature* pocket, const AQVList<int>& previous);
+    // The walls whose convex outer edges reach a next floor become the first list, the others the
+    // second.
+    void SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<int>& floors);
+    // After an advance: the absorbing sheet is queued when the absorbed sheet's outer boundary
+    // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
+    // are merged into it and leave the cluster. 1 when the absorbed sheet left the sheet list.
+    int MergeNextLevelPockets(McPocketClusterInfo* info, const AQVList<int>& boundary);
+    // ---- Island pockets inside a final profile ----------------------------------------------------------
+    // For every inner boundary of a kind-1 pocket's sheet that runs across its faces (not a hole
+    // inside one face) and lies along its walls, the nearest kind-1 pockets of the cluster with a
+    // smaller floor become its islands (kind 4, children of the pocket) when their floor lies above
+    // the pocket's floor plane; 0 when the pocket is no kind-1 pocket with a sheet.
+    int DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info);
+    // The candidates of one inner boundary, detached from the sheet model (their sheets deleted).
+    AQVList<QVMcPocketFeature*> CollectIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info,
+                                                     const AQVList<int>& boundary);
+    // Candidates whose walls touch and whose floors lie on one surface are merged into one
+    // pocket, which gets its profile from the boundary.
+    void CombineIslandPockets(AQVList<QVMcPocketFeature*>& candidates, McPocketClusterInfo* info,
+                              const AQVList<int>& boundary, QVMcPocketFeature* pocket);
+    void BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketFeature* pocket, const AQVList<int>& boundary);
+    // 1 when an island of the pocket shares a floor face with the new one (the older keeps the
+    // longer first list).
+    int MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island);
+    // 1 when a point inside the face lies strictly on the outward side of the planar face's plane.
+    static int IsFaceAbovePlane(const QVFace& face, const QVFace& planar);
 
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at
@@ -218,6 +336,9 @@ private:
     // The section of the reference body at the pocket: upper and lower parts as the kernel gives
     // them; 0 when there is no reference body or the section failed.
     int SectionAtPocket(QVMcPocketFeature* pocket, QVBody& reference, QVTagList& upper, QVTagList& lower);
+    // The depth along the axis of the first upper part of a section, measured from its section face
+    // (the face whose normal is the axis); stored as the pocket's depth when it could be measured.
+    void MeasureUpperPartDepth(QVMcPocketFeature* pocket, const QVTagList& upper, const QVUnitVector& axis);
     // Keeps the first lower part as the new reference body and deletes the others and the old
     // reference body under the deletion rule; 1 when one was kept.
     int KeepLowerPart(const QVBody& reference, const QVTagList& lower, QVBody& kept);

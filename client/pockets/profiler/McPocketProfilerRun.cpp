@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/MILPartitionMark.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -93,6 +94,7 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
     const int firstCut = m_firstCutSuppression;
     MILPartitionMark mark;
     const int marked = mark.Make(m_body);
+    const int workBodies = McPocketWorkBodies().num_entry();
     McPocketClusterInfo info;
     info.m_cluster = cluster;
     try {
@@ -141,6 +143,10 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
         const int rolledBack = marked ? mark.GoTo(m_body) : 0;
         mark.Delete(m_body);
         RestorePockets(saved, rolledBack);
+        // The work bodies made in the cluster went with the roll-back; their tags go too.
+        QVTagList& work = McPocketWorkBodies();
+        while (work.num_entry() > workBodies)
+            work.remove(work.num_entry() - 1);
         // Pockets the split took out come back with the cluster's order.
         m_retired.RemoveAll();
         cluster->SetPockets(order);
@@ -215,7 +221,9 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
         if (!cluster || cluster->GetPockets().GetCount() == 0)
             continue;
         QVMcPocketFeature* first = cluster->GetPockets()[0];
-        if (!first || first->GetKind() == 7 || first->GetKind() == 8)
+        int skip = 0;
+        if (!first || first->GetKind() == 7 || first->GetKind() == 8 ||
+            (PocketSkipMarks().Lookup(first->GetId(), skip) && skip == 1))
             continue;
         ProfileCluster(cluster);
     }

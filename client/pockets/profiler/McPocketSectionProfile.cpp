@@ -108,6 +108,9 @@ int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List
     QVBody sheet;
     if (!plane.IsNull() && builder.BuildProfileSegments(records, plane, segments, 1, 0, 0, 0, 0) == 1)
         builder.PeekBody().CopyOrNull(sheet);
+    // A through pocket whose walls give no outline is bounded by its open boundary loop instead.
+    if (sheet.IsNull() && pocket->GetKind() == 2 && pocket->GetSubKind() == 0)
+        MakeBoundaryLoopProfile(pocket, sheet);
     if (!sheet.IsNull())
         MoveSheetToReferencePlane(pocket, sheet);
     if (!plane.IsNull())

@@ -333,6 +333,14 @@ void McPocketProfiler::DeleteRetiredPockets() {
         for (int k = 0; k < preceding.GetCount(); ++k)
             if (preceding[k])
                 preceding[k]->RemoveFollowingPocket(pocket);
+        AQVList<QVMcPocketFeature*>& children = pocket->GetChildPockets();
+        for (int k = 0; k < children.GetCount(); ++k)
+            if (children[k])
+                children[k]->GetParentPockets().Remove(pocket);
+        AQVList<QVMcPocketFeature*>& parents = pocket->GetParentPockets();
+        for (int k = 0; k < parents.GetCount(); ++k)
+            if (parents[k])
+                parents[k]->GetChildPockets().Remove(pocket);
         delete pocket;
     }
     m_retired.RemoveAll();
@@ -345,6 +353,7 @@ int McPocketProfiler::CompleteSheetModel(McPocketClusterInfo* info) {
     if (CheckPocketGap(info->m_cluster) == 0)
         return 0;
     m_sheetGraph.graph.reset(new McPocketSheetGraph);
+    m_sheetGraph.graph->SetMode(m_settings.GetSheetGraphMode());
     m_sheetGraph.graph->Initialise(info->m_sheetModel->GetBody(), info->m_sheetModel->m_sheets);
     BuildSheetMaps(info);
     return 1;

@@ -12,25 +12,6 @@
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/ProfilerSupport.h"
 
-// The wall-floor curve chain of a single cylinder or cone is not built yet: nothing is found.
-int McPocketProfiler::MakeSingleSurfaceWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
-int McPocketProfiler::MakeCurvedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
-int McPocketProfiler::MakeUntaperedWallProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
-    (void)pocket;
-    (void)model;
-    return 0;
-}
-
 namespace {
 
 using mcprofiler::UnitAxis;

@@ -2,8 +2,11 @@
 #include "pockets/profiler/ProfilerSupport.h"
 
 #include <cmath>
+#include <vector>
 
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVBox.h"
@@ -101,4 +104,75 @@ int CheckSheetFaceSize(const QVFace& profileFace, QVFace& sheetFace) {
         return 0;
     }
     return 1;
+}
+
+namespace {
+
+// The winding angle of the face's outer loop about the point, sampled along every coedge and
+// measured about the face normal at the point.
+double OuterLoopWinding(const QVFace& face, const QVPosition& point) {
+    QVTagList coedges;
+    face.GetOuterLoop().GetCoEdges(coedges);
+    const QVUnitVector normal = face.GetNormalAtPos(point);
+    std::vector<QVPosition> samples;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        const QVCurve curve = coedge.GetCurve();
+        const MILResult<QVPosition> s = coedge.MILCoEdge::GetStartPos();
+        const MILResult<QVPosition> e = coedge.MILCoEdge::GetEndPos();
+        QVInterval range;
+        if (curve.IsNull() || !s.IsOk() || !e.IsOk())
+            continue;
+        const QVPosition start = s.Value();
+        const QVPosition end = e.Value();
+        samples.push_back(start);
+        if (!GetCurveInterval(curve, range, &start, &end))
+            continue;
+        const double t0 = range.low();
+        const double t1 = range.high();
+        // Samples from the coedge's start to its end, whichever way the curve runs.
+        const bool forward = (EvalCurveAt(curve, t0) - start).len() <= (EvalCurveAt(curve, t1) - start).len();
+        for (int k = 1; k < 16; ++k) {
+            const double u = static_cast<double>(k) / 16.0;
+            samples.push_back(EvalCurveAt(curve, forward ? t0 + u * (t1 - t0) : t1 - u * (t1 - t0)));
+        }
+    }
+    double winding = 0.0;
+    const size_t n = samples.size();
+    for (size_t i = 0; i < n && n > 2; ++i) {
+        const QVVector a = samples[i] - point;
+        const QVVector b = samples[(i + 1) % n] - point;
+        const double across = (a * b) % normal;
+        winding += std::atan2(across, a % b);
+    }
+    return winding;
+}
+
+bool HasStraightOuterEdge(const QVFace& face) {
+    QVTagList coedges;
+    face.GetOuterLoop().GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        QVPosition point;
+        QVVector direction;
+        if (QVCoEdge(coedges[i]).GetEdge().GetLineParams(point, direction))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FilterExtensionFaces(AQVList<int>& faces) {
+    AQVList<int> kept;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        if (face.IsNull() || HasStraightOuterEdge(face)) {
+            kept.Add(faces[i]);
+            continue;
+        }
+        const double winding = OuterLoopWinding(face, GetFaceInteriorPoint(face));
+        if (std::fabs(std::fabs(winding) - 2.0 * M_PI) > 2e-8)
+            kept.Add(faces[i]);
+    }
+    faces = kept;
 }

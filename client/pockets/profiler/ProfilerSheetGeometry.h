@@ -3,9 +3,13 @@
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
@@ -39,3 +43,38 @@ int MatchEdgeAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axi
 void MoveBodyOntoFacePlane(QVBody& body, const QVFace& face);
 // 1 when the two faces have equal boxes; 0 when either is null or they differ.
 int FacesCoincideByBox(const QVFace& a, const QVFace& b);
+
+// ---- Exclusion tests before the sheet imprint ---------------------------------------------------
+// Each answers 1 for yes and 0 for no (0 for a missing pocket) and changes nothing.
+// An edge of the corner-edge list (list 8) shorter than QV_RESABS.
+int HasShortCornerEdge(QVMcPocketFeature* pocket);
+// A kind-1 pocket with the depth flag, or whose floor faces' outer loops are all convex.
+int HasConvexFloorBoundary(QVMcPocketFeature* pocket);
+// A pocket with a convex floor boundary whose floor is also the floor of a kind-4 pocket of the
+// list that is bounded by one of the published faces.
+int SharesFloorWithKind4Pocket(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets,
+                               const AQVList<int>& published);
+// The floor face of a kind-1 pocket with exactly one; the null face otherwise.
+QVFace GetSingleFloorFace(QVMcPocketFeature* pocket);
+// The two pockets have a wall face (list 9) in common.
+int ShareWallFaces(QVMcPocketFeature* a, QVMcPocketFeature* b);
+// b's sheet plane lies on the negative side of a's along a's axis.
+int IsSheetBelow(QVMcPocketFeature* a, QVMcPocketFeature* b);
+// The ranges where the boxes overlap in the axis pairs (x, y), (y, z), (z, x), written into `out`;
+// 1 when some pair overlaps over more than QV_RESABS.
+int GetBoxOverlapRanges(const QVBox& a, const QVBox& b, QVBox& out);
+// The first empty range of the target (x, then y, then z) takes the source's range.
+void FillFirstEmptyRange(const QVBox& source, QVBox& target);
+// A kind-1 pocket with one floor face whose sheet overlaps, across the axis, the floor of a kind-1
+// pocket of the list whose sheet lies lower and with which it shares no wall.
+int IsFloorCoveredByLowerPocket(QVMcPocketFeature* pocket, const AQVList<QVMcPocketFeature*>& pockets);
+int FacesOverlapAlongEdges(const QVFace& p, const QVFace& q, const QVBox& overlap);
+int CoEdgeSamplesOverlap(const QVCoEdge& coedge, const QVBox& overlap, const QVFace& a, const QVFace& b);
+// A pocket of the map that shares a wall with the pocket was swept (value 0).
+int TouchesSweptPocket(QVMcPocketFeature* pocket, AQVOrderedMap<QVMcPocketFeature*, int>& imprinted);
+
+// ---- Extension faces ------------------------------------------------------------------------------
+// Takes out of the list the faces without a straight edge in their outer loop whose outer loop
+// winds one full turn (within 2e-8) about the face's interior point: round faces left on the
+// bottom sheet, which no pocket floor can take over.
+void FilterExtensionFaces(AQVList<int>& faces);

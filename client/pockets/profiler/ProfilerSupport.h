@@ -7,6 +7,9 @@
 
 namespace mcprofiler {
 
+// The level of the top sheet of a cluster's sheet model.
+constexpr int kTopSheetLevel = 2147483647;
+
 inline QVUnitVector UnitAxis(const QVVector& v) { return QVUnitVector(v.x(), v.y(), v.z()); }
 
 inline QVPosition AsPosition(const QVVector& v) { return QVPosition(v.x(), v.y(), v.z()); }

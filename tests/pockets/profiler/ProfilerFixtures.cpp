@@ -5,6 +5,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <TopoDS_Face.hxx>
@@ -30,6 +31,18 @@ Part MakeSlot(bool nurbs) {
     const TopoDS_Face outline = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
     const TopoDS_Shape tool = BRepPrimAPI_MakePrism(outline, gp_Vec(0, 0, 7)).Shape();
     BRepAlgoAPI_Cut cut(block, tool);
+    EXPECT_TRUE(cut.IsDone());
+    Part part;
+    part.body = pockettest::ToBody(cut.Shape(), nurbs);
+    if (part.body != 0)
+        part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+Part MakeShaftFlat(bool nurbs) {
+    const TopoDS_Shape shaft = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 10, 40).Shape();
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(10, -20, 6), gp_Pnt(30, 20, 20)).Shape();
+    BRepAlgoAPI_Cut cut(shaft, tool);
     EXPECT_TRUE(cut.IsDone());
     Part part;
     part.body = pockettest::ToBody(cut.Shape(), nurbs);

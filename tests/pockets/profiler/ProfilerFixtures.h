@@ -21,6 +21,11 @@ using blindtest::kUp;
 // y = 14 from x = 10 to x = 20, and half-round end walls of radius 4 about (10, 10) and (20, 10).
 Part MakeSlot(bool nurbs);
 
+// The shaft of radius 10 along x over [0, 40] with a flat milled into its top: the floor z = 6 over
+// [10, 30] between the lines y = -8 and y = 8 where it meets the shaft's cylinder, and the planar
+// end walls x = 10 and x = 30.
+Part MakeShaftFlat(bool nurbs);
+
 // The faces across the outer loop of the face, each once, in loop order.
 std::vector<int> OuterNeighbours(int face);
 // The edges of the outer loop of the face, in loop order.

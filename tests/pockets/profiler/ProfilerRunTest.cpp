@@ -9,6 +9,7 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "ProfilerFixtures.h"
 #include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketModuleLists.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -145,6 +146,33 @@ TEST_F(ProfilerRunTest, EventsPerClusterAndClustersPassedOver) {
         EXPECT_EQ(wallChain->GetSheetBodyTag(), 0);
         EXPECT_EQ(curved->GetSheetBodyTag(), 0);
     }
+}
+
+// A cluster headed by a pocket whose number is marked 1 in the skip marks is counted and passed
+// over; a mark of 0 does not stop it.
+TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
+    const Part part = blindtest::MakePart(Shape::Sharp, false);
+    ASSERT_NE(part.body, 0);
+    const QVPosition onFloor(10, 10, 5);
+    const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+    QVMcPocketFeature* marked = FloorPocket(floor, onFloor);
+    marked->SetId(7);
+    QVMcPocketFeature* cleared = FloorPocket(floor, onFloor);
+    cleared->SetId(8);
+    AddCluster({marked});
+    AddCluster({cleared});
+    PocketSkipMarks().SetAt(7, 1);
+    PocketSkipMarks().SetAt(8, 0);
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    int body = part.body;
+    EXPECT_EQ(profiler.Run(&body, clusters), 1);
+    PocketSkipMarks().RemoveAll();
+    const std::vector<int> expected = {
+        Code(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS), Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+        Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED), Code(QVMCPOCKET_LOCAL_PROFILE_DONE)};
+    EXPECT_EQ(Codes(), expected);
+    EXPECT_EQ(marked->GetSheetBodyTag(), 0);
+    EXPECT_NE(cleared->GetSheetBodyTag(), 0);
 }
 
 // A refusal at the count ends the run with 0 before any cluster; at a cluster event the walk ends;

@@ -107,6 +107,8 @@ TEST_F(ReferenceBodyTest, SectionKeepsLowerPartAndDeletesOnlyIntermediateBodies)
         EXPECT_NEAR(sheet.GetBox().z_range().low(), 6.0, 1e-6);
         EXPECT_NEAR(sheet.GetBox().z_range().high(), 6.0, 1e-6);
         EXPECT_TRUE(MDLIsEntity(given.body)) << "the caller's reference body was deleted";
+        // The part above the section, from z = 6 to the top at z = 10, gives the pocket its depth.
+        EXPECT_NEAR(high->GetDepth(), 4.0, 1e-6);
         const int first = profiler.GetSettings().GetReferenceBodyTag();
         ASSERT_NE(first, given.body);
         EXPECT_NEAR(QVBody(first).GetBox().z_range().high(), 6.0, 1e-6);
