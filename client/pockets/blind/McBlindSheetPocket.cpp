@@ -72,7 +72,7 @@ int SheetSheetEdgeModelFace(const McPocketBottomFace& record, int edge) {
 
 AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBottomFace* record) {
     AQVList<QVMcPocketFeature*> result;
-    if (!record)
+    if (!record || record->BodyTaken)
         return result;
     McPocketRecord candidate;
     candidate.Kind = 1;
@@ -85,6 +85,9 @@ AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBo
         SortWallFaces(&candidate);
     QVMcPocketFeature* feature = nullptr;
     if (AcceptPocketCandidate(&candidate, 0, feature, 0, 0) && feature) {
+        // The pocket owns the sheet from here on; the record keeps its area but no longer the body.
+        record->GetArea();
+        record->BodyTaken = 1;
         feature->SetSheetBodyTag(record->Body.GetTag());
         feature->SetHasFloorSheet(1);
         result.AddUnique(feature);
