@@ -1087,3 +1087,11 @@ QVTagList CollectConvexSlotEdges(const McPocketRecord& record);
 // The wall face that the bottom face's maps give for the coedge's edge: the wall map first, then
 // the map of faces beyond a blend; the null face when neither holds it.
 void GetBottomFaceEdgeWall(const QVCoEdge& coedge, const McPocketBottomFace& bottom, QVFace& face);
+
+// --- Edges that keep their geometry on their coedges ----------------------------------------------
+// The length of the coedge's edge; a tolerant edge without a curve of its own is measured along
+// the coedge's curve. 0 for a null coedge.
+double GetCoEdgeCurveLength(const QVCoEdge& coedge);
+// The curve to sample the edge on and its parameter range: the edge's curve, or for a tolerant
+// edge without one the curve of its first coedge; 0 when there is none.
+int GetEdgeSamplingCurve(const QVEdge& edge, MILCurve& curve, double& t0, double& t1);
