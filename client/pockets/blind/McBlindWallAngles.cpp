@@ -7,6 +7,7 @@
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -40,18 +41,6 @@ QVTagList RingFaceCoEdges(const QVFace& face) {
     QVTagList coedges;
     GetFaceAllLoopEdges(face, &coedges);
     return coedges;
-}
-
-// Blend faces give their features (once), the other faces go to the second list.
-void SplitRingBlendFaces(const AQVList<int>& faces, AQVList<CflFeature*>& blends, AQVList<int>& others) {
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(faces[i]);
-        CflFeature* x = attrib ? attrib->GetFeature() : nullptr;
-        if (x)
-            blends.AddUnique(x);
-        else
-            others.Add(faces[i]);
-    }
 }
 
 } // namespace
@@ -144,9 +133,8 @@ int McBlindPocketRecognizer::BuildMergedPocket(QVMcPocketFeature* f, QVMcPocketF
     FindRingUpperLowerFaces(ring, a, upper, lower);
     if (GetSharedEdges(QVFace(ring[0]), QVFace(ring[ring.GetCount() - 1])).num_entry() == 0)
         return 0;
-    AQVList<CflFeature*> blends;
     AQVList<int> walls;
-    SplitRingBlendFaces(ring, blends, walls);
+    const AQVList<CflFeature*> blends = SplitBlendFaces(ring, walls);
     const double depth = MeasureRingDepth(ring, a);
     if (depth < QV_RESABS || upper.GetCount() == 0 || lower.GetCount() == 0)
         return 0;
