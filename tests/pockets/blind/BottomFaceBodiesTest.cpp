@@ -80,6 +80,46 @@ TEST_F(BottomFaceBodiesTest, SheetBodyBelongsToTheRecordUntilAPocketTakesIt) {
     }
 }
 
+// The sheet of a partly visible floor is tied to the floor: every sheet coedge to the floor coedge
+// it lies on, a sheet edge with a wall to that wall, and one without (the open side) to the face
+// across the floor edge as its side face.
+TEST_F(BottomFaceBodiesTest, SheetMapsTieTheSheetToTheFloor) {
+    struct Case {
+        const char* name;
+        Shape shape;
+        int walls, sides;
+    } cases[] = {{"closed pocket", Shape::Sharp, 4, 0}, {"pocket open at one side", Shape::Open, 3, 1}};
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
+            const Part part = MakePart(c.shape, nurbs);
+            const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
+            const int side = PlanarFace(part, QVVector(0, 1, 0), QVPosition(10, 20, 2));
+            McBlindPocketRecognizer recognizer;
+            McBlindPocketRecognizer work;
+            McPocketBottomFace* record = AnalyseSheetFloor(recognizer, work, floor);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->Map1.GetCount(), c.walls);
+            EXPECT_EQ(record->Map2.GetCount(), c.sides);
+            EXPECT_EQ(record->Map4.GetCount(), 4);
+            auto pos = record->Map4.GetStartPosition();
+            while (pos) {
+                int sheetCoEdge = 0, floorCoEdge = 0;
+                record->Map4.GetNextAssoc(pos, sheetCoEdge, floorCoEdge);
+                EXPECT_EQ(QVCoEdge(floorCoEdge).GetFace().GetTag(), floor);
+                EXPECT_LT((QVCoEdge(floorCoEdge).GetMidPos() - QVCoEdge(sheetCoEdge).GetMidPos()).len(), 1e-6);
+                const int edge = QVCoEdge(sheetCoEdge).GetEdge().GetTag();
+                EXPECT_NE(record->Map1.Contains(edge), record->Map2.Contains(edge));
+                int across = 0;
+                if (record->Map2.Lookup(edge, across)) {
+                    EXPECT_EQ(across, side);
+                }
+            }
+            recognizer.DeleteBottomFaces(work.m_bottomFaces);
+        }
+    }
+}
+
 // A region bottom face gives up its body and both edge maps, once; an ordinary bottom face keeps
 // what it has.
 TEST_F(BottomFaceBodiesTest, ReleaseRegionBodyEmptiesARegionOnly) {
