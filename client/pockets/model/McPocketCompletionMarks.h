@@ -1,7 +1,7 @@
 // The library-wide table of completion marks: pocket number -> mark. The blind recognizer's
 // completion step marks the pockets it builds with their own profile sheet (1); the pocket mapper
 // copies a pocket's mark into its record (0 when absent) and the profiler leaves a cluster whose
-// first pocket is marked 1 out of its per-cluster sheet step.
+// first pocket is marked 1 out of its per-cluster sheet step. The module's tear-down empties it.
 #pragma once
 
 class McPocketCompletionMarks {

@@ -256,7 +256,9 @@ TEST_P(ThroughSlotsTest, TeeGroovePairBecomesOneMarkedKindNinePocket) {
     EXPECT_EQ(g_mergedPocketIds.GetCount(), 0);
     EXPECT_EQ(McPocketCompletionMarks::Get(groove->GetId()), 1);
     DeleteFeatures();
+    // The module's tear-down empties them.
     aqv_mcpocket_terminate(part.body);
+    EXPECT_EQ(McPocketCompletionMarks::GetCount(), 0);
     ResetMcPocketPipelineState();
 }
 
