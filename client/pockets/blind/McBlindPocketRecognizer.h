@@ -102,8 +102,8 @@ struct McPocketSideFaceRecord {
     double value = 0.0;
 };
 
-// The numbers of the kind-9 pockets made of opposed pairs (value 1); the mappers read it and
-// empty it at tear-down.
+// The numbers of the kind-9 pockets made of opposed pairs (value 1) by the last run; every run
+// empties it at its start, and the mappers read it after the run.
 extern AQVOrderedMap<int, int> g_mergedPocketIds;
 // The floor faces of the last run that analysed candidate faces.
 extern AQVList<int> g_blindPocketFloorFaces;
