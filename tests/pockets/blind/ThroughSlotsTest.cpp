@@ -1,7 +1,7 @@
 // Undercut through slots of the completion step: the T-slot's kind-2 pocket along its axis with
 // its end faces, start point, completion mark and profile sheet; the faces that are no slot floor;
-// the tee groove's kind-9 pocket with its mark; and a run over every blind fixture that reports
-// nothing on standard error.
+// the tee groove's kind-9 pocket with its mark; the profile flag that the blend-bounded pass clears;
+// and a run over every blind fixture that reports nothing on standard error.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -283,6 +283,24 @@ TEST_P(ThroughSlotsTest, SecondAxisFromTheSmallerFace) {
         McPocketRecord record;
         record.SetSecondAxisFromSmallerFace(QVFace(c.a), QVFace(c.b));
         EXPECT_NEAR(record.SecondDirection.z(), c.z, 1e-9) << c.name;
+    }
+}
+
+// The blend-bounded pass clears the profile flag of the outer builder's pockets (value 0); any other
+// value leaves the flags as they are. Null entries are passed over.
+TEST(CompletionFlagsTest, ClearPocketFlagsWithZeroOnly) {
+    for (int flag : {0, 1}) {
+        SCOPED_TRACE(flag);
+        QVMcPocketFeature a, b;
+        AQVList<QVMcPocketFeature*> pockets;
+        pockets.Add(&a);
+        pockets.Add(nullptr);
+        pockets.Add(&b);
+        ASSERT_EQ(a.GetAuxFlag2(), 1);
+        McBlindPocketRecognizer recognizer;
+        recognizer.ClearPocketFlags(pockets, flag);
+        EXPECT_EQ(a.GetAuxFlag2(), flag);
+        EXPECT_EQ(b.GetAuxFlag2(), flag);
     }
 }
 
