@@ -86,7 +86,8 @@ void McBlindPocketRecognizer::CollectEndBlends(McPocketRecord& record) {
     record.Blends.AddAll(front);
 }
 
-int McBlindPocketRecognizer::MakeSectionPlane(const QVPosition& position, const QVUnitVector& axis, QVBody& sheet) {
+int McBlindPocketRecognizer::MakeSectionPlane(const QVPosition& position, const QVUnitVector& axis,
+                                              QVBody& sheet) {
     QVModelOps ops;
     QVSurface plane;
     if (!ops.CreatePlane(position, QVVector(axis), plane) || plane.IsNull())

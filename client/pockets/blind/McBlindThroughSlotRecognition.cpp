@@ -75,7 +75,8 @@ void McBlindPocketRecognizer::SplitSlotEndFaces(const QVFace& floor, McPocketRec
     }
 }
 
-int McBlindPocketRecognizer::RecognizeThroughSlots(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
+int McBlindPocketRecognizer::RecognizeThroughSlots(const AQVList<int>& faces,
+                                                   AQVList<QVMcPocketFeature*>& features) {
     int result = 0;
     for (int f = 0; f < faces.GetCount(); ++f) {
         const QVFace floor(faces[f]);

@@ -107,7 +107,8 @@ TEST_F(BottomFaceBodiesTest, SheetMapsTieTheSheetToTheFloor) {
                 int sheetCoEdge = 0, floorCoEdge = 0;
                 record->Map4.GetNextAssoc(pos, sheetCoEdge, floorCoEdge);
                 EXPECT_EQ(QVCoEdge(floorCoEdge).GetFace().GetTag(), floor);
-                EXPECT_LT((QVCoEdge(floorCoEdge).GetMidPos() - QVCoEdge(sheetCoEdge).GetMidPos()).len(), 1e-6);
+                EXPECT_LT((QVCoEdge(floorCoEdge).GetMidPos() - QVCoEdge(sheetCoEdge).GetMidPos()).len(),
+                          1e-6);
                 const int edge = QVCoEdge(sheetCoEdge).GetEdge().GetTag();
                 EXPECT_NE(record->Map1.Contains(edge), record->Map2.Contains(edge));
                 int across = 0;

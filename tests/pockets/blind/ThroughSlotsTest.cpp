@@ -72,8 +72,8 @@ TeeSlot FindTeeSlot(const Part& part) {
 TEST_P(ThroughSlotsTest, TeeSlotBecomesOneKindTwoPocketAlongTheSlot) {
     const Part part = MakeTeeSlot(GetParam());
     const TeeSlot f = FindTeeSlot(part);
-    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight && f.underLeft && f.underRight && f.neckLeft && f.neckRight &&
-                f.front && f.back);
+    ASSERT_TRUE(f.floor && f.wallLeft && f.wallRight && f.underLeft && f.underRight && f.neckLeft &&
+                f.neckRight && f.front && f.back);
     McBlindPocketRecognizer recognizer;
     EXPECT_EQ(recognizer.RecognizeThroughSlots(Ints({f.floor}), features), 1);
     ASSERT_EQ(features.GetCount(), 1);
