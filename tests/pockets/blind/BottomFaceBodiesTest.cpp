@@ -11,6 +11,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
+#include "pockets/blind/McBlindBottomFaceTests.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace blindtest {
@@ -219,9 +220,35 @@ TEST_F(BottomFaceBodiesTest, TolerantEdgesAreMeasuredOnTheirCoEdges) {
         EXPECT_FALSE(curve.IsNull()) << edges[i];
     }
     const std::string err = testing::internal::GetCapturedStderr();
-    PK_MEMORY_free(edges);
     EXPECT_GT(tolerant, 0);
     EXPECT_EQ(err, "");
+
+    // The short-edge and overhang tests of the bottom-face analysis on the faces of those edges
+    // ask nothing of the missing curves: each face against a planar face beside it (a few probes
+    // only: the overhang test samples the whole face).
+    McBlindPocketRecognizer recognizer;
+    testing::internal::CaptureStderr();
+    int probed = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!QVEdge(edges[i]).GetCurve().IsNull())
+            continue;
+        const QVCoEdge first = GetEdgeFirstCoEdge(QVEdge(edges[i]));
+        for (const QVCoEdge& c : {first, QVCoEdge(first.GetPartner())}) {
+            EXPECT_EQ(recognizer.IsShadowedShortEdge(c.GetFace(), c), 0); // none of them is that short
+            QVTagList beside;
+            GetAdjacentFacesByLoop(c.GetFace(), beside, nullptr, nullptr);
+            for (int k = 0; k < beside.num_entry() && probed < 4; ++k) {
+                if (GetFaceSurfaceKind(QVFace(beside[k])) != 0)
+                    continue;
+                AQVList<int> over;
+                DoesFaceOverhangBottomFace(QVFace(beside[k]), c.GetFace(), over);
+                ++probed;
+            }
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_GT(probed, 0);
+    PK_MEMORY_free(edges);
     MILCurve none;
     double t0 = 0.0, t1 = 0.0;
     EXPECT_EQ(GetEdgeSamplingCurve(QVEdge(), none, t0, t1), 0);
