@@ -19,7 +19,7 @@ namespace {
 
 using BottomFaceBodiesTest = BlindTest;
 
-int SessionBodyCount() {
+int KernelBodyCount() {
     int n = 0;
     PK_PART_t* parts = nullptr;
     if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
@@ -44,18 +44,18 @@ TEST_F(BottomFaceBodiesTest, SheetBodyBelongsToTheRecordUntilAPocketTakesIt) {
         const Part part = MakePart(Shape::Sharp, nurbs);
         const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
         ASSERT_NE(floor, 0);
-        const int before = SessionBodyCount();
+        const int before = KernelBodyCount();
         {
             McBlindPocketRecognizer recognizer;
             McBlindPocketRecognizer work;
             McPocketBottomFace* record = AnalyseSheetFloor(recognizer, work, floor);
             ASSERT_NE(record, nullptr);
             ASSERT_FALSE(record->Body.IsNull());
-            EXPECT_EQ(SessionBodyCount(), before + 1);
+            EXPECT_EQ(KernelBodyCount(), before + 1);
             const int sheet = record->Body.GetTag();
             recognizer.DeleteBottomFaces(work.m_bottomFaces);
             EXPECT_FALSE(MDLIsEntity(sheet));
-            EXPECT_EQ(SessionBodyCount(), before);
+            EXPECT_EQ(KernelBodyCount(), before);
         }
         {
             McBlindPocketRecognizer recognizer;
@@ -71,12 +71,12 @@ TEST_F(BottomFaceBodiesTest, SheetBodyBelongsToTheRecordUntilAPocketTakesIt) {
             EXPECT_EQ(record->GetArea(), area);
             recognizer.DeleteBottomFaces(work.m_bottomFaces);
             EXPECT_TRUE(MDLIsEntity(sheet));
-            EXPECT_EQ(SessionBodyCount(), before + 1);
+            EXPECT_EQ(KernelBodyCount(), before + 1);
             testing::internal::CaptureStderr();
             delete made[0];
             EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
             EXPECT_FALSE(MDLIsEntity(sheet));
-            EXPECT_EQ(SessionBodyCount(), before);
+            EXPECT_EQ(KernelBodyCount(), before);
         }
     }
 }
@@ -127,14 +127,14 @@ TEST_F(BottomFaceBodiesTest, SheetMapsTieTheSheetToTheFloor) {
 TEST_F(BottomFaceBodiesTest, ReleaseRegionBodyEmptiesARegionOnly) {
     const Part part = MakePart(Shape::Sharp, false);
     const int floor = PlanarFace(part, kUp, QVPosition(10, 10, 5));
-    const int before = SessionBodyCount();
+    const int before = KernelBodyCount();
     McPocketBottomFace region(floor, 0, 0, 0, 0, 0, 0, AQVList<int>(), 0, 0, 100);
     region.MapsSet = 1;
     region.Body = CreateFaceSheetBody(QVFace(floor));
     region.Map1.SetAt(1, 2);
     region.Map2.SetAt(3, 4);
     region.Map3.SetAt(5, 6);
-    ASSERT_EQ(SessionBodyCount(), before + 1);
+    ASSERT_EQ(KernelBodyCount(), before + 1);
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         testing::internal::CaptureStderr();
@@ -143,7 +143,7 @@ TEST_F(BottomFaceBodiesTest, ReleaseRegionBodyEmptiesARegionOnly) {
         EXPECT_TRUE(region.Body.IsNull());
         EXPECT_EQ(region.Map1.GetCount(), 0);
         EXPECT_EQ(region.Map2.GetCount(), 0);
-        EXPECT_EQ(SessionBodyCount(), before);
+        EXPECT_EQ(KernelBodyCount(), before);
     }
 
     McPocketBottomFace plain(floor, 0, 0, 0, 0, 0, 0, AQVList<int>(), 0, 0, 100);
