@@ -161,6 +161,12 @@ void McBlindPocketRecognizer::RecognizeBlendBoundedFaces(const AQVList<int>& fac
         AQVList<QVMcPocketFeature*> inner = BuildInnerLoopPockets(face, found, 0, 0, 0);
         AdoptBlendBoundedPockets(*this, inner, blends, features);
         AQVList<QVMcPocketFeature*> outer = BuildOuterLoopPocket(face, found, 0, 0, 0);
+        ClearPocketFlags(outer, 0);
         AdoptBlendBoundedPockets(*this, outer, blends, features);
     }
+}
+
+// The profile flag that phase one clears on pockets whose walls fail the axis test.
+void McBlindPocketRecognizer::ClearPocketFlags(AQVList<QVMcPocketFeature*>& pockets, int flag) {
+    ApplyProfileFlag(pockets, flag);
 }

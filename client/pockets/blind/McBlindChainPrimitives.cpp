@@ -84,14 +84,14 @@ void CollectConvexOuterCoEdges(const QVFace& face, QVTagList& coedges) {
 double GetCoEdgeListLength(const AQVList<int>& coedges) {
     double length = 0.0;
     for (int i = 0; i < coedges.GetCount(); ++i)
-        length += QVCoEdge(coedges[i]).GetLength();
+        length += GetCoEdgeCurveLength(QVCoEdge(coedges[i]));
     return length;
 }
 
 double GetCoEdgeTagListLength(const QVTagList& coedges) {
     double length = 0.0;
     for (int i = 0; i < coedges.num_entry(); ++i)
-        length += QVCoEdge(coedges[i]).GetLength();
+        length += GetCoEdgeCurveLength(QVCoEdge(coedges[i]));
     return length;
 }
 

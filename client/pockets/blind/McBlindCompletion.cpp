@@ -165,13 +165,14 @@ void McBlindPocketRecognizer::RebuildExtraFloorPockets(const AQVList<int>& extra
 
 // --- Builders and tests of the second half that completion calls ---------------------------------
 
-int McBlindPocketRecognizer::BuildSingleFacePockets(const AQVList<int>&, AQVList<QVMcPocketFeature*>&) {
-    // The single-face pockets of the second half are not made yet: nothing is added.
-    return 0;
+// The single-face pockets of the second half: undercut through slots on the free faces.
+int McBlindPocketRecognizer::BuildSingleFacePockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& pockets) {
+    return RecognizeThroughSlots(faces, pockets);
 }
 
-void McBlindPocketRecognizer::BuildExtraFloorPockets(const AQVList<int>&, AQVList<QVMcPocketFeature*>&) {
-    // The second half's pockets over the extra floor faces are not made yet: nothing is added.
+// The second half's pockets over the extra floor faces: the blend-bounded face pass.
+void McBlindPocketRecognizer::BuildExtraFloorPockets(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& pockets) {
+    RecognizeBlendBoundedFaces(faces, pockets);
 }
 
 int AllowsFloorRebuild(int face, QVMcPocketFeature* pocket) {

@@ -29,17 +29,6 @@ int ResolveLoopWall(McPocketRecognitionContext& context, const QVCoEdge& c) {
     return 0;
 }
 
-QVBox BoundaryEdgeBox(QVBoundary* boundary) {
-    QVBox box;
-    if (!boundary)
-        return box;
-    AQVList<int> coedges;
-    GetFinCoEdgeTags(*boundary, coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i)
-        box |= GetEdgeBox(QVCoEdge(coedges[i]).GetEdge());
-    return box;
-}
-
 } // namespace
 
 int McBlindPocketRecognizer::BuildLoopPocket(int loop, QVMcPocketFeature*& pocket) {
@@ -181,39 +170,7 @@ void McBlindPocketRecognizer::CollectLoopBlends(int loop, const AQVList<int>& wa
     }
 }
 
+// A region pocket stands on the face as a ring: the test of the ring regions gives its walls.
 int McBlindPocketRecognizer::AcceptRegionPocket(const QVFace& face, QVRegion* region, AQVList<int>& walls) {
-    if (!region)
-        return 0;
-    AQVList<QVBoundary*>& boundaries = region->GetBoundaryList();
-    if (boundaries.GetCount() != 2)
-        return 0;
-    const QVBox first = BoundaryEdgeBox(boundaries[0]);
-    const QVBox second = BoundaryEdgeBox(boundaries[1]);
-    if (first.empty() || second.empty())
-        return 0;
-    // The two loops must lie apart: neither box holds the other and they do not meet.
-    if ((first >> second) || (second >> first) || !(first & second).empty())
-        return 0;
-    AQVList<int> facesA;
-    AQVList<int> facesB;
-    GetFinFaceTags(*boundaries[0], facesA);
-    GetFinFaceTags(*boundaries[1], facesB);
-    AQVList<int> uniqueA;
-    AQVList<int> uniqueB;
-    uniqueA.AddAllUnique(facesA);
-    uniqueB.AddAllUnique(facesB);
-    if (uniqueA.GetCount() != uniqueB.GetCount())
-        return 0;
-    for (int i = 0; i < uniqueB.GetCount(); ++i)
-        if (!uniqueA.Find(uniqueB[i]))
-            return 0;
-    AQVList<int> edges;
-    GetFinEdgeTags(*boundaries[0], edges);
-    AQVList<int> more;
-    GetFinEdgeTags(*boundaries[1], more);
-    edges.AddAllUnique(more);
-    if (!AreEdgesAboveFace(edges, face))
-        return 0;
-    walls = uniqueA;
-    return 1;
+    return IsRingRegionOverFace(face, region, walls);
 }

@@ -186,6 +186,9 @@ void RecordSheetEdgeBlend(int edge, CflFeature* blend, double radius, McPocketWa
     if (edge == 0 || !blend)
         return;
     scan.bottomFillets.AddUnique(blend);
+    // The blend face on the floor edge, for the rim blends of the sheet's pocket.
+    if (blend->GetData() && blend->GetData()->GetBlendFaces().GetCount() > 0)
+        scan.edgeBlendFaces.SetAt(edge, blend->GetData()->GetBlendFaces()[0]);
 }
 
 void McBlindPocketRecognizer::RecordFailedTopFace(const McPocketBottomEdge& edge, McPocketWallScan& scan) {
@@ -333,5 +336,31 @@ void McBlindPocketRecognizer::FillSheetMaps(const QVFace&, const QVBody& sheet, 
     }
 }
 
-void McBlindPocketRecognizer::FillSheetEdgeMaps(const QVFace&, const QVBody&, McPocketWallScan&,
-                                                McPocketWallScan&) {}
+void McBlindPocketRecognizer::FillSheetEdgeMaps(const QVFace& face, const QVBody& sheet, McPocketWallScan&,
+                                                McPocketWallScan& scan) {
+    // Each sheet coedge takes the floor coedge it lies on; a sheet edge without a wall takes the
+    // face across that floor coedge as its side face.
+    if (face.IsNull() || sheet.IsNull())
+        return;
+    QVTagList floorCoEdges;
+    GetFaceAllLoopEdges(face, &floorCoEdges);
+    for (int sheetFace : modelops::BodyFaces(sheet.GetTag())) {
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(sheetFace), &coedges);
+        for (int i = 0; i < coedges.num_entry(); ++i) {
+            const QVCoEdge sheetCoEdge(coedges[i]);
+            const int sheetEdge = sheetCoEdge.GetEdge().GetTag();
+            const QVPosition m = sheetCoEdge.GetMidPos();
+            for (int k = 0; k < floorCoEdges.num_entry(); ++k) {
+                const QVCoEdge floorCoEdge(floorCoEdges[k]);
+                if ((floorCoEdge.GetMidPos() - m).len() >= QV_RESABS)
+                    continue;
+                scan.sheetCoEdgeMap.SetAt(sheetCoEdge.GetTag(), floorCoEdge.GetTag());
+                const QVFace across = floorCoEdge.GetAdjacentFace();
+                if (!scan.sheetEdgeWallFaces.Contains(sheetEdge) && !across.IsNull())
+                    scan.sheetEdgeSideFaces.SetAt(sheetEdge, across.GetTag());
+                break;
+            }
+        }
+    }
+}

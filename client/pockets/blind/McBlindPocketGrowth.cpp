@@ -565,8 +565,10 @@ void McBlindPocketRecognizer::BuildBottomFacePockets(AQVList<McPocketBottomFace*
         if (!record->Body.IsNull()) {
             // A bottom face with a sheet body makes its pocket from the sheet's edge maps; a face
             // already claimed as a wall makes none.
-            if (claimed.Find(record->Face.GetTag()))
+            if (claimed.Find(record->Face.GetTag())) {
+                record->ReleaseRegionBody();
                 continue;
+            }
             AQVList<QVMcPocketFeature*> sheetPockets = BuildSheetPocket(record);
             AddWallSideFaces(sheetPockets, claimed);
             ApplyProfileFlag(sheetPockets, record->Value7);

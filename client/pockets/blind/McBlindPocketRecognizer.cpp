@@ -38,6 +38,8 @@ int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFe
     if (settings.GetSteppedPocketAsIsland() != 0)
         return RecognizeSingleFeature(input, settings, result) == 1 ? 1 : 0;
 
+    // The merged-pair numbers are those of this run only.
+    g_mergedPocketIds.RemoveAll();
     m_directions = GetPreferredDirectionMap(m_context.settings);
     AQVList<int> candidates;
     FindCandidateBottomFaces(input, candidates);
@@ -148,8 +150,12 @@ void McBlindPocketRecognizer::FinishFloorFaces(const AQVList<int>&, AQVList<QVMc
 
 int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& records) {
     const int count = records.GetCount();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // A sheet body that no pocket took goes with its record.
+        if (records[i])
+            records[i]->ReleaseRegionBody();
         delete records[i];
+    }
     records.RemoveAll();
     return count;
 }

@@ -104,8 +104,8 @@ struct McPocketSideFaceRecord {
     double value = 0.0;
 };
 
-// The numbers of the kind-9 pockets made of opposed pairs (value 1); the mappers read it and
-// empty it at tear-down.
+// The numbers of the kind-9 pockets made of opposed pairs (value 1) by the last run; every run
+// empties it at its start, and the mappers read it after the run.
 extern AQVOrderedMap<int, int> g_mergedPocketIds;
 // The floor faces of the last run that analysed candidate faces.
 extern AQVList<int> g_blindPocketFloorFaces;
@@ -695,6 +695,29 @@ public:
     // (null where there is none).
     void ResolveSideFaces(const QVCoEdge& coedge, QVFace& wall, QVFace& firstBlend, QVFace& topBlend);
 
+    // --- Undercut through slots of the completion step ---------------------------------------------
+    // A kind-2 pocket along the slot axis for every listed face that is the floor of an undercut
+    // slot open at both ends; 1 when one was added.
+    int RecognizeThroughSlots(const AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features);
+    // The faces beyond the floor's convex outer edges: against the axis into Faces6 (back), else
+    // into Faces5 (front).
+    void SplitSlotEndFaces(const QVFace& floor, McPocketRecord& record);
+    // The blends of the back (BottomBlends) and front ends (SideBlends), both into Blends.
+    void CollectEndBlends(McPocketRecord& record);
+    // Converts the record into a marked pocket with its profile sheet and appends it; nothing
+    // without a start position.
+    void CreateCompletedPocket(const QVFace& floor, McPocketRecord& record, AQVList<QVMcPocketFeature*>& features);
+    // The slot's cross-section as a sheet body (owned by the caller); 1 when made.
+    int MakeProfileSheet(McPocketRecord& record, QVBody& body);
+    // A sheet over the plane through the position with the axis as normal; 1 when made.
+    int MakeSectionPlane(const QVPosition& position, const QVUnitVector& axis, QVBody& sheet);
+    // Maps each edge of the pocket's planar sheet face to the slot face of the slot edge it lies
+    // along (0 for the single edge left over) and hands the map to the pocket.
+    void MapSheetEdgesToWalls(QVMcPocketFeature* pocket, const McPocketRecord& record, const QVTagList& slotEdges,
+                              const QVUnitVector& axis);
+    // With flag 0, clears the profile flag (AuxFlag2) of every pocket, as phase one does.
+    void ClearPocketFlags(AQVList<QVMcPocketFeature*>& pockets, int flag);
+
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
@@ -1173,3 +1196,25 @@ void RecordBoundaryBlend(const QVEdge& edge, CflFeature* blend, double size, McP
 // The face of the climb's top coedge (beyond it when that face is a blend face) joins the scan's
 // unusable faces above the walls.
 void RecordUnusableWallFace(const McPocketBottomEdge& edge, McPocketWallScan& scan);
+
+// --- Undercut through slot records and bottom face edge lookups ---------------------------------
+// Orders the slot (WallFaces) and top faces (Faces3) into a chain from the first top face: the
+// faces into Faces9, the shared edges into CornerEdges; without a whole chain both lists, and the
+// concave outer edges of the slot faces.
+void OrderSlotFaces(McPocketRecord& record);
+// The edges of the slot's cross-section at its front end, each once; none without front faces,
+// chain faces or slot faces.
+QVTagList CollectSectionEdges(const McPocketRecord& record);
+// The convex and smooth convex outer-loop edges of the chain faces, each once.
+QVTagList CollectConvexSlotEdges(const McPocketRecord& record);
+// The wall face that the bottom face's maps give for the coedge's edge: the wall map first, then
+// the map of faces beyond a blend; the null face when neither holds it.
+void GetBottomFaceEdgeWall(const QVCoEdge& coedge, const McPocketBottomFace& bottom, QVFace& face);
+
+// --- Edges that keep their geometry on their coedges ----------------------------------------------
+// The length of the coedge's edge; a tolerant edge without a curve of its own is measured along
+// the coedge's curve. 0 for a null coedge.
+double GetCoEdgeCurveLength(const QVCoEdge& coedge);
+// The curve to sample the edge on and its parameter range: the edge's curve, or for a tolerant
+// edge without one the curve of its first coedge; 0 when there is none.
+int GetEdgeSamplingCurve(const QVEdge& edge, MILCurve& curve, double& t0, double& t1);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "BlindTestSupport.h"
+#include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "modelutil/TopologyAccessors.h"
 
@@ -90,9 +91,10 @@ TEST_F(PartialFloorsTest, FloorFacesBecomeBottomFacesWithSheets) {
         recognizer.AnalysePartialBottomFaces(Ints({floor}), Ints({floor}), again, work);
         EXPECT_EQ(again.GetCount(), 0);
         EXPECT_EQ(work.m_bottomFaces.GetCount(), 1);
-        QVBody sheet = record->Body;
-        sheet.DeleteBody();
+        // No pocket took the sheet: it goes with its record.
+        const int sheet = record->Body.GetTag();
         recognizer.DeleteBottomFaces(work.m_bottomFaces);
+        EXPECT_FALSE(MDLIsEntity(sheet));
     }
 
     // The comb: with the switch on the pass runs and the overhung floor stays a floor face.
