@@ -10,7 +10,6 @@
 #include "modelutil/FaceInsidePoints.h"
 #include "modelutil/FaceLoops.h"
 #include "modelutil/FaceSurfaceParams.h"
-#include "pk/api/pk.h"
 
 int FoldFaceSurfaceKind(int faceKind) {
     switch (faceKind) {
@@ -194,16 +193,12 @@ int WindsRoundTorus(const QVFace& face, int loop) {
 void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
     QVTagList outerLoops, innerLoops;
     if (ClassifyFaceLoops(MILFace(face.GetTag()), &outerLoops, &innerLoops).GetStatus() != MIL_OK) return;
-    // A loop that winds once round a periodic surface (the end circles of a torus band, like those
-    // of a cylinder band) bounds the face as its outer loops do; only holes are inner. A torus
-    // made a B-surface keeps its shape but not its periodic parameters, so there the loop's own
-    // turn round the torus decides.
+    // A loop that winds once round a torus (the end circles of a torus band, like those of a
+    // cylinder band) bounds the face as its outer loops do; only holes are inner. The loop's own
+    // turn round the torus decides, so that a torus made a B-surface answers the same.
     QVTagList asOuter = outerLoops, asInner;
     for (int i = 0; i < innerLoops.num_entry(); ++i) {
-        PK_LOOP_type_t type = 0;
-        const int winding =
-            PK_LOOP_ask_type(innerLoops[i], &type) == PK_ERROR_no_errors && type == PK_LOOP_type_winding_c;
-        if (winding || WindsRoundTorus(face, innerLoops[i]))
+        if (WindsRoundTorus(face, innerLoops[i]))
             asOuter.push(innerLoops[i]);
         else
             asInner.push(innerLoops[i]);
