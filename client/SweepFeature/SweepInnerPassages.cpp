@@ -138,7 +138,7 @@ int GetCurveLineDirection(const QVCurve& curve, QVUnitVector& direction) {
     if (edges.num_entry() == 1) {
         const QVEdge edge(edges[0]);
         QVPosition s, e;
-        if (GetEdgeFirstCoEdge(edge).GetSimpleCurveKind(nullptr, nullptr) == 0 && GetEdgeEndPoints(edge, &s, &e) == 2 &&
+        if (GetEdgeCurveKind(edge) == 0 && GetEdgeEndPoints(edge, &s, &e) == 2 &&
             (e - s).len() > QV_RESABS) {
             direction = normalise(e - s);
             result = 1;
