@@ -217,11 +217,12 @@ int WQCSweepRecognizer::BuildSections(const AQVList<int>& sideFaces, const AQVLi
     const int boundaries = QVRegion(sideFaces, 1).GetBoundaryList().GetCount();
     if (record.stage == 2 && boundaries != 2) return 0;
     AQVList<QVRegion*> split;
-    if (boundaries < 2)
-        SplitSingleBoundaryFaces(sideFaces, split);
-    else
-        SplitFacesByRings(sideFaces, split);
-    if (split.GetCount() == 0) return 0;
+    const int made = boundaries < 2 ? SplitSingleBoundaryFaces(sideFaces, split) : SplitFacesByRings(sideFaces, split);
+    // A split that failed part way holds the regions made before the failure.
+    if (made == 0 || split.GetCount() == 0) {
+        DeleteRegionList(split);
+        return 0;
+    }
     const int start = !record.startFace.IsNull() ? record.startFace.GetTag()
                                                  : (endFaces.GetCount() > 0 ? endFaces[0] : 0);
     AQVList<QVRegion*> chain;
