@@ -190,3 +190,42 @@ TEST_F(SweepSectionParts, RefusalsAndPlainEndFaces) {
 }
 
 }  // namespace sectionparts
+
+#include "parameterizers/QVSweepParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
+
+namespace sectionparts {
+
+// The section profile of the slot's walls and floor, closed by a top face, at the block's end
+// planes and in between: a build that reports success has made a sheet. On the B-surface copy the
+// top face's patch does not reach the far wall and no sheet is made, which is then no success.
+TEST_F(SweepSectionParts, SectionProfileSucceedsOnlyWithASheet) {
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int slot = nurbs ? regiontest::NurbsCopyOf(sweeptest::MakeSlotBlock()) : sweeptest::MakeSlotBlock();
+        AQVList<int> walls = sweeptest::FacesWhere(
+            slot, [](double, double y, double z) { return Near(y, 7) || Near(y, 13) || Near(z, 6); });
+        ASSERT_EQ(walls.GetCount(), 3);
+        WQCSweepRecognizer r(nullptr);
+        AQVList<int> closing;
+        ASSERT_EQ(r.FindProfileClosingFace(walls, closing), 1);
+        for (const double x : {0.0, 20.0, 40.0}) {
+            SCOPED_TRACE(x);
+            QVUtilPocketFeature carrier;
+            carrier.SetWalls(walls);
+            carrier.SetSideFaces(closing);
+            QVSweepParameterizer parameterizer;
+            int mode = 0;
+            QVBody body;
+            const int made = parameterizer.BuildSweepProfile(&carrier, QVPosition(x, 10, 8), QVVector(1, 0, 0), body,
+                                                             &mode);
+            EXPECT_EQ(made == 1, !body.IsNull());
+            if (!nurbs) {
+                EXPECT_EQ(made, 1);
+            }
+            if (!body.IsNull()) body.DeleteBody();
+        }
+    }
+}
+
+}  // namespace sectionparts
