@@ -89,6 +89,12 @@ int WQCSweepRecognizer::CollectPassageFaces(int loop, int otherEnd, AQVList<int>
             int o = 0;
             for (int k = 0; k < opposite.num_entry() && !o; ++k)
                 if (opposite[k] != entry.GetTag()) o = opposite[k];
+            if (!o) {
+                // A band of two closed loops (a torus or cylinder ring): the other loop lies opposite.
+                const QVTagList outer = OuterCoEdges(face);
+                for (int k = 0; k < outer.num_entry() && !o; ++k)
+                    if (QVCoEdge(outer[k]).GetLoop().GetTag() != entry.GetLoop().GetTag()) o = outer[k];
+            }
             if (!o) return 0;
             entry = GetPartnerCoEdge(QVCoEdge(o));
         }

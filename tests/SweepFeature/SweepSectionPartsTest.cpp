@@ -187,6 +187,13 @@ TEST_F(SweepSectionParts, RefusalsAndPlainEndFaces) {
     EXPECT_EQ(r.AddInnerPassages(record), 1);
     EXPECT_EQ(record.done, 1);
     EXPECT_EQ(record.faces.GetCount(), before);
+
+    // From the two caps alone: the side faces are walked from the first cap's loop to the other.
+    ASSERT_EQ(r.RecognizeFromEndFaces(caps, &f), 1);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetFaces().GetCount(), 3);
+    EXPECT_EQ(f->GetSweepKind(), 0);
+    delete f;
 }
 
 }  // namespace sectionparts
