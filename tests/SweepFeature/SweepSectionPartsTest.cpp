@@ -205,7 +205,7 @@ namespace sectionparts {
 
 // The section profile of the slot's walls and floor, closed by a top face, at the block's end
 // planes and in between: a build that reports success has made a sheet. On the B-surface copy the
-// top face's patch does not reach the far wall and no sheet is made, which is then no success.
+// top face's patch does not reach across the slot, yet its plane does, and closes the profile.
 TEST_F(SweepSectionParts, SectionProfileSucceedsOnlyWithASheet) {
     for (const int nurbs : {0, 1}) {
         SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
@@ -227,8 +227,9 @@ TEST_F(SweepSectionParts, SectionProfileSucceedsOnlyWithASheet) {
             const int made = parameterizer.BuildSweepProfile(&carrier, QVPosition(x, 10, 8), QVVector(1, 0, 0), body,
                                                              &mode);
             EXPECT_EQ(made == 1, !body.IsNull());
-            if (!nurbs) {
-                EXPECT_EQ(made, 1);
+            EXPECT_EQ(made, 1);
+            if (!body.IsNull()) {
+                EXPECT_NEAR(body.GetFirstFace().GetArea(0.01), 6.0 * 4.0, 1e-3);
             }
             if (!body.IsNull()) body.DeleteBody();
         }

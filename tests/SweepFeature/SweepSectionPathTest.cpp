@@ -71,8 +71,8 @@ double CentreX(int face) {
 // The picked faces of a slot, a channel and a bent tube each give one sweep feature: the slot and
 // the channel (side faces of one boundary) through the region recognition, the tube (a band of two
 // boundaries between two planar caps) through the section path, whose path runs through its three
-// faces. The slot's copy on B-surfaces and the analytic channel need region splits and section
-// profiles that this build does not make; the section path has nothing to add there.
+// faces. The analytic channel needs a region split by its end faces that this build does not make;
+// the section path has nothing to add there.
 TEST_F(SweepSectionPath, RecognizeFromFacesOnSlotChannelAndTube) {
     struct Case {
         std::string name;
@@ -84,6 +84,7 @@ TEST_F(SweepSectionPath, RecognizeFromFacesOnSlotChannelAndTube) {
         int startSheet;
     } cases[] = {
         {"straight slot", 0, sweeptest::MakeSlotBlock, SlotFaces, 1, 40.0, 1},
+        {"straight slot on B-surfaces", 1, sweeptest::MakeSlotBlock, SlotFaces, 1, 40.0, 1},
         {"L-shaped channel on B-surfaces", 1, sweeptest::MakeChannelBlock, ChannelFaces, -1, 0.0, 0},
         {"bent tube", 0, sweeptest::MakeBentTube, sweeptest::CurvedFaces, 3, 40.0 + 10.0 * M_PI / 2.0, 1},
         {"bent tube on B-surfaces", 1, sweeptest::MakeBentTube, sweeptest::CurvedFaces, 3, 40.0 + 10.0 * M_PI / 2.0,
