@@ -1,6 +1,6 @@
 // The face-set tests, the sweep kind, the sketch curve codes, the tangent neighbour faces and the
 // path edge chain across regions that the region recognition relies on; and the least form of the
-// operations this build does not carry yet (the section path of the main entry, the layer split of
+// operations this build does not carry yet (the layer split of
 // a single-boundary set, the single-face, closed-set and capped sweeps), each of which answers
 // "nothing found" so that the callers go on with the region recognition.
 #include <cmath>
@@ -17,10 +17,6 @@
 #include "profiles/QVRegion.h"
 
 using namespace sweep_detail;
-
-int WQCSweepRecognizer::RecognizeFromFaces(const AQVList<int>& faces, WQCSweepFeature** out) {
-    return RecognizeRegions(faces, out);
-}
 
 int WQCSweepRecognizer::IsClosedRingFaceSet(const AQVList<int>& faces) {
     if (faces.GetCount() == 2) {

@@ -27,6 +27,9 @@ class WQCSweepFeature;
 class WQCSweepSketch;
 class WQCSweepSectionResult;
 class QVBox;
+class SweepSectionRecord;
+class QVEdgeRegion;
+class QVProfileSegment;
 
 // The settings of one recognition, copied whole by every entry.
 class SweepRecognizerSettings {
@@ -268,6 +271,88 @@ public:
     int IsPointOnFaceEdge(int face, const QVPosition& position);
     void FindClosestLoopEdge(const QVPosition& position, int face, QVEdge& edge);
     int AreEdgeListsParallel(const QVTagList& a, const QVTagList& b);
+    // ---- Section path: the entries, end faces, sections and rails, kind tests, path and feature.
+    // Faces 0 and 1 of the list are the end faces; the side faces are found from them.
+    int RecognizeFromEndFaces(const AQVList<int>& faces, WQCSweepFeature** out);
+    // With the end-face check off, the planar-ends path (mode 2); else the sections, the kind and
+    // the inner passages. 1 with the feature written (which may be null on the second road).
+    int RecognizeBySections(const AQVList<int>& sideFaces, const AQVList<int>& endFaces, WQCSweepFeature** out);
+    // Both end faces planar; mode 2 (the face set must have two boundaries) or 3. 1 with a feature.
+    int RecognizeWithPlanarEnds(const AQVList<int>& sideFaces, const AQVList<int>& endFaces, int mode,
+                                WQCSweepFeature** out);
+    // The end faces of a side-face set from its boundaries; the count found.
+    int FindEndFaces(const AQVList<int>& sideFaces, AQVList<int>& endFaces);
+    // The planar faces of the list without the first group of planar faces on one surface.
+    int GetDistinctPlanarFaces(const AQVList<int>& faces, AQVList<int>& result);
+    int CollectSameSurfaceFaces(int face, const AQVList<int>& faces, AQVList<int>& out);
+    // 0 when the first face of the list sharing an edge with the face meets it along a convex edge.
+    int IsNotConvexlyAttached(int face, const AQVList<int>& faces);
+    // The first pair of faces of the list that share no edge.
+    void FindUnattachedPair(const AQVList<int>& faces, AQVList<int>& out);
+    // The end faces among the faces around a single-boundary side-face set.
+    void SelectEndFaces(const AQVList<int>& sideFaces, const AQVList<int>& neighbours, AQVList<int>& out);
+    void CollectBoundaryNeighbours(QVBoundary* boundary, AQVList<int>& out);
+
+    int BuildSections(const AQVList<int>& sideFaces, const AQVList<int>& endFaces, SweepSectionRecord& record);
+    void OrderRegions(const AQVList<QVRegion*>& regions, int startFace, AQVList<QVRegion*>& out);
+    QVRegion* FindStartRegion(const AQVList<QVRegion*>& regions, int face);
+    int AreRegionsAdjacent(QVRegion* a, QVRegion* b);
+    int CollectFaceRailEdges(int face, const AQVList<int>& sideFaces, const AQVList<int>& endFaces,
+                             AQVList<int>& out);
+    int CollectRegionRailEdges(QVRegion* region, AQVList<int>& out);
+    int AddOppositeRailEdges(int edge, AQVList<int>& out);
+    void AlignRingEdges(AQVList<AQVList<int>*>& lists);
+    void AlignEdgeList(const AQVList<int>& previous, AQVList<int>& current);
+    int BuildRails(AQVList<AQVList<int>*> lists, AQVList<QVEdgeRegion*>& rails);
+    int ReverseRails(AQVList<QVEdgeRegion*>& rails);
+
+    // Sweep kind: straight (kind 1) or along a path (kind 0); fixes the start and end faces and
+    // the path of the record. The swap flag makes the second end face the start.
+    int ClassifySweep(SweepSectionRecord& record);
+    int TestStraightSweep(SweepSectionRecord& record, int swap);
+    int TestPathSweep(SweepSectionRecord& record, int swap);
+    int TestStraightClosedSections(SweepSectionRecord& record, const QVVector& direction);
+    int TestStraightClosedSection(QVRegion* region, const QVVector& direction, double& length);
+    int TestStraightRingWidths(const QVVector& direction, int railEdge, const AQVList<int>& ring,
+                               AQVList<double*>& gaps);
+    int TestPathClosedSections(SweepSectionRecord& record, int startFace, const QVVector& direction,
+                               AQVList<QVProfileSegment*>& path);
+    int TestPathClosedSection(QVRegion* region, const QVVector& axis, double angle, QVProfileSegment* segment,
+                              double& length);
+    int TestPathRings(const AQVList<AQVList<int>*>& rings, AQVList<QVProfileSegment*> path,
+                      const QVVector& direction);
+    int TestPathRingWidths(const AQVList<int>& ring, const QVVector& axis, double angle, QVProfileSegment* segment,
+                           AQVList<double*>& gaps);
+    int MakeStraightSectionPlanes(const QVVector& direction, const QVPosition& from, const QVPosition& to,
+                                  QVTagList& planes);
+    int MakePathSectionPlanes(QVProfileSegment* segment, const QVVector& axis, double angle, QVTagList& planes);
+    int MeasureEdgeGap(int first, int second, const QVTagList& planes, double& value, double& margin);
+    int IntersectPlaneWithEdge(const QVSurface& plane, int edge, QVPosition& point);
+    int MeasureClosedSection(int face, const QVSurface& plane, double& length);
+
+    // Path segments: through the faces of one-face rings, or along a rail.
+    int BuildPathThroughFaces(const AQVList<int>& faces, int startFace, AQVList<QVProfileSegment*>& segments);
+    QVProfileSegment* MakeFacePathSegment(int previous, int face, const QVPosition& start, QVPosition& end);
+    int PickCrossIsoCurve(int face, const QVCoEdge& boundary, const QVPosition& point, QVCurve& out);
+    int BuildPathAlongRail(const AQVList<int>& edges, int startFace, AQVList<QVProfileSegment*>& segments);
+
+    // Feature assembly: a new feature (the caller's) or null.
+    WQCSweepFeature* MakeSweepFeature(SweepSectionRecord& record);
+    int MakeSketches(AQVList<QVProfileSegment*> segments, AQVList<WQCSweepSketch*>& sketches);
+    int MakeEndProfiles(SweepSectionRecord& record, QVBody& startBody, QVBody& endBody);
+    void MakeEndFaceProfile(QVBody& body, int endFace, const AQVList<int>& sideFaces, int passages);
+    void MakeRegionEndProfile(QVBody& body, int endFace, const AQVList<int>& regionFaces, const QVPosition& at);
+    int GetPathPlaneNormal(const AQVList<QVProfileSegment*>& segments, QVUnitVector& normal);
+    int GetCurvePlaneNormal(const QVCurve& curve, QVUnitVector& normal);
+    int CoversWholeBody(SweepSectionRecord& record);
+
+    // Inner passages: the holes of the start face joined to those of the end face.
+    int AddInnerPassages(SweepSectionRecord& record);
+    int GetConvexInnerLoops(int face, QVTagList& loops);
+    int IsConvexLoop(int loop);
+    // Walks from every co-edge of the loop across faces toward the other end face.
+    int CollectPassageFaces(int loop, int otherEnd, AQVList<int>& out);
+    int HasOneBoundary(const AQVList<int>& faces);
 
 private:
     // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
@@ -285,3 +370,10 @@ private:
     AQVList<int> shellFaces;
     AQVList<int> usedFaces;
 };
+
+// The normal of the plane through the start, the middle and the quarter point of the curve's
+// interval; 0 when the three points are collinear or the curve cannot be read.
+int GetCurveChordNormal(const QVCurve& curve, QVUnitVector& normal);
+// The direction of a straight curve: a line's own, or the chord of a curve whose one-edge wire
+// body has a straight edge. 0 for circles, ellipses and other curves.
+int GetCurveLineDirection(const QVCurve& curve, QVUnitVector& direction);

@@ -10,7 +10,7 @@
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
 
-class CMfgModuleMapper;
+#include "process/CMfgModuleMapper.h"
 
 class CMfgInteractiveProcess : public CMfgProcess {
 public:

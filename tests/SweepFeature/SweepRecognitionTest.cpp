@@ -226,8 +226,9 @@ TEST_F(SweepRecognition, AFailedPathOrderLosesNoRegion) {
     DeleteRegionList(regions);
 }
 
-// Recognitions that end without a feature leave no body behind: the bent tube (whose ring split
-// stops at its toroidal face) and the tapered bar (whose planar walls do not run parallel).
+// Recognitions that end without a feature leave no body behind: the bent tube's end-face pair and
+// the tapered bar (whose planar walls do not run parallel). The tube's side faces make a sweep,
+// whose two profile sheets are all it leaves once the caller deletes them with the feature.
 TEST_F(SweepRecognition, FailedRecognitionsLeaveNoBodies) {
     for (int nurbs = 0; nurbs < 2; ++nurbs) {
         SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
@@ -236,6 +237,10 @@ TEST_F(SweepRecognition, FailedRecognitionsLeaveNoBodies) {
         const int before = sweeptest::BodyCount();
         WQCSweepFeature* f = nullptr;
         aqv_sweep_recognize(sweeptest::CurvedFaces(tube), &f, nullptr);
+        if (f) {
+            for (const int sheet : {f->GetStartSheet(), f->GetEndSheet()})
+                if (sheet) QVBody(sheet).DeleteBody();
+        }
         delete f;
         f = nullptr;
         aqv_sweep_recognize_pair(sweeptest::PlanarFaces(tube), &f, nullptr);
