@@ -1,0 +1,46 @@
+// The nearest floors under a boundary of a sheet face, and the pairing of a pocket's new sheet
+// with the edges of a sheet face and the pocket's faces. Free functions without state.
+#pragma once
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class QVMcPocketFeature;
+class QVUtilSheetFeature;
+
+// --- Nearest floors under a boundary -------------------------------------------------------------
+// The coedges of the inner loops of the faces, each once, in face order.
+AQVList<int> CollectInnerLoopCoEdges(const AQVList<int>& faces);
+// 1 when both pockets are present and their axes are parallel in either sense.
+int HaveParallelAxes(QVMcPocketFeature* a, QVMcPocketFeature* b);
+// The squared distance from the middle of the first coedge whose closest point on the face lies
+// straight along the face's normal from it; 0 with the largest double when none does.
+int GetFaceDistanceToCoEdges(const QVFace& face, const AQVList<int>& coedges, double& distance);
+// GetFaceDistanceToCoEdges on the pocket's floor faces in order; the first answer counts.
+int GetFloorDistanceToCoEdges(QVMcPocketFeature* pocket, const AQVList<int>& coedges, double& distance);
+// Keeps the pockets (and, index by index, their util sheets) whose floor lies nearest to the
+// coedges, within QV_RESABS on the squared distance. A pocket past the end of a shorter util sheet
+// list has no util sheet and is passed over.
+void KeepNearestFloorPockets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
+                             const AQVList<int>& coedges);
+
+// --- Edge correspondence of a pocket's new sheet --------------------------------------------------
+// Face edge tag -> list edge tag for every edge of the face with the same two ends as an edge of
+// the list (either way round, within 1e-8); a later list edge replaces an earlier one.
+AQVOrderedMap<int, int> MapCoincidentEdges(const QVTagList& edges, const QVFace& face);
+// The edge that the map gives for the coedge's edge (recorded in `recorded` once), or the coedge's
+// own edge when the map has no entry or a 0 for it.
+QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int>& map, QVTagList& recorded);
+// Brings the sheet to the pocket's origin level along its axis when the point lies on the axis's
+// negative side, maps every sheet edge to the face that the sheet edge map gives for the listed
+// edge straight along the axis from it (an empty map unless all are mapped) and makes the sheet the
+// pocket's sheet. The pocket's own sheet may be passed: it is kept, not deleted.
+AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket, const AQVOrderedMap<int, int>& sheetEdgeFaces,
+                                            const QVTagList& edges, const QVPosition& point, QVBody& sheet);
