@@ -5,7 +5,11 @@
 #include "MIL/para/MDL/MILFace.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetMapping.h"
 
 AQVList<int> CollectInnerLoopCoEdges(const AQVList<int>& faces) {
@@ -84,4 +88,96 @@ void KeepNearestFloorPockets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUti
     }
     pockets = keptPockets;
     sheets = keptSheets;
+}
+
+AQVList<int> GetBoundaryEdgeFaces(const AQVList<int>& coedges, const McPocketSheetModel* model) {
+    AQVList<int> faces;
+    if (!model)
+        return faces;
+    const AQVOrderedMap<int, int>& sheetEdges = model->m_faceMaps[McBoundaryFaceMap];
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        int face = 0;
+        if (sheetEdges.Lookup(QVCoEdge(coedges[i]).GetEdge().GetTag(), face))
+            faces.AddUnique(face);
+    }
+    return faces;
+}
+
+namespace {
+
+QVTagList FaceEdgeTags(const QVFace& face) {
+    QVTagList coedges;
+    GetFaceAllLoopEdges(face, &coedges);
+    QVTagList edges;
+    for (int i = 0; i < coedges.num_entry(); ++i)
+        edges.push(QVCoEdge(coedges[i]).GetEdge().GetTag());
+    return edges;
+}
+
+} // namespace
+
+void RemoveUtilSheetFromModel(QVUtilSheetFeature* sheet, McPocketSheetModel* model) {
+    if (!sheet || !model)
+        return;
+    const AQVList<int>& faces = sheet->GetFaces();
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        const QVTagList edges = FaceEdgeTags(face);
+        for (int e = 0; e < edges.num_entry(); ++e)
+            model->m_faceMaps[McBoundaryFaceMap].RemoveKey(edges[e]);
+        QVTagList vertices;
+        GetFaceVertices(face, vertices);
+        for (int v = 0; v < vertices.num_entry(); ++v)
+            model->m_faceMaps[McCornerEdgeMap].RemoveKey(vertices[v]);
+        model->m_faceSheets.RemoveKey(faces[i]);
+    }
+    model->m_sheetFeatures.RemoveKey(sheet);
+    model->m_sheets.Remove(sheet);
+}
+
+void RemoveFacesFromSheetGraph(QVUtilSheetFeature* sheet, McPocketSheetGraph* graph) {
+    if (!sheet || !graph)
+        return;
+    const AQVList<int>& faces = sheet->GetFaces();
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        graph->GetLevelMap().RemoveKey(faces[i]);
+        graph->GetFaceSheets().RemoveKey(faces[i]);
+    }
+}
+
+void RemovePocketSheetTopology(const QVBody& sheet, McPocketSheetModel* model) {
+    if (!model || sheet.IsNull())
+        return;
+    const QVFace face = sheet.GetFirstFace();
+    if (face.IsNull())
+        return;
+    QVTagList vertices;
+    GetFaceVertices(face, vertices);
+    for (int v = 0; v < vertices.num_entry(); ++v)
+        model->m_faceMaps[McProfileVertexMap].RemoveKey(vertices[v]);
+    const QVTagList edges = FaceEdgeTags(face);
+    for (int e = 0; e < edges.num_entry(); ++e)
+        model->m_faceMaps[McProfileEdgeMap].RemoveKey(edges[e]);
+}
+
+void DetachPocketSheets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
+                        McPocketClusterInfo* info, McPocketSheetGraph* graph) {
+    if (!info || !info->m_sheetModel)
+        return;
+    McPocketSheetModel* model = info->m_sheetModel;
+    // Index-aligned lists: a pocket past the end of the util sheet list has nothing to detach.
+    const int count = pockets.GetCount() < sheets.GetCount() ? pockets.GetCount() : sheets.GetCount();
+    for (int i = 0; i < count; ++i) {
+        QVMcPocketFeature* pocket = pockets[i];
+        QVUtilSheetFeature* sheet = sheets[i];
+        if (!pocket || !sheet)
+            continue;
+        RemoveUtilSheetFromModel(sheet, model);
+        RemoveFacesFromSheetGraph(sheet, graph);
+        sheet->SetFaces(AQVList<int>());
+        // Deletes the util sheet the pocket held, which is this one in the profiler's use.
+        pocket->SetSheetFeature(nullptr);
+        RemovePocketSheetTopology(QVBody(pocket->GetSheetBodyTag()), model);
+        pocket->SetEdgeFaceMap(AQVOrderedMap<int, int>());
+    }
 }

@@ -12,6 +12,9 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
+class McPocketClusterInfo;
+class McPocketSheetGraph;
+class McPocketSheetModel;
 class QVMcPocketFeature;
 class QVUtilSheetFeature;
 
@@ -30,6 +33,23 @@ int GetFloorDistanceToCoEdges(QVMcPocketFeature* pocket, const AQVList<int>& coe
 // list has no util sheet and is passed over.
 void KeepNearestFloorPockets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
                              const AQVList<int>& coedges);
+// The faces that the model's sheet edge map gives for the coedges' edges, each once.
+AQVList<int> GetBoundaryEdgeFaces(const AQVList<int>& coedges, const McPocketSheetModel* model);
+
+// --- Detaching pockets from the sheet model -------------------------------------------------------
+// Takes the util sheet's faces, their edges and vertices out of the model's sheet maps and the
+// util sheet out of the owner map and the util sheet list.
+void RemoveUtilSheetFromModel(QVUtilSheetFeature* sheet, McPocketSheetModel* model);
+// Takes the util sheet's faces out of the graph.
+void RemoveFacesFromSheetGraph(QVUtilSheetFeature* sheet, McPocketSheetGraph* graph);
+// Takes the vertices and edges of the sheet's first face out of the model's pocket maps.
+void RemovePocketSheetTopology(const QVBody& sheet, McPocketSheetModel* model);
+// For each pocket and its util sheet (index by index, as far as both lists go): the util sheet
+// leaves the model and the graph, loses its faces and is deleted with the pocket's link to it; the
+// pocket's sheet leaves the model's pocket maps and its edge-to-face map is emptied. Nothing
+// without a cluster info holding a sheet model; the graph may be null.
+void DetachPocketSheets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
+                        McPocketClusterInfo* info, McPocketSheetGraph* graph);
 
 // --- Edge correspondence of a pocket's new sheet --------------------------------------------------
 // Face edge tag -> list edge tag for every edge of the face with the same two ends as an edge of

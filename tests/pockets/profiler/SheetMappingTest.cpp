@@ -9,7 +9,12 @@
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
 #include "modelutil/TopologyAccessors.h"
+#include "MIL/para/MDL/QVVertex.h"
 #include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetMapping.h"
 
 namespace profilertest {
@@ -196,6 +201,95 @@ TEST(SheetEdgeMappingTest, ASheetOfTheRimIsLoweredToTheOriginAndMappedToTheWalls
         EXPECT_NEAR(sheet.GetBox().z_range().high(), 10.0, 1e-6);
         EXPECT_EQ(map.GetCount(), 0);
         EXPECT_EQ(pocket->GetSheetBodyTag(), sheet.GetTag());
+    }
+}
+
+
+// The nested pockets' cluster sheets built by the profiler; the deeper pocket is detached, the
+// util sheet list one shorter than the pocket list.
+TEST(DetachPocketSheetsTest, ADetachedPocketLeavesNoTraceInTheSheetModel) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Stepped s(nurbs);
+        ASSERT_NE(s.part.body, 0);
+        QVMcPocketCluster cluster(QVVector(0, 0, -1));
+        QVMcPocketFeature* level0 = FloorPocket(s.upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(s.lower, QVPosition(10, 10, 2));
+        cluster.GetPockets().Add(level0);
+        cluster.GetPockets().Add(level1);
+        McPocketClusterInfo info;
+        info.m_cluster = &cluster;
+        info.m_sheetModel = new McPocketSheetModel;
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        profiler.SetBody(QVBody(s.part.body));
+        for (QVMcPocketFeature* p : {level0, level1})
+            profiler.MakeLocalProfile(p, s.part.body, info.m_sheetModel);
+        profiler.MakeBottomSheetByPlane(&info);
+        ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+        ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+        McPocketSheetModel* model = info.m_sheetModel;
+        QVUtilSheetFeature* detached = level1->GetSheetFeature();
+        QVUtilSheetFeature* kept = level0->GetSheetFeature();
+        ASSERT_NE(detached, nullptr);
+        ASSERT_NE(kept, nullptr);
+        ASSERT_NE(profiler.GetSheetGraph(), nullptr);
+        McPocketSheetGraph& graph = *profiler.GetSheetGraph();
+
+        // What the detached util sheet and the pocket's sheet stood on.
+        const AQVList<int> faces = detached->GetFaces();
+        ASSERT_GT(faces.GetCount(), 0);
+        std::vector<int> sheetEdges, sheetVertices;
+        for (int i = 0; i < faces.GetCount(); ++i) {
+            QVTagList coedges, vertices;
+            GetFaceAllLoopEdges(QVFace(faces[i]), &coedges);
+            for (int k = 0; k < coedges.num_entry(); ++k)
+                sheetEdges.push_back(QVCoEdge(coedges[k]).GetEdge().GetTag());
+            GetFaceVertices(QVFace(faces[i]), vertices);
+            for (int k = 0; k < vertices.num_entry(); ++k)
+                sheetVertices.push_back(vertices[k]);
+        }
+        const AQVList<int> boundary = GetBoundaryEdgeFaces(OuterCoEdges(faces[0]), model);
+        EXPECT_GT(boundary.GetCount(), 0);
+        EXPECT_EQ(GetBoundaryEdgeFaces(OuterCoEdges(faces[0]), nullptr).GetCount(), 0);
+        const int keptSheetCount = model->m_sheets.GetCount() - 1;
+        int mappedBefore = 0;
+        for (int e : sheetEdges)
+            mappedBefore += model->m_faceMaps[McBoundaryFaceMap].Contains(e);
+        for (int v : sheetVertices)
+            mappedBefore += model->m_faceMaps[McCornerEdgeMap].Contains(v);
+        EXPECT_EQ(mappedBefore, 8);
+        EXPECT_TRUE(model->m_faceSheets.Contains(faces[0]));
+        EXPECT_TRUE(graph.GetFaceSheets().Contains(faces[0]));
+
+        AQVList<QVMcPocketFeature*> pockets;
+        pockets.Add(level1);
+        pockets.Add(level0);
+        AQVList<QVUtilSheetFeature*> sheets;
+        sheets.Add(detached);
+        DetachPocketSheets(pockets, sheets, &info, &graph);
+
+        EXPECT_EQ(level1->GetSheetFeature(), nullptr);
+        EXPECT_EQ(level1->GetEdgeFaceMap().GetCount(), 0);
+        EXPECT_EQ(level0->GetSheetFeature(), kept);
+        EXPECT_EQ(model->m_sheets.GetCount(), keptSheetCount);
+        EXPECT_TRUE(model->m_sheets.Find(kept));
+        for (int i = 0; i < faces.GetCount(); ++i) {
+            EXPECT_FALSE(model->m_faceSheets.Contains(faces[i]));
+            EXPECT_FALSE(graph.GetFaceSheets().Contains(faces[i]));
+            EXPECT_FALSE(graph.GetLevelMap().Contains(faces[i]));
+        }
+        for (int e : sheetEdges)
+            EXPECT_FALSE(model->m_faceMaps[McBoundaryFaceMap].Contains(e));
+        for (int v : sheetVertices)
+            EXPECT_FALSE(model->m_faceMaps[McCornerEdgeMap].Contains(v));
+        QVTagList pocketEdges;
+        QVBody(level1->GetSheetBodyTag()).GetAllEdges(pocketEdges);
+        for (int i = 0; i < pocketEdges.num_entry(); ++i)
+            EXPECT_FALSE(model->m_faceMaps[McProfileEdgeMap].Contains(pocketEdges[i]));
+        // Nothing without a sheet model.
+        McPocketClusterInfo bare;
+        DetachPocketSheets(pockets, sheets, &bare, nullptr);
+        DetachPocketSheets(pockets, sheets, nullptr, nullptr);
     }
 }
 
