@@ -89,3 +89,42 @@ AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket, const AQV
         pocket->SetSheetBodyTag(sheet.GetTag());
     return map;
 }
+
+AQVOrderedMap<int, int> MapSheetFaceEdges(const QVTagList& edges, const QVBody& sheet, QVTagList& coedges,
+                                          QVUnitVector& normal, QVPosition& point) {
+    if (sheet.IsNull())
+        return AQVOrderedMap<int, int>();
+    QVTagList faces;
+    sheet.GetAllFaces(faces);
+    if (faces.num_entry() == 0)
+        return AQVOrderedMap<int, int>();
+    const QVFace face(faces[0]);
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    coedges = outer;
+    QVPosition planePoint;
+    QVUnitVector planeNormal;
+    if (GetPlanarFaceParams(face, planePoint, planeNormal)) {
+        point = planePoint;
+        normal = planeNormal;
+    }
+    return MapCoincidentEdges(edges, face);
+}
+
+void UpdatePocketFromSheet(const AQVList<int>& all, const AQVList<int>& sides, const AQVList<int>& first,
+                           const AQVOrderedMap<int, int>& map, QVMcPocketFeature* pocket) {
+    if (!pocket)
+        return;
+    AQVList<int> corners;
+    for (int i = 0; i < sides.GetCount(); ++i) {
+        const int next = sides[(i + 1) % sides.GetCount()];
+        const QVCoEdge between = GetCoEdgeBetweenFaces(QVFace(sides[i]), QVFace(next), nullptr);
+        if (!between.IsNull())
+            corners.AddUnique(between.GetEdge().GetTag());
+    }
+    pocket->SetEdgeFaceMap(map);
+    pocket->GetEdgeList8() = corners;
+    pocket->SetFaceList9(all);
+    pocket->SetFaceList1(first);
+    pocket->SetFaceList3(sides);
+}

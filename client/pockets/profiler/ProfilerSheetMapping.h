@@ -55,6 +55,10 @@ void DetachPocketSheets(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilShee
 // Face edge tag -> list edge tag for every edge of the face with the same two ends as an edge of
 // the list (either way round, within 1e-8); a later list edge replaces an earlier one.
 AQVOrderedMap<int, int> MapCoincidentEdges(const QVTagList& edges, const QVFace& face);
+// MapCoincidentEdges with the first face of the sheet, whose outer-loop coedges, plane normal and
+// plane point go out; an empty map with the outputs unchanged for a sheet without a face.
+AQVOrderedMap<int, int> MapSheetFaceEdges(const QVTagList& edges, const QVBody& sheet, QVTagList& coedges,
+                                          QVUnitVector& normal, QVPosition& point);
 // The edge that the map gives for the coedge's edge (recorded in `recorded` once), or the coedge's
 // own edge when the map has no entry or a 0 for it.
 QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int>& map, QVTagList& recorded);
@@ -64,3 +68,8 @@ QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int
 // pocket's sheet. The pocket's own sheet may be passed: it is kept, not deleted.
 AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket, const AQVOrderedMap<int, int>& sheetEdgeFaces,
                                             const QVTagList& edges, const QVPosition& point, QVBody& sheet);
+// Gives the pocket the results of its new sheet: the corner edges where consecutive side faces
+// meet (the last with the first), the edge-to-face map, all faces as its ninth list, the
+// first-list faces and the side faces as its third list.
+void UpdatePocketFromSheet(const AQVList<int>& all, const AQVList<int>& sides, const AQVList<int>& first,
+                           const AQVOrderedMap<int, int>& map, QVMcPocketFeature* pocket);

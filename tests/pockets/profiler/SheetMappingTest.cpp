@@ -1,6 +1,7 @@
 // The nearest floors under a boundary and the pairing of a pocket's new sheet with a boundary's
 // edges, on the stepped blind pocket ([5, 15]^2 down to z = 5, inside it [8, 12]^2 down to z = 2)
 // and its B-surface copy.
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -204,6 +205,61 @@ TEST(SheetEdgeMappingTest, ASheetOfTheRimIsLoweredToTheOriginAndMappedToTheWalls
     }
 }
 
+
+TEST(SheetEdgeMappingTest, TheSheetFaceAndThePocketUpdatedFromIt) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Stepped s(nurbs);
+        ASSERT_NE(s.part.body, 0);
+        QVTagList rimCoEdges;
+        GetFaceLoopEdges(QVFace(s.top), nullptr, &rimCoEdges);
+        QVTagList rim;
+        for (int i = 0; i < rimCoEdges.num_entry(); ++i)
+            rim.push(QVCoEdge(rimCoEdges[i]).GetEdge().GetTag());
+        QVBody sheet = TheModelOps().MakeSheetFromEdges(rim, nullptr, 0, QVUnitVector(0, 0, 1), 0);
+        ASSERT_FALSE(sheet.IsNull());
+        QVTagList coedges;
+        QVUnitVector normal(1, 0, 0);
+        QVPosition point(1, 2, 3);
+        const AQVOrderedMap<int, int> map = MapSheetFaceEdges(rim, sheet, coedges, normal, point);
+        EXPECT_EQ(map.GetCount(), 4);
+        EXPECT_EQ(coedges.num_entry(), 4);
+        EXPECT_NEAR(std::fabs(normal.z()), 1.0, 1e-9);
+        EXPECT_NEAR(point.z(), 10.0, 1e-6);
+        QVTagList untouched;
+        QVUnitVector n2(1, 0, 0);
+        QVPosition p2(1, 2, 3);
+        EXPECT_EQ(MapSheetFaceEdges(rim, QVBody(), untouched, n2, p2).GetCount(), 0);
+        EXPECT_EQ(untouched.num_entry(), 0);
+        EXPECT_TRUE(p2.ArePosSame(QVPosition(1, 2, 3), 1e-12));
+        sheet.DeleteBody();
+
+        // The upper pocket's walls in loop order meet at four corner edges; opposite walls and a
+        // single wall meet nowhere.
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(s.upper, QVPosition(6, 6, 5)));
+        const AQVList<int> walls = pocket->GetFaceList1();
+        ASSERT_EQ(walls.GetCount(), 4);
+        struct Case {
+            const char* what;
+            AQVList<int> sides;
+            int corners;
+        } cases[] = {{"walls in loop order", walls, 4},
+                     {"opposite walls", List({walls[0], walls[2]}), 0},
+                     {"a single wall", List({walls[1]}), 0}};
+        AQVOrderedMap<int, int> edgeFaces;
+        edgeFaces.SetAt(rim[0], walls[0]);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            UpdatePocketFromSheet(List({s.upper, walls[0]}), c.sides, List({walls[3]}), edgeFaces, pocket.get());
+            EXPECT_EQ(pocket->GetEdgeList8().GetCount(), c.corners);
+            EXPECT_EQ(pocket->GetEdgeFaceMap().GetCount(), 1);
+            EXPECT_EQ(pocket->GetFaceList9().GetCount(), 2);
+            ASSERT_EQ(pocket->GetFaceList1().GetCount(), 1);
+            EXPECT_EQ(pocket->GetFaceList1()[0], walls[3]);
+            EXPECT_EQ(pocket->GetFaceList3().GetCount(), c.sides.GetCount());
+        }
+    }
+}
 
 // The nested pockets' cluster sheets built by the profiler; the deeper pocket is detached, the
 // util sheet list one shorter than the pocket list.
