@@ -5,6 +5,7 @@
 
 #include "geometry/QVTolerance.h"
 #include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/model/McPocketVisible.h"
 
 namespace {
 
@@ -33,4 +34,28 @@ int GetSheetInfoKind(double level) {
 
 int CompareSheetInfos(McPocketSheetFeatureInfo* a, McPocketSheetFeatureInfo* b) {
     return InfoKey(b) < InfoKey(a) ? -1 : 1;
+}
+
+int CollectSheetInfos(const QVVisibilityRecord* record, const QVUnitVector& direction,
+                      AQVList<McPocketSheetFeatureInfo*>& infos) {
+    if (!record)
+        return 0;
+    int added = 0;
+    for (int i = 0; i < record->m_visibleFaces.GetCount(); ++i) {
+        QVVisibleFace* face = record->m_visibleFaces[i];
+        // Mark: the face's covering face is flat along the direction, or it has none.
+        if (!face || face->Mark == 0)
+            continue;
+        const int kind = GetSheetInfoKind(face->Level);
+        if (kind == 0)
+            continue;
+        auto* info = new McPocketSheetFeatureInfo;
+        info->m_face = face;
+        info->m_kind = kind;
+        info->m_direction = direction;
+        info->m_hasLowerNeighbour = HasLowerVisibleNeighbour(face);
+        infos.Add(info);
+        ++added;
+    }
+    return added;
 }

@@ -3,7 +3,11 @@
 // exactly 0) a wall sheet (kind 2).
 #pragma once
 
+#include "containers/AQVList.h"
+#include "geometry/QVVector.h"
+
 class McPocketSheetFeatureInfo;
+class QVVisibilityRecord;
 
 // 1 for a non-zero level, 2 for a level of exactly 0; 0 (no sheet) for a level that is not a
 // number, which no face can be placed at.
@@ -14,3 +18,9 @@ int GetSheetInfoKind(double level);
 // then decreasing level (deepest first), records without a level that is a number and missing
 // records last. It is a strict weak order: records equal under it answer 1 both ways.
 int CompareSheetInfos(McPocketSheetFeatureInfo* a, McPocketSheetFeatureInfo* b);
+
+// Appends a new record (owned by the list) for every flat visible face of the projection that has
+// a kind, in the projection's order: its face, the direction, its kind and whether it is sunk
+// (a nearer neighbour across one of its edges). Returns the number appended.
+int CollectSheetInfos(const QVVisibilityRecord* record, const QVUnitVector& direction,
+                      AQVList<McPocketSheetFeatureInfo*>& infos);

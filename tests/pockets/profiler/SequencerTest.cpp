@@ -108,6 +108,56 @@ TEST(SheetInfoOrderTest, EveryArrangementSortsToTheSameList) {
     EXPECT_EQ(arrangements, 720);
 }
 
+TEST(SheetInfoOrderTest, InfosOfTheFlatFacesWithALevelThatIsANumber) {
+    // Faces: a top at level 0, a floor at 9 beside a nearer face at 4, a sloped face, a face whose
+    // level is no number, and a missing entry.
+    QVVisibilityRecord record;
+    auto face = [&](double level, int flat) {
+        auto* v = new QVVisibleFace;
+        v->Level = level;
+        v->Mark = flat;
+        record.m_visibleFaces.Add(v);
+        return v;
+    };
+    QVVisibleFace* top = face(0.0, 1);
+    QVVisibleFace* floor = face(9.0, 1);
+    QVVisibleFace* nearer = face(4.0, 1);
+    face(6.0, 0);
+    face(kNaN, 1);
+    record.m_visibleFaces.Add(nullptr);
+    auto* rim = new QVVisibleEdge;
+    rim->FirstFace = nearer;
+    rim->SecondFace = floor;
+    record.m_visibleEdges.Add(rim);
+    floor->Edges.Add(rim);
+    nearer->Edges.Add(rim);
+
+    AQVList<McPocketSheetFeatureInfo*> infos;
+    const QVUnitVector down(0, 0, -1);
+    ASSERT_EQ(CollectSheetInfos(&record, down, infos), 3);
+    ASSERT_EQ(infos.GetCount(), 3);
+    struct Expected {
+        QVVisibleFace* face;
+        int kind;
+        int sunk;
+    } expected[] = {{top, 2, 0}, {floor, 1, 1}, {nearer, 1, 0}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(infos[i]->m_face, expected[i].face);
+        EXPECT_EQ(infos[i]->m_kind, expected[i].kind);
+        EXPECT_EQ(infos[i]->m_hasLowerNeighbour, expected[i].sunk);
+        EXPECT_NEAR(infos[i]->m_direction.z(), -1.0, 1e-12);
+    }
+    // Sorted: the wall record, the sunk floor, then the nearer face.
+    infos.Sort(CompareSheetInfos);
+    EXPECT_EQ(infos[0]->m_face, top);
+    EXPECT_EQ(infos[1]->m_face, floor);
+    EXPECT_EQ(infos[2]->m_face, nearer);
+    EXPECT_EQ(CollectSheetInfos(nullptr, down, infos), 0);
+    for (int i = 0; i < infos.GetCount(); ++i)
+        delete infos[i];
+}
+
 // Sheets numbered from 1 over visible faces of their own; outer faces name faces of other sheets.
 struct Sheets {
     std::vector<std::unique_ptr<QVVisibleFace>> faces;
