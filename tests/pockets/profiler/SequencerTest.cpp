@@ -11,6 +11,7 @@
 
 #include "geometry/QVTolerance.h"
 #include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/profiler/McPocketProfiler2Sheets.h"
 #include "pockets/profiler/McPocketSequencer2.h"
 #include "pockets/profiler/McPocketSheetInfoOrder.h"
 
@@ -287,6 +288,68 @@ TEST(SheetSequencerTest, SequenceLinksSheetsByTheirOuterFacesAndOrdersThemBottom
         EXPECT_EQ(only->m_successors.GetCount(), 0);
         EXPECT_EQ(only->m_predecessors.GetCount(), 0);
     }
+}
+
+TEST(SecondProfilerSheetsTest, LevelIndicesUtilSheetsAndMergedSheets) {
+    const double t = QV_RESABS;
+    Sheets s;
+    const double levels[] = {0.0, 5.0, 5.0 + t / 2, 9.0, 0.0, 3.0};
+    AQVList<McPocketSheetFeature*> list;
+    int modelFace = 100;
+    for (double level : levels) {
+        McPocketSheetFeature* sheet = s.Make(level);
+        sheet->m_faces[0]->Faces.Add(++modelFace);
+        list.Add(sheet);
+    }
+    // A blend neighbour of sheet 2.
+    auto blend = std::make_unique<QVVisibleFace>();
+    blend->Faces.Add(500);
+    list[1]->m_regionFaces.Add(blend.get());
+
+    AQVList<McPocketSheetFeature*> sorted(list);
+    const AQVOrderedMap<McPocketSheetFeature*, int> indices = AssignLevelIndices(sorted);
+    EXPECT_EQ(Numbers(sorted), (std::vector<int>{1, 5, 4, 2, 3, 6}));
+    const int expected[] = {0, 2, 2, 1, 0, 3};
+    for (int i = 0; i < list.GetCount(); ++i) {
+        SCOPED_TRACE(i + 1);
+        int index = -1;
+        ASSERT_TRUE(indices.Lookup(list[i], index));
+        EXPECT_EQ(index, expected[i]);
+    }
+
+    AQVList<QVUtilSheetFeature*> utils;
+    MakeUtilSheets(list, utils);
+    ASSERT_EQ(utils.GetCount(), 6);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(list[i]->m_utilSheet, utils[i]);
+        EXPECT_EQ(utils[i]->GetGroup(), expected[i]);
+        EXPECT_EQ(utils[i]->GetFaces()[0], 101 + i);
+    }
+    ASSERT_EQ(utils[1]->GetFaces().GetCount(), 2);
+    EXPECT_EQ(utils[1]->GetFaces()[1], 500);
+    const AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*> owners = MapUtilSheets(list);
+    McPocketSheetFeature* owner = nullptr;
+    ASSERT_TRUE(owners.Lookup(utils[3], owner));
+    EXPECT_EQ(owner, list[3]);
+    // Made again, each sheet holds only its new util sheet (the old ones are deleted with it).
+    AQVList<QVUtilSheetFeature*> again;
+    MakeUtilSheets(list, again);
+    EXPECT_EQ(list[0]->m_utilSheet, again[0]);
+
+    // Merges: faces and outer faces go over, repeats stay; island sheets take and give nothing.
+    McPocketSheetFeature* target = list[1];
+    McPocketSheetFeature* source = list[2];
+    Sheets::Reaches(source, list[0]);
+    MergeSheetFaces(target, source);
+    MergeSheetFaces(target, source);
+    EXPECT_EQ(target->m_faces.GetCount(), 3);
+    EXPECT_EQ(target->m_neighbourFaces.GetCount(), 2);
+    McPocketSheetFeature* island = s.Make(4.0, 4);
+    MergeSheetFaces(island, source);
+    MergeSheetFaces(target, island);
+    EXPECT_EQ(island->m_faces.GetCount(), 1);
+    EXPECT_EQ(target->m_faces.GetCount(), 3);
 }
 
 } // namespace
