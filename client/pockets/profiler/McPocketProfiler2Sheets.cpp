@@ -48,7 +48,8 @@ void MakeUtilSheets(const AQVList<McPocketSheetFeature*>& sheets, AQVList<QVUtil
     }
 }
 
-AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*> MapUtilSheets(const AQVList<McPocketSheetFeature*>& sheets) {
+AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*>
+MapUtilSheets(const AQVList<McPocketSheetFeature*>& sheets) {
     AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*> map;
     for (int i = 0; i < sheets.GetCount(); ++i)
         if (sheets[i] && sheets[i]->m_utilSheet)

@@ -17,7 +17,8 @@ AQVOrderedMap<McPocketSheetFeature*, int> AssignLevelIndices(AQVList<McPocketShe
 // the model faces of its faces followed by those of its blend neighbours. Appended to out in order.
 void MakeUtilSheets(const AQVList<McPocketSheetFeature*>& sheets, AQVList<QVUtilSheetFeature*>& out);
 // The sheet of each util sheet, for every sheet that has one.
-AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*> MapUtilSheets(const AQVList<McPocketSheetFeature*>& sheets);
+AQVOrderedMap<QVUtilSheetFeature*, McPocketSheetFeature*>
+MapUtilSheets(const AQVList<McPocketSheetFeature*>& sheets);
 // Unless either is an island sheet (kind 4), the source's faces and outer faces are appended to
 // the target's (repeats stay).
 void MergeSheetFaces(McPocketSheetFeature* target, McPocketSheetFeature* source);

@@ -57,7 +57,8 @@ QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int
     return edge;
 }
 
-AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket, const AQVOrderedMap<int, int>& sheetEdgeFaces,
+AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket,
+                                            const AQVOrderedMap<int, int>& sheetEdgeFaces,
                                             const QVTagList& edges, const QVPosition& point, QVBody& sheet) {
     AQVOrderedMap<int, int> map;
     if (!pocket || sheet.IsNull())

@@ -1,8 +1,8 @@
 // The floors of a cluster's pockets nearest to a boundary of a sheet face.
 #include <limits>
 
-#include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVCoEdge.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"

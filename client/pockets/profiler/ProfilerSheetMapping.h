@@ -66,7 +66,8 @@ QVEdge SubstituteMappedEdge(const QVCoEdge& coedge, const AQVOrderedMap<int, int
 // negative side, maps every sheet edge to the face that the sheet edge map gives for the listed
 // edge straight along the axis from it (an empty map unless all are mapped) and makes the sheet the
 // pocket's sheet. The pocket's own sheet may be passed: it is kept, not deleted.
-AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket, const AQVOrderedMap<int, int>& sheetEdgeFaces,
+AQVOrderedMap<int, int> MapPocketSheetEdges(QVMcPocketFeature* pocket,
+                                            const AQVOrderedMap<int, int>& sheetEdgeFaces,
                                             const QVTagList& edges, const QVPosition& point, QVBody& sheet);
 // Gives the pocket the results of its new sheet: the corner edges where consecutive side faces
 // meet (the last with the first), the edge-to-face map, all faces as its ninth list, the

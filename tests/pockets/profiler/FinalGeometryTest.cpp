@@ -150,10 +150,20 @@ TEST(FinalGeometryTest, FacesWithoutAnEdgeOnThePocketAreTrimmed) {
             int answer;
             std::vector<int> left;
         } cases[] = {
-            {"the top face borders the walls, the deeper floor does not", b.get(), &plain, {lower, top}, 1, {top}},
+            {"the top face borders the walls, the deeper floor does not",
+             b.get(),
+             &plain,
+             {lower, top},
+             1,
+             {top}},
             {"nothing left", b.get(), &plain, {lower, bottom}, 0, {}},
             {"a single face stays", b.get(), &plain, {lower}, 1, {lower}},
-            {"a bounded second pocket changes nothing", bounded.get(), &plain, {lower, bottom}, 1, {lower, bottom}},
+            {"a bounded second pocket changes nothing",
+             bounded.get(),
+             &plain,
+             {lower, bottom},
+             1,
+             {lower, bottom}},
             {"a marked util sheet changes nothing", b.get(), &marked, {lower, bottom}, 1, {lower, bottom}},
         };
         for (const Case& c : cases) {

@@ -91,7 +91,8 @@ TEST(SheetInfoOrderTest, EveryArrangementSortsToTheSameList) {
     for (const InfoSpec& s : specs)
         items.push_back(infos.Make(s));
     // Wall, sunk levels deepest first, the near-zero level, then the rest deepest first.
-    const std::vector<McPocketSheetFeatureInfo*> expected{items[2], items[1], items[5], items[3], items[4], items[0]};
+    const std::vector<McPocketSheetFeatureInfo*> expected{items[2], items[1], items[5],
+                                                          items[3], items[4], items[0]};
     std::vector<McPocketSheetFeatureInfo*> arrangement(items);
     std::sort(arrangement.begin(), arrangement.end());
     int arrangements = 0;
@@ -175,9 +176,13 @@ struct Sheets {
         return s;
     }
     // a reaches b: b's face is one of a's outer faces.
-    static void Reaches(McPocketSheetFeature* a, McPocketSheetFeature* b) { a->m_neighbourFaces.Add(b->m_faces[0]); }
+    static void Reaches(McPocketSheetFeature* a, McPocketSheetFeature* b) {
+        a->m_neighbourFaces.Add(b->m_faces[0]);
+    }
     // a lies below b by hand.
-    static void Below(McPocketSheetFeature* a, McPocketSheetFeature* b) { McPocketSequencer2::LinkBelow(a, b); }
+    static void Below(McPocketSheetFeature* a, McPocketSheetFeature* b) {
+        McPocketSequencer2::LinkBelow(a, b);
+    }
 };
 
 std::vector<int> Numbers(const AQVList<McPocketSheetFeature*>& list) {

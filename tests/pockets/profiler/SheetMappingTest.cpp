@@ -7,10 +7,10 @@
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVVertex.h"
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
 #include "modelutil/TopologyAccessors.h"
-#include "MIL/para/MDL/QVVertex.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
@@ -90,11 +90,23 @@ TEST(NearestFloorsTest, FloorsNearestToTheBoundaryAreKeptWithTheirUtilSheets) {
             std::vector<QVUtilSheetFeature*> keptSheets;
         } cases[] = {
             {"a nearer floor replaces a farther one, no answer is dropped",
-             {bottom.get(), lower.get(), upper.get()}, {&u0, &u1, &u2}, rim, {upper.get()}, {&u2}},
-            {"equal distances are both kept", {upper.get(), bottom.get(), upper2.get()}, {&u0, &u1, &u2}, rim,
-             {upper.get(), upper2.get()}, {&u0, &u2}},
+             {bottom.get(), lower.get(), upper.get()},
+             {&u0, &u1, &u2},
+             rim,
+             {upper.get()},
+             {&u2}},
+            {"equal distances are both kept",
+             {upper.get(), bottom.get(), upper2.get()},
+             {&u0, &u1, &u2},
+             rim,
+             {upper.get(), upper2.get()},
+             {&u0, &u2}},
             {"a pocket past the end of a shorter util sheet list is passed over",
-             {bottom.get(), upper.get(), upper2.get(), lower.get()}, {&u0, &u1}, rim, {upper.get()}, {&u1}},
+             {bottom.get(), upper.get(), upper2.get(), lower.get()},
+             {&u0, &u1},
+             rim,
+             {upper.get()},
+             {&u1}},
             {"an empty util sheet list keeps nothing", {upper.get()}, {}, rim, {}, {}},
             {"no coedge keeps nothing", {upper.get(), bottom.get()}, {&u0, &u1}, AQVList<int>(), {}, {}},
         };
@@ -163,8 +175,9 @@ TEST(SheetEdgeMappingTest, ASheetOfTheRimIsLoweredToTheOriginAndMappedToTheWalls
             EXPECT_EQ(recorded.num_entry(), 4);
             // A coedge whose edge the map does not hold keeps its own edge.
             QVTagList none;
-            EXPECT_EQ(SubstituteMappedEdge(QVCoEdge(sheetCoEdges[0]), AQVOrderedMap<int, int>(), none).GetTag(),
-                      QVCoEdge(sheetCoEdges[0]).GetEdge().GetTag());
+            EXPECT_EQ(
+                SubstituteMappedEdge(QVCoEdge(sheetCoEdges[0]), AQVOrderedMap<int, int>(), none).GetTag(),
+                QVCoEdge(sheetCoEdges[0]).GetEdge().GetTag());
             EXPECT_EQ(none.num_entry(), 0);
 
             std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(s.upper, QVPosition(6, 6, 5)));
@@ -198,13 +211,13 @@ TEST(SheetEdgeMappingTest, ASheetOfTheRimIsLoweredToTheOriginAndMappedToTheWalls
         QVBody sheet = TheModelOps().MakeSheetFromEdges(rim, nullptr, 0, QVUnitVector(0, 0, 1), 0);
         ASSERT_FALSE(sheet.IsNull());
         std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(s.upper, QVPosition(6, 6, 12)));
-        const AQVOrderedMap<int, int> map = MapPocketSheetEdges(pocket.get(), walls, rim, QVPosition(6, 6, 10), sheet);
+        const AQVOrderedMap<int, int> map =
+            MapPocketSheetEdges(pocket.get(), walls, rim, QVPosition(6, 6, 10), sheet);
         EXPECT_NEAR(sheet.GetBox().z_range().high(), 10.0, 1e-6);
         EXPECT_EQ(map.GetCount(), 0);
         EXPECT_EQ(pocket->GetSheetBodyTag(), sheet.GetTag());
     }
 }
-
 
 TEST(SheetEdgeMappingTest, TheSheetFaceAndThePocketUpdatedFromIt) {
     for (bool nurbs : {false, true}) {
@@ -250,7 +263,8 @@ TEST(SheetEdgeMappingTest, TheSheetFaceAndThePocketUpdatedFromIt) {
         edgeFaces.SetAt(rim[0], walls[0]);
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            UpdatePocketFromSheet(List({s.upper, walls[0]}), c.sides, List({walls[3]}), edgeFaces, pocket.get());
+            UpdatePocketFromSheet(List({s.upper, walls[0]}), c.sides, List({walls[3]}), edgeFaces,
+                                  pocket.get());
             EXPECT_EQ(pocket->GetEdgeList8().GetCount(), c.corners);
             EXPECT_EQ(pocket->GetEdgeFaceMap().GetCount(), 1);
             EXPECT_EQ(pocket->GetFaceList9().GetCount(), 2);
