@@ -12,7 +12,7 @@
 namespace profilertest {
 namespace {
 
-std::vector<int> Items(const AQVList<int>& list) {
+std::vector<int> TagsOf(const AQVList<int>& list) {
     std::vector<int> out;
     for (int i = 0; i < list.GetCount(); ++i)
         out.push_back(list[i]);
@@ -58,8 +58,8 @@ TEST(SheetPocketTest, AWallSheetTakesItsWallsFromItsStepEdges) {
         McPocketFromSheet::SetFloorFaces(&pocket, &sheet);
         McPocketFromSheet::SetWallFaces(&pocket, &sheet);
         EXPECT_EQ(pocket.GetFaceList4().GetCount(), 0);
-        EXPECT_EQ(Items(pocket.GetFaceList1()), (std::vector<int>{w[0], w[1], w[2]}));
-        EXPECT_EQ(Items(pocket.GetFaceList9()), Items(pocket.GetFaceList1()));
+        EXPECT_EQ(TagsOf(pocket.GetFaceList1()), (std::vector<int>{w[0], w[1], w[2]}));
+        EXPECT_EQ(TagsOf(pocket.GetFaceList9()), TagsOf(pocket.GetFaceList1()));
         EXPECT_EQ(pocket.GetFaceList3().GetCount(), 0);
         struct Entry {
             int edge;
@@ -95,7 +95,7 @@ TEST(SheetPocketTest, ALevelSheetHasItsFloorAndItsOriginAtItsLevel) {
         sheet.m_faces.Add(&seen);
         QVMcPocketFeature pocket;
         McPocketFromSheet::SetFloorFaces(&pocket, &sheet);
-        EXPECT_EQ(Items(pocket.GetFaceList4()), (std::vector<int>{floor}));
+        EXPECT_EQ(TagsOf(pocket.GetFaceList4()), (std::vector<int>{floor}));
         ASSERT_EQ(McPocketFromSheet::SetOrigin(&pocket, &sheet), 1);
         EXPECT_NEAR(pocket.GetReferencePoint().z(), 5.0, 1e-9);
         // No util sheet: no outline, empty lists and map.
@@ -108,7 +108,7 @@ TEST(SheetPocketTest, ALevelSheetHasItsFloorAndItsOriginAtItsLevel) {
         QVMcPocketFeature untouched;
         untouched.GetFaceList1().Add(7);
         McPocketFromSheet::SetWallFaces(&untouched, &empty);
-        EXPECT_EQ(Items(untouched.GetFaceList1()), (std::vector<int>{7}));
+        EXPECT_EQ(TagsOf(untouched.GetFaceList1()), (std::vector<int>{7}));
         EXPECT_EQ(McPocketFromSheet::SetOrigin(&untouched, &empty), 0);
     }
 }
