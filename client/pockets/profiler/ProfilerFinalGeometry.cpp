@@ -8,8 +8,10 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/CflRecords.h"
+#include "geometry/QVTolerance.h"
 #include "modelutil/CoEdgeSamples.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "profiles/QVFaceUtil.h"
@@ -80,6 +82,36 @@ QVPosition GetClosestPointOnCoEdge(const QVPosition& point, const QVCoEdge& coed
             u = s1 > s0 ? s0 + (t1.Value() - t) : s0 - (t1.Value() - t);
     }
     return closest;
+}
+
+QVPosition FindNearestBlendedCoEdge(const QVFace& face, const QVCoEdge& g, const QVVector& direction,
+                                    QVCoEdge& nearest, double& u) {
+    QVPosition result(0, 0, 0);
+    if (face.IsNull() || g.IsNull())
+        return result;
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRecognitionContext context;
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < outer.num_entry(); ++i) {
+        const QVCoEdge c(outer[i]);
+        QVCoEdge beyond;
+        CflFeature* blend = nullptr;
+        int crossed = 0;
+        if (context.ResolveBlendedEdge(c, beyond, blend, crossed, 1) != 1)
+            continue;
+        const QVPosition middle = c.GetMidPos();
+        double t = 0.0;
+        const QVPosition x = GetClosestPointOnCoEdge(middle, g, t);
+        const QVVector w = x - middle;
+        if (parallel(w, direction) != 0 && w.len() < best - QV_RESABS) {
+            best = w.len();
+            result = middle;
+            nearest = c;
+            u = t;
+        }
+    }
+    return result;
 }
 
 int IsPointInsideBody(const QVPosition& point, const QVBody& body) {

@@ -6,6 +6,7 @@
 
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
@@ -18,6 +19,12 @@ class QVUtilSheetFeature;
 // The closest point of the coedge's edge to the point, with its parameter measured along the
 // coedge (u); the origin and the largest double for a null coedge.
 QVPosition GetClosestPointOnCoEdge(const QVPosition& point, const QVCoEdge& coedge, double& u);
+// The middle of the face's outer-loop coedge that resolves convex (directly or through a blend)
+// and lies nearest to the coedge g straight along the direction (either sense); a later coedge
+// wins only when nearer by more than QV_RESABS. Out: that coedge and the parameter of its middle's
+// closest point along g. The origin, with the outputs untouched, when none qualifies.
+QVPosition FindNearestBlendedCoEdge(const QVFace& face, const QVCoEdge& g, const QVVector& direction,
+                                    QVCoEdge& nearest, double& u);
 // 1 when the point lies in the body's material: its nearest point on the body lies on a concave
 // edge, or ahead of it along the outward normal of a face; 0 on the surface (within 1e-8), on a
 // convex edge, or outside.

@@ -1,6 +1,7 @@
 // Geometry tests of the final profile on the blind-pocket blocks (the sharp pocket [5, 15]^2 x
 // [5, 10] in the block [0, 20]^2 x [0, 10], the round pocket, the stepped pocket), each also as a
 // B-surface copy.
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -177,6 +178,41 @@ TEST(FinalGeometryTest, FacesWithoutAnEdgeOnThePocketAreTrimmed) {
                 left.push_back(faces[i]);
             EXPECT_EQ(left, c.left);
         }
+    }
+}
+
+// The top face's outer edges are all convex; from the opening's edge at x = 5 the side edge at
+// x = 0 lies nearest along x, and nothing lies straight along y.
+TEST(FinalGeometryTest, TheNearestConvexOuterEdgeAlongTheDirection) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 2, 10));
+        QVTagList inner;
+        GetFaceLoopEdges(QVFace(top), nullptr, &inner);
+        QVCoEdge g;
+        for (int i = 0; i < inner.num_entry(); ++i)
+            if (std::fabs(QVCoEdge(inner[i]).GetMidPos().x() - 5.0) < 1e-6)
+                g = QVCoEdge(inner[i]);
+        ASSERT_FALSE(g.IsNull());
+        for (const QVVector& d : {QVVector(1, 0, 0), QVVector(-2, 0, 0)}) {
+            QVCoEdge nearest;
+            double u = -1.0;
+            const QVPosition at = FindNearestBlendedCoEdge(QVFace(top), g, d, nearest, u);
+            EXPECT_TRUE(at.ArePosSame(QVPosition(0, 10, 10), 1e-6));
+            ASSERT_FALSE(nearest.IsNull());
+            EXPECT_TRUE(nearest.GetMidPos().ArePosSame(QVPosition(0, 10, 10), 1e-6));
+            EXPECT_NE(u, -1.0);
+        }
+        QVCoEdge untouched;
+        double u = -1.0;
+        const QVPosition none = FindNearestBlendedCoEdge(QVFace(top), g, QVVector(0, 1, 0), untouched, u);
+        EXPECT_TRUE(none.ArePosSame(QVPosition(0, 0, 0), 1e-12));
+        EXPECT_TRUE(untouched.IsNull());
+        EXPECT_EQ(u, -1.0);
+        EXPECT_TRUE(FindNearestBlendedCoEdge(QVFace(), g, QVVector(1, 0, 0), untouched, u)
+                        .ArePosSame(QVPosition(0, 0, 0), 1e-12));
     }
 }
 
