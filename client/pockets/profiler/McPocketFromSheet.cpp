@@ -1,8 +1,15 @@
 #include "pockets/profiler/McPocketFromSheet.h"
 
+#include <cmath>
+
 #include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "containers/AQVOrderedMap.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "pockets/model/McPocketOrdering.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/McPocketVisible.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -98,5 +105,53 @@ int McPocketFromSheet::SetOrigin(QVMcPocketFeature* pocket, const McPocketSheetF
         return 0;
     const QVPosition origin = point + sheet->m_level * sheet->m_direction;
     pocket->SetReferencePoint(QVVector(origin.x(), origin.y(), origin.z()));
+    return 1;
+}
+
+int McPocketFromSheet::SetSheetBody(QVMcPocketFeature* pocket, const McPocketSheetFeature* sheet) {
+    if (!pocket || !sheet || !sheet->m_utilSheet || sheet->m_utilSheet->GetFaces().GetCount() == 0)
+        return 0;
+    const QVUtilSheetFeature* util = sheet->m_utilSheet;
+    AQVList<int> coedges;
+    util->GetOuterBoundaryCoEdges(coedges);
+    QVTagList edges;
+    AQVList<int> boundary;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const int edge = QVCoEdge(coedges[i]).GetEdge().GetTag();
+        edges.push(edge);
+        boundary.Add(edge);
+    }
+    QVPosition point;
+    QVUnitVector normal;
+    if (edges.num_entry() == 0 || !MILFace(util->GetFaces()[0]).GetPlaneParams(point, normal).IsOk())
+        return 0;
+    QVBody body = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, normal, 0);
+    if (body.IsNull())
+        return 0;
+    if (body.GetNumFaces() == 0) {
+        body.DeleteBody();
+        return 0;
+    }
+    const QVVector o = pocket->GetReferencePoint();
+    const QVPosition origin(o.x(), o.y(), o.z());
+    const QVVector toPlane = point - origin;
+    const double dist = std::fabs(toPlane % normal);
+    QVUnitVector along = normal;
+    if (toPlane.len() > 0.0 && (toPlane / toPlane.len()) % normal > QV_RESABS)
+        along = QVUnitVector(-normal.x(), -normal.y(), -normal.z());
+    body.Transform(GetTranslateTransf(dist * along));
+    QVTagList sheetEdges;
+    body.GetAllEdges(sheetEdges);
+    AQVList<int> targets;
+    for (int i = 0; i < sheetEdges.num_entry(); ++i)
+        targets.Add(sheetEdges[i]);
+    AQVOrderedMap<int, int> map;
+    MatchEdgesAlongDirection(boundary, targets, pocket->GetEdgeFaceMap(), map, along);
+    if (map.GetCount() != sheetEdges.num_entry()) {
+        body.DeleteBody();
+        return 0;
+    }
+    pocket->SetEdgeFaceMap(map);
+    pocket->SetSheetBodyTag(body.GetTag());
     return 1;
 }

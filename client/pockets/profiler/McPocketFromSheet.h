@@ -18,4 +18,9 @@ struct McPocketFromSheet {
     // For a sheet other than a wall sheet: the plane point of the first model face of its first
     // own face moved by its level along its direction; 0 (nothing set) when there is none.
     static int SetOrigin(QVMcPocketFeature* pocket, const McPocketSheetFeature* sheet);
+    // A planar sheet body of the util sheet's outer boundary, moved into the plane of the pocket's
+    // origin; when every one of its edges takes the face of the boundary edge straight across from
+    // it in the pocket's edge-to-face map, that map and the body become the pocket's (1), else the
+    // body is deleted (0).
+    static int SetSheetBody(QVMcPocketFeature* pocket, const McPocketSheetFeature* sheet);
 };

@@ -1,9 +1,12 @@
 // The pocket feature's lists and origin from a second-generation sheet: a wall sheet's step edges
 // give its walls, a level sheet's faces its floor, and its origin lies at its level below the
 // face it was seen on (the sharp blind pocket block and its B-surface copy).
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
 #include "pockets/model/McPocketSheetRecords.h"
@@ -110,6 +113,65 @@ TEST(SheetPocketTest, ALevelSheetHasItsFloorAndItsOriginAtItsLevel) {
         McPocketFromSheet::SetWallFaces(&untouched, &empty);
         EXPECT_EQ(TagsOf(untouched.GetFaceList1()), (std::vector<int>{7}));
         EXPECT_EQ(McPocketFromSheet::SetOrigin(&untouched, &empty), 0);
+    }
+}
+
+// The util sheet of the stepped block's top face: its outline laid at the upper floor's level
+// takes the side faces across from it; without those faces the body is not kept.
+TEST(SheetPocketTest, TheOutlineSheetLiesInTheOriginPlaneAndMapsToTheFacesBeyondIt) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 2, 10));
+        McPocketSheetFeature sheet;
+        sheet.m_kind = 1;
+        sheet.m_utilSheet = new QVUtilSheetFeature;
+        AQVList<int> faces;
+        faces.Add(top);
+        sheet.m_utilSheet->SetFaces(faces);
+        AQVList<int> coedges;
+        ASSERT_EQ(sheet.m_utilSheet->GetOuterBoundaryCoEdges(coedges), 4);
+        AQVOrderedMap<int, int> sides;
+        std::vector<int> sideFaces;
+        for (int i = 0; i < coedges.GetCount(); ++i) {
+            const QVCoEdge c(coedges[i]);
+            const int across =
+                c.GetAdjacentFace().GetTag() == top ? c.GetFace().GetTag() : c.GetAdjacentFace().GetTag();
+            sides.SetAt(c.GetEdge().GetTag(), across);
+            sideFaces.push_back(across);
+        }
+
+        struct Case {
+            bool mapped;
+            double z; // the origin's level, below and above the top face
+        } cases[] = {{true, 5.0}, {true, 12.0}, {false, 5.0}};
+        for (const Case& c : cases) {
+            const bool mapped = c.mapped;
+            SCOPED_TRACE(c.z);
+            SCOPED_TRACE(mapped ? "outline mapped" : "outline not mapped");
+            QVMcPocketFeature pocket;
+            pocket.SetReferencePoint(QVVector(6, 6, c.z));
+            if (mapped)
+                pocket.SetEdgeFaceMap(sides);
+            EXPECT_EQ(McPocketFromSheet::SetSheetBody(&pocket, &sheet), mapped ? 1 : 0);
+            if (!mapped) {
+                EXPECT_EQ(pocket.GetSheetBodyTag(), 0);
+                continue;
+            }
+            ASSERT_NE(pocket.GetSheetBodyTag(), 0);
+            const QVBody body(pocket.GetSheetBodyTag());
+            EXPECT_NEAR(body.GetBox().z_range().low(), c.z, 1e-6);
+            EXPECT_NEAR(body.GetBox().z_range().high(), c.z, 1e-6);
+            EXPECT_EQ(pocket.GetEdgeFaceMap().GetCount(), 4);
+            AQVOrderedMap<int, int>::POSITION pos = pocket.GetEdgeFaceMap().GetStartPosition();
+            while (pos) {
+                int edge = 0, face = 0;
+                pocket.GetEdgeFaceMap().GetNextAssoc(pos, edge, face);
+                EXPECT_NE(std::find(sideFaces.begin(), sideFaces.end(), face), sideFaces.end());
+                EXPECT_NEAR(QVEdge(edge).GetMidPos().z(), c.z, 1e-6);
+            }
+        }
     }
 }
 
