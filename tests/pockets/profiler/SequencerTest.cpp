@@ -30,7 +30,7 @@ TEST(SheetInfoOrderTest, KindFollowsTheLevelAndALevelThatIsNoNumberMakesNoSheet)
     }
 }
 
-struct InfoSpec {
+struct InfoShape {
     int kind;
     int sunk;
     double level;
@@ -40,7 +40,7 @@ struct InfoSpec {
 struct Infos {
     std::vector<std::unique_ptr<QVVisibleFace>> faces;
     std::vector<std::unique_ptr<McPocketSheetFeatureInfo>> infos;
-    McPocketSheetFeatureInfo* Make(const InfoSpec& s) {
+    McPocketSheetFeatureInfo* Make(const InfoShape& s) {
         faces.push_back(std::make_unique<QVVisibleFace>());
         faces.back()->Level = s.level;
         infos.push_back(std::make_unique<McPocketSheetFeatureInfo>());
@@ -55,7 +55,7 @@ TEST(SheetInfoOrderTest, PairsAnswerByWallThenSunkThenLevel) {
     const double t = QV_RESABS;
     struct Case {
         const char* what;
-        InfoSpec a, b;
+        InfoShape a, b;
         int expected; // -1: b goes ahead of a
     } cases[] = {
         {"wall b ahead", {1, 0, 4}, {2, 0, 0}, -1},
@@ -86,9 +86,9 @@ TEST(SheetInfoOrderTest, PairsAnswerByWallThenSunkThenLevel) {
 // A total order sorts every arrangement of the same records into one list.
 TEST(SheetInfoOrderTest, EveryArrangementSortsToTheSameList) {
     Infos infos;
-    const InfoSpec specs[] = {{1, 0, 3}, {1, 1, 5}, {2, 0, 0}, {1, 0, 0.0}, {1, 0, 8}, {1, 1, 1}};
+    const InfoShape shapes[] = {{1, 0, 3}, {1, 1, 5}, {2, 0, 0}, {1, 0, 0.0}, {1, 0, 8}, {1, 1, 1}};
     std::vector<McPocketSheetFeatureInfo*> items;
-    for (const InfoSpec& s : specs)
+    for (const InfoShape& s : shapes)
         items.push_back(infos.Make(s));
     // Wall, sunk levels deepest first, the near-zero level, then the rest deepest first.
     const std::vector<McPocketSheetFeatureInfo*> expected{items[2], items[1], items[5],
