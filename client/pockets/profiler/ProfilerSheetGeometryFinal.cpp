@@ -5,6 +5,7 @@
 #include "geometry/QVTransf.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
+#include "profiles/QVFaceUtil.h"
 
 void MoveBodyOntoFacePlane(QVBody& body, const QVFace& face) {
     if (body.IsNull() || face.IsNull())
@@ -23,5 +24,10 @@ void MoveBodyOntoFacePlane(QVBody& body, const QVFace& face) {
 int FacesCoincideByBox(const QVFace& a, const QVFace& b) {
     if (a.IsNull() || b.IsNull())
         return 0;
-    return a.GetBox() == b.GetBox() ? 1 : 0;
+    if (a.GetBox() == b.GetBox())
+        return 1;
+    // Boxes of free-form faces may hold more than the face; the boxes of the six extreme points
+    // along the axes do not.
+    QVFaceUtil util;
+    return util.GetFaceExtremeBox(a.GetTag()) == util.GetFaceExtremeBox(b.GetTag()) ? 1 : 0;
 }
