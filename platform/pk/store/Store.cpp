@@ -1,6 +1,7 @@
 #include "pk/store/Store.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kivu::pk::store {
 
@@ -62,15 +63,28 @@ Header& HeaderOf(Record& r) {
 
 // ---- Session -------------------------------------------------------------------------------------
 
-Session::Session() = default;
+namespace {
+
+std::uint64_t NextRevision() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+}  // namespace
+
+Session::Session() : revision_(NextRevision()) {}
+
+void Session::Touch() { revision_ = NextRevision(); }
 
 void Session::Start() {
   if (started_) return;
+  Touch();
   started_ = true;
   current_ = CreatePartition();
 }
 
 void Session::Stop() {
+  Touch();
   started_ = false;
   next_tag_ = 1;
   current_ = 0;
@@ -95,6 +109,7 @@ Tag Session::CreatePartition() {
 bool Session::DeletePartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return false;
+  Touch();
   for (const auto& [tag, rec] : it->second.state.records) where_.erase(tag);
   for (Tag m : it->second.pmarks) marks_.erase(m);
   partitions_.erase(it);
@@ -104,7 +119,9 @@ bool Session::DeletePartition(Tag t) {
 
 Partition* Session::FindPartition(Tag t) {
   auto it = partitions_.find(t);
-  return it == partitions_.end() ? nullptr : &it->second;
+  if (it == partitions_.end()) return nullptr;
+  Touch();
+  return &it->second;
 }
 
 const Partition* Session::FindPartition(Tag t) const {
@@ -133,6 +150,7 @@ Record* Session::Edit(Tag t) {
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
   if (r == p->second.state.records.end()) return nullptr;
+  Touch();
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
   return r->second.get();
@@ -140,6 +158,7 @@ Record* Session::Edit(Tag t) {
 
 Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
+  Touch();
   const Tag t = HeaderOf(rec).tag;
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
@@ -152,6 +171,7 @@ Record& Session::Insert(Tag p, Record rec) {
 void Session::Erase(Tag t) {
   auto w = where_.find(t);
   if (w == where_.end()) return;
+  Touch();
   auto p = partitions_.find(w->second);
   if (p != partitions_.end()) p->second.state.records.erase(t);
   where_.erase(w);
@@ -164,6 +184,7 @@ void Session::MoveRecord(Tag t, Tag partition) {
   Partition& from = partitions_.at(w->second);
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
+  Touch();
   to.state.records[t] = std::move(r->second);
   from.state.records.erase(r);
   w->second = partition;
@@ -188,8 +209,10 @@ PK_CLASS_t Session::ClassOfTag(Tag t) const {
 // ---- Marks ----------------------------------------------------------------------------------------
 
 Tag Session::MakeMark(Tag partition) {
-  Partition* p = FindPartition(partition);
-  if (!p) return 0;
+  // Marks change no record: the partition is looked up without counting a change.
+  auto pit = partitions_.find(partition);
+  if (pit == partitions_.end()) return 0;
+  Partition* p = &pit->second;
   const Tag t = NewTag();
   PMark& m = marks_[t];
   m.tag = t;
@@ -208,8 +231,10 @@ PMark* Session::FindMark(Tag m) {
 bool Session::GotoMark(Tag m, GotoReport* report) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
-  Partition* p = FindPartition(mark->partition);
-  if (!p) return false;
+  auto pit = partitions_.find(mark->partition);
+  if (pit == partitions_.end()) return false;
+  Partition* p = &pit->second;
+  Touch();
 
   GotoReport rep;
   const auto& now = p->state.records;
@@ -265,7 +290,8 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
 bool Session::DeleteMark(Tag m) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
-  if (Partition* p = FindPartition(mark->partition)) {
+  if (auto pit = partitions_.find(mark->partition); pit != partitions_.end()) {
+    Partition* p = &pit->second;
     auto it = std::find(p->pmarks.begin(), p->pmarks.end(), m);
     if (it != p->pmarks.end()) p->pmarks.erase(it);
   }

@@ -324,7 +324,7 @@ class Session {
   void set_current_partition(Tag p) { current_ = p; }
   Tag CreatePartition();
   bool DeletePartition(Tag p);  // false when p is not a partition
-  Partition* FindPartition(Tag p);
+  Partition* FindPartition(Tag p);  // mutable access: counts as a change (see revision())
   const Partition* FindPartition(Tag p) const;
   const std::map<Tag, Partition>& partitions() const { return partitions_; }
 
@@ -336,7 +336,9 @@ class Session {
     const Record* r = Find(t);
     return r ? std::get_if<T>(r) : nullptr;
   }
-  // Mutable access; copies the record first when a mark still shares it.
+  // Mutable access; copies the record first when a mark still shares it. Every mutable access counts
+  // as a change of the records (see revision()): writes through the pointer belong to that change, so
+  // they are made before anything reads the store again, not kept for later.
   Record* Edit(Tag t);
   template <class T>
   T* Mut(Tag t) {
@@ -356,6 +358,12 @@ class Session {
   std::size_t PartitionSize(Tag t) const;
   // The class of any entity of the session (records, partitions, marks, definitions); 0 if none.
   PK_CLASS_t ClassOfTag(Tag t) const;
+
+  // A number that changes with every change that may reach the records: Edit (and Mut), Insert (and
+  // Add), Erase, MoveRecord, mutable access to a partition, GotoMark, DeletePartition, Start and Stop.
+  // Numbers are drawn from one counter of the process, so two sessions never share one and a number
+  // seen again means the very same records: a cache made from the records is valid while it holds.
+  std::uint64_t revision() const { return revision_; }
 
   // Partition marks.
   Tag MakeMark(Tag partition);
@@ -397,6 +405,9 @@ class Session {
   double precision_ = 1e-8;
   double angle_precision_ = 1e-11;
   bool check_self_int_ = true;
+  std::uint64_t revision_ = 0;
+
+  void Touch();  // draws a new revision
 };
 
 // The part (body or assembly) that an entity belongs to: the body of topology, the owner of

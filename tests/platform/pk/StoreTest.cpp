@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_topol.h"
 #include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
@@ -471,6 +476,89 @@ TEST(StoreStructure, CheckFindsBrokenRingsAndDanglingReferences) {
 
   s.Mut<store::Edge>(blk.edges[3])->end = 999999;
   EXPECT_NE(store::CheckBodyStructure(s, blk.body), "");
+}
+
+// Caches made from the records hold while the session's revision does: every way of changing the
+// records must draw a new one, and reading must not (else the caches are rebuilt at every question).
+TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
+  struct Case {
+    std::string what;
+    bool changes;
+    std::function<void(store::Session&, const Block&)> prepare;  // may be empty
+    std::function<void(store::Session&, const Block&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"a record edited", true, {},
+       [](store::Session& s, const Block& b) { s.Mut<store::Face>(b.faces[1])->tolerance = 1e-5; }},
+      {"a record asked for mutably, left as it was", true, {},
+       [](store::Session& s, const Block& b) { s.Edit(b.edges[0]); }},
+      {"a record inserted", true, {},
+       [](store::Session& s, const Block&) {
+         store::PointEnt p;
+         p.tag = s.NewTag();
+         p.geom = std::make_shared<geom::Point>(Vec3{1, 2, 3});
+         s.Add(s.current_partition(), p);
+       }},
+      {"a record erased", true, {}, [](store::Session& s, const Block& b) { s.Erase(b.vertices[3]); }},
+      {"a record moved to another partition", true,
+       [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[0], s.partitions().rbegin()->first); }},
+      {"a partition's lists changed", true, {},
+       [](store::Session& s, const Block&) { s.FindPartition(s.current_partition())->state.orphans.clear(); }},
+      {"a roll-back to a mark", true,
+       [](store::Session& s, const Block& b) {
+         s.MakeMark(s.current_partition());
+         s.Mut<store::Vertex>(b.vertices[0])->tolerance = 1e-4;
+       },
+       [](store::Session& s, const Block&) { s.GotoMark(s.FindPartition(s.current_partition())->pmarks.back(), nullptr); }},
+      {"a partition deleted", true,
+       [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block&) { s.DeletePartition(s.partitions().rbegin()->first); }},
+      {"the session stopped", true, {}, [](store::Session& s, const Block&) { s.Stop(); }},
+      {"records read", false, {},
+       [](store::Session& s, const Block& b) {
+         for (Tag t : store::PartRecords(s, b.body)) {
+           EXPECT_NE(s.Find(t), nullptr);
+           EXPECT_NE(s.PartitionOf(t), 0);
+           EXPECT_NE(s.ClassOfTag(t), PK_CLASS_null);
+         }
+         EXPECT_NE(s.Get<store::Body>(b.body), nullptr);
+         const store::Session& cs = s;
+         EXPECT_NE(cs.FindPartition(s.current_partition()), nullptr);
+       }},
+      {"a mark made and deleted", false, {},
+       [](store::Session& s, const Block&) { EXPECT_TRUE(s.DeleteMark(s.MakeMark(s.current_partition()))); }},
+      {"an edit that finds no record", false, {},
+       [](store::Session& s, const Block&) {
+         EXPECT_EQ(s.Edit(s.PeekNextTag() + 100), nullptr);
+         s.Erase(s.PeekNextTag() + 100);
+       }},
+  };
+  std::set<std::uint64_t> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    store::Session& s = store::TheSession();
+    const Block blk = MakeBlock();
+    if (c.prepare) c.prepare(s, blk);
+    const std::uint64_t before = s.revision();
+    c.act(s, blk);
+    if (c.changes) {
+      EXPECT_NE(s.revision(), before);
+      // Revisions are never given twice, across restarts of the session too.
+      EXPECT_TRUE(seen.insert(before).second);
+      EXPECT_TRUE(seen.insert(s.revision()).second);
+    } else {
+      EXPECT_EQ(s.revision(), before);
+    }
+  }
+  // Two sessions never share a revision, so a cache cannot take one session's records for another's.
+  store::Session a, b;
+  EXPECT_NE(a.revision(), b.revision());
+  a.Start();
+  b.Start();
+  EXPECT_NE(a.revision(), b.revision());
+  EXPECT_FALSE(seen.count(a.revision()) || seen.count(b.revision()));
 }
 
 }  // namespace
