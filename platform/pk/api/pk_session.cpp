@@ -169,29 +169,9 @@ PK_ERROR_code_t DeltaDelete(PK_DELTA_t delta) {
 bool IsGeometryClass(PK_CLASS_t c) { return IsKindOf(c, PK_CLASS_geom); }
 
 // True when some record of the geometry's partition refers to it as its surface, curve, point,
-// transform or defining geometry.
-bool GeometryInUse(const store::Session& s, Tag g) {
-  const store::Partition* p = s.FindPartition(s.PartitionOf(g));
-  if (!p) return false;
-  for (const auto& [tag, rec] : p->state.records) {
-    if (tag == g) continue;
-    bool used = false;
-    std::visit(
-        [&](const auto& r) {
-          using T = std::decay_t<decltype(r)>;
-          if constexpr (std::is_same_v<T, store::Face>) used = r.surface == g;
-          else if constexpr (std::is_same_v<T, store::Edge>) used = r.curve == g;
-          else if constexpr (std::is_same_v<T, store::Fin>) used = r.curve == g;
-          else if constexpr (std::is_same_v<T, store::Vertex>) used = r.point == g;
-          else if constexpr (std::is_same_v<T, store::Instance>) used = r.transform == g;
-          else if constexpr (std::is_same_v<T, store::CurveEnt> || std::is_same_v<T, store::SurfaceEnt>)
-            used = std::find(r.depends_on.begin(), r.depends_on.end(), g) != r.depends_on.end();
-        },
-        *rec);
-    if (used) return true;
-  }
-  return false;
-}
+// transform or defining geometry. The store keeps an index of these references: deleting geometry
+// does not walk the partition.
+bool GeometryInUse(const store::Session& s, Tag g) { return s.GeometryInUse(g); }
 
 void EraseGeometry(store::Session& s, Tag g) {
   const store::Record* r = s.Find(g);

@@ -365,6 +365,11 @@ class Session {
   // seen again means the very same records: a cache made from the records is valid while it holds.
   std::uint64_t revision() const { return revision_; }
 
+  // Whether a record of g's partition other than g refers to g as its surface, curve, point, transform
+  // or defining geometry. Answered from an index of the references that follows the records' changes
+  // lazily: each query brings up to date only the records changed since the last one.
+  bool GeometryInUse(Tag g) const;
+
   // Partition marks.
   Tag MakeMark(Tag partition);
   PMark* FindMark(Tag m);
@@ -407,7 +412,19 @@ class Session {
   bool check_self_int_ = true;
   std::uint64_t revision_ = 0;
 
-  void Touch();  // draws a new revision
+  // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
+  // that refer to each geometry, and the records changed since (their entries are stale). When not
+  // valid it is built again from every record at the next query.
+  mutable std::unordered_map<Tag, TagList> refs_of_;
+  mutable std::unordered_map<Tag, TagList> users_of_;
+  mutable std::vector<Tag> stale_;
+  mutable bool refs_valid_ = false;
+
+  void Touch();                 // draws a new revision
+  void Changed(Tag t);          // t's record changed, came or went: its references are stale
+  void ForgetReferences();      // the index is built again at the next query
+  void IndexReferences(Tag t) const;
+  void UnindexReferences(Tag t) const;
 };
 
 // The part (body or assembly) that an entity belongs to: the body of topology, the owner of

@@ -561,5 +561,99 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
   EXPECT_FALSE(seen.count(a.revision()) || seen.count(b.revision()));
 }
 
+// The walk the store's reference index stands for: every record of g's partition but g itself.
+bool UsedByWalk(const store::Session& s, Tag g) {
+  const store::Partition* p = s.FindPartition(s.PartitionOf(g));
+  if (!p) return false;
+  for (const auto& [tag, rec] : p->state.records) {
+    if (tag == g) continue;
+    bool used = false;
+    std::visit(
+        [&](const auto& r) {
+          using T = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<T, store::Face>) used = r.surface == g;
+          else if constexpr (std::is_same_v<T, store::Edge> || std::is_same_v<T, store::Fin>) used = r.curve == g;
+          else if constexpr (std::is_same_v<T, store::Vertex>) used = r.point == g;
+          else if constexpr (std::is_same_v<T, store::Instance>) used = r.transform == g;
+          else if constexpr (std::is_same_v<T, store::CurveEnt> || std::is_same_v<T, store::SurfaceEnt>)
+            used = std::find(r.depends_on.begin(), r.depends_on.end(), g) != r.depends_on.end();
+        },
+        *rec);
+    if (used) return true;
+  }
+  return false;
+}
+
+// After each change, the index answers for every geometry entity of the session as the walk does.
+void ExpectIndexAsWalk(const std::string& after) {
+  SCOPED_TRACE(after);
+  const store::Session& s = store::TheSession();
+  int geometry = 0, used = 0;
+  for (const auto& [ptag, part] : s.partitions())
+    for (const auto& [tag, rec] : part.state.records) {
+      const PK_CLASS_t cls = store::ClassOf(*rec);
+      if (!(std::holds_alternative<store::PointEnt>(*rec) || std::holds_alternative<store::CurveEnt>(*rec) ||
+            std::holds_alternative<store::SurfaceEnt>(*rec) || std::holds_alternative<store::TransformEnt>(*rec)))
+        continue;
+      ++geometry;
+      const bool walk = UsedByWalk(s, tag);
+      used += walk;
+      EXPECT_EQ(s.GeometryInUse(tag), walk) << "geometry " << tag << " of class " << cls;
+    }
+  EXPECT_GT(geometry, 0);
+  EXPECT_GT(used, 0);
+}
+
+TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock();
+  const HoledBlock hb = MakeHoledBlock();
+  ExpectIndexAsWalk("building");
+
+  // An edit that moves a face onto another face's plane leaves its own plane unused.
+  const Tag ownPlane = s.Get<store::Face>(blk.faces[0])->surface;
+  s.Mut<store::Face>(blk.faces[0])->surface = s.Get<store::Face>(blk.faces[1])->surface;
+  EXPECT_FALSE(s.GeometryInUse(ownPlane));
+  ExpectIndexAsWalk("a face given another surface");
+
+  // A record written after the edit that gave it, before the next query.
+  store::Face* f = s.Mut<store::Face>(blk.faces[0]);
+  store::Edge* e = s.Mut<store::Edge>(blk.edges[0]);
+  f->surface = ownPlane;
+  const Tag line = e->curve;
+  e->curve = 0;
+  EXPECT_TRUE(s.GeometryInUse(ownPlane));
+  ExpectIndexAsWalk("records written after their edits");
+
+  // Erased and inserted records; a record erased and inserted again under its tag.
+  store::Edge copy = *s.Get<store::Edge>(blk.edges[1]);
+  s.Erase(blk.edges[1]);
+  ExpectIndexAsWalk("an edge erased");
+  copy.curve = line;
+  s.Add(s.PartitionOf(blk.body), copy);
+  EXPECT_TRUE(s.GeometryInUse(line));
+  ExpectIndexAsWalk("the edge inserted again with another curve");
+
+  // Roll-back, then a move of a user into another partition.
+  const Tag mark = s.MakeMark(s.current_partition());
+  s.Erase(hb.hole);
+  ExpectIndexAsWalk("a face erased after a mark");
+  ASSERT_TRUE(s.GotoMark(mark, nullptr));
+  ExpectIndexAsWalk("the roll-back");
+  const Tag other = s.CreatePartition();
+  const Tag point = s.Get<store::Vertex>(blk.vertices[2])->point;
+  s.MoveRecord(blk.vertices[2], other);
+  EXPECT_FALSE(s.GeometryInUse(point));
+  ExpectIndexAsWalk("a vertex moved to another partition");
+  ASSERT_TRUE(s.DeletePartition(other));
+  ExpectIndexAsWalk("that partition deleted");
+
+  // A restart that hands the same tags to other records.
+  FreshSession();
+  MakeHoledBlock();
+  ExpectIndexAsWalk("a restarted session");
+}
+
 }  // namespace
 }  // namespace kivu::pk::storetest
