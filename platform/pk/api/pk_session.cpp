@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/Transform.h"
@@ -660,7 +661,7 @@ PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition, const PK_PARTITION
   if (options && options->o_t_version != 1) return Fail(fn, PK_ERROR_bad_option_data, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   if (partition == S().current_partition()) return Fail(fn, PK_ERROR_cant_delete_current, partition);
-  const store::Partition* p = S().FindPartition(partition);
+  const store::Partition* p = std::as_const(S()).FindPartition(partition);
   const bool empty = p->state.records.empty();
   if (!empty && !(options && options->delete_non_empty))
     return Fail(fn, PK_ERROR_partition_not_empty, partition);
@@ -685,7 +686,7 @@ PK_ERROR_code_t PK_PARTITION_ask_parts(PK_PARTITION_t partition, int* n_parts, P
   if (!n_parts) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   return Guard(fn, [&] {
-    HandOut(S().FindPartition(partition)->state.parts, n_parts, parts);
+    HandOut(std::as_const(S()).FindPartition(partition)->state.parts, n_parts, parts);
     return PK_ERROR_no_errors;
   });
 }
@@ -695,7 +696,7 @@ PK_ERROR_code_t PK_PARTITION_ask_pmarks(PK_PARTITION_t partition, int* n_pmarks,
   if (!n_pmarks) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   return Guard(fn, [&] {
-    HandOut(S().FindPartition(partition)->pmarks, n_pmarks, pmarks);
+    HandOut(std::as_const(S()).FindPartition(partition)->pmarks, n_pmarks, pmarks);
     return PK_ERROR_no_errors;
   });
 }
