@@ -75,8 +75,9 @@ double McPocketBottomFace::GetArea() {
         Area = Face.GetArea(0.1);
         return Area;
     }
-    if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0)
+    if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0 || SheetTried)
         return Area;
+    SheetTried = true;
     QVBody sheet;
     if (MakeSheetFromFaceLoop(Face, QVLoop(outer[0]), sheet, 0) && !sheet.IsNull()) {
         Area = sheet.GetFirstFace().GetArea(0.1);

@@ -139,6 +139,9 @@ public:
     int Value8;
     QVUnitVector Normal;
     double Area = 0.0;
+    // The sheet inside the outer loop was made (or could not be) once already: the record's face does
+    // not change while the record lives, so a second try would give the same area again.
+    bool SheetTried = false;
     QVBody Body;
 
     // 1 once a pocket took over the body (the pocket deletes it then).
