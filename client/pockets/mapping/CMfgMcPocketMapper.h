@@ -284,6 +284,19 @@ public:
     int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
     int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
 
+    // ---- Wall chamfer reassignment (CheckThinTopBlends) ----
+    // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
+    // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
+    // record, else 1.
+    int GetFaceAxisAngle(int face, CMfgMcPocketInfo* record, double& angle);
+    // The first top blend of the record, in list order, with geometry of sense 2 whose first blend
+    // face is the face; 1 with it, else 0.
+    int FindTopChamferOfFace(int face, CMfgMcPocketInfo* record, CflFeature*& feature);
+    // Moves the face from the CSFs and TFFs to the SFFs and its blend from the top to the side
+    // blends; the single SSF of a record whose first CEF has two or more convex outer edges takes
+    // the blend's support faces that are no CSFs (also into the wall ring).
+    void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,
