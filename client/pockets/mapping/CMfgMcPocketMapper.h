@@ -297,6 +297,27 @@ public:
     // the blend's support faces that are no CSFs (also into the wall ring).
     void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
 
+    // ---- Top fillet reclassification (ReviewTopBlends) ----
+    // 1 when the top blend runs between two walls (CSFs, VSFs, SSFs less the given SEFs, and the
+    // SFFs) and some CEF lies beyond the faces around its blend face; it then moves to the sides.
+    int ReclassifyTopFilletAsSide(CflFeature* feature, const AQVList<int>& sefs, CMfgMcPocketInfo* record);
+    void MoveTopFilletToSide(CflFeature* feature, CMfgMcPocketInfo* record);
+    int ReclassifyTopFilletAsBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets exactly two BFFs at a turn that is not smooth, next to a CEF
+    // (else a CSF) at an end of the two meeting edges.
+    int TopFilletBelongsToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    void MoveTopFilletToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // The BFFs across the blend face's outer loops and the co-edges that meet them (each once);
+    // 1 when any was found.
+    int CollectBlendNeighboursInBffs(CflFeature* feature, CMfgMcPocketInfo* record, AQVList<int>& faces,
+                                     AQVList<int>& coedges);
+    static void SplitCoEdgesByAdjacentFace(AQVList<int> coedges, int first, int second, AQVList<int>& a,
+                                           AQVList<int>& b);
+    // The first co-edge of a whose loop neighbour (the one before, then the one after) is in b.
+    static void FindAdjacentCoEdgePair(const AQVList<int>& a, const AQVList<int>& b, int& first, int& second);
+    // 1 when the tangents where the two loop neighbours meet are parallel or under 6 degrees apart.
+    static int CoEdgesTangentContinuous(int a, int b);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,

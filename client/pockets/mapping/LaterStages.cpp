@@ -5,7 +5,6 @@
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
 void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
 int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int, int) {
     return record ? 1 : 0;
