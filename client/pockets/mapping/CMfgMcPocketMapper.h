@@ -318,6 +318,20 @@ public:
     // 1 when the tangents where the two loop neighbours meet are parallel or under 6 degrees apart.
     static int CoEdgesTangentContinuous(int a, int b);
 
+    // ---- Profile sheet shapes ----
+    // The record's axis class := the feature's for 0 to 3, else 4.
+    static void StoreAxisClass(CMfgMcPocketInfo* record, int axisClass);
+    // The profile phase's first step: the bottom sheet is let go when it does not fit (null, or an
+    // edge count that differs from its edge-face map), unless the record is tied to its top faces,
+    // or the phase keeps it for a mapped feature of a kind-7 pocket or of an extended slot profile
+    // or a flagged floor; a merged record and a record of the second recognizer mark keep it. A
+    // sheet let go that is not the pocket's own is deleted, since nobody else holds it.
+    void ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int keep);
+    // The shape of the first face of the bottom (top) sheet into the record, with the sheet as
+    // body; the shape stays as it was when none is made.
+    void MakeBottomShape(CMfgMcPocketInfo* record, int& body);
+    void MakeTopShape(CMfgMcPocketInfo* record, int& body);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,
