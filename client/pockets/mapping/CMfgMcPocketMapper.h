@@ -332,6 +332,15 @@ public:
     void MakeBottomShape(CMfgMcPocketInfo* record, int& body);
     void MakeTopShape(CMfgMcPocketInfo* record, int& body);
 
+    // ---- Chamfer/fillet clean-up before feature creation ----
+    // A blind pocket's top fillets of sense 2 whose blend face reaches a CEF or a plane across the
+    // axis (before any TFF) among its neighbours off its supports leave the top blends and TFFs.
+    void DropTopFilletsAtCefs(CMfgMcPocketInfo* record);
+    // Walks the candidates: 0 at a TFF; 1 at a CEF or a plane whose normal lies along the axis,
+    // with the blend face added to marked.
+    int TopFilletReachesCefOrAxisFace(CMfgMcPocketInfo* record, int blendFace, const AQVList<int>& candidates,
+                                      AQVList<int>& marked);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,
