@@ -146,3 +146,49 @@ TEST(BlendCleanUp, SlotSidesAndSideBlendFacesLeaveTheirLists) {
         EXPECT_TRUE(r.m_tffFaces.Find(part.blends[1]));
     }
 }
+
+TEST(BlendCleanUp, ATopBlendThatACefBordersOffItsSpringEdgesStopsBeingACsf) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    ASSERT_NE(part.body, 0);
+    const int chamfer = part.blends[0];
+    // The top's co-edge on the chamfer, and another co-edge of the top.
+    QVFaceUtil util;
+    QVTagList outer, inner;
+    util.GetFaceOuterInnerEdges(part.top, &outer, &inner);
+    int onChamfer = 0, other = 0;
+    for (const QVTagList* list : {&outer, &inner})
+        for (int i = 0; i < list->GetCount(); ++i) {
+            const int c = (*list)[i];
+            if (QVCoEdge(c).GetAdjacentFace().GetTag() == chamfer) onChamfer = c;
+            else if (!other) other = c;
+        }
+    ASSERT_TRUE(onChamfer && other);
+    struct Case {
+        const char* name;
+        std::vector<int> spring;
+        int kind;
+        bool removed;
+    };
+    const std::vector<Case> cases = {
+        {"the CEF meets it off its spring edges", {other}, 1, true},
+        {"the CEF meets it at a spring edge", {onChamfer}, 1, false},
+        {"no spring edges", {}, 1, false},
+        {"a through pocket", {other}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMcPocketInfo record;
+        record.m_pocketKind = c.kind;
+        record.m_csfFaces = pockettest::Ints({part.top, chamfer});
+        record.m_tffFaces = pockettest::Ints({chamfer});
+        record.m_cefFaces = pockettest::Ints({part.top});
+        CflFeature* f = CleanUpBlend(2, 1, 45, chamfer, {part.walls[0]}, {part.top});
+        for (int e : c.spring) f->GetData()->GetSide1Edges().Append(e);
+        record.m_topFillets.Append(f);
+        record.RemoveTopBlendFacesFromCsfs();
+        EXPECT_EQ(static_cast<bool>(record.m_csfFaces.Find(chamfer)), !c.removed);
+        EXPECT_TRUE(record.m_csfFaces.Find(part.top));
+        EXPECT_TRUE(record.m_tffFaces.Find(chamfer));
+        delete f;
+    }
+}
