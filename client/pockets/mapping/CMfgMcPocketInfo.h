@@ -30,6 +30,16 @@ public:
     // Adds to the list, each face once and in this order, the CSFs, CEFs, BFFs, TFFs and SFFs.
     void CollectFaces(AQVList<int>& out) const;
 
+    // ---- Chamfer/fillet clean-up before feature creation ----
+    // A blind pocket's TFFs that are SFFs too stop being TFFs.
+    void RemoveSideFilletFacesFromTffs();
+    // A blind pocket's CSFs that are TFFs too stop being CSFs when a CEF borders the blend face
+    // at a co-edge other than the blend's spring co-edges.
+    void RemoveTopBlendFacesFromCsfs();
+    // A slot decided to be a pocket: the SSFs leave the wall ring (their shared edges the edge
+    // ring) and go; the bottom fillets of sense 2 leave the bottom blends and BFFs.
+    void DropSlotSides();
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

@@ -374,6 +374,62 @@ public:
     int ParallelToCsf(CMfgMcPocketInfo* record, int face);
     void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
+    // ---- Wall chamfer reassignment (CheckThinTopBlends) ----
+    // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
+    // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
+    // record, else 1.
+    int GetFaceAxisAngle(int face, CMfgMcPocketInfo* record, double& angle);
+    // The first top blend of the record, in list order, with geometry of sense 2 whose first blend
+    // face is the face; 1 with it, else 0.
+    int FindTopChamferOfFace(int face, CMfgMcPocketInfo* record, CflFeature*& feature);
+    // Moves the face from the CSFs and TFFs to the SFFs and its blend from the top to the side
+    // blends; the single SSF of a record whose first CEF has two or more convex outer edges takes
+    // the blend's support faces that are no CSFs (also into the wall ring).
+    void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
+
+    // ---- Top fillet reclassification (ReviewTopBlends) ----
+    // 1 when the top blend runs between two walls (CSFs, VSFs, SSFs less the given SEFs, and the
+    // SFFs) and some CEF lies beyond the faces around its blend face; it then moves to the sides.
+    int ReclassifyTopFilletAsSide(CflFeature* feature, const AQVList<int>& sefs, CMfgMcPocketInfo* record);
+    void MoveTopFilletToSide(CflFeature* feature, CMfgMcPocketInfo* record);
+    int ReclassifyTopFilletAsBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets exactly two BFFs at a turn that is not smooth, next to a CEF
+    // (else a CSF) at an end of the two meeting edges.
+    int TopFilletBelongsToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    void MoveTopFilletToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // The BFFs across the blend face's outer loops and the co-edges that meet them (each once);
+    // 1 when any was found.
+    int CollectBlendNeighboursInBffs(CflFeature* feature, CMfgMcPocketInfo* record, AQVList<int>& faces,
+                                     AQVList<int>& coedges);
+    static void SplitCoEdgesByAdjacentFace(AQVList<int> coedges, int first, int second, AQVList<int>& a,
+                                           AQVList<int>& b);
+    // The first co-edge of a whose loop neighbour (the one before, then the one after) is in b.
+    static void FindAdjacentCoEdgePair(const AQVList<int>& a, const AQVList<int>& b, int& first, int& second);
+    // 1 when the tangents where the two loop neighbours meet are parallel or under 6 degrees apart.
+    static int CoEdgesTangentContinuous(int a, int b);
+
+    // ---- Profile sheet shapes ----
+    // The record's axis class := the feature's for 0 to 3, else 4.
+    static void StoreAxisClass(CMfgMcPocketInfo* record, int axisClass);
+    // The profile phase's first step: the bottom sheet is let go when it does not fit (null, or an
+    // edge count that differs from its edge-face map), unless the record is tied to its top faces,
+    // or the phase keeps it for a mapped feature of a kind-7 pocket or of an extended slot profile
+    // or a flagged floor; a merged record and a record of the second recognizer mark keep it. A
+    // sheet let go that is not the pocket's own is deleted, since nobody else holds it.
+    void ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int keep);
+    // The shape of the first face of the bottom (top) sheet into the record, with the sheet as
+    // body; the shape stays as it was when none is made.
+    void MakeBottomShape(CMfgMcPocketInfo* record, int& body);
+    void MakeTopShape(CMfgMcPocketInfo* record, int& body);
+
+    // ---- Chamfer/fillet clean-up before feature creation ----
+    // A blind pocket's top fillets of sense 2 whose blend face reaches a CEF or a plane across the
+    // axis (before any TFF) among its neighbours off its supports leave the top blends and TFFs.
+    void DropTopFilletsAtCefs(CMfgMcPocketInfo* record);
+    // Walks the candidates: 0 at a TFF; 1 at a CEF or a plane whose normal lies along the axis,
+    // with the blend face added to marked.
+    int TopFilletReachesCefOrAxisFace(CMfgMcPocketInfo* record, int blendFace, const AQVList<int>& candidates,
+                                      AQVList<int>& marked);
 
 private:
     // The common road of the four entries.

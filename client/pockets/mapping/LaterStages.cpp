@@ -5,8 +5,6 @@
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
 void CMfgMcPocketMapper::AddVirtualSideTopBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::CheckThinTopBlends(CMfgMcPocketInfo*) {}
-void CMfgMcPocketMapper::ReviewTopBlends(CMfgMcPocketInfo*) {}
 
 
 int CMfgMcPocketMapper::SlotChainRejectTest(CMfgFeature*, CMfgMcPocketInfo*, CMfgPtrList&, int& reject) {
