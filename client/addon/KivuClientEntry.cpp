@@ -8,6 +8,10 @@
 #include "afx/afxwin.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
+#include "SweepFeature/SweepMapperRegistration.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
 #include "process/GroupingMapperRegistration.h"
 
@@ -46,6 +50,11 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     // The processes find the family mappers that stand above them through their registry.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterSweepMappers();
+    // The pocket mapper and the pocket recognizer stages it runs.
+    RegisterPocketMappers();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

@@ -21,6 +21,12 @@ public:
 
     int GetSweepKind() const { return m_nSweepKind; }
     void SetSweepKind(int kind) { m_nSweepKind = kind; }
+    // 2 a cut of one face, 0 a cut of several faces, 3 a boss of one face, 5 a boss of several.
+    int GetSweepSubType() const { return m_nSweepSubType; }
+    void SetSweepSubType(int type) { m_nSweepSubType = type; }
+    // The end face the user picked (working body), 0 for none.
+    int GetEndFace() const { return m_nEndFace; }
+    void SetEndFace(int face) { m_nEndFace = face; }
     // The feature's own list: read it, never free it.
     AQVList<QVProfileSegment*>& GetPathSegments() { return m_PathSegments; }
     // The feature takes the segments over; the caller's list must not delete them again.
@@ -43,6 +49,8 @@ private:
         for (int i = 0; i < 3; ++i) to[i] = from[i];
     }
     int m_nSweepKind = 0;
+    int m_nSweepSubType = 0;
+    int m_nEndFace = 0;
     AQVList<QVProfileSegment*> m_PathSegments;
     double m_Start[3] = {0, 0, 0};
     double m_End[3] = {0, 0, 0};

@@ -40,8 +40,11 @@ double DistanceToCurve(const QVCurve& curve, const QVPosition& p) {
 
 QVSketchEntity::~QVSketchEntity() {
     if (m_curveTag != 0) {
+        // A sketch made during recognition may hold curves of the working partition, which is
+        // deleted with everything in it when the run ends: such a curve is gone already.
         QVCurve curve(m_curveTag);
-        DeleteCurveEntity(curve);
+        if (IsCurveEntityLive(curve))
+            DeleteCurveEntity(curve);
     }
 }
 

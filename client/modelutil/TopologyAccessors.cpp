@@ -1,5 +1,8 @@
 #include "modelutil/TopologyAccessors.h"
 
+#include <cmath>
+#include <vector>
+
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/MILCurve.h"
@@ -130,8 +133,85 @@ void GetFaceOuterInnerLoops(const QVFace& face, QVTagList* outer, QVTagList* inn
 int GetFaceNumLoops(const QVFace& face) { return CountFaceLoops(face).GetValue(); }
 int GetFaceNumOuterLoops(const QVFace& face) { return CountFaceOuterLoops(face).GetValue(); }
 int GetFaceNumEdges(const QVFace& face) { return face.GetNumEdges().GetValue(); }
+namespace {
+
+// The turn (radians, signed) of an angle sequence, each step taken the short way round.
+double SummedTurn(const std::vector<double>& angles) {
+    double turn = 0.0;
+    for (std::size_t i = 0; i < angles.size(); ++i) {
+        double step = angles[(i + 1) % angles.size()] - angles[i];
+        while (step > M_PI) step -= 2.0 * M_PI;
+        while (step <= -M_PI) step += 2.0 * M_PI;
+        turn += step;
+    }
+    return turn;
+}
+
+// 1 when the loop of a torus-shaped face winds once round the torus axis or round its tube (as
+// the end circles of a bent tube's torus band do), by the loop's sampled points.
+int WindsRoundTorus(const QVFace& face, int loop) {
+    int kind = 0, approximated = 0;
+    QVPosition centre;
+    QVUnitVector axis;
+    double major = 0.0, minor = 0.0;
+    if (!GetFaceSurfaceData(face, kind, approximated, centre, axis, major, minor) || kind != 3) return 0;
+    const QVVector a(axis);
+    if (a.len() < 0.5 || major <= 0.0) return 0;
+    QVVector e1 = a * QVVector(1.0, 0.0, 0.0);
+    if (e1.len() < 0.1) e1 = a * QVVector(0.0, 1.0, 0.0);
+    e1 = QVVector(normalise(e1));
+    const QVVector e2 = a * e1;
+    AqvLinkList<int> coedges;
+    MILLoop(loop).GetCoEdges(coedges);
+    std::vector<double> round, tube;
+    const int perCoEdge = coedges.num_entry() == 1 ? 12 : 6;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const MILCoEdge coedge(coedges[i]);
+        double t0 = 0.0, t1 = 0.0;
+        coedge.GetStartEndParamsPos(&t0, &t1, nullptr, nullptr);
+        for (int k = 0; k < perCoEdge; ++k) {
+            QVPosition p;
+            coedge.EvalAtParam(t0 + k * (t1 - t0) / perCoEdge, &p, nullptr, nullptr);
+            const QVVector d = p - centre;
+            const QVVector radial = d - a * (d % a);
+            if (radial.len() < 1e-9) return 0;
+            round.push_back(std::atan2(radial % e2, radial % e1));
+            const QVVector r = QVVector(normalise(radial));
+            const QVVector off = d - r * major;
+            tube.push_back(std::atan2(off % a, off % r));
+        }
+    }
+    if (round.size() < 3) return 0;
+    const double full = 2.0 * M_PI;
+    return std::fabs(std::fabs(SummedTurn(round)) - full) < 1e-3 || std::fabs(std::fabs(SummedTurn(tube)) - full) < 1e-3
+               ? 1
+               : 0;
+}
+
+}  // namespace
+
 void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
-    GetCoEdgesByLoopKind(face, outer, inner);
+    QVTagList outerLoops, innerLoops;
+    if (ClassifyFaceLoops(MILFace(face.GetTag()), &outerLoops, &innerLoops).GetStatus() != MIL_OK) return;
+    // A loop that winds once round a torus (the end circles of a torus band, like those of a
+    // cylinder band) bounds the face as its outer loops do; only holes are inner. The loop's own
+    // turn round the torus decides, so that a torus made a B-surface answers the same.
+    QVTagList asOuter = outerLoops, asInner;
+    for (int i = 0; i < innerLoops.num_entry(); ++i) {
+        if (WindsRoundTorus(face, innerLoops[i]))
+            asOuter.push(innerLoops[i]);
+        else
+            asInner.push(innerLoops[i]);
+    }
+    auto walk = [](const QVTagList& loops, QVTagList& coedges) {
+        for (int i = 0; i < loops.num_entry(); ++i) {
+            AqvLinkList<int> own;
+            MILLoop(loops[i]).GetCoEdges(own);
+            for (int k = 0; k < own.num_entry(); ++k) coedges.PushUnique(own[k]);
+        }
+    };
+    if (outer) walk(asOuter, *outer);
+    if (inner) walk(asInner, *inner);
 }
 
 int GetFaceAllLoopEdges(const QVFace& face, QVTagList* coedges) {

@@ -118,6 +118,9 @@ int QVPocketParameterizer::ComputeWallAxisDirection(const AQVList<int>& faces, Q
         int haveEnd = 0;
         for (int k = 0; k < outer.GetCount(); ++k) {
             const QVCoEdge coedge(outer[k]);
+            // An open edge (one fin only) has no face across.
+            if (GetPartnerCoEdge(coedge).IsNull())
+                continue;
             const int across = coedge.GetAdjacentFace().GetTag();
             int side = 0;
             if (blends.Find(across) || faces.Find(across) || skipped.Find(across))

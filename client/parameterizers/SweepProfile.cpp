@@ -65,6 +65,9 @@ int QVSweepParameterizer::BuildSectionProfile(AQV_Lin_List& records, QVBody& tri
     if (!trimmed.IsNull()) trimmed.DeleteBody();
     ProfileBuilder::FreeProfileSegmentList(segments);
     ProfileBuilder::DeleteSectionRecords(records);
+    // Segments that close into no sheet (a face of the chain whose bounds were not found) are no
+    // profile: success means a body.
+    if (r == 1 && body.IsNull()) return 0;
     return r;
 }
 

@@ -5,6 +5,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "genmill/EdgeFeatures.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVVector.h"
@@ -26,9 +27,30 @@ int EdgeFeatureStep::FindEdgesOfBody(const QVBody& body, CMfgPtrList& features) 
     return BuildEdgeFeatures(nullptr, accepted, features) ? 1 : 0;
 }
 
-int EdgeFeatureStep::FindVisibleEdges(const QVBody&, const QVVector& direction, CMfgPtrList&) {
-    if (direction.len() < QV_RESABS) return 0;
-    // Without the visibility analysis there is no visible-edge list to take edges from.
+int EdgeFeatureStep::FindVisibleEdges(const QVBody& body, const QVVector& direction, CMfgPtrList& features) {
+    if (body.IsNull() || direction.len() < QV_RESABS) return 0;
+    // The eye looks along the direction from the side opposite to it.
+    const QVVector r = -direction;
+    const QVUnitVector toEye(r.x() / r.len(), r.y() / r.len(), r.z() / r.len());
+    QVTagList all;
+    body.GetAllEdges(all);
+    AQVList<int> seen, accepted;
+    for (int i = 0; i < all.GetCount(); ++i)
+        if (IsEdgeSeenFrom(QVEdge(all[i]), toEye)) seen.AddUnique(all[i]);
+    if (!FilterConvexEdges(seen, accepted)) return 0;
+    return BuildEdgeFeatures(nullptr, accepted, features) ? 1 : 0;
+}
+
+int EdgeFeatureStep::IsEdgeSeenFrom(const QVEdge& edge, const QVUnitVector& toEye) {
+    if (edge.IsNull()) return 0;
+    QVFace first, second;
+    GetEdgeFaces(edge, first, second);
+    const QVPosition mid = edge.GetMidPos();
+    for (const QVFace* face : {&first, &second}) {
+        if (face->IsNull()) continue;
+        const QVUnitVector n = face->GetNormalAtPos(mid);
+        if (n.x() * toEye.x() + n.y() * toEye.y() + n.z() * toEye.z() > QV_RESABS) return 1;
+    }
     return 0;
 }
 

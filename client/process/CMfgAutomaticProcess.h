@@ -22,7 +22,8 @@ enum class CMfgMapperKind {
     McPocket,
     UserFeature,
     GenericMilling,
-    Pattern
+    Pattern,
+    Sweep
 };
 
 class CMfgAutomaticProcess : public CMfgProcess {

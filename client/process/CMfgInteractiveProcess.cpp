@@ -1,16 +1,19 @@
 #include "process/CMfgInteractiveProcess.h"
 
-#include "process/CMfgSweepMapper.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgMapperRegistry.h"
 #include "process/CMfgModuleMapper.h"
 #include "process/RecognitionLibrary.h"
 
 CMfgInteractiveProcess::~CMfgInteractiveProcess() { found.RemoveAll(); }
 
 CMfgModuleMapper* CMfgInteractiveProcess::CreateSweepMapper(const AQVList<int>& shell, int end) {
-    auto* mapper = new CMfgSweepMapper;
-    mapper->SetPickedFaces(shell);
-    mapper->SetEndFace(end);
-    return mapper;
+    // The sweep mapper stands above the processes: the registry makes it.
+    CMfgMapperRequest request{CMfgMapperKind::Sweep};
+    request.process = this;
+    request.pickedFaces = &shell;
+    request.endFace = end;
+    return CreateRegisteredMapper(request);
 }
 
 int CMfgInteractiveProcess::AddSweepMapper(const CMfgFaceMap& referenceToWorking) {

@@ -10,7 +10,7 @@
 #include "process/CMfgMappingContext.h"
 #include "process/CMfgProcess.h"
 
-class CMfgModuleMapper;
+#include "process/CMfgModuleMapper.h"
 
 class CMfgInteractiveProcess : public CMfgProcess {
 public:
@@ -29,7 +29,7 @@ public:
 
 protected:
     // A new sweep mapper for the shell faces and end face (0 for none) of the working body, owned
-    // by the caller; null when none can be made.
+    // by the caller, from the mapper registry; null when none is registered or none can be made.
     virtual CMfgModuleMapper* CreateSweepMapper(const AQVList<int>& shell, int end);
 
     int sweepRequested = 0;

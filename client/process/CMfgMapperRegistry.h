@@ -7,6 +7,8 @@
 // earlier factory, registering null removes it.
 #pragma once
 
+#include "containers/AQVList.h"
+
 enum class CMfgMapperKind;
 class CMfgModuleMapper;
 class CMfgProcess;
@@ -23,6 +25,10 @@ struct CMfgMapperRequest {
     // features suppressed (a pocket mapper after the hole mapper; the structural-feature mapper in
     // that mode); 0 when none is registered to, so that suppressing would be work for nothing.
     int suppressedBodyTaken = 1;
+    // The faces the user picked and the picked end face (0 for none), of the working body, for a
+    // mapper that recognizes from picks (the sweep mapper); null and 0 otherwise.
+    const AQVList<int>* pickedFaces = nullptr;
+    int endFace = 0;
 };
 
 // Makes a new mapper owned by the caller, or null.

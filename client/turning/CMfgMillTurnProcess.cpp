@@ -18,14 +18,12 @@
 #include "turning/MillTurnRefinement.h"
 #include "process/RecognitionLibrary.h"
 #include "profiles/QVFaceUtil.h"
+#include "turning/CMfgMillTurnFeatureFilter.h"
 #include "turning/CMfgTurnFeatureMapper.h"
 #include "turning/TurnRegionFeatureFilter.h"
 #include "turning/TurnRegionResidualContext.h"
 
 namespace {
-
-// Interpretation chains are short; the bound only guards against a cycle.
-constexpr int kMaxChainLength = 100000;
 
 int IsIslandOwner(int type) { return type == 4 || type == 6 || type == 8; }
 
@@ -136,55 +134,11 @@ void CMfgMillTurnProcess::DropFeaturesWithoutProfile(CMfgPtrList& features) {
 }
 
 void CMfgMillTurnProcess::FilterFeaturesForRegionType(CMfgPtrList& features, int type) {
+    CMfgMillTurnFeatureFilter filter;
+    filter.SetMode(type);
     CMfgPtrList kept;
-    while (!features.IsEmpty()) {
-        auto* feature = static_cast<CMfgFeature*>(features.RemoveHead());
-        if (!feature) continue;
-        if (feature->GetCategory() == 5) {
-            kept.AddTail(feature);
-            continue;
-        }
-        CMfgFeature* accepted = feature;
-        if (!TurnRegionFeatureFilter::IsChainKeptForRegion(&accepted, &type)) {
-            UnlinkAndDelete(feature);
-            continue;
-        }
-        if (accepted != feature) {
-            // The accepted interpretation leads from now on; the ones before it go.
-            CMfgFeature* before = feature;
-            CMfgFeature* next = nullptr;
-            for (int step = 0; step < kMaxChainLength; ++step, before = next) {
-                before->GetNextFeature(next);
-                if (next == accepted || !next) break;
-            }
-            if (next != accepted) {
-                // Not reached along the chain: keep the chain as it stands.
-                kept.AddTail(feature);
-                continue;
-            }
-            before->SetNextFeature(nullptr);
-            UnlinkAndDelete(feature);
-        }
-        // The interpretations behind the accepted one that the tests refuse go as well; an
-        // internal element (type 19) belongs to its owner and stays.
-        CMfgFeature* last = accepted;
-        for (int step = 0; step < kMaxChainLength; ++step) {
-            CMfgFeature* next = nullptr;
-            last->GetNextFeature(next);
-            if (!next || next == accepted) break;
-            if (next->GetType() == 19 || TurnRegionFeatureFilter::IsFeatureKeptForRegion(&next, &type)) {
-                last = next;
-                continue;
-            }
-            CMfgFeature* after = nullptr;
-            next->GetNextFeature(after);
-            if (after == next) after = nullptr;
-            next->SetNextFeature(nullptr);
-            last->SetNextFeature(after);
-            UnlinkAndDelete(next);
-        }
-        kept.AddTail(accepted);
-    }
+    filter.Filter(features, type, kept);
+    features.RemoveAll();
     features.AddTailList(&kept);
 }
 

@@ -51,9 +51,10 @@ public:
     // Removes (unlinks and deletes) the pockets, slots and bosses without a top or a bottom
     // profile sheet; their islands that the list does not hold join it.
     static void DropFeaturesWithoutProfile(CMfgPtrList& features);
-    // Keeps of `features` the turned ones and the others whose interpretation chain the tests of
-    // the region type accept (a later interpretation that is accepted replaces the ones before
-    // it); the rest, refused interpretations behind the kept one included, is unlinked and deleted.
+    // Keeps of `features` the turned ones and the others that the tests of the region type accept
+    // (CMfgMillTurnFeatureFilter: in a pocket, slot or boss chain a later interpretation that is
+    // accepted replaces the ones before it); the rest, refused interpretations behind the kept one
+    // and every member of a chain with none accepted included, is unlinked and deleted.
     static void FilterFeaturesForRegionType(CMfgPtrList& features, int type);
 
     // With exactly one of "Corner Islands in Pockets" and "Corner Islands in Slots" on, the

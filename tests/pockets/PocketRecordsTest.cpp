@@ -1,6 +1,7 @@
 // The settings record, the pocket feature, the working records and the clusters with the chainer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -15,6 +16,7 @@
 #include "pockets/model/McPocketRecognitionSettings.h"
 #include "pockets/model/McPocketRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 using pockettest::Ints;
@@ -29,6 +31,27 @@ std::vector<double> Directions(const McPocketRecognitionSettings& s) {
 }
 
 } // namespace
+
+// The set-up direction counts only when its length is a number other than 0: a NaN or infinite
+// component is no direction, whatever the other components hold; a tiny direction still is one.
+TEST(McPocketRecognitionSettings, HasDirectionOnlyForAFiniteNonZeroLength) {
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    struct Case {
+        QVVector direction;
+        int has;
+    };
+    const Case cases[] = {{QVVector(0, 0, 0), 0},   {QVVector(0, 0, 1), 1},     {QVVector(1e-12, 0, 0), 1},
+                          {QVVector(0, -3, 4), 1},  {QVVector(nan, 0, 0), 0},   {QVVector(0, nan, 1), 0},
+                          {QVVector(nan, nan, nan), 0}, {QVVector(inf, 0, 0), 0}, {QVVector(1, -inf, 0), 0}};
+    for (const Case& c : cases) {
+        McPocketRecognitionSettings s;
+        EXPECT_EQ(s.HasDirection(), 0);
+        s.SetMachiningDirection(c.direction);
+        EXPECT_EQ(s.HasDirection(), c.has) << c.direction.x() << " " << c.direction.y() << " " << c.direction.z();
+        EXPECT_EQ(McPocketRecognitionSettings(s).HasDirection(), c.has);
+    }
+}
 
 TEST(McPocketRecognitionSettings, DefaultsAndDeepCopiesOfTheDirections) {
     McPocketRecognitionSettings fresh;
@@ -142,6 +165,55 @@ TEST(QVMcPocketFeature, DefaultsAndFaceListUnions) {
     EXPECT_EQ(pocket.AddFollowingPocket(&other), 0);
     EXPECT_EQ(pocket.RemoveFollowingPocket(&other), 1);
     EXPECT_EQ(pocket.RemoveFollowingPocket(&other), 0);
+}
+
+// The profiler's switches and pocket flags travel with copies; a cleared pocket has none left.
+TEST(QVMcPocketFeature, ProfilerFlagsAndSheetAreCopiedAndCleared) {
+    McPocketRecognitionSettings settings;
+    EXPECT_EQ(settings.GetBuildSheetModel(), 1);
+    EXPECT_EQ(settings.GetInvertedSide(), 1);
+    EXPECT_EQ(settings.GetSplitSheets(), 0);
+    settings.SetReferenceBodyMode(1);
+    settings.SetReferenceBodyTag(42);
+    settings.SetSkipSheetModel(1);
+    settings.SetSplitSheets(1);
+    McPocketRecognitionSettings copied;
+    copied = settings;
+    EXPECT_EQ(copied.GetReferenceBodyMode(), 1);
+    EXPECT_EQ(copied.GetReferenceBodyTag(), 42);
+    EXPECT_EQ(copied.GetSkipSheetModel(), 1);
+    EXPECT_EQ(copied.GetSplitSheets(), 1);
+
+    QVMcPocketFeature pocket;
+    pocket.SetBoundaryBlendFlag(1);
+    pocket.SetSubKind(2);
+    pocket.SetVisibleEdges(1);
+    pocket.SetTwoWallSlot(1);
+    pocket.SetWallLessMark(1);
+    pocket.SetMarkB(1);
+    pocket.SetMergedLevel(1);
+    pocket.SetCoEdgeLoop(Ints({7, 8}));
+    auto* sheet = new QVUtilSheetFeature;
+    sheet->SetFaces(Ints({3}));
+    pocket.SetSheetFeature(sheet);
+    const QVMcPocketFeature copy(pocket);
+    EXPECT_EQ(copy.GetBoundaryBlendFlag(), 1);
+    EXPECT_EQ(copy.GetSubKind(), 2);
+    EXPECT_EQ(copy.HasVisibleEdges(), 1);
+    EXPECT_EQ(copy.IsTwoWallSlot(), 1);
+    EXPECT_EQ(copy.GetWallLessMark(), 1);
+    EXPECT_EQ(copy.GetMarkB(), 1);
+    EXPECT_EQ(copy.IsMergedLevel(), 1);
+    EXPECT_EQ(copy.HasCoEdgeLoop(), 1);
+    ASSERT_NE(copy.GetSheetFeature(), nullptr);
+    EXPECT_NE(copy.GetSheetFeature(), sheet);
+    EXPECT_EQ(Items(copy.GetSheetFeature()->GetFaces()), (std::vector<int>{3}));
+    pocket.Clear();
+    EXPECT_EQ(pocket.GetBoundaryBlendFlag(), 0);
+    EXPECT_EQ(pocket.GetMarkB(), 0);
+    EXPECT_EQ(pocket.IsMergedLevel(), 0);
+    EXPECT_EQ(pocket.HasCoEdgeLoop(), 0);
+    EXPECT_EQ(pocket.GetSheetFeature(), nullptr);
 }
 
 TEST(QVMcPocketFeature, OwnsItsSheetBodyClonesAndFaceAttributes) {

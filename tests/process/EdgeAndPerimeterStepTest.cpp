@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "ProcessFixtures.h"
+#include "RegionFixtures.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "genmill/CMfgPerimeterFeatureFinder.h"
 #include "genmill/EdgeFeatures.h"
@@ -58,7 +59,6 @@ TEST(EdgeFeatureStep, ConvexEdgesOfTheWholeBodyBecomeEdgeFeatures) {
         {"a block: all twelve edges", block, QVVector(), 1, 12},
         // The pocket's floor and corner edges are concave; its rim and the block's edges stay.
         {"a pocketed block: the concave edges are left out", pocket, QVVector(), 1, 16},
-        {"a set-up direction: no edge is known to be seen", block, QVVector(0, 0, 1), 0, 0},
         {"no body", 0, QVVector(), 0, 0},
     };
     for (const Case& c : cases) {
@@ -70,6 +70,72 @@ TEST(EdgeFeatureStep, ConvexEdgesOfTheWholeBodyBecomeEdgeFeatures) {
     }
     AQVList<int> none, accepted;
     EXPECT_EQ(EdgeFeatureStep().FilterConvexEdges(none, accepted), 0);
+}
+
+TEST(EdgeFeatureStep, ASetupDirectionKeepsTheEdgesSeenFromItsSide) {
+    // Each body also as a copy whose faces lie on B-surfaces.
+    struct Case {
+        const char* name;
+        QVVector direction;
+        int result;
+        size_t features;
+        // The edges seen are those whose middle lies at least this far along -direction (the
+        // 10 x 10 x 10 block spans x and y from -5 to 5 and z from 0 to 10).
+        double nearest;
+    };
+    const std::vector<Case> blockCases = {
+        {"looking down: the four top edges", QVVector(0, 0, -1), 1, 4, 10.0},
+        {"looking up: the four bottom edges", QVVector(0, 0, 2), 1, 4, 0.0},
+        {"looking along -x: the four edges of the side at x = 5", QVVector(-1, 0, 0), 1, 4, 5.0},
+        // The three faces turned toward the eye bound nine edges; the three that meet at the
+        // corner farthest from the eye are hidden.
+        {"looking at a corner: nine edges", QVVector(-1, -1, -1), 1, 9, 5.0},
+        {"a null direction takes every edge", QVVector(), 1, 12, -1e9},
+    };
+    const int plain = processtest::MakeBlock();
+    const int pocket = PocketBlock();
+    for (int body : {plain, regiontest::NurbsCopyOf(plain)}) {
+        SCOPED_TRACE(body == plain ? "analytic block" : "B-surface block");
+        ASSERT_NE(body, 0);
+        for (const Case& c : blockCases) {
+            SCOPED_TRACE(c.name);
+            CMfgPtrList features;
+            EXPECT_EQ(EdgeFeatureStep().Run(QVBody(body), c.direction, features), c.result);
+            const std::vector<CMfgEdgeFeature*> made = EdgeFeatures(features);
+            EXPECT_EQ(made.size(), c.features);
+            if (c.direction.len() > 0) {
+                const QVVector back = -c.direction;
+                QVTagList edges;
+                QVBody(body).GetAllEdges(edges);
+                // The count of edges whose middle lies on the eye's side matches what was made.
+                size_t near = 0;
+                for (int i = 0; i < edges.GetCount(); ++i) {
+                    const QVPosition m = QVEdge(edges[i]).GetMidPos();
+                    if (m.x() * back.x() + m.y() * back.y() + m.z() * back.z() >= c.nearest - 1e-6) ++near;
+                }
+                EXPECT_EQ(near, c.features);
+            }
+            DeleteAll(features);
+        }
+    }
+    for (int body : {pocket, regiontest::NurbsCopyOf(pocket)}) {
+        SCOPED_TRACE(body == pocket ? "analytic pocket block" : "B-surface pocket block");
+        ASSERT_NE(body, 0);
+        // Looking down into the closed pocket: the top's four outer edges and the pocket's four rim
+        // edges; the floor is seen but its edges are concave, the walls are not turned to the eye.
+        CMfgPtrList down, up;
+        EXPECT_EQ(EdgeFeatureStep().Run(QVBody(body), QVVector(0, 0, -1), down), 1);
+        EXPECT_EQ(EdgeFeatures(down).size(), 8u);
+        // Looking up: the bottom's four edges only; the pocket faces away.
+        EXPECT_EQ(EdgeFeatureStep().Run(QVBody(body), QVVector(0, 0, 1), up), 1);
+        EXPECT_EQ(EdgeFeatures(up).size(), 4u);
+        DeleteAll(down);
+        DeleteAll(up);
+    }
+    CMfgPtrList none;
+    EXPECT_EQ(EdgeFeatureStep().FindVisibleEdges(QVBody(), QVVector(0, 0, 1), none), 0);
+    EXPECT_EQ(EdgeFeatureStep().FindVisibleEdges(QVBody(plain), QVVector(), none), 0);
+    EXPECT_TRUE(none.IsEmpty());
 }
 
 TEST(EdgeFeatureStep, TheAngleTestAdmitsRightAnglesAndSharper) {

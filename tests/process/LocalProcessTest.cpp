@@ -8,7 +8,6 @@
 #include "MIL/para/MDL/RecognitionAttribs.h"
 #include "KernelFixtures.h"
 #include "ProcessFixtures.h"
-#include "process/CMfgSweepMapper.h"
 #include "featuremodel/AqvProgress.h"
 #include "ffeature/control/AqvNotification.h"
 #include "featuremodel/CMfgFeature.h"
@@ -455,60 +454,6 @@ TEST_F(LocalProcess, FacesOfHoleChainsInTheSelectionAreNotHandedOn) {
     CMfgLocalProcess::CollectSelectedHoleFaces(list, faces);
     EXPECT_EQ(Items(faces), (std::vector<int>{top}));
     while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
-}
-
-}  // namespace
-
-namespace {
-
-std::vector<int> g_events;
-int g_stopAt = -1;
-
-int RecordEvent(CMfgProgressRecord* record) {
-    g_events.push_back(record->GetEvent());
-    return record->GetEvent() == g_stopAt ? 0 : 1;
-}
-
-TEST_F(LocalProcess, TheSweepMapperReportsItsStepsAndFindsNoSweepYet) {
-    const int working = QVBody(body).Copy().GetTag();
-    struct Case {
-        const char* name;
-        int stopAt;
-        std::vector<int> events;
-    } cases[] = {
-        {"the run goes on", -1, {31, 32}},
-        {"the user stops at the start", 31, {31}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        g_events.clear();
-        g_stopAt = c.stopAt;
-        aqv_set_progress_callback(&RecordEvent);
-        CMfgInteractiveProcess p;
-        p.SetSweepRequested(1);
-        p.SetShellFaces(List({side, top}));
-        const int end = bottom;
-        p.SetEndFace(&end);
-        int work = working, reference = body;
-        CMfgPtrList features;
-        EXPECT_EQ(p.Run(&work, features, &reference), 0);
-        EXPECT_EQ(g_events, c.events);
-        aqv_set_progress_callback(nullptr);
-    }
-    // The entry's answers without a body or without a context; the whole-body entry does nothing.
-    CMfgSweepMapper mapper;
-    mapper.SetEndFace(top);
-    EXPECT_EQ(mapper.GetEndFace(), top);
-    AQVList<int> faces = List({top});
-    CMfgPtrList features;
-    int none = 0, out = -1, work = working;
-    CMfgMappingContext context(body);
-    EXPECT_EQ(mapper.MapLocal(faces, &none, features, &out, &context), 1);
-    EXPECT_EQ(out, 0);
-    EXPECT_EQ(mapper.MapLocal(faces, &work, features, &out, nullptr), 0);
-    EXPECT_EQ(out, working);
-    EXPECT_EQ(mapper.Map(&work, features, &out, &context), 0);
-    EXPECT_EQ(features.GetCount(), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -240,8 +241,10 @@ void ExpectSound(const PartRecord& part, int bodyFaces, const std::vector<std::s
         for (int m : f.members) EXPECT_TRUE(valid(m)) << m;
         if (f.parent && valid(*f.parent)) {
             const FeatureRecord& parent = part.features[*f.parent - 1];
-            EXPECT_NE(std::find(parent.children.begin(), parent.children.end(), f.id), parent.children.end())
-                << "parent " << *f.parent << " does not list this child";
+            // An island names the pocket it stands in as its parent; the pocket lists it among its islands.
+            const bool child = std::find(parent.children.begin(), parent.children.end(), f.id) != parent.children.end();
+            const bool island = std::find(parent.islands.begin(), parent.islands.end(), f.id) != parent.islands.end();
+            EXPECT_TRUE(child || island) << "parent " << *f.parent << " lists this feature neither as child nor as island";
         }
         for (const auto& face : f.faces) {
             ASSERT_GE(face.index, 0) << "face " << face.tag << " is not a face of the body";
@@ -308,10 +311,20 @@ private:
     std::vector<std::string> m_messages;
 };
 
-// The failures a sample's run reports: none. Hole suppression, whose refused face deletions were
-// the only failures a run used to report, runs only when a later mapper takes the suppressed body,
-// and no mapper of the default run does.
-std::vector<std::string> ExpectedFailures(const std::string&) { return {}; }
+// The failures a sample's run reports. The only one expected is the kernel refusing a face deletion
+// that hole suppression (run for the pocket mapper, which takes the suppressed body) tries and then
+// does without: case 2's through hole ends in a round, and the ring's bore lies open between two
+// parallel faces, so neither hole's faces can be healed over, once with all layers together and once
+// with the hole's own layer; the hinge likewise.
+std::vector<std::string> ExpectedFailures(const std::string& label) {
+    const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
+    if (label == "step_hcadnet_case2" || label == "xt_ring" || label == "step_real_framework_13_5_hinge_R_assy")
+        return {refused, refused};
+    // The NIST block: its holes cannot all be healed over at once, nor two of its layers on their
+    // own; suppression goes on without them.
+    if (label == "step_real_nist_ftc_06_asme1_rd") return {refused, refused, refused};
+    return {};
+}
 
 class GoldenResult : public ::testing::TestWithParam<SamplePart> {};
 
@@ -534,6 +547,65 @@ TEST(RecognizeCommand, PrintsJsonOrATable) {
     // A header line per body, a column line and one line per feature.
     EXPECT_EQ(Lines(table.out), 2 + static_cast<int>(features.items.size())) << table.out;
     EXPECT_NE(table.out.find("CMfgFilletFeature"), std::string::npos);
+}
+
+TEST(RecognizeCommand, MillingFeaturesCarryTheirPageTexts) {
+    // A block with a prismatic through passage and a blind corner slot.
+    const fs::path step = fs::path(KIVU_DATA_DIR) / "mfcad" / "0-0-0-3-4-23.step";
+    if (!fs::exists(step)) GTEST_SKIP() << "no sample " << step;
+    const Captured json = RunCommandLine({"--json", "--families", "pockets,chamfers,fillets", step.string()});
+    ASSERT_EQ(json.status, 0) << json.err;
+    goldentest::Json doc;
+    std::string error;
+    ASSERT_TRUE(goldentest::ParseJson(json.out, doc, error)) << error;
+    const goldentest::Json& features = *doc.Find("parts")->items.at(0).Find("features");
+
+    struct Expected {
+        const char* featureType;
+        const char* endType;
+        const char* shapeKind;
+        std::vector<const char*> sizes;
+    };
+    const std::vector<Expected> expected = {
+        {"POCKET", "THROUGH TYPE", "IRREGULAR", {"Bound Length", "Bound Width", "Min. Corner Radius"}},
+        {"SLOT", "BLIND TYPE", "RECTANGLE", {"Length", "Width", "Min. Corner Radius"}},
+    };
+    std::map<std::string, double> depthOf;
+    int blends = 0;
+    for (const goldentest::Json& f : features.items) {
+        const std::string cls = f.Find("class")->text;
+        const goldentest::Json* milling = f.Find("milling");
+        const bool isMilling = cls == "CMfgPocketFeature" || cls == "CMfgSlotFeature";
+        if (!isMilling) {
+            ++blends;
+            EXPECT_TRUE(!milling || milling->kind == goldentest::Json::Null) << cls;
+            continue;
+        }
+        ASSERT_NE(milling, nullptr) << cls;
+        const std::string type = milling->Find("feature_type")->text;
+        const auto e = std::find_if(expected.begin(), expected.end(),
+                                    [&](const Expected& x) { return type == x.featureType; });
+        ASSERT_NE(e, expected.end()) << type;
+        EXPECT_EQ(milling->Find("volume_type")->text, "DEPRESSION TYPE") << type;
+        EXPECT_EQ(milling->Find("end_type")->text, e->endType) << type;
+        const double depth = milling->Find("depth")->number;
+        EXPECT_TRUE(std::isfinite(depth) && depth > 0) << type << " " << depth;
+        depthOf[type] = depth;
+        const goldentest::Json* shape = milling->Find("shape");
+        ASSERT_NE(shape, nullptr) << type;
+        EXPECT_EQ(shape->Find("kind")->text, e->shapeKind) << type;
+        for (const char* size : e->sizes) {
+            const goldentest::Json* value = shape->Find(size);
+            ASSERT_NE(value, nullptr) << type << " " << size;
+            EXPECT_GE(value->number, 0) << type << " " << size;
+        }
+        // A slot names its kind; a pocket has none.
+        EXPECT_EQ(milling->Find("slot_type")->kind == goldentest::Json::String, type == "SLOT") << type;
+    }
+    ASSERT_EQ(depthOf.size(), expected.size()) << json.out;
+    // The passage runs through the whole block, the corner slot only part of the way down.
+    EXPECT_GT(depthOf["POCKET"], depthOf["SLOT"]);
+    EXPECT_GT(blends, 0) << "the edge blends outside the pocket stay blend features";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgPatternFeature.h"
 #include "featuremodel/CMfgPerimeterFeature.h"
+#include "featuremodel/CMfgShape.h"
 #include "featuremodel/CMfgSweepFeature.h"
 #include "featuremodel/CMfgTurnFeature.h"
 #include "featuremodel/CMfgUserFeature.h"
@@ -37,6 +38,10 @@
 #include "ffeature/control/AqvNotification.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
+#include "SweepFeature/SweepMapperRegistration.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
 #include "process/CMfgAutomaticProcess.h"
@@ -313,7 +318,102 @@ const char* MillingAxisKindName(CMfgFeature* feature, const char* plain, const c
     return kind == 0 ? plain : kind == 1 ? threeAxis : kind == 2 ? multiAxis : "";
 }
 
+const char* MillingVolumeTypeText(const CMfgMillingFeature* f) {
+    switch (f->GetVolumeType()) {
+        case 1: return "DEPRESSION TYPE";
+        case 2: return "PROTRUSION TYPE";
+        default: return "UNKNOWN TYPE";
+    }
+}
+
+const char* MillingEndTypeText(const CMfgMillingFeature* f) {
+    switch (f->GetEndType()) {
+        case 1: return "BLIND TYPE";
+        case 2: return "DOUBLE BLIND TYPE";
+        case 3: return "THROUGH TYPE";
+        case 4: return "PARTIAL BLIND TYPE";
+        case 5: return "VIRTUAL BLIND TYPE";
+        case 6: return "CLOSED TYPE";
+        default: return "UNKNOWN TYPE";
+    }
+}
+
+const char* MillingSlotTypeText(const CMfgMillingFeature* f) {
+    switch (f->GetSlotType()) {
+        case 1: return "SIDE";
+        case 2: return "CORNER";
+        case 3: return "VIRTUAL TYPE";
+        case 4: return "VIRTUAL CORNER TYPE";
+        case 5: return "TEE";
+        default: return "UNKNOWN TYPE";
+    }
+}
+
+void ShapeRows(const CMfgShape* shape, MillingRecord& out) {
+    if (!shape) return;
+    if (auto* r = dynamic_cast<const CMfgRectangleShape*>(shape)) {
+        out.shape = "RECTANGLE";
+        out.sizes = {{"Length", r->GetLength()},   {"Width", r->GetWidth()},     {"Min. Corner Radius", r->GetMinCornerRadius()},
+                     {"Radius1", r->GetRadius1()}, {"Radius2", r->GetRadius2()}, {"Radius3", r->GetRadius3()},
+                     {"Radius4", r->GetRadius4()}};
+    } else if (auto* c = dynamic_cast<const CMfgCircleShape*>(shape)) {
+        out.shape = "CIRCLE";
+        out.sizes = {{"Radius", c->GetRadius()}};
+    } else if (auto* o = dynamic_cast<const CMfgObroundShape*>(shape)) {
+        out.shape = "OBROUND";
+        out.sizes = {{"Length", o->GetLength()}, {"Width", o->GetWidth()}, {"Corner Radius", o->GetCornerRadius()}};
+    } else if (auto* t = dynamic_cast<const CMfgTeeShape*>(shape)) {
+        out.shape = "TEE";
+        out.sizes = {{"Width", t->GetWidth()}, {"Cross Bar Width", t->GetCrossBarWidth()}, {"Depth", t->GetDepth()},
+                     {"Cross Bar Depth", t->GetCrossBarDepth()}, {"Offset", t->GetOffset()}};
+    } else if (auto* u = dynamic_cast<const CMfgUShape*>(shape)) {
+        out.shape = "U";
+        out.sizes = {{"Width", u->GetWidth()},     {"Height", u->GetHeight()},   {"Radius1", u->GetRadius1()},
+                     {"Radius2", u->GetRadius2()}, {"Radius3", u->GetRadius3()}, {"Radius4", u->GetRadius4()}};
+    } else if (auto* g = dynamic_cast<const CMfgIrregularShape*>(shape)) {
+        out.shape = "IRREGULAR";
+        out.sizes = {{"Bound Length", g->GetBoundLength()},
+                     {"Bound Width", g->GetBoundWidth()},
+                     {"Min. Corner Radius", g->GetMinCornerRadius()},
+                     {"Channel Width", g->GetChannelWidth()}};
+    } else {
+        out.shape = "UNKNOWN";
+    }
+}
+
 }  // namespace
+
+std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature) {
+    auto* f = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!f) return std::nullopt;
+    MillingRecord out;
+    switch (f->GetType()) {
+        case 4: out.featureType = "POCKET"; break;
+        case 5: out.featureType = "C-Axis"; break;
+        case 6:
+            if (f->GetSubType() == 1) {
+                out.featureType = "GROOVE";
+                out.slotType = MillingSlotTypeText(f);
+            } else if (f->GetSubType() == 4) {
+                out.featureType = "THROUGH SLOT";
+                out.slotType = "LINEAR PROFILE SWEEP";
+            } else {
+                out.featureType = "SLOT";
+                out.slotType = MillingSlotTypeText(f);
+            }
+            break;
+        case 8:
+            out.featureType = "BOSS";
+            out.slotType = MillingSlotTypeText(f);
+            break;
+        default: return std::nullopt;
+    }
+    out.volumeType = MillingVolumeTypeText(f);
+    out.endType = MillingEndTypeText(f);
+    out.depth = f->GetMaxDepth();
+    ShapeRows(f->GetBottomShape(), out);
+    return out;
+}
 
 std::string DisplayName(CMfgFeature* feature) {
     if (!feature) return {};
@@ -463,6 +563,12 @@ std::vector<FeatureRecord> DescribeFeatures(CMfgFeatureContainer& container, int
         if (!parents.empty()) r.parent = parents.front();
         r.children = idsOf(Related(f, &CMfgFeature::GetChildFeatures));
         r.members = idsOf(MembersOf(f));
+        r.milling = DescribeMilling(f);
+        if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
+            CMfgPtrList islands;
+            milling->GetIslands(islands);
+            r.islands = idsOf(ToVector(islands));
+        }
         records.push_back(std::move(r));
     }
     for (const FeatureRecord& r : records)
@@ -575,6 +681,11 @@ Outcome Recognize(const Request& request) {
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterSweepMappers();
+    // The pocket mapper and the pocket recognizer stages it runs.
+    RegisterPocketMappers();
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
@@ -687,7 +798,24 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
                 out += (k ? ", " : "") + Quote(f.parameters[k].first) + ": " + Number(f.parameters[k].second);
             out += "}, \"parent\": " + (f.parent ? std::to_string(*f.parent) : std::string("null"));
             out += ", \"children\": " + IntList(f.children) + ", \"members\": " + IntList(f.members);
-            out += ", \"member_of\": " + IntList(f.memberOf) + "}";
+            out += ", \"member_of\": " + IntList(f.memberOf);
+            if (!f.islands.empty()) out += ", \"islands\": " + IntList(f.islands);
+            if (f.milling) {
+                const MillingRecord& m = *f.milling;
+                out += ", \"milling\": {\"feature_type\": " + Quote(m.featureType) +
+                       ", \"slot_type\": " + (m.slotType.empty() ? "null" : Quote(m.slotType)) +
+                       ", \"volume_type\": " + Quote(m.volumeType) + ", \"end_type\": " + Quote(m.endType) +
+                       ", \"depth\": " + Number(m.depth) + ", \"shape\": ";
+                if (m.shape.empty()) {
+                    out += "null";
+                } else {
+                    out += "{\"kind\": " + Quote(m.shape);
+                    for (const auto& [key, value] : m.sizes) out += ", " + Quote(key) + ": " + Number(value);
+                    out += "}";
+                }
+                out += "}";
+            }
+            out += "}";
         }
         out += part.features.empty() ? "]}" : "\n  ]}";
     }

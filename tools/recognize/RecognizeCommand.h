@@ -45,6 +45,19 @@ struct AxisRecord {
     std::array<double, 3> direction{};
 };
 
+// A milling feature as its parameter page shows it: the feature type ("POCKET", "SLOT", "THROUGH
+// SLOT", "BOSS", ...), the type of slot or boss, volume and end types, maximum depth, and the
+// bottom profile's shape with its sizes (lengths in metres).
+struct MillingRecord {
+    std::string featureType;
+    std::string slotType;  // empty when the page shows none
+    std::string volumeType;
+    std::string endType;
+    double depth = 0.0;
+    std::string shape;  // empty without a bottom shape
+    std::vector<std::pair<std::string, double>> sizes;
+};
+
 struct FeatureRecord {
     int id = 0;  // 1, 2, ... in the order the features are listed
     int type = 0;
@@ -59,12 +72,16 @@ struct FeatureRecord {
     std::vector<int> children;
     std::vector<int> members;
     std::vector<int> memberOf;  // the features that list this one among their members
+    std::vector<int> islands;   // the islands standing in a pocket, slot or boss (their parent is this one)
+    std::optional<MillingRecord> milling;  // pockets, slots, bosses and their kin
 };
 
 // The name a person sees for a feature, as the result tree labels it, without the blank the tree
 // leaves for its running number: "CounterBoreHole", "Hole", "Fillet Chain", ...; empty for a type
 // without one.
 std::string DisplayName(CMfgFeature* feature);
+// The parameter-page texts and sizes of a milling feature; none for other features.
+std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature);
 
 struct PartRecord {
     int tag = 0;  // the body

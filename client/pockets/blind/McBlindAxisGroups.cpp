@@ -69,17 +69,7 @@ void McBlindPocketRecognizer::BuildAxisGroups(
 }
 
 void McBlindPocketRecognizer::RankAxisGroups(AQVList<McPocketAxisInfo*>& groups) {
-    // Descending by face count, then edge count, then open-edge count. Equal entries are placed
-    // before the pivot, so the comparison never reports equality.
-    groups.Sort([](McPocketAxisInfo* pivot, McPocketAxisInfo* other) {
-        if (other->Value1 != pivot->Value1)
-            return other->Value1 > pivot->Value1 ? -1 : 1;
-        if (other->Value2 != pivot->Value2)
-            return other->Value2 > pivot->Value2 ? -1 : 1;
-        if (other->Value3 != pivot->Value3)
-            return other->Value3 > pivot->Value3 ? -1 : 1;
-        return -1;
-    });
+    groups.Sort(CompareAxisInfos);
     for (int i = 0; i < groups.GetCount(); ++i)
         groups[i]->Value1 = groups[i]->Value1 == INT_MIN ? INT_MAX : i + 1;
 }

@@ -73,7 +73,7 @@ void McBlindPocketRecognizer::AnalyseBottomEdges(const QVFace& face, const AQVLi
 }
 
 int McBlindPocketRecognizer::IsShadowedShortEdge(const QVFace& face, const QVCoEdge& coedge) {
-    const double length = coedge.GetLength();
+    const double length = GetCoEdgeCurveLength(coedge);
     if (!(length < 1e-7))
         return 0;
     const QVFace across = coedge.GetAdjacentFace();
@@ -81,7 +81,7 @@ int McBlindPocketRecognizer::IsShadowedShortEdge(const QVFace& face, const QVCoE
         return 0;
     const QVTagList shared = GetSharedEdges(face, across);
     for (int i = 0; i < shared.num_entry(); ++i)
-        if (QVCoEdge(shared[i]).GetLength() > length + QV_RESABS)
+        if (GetCoEdgeCurveLength(QVCoEdge(shared[i])) > length + QV_RESABS)
             return 1;
     return 0;
 }
@@ -236,13 +236,13 @@ int McBlindPocketRecognizer::CheckWallTop(McPocketBottomEdge& edge, McPocketWall
 int McBlindPocketRecognizer::IsSliverEdge(const QVFace& face, const QVCoEdge& coedge) {
     if (m_settings.GetPartialVisibleFeatures() == 0)
         return 0;
-    const double length = coedge.GetEdge().GetLength();
+    const double length = GetCoEdgeCurveLength(coedge);
     if (!(length < 10.0 * QV_RESABS) || length <= 0.0)
         return 0;
     const QVCoEdge previous(coedge.GetPrevious());
     const QVCoEdge next = coedge.GetNext();
-    const double lp = previous.IsNull() ? 0.0 : previous.GetEdge().GetLength();
-    const double ln = next.IsNull() ? 0.0 : next.GetEdge().GetLength();
+    const double lp = GetCoEdgeCurveLength(previous);
+    const double ln = GetCoEdgeCurveLength(next);
     const QVBox box = face.GetBox();
     const double diagonal = (box.high() - box.low()).len();
     return lp / length > 20.0 && ln / length > 20.0 && diagonal / length > 300.0 ? 1 : 0;

@@ -1,4 +1,5 @@
 #include "pockets/blind/McBlindBottomFaceTests.h"
+#include "pockets/blind/McBlindChains.h"
 
 #include <cfloat>
 #include <cmath>
@@ -97,9 +98,11 @@ int DoesFaceOverhangBottomFace(const QVFace& bottom, const QVFace& other, AQVLis
         const double re = (box.high() - me).len();
         if (LateralSquared(me, probe.centre, probe.normal) > (rb + re) * (rb + re) - 1e-8)
             continue;
-        const MILCurve curve = edge.GetCurve();
-        const double t0 = edge.GetStartParam().GetValue();
-        const double t1 = edge.GetEndParam().GetValue();
+        MILCurve curve;
+        double t0 = 0.0;
+        double t1 = 0.0;
+        if (!GetEdgeSamplingCurve(edge, curve, t0, t1))
+            continue;
         for (int j = 0; j <= 20 && !hit; ++j) {
             QVPosition s;
             QVUnitVector tangent;
@@ -239,12 +242,7 @@ QVCoEdge ChooseWallCoEdgeBeyondBlend(const QVCoEdge& c, const QVCoEdge& w, CflFe
 }
 
 int GetFilletRadius(const QVFace& face, double& radius) {
-    McPocketCflFaceAttribute* attrib = GetMcPocketCflFaceAttribute(face.GetTag());
-    CflFeature* feature = attrib ? attrib->GetFeature() : nullptr;
-    if (!feature || !feature->GetGeom() || feature->GetGeom()->GetKind() != 1)
-        return 0;
-    radius = std::fabs(static_cast<CflConstEdgeFillet*>(feature->GetGeom())->GetRadius());
-    return 1;
+    return GetFaceFilletRadius(face, radius);
 }
 
 void RegisterBottomFaceWalls(int bottom, const AQVList<int>& walls) {

@@ -29,7 +29,7 @@ int CollectCoEdgesOfCurveKind(const AQVList<int>& coedges, int kind, AQVList<int
 int IsUsableBlendForWallCoEdge(const QVCoEdge& coedge, CflFeature* blend);
 // The wall coedge to use when the wall across the bottom-side coedge c is itself a blend face.
 QVCoEdge ChooseWallCoEdgeBeyondBlend(const QVCoEdge& c, const QVCoEdge& w, CflFeature* blend);
-// 1 and the absolute radius when the face's blend is a constant edge fillet.
+// 1 and the absolute radius when the face's blend is a constant edge fillet (GetFaceFilletRadius).
 int GetFilletRadius(const QVFace& face, double& radius);
 // Enters the walls in the registry: each once in the face list, and (wall, bottom) pairs.
 void RegisterBottomFaceWalls(int bottom, const AQVList<int>& walls);

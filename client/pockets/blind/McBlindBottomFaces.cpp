@@ -221,9 +221,10 @@ void McBlindPocketRecognizer::AnalyseBottomFaces(const AQVList<int>& candidates,
         AcceptWalls(face, scan);
         AddBottomFace(face, blendWall, noDirections, scan, work);
     }
-    // Floors that are only partly visible along the axis get bottom faces of their own in a pass
-    // that this recognizer does not run yet; the list of the faces it takes stays empty.
+    // Floors that are only partly visible along the axis get bottom faces of their own.
     AQVList<int> partlyVisible;
+    if (IsPartialVisibilityOn() != 0)
+        AnalysePartialBottomFaces(core, floor, partlyVisible, work);
     GroupBottomFacesByAxis(work);
     work.m_floorFaces = floor;
     work.m_floorFaces.RemoveList(partlyVisible);

@@ -8,6 +8,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/CoEdgeJunction.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 
 namespace {
@@ -28,15 +29,6 @@ int IsInnerLoopCoEdge(const QVCoEdge& coedge) {
     QVTagList inner;
     GetFaceOuterInnerLoops(coedge.GetFace(), nullptr, &inner);
     return inner.find(coedge.GetLoop().GetTag()) ? 1 : 0;
-}
-
-// The plane normal of a planar face, else the normal at an inner point.
-QVUnitVector GetFaceDirection(const QVFace& face) {
-    QVPosition point;
-    QVUnitVector normal;
-    if (GetPlanarFaceParams(face, point, normal) && normal.len() > 0.5)
-        return normal;
-    return face.GetNormalAtPos(GetFaceInnerPoint(face));
 }
 
 } // namespace

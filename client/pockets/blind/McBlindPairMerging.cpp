@@ -14,6 +14,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketCompletionMarks.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 AQVOrderedMap<int, int> g_mergedPocketIds;
@@ -353,8 +354,8 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
     candidate.Kind = 9;
     candidate.TeeFlag = 1;
     candidate.WallFaces = walls;
-    candidate.SecondDirection =
-        QVFace(PairArea(smaller) > PairArea(other) + QV_RESABS ? other : smaller).GetPlaneNormal();
+    candidate.CompletionMark = 1;
+    candidate.SetSecondAxisFromSmallerFace(QVFace(smaller), QVFace(other));
     const int ends[2] = {smaller, other};
     for (int k = 0; k < 2; ++k) {
         // The blends along the inner loops that lead to a wall; the first loop with one ends the face.
@@ -392,6 +393,8 @@ int McBlindPocketRecognizer::MergeOpposedPocketPair(QVMcPocketFeature* p, QVMcPo
     if (!feature)
         return 0;
     g_mergedPocketIds.SetAt(feature->GetId(), 1);
+    if (candidate.CompletionMark == 1)
+        McPocketCompletionMarks::Set(feature->GetId(), 1);
     features.AddUnique(feature);
     return 1;
 }

@@ -15,6 +15,12 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include <vector>
+
+#include "geometry/QVPlanarIntersect.h"
+#include "modelutil/GeomUtil.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
 
 namespace {
 
@@ -31,7 +37,28 @@ int SameOrOpposite(const QVVector& a, const QVVector& b) {
 int McBlindPocketRecognizer::ComputePocketAxis(McPocketRecord* candidate, int search) {
     if (!candidate || m_settings.GetCAxisFeatures() == 0 || search == 0)
         return 1;
-    // The axis of a curved bottom is taken as the negated floor normal: the axis stays implied.
+    // The pocket as the parameterizer sees it: walls, the first face of each blend, the far faces
+    // and the bottom faces.
+    AQVList<int> walls(candidate->WallFaces);
+    AQVList<int> blendFaces;
+    for (int i = 0; i < candidate->Blends.GetCount(); ++i) {
+        CflFeature* x = candidate->Blends[i];
+        if (x && x->GetData() && x->GetData()->GetBlendFaces().GetCount() > 0)
+            blendFaces.AddUnique(x->GetData()->GetBlendFaces()[0]);
+    }
+    AQVList<int> far;
+    candidate->CollectFaces6And5(far);
+    AQVList<int> floors(candidate->FloorFaces);
+    const AQVList<int> none;
+    QVUtilPocketFeature description(walls, none, floors, far, blendFaces, none, candidate->Kind);
+    QVPocketParameterizer parameterizer;
+    QVUnitVector axis;
+    const int found = parameterizer.ComputeMachiningDirection(&description, axis);
+    if (found == 0 || axis.len() < 0.5)
+        return 0;
+    candidate->HasDepth = 1;
+    candidate->Axis = axis;
+    candidate->AxisMeasure = found;
     return 1;
 }
 
@@ -228,9 +255,109 @@ int McBlindPocketRecognizer::IsPocketRejected(McPocketRecord* candidate) {
 }
 
 int McBlindPocketRecognizer::ProbeStepAcrossWall(McPocketRecord* candidate) {
-    // A step across the tangent wall is only recognised from the attribute of the pocket above.
-    (void)candidate;
-    return 0;
+    if (!candidate || candidate->FloorFaces.GetCount() == 0)
+        return 0;
+    AQVList<int> tangent;
+    candidate->CollectFaces2And7(tangent);
+    if (tangent.GetCount() == 0)
+        return 0;
+    const QVFace bottom(candidate->FloorFaces[0]);
+    const QVFace wall(tangent[0]);
+    QVCoEdge p = GetCoEdgeBetweenFaces(wall, bottom, nullptr);
+    if (!p.IsNull() && p.GetFace().GetTag() == bottom.GetTag())
+        p = GetPartnerCoEdge(p);
+    if (p.IsNull())
+        return 0;
+    QVCoEdge across;
+    m_context.FindOppositeCoEdgeAcrossBlends(p, across, 0, 0, 0, 0);
+    if (across.IsNull())
+        return 0;
+    const QVPosition m = p.GetMidPos();
+    QVPosition q;
+    if (!GetClosestPointOnEdge(across.GetEdge(), m, q, nullptr))
+        return 0;
+    const QVVector towards = q - m;
+    if (towards.len() < QV_RESNOR)
+        return 0;
+    const QVUnitVector direction(towards.x(), towards.y(), towards.z());
+    const QVPosition start = m + 0.5 * towards;
+    // The coedges of the wall across from p's edge, seen from the start point; the nearest of those
+    // that lie ahead along the direction is the one met.
+    QVTagList across2;
+    GeomUtil().FindOppositeCoEdgesOnFace(wall, &across2, start, p.GetMidTangent(), 1);
+    QVCoEdge first;
+    double nearest = 0.0;
+    for (int i = 0; i < across2.num_entry(); ++i) {
+        const QVCoEdge c(across2[i]);
+        QVPosition hit;
+        if (c.IsNull() || !GetClosestPointOnEdge(c.GetEdge(), start, hit, nullptr))
+            continue;
+        const double ahead = (hit - start) % direction;
+        if (ahead > QV_RESABS && (first.IsNull() || ahead < nearest)) {
+            first = c;
+            nearest = ahead;
+        }
+    }
+    if (first.IsNull())
+        return 0;
+    QVTagList outer;
+    GetFaceOuterInnerLoops(first.GetFace(), &outer, nullptr);
+    const QVCoEdge partner = GetPartnerCoEdge(first);
+    QVTagList partnerOuter;
+    GetFaceOuterInnerLoops(partner.GetFace(), &partnerOuter, nullptr);
+    if (!outer.find(first.GetLoop().GetTag()) || partner.IsNull() ||
+        !partnerOuter.find(partner.GetLoop().GetTag()))
+        return 0;
+    return IsStepChainCounterClockwise(first.GetEdge().GetTag(), candidate);
+}
+
+int McBlindPocketRecognizer::IsStepChainCounterClockwise(int edge, McPocketRecord* candidate) {
+    if (!candidate || candidate->FloorFaces.GetCount() == 0 || edge == 0)
+        return 0;
+    QVPosition point;
+    QVUnitVector n;
+    m_context.GetFacePlane(QVFace(candidate->FloorFaces[0]), point, n);
+    if (n.len() < 0.5)
+        return 0;
+    const QVVector down(-n.x(), -n.y(), -n.z());
+    QVCoEdge current(QVEdge(edge).GetFirstCoEdge());
+    if (current.IsNull())
+        return 0;
+    if (QVVector(current.GetMidTangent()) == down)
+        current = GetPartnerCoEdge(current);
+    const QVPosition from = current.GetMidPos();
+    AQVList<int> chain;
+    chain.Add(edge);
+    GeomUtil geom;
+    int closed = 0;
+    while (!current.IsNull()) {
+        QVTagList opposite;
+        geom.FindOppositeCoEdgesAtPoint(current, &opposite, from, 0);
+        if (opposite.num_entry() == 0)
+            break;
+        const QVCoEdge next =
+            opposite.num_entry() == 1 ? QVCoEdge(opposite[0]) : geom.FindFarthestCoEdge(current, opposite, nullptr, nullptr);
+        if (next.IsNull() || !(QVVector(next.GetMidTangent()) == down))
+            break;
+        current = GetPartnerCoEdge(next);
+        const int reached = current.IsNull() ? 0 : current.GetEdge().GetTag();
+        if (reached == 0)
+            break;
+        if (chain.Find(reached)) {
+            closed = 1;
+            break;
+        }
+        chain.Add(reached);
+    }
+    if (!closed || chain.GetCount() <= 2)
+        return 0;
+    std::vector<QVPosition> points;
+    for (int i = 0; i < chain.GetCount(); ++i) {
+        const QVPosition mid = QVEdge(chain[i]).GetMidPos();
+        const double h = n % QVVector(mid.x(), mid.y(), mid.z());
+        points.push_back(mid - h * QVVector(n));
+    }
+    return GetSignedAreaOfPolygon(static_cast<int>(points.size()), points.data(), n) > 0.0 ? 1 : 0;
 }
 
 int McBlindPocketRecognizer::FacesFormHole(const AQVList<int>& faces) {

@@ -165,8 +165,11 @@ AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildInnerLoopPockets(const
         const QVTagList kept(boundary);
         BuildSplitLoopPockets(boundary, face, split);
         if (FloorsShared(split)) {
+            // The split list is shared by the face's loops: pockets of an earlier loop that went
+            // to the result already stay there; only this loop's split pockets are discarded.
             for (int i = 0; i < split.GetCount(); ++i)
-                delete split[i];
+                if (!result.Find(split[i]))
+                    delete split[i];
             split.RemoveAll();
             McPocketRecord again;
             QVMcPocketFeature* whole = nullptr;
@@ -407,12 +410,6 @@ void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVM
     DeleteRegionList(regions);
 }
 
-int McBlindPocketRecognizer::AcceptRegionPocket(const QVFace&, QVRegion*, AQVList<int>&) {
-    // Region pockets between two separate wall boundaries are not told apart yet: no region is
-    // accepted.
-    return 0;
-}
-
 void McBlindPocketRecognizer::CollectOuterBoundaryCoEdges(const QVFace& face, QVTagList& outer, QVTagList& inner,
                                                           QVTagList& coedges) {
     GetFaceOuterInnerLoops(face, &outer, &inner);
@@ -500,11 +497,6 @@ int McBlindPocketRecognizer::AllOuterNeighboursConcave(const AQVList<int>& faces
     return AreCurvedWallsConcave(neighbours);
 }
 
-int McBlindPocketRecognizer::AreCurvedWallsConcave(const AQVList<int>&) {
-    // Without the completion pass no wall is judged concave: no bottom face is isolated.
-    return 0;
-}
-
 void McBlindPocketRecognizer::NoteIsolatedBottomFace(const QVFace& face, AQVList<int>& isolated) {
     AQVList<int> one;
     one.Add(face.GetTag());
@@ -525,13 +517,6 @@ void McBlindPocketRecognizer::BuildPocketsOnOpenLoops(const QVFace& face, AQVLis
         if (BuildLoopPocket(inner[l], pocket) && pocket)
             features.AddUnique(pocket);
     }
-}
-
-int McBlindPocketRecognizer::BuildLoopPocket(int, QVMcPocketFeature*& pocket) {
-    // Rings of walls around a loop with floors recorded for them come from the floor records of
-    // the completion pass; without them no loop pocket is made.
-    pocket = nullptr;
-    return 0;
 }
 
 void McBlindPocketRecognizer::PutAxisSearchFacesFirst(AQVList<McPocketBottomFace*>& records) {
@@ -580,8 +565,10 @@ void McBlindPocketRecognizer::BuildBottomFacePockets(AQVList<McPocketBottomFace*
         if (!record->Body.IsNull()) {
             // A bottom face with a sheet body makes its pocket from the sheet's edge maps; a face
             // already claimed as a wall makes none.
-            if (claimed.Find(record->Face.GetTag()))
+            if (claimed.Find(record->Face.GetTag())) {
+                record->ReleaseRegionBody();
                 continue;
+            }
             AQVList<QVMcPocketFeature*> sheetPockets = BuildSheetPocket(record);
             AddWallSideFaces(sheetPockets, claimed);
             ApplyProfileFlag(sheetPockets, record->Value7);

@@ -38,6 +38,8 @@ int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFe
     if (settings.GetSteppedPocketAsIsland() != 0)
         return RecognizeSingleFeature(input, settings, result) == 1 ? 1 : 0;
 
+    // The merged-pair numbers are those of this run only.
+    g_mergedPocketIds.RemoveAll();
     m_directions = GetPreferredDirectionMap(m_context.settings);
     AQVList<int> candidates;
     FindCandidateBottomFaces(input, candidates);
@@ -148,8 +150,12 @@ void McBlindPocketRecognizer::FinishFloorFaces(const AQVList<int>&, AQVList<QVMc
 
 int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& records) {
     const int count = records.GetCount();
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
+        // A sheet body that no pocket took goes with its record.
+        if (records[i])
+            records[i]->ReleaseRegionBody();
         delete records[i];
+    }
     records.RemoveAll();
     return count;
 }
@@ -157,6 +163,9 @@ int McBlindPocketRecognizer::DeleteBottomFaces(AQVList<McPocketBottomFace*>& rec
 void ClearBottomFaceMaps() {
     g_bottomFaceRayHits.RemoveAll();
     g_bottomFaceBlocked.RemoveAll();
+    g_obstructedBottomFaces.RemoveAll();
+    g_freeBottomFaces.RemoveAll();
+    g_bottomFaceObstructionSwitch = 0;
 }
 
 void ClearSecondHalfRecords() {
@@ -243,19 +252,13 @@ int McBlindPocketRecognizer::FindDirectionIndex(const QVUnitVector& direction) c
     return 100;
 }
 
-// The phases below grow and finish the pockets on the analysed bottom faces; until their
-// builders stand they add nothing.
-int McBlindPocketRecognizer::RecognizeSingleFeature(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                    AQVList<QVMcPocketFeature*>&) {
-    return 0;
+// The second half's passes.
+void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>& faces, AQVList<QVMcPocketFeature*>& features) {
+    RecognizeBareFaces(faces, features);
 }
-void McBlindPocketRecognizer::RecognizeFaceListPockets(AQVList<int>&, const McPocketRecognitionSettings&,
-                                                       AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::RunPhaseTwo(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MarkUniformWallAngles(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::CompletePockets(const McPocketRecognitionSettings&, McBlindPocketRecognizer&,
-                                              AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::RunSecondHalf(AQVList<int>&, AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>&) {}
-void McBlindPocketRecognizer::MergeKindSevenFeatures(AQVList<QVMcPocketFeature*>&) {}
+void McBlindPocketRecognizer::ReworkPocketsOnOptionAxis(AQVList<QVMcPocketFeature*>& features) {
+    DropCoaxialStepPockets(features);
+}
+void McBlindPocketRecognizer::DropUnsupportedKindSevenPockets(AQVList<QVMcPocketFeature*>& features) {
+    DropPocketsWithLongBlendEdges(features);
+}

@@ -11,6 +11,7 @@
 #include "featuremodel/QVSketch.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -131,7 +132,7 @@ QVCoEdge McBlindPocketRecognizer::FindRimStartAlong(const QVFace& face, const QV
     const int ok1 = !c1.IsNull() && WalkRim(c1, direction, chain1) && ProbeHasConcaveFacePair(chain1);
     const int ok2 = !c2.IsNull() && WalkRim(c2, direction, chain2) && ProbeHasConcaveFacePair(chain2);
     if (ok1 && ok2)
-        return LengthOfCoEdges(chain2) < LengthOfCoEdges(chain1) ? c1 : c2;
+        return GetCoEdgeListLength(chain2) < GetCoEdgeListLength(chain1) ? c1 : c2;
     if (ok1)
         return c1;
     if (ok2)
@@ -158,7 +159,7 @@ int McBlindPocketRecognizer::BuildProbePocket(const QVFace& face, const QVUnitVe
     const AQVList<int>* chain = nullptr;
     if (walkedA && walkedB) {
         if (okA && okB)
-            chain = LengthOfCoEdges(a) > LengthOfCoEdges(b) || smooth == 1 ? &a : &b;
+            chain = GetCoEdgeListLength(a) > GetCoEdgeListLength(b) || smooth == 1 ? &a : &b;
         else if (okA)
             chain = &a;
         else if (okB)

@@ -12,6 +12,7 @@
 #include "MIL/para/MDL/QVSurface.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -244,41 +245,6 @@ int RimTurnsBothWays(const QVCoEdge& first, const QVCoEdge& second, const QVUnit
     return 0;
 }
 
-int IsValidRimChain(const AQVList<int>& chain) {
-    if (chain.GetCount() <= 1)
-        return 0;
-    const QVFace first = QVCoEdge(chain[0]).GetFace();
-    if (!WalkIsPlanarFace(first))
-        return 1;
-    for (int i = 1; i < chain.GetCount(); ++i)
-        if (QVCoEdge(chain[i]).GetFace() != first)
-            return 1;
-    return 0;
-}
-
-double LengthOfCoEdges(const AQVList<int>& coedges) {
-    double length = 0.0;
-    for (int i = 0; i < coedges.GetCount(); ++i)
-        length += QVCoEdge(coedges[i]).GetLength();
-    return length;
-}
-
-int IsNearRimStep(const QVCoEdge& coedge, const QVCoEdge& other) {
-    if (coedge.IsNull() || other.IsNull())
-        return 0;
-    const double after = WalkStep(coedge, 1).GetLength();
-    const double before = WalkStep(coedge, 0).GetLength();
-    const double d = WalkLength(coedge.GetMidPos() - other.GetMidPos());
-    if (std::fabs(after - before) <= 1e-8)
-        return d <= after + 1e-8 ? 1 : 0;
-    return d <= 20.0 * after + 1e-8 ? 1 : 0;
-}
-
-int IsBlockedRimStep(const QVFace&, const QVCoEdge&, const QVCoEdge&) {
-    // No step into a pocket face is known to be blocked.
-    return 0;
-}
-
 int GetWallDirectionAtCoEdge(const QVCoEdge& coedge, QVUnitVector& direction, const QVUnitVector* reference) {
     if (coedge.IsNull())
         return 0;
@@ -441,7 +407,7 @@ QVCoEdge McBlindPocketRecognizer::FindLongestRimCoEdge(const AQVList<int>& coedg
         AQVList<int> chain;
         if (!WalkRim(c, direction, chain))
             continue;
-        const double length = LengthOfCoEdges(chain);
+        const double length = GetCoEdgeListLength(chain);
         if (length > best) {
             best = length;
             result = c;
@@ -459,7 +425,7 @@ int McBlindPocketRecognizer::WalkRim(const QVCoEdge& coedge, const QVUnitVector&
         return 0;
     }
     chain.AddUnique(coedge.GetTag());
-    if (WalkRimForward(coedge, axis, chain) && IsValidRimChain(chain))
+    if (WalkRimForward(coedge, axis, chain) && IsChainSpanValid(chain))
         return 1;
     chain.RemoveAll();
     return 0;
@@ -563,9 +529,9 @@ int McBlindPocketRecognizer::IsRimStopFace(const QVFace& face, const QVCoEdge& c
         return 1;
     const QVCoEdge q = OppositeRimCoEdge(current, 1);
     if (WalkIsConcaveCode(WalkCode(q))) {
-        if (parallel(q.GetMidTangent(), axis) == 0 && IsNearRimStep(current, q))
+        if (parallel(q.GetMidTangent(), axis) == 0 && IsOppositeCoEdgeNear(current, q))
             return 1;
-    } else if (IsBlockedRimStep(face, current, q)) {
+    } else if (IsBlendRunBlocked(face, current, q)) {
         return 1;
     }
     m_scratchFaces = pocket->GetFaceList7();
@@ -591,7 +557,7 @@ int McBlindPocketRecognizer::BuildRimPockets(const AQVList<int>& faces, AQVList<
         const int walkedB = WalkOppositeRim(opposite, axis, b, smooth);
         const AQVList<int>* chosen = nullptr;
         if (walkedA && walkedB)
-            chosen = !(LengthOfCoEdges(b) < LengthOfCoEdges(a)) && smooth == 0 ? &b : &a;
+            chosen = !(GetCoEdgeListLength(b) < GetCoEdgeListLength(a)) && smooth == 0 ? &b : &a;
         else if (walkedA)
             chosen = &a;
         else if (walkedB)
@@ -604,8 +570,9 @@ int McBlindPocketRecognizer::BuildRimPockets(const AQVList<int>& faces, AQVList<
     return 0;
 }
 
-int McBlindPocketRecognizer::BuildRimPocket(const AQVList<int>&, const AQVList<int>&, const AQVList<int>&,
-                                            const QVUnitVector&, AQVList<QVMcPocketFeature*>&) {
-    // The pocket of a rim chain is made by the wall-chain builder; without it no pocket results.
-    return 0;
+int McBlindPocketRecognizer::BuildRimPocket(const AQVList<int>& chosen, const AQVList<int>& first,
+                                            const AQVList<int>& second, const QVUnitVector& axis,
+                                            AQVList<QVMcPocketFeature*>& features) {
+    // The rim chain is a wall chain; its two walks bound the walls across it.
+    return MakeWallChainPocket(chosen, first, second, axis, features);
 }

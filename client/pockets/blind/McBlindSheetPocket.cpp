@@ -60,19 +60,11 @@ std::vector<int> SheetSheetLoopCoEdges(const QVBody& sheet) {
     return out;
 }
 
-// The model face of a sheet edge: its wall face, else its side face; 0 when neither map holds it.
-int SheetSheetEdgeModelFace(const McPocketBottomFace& record, int edge) {
-    int face = 0;
-    if (record.Map1.Lookup(edge, face) || record.Map2.Lookup(edge, face))
-        return face;
-    return 0;
-}
-
 } // namespace
 
 AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBottomFace* record) {
     AQVList<QVMcPocketFeature*> result;
-    if (!record)
+    if (!record || record->BodyTaken)
         return result;
     McPocketRecord candidate;
     candidate.Kind = 1;
@@ -85,6 +77,9 @@ AQVList<QVMcPocketFeature*> McBlindPocketRecognizer::BuildSheetPocket(McPocketBo
         SortWallFaces(&candidate);
     QVMcPocketFeature* feature = nullptr;
     if (AcceptPocketCandidate(&candidate, 0, feature, 0, 0) && feature) {
+        // The pocket owns the sheet from here on; the record keeps its area but no longer the body.
+        record->GetArea();
+        record->BodyTaken = 1;
         feature->SetSheetBodyTag(record->Body.GetTag());
         feature->SetHasFloorSheet(1);
         result.AddUnique(feature);
@@ -157,7 +152,10 @@ void McBlindPocketRecognizer::OrderSheetRimFaces(McPocketBottomFace& record, McP
         return;
     AQVList<int> rim;
     for (int sheetCoEdge : SheetSheetLoopCoEdges(record.Body)) {
-        const int face = SheetSheetEdgeModelFace(record, QVCoEdge(sheetCoEdge).GetEdge().GetTag());
+        // The model face of the sheet edge: its wall face, else its side face.
+        QVFace model;
+        GetBottomFaceEdgeWall(QVCoEdge(sheetCoEdge), record, model);
+        const int face = model.GetTag();
         if (face == 0)
             continue;
         if (rim.GetCount() == 0) {

@@ -34,6 +34,22 @@ void Store(McPocketBoundarySegments& segments, int coedge, QVProfileSegment* seg
     slot = segment;
 }
 
+// The curve an edge is sampled on, with its parameter range: the edge's own curve, or for a
+// tolerant edge that keeps its geometry on its coedges only, its first coedge's curve. Null when
+// there is none.
+QVCurve SamplingCurveOfEdge(const QVEdge& edge, double& t0, double& t1) {
+    const QVCurve own = GetCurveOfEdge(edge);
+    if (!own.IsNull()) {
+        t0 = edge.GetStartParam().GetValue();
+        t1 = edge.GetEndParam().GetValue();
+        return own;
+    }
+    const QVCoEdge coedge = GetEdgeFirstCoEdge(edge);
+    if (coedge.IsNull() || coedge.GetStartEndParamsPos(&t0, &t1, nullptr, nullptr).GetValue() != 1)
+        return QVCurve();
+    return coedge.GetCurve();
+}
+
 } // namespace
 
 void McPocketRecognitionContext::BuildBoundarySegments(const AQVList<int>& coedges,
@@ -99,9 +115,15 @@ int McPocketRecognitionContext::IsEdgeNormalToDirection(const QVEdge& edge, cons
 void McPocketRecognitionContext::SampleEdgePositions(const QVEdge& edge, QVPosition* positions, int n) const {
     if (!positions || n < 2)
         return;
-    const double t0 = edge.GetStartParam().GetValue();
-    const double t1 = edge.GetEndParam().GetValue();
-    const QVCurve curve = GetCurveOfEdge(edge);
+    double t0 = 0.0;
+    double t1 = 0.0;
+    const QVCurve curve = SamplingCurveOfEdge(edge, t0, t1);
+    if (curve.IsNull()) {
+        // Nothing to sample on: the edge's ends stand for it.
+        for (int i = 0; i < n; ++i)
+            positions[i] = i < n / 2 ? GetEdgeStartVertex(edge).GetPoint().GetValue() : GetEdgeEndVertex(edge).GetPoint().GetValue();
+        return;
+    }
     for (int i = 0; i < n; ++i)
         positions[i] = EvalCurveAt(curve, t0 + (t1 - t0) / (n - 1) * i);
 }
@@ -135,7 +157,11 @@ void McPocketRecognitionContext::AddProjectedCoEdgeSegment(const QVCoEdge& coedg
     const QVPosition ps = s.project_on_plane(planePoint, normal);
     const QVPosition pm = m.project_on_plane(planePoint, normal);
     const QVPosition pe = e.project_on_plane(planePoint, normal);
-    const QVCurve curve = GetCurveOfEdge(coedge.GetEdge());
+    double r0 = 0.0;
+    double r1 = 0.0;
+    const QVCurve curve = SamplingCurveOfEdge(coedge.GetEdge(), r0, r1);
+    if (curve.IsNull())
+        return;
     const QVUnitVector tangent = coedge.GetMidTangent();
     double ts = 0.0;
     double tm = 0.0;

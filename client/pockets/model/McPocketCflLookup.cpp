@@ -1,4 +1,5 @@
 #include "pockets/model/McPocketCflLookup.h"
+#include "pockets/model/McPocketCompletionMarks.h"
 
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "containers/AQVOrderedMap.h"
@@ -149,4 +150,5 @@ void McPocketModuleTearDown() {
         delete clone;
     }
     CloneMap().RemoveAll();
+    McPocketCompletionMarks::Clear();
 }

@@ -28,5 +28,6 @@ int McPocketFindAttachedCflFeature(int face, CflFeature*& feature);
 
 // The clones with reversed sizes made for attached features (attached feature -> clone), owned.
 int GetCflFeatureCloneCount();
-// The pocket module's tear-down: deletes every clone, in the order made, and empties the map.
+// The pocket module's tear-down: deletes every clone, in the order made, and empties the map and
+// the completion marks.
 void McPocketModuleTearDown();

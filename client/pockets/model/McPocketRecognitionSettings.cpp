@@ -1,6 +1,7 @@
 #include "pockets/model/McPocketRecognitionSettings.h"
 
 #include <algorithm>
+#include <cmath>
 
 McPocketRecognitionSettings::McPocketRecognitionSettings(const McPocketRecognitionSettings& other) {
     *this = other;
@@ -57,6 +58,13 @@ McPocketRecognitionSettings::operator=(const McPocketRecognitionSettings& other)
     ProfileMerging = other.ProfileMerging;
     ObstructedFeatures = other.ObstructedFeatures;
     FastRecognition = other.FastRecognition;
+    ReferenceBodyMode = other.ReferenceBodyMode;
+    ReferenceBodyTag = other.ReferenceBodyTag;
+    SkipSheetModel = other.SkipSheetModel;
+    BuildSheetModel = other.BuildSheetModel;
+    InvertedSide = other.InvertedSide;
+    SplitSheets = other.SplitSheets;
+    SheetGraphMode = other.SheetGraphMode;
     return *this;
 }
 
@@ -83,4 +91,9 @@ void McPocketRecognitionSettings::CopyPreferredDirections(double* out) const {
     if (!out || !PreferredDirections)
         return;
     std::copy(PreferredDirections, PreferredDirections + PreferredDirectionCount * 3, out);
+}
+
+int McPocketRecognitionSettings::HasDirection() const {
+    const double length = MachiningDirection.len();
+    return std::isfinite(length) && length != 0.0 ? 1 : 0;
 }

@@ -23,6 +23,9 @@ public:
 
     void SetMachiningDirection(const QVVector& direction) { MachiningDirection = direction; }
     void GetMachiningDirection(QVVector& direction) const { direction = MachiningDirection; }
+    // 1 when the set-up direction is a direction: its length is a number and not 0. A direction
+    // with a component that is not a number (or infinite) is none, like the null vector.
+    int HasDirection() const;
     void SetTurnAxis(const QVVector& direction, const QVVector& point) {
         TurnAxisDirection = direction;
         TurnAxisPoint = point;
@@ -73,6 +76,16 @@ public:
     KIVU_POCKET_SETTING(int, ProfileMerging)
     KIVU_POCKET_SETTING(int, ObstructedFeatures)
     KIVU_POCKET_SETTING(int, FastRecognition)
+    // Profiler switches: reference-body mode and its body, the sheet model switches and the side
+    // the final profiles face.
+    KIVU_POCKET_SETTING(int, ReferenceBodyMode)
+    KIVU_POCKET_SETTING(int, ReferenceBodyTag)
+    KIVU_POCKET_SETTING(int, SkipSheetModel)
+    KIVU_POCKET_SETTING(int, BuildSheetModel)
+    KIVU_POCKET_SETTING(int, InvertedSide)
+    KIVU_POCKET_SETTING(int, SplitSheets)
+    // The profiler's sheet graph: 1 the face-level graph, 0 the general graph.
+    KIVU_POCKET_SETTING(int, SheetGraphMode)
 #undef KIVU_POCKET_SETTING
 
 private:
@@ -123,4 +136,14 @@ private:
     int ProfileMerging = 1;
     int ObstructedFeatures = 0;
     int FastRecognition = 0;
+    // Profiler switches.
+    int ReferenceBodyMode = 0;
+    int ReferenceBodyTag = 0;
+    int SkipSheetModel = 0;
+    int BuildSheetModel = 1;
+    int InvertedSide = 1;
+    // 1: sheets that fell apart are split while the sheet model is completed.
+    int SplitSheets = 0;
+    // The profiler's sheet graph mode.
+    int SheetGraphMode = 1;
 };

@@ -64,7 +64,7 @@ McPocketBottomFace::McPocketBottomFace(int face, int value1, int value2, int val
 double McPocketBottomFace::GetArea() {
     if (Area > 1e-8)
         return Area;
-    if (!Body.IsNull()) {
+    if (!Body.IsNull() && BodyTaken == 0) {
         Area = Body.GetFirstFace().GetArea(0.1);
         return Area;
     }
@@ -75,8 +75,9 @@ double McPocketBottomFace::GetArea() {
         Area = Face.GetArea(0.1);
         return Area;
     }
-    if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0)
+    if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0 || SheetTried)
         return Area;
+    SheetTried = true;
     QVBody sheet;
     if (MakeSheetFromFaceLoop(Face, QVLoop(outer[0]), sheet, 0) && !sheet.IsNull()) {
         Area = sheet.GetFirstFace().GetArea(0.1);
@@ -104,4 +105,34 @@ void CollectOverlappingFaces(const AQVList<int>& candidates, const AQVList<int>&
             }
         }
     }
+}
+
+namespace {
+
+// The plane normal of a planar face (by its sense), else the face normal at its inner point.
+QVUnitVector OutwardNormalOf(const QVFace& face) {
+    if (face.IsNull())
+        return QVUnitVector();
+    if (GetFaceSurfaceKind(face) == 0)
+        return face.GetPlaneNormal();
+    return face.GetNormalAtPos(GetFaceInnerPoint(face));
+}
+
+} // namespace
+
+void McPocketRecord::SetSecondAxisFromSmallerFace(const QVFace& a, const QVFace& b) {
+    const double areaA = a.IsNull() ? 0.0 : a.GetArea(0.1);
+    const double areaB = b.IsNull() ? 0.0 : b.GetArea(0.1);
+    SecondDirection = OutwardNormalOf(areaA > areaB + QV_RESABS ? b : a);
+}
+
+void McPocketBottomFace::ReleaseRegionBody() {
+    if (MapsSet != 1)
+        return;
+    if (!Body.IsNull() && BodyTaken == 0)
+        Body.DeleteBody();
+    Body = QVBody();
+    BodyTaken = 0;
+    Map1.RemoveAll();
+    Map2.RemoveAll();
 }

@@ -80,6 +80,17 @@ public:
     // 1 when the rim follows an inner loop of the face above (InnerRimCoEdges, that loop's coedges).
     int HasInnerRim = 0;
     AQVList<int> InnerRimCoEdges;
+    // 1 on the second pocket of a ring of straight edges, built against the first one's axis.
+    int ReversedTwin = 0;
+    // The coedges of the wall chain a kind-7 pocket was built from, in chain order.
+    AQVList<int> Faces10;
+    // 1 for a pocket built by the blind recognizer's completion step with its own profile sheet.
+    int CompletionMark = 0;
+
+    // --- Tee groove record step ---
+    // SecondDirection = the outward normal of b when a's area exceeds b's by more than QV_RESABS,
+    // else that of a.
+    void SetSecondAxisFromSmallerFace(const QVFace& a, const QVFace& b);
 };
 
 // The edge convexity codes (0 convex, 1 concave, 2 smooth convex, 3 smooth concave, 5 and 6 folded
@@ -128,7 +139,19 @@ public:
     int Value8;
     QVUnitVector Normal;
     double Area = 0.0;
+    // The sheet inside the outer loop was made (or could not be) once already: the record's face does
+    // not change while the record lives, so a second try would give the same area again.
+    bool SheetTried = false;
     QVBody Body;
+
+    // 1 once a pocket took over the body (the pocket deletes it then).
+    int BodyTaken = 0;
+
+    // --- Region and sheet release ---
+    // For a record with its maps set (a region or partial-floor sheet): deletes the body it still
+    // holds (unless a pocket took it) and empties the wall map (Map1) and the map of faces beyond a blend (Map2). Other
+    // records are not changed.
+    void ReleaseRegionBody();
 };
 
 // One machining axis of the blind recognizer and the profiler, with their values.

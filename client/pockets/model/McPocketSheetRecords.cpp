@@ -1,5 +1,6 @@
 #include "pockets/model/McPocketSheetRecords.h"
 
+#include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketVisible.h"
 #include "profiles/QVFin.h"
 
@@ -25,4 +26,27 @@ McPocketSheetFeatureInfo::~McPocketSheetFeatureInfo() {
         delete m_boundaries[i];
     m_boundaries.RemoveAll();
     m_face = nullptr;
+}
+
+QVVisibilityRecord::~QVVisibilityRecord() {
+    for (int i = 0; i < m_visibleEdges.GetCount(); ++i) {
+        QVVisibleEdge* visible = m_visibleEdges[i];
+        if (!visible)
+            continue;
+        for (int k = 0; k < visible->Edges.GetCount(); ++k)
+            if (GetMcPocketVisibleEdge(visible->Edges[k]) == visible)
+                RemoveMcPocketVisibleEdge(visible->Edges[k]);
+        delete visible;
+    }
+    m_visibleEdges.RemoveAll();
+    for (int i = 0; i < m_visibleFaces.GetCount(); ++i) {
+        QVVisibleFace* visible = m_visibleFaces[i];
+        if (!visible)
+            continue;
+        for (int k = 0; k < visible->Faces.GetCount(); ++k)
+            if (GetMcPocketVisibleFace(visible->Faces[k]) == visible)
+                RemoveMcPocketVisibleFace(visible->Faces[k]);
+        delete visible;
+    }
+    m_visibleFaces.RemoveAll();
 }

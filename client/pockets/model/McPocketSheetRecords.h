@@ -110,3 +110,18 @@ public:
     int m_hasRegionFaces = 0;
     int m_spare = 0;
 };
+
+// --- The face projection record of a second-generation run ---------------------------------------
+// The visible faces and edges that the projection along one direction found; the record owns them.
+// Deleting it takes off the visible-face and visible-edge marks that name its records, then deletes
+// the records.
+class QVVisibilityRecord {
+public:
+    QVVisibilityRecord() = default;
+    QVVisibilityRecord(const QVVisibilityRecord&) = delete;
+    QVVisibilityRecord& operator=(const QVVisibilityRecord&) = delete;
+    virtual ~QVVisibilityRecord();
+
+    AQVList<QVVisibleFace*> m_visibleFaces; // owned
+    AQVList<QVVisibleEdge*> m_visibleEdges; // owned
+};

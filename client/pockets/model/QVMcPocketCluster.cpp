@@ -62,8 +62,12 @@ int QVMcPocketCluster::BuildAdjacency() {
         const AQVList<int> own = OwnFaces(pocket);
         AQVList<int> neighbours;
         for (int j = 0; j < own.GetCount(); ++j) {
+            // A face without an outer loop (a closed periodic face) has no neighbours through one.
+            const QVLoop outer = QVFace(own[j]).GetOuterLoop();
+            if (outer.IsNull())
+                continue;
             QVTagList across;
-            QVFace(own[j]).GetOuterLoop().GetAdjacentFaces(across);
+            outer.GetAdjacentFaces(across);
             for (int k = 0; k < across.num_entry(); ++k)
                 neighbours.AddUnique(across[k]);
         }

@@ -4,6 +4,7 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "featuremodel/CflRecords.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketSheetRecords.h"
 
 namespace {
 
@@ -30,6 +31,25 @@ QVMcPocketFeature::QVMcPocketFeature(const QVMcPocketFeature& other)
       AuxFlag10(other.AuxFlag10) {
     VolumeDepth = other.VolumeDepth;
     AuxFlag7 = other.AuxFlag7;
+    BoundaryBlendFlag = other.BoundaryBlendFlag;
+    SubKind = other.SubKind;
+    VisibleEdges = other.VisibleEdges;
+    TwoWallSlot = other.TwoWallSlot;
+    BoundarySection = other.BoundarySection;
+    UntaperedWallRetry = other.UntaperedWallRetry;
+    WallLessMark = other.WallLessMark;
+    MergedLevel = other.MergedLevel;
+    MarkB = other.MarkB;
+    MarkC = other.MarkC;
+    MarkD = other.MarkD;
+    MergeTargetMark = other.MergeTargetMark;
+    IslandMergeMark = other.IslandMergeMark;
+    ChildPockets = other.ChildPockets;
+    ParentPockets = other.ParentPockets;
+    SkipWallSplitMark = other.SkipWallSplitMark;
+    CoEdgeLoop = other.CoEdgeLoop;
+    if (other.SheetFeature)
+        SheetFeature = new QVUtilSheetFeature(*other.SheetFeature);
     if (other.SheetBodyTag != 0)
         SheetBodyTag = QVBody(other.SheetBodyTag).Copy().GetTag();
     if (other.SheetFaces) {
@@ -50,6 +70,8 @@ QVMcPocketFeature::~QVMcPocketFeature() {
 void QVMcPocketFeature::Release() {
     delete SheetFaces;
     SheetFaces = nullptr;
+    delete SheetFeature;
+    SheetFeature = nullptr;
     CflFeatures.DeleteAll();
     RemovePocketFeatureFaceAttribs(FaceList1, this);
     RemovePocketFeatureFaceAttribs(FaceList4, this);
@@ -75,6 +97,12 @@ void QVMcPocketFeature::Clear() {
     FollowingPockets.RemoveAll();
     PrecedingPockets.RemoveAll();
     Sketch.Clear();
+    BoundaryBlendFlag = SubKind = VisibleEdges = TwoWallSlot = BoundarySection = UntaperedWallRetry = 0;
+    WallLessMark = MergedLevel = MarkB = MarkC = MarkD = 0;
+    MergeTargetMark = SkipWallSplitMark = IslandMergeMark = 0;
+    ChildPockets.RemoveAll();
+    ParentPockets.RemoveAll();
+    CoEdgeLoop.RemoveAll();
 }
 
 void QVMcPocketFeature::SetFaceList1(const AQVList<int>& faces) {
@@ -112,6 +140,12 @@ void QVMcPocketFeature::SetSheetBodyTag(int tag) {
     if (SheetBodyTag != 0 && SheetBodyTag != tag)
         DeletePocketBody(SheetBodyTag);
     SheetBodyTag = tag;
+}
+
+void QVMcPocketFeature::SetSheetFeature(QVUtilSheetFeature* sheet) {
+    if (SheetFeature != sheet)
+        delete SheetFeature;
+    SheetFeature = sheet;
 }
 
 void QVMcPocketFeature::SetSheetFaces(McPocketSheetFaces* faces) {

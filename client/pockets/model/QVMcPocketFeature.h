@@ -16,6 +16,7 @@
 #include "geometry/QVVector.h"
 
 class CflFeature;
+class QVUtilSheetFeature;
 
 // The face group of a pocket's sheet with its order index (-1 until the profiler numbers it).
 class McPocketSheetFaces {
@@ -133,6 +134,8 @@ public:
     KIVU_POCKET_MEMBER(int, AuxFlag8)
     KIVU_POCKET_MEMBER(int, HasFloorSheet)
     KIVU_POCKET_MEMBER(int, AuxFlag10)
+    // 1 when every wall meets the single floor face at one angle (written by the blind recognizer).
+    KIVU_POCKET_MEMBER(int, UniformWallAngle)
 #undef KIVU_POCKET_MEMBER
 
     int GetSheetBodyTag() const {
@@ -215,6 +218,51 @@ public:
         return PrecedingPockets.Remove(pocket);
     }
 
+    // Profiler strategy flags and the outline coedge loop; list 8 is the corner edge list.
+    int GetBoundaryBlendFlag() const { return BoundaryBlendFlag; }
+    void SetBoundaryBlendFlag(int value) { BoundaryBlendFlag = value; }
+    int GetSubKind() const { return SubKind; }
+    void SetSubKind(int value) { SubKind = value; }
+    int HasVisibleEdges() const { return VisibleEdges; }
+    void SetVisibleEdges(int value) { VisibleEdges = value; }
+    int IsTwoWallSlot() const { return TwoWallSlot; }
+    void SetTwoWallSlot(int value) { TwoWallSlot = value; }
+    int UsesBoundarySection() const { return BoundarySection; }
+    void SetBoundarySection(int value) { BoundarySection = value; }
+    int AllowsUntaperedWallRetry() const { return UntaperedWallRetry; }
+    void SetUntaperedWallRetry(int value) { UntaperedWallRetry = value; }
+    int GetWallLessMark() const { return WallLessMark; }
+    void SetWallLessMark(int value) { WallLessMark = value; }
+    int IsMergedLevel() const { return MergedLevel; }
+    void SetMergedLevel(int value) { MergedLevel = value; }
+    int GetMarkB() const { return MarkB; }
+    void SetMarkB(int value) { MarkB = value; }
+    int GetMarkC() const { return MarkC; }
+    void SetMarkC(int value) { MarkC = value; }
+    int GetMarkD() const { return MarkD; }
+    void SetMarkD(int value) { MarkD = value; }
+    // Island links of the final profile: the islands standing in the pocket (children) and the
+    // pockets an island stands in (parents); not owned. The merge mark is set on the pocket a
+    // group of island candidates was combined into.
+    AQVList<QVMcPocketFeature*>& GetChildPockets() { return ChildPockets; }
+    AQVList<QVMcPocketFeature*>& GetParentPockets() { return ParentPockets; }
+    int GetIslandMergeMark() const { return IslandMergeMark; }
+    void SetIslandMergeMark(int value) { IslandMergeMark = value; }
+    // Final profile marks: the pocket of a sheet that absorbed a lower one, and a pocket whose
+    // walls are not split by the floor of the next level.
+    int GetMergeTargetMark() const { return MergeTargetMark; }
+    void SetMergeTargetMark(int value) { MergeTargetMark = value; }
+    int GetSkipWallSplitMark() const { return SkipWallSplitMark; }
+    void SetSkipWallSplitMark(int value) { SkipWallSplitMark = value; }
+    int HasCoEdgeLoop() const { return CoEdgeLoop.GetCount() > 0 ? 1 : 0; }
+    AQVList<int>& GetCoEdgeLoop() { return CoEdgeLoop; }
+    void SetCoEdgeLoop(const AQVList<int>& coedges) { CoEdgeLoop = coedges; }
+    AQVList<int>& GetEdgeList8() { return CornerEdges; }
+    // The pocket's sheet on its cluster's bottom sheet, owned: setting another deletes the one held.
+    QVUtilSheetFeature* GetSheetFeature() const { return SheetFeature; }
+    void SetSheetFeature(QVUtilSheetFeature* sheet);
+    QVVector GetPosition() const { return ReferencePoint; }
+
     void GetSketch(QVSketch& out) const {
         out = Sketch;
     }
@@ -277,4 +325,26 @@ private:
     AQVList<int> FaceList11;
     int HasFloorSheet = 0;
     int AuxFlag10 = 0;
+    int UniformWallAngle = 0;
+    // Profiler strategy flags.
+    int BoundaryBlendFlag = 0;
+    int SubKind = 0;
+    int VisibleEdges = 0;
+    int TwoWallSlot = 0;
+    int BoundarySection = 0;
+    int UntaperedWallRetry = 0;
+    int WallLessMark = 0;
+    int MergedLevel = 0;
+    int MarkB = 0;
+    int MarkC = 0;
+    int MarkD = 0;
+    // Island links and mark.
+    AQVList<QVMcPocketFeature*> ChildPockets;
+    AQVList<QVMcPocketFeature*> ParentPockets;
+    int IslandMergeMark = 0;
+    // Final profile marks.
+    int MergeTargetMark = 0;
+    int SkipWallSplitMark = 0;
+    AQVList<int> CoEdgeLoop;
+    QVUtilSheetFeature* SheetFeature = nullptr;
 };

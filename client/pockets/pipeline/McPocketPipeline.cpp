@@ -18,8 +18,20 @@
 #include "pockets/model/McPocketEvents.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketSecondGeneration.h"
 
 int g_removeCflFaceMarks = 1;
+
+// 1 when the tag names a live body: an entity whose first face lies on it.
+int McPocketNamesBody(int tag) {
+    if (tag == 0 || !modelops::IsEntity(tag))
+        return 0;
+    const QVBody body(tag);
+    const QVFace first = body.GetFirstFace();
+    if (first.IsNull())
+        return 0;
+    return first.MILFace::GetBody().GetTag() == tag ? 1 : 0;
+}
 
 namespace {
 
@@ -43,15 +55,8 @@ void Notify(McPocketEvent event) {
     aqv_notify_application(McPocketEventCode(event), nullptr);
 }
 
-// 1 when the tag names a live body: an entity whose first face lies on it.
 int NamesBody(int tag) {
-    if (tag == 0 || !modelops::IsEntity(tag))
-        return 0;
-    const QVBody body(tag);
-    const QVFace first = body.GetFirstFace();
-    if (first.IsNull())
-        return 0;
-    return first.MILFace::GetBody().GetTag() == tag ? 1 : 0;
+    return McPocketNamesBody(tag);
 }
 
 AQVList<int> BodyFaces(const QVBody& body) {
@@ -350,5 +355,73 @@ void ResetMcPocketPipelineState() {
     DeleteMcPocketVisibleFaceAttribDef();
     DeleteMcPocketVisibleEdgeAttribDef();
     McPocketModuleTearDown();
+    RegisterMcPocketSecondGeneration({});
     SetQVGlobalMode(3, 1);
+}
+
+// --- Further drivers: the blind run alone and the body run without profiler ---------------------
+
+QVOutcome aqv_mcpocket_recognize_blind_pockets(int* bodyTag, AQVList<QVMcPocketCluster*>& clusters,
+                                               const McPocketRecognitionSettings* given) {
+    QVOutcome status;
+    // The run's scope puts switch 3 and the removal switch to 1 when it ends; this run leaves both
+    // as it found them.
+    int mode = 1;
+    GetQVGlobalMode(3, &mode);
+    const int removal = g_removeCflFaceMarks;
+    try {
+        clusters.RemoveAll();
+        if (given && (given->GetRecognizeBlends() != 0 || given->GetRecognizeThroughPockets() != 0))
+            return status;
+        if (!bodyTag || !NamesBody(*bodyTag))
+            return QVOutcome(McPocketErrorCode(MCPOCKET_RECOGNITION_FAILED_insufficient_data));
+        McPocketRecognitionSettings settings = given ? McPocketRecognitionSettings(*given)
+                                                     : McPocketRecognitionSettings();
+        settings.SetRecognizeBlends(0);
+        settings.SetRecognizeThroughPockets(0);
+        RunScope run(*bodyTag, clusters);
+        run.AttachCaches();
+        if (settings.GetRecognizeBlindPockets() != 0)
+            RunStage(Stages().blind, settings, nullptr, *bodyTag, nullptr, run.features);
+        McPocketChainer chainer;
+        chainer.Chain(run.features, clusters);
+    } catch (...) {
+        status = QVOutcome(McPocketErrorCode(MCPOCKET_ERROR_exception));
+    }
+    SetQVGlobalMode(3, mode);
+    g_removeCflFaceMarks = removal;
+    return status;
+}
+
+QVOutcome aqv_mcpocket_chain_body(int bodyTag, AQVList<QVMcPocketCluster*>& clusters,
+                                  const McPocketRecognitionSettings* given) {
+    QVOutcome status;
+    const McPocketRecognitionSettings settings = given ? McPocketRecognitionSettings(*given)
+                                                       : McPocketRecognitionSettings();
+    if (!NamesBody(bodyTag)) {
+        g_removeCflFaceMarks = 1;
+        return QVOutcome(McPocketErrorCode(MCPOCKET_RECOGNITION_FAILED_insufficient_data));
+    }
+    const QVBody body(bodyTag);
+    try {
+        clusters.RemoveAll();
+        RunScope run(bodyTag, clusters);
+        if (settings.GetRecognizeBlends() != 0)
+            status = MarkBlends(body, nullptr, settings, run.cflList, run.cflMarked);
+        run.AttachCaches();
+        SetQVGlobalMode(3, settings.GetBodyOrientation());
+        const Registry& stages = Stages();
+        if (settings.GetRecognizeThroughPockets() != 0)
+            RunStage(stages.through, settings, nullptr, bodyTag, nullptr, run.features);
+        if (settings.GetRecognizeBlindPockets() != 0)
+            RunStage(stages.blind, settings, nullptr, bodyTag, nullptr, run.features);
+        if (g_removeCflFaceMarks != 0 && settings.GetRecognizeBlends() != 0)
+            RemoveMcPocketCflFaceMarks(body);
+        McPocketChainer chainer;
+        chainer.Chain(run.features, clusters);
+        run.DetachCaches();
+    } catch (...) {
+        status = QVOutcome(McPocketErrorCode(MCPOCKET_ERROR_exception));
+    }
+    return status;
 }

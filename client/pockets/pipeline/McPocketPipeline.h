@@ -21,9 +21,11 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "containers/AQVList.h"
 #include "featuremodel/QVOutcome.h"
+#include "pockets/model/McPocketEvents.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 
@@ -83,3 +85,38 @@ void ExtendFacesByBoxOverlap(const AQVList<int>& bodyFaces, const AQVList<int>& 
 // Puts the module's process-wide state back as at library start: no registrations, the
 // mark-removal switch 1, no set-up users, no definitions, no clones, global mode switch 3 at 1.
 void ResetMcPocketPipelineState();
+
+// --- Further drivers: the blind run alone, the body run without profiler, one object's deletion ---
+// The blind recognizer alone on the body (pointer to its tag): no chamfer and fillet stage, no
+// events, no profiler, switch 3 untouched. Settings that ask for blend handling or through pockets
+// end it at once with code 0 and no run; null settings are the defaults with both switched off.
+// The features are chained into the caller's list, which is emptied first.
+QVOutcome aqv_mcpocket_recognize_blind_pockets(int* body, AQVList<QVMcPocketCluster*>& clusters,
+                                               const McPocketRecognitionSettings* settings);
+// The body run without the virtual blind, corner-through and profiler stages and without events:
+// blends (when asked), through and blind recognizers (the blind one not handed the blends), the
+// blend marks removed before chaining (when the removal switch allows), then the chainer.
+QVOutcome aqv_mcpocket_chain_body(int body, AQVList<QVMcPocketCluster*>& clusters,
+                                  const McPocketRecognitionSettings* settings);
+// 1 when the tag names a live body.
+int McPocketNamesBody(int tag);
+
+// Deletes the pointed-to object through its virtual destructor and nulls the pointer (nothing for
+// a null one): code 0. A destructor that throws gives the exception code; the object's memory is
+// freed all the same, so the pointer is nulled then too and never left dangling. A null address
+// gives the exception code.
+template <class T>
+QVOutcome aqv_mcpocket_delete_object(T** object) {
+    static_assert(std::has_virtual_destructor_v<T>, "a pocket object is deleted through its virtual destructor");
+    QVOutcome status(McPocketErrorCode(MCPOCKET_ERROR_exception));
+    if (!object)
+        return status;
+    T* doomed = *object;
+    *object = nullptr;
+    try {
+        delete doomed;
+        status = QVOutcome();
+    } catch (...) {
+    }
+    return status;
+}

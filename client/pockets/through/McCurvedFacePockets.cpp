@@ -82,6 +82,9 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
     if (std::fabs(face.GetArea(0.1)) < 1e-6)
         return 0;
     const QVLoop outer = face.GetOuterLoop();
+    // A closed cylinder or cone face (two circles, no outer loop) is no pocket face of this kind.
+    if (outer.IsNull())
+        return 0;
     QVTagList coedges;
     outer.GetCoEdges(coedges);
     GeomUtil util;

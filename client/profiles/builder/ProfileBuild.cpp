@@ -159,7 +159,18 @@ int ProfileBuilder::BuildProfileSegments(AQV_Lin_List& records, const QVBody& se
     for (int i = 0; i < records.num_entry() && !stopWalking; ++i) {
         ProfileEdgeRecord* r = static_cast<ProfileEdgeRecord*>(records[i]);
         if (!r) continue;
-        const QVSurface faceCopy = QVSurface(r->GetSurface()).Copy();
+        // A planar face on a B-surface is cut by the section as its plane is: its bounded patch
+        // may stop short of where the profile runs (across the opening that it closes).
+        QVSurface faceCopy;
+        {
+            QVPosition planePointOfFace;
+            QVUnitVector planeNormalOfFace;
+            const QVFace recordFace(r->GetTag());
+            if (!recordFace.IsNull() && QVSurface(r->GetSurface()).IsBSurface() &&
+                GetPlanarFaceParams(recordFace, planePointOfFace, planeNormalOfFace))
+                TheModelOps().CreatePlane(planePointOfFace, QVVector(planeNormalOfFace), faceCopy);
+            if (faceCopy.IsNull()) faceCopy = QVSurface(r->GetSurface()).Copy();
+        }
         const QVSurface sectionCopy = sectionSurface.Copy();
         surfaceCopies.push(faceCopy.GetTag());
         surfaceCopies.push(sectionCopy.GetTag());

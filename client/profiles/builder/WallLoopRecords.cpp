@@ -2,6 +2,7 @@
 // of rim edges with candidate wall faces, or as a closed loop of faces.
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/KernelGeometryOps.h"
 #include "MIL/para/MDL/KernelIntersections.h"
 #include "MIL/para/MDL/QVEntityOps.h"
 #include "geometry/QVTolerance.h"
@@ -121,6 +122,23 @@ int ProfileBuilder::FindSingleFacePairCurve(const QVFace& face, const QVFace& ne
     if (curves.num_entry() == 1) {
         curve = QVCurve(curves[0]);
         return 1;
+    }
+    // Two planar faces on B-surfaces whose bounded patches do not reach each other still meet
+    // along the line of their planes, as the same faces on plane surfaces do.
+    QVPosition p1, p2;
+    QVUnitVector n1, n2;
+    if (curves.num_entry() == 0 && GetPlanarFaceParams(face, p1, n1) && GetPlanarFaceParams(neighbour, p2, n2)) {
+        const QVVector a(n1), b(n2);
+        const QVVector along = a * b;
+        if (along.len() > 1e-6) {
+            // The point of the line nearest p1: p1 + s a + t b on both planes.
+            const double ab = a % b, d2 = (p2 - p1) % b, det = 1.0 - ab * ab;
+            const int line = CreateLineEntity(p1 + a * (-ab * d2 / det) + b * (d2 / det), along);
+            if (line) {
+                curve = QVCurve(line);
+                return 1;
+            }
+        }
     }
     if (spare)
         for (int i = 0; i < spare->num_entry(); ++i)
@@ -243,6 +261,23 @@ int ProfileBuilder::FindFacePairCurve(const QVFace& face, const QVFace& neighbou
     if (curves.num_entry() == 1) {
         curve = QVCurve(curves[0]);
         return 1;
+    }
+    // Two planar faces on B-surfaces whose bounded patches do not reach each other still meet
+    // along the line of their planes, as the same faces on plane surfaces do.
+    QVPosition p1, p2;
+    QVUnitVector n1, n2;
+    if (curves.num_entry() == 0 && GetPlanarFaceParams(face, p1, n1) && GetPlanarFaceParams(neighbour, p2, n2)) {
+        const QVVector a(n1), b(n2);
+        const QVVector along = a * b;
+        if (along.len() > 1e-6) {
+            // The point of the line nearest p1: p1 + s a + t b on both planes.
+            const double ab = a % b, d2 = (p2 - p1) % b, det = 1.0 - ab * ab;
+            const int line = CreateLineEntity(p1 + a * (-ab * d2 / det) + b * (d2 / det), along);
+            if (line) {
+                curve = QVCurve(line);
+                return 1;
+            }
+        }
     }
     for (int i = 0; i < curves.num_entry(); ++i) {
         const QVCurve candidate(curves[i]);

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/Transform.h"
@@ -169,29 +170,9 @@ PK_ERROR_code_t DeltaDelete(PK_DELTA_t delta) {
 bool IsGeometryClass(PK_CLASS_t c) { return IsKindOf(c, PK_CLASS_geom); }
 
 // True when some record of the geometry's partition refers to it as its surface, curve, point,
-// transform or defining geometry.
-bool GeometryInUse(const store::Session& s, Tag g) {
-  const store::Partition* p = s.FindPartition(s.PartitionOf(g));
-  if (!p) return false;
-  for (const auto& [tag, rec] : p->state.records) {
-    if (tag == g) continue;
-    bool used = false;
-    std::visit(
-        [&](const auto& r) {
-          using T = std::decay_t<decltype(r)>;
-          if constexpr (std::is_same_v<T, store::Face>) used = r.surface == g;
-          else if constexpr (std::is_same_v<T, store::Edge>) used = r.curve == g;
-          else if constexpr (std::is_same_v<T, store::Fin>) used = r.curve == g;
-          else if constexpr (std::is_same_v<T, store::Vertex>) used = r.point == g;
-          else if constexpr (std::is_same_v<T, store::Instance>) used = r.transform == g;
-          else if constexpr (std::is_same_v<T, store::CurveEnt> || std::is_same_v<T, store::SurfaceEnt>)
-            used = std::find(r.depends_on.begin(), r.depends_on.end(), g) != r.depends_on.end();
-        },
-        *rec);
-    if (used) return true;
-  }
-  return false;
-}
+// transform or defining geometry. The store keeps an index of these references: deleting geometry
+// does not walk the partition.
+bool GeometryInUse(const store::Session& s, Tag g) { return s.GeometryInUse(g); }
 
 void EraseGeometry(store::Session& s, Tag g) {
   const store::Record* r = s.Find(g);
@@ -680,7 +661,7 @@ PK_ERROR_code_t PK_PARTITION_delete(PK_PARTITION_t partition, const PK_PARTITION
   if (options && options->o_t_version != 1) return Fail(fn, PK_ERROR_bad_option_data, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   if (partition == S().current_partition()) return Fail(fn, PK_ERROR_cant_delete_current, partition);
-  const store::Partition* p = S().FindPartition(partition);
+  const store::Partition* p = std::as_const(S()).FindPartition(partition);
   const bool empty = p->state.records.empty();
   if (!empty && !(options && options->delete_non_empty))
     return Fail(fn, PK_ERROR_partition_not_empty, partition);
@@ -705,7 +686,7 @@ PK_ERROR_code_t PK_PARTITION_ask_parts(PK_PARTITION_t partition, int* n_parts, P
   if (!n_parts) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   return Guard(fn, [&] {
-    HandOut(S().FindPartition(partition)->state.parts, n_parts, parts);
+    HandOut(std::as_const(S()).FindPartition(partition)->state.parts, n_parts, parts);
     return PK_ERROR_no_errors;
   });
 }
@@ -715,7 +696,7 @@ PK_ERROR_code_t PK_PARTITION_ask_pmarks(PK_PARTITION_t partition, int* n_pmarks,
   if (!n_pmarks) return Fail(fn, PK_ERROR_null_arg_address, 0, nullptr, 2);
   if (PK_ERROR_code_t e = CheckEntity(fn, partition, PK_CLASS_partition)) return e;
   return Guard(fn, [&] {
-    HandOut(S().FindPartition(partition)->pmarks, n_pmarks, pmarks);
+    HandOut(std::as_const(S()).FindPartition(partition)->pmarks, n_pmarks, pmarks);
     return PK_ERROR_no_errors;
   });
 }

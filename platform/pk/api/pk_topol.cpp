@@ -110,6 +110,12 @@ void SampleFin(const store::Fin& f, std::vector<geom::Vec3>& out) {
         while (t1 >= t0 - 1e-12) t1 -= period;
         while (t1 < t0 - period - 1e-12) t1 += period;
       }
+    } else if (vs == ve && std::abs(t1 - t0) <= 1e-12 && std::isfinite(pi.range.low) &&
+               std::isfinite(pi.range.high)) {
+      // A closed edge on a curve that is closed but not periodic (a B-curve circle) runs over the
+      // whole interval; its single vertex gives one parameter for both ends.
+      t0 = along ? pi.range.low : pi.range.high;
+      t1 = along ? pi.range.high : pi.range.low;
     }
   }
   const int n = c->Kind() == geom::CurveKind::Line ? 1 : (vs == 0 ? 24 : 12);

@@ -15,7 +15,11 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepClass_FaceClassifier.hxx>
 #include <BRepFeat_SplitShape.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <TopTools_MapOfShape.hxx>
 KIVU_OCCT_HEADERS_END
 
@@ -92,6 +96,37 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
     return Fail(fn, PK_ERROR_operation_failed, body, e.GetMessageString());
   }
   return PK_ERROR_no_errors;
+}
+
+// The edges of `tool` that lie in a face of `target` along their whole length (five points along
+// each within ten times the face's tolerance, inside or on the face). A tool lying in the plane of
+// the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
+// outline is imprinted through these edges instead. False when the budget ran out.
+bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vector<TopoDS_Edge>& edges) {
+  OperationBudget budget("imprint edges in the target's faces");
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(tool, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
+    if (!seen.Add(edge) || BRep_Tool::Degenerated(edge)) continue;
+    const BRepAdaptor_Curve curve(edge);
+    bool on_all = true;
+    for (int k = 0; k <= 4 && on_all; ++k) {
+      if (budget.Expired()) return false;
+      const gp_Pnt p = curve.Value(curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / 4.0);
+      bool on_one = false;
+      for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More() && !on_one; fx.Next()) {
+        const TopoDS_Face face = TopoDS::Face(fx.Current());
+        const double tol = 10.0 * BRep_Tool::Tolerance(face);
+        GeomAPI_ProjectPointOnSurf projection(p, BRep_Tool::Surface(face));
+        if (!projection.IsDone() || projection.NbPoints() == 0 || projection.LowerDistance() > tol) continue;
+        BRepClass_FaceClassifier classifier(face, p, tol);
+        on_one = classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON;
+      }
+      on_all = on_one;
+    }
+    if (on_all) edges.push_back(edge);
+  }
+  return true;
 }
 
 // The OCCT edge of a curve over a record interval.
@@ -209,14 +244,30 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   TopTools_MapOfShape a_set, b_set;
   const TopoDS_Shape ta = part(ma, a_faces, a_set), tb = part(mb, b_faces, b_set);
   std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts_a, cuts_b;
-  if (target_too)
+  std::vector<TopoDS_Edge> lying_a, lying_b;
+  if (target_too) {
     if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
-  if (both_ways)
+    if (cuts_a.empty() && !EdgesLyingOn(ta, tb, lying_a))
+      return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
+  }
+  if (both_ways) {
     if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
+    if (cuts_b.empty() && !EdgesLyingOn(tb, ta, lying_b))
+      return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
+  }
+  // Each body is split either along its section curves or, lying in one plane with the other, along
+  // the other's edges that lie in its faces.
+  auto split = [&](Tag body, const bridge::ShapeMap& map, const TopTools_MapOfShape& set,
+                   const std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts,
+                   const std::vector<TopoDS_Edge>& lying, Added& added) -> PK_ERROR_code_t {
+    if (!cuts.empty() || lying.empty()) return SplitAlong(fn, body, map, set, cuts, added);
+    return ImprintEdges(fn, body, map, lying, 0.0, added);
+  };
   return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
-    PK_ERROR_code_t e = SplitAlong(fn, a, ma, a_set, cuts_a, on_a);
-    if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = SplitAlong(fn, b, mb, b_set, cuts_b, on_b);
-    else if (!e && !cuts_b.empty()) e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
+    PK_ERROR_code_t e = split(a, ma, a_set, cuts_a, lying_a, on_a);
+    if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = split(b, mb, b_set, cuts_b, lying_b, on_b);
+    else if (!e && (!cuts_b.empty() || !lying_b.empty()))
+      e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
     return e;
   });
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -84,16 +85,17 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
         return Fail(fn, PK_ERROR_wrong_entity, topols[i], "bodies, faces and edges cannot be mixed", 2);
       kind = cls;
     }
-    std::map<Tag, bridge::ShapeMap> maps;
-    auto map_of = [&](Tag body, bridge::ShapeMap*& out) -> PK_ERROR_code_t {
+    // The maps are shared with the cache, not copied: a copy costs as much as the body is large.
+    std::map<Tag, std::shared_ptr<const bridge::ShapeMap>> maps;
+    auto map_of = [&](Tag body, const bridge::ShapeMap*& out) -> PK_ERROR_code_t {
       auto it = maps.find(body);
       if (it == maps.end()) {
         bridge::Status st;
-        const bridge::ShapeMap* cached = BodyShape(s, body, st);
+        std::shared_ptr<const bridge::ShapeMap> cached = SharedBodyShape(s, body, st);
         if (!cached) return Fail(fn, st.code, body, st.message.c_str());
-        it = maps.emplace(body, *cached).first;
+        it = maps.emplace(body, std::move(cached)).first;
       }
-      out = &it->second;
+      out = it->second.get();
       return PK_ERROR_no_errors;
     };
 
@@ -106,7 +108,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
       for (int i = 0; i < n_topols; ++i) {
         if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, topols[i], kBudgetSpentMessage);
         const Tag t = topols[i];
-        bridge::ShapeMap* m = nullptr;
+        const bridge::ShapeMap* m = nullptr;
         if (kind == PK_CLASS_body) {
           if (PK_ERROR_code_t e = map_of(t, m)) return e;
           const store::Body* b = s.Get<store::Body>(t);

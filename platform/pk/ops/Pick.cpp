@@ -155,7 +155,7 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
 
     struct Target {
       Tag body;
-      bridge::ShapeMap map;
+      std::shared_ptr<const bridge::ShapeMap> map;  // shared with the cache, never copied
       TopoDS_Shape shape;  // placed by the body's transform
       TopLoc_Location placed;  // that transform
       std::map<Tag, int> face_order;
@@ -169,17 +169,16 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
       t.body = bodies[i];
       for (size_t k = 0; k < b->faces.size(); ++k) t.face_order[b->faces[k]] = static_cast<int>(k);
       bridge::Status st;
-      const bridge::ShapeMap* cached = BodyShape(s, bodies[i], st);
-      if (!cached) return Fail(fn, st.code, bodies[i], st.message.c_str());
-      t.map = *cached;
-      t.shape = t.map.shape;
+      t.map = SharedBodyShape(s, bodies[i], st);
+      if (!t.map) return Fail(fn, st.code, bodies[i], st.message.c_str());
+      t.shape = t.map->shape;
       if (transfs && transfs[i]) {
         geom::Transform tf;
         gp_Trsf trsf;
         if (!TransformOf(transfs[i], tf)) return Fail(fn, PK_ERROR_wrong_entity, transfs[i], "not a transform", 3);
         if (!TrsfOf(tf, trsf)) return Fail(fn, PK_ERROR_unsupported_operation, transfs[i], "only rigid and similar transforms are offered", 3);
         t.placed = TopLoc_Location(trsf);
-        t.shape = t.map.shape.Moved(t.placed);
+        t.shape = t.map->shape.Moved(t.placed);
       }
     }
     std::vector<PK_BODY_pick_topols_hit_t> hits;
@@ -213,7 +212,7 @@ PK_ERROR_code_t PK_BODY_pick_topols(int n_bodies, const PK_BODY_t bodies[], cons
             // Back to the body's own placement, where the map knows its faces.
             const TopoDS_Shape own = t.placed.IsIdentity() ? TopoDS_Shape(f) : f.Moved(t.placed.Inverted());
             Hit h{};
-            h.h.topol = t.map.TagOf(own);
+            h.h.topol = t.map->TagOf(own);
             if (!h.h.topol) continue;
             h.h.body = t.body;
             h.h.ray = r;

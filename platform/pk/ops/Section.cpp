@@ -77,13 +77,16 @@ int SideOf(const geom::Surface& surf, const gp_Pnt& p) {
   return d > 0 ? 1 : d < 0 ? -1 : 0;
 }
 
-// The amount compared before and after the cut. The area of a sheet is integrated adaptively: the
-// fixed-order rule misses the area of faces on B-surfaces by parts in 1e5, differently for the whole
-// face and for its pieces.
+// The amount compared before and after the cut. The volume of a solid and the area of a sheet are
+// integrated adaptively: the fixed-order rule misses them on B-surfaces by parts in 1e5, differently
+// for the whole body and for its pieces.
 double CutAmount(const TopoDS_Shape& shape, bool solid) {
-  if (solid || shape.IsNull()) return Amount(shape, solid);
+  if (shape.IsNull()) return Amount(shape, solid);
   GProp_GProps p;
-  BRepGProp::SurfaceProperties(shape, p, 1e-9);
+  if (solid)
+    BRepGProp::VolumeProperties(shape, p, 1e-9);
+  else
+    BRepGProp::SurfaceProperties(shape, p, 1e-9);
   return std::abs(p.Mass());
 }
 

@@ -1,5 +1,6 @@
 #include "pk/ops/ShapeCache.h"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <vector>
@@ -12,11 +13,13 @@ namespace {
 
 struct Entry {
   store::Tag body = 0;
+  // The store's revision at which the shape is known to match the body's records.
+  std::uint64_t revision = 0;
   // Copies of the body's records when the shape was made; they also keep its geometry alive, so that
   // a record compares equal only to the very same geometry.
   std::vector<store::Tag> tags;
   std::vector<store::Record> records;
-  std::unique_ptr<bridge::ShapeMap> map;
+  std::shared_ptr<bridge::ShapeMap> map;
 };
 
 constexpr size_t kCapacity = 8;
@@ -26,7 +29,8 @@ std::list<Entry>& Cache() {
   return cache;
 }
 
-bool Unchanged(const store::Session& s, const Entry& e, const std::vector<store::Tag>& tags) {
+bool Unchanged(const store::Session& s, const Entry& e) {
+  const std::vector<store::Tag> tags = store::PartRecords(s, e.body);
   if (tags != e.tags) return false;
   for (size_t i = 0; i < tags.size(); ++i) {
     const store::Record* r = s.Find(tags[i]);
@@ -37,30 +41,38 @@ bool Unchanged(const store::Session& s, const Entry& e, const std::vector<store:
 
 }  // namespace
 
-const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, bridge::Status& status) {
+std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s, store::Tag body,
+                                                        bridge::Status& status) {
   std::list<Entry>& cache = Cache();
-  const std::vector<store::Tag> tags = store::PartRecords(s, body);
   for (auto it = cache.begin(); it != cache.end(); ++it) {
     if (it->body != body) continue;
-    if (Unchanged(s, *it, tags)) {
+    // Same revision: nothing in the store has changed since the shape was last found to match. Else
+    // the records decide, and a match holds again until the next change.
+    if (it->revision == s.revision() || Unchanged(s, *it)) {
+      it->revision = s.revision();
       cache.splice(cache.begin(), cache, it);  // most recently used first
       status = bridge::Status{};
-      return cache.front().map.get();
+      return cache.front().map;
     }
     cache.erase(it);
     break;
   }
   Entry e;
   e.body = body;
-  e.map = std::make_unique<bridge::ShapeMap>();
+  e.map = std::make_shared<bridge::ShapeMap>();
   status = bridge::BodyToShape(s, body, *e.map);
   if (!status.ok()) return nullptr;
-  e.tags = tags;
-  e.records.reserve(tags.size());
-  for (store::Tag t : tags) e.records.push_back(*s.Find(t));
+  e.revision = s.revision();
+  e.tags = store::PartRecords(s, body);
+  e.records.reserve(e.tags.size());
+  for (store::Tag t : e.tags) e.records.push_back(*s.Find(t));
   cache.push_front(std::move(e));
   if (cache.size() > kCapacity) cache.pop_back();
-  return cache.front().map.get();
+  return cache.front().map;
+}
+
+const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, bridge::Status& status) {
+  return SharedBodyShape(s, body, status).get();
 }
 
 }  // namespace kivu::pk::ops

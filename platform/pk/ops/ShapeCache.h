@@ -1,7 +1,11 @@
 // The OCCT shapes of recently used bodies, so that repeated questions about one body (containment,
-// picks, mass properties, faceting, checks) convert it once. A cached shape is used only while every
-// record of the body is as it was when the shape was made. Internal to the kernel layer.
+// picks, mass properties, faceting, checks) convert it once. A cached shape is used while the store's
+// revision is the one it was made or last confirmed at; after any change of the store the body's
+// records are compared with copies kept when the shape was made, and the shape is used while they are
+// all as they were. Internal to the kernel layer.
 #pragma once
+
+#include <memory>
 
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
@@ -12,5 +16,9 @@ namespace kivu::pk::ops {
 // body cannot be converted. The map stays valid until the next call (callers that mesh the shape clean
 // it first: it may carry facets from an earlier call).
 const bridge::ShapeMap* BodyShape(const store::Session& s, store::Tag body, bridge::Status& status);
+
+// The same, shared: the map stays valid while the caller holds it, whatever the cache does meanwhile.
+std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s, store::Tag body,
+                                                        bridge::Status& status);
 
 }  // namespace kivu::pk::ops

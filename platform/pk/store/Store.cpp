@@ -1,6 +1,7 @@
 #include "pk/store/Store.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace kivu::pk::store {
 
@@ -62,15 +63,116 @@ Header& HeaderOf(Record& r) {
 
 // ---- Session -------------------------------------------------------------------------------------
 
-Session::Session() = default;
+namespace {
+
+std::uint64_t NextRevision() {
+  static std::atomic<std::uint64_t> counter{0};
+  return ++counter;
+}
+
+}  // namespace
+
+Session::Session() : revision_(NextRevision()) {}
+
+void Session::Touch() { revision_ = NextRevision(); }
+
+// ---- References to geometry -------------------------------------------------------------------------
+
+namespace {
+
+// The geometry a record refers to (with repeats when it refers to one twice).
+void GeometryRefs(const Record& r, TagList& out) {
+  out.clear();
+  std::visit(
+      [&](const auto& rec) {
+        using T = std::decay_t<decltype(rec)>;
+        auto add = [&](Tag g) {
+          if (g) out.push_back(g);
+        };
+        if constexpr (std::is_same_v<T, Face>) add(rec.surface);
+        else if constexpr (std::is_same_v<T, Edge>) add(rec.curve);
+        else if constexpr (std::is_same_v<T, Fin>) add(rec.curve);
+        else if constexpr (std::is_same_v<T, Vertex>) add(rec.point);
+        else if constexpr (std::is_same_v<T, Instance>) add(rec.transform);
+        else if constexpr (std::is_same_v<T, CurveEnt> || std::is_same_v<T, SurfaceEnt>)
+          for (Tag g : rec.depends_on) add(g);
+      },
+      r);
+}
+
+}  // namespace
+
+void Session::Changed(Tag t) {
+  if (refs_valid_) stale_.push_back(t);
+}
+
+void Session::ForgetReferences() {
+  refs_valid_ = false;
+  refs_of_.clear();
+  users_of_.clear();
+  stale_.clear();
+}
+
+void Session::IndexReferences(Tag t) const {
+  const Record* r = Find(t);
+  if (!r) return;
+  TagList refs;
+  GeometryRefs(*r, refs);
+  if (refs.empty()) return;
+  for (Tag g : refs) users_of_[g].push_back(t);
+  refs_of_[t] = std::move(refs);
+}
+
+void Session::UnindexReferences(Tag t) const {
+  auto it = refs_of_.find(t);
+  if (it == refs_of_.end()) return;
+  for (Tag g : it->second) {
+    auto u = users_of_.find(g);
+    if (u == users_of_.end()) continue;
+    auto at = std::find(u->second.begin(), u->second.end(), t);
+    if (at != u->second.end()) u->second.erase(at);
+    if (u->second.empty()) users_of_.erase(u);
+  }
+  refs_of_.erase(it);
+}
+
+bool Session::GeometryInUse(Tag g) const {
+  if (!refs_valid_) {
+    refs_of_.clear();
+    users_of_.clear();
+    stale_.clear();
+    for (const auto& [ptag, part] : partitions_)
+      for (const auto& [tag, rec] : part.state.records) IndexReferences(tag);
+    refs_valid_ = true;
+  } else if (!stale_.empty()) {
+    std::sort(stale_.begin(), stale_.end());
+    stale_.erase(std::unique(stale_.begin(), stale_.end()), stale_.end());
+    for (Tag t : stale_) {
+      UnindexReferences(t);
+      IndexReferences(t);
+    }
+    stale_.clear();
+  }
+  auto u = users_of_.find(g);
+  if (u == users_of_.end()) return false;
+  const Tag partition = PartitionOf(g);
+  if (!partition) return false;
+  for (Tag t : u->second)
+    if (t != g && PartitionOf(t) == partition) return true;
+  return false;
+}
 
 void Session::Start() {
   if (started_) return;
+  Touch();
+  ForgetReferences();
   started_ = true;
   current_ = CreatePartition();
 }
 
 void Session::Stop() {
+  Touch();
+  ForgetReferences();
   started_ = false;
   next_tag_ = 1;
   current_ = 0;
@@ -95,6 +197,8 @@ Tag Session::CreatePartition() {
 bool Session::DeletePartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return false;
+  Touch();
+  ForgetReferences();
   for (const auto& [tag, rec] : it->second.state.records) where_.erase(tag);
   for (Tag m : it->second.pmarks) marks_.erase(m);
   partitions_.erase(it);
@@ -104,7 +208,9 @@ bool Session::DeletePartition(Tag t) {
 
 Partition* Session::FindPartition(Tag t) {
   auto it = partitions_.find(t);
-  return it == partitions_.end() ? nullptr : &it->second;
+  if (it == partitions_.end()) return nullptr;
+  Touch();
+  return &it->second;
 }
 
 const Partition* Session::FindPartition(Tag t) const {
@@ -133,6 +239,8 @@ Record* Session::Edit(Tag t) {
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
   if (r == p->second.state.records.end()) return nullptr;
+  Touch();
+  Changed(t);
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
   return r->second.get();
@@ -140,7 +248,9 @@ Record* Session::Edit(Tag t) {
 
 Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
+  Touch();
   const Tag t = HeaderOf(rec).tag;
+  Changed(t);
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
   part.state.records[t] = std::move(ptr);
@@ -152,6 +262,8 @@ Record& Session::Insert(Tag p, Record rec) {
 void Session::Erase(Tag t) {
   auto w = where_.find(t);
   if (w == where_.end()) return;
+  Touch();
+  Changed(t);
   auto p = partitions_.find(w->second);
   if (p != partitions_.end()) p->second.state.records.erase(t);
   where_.erase(w);
@@ -164,6 +276,7 @@ void Session::MoveRecord(Tag t, Tag partition) {
   Partition& from = partitions_.at(w->second);
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
+  Touch();
   to.state.records[t] = std::move(r->second);
   from.state.records.erase(r);
   w->second = partition;
@@ -188,8 +301,10 @@ PK_CLASS_t Session::ClassOfTag(Tag t) const {
 // ---- Marks ----------------------------------------------------------------------------------------
 
 Tag Session::MakeMark(Tag partition) {
-  Partition* p = FindPartition(partition);
-  if (!p) return 0;
+  // Marks change no record: the partition is looked up without counting a change.
+  auto pit = partitions_.find(partition);
+  if (pit == partitions_.end()) return 0;
+  Partition* p = &pit->second;
   const Tag t = NewTag();
   PMark& m = marks_[t];
   m.tag = t;
@@ -208,8 +323,11 @@ PMark* Session::FindMark(Tag m) {
 bool Session::GotoMark(Tag m, GotoReport* report) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
-  Partition* p = FindPartition(mark->partition);
-  if (!p) return false;
+  auto pit = partitions_.find(mark->partition);
+  if (pit == partitions_.end()) return false;
+  Partition* p = &pit->second;
+  Touch();
+  ForgetReferences();
 
   GotoReport rep;
   const auto& now = p->state.records;
@@ -265,7 +383,8 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
 bool Session::DeleteMark(Tag m) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
-  if (Partition* p = FindPartition(mark->partition)) {
+  if (auto pit = partitions_.find(mark->partition); pit != partitions_.end()) {
+    Partition* p = &pit->second;
     auto it = std::find(p->pmarks.begin(), p->pmarks.end(), m);
     if (it != p->pmarks.end()) p->pmarks.erase(it);
   }

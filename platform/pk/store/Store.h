@@ -324,7 +324,7 @@ class Session {
   void set_current_partition(Tag p) { current_ = p; }
   Tag CreatePartition();
   bool DeletePartition(Tag p);  // false when p is not a partition
-  Partition* FindPartition(Tag p);
+  Partition* FindPartition(Tag p);  // mutable access: counts as a change (see revision())
   const Partition* FindPartition(Tag p) const;
   const std::map<Tag, Partition>& partitions() const { return partitions_; }
 
@@ -336,7 +336,9 @@ class Session {
     const Record* r = Find(t);
     return r ? std::get_if<T>(r) : nullptr;
   }
-  // Mutable access; copies the record first when a mark still shares it.
+  // Mutable access; copies the record first when a mark still shares it. Every mutable access counts
+  // as a change of the records (see revision()): writes through the pointer belong to that change, so
+  // they are made before anything reads the store again, not kept for later.
   Record* Edit(Tag t);
   template <class T>
   T* Mut(Tag t) {
@@ -356,6 +358,17 @@ class Session {
   std::size_t PartitionSize(Tag t) const;
   // The class of any entity of the session (records, partitions, marks, definitions); 0 if none.
   PK_CLASS_t ClassOfTag(Tag t) const;
+
+  // A number that changes with every change that may reach the records: Edit (and Mut), Insert (and
+  // Add), Erase, MoveRecord, mutable access to a partition, GotoMark, DeletePartition, Start and Stop.
+  // Numbers are drawn from one counter of the process, so two sessions never share one and a number
+  // seen again means the very same records: a cache made from the records is valid while it holds.
+  std::uint64_t revision() const { return revision_; }
+
+  // Whether a record of g's partition other than g refers to g as its surface, curve, point, transform
+  // or defining geometry. Answered from an index of the references that follows the records' changes
+  // lazily: each query brings up to date only the records changed since the last one.
+  bool GeometryInUse(Tag g) const;
 
   // Partition marks.
   Tag MakeMark(Tag partition);
@@ -397,6 +410,21 @@ class Session {
   double precision_ = 1e-8;
   double angle_precision_ = 1e-11;
   bool check_self_int_ = true;
+  std::uint64_t revision_ = 0;
+
+  // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
+  // that refer to each geometry, and the records changed since (their entries are stale). When not
+  // valid it is built again from every record at the next query.
+  mutable std::unordered_map<Tag, TagList> refs_of_;
+  mutable std::unordered_map<Tag, TagList> users_of_;
+  mutable std::vector<Tag> stale_;
+  mutable bool refs_valid_ = false;
+
+  void Touch();                 // draws a new revision
+  void Changed(Tag t);          // t's record changed, came or went: its references are stale
+  void ForgetReferences();      // the index is built again at the next query
+  void IndexReferences(Tag t) const;
+  void UnindexReferences(Tag t) const;
 };
 
 // The part (body or assembly) that an entity belongs to: the body of topology, the owner of

@@ -13,6 +13,7 @@
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
 #include "OcctFixtures.h"
+#include "PartFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 
@@ -24,6 +25,14 @@ using namespace deletetest;
 // A square post [2, 4] x [2, 4] from z = 25 to 35: it crosses the top (z = 30) of the 10 x 20 x 30 block.
 Prism Post() {
   return MakePrism({2, 2, 25}, {{{4, 2, 25}}, {{4, 4, 25}}, {{2, 4, 25}}, {{2, 2, 25}}}, 10);
+}
+
+size_t BodyFaceCount(Tag body) {
+  int n = 0;
+  PK_FACE_t* faces = nullptr;
+  EXPECT_EQ(PK_BODY_ask_faces(body, &n, &faces), PK_ERROR_no_errors);
+  PK_MEMORY_free(faces);
+  return static_cast<size_t>(n);
 }
 
 PK_LINE_t LineAcrossTop() {
@@ -120,6 +129,31 @@ TEST(DeleteImprint, FacesImprintedOnFacesTouchOnlyTheTargets) {
   EXPECT_EQ(r.n_tool_edges, 0);
   PK_imprint_r_f(&r);
   EXPECT_EQ(PK_FACE_imprint_faces(0, targets, 1, post.sides.data(), &o, &r), PK_ERROR_bad_value);
+}
+
+// A tool face lying in the plane of the target meets it in no section curve: its outline, lying in
+// the target face, still splits the target into the part inside the outline and the rest.
+TEST(DeleteImprint, AFaceInThePlaneOfTheTargetImprintsItsOutline) {
+  storetest::FreshSession();
+  const auto blk = storetest::MakeBlock(10, 20, 30);
+  const Prism post = MakePrism({2, 2, 30}, {{{4, 2, 30}}, {{4, 4, 30}}, {{2, 4, 30}}, {{2, 2, 30}}}, 5);
+  const size_t faces_before = BodyFaceCount(blk.body);
+  PK_imprint_o_t o;
+  PK_imprint_o_m(o);
+  PK_imprint_r_t r{};
+  const PK_FACE_t targets[] = {blk.faces[1]};
+  const PK_FACE_t tools[] = {post.bottom};
+  ASSERT_EQ(PK_FACE_imprint_faces(1, targets, 1, tools, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.n_target_edges, 4);
+  EXPECT_EQ(r.n_target_faces, 2);
+  PK_imprint_r_f(&r);
+  EXPECT_EQ(BodyFaceCount(blk.body), faces_before + 1);
+  // The tool's outline that lies off the target (the post's top) imprints nothing.
+  const PK_FACE_t off[] = {post.top};
+  ASSERT_EQ(PK_FACE_imprint_faces(1, targets, 1, off, &o, &r), PK_ERROR_no_errors);
+  EXPECT_EQ(r.n_target_edges, 0);
+  PK_imprint_r_f(&r);
+  EXPECT_EQ(BodyFaceCount(blk.body), faces_before + 1);
 }
 
 TEST(DeleteImprint, ACurveAcrossAFaceSplitsIt) {
@@ -325,6 +359,184 @@ TEST(DeleteImprint, ACurveEndingWithinTheToleranceOfAnEdgeSplitsTheFace) {
       }
       EXPECT_EQ(bridgetest::BodyFaults(s, sheet), "");
     }
+}
+
+// On the top face of a solid block, a closed loop of several curves (in loop order, shuffled, or
+// with some curves running backwards) splits the face into the square inside the loop and the holed
+// rest, and the block stays a sound solid of the same volume.
+TEST(DeleteImprint, AClosedLoopOfCurvesSplitsAFaceOfASolid) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> order;  // corner index pairs
+  };
+  const Case cases[] = {{"in order", {{0, 1}, {1, 2}, {2, 3}, {3, 0}}},
+                        {"shuffled", {{2, 3}, {0, 1}, {3, 0}, {1, 2}}},
+                        {"some reversed", {{1, 0}, {1, 2}, {3, 2}, {3, 0}}}};
+  for (const bool nurbs : {false, true})
+    for (const double height : {0.0, 4.0})
+      for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(nurbs ? "B-surface" : "plane") + (height > 0 ? ", above, " : ", on it, ") + k.name);
+        storetest::FreshSession();
+        const PK_BODY_t block = occttest::CentredBlock(10, nurbs);
+        ASSERT_NE(block, 0);
+        store::Session& s = store::TheSession();
+        const size_t faces_before = s.Get<store::Body>(block)->faces.size();
+        const double z = 10.0 + height;
+        const Vec3 c[] = {{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}};
+        std::vector<std::pair<Vec3, Vec3>> segments;
+        for (const auto& [a, b] : k.order) segments.push_back({c[a], c[b]});
+        ASSERT_EQ(ImprintNormal(block, segments, 1e-6, height > 0 ? 4.5 : 0.0), PK_ERROR_no_errors);
+        const TagList faces = s.Get<store::Body>(block)->faces;
+        ASSERT_EQ(faces.size(), faces_before + 1);
+        std::multiset<double> top;
+        for (Tag f : faces) {
+          const double a = std::round(Area(f) * 1e6) / 1e6;
+          if (a == 16.0 || a == 84.0) top.insert(a);
+        }
+        EXPECT_EQ(top, (std::multiset<double>{16.0, 84.0}));
+        EXPECT_NEAR(Volume(block), 1000.0, 1e-6);
+        EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+      }
+}
+
+PK_CIRCLE_t Arc(const Vec3& centre, double radius, const Vec3& start_direction) {
+  PK_CIRCLE_sf_t sf;
+  sf.basis_set.location = {{centre.x, centre.y, centre.z}};
+  sf.basis_set.axis = {{0, 0, 1}};
+  sf.basis_set.ref_direction = {{start_direction.x, start_direction.y, start_direction.z}};
+  sf.radius = radius;
+  PK_CIRCLE_t c = 0;
+  EXPECT_EQ(PK_CIRCLE_create(&sf, &c), PK_ERROR_no_errors);
+  return c;
+}
+
+// On the top face of a block (z = 10), loops of lines and arcs: an obround of two lines and two half
+// circles, a circle given as two half circles, and a square whose corners miss each other by less
+// than the tolerance. Each splits the face into the region inside the loop and the holed rest.
+TEST(DeleteImprint, AClosedLoopOfLinesAndArcsSplitsAFaceOfASolid) {
+  const double pi = 3.14159265358979323846;
+  struct Case {
+    const char* name;
+    double inside;  // area inside the loop
+    double tolerance;
+  };
+  const Case cases[] = {{"obround", 8.0 + pi * 1.0, 1e-6}, {"two half circles", pi * 4.0, 1e-6},
+                        {"square with gaps", 16.0, 1e-4}};
+  for (const bool nurbs : {false, true})
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(nurbs ? "B-surface, " : "plane, ") + k.name);
+      storetest::FreshSession();
+      const PK_BODY_t block = occttest::CentredBlock(10, nurbs);
+      ASSERT_NE(block, 0);
+      store::Session& s = store::TheSession();
+      const size_t faces_before = s.Get<store::Body>(block)->faces.size();
+      std::vector<PK_CURVE_t> curves;
+      std::vector<PK_INTERVAL_t> intervals;
+      auto segment = [&](const Vec3& a, const Vec3& b) {
+        PK_INTERVAL_t interval;
+        curves.push_back(Segment(a, b, interval));
+        intervals.push_back(interval);
+      };
+      auto arc = [&](const Vec3& centre, double radius, const Vec3& start) {
+        curves.push_back(Arc(centre, radius, start));
+        intervals.push_back({{0.0, pi}});
+      };
+      const std::string name = k.name;
+      if (name == "obround") {
+        segment({-2, -1, 10}, {2, -1, 10});
+        arc({2, 0, 10}, 1.0, {0, -1, 0});
+        segment({2, 1, 10}, {-2, 1, 10});
+        arc({-2, 0, 10}, 1.0, {0, 1, 0});
+      } else if (name == "two half circles") {
+        arc({0, 0, 10}, 2.0, {1, 0, 0});
+        arc({0, 0, 10}, 2.0, {-1, 0, 0});
+      } else {
+        const double g = 5e-5;
+        segment({-2, -2, 10}, {2 - g, -2, 10});
+        segment({2, -2 + g, 10}, {2, 2 - g, 10});
+        segment({2 - g, 2, 10}, {-2 + g, 2, 10});
+        segment({-2, 2 - g, 10}, {-2, -2 + g, 10});
+      }
+      PK_BODY_imprint_cus_normal_o_t o;
+      PK_BODY_imprint_cus_normal_o_m(o);
+      ASSERT_EQ(PK_BODY_imprint_cus_normal(block, static_cast<int>(curves.size()), curves.data(), intervals.data(),
+                                           k.tolerance, &o, nullptr),
+                PK_ERROR_no_errors);
+      const TagList faces = s.Get<store::Body>(block)->faces;
+      ASSERT_EQ(faces.size(), faces_before + 1);
+      int inside = 0, rest = 0;
+      for (Tag f : faces) {
+        const double a = Area(f);
+        if (std::abs(a - k.inside) < 1e-3) ++inside;
+        if (std::abs(a - (100.0 - k.inside)) < 1e-3) ++rest;
+      }
+      EXPECT_EQ(inside, 1);
+      EXPECT_EQ(rest, 1);
+      EXPECT_NEAR(Volume(block), 1000.0, 1e-6);
+      EXPECT_EQ(bridgetest::BodyFaults(s, block), "");
+    }
+}
+
+// Loops on other faces: a square round the hole of a holed block's top face (the piece inside the
+// loop keeps the hole as an inner loop), and a loop of two lines along the axis and two arcs on the
+// side of a cylinder, each split off as a face of its own.
+TEST(DeleteImprint, AClosedLoopAroundAHoleOrOnACylinderSplitsTheFace) {
+  const double pi = 3.14159265358979323846;
+  for (const bool cylinder : {false, true}) {
+    SCOPED_TRACE(cylinder ? "cylinder side" : "round a hole");
+    storetest::FreshSession();
+    store::Session& s = store::TheSession();
+    PK_BODY_t body = 0;
+    std::vector<PK_CURVE_t> curves;
+    std::vector<PK_INTERVAL_t> intervals;
+    auto segment = [&](const Vec3& a, const Vec3& b) {
+      PK_INTERVAL_t interval;
+      curves.push_back(Segment(a, b, interval));
+      intervals.push_back(interval);
+    };
+    double inside = 0.0;
+    if (!cylinder) {
+      body = fixtures::MakeBlockWithHole(10, 5, 2);  // top z = 5, hole radius 2
+      const Vec3 c[] = {{-4, -4, 5}, {4, -4, 5}, {4, 4, 5}, {-4, 4, 5}};
+      for (int i = 0; i < 4; ++i) segment(c[i], c[(i + 1) % 4]);
+      inside = 64.0 - pi * 4.0;
+    } else {
+      body = fixtures::MakeBlockWithHole(10, 10, 3);  // the hole's wall: radius 3, z from 0 to 10
+      // On the hole's wall between the angles 0 and pi / 2, z from 3 to 7.
+      segment({3, 0, 3}, {3, 0, 7});
+      PK_CIRCLE_sf_t sf;
+      sf.basis_set.location = {{0, 0, 7}};
+      sf.basis_set.axis = {{0, 0, 1}};
+      sf.basis_set.ref_direction = {{1, 0, 0}};
+      sf.radius = 3;
+      PK_CIRCLE_t top = 0, bottom = 0;
+      ASSERT_EQ(PK_CIRCLE_create(&sf, &top), PK_ERROR_no_errors);
+      sf.basis_set.location = {{0, 0, 3}};
+      ASSERT_EQ(PK_CIRCLE_create(&sf, &bottom), PK_ERROR_no_errors);
+      curves.push_back(top);
+      intervals.push_back({{0.0, pi / 2}});
+      segment({0, 3, 7}, {0, 3, 3});
+      curves.push_back(bottom);
+      intervals.push_back({{0.0, pi / 2}});
+      inside = 3.0 * (pi / 2) * 4.0;
+    }
+    ASSERT_NE(body, 0);
+    const size_t faces_before = s.Get<store::Body>(body)->faces.size();
+    const double volume = Volume(body);
+    PK_BODY_imprint_cus_normal_o_t o;
+    PK_BODY_imprint_cus_normal_o_m(o);
+    ASSERT_EQ(PK_BODY_imprint_cus_normal(body, static_cast<int>(curves.size()), curves.data(), intervals.data(), 1e-6,
+                                         &o, nullptr),
+              PK_ERROR_no_errors);
+    const TagList faces = s.Get<store::Body>(body)->faces;
+    ASSERT_EQ(faces.size(), faces_before + 1);
+    int found = 0;
+    for (Tag f : faces)
+      if (std::abs(Area(f) - inside) < 1e-3) ++found;
+    EXPECT_EQ(found, 1);
+    EXPECT_NEAR(Volume(body), volume, 1e-6);
+    EXPECT_EQ(bridgetest::BodyFaults(s, body), "");
+  }
 }
 
 }  // namespace normal_imprint

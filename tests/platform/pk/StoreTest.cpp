@@ -2,13 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "StoreFixtures.h"
 #include "pk/api/pk_attrib.h"
 #include "pk/api/pk_session.h"
 #include "pk/api/pk_topol.h"
 #include "pk/geometry/Curve.h"
+#include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
@@ -471,6 +476,183 @@ TEST(StoreStructure, CheckFindsBrokenRingsAndDanglingReferences) {
 
   s.Mut<store::Edge>(blk.edges[3])->end = 999999;
   EXPECT_NE(store::CheckBodyStructure(s, blk.body), "");
+}
+
+// Caches made from the records hold while the session's revision does: every way of changing the
+// records must draw a new one, and reading must not (else the caches are rebuilt at every question).
+TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
+  struct Case {
+    std::string what;
+    bool changes;
+    std::function<void(store::Session&, const Block&)> prepare;  // may be empty
+    std::function<void(store::Session&, const Block&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"a record edited", true, {},
+       [](store::Session& s, const Block& b) { s.Mut<store::Face>(b.faces[1])->tolerance = 1e-5; }},
+      {"a record asked for mutably, left as it was", true, {},
+       [](store::Session& s, const Block& b) { s.Edit(b.edges[0]); }},
+      {"a record inserted", true, {},
+       [](store::Session& s, const Block&) {
+         store::PointEnt p;
+         p.tag = s.NewTag();
+         p.geom = std::make_shared<geom::Point>(Vec3{1, 2, 3});
+         s.Add(s.current_partition(), p);
+       }},
+      {"a record erased", true, {}, [](store::Session& s, const Block& b) { s.Erase(b.vertices[3]); }},
+      {"a record moved to another partition", true,
+       [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[0], s.partitions().rbegin()->first); }},
+      {"a partition's lists changed", true, {},
+       [](store::Session& s, const Block&) { s.FindPartition(s.current_partition())->state.orphans.clear(); }},
+      {"a roll-back to a mark", true,
+       [](store::Session& s, const Block& b) {
+         s.MakeMark(s.current_partition());
+         s.Mut<store::Vertex>(b.vertices[0])->tolerance = 1e-4;
+       },
+       [](store::Session& s, const Block&) { s.GotoMark(s.FindPartition(s.current_partition())->pmarks.back(), nullptr); }},
+      {"a partition deleted", true,
+       [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block&) { s.DeletePartition(s.partitions().rbegin()->first); }},
+      {"the session stopped", true, {}, [](store::Session& s, const Block&) { s.Stop(); }},
+      {"records read", false, {},
+       [](store::Session& s, const Block& b) {
+         for (Tag t : store::PartRecords(s, b.body)) {
+           EXPECT_NE(s.Find(t), nullptr);
+           EXPECT_NE(s.PartitionOf(t), 0);
+           EXPECT_NE(s.ClassOfTag(t), PK_CLASS_null);
+         }
+         EXPECT_NE(s.Get<store::Body>(b.body), nullptr);
+         const store::Session& cs = s;
+         EXPECT_NE(cs.FindPartition(s.current_partition()), nullptr);
+       }},
+      {"a mark made and deleted", false, {},
+       [](store::Session& s, const Block&) { EXPECT_TRUE(s.DeleteMark(s.MakeMark(s.current_partition()))); }},
+      {"an edit that finds no record", false, {},
+       [](store::Session& s, const Block&) {
+         EXPECT_EQ(s.Edit(s.PeekNextTag() + 100), nullptr);
+         s.Erase(s.PeekNextTag() + 100);
+       }},
+  };
+  std::set<std::uint64_t> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    store::Session& s = store::TheSession();
+    const Block blk = MakeBlock();
+    if (c.prepare) c.prepare(s, blk);
+    const std::uint64_t before = s.revision();
+    c.act(s, blk);
+    if (c.changes) {
+      EXPECT_NE(s.revision(), before);
+      // Revisions are never given twice, across restarts of the session too.
+      EXPECT_TRUE(seen.insert(before).second);
+      EXPECT_TRUE(seen.insert(s.revision()).second);
+    } else {
+      EXPECT_EQ(s.revision(), before);
+    }
+  }
+  // Two sessions never share a revision, so a cache cannot take one session's records for another's.
+  store::Session a, b;
+  EXPECT_NE(a.revision(), b.revision());
+  a.Start();
+  b.Start();
+  EXPECT_NE(a.revision(), b.revision());
+  EXPECT_FALSE(seen.count(a.revision()) || seen.count(b.revision()));
+}
+
+// The walk the store's reference index stands for: every record of g's partition but g itself.
+bool UsedByWalk(const store::Session& s, Tag g) {
+  const store::Partition* p = s.FindPartition(s.PartitionOf(g));
+  if (!p) return false;
+  for (const auto& [tag, rec] : p->state.records) {
+    if (tag == g) continue;
+    bool used = false;
+    std::visit(
+        [&](const auto& r) {
+          using T = std::decay_t<decltype(r)>;
+          if constexpr (std::is_same_v<T, store::Face>) used = r.surface == g;
+          else if constexpr (std::is_same_v<T, store::Edge> || std::is_same_v<T, store::Fin>) used = r.curve == g;
+          else if constexpr (std::is_same_v<T, store::Vertex>) used = r.point == g;
+          else if constexpr (std::is_same_v<T, store::Instance>) used = r.transform == g;
+          else if constexpr (std::is_same_v<T, store::CurveEnt> || std::is_same_v<T, store::SurfaceEnt>)
+            used = std::find(r.depends_on.begin(), r.depends_on.end(), g) != r.depends_on.end();
+        },
+        *rec);
+    if (used) return true;
+  }
+  return false;
+}
+
+// After each change, the index answers for every geometry entity of the session as the walk does.
+void ExpectIndexAsWalk(const std::string& after) {
+  SCOPED_TRACE(after);
+  const store::Session& s = store::TheSession();
+  int geometry = 0, used = 0;
+  for (const auto& [ptag, part] : s.partitions())
+    for (const auto& [tag, rec] : part.state.records) {
+      const PK_CLASS_t cls = store::ClassOf(*rec);
+      if (!(std::holds_alternative<store::PointEnt>(*rec) || std::holds_alternative<store::CurveEnt>(*rec) ||
+            std::holds_alternative<store::SurfaceEnt>(*rec) || std::holds_alternative<store::TransformEnt>(*rec)))
+        continue;
+      ++geometry;
+      const bool walk = UsedByWalk(s, tag);
+      used += walk;
+      EXPECT_EQ(s.GeometryInUse(tag), walk) << "geometry " << tag << " of class " << cls;
+    }
+  EXPECT_GT(geometry, 0);
+  EXPECT_GT(used, 0);
+}
+
+TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock();
+  const HoledBlock hb = MakeHoledBlock();
+  ExpectIndexAsWalk("building");
+
+  // An edit that moves a face onto another face's plane leaves its own plane unused.
+  const Tag ownPlane = s.Get<store::Face>(blk.faces[0])->surface;
+  s.Mut<store::Face>(blk.faces[0])->surface = s.Get<store::Face>(blk.faces[1])->surface;
+  EXPECT_FALSE(s.GeometryInUse(ownPlane));
+  ExpectIndexAsWalk("a face given another surface");
+
+  // A record written after the edit that gave it, before the next query.
+  store::Face* f = s.Mut<store::Face>(blk.faces[0]);
+  store::Edge* e = s.Mut<store::Edge>(blk.edges[0]);
+  f->surface = ownPlane;
+  const Tag line = e->curve;
+  e->curve = 0;
+  EXPECT_TRUE(s.GeometryInUse(ownPlane));
+  ExpectIndexAsWalk("records written after their edits");
+
+  // Erased and inserted records; a record erased and inserted again under its tag.
+  store::Edge copy = *s.Get<store::Edge>(blk.edges[1]);
+  s.Erase(blk.edges[1]);
+  ExpectIndexAsWalk("an edge erased");
+  copy.curve = line;
+  s.Add(s.PartitionOf(blk.body), copy);
+  EXPECT_TRUE(s.GeometryInUse(line));
+  ExpectIndexAsWalk("the edge inserted again with another curve");
+
+  // Roll-back, then a move of a user into another partition.
+  const Tag mark = s.MakeMark(s.current_partition());
+  s.Erase(hb.hole);
+  ExpectIndexAsWalk("a face erased after a mark");
+  ASSERT_TRUE(s.GotoMark(mark, nullptr));
+  ExpectIndexAsWalk("the roll-back");
+  const Tag other = s.CreatePartition();
+  const Tag point = s.Get<store::Vertex>(blk.vertices[2])->point;
+  s.MoveRecord(blk.vertices[2], other);
+  EXPECT_FALSE(s.GeometryInUse(point));
+  ExpectIndexAsWalk("a vertex moved to another partition");
+  ASSERT_TRUE(s.DeletePartition(other));
+  ExpectIndexAsWalk("that partition deleted");
+
+  // A restart that hands the same tags to other records.
+  FreshSession();
+  MakeHoledBlock();
+  ExpectIndexAsWalk("a restarted session");
 }
 
 }  // namespace

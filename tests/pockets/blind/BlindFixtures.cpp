@@ -6,6 +6,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -17,7 +18,9 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
+#include <gp_Ax1.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 
@@ -163,6 +166,16 @@ Part MakeTurnedFlat() {
     return ToPart(Cut(shaft, Box(-1, -11, 8, 31, 11, 11)), false);
 }
 
+Part MakeSidePocket(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 5, 3, 10, 15, 7)), nurbs);
+}
+
+Part MakeRoundBossPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 5), gp_Dir(0, 0, 1)), 2.0, 3.0).Shape()),
+                  nurbs);
+}
+
 int PlanarFace(const Part& part, const QVVector& normal, const QVPosition& inside) {
     for (int f : part.faces) {
         const QVFace face(f);
@@ -236,6 +249,105 @@ Part MakeOpenPocketRoundedLip(bool nurbs) {
                                      Near(b.Z(), 5.0);
                           }),
                   nurbs);
+}
+
+// --- Covered floors and blend-bounded faces ----------------------------------------------------
+
+int CoEdgeTowards(int face, int other) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    for (int i = 0; i < outer.num_entry(); ++i)
+        if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == other)
+            return outer[i];
+    return 0;
+}
+
+Part MakeOverhangPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 5, 7, 10, 15, 8)), nurbs);
+}
+
+Part MakeBridgedPocket(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 12));
+    return ToPart(Fuse(pocket, Box(5, 9, 7, 15, 11, 8)), nurbs);
+}
+
+Part MakeBlindHoleBlock(bool nurbs) {
+    const TopoDS_Shape hole = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 10, 6), gp_Dir(0, 0, 1)), 2.0, 6.0).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), hole), nurbs);
+}
+
+Part MakeChamferedCornerNotch(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(12, -5, 10), gp_Pnt(17, -5, 5), gp_Pnt(25, -5, 5), gp_Pnt(25, -5, 15),
+                            gp_Pnt(2, -5, 15)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(face, gp_Vec(0, 10, 0)).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
+Part MakeTeeSlot(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, -1, 6, 12, 21, 11)), Box(5, -1, 2, 15, 21, 6));
+    return ToPart(Fuse(slot, Box(2, 2, 10, 4, 4, 12)), nurbs);
+}
+
+Part MakeTeeGroove(bool nurbs) {
+    return ToPart(Cut(Cut(Box(0, 0, 0, 20, 20, 10), Box(8, 8, 6, 12, 12, 11)), Box(5, 5, 2, 15, 15, 6)), nurbs);
+}
+
+Part MakeTeeGrooveAroundPost(bool nurbs) {
+    const TopoDS_Shape pocket = Cut(Box(0, 0, 0, 20, 20, 10), Box(3, 3, 2, 17, 17, 11));
+    return ToPart(Fuse(Fuse(pocket, Box(9, 9, 2, 11, 11, 6)), Box(7, 7, 6, 13, 13, 8)), nurbs);
+}
+
+Part MakeRoundStepThroughSide(bool nurbs) {
+    const TopoDS_Shape block = Fuse(Box(0, 0, 0, 20, 20, 10), Box(0, 0, 10, 20, 3, 12));
+    const TopoDS_Shape tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(10, 18, 5), gp_Dir(0, 0, 1)), 4.0, 8.0).Shape();
+    return ToPart(Cut(block, tool), nurbs);
+}
+
+Part MakeLeaningSideSlot(bool nurbs) {
+    BRepBuilderAPI_MakePolygon section;
+    for (const gp_Pnt& p : {gp_Pnt(5, -1, 2), gp_Pnt(15, -1, 2), gp_Pnt(16.125, -1, 11), gp_Pnt(5, -1, 11)})
+        section.Add(p);
+    section.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(section.Wire(), true).Face();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
+}
+
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), false);
+}
+
+Part MakeTiltedBlock(double angle, bool nurbs) {
+    gp_Trsf turn;
+    turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), angle);
+    return ToPart(BRepBuilderAPI_Transform(Box(0, 0, 0, 20, 20, 10), turn, true).Shape(), nurbs);
+}
+
+Part MakeOpenSlotRoundedRim(bool nurbs) {
+    const TopoDS_Shape slot = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, -1, 15, 25, 11));
+    return ToPart(Rounded(slot, 1.0,
+                          [](const gp_Pnt& a, const gp_Pnt& b) {
+                              const auto onRim = [](const gp_Pnt& p) {
+                                  return Near(p.Z(), 10.0) && p.X() > 4.9 && p.X() < 15.1 && p.Y() > 4.9;
+                              };
+                              return onRim(a) && onRim(b) && !(Near(a.Y(), 20.0) && Near(b.Y(), 20.0));
+                          }),
+                  nurbs);
+}
+
+Part MakeRoundedOpening(bool nurbs) {
+    const TopoDS_Shape tool = Rounded(Box(5, 5, -1, 15, 15, 11), 2.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+        return Near(a.X(), b.X()) && Near(a.Y(), b.Y());
+    });
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
+}
+
+Part MakeStraightStep(bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 10, 5, 21, 21, 11)), nurbs);
 }
 
 } // namespace blindtest

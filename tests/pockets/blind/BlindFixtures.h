@@ -76,6 +76,59 @@ Part MakeRoundedSlot(bool nurbs);
 // The pocket open through the side y = 20 (Shape::Open) with the convex edge between its floor and
 // that side rounded with radius 1.
 Part MakeOpenPocketRoundedLip(bool nurbs);
+// --- Covered floors and blend-bounded faces ----------------------------------------------------
+inline const QVVector kDown(0, 0, -1);
+// The coedge of the face's outer loop whose face across is the other face (0 when none).
+int CoEdgeTowards(int face, int other);
+// The sharp pocket with a slab [5, 10] x [5, 15] x [7, 8] standing out of its wall x = 5 over the
+// floor: the slab's top (z = 8) covers the half x < 10 of the floor.
+Part MakeOverhangPocket(bool nurbs);
+// The sharp pocket with a bridge [5, 15] x [9, 11] x [7, 8] across it: its top (z = 8) covers the
+// band 9 < y < 11 of the floor.
+Part MakeBridgedPocket(bool nurbs);
+// The block with a blind hole of radius 2 about (10, 10) down to z = 6 in its top.
+Part MakeBlindHoleBlock(bool nurbs);
+// The block with a corner notch y < 5, x > 17 down to z = 5 whose side towards the top is the
+// 45-degree face from (12, z = 10) to (17, z = 5): a chamfer between the top (start face) and the
+// notch floor, both facing up.
+Part MakeChamferedCornerNotch(bool nurbs);
+// A T-slot through the block along y: the neck 8 < x < 12 from the top down to z = 6, the wide
+// part 5 < x < 15 between z = 2 and z = 6; a boss [2, 4]^2 x [10, 12] stands on the left top face.
+Part MakeTeeSlot(bool nurbs);
+// A closed tee groove: the neck [8, 12]^2 from the top down to z = 6 opens into the chamber
+// [5, 15]^2 x [2, 6].
+Part MakeTeeGroove(bool nurbs);
+// A tee groove round a post: the pocket [3, 17]^2 down to z = 2 with the post [9, 11]^2 standing
+// on its floor up to z = 6 under the cap [7, 13]^2 x [6, 8], whose underside faces the floor.
+Part MakeTeeGrooveAroundPost(bool nurbs);
+// A round pocket of radius 4 about (10, 18) down to z = 5 that breaks through the side y = 20, in
+// the block with the ledge [0, 20] x [0, 3] x [10, 12] on its top: the top face is a step floor.
+Part MakeRoundStepThroughSide(bool nurbs);
+// A slot through the block along y with its floor 5 < x < 15 at z = 2, its wall x = 5 upright and
+// its other wall leaning out from (15, z = 2) to (16, z = 10).
+Part MakeLeaningSideSlot(bool nurbs);
+// --- Parts of the later passes: an overhang, a boss island, a partly visible floor ---------------
+// The block with the side pocket [-1, 10] x [5, 15] x [3, 7] cut into its face x = 0: a pocket
+// under an overhang, its floor the end face x = 10 (normal -x), its walls a ring of four faces
+// whose edges run along x.
+Part MakeSidePocket(bool nurbs);
+// The sharp pocket with the round boss of radius 2 about (10, 10) standing on its floor up to z = 8.
+Part MakeRoundBossPocket(bool nurbs);
+
+// --- Wall-chain pockets ----------------------------------------------------------------------------
+// The block with [0, 20] x [10, 20] x [5, 10] cut away: a step with the floor z = 5 and the wall
+// y = 10 meeting at a concave edge along x, open at the top, at y = 20 and at both ends x = 0, 20.
+Part MakeStraightStep(bool nurbs);
+// The opening [5, 15]^2 through the block with its four vertical corners rounded with radius 2:
+// a closed ring of four plane walls and four concave quarter cylinders joined by smooth edges.
+Part MakeRoundedOpening(bool nurbs);
+// The slot open on one side (MakeOpenSlot) with the rim edges of its three walls at the top
+// rounded with radius 1.
+Part MakeOpenSlotRoundedRim(bool nurbs);
+// The plain block turned by the angle (radians) about the x axis.
+Part MakeTiltedBlock(double angle, bool nurbs);
+// The block with the box from low to high cut away (a pocket when the box reaches above z = 10).
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -74,12 +74,16 @@ TEST_F(BlindRunTest, FacingDirectionsSelectCandidatesByReversedNormal) {
     struct Case {
         std::vector<double> directions;
         std::vector<int> published;
+        int pockets;
     };
-    // The floor becomes a bottom face, the top (no concave edge) a phase-two face; with no
-    // direction at all nothing is a candidate and nothing is published. The second direction is
-    // normalised before it is compared.
-    const Case cases[] = {
-        {{0, 0, -1}, {floor, top}}, {{3, 4, 0, 0, 0, -3}, {floor, top}}, {{0, 0, 1}, {}}, {{}, {}}};
+    // The floor becomes a bottom face, the top (no concave edge) a phase-two face, whose inner
+    // loop lets phase two make the wall-less pocket of the top; the round wall is a hole's, so
+    // the floor makes none. With no direction at all nothing is a candidate and nothing is
+    // published. The second direction is normalised before it is compared.
+    const Case cases[] = {{{0, 0, -1}, {floor, top}, 1},
+                          {{3, 4, 0, 0, 0, -3}, {floor, top}, 1},
+                          {{0, 0, 1}, {}, 0},
+                          {{}, {}, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.directions.size() / 3 << " directions");
         McPocketRecognitionSettings settings;
@@ -90,8 +94,14 @@ TEST_F(BlindRunTest, FacingDirectionsSelectCandidatesByReversedNormal) {
         AQVList<int> faces = Ints(part.faces);
         EXPECT_EQ(recognizer.Recognize(&faces, &features), 1);
         EXPECT_EQ(Items(g_blindPocketFloorFaces), c.published);
+        ASSERT_EQ(features.GetCount(), c.pockets);
+        if (c.pockets == 1) {
+            EXPECT_EQ(Items(features[0]->GetFaceList4()), (std::vector<int>{top}));
+        }
+        for (int i = 0; i < features.GetCount(); ++i)
+            delete features[i];
+        features.RemoveAll();
     }
-    EXPECT_EQ(features.GetCount(), 0);
 }
 
 TEST_F(BlindRunTest, RunPublishesFloorFacesAndEmptiesItsSharedState) {
@@ -114,12 +124,18 @@ TEST_F(BlindRunTest, RunPublishesFloorFacesAndEmptiesItsSharedState) {
     const std::vector<int> published = Items(g_blindPocketFloorFaces);
     ASSERT_EQ(published.size(), 7u);
     EXPECT_EQ(published[0], floor);
-    // Phase one adds the pocket of the floor after the earlier feature.
-    ASSERT_EQ(features.GetCount(), 2);
+    // Phase one adds the pocket of the floor after the earlier feature, phase two the wall-less
+    // pocket of the block's top, whose inner loop is the pocket's rim.
+    const int top = PlanarFace(part, kUp, QVPosition(1, 1, 10));
+    ASSERT_EQ(features.GetCount(), 3);
     EXPECT_EQ(features[0], earlier);
     EXPECT_EQ(features[1]->GetKind(), 1);
     EXPECT_EQ(Items(features[1]->GetFaceList4()), (std::vector<int>{floor}));
+    EXPECT_EQ(features[2]->GetKind(), 1);
+    EXPECT_EQ(Items(features[2]->GetFaceList4()), (std::vector<int>{top}));
+    EXPECT_EQ(features[2]->GetFaceList1().GetCount(), 0);
     delete features[1];
+    delete features[2];
     EXPECT_EQ(g_bottomFaceRayHits.GetCount(), 0);
     EXPECT_EQ(g_bottomFaceBlocked.GetCount(), 0);
     EXPECT_EQ(g_secondHalfFaces.GetCount(), 0);
@@ -135,7 +151,8 @@ TEST_F(BlindRunTest, RunWithoutBottomFaceLeavesNoFloorFacesOfAnEarlierBody) {
     McBlindPocketRecognizer first;
     first.Recognize(&faces, &features);
     ASSERT_GT(g_blindPocketFloorFaces.GetCount(), 0);
-    EXPECT_EQ(features.GetCount(), 1);
+    // The pocket, and phase two's wall-less pocket of the top.
+    EXPECT_EQ(features.GetCount(), 2);
 
     // Another body without a pocket, then an empty face list: the list names no face of the
     // pocket part any more.
@@ -144,15 +161,15 @@ TEST_F(BlindRunTest, RunWithoutBottomFaceLeavesNoFloorFacesOfAnEarlierBody) {
     McBlindPocketRecognizer second;
     EXPECT_EQ(second.Recognize(&blockFaces, &features), 1);
     EXPECT_EQ(g_blindPocketFloorFaces.GetCount(), 0);
-    EXPECT_EQ(features.GetCount(), 1);
-    // The floor already bounds a pocket: a second run over the part makes none.
+    EXPECT_EQ(features.GetCount(), 2);
+    // The floor and the top already bound pockets: a second run over the part makes none.
     first.Recognize(&faces, &features);
-    EXPECT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features.GetCount(), 2);
     AQVList<int> none;
     McBlindPocketRecognizer third;
     EXPECT_EQ(third.Recognize(&none, &features), 1);
     EXPECT_EQ(g_blindPocketFloorFaces.GetCount(), 0);
-    EXPECT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features.GetCount(), 2);
     for (int i = 0; i < features.GetCount(); ++i)
         delete features[i];
 }

@@ -1,6 +1,7 @@
 // Corner edges of pocket candidates: one edge per pair of consecutive rim faces.
 #include "BlindTestSupport.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MilFixtures.h"
 #include "PocketFixtures.h"
 #include "modelutil/TopologyAccessors.h"
 

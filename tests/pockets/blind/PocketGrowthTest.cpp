@@ -59,7 +59,12 @@ struct Expected {
     int kind, walls, sides, rim, corners;
     bool blends;
     double floorZ; // the floor of a pocket, the top of an island
+    int far = 1;   // faces of the sixth list
 };
+
+// Phase two's pocket on the block's top, whose inner loop is the pocket's rim: no walls, the
+// block's four sides as side faces and no face above.
+const Expected kTopPocket = {1, 0, 4, 4, 4, false, 10, 0};
 
 struct RunCase {
     const char* name;
@@ -71,13 +76,15 @@ struct RunCase {
 // wall, side and rim faces, corner edges, blends, floor and the machining axis -z.
 TEST_F(PocketGrowthTest, RunGrowsThePocketsOfTheParts) {
     const RunCase cases[] = {
-        {"sharp", Shape::Sharp, {{1, 4, 0, 4, 4, false, 5}}},
-        {"floor fillets", Shape::FloorFillets, {{1, 8, 0, 8, 8, true, 5}}},
-        {"corner radii", Shape::CornerRadii, {{1, 8, 0, 8, 8, true, 5}}},
+        {"sharp", Shape::Sharp, {{1, 4, 0, 4, 4, false, 5}, kTopPocket}},
+        {"floor fillets", Shape::FloorFillets, {{1, 8, 0, 8, 8, true, 5}, kTopPocket}},
+        {"corner radii", Shape::CornerRadii, {{1, 8, 0, 8, 8, true, 5}, kTopPocket}},
         // The island behind the floor's inner loop first, then the pocket around it.
-        {"boss", Shape::Boss, {{4, 4, 0, 4, 4, false, 8}, {1, 4, 0, 4, 4, false, 5}}},
-        {"open", Shape::Open, {{1, 3, 1, 4, 4, false, 5}}},
-        {"stepped", Shape::Stepped, {{1, 4, 0, 4, 4, false, 5}, {1, 4, 0, 4, 4, false, 2}}},
+        {"boss", Shape::Boss, {{4, 4, 0, 4, 4, false, 8}, {1, 4, 0, 4, 4, false, 5}, kTopPocket}},
+        // The top is the open pocket's support face: phase two tries it and gets its notched
+        // outline, seven sides.
+        {"open", Shape::Open, {{1, 3, 1, 4, 4, false, 5}, {1, 0, 7, 8, 8, false, 10, 0}}},
+        {"stepped", Shape::Stepped, {{1, 4, 0, 4, 4, false, 5}, {1, 4, 0, 4, 4, false, 2}, kTopPocket}},
     };
     for (const RunCase& c : cases) {
         for (bool nurbs : {false, true}) {
@@ -101,7 +108,7 @@ TEST_F(PocketGrowthTest, RunGrowsThePocketsOfTheParts) {
                 EXPECT_EQ(p->GetCflFeatures().GetCount() > 0, e.blends);
                 ASSERT_EQ(p->GetFaceList4().GetCount(), 1);
                 EXPECT_NEAR(QVFace(p->GetFaceList4()[0]).GetBox().low().z(), e.floorZ, 1e-6);
-                EXPECT_EQ(p->GetFaceList6().GetCount(), 1);
+                EXPECT_EQ(p->GetFaceList6().GetCount(), e.far);
                 EXPECT_NEAR(p->GetAxis().z(), -1.0, 1e-9);
                 // Every rim face is a wall or a side face.
                 for (int k = 0; k < p->GetFaceList9().GetCount(); ++k) {
@@ -114,7 +121,7 @@ TEST_F(PocketGrowthTest, RunGrowsThePocketsOfTheParts) {
 }
 
 // The round pocket's wall is a hole's: no pocket; with the hole check on and no hole diameter it
-// is one pocket with its one wall as the rim.
+// is one pocket with its one wall as the rim. Phase two adds the wall-less pocket of the top.
 TEST_F(PocketGrowthTest, RoundPocketIsLeftToTheHolesUnlessTheHoleCheckSkipsIt) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
@@ -129,7 +136,8 @@ TEST_F(PocketGrowthTest, RoundPocketIsLeftToTheHolesUnlessTheHoleCheckSkipsIt) {
             AQVList<QVMcPocketFeature*> grown;
             recognizer.Recognize(&faces, &grown);
             features.AddAll(grown);
-            ASSERT_EQ(grown.GetCount(), check);
+            ASSERT_EQ(grown.GetCount(), check + 1);
+            EXPECT_EQ(grown[check]->GetFaceList1().GetCount(), 0);
             if (check) {
                 EXPECT_EQ(grown[0]->GetKind(), 1);
                 EXPECT_EQ(grown[0]->GetFaceList1().GetCount(), 1);
@@ -149,14 +157,21 @@ TEST_F(PocketGrowthTest, BottomFacePassSendsItsEventsAndStopsOnRequest) {
         std::vector<int> events;
         int pockets;
     };
+    // Phase two follows: its six faces announced one by one, the top tried by the outer-loop
+    // builder.
+    const std::vector<int> two = {515, 516, 516, 516, 500, 516, 516, 516};
+    auto with = [&](std::vector<int> events) {
+        events.insert(events.end(), two.begin(), two.end());
+        return events;
+    };
     const Case cases[] = {
-        {"all", -1, {513, 1, 514, 500, 500, 500, 501, 513, 0}, 1},
-        {"no faces to process", 513, {513, 1, 513, 0}, 0},
-        {"record refused", 514, {513, 1, 514, 513, 0}, 0},
+        {"all", -1, with({513, 1, 514, 500, 500, 500, 501, 513, 0}), 2},
+        {"no faces to process", 513, with({513, 1, 513, 0}), 1},
+        {"record refused", 514, with({513, 1, 514, 513, 0}), 1},
         // Each builder refuses the face: no pocket.
-        {"face refused", 500, {513, 1, 514, 500, 500, 500, 513, 0}, 0},
+        {"face refused", 500, with({513, 1, 514, 500, 500, 500, 513, 0}), 0},
         // The pocket stays when the application stops after it.
-        {"stop after the pocket", 501, {513, 1, 514, 500, 500, 500, 501, 513, 0}, 1},
+        {"stop after the pocket", 501, with({513, 1, 514, 500, 500, 500, 501, 513, 0}), 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -195,7 +210,8 @@ TEST_F(PocketGrowthTest, RebuildRefillsThePocketFromItsFloor) {
         AQVList<QVMcPocketFeature*> grown;
         recognizer.Recognize(&faces, &grown);
         features.AddAll(grown);
-        ASSERT_EQ(grown.GetCount(), 1);
+        // The pocket and phase two's pocket of the top.
+        ASSERT_EQ(grown.GetCount(), 2);
         QVMcPocketFeature* p = grown[0];
         const std::vector<int> walls = Items(p->GetFaceList1());
         const std::vector<int> rim = Items(p->GetFaceList9());
@@ -233,9 +249,12 @@ TEST_F(PocketGrowthTest, PipelineRunsTheBlindRecognizerIntoOneCluster) {
         g_events.clear();
         const QVOutcome status = aqv_mcpocket_recognize_body(part.body, clusters, &settings);
         EXPECT_EQ(status.GetCode(), 0);
-        EXPECT_EQ(g_events, (std::vector<int>{512, 513, 1, 514, 500, 500, 500, 501, 513, 0, 517, 502, 518, 521}));
+        // Phase two announces its six faces and tries the top, which gives the wall-less pocket of
+        // the top; both pockets lie along -z and share the cluster.
+        EXPECT_EQ(g_events, (std::vector<int>{512, 513, 1, 514, 500, 500, 500, 501, 513, 0, 515, 516, 516, 516, 500,
+                                              516, 516, 516, 517, 502, 518, 521}));
         ASSERT_EQ(clusters.GetCount(), 1);
-        ASSERT_EQ(clusters[0]->GetPockets().GetCount(), 1);
+        ASSERT_EQ(clusters[0]->GetPockets().GetCount(), 2);
         QVMcPocketFeature* p = clusters[0]->GetPockets()[0];
         EXPECT_EQ(p->GetKind(), 1);
         EXPECT_EQ(Items(p->GetFaceList4()), (std::vector<int>{floor}));
@@ -264,7 +283,8 @@ TEST_F(PocketGrowthTest, SuppressorRebuildsTheInnerPocketWithTheBlindRebuild) {
         int pockets = 0;
         for (int i = 0; i < clusters.GetCount(); ++i)
             pockets += clusters[i]->GetPockets().GetCount();
-        EXPECT_EQ(pockets, 2);
+        // The two pockets and phase two's wall-less pocket of the top.
+        EXPECT_EQ(pockets, 3);
         // The same rebuild as registered, counting its answers.
         std::vector<int> answers;
         RegisterMcPocketFeatureRebuild([&answers](QVMcPocketFeature* p) {

@@ -5,6 +5,7 @@
 
 #include "BlindTestSupport.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
@@ -84,7 +85,7 @@ TEST_F(RimWalkTest, RimRunsOverTheWallsAtOneLevel) {
             const std::vector<double> z = WalkChainHeights(chain);
             for (double h : z)
                 EXPECT_NEAR(h, z[0], 1e-6);
-            EXPECT_NEAR(LengthOfCoEdges(chain), 40.0, 1e-6); // slot: 10 + 15 + 15; opening: 4 x 10
+            EXPECT_NEAR(GetCoEdgeListLength(chain), 40.0, 1e-6); // slot: 10 + 15 + 15; opening: 4 x 10
             // The opposite rim runs at the other level.
             QVCoEdge opposite = start;
             int smooth = 0;
@@ -112,12 +113,12 @@ TEST_F(RimWalkTest, FacesWithoutConcaveEdgesAndShortChainsAreNoRim) {
         QVTagList loop;
         GetFaceLoopEdges(QVFace(wall), &loop, nullptr);
         ASSERT_GE(loop.num_entry(), 2);
-        EXPECT_EQ(IsValidRimChain(Ints({loop[0]})), 0);
-        EXPECT_EQ(IsValidRimChain(Ints({loop[0], loop[1]})), 0);
+        EXPECT_EQ(IsChainSpanValid(Ints({loop[0]})), 0);
+        EXPECT_EQ(IsChainSpanValid(Ints({loop[0], loop[1]})), 0);
         const int side = PlanarFace(slot, QVVector(1, 0, 0), QVPosition(5, 10, 5));
         QVTagList sideLoop;
         GetFaceLoopEdges(QVFace(side), &sideLoop, nullptr);
-        EXPECT_EQ(IsValidRimChain(Ints({loop[0], sideLoop[0]})), 1);
+        EXPECT_EQ(IsChainSpanValid(Ints({loop[0], sideLoop[0]})), 1);
     }
 }
 
@@ -146,13 +147,15 @@ TEST_F(RimWalkTest, WallDirections) {
     }
 }
 
-// The pass over all faces finds its rims; without a builder of rim pockets none is made.
-TEST_F(RimWalkTest, RimPocketPassMakesNothingWithoutABuilder) {
+// The pass over all faces finds the slot's rim once: one open pocket, and the pass answers 0.
+TEST_F(RimWalkTest, RimPocketPassMakesOnePocketPerRim) {
     const Part part = MakeOpenSlot(false);
     McBlindPocketRecognizer recognizer;
     AQVList<QVMcPocketFeature*> features;
     EXPECT_EQ(recognizer.BuildRimPockets(Ints(part.faces), features), 0);
-    EXPECT_EQ(features.GetCount(), 0);
+    ASSERT_EQ(features.GetCount(), 1);
+    EXPECT_EQ(features[0]->GetKind(), 7);
+    delete features[0];
 }
 
 } // namespace
@@ -230,7 +233,7 @@ TEST_F(RimWalkTest, WalksOnEveryPartEndWithoutRepeats) {
                     std::vector<int> items = Items(chain);
                     std::sort(items.begin(), items.end());
                     EXPECT_TRUE(std::adjacent_find(items.begin(), items.end()) == items.end());
-                    EXPECT_EQ(IsValidRimChain(chain), 1);
+                    EXPECT_EQ(IsChainSpanValid(chain), 1);
                 }
             }
         }

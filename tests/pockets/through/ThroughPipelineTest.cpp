@@ -69,21 +69,22 @@ TEST_P(ThroughPipeline, ThroughThenBlindEventsAndOneClusterForEveryPocket) {
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 511), 1);
 
     const std::map<QVMcPocketFeature*, int> held = ClusteredPockets();
+    // The blind stage may add wall-less kind-1 pockets on faces it set aside; the pocket on the
+    // floor is the one with walls.
+    const int floor = PlanarFace(part, QVVector(0, 0, 1), QVPosition(30, 10, 2));
     QVMcPocketFeature* through = nullptr;
     QVMcPocketFeature* blind = nullptr;
     for (const auto& [pocket, count] : held) {
         EXPECT_EQ(count, 1); // each pocket belongs to one cluster, which frees it once
         if (pocket->GetKind() == 2)
             through = pocket;
-        if (pocket->GetKind() == 1)
+        if (pocket->GetKind() == 1 && Sorted(pocket->GetFaceList4()) == std::vector<int>{floor})
             blind = pocket;
     }
     ASSERT_NE(through, nullptr);
     ASSERT_NE(blind, nullptr);
     const std::vector<int> holeWalls = FacesInside(part, QVPosition(4.9, 4.9, -0.1), QVPosition(15.1, 15.1, 5.1));
     EXPECT_EQ(Sorted(through->GetFaceList1()), Sorted(holeWalls));
-    const int floor = PlanarFace(part, QVVector(0, 0, 1), QVPosition(30, 10, 2));
-    EXPECT_EQ(Sorted(blind->GetFaceList4()), std::vector<int>{floor});
     // The through hole's walls are the through pocket's, none is taken by the blind pocket.
     for (int wall : holeWalls) {
         EXPECT_EQ(GetPocketFeature(wall), through);

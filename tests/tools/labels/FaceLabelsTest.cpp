@@ -45,10 +45,24 @@ struct Floors {
     std::vector<std::pair<std::string, double>> kinds;
     double precision = 0.0;
 };
-const Floors kMfcadFloors = {{{"0", 0.70}}, {{"chamfer", 0.95}}, 0.18};
-const Floors kHcadnetFloors = {{{"0", 0.88}, {"1", 0.95}, {"12", 0.95}, {"23", 0.93}},
+// A chamfer or round on the rim or floor of a pocket or slot is that feature's own blend (the
+// pocket mapper's blend classification takes it), so those faces count for recall but not as
+// chamfer or fillet features: the chamfer and round classes stand lower than the pocket classes.
+const Floors kMfcadFloors = {{{"0", 0.45},
+                              {"4", 0.95},
+                              {"5", 0.95},
+                              {"6", 0.95},
+                              {"7", 0.95},
+                              {"8", 0.95},
+                              {"9", 0.95},
+                              {"10", 0.95},
+                              {"11", 0.95},
+                              {"12", 0.95}},
+                             {{"chamfer", 0.95}},
+                             0.90};
+const Floors kHcadnetFloors = {{{"0", 0.05}, {"1", 0.95}, {"12", 0.95}, {"16", 0.95}, {"23", 0.60}},
                                {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95}},
-                               0.85};
+                               0.88};
 
 std::string ReadText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

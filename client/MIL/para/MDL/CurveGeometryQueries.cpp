@@ -56,6 +56,11 @@ int MakeCurveWireBody(const QVCurve& curve, const QVInterval& range, QVBody& bod
     return 1;
 }
 
+int IsCurveEntityLive(const QVCurve& curve) {
+    PK_LOGICAL_t is = PK_LOGICAL_false;
+    return curve.GetTag() != 0 && PK_ENTITY_is(curve.GetTag(), &is) == PK_ERROR_no_errors && is ? 1 : 0;
+}
+
 int DeleteCurveEntity(QVCurve& curve) {
     const MILResult<int> deleted = curve.MDLCurve::DeleteCurve();
     return deleted.GetStatus() == MIL_OK && deleted.GetValue() == 1 ? 1 : 0;

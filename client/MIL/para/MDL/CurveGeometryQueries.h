@@ -26,3 +26,6 @@ int MakeCurveWireBody(const QVCurve& curve, const QVInterval& range, QVBody& bod
 // Deletes the curve entity: 1 when the kernel deleted it, and the handle is then null (the kernel
 // may hand the dead tag to a new entity); 0 when there was nothing to delete or the kernel failed.
 int DeleteCurveEntity(QVCurve& curve);
+// 1 when the curve's tag still names a live kernel entity (a curve made in a partition that has
+// since been deleted is gone with it).
+int IsCurveEntityLive(const QVCurve& curve);

@@ -108,6 +108,24 @@ MILResult<double> MDLEdge::GetLength() const {
     PK_LOGICAL_t sense = PK_LOGICAL_true;
     MDL_KERNEL(PK_EDGE_ask_geometry(GetTag(), PK_LOGICAL_true, &curve, &cls, ends, &interval, &sense), result,
                "PS API Failure: [ PK_EDGE_ask_geometry in MDLEdge::GetLength() ]");
+    if (curve == PK_ENTITY_null) {
+        // An edge without a curve of its own (a tolerant edge) is as long as its first fin's
+        // curve; one without any curve at all is a point (ends alike) of length 0.
+        PK_FIN_t fin = PK_ENTITY_null;
+        PK_LOGICAL_t finSense = PK_LOGICAL_true;
+        if (PK_EDGE_ask_first_fin(GetTag(), &fin) != PK_ERROR_no_errors || fin == PK_ENTITY_null ||
+            PK_FIN_ask_geometry(fin, PK_LOGICAL_true, &curve, &cls, ends, &interval, &finSense) !=
+                PK_ERROR_no_errors ||
+            curve == PK_ENTITY_null) {
+            const double dx = ends[1].coord[0] - ends[0].coord[0];
+            const double dy = ends[1].coord[1] - ends[0].coord[1];
+            const double dz = ends[1].coord[2] - ends[0].coord[2];
+            if (dx * dx + dy * dy + dz * dz > 0.0)
+                MDL_FAIL(result, "PS API Failure: [ PK_EDGE_ask_geometry in MDLEdge::GetLength() ]",
+                         MIL_KERNEL_FAILED);
+            return result;
+        }
+    }
     return MDLCurve(curve).GetLength(interval.value[0], interval.value[1]);
 }
 

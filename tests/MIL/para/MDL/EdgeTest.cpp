@@ -172,6 +172,15 @@ TEST(MDLEdgeTopology, AnEdgeWithoutACurveTakesItsFinsGeometry) {
     QVPosition position;
     EXPECT_EQ(edge.GetParamInfo(0.5, &position, nullptr).GetStatus(), MIL_NOT_AN_ENTITY);
     EXPECT_EQ(recorder.LastMessage(), "Not an Entity");
+
+    // Its length is that of its fin's curve between the ends: no shorter than the chord, and
+    // measured without a failure.
+    recorder.Clear();
+    const MILResult<double> length = edge.GetLength();
+    EXPECT_EQ(length.GetStatus(), MIL_OK);
+    EXPECT_GE(length.GetValue(), start.distance(end) - 1e-9);
+    EXPECT_GT(length.GetValue(), 0.0);
+    EXPECT_TRUE(recorder.Messages().empty());
 }
 
 TEST(MDLEdgeTopology, AnEdgeOfOneFace) {

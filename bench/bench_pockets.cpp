@@ -1,0 +1,181 @@
+// The blind pocket recognizer, run through the pocket pipeline with the blind stage registered (the
+// chamfer and fillet stage included, as a pocket run has it), on the MFCAD parts and their copies
+// with every face converted to NURBS, beside OCCT's read of the same STEP file in the same process;
+// and on plates with 1, 10 and 100 pocket sites, for the cost per face as the part grows.
+//
+//  - BM_Part/<part>: faces, pockets (the pocket features of the run's clusters), occt_read_ms,
+//    pockets_ms (the pipeline run on the imported body, the import left out) and
+//    pockets_over_read (pockets_ms over occt_read_ms).
+//  - BM_Medians: the median and the largest pockets_over_read over the parts.
+//  - BM_Plate/<n>: a plate 20 high with n sites on a grid of 60 mm cells, each site a rectangular
+//    blind pocket 40 x 40 x 8 with four rectangular blind pockets 10 x 10 x 4 sunk in its floor
+//    (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the run),
+//    pockets_ms, us_per_face and us_per_face_log (us per face over log2 of the face count: flat
+//    when the run grows as n log n).
+//
+// Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
+// KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
+// NURBS copies out.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "BenchParts.h"
+#include "BenchPlates.h"
+#include "containers/AQVList.h"
+#include "pk/api/pk.h"
+#include "pk/api/pk_part_report.h"
+#include "pk/ops/OcctReference.h"
+#include "pk/xt/StepImport.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+
+namespace {
+
+using namespace kivu::bench;
+
+const std::vector<PartFile>& Parts() {
+  static const std::vector<PartFile> parts = [] {
+    std::vector<PartFile> out;
+    const bool copies = EnvInt("KIVU_POCKET_NURBS", 1) != 0;
+    const fs::path tmp = CopyFolder("pockets");
+    std::error_code ec;
+    if (copies) fs::create_directories(tmp, ec);
+    for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", 20))) {
+      const std::string stem = fs::path(f).stem().string();
+      out.push_back({stem, f});
+      if (!copies) continue;
+      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
+      std::string message;
+      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
+    }
+    return out;
+  }();
+  return parts;
+}
+
+// One pipeline run on the body with the blind stage registered; its pocket count, -1 on failure.
+int RunPockets(PK_BODY_t body, double& seconds) {
+  ResetMcPocketPipelineState();
+  aqv_mcpocket_initialize();
+  RegisterMcBlindPocketRecognizer();
+  AQVList<QVMcPocketCluster*> clusters;
+  const auto t = Clock::now();
+  const QVOutcome status = aqv_mcpocket_recognize_body(body, clusters, nullptr);
+  seconds = Since(t);
+  int pockets = 0;
+  for (int i = 0; i < clusters.GetCount(); ++i)
+    if (clusters[i]) pockets += clusters[i]->GetPockets().GetCount();
+  aqv_mcpocket_delete_clusters(clusters);
+  UnregisterMcBlindPocketRecognizer();
+  aqv_mcpocket_terminate(body);
+  ResetMcPocketPipelineState();
+  return status.IsOk() ? pockets : -1;
+}
+
+void BM_Part(benchmark::State& state, const PartFile& part) {
+  if (!SessionReady(state)) return;
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
+    std::vector<PK_PART_t> bodies;
+    std::string message;
+    if (kivu::pk::xt::ReceiveStep(part.path, bodies, message) != 0 || bodies.empty()) {
+      state.SkipWithError(("cannot import " + part.path + ": " + message).c_str());
+      return;
+    }
+    double seconds = 0;
+    int faces = 0, pockets = 0;
+    bool failed = false;
+    for (PK_BODY_t body : bodies) {
+      faces += FaceCount(body);
+      double s = 0;
+      const int found = RunPockets(body, s);
+      seconds += s;
+      if (found < 0) failed = true;
+      else pockets += found;
+    }
+    PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
+    if (failed) {
+      state.SkipWithError(("the pocket run failed on " + part.path).c_str());
+      return;
+    }
+    state.counters["faces"] = faces;
+    state.counters["pockets"] = pockets;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["pockets_ms"] = 1e3 * seconds;
+    state.counters["pockets_over_read"] = seconds / ref.read_seconds;
+    Collected().Add("pockets_over_read", seconds / ref.read_seconds);
+  }
+}
+
+void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
+
+// A box tool [x0, x0 + a] x [y0, y0 + b] x [z0, z0 + c].
+PK_BODY_t Box(double x0, double y0, double z0, double a, double b, double c) {
+  PK_AXIS2_sf_t frame = PlateFrame(x0 + a / 2, y0 + b / 2, z0);
+  PK_BODY_t box = PK_ENTITY_null;
+  return PK_BODY_create_solid_block(a, b, c, &frame, &box) == PK_ERROR_no_errors ? box : 0;
+}
+
+PK_BODY_t MakePocketPlate(int n) {
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+  const double cell = 60.0;
+  PK_BODY_t plate = Box(0, 0, 0, side * cell, side * cell, 20.0);
+  if (!plate) return 0;
+  std::vector<PK_BODY_t> tools;
+  for (int k = 0; k < n; ++k) {
+    const double x = (k % side) * cell + 10, y = (k / side) * cell + 10;
+    if (PK_BODY_t t = Box(x, y, 12, 40, 40, 9)) tools.push_back(t);
+    for (int i = 0; i < 4; ++i)
+      if (PK_BODY_t t = Box(x + 5 + 20 * (i % 2), y + 5 + 20 * (i / 2), 8, 10, 10, 5)) tools.push_back(t);
+  }
+  return SubtractTools(plate, tools);
+}
+
+void BM_Plate(benchmark::State& state) {
+  if (!SessionReady(state)) return;
+  const auto built = Clock::now();
+  const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
+  const double build = Since(built);
+  if (!plate) {
+    state.SkipWithError("the plate could not be made");
+    return;
+  }
+  const int faces = FaceCount(plate);
+  double total = 0;
+  int pockets = 0;
+  for (auto _ : state) {
+    double s = 0;
+    pockets = RunPockets(plate, s);
+    total += s;
+    if (pockets < 0) {
+      state.SkipWithError("the pocket run failed");
+      break;
+    }
+  }
+  PK_ENTITY_delete(1, &plate);
+  const double perFace = 1e6 * total / static_cast<double>(std::max<int64_t>(1, state.iterations())) / faces;
+  state.counters["faces"] = faces;
+  state.counters["pockets"] = pockets;
+  state.counters["build_ms"] = 1e3 * build;
+  state.counters["pockets_ms"] = 1e3 * total / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["us_per_face"] = perFace;
+  state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
+}
+BENCHMARK(BM_Plate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// Parts are listed (and their copies written) in main, after OCCT's static set-up.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RegisterPartRuns(Parts(), BM_Part, BM_Medians);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  RemoveCopies("pockets");
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The status-returning entries through which the rest of the system runs the sweep recognizer.
+// Each builds a recognizer from the caller's settings (the defaults for null), runs one operation,
+// and turns its answer into an outcome: code 0 on success, "QV_FAILED" of "QV_BASE" otherwise. An
+// exception never leaves an entry: it gives "QV_FAILED" and one "AQV_EXCEPTION" notification of
+// the "Common" category. What an entry hands out belongs to the caller, also on failure.
+#pragma once
+
+#include "containers/AQVList.h"
+#include "featuremodel/QVOutcome.h"
+
+class SweepRecognizerSettings;
+class WQCSweepFeature;
+
+// The main entry: end faces of the face set, section path, then the region recognition.
+QVOutcome aqv_sweep_recognize(const AQVList<int>& faces, WQCSweepFeature** feature,
+                              const SweepRecognizerSettings* settings);
+// The faces that border the picked end face `*entity` seed the recognition.
+QVOutcome aqv_sweep_recognize_with_entity(const AQVList<int>& faces, const int* entity, WQCSweepFeature** feature,
+                                          const SweepRecognizerSettings* settings);
+// The first two faces are the end faces; the faces between them are recognized.
+QVOutcome aqv_sweep_recognize_pair(const AQVList<int>& faces, WQCSweepFeature** feature,
+                                   const SweepRecognizerSettings* settings);
+// Deletes every feature of the list and empties it.
+QVOutcome aqv_sweep_delete_features(AQVList<WQCSweepFeature*>& features);

@@ -1,0 +1,61 @@
+// Small geometry and topology helpers of the section-based recognition of swept cuts and of the
+// closed and capped sweeps: end positions, touching tests, unit plane normals and angles in
+// degrees.
+#pragma once
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "geometry/QVPosition.h"
+#include "geometry/QVVector.h"
+
+class WQCSweepFeature;
+
+namespace sweep_section {
+
+// The absolute tolerance that is not scaled with the part's units.
+constexpr double kTightTolerance = 1e-8;
+
+// Radians to degrees with the constant the recognizer measures its angles by.
+double ToDegrees(double radians);
+// The angle between the two vectors in degrees; 0 when either is null.
+double AngleDegrees(const QVVector& a, const QVVector& b);
+// 1 when |value - target| < QV_RESABS.
+int NearValue(double value, double target);
+// The unit plane normal of a planar face (the zero vector for any other face).
+QVUnitVector UnitPlaneNormal(int face);
+// 1 for a planar face.
+int IsPlanarFaceTag(int face);
+// 1 when |a % b| lies within `tolerance` of 1.
+int IsParallelUnit(const QVUnitVector& a, const QVUnitVector& b, double tolerance);
+// The start and end positions of the edge.
+void EdgeEnds(int edge, QVPosition& start, QVPosition& end);
+// 1 when one of the four distances between the end points of the two edges is below QV_RESABS.
+int EdgesTouch(int edgeA, int edgeB);
+// The same for the edges of two co-edges.
+int CoEdgesTouch(int a, int b);
+// The co-edges of the face's outer loops, in loop order.
+QVTagList OuterLoopCoEdges(int face);
+// The co-edges of the face's first outer loop (QVFace::GetOuterLoop), in loop order.
+QVTagList FirstOuterLoopCoEdges(int face);
+// 1 when the faces share an edge.
+int ShareEdge(int a, int b);
+// The convexity code of the co-edge of `face` that borders `other`; 8 when there is none.
+int ConvexityToward(int face, int other);
+// The interior point of the face.
+QVPosition InteriorPoint(int face);
+// 1 when the position lies on the face (its boundary counts).
+int PointOnFace(int face, const QVPosition& point);
+// Deletes the body when it is an entity; the handle becomes null.
+void DeleteBodyIfAlive(QVBody& body);
+void DeleteBodyIfAlive(int tag);
+// Deletes every body of the list that is an entity, except `keep`.
+void DeleteBodiesExcept(const QVTagList& bodies, int keep);
+AQVList<int> ToIntList(const QVTagList& tags);
+// Deletes the feature with the sheets and the path curves it references.
+void DiscardSweepFeature(WQCSweepFeature* feature);
+
+}  // namespace sweep_section

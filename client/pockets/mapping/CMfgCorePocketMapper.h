@@ -1,0 +1,76 @@
+// The core pocket mapper: it runs the recognition core's automatic feature recognizer on a body (or
+// on picked faces) and turns the shapes it returns into pockets, slots and bosses of the feature
+// model. Before a run it sets the recognizer's controls from the recognition options.
+//
+// Ownership: the body the caller gives stays the caller's; the recognizer's result body is handed
+// on as the out body (the caller owns it then) or deleted when the run fails. Every entry gives 1
+// when recognition ran to its end and 0 for a null context, a missing process link, a null body,
+// a stop from the application at the first progress question, or a failed recognizer.
+#pragma once
+
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
+#include "process/CMfgModuleMapper.h"
+
+class CMfgRecognitionOptions;
+
+// The progress codes of the core pocket mapper: before recognition (0 percent) and after it (100).
+constexpr int kCorePocketProgressStart = 11;
+constexpr int kCorePocketProgressEnd = 15;
+
+// The feature type code a recognized shape becomes: 0 none (also a double-blind shape, end kind
+// 1), 8 a boss (a protrusion), else by shape kind: 1, 5, 9 a pocket (4); 2, 3, 6, 7 a slot (6);
+// any other kind none.
+int CorePocketTypeCode(int shapeKind, int endKind, int protrusion);
+// The feature's end type from the shape's end kind: 0 blind (1), 1 double blind (2), 2 through (3),
+// other values 0.
+int CorePocketEndType(int endKind);
+// The feature's volume type from the protrusion flag: 0 depression (1), 1 protrusion (2), else 0.
+int CorePocketVolumeType(int protrusion);
+
+class CMfgCorePocketMapper : public CMfgModuleMapper {
+public:
+    // Starts chamfer/fillet recognition for the mapper's lifetime.
+    CMfgCorePocketMapper();
+    // Ends chamfer/fillet recognition, forgets the run's face map and mapping context.
+    ~CMfgCorePocketMapper() override;
+
+    void SetFilletedFeatures(int value) { m_filletedFeatures = value; }
+    int GetFilletedFeatures() const { return m_filletedFeatures; }
+    void SetExcludeHoleFaces(int value) { m_excludeHoleFaces = value; }
+    int GetExcludeHoleFaces() const { return m_excludeHoleFaces; }
+    int GetFilterWithoutProfile() const { return m_filterWithoutProfile; }
+
+    int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
+    int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                 CMfgMappingContext* context) override;
+
+    // Sets the recognizer's controls for a run from the options: 407 the corner-protrusion switch,
+    // 403 the filleted-features flag, 408 off, 411 on, 150 151 153 on, 152 off, 412 off, and 4 on
+    // (after "Filter Pocket Without Profile" has been read into the mapper).
+    void ApplyRecognitionControls(const CMfgRecognitionOptions& options);
+    // The recognizer's post-recognition notice with its result body: each face of that body whose
+    // part link names a face keyed in the running context's map is mapped to that face's entry.
+    // 1 when the body has faces and a run is under way, else 0.
+    int OnPostRecognition(int* body);
+    const AQVOrderedMap<int, int>& GetRecognitionFaceMap() const;
+
+protected:
+    // The recognition core's automatic recognizer: on the body (faces null) or on the listed faces
+    // with both switches as given. It writes its result body (0 for none) and the number of shapes
+    // found, and gives 1 when it ran, 0 when it failed. The recognition core is not part of this
+    // build: the recognizer finds no shape and makes no result body.
+    virtual int RecognizeFeatures(int body, const AQVList<int>* faces, int switches, int& resultBody,
+                                  int& shapes);
+
+private:
+    int Run(AQVList<int>* faces, int* workBody, CMfgPtrList& features, int* outBody,
+            CMfgMappingContext* context);
+
+    CMfgPtrList m_features;
+    int m_filletedFeatures = 0;
+    int m_local = 0;
+    int m_excludeHoleFaces = 0;
+    int m_filterWithoutProfile = 0;
+};

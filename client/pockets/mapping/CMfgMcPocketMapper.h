@@ -1,0 +1,454 @@
+// The pocket family's module mapper. It runs the pocket pipeline on a whole body or on a set of
+// faces, turns every recognized pocket into a mapping record (CMfgMcPocketInfo), merges the records
+// of one pocket, creates one milling feature per record (pocket, C-axis feature, slot or boss),
+// groups the features, splits stepped feature groups, merges through slots cut into pieces, and
+// hands the features to the caller, which owns them.
+//
+// Entries: Map (automatic process, whole body), MapLocal (local process, picked faces), and the
+// two re-mapping entries of feature grouping, MapFacesWithOptions and MapFacesWithStepOptions,
+// which take their options from the caller. Every entry gives 1 when it appended at least one
+// feature to the caller's list and 0 otherwise: for a null context, a missing process link, a
+// null body, a stop from the application, a failed mapping flow or nothing found. A failed flow
+// deletes what it made; no entry changes the body.
+//
+// Each entry starts a fresh run: the application's continue flag, the step pass and slot
+// alternative switches (cleared only for a run that uses a setup direction) and the pipeline's
+// chamfer/fillet mark removal (kept off only for a whole-body run, whose marks the mapper removes
+// when it is destroyed) are set for that run alone.
+#pragma once
+
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "containers/AQVList.h"
+#include "containers/AQVOrderedMap.h"
+#include "containers/CMfgPtrList.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "geometry/QVVector.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
+#include "process/CMfgModuleMapper.h"
+
+class CflFeature;
+class CMfgFeature;
+class CMfgMappingContext;
+class CMfgMcPocketInfo;
+class CMfgMillingFeature;
+class CMfgProcess;
+class CMfgShape;
+class QVBody;
+class QVUnitVector;
+class QVMcPocketCluster;
+class QVMcPocketFeature;
+class QVCoEdge;
+class QVProfileSegment;
+class QVFace;
+class QVPosition;
+
+// The four ways into the mapper; they differ in the options they pass on (FillRunSettings).
+enum class McPocketMappingEntry { Body, Local, Faces, StepFaces };
+
+// The progress codes of the mapper: before recognition (0 percent) and after it (100 percent).
+constexpr int kMcPocketProgressStart = 16;
+constexpr int kMcPocketProgressEnd = 17;
+
+using McPocketInfoList = AQVList<CMfgMcPocketInfo*>;
+
+class CMfgMcPocketMapper : public CMfgModuleMapper {
+public:
+    // Starts the pocket module and the chamfer/fillet module for the mapper's lifetime.
+    CMfgMcPocketMapper();
+    // Stops both modules, removes the pocket chamfer/fillet face marks of the last body mapped,
+    // deletes the records still held and empties the shared recognition caches.
+    ~CMfgMcPocketMapper() override;
+
+    int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
+    int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                 CMfgMappingContext* context) override;
+    int MapFacesWithOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                            CMfgMappingContext* context, CMfgRecognitionOptions options);
+    int MapFacesWithStepOptions(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
+                                CMfgMappingContext* context, CMfgRecognitionOptions options, int stepA,
+                                int stepB);
+
+    void SetFilletedPocketMode(int mode) { filletedPocketMode = mode; }
+    int GetFilletedPocketMode() const { return filletedPocketMode; }
+    void SetSheetReviewSwitch(int value) { sheetReviewSwitch = value; }
+    int GetSheetReviewSwitch() const { return sheetReviewSwitch; }
+    // The run settings := a copy of settings, with the hole-family switch of the process (none: 0).
+    void StoreRunSettings(const McPocketRecognitionSettings& settings, CMfgProcess* process);
+    const McPocketRecognitionSettings& GetRunSettings() const { return runSettings; }
+    void CopySettings(McPocketRecognitionSettings& out) const { out = runSettings; }
+    int GetSlotAlternativesSwitch() const { return slotAlternativesSwitch; }
+    int GetStepPassSwitch() const { return stepPassSwitch; }
+    int GetLastBodyTag() const { return lastBodyTag; }
+    CMfgPtrList& GetMappedFeatures() { return mappedFeatures; }
+    AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*>& GetRecordMap() { return recordMap; }
+    AQVOrderedMap<CMfgFeature*, CMfgFeature*>& GetReplacementMap() { return replacementMap; }
+    // The "Body Sense" value the blend and wall tests read (the base's body sense).
+    int GetBodySenseOption() const { return m_bodySense; }
+
+    // ---- Mapping entries ----
+    // Fills settings from the options as the entry passes them on (the defaults first, then the
+    // entry's own subset) and gives the setup direction; 1 when the run uses it (a direction other
+    // than the null one with "Use Setup As &Filter" off), which also sets machiningDirection.
+    int FillRunSettings(McPocketMappingEntry entry, const CMfgRecognitionOptions& options, int stepA,
+                        int stepB, McPocketRecognitionSettings& settings, QVVector& direction) const;
+    // The face list growth of the face entries (selection kind 0, and kinds 1 and 2).
+    static void ExpandPickedFacesByEnclosure(AQVList<int>& faces);
+    static void ExpandPickedFacesByConcaveEdges(AQVList<int>& faces);
+    // For a cyclic face list, appends the edge shared by each consecutive pair (the last face with
+    // the first); 0 at the first pair that shares none, else 1 (also for an empty ring).
+    static int CollectRingEdges(const AQVList<int>& ring, AQVList<int>& edges);
+    // A greedy walk: from the start face, repeatedly to the first face across its outer loops that
+    // is a candidate not yet walked, appending it to walk; start ends on the last face. Returns 0.
+    static int WalkAdjacentFaces(QVFace& start, const AQVList<int>& candidates, AQVList<int>& walk);
+
+    // ---- Cluster mapping flow and feature creation ----
+    // 1 on success (also for no clusters); 0 when the create loop fails, after deleting every
+    // record of the run and every feature it appended to the list.
+    int MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgPtrList& features);
+    void SplitOverlapCandidates(const McPocketInfoList& records, McPocketInfoList& slotLike,
+                                McPocketInfoList& marked);
+    void DropOverlappedRecords(McPocketInfoList& records);
+    // The create loop; 0 for no records. Records it does not keep are deleted; kept ones go to
+    // the record map.
+    int CreateFeatures(McPocketInfoList& records, CMfgPtrList& features);
+    void BuildAndTransferProfileSheets(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    int ProfilePositionsAlongAxis(CMfgMcPocketInfo* record);
+    void FlipThroughFeature(CMfgFeature* feature);
+
+    // ---- Step pass over feature groups ----
+    void SplitSteppedFeatures(CMfgPtrList& features);
+    // 1 one direction, 2 two directions, 3 more.
+    int SplitMembersByDirection(const CMfgPtrList& group, CMfgPtrList& first, CMfgPtrList& second);
+    // 1 the features of B lie inside those of A, 2 those of A inside those of B, 0 undecided.
+    int ChooseInnerGroup(const McPocketInfoList& recordsA, const McPocketInfoList& recordsB);
+    int RemapWithoutInnerFaces(const McPocketInfoList& outerRecords, const CMfgPtrList& outerFeatures,
+                               const McPocketInfoList& innerRecords);
+    void ApplyReplacements(CMfgPtrList& features);
+    void DropSheetlessChainFeatures(CMfgFeature* feature);
+
+    // ---- Through-slot merge pass ----
+    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+
+    // ---- Record collection ----
+    void CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records);
+    void CollectClusterPocketInfos(AQVList<QVMcPocketFeature*>& pocketFeatures, McPocketInfoList& records);
+    void FillPocketInfo(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void FillPocketInfoFaceLists(int kind, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    // 1 mapped; 0 rejected, and the record is deleted.
+    int SetPocketInfoTypes(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void SetSweptPocketInfoTypes(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void AssignPocketBlends(int kind, int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void RefinePocketInfo(int& blindFlag, CMfgMcPocketInfo* record);
+    void SetPocketInfoProfileSheets(int kind, int& blindFlag, QVMcPocketFeature* pocket,
+                                    CMfgMcPocketInfo* record);
+    void SetSweptProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void SetThroughProfileSheet(int& blindFlag, QVMcPocketFeature* pocket, CMfgMcPocketInfo* record);
+    void AlignProfilePositions(const QVVector& direction, QVMcPocketFeature* pocket,
+                               CMfgMcPocketInfo* record);
+
+    // ---- Record merging ----
+    void MergeClusterPocketInfos(McPocketInfoList& records);
+    int CanMergePocketInfos(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int BottomBlendFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int SideFacesShared(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    int EndFacesOnOneSurface(CMfgMcPocketInfo* a, CMfgMcPocketInfo* b);
+    void GatherMergeablePocketInfos(CMfgMcPocketInfo* merged, McPocketInfoList& candidates,
+                                    McPocketInfoList& group);
+    void CopyPocketInfoFaces(CMfgMcPocketInfo* source, CMfgMcPocketInfo* target);
+    void AddPocketInfoFaces(CMfgMcPocketInfo* target, CMfgMcPocketInfo* source);
+    void TransferMergedPocketInfo(CMfgMcPocketInfo* merged, CMfgMcPocketInfo* survivor);
+    void ClearPocketInfoFaces(CMfgMcPocketInfo* record);
+    static void DeletePocketInfos(McPocketInfoList& records);
+    int FindWallRing(CMfgMcPocketInfo* record, AQVList<int>& ringFaces, AQVList<int>& ringEdges);
+    void RebuildBottomProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& ringFaces,
+                                   const AQVList<int>& ringEdges);
+    void SetWallRing(CMfgMcPocketInfo* record, const AQVList<int>& ringEdges, const AQVList<int>& ringFaces);
+    void MakeProfileSheet(CMfgMcPocketInfo* record, const AQVList<int>& faces, int& sheetBody,
+                          AQVOrderedMap<int, int>& edgeFaceMap);
+
+    // ---- Blend classification and refinement passes ----
+    void ClassifyPocketBlends(AQVList<CflFeature*> blends, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets a wall support at a fitting edge and reaches a bottom (or SEF)
+    // and a top (or SEF) face; otherSupport then receives the first support face left.
+    int IsThroughSideBlend(const AQVList<int>& bottomFaces, const AQVList<int>& topFaces, AQVList<int> sef,
+                           const AQVList<int>& walls, AQVList<int> supports, int blendFace,
+                           int& otherSupport);
+    void IsSideBlendByCrossFace(const AQVList<int>& walls, const AQVList<int>& csf, CflFeature* blend,
+                                int& flag);
+    void ClassifyRemainingBlends(AQVList<int>& bottomFaces, AQVList<int>& otherFaces, AQVList<int>& topFaces,
+                                 const AQVList<int>& sideFaces, AQVList<CflFeature*>& otherFeatures,
+                                 AQVList<CflFeature*>& bottomFeatures, AQVList<CflFeature*>& topFeatures);
+    void AddCornerTopBlends(CMfgMcPocketInfo* record);
+    void ReleaseBottomSideBlends(CMfgMcPocketInfo* record);
+    void DropUnattachedBlends(CMfgMcPocketInfo* record);
+    void RemoveWallsBehindBottomBlends(CMfgMcPocketInfo* record, int& removed);
+    // Appends the faces on the boundary of the single region of the ring, CEF and BFF faces.
+    void CollectPocketBoundaryFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
+    void AddVirtualSideTopBlends(CMfgMcPocketInfo* record);
+
+    // ---- Profile sheets of filleted floors ----
+    void CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature);
+    // 1 when the bottom profile sheet with sharp corners and its edge-face map were made.
+    int BuildSharpFloorSheet(CMfgMcPocketInfo* record);
+    void SplitBottomBlendSprings(CMfgMcPocketInfo* record, QVTagList& floorEdges, AQVList<int>& floorSide,
+                                 AQVList<int>& wallSide, int& allConvex);
+    static int AllCoEdgesStraight(const AQVList<int>& coedges);
+    // 1 when outline is not empty afterwards.
+    int BuildCornerEdges(const AQVList<int>& wallSide, const AQVList<int>& floorSide, int floorFace,
+                         QVTagList& outline, AQVList<int>& cornerLines);
+    void ConnectSpringEnds(const QVPosition projectedEnds[2], const QVPosition springEnds[2],
+                           QVTagList& outline);
+    // The single edge of a new line wire body; 0 with ok 0 when none was made.
+    int MakeLineEdge(const QVPosition& start, const QVPosition& end, int& ok);
+    static void RemoveCoincidentEdgePairs(QVTagList& edges);
+    int MapFloorSheetEdgesToFaces(CMfgMcPocketInfo* record, const AQVList<int>& wallSide,
+                                  const AQVList<int>& cornerLines);
+    static int FindEdgeWithSameEnds(const AQVList<int>& edges, int edge, int& index);
+    int BuildTopSheetByTranslation(CMfgMcPocketInfo* record);
+    int MapTopSheetEdgesToFaces(CMfgMcPocketInfo* record);
+    int MakeProfileShapes(CMfgMcPocketInfo* record);
+
+    // ---- Record features and slot alternatives ----
+    // 1 with a feature, 0 without.
+    int CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature);
+    void AddSlotAlternatives(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // The situation AddSlotAlternatives finds for the slot (0 when it adds nothing); extra and
+    // surfaces receive the wall-like blend faces and the wall surface groups (the caller deletes
+    // the groups with QVFaceUtil::DeleteFaceGroups).
+    int FindSlotAlternativeState(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& extra,
+                                 AQVList<AQVList<int>*>& surfaces);
+    void AddWallGroupAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void AddSideAlternatives(CMfgMillingFeature* slot, int state, CMfgMcPocketInfo* record,
+                             const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces);
+    void CollectWallLikeBlendFaces(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int>& out);
+    void CollectTopWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                  AQVList<int>& out);
+    void CollectBottomWallBlendFaces(CMfgMillingFeature* slot, const AQVList<CflFeature*>& fillets,
+                                     AQVList<int>& out);
+    // Empties faces into groups of faces on one surface; a group that splits into pieces is dropped.
+    static void GroupWallsBySurface(AQVList<int>& faces, AQVList<AQVList<int>*>& groups);
+    int WallsJoinConcave(CMfgMillingFeature* slot);
+    void DropLooseSideBlends(CMfgMillingFeature* slot, AQVList<int>& sideBlends);
+    int FloorHasIslandLoop(const AQVList<int>& faces);
+    int NoPerpendicularFloorEdges(CMfgMillingFeature* slot);
+    static int HasLinkedKind4Pocket(CMfgMcPocketInfo* record);
+    // The alternative builders of the mapper's second half: each 1 with a new feature, else 0.
+    int MakeWallGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, AQVList<int> group,
+                                 const AQVList<int>& extra, AQVList<CflFeature*>& fillets,
+                                 CMfgFeature*& made);
+    int MakeThreeGroupAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  AQVList<AQVList<int>*>& surfaces, const AQVList<int>& extra,
+                                  CMfgFeature*& made);
+    int MakePlanarWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                  const AQVList<int>& extra, CMfgFeature*& made);
+    int MakeOpposedWallAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record,
+                                   const AQVList<int>& extra, AQVList<AQVList<int>*>& surfaces,
+                                   CMfgFeature*& made);
+    int MakeWallSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    int MakeSideSetAlternative(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                               AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    // The slot-alternative situation from the face group counts: sides the SSF count, k the
+    // number of wall surface groups, m the side groups, n the wall groups; noPerpendicular is
+    // asked only for state 4. 0 when no situation fits.
+    static int ChooseSlotAlternativeState(int sides, int k, int m, int n, int hasEnds, int concaveSideBlends,
+                                          int planarFaces, int noPerpendicular);
+
+    // ---- Feature chain acceptance and local axis filtering ----
+    // 0 for a null feature, else 1.
+    int ApplyLocalAxisToChain(CMfgFeature* feature);
+    // 1 accepted, 0 refused; wholeChain 1 tests the chained features too.
+    int AcceptFeatureChain(CMfgFeature* feature, int wholeChain);
+
+    // ---- Record axis, depth and profile positions ----
+    int SetRecordDepthAndPositions(CMfgMcPocketInfo* record);
+    void PromoteContainedVirtualSides(CMfgMcPocketInfo* record);
+    // 1 when an outer-loop point of the face lies above the bottom profile position along the axis
+    // or farther from it than the maximum depth.
+    int FaceLeavesDepthSlab(int face, CMfgMcPocketInfo* record);
+
+    // ---- Milling feature creation ----
+    void CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeature** feature);
+    void ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* code);
+    void SetCategoryAndSlotType(CMfgMcPocketInfo* record, int* code, CMfgFeature** feature,
+                                CMfgMillingFeature** milling);
+    void CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMillingFeature** milling);
+    int HasSupportedBottomFillet(CMfgMcPocketInfo* record);
+    int WallsClearOfBlendedEnds(CMfgMcPocketInfo* record);
+    int IsClosedBlindSlot(CMfgMcPocketInfo* record);
+    int IsEndRegionConcave(CMfgMcPocketInfo* record);
+    int GetExtendSlotProfileOption();
+
+    // ---- Operations of the mapper's later stages ----
+    int CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int transfer);
+    void CheckThinTopBlends(CMfgMcPocketInfo* record);
+    void ReviewTopBlends(CMfgMcPocketInfo* record);
+    int SlotChainRejectTest(CMfgFeature* feature, CMfgMcPocketInfo* record, CMfgPtrList& chain, int& reject);
+    int EndFaceEdgeRejectTest(CMfgMcPocketInfo* record, int& reject);
+    int ProjectedEndRejectTest(CMfgMcPocketInfo* record, int& reject);
+    int ChainWallRejectTest(CMfgPtrList& chain, int& reject);
+
+    // ---- Pocket profile sheets, top sheet and section sheets ----
+    int MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep);
+    int IsSingleFlatFloor(CMfgMcPocketInfo* record);
+    // The wall section a little above the bottom blends, moved down to the bottom profile level.
+    int SectionAboveBottomBlends(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    void WalkSideRingFromFirstSsf(CMfgMcPocketInfo* record);
+    static int HasNoConcaveEdge(QVFace face);
+    int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
+    void DropLoneTopSheet(CMfgMcPocketInfo* record);
+    // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
+    int CopyBottomSheet(CMfgMcPocketInfo* record);
+    // The shape of the sheet's first face replaces shape (deleted) when one can be made.
+    static void MakeSheetShape(int sheet, CMfgShape*& shape);
+    int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
+    int HasCrossingSideEdge(CMfgMcPocketInfo* record, const QVUnitVector& direction);
+    void MoveProtrudingWallsToVsf(CMfgMcPocketInfo* record);
+    // 1 with a one-face sheet in the plane through position square to normal.
+    int MakeSectionProfileSheet(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                int& sheet, AQVOrderedMap<int, int>& map);
+    void CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                               AQV_Lin_List& records);
+    int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
+                                  AQV_Lin_List& records);
+    // ---- Through-pocket profile sheets from wall sections ----
+    // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
+    int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
+    // far and near: the ends of the faces' extent along d on the line through origin.
+    void FindAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                         QVPosition& near);
+    // The extent of the one face whose extreme points lie farthest apart along d; 0 when none has one.
+    int FindFaceExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVPosition& far,
+                       QVPosition& near);
+    int SampleAxialExtent(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& edges, QVPosition& far,
+                          QVPosition& near);
+    int MakeSectionSheet(const QVPosition& origin, const QVUnitVector& d, const AQVList<int>& faces, QVBody& sheet);
+    // A new segment (never null): a line for a plane, an arc for a cylinder or cone, else empty.
+    QVProfileSegment* MakeFaceSectionSegment(const QVUnitVector& d, const QVPosition& origin, int face);
+    // Replaces the list by the closed chain, starting at a segment with a free end (a closing line
+    // joins the two free ends), or empties it when the segments give no such chain. The segments
+    // stay the caller's; the closing line is new.
+    static void ChainSectionSegments(AQVList<QVProfileSegment*>& segments);
+    QVBody MakeSheetFromSegments(const AQVList<QVProfileSegment*>& segments, const QVUnitVector& d);
+    static int CircleThroughThreePoints(const QVPosition& s, const QVPosition& m, const QVPosition& e,
+                                        QVPosition& centre, QVUnitVector& axis, double& radius);
+
+    // ---- Pocket wall ordering ----
+    // The side face ring and side edge ring walked from the topology; 1 with at least two walls.
+    int OrderPocketWalls(CMfgMcPocketInfo* record);
+    void WalkWallsAroundFloor(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void FillWallGaps(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkThroughWalls(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    // The SSF face that closes a through ring (the second one, or with more the one owning the wall
+    // edge closest to the axis); 1 when one was chosen.
+    int PickClosingSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& closing);
+    void WalkWallsFromFarSide(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    int PickFarSideFace(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, int& far);
+    void CollectAxialSideCoEdges(CMfgMcPocketInfo* record, const AQVList<int>& ssfs, QVTagList& coedges);
+    // The face of the coedge whose mid point lies farthest from the planar face's inner point along
+    // the direction to the first coedge's mid point; the first coedge's face when none lies farther.
+    static int FarthestCoEdgeFace(int face, const QVTagList& coedges, int& chosen);
+    void WalkWallsAlongEndFace(CMfgMcPocketInfo* record, AQVList<int>& walls);
+    void WalkEndLoopFromSide(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    void WalkEndLoop(CMfgMcPocketInfo* record, AQVList<CflFeature*>& endBlends, AQVList<int>& walls);
+    static void FaceBehindBlend(AQVList<CflFeature*>& blends, int from, int& face);
+
+    // ---- Open ends of through pockets ----
+    void ExtendOpenEnds(CMfgFeature* oldFeature, CMfgMcPocketInfo* record);
+    void RevisitSideEnd(CMfgMcPocketInfo* record);
+    void ExtendOpenEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int& promoted);
+    void AddFaceBeyondEnd(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex,
+                          int& promoted);
+    // 1 when the face beyond the end wall was taken as an end cap, or joined with its blend.
+    int AddFaceBeyondSide(CMfgMcPocketInfo* record, const QVCoEdge& coedge, int endIndex);
+    // The face joins the SSF list, the blend face the SFF list and the blend the side fillets; the
+    // ring reads wall, blend face, face outward from the end.
+    void AddThroughBlend(CMfgMcPocketInfo* record, int blendFace, int face, CflFeature* blend, int endIndex);
+    int TakeEndCapFace(CMfgMcPocketInfo* record, int face, int endIndex);
+    int TakePerpendicularEnds(CMfgMcPocketInfo* record, int face, int endIndex);
+    int FaceAcrossBlend(int blendFace, int wall, int& beyond, CflFeature*& blend);
+    int IsAxisCompatibleFace(int face, CMfgMcPocketInfo* record);
+    int PromoteSideFace(CMfgMcPocketInfo* record, int face, int wall);
+    int ParallelToCsf(CMfgMcPocketInfo* record, int face);
+    void CollectEndAndWallFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
+    void TakePerpendicularSideFace(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, int face, int endIndex);
+    // ---- Wall chamfer reassignment (CheckThinTopBlends) ----
+    // The angle (0 to pi) between the record's axis and the face's direction (a plane's normal; the
+    // axis of a cylinder, cone or torus); it stays 0 for a face of another kind. 0 for a null
+    // record, else 1.
+    int GetFaceAxisAngle(int face, CMfgMcPocketInfo* record, double& angle);
+    // The first top blend of the record, in list order, with geometry of sense 2 whose first blend
+    // face is the face; 1 with it, else 0.
+    int FindTopChamferOfFace(int face, CMfgMcPocketInfo* record, CflFeature*& feature);
+    // Moves the face from the CSFs and TFFs to the SFFs and its blend from the top to the side
+    // blends; the single SSF of a record whose first CEF has two or more convex outer edges takes
+    // the blend's support faces that are no CSFs (also into the wall ring).
+    void MoveChamferToSide(int face, CMfgMcPocketInfo* record);
+
+    // ---- Top fillet reclassification (ReviewTopBlends) ----
+    // 1 when the top blend runs between two walls (CSFs, VSFs, SSFs less the given SEFs, and the
+    // SFFs) and some CEF lies beyond the faces around its blend face; it then moves to the sides.
+    int ReclassifyTopFilletAsSide(CflFeature* feature, const AQVList<int>& sefs, CMfgMcPocketInfo* record);
+    void MoveTopFilletToSide(CflFeature* feature, CMfgMcPocketInfo* record);
+    int ReclassifyTopFilletAsBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // 1 when the blend face meets exactly two BFFs at a turn that is not smooth, next to a CEF
+    // (else a CSF) at an end of the two meeting edges.
+    int TopFilletBelongsToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    void MoveTopFilletToBottom(CflFeature* feature, CMfgMcPocketInfo* record);
+    // The BFFs across the blend face's outer loops and the co-edges that meet them (each once);
+    // 1 when any was found.
+    int CollectBlendNeighboursInBffs(CflFeature* feature, CMfgMcPocketInfo* record, AQVList<int>& faces,
+                                     AQVList<int>& coedges);
+    static void SplitCoEdgesByAdjacentFace(AQVList<int> coedges, int first, int second, AQVList<int>& a,
+                                           AQVList<int>& b);
+    // The first co-edge of a whose loop neighbour (the one before, then the one after) is in b.
+    static void FindAdjacentCoEdgePair(const AQVList<int>& a, const AQVList<int>& b, int& first, int& second);
+    // 1 when the tangents where the two loop neighbours meet are parallel or under 6 degrees apart.
+    static int CoEdgesTangentContinuous(int a, int b);
+
+    // ---- Profile sheet shapes ----
+    // The record's axis class := the feature's for 0 to 3, else 4.
+    static void StoreAxisClass(CMfgMcPocketInfo* record, int axisClass);
+    // The profile phase's first step: the bottom sheet is let go when it does not fit (null, or an
+    // edge count that differs from its edge-face map), unless the record is tied to its top faces,
+    // or the phase keeps it for a mapped feature of a kind-7 pocket or of an extended slot profile
+    // or a flagged floor; a merged record and a record of the second recognizer mark keep it. A
+    // sheet let go that is not the pocket's own is deleted, since nobody else holds it.
+    void ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int keep);
+    // The shape of the first face of the bottom (top) sheet into the record, with the sheet as
+    // body; the shape stays as it was when none is made.
+    void MakeBottomShape(CMfgMcPocketInfo* record, int& body);
+    void MakeTopShape(CMfgMcPocketInfo* record, int& body);
+
+    // ---- Chamfer/fillet clean-up before feature creation ----
+    // A blind pocket's top fillets of sense 2 whose blend face reaches a CEF or a plane across the
+    // axis (before any TFF) among its neighbours off its supports leave the top blends and TFFs.
+    void DropTopFilletsAtCefs(CMfgMcPocketInfo* record);
+    // Walks the candidates: 0 at a TFF; 1 at a CEF or a plane whose normal lies along the axis,
+    // with the blend face added to marked.
+    int TopFilletReachesCefOrAxisFace(CMfgMcPocketInfo* record, int blendFace, const AQVList<int>& candidates,
+                                      AQVList<int>& marked);
+
+private:
+    // The common road of the four entries.
+    int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,
+                 int* outBody, CMfgMappingContext* context, const CMfgRecognitionOptions* given, int stepA,
+                 int stepB);
+    // Deletes the records of the record map and empties both maps.
+    void ReleaseRecordMap();
+
+    CMfgPtrList mappedFeatures;
+    int filletedPocketMode = 0;
+    int lastBodyTag = 0;
+    CMfgMappingContext* mappingContext = nullptr;
+    AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> recordMap;
+    AQVOrderedMap<CMfgFeature*, CMfgFeature*> replacementMap;
+    int slotAlternativesSwitch = 1;
+    int stepPassSwitch = 1;
+    int sheetReviewSwitch = 0;
+    AQVOrderedMap<int, void*> usedSegmentMap;
+    AQVOrderedMap<int, void*> segmentMap;
+    McPocketRecognitionSettings runSettings;
+};

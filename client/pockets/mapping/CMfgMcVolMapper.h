@@ -1,0 +1,58 @@
+// The machining-volume mapper: with a blank (the raw material the user gives) that contains the
+// part, it runs the pocket pipeline in its machining-volume mode and turns every volume pocket into
+// a machining-volume feature (type 7) with its solid and the stock left after it. The stock is a
+// chain: blank, then the stock after each volume feature, each feature naming the stock after it.
+// Neither the part nor the blank is changed; only copies are cut.
+#pragma once
+
+#include "containers/AQVList.h"
+#include "containers/CMfgPtrList.h"
+#include "process/CMfgModuleMapper.h"
+
+class QVMcPocketCluster;
+class QVMcPocketFeature;
+class CMfgMillingFeature;
+
+// The volumes of a blank-part intersection and of the part agree when they differ by less than
+// this share of the part's volume (boolean results carry an error that grows with the body's size).
+constexpr double kMcVolumeContainmentTolerance = 1e-7;
+// The absolute tolerance of volume comparisons for a part of the given volume.
+double McVolumeTolerance(double partVolume);
+// 1 when the blank contains the part: the volume of blank and part intersected agrees with the
+// part's volume. Works on copies and deletes them; 0 when a volume or the intersection fails.
+int BlankContainsPart(int blank, int part);
+// Subtracts the volume from a copy of the stock and keeps, as the new stock, the piece that
+// contains the part. 1 with newStock the new stock body (a new body the caller owns); 2 when the
+// subtraction gave no piece (newStock 0, the stock stands); 0 when it failed or no piece contains
+// the part. The stock, the volume and the part are not changed; every piece not kept is deleted.
+int RemoveVolumeFromStock(int stock, int volume, int part, int& newStock);
+
+class CMfgMcVolMapper : public CMfgModuleMapper {
+public:
+    CMfgMcVolMapper();
+    ~CMfgMcVolMapper() override;
+
+    void SetSlabMode(int mode) { m_slabMode = mode; }
+    int GetSlabMode() const { return m_slabMode; }
+
+    // 1 with at least one volume feature appended; 0 for a null context, no automatic process, a
+    // null body, a blank that does not contain the part, a stop at the first progress question or
+    // nothing found. The out body is the part.
+    int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
+    // The volume features of the clusters' volume pockets (kind 6), within a cluster from the last
+    // pocket to the first, into the mapper's feature list; the stock starts as the blank.
+    int MapVolumes(AQVList<QVMcPocketCluster*>& clusters);
+    // The volume feature of one pocket (null for a pocket of depth 0); its solid is the pocket's
+    // sheet swept along the axis by the depth.
+    CMfgMillingFeature* CreateVolumeFeature(QVMcPocketFeature* pocket);
+    void SetBlank(int blank) { m_blank = blank; }
+    void SetPart(int part) { m_part = part; }
+    CMfgPtrList& GetMappedFeatures() { return m_features; }
+
+private:
+    CMfgPtrList m_features;
+    int m_part = 0;
+    CMfgMappingContext* m_context = nullptr;
+    int m_blank = 0;
+    int m_slabMode = 0;
+};

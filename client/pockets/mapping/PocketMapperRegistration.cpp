@@ -1,0 +1,23 @@
+#include "pockets/mapping/PocketMapperRegistration.h"
+
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgMapperRegistry.h"
+#include "process/CMfgProcess.h"
+
+CMfgModuleMapper* CreatePocketMapperForProcess(const CMfgMapperRequest& request) {
+    if (!request.process)
+        return nullptr;
+    auto* mapper = new CMfgMcPocketMapper;
+    mapper->SetFilletedPocketMode(request.process->GetIncludeFilletedPockets());
+    CMfgRecognitionOptions options;
+    request.process->GetOptions(options);
+    GeneralRecognitionOptions mill;
+    options.GetMillOptions(mill);
+    mapper->SetSheetReviewSwitch(mill.GetOpenCliffSlotProfile());
+    return mapper;
+}
+
+void RegisterPocketMappers() {
+    RegisterMapperFactory(CMfgMapperKind::McPocket, &CreatePocketMapperForProcess);
+}

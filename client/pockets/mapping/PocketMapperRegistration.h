@@ -1,0 +1,10 @@
+// Registers the pocket mapper's factory with the processes' mapper registry.
+#pragma once
+
+class CMfgModuleMapper;
+struct CMfgMapperRequest;
+
+// A new pocket mapper for the process of the request (null without one), with the process's
+// "Include Filleted Pockets" selection as its filleted-pocket mode.
+CMfgModuleMapper* CreatePocketMapperForProcess(const CMfgMapperRequest& request);
+void RegisterPocketMappers();

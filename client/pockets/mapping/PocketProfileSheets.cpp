@@ -1,0 +1,520 @@
+// The two profile sheets of a pocket record: the bottom sheet (kept from the recognizer, the floor
+// face itself, a wall section at the bottom profile position or the curve where a single wall
+// meets the end face), the top sheet (the bottom sheet moved along the axis, a single wall cut by
+// the top end face, or a wall section at the top profile position), their shapes, and the
+// section sheets both use.
+#include <cmath>
+
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "containers/AQVLinList.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "featuremodel/CMfgShape.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "geometry/QVUnitVector.h"
+#include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "profiles/QVFaceUtil.h"
+#include "profiles/builder/ProfileBuilder.h"
+
+namespace {
+
+QVUnitVector AxisOf(const CMfgMcPocketInfo* record) {
+    return QVUnitVector(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
+}
+
+int FaceEdgeCount(const QVFace& face) {
+    if (face.IsNull())
+        return 0;
+    QVTagList coedges;
+    GetFaceAllLoopEdges(face, &coedges);
+    return coedges.GetCount();
+}
+
+int PocketKindOf(const CMfgMcPocketInfo* record) { return record->m_pocket ? record->m_pocket->GetKind() : 0; }
+
+// The record's sheet goes; the body is deleted unless the record's pocket still owns it (the
+// pocket's clusters release their own sheets).
+void DropSheet(CMfgMcPocketInfo* record, int& sheet) {
+    if (sheet == 0)
+        return;
+    const bool pocketOwns = record->m_pocket && record->m_pocket->GetBodyTagRef() == sheet;
+    if (!pocketOwns)
+        QVBody(sheet).DeleteBody();
+    sheet = 0;
+}
+
+// 1 when every entry of the side edge ring is an edge of a side ring face (the corner records
+// are built from those edges).
+int EdgeRingOnWalls(const CMfgMcPocketInfo* record) {
+    AQVList<int> edges;
+    for (int i = 0; i < record->m_ninthFaces.GetCount(); ++i) {
+        QVTagList coedges;
+        GetFaceAllLoopEdges(QVFace(record->m_ninthFaces[i]), &coedges);
+        for (int c = 0; c < coedges.GetCount(); ++c)
+            edges.AddUnique(QVCoEdge(coedges[c]).GetEdge().GetTag());
+    }
+    for (int i = 0; i < record->m_eighthIds.GetCount(); ++i)
+        if (!edges.Find(record->m_eighthIds[i]))
+            return 0;
+    return 1;
+}
+
+} // namespace
+
+int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int keepSheet) {
+    if (!record)
+        return 0;
+    int bottom = 0;
+    int top = 0;
+    sheetReviewSwitch = record->m_pocketKind != 4 ? 1 : 0;
+    if (record->m_pocketIntC == 0 || sheetReviewSwitch == 1) {
+        if (MakeBottomProfileSheet(record, axisClass, keepSheet) != 0) {
+            MakeSheetShape(record->m_bottomBody, record->m_bottomShape);
+            bottom = record->m_bottomBody;
+        } else if (record->m_endType == 3) {
+            MakeThroughProfileSheets(record);
+            MakeSheetShape(record->m_bottomBody, record->m_bottomShape);
+            MakeSheetShape(record->m_topBody, record->m_topShape);
+            bottom = record->m_bottomBody;
+            top = record->m_topBody;
+        }
+        if (MakeTopProfileSheet(record, axisClass) != 0) {
+            MakeSheetShape(record->m_topBody, record->m_topShape);
+            top = record->m_topBody;
+        }
+    }
+    DropLoneTopSheet(record);
+    return bottom != 0 && top != 0 && record->m_topBody != 0 ? 1 : 0;
+}
+
+void CMfgMcPocketMapper::MakeSheetShape(int sheet, CMfgShape*& shape) {
+    if (sheet == 0)
+        return;
+    CMfgShape* made = nullptr;
+    CMfgMillingFeatureParameterizer().CreateMfgShapeFromFace(QVBody(sheet).GetFirstFace(), made);
+    if (!made)
+        return;
+    delete shape;
+    shape = made;
+}
+
+int CMfgMcPocketMapper::CopyBottomSheet(CMfgMcPocketInfo* record) {
+    if (!record || record->m_bottomBody == 0)
+        return 0;
+    const QVBody original(record->m_bottomBody);
+    QVBody copy = original.Copy();
+    if (copy.IsNull())
+        return 0;
+    // The copy's edges take the map entries of the original edges they lie on.
+    QVTagList oldEdges, newEdges;
+    original.GetAllEdges(oldEdges);
+    copy.GetAllEdges(newEdges);
+    AQVOrderedMap<int, int> map;
+    for (int i = 0; i < newEdges.GetCount(); ++i) {
+        const QVPosition m = QVEdge(newEdges[i]).GetMidPos();
+        for (int j = 0; j < oldEdges.GetCount(); ++j) {
+            if ((QVEdge(oldEdges[j]).GetMidPos() - m).len() >= QV_RESABS)
+                continue;
+            int face = 0;
+            if (record->m_bottomEdgeFaceMap.Lookup(oldEdges[j], face))
+                map.SetAt(newEdges[i], face);
+            break;
+        }
+    }
+    DropSheet(record, record->m_bottomBody);
+    record->m_bottomBody = copy.GetTag();
+    record->m_bottomEdgeFaceMap = map;
+    return 1;
+}
+
+int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axisClass, int keep) {
+    if (!record)
+        return 0;
+    const int working = record->m_bottomBody;
+    const int n = record->m_bottomEdgeFaceMap.GetCount();
+    const int e = working != 0 ? FaceEdgeCount(QVBody(working).GetFirstFace()) : 0;
+    const int kind = PocketKindOf(record);
+    const int extend = GetExtendSlotProfileOption();
+    if (keep != 0 && (kind == 7 || (working != 0 && (e == n || (extend == 1 && kind == 1) ||
+                                                     record->m_pocketIntB != 0)))) {
+        if (working == 0)
+            return 1;
+        return CopyBottomSheet(record);
+    }
+    if (record->m_pocketIntA == 1 || (record->m_builtFromFaces == 1 && working != 0))
+        return CopyBottomSheet(record);
+
+    // Rebuild.
+    DropSheet(record, record->m_bottomBody);
+    record->m_bottomEdgeFaceMap.RemoveAll();
+    QVBody sheet;
+    AQVOrderedMap<int, int> map;
+    const int single = IsSingleFlatFloor(record);
+    const QVUnitVector d = AxisOf(record);
+    const AQVList<int> walls = record->m_ninthFaces;
+    CMfgMillingFeatureParameterizer parameterizer;
+    int r = 0;
+    int sectionSheet = 0;
+    auto section = [&](const QVPosition& at) {
+        AQVOrderedMap<int, int> sectionMap;
+        const int made = MakeSectionProfileSheet(record, at, d, sectionSheet, sectionMap);
+        if (made) {
+            sheet = QVBody(sectionSheet);
+            map = sectionMap;
+        }
+        return made;
+    };
+    if (single == 1) {
+        const QVFace floor(record->m_cefFaces[0]);
+        const int ok = kind == 4 ? HasNoConcaveEdge(floor) : 1;
+        if (ok) {
+            r = parameterizer.MakeProfileSheetFromFace(walls, floor, sheet, map);
+            if (r == 0)
+                r = MakeBottomSheetFallback(record, walls, floor);
+        } else {
+            r = section(record->m_bottomCentroid);
+            if (r == 0)
+                r = parameterizer.MakeProfileSheetFromFace(walls, floor, sheet, map);
+        }
+    } else if (record->m_depthKnown != 0) {
+        // A C-axis record that is not a single flat floor gets its sheet below or none.
+    } else if (walls.GetCount() == 1) {
+        if (record->m_faceIds5.GetCount() != 0)
+            r = parameterizer.MakeProfileSheetFromIntersection(d, walls, QVFace(record->m_faceIds5[0]), sheet, map);
+    } else {
+        r = section(record->m_bottomCentroid);
+        if (r == 0)
+            r = SectionAboveBottomBlends(record, sheet, map);
+        if (r == 0 && !(axisClass == 0 && kind == 1)) {
+            WalkSideRingFromFirstSsf(record);
+            r = section(record->m_bottomCentroid);
+        }
+    }
+    if (single == 0 && sheet.IsNull() && r == 0 && record->m_cefFaces.GetCount() != 0 && kind == 4) {
+        const QVFace floor(record->m_cefFaces[0]);
+        if (HasNoConcaveEdge(floor))
+            r = parameterizer.MakeProfileSheetFromFace(walls, floor, sheet, map);
+    }
+    if (!sheet.IsNull() && r == 1) {
+        record->m_bottomBody = sheet.GetTag();
+        record->m_bottomEdgeFaceMap = map;
+    } else if (!sheet.IsNull()) {
+        sheet.DeleteBody();
+    }
+    return r;
+}
+
+int CMfgMcPocketMapper::SectionAboveBottomBlends(CMfgMcPocketInfo* record, QVBody& sheet,
+                                                 AQVOrderedMap<int, int>& map) {
+    if (!record || record->m_bffFaces.GetCount() == 0)
+        return 0;
+    // Walls that end where the floor fillets begin (bounded surfaces) give no section at the floor
+    // level: the section is taken a little above the fillets and moved down onto the floor level.
+    const QVUnitVector d = AxisOf(record);
+    const QVPosition b = record->m_bottomCentroid;
+    double h = 0.0;
+    for (int i = 0; i < record->m_bffFaces.GetCount(); ++i) {
+        const QVBox box = QVFace(record->m_bffFaces[i]).GetBox();
+        const QVPosition lo = box.low(), hi = box.high();
+        for (int c = 0; c < 8; ++c) {
+            const QVPosition corner((c & 1) ? hi.x() : lo.x(), (c & 2) ? hi.y() : lo.y(), (c & 4) ? hi.z() : lo.z());
+            const double up = -((corner - b) % d);
+            if (up > h)
+                h = up;
+        }
+    }
+    if (!(h > QV_RESABS) || !(record->m_maxDepth > h))
+        return 0;
+    const double level = h + 0.25 * (record->m_maxDepth - h);
+    const QVPosition above = b - level * d;
+    int made = 0;
+    AQVOrderedMap<int, int> madeMap;
+    if (MakeSectionProfileSheet(record, above, d, made, madeMap) == 0)
+        return 0;
+    QVBody moved(made);
+    if (moved.Transform(GetTranslateTransf(level * d)).GetStatus() != MIL_OK) {
+        moved.DeleteBody();
+        return 0;
+    }
+    sheet = moved;
+    map = madeMap;
+    return 1;
+}
+
+int CMfgMcPocketMapper::IsSingleFlatFloor(CMfgMcPocketInfo* record) {
+    if (!record || record->m_cefFaces.GetCount() == 0)
+        return 0;
+    const int floor = record->m_cefFaces[0];
+    if (!(record->m_bffFaces.GetCount() == 0 && record->m_endType == 1))
+        return 0;
+    int flag = 1;
+    for (int i = 0; i < record->m_extraFillets.GetCount() && flag; ++i) {
+        CflFeature* fillet = record->m_extraFillets[i];
+        if (!fillet || !fillet->GetData())
+            continue;
+        AQVList<int> sides = fillet->GetData()->GetSide1Faces();
+        sides.AddAllUnique(fillet->GetData()->GetSide2Faces());
+        for (int s = 0; s < sides.GetCount(); ++s)
+            if (record->m_faceIds5.Find(sides[s]))
+                flag = 0;
+    }
+    QVFaceUtil util;
+    if (util.GetFaceKindCached(floor) != 0) {
+        flag = 0;
+    } else if (parallel(AxisOf(record), util.GetFacePlaneNormalCached(floor)) == 0) {
+        flag = 0;
+    }
+    if (record->m_cefFaces.GetCount() != 1 || record->m_pocketIntG == 1 || record->m_closedRing == 0)
+        flag = 0;
+    return flag;
+}
+
+void CMfgMcPocketMapper::WalkSideRingFromFirstSsf(CMfgMcPocketInfo* record) {
+    if (!record || record->m_endType != 3 || record->m_ssfFaces.GetCount() == 0)
+        return;
+    AQVList<int> ring;
+    ring.Add(record->m_ssfFaces[0]);
+    int current = record->m_ssfFaces[0];
+    AQVList<int> allowed = record->m_csfFaces;
+    allowed.AddAllUnique(record->m_sffFaces);
+    if (record->m_ssfFaces.GetCount() > 1) {
+        int closing = 0;
+        if (PickClosingSideFace(record, record->m_ssfFaces, closing) && closing != 0)
+            allowed.AddUnique(closing);
+    }
+    for (bool added = true; added;) {
+        added = false;
+        QVTagList outer;
+        GetFaceLoopEdges(QVFace(current), &outer, nullptr);
+        for (int i = 0; i < outer.GetCount(); ++i) {
+            const int across = QVCoEdge(outer[i]).GetAdjacentFace().GetTag();
+            if (across == 0 || !allowed.Find(across) || ring.Find(across))
+                continue;
+            ring.Add(across);
+            current = across;
+            added = true;
+        }
+    }
+    record->m_ninthFaces = ring;
+}
+
+int CMfgMcPocketMapper::HasNoConcaveEdge(QVFace face) {
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, nullptr);
+    for (int i = 0; i < outer.GetCount(); ++i) {
+        const int convexity = QVCoEdge(outer[i]).GetConvexity();
+        if (convexity == 1 || convexity == 3)
+            return 0;
+    }
+    return 1;
+}
+
+int CMfgMcPocketMapper::MakeBottomSheetFallback(CMfgMcPocketInfo*, const AQVList<int>&, QVFace) { return 0; }
+
+void CMfgMcPocketMapper::DropLoneTopSheet(CMfgMcPocketInfo* record) {
+    if (!record)
+        return;
+    const bool applies = record->m_pocketKind == 7 ||
+                         (record->m_endType == 3 && record->m_volumeType == 1 &&
+                          std::fabs(record->m_maxDepth) >= QV_RESABS && record->m_ssfFaces.GetCount() != 0);
+    if (!applies || record->m_bottomBody != 0 || record->m_topBody == 0)
+        return;
+    QVBody(record->m_topBody).DeleteBody();
+    record->m_topBody = 0;
+    delete record->m_topShape;
+    record->m_topShape = nullptr;
+}
+
+// ---- Top profile sheet ----
+
+int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass) {
+    if (!record)
+        return 0;
+    const QVUnitVector d = AxisOf(record);
+    QVBody sheet;
+    AQVOrderedMap<int, int> map;
+    const QVBody bottom(record->m_bottomBody);
+    const AQVOrderedMap<int, int> bottomMap = record->m_bottomEdgeFaceMap;
+    const AQVList<int> walls = record->m_ninthFaces;
+    CMfgMillingFeatureParameterizer parameterizer;
+    const int straight = record->m_bottomBody != 0 && record->m_subType == 0 && record->m_draftType == 1 &&
+                         std::fabs(record->m_draftAngle) < QV_RESABS;
+    const int move = straight || record->m_pocketIntA == 1 || record->m_builtFromFaces == 1 || record->m_subType == 4;
+    // The bottom sheet moved to the level of the top profile position along the axis.
+    auto translate = [&]() {
+        if (bottom.IsNull())
+            return 0;
+        const QVPosition b = record->m_bottomCentroid;
+        const QVPosition t = record->m_topCentroid.project(b, d);
+        QVVector offset = t - b;
+        const QVFace first = bottom.GetFirstFace();
+        const QVPosition c = QVFaceUtil().GetFaceInnerPointCached(first.GetTag());
+        const MILResult<QVUnitVector> normal = first.GetNormalAtPoint(c);
+        double h = 0.0;
+        if (normal.GetStatus() == MIL_OK)
+            h = std::fabs((b - c) % normal.GetValue());
+        if (h < QV_RESABS)
+            record->m_pocketIntE = 0;
+        if (record->m_pocketIntE == 1 || (!(h < QV_RESABS) && record->m_builtFromFaces == 1))
+            offset = b - t;
+        return parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
+    };
+    int r = 0;
+    if (move) {
+        r = translate();
+    } else if (walls.GetCount() == 1 && record->m_faceIds6.GetCount() != 0) {
+        r = parameterizer.MakeProfileSheetFromIntersection(-d, walls, QVFace(record->m_faceIds6[0]), sheet, map);
+    }
+    if (r == 0 && record->m_vsfFaces.GetCount() != 0 && HasCrossingSideEdge(record, d) == 1) {
+        MoveProtrudingWallsToVsf(record);
+        if (sheet.IsNull())
+            r = translate();
+    }
+    if (r == 0 && sheet.IsNull()) {
+        int sectionSheet = 0;
+        r = MakeSectionProfileSheet(record, record->m_topCentroid, -d, sectionSheet, map);
+        if (r)
+            sheet = QVBody(sectionSheet);
+    }
+    if (r == 0 && sheet.IsNull() && axisClass == 0)
+        r = translate();
+    if (!sheet.IsNull()) {
+        DropSheet(record, record->m_topBody);
+        record->m_topBody = sheet.GetTag();
+        record->m_topEdgeFaceMap = map;
+    }
+    return r;
+}
+
+int CMfgMcPocketMapper::HasCrossingSideEdge(CMfgMcPocketInfo* record, const QVUnitVector& direction) {
+    if (!record)
+        return 0;
+    const double pi = std::acos(-1.0);
+    const double band = 10.0 * pi / 180.0;
+    for (int i = 0; i < record->m_eighthIds.GetCount(); ++i) {
+        const QVEdge edge(record->m_eighthIds[i]);
+        if (GetEdgeCurveKind(edge) != 0)
+            continue;
+        const QVVector u = normalise(edge.GetEndPos() - GetEdgeStartPos(edge));
+        double angle = 0.0;
+        if (QVVector(direction).angle(u, angle) == 0)
+            continue;
+        if (angle > pi / 2.0 - band && angle < pi / 2.0 + band)
+            return 1;
+    }
+    return 0;
+}
+
+void CMfgMcPocketMapper::MoveProtrudingWallsToVsf(CMfgMcPocketInfo* record) {
+    if (!record)
+        return;
+    const AQVList<int> walls = record->m_csfFaces;
+    AQVList<int> moved;
+    for (int i = 0; i < walls.GetCount(); ++i)
+        if (FaceLeavesDepthSlab(walls[i], record) == 1) {
+            record->m_csfFaces.Remove(walls[i]);
+            moved.Add(walls[i]);
+        }
+    record->m_vsfFaces.AddAllUnique(moved);
+}
+
+// ---- Section profile sheets ----
+
+int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const QVPosition& position,
+                                                const QVUnitVector& normal, int& sheet,
+                                                AQVOrderedMap<int, int>& map) {
+    if (!record || record->m_ninthFaces.GetCount() == 0)
+        return 0;
+    const QVUnitVector d = AxisOf(record);
+    ProfileBuilder builder;
+    AQV_Lin_List records;
+    const int hasSsf = record->m_ssfFaces.GetCount() != 0 ? 1 : 0;
+    if (record->m_closedRing == 0) {
+        CollectSectionRecords(record, position, normal, records);
+    } else {
+        const int ring = (record->m_pocketKind != 4 || record->m_cefFaces.GetCount() < 2 ||
+                          record->m_eighthIds.GetCount() == record->m_ninthFaces.GetCount())
+                             ? 1
+                             : 0;
+        if (ring) {
+            if (CollectRingSectionRecords(record, position, normal, records) == 0) {
+                ProfileBuilder::DeleteSectionRecords(records);
+                return 0;
+            }
+        } else if (EdgeRingOnWalls(record)) {
+            builder.FindFacesAtEdgeLoopCorners(record->m_eighthIds, record->m_ninthFaces, records);
+            AQVList<int> sides = record->m_csfFaces;
+            sides.AddAllUnique(record->m_sffFaces);
+            builder.SetRecordDirectionsFromFaceSets(records, d, record->m_ssfFaces, sides);
+        }
+    }
+    const QVBox box = QVBody(lastBodyTag != 0 ? lastBodyTag : GetBodyOfFace(QVFace(record->m_ninthFaces[0])).GetTag())
+                          .GetBox();
+    QVBody made;
+    AQVOrderedMap<int, int> madeMap;
+    const int through = record->m_endType == 3 ? 1 : 0;
+    int r = CMfgMillingFeatureParameterizer().MakeProfileSheetFromSections(records, box, position, normal, made,
+                                                                          madeMap, through, hasSsf, 0);
+    ProfileBuilder::DeleteSectionRecords(records);
+    if (r && !made.IsNull()) {
+        sheet = made.GetTag();
+        map = madeMap;
+        return 1;
+    }
+    if (!made.IsNull())
+        made.DeleteBody();
+    return 0;
+}
+
+void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition&, const QVUnitVector&,
+                                               AQV_Lin_List& records) {
+    if (!record)
+        return;
+    ProfileBuilder builder;
+    builder.ProcessFaceLoopCorners(record->m_ninthFaces, records, nullptr, 0);
+    AQVList<int> sides = record->m_csfFaces;
+    sides.AddAllUnique(record->m_vsfFaces);
+    sides.AddAllUnique(record->m_auxVirtualFaces);
+    const QVUnitVector d = AxisOf(record);
+    builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, record->m_ssfFaces, sides);
+}
+
+int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition&,
+                                                  const QVUnitVector&, AQV_Lin_List& records) {
+    if (!record)
+        return 0;
+    const AQVList<int>& walls = record->m_ninthFaces;
+    const AQVList<int>& edges = record->m_eighthIds;
+    const bool anyLength =
+        record->m_teeSlot == 1 || record->m_builtFromFaces != 0 || record->m_pocketKind == 7 || record->m_axisClass == 2;
+    if (!anyLength && edges.GetCount() != walls.GetCount())
+        return 0;
+    ProfileBuilder builder;
+    if (record->m_builtFromFaces != 0 || !EdgeRingOnWalls(record)) {
+        builder.ProcessFaceLoopCorners(walls, records, nullptr, 0);
+    } else {
+        builder.FindFacesAtEdgeLoopCorners(edges, walls, records);
+    }
+    AQVList<int> sides = record->m_csfFaces;
+    sides.AddAllUnique(record->m_vsfFaces);
+    sides.AddAllUnique(record->m_auxVirtualFaces);
+    const QVUnitVector d = AxisOf(record);
+    if (record->m_volumeType == 2) {
+        builder.SetRecordDirectionsFromFaceSets(records, d, record->m_ssfFaces, sides);
+    } else if (record->m_ssfFaces.GetCount() != 0 || record->m_endType != 3) {
+        builder.SetRecordDirectionsFromFaceSets(records, -d, record->m_ssfFaces, sides);
+    } else {
+        builder.SetRecordDirectionsFromCoEdges(records, -d);
+    }
+    return 1;
+}

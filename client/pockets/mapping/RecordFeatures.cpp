@@ -1,0 +1,104 @@
+// A record's first feature, the slot alternatives chained behind a slot, and the two checks the
+// create loop runs on a feature chain.
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVUnitVector.h"
+#include "parameterizers/QVPocketParameterizer.h"
+#include "parameterizers/QVUtilPocketFeature.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "process/CMfgProcess.h"
+
+int CMfgMcPocketMapper::CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature) {
+    if (!record)
+        return 0;
+    CreateMillingFeature(record, &feature);
+    if (!feature)
+        return 0;
+    // The feature model keeps no through mark of its own; the record's mark stays with the record.
+    if (feature->GetType() == 6 && record->m_virtualBottom == 0)
+        AddSlotAlternatives(feature, record);
+    return 1;
+}
+
+int CMfgMcPocketMapper::ChooseSlotAlternativeState(int sides, int k, int m, int n, int hasEnds,
+                                                   int concaveSideBlends, int planarFaces,
+                                                   int noPerpendicular) {
+    if (sides >= 2 && k == 2 && m == 1 && n == 1)
+        return 1;
+    if (sides >= 1 && k == 3 && m == 1 && n == 1 && hasEnds)
+        return 2;
+    if (sides >= 2 && k == 1 && m <= 2 && n == 1 && hasEnds && !concaveSideBlends)
+        return 3;
+    if (sides >= 2 && k == 2 && m == 2 && n == 2)
+        return noPerpendicular == 1 ? 4 : 0;
+    if (planarFaces == 1 && m == 1)
+        return 5;
+    return 0;
+}
+
+int CMfgMcPocketMapper::ApplyLocalAxisToChain(CMfgFeature* feature) {
+    // The local process carries no turning axis in this library, so no blend face is dropped.
+    return feature ? 1 : 0;
+}
+
+int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain) {
+    if (!feature)
+        return 0;
+    CMfgRecognitionOptions options;
+    if (m_automaticProcess) {
+        m_automaticProcess->GetOptions(options);
+    } else if (m_localProcess) {
+        m_localProcess->GetOptions(options);
+    }
+    GeneralRecognitionOptions mill;
+    options.GetMillOptions(mill);
+
+    CMfgPtrList members;
+    members.AddTail(feature);
+    if (wholeChain == 1) {
+        CMfgFeature* next = nullptr;
+        feature->GetNextFeature(next);
+        for (int guard = 0; next && guard < 1000; ++guard) {
+            members.AddTail(next);
+            CMfgFeature* after = nullptr;
+            next->GetNextFeature(after);
+            next = after;
+        }
+    }
+    for (auto pos = members.GetHeadPosition(); pos;) {
+        auto* m = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(members.GetNext(pos)));
+        if (!m)
+            continue;
+        if (m->IsOpenSlotWithIslands() && mill.GetOpenSlotsWithIslands() == 0)
+            continue;
+        if (m->IsGenericProtrusion() && mill.GetGenericProtrusions() == 0)
+            continue;
+        if (m->GetMillTurnFlat() != 0)
+            return 1;
+        if (!m->IsOpenSlotWithIslands() && m->GetType() != 8 && m->GetMaxDepth() < 1e-8)
+            continue;
+        if (m->GetType() != 6)
+            return 1;
+        // The wall test of a slot: its curved walls must run along its direction.
+        AQVList<int> walls, sides, floorFaces, ends, blends, topBottom;
+        m->GetCSFs(walls);
+        m->GetSSFs(sides);
+        m->GetVSFs(sides);
+        m->GetCEFs(floorFaces);
+        m->GetSEFs(ends);
+        m->GetSFFs(blends);
+        m->GetTFFs(topBottom);
+        m->GetBFFs(topBottom);
+        QVUtilPocketFeature util(walls, sides, floorFaces, ends, blends, topBottom, 0);
+        double dir[3] = {0.0, 0.0, 0.0};
+        m->GetDirection(dir);
+        QVPocketParameterizer parameterizer;
+        if (parameterizer.CheckPocketWallAxes(walls, &util, QVUnitVector(dir[0], dir[1], dir[2]), nullptr) !=
+            0)
+            return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,171 @@
+// The step pass: feature groups that open in two directions, the inner direction group and the
+// replacement of the outer features.
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVUnitVector.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+
+namespace {
+
+QVVector FeatureDirection(CMfgFeature* feature) {
+    double dir[3] = {0.0, 0.0, 0.0};
+    feature->GetDirection(dir);
+    return normalise(QVVector(dir[0], dir[1], dir[2]));
+}
+
+// 1 when every record of the list has a side-ring face among the faces.
+int EveryRingMeets(const McPocketInfoList& records, const AQVList<int>& faces) {
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const CMfgMcPocketInfo* record = records[i];
+        if (!record)
+            continue;
+        bool meets = false;
+        for (int k = 0; k < record->m_ninthFaces.GetCount() && !meets; ++k)
+            if (faces.Find(record->m_ninthFaces[k]))
+                meets = true;
+        if (!meets)
+            return 0;
+    }
+    return 1;
+}
+
+// 1 when some record of the list has a side-ring face among the faces.
+int SomeRingMeets(const McPocketInfoList& records, const AQVList<int>& faces) {
+    for (int i = 0; i < records.GetCount(); ++i) {
+        const CMfgMcPocketInfo* record = records[i];
+        if (!record)
+            continue;
+        for (int k = 0; k < record->m_ninthFaces.GetCount(); ++k)
+            if (faces.Find(record->m_ninthFaces[k]))
+                return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+void CMfgMcPocketMapper::SplitSteppedFeatures(CMfgPtrList& features) {
+    if (stepPassSwitch == 0)
+        return;
+    const int n = features.GetCount();
+    for (int i = 0; i < n; ++i) {
+        auto* feature = static_cast<CMfgFeature*>(features.ElementAt(i));
+        CMfgMcPocketInfo* record = nullptr;
+        if (!feature || !recordMap.Lookup(feature, record) || !record)
+            continue;
+        if (record->m_pocketIntB == 1 || record->m_pocketIntF == 1)
+            continue;
+        record->m_stepOpen = 0;
+        // Grouping gives the feature no member features in this library yet, so a group holds only
+        // the feature itself and nothing is re-mapped.
+    }
+    ApplyReplacements(features);
+}
+
+int CMfgMcPocketMapper::SplitMembersByDirection(const CMfgPtrList& group, CMfgPtrList& first,
+                                                CMfgPtrList& second) {
+    QVVector dirA, dirB;
+    for (auto pos = group.GetHeadPosition(); pos;) {
+        auto* feature = static_cast<CMfgFeature*>(group.GetNext(pos));
+        if (!feature)
+            continue;
+        const QVVector d = FeatureDirection(feature);
+        CMfgPtrList* target = &first;
+        QVVector* targetDir = &dirA;
+        if (!first.IsEmpty() && parallel(d, dirA) != 1) {
+            if (!second.IsEmpty() && parallel(d, dirB) != 1)
+                return 3;
+            target = &second;
+            targetDir = &dirB;
+        }
+        if (target->IsEmpty())
+            *targetDir = d;
+        target->AddTail(feature);
+    }
+    return (!first.IsEmpty() && second.IsEmpty()) ? 1 : 2;
+}
+
+int CMfgMcPocketMapper::ChooseInnerGroup(const McPocketInfoList& recordsA, const McPocketInfoList& recordsB) {
+    AQVList<int> endsA, endsB;
+    for (int i = 0; i < recordsA.GetCount(); ++i)
+        if (recordsA[i])
+            endsA.AddAllUnique(recordsA[i]->m_sefFaces);
+    for (int i = 0; i < recordsB.GetCount(); ++i)
+        if (recordsB[i])
+            endsB.AddAllUnique(recordsB[i]->m_sefFaces);
+    int a = EveryRingMeets(recordsA, endsB);
+    int b = EveryRingMeets(recordsB, endsA);
+    if (a == 1 && b == 0)
+        return 1;
+    if (b == 1 && a == 0)
+        return 2;
+    if (a == 0 && b == 0)
+        return 0;
+    AQVList<int> floorsA, floorsB;
+    for (int i = 0; i < recordsA.GetCount(); ++i) {
+        if (!recordsA[i])
+            continue;
+        floorsA.AddAllUnique(recordsA[i]->m_tffFaces);
+        floorsA.AddAllUnique(recordsA[i]->m_bffFaces);
+    }
+    for (int i = 0; i < recordsB.GetCount(); ++i) {
+        if (!recordsB[i])
+            continue;
+        floorsB.AddAllUnique(recordsB[i]->m_tffFaces);
+        floorsB.AddAllUnique(recordsB[i]->m_bffFaces);
+    }
+    if (SomeRingMeets(recordsA, floorsB))
+        a = 0;
+    if (SomeRingMeets(recordsB, floorsA))
+        b = 0;
+    if (a == 1 && b == 0)
+        return 1;
+    if (b == 1 && a == 0)
+        return 2;
+    return 0;
+}
+
+int CMfgMcPocketMapper::RemapWithoutInnerFaces(const McPocketInfoList&, const CMfgPtrList&,
+                                               const McPocketInfoList&) {
+    // A re-mapped record needs the profile-sheet completion of the profile stage; until that
+    // stands every new feature would be refused, so the old features stay as they are.
+    return 1;
+}
+
+void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
+    const int n = features.GetCount();
+    for (int i = 0; i < n; ++i) {
+        void*& slot = features.ElementAt(i);
+        auto* feature = static_cast<CMfgFeature*>(slot);
+        CMfgFeature* replacement = nullptr;
+        if (!feature || !replacementMap.Lookup(feature, replacement) || !replacement)
+            continue;
+        slot = replacement;
+        replacementMap.RemoveKey(feature);
+        // The replaced feature leaves the list and nothing refers to it any more.
+        recordMap.RemoveKey(feature);
+        delete feature;
+    }
+}
+
+void CMfgMcPocketMapper::DropSheetlessChainFeatures(CMfgFeature* feature) {
+    if (!feature)
+        return;
+    CMfgFeature* previous = feature;
+    CMfgFeature* current = nullptr;
+    previous->GetNextFeature(current);
+    while (current) {
+        CMfgFeature* next = nullptr;
+        current->GetNextFeature(next);
+        auto* milling = dynamic_cast<CMfgMillingFeature*>(current);
+        if (!milling || milling->GetTopProfileSheet() == 0 || milling->GetBottomProfileSheet() == 0) {
+            previous->SetNextFeature(next);
+            current->SetNextFeature(nullptr);
+            delete current;
+        } else {
+            previous = current;
+        }
+        current = next;
+    }
+}

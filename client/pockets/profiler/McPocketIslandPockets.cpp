@@ -1,0 +1,426 @@
+// Island pockets inside a pocket's final profile: the inner boundaries of the pocket's sheet that
+// run across its faces, the nearest smaller kind-1 pockets of the cluster along them, combined
+// where they belong together and linked to the pocket as its islands (kind 4) when they stand
+// above its floor.
+#include <cmath>
+#include <limits>
+
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "modelutil/FaceComparisons.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
+#include "pockets/profiler/ProfilerSupport.h"
+#include "profiles/QVFin.h"
+#include "profiles/QVRegion.h"
+
+namespace {
+
+using mcprofiler::AsPosition;
+using mcprofiler::UnitAxis;
+
+bool Shares(const AQVList<int>& a, const AQVList<int>& b) {
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (b.Find(a[i]))
+            return true;
+    return false;
+}
+
+int StartVertex(int coedge) { return QVCoEdge(coedge).MILCoEdge::GetStartVertex().GetTag(); }
+int EndVertex(int coedge) { return QVCoEdge(coedge).MILCoEdge::GetEndVertex().GetTag(); }
+
+// The coedges can be walked end to start into one closed chain.
+bool FormsClosedChain(const AQVList<int>& coedges) {
+    const int n = coedges.GetCount();
+    if (n == 0)
+        return false;
+    AQVList<int> visited;
+    int current = coedges[0];
+    for (int step = 0; step < n; ++step) {
+        visited.Add(current);
+        const int end = EndVertex(current);
+        int next = 0;
+        for (int k = 0; k < n && next == 0; ++k)
+            if (StartVertex(coedges[k]) == end && (!visited.Find(coedges[k]) || coedges[k] == coedges[0]))
+                next = coedges[k];
+        if (next == 0)
+            return false;
+        if (next == coedges[0])
+            return visited.GetCount() == n;
+        current = next;
+    }
+    return false;
+}
+
+bool ArePocketAxesParallel(QVMcPocketFeature* a, QVMcPocketFeature* b) {
+    if (!a || !b)
+        return false;
+    const QVVector x = a->GetAxis();
+    const QVVector y = b->GetAxis();
+    if (x.len() <= 0.0 || y.len() <= 0.0)
+        return false;
+    return std::fabs(std::fabs((x / x.len()) % (y / y.len())) - 1.0) <= 1e-8;
+}
+
+// The area inside the face's outer loop: of the face itself without inner loops, else of a sheet
+// made from its outer loop; -1 when that sheet cannot be made.
+double OuterArea(const QVFace& face) {
+    QVTagList outer;
+    QVTagList inner;
+    GetFaceLoopEdges(face, &outer, &inner);
+    if (inner.num_entry() == 0)
+        return face.GetArea(0.1);
+    QVPosition point;
+    QVUnitVector normal;
+    if (!GetPlanarFaceParams(face, point, normal))
+        return -1.0;
+    QVTagList edges;
+    for (int i = 0; i < outer.num_entry(); ++i)
+        edges.push(QVCoEdge(outer[i]).GetEdge().GetTag());
+    QVBody sheet = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, normal, 0);
+    if (sheet.IsNull())
+        return -1.0;
+    const double area = sheet.GetFirstFace().GetArea(0.1);
+    sheet.DeleteBody();
+    return area;
+}
+
+// For each candidate the squared distance from the middle of the first boundary coedge that lies
+// along a floor normal from its floor; the candidates within QV_RESABS of the smallest stay.
+void KeepNearestCandidates(AQVList<QVMcPocketFeature*>& pockets, AQVList<QVUtilSheetFeature*>& sheets,
+                           const AQVList<int>& boundary) {
+    AQVList<QVMcPocketFeature*> keptPockets;
+    AQVList<QVUtilSheetFeature*> keptSheets;
+    double best = std::numeric_limits<double>::max();
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        double distance = -1.0;
+        const AQVList<int>& floors = pockets[i]->GetFaceList4();
+        for (int c = 0; c < boundary.GetCount() && distance < 0.0; ++c) {
+            const QVPosition middle = QVCoEdge(boundary[c]).GetMidPos();
+            for (int f = 0; f < floors.GetCount() && distance < 0.0; ++f) {
+                const MILResult<QVPosition> closest = MILFace(floors[f]).GetClosestPointOn(middle);
+                if (!closest.IsOk())
+                    continue;
+                const QVVector offset = middle - closest.Value();
+                const QVUnitVector normal = QVFace(floors[f]).GetNormalAtPos(closest.Value());
+                const double length = offset.len();
+                if (length <= 0.0 || std::fabs(std::fabs((offset / length) % normal) - 1.0) <= 1e-8)
+                    distance = length * length;
+            }
+        }
+        if (distance < 0.0)
+            continue;
+        if (distance < best - QV_RESABS) {
+            best = distance;
+            keptPockets.RemoveAll();
+            keptSheets.RemoveAll();
+        }
+        if (std::fabs(distance - best) <= QV_RESABS) {
+            keptPockets.Add(pockets[i]);
+            keptSheets.Add(i < sheets.GetCount() ? sheets[i] : nullptr);
+        }
+    }
+    pockets = keptPockets;
+    sheets = keptSheets;
+}
+
+// Takes the candidate's sheet out of the model, the sheet graph and the profile maps, and deletes
+// it; the candidate keeps no edge ties.
+void DetachCandidateSheet(QVMcPocketFeature* pocket, QVUtilSheetFeature* sheet, McPocketSheetModel* model,
+                          McPocketSheetGraph* graph) {
+    if (!pocket || !sheet || !model)
+        return;
+    for (int i = 0; i < sheet->GetFaces().GetCount(); ++i) {
+        const int face = sheet->GetFaces()[i];
+        QVTagList edges;
+        GetFaceEdges(QVFace(face), edges);
+        for (int k = 0; k < edges.num_entry(); ++k)
+            model->m_faceMaps[McBoundaryFaceMap].RemoveKey(edges[k]);
+        QVTagList vertices;
+        GetFaceVertices(QVFace(face), vertices);
+        for (int k = 0; k < vertices.num_entry(); ++k)
+            model->m_faceMaps[McCornerEdgeMap].RemoveKey(vertices[k]);
+        model->m_faceSheets.RemoveKey(face);
+        if (graph) {
+            graph->GetLevelMap().RemoveKey(face);
+            graph->GetFaceSheets().RemoveKey(face);
+        }
+    }
+    model->m_sheetFeatures.RemoveKey(sheet);
+    model->m_sheets.Remove(sheet);
+    model->m_mergedSheets.Remove(sheet);
+    if (pocket->GetSheetBodyTag() != 0) {
+        const QVFace profile = QVBody(pocket->GetSheetBodyTag()).GetFirstFace();
+        QVTagList edges;
+        QVTagList vertices;
+        GetFaceEdges(profile, edges);
+        GetFaceVertices(profile, vertices);
+        for (int k = 0; k < edges.num_entry(); ++k)
+            model->m_faceMaps[McProfileEdgeMap].RemoveKey(edges[k]);
+        for (int k = 0; k < vertices.num_entry(); ++k)
+            model->m_faceMaps[McProfileVertexMap].RemoveKey(vertices[k]);
+    }
+    pocket->SetSheetFeature(nullptr);
+    pocket->SetEdgeFaceMap(AQVOrderedMap<int, int>());
+}
+
+// Every floor face of one lies on the surface of every floor face of the other.
+bool FloorsOnOneSurface(QVMcPocketFeature* a, QVMcPocketFeature* b) {
+    const AQVList<int>& fa = a->GetFaceList4();
+    const AQVList<int>& fb = b->GetFaceList4();
+    for (int i = 0; i < fa.GetCount(); ++i)
+        for (int k = 0; k < fb.GetCount(); ++k)
+            if (!AreFacesOnSameSurfaceEx(QVFace(fa[i]), QVFace(fb[k])))
+                return false;
+    return true;
+}
+
+AQVList<int> WallFaces(QVMcPocketFeature* pocket) {
+    AQVList<int> walls = pocket->GetFaceList1();
+    walls.AddAllUnique(pocket->GetFaceList3());
+    walls.AddAllUnique(pocket->GetFaceList2());
+    return walls;
+}
+
+} // namespace
+
+int McPocketProfiler::IsFaceAbovePlane(const QVFace& face, const QVFace& planar) {
+    QVPosition point;
+    QVUnitVector normal;
+    if (face.IsNull() || planar.IsNull() || !GetPlanarFaceParams(planar, point, normal))
+        return 0;
+    const QVPosition inside = GetFaceInteriorPoint(face);
+    const QVPosition onPlane = inside - ((inside - GetFaceInteriorPoint(planar)) % normal) * normal;
+    const QVVector v = onPlane - inside;
+    // From the plane, the point must lie along the outward normal.
+    if (v.len() < 1e-8 || (v / v.len()) % normal > 0.0)
+        return 0;
+    return 1;
+}
+
+int McPocketProfiler::MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island) {
+    if (!pocket || !island)
+        return 0;
+    AQVList<QVMcPocketFeature*>& children = pocket->GetChildPockets();
+    for (int i = 0; i < children.GetCount(); ++i) {
+        QVMcPocketFeature* child = children[i];
+        if (!child || child == island || child->GetKind() != 4 || !Shares(island->GetFaceList4(), child->GetFaceList4()))
+            continue;
+        if (child->GetFaceList1().GetCount() < island->GetFaceList1().GetCount())
+            child->SetFaceList1(island->GetFaceList1());
+        return 1;
+    }
+    return 0;
+}
+
+AQVList<QVMcPocketFeature*> McPocketProfiler::CollectIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info,
+                                                                   const AQVList<int>& boundary) {
+    AQVList<QVMcPocketFeature*> result;
+    if (!info || !pocket || !pocket->GetSheetFeature() || !info->m_sheetModel)
+        return result;
+    McPocketSheetModel* model = info->m_sheetModel;
+    const AQVList<int> enclosing = pocket->GetFaceList3();
+    double area = 0.0;
+    if (pocket->GetSheetBodyTag() != 0 && !QVBody(pocket->GetSheetBodyTag()).GetFirstFace().IsNull())
+        area = QVBody(pocket->GetSheetBodyTag()).GetFirstFace().GetArea(0.1);
+    AQVList<QVMcPocketFeature*> candidates;
+    AQVList<QVUtilSheetFeature*> sheets;
+    const AQVList<QVUtilSheetFeature*> all = model->m_sheets;
+    for (int i = 0; i < all.GetCount(); ++i) {
+        QVUtilSheetFeature* sheet = all[i];
+        QVMcPocketFeature* other = nullptr;
+        if (!sheet || sheet == pocket->GetSheetFeature() || sheet->GetGroup() == mcprofiler::kTopSheetLevel ||
+            !model->m_sheetFeatures.Lookup(sheet, other) || !other || other->GetKind() != 1 ||
+            !ArePocketAxesParallel(other, pocket))
+            continue;
+        AQVList<int> walls = other->GetFaceList1();
+        walls.AddAllUnique(other->GetFaceList2());
+        walls.AddAllUnique(other->GetFaceList7());
+        const AQVList<int>& sides = other->GetFaceList3();
+        if (sides.GetCount() == 0 || Shares(sides, enclosing) || Shares(walls, enclosing))
+            continue;
+        // Only floors smaller than the pocket's profile.
+        if (other->GetFaceList4().GetCount() > 0) {
+            const double floorArea = OuterArea(QVFace(other->GetFaceList4()[0]));
+            if (floorArea < 0.0 || floorArea > area - 1e-8)
+                continue;
+        }
+        if (candidates.AddUnique(other))
+            sheets.Add(sheet);
+    }
+    if (candidates.GetCount() > 0) {
+        KeepNearestCandidates(candidates, sheets, boundary);
+        for (int i = 0; i < candidates.GetCount(); ++i)
+            DetachCandidateSheet(candidates[i], sheets[i], model, m_sheetGraph.graph.get());
+        result = candidates;
+    }
+    CombineIslandPockets(result, info, boundary, pocket);
+    return result;
+}
+
+void McPocketProfiler::CombineIslandPockets(AQVList<QVMcPocketFeature*>& candidates, McPocketClusterInfo* info,
+                                            const AQVList<int>& boundary, QVMcPocketFeature* pocket) {
+    if (candidates.GetCount() < 2 || !info || !pocket)
+        return;
+    // The group of the first candidate: pockets whose walls touch one of the group and whose
+    // floors lie on its floor surfaces.
+    AQVList<QVMcPocketFeature*> group;
+    group.Add(candidates[0]);
+    candidates.Remove(candidates[0]);
+    for (int g = 0; g < group.GetCount(); ++g) {
+        QVMcPocketFeature* member = group[g];
+        QVMcPocketFeature* found = nullptr;
+        for (int i = 0; i < candidates.GetCount() && !found; ++i)
+            if (Shares(WallFaces(candidates[i]), WallFaces(member)) && FloorsOnOneSurface(candidates[i], member))
+                found = candidates[i];
+        if (!found)
+            break;
+        group.Add(found);
+        candidates.Remove(found);
+    }
+    if (group.GetCount() < 2) {
+        candidates.InsertAt(group[0], 0);
+        return;
+    }
+    QVMcPocketFeature* island = group[0];
+    island->SetIslandMergeMark(1);
+    for (int g = 1; g < group.GetCount(); ++g) {
+        QVMcPocketFeature* other = group[g];
+        island->GetFaceList4().AddAllUnique(other->GetFaceList4());
+        AQVList<int> first = island->GetFaceList1();
+        first.AddAllUnique(other->GetFaceList1());
+        island->SetFaceList1(first);
+        island->GetFaceList3().AddAllUnique(other->GetFaceList3());
+        // The merged pocket leaves the cluster now and is deleted when the cluster's steps end.
+        if (info->m_cluster && info->m_cluster->GetPockets().Remove(other))
+            m_retired.AddUnique(other);
+    }
+    // The walls along the island from its first side face, through shared edges.
+    AQVList<int> pool = island->GetFaceList3();
+    pool.AddAllUnique(island->GetFaceList1());
+    AQVList<int> ring;
+    if (pool.GetCount() > 0) {
+        ring.Add(pool[0]);
+        for (int r = 0; r < ring.GetCount(); ++r)
+            for (int k = 0; k < pool.GetCount(); ++k)
+                if (!ring.Find(pool[k]) && GetSharedEdges(QVFace(ring[r]), QVFace(pool[k])).num_entry() > 0)
+                    ring.Add(pool[k]);
+    }
+    island->SetFaceList9(ring);
+    BuildIslandProfile(island, pocket, boundary);
+    candidates.Add(island);
+}
+
+void McPocketProfiler::BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketFeature* pocket,
+                                          const AQVList<int>& boundary) {
+    if (!island || !pocket || boundary.GetCount() == 0)
+        return;
+    QVTagList edges;
+    for (int i = 0; i < boundary.GetCount(); ++i) {
+        const int edge = QVCoEdge(boundary[i]).GetEdge().GetTag();
+        if (edge != 0 && !edges.find(edge))
+            edges.push(edge);
+    }
+    const QVUnitVector axis = UnitAxis(island->GetAxis());
+    QVBody sheet = edges.num_entry() > 0 ? TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, axis, 0) : QVBody();
+    if (sheet.IsNull())
+        return;
+    // At the island's height.
+    const double d = (GetFaceInteriorPoint(sheet.GetFirstFace()) - AsPosition(island->GetPosition())) % axis;
+    if (std::fabs(d) > 1e-8)
+        sheet.Transform(GetTranslateTransf(-d * axis));
+    island->SetSheetBodyTag(sheet.GetTag());
+    AQVOrderedMap<int, int> ties;
+    QVTagList sheetEdges;
+    sheet.GetAllEdges(sheetEdges);
+    for (int i = 0; i < sheetEdges.num_entry(); ++i) {
+        const QVPosition middle = QVEdge(sheetEdges[i]).GetMidPos();
+        const AQVList<int>& walls = island->GetFaceList9();
+        for (int k = 0; k < walls.GetCount(); ++k) {
+            if (IsPointOnFace(QVFace(walls[k]), middle, 0) == 1) {
+                ties.SetAt(sheetEdges[i], walls[k]);
+                break;
+            }
+        }
+    }
+    island->SetEdgeFaceMap(ties);
+}
+
+int McPocketProfiler::DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info) {
+    if (!pocket || pocket->GetKind() != 1 || !pocket->GetSheetFeature() || !info || !info->m_sheetModel)
+        return 0;
+    QVUtilSheetFeature* sheet = pocket->GetSheetFeature();
+    // The inner-loop coedges of the sheet's faces.
+    AQVList<int> holes;
+    for (int i = 0; i < sheet->GetFaces().GetCount(); ++i) {
+        QVTagList inner;
+        GetFaceLoopEdges(QVFace(sheet->GetFaces()[i]), nullptr, &inner);
+        for (int k = 0; k < inner.num_entry(); ++k)
+            holes.AddUnique(inner[k]);
+    }
+    QVRegion region(sheet->GetFaces(), 1);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    if (boundaries.GetCount() == 1)
+        return 1;
+    AQVList<int> outer;
+    sheet->GetOuterBoundaryCoEdges(outer);
+    const AQVOrderedMap<int, int>& walls = info->m_sheetModel->m_faceMaps[McBoundaryFaceMap];
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        if (!boundaries[b])
+            continue;
+        AQVList<int> coedges;
+        GetFinCoEdgeTags(*boundaries[b], coedges);
+        if (coedges.GetCount() == 0)
+            continue;
+        // A hole inside one face, or the outer boundary, bounds no island.
+        AQVList<int> inner;
+        for (int i = 0; i < coedges.GetCount(); ++i)
+            if (holes.Find(coedges[i]))
+                inner.Add(coedges[i]);
+        if (FormsClosedChain(inner) || outer.Find(coedges[0]))
+            continue;
+        bool alongWalls = false;
+        for (int i = 0; i < coedges.GetCount() && !alongWalls; ++i) {
+            int wall = 0;
+            alongWalls = walls.Lookup(QVCoEdge(coedges[i]).GetEdge().GetTag(), wall) && wall != 0;
+        }
+        if (!alongWalls)
+            continue;
+        AQVList<QVMcPocketFeature*> islands = CollectIslandPockets(pocket, info, coedges);
+        for (int i = 0; i < islands.GetCount(); ++i) {
+            QVMcPocketFeature* island = islands[i];
+            if (!island)
+                continue;
+            if (island->GetFaceList4().GetCount() > 0 && pocket->GetFaceList4().GetCount() > 0 &&
+                IsFaceAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
+                continue;
+            island->SetFaceList6(pocket->GetFaceList4());
+            const AQVList<int> first = island->GetFaceList1();
+            island->SetFaceList1(island->GetFaceList3());
+            island->SetFaceList3(first);
+            if (MergeWithExistingIsland(pocket, island) == 1)
+                continue;
+            island->SetKind(4);
+            island->GetChildPockets().Remove(pocket);
+            island->GetParentPockets().AddUnique(pocket);
+            pocket->GetChildPockets().AddUnique(island);
+            pocket->GetParentPockets().Remove(island);
+            island->SetWallLessMark(0);
+            if (pocket->GetFaceList1().GetCount() == 0 && pocket->GetFaceList2().GetCount() == 0) {
+                pocket->SetWallLessMark(1);
+                pocket->SetFaceList6(AQVList<int>());
+            }
+        }
+    }
+    return 1;
+}

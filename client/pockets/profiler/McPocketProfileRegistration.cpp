@@ -1,0 +1,240 @@
+// Registration of profile sheets: the ties from a profile face's vertices to the pocket's boundary
+// edges and from its edges to the pocket faces they stand for.
+#include <limits>
+
+#include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MILCurve.h"
+#include "MIL/para/MDL/MILFace.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "featuremodel/ProfileEdgeRecord.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+
+namespace {
+
+QVPosition VertexPoint(int vertex) {
+    const MILResult<QVPosition> p = QVVertex(vertex).GetPoint();
+    return p.IsOk() ? p.Value() : QVPosition();
+}
+
+int IsOnCurveOf(int edge, const QVPosition& p) {
+    const MILCurve curve = QVEdge(edge).GetCurve();
+    if (curve.IsNull())
+        return 0;
+    const MILResult<int> on = curve.IsPointOnCurve(p);
+    return on.IsOk() && on.Value() ? 1 : 0;
+}
+
+int IsOnFace(int face, const QVPosition& p, int excludeEdges) {
+    return IsPointOnFace(QVFace(face), p, excludeEdges) == 1 ? 1 : 0;
+}
+
+int IsLineEdge(int edge) {
+    QVPosition point;
+    QVVector direction;
+    return QVEdge(edge).GetLineParams(point, direction);
+}
+
+// Drops the entries whose key no longer names a live kernel entity: a profile sheet replaced by a
+// later one leaves its vertex and edge tags behind otherwise, and a recycled tag would then carry
+// a tie that belongs to nothing.
+void DropStaleKeys(AQVOrderedMap<int, int>& map) {
+    AQVList<int> stale;
+    AQVOrderedMap<int, int>::POSITION pos = map.GetStartPosition();
+    while (pos) {
+        int key = 0;
+        int value = 0;
+        map.GetNextAssoc(pos, key, value);
+        if (!MDLIsEntity(key))
+            stale.Add(key);
+    }
+    for (int i = 0; i < stale.GetCount(); ++i)
+        map.RemoveKey(stale[i]);
+}
+
+// The distance from p to its closest point on the face; the largest double when there is none.
+double DistanceToFace(int face, const QVPosition& p) {
+    const MILResult<QVPosition> nearest = MILFace(face).GetClosestPointOn(p);
+    return nearest.IsOk() ? (nearest.Value() - p).len() : std::numeric_limits<double>::max();
+}
+
+int ProfileFace(QVMcPocketFeature* pocket) {
+    const int sheet = pocket->GetSheetBodyTag();
+    if (sheet == 0 || !MDLIsEntity(sheet))
+        return 0;
+    return QVBody(sheet).GetFirstFace().GetTag();
+}
+
+// The edges of list 8 in order: the first whose start or end is at p, else the first whose curve
+// passes through p; 0 when none.
+int FindBoundaryEdgeAt(AQVList<int>& edges, const QVPosition& p) {
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        const QVEdge edge(edges[i]);
+        const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
+        const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
+        if ((s.IsOk() && s.Value() == p) || (e.IsOk() && e.Value() == p))
+            return edges[i];
+    }
+    for (int i = 0; i < edges.GetCount(); ++i)
+        if (IsOnCurveOf(edges[i], p))
+            return edges[i];
+    return 0;
+}
+
+} // namespace
+
+void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
+    if (!pocket || !model || pocket->GetKind() == 4)
+        return;
+    const int face = ProfileFace(pocket);
+    if (face == 0)
+        return;
+    AQVOrderedMap<int, int> vertexMap = model->m_faceMaps[McProfileVertexMap];
+    AQVOrderedMap<int, int> edgeMap = model->m_faceMaps[McProfileEdgeMap];
+    DropStaleKeys(vertexMap);
+    DropStaleKeys(edgeMap);
+    AQVOrderedMap<int, int> pocketMap;
+
+    QVTagList vertices;
+    GetFaceVertices(QVFace(face), vertices);
+    AQVList<int>& boundary = pocket->GetEdgeList8();
+    for (int i = 0; i < vertices.num_entry(); ++i) {
+        const int edge = FindBoundaryEdgeAt(boundary, VertexPoint(vertices[i]));
+        if (edge != 0)
+            vertexMap.SetAt(vertices[i], edge);
+    }
+
+    QVTagList edges;
+    GetFaceEdges(MILFace(face), edges);
+    AQVList<int>& along = pocket->GetFaceList9();
+    AQVList<int> handled;
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVPosition mid = edge.GetMidPos();
+        const bool tiny = edge.GetLength() < QV_RESABS && IsLineEdge(edges[i]);
+        for (int k = 0; k < along.GetCount(); ++k) {
+            if (!IsOnFace(along[k], mid, 0))
+                continue;
+            // A degenerate straight edge stands for a face only where it lies on that face's rim.
+            if (tiny && IsOnFace(along[k], mid, 1))
+                continue;
+            edgeMap.SetAt(edges[i], along[k]);
+            pocketMap.SetAt(edges[i], along[k]);
+            handled.Add(edges[i]);
+            break;
+        }
+    }
+
+    // The second pass runs when the model holds fewer edge ties than the profile face has edges.
+    if (static_cast<double>(edges.num_entry()) - QV_RESABS > static_cast<double>(edgeMap.GetCount())) {
+        AQVList<int> sides = pocket->GetFaceList5();
+        pocket->AppendFaceLists5And6(sides);
+        sides.AddAllUnique(pocket->GetFaceList3());
+        for (int i = 0; i < edges.num_entry(); ++i) {
+            if (handled.Find(edges[i]))
+                continue;
+            const QVEdge edge(edges[i]);
+            const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
+            const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
+            for (int k = 0; k < sides.GetCount(); ++k) {
+                if ((s.IsOk() && IsOnFace(sides[k], s.Value(), 0)) || (e.IsOk() && IsOnFace(sides[k], e.Value(), 0))) {
+                    edgeMap.SetAt(edges[i], sides[k]);
+                    pocketMap.SetAt(edges[i], sides[k]);
+                    break;
+                }
+            }
+        }
+    }
+
+    model->m_faceMaps[McProfileVertexMap] = vertexMap;
+    model->m_faceMaps[McProfileEdgeMap] = edgeMap;
+    pocket->SetEdgeFaceMap(pocketMap);
+}
+
+void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, McPocketSheetModel* model,
+                                                   const AQV_Lin_List& records) {
+    if (!pocket || !model || pocket->GetKind() == 4)
+        return;
+    const int face = ProfileFace(pocket);
+    if (face == 0)
+        return;
+    AQVOrderedMap<int, int> vertexMap = model->m_faceMaps[McProfileVertexMap];
+    AQVOrderedMap<int, int> edgeMap = model->m_faceMaps[McProfileEdgeMap];
+    DropStaleKeys(vertexMap);
+    DropStaleKeys(edgeMap);
+    AQVOrderedMap<int, int> pocketMap;
+
+    QVTagList vertices;
+    GetFaceVertices(QVFace(face), vertices);
+    AQVList<int>& boundary = pocket->GetEdgeList8();
+    for (int i = 0; i < vertices.num_entry(); ++i) {
+        const QVPosition p = VertexPoint(vertices[i]);
+        for (int k = 0; k < boundary.GetCount(); ++k) {
+            if (QVEdge(boundary[k]).IsOnEdge(p) || IsOnCurveOf(boundary[k], p)) {
+                vertexMap.SetAt(vertices[i], boundary[k]);
+                break;
+            }
+        }
+    }
+
+    QVTagList edges;
+    GetFaceEdges(MILFace(face), edges);
+    AQVList<int>& along = pocket->GetFaceList9();
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVPosition mid = edge.GetMidPos();
+        int tie = 0;
+        for (int k = 0; k < along.GetCount() && tie == 0; ++k)
+            if (IsOnFace(along[k], mid, 0))
+                tie = along[k];
+        if (tie == 0) {
+            const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
+            const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
+            double best = std::numeric_limits<double>::max();
+            for (int r = 0; r < records.num_entry(); ++r) {
+                const ProfileEdgeRecord* record = static_cast<const ProfileEdgeRecord*>(records[r]);
+                if (!record || !s.IsOk() || !e.IsOk())
+                    continue;
+                int firstTag = 0;
+                int secondTag = 0;
+                if (!record->GetStartCurve(firstTag) || !record->GetEndCurve(secondTag))
+                    continue;
+                const MILCurve first(firstTag);
+                const MILCurve second(secondTag);
+                const bool forward = first.IsPointOnCurve(s.Value()).Value() && second.IsPointOnCurve(e.Value()).Value();
+                const bool backward = first.IsPointOnCurve(e.Value()).Value() && second.IsPointOnCurve(s.Value()).Value();
+                if (!forward && !backward)
+                    continue;
+                const double d = DistanceToFace(record->GetTag(), mid);
+                if (d < best - 1e-8) {
+                    best = d;
+                    tie = record->GetTag();
+                }
+            }
+        }
+        if (tie == 0) {
+            double best = std::numeric_limits<double>::max();
+            for (int k = 0; k < along.GetCount(); ++k) {
+                const double d = DistanceToFace(along[k], mid);
+                if (d < best - 1e-8) {
+                    best = d;
+                    tie = along[k];
+                }
+            }
+        }
+        if (tie != 0) {
+            edgeMap.SetAt(edges[i], tie);
+            pocketMap.SetAt(edges[i], tie);
+        }
+    }
+
+    model->m_faceMaps[McProfileVertexMap] = vertexMap;
+    model->m_faceMaps[McProfileEdgeMap] = edgeMap;
+    pocket->SetEdgeFaceMap(pocketMap);
+}

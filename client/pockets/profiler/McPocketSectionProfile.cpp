@@ -1,0 +1,205 @@
+// The section-plane profile of a pocket: its side faces cut by the plane through its position
+// normal to its axis, the outline of the cut made into a one-face sheet on that plane.
+#include <cmath>
+
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/MDLSurface.h"
+#include "MIL/para/MDL/ModelGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "featuremodel/ProfileEdgeRecord.h"
+#include "geometry/QVParBox.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVTransf.h"
+#include "modelutil/FaceComparisons.h"
+#include "modelutil/ModelQueryBodies.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/ProfilerSupport.h"
+#include "profiles/builder/ProfileBuilder.h"
+
+namespace {
+
+using mcprofiler::AsPosition;
+using mcprofiler::UnitAxis;
+
+// The plane through the point normal to the axis as a sheet cut to the box; the null body when the
+// kernel made none.
+QVBody MakeSectionPlaneSheet(const QVPosition& point, const QVUnitVector& axis, const QVBox& box) {
+    QVModelOps& ops = TheModelOps();
+    QVSurface plane;
+    if (!ops.CreatePlane(point, axis, plane) || plane.IsNull())
+        return QVBody();
+    QVParBox range;
+    QVBody full;
+    if (MDLSurface(plane.GetTag()).GetUVRange(range).IsOk())
+        ops.MakeSheetFromSurface(plane, range, full);
+    QVBody trimmed;
+    if (!full.IsNull()) {
+        ModelQueryBox().FindFaceBoundedByBoxImprint(box, full, trimmed);
+        full.DeleteBody();
+    }
+    if (MDLIsEntity(plane.GetTag()))
+        plane.Delete();
+    return trimmed;
+}
+
+} // namespace
+
+void McPocketProfiler::RemoveBridgingBlendFaces(AQVList<int>& faces) {
+    AQVList<int> bridging;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        McPocketCflFaceAttribute* attribute = GetMcPocketCflFaceAttribute(faces[i]);
+        CflFeature* feature = attribute ? attribute->GetFeature() : nullptr;
+        CflFeatureData* data = feature ? feature->GetData() : nullptr;
+        if (!data)
+            continue;
+        bool side1 = false;
+        bool side2 = false;
+        for (int k = 0; k < faces.GetCount(); ++k) {
+            side1 = side1 || data->GetSide1Faces().Find(faces[k]);
+            side2 = side2 || data->GetSide2Faces().Find(faces[k]);
+        }
+        if (side1 && side2)
+            bridging.Add(faces[i]);
+    }
+    for (int i = 0; i < bridging.GetCount(); ++i)
+        faces.Remove(bridging[i]);
+}
+
+int McPocketProfiler::MoveSheetToReferencePlane(QVMcPocketFeature* pocket, QVBody& sheet) {
+    if (!pocket || sheet.IsNull())
+        return 0;
+    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
+    const QVPosition q = GetFaceInteriorPoint(sheet.GetFirstFace());
+    const double d = (q - AsPosition(pocket->GetPosition())) % axis;
+    // The face comes onto the plane through the position normal to the axis from either side.
+    if (d != 0.0)
+        sheet.Transform(GetTranslateTransf(-d * axis));
+    return 1;
+}
+
+int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List& records, McPocketSheetModel* model) {
+    ProfileBuilder builder;
+    if (!pocket || m_body.IsNull() || !MDLIsEntity(m_body.GetTag())) {
+        ProfileBuilder::DeleteSectionRecords(records);
+        return 0;
+    }
+    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
+    AQVList<int> around = pocket->GetFaceList3();
+    AQVList<int> sides = pocket->GetFaceList1();
+    sides.AddAllUnique(pocket->GetFaceList2());
+    sides.AddAllUnique(pocket->GetFaceList7());
+    RemoveBridgingBlendFaces(sides);
+    if (around.GetCount() > 0 || pocket->GetKind() != 2)
+        builder.SetRecordDirectionsFromFaceSets(records, -axis, around, sides);
+    else
+        builder.SetRecordDirectionsFromCoEdges(records, -axis);
+
+    QVBox box = m_body.GetBox();
+    box.expand(2.0 * (box % axis).length());
+    QVBody plane = MakeSectionPlaneSheet(AsPosition(pocket->GetPosition()), axis, box);
+    QVSegmentList* segments = nullptr;
+    QVBody sheet;
+    if (!plane.IsNull() && builder.BuildProfileSegments(records, plane, segments, 1, 0, 0, 0, 0) == 1)
+        builder.PeekBody().CopyOrNull(sheet);
+    // A through pocket whose walls give no outline is bounded by its open boundary loop instead.
+    if (sheet.IsNull() && pocket->GetKind() == 2 && pocket->GetSubKind() == 0)
+        MakeBoundaryLoopProfile(pocket, sheet);
+    if (!sheet.IsNull())
+        MoveSheetToReferencePlane(pocket, sheet);
+    if (!plane.IsNull())
+        plane.DeleteBody();
+
+    int stored = 0;
+    if (!sheet.IsNull() && sheet.GetNumFaces() >= 1) {
+        pocket->SetSheetBodyTag(sheet.GetTag());
+        // The registration reads the records: they are deleted only after it.
+        if (model && records.num_entry() > 0)
+            RegisterSectionProfileSheet(pocket, model, records);
+        else if (model)
+            RegisterProfileSheet(pocket, model);
+        stored = 1;
+    } else if (!sheet.IsNull()) {
+        sheet.DeleteBody();
+    }
+    ProfileBuilder::FreeProfileSegmentList(segments);
+    ProfileBuilder::DeleteSectionRecords(records);
+    return stored;
+}
+
+int McPocketProfiler::CountWallGaps(QVMcPocketFeature* pocket) {
+    if (!pocket)
+        return 0;
+    AQVList<int>& faces = pocket->GetFaceList9();
+    const int n = faces.GetCount();
+    int gaps = 0;
+    for (int i = 0; i < n && n > 1; ++i) {
+        const QVFace a(faces[i]);
+        const QVFace b(faces[(i + 1) % n]);
+        if (!GetCoEdgeBetweenFaces(a, b, nullptr).IsNull())
+            continue;
+        if (pocket->GetKind() == 5) {
+            const MILResult<QVUnitVector> na = GetPlanarFaceNormal(MILFace(a.GetTag()));
+            const MILResult<QVUnitVector> nb = GetPlanarFaceNormal(MILFace(b.GetTag()));
+            if (na.IsOk() && nb.IsOk() && !(na.Value() == QVNullVector) && !(nb.Value() == QVNullVector)) {
+                const double dot = na.Value() % nb.Value();
+                if (std::fabs(dot - 1.0) > 1e-8 && std::fabs(dot + 1.0) > 1e-8)
+                    ++gaps;
+            }
+        }
+        if (AreFacesOnSameSurface(a, b))
+            ++gaps;
+    }
+    return gaps;
+}
+
+int McPocketProfiler::MakeEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
+    if (!pocket || !model)
+        return 0;
+    const int loop = pocket->GetEdgeList8().GetCount();
+    const int walls = pocket->GetFaceList9().GetCount();
+    const int gaps = CountWallGaps(pocket);
+    ProfileBuilder builder;
+    AQV_Lin_List records;
+    if (loop != walls && loop + gaps != walls) {
+        AQVList<int>& around = pocket->GetFaceList3();
+        bool curved = around.GetCount() > 0;
+        for (int i = 0; i < around.GetCount() && curved; ++i) {
+            const int kind = GetFaceSurfaceKind(QVFace(around[i]));
+            curved = kind == 1 || kind == 3;
+        }
+        if (curved)
+            return MakeCurvedWallProfile(pocket, model);
+        builder.ProcessFaceLoopCorners(pocket->GetFaceList9(), records, nullptr, 0);
+        return MakeSectionProfile(pocket, records, model);
+    }
+    builder.FindFacesAtEdgeLoopCorners(pocket->GetEdgeList8(), pocket->GetFaceList9(), records);
+    return MakeSectionProfile(pocket, records, model) != 0 ? 1 : 0;
+}
+
+int McPocketProfiler::MakeEdgeFaceSectionProfile(QVMcPocketFeature* pocket, McPocketSheetModel* model) {
+    if (!pocket || !model)
+        return 0;
+    const int held = pocket->GetSheetBodyTag();
+    ProfileBuilder builder;
+    AQV_Lin_List records;
+    builder.CompleteFaceLoopRecords(pocket->GetEdgeList8(), pocket->GetFaceList9(), records);
+    if (MakeSectionProfile(pocket, records, model) != 0)
+        return 1;
+    if (held == 0 || !MDLIsEntity(held))
+        return 0;
+    // The failed build's records are gone: the kept sheet is registered from the pocket's faces.
+    const QVBody copy = QVBody(held).Copy();
+    if (copy.IsNull())
+        return 0;
+    pocket->SetSheetBodyTag(copy.GetTag());
+    AQV_Lin_List none;
+    RegisterSectionProfileSheet(pocket, model, none);
+    return 1;
+}

@@ -1,0 +1,178 @@
+#include "pockets/profiler/ProfilerSheetGeometry.h"
+#include "pockets/profiler/ProfilerSupport.h"
+
+#include <cmath>
+#include <vector>
+
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVTransf.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/QVMcPocketFeature.h"
+
+namespace {
+
+using mcprofiler::Diagonal;
+
+// The area inside the face's outer loop, holes not subtracted; 0 for a face that is not planar.
+double OuterLoopArea(const QVFace& face) {
+    QVPosition point;
+    QVUnitVector normal;
+    if (!GetPlanarFaceParams(face, point, normal))
+        return 0.0;
+    QVTagList inner;
+    QVTagList outer;
+    GetFaceLoopEdges(face, &outer, &inner);
+    if (inner.num_entry() == 0)
+        return face.GetArea(0.1);
+    QVTagList edges;
+    for (int i = 0; i < outer.num_entry(); ++i)
+        edges.push(QVCoEdge(outer[i]).GetEdge().GetTag());
+    QVBody filled = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, normal, 0);
+    if (filled.IsNull())
+        return face.GetArea(0.1);
+    const double area = filled.GetFirstFace().GetArea(0.1);
+    filled.DeleteBody();
+    return area;
+}
+
+} // namespace
+
+int PlacePocketSheetCopy(const QVBody& pocketSheet, const QVBody& clusterSheet, const QVUnitVector& direction,
+                         QVBody& placed) {
+    placed = QVBody();
+    if (clusterSheet.IsNull() || pocketSheet.IsNull())
+        return 0;
+    placed = pocketSheet.Copy();
+    if (placed.IsNull())
+        return 0;
+    const QVPosition a = GetFaceInteriorPoint(pocketSheet.GetFirstFace());
+    const QVPosition b = GetFaceInteriorPoint(clusterSheet.GetFirstFace());
+    const double m = (b - a) % direction;
+    return placed.Transform(GetTranslateTransf(m * direction)).IsOk();
+}
+
+int FindImprintFaceAtPoint(const QVTagList& edges, const QVPosition& point, QVFace& face) {
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        QVFace first;
+        QVFace second;
+        GetEdgeFaces(QVEdge(edges[i]), first, second);
+        for (const QVFace& candidate : {first, second}) {
+            if (!candidate.IsNull() && IsPointOnFace(candidate, point, 1) == 1) {
+                face = candidate;
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSheet, QVPosition& point) {
+    if (!pocket || clusterSheet.IsNull())
+        return 0;
+    const QVFace sheetFace = clusterSheet.GetFirstFace();
+    if (sheetFace.IsNull() || GetFaceSurfaceKind(sheetFace) != 0)
+        return 0;
+    QVFace reference;
+    if (pocket->GetFaceList4().GetCount() > 0)
+        reference = QVFace(pocket->GetFaceList4()[0]);
+    else if (pocket->GetSheetBodyTag() != 0)
+        reference = QVBody(pocket->GetSheetBodyTag()).GetFirstFace();
+    if (reference.IsNull())
+        return 0;
+    QVPosition planePoint;
+    QVUnitVector normal;
+    if (!GetPlanarFaceParams(sheetFace, planePoint, normal))
+        return 0;
+    const QVPosition inside = GetFaceInteriorPoint(reference);
+    point = inside - ((inside - planePoint) % normal) * normal;
+    return 1;
+}
+
+int CheckSheetFaceSize(const QVFace& profileFace, QVFace& sheetFace) {
+    if (profileFace.IsNull() || sheetFace.IsNull())
+        return 1;
+    const double da = Diagonal(profileFace.GetBox());
+    const double db = Diagonal(sheetFace.GetBox());
+    const double t = da / 10.0;
+    if (std::fabs(da - db) > t || std::fabs(OuterLoopArea(profileFace) - OuterLoopArea(sheetFace)) > t * t) {
+        sheetFace = QVFace();
+        return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// The winding angle of the face's outer loop about the point, sampled along every coedge and
+// measured about the face normal at the point.
+double OuterLoopWinding(const QVFace& face, const QVPosition& point) {
+    QVTagList coedges;
+    face.GetOuterLoop().GetCoEdges(coedges);
+    const QVUnitVector normal = face.GetNormalAtPos(point);
+    std::vector<QVPosition> samples;
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const QVCoEdge coedge(coedges[i]);
+        const QVCurve curve = coedge.GetCurve();
+        const MILResult<QVPosition> s = coedge.MILCoEdge::GetStartPos();
+        const MILResult<QVPosition> e = coedge.MILCoEdge::GetEndPos();
+        QVInterval range;
+        if (curve.IsNull() || !s.IsOk() || !e.IsOk())
+            continue;
+        const QVPosition start = s.Value();
+        const QVPosition end = e.Value();
+        samples.push_back(start);
+        if (!GetCurveInterval(curve, range, &start, &end))
+            continue;
+        const double t0 = range.low();
+        const double t1 = range.high();
+        // Samples from the coedge's start to its end, whichever way the curve runs.
+        const bool forward = (EvalCurveAt(curve, t0) - start).len() <= (EvalCurveAt(curve, t1) - start).len();
+        for (int k = 1; k < 16; ++k) {
+            const double u = static_cast<double>(k) / 16.0;
+            samples.push_back(EvalCurveAt(curve, forward ? t0 + u * (t1 - t0) : t1 - u * (t1 - t0)));
+        }
+    }
+    double winding = 0.0;
+    const size_t n = samples.size();
+    for (size_t i = 0; i < n && n > 2; ++i) {
+        const QVVector a = samples[i] - point;
+        const QVVector b = samples[(i + 1) % n] - point;
+        const double across = (a * b) % normal;
+        winding += std::atan2(across, a % b);
+    }
+    return winding;
+}
+
+bool HasStraightOuterEdge(const QVFace& face) {
+    QVTagList coedges;
+    face.GetOuterLoop().GetCoEdges(coedges);
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        QVPosition point;
+        QVVector direction;
+        if (QVCoEdge(coedges[i]).GetEdge().GetLineParams(point, direction))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void FilterExtensionFaces(AQVList<int>& faces) {
+    AQVList<int> kept;
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        if (face.IsNull() || HasStraightOuterEdge(face)) {
+            kept.Add(faces[i]);
+            continue;
+        }
+        const double winding = OuterLoopWinding(face, GetFaceInteriorPoint(face));
+        if (std::fabs(std::fabs(winding) - 2.0 * M_PI) > 2e-8)
+            kept.Add(faces[i]);
+    }
+    faces = kept;
+}

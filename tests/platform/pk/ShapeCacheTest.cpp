@@ -1,0 +1,151 @@
+// The OCCT shapes kept for bodies between queries: a body asked about again without a change gets the
+// shape it had; every kind of change of its records (an edit, an erasure and insertion under the same
+// tag, a roll-back, a restart that gives the same tag to another body) gives a shape made from the new
+// records; a change elsewhere in the session keeps the shape; and a query over more bodies than the
+// cache keeps holds every body's shape to its end.
+#include <gtest/gtest.h>
+
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <gp_Pnt.hxx>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StoreFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/geometry/Point.h"
+#include "pk/ops/ShapeCache.h"
+#include "pk/store/Store.h"
+
+namespace kivu::pk {
+namespace {
+
+using geom::Vec3;
+using store::Tag;
+using storetest::Block;
+using storetest::FreshSession;
+using storetest::MakeBlock;
+
+// Where the body's shape puts a vertex.
+Vec3 ShapeVertex(Tag body, Tag vertex) {
+  bridge::Status st;
+  const bridge::ShapeMap* m = ops::BodyShape(store::TheSession(), body, st);
+  EXPECT_NE(m, nullptr) << st.message;
+  if (!m) return {};
+  const TopoDS_Shape v = m->ShapeOf(vertex);
+  EXPECT_FALSE(v.IsNull());
+  if (v.IsNull()) return {};
+  const gp_Pnt p = BRep_Tool::Pnt(TopoDS::Vertex(v));
+  return {p.X(), p.Y(), p.Z()};
+}
+
+void ExpectAt(const Vec3& got, const Vec3& want) {
+  EXPECT_NEAR(got.x, want.x, 1e-9);
+  EXPECT_NEAR(got.y, want.y, 1e-9);
+  EXPECT_NEAR(got.z, want.z, 1e-9);
+}
+
+// Moves the far corner of a block (index 7) by replacing its point's geometry.
+void MoveFarCorner(const Block& b, const Vec3& to) {
+  const Tag point = store::TheSession().Get<store::Vertex>(b.vertices[7])->point;
+  store::TheSession().Mut<store::PointEnt>(point)->geom = std::make_shared<geom::Point>(to);
+}
+
+TEST(ShapeCache, AShapeHoldsWhileItsBodyIsUnchanged) {
+  FreshSession();
+  store::Session& s = store::TheSession();
+  const Block blk = MakeBlock(10, 20, 30);
+  const Block other = MakeBlock(1, 2, 3);
+  bridge::Status st;
+  const bridge::ShapeMap* first = ops::BodyShape(s, blk.body, st);
+  ASSERT_NE(first, nullptr) << st.message;
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+  ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
+
+  // Another body edited: the session's revision moves on, the body's records do not.
+  MoveFarCorner(other, {1, 2, 4});
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+  ExpectAt(ShapeVertex(other.body, other.vertices[7]), {1, 2, 4});
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+}
+
+TEST(ShapeCache, EveryKindOfChangeGivesAShapeOfTheNewRecords) {
+  struct Case {
+    std::string what;
+    // Changes the records of the block after its shape was made; returns where its far corner is now.
+    std::function<Vec3(Block&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"a point edited in place",
+       [](Block& b) {
+         MoveFarCorner(b, {10, 20, 31});
+         return Vec3{10, 20, 31};
+       }},
+      {"a point erased and inserted again under its tag",
+       [](Block& b) {
+         store::Session& s = store::TheSession();
+         const Tag point = s.Get<store::Vertex>(b.vertices[7])->point;
+         store::PointEnt rec = *s.Get<store::PointEnt>(point);
+         const Tag partition = s.PartitionOf(point);
+         s.Erase(point);
+         rec.geom = std::make_shared<geom::Point>(Vec3{11, 20, 30});
+         s.Add(partition, rec);
+         return Vec3{11, 20, 30};
+       }},
+      {"a roll-back to a mark made before an edit",
+       [](Block& b) {
+         store::Session& s = store::TheSession();
+         const Tag mark = s.MakeMark(s.current_partition());
+         MoveFarCorner(b, {10, 21, 30});
+         ExpectAt(ShapeVertex(b.body, b.vertices[7]), {10, 21, 30});
+         EXPECT_TRUE(s.GotoMark(mark, nullptr));
+         return Vec3{10, 20, 30};
+       }},
+      {"the session restarted and the same tags given to a smaller block",
+       [](Block& b) {
+         const Tag body = b.body;
+         FreshSession();
+         b = MakeBlock(1, 2, 3);
+         EXPECT_EQ(b.body, body);
+         return Vec3{1, 2, 3};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    Block blk = MakeBlock(10, 20, 30);
+    ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
+    const Vec3 now = c.change(blk);
+    ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), now);
+  }
+}
+
+TEST(ShapeCache, MassPropertiesOverMoreBodiesThanTheCacheKeeps) {
+  FreshSession();
+  // Twelve blocks, one face of each: the cache keeps fewer shapes than that, so the shapes of the
+  // first bodies leave it while the evaluation still works on them.
+  std::vector<PK_TOPOL_t> tops;
+  double want = 0;
+  for (int i = 1; i <= 12; ++i) {
+    const Block b = MakeBlock(i, 2, 3);
+    tops.push_back(b.faces[1]);  // the top face, i x 2
+    want += 2.0 * i;
+  }
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  o.mass = PK_mass_mass_c;
+  double amount = 0, mass = 0, periphery = 0;
+  PK_VECTOR_t centre{};
+  double inertia[9] = {};
+  ASSERT_EQ(PK_TOPOL_eval_mass_props(static_cast<int>(tops.size()), tops.data(), 0.999, &o, &amount, &mass, &centre,
+                                     inertia, &periphery),
+            PK_ERROR_no_errors);
+  EXPECT_NEAR(amount, want, 1e-9 * want);
+}
+
+}  // namespace
+}  // namespace kivu::pk

@@ -1,0 +1,534 @@
+// The core pocket, machining-volume and structural feature mappers: their entries and guards, the
+// recognizer controls a run sets, the shape type codes, the blank containment test and the stock
+// chain of machining volumes, the clean-up of what each run makes, and their registration.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Pln.hxx>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "PocketFixtures.h"
+#include "featuremodel/AqvProgress.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
+#include "ffeature/control/AqvControls.h"
+#include "pk/api/pk.h"
+#include "pockets/mapping/CMfgCorePocketMapper.h"
+#include "pockets/mapping/CMfgMcVolMapper.h"
+#include "pockets/mapping/CMfgStructuralFeatMapper.h"
+#include "pockets/mapping/CorePocketMapperRegistration.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgLocalProcess.h"
+#include "process/CMfgMapperRegistry.h"
+#include "process/CMfgMappingContext.h"
+
+namespace {
+
+std::vector<int> g_coreCodes;
+int g_coreAnswer = 1;
+
+int AnswerCoreProgress(CMfgProgressRecord* record) {
+    if (record->GetEvent() != 1) g_coreCodes.push_back(record->GetEvent());
+    return g_coreAnswer;
+}
+
+int LiveBodies() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    PK_SESSION_ask_parts(&n, &parts);
+    PK_MEMORY_free(parts);
+    return n;
+}
+
+double Volume(int body) {
+    double v = 0.0;
+    QVBody(body).GetVolume(v);
+    return v;
+}
+
+TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+void DeleteFeatures(CMfgPtrList& list) {
+    while (!list.IsEmpty()) delete static_cast<CMfgFeature*>(list.RemoveHead());
+}
+
+// A recognizer that ran (or failed) and made a result body: a copy of the body it was given.
+class CopyingCoreMapper : public CMfgCorePocketMapper {
+public:
+    int ran = 1;
+    int made = 0;
+
+protected:
+    int RecognizeFeatures(int body, const AQVList<int>*, int, int& resultBody, int& shapes) override {
+        resultBody = made = QVBody(body).Copy().GetTag();
+        shapes = 0;
+        return ran;
+    }
+};
+
+class CoreMappers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_coreCodes.clear();
+        g_coreAnswer = 1;
+        aqv_set_progress_callback(&AnswerCoreProgress);
+    }
+    void TearDown() override { aqv_set_progress_callback(nullptr); }
+};
+
+} // namespace
+
+TEST(CorePocketCodes, ShapesBecomePocketsSlotsAndBosses) {
+    struct Case {
+        int kind, endKind, protrusion, code;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, 4}, {5, 2, 0, 4}, {9, 0, 0, 4}, {2, 0, 0, 6}, {3, 2, 0, 6}, {6, 0, 0, 6}, {7, 0, 0, 6},
+        {4, 0, 0, 0}, {8, 0, 0, 0}, {0, 0, 0, 0}, {10, 0, 0, 0},
+        // A protrusion is a boss whatever its kind; a double-blind shape is nothing, even raised.
+        {4, 0, 1, 8}, {1, 2, 1, 8}, {1, 1, 0, 0}, {2, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " end " << c.endKind << " raised " << c.protrusion);
+        EXPECT_EQ(CorePocketTypeCode(c.kind, c.endKind, c.protrusion), c.code);
+    }
+    const std::vector<std::pair<int, int>> ends = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {-1, 0}};
+    for (auto [kind, type] : ends) EXPECT_EQ(CorePocketEndType(kind), type) << kind;
+    const std::vector<std::pair<int, int>> volumes = {{0, 1}, {1, 2}, {2, 0}, {-1, 0}};
+    for (auto [flag, type] : volumes) EXPECT_EQ(CorePocketVolumeType(flag), type) << flag;
+}
+
+TEST(CorePocketControls, ARunSetsTheRecognizerControls) {
+    struct Case {
+        int cornerProtrusion, filleted, filter;
+    };
+    const std::vector<std::pair<int, int>> fixed = {
+        {AQV_CTRL_AllowRemoveRedundantTopology, 0}, {AQV_CTRL_ClosedContourCheck, 1},
+        {AQV_CTRL_FeatureSubTypePreference, 1},     {AQV_CTRL_BlindType, 1},
+        {AQV_CTRL_ThroughType, 1},                  {AQV_CTRL_DoubleBlindType, 0},
+        {AQV_CTRL_MultiChainCsfCheck, 0},           {AQV_CTRL_EstimateFeatures, 1},
+    };
+    std::vector<std::pair<int, int>> saved;
+    for (int c : {AQV_CTRL_AllowCornerProtrusion, AQV_CTRL_FilletedFeature}) {
+        int v = 0;
+        aqv_get_control_state(c, v);
+        saved.push_back({c, v});
+    }
+    for (auto [c, v] : fixed) {
+        int old = 0;
+        aqv_get_control_state(c, old);
+        saved.push_back({c, old});
+    }
+    for (const Case& c : std::vector<Case>{{0, 0, 0}, {1, 1, 1}, {5, 0, 1}, {0, 1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "corner " << c.cornerProtrusion << " filleted " << c.filleted);
+        // Every control starts the other way round, so that each must be written.
+        for (auto [control, value] : fixed) aqv_set_control_state(control, 1 - value);
+        aqv_set_control_state(AQV_CTRL_AllowCornerProtrusion, c.cornerProtrusion ? 0 : 1);
+        aqv_set_control_state(AQV_CTRL_FilletedFeature, 1 - c.filleted);
+        CMfgRecognitionOptions options;
+        GeneralRecognitionOptions general;
+        options.GetMillOptions(general);
+        general.SetCornerProtrusion(c.cornerProtrusion);
+        general.SetFilterPocketWithoutProfile(c.filter);
+        options.SetMillOptions(general);
+        CMfgCorePocketMapper mapper;
+        mapper.SetFilletedFeatures(c.filleted);
+        mapper.ApplyRecognitionControls(options);
+        int value = -1;
+        aqv_get_control_state(AQV_CTRL_AllowCornerProtrusion, value);
+        EXPECT_EQ(value, c.cornerProtrusion ? 1 : 0);
+        aqv_get_control_state(AQV_CTRL_FilletedFeature, value);
+        EXPECT_EQ(value, c.filleted);
+        for (auto [control, expected] : fixed) {
+            aqv_get_control_state(control, value);
+            EXPECT_EQ(value, expected) << "control " << control;
+        }
+        EXPECT_EQ(mapper.GetFilterWithoutProfile(), c.filter);
+    }
+    for (auto [c, v] : saved) aqv_set_control_state(c, v);
+}
+
+TEST_F(CoreMappers, TheCorePocketMapperGuardsItsEntriesAndReportsStopsAsFailures) {
+    const int part = pockettest::ToBody(Box(0, 0, 0, 10, 10, 10), false);
+    ASSERT_NE(part, 0);
+    CMfgMappingContext context(part);
+    CMfgAutomaticProcess process;
+    CMfgLocalProcess local;
+    CMfgPtrList features;
+    int body = part, out = -1;
+    AQVList<int> faces;
+    {
+        CMfgCorePocketMapper mapper;
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);  // no process
+        mapper.SetAutomaticProcess(&process);
+        EXPECT_EQ(mapper.Map(&body, features, &out, nullptr), 0);
+        EXPECT_EQ(mapper.MapLocal(faces, &body, features, &out, &context), 0);  // no local process
+        EXPECT_TRUE(g_coreCodes.empty());
+        // No body to recognize on is no result, for both entries.
+        int none = 0;
+        EXPECT_EQ(mapper.Map(&none, features, &out, &context), 0);
+        EXPECT_EQ(out, 0);
+        mapper.SetLocalProcess(&local);
+        EXPECT_EQ(mapper.MapLocal(faces, &none, features, &out, &context), 0);
+        EXPECT_TRUE(g_coreCodes.empty());
+        // A stop at the first question is no result either; the body is handed back as it came.
+        g_coreAnswer = 0;
+        out = -1;
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
+        EXPECT_EQ(out, part);
+        EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart}));
+        // A run that goes through asks twice and leaves the body the caller's.
+        g_coreAnswer = 1;
+        aqv_set_continue_flag(1);
+        g_coreCodes.clear();
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 1);
+        EXPECT_EQ(g_coreCodes, (std::vector<int>{kCorePocketProgressStart, kCorePocketProgressEnd}));
+        EXPECT_EQ(out, part);
+    }
+    EXPECT_TRUE(features.IsEmpty());
+    EXPECT_TRUE(MDLIsEntity(part));
+    QVBody(part).DeleteBody();
+}
+
+TEST_F(CoreMappers, TheRecognizersResultBodyIsHandedOnOrDeletedAndTheGivenBodyStays) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface block" : "block");
+        const int part = pockettest::ToBody(Box(0, 0, 0, 10, 10, 10), nurbs);
+        ASSERT_NE(part, 0);
+        CMfgMappingContext context(part);
+        CMfgAutomaticProcess process;
+        CMfgPtrList features;
+        const int before = LiveBodies();
+        int body = part, out = 0;
+        {
+            CopyingCoreMapper mapper;
+            mapper.SetAutomaticProcess(&process);
+            EXPECT_EQ(mapper.Map(&body, features, &out, &context), 1);
+            EXPECT_NE(mapper.made, 0);
+            EXPECT_EQ(out, mapper.made);
+        }
+        // The caller's body lives on, and the result body it now owns is the only new one.
+        EXPECT_TRUE(MDLIsEntity(part));
+        EXPECT_EQ(LiveBodies(), before + 1);
+        QVBody(out).DeleteBody();
+        {
+            CopyingCoreMapper failing;
+            failing.ran = 0;
+            failing.SetAutomaticProcess(&process);
+            EXPECT_EQ(failing.Map(&body, features, &out, &context), 0);
+            EXPECT_EQ(out, part);
+            EXPECT_FALSE(MDLIsEntity(failing.made));
+        }
+        EXPECT_EQ(LiveBodies(), before);
+        QVBody(part).DeleteBody();
+    }
+}
+
+TEST(McVolumeContainment, TheBlankMustHoldThePartWithinAVolumeTolerance) {
+    struct Case {
+        const char* name;
+        TopoDS_Shape blank, part;
+        int contains;
+    };
+    const TopoDS_Shape part = Box(0, 0, 0, 10, 10, 10);
+    // A large part: the volumes of its booleans differ from the part's by more than 1e-8.
+    const TopoDS_Shape large = Box(0, 0, 0, 2000, 1500, 700);
+    const TopoDS_Shape holed =
+        BRepAlgoAPI_Cut(large, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(700, 600, -1), gp_Dir(0, 0, 1)), 333.3, 702).Shape())
+            .Shape();
+    const std::vector<Case> cases = {
+        {"a blank equal to the part", part, part, 1},
+        {"a larger blank", Box(-1, -2, -3, 12, 11, 14), part, 1},
+        {"a blank that only partly overlaps", Box(5, -1, -1, 15, 11, 11), part, 0},
+        {"a blank that only touches", Box(10, 0, 0, 20, 10, 10), part, 0},
+        {"a blank inside the part", Box(2, 2, 2, 8, 8, 8), part, 0},
+        {"a large blank around a large part", Box(-10, -10, -10, 2010, 1510, 710), large, 1},
+        {"a blank equal to a large holed part", holed, holed, 1},
+        {"a blank around a large holed part", Box(-10, -10, -10, 2010, 1510, 710), holed, 1},
+        {"a blank that leaves out a rim of a large holed part", Box(-10, -10, -10, 2010, 1510, 699), holed, 0},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copies" : ""));
+            const int blank = pockettest::ToBody(c.blank, nurbs);
+            const int body = pockettest::ToBody(c.part, nurbs);
+            ASSERT_TRUE(blank && body);
+            const int before = LiveBodies();
+            const double v = Volume(body), w = Volume(blank);
+            EXPECT_EQ(BlankContainsPart(blank, body), c.contains);
+            // Nothing made on the way stays, and neither body changed.
+            EXPECT_EQ(LiveBodies(), before);
+            EXPECT_NEAR(Volume(body), v, 1e-9 * v);
+            EXPECT_NEAR(Volume(blank), w, 1e-9 * w);
+            QVBody(blank).DeleteBody();
+            QVBody(body).DeleteBody();
+        }
+    }
+    EXPECT_EQ(BlankContainsPart(0, 0), 0);
+    EXPECT_DOUBLE_EQ(McVolumeTolerance(0.01), 1e-8);
+    EXPECT_DOUBLE_EQ(McVolumeTolerance(1e6), 1e-1);
+}
+
+TEST(McVolumeStock, AVolumeComesOffTheStockAndOnlyThePieceWithThePartStays) {
+    struct Case {
+        const char* name;
+        TopoDS_Shape volume;
+        int result;
+        double stockVolume;  // of the new stock
+    };
+    // The blank is 20 x 10 x 10, the part its half at x below 10.
+    const std::vector<Case> cases = {
+        {"a slab off the end", Box(15, -1, -1, 21, 11, 11), 1, 1500},
+        {"a slab that splits the stock", Box(12, -1, -1, 14, 11, 11), 1, 1200},
+        {"a volume that cuts the part", Box(8, -1, -1, 14, 11, 11), 0, 0},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (nurbs ? ", B-surface copies" : ""));
+            const int stock = pockettest::ToBody(Box(0, 0, 0, 20, 10, 10), nurbs);
+            const int part = pockettest::ToBody(Box(0, 0, 0, 10, 10, 10), nurbs);
+            const int volume = pockettest::ToBody(c.volume, nurbs);
+            ASSERT_TRUE(stock && part && volume);
+            const int before = LiveBodies();
+            int next = -1;
+            EXPECT_EQ(RemoveVolumeFromStock(stock, volume, part, next), c.result);
+            if (c.result == 1) {
+                ASSERT_NE(next, 0);
+                EXPECT_NEAR(Volume(next), c.stockVolume, 1e-6 * c.stockVolume);
+                // The new stock is the one body added: the waste piece is gone.
+                EXPECT_EQ(LiveBodies(), before + 1);
+                QVBody(next).DeleteBody();
+            } else {
+                EXPECT_EQ(next, 0);
+                EXPECT_EQ(LiveBodies(), before);
+            }
+            EXPECT_NEAR(Volume(stock), 2000, 1e-6 * 2000);
+            for (int b : {stock, part, volume}) QVBody(b).DeleteBody();
+        }
+    }
+}
+
+TEST_F(CoreMappers, VolumePocketsBecomeAStockChainFromTheLastPocketToTheFirst) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copies" : "analytic");
+        // The blank 30 x 10 x 10; the part has a pocket 4 deep at x 2..8 and one 7 deep at x 12..18,
+        // both open to the top (z = 10), and the part ends at x = 20.
+        const int blank = pockettest::ToBody(Box(0, 0, 0, 30, 10, 10), nurbs);
+        TopoDS_Shape shape = Box(0, 0, 0, 20, 10, 10);
+        shape = BRepAlgoAPI_Cut(shape, Box(2, 2, 6, 8, 8, 11)).Shape();
+        shape = BRepAlgoAPI_Cut(shape, Box(12, 2, 3, 18, 8, 11)).Shape();
+        const int part = pockettest::ToBody(shape, nurbs);
+        ASSERT_TRUE(blank && part);
+        // The volume pockets: their floors' sheets, the axis pointing down into the part.
+        auto pocketAt = [&](double x0, double x1, double floor, double depth) {
+            auto* pocket = new QVMcPocketFeature;
+            pocket->SetKind(6);
+            pocket->SetDepth(depth);
+            pocket->SetAxis(QVVector(0, 0, -1));
+            pocket->GetBodyTagRef() = pockettest::ToBody(
+                BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, floor), gp_Dir(0, 0, 1)), x0, x1, 2, 8).Shape(), nurbs);
+            return pocket;
+        };
+        auto* cluster = new QVMcPocketCluster(QVVector(0, 0, -1));
+        cluster->GetPockets().Append(pocketAt(2, 8, 6, 4));
+        cluster->GetPockets().Append(pocketAt(12, 18, 3, 7));
+        auto* other = new QVMcPocketFeature;  // not a volume pocket: no feature
+        other->SetKind(1);
+        other->SetDepth(2);
+        cluster->GetPockets().Append(other);
+        AQVList<QVMcPocketCluster*> clusters;
+        clusters.Append(cluster);
+
+        CMfgMcVolMapper mapper;
+        mapper.SetBlank(blank);
+        mapper.SetPart(part);
+        EXPECT_EQ(mapper.MapVolumes(clusters), 1);
+        CMfgPtrList& made = mapper.GetMappedFeatures();
+        ASSERT_EQ(made.GetCount(), 2);
+        auto* first = static_cast<CMfgMillingFeature*>(made.GetAt(made.GetHeadPosition()));
+        auto* second = static_cast<CMfgMillingFeature*>(made.GetAt(made.GetTailPosition()));
+        // The deeper pocket, last in the cluster, comes first.
+        EXPECT_DOUBLE_EQ(first->GetMaxDepth(), 7);
+        EXPECT_DOUBLE_EQ(second->GetMaxDepth(), 4);
+        EXPECT_NEAR(Volume(first->GetFeatureSolidBody()), 6 * 6 * 7, 1e-6 * 252);
+        EXPECT_NEAR(Volume(second->GetFeatureSolidBody()), 6 * 6 * 4, 1e-6 * 144);
+        // blank 3000 - 252, then - 144; the last stock is not yet the part (its end x 20..30 stays).
+        EXPECT_NEAR(Volume(first->GetWipBody()), 3000 - 252, 1e-6 * 3000);
+        EXPECT_NEAR(Volume(second->GetWipBody()), 3000 - 252 - 144, 1e-6 * 3000);
+        EXPECT_NEAR(Volume(blank), 3000, 1e-6 * 3000);
+        for (CMfgMillingFeature* f : std::vector<CMfgMillingFeature*>{first, second}) {
+            QVBody(f->GetFeatureSolidBody()).DeleteBody();
+            QVBody(f->GetWipBody()).DeleteBody();
+        }
+        DeleteFeatures(made);
+        aqv_mcpocket_delete_clusters(clusters);
+        QVBody(blank).DeleteBody();
+        QVBody(part).DeleteBody();
+    }
+}
+
+TEST_F(CoreMappers, TheVolumeMapperRefusesABlankThatDoesNotHoldThePart) {
+    const int part = pockettest::ToBody(Box(0, 0, 0, 10, 10, 10), false);
+    const int partial = pockettest::ToBody(Box(5, 0, 0, 15, 10, 10), false);
+    const int equal = pockettest::ToBody(Box(0, 0, 0, 10, 10, 10), false);
+    ASSERT_TRUE(part && partial && equal);
+    struct Case {
+        const char* name;
+        int blank;
+        std::vector<int> codes;
+    };
+    // The blank equal to the part passes the test and the run asks the application; the block has
+    // no volume pocket, so nothing is made.
+    const std::vector<Case> cases = {{"partial", partial, {}}, {"equal", equal, {16, 17}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_coreCodes.clear();
+        CMfgAutomaticProcess process;
+        CMfgRecognitionOptions options;
+        process.GetOptions(options);
+        options.SetBlankBody(&c.blank);
+        process.SetOptions(options);
+        CMfgMappingContext context(part);
+        CMfgPtrList features;
+        int body = part, out = 0;
+        CMfgMcVolMapper mapper;
+        mapper.SetAutomaticProcess(&process);
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), 0);
+        EXPECT_EQ(out, part);
+        EXPECT_EQ(g_coreCodes, c.codes);
+        EXPECT_TRUE(features.IsEmpty());
+    }
+    for (int b : {part, partial, equal}) QVBody(b).DeleteBody();
+}
+
+namespace {
+
+// A structural mapper whose stock finder finds a stock and one removed volume (copies of the part)
+// and whose recognizers answer as told.
+class ProbeStructuralMapper : public CMfgStructuralFeatMapper {
+public:
+    int found = 1, endCuts = 1, locking = 1;
+    std::vector<int> made;
+    std::vector<std::string> ran;
+    QVVector direction;
+    using CMfgStructuralFeatMapper::FindExtrudeDirection;
+
+protected:
+    int FindStockAndRemovedVolumes(QVStructuralModel& model) override {
+        direction = model.direction;
+        if (!found) return 0;
+        model.stock = QVBody(model.part).Copy().GetTag();
+        model.removedVolumes.push_back(QVBody(model.part).Copy().GetTag());
+        made = {model.stock, model.removedVolumes[0]};
+        return 1;
+    }
+    int RecognizeEndCuts(QVStructuralModel&, CMfgPtrList&) override {
+        ran.push_back("end cuts");
+        return endCuts;
+    }
+    int RecognizeLockingFeatures(QVStructuralModel&, CMfgPtrList&) override {
+        ran.push_back("locking");
+        return locking;
+    }
+};
+
+} // namespace
+
+TEST_F(CoreMappers, TheStructuralMapperRunsTheRecognizersOfItsSwitchesAndFreesItsBodies) {
+    // A bar along z: 10 x 20 in section, 200 long.
+    const int bar = pockettest::ToBody(Box(0, 0, 0, 10, 20, 200), false);
+    ASSERT_NE(bar, 0);
+    struct Case {
+        const char* name;
+        int endCut, locking, endSlots;
+        int found, endCuts, lockingAnswer;
+        int result;
+        std::vector<std::string> ran;
+    };
+    const std::vector<Case> cases = {
+        {"all switches off", 0, 0, 0, 1, 1, 1, 0, {}},
+        {"end cuts", 1, 0, 0, 1, 1, 1, 1, {"end cuts"}},
+        {"end slots alone run the locking recognizer", 0, 0, 1, 1, 1, 1, 1, {"locking"}},
+        {"both", 1, 1, 0, 1, 1, 1, 1, {"end cuts", "locking"}},
+        {"an end-cut recognizer that fails", 1, 1, 0, 1, 0, 1, 0, {"end cuts"}},
+        {"a locking recognizer that fails", 0, 1, 0, 1, 1, 0, 0, {"locking"}},
+        {"an unmachined bar: no removed volume", 1, 1, 1, 0, 1, 1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgAutomaticProcess process;
+        CMfgRecognitionOptions options;
+        process.GetOptions(options);
+        StructuralFeatureOptions structural;
+        structural.SetEndCut(c.endCut);
+        structural.SetLockingFeatures(c.locking);
+        structural.SetEndSlots(c.endSlots);
+        options.SetStructuralOptions(&structural);
+        process.SetOptions(options);
+        CMfgMappingContext context(bar);
+        CMfgPtrList features;
+        int body = bar, out = -7;
+        const int before = LiveBodies();
+        ProbeStructuralMapper mapper;
+        mapper.found = c.found;
+        mapper.endCuts = c.endCuts;
+        mapper.locking = c.lockingAnswer;
+        mapper.SetAutomaticProcess(&process);
+        EXPECT_EQ(mapper.Map(&body, features, &out, &context), c.result);
+        EXPECT_EQ(mapper.ran, c.ran);
+        EXPECT_EQ(out, -7);
+        // The stock and the removed volume are gone on every road; the bar stays.
+        for (int b : mapper.made) EXPECT_FALSE(MDLIsEntity(b));
+        EXPECT_EQ(LiveBodies(), before);
+        EXPECT_TRUE(MDLIsEntity(bar));
+        if (c.endCut || c.locking || c.endSlots) {
+            // No direction in the options: the bar's longest straight edges run along z.
+            EXPECT_NEAR(std::fabs(mapper.direction.z()), 1.0, 1e-9);
+        }
+        options.SetStructuralOptions(nullptr);
+    }
+    CMfgPtrList none;
+    EXPECT_EQ(ProbeStructuralMapper().Map(nullptr, none, nullptr, nullptr), 0);
+    QVBody(bar).DeleteBody();
+}
+
+TEST(CoreMapperRegistration, TheThreeFamiliesGetTheirMappers) {
+    const CMfgMapperFactory saved[3] = {FindMapperFactory(CMfgMapperKind::CorePocket),
+                                        FindMapperFactory(CMfgMapperKind::McVolume),
+                                        FindMapperFactory(CMfgMapperKind::StructuralFeature)};
+    RegisterCorePocketMappers();
+    CMfgAutomaticProcess process;
+    process.SetIncludeFilletedPockets(1);
+    CMfgMapperRequest request{CMfgMapperKind::CorePocket};
+    request.process = &process;
+    std::unique_ptr<CMfgModuleMapper> core(CreateRegisteredMapper(request));
+    auto* corePocket = dynamic_cast<CMfgCorePocketMapper*>(core.get());
+    ASSERT_NE(corePocket, nullptr);
+    EXPECT_EQ(corePocket->GetFilletedFeatures(), 1);
+    request.kind = CMfgMapperKind::McVolume;
+    std::unique_ptr<CMfgModuleMapper> volume(CreateRegisteredMapper(request));
+    EXPECT_NE(dynamic_cast<CMfgMcVolMapper*>(volume.get()), nullptr);
+    request.kind = CMfgMapperKind::StructuralFeature;
+    std::unique_ptr<CMfgModuleMapper> structural(CreateRegisteredMapper(request));
+    EXPECT_NE(dynamic_cast<CMfgStructuralFeatMapper*>(structural.get()), nullptr);
+    request.process = nullptr;
+    EXPECT_EQ(CreateRegisteredMapper(request), nullptr);
+    RegisterMapperFactory(CMfgMapperKind::CorePocket, saved[0]);
+    RegisterMapperFactory(CMfgMapperKind::McVolume, saved[1]);
+    RegisterMapperFactory(CMfgMapperKind::StructuralFeature, saved[2]);
+}

@@ -1,0 +1,229 @@
+// The face tests behind the slot alternatives, on pocket parts made with OCCT: wall grouping by
+// surface, concave joins between walls, island loops in a floor and side blends that hold on to
+// fewer than two walls.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "BlindFixtures.h"
+#include "MilFixtures.h"
+#include "PocketFixtures.h"
+#include "PocketTestSupport.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/McPocketCflLookup.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "profiles/QVFaceUtil.h"
+
+using blindtest::MakePart;
+using blindtest::Part;
+using blindtest::PlanarFace;
+using blindtest::PocketWalls;
+using blindtest::Shape;
+using pockettest::Ints;
+
+namespace {
+
+class SlotAlternativeFaces : public ::testing::Test {
+protected:
+    void SetUp() override { ResetMcPocketPipelineState(); }
+    void TearDown() override { ResetMcPocketPipelineState(); }
+};
+
+std::vector<int> Sorted(const AQVList<int>& list) {
+    std::vector<int> out;
+    for (int i = 0; i < list.GetCount(); ++i)
+        out.push_back(list[i]);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<std::vector<int>> SortedGroups(const AQVList<AQVList<int>*>& groups) {
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < groups.GetCount(); ++i)
+        out.push_back(Sorted(*groups[i]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+TEST_F(SlotAlternativeFaces, WallsGroupBySurfaceAndASplitSurfaceIsDropped) {
+    const Part sharp = MakePart(Shape::Sharp, false);
+    const Part other = MakePart(Shape::Sharp, false);
+    const int washer = pockettest::MakeSplitWasher();
+    ASSERT_NE(washer, 0);
+    Part ring;
+    ring.body = washer;
+    ring.faces = miltest::FacesOf(washer);
+    std::vector<int> outerHalves;
+    for (int f : blindtest::CurvedFaces(ring))
+        if (QVFace(f).GetBox().high().y() > 9.9 || QVFace(f).GetBox().low().y() < -9.9)
+            outerHalves.push_back(f);
+    ASSERT_EQ(outerHalves.size(), 2u);
+    const std::vector<int> walls = PocketWalls(sharp);
+    const int floorA = PlanarFace(sharp, blindtest::kUp, QVPosition(10, 10, 5));
+    const int floorB = PlanarFace(other, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(floorA, 0);
+    ASSERT_NE(floorB, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<int> faces;
+        std::vector<std::vector<int>> groups;
+    };
+    std::vector<int> halves = outerHalves;
+    std::sort(halves.begin(), halves.end());
+    std::vector<std::vector<int>> single;
+    for (int w : walls)
+        single.push_back({w});
+    std::sort(single.begin(), single.end());
+    const Case cases[] = {
+        {"four walls on four planes", walls, single},
+        {"two halves of one cylinder, joined", outerHalves, {halves}},
+        {"one plane in two bodies, apart", {floorA, floorB}, {}},
+        {"a lone wall beside the split plane", {floorA, walls[0], floorB}, {{walls[0]}}},
+        {"no faces", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AQVList<int> faces = Ints(c.faces);
+        AQVList<AQVList<int>*> groups;
+        CMfgMcPocketMapper::GroupWallsBySurface(faces, groups);
+        EXPECT_EQ(faces.GetCount(), 0);
+        EXPECT_EQ(SortedGroups(groups), c.groups);
+        QVFaceUtil().DeleteFaceGroups(groups);
+    }
+}
+
+TEST_F(SlotAlternativeFaces, WallsJoinConcaveOnlyWhenEachMeetsAnotherInAConcaveEdge) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const std::vector<int> walls = PocketWalls(part);
+    const int top = PlanarFace(part, blindtest::kUp, QVPosition(2, 2, 10));
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(top, 0);
+    ASSERT_NE(floor, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<int> csf;
+        std::vector<int> vsf;
+        int sense;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the four walls of the pocket", walls, {}, 1, 1},
+        {"three walls in a row", {walls[0], walls[1], walls[2]}, {}, 1, 1},
+        {"a wall and a virtual side beside it", {walls[0]}, {walls[1]}, 1, 1},
+        {"two opposite walls do not meet", {walls[0], walls[2]}, {}, 1, 0},
+        {"a wall and the top meet in a convex edge", {walls[0], top}, {}, 1, 0},
+        {"the walls with the floor: every join concave", {walls[0], walls[1], floor}, {}, 1, 1},
+        {"the four walls, read with the other sense", walls, {}, 0, 0},
+        {"the top and a wall, read with the other sense", {walls[0], top}, {}, 0, 1},
+        {"no walls", {}, {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMcPocketMapper mapper;
+        mapper.SetBodySense(c.sense);
+        CMfgMillingFeature slot;
+        slot.SetCSFs(Ints(c.csf));
+        slot.SetVSFs(Ints(c.vsf));
+        EXPECT_EQ(mapper.WallsJoinConcave(&slot), c.expected);
+    }
+}
+
+TEST_F(SlotAlternativeFaces, AnIslandIsAnInnerLoopOfEdgesThatFoldInwards) {
+    const Part boss = MakePart(Shape::Boss, false);
+    const Part sharp = MakePart(Shape::Sharp, false);
+    const int bossFloor = PlanarFace(boss, blindtest::kUp, QVPosition(7, 7, 5));
+    const int bossTop = PlanarFace(boss, blindtest::kUp, QVPosition(2, 2, 10));
+    const int sharpFloor = PlanarFace(sharp, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(bossFloor, 0);
+    ASSERT_NE(bossTop, 0);
+    ASSERT_NE(sharpFloor, 0);
+
+    struct Case {
+        const char* name;
+        std::vector<int> faces;
+        int sense;
+        int expected;
+    };
+    const Case cases[] = {
+        {"the floor round the boss", {bossFloor}, 1, 1},
+        {"the floor round the boss after a plain floor", {sharpFloor, bossFloor}, 1, 1},
+        {"a floor without inner loop", {sharpFloor}, 1, 0},
+        {"the block top: its inner loop is the convex rim", {bossTop}, 1, 0},
+        {"the block top, read with the other sense", {bossTop}, 0, 1},
+        {"the floor round the boss, read with the other sense", {bossFloor}, 0, 0},
+        {"no faces", {}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMcPocketMapper mapper;
+        mapper.SetBodySense(c.sense);
+        EXPECT_EQ(mapper.FloorHasIslandLoop(Ints(c.faces)), c.expected);
+    }
+}
+
+TEST_F(SlotAlternativeFaces, SideBlendsTouchingFewerThanTwoWallsAreDropped) {
+    const Part part = MakePart(Shape::FloorFillets, false);
+    const std::vector<int> walls = PocketWalls(part);
+    for (int w : walls)
+        ASSERT_NE(w, 0);
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(floor, 0);
+    McPocketRecognitionSettings settings;
+    std::vector<int> corner, floorFillets, vertex;
+    for (int f : blindtest::CurvedFaces(part)) {
+        CflFeature* blend = nullptr;
+        GetFaceCflFeature(settings, f, blend);
+        ASSERT_NE(blend, nullptr);
+        if (blend->GetTopologicalType() == 2)
+            vertex.push_back(f);
+        else if (blend->GetData()->GetSide1Faces().Find(floor) ||
+                 blend->GetData()->GetSide2Faces().Find(floor))
+            floorFillets.push_back(f);
+        else
+            corner.push_back(f);
+    }
+    ASSERT_EQ(corner.size(), 4u);
+    ASSERT_EQ(floorFillets.size(), 4u);
+    std::vector<int> all = corner;
+    all.insert(all.end(), floorFillets.begin(), floorFillets.end());
+    all.insert(all.end(), vertex.begin(), vertex.end());
+    std::vector<int> expectCorner = corner;
+    std::sort(expectCorner.begin(), expectCorner.end());
+
+    struct Case {
+        const char* name;
+        std::vector<int> csf;
+        std::vector<int> vsf;
+        std::vector<int> blends;
+        std::vector<int> kept;
+    };
+    const Case cases[] = {
+        {"corner fillets stay, floor fillets and vertex blends go", walls, {}, all, expectCorner},
+        {"walls split between real and virtual sides",
+         {walls[0], walls[2]},
+         {walls[1], walls[3]},
+         all,
+         expectCorner},
+        {"without the walls beside it a corner fillet goes", {walls[0]}, {}, corner, {}},
+        {"no walls: the list is left alone", {}, {}, floorFillets, Sorted(Ints(floorFillets))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMcPocketMapper mapper;
+        CMfgMillingFeature slot;
+        slot.SetCSFs(Ints(c.csf));
+        slot.SetVSFs(Ints(c.vsf));
+        AQVList<int> blends = Ints(c.blends);
+        mapper.DropLooseSideBlends(&slot, blends);
+        EXPECT_EQ(Sorted(blends), c.kept);
+    }
+}

@@ -1,0 +1,395 @@
+// The cluster's sheets on its bottom sheet and the placement and face checks they use, on the
+// stepped blind pocket (a pocket in the floor of a pocket) and plain blocks, each also as a
+// B-surface copy.
+#include <memory>
+
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "PocketTestSupport.h"
+#include "ProfilerFixtures.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+#include "pockets/profiler/McPocketSheetGraph.h"
+#include "pockets/profiler/ProfilerSheetGeometry.h"
+
+namespace profilertest {
+namespace {
+
+QVBox Square(double low, double high, double z) { return QVBox(QVPosition(low, low, z), QVPosition(high, high, z)); }
+
+QVBox SheetBox(QVUtilSheetFeature* sheet) {
+    return sheet && sheet->GetFaces().GetCount() > 0 ? QVFace(sheet->GetFaces()[0]).GetBox() : QVBox();
+}
+
+// Two nested rectangular pockets of one axis: both profiles are moved onto the bottom sheet, which
+// is cut into three faces; the two inside faces become the pockets' sheets and the rest the top
+// sheet at the highest level.
+TEST(ClusterSheetsTest, NestedPocketsCutTheBottomSheetIntoTheirSheetsAndTheTopSheet) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        QVMcPocketCluster cluster(QVVector(0, 0, -1));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        cluster.GetPockets().Add(level0);
+        cluster.GetPockets().Add(level1);
+        McPocketClusterInfo info;
+        info.m_cluster = &cluster;
+        info.m_sheetModel = new McPocketSheetModel;
+
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        profiler.SetBody(QVBody(part.body));
+        for (QVMcPocketFeature* p : {level0, level1})
+            profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+        profiler.MakeBottomSheetByPlane(&info);
+        ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+
+        McPocketSheetModel* model = info.m_sheetModel;
+        EXPECT_EQ(model->GetBody().GetNumFaces(), 3);
+        ASSERT_EQ(model->m_sheets.GetCount(), 3);
+        ASSERT_NE(level0->GetSheetFeature(), nullptr);
+        ASSERT_NE(level1->GetSheetFeature(), nullptr);
+        EXPECT_EQ(model->m_sheets[0], level0->GetSheetFeature());
+        EXPECT_EQ(model->m_sheets[1], level1->GetSheetFeature());
+        EXPECT_TRUE(SheetBox(level0->GetSheetFeature()).AreBoxSame(Square(5, 15, 13), 1e-6));
+        EXPECT_TRUE(SheetBox(level1->GetSheetFeature()).AreBoxSame(Square(8, 12, 13), 1e-6));
+        ASSERT_EQ(model->m_baseSheet, model->m_sheets[2]);
+        EXPECT_EQ(model->m_baseSheet->GetGroup(), 2147483647);
+        EXPECT_TRUE(SheetBox(model->m_baseSheet).AreBoxSame(model->GetBody().GetBox(), 1e-6));
+        EXPECT_EQ(model->m_faceIds.GetCount(), 0);
+
+        // The completion puts the deeper pocket (further along the axis) first at level 0, the
+        // pocket around it at level 1, and ties every sheet boundary vertex and edge to the corner
+        // edge and wall of its own pocket.
+        ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+        ASSERT_EQ(cluster.GetPockets().GetCount(), 2);
+        EXPECT_EQ(cluster.GetPockets()[0], level1);
+        EXPECT_EQ(cluster.GetPockets()[1], level0);
+        EXPECT_EQ(level1->GetSheetFeature()->GetGroup(), 0);
+        EXPECT_EQ(level0->GetSheetFeature()->GetGroup(), 1);
+        ASSERT_NE(profiler.GetSheetGraph(), nullptr);
+        int level = -1;
+        ASSERT_TRUE(profiler.GetSheetGraph()->GetLevelMap().Lookup(level1->GetSheetFeature()->GetFaces()[0], level));
+        EXPECT_EQ(level, 0);
+        QVMcPocketFeature* owner = nullptr;
+        ASSERT_TRUE(model->m_sheetFeatures.Lookup(level0->GetSheetFeature(), owner));
+        EXPECT_EQ(owner, level0);
+        QVUtilSheetFeature* holder = nullptr;
+        ASSERT_TRUE(model->m_faceSheets.Lookup(level1->GetSheetFeature()->GetFaces()[0], holder));
+        EXPECT_EQ(holder, level1->GetSheetFeature());
+
+        struct Expected {
+            QVMcPocketFeature* pocket;
+            QVBox outline;
+        };
+        const Expected expected[] = {{level0, Square(5, 15, 13)}, {level1, Square(8, 12, 13)}};
+        const AQVOrderedMap<int, int>& corners = model->m_faceMaps[McCornerEdgeMap];
+        const AQVOrderedMap<int, int>& walls = model->m_faceMaps[McBoundaryFaceMap];
+        EXPECT_EQ(corners.GetCount(), 8);
+        EXPECT_EQ(walls.GetCount(), 8);
+        for (const Expected& e : expected) {
+            const int face = e.pocket->GetSheetFeature()->GetFaces()[0];
+            for (int edge : OuterEdges(face)) {
+                int wall = 0;
+                ASSERT_TRUE(walls.Lookup(edge, wall));
+                EXPECT_TRUE(e.pocket->GetFaceList9().Find(wall));
+                // The wall stands above the sheet edge along the axis.
+                const QVPosition mid = QVEdge(edge).GetMidPos();
+                const QVBox box = QVFace(wall).GetBox();
+                EXPECT_TRUE(box.x_range().low() - 1e-6 <= mid.x() && mid.x() <= box.x_range().high() + 1e-6);
+                EXPECT_TRUE(box.y_range().low() - 1e-6 <= mid.y() && mid.y() <= box.y_range().high() + 1e-6);
+            }
+            QVTagList vertices;
+            GetFaceVertices(QVFace(face), vertices);
+            for (int i = 0; i < vertices.num_entry(); ++i) {
+                const QVPosition at = QVVertex(vertices[i]).GetPoint().Value();
+                if (!e.outline.AreBoxSame(e.outline | QVBox(at), 1e-6))
+                    continue;
+                int corner = 0;
+                if (std::fabs(at.x() - e.outline.x_range().low()) > 1e-6 &&
+                    std::fabs(at.x() - e.outline.x_range().high()) > 1e-6)
+                    continue;
+                ASSERT_TRUE(corners.Lookup(vertices[i], corner));
+                EXPECT_TRUE(e.pocket->GetEdgeList8().Find(corner));
+            }
+        }
+
+        // Final profiles: a sheet outside the profile queue is left alone; a queued one becomes
+        // the outline of its sheet at its pocket's position, each edge tied to a wall of the
+        // pocket and the corners to its corner edges.
+        const int before = level1->GetSheetBodyTag();
+        EXPECT_EQ(profiler.BuildFinalProfileSheet(level1, model), 1);
+        EXPECT_EQ(level1->GetSheetBodyTag(), before);
+        model->m_mergedSheets.Add(level1->GetSheetFeature());
+        model->m_mergedSheets.Add(level0->GetSheetFeature());
+        const struct {
+            QVMcPocketFeature* pocket;
+            QVBox outline;
+        } finals[] = {{level1, QVBox(QVPosition(8, 8, 2), QVPosition(12, 12, 2))},
+                      {level0, QVBox(QVPosition(5, 5, 5), QVPosition(15, 15, 5))}};
+        for (const auto& f : finals) {
+            const AQVList<int> oldWalls = f.pocket->GetFaceList9();
+            const AQVList<int> oldCorners = f.pocket->GetEdgeList8();
+            ASSERT_EQ(profiler.BuildFinalProfileSheet(f.pocket, model), 1);
+            const QVBody final(f.pocket->GetSheetBodyTag());
+            ASSERT_FALSE(final.IsNull());
+            EXPECT_TRUE(final.GetBox().AreBoxSame(f.outline, 1e-5));
+            QVTagList edges;
+            final.GetAllEdges(edges);
+            ASSERT_EQ(edges.num_entry(), 4);
+            EXPECT_EQ(f.pocket->GetEdgeFaceMap().GetCount(), 4);
+            for (int i = 0; i < edges.num_entry(); ++i) {
+                int wall = 0;
+                ASSERT_TRUE(f.pocket->GetEdgeFaceMap().Lookup(edges[i], wall));
+                EXPECT_TRUE(oldWalls.Find(wall));
+            }
+            EXPECT_EQ(f.pocket->GetEdgeList8().GetCount(), 4);
+            for (int i = 0; i < f.pocket->GetEdgeList8().GetCount(); ++i)
+                EXPECT_TRUE(oldCorners.Find(f.pocket->GetEdgeList8()[i]));
+            EXPECT_EQ(f.pocket->GetFaceList9().GetCount(), 4);
+            EXPECT_EQ(f.pocket->GetFaceList1().GetCount() + f.pocket->GetFaceList3().GetCount(), 4);
+        }
+        cluster.GetPockets().RemoveAll();
+        delete level0;
+        delete level1;
+    }
+}
+
+// A sheet whose faces fall into two pieces gives them to the neighbouring sheet of lowest level;
+// its pocket leaves the cluster but stays alive until the profiler lets go of it.
+TEST(ClusterSheetsTest, SplitSheetHandsItsFacesOnAndRetiresItsPocket) {
+    const Part part = blindtest::MakePart(Shape::Stepped, false);
+    ASSERT_NE(part.body, 0);
+    const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    QVMcPocketCluster cluster(QVVector(0, 0, -1));
+    QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+    QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+    RelateMcPockets(level1, level0);
+    cluster.GetPockets().Add(level0);
+    cluster.GetPockets().Add(level1);
+    McPocketClusterInfo info;
+    info.m_cluster = &cluster;
+    info.m_sheetModel = new McPocketSheetModel;
+    McPocketRecognitionSettings settings;
+    McPocketProfiler profiler(settings);
+    profiler.SetBody(QVBody(part.body));
+    for (QVMcPocketFeature* p : {level0, level1})
+        profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+    profiler.MakeBottomSheetByPlane(&info);
+    ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+    ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+    // The inner pocket's sheet takes the top face too: two pieces that touch only the ring.
+    QVUtilSheetFeature* inner = level1->GetSheetFeature();
+    QVUtilSheetFeature* ring = level0->GetSheetFeature();
+    const int innerFace = inner->GetFaces()[0];
+    const int topFace = info.m_sheetModel->m_baseSheet->GetFaces()[0];
+    inner->GetFaces().Add(topFace);
+
+    ASSERT_EQ(profiler.SplitDisconnectedSheets(&info), 1);
+    ASSERT_EQ(cluster.GetPockets().GetCount(), 1);
+    EXPECT_EQ(cluster.GetPockets()[0], level0);
+    ASSERT_EQ(profiler.GetRetiredPockets().GetCount(), 1);
+    EXPECT_EQ(profiler.GetRetiredPockets()[0], level1);
+    EXPECT_EQ(level1->GetKind(), 1); // still alive for whoever holds it
+    EXPECT_FALSE(info.m_sheetModel->m_sheets.Find(inner));
+    EXPECT_TRUE(ring->GetFaces().Find(innerFace));
+    QVUtilSheetFeature* holder = nullptr;
+    ASSERT_TRUE(info.m_sheetModel->m_faceSheets.Lookup(innerFace, holder));
+    EXPECT_EQ(holder, ring);
+    int level = -1;
+    ASSERT_TRUE(profiler.GetSheetGraph()->GetLevelMap().Lookup(innerFace, level));
+    EXPECT_EQ(level, ring->GetGroup());
+
+    profiler.DeleteRetiredPockets();
+    EXPECT_EQ(profiler.GetRetiredPockets().GetCount(), 0);
+    EXPECT_EQ(level0->GetPrecedingPockets().GetCount(), 0);
+    cluster.GetPockets().RemoveAll();
+    delete level0;
+}
+
+// Profiling all sheets passes over a one-face sheet that its pocket's profile covers exactly and
+// queues every other sheet once, however often it is asked.
+TEST(ClusterSheetsTest, ProfileAllSheetsQueuesEachSheetOnce) {
+    const Part part = blindtest::MakePart(Shape::Stepped, false);
+    ASSERT_NE(part.body, 0);
+    const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    QVMcPocketCluster cluster(QVVector(0, 0, -1));
+    QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+    QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+    cluster.GetPockets().Add(level0);
+    cluster.GetPockets().Add(level1);
+    McPocketClusterInfo info;
+    info.m_cluster = &cluster;
+    info.m_sheetModel = new McPocketSheetModel;
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    profiler.SetBody(QVBody(part.body));
+    for (QVMcPocketFeature* p : {level0, level1})
+        profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+    profiler.MakeBottomSheetByPlane(&info);
+    ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+    ASSERT_EQ(profiler.CompleteSheetModel(&info), 1);
+
+    profiler.ProfileAllSheets(&info);
+    EXPECT_EQ(info.m_sheetModel->m_mergedSheets.GetCount(), 0);
+    // The outer pocket's sheet takes the top face too: it is queued, once.
+    level0->GetSheetFeature()->GetFaces().Add(info.m_sheetModel->m_baseSheet->GetFaces()[0]);
+    profiler.ProfileAllSheets(&info);
+    profiler.ProfileAllSheets(&info);
+    ASSERT_EQ(info.m_sheetModel->m_mergedSheets.GetCount(), 1);
+    EXPECT_EQ(info.m_sheetModel->m_mergedSheets[0], level0->GetSheetFeature());
+    cluster.GetPockets().RemoveAll();
+    delete level0;
+    delete level1;
+}
+
+// The edge pick for profiles with inner loops: the face whose edges are all new is chosen; when
+// every edge of both faces beside the first new edge is new, the edges tell nothing and no face is
+// chosen (a success without a face would give the pocket a sheet on a null face).
+TEST(ClusterSheetsTest, EdgePickChoosesNoFaceWhenTheEdgesTellNothing) {
+    const Part block = blindtest::MakeBlock();
+    ASSERT_NE(block.body, 0);
+    const int top = blindtest::PlanarFace(block, kUp, QVPosition(10, 10, 10));
+    ASSERT_NE(top, 0);
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+
+    QVTagList topEdges;
+    for (int e : OuterEdges(top))
+        topEdges.push(e);
+    QVFace chosen;
+    ASSERT_EQ(profiler.PickImprintedFaceByEdges(topEdges, chosen), 1);
+    EXPECT_EQ(chosen.GetTag(), top);
+
+    QVTagList all;
+    QVBody(block.body).GetAllEdges(all);
+    QVFace none;
+    EXPECT_EQ(profiler.PickImprintedFaceByEdges(all, none), 0);
+    EXPECT_TRUE(none.IsNull());
+    EXPECT_EQ(profiler.PickImprintedFaceByEdges(QVTagList(), none), 0);
+}
+
+// A two-pocket cluster whose first pocket is a through pocket is refused when its opening face
+// lies more than ten times its longest corner edge from the second pocket's floor.
+TEST(ClusterSheetsTest, PocketsTooFarApartAreRefused) {
+    const Part part = blindtest::MakeTinyFeatures();
+    ASSERT_NE(part.body, 0);
+    const int floor = blindtest::PlanarFace(part, kUp, QVPosition(5.0002, 5.0002, 9));
+    const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+    ASSERT_NE(floor, 0);
+    ASSERT_NE(top, 0);
+    const std::vector<int> edges = OuterEdges(floor); // 0.0005 long
+    const std::vector<int> walls = OuterNeighbours(floor);
+    ASSERT_FALSE(walls.empty());
+    const int upright = pockettest::SharedEdge(walls[0], walls[1]); // 1 long
+    ASSERT_NE(upright, 0);
+    struct Case {
+        const char* name;
+        int corner;
+        int result;
+    };
+    const Case cases[] = {{"opening 1 away, corner edges 0.0005 long", edges[0], 0},
+                          {"opening 1 away, corner edges 1 long", upright, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVMcPocketCluster cluster(QVVector(0, 0, -1));
+        QVMcPocketFeature through;
+        through.SetKind(2);
+        through.GetFaceList1().Add(walls[0]);
+        through.GetFaceList5().Add(top);
+        through.GetEdgeList8().Add(c.corner);
+        std::unique_ptr<QVMcPocketFeature> blind(FloorPocket(floor, QVPosition(5.0002, 5.0002, 9)));
+        cluster.GetPockets().Add(&through);
+        cluster.GetPockets().Add(blind.get());
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        EXPECT_EQ(profiler.CheckPocketGap(&cluster), c.result);
+        cluster.GetPockets().RemoveAll();
+    }
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    EXPECT_EQ(profiler.CheckPocketGap(nullptr), 1);
+}
+
+TEST(ClusterSheetsTest, PlacementProjectionAndFaceSizeChecks) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+        QVBody profile = CreateFaceSheetBody(QVFace(floor));
+        QVBody cluster = CreateFaceSheetBody(QVFace(top));
+        cluster.Transform(GetTranslateTransf(QVVector(3, 4, 6))); // the sheet at z = 16, off across
+
+        // The copy comes to the cluster sheet's level along the direction, either way round.
+        for (const QVUnitVector& d : {QVUnitVector(0, 0, 1), QVUnitVector(0, 0, -1)}) {
+            QVBody placed;
+            ASSERT_EQ(PlacePocketSheetCopy(profile, cluster, d, placed), 1);
+            EXPECT_TRUE(placed.GetBox().AreBoxSame(Square(5, 15, 16), 1e-6));
+            placed.DeleteBody();
+        }
+        QVBody none;
+        QVBody placed;
+        EXPECT_EQ(PlacePocketSheetCopy(none, cluster, QVUnitVector(0, 0, 1), placed), 0);
+        EXPECT_TRUE(placed.IsNull());
+
+        // The floor's interior point projected on the sheet's plane.
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, 5)));
+        QVPosition point(-1, -1, -1);
+        ASSERT_EQ(ProjectPocketPointOnSheet(pocket.get(), cluster, point), 1);
+        EXPECT_NEAR(point.z(), 16.0, 1e-9);
+        EXPECT_EQ(IsPointOnFace(QVFace(floor), QVPosition(point.x(), point.y(), 5.0), 1), 1);
+        QVMcPocketFeature empty;
+        QVPosition untouched(7, 7, 7);
+        EXPECT_EQ(ProjectPocketPointOnSheet(&empty, cluster, untouched), 0);
+        EXPECT_EQ(untouched, QVPosition(7, 7, 7));
+        const std::vector<int> curved = blindtest::CurvedFaces(blindtest::MakePart(Shape::Round, nurbs));
+        ASSERT_FALSE(curved.empty());
+        QVBody round = CreateFaceSheetBody(QVFace(curved[0]));
+        EXPECT_EQ(ProjectPocketPointOnSheet(pocket.get(), round, untouched), 0);
+
+        // Laid onto a face's plane from either side; equal boxes coincide.
+        for (double dz : {-3.0, 4.0}) {
+            QVBody moved = profile.Copy();
+            moved.Transform(GetTranslateTransf(QVVector(0, 0, dz)));
+            MoveBodyOntoFacePlane(moved, QVFace(floor));
+            EXPECT_NEAR(moved.GetBox().z_range().low(), 5.0, 1e-6);
+            EXPECT_EQ(FacesCoincideByBox(moved.GetFirstFace(), QVFace(floor)), 1);
+            moved.DeleteBody();
+        }
+        EXPECT_EQ(FacesCoincideByBox(QVFace(floor), QVFace(top)), 0);
+        EXPECT_EQ(FacesCoincideByBox(QVFace(), QVFace(top)), 0);
+
+        // Size check: the same face stands; a face of another size is cleared; null faces pass.
+        QVFace same(floor);
+        EXPECT_EQ(CheckSheetFaceSize(QVFace(floor), same), 1);
+        EXPECT_EQ(same.GetTag(), floor);
+        QVFace bigger(top);
+        EXPECT_EQ(CheckSheetFaceSize(QVFace(floor), bigger), 0);
+        EXPECT_TRUE(bigger.IsNull());
+        QVFace nothing;
+        EXPECT_EQ(CheckSheetFaceSize(QVFace(floor), nothing), 1);
+
+        // The point search skips a point on an edge and finds the face that holds it inside.
+        QVTagList edges;
+        for (int e : OuterEdges(floor))
+            edges.push(e);
+        QVFace found;
+        EXPECT_EQ(FindImprintFaceAtPoint(edges, QVPosition(5, 10, 5), found), 0);
+        EXPECT_TRUE(found.IsNull());
+        ASSERT_EQ(FindImprintFaceAtPoint(edges, QVPosition(10, 10, 5), found), 1);
+        EXPECT_EQ(found.GetTag(), floor);
+        profile.DeleteBody();
+        cluster.DeleteBody();
+        round.DeleteBody();
+    }
+}
+
+} // namespace
+} // namespace profilertest

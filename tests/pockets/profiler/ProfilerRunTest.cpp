@@ -1,0 +1,418 @@
+// The profiler run over clusters: its events per cluster, the application's refusals, the
+// clusters it passes over, a cluster whose steps throw, and the single-cluster entry.
+#include <cstdarg>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MDLReport.h"
+#include "ProfilerFixtures.h"
+#include "pockets/model/McPocketEvents.h"
+#include "pockets/model/McPocketModuleLists.h"
+#include "pockets/model/McPocketSheetRecords.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/pipeline/McPocketSheetModel.h"
+#include "pockets/profiler/McPocketProfiler.h"
+
+namespace profilertest {
+namespace {
+
+struct Event {
+    int code;
+    void* data;
+    int value; // the int behind the data of the two cluster events
+};
+
+std::vector<Event> g_events;
+int g_refuse = -1;     // the code answered 0, once
+int g_refuseAfter = 0; // answer 0 at the n-th such event (0: the first)
+
+int g_throwOn = -1; // a code whose notification throws
+
+int Record(int code, ...) {
+    va_list args;
+    va_start(args, code);
+    void* data = va_arg(args, void*);
+    va_end(args);
+    const bool counted = code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS) ||
+                         code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED);
+    g_events.push_back({code, data, counted && data ? *static_cast<int*>(data) : 0});
+    if (code == g_throwOn)
+        throw std::runtime_error("the application failed");
+    if (code == g_refuse) {
+        if (g_refuseAfter == 0) {
+            g_refuse = -1;
+            return 0;
+        }
+        --g_refuseAfter;
+    }
+    return 1;
+}
+
+QVMcPocketFeature* g_throwAt = nullptr;
+
+void ThrowAt(QVMcPocketFeature* pocket) {
+    if (pocket == g_throwAt)
+        throw std::runtime_error("a cluster step failed");
+}
+
+class ProfilerRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_events.clear();
+        g_refuse = -1;
+        g_refuseAfter = 0;
+        g_throwAt = nullptr;
+        g_throwOn = -1;
+        aqv_register_notifications(Record, nullptr);
+        McPocketProfiler::SetLocalProfileHook(ThrowAt);
+    }
+    void TearDown() override {
+        McPocketProfiler::SetLocalProfileHook(nullptr);
+        aqv_register_notifications(nullptr, nullptr);
+        for (int i = 0; i < clusters.GetCount(); ++i) {
+            QVMcPocketCluster* cluster = clusters[i];
+            if (!cluster)
+                continue;
+            for (int k = 0; k < cluster->GetPockets().GetCount(); ++k)
+                delete cluster->GetPockets()[k];
+            cluster->GetPockets().RemoveAll();
+            delete cluster;
+        }
+        clusters.RemoveAll();
+    }
+    QVMcPocketCluster* AddCluster(std::initializer_list<QVMcPocketFeature*> pockets) {
+        auto* cluster = new QVMcPocketCluster(QVVector(0, 0, -1));
+        for (QVMcPocketFeature* p : pockets)
+            cluster->GetPockets().Add(p);
+        clusters.Add(cluster);
+        return cluster;
+    }
+    std::vector<int> Codes() const {
+        std::vector<int> codes;
+        for (const Event& e : g_events)
+            codes.push_back(e.code);
+        return codes;
+    }
+    AQVList<QVMcPocketCluster*> clusters;
+};
+
+int Code(McPocketEvent event) { return McPocketEventCode(event); }
+
+// One count event, one event per cluster with its index, and one event per profiled pocket. A
+// cluster headed by a wall-chain or curved-face pocket, an empty cluster and a null entry are
+// counted and passed over.
+TEST_F(ProfilerRunTest, EventsPerClusterAndClustersPassedOver) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        g_events.clear();
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const QVPosition onFloor(10, 10, 5);
+        const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+        QVMcPocketFeature* profiled = FloorPocket(floor, onFloor);
+        QVMcPocketFeature* wallChain = FloorPocket(floor, onFloor);
+        wallChain->SetKind(7);
+        QVMcPocketFeature* curved = FloorPocket(floor, onFloor);
+        curved->SetKind(8);
+        AddCluster({profiled});
+        AddCluster({wallChain});
+        AddCluster({});
+        clusters.Add(nullptr);
+        AddCluster({curved});
+
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), 1);
+        const std::vector<int> expected = {
+            Code(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS), Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+            Code(QVMCPOCKET_LOCAL_PROFILE_DONE),           Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+            Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),   Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+            Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+        };
+        ASSERT_EQ(Codes(), expected);
+        EXPECT_EQ(g_events[0].value, 5);
+        std::vector<int> indices;
+        for (const Event& e : g_events)
+            if (e.code == Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED))
+                indices.push_back(e.value);
+        EXPECT_EQ(indices, (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(g_events[2].data, profiled);
+        EXPECT_NE(profiled->GetSheetBodyTag(), 0);
+        EXPECT_EQ(wallChain->GetSheetBodyTag(), 0);
+        EXPECT_EQ(curved->GetSheetBodyTag(), 0);
+    }
+}
+
+// A cluster headed by a pocket whose number is marked 1 in the skip marks is counted and passed
+// over; a mark of 0 does not stop it.
+TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
+    const Part part = blindtest::MakePart(Shape::Sharp, false);
+    ASSERT_NE(part.body, 0);
+    const QVPosition onFloor(10, 10, 5);
+    const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+    QVMcPocketFeature* marked = FloorPocket(floor, onFloor);
+    marked->SetId(7);
+    QVMcPocketFeature* cleared = FloorPocket(floor, onFloor);
+    cleared->SetId(8);
+    AddCluster({marked});
+    AddCluster({cleared});
+    PocketSkipMarks().SetAt(7, 1);
+    PocketSkipMarks().SetAt(8, 0);
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    int body = part.body;
+    EXPECT_EQ(profiler.Run(&body, clusters), 1);
+    PocketSkipMarks().RemoveAll();
+    const std::vector<int> expected = {
+        Code(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS), Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED),
+        Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED), Code(QVMCPOCKET_LOCAL_PROFILE_DONE)};
+    EXPECT_EQ(Codes(), expected);
+    EXPECT_EQ(marked->GetSheetBodyTag(), 0);
+    EXPECT_NE(cleared->GetSheetBodyTag(), 0);
+}
+
+// A refusal at the count ends the run with 0 before any cluster; at a cluster event the walk ends;
+// at a pocket event the rest of that cluster is abandoned and the next cluster goes on.
+TEST_F(ProfilerRunTest, RefusalsStopTheRunTheWalkOrTheCluster) {
+    const Part part = blindtest::MakePart(Shape::Stepped, false);
+    ASSERT_NE(part.body, 0);
+    const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+    const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+    struct Case {
+        const char* name;
+        McPocketEvent refused;
+        int after;
+        int result;
+        std::vector<bool> profiled; // the pockets a, b (first cluster) and c (second)
+    };
+    const Case cases[] = {
+        {"count refused", QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS, 0, 0, {false, false, false}},
+        {"second cluster refused", QVMCPOCKET_PROFILER_CLUSTER_PROCESSED, 1, 1, {true, true, false}},
+        {"first pocket refused", QVMCPOCKET_LOCAL_PROFILE_DONE, 0, 1, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* d = FloorPocket(lower, QVPosition(10, 10, 2));
+        AddCluster({a, b});
+        AddCluster({d});
+        g_refuse = Code(c.refused);
+        g_refuseAfter = c.after;
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), c.result);
+        EXPECT_EQ(a->GetSheetBodyTag() != 0, c.profiled[0]);
+        EXPECT_EQ(b->GetSheetBodyTag() != 0, c.profiled[1]);
+        EXPECT_EQ(d->GetSheetBodyTag() != 0, c.profiled[2]);
+    }
+    // A zero body tag: 0 without events.
+    TearDown();
+    SetUp();
+    McPocketProfiler profiler{McPocketRecognitionSettings()};
+    int zero = 0;
+    EXPECT_EQ(profiler.Run(&zero, clusters), 0);
+    EXPECT_EQ(profiler.Run(nullptr, clusters), 0);
+    EXPECT_TRUE(g_events.empty());
+}
+
+// A cluster whose steps throw is put back as it was: the sheets made in it are gone, the sheet a
+// pocket held before is back, kinds and edge ties are restored; the failure is reported with the
+// cluster and the run goes on with the next cluster.
+TEST_F(ProfilerRunTest, ExceptionInOneClusterRollsItBackAndTheRunGoesOn) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* c = FloorPocket(lower, QVPosition(10, 10, 2));
+        // b holds a sheet from before the run, with its ties.
+        const int before = CreateFaceSheetBody(QVFace(lower)).GetTag();
+        ASSERT_NE(before, 0);
+        b->SetSheetBodyTag(before);
+        AQVOrderedMap<int, int> ties;
+        ties.SetAt(1, 2);
+        b->SetEdgeFaceMap(ties);
+        QVMcPocketCluster* failing = AddCluster({a, b});
+        AddCluster({c});
+        g_throwAt = b;
+
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), 1);
+        EXPECT_EQ(profiler.GetFailedClusterCount(), 1);
+
+        EXPECT_EQ(a->GetSheetBodyTag(), 0);
+        EXPECT_EQ(a->GetEdgeFaceMap().GetCount(), 0);
+        EXPECT_EQ(b->GetSheetBodyTag(), before);
+        EXPECT_TRUE(MDLIsEntity(before));
+        EXPECT_EQ(b->GetEdgeFaceMap().GetCount(), 1);
+        EXPECT_EQ(b->GetKind(), 1);
+        EXPECT_NE(c->GetSheetBodyTag(), 0);
+        EXPECT_TRUE(MDLIsEntity(c->GetSheetBodyTag()));
+        EXPECT_TRUE(MDLIsEntity(part.body));
+
+        int reports = 0;
+        for (const Event& e : g_events)
+            if (e.code == McPocketErrorCode(MCPOCKET_ERROR_exception)) {
+                ++reports;
+                EXPECT_EQ(e.data, failing);
+            }
+        EXPECT_EQ(reports, 1);
+    }
+}
+
+// A failure after the sheet model was made puts the cluster back as well: the pockets lose the
+// sheets and profiles made in it and the cluster gets its own pocket order back.
+TEST_F(ProfilerRunTest, FailureAfterTheSheetModelRollsTheWholeClusterBack) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketCluster* cluster = AddCluster({level0, level1});
+        g_throwOn = Code(QVMCPOCKET_SHEET_MODEL_DONE);
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), 1);
+        EXPECT_EQ(profiler.GetFailedClusterCount(), 1);
+        ASSERT_EQ(cluster->GetPockets().GetCount(), 2);
+        EXPECT_EQ(cluster->GetPockets()[0], level0);
+        EXPECT_EQ(cluster->GetPockets()[1], level1);
+        for (QVMcPocketFeature* p : {level0, level1}) {
+            EXPECT_EQ(p->GetSheetBodyTag(), 0);
+            EXPECT_EQ(p->GetSheetFeature(), nullptr);
+            EXPECT_EQ(p->GetEdgeFaceMap().GetCount(), 0);
+        }
+        // Without the failure the same cluster gets its sheet model and is ordered by depth.
+        g_throwOn = -1;
+        McPocketProfiler again{McPocketRecognitionSettings()};
+        EXPECT_EQ(again.Run(&body, clusters), 1);
+        EXPECT_EQ(again.GetFailedClusterCount(), 0);
+        EXPECT_EQ(cluster->GetPockets()[0], level1);
+        ASSERT_NE(level1->GetSheetFeature(), nullptr);
+        EXPECT_EQ(level1->GetSheetFeature()->GetGroup(), 0);
+    }
+}
+
+// The single-cluster entry: a one-pocket cluster gets its local profile and nothing else; a
+// refusal after the first pocket of three leaves the others unprofiled; two pockets in the floor
+// of one another get their profiles registered side by side and a bottom sheet.
+TEST_F(ProfilerRunTest, SingleClusterEntry) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        int body = part.body;
+
+        QVMcPocketFeature* alone = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketCluster* single = AddCluster({alone});
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        McPocketClusterInfo* info = nullptr;
+        EXPECT_EQ(profiler.ProfileSingleCluster(&body, single, &info), 1);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(alone->GetSheetBodyTag(), 0);
+        EXPECT_TRUE(info->m_sheetModel->GetBody().IsNull());
+        EXPECT_EQ(Codes(), (std::vector<int>{Code(QVMCPOCKET_LOCAL_PROFILE_DONE)}));
+        delete info;
+
+        QVMcPocketFeature* p1 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* p2 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* p3 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketCluster* three = AddCluster({p1, p2, p3});
+        g_events.clear();
+        g_refuse = Code(QVMCPOCKET_LOCAL_PROFILE_DONE);
+        info = nullptr;
+        EXPECT_EQ(profiler.ProfileSingleCluster(&body, three, &info), 0);
+        ASSERT_NE(info, nullptr);
+        EXPECT_NE(p1->GetSheetBodyTag(), 0);
+        EXPECT_EQ(p2->GetSheetBodyTag(), 0);
+        EXPECT_EQ(p3->GetSheetBodyTag(), 0);
+        delete info;
+
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketCluster* stepped = AddCluster({level0, level1});
+        info = nullptr;
+        profiler.ProfileSingleCluster(&body, stepped, &info);
+        ASSERT_NE(info, nullptr);
+        ASSERT_NE(level0->GetSheetBodyTag(), 0);
+        ASSERT_NE(level1->GetSheetBodyTag(), 0);
+        EXPECT_EQ(info->m_sheetModel->m_faceMaps[McProfileEdgeMap].GetCount(),
+                  level0->GetEdgeFaceMap().GetCount() + level1->GetEdgeFaceMap().GetCount());
+        EXPECT_EQ(level1->GetEdgeFaceMap().GetCount(), 4);
+        ASSERT_FALSE(info->m_sheetModel->GetBody().IsNull());
+        EXPECT_NEAR(info->m_sheetModel->GetBody().GetBox().z_range().low(), 13.0, 1e-6);
+        delete info;
+
+        EXPECT_EQ(profiler.ProfileSingleCluster(&body, nullptr, &info), 0);
+        int zero = 0;
+        EXPECT_EQ(profiler.ProfileSingleCluster(&zero, stepped, &info), 0);
+    }
+}
+
+// A blind stage that hands the run one pocket on the floor.
+class FloorPocketRecognizer : public McPocketRecognizer {
+public:
+    explicit FloorPocketRecognizer(int floor) : m_floor(floor) {}
+    int Recognize(AQVList<int>*, AQVList<QVMcPocketFeature*>* features) override {
+        features->Add(FloorPocket(m_floor, QVPosition(10, 10, 5)));
+        return 1;
+    }
+
+private:
+    int m_floor;
+};
+
+// The profiler registers itself as the pipeline's profiler stage, which then profiles the
+// clusters of a run.
+TEST_F(ProfilerRunTest, RegisteredStageProfilesTheClustersOfARun) {
+    ResetMcPocketPipelineState();
+    RegisterMcPocketProfilerStage();
+    const Part part = blindtest::MakePart(Shape::Sharp, false);
+    ASSERT_NE(part.body, 0);
+    const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+    RegisterMcPocketRecognizer(McPocketRecognizerSlot::Blind,
+                               [floor](const McPocketRecognitionSettings&, AQVList<CflFeature*>*) {
+                                   return std::unique_ptr<McPocketRecognizer>(new FloorPocketRecognizer(floor));
+                               });
+    McPocketRecognitionSettings settings;
+    settings.SetRecognizeThroughPockets(0);
+    settings.SetRecognizeBlends(0);
+    AQVList<QVMcPocketCluster*> found;
+    ASSERT_TRUE(aqv_mcpocket_initialize().IsOk());
+    EXPECT_TRUE(aqv_mcpocket_recognize_body(part.body, found, &settings).IsOk());
+    ASSERT_EQ(found.GetCount(), 1);
+    ASSERT_EQ(found[0]->GetPockets().GetCount(), 1);
+    EXPECT_NE(found[0]->GetPockets()[0]->GetSheetBodyTag(), 0);
+    int counts = 0;
+    for (int code : Codes())
+        counts += code == Code(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS) ? 1 : 0;
+    EXPECT_EQ(counts, 1);
+    aqv_mcpocket_delete_clusters(found);
+    aqv_mcpocket_terminate(part.body);
+    ResetMcPocketPipelineState();
+}
+
+} // namespace
+} // namespace profilertest
