@@ -37,6 +37,11 @@ public:
                 const QVUnitVector& viewDirection, QVSilhouette*& result);
 
 private:
+    // The outline of the largest planar face across the direction as the silhouette, and the
+    // edges of the faces not set aside that lie on it as visible edges; 0 when no such face.
+    int ProjectByOutline(const AQVList<int>& faces, const AQVList<int>& sideFaces,
+                         const QVUnitVector& viewDirection, QVSilhouette& result);
+
     genmill::QVFaceProjector m_projector;
 };
 
