@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "ProjectionFixtures.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "TestPaths.h"
 #include "containers/AQVList.h"
@@ -57,4 +59,34 @@ TEST(SilhouetteProjector, TheApexEdgeOfADrillPointIsNoOutlineEdge) {
         EXPECT_TRUE(recorder.Texts().empty()) << recorder.LastMessage();
     }
     PK_ENTITY_delete(1, &body);
+}
+
+// Seen along z, the block's silhouette is its 60 x 40 mm outline whichever surfaces carry its faces:
+// projections of free-form faces that meet only within the spline tolerance leave no slivers or
+// seams in it, and every visible edge comes from an edge of the body.
+TEST(SilhouetteProjector, TheBSurfaceCopyHasTheOutlineOfTheAnalyticBlock) {
+    const int analytic = ReceiveBundledBlock();
+    ASSERT_NE(analytic, 0);
+    const int nurbs = gmtest::NurbsCopyOf(analytic);
+    ASSERT_NE(nurbs, 0);
+    for (const int body : {analytic, nurbs}) {
+        SCOPED_TRACE(body == nurbs ? "B-surface copy" : "analytic");
+        AQVList<int> faces;
+        for (int f : mdltest::FacesOf(body)) faces.Add(f);
+        QVSilhouetteProjector projector;
+        projector.SetMode(1);
+        QVSilhouette* result = nullptr;
+        ASSERT_EQ(projector.Project(QVBody(body), faces, QVPosition(0, 0, 100), QVUnitVector(0, 0, -1), result), 1);
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result->GetSheetBody(), 0);
+        EXPECT_LE(mdltest::EdgesOf(result->GetSheetBody()).size(), mdltest::EdgesOf(body).size());
+        const double area = QVBody(result->GetSheetBody()).GetFirstFace().GetArea();
+        EXPECT_NEAR(area, 0.06 * 0.04, 1e-9);  // metres
+        EXPECT_GT(result->GetVisibleEdges().GetCount(), 0);
+        for (int i = 0; i < result->GetVisibleEdges().GetCount(); ++i)
+            EXPECT_GT(result->GetVisibleEdges()[i]->m_modelEdges.GetCount(), 0);
+        delete result;
+    }
+    PK_ENTITY_delete(1, &nurbs);
+    PK_ENTITY_delete(1, &analytic);
 }
