@@ -509,6 +509,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     if (!set) return 0;
     // The side faces describe this analysis only.
     m_sideFaces.RemoveAll();
+    m_tooComplex = 0;
     for (int i = 0; i < set->m_faces.GetCount(); ++i) {
         QVFaceProjection* projection = nullptr;
         if (CreateProjection(set->m_faces[i], set->m_planePoint, set->m_direction, projection) && projection)
@@ -533,6 +534,11 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             continue;
         }
         ImprintProjection(QVBody(projection->m_projectedBody), set->m_projectionSheet);
+        if (m_edgeLimit > 0 && (EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit ||
+                                (!set->m_silhouette.IsNull() && EdgesOf(set->m_silhouette).num_entry() > m_edgeLimit))) {
+            m_tooComplex = 1;
+            break;
+        }
     }
     for (int i = 0; i < dropped.GetCount(); ++i) {
         set->m_projections.Remove(dropped[i]);

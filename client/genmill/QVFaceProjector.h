@@ -133,6 +133,12 @@ public:
     int GetMode() const { return m_mode; }
     // The faces the orientation test set aside as lying along the direction, in the last analysis.
     void GetSideFaces(AQVList<int>& faces) const { faces = m_sideFaces; }
+    // 1 when the last analysis stopped because the silhouette or the projection sheet outgrew
+    // what the body's own edges can make of them (outlines traced from a mesh add an edge per
+    // grid cell, and every later boolean grows with them).
+    int WasTooComplex() const { return m_tooComplex; }
+    // The most edges the silhouette or the projection sheet may have; 0: no limit.
+    void SetEdgeLimit(int limit) { m_edgeLimit = limit; }
 
     // A planar sheet of the plane through the point with the normal, cut to the part inside the box.
     int MakeBoundedPlaneSheet(const QVPosition& point, const QVUnitVector& normal, const QVBox& box, QVBody& out);
@@ -174,6 +180,8 @@ private:
 
     int m_buildSilhouette = 1;
     int m_mode = 0;
+    int m_edgeLimit = 0;
+    int m_tooComplex = 0;
     AQVList<int> m_sideFaces;
 };
 

@@ -77,10 +77,13 @@ int QVFaceProjector::Analyse(const QVBody& body, const AQVList<int>& faces, cons
                              const QVUnitVector& direction, QVVisibilityInfo*& out) {
     QVProjectionSet* set = nullptr;
     int result = 0;
+    m_tooComplex = 0;
     try {
         if (!CreateProjectionSet(body, faces, planePoint, direction, set) || !set) return 0;
         BuildProjections(set);
-        result = ComputeVisibility(set, out);
+        // A silhouette that outgrew the limit is not the union of the body's outlines: no
+        // visibility is worked out from it.
+        if (!m_tooComplex) result = ComputeVisibility(set, out);
     } catch (...) {
         result = 0;
     }

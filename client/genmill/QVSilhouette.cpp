@@ -70,8 +70,24 @@ int QVSilhouetteProjector::Project(const QVBody& body, const AQVList<int>& faces
     genmill::QVVisibilityInfo* info = nullptr;
     int ok = 0;
     try {
+        // The union of projections of the body's faces has no more edges than a small multiple of
+        // the body's; beyond that the outlines are traced ones and every further boolean only
+        // grows them, so the analysis stops and the outline method answers instead.
+        QVTagList modelEdges;
+        body.GetAllEdges(modelEdges);
+        m_projector.SetEdgeLimit(2 * modelEdges.num_entry() + 16);
         ok = m_projector.Analyse(body, faces, viewPoint, viewDirection, info);
-        if (ok == 1 && info) {
+        if (ok != 1 && m_projector.WasTooComplex()) {
+            delete info;
+            info = nullptr;
+            AQVList<int> sideFaces;
+            m_projector.GetSideFaces(sideFaces);
+            result = new QVSilhouette;
+            if (!ProjectByOutline(faces, sideFaces, viewDirection, *result)) {
+                delete result;
+                result = nullptr;
+            }
+        } else if (ok == 1 && info) {
             result = new QVSilhouette;
             if (HasFreeFormFace(faces) && IsSilhouetteInexact(body, *info)) {
                 // The projection of free-form faces is not exact here: the outline of the largest

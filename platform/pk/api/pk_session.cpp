@@ -226,10 +226,13 @@ void DropDependent(store::Session& s, Tag d) {
 // An orphan surface is defined from copies made with it (a swept surface's section, an offset
 // surface's base, and what those were defined from): they go with it when nothing else refers to
 // them. A curve may be defined from the caller's own geometry (an isoparametric curve from its
-// surface), so deleting a curve deletes nothing more.
+// surface), so deleting a curve deletes nothing more, except the basis a copied trimmed curve was
+// given a copy of.
 void DeleteGeometry(store::Session& s, Tag g) {
   TagList deps;
-  const bool cascade = OrphanWithDependents(s, g, deps) && s.Get<store::SurfaceEnt>(g) != nullptr;
+  const store::CurveEnt* curve = s.Get<store::CurveEnt>(g);
+  const bool cascade = OrphanWithDependents(s, g, deps) && (s.Get<store::SurfaceEnt>(g) != nullptr ||
+                                                            (curve && curve->owns_depends));
   EraseGeometry(s, g);
   if (cascade)
     for (Tag d : deps) DropDependent(s, d);

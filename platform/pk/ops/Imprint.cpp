@@ -4,6 +4,7 @@
 // and attributes, a split one its tag on one piece.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 
 #include "pk/geometry/OcctCache.h"
@@ -16,7 +17,13 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepAdaptor_Curve.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepTopAdaptor_FClass2d.hxx>
+#include <Bnd_Box.hxx>
+#include <ElSLib.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <gp_Pln.hxx>
 #include <BRepFeat_SplitShape.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -102,8 +109,61 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
 // each within ten times the face's tolerance, inside or on the face). A tool lying in the plane of
 // the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
 // outline is imprinted through these edges instead. False when the budget ran out.
+//
+// Each target face is prepared once per call: its box (grown by its tolerance) rejects far points
+// at once, a planar face answers distance and parameters from its plane, and its boundary is
+// classified in its own parameters by one classifier built on first use. Projection sheets that
+// collect many coplanar pieces are imprinted this way over and over, so the per-point cost matters.
 bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vector<TopoDS_Edge>& edges) {
   OperationBudget budget("imprint edges in the target's faces");
+  struct TargetFace {
+    TopoDS_Face face;
+    opencascade::handle<Geom_Surface> surface;
+    double tol = 0.0;
+    Bnd_Box box;
+    bool planar = false;
+    gp_Pln plane;
+    std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector;
+    std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;
+  };
+  std::vector<TargetFace> faces;
+  {
+    TopTools_MapOfShape seen_faces;
+    for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next()) {
+      if (!seen_faces.Add(fx.Current())) continue;
+      TargetFace t;
+      t.face = TopoDS::Face(fx.Current());
+      t.surface = BRep_Tool::Surface(t.face);
+      if (t.surface.IsNull()) continue;
+      t.tol = 10.0 * BRep_Tool::Tolerance(t.face);
+      BRepBndLib::Add(t.face, t.box, false);
+      t.box.Enlarge(t.tol);
+      const GeomAdaptor_Surface adaptor(t.surface);
+      if (adaptor.GetType() == GeomAbs_Plane) {
+        t.planar = true;
+        t.plane = adaptor.Plane();
+      }
+      faces.push_back(std::move(t));
+    }
+  }
+  auto lies_on = [&](TargetFace& t, const gp_Pnt& p) -> bool {
+    if (t.box.IsOut(p)) return false;
+    double u = 0.0, v = 0.0;
+    if (t.planar) {
+      if (t.plane.Distance(p) > t.tol) return false;
+      ElSLib::Parameters(t.plane, p, u, v);
+      // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
+      if (!t.boundary) t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(t.face, t.tol);
+      const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
+      return state == TopAbs_IN || state == TopAbs_ON;
+    }
+    if (!t.projector) t.projector = std::make_unique<GeomAPI_ProjectPointOnSurf>();
+    t.projector->Init(p, t.surface);
+    if (!t.projector->IsDone() || t.projector->NbPoints() == 0 || t.projector->LowerDistance() > t.tol) return false;
+    t.projector->LowerDistanceParameters(u, v);
+    BRepClass_FaceClassifier classifier(t.face, gp_Pnt2d(u, v), t.tol);
+    return classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON;
+  };
   TopTools_MapOfShape seen;
   for (TopExp_Explorer ex(tool, TopAbs_EDGE); ex.More(); ex.Next()) {
     const TopoDS_Edge edge = TopoDS::Edge(ex.Current());
@@ -114,14 +174,8 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
       if (budget.Expired()) return false;
       const gp_Pnt p = curve.Value(curve.FirstParameter() + (curve.LastParameter() - curve.FirstParameter()) * k / 4.0);
       bool on_one = false;
-      for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More() && !on_one; fx.Next()) {
-        const TopoDS_Face face = TopoDS::Face(fx.Current());
-        const double tol = 10.0 * BRep_Tool::Tolerance(face);
-        GeomAPI_ProjectPointOnSurf projection(p, BRep_Tool::Surface(face));
-        if (!projection.IsDone() || projection.NbPoints() == 0 || projection.LowerDistance() > tol) continue;
-        BRepClass_FaceClassifier classifier(face, p, tol);
-        on_one = classifier.State() == TopAbs_IN || classifier.State() == TopAbs_ON;
-      }
+      for (TargetFace& t : faces)
+        if ((on_one = lies_on(t, p))) break;
       on_all = on_one;
     }
     if (on_all) edges.push_back(edge);

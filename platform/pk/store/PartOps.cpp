@@ -234,6 +234,13 @@ Tag CopyGeometry(Session& s, Tag geom) {
           g.owner = 0;
       },
       rec);
+  // A trimmed curve's basis is part of it: the copy gets a basis of its own, so that it stays
+  // whole when the original and its basis are deleted with their body.
+  if (CurveEnt* c = std::get_if<CurveEnt>(&rec); c && c->cls == PK_CLASS_trcurve && !c->depends_on.empty()) {
+    for (Tag& d : c->depends_on)
+      if (const Tag copied = CopyGeometry(s, d)) d = copied;
+    c->owns_depends = true;
+  }
   const Tag partition = s.PartitionOf(geom);
   s.Insert(partition, std::move(rec));
   s.FindPartition(partition)->state.orphans.push_back(t);

@@ -209,6 +209,9 @@ struct CurveEnt : Header {
   PK_CLASS_t cls = PK_CLASS_line;  // the concrete curve class
   Tag owner = 0;
   TagList depends_on;
+  // True when `depends_on` was copied with this curve (a copied trimmed curve's basis): the
+  // dependencies then go with it when it is deleted and nothing else refers to them.
+  bool owns_depends = false;
   std::shared_ptr<const geom::Curve> geom;
   bool operator==(const CurveEnt&) const = default;
 };

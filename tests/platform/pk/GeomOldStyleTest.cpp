@@ -72,6 +72,43 @@ TEST_F(GeomOldStyle, DescriptionsOfCurvesAndSurfaces) {
   EXPECT_EQ(ifail, PK_ERROR_not_an_entity);
 }
 
+// A copy of a trimmed curve is whole on its own: it keeps a basis after the original and its basis
+// are deleted, and that basis goes with it; deleting a trimmed curve made on the caller's curve
+// leaves the caller's curve.
+TEST_F(GeomOldStyle, ACopiedTrimmedCurveHasABasisOfItsOwn) {
+  const double c[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, r = 2.0, t1 = 0.25, t2 = 1.5;
+  int circle = 0, trimmed = 0, ifail = -1;
+  CRCICU(c, axis, &r, &circle, &ifail);
+  ASSERT_EQ(ifail, 0);
+  CRTRCU(&circle, &t1, &t2, &trimmed, &ifail);
+  ASSERT_EQ(ifail, 0);
+  PK_ENTITY_t copy = 0;
+  ASSERT_EQ(PK_ENTITY_copy(trimmed, &copy), PK_ERROR_no_errors);
+  PK_TRCURVE_sf_t tr{};
+  ASSERT_EQ(PK_TRCURVE_ask(copy, &tr), PK_ERROR_no_errors);
+  const PK_CURVE_t copiedBasis = tr.basis_curve;
+  EXPECT_NE(copiedBasis, circle);
+  EXPECT_DOUBLE_EQ(tr.range.value[0], 0.25);
+  EXPECT_DOUBLE_EQ(tr.range.value[1], 1.5);
+
+  ASSERT_EQ(PK_ENTITY_delete(1, &trimmed), PK_ERROR_no_errors);
+  PK_LOGICAL_t live = PK_LOGICAL_false;
+  ASSERT_EQ(PK_ENTITY_is(circle, &live), PK_ERROR_no_errors);
+  EXPECT_EQ(live, PK_LOGICAL_true);  // the caller's curve stays
+  ASSERT_EQ(PK_ENTITY_delete(1, &circle), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_TRCURVE_ask(copy, &tr), PK_ERROR_no_errors);
+  EXPECT_EQ(tr.basis_curve, copiedBasis);
+  int type = 0, basisTag = copiedBasis;
+  double data[KI_DESCRIPTION_SIZE];
+  OUTCUR(&basisTag, &type, data, &ifail);
+  ASSERT_EQ(ifail, 0);
+  EXPECT_EQ(type, KI_curve_circle_c);
+
+  ASSERT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_ENTITY_is(copiedBasis, &live), PK_ERROR_no_errors);
+  EXPECT_EQ(live, PK_LOGICAL_false);  // the copied basis went with its curve
+}
+
 TEST_F(GeomOldStyle, PointOnCurveAndEqualGeometry) {
   const double p[3] = {0, 0, 0}, d[3] = {2, 0, 0};
   int line = 0, ifail = -1;
