@@ -154,6 +154,8 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         const char* display;
         const char* cls;
         const char* kind;
+        const char* endType = "";
+        const char* slotType = "";
     } cases[] = {
         {9, "Chamfer", "CMfgFilletFeature", "chamfer"},
         {40, "Chamfer Chain", "CMfgCflChain", "chamfer"},
@@ -164,6 +166,11 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         {13, "CounterSunkHole", "CMfgCounterSunkHole", "hole"},
         {2, "HoleChain", "CMfgHoleChain", "hole"},
         {4, "Pocket", "CMfgMillingFeature", "pocket"},
+        {4, "Pocket", "CMfgMillingFeature", "pocket", "BLIND TYPE", "SIDE"},
+        {4, "Pocket", "CMfgMillingFeature", "through-pocket", "THROUGH TYPE"},
+        {6, "Slot", "CMfgMillingFeature", "slot", "THROUGH TYPE", "SIDE"},
+        {6, "Slot", "CMfgMillingFeature", "slot", "BLIND TYPE", "CORNER"},
+        {8, "Boss", "CMfgMillingFeature", "boss", "THROUGH TYPE", "CORNER"},
         {51, "GenericThroughPocketFeature", "CMfgGenericMillingFeature", "through-pocket"},
         {6, "Slot", "CMfgMillingFeature", "slot"},
         {6, "Groove", "CMfgMillingFeature", "groove"},
@@ -174,8 +181,13 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         {99, "", "CMfgSomething", "other"},
     };
     for (const Case& c : cases) {
-        const FeatureRecord f = Feature(c.type, c.display, c.cls, {});
-        EXPECT_EQ(facelabels::KindOf(f), c.kind) << c.type << " " << c.display;
+        FeatureRecord f = Feature(c.type, c.display, c.cls, {});
+        if (*c.endType || *c.slotType) {
+            f.milling.emplace();
+            f.milling->endType = c.endType;
+            f.milling->slotType = c.slotType;
+        }
+        EXPECT_EQ(facelabels::KindOf(f), c.kind) << c.type << " " << c.display << " " << c.endType << " " << c.slotType;
         EXPECT_EQ(facelabels::TypeOf(f), *c.display ? c.display : c.cls);
     }
 }
