@@ -50,7 +50,9 @@ TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
 }
 
-bool Near(double a, double b) { return std::fabs(a - b) < 1e-6; }
+bool Near(double a, double b) {
+    return std::fabs(a - b) < 1e-6;
+}
 
 // The circular edges of the shape at height z with radius r.
 std::function<bool(const TopoDS_Edge&)> CircleAt(double z, double r) {
@@ -58,28 +60,33 @@ std::function<bool(const TopoDS_Edge&)> CircleAt(double z, double r) {
         const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
         double f = 0, l = 0;
         Handle(Geom_Curve) c = BRep_Tool::Curve(edge, f, l);
-        if (c.IsNull()) return false;
+        if (c.IsNull())
+            return false;
         const gp_Pnt m = c->Value(0.5 * (f + l));
         return Near(a.Z(), z) && Near(m.Z(), z) && std::fabs(std::hypot(m.X() - 20, m.Y() - 20) - r) < 1e-6;
     };
 }
 
-TopoDS_Shape Filleted(const TopoDS_Shape& shape, double radius, const std::function<bool(const TopoDS_Edge&)>& test) {
+TopoDS_Shape Filleted(const TopoDS_Shape& shape, double radius,
+                      const std::function<bool(const TopoDS_Edge&)>& test) {
     BRepFilletAPI_MakeFillet fillet(shape);
     for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next())
-        if (test(TopoDS::Edge(it.Current()))) fillet.Add(radius, TopoDS::Edge(it.Current()));
+        if (test(TopoDS::Edge(it.Current())))
+            fillet.Add(radius, TopoDS::Edge(it.Current()));
     fillet.Build();
     EXPECT_TRUE(fillet.IsDone());
     return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
 }
 
-TopoDS_Shape Chamfered(const TopoDS_Shape& shape, double size, const std::function<bool(const TopoDS_Edge&)>& test) {
+TopoDS_Shape Chamfered(const TopoDS_Shape& shape, double size,
+                       const std::function<bool(const TopoDS_Edge&)>& test) {
     BRepFilletAPI_MakeChamfer chamfer(shape);
     TopTools_IndexedDataMapOfShapeListOfShape faces;
     TopExp::MapShapesAndAncestors(shape, TopAbs_EDGE, TopAbs_FACE, faces);
     for (TopExp_Explorer it(shape, TopAbs_EDGE); it.More(); it.Next())
         if (test(TopoDS::Edge(it.Current())))
-            chamfer.Add(size, size, TopoDS::Edge(it.Current()), TopoDS::Face(faces.FindFromKey(it.Current()).First()));
+            chamfer.Add(size, size, TopoDS::Edge(it.Current()),
+                        TopoDS::Face(faces.FindFromKey(it.Current()).First()));
     chamfer.Build();
     EXPECT_TRUE(chamfer.IsDone());
     return chamfer.IsDone() ? chamfer.Shape() : TopoDS_Shape();
@@ -103,7 +110,8 @@ std::vector<Fixture> Fixtures() {
         {"ChamferedHoleInPocketFloor", [=] { return Chamfered(floorHole(), 0.5, CircleAt(10, 2)); }},
         {"HoleInPocketWall",
          [=] {
-             return Cut(pocket(), BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(6, 20, 15), gp_Dir(1, 0, 0)), 2, 4.0).Shape());
+             return Cut(pocket(),
+                        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(6, 20, 15), gp_Dir(1, 0, 0)), 2, 4.0).Shape());
          }},
         {"PlainBlindHole", blindHole},
         {"FilletedBlindHole", [=] { return Filleted(blindHole(), 0.5, CircleAt(20, 3)); }},
@@ -119,14 +127,17 @@ bool IsHole(const FeatureRecord& f) {
     return f.display.find("Hole") != std::string::npos || f.cls.find("Hole") != std::string::npos;
 }
 
-bool IsPocketLike(const FeatureRecord& f) { return f.type == 4 || f.type == 6 || f.type == 8; }
+bool IsPocketLike(const FeatureRecord& f) {
+    return f.type == 4 || f.type == 6 || f.type == 8;
+}
 
 // The faces the features of one sort claim.
 std::set<int> FacesOf(const std::vector<FeatureRecord>& features, bool (*sort)(const FeatureRecord&)) {
     std::set<int> faces;
     for (const FeatureRecord& f : features)
         if (sort(f))
-            for (const auto& face : f.faces) faces.insert(face.index);
+            for (const auto& face : f.faces)
+                faces.insert(face.index);
     return faces;
 }
 
@@ -134,7 +145,8 @@ std::vector<FeatureRecord> Recognize(const std::string& name, const TopoDS_Shape
                                      const std::vector<std::string>& families) {
     const int body = pockettest::ToBody(shape, nurbs);
     EXPECT_NE(body, 0);
-    if (body == 0) return {};
+    if (body == 0)
+        return {};
     const fs::path file = fs::path(kivu::test::ProcessTempDir()) / (name + (nurbs ? "_nurbs" : "") + ".x_t");
     EXPECT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
     int b = body;
@@ -146,7 +158,8 @@ std::vector<FeatureRecord> Recognize(const std::string& name, const TopoDS_Shape
     const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
     fs::remove(file);
     EXPECT_EQ(outcome.status, 0) << outcome.message;
-    if (outcome.status != 0 || outcome.parts.size() != 1) return {};
+    if (outcome.status != 0 || outcome.parts.size() != 1)
+        return {};
     return outcome.parts[0].features;
 }
 
@@ -155,7 +168,9 @@ struct Variant {
     bool nurbs;
 };
 
-void PrintTo(const Variant& v, std::ostream* os) { *os << v.fixture.name << (v.nurbs ? " on B-surfaces" : ""); }
+void PrintTo(const Variant& v, std::ostream* os) {
+    *os << v.fixture.name << (v.nurbs ? " on B-surfaces" : "");
+}
 
 std::string VariantName(const testing::TestParamInfo<Variant>& info) {
     return std::string(info.param.fixture.name) + (info.param.nurbs ? "_nurbs" : "");
@@ -164,7 +179,8 @@ std::string VariantName(const testing::TestParamInfo<Variant>& info) {
 std::vector<Variant> Variants() {
     std::vector<Variant> out;
     for (const Fixture& f : Fixtures())
-        for (bool nurbs : {false, true}) out.push_back({f, nurbs});
+        for (bool nurbs : {false, true})
+            out.push_back({f, nurbs});
     return out;
 }
 
@@ -182,15 +198,18 @@ TEST_P(HoleFaces, TheHolesFacesStayWithTheHole) {
     const std::vector<FeatureRecord> all = Recognize(name, shape, v.nurbs, kivu::recognize::FamilyNames());
     EXPECT_EQ(FacesOf(all, IsHole), holes);
     for (const FeatureRecord& f : all) {
-        if (!IsPocketLike(f)) continue;
-        for (const auto& face : f.faces) EXPECT_FALSE(holes.count(face.index)) << f.display << " has face " << face.index;
+        if (!IsPocketLike(f))
+            continue;
+        for (const auto& face : f.faces)
+            EXPECT_FALSE(holes.count(face.index)) << f.display << " has face " << face.index;
     }
 
     // The pocket families alone: the pocket recognizers' own hole test keeps the hole out.
     for (const FeatureRecord& f : Recognize(name, shape, v.nurbs, kPocketFamilies))
-        for (const auto& face : f.faces) EXPECT_FALSE(holes.count(face.index)) << f.display << " has face " << face.index;
+        for (const auto& face : f.faces)
+            EXPECT_FALSE(holes.count(face.index)) << f.display << " has face " << face.index;
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, HoleFaces, testing::ValuesIn(Variants()), VariantName);
 
-}  // namespace
+} // namespace
