@@ -13,7 +13,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "featuremodel/QVOutcome.h"
-#include "genmill/QVExtrudedFaceSet.h"
+#include "genmill/structural/QVExtrudedFaceSet.h"
 #include "geometry/QVBox.h"
 #include "geometry/QVVector.h"
 

@@ -1,4 +1,4 @@
-#include "genmill/QVLockingFeatureRecognizer.h"
+#include "genmill/structural/QVLockingFeatureRecognizer.h"
 
 #include <cmath>
 #include <memory>
@@ -9,8 +9,8 @@
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
-#include "genmill/QVExtrudedFaceSet.h"
-#include "genmill/QVExtrudedFeatureAnalyzer.h"
+#include "genmill/structural/QVExtrudedFaceSet.h"
+#include "genmill/structural/QVExtrudedFeatureAnalyzer.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"

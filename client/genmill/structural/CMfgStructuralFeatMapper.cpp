@@ -1,4 +1,4 @@
-#include "genmill/CMfgStructuralFeatMapper.h"
+#include "genmill/structural/CMfgStructuralFeatMapper.h"
 
 #include <cmath>
 
@@ -6,8 +6,8 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
-#include "genmill/QVEndCutRecognizer.h"
-#include "genmill/QVLockingFeatureRecognizer.h"
+#include "genmill/structural/QVEndCutRecognizer.h"
+#include "genmill/structural/QVLockingFeatureRecognizer.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
 #include "process/CMfgMappingContext.h"

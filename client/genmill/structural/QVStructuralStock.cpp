@@ -1,4 +1,4 @@
-#include "genmill/QVStructuralStock.h"
+#include "genmill/structural/QVStructuralStock.h"
 
 #include <cmath>
 #include <vector>

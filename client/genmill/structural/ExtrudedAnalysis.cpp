@@ -5,9 +5,10 @@
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVSurface.h"
-#include "genmill/QVExtrudedFeatureAnalyzer.h"
+#include "genmill/structural/QVExtrudedFeatureAnalyzer.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 
 QVExtrudedFeatureAnalyzer::QVExtrudedFeatureAnalyzer(int option)
@@ -25,7 +26,8 @@ QVOutcome QVExtrudedFeatureAnalyzer::Analyse(int startFace, int endFace) {
     const QVOutcome draftFailed(IqvErrorCode(kIqvDraftAngleCheckFailed));
     const QVFace start(startFace);
     const QVFace end(endFace);
-    if (startFace == 0 || GetSurfaceOfFace(start).GetType() != 0) return wrongInputs;
+    // A free-form face that the kernel layer fits as a plane counts as planar.
+    if (startFace == 0 || IsPlanarFace(MILFace(startFace)).GetValue() != 1) return wrongInputs;
 
     // The outer loop: the profile coedges and the faces across them.
     const QVLoop outer = start.GetOuterLoop();

@@ -1,4 +1,4 @@
-#include "genmill/QVExtrudedFaceSet.h"
+#include "genmill/structural/QVExtrudedFaceSet.h"
 
 #include <cmath>
 

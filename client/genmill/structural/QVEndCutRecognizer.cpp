@@ -1,4 +1,4 @@
-#include "genmill/QVEndCutRecognizer.h"
+#include "genmill/structural/QVEndCutRecognizer.h"
 
 #include <cmath>
 

@@ -6,9 +6,10 @@
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/MILLoop.h"
+#include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVSurface.h"
-#include "genmill/QVExtrudedFeatureAnalyzer.h"
+#include "genmill/structural/QVExtrudedFeatureAnalyzer.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/FaceLoops.h"
@@ -58,7 +59,8 @@ MILCoEdge WalkRunBackward(const MILCoEdge& start) {
 
 int RunCoEdgeSense(const MILCoEdge& coedge) { return coedge.GetSense().GetValue(); }
 
-bool IsCurvedProfileCoEdge(const QVCoEdge& coedge) { return coedge.GetCurveCircleParams(nullptr, nullptr) != 0; }
+// A coedge whose edge is no line (a free-form edge that the kernel layer fits as a line is straight).
+bool IsCurvedProfileCoEdge(const QVCoEdge& coedge) { return GetEdgeCurveKind(coedge.GetEdge()) != 0; }
 
 // The foot of the point on the line through P along the unit direction.
 QVPosition FootOnSweepLine(const QVPosition& x, const QVPosition& p, const QVUnitVector& n) { return p + ((x - p) % n) * n; }
@@ -270,7 +272,7 @@ double QVExtrudedFeatureAnalyzer::GetAdjacentFaceHeight(const QVFace& start, con
     } else {
         return 0.0;
     }
-    if (GetSurfaceOfFace(adjacent).GetType() == 0 && GetFaceNumEdges(adjacent) <= 2) return 0.0;
+    if (GetFaceSurfaceKind(adjacent) == 0 && GetFaceNumEdges(adjacent) <= 2) return 0.0;
 
     probe.taper = t;
     probe.face = adjacent;
@@ -393,7 +395,15 @@ QVOutcome QVExtrudedFaceSet::ClassifyProfileFaces(int startFace, const QVTagList
 QVOutcome QVExtrudedFaceSet::MakeFeatureBody(int profileSheet) {
     m_profileBody = profileSheet;
     QVBody swept;
-    if (profileSheet != 0 && QVBody(profileSheet).SweepWithTaper(m_sweepVector, m_taperAngle, swept) == 1 &&
+    // The taper angle is signed as seen from the profile face: the sides of a sweep against the
+    // face's normal narrow for a negative angle, those of a sweep along it widen. The kernel leans the
+    // sides by the sweep direction alone (a positive angle narrows), so the sign follows the sense.
+    double angle = m_taperAngle;
+    if (profileSheet != 0) {
+        const QVUnitVector n = GetPlanarFaceNormal(MILFace(QVBody(profileSheet).GetFirstFace().GetTag())).Value();
+        if (n % m_sweepVector < 0.0) angle = -angle;
+    }
+    if (profileSheet != 0 && QVBody(profileSheet).SweepWithTaper(m_sweepVector, angle, swept) == 1 &&
         !swept.IsNull()) {
         m_featureBody = swept.GetTag();
         return QVOutcome(0);

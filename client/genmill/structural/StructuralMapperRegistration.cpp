@@ -1,6 +1,6 @@
-#include "genmill/StructuralMapperRegistration.h"
+#include "genmill/structural/StructuralMapperRegistration.h"
 
-#include "genmill/CMfgStructuralFeatMapper.h"
+#include "genmill/structural/CMfgStructuralFeatMapper.h"
 #include "pockets/mapping/CorePocketMapperRegistration.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"

@@ -8,7 +8,7 @@
 #include "MIL/para/MDL/MILEdgeConvexity.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
-#include "genmill/QVExtrudedFeatureAnalyzer.h"
+#include "genmill/structural/QVExtrudedFeatureAnalyzer.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "containers/CMfgPtrList.h"
-#include "genmill/QVStructuralStock.h"
+#include "genmill/structural/QVStructuralStock.h"
 #include "geometry/QVVector.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 

@@ -8,7 +8,7 @@
 #include "containers/AQVLinList.h"
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
-#include "genmill/QVStructuralStock.h"
+#include "genmill/structural/QVStructuralStock.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 

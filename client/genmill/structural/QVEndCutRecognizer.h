@@ -11,7 +11,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/CMfgPtrList.h"
-#include "genmill/QVStructuralStock.h"
+#include "genmill/structural/QVStructuralStock.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 
