@@ -320,6 +320,31 @@ TEST(StructuralStockFinder, TheStockIsTheFullProfileAndTheRemovedVolumesWhatTheP
     EXPECT_TRUE(stock.IsNull());
 }
 
+TEST(StructuralStockFinder, FinerSectionsFollowARejectedPassAndOnlyTheAcceptedPassKeepsItsVolumes) {
+    // No section of the first pass (5 sections) is the full profile, and the union of their
+    // extrusions leaves the middle of the part out; the second pass (10 sections) cuts at z = 50.
+    const double frustum = 50.0 / 3.0 * (100 + 400 + 200);
+    const QVUnitVector z(QVVector(0, 0, 1));
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const int part = structtest::MakeDoubleFrustum(nurbs);
+        ASSERT_NE(part, 0);
+        ASSERT_NEAR(VolumeOf(part), 2 * frustum, 1e-3 * frustum);
+        const int before = LiveBodies();
+        QVTagList removed;
+        QVBody stock;
+        ASSERT_EQ(QVStructuralStockFinder().FindStockAndRemovedVolumes(QVBody(part), z, removed, stock), 1);
+        EXPECT_NEAR(VolumeOf(stock.GetTag()), 20 * 20 * 100, 1.0);
+        double sum = 0.0;
+        for (int i = 0; i < removed.num_entry(); ++i) sum += VolumeOf(removed[i]);
+        EXPECT_NEAR(sum, 20 * 20 * 100 - 2 * frustum, 1.0);
+        EXPECT_EQ(LiveBodies(), before + 1 + removed.num_entry());
+        stock.DeleteBody();
+        for (int i = 0; i < removed.num_entry(); ++i) QVBody(removed[i]).DeleteBody();
+        QVBody(part).DeleteBody();
+    }
+}
+
 TEST(StructuralStockFinder, TheExtrudeDirectionIsThatOfTheLongestStraightEdge) {
     const int bar = structtest::MakeBar(structtest::Bar::LProfile, structtest::kAngledEnd, false);
     ASSERT_NE(bar, 0);

@@ -7,6 +7,7 @@
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepOffsetAPI_DraftAngle.hxx>
+#include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
@@ -104,6 +105,18 @@ int MakeBar(Bar bar, unsigned machining, bool nurbs) {
     }
     if (machining & kOpenEndSlot) shape = l ? Cut(shape, Box(-1, 1, -1, 21, 3, 10)) : Cut(shape, Box(3, -1, -1, 7, 21, 10));
     return ToBody(shape, nurbs);
+}
+
+int MakeDoubleFrustum(bool nurbs) {
+    BRepOffsetAPI_ThruSections loft(Standard_True, Standard_True);
+    for (const auto& [z, half] : {std::pair<double, double>{0, 5}, {50, 10}, {100, 5}}) {
+        BRepBuilderAPI_MakePolygon square(gp_Pnt(10 - half, 10 - half, z), gp_Pnt(10 + half, 10 - half, z),
+                                          gp_Pnt(10 + half, 10 + half, z), gp_Pnt(10 - half, 10 + half, z), Standard_True);
+        loft.AddWire(square.Wire());
+    }
+    loft.Build();
+    EXPECT_TRUE(loft.IsDone());
+    return loft.IsDone() ? ToBody(loft.Shape(), nurbs) : 0;
 }
 
 TaperedExtrusion MakeTaperedExtrusion(bool mismatchedHole, bool nurbs) {

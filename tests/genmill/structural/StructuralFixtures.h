@@ -29,6 +29,10 @@ enum Machining : unsigned {
 };
 int MakeBar(Bar bar, unsigned machining, bool nurbs);
 
+// A double frustum along z: squares about (10, 10) of side 10 at z = 0 and z = 100 and of side 20 at
+// z = 50, joined by planar faces. Only the section at z = 50 is its full profile.
+int MakeDoubleFrustum(bool nurbs);
+
 // A 5 degree tapered extrusion with an inner loop: the 30 x 30 base at z = 0 with a 10 x 10 hole at
 // its centre, 10 high; the outer walls lean in and the hole walls lean out by the taper (every wall
 // drafted as the sweep of the base face with its hole). With mismatchedHole the hole is straight.

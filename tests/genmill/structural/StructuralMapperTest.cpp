@@ -224,7 +224,8 @@ TEST(StructuralMapper, EndCutsAndLockingFeaturesOfBarsEndToEnd) {
             ASSERT_NE(part, 0);
             const int before = LiveBodies();
             {
-                // The B-surface copies have no straight edges to give the direction: it is picked.
+                // The B-surface copies run with the direction picked in the options, the analytic bars
+                // with none (their longest straight edge gives it).
                 StructuralRun run(c.endCut, c.locking, c.endSlots, nurbs ? alongZ : nullptr);
                 CMfgMappingContext context(part);
                 int body = part, out = 0;
