@@ -103,6 +103,7 @@ int MakeBar(Bar bar, unsigned machining, bool nurbs) {
         notch(10, 16);
         notch(184, 190);
     }
+    if (machining & kFarEndSlot) shape = Cut(shape, Box(3, -1, 185, 7, 21, 201));
     if (machining & kOpenEndSlot) shape = l ? Cut(shape, Box(-1, 1, -1, 21, 3, 10)) : Cut(shape, Box(3, -1, -1, 7, 21, 10));
     return ToBody(shape, nurbs);
 }
@@ -156,7 +157,8 @@ std::vector<int> MakeCylinderFaces(int& body, bool nurbs) {
     return faces;
 }
 
-int FaceWithNormalAt(int body, double nx, double ny, double nz, double height, const double* throughZ) {
+int FaceWithNormalAt(int body, double nx, double ny, double nz, double height, const double* throughZ,
+                     const double* throughX) {
     const QVVector want(nx, ny, nz);
     for (int f : mdltest::FacesOf(body)) {
         const QVUnitVector n = QVFace(f).GetPlaneNormal();
@@ -164,6 +166,7 @@ int FaceWithNormalAt(int body, double nx, double ny, double nz, double height, c
         if (std::fabs(GetFaceInnerPoint(QVFace(f)) % want - height) > 1e-6) continue;
         const QVBox box = QVFace(f).GetBox();
         if (throughZ && (box.low().z() > *throughZ || box.high().z() < *throughZ)) continue;
+        if (throughX && (box.low().x() > *throughX || box.high().x() < *throughX)) continue;
         return f;
     }
     return 0;

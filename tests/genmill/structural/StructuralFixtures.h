@@ -26,6 +26,9 @@ enum Machining : unsigned {
     // A slot open at the end z = 0 through the thickness (x in [3, 7] or, on the L, y in [1, 3]),
     // 10 deep.
     kOpenEndSlot = 1u << 3,
+    // A slot open at the end z = 200 through the height (rectangular bar: x in [3, 7], down to z = 185);
+    // with the angled end it splits the end face in two.
+    kFarEndSlot = 1u << 4,
 };
 int MakeBar(Bar bar, unsigned machining, bool nurbs);
 
@@ -46,7 +49,9 @@ TaperedExtrusion MakeTaperedExtrusion(bool mismatchedHole, bool nurbs);
 std::vector<int> MakeCylinderFaces(int& body, bool nurbs);
 
 // The planar face whose outward normal is (nx, ny, nz) and whose inner point lies at the height along
-// the normal (within 1e-6), and with `throughZ` given, whose box spans that z; 0 when none.
-int FaceWithNormalAt(int body, double nx, double ny, double nz, double height, const double* throughZ = nullptr);
+// the normal (within 1e-6), and with `throughZ` or `throughX` given, whose box spans that z or x; 0
+// when none.
+int FaceWithNormalAt(int body, double nx, double ny, double nz, double height, const double* throughZ = nullptr,
+                     const double* throughX = nullptr);
 
 } // namespace structtest

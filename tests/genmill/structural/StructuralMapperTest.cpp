@@ -160,6 +160,7 @@ namespace {
 struct FaceAt {
     double nx, ny, nz, height;
     double throughZ = std::nan("");
+    double throughX = std::nan("");
 };
 struct ExpectedFeature {
     int type;
@@ -172,7 +173,8 @@ std::vector<int> FacesAt(int body, const std::vector<FaceAt>& where) {
     std::vector<int> faces;
     for (const FaceAt& w : where)
         faces.push_back(structtest::FaceWithNormalAt(body, w.nx, w.ny, w.nz, w.height,
-                                                     std::isnan(w.throughZ) ? nullptr : &w.throughZ));
+                                                     std::isnan(w.throughZ) ? nullptr : &w.throughZ,
+                                                     std::isnan(w.throughX) ? nullptr : &w.throughX));
     return faces;
 }
 
@@ -191,6 +193,10 @@ TEST(StructuralMapper, EndCutsAndLockingFeaturesOfBarsEndToEnd) {
     // The wedge beyond it reaches the corner (y 20, z 200), at 420 / sqrt 5 along the normal.
     const double wedgeDepth = 20.0 / s;
     const ExpectedFeature endCut{44, {angled}, {}, wedgeDepth};
+    // The angled end split by the slot: its two faces on one plane make one end cut.
+    const FaceAt angledLeft{0.0, 1.0 / s, 2.0 / s, 400.0 / s, std::nan(""), 1.0};
+    const FaceAt angledRight{0.0, 1.0 / s, 2.0 / s, 400.0 / s, std::nan(""), 9.0};
+    const ExpectedFeature splitEndCut{44, {angledLeft, angledRight}, {}, wedgeDepth};
     const ExpectedFeature barNotch{43, {{0, 1, 0, 15}}, {{0, 0, 1, 90}, {0, 0, -1, -110}}, 5.0};
     const ExpectedFeature lNotch{43, {{1, 0, 0, 14}}, {{0, 0, 1, 90}, {0, 0, -1, -110}}, 6.0};
     const ExpectedFeature nearSlot{43, {{0, 1, 0, 15, 13}}, {{0, 0, 1, 10}, {0, 0, -1, -16}}, 5.0};
@@ -210,6 +216,8 @@ TEST(StructuralMapper, EndCutsAndLockingFeaturesOfBarsEndToEnd) {
         {"a locking notch", Bar::Rectangular, structtest::kLockingNotch, 0, 1, 0, 1, {barNotch}},
         {"end slots", Bar::Rectangular, structtest::kEndSlots, 0, 0, 1, 1, {nearSlot, farSlot}},
         {"a slot open at the end makes no locking feature", Bar::Rectangular, structtest::kOpenEndSlot, 1, 1, 1, 1, {}},
+        {"an angled end split by a slot", Bar::Rectangular, structtest::kAngledEnd | structtest::kFarEndSlot, 1, 0, 0, 1,
+         {splitEndCut}},
         {"an angled end and a notch", Bar::Rectangular, structtest::kAngledEnd | structtest::kLockingNotch, 1, 1, 0, 1,
          {endCut, barNotch}},
         {"an unmachined L profile", Bar::LProfile, structtest::kNone, 1, 1, 1, 0, {}},
