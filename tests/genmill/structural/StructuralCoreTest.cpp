@@ -135,6 +135,50 @@ TEST(ExtrudedFeatureAnalyzer, ATaperedExtrusionWithAHoleIsDescribed) {
     }
 }
 
+TEST(ExtrudedFeatureAnalyzer, ThePocketOfABlockFromItsFloorAlongTheFloorsNormal) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const structtest::PocketBlock part = structtest::MakePocketBlock(nurbs);
+        ASSERT_NE(part.floor, 0);
+        ASSERT_NE(part.top, 0);
+        ASSERT_NE(part.bottom, 0);
+        struct Case {
+            const char* name;
+            int mode;
+            int end;
+            std::string code;
+        };
+        const std::vector<Case> cases = {
+            // Mode 0: the walls across the floor's concave edges, swept up to the rim in the top face.
+            {"mode 0 up to the top face", 0, part.top, "success"},
+            // Mode 1 asks for walls across convex edges: the floor has none.
+            {"mode 1 finds no walls", 1, part.top, "IQV_ERROR_wrong_inputs"},
+            // The bottom lies behind the floor: no depth towards it.
+            {"an end face behind the start face", 0, part.bottom, "IQV_ERROR_wrong_inputs"},
+        };
+        const int before = LiveBodies();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QVExtrudedFeatureAnalyzer analyzer(0);
+            analyzer.SetMode(c.mode);
+            const QVOutcome outcome = analyzer.Analyse(part.floor, c.end);
+            EXPECT_EQ(CodeName(outcome), c.code);
+            const QVExtrudedFaceSet& set = analyzer.GetFaceSet();
+            if (!outcome.IsOk()) {
+                EXPECT_EQ(set.GetDepth(), 0.0);
+                EXPECT_TRUE(Items(set.GetWallFaces()).empty());
+                continue;
+            }
+            EXPECT_NEAR(set.GetSweepVector().z(), 5.0, 1e-6);
+            EXPECT_NEAR(set.GetTaperAngle(), 0.0, 1e-9);
+            EXPECT_EQ(Items(set.GetWallFaces()).size(), 4u);
+            EXPECT_NEAR(VolumeOf(set.GetFeatureBody()), 500.0, 1e-3);
+        }
+        EXPECT_EQ(LiveBodies(), before);
+        QVBody(part.body).DeleteBody();
+    }
+}
+
 TEST(ExtrudedFeatureAnalyzer, BadInputsAreErrorsOfTheirOwnCategoryAndChangeNothing) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");

@@ -145,6 +145,15 @@ TaperedExtrusion MakeTaperedExtrusion(bool mismatchedHole, bool nurbs) {
     return made;
 }
 
+PocketBlock MakePocketBlock(bool nurbs) {
+    PocketBlock made;
+    made.body = ToBody(Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 15, 11)), nurbs);
+    made.floor = FaceWithNormalAt(made.body, 0, 0, 1, 5.0);
+    made.top = FaceWithNormalAt(made.body, 0, 0, 1, 10.0);
+    made.bottom = FaceWithNormalAt(made.body, 0, 0, -1, 0.0);
+    return made;
+}
+
 std::vector<int> MakeCylinderFaces(int& body, bool nurbs) {
     body = ToBody(BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 5.0, 10.0).Shape(), nurbs);
     std::vector<int> faces;

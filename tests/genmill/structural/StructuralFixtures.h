@@ -45,6 +45,14 @@ struct TaperedExtrusion {
     int top = 0;   // the face at z = 10 (normal +z)
 };
 TaperedExtrusion MakeTaperedExtrusion(bool mismatchedHole, bool nurbs);
+// The block [0, 20] x [0, 20] x [0, 10] with the blind pocket [5, 15]^2 x [5, 10] cut from its top.
+struct PocketBlock {
+    int body = 0;
+    int floor = 0;   // z = 5, normal +z
+    int top = 0;     // z = 10, the pocket's rim its inner loop
+    int bottom = 0;  // z = 0, normal -z
+};
+PocketBlock MakePocketBlock(bool nurbs);
 // A cylinder of radius 5 along z from 0 to 10, its faces listed: lateral first, then the two caps.
 std::vector<int> MakeCylinderFaces(int& body, bool nurbs);
 
