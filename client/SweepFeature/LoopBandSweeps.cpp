@@ -78,12 +78,11 @@ int WQCSweepRecognizer::FindEndFacesOfFaceSet(const AQVList<int>& faces, AQVList
 
 int WQCSweepRecognizer::RecognizeEndFaceSectionSweep(const AQVList<int>& faces, const AQVList<int>& ends,
                                                      int pathKind, WQCSweepFeature** out) {
-    (void)pathKind;
-    (void)out;
+    if (out) *out = nullptr;
     if (faces.GetCount() == 0 || ends.GetCount() < 2) return 0;
     if (!IsPlanarFaceTag(ends[0]) || !IsPlanarFaceTag(ends[1])) return 0;
-    // The end-face section path is not part of this build: it finds no feature.
-    return 0;
+    // The section path between two planar end faces, in the mode the band walks ask for.
+    return RecognizeWithPlanarEnds(faces, ends, pathKind, out);
 }
 
 int WQCSweepRecognizer::TouchesUsedFaces(const AQVList<int>& faces) {

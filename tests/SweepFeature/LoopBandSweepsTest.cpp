@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "KernelFixtures.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "SweepFeature/WQCSweepFeature.h"
 #include "SweepFeature/WQCSweepRecognizer.h"
@@ -75,7 +77,7 @@ TEST_P(LoopBands, BandsRunFromCapToCap) {
 
 // The two-face request finds bands but, without the end-face section path, no feature; the
 // end-face entry needs exactly two end faces.
-TEST_P(LoopBands, RequestsWithoutFeatures) {
+TEST_P(LoopBands, RequestsBetweenTwoFacesAndWithoutEndFaces) {
     const int prism = Make(Part::HollowPrism);
     const int slot = Make(Part::ThroughSlot);
     ASSERT_NE(prism, 0);
@@ -87,7 +89,21 @@ TEST_P(LoopBands, RequestsWithoutFeatures) {
     const int before = sectiontest::BodyCount();
     AQVList<WQCSweepFeature*> features;
     EXPECT_EQ(recognizer.RecognizeSweepsBetweenTwoFaces(caps, features), 1);
-    EXPECT_EQ(features.GetCount(), 0);
+    // The prism's outer band and the band of its hole run from cap to cap: two sweeps, whose
+    // profile sheets go with them.
+    EXPECT_EQ(features.GetCount(), 2);
+    for (int i = 0; i < features.GetCount(); ++i) {
+        WQCSweepFeature* f = features[i];
+        EXPECT_GT(f->GetFaces().GetCount(), 0);
+        for (int tag : {f->GetStartSheet(), f->GetEndSheet()})
+            if (tag) QVBody(tag).DeleteBody();
+        for (int k = 0; k < f->GetSketches().GetCount(); ++k) {
+            QVCurve curve(f->GetSketches()[k]->GetCurveTag());
+            if (IsCurveEntityLive(curve)) DeleteCurveEntity(curve);
+        }
+        recognizer.DeleteSweepFeature(f);
+    }
+    features.RemoveAll();
     AQVList<int> one;
     one.Append(caps[0]);
     EXPECT_EQ(recognizer.RecognizeSweepsBetweenTwoFaces(one, features), 0);

@@ -187,7 +187,7 @@ TEST(PocketAssembly, TheWallPairIsOrderedByTheTurnAroundTheAxis) {
     };
     const int g0 = shared(part.faces[2], part.faces[3]);
     const int g1 = shared(part.faces[4], part.faces[5]);
-    ASSERT_NE(g0 * g1, 0);
+    ASSERT_TRUE(g0 != 0 && g1 != 0);
     std::vector<std::vector<int>> orders;
     for (int kind : {1, 4}) {
         McPocketRecord record;

@@ -383,7 +383,27 @@ int McBlindPocketRecognizer::FacesFormHole(const AQVList<int>& faces) {
     }
     // The refusals of the faces are not read here.
     recognizer.ReleaseDiagnosisGroups();
-    const int one = holes.GetCount() == 1 ? 1 : 0;
+    // The recognizer grows a hole into the hole faces next to it (the cone of a countersink, the
+    // step of a counterbore) and hands those on as holes of their own: they are not among the
+    // faces asked about and do not make these faces less of a hole. The faces form one hole when
+    // exactly one hole holds any of them, and it holds them all.
+    int holding = 0;
+    int whole = 0;
+    for (int i = 0; i < holes.GetCount(); ++i) {
+        if (!holes[i])
+            continue;
+        const AQVList<int>& own = holes[i]->GetFaces();
+        int held = 0;
+        for (int k = 0; k < faces.GetCount(); ++k)
+            if (own.Find(faces[k]))
+                ++held;
+        if (held == 0)
+            continue;
+        ++holding;
+        if (held == faces.GetCount())
+            whole = 1;
+    }
+    const int one = holding == 1 && whole ? 1 : 0;
     for (int i = 0; i < holes.GetCount(); ++i)
         delete holes[i];
     return one;

@@ -314,8 +314,9 @@ public:
     // few side faces and tangent walls (reported as insufficient data).
     int IsPocketRejected(McPocketRecord* candidate);
     int ProbeStepAcrossWall(McPocketRecord* candidate);
-    // 1 when the hole recognizer makes one hole of the faces; 0 for an empty list, one holding a
-    // plane, or with the hole check on and no upper hole diameter.
+    // 1 when the hole recognizer makes one hole of the faces (holes it grows onto neighbouring
+    // faces outside the list left aside); 0 for an empty list, one holding a plane, or with the
+    // hole check on and no upper hole diameter.
     int FacesFormHole(const AQVList<int>& faces);
 
     // --- Pocket builders on the loops of a bottom face ------------------------------------------

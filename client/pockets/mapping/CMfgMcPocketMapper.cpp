@@ -191,6 +191,7 @@ int CMfgMcPocketMapper::RunEntry(McPocketMappingEntry entry, AQVList<int>* faces
     const bool body = entry == McPocketMappingEntry::Body;
     const bool local = entry == McPocketMappingEntry::Local;
     const bool faceEntry = entry == McPocketMappingEntry::Faces || entry == McPocketMappingEntry::StepFaces;
+    sectionBoxBody = 0;
 
     // 1-2: the context, the process link and the options.
     if (!context)

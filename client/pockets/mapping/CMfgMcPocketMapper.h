@@ -23,6 +23,7 @@
 #include "containers/AQVOrderedMap.h"
 #include "containers/CMfgPtrList.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
+#include "geometry/QVBox.h"
 #include "geometry/QVVector.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
 #include "process/CMfgModuleMapper.h"
@@ -442,6 +443,10 @@ private:
     CMfgPtrList mappedFeatures;
     int filletedPocketMode = 0;
     int lastBodyTag = 0;
+    // The part body's box for the section sheets of one run: the body stays as it is while the
+    // run's sections are made (each a sheet of its own), and its box is costly on B-surfaces.
+    int sectionBoxBody = 0;
+    QVBox sectionBox;
     CMfgMappingContext* mappingContext = nullptr;
     AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> recordMap;
     AQVOrderedMap<CMfgFeature*, CMfgFeature*> replacementMap;

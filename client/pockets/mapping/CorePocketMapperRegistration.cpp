@@ -2,7 +2,6 @@
 
 #include "pockets/mapping/CMfgCorePocketMapper.h"
 #include "pockets/mapping/CMfgMcVolMapper.h"
-#include "pockets/mapping/CMfgStructuralFeatMapper.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"
 #include "process/CMfgProcess.h"
@@ -19,13 +18,7 @@ CMfgModuleMapper* CreateMcVolumeMapperForProcess(const CMfgMapperRequest& reques
     return new CMfgMcVolMapper;
 }
 
-CMfgModuleMapper* CreateStructuralMapperForProcess(const CMfgMapperRequest& request) {
-    if (!request.process) return nullptr;
-    return new CMfgStructuralFeatMapper;
-}
-
 void RegisterCorePocketMappers() {
     RegisterMapperFactory(CMfgMapperKind::CorePocket, &CreateCorePocketMapperForProcess);
     RegisterMapperFactory(CMfgMapperKind::McVolume, &CreateMcVolumeMapperForProcess);
-    RegisterMapperFactory(CMfgMapperKind::StructuralFeature, &CreateStructuralMapperForProcess);
 }

@@ -1,5 +1,6 @@
-// Registers the factories of the core pocket, machining-volume and structural feature mappers with
-// the processes' mapper registry.
+// Registers the factories of the core pocket and machining-volume mappers with the processes' mapper
+// registry (the structural feature mapper, which stands above the pocket road, registers with them
+// through RegisterStructuralFeatureMappers).
 #pragma once
 
 class CMfgModuleMapper;
@@ -10,6 +11,4 @@ struct CMfgMapperRequest;
 CMfgModuleMapper* CreateCorePocketMapperForProcess(const CMfgMapperRequest& request);
 // A new machining-volume mapper for the process of the request (null without one).
 CMfgModuleMapper* CreateMcVolumeMapperForProcess(const CMfgMapperRequest& request);
-// A new structural feature mapper for the process of the request (null without one).
-CMfgModuleMapper* CreateStructuralMapperForProcess(const CMfgMapperRequest& request);
 void RegisterCorePocketMappers();

@@ -458,8 +458,12 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
             builder.SetRecordDirectionsFromFaceSets(records, d, record->m_ssfFaces, sides);
         }
     }
-    const QVBox box = QVBody(lastBodyTag != 0 ? lastBodyTag : GetBodyOfFace(QVFace(record->m_ninthFaces[0])).GetTag())
-                          .GetBox();
+    const int boxBody = lastBodyTag != 0 ? lastBodyTag : GetBodyOfFace(QVFace(record->m_ninthFaces[0])).GetTag();
+    if (boxBody != sectionBoxBody) {
+        sectionBox = QVBody(boxBody).GetBox();
+        sectionBoxBody = boxBody;
+    }
+    const QVBox box = sectionBox;
     QVBody made;
     AQVOrderedMap<int, int> madeMap;
     const int through = record->m_endType == 3 ? 1 : 0;

@@ -95,6 +95,20 @@ public:
         RemoveUtilAttributes(m_body);
     }
 
+    // Drops from the run's list the pockets the caller's clusters hold.
+    void KeepUnclustered() {
+        std::unordered_set<QVMcPocketFeature*> clustered;
+        for (int c = 0; c < m_clusters.GetCount(); ++c)
+            if (m_clusters[c])
+                for (int i = 0; i < m_clusters[c]->GetPockets().GetCount(); ++i)
+                    clustered.insert(m_clusters[c]->GetPockets()[i]);
+        AQVList<QVMcPocketFeature*> kept;
+        for (int i = 0; i < features.GetCount(); ++i)
+            if (features[i] && !clustered.count(features[i]))
+                kept.AddUnique(features[i]);
+        features = kept;
+    }
+
     AQVList<CflFeature*> cflList;
     bool cflMarked = false;
     AQVList<QVMcPocketFeature*> features;
@@ -217,6 +231,9 @@ QVOutcome Run(int bodyTag, AQVList<int>* faces, AQVList<QVMcPocketCluster*>& clu
         if (!faces && settings.GetMachiningVolumeMode() != 0)
             chainer.SetKeepUnmatched(1);
         chainer.Chain(run.features, clusters);
+        // The clusters own their pockets from here on: the profiler may take pockets out of a
+        // cluster and delete them, so the run keeps only those no cluster took.
+        run.KeepUnclustered();
         if (faces)
             run.DetachCaches();
         Notify(QVMCPOCKET_START_PROFILER);

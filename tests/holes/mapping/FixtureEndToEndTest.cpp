@@ -278,10 +278,13 @@ TEST_P(HoleFixtureEndToEnd, RecognizesTheHolesOfThePart) {
         }
         if (e.parent < 0) {
             // No hole holds it; a pocket or slot whose floor or wall it opens into may.
-            if (f.parent.has_value())
-                for (const FeatureRecord& p : part.features)
-                    if (p.id == *f.parent)
+            if (f.parent.has_value()) {
+                for (const FeatureRecord& p : part.features) {
+                    if (p.id == *f.parent) {
                         EXPECT_FALSE(IsTopLevelHoleClass(p.cls)) << "held by " << p.cls;
+                    }
+                }
+            }
         } else if (match[e.parent]) {
             EXPECT_EQ(f.parent, std::optional<int>(match[e.parent]->id));
         }

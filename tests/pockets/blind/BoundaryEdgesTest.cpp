@@ -201,7 +201,7 @@ TEST_F(BoundaryEdgesTest, ConvexPlanarNeighbours) {
         const int top = PlanarFace(open, kUp, QVPosition(2, 10, 10));
         const int floor = PlanarFace(open, kUp, QVPosition(10, 10, 5));
         const int wall = PlanarFace(open, QVVector(1, 0, 0), QVPosition(5, 10, 7));
-        ASSERT_NE(side * top * floor * wall, 0);
+        ASSERT_TRUE(side != 0 && top != 0 && floor != 0 && wall != 0);
         struct Case {
             const char* name;
             AQVList<int> faces;

@@ -48,7 +48,7 @@ TEST_F(OppositeWallsTest, ReachOfCoEdgesFromAReferenceEdge) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Slot s = MakeSlot(nurbs);
-        ASSERT_NE(s.floor * s.wall5 * s.wall15 * s.endX0 * s.endX20 * s.topFar, 0);
+        ASSERT_TRUE(s.floor != 0 && s.wall5 != 0 && s.wall15 != 0 && s.endX0 != 0 && s.endX20 != 0 && s.topFar != 0);
         const AQVList<int> floor = OuterCoEdges(s.floor);
         const QVEdge reference = CoEdgeNear(floor, QVPosition(10, 5, 5)).GetEdge(); // middle (10, 5, 5)
         const QVCoEdge far = CoEdgeNear(floor, QVPosition(10, 15, 5));

@@ -176,6 +176,8 @@ TEST_F(FurtherDrivers, TheSecondGenerationRunWorksAlongTheSetUpDirection) {
         for (int f : visible)
             EXPECT_EQ(GetMcPocketVisibleFace(f), nullptr) << f;
         EXPECT_TRUE(g_events.empty());
+        // The next run empties the caller's list without deleting what it held.
+        AQVList<QVMcPocketCluster*> firstRun = clusters;
 
         // Along -z only the block's bottom faces the direction; the face form hands the
         // recognizer the caller's own list.
@@ -190,6 +192,7 @@ TEST_F(FurtherDrivers, TheSecondGenerationRunWorksAlongTheSetUpDirection) {
         EXPECT_EQ(visible.size(), 1u);
         EXPECT_EQ(clusters.GetCount(), 1); // the list was emptied first
         aqv_mcpocket_delete_clusters(clusters);
+        aqv_mcpocket_delete_clusters(firstRun);
 
         // Along +x the block's side face at x = 20; a recognizer that sees none of the caller's
         // faces returns 0 and neither the sequencer nor the profiler runs.

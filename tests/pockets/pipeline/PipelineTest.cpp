@@ -212,6 +212,36 @@ TEST_F(PocketPipeline, RegisteredStagesRunInOrderOnOneFeatureListAndTheClustersA
     EXPECT_EQ(faces.GetCount(), 1); // edits no list of the caller's
 }
 
+// The clusters own their pockets once chained: a profiler that takes a pocket out of its cluster
+// and deletes it leaves the run nothing to delete twice.
+TEST_F(PocketPipeline, APocketTheProfilerDeletesIsNotDeletedAgainByTheRun) {
+    const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
+    RegisterMcPocketRecognizer(McPocketRecognizerSlot::Through,
+                               Scripted([&](AQVList<int>&, AQVList<QVMcPocketFeature*>& features) {
+                                   features.Add(Pocket(QVVector(0, 0, 1), part.walls[0]));
+                                   features.Add(Pocket(QVVector(0, 0, 1), part.walls[1]));
+                               }));
+    int taken = 0;
+    RegisterMcPocketProfiler([&](const McPocketRecognitionSettings&, int, AQVList<QVMcPocketCluster*>& c) {
+        for (int i = 0; i < c.GetCount(); ++i) {
+            AQVList<QVMcPocketFeature*>& pockets = c[i]->GetPockets();
+            if (pockets.GetCount() == 0)
+                continue;
+            QVMcPocketFeature* last = pockets[pockets.GetCount() - 1];
+            pockets.Remove(last);
+            delete last;
+            ++taken;
+            break;
+        }
+        return 1;
+    });
+    ASSERT_EQ(aqv_mcpocket_recognize_body(part.body, clusters, nullptr).GetCode(), 0);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(g_liveFeatures, 1);
+    aqv_mcpocket_delete_clusters(clusters);
+    EXPECT_EQ(g_liveFeatures, 0);
+}
+
 TEST_F(PocketPipeline, AThrowingRecognizerGivesTheExceptionCodeAndTheRunStillPutsItsStateBack) {
     const pockettest::PocketPart part = pockettest::MakeChamferedRimPocket();
     RegisterMcPocketRecognizer(McPocketRecognizerSlot::Through,

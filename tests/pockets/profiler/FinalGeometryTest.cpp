@@ -112,7 +112,7 @@ TEST(FinalGeometryTest, BoundariesOnAPlaneAndClosedCurvedFaces) {
         const int disc = blindtest::PlanarFace(round, kUp, QVPosition(10, 10, 5));
         const int roundTop = blindtest::PlanarFace(round, kUp, QVPosition(2, 2, 10));
         const int bottom = blindtest::PlanarFace(round, QVVector(0, 0, -1), QVPosition(10, 10, 0));
-        ASSERT_NE(disc * roundTop * bottom, 0);
+        ASSERT_TRUE(disc != 0 && roundTop != 0 && bottom != 0);
         AQVList<int> faces;
         for (int f : {roundTop, disc, bottom})
             faces.Add(f);

@@ -56,7 +56,7 @@ TEST(NearestFloorsTest, FloorsNearestToTheBoundaryAreKeptWithTheirUtilSheets) {
         SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
         const Stepped s(nurbs);
         ASSERT_NE(s.part.body, 0);
-        ASSERT_NE(s.top * s.upper * s.lower * s.bottom, 0);
+        ASSERT_TRUE(s.top != 0 && s.upper != 0 && s.lower != 0 && s.bottom != 0);
         // The opening of the top face: four coedges at z = 10.
         const AQVList<int> opening = CollectInnerLoopCoEdges(List({s.top, s.upper}));
         ASSERT_EQ(opening.GetCount(), 8);
@@ -360,6 +360,10 @@ TEST(DetachPocketSheetsTest, ADetachedPocketLeavesNoTraceInTheSheetModel) {
         McPocketClusterInfo bare;
         DetachPocketSheets(pockets, sheets, &bare, nullptr);
         DetachPocketSheets(pockets, sheets, nullptr, nullptr);
+        // The cluster on the stack does not own its pockets.
+        cluster.GetPockets().RemoveAll();
+        delete level0;
+        delete level1;
     }
 }
 

@@ -106,6 +106,8 @@ std::string KindOf(const FeatureRecord& f) {
     if (d == "Open Profile Feature") return "open-profile";
     if (d == "Sweep Feature") return "sweep";
     if (f.cls.find("CompoundHole") != std::string::npos) return "hole";
+    // A pocket open at both ends is a passage through the part.
+    if (f.milling && f.milling->endType == "THROUGH TYPE" && f.type == 4) return "through-pocket";
     switch (f.type) {
         case 1: return d == "Boss" ? "boss" : "hole";
         case 2: case 11: case 12: case 13: case 14: case 15: case 55: return "hole";

@@ -33,8 +33,8 @@ const DataSet& Mfcad();
 const DataSet& Hcadnet();
 
 // The kind of feature a record stands for, which the classes' meanings name: "hole", "slot",
-// "pocket", "through-pocket", "groove", "boss", "milling", "chamfer", "fillet", "pattern",
-// "perimeter", "open-profile", "edge", "sweep", or "other".
+// "pocket", "through-pocket" (also a pocket of the through end type), "groove", "boss", "milling",
+// "chamfer", "fillet", "pattern", "perimeter", "open-profile", "edge", "sweep", or "other".
 std::string KindOf(const kivu::recognize::FeatureRecord& feature);
 // The name a feature is counted under among the types that claimed a face: its display name, or its
 // class when it has none.

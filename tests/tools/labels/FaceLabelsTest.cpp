@@ -49,6 +49,9 @@ struct Floors {
 // pocket mapper's blend classification takes it), so those faces count for recall but not as
 // chamfer or fillet features: the chamfer and round classes stand lower than the pocket classes.
 const Floors kMfcadFloors = {{{"0", 0.45},
+                              {"1", 0.95},
+                              {"2", 0.95},
+                              {"3", 0.85},
                               {"4", 0.95},
                               {"5", 0.95},
                               {"6", 0.95},
@@ -58,10 +61,17 @@ const Floors kMfcadFloors = {{{"0", 0.45},
                               {"10", 0.95},
                               {"11", 0.95},
                               {"12", 0.95}},
-                             {{"chamfer", 0.95}},
+                             {{"chamfer", 0.95}, {"through-pocket", 0.95}},
                              0.90};
-const Floors kHcadnetFloors = {{{"0", 0.05}, {"1", 0.95}, {"12", 0.95}, {"16", 0.95}, {"23", 0.60}},
-                               {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95}},
+const Floors kHcadnetFloors = {{{"0", 0.05},
+                                {"1", 0.95},
+                                {"2", 0.95},
+                                {"3", 0.95},
+                                {"12", 0.95},
+                                {"16", 0.95},
+                                {"23", 0.60}},
+                               {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95},
+                                {"through-pocket", 0.95}},
                                0.88};
 
 std::string ReadText(const fs::path& path) {
@@ -154,6 +164,8 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         const char* display;
         const char* cls;
         const char* kind;
+        const char* endType = "";
+        const char* slotType = "";
     } cases[] = {
         {9, "Chamfer", "CMfgFilletFeature", "chamfer"},
         {40, "Chamfer Chain", "CMfgCflChain", "chamfer"},
@@ -164,6 +176,11 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         {13, "CounterSunkHole", "CMfgCounterSunkHole", "hole"},
         {2, "HoleChain", "CMfgHoleChain", "hole"},
         {4, "Pocket", "CMfgMillingFeature", "pocket"},
+        {4, "Pocket", "CMfgMillingFeature", "pocket", "BLIND TYPE", "SIDE"},
+        {4, "Pocket", "CMfgMillingFeature", "through-pocket", "THROUGH TYPE"},
+        {6, "Slot", "CMfgMillingFeature", "slot", "THROUGH TYPE", "SIDE"},
+        {6, "Slot", "CMfgMillingFeature", "slot", "BLIND TYPE", "CORNER"},
+        {8, "Boss", "CMfgMillingFeature", "boss", "THROUGH TYPE", "CORNER"},
         {51, "GenericThroughPocketFeature", "CMfgGenericMillingFeature", "through-pocket"},
         {6, "Slot", "CMfgMillingFeature", "slot"},
         {6, "Groove", "CMfgMillingFeature", "groove"},
@@ -174,8 +191,14 @@ TEST(FaceLabelScore, KindsOfFeatureRecords) {
         {99, "", "CMfgSomething", "other"},
     };
     for (const Case& c : cases) {
-        const FeatureRecord f = Feature(c.type, c.display, c.cls, {});
-        EXPECT_EQ(facelabels::KindOf(f), c.kind) << c.type << " " << c.display;
+        FeatureRecord f = Feature(c.type, c.display, c.cls, {});
+        if (*c.endType || *c.slotType) {
+            f.milling.emplace();
+            f.milling->endType = c.endType;
+            f.milling->slotType = c.slotType;
+        }
+        EXPECT_EQ(facelabels::KindOf(f), c.kind)
+            << c.type << " " << c.display << " " << c.endType << " " << c.slotType;
         EXPECT_EQ(facelabels::TypeOf(f), *c.display ? c.display : c.cls);
     }
 }

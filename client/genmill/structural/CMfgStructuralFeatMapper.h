@@ -5,20 +5,10 @@
 // "End Slots" is on.
 #pragma once
 
-#include <vector>
-
 #include "containers/CMfgPtrList.h"
+#include "genmill/structural/QVStructuralStock.h"
 #include "geometry/QVVector.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
-
-// The part, its stock extrusion and the volumes machined from it, as the structural recognizers
-// read them. The model does not own the bodies; the mapper deletes the stock and the volumes.
-struct QVStructuralModel {
-    int part = 0;
-    int stock = 0;
-    std::vector<int> removedVolumes;
-    QVVector direction = QVVector(1, 0, 0);
-};
 
 class CMfgStructuralFeatMapper : public CMfgMcPocketMapper {
 public:
@@ -32,11 +22,10 @@ protected:
     // The extrude direction when the options give none: the direction of the part's longest
     // straight edge (the null vector for a part without one).
     virtual QVVector FindExtrudeDirection(int part);
-    // The stock extrusion along the direction and the volumes removed from it into the model; 1
-    // when found. The structural stock finder is not part of this build: it finds no stock.
+    // The stock extrusion along the model's direction and the volumes removed from it into the
+    // model; 1 when found.
     virtual int FindStockAndRemovedVolumes(QVStructuralModel& model);
     // The end-cut and locking-feature recognizers on the model into the list; 1 when they ran.
-    // Neither is part of this build: each runs and finds nothing.
     virtual int RecognizeEndCuts(QVStructuralModel& model, CMfgPtrList& features);
     virtual int RecognizeLockingFeatures(QVStructuralModel& model, CMfgPtrList& features);
 };
