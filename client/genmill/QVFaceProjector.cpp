@@ -265,6 +265,8 @@ int QVFaceProjector::ReleaseProjectionSet(QVProjectionSet* set) {
     if (!set) return 0;
     DeleteIfSet(set->m_templateSheet);
     DeleteIfSet(set->m_silhouette);
+    // The visibility pass takes the projection sheet; a set released without it deletes it here.
+    DeleteIfSet(set->m_projectionSheet);
     for (int i = 0; i < set->m_projections.GetCount(); ++i) delete set->m_projections[i];
     set->m_projections.RemoveAll();
     delete set;

@@ -29,6 +29,9 @@ public:
     void SetMode(int mode) { m_projector.SetMode(mode); }
     // Copies out the faces the last projection set aside as lying along the direction.
     void GetFaceList(AQVList<int>& faces) const { m_projector.GetSideFaces(faces); }
+    // 1 when the last projection stopped on outlines that outgrew the body and the outline method
+    // answered instead.
+    int WasTooComplex() const { return m_projector.WasTooComplex(); }
 
     // Projects the faces onto the plane through the view point perpendicular to the direction and
     // hands out a new result owned by the caller; 1 on success, 0 (no result) when the sheet or the

@@ -90,3 +90,44 @@ TEST(SilhouetteProjector, TheBSurfaceCopyHasTheOutlineOfTheAnalyticBlock) {
     PK_ENTITY_delete(1, &nurbs);
     PK_ENTITY_delete(1, &analytic);
 }
+
+// A dome on a block projects by a traced outline with an edge per grid cell: the projector stops
+// once its outlines outgrow what the body's edges can make, the outline method answers, and nothing
+// of the stopped analysis is left in the session. The plain block is projected exactly (no stop).
+TEST(SilhouetteProjector, TracedOutlinesThatOutgrowTheBodyStopTheAnalysisAndLeaveNothingBehind) {
+    mdltest::StartKernel();
+    const PK_AXIS2_sf_t centre{{{0.02, 0.02, 0.01}}, {{0, 0, 1}}, {{1, 0, 0}}};
+    PK_BODY_t ball = PK_ENTITY_null;
+    ASSERT_EQ(PK_BODY_create_solid_sphere(0.008, &centre, &ball), PK_ERROR_no_errors);
+    const int domed = gmtest::Unite(gmtest::Block(0, 0, 0, 0.04, 0.04, 0.01), ball);
+    ASSERT_NE(domed, 0);
+    const int plain = gmtest::Block(0, 0, 0, 0.04, 0.04, 0.01);
+    ASSERT_NE(plain, 0);
+    const int domedNurbs = gmtest::NurbsCopyOf(domed);
+    ASSERT_NE(domedNurbs, 0);
+    struct Case {
+        int body;
+        int tooComplex;
+        const char* name;
+    };
+    for (const Case& c : {Case{domed, 1, "dome"}, Case{domedNurbs, 1, "dome, B-surface copy"}, Case{plain, 0, "plain block"}}) {
+        SCOPED_TRACE(c.name);
+        AQVList<int> faces;
+        for (int f : mdltest::FacesOf(c.body)) faces.Add(f);
+        int before = 0, after = 0;
+        ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
+        QVSilhouetteProjector projector;
+        projector.SetMode(1);
+        QVSilhouette* result = nullptr;
+        EXPECT_EQ(projector.Project(QVBody(c.body), faces, QVPosition(0.02, 0.02, 1), QVUnitVector(0, 0, -1), result), 1);
+        EXPECT_EQ(projector.WasTooComplex(), c.tooComplex);
+        ASSERT_NE(result, nullptr);
+        ASSERT_NE(result->GetSheetBody(), 0);
+        // Either way the outline is the block's 40 x 40 mm square.
+        EXPECT_NEAR(QVBody(result->GetSheetBody()).GetFirstFace().GetArea(), 0.04 * 0.04, 1e-9);
+        delete result;
+        ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
+        EXPECT_EQ(after, before);
+    }
+    for (int body : {domedNurbs, domed, plain}) PK_ENTITY_delete(1, &body);
+}
