@@ -24,6 +24,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
 #include <gp_Pln.hxx>
+#include <Precision.hxx>
 #include <BRepFeat_SplitShape.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
@@ -183,6 +184,32 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
   return true;
 }
 
+// True when every face of both shapes lies on one plane (within the faces' tolerances): two such
+// shapes meet in no section curve, so the section is not worked out for them.
+bool AllFacesOnOnePlane(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  bool have = false;
+  gp_Pln first;
+  for (const TopoDS_Shape* shape : {&a, &b}) {
+    for (TopExp_Explorer fx(*shape, TopAbs_FACE); fx.More(); fx.Next()) {
+      const TopoDS_Face face = TopoDS::Face(fx.Current());
+      const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+      if (surface.IsNull()) return false;
+      const GeomAdaptor_Surface adaptor(surface);
+      if (adaptor.GetType() != GeomAbs_Plane) return false;
+      const gp_Pln plane = adaptor.Plane();
+      if (!have) {
+        first = plane;
+        have = true;
+        continue;
+      }
+      const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+      if (!plane.Axis().IsParallel(first.Axis(), Precision::Angular()) || first.Distance(plane.Location()) > tol)
+        return false;
+    }
+  }
+  return have;
+}
+
 // The OCCT edge of a curve over a record interval.
 PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interval, TopoDS_Edge& edge) {
   PK_ERROR_code_t err = 0;
@@ -299,13 +326,16 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   const TopoDS_Shape ta = part(ma, a_faces, a_set), tb = part(mb, b_faces, b_set);
   std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts_a, cuts_b;
   std::vector<TopoDS_Edge> lying_a, lying_b;
+  const bool coplanar = AllFacesOnOnePlane(ta, tb);
   if (target_too) {
-    if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
+    if (!coplanar)
+      if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
     if (cuts_a.empty() && !EdgesLyingOn(ta, tb, lying_a))
       return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
   }
   if (both_ways) {
-    if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
+    if (!coplanar)
+      if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
     if (cuts_b.empty() && !EdgesLyingOn(tb, ta, lying_b))
       return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
   }
