@@ -43,7 +43,11 @@ constexpr double kGoal = 0.99;
 struct Floors {
     std::vector<std::pair<std::string, double>> classes;
     std::vector<std::pair<std::string, double>> kinds;
+    // Precision of the features other than perimeter features, and of all of them. A perimeter
+    // feature is the part's outline seen along the set-up direction: its walls are the outer walls,
+    // which the labelled sets call stock, so it is held to a floor of its own.
     double precision = 0.0;
+    double precisionWithPerimeter = 0.0;
 };
 // A chamfer or round on the rim or floor of a pocket or slot is that feature's own blend (the
 // pocket mapper's blend classification takes it), so those faces count for recall but not as
@@ -62,7 +66,8 @@ const Floors kMfcadFloors = {{{"0", 0.45},
                               {"11", 0.95},
                               {"12", 0.95}},
                              {{"chamfer", 0.95}, {"through-pocket", 0.95}},
-                             0.90};
+                             0.95,
+                             0.78};
 const Floors kHcadnetFloors = {{{"0", 0.05},
                                 {"1", 0.95},
                                 {"2", 0.95},
@@ -72,6 +77,7 @@ const Floors kHcadnetFloors = {{{"0", 0.05},
                                 {"23", 0.60}},
                                {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95},
                                 {"through-pocket", 0.95}},
+                               0.95,
                                0.88};
 
 std::string ReadText(const fs::path& path) {
@@ -111,7 +117,15 @@ void Publish(const std::string& name, const std::string& report) {
     std::printf("%s(written to %s)\n", report.c_str(), file.string().c_str());
 }
 
-void ExpectFloors(const Tally& tally, const Floors& floors) {
+// The features other than perimeter features.
+std::vector<FeatureRecord> WithoutPerimeters(const std::vector<FeatureRecord>& features) {
+    std::vector<FeatureRecord> kept;
+    for (const FeatureRecord& f : features)
+        if (facelabels::KindOf(f) != "perimeter") kept.push_back(f);
+    return kept;
+}
+
+void ExpectFloors(const Tally& tally, const Tally& withoutPerimeters, const Floors& floors) {
     for (const auto& [label, floor] : floors.classes) {
         const facelabels::ClassScore& c = tally.Of(label);
         EXPECT_GE(Ratio(c.meant, c.faces), floor) << "class " << label << ": " << c.meant << " of " << c.faces;
@@ -122,7 +136,16 @@ void ExpectFloors(const Tally& tally, const Floors& floors) {
         EXPECT_GT(k.faces, 0) << kind;
         EXPECT_GE(Ratio(k.machined, k.faces), floor) << kind << ": " << k.machined << " of " << k.faces;
     }
-    EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.ClaimedFaces()), floors.precision) << "precision";
+    EXPECT_GE(Ratio(withoutPerimeters.MachinedClaimed(), withoutPerimeters.ClaimedFaces()), floors.precision)
+        << "precision without perimeter features";
+    EXPECT_GE(Ratio(tally.MachinedClaimed(), tally.ClaimedFaces()), floors.precisionWithPerimeter) << "precision";
+}
+
+std::string PrecisionWithoutPerimeters(const Tally& t) {
+    char line[160];
+    std::snprintf(line, sizeof line, "without perimeter features: precision %.3f (%d of %d claimed faces machined)\n",
+                  Ratio(t.MachinedClaimed(), t.ClaimedFaces()), t.MachinedClaimed(), t.ClaimedFaces());
+    return line;
 }
 
 // Recognizes a part and ties its features' faces to the file's: one body with a face per label, and
@@ -379,7 +402,7 @@ TEST(FaceLabels, MfcadSample) {
     if (steps.empty()) GTEST_SKIP() << "no MFCAD sample";
     const size_t stride = RunAll() ? 1 : 8;
 
-    Tally tally(facelabels::Mfcad());
+    Tally tally(facelabels::Mfcad()), withoutPerimeters(facelabels::Mfcad());
     int failed = 0;
     for (size_t i = 0; i < steps.size(); i += stride) {
         const fs::path& step = steps[i];
@@ -397,14 +420,15 @@ TEST(FaceLabels, MfcadSample) {
             continue;
         }
         tally.AddPart(labels, features);
+        withoutPerimeters.AddPart(labels, WithoutPerimeters(features));
     }
-    Publish("face-labels-mfcad", tally.Table(kGoal) + tally.Summary() + "\n");
+    Publish("face-labels-mfcad", tally.Table(kGoal) + tally.Summary() + "\n" + PrecisionWithoutPerimeters(withoutPerimeters));
     EXPECT_EQ(failed, 0);
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
     EXPECT_EQ(tally.Unlabelled(), 0);
 
-    ExpectFloors(tally, kMfcadFloors);
+    ExpectFloors(tally, withoutPerimeters, kMfcadFloors);
 }
 
 TEST(FaceLabels, HcadnetCases) {
@@ -417,7 +441,7 @@ TEST(FaceLabels, HcadnetCases) {
     if (steps.empty()) GTEST_SKIP() << "no hierarchical CAD parts in " << folder;
     std::sort(steps.begin(), steps.end());
 
-    Tally tally(facelabels::Hcadnet());
+    Tally tally(facelabels::Hcadnet()), withoutPerimeters(facelabels::Hcadnet());
     for (const fs::path& step : steps) {
         SCOPED_TRACE(step.filename().string());
         // Each face's name is its label.
@@ -425,12 +449,13 @@ TEST(FaceLabels, HcadnetCases) {
         std::vector<FeatureRecord> features;
         ASSERT_TRUE(RecognizePart(step, names, features));
         tally.AddPart(names, features);
+        withoutPerimeters.AddPart(names, WithoutPerimeters(features));
     }
-    Publish("face-labels-hcadnet", tally.Table(kGoal) + tally.Summary() + "\n");
+    Publish("face-labels-hcadnet", tally.Table(kGoal) + tally.Summary() + "\n" + PrecisionWithoutPerimeters(withoutPerimeters));
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 
-    ExpectFloors(tally, kHcadnetFloors);
+    ExpectFloors(tally, withoutPerimeters, kHcadnetFloors);
 }
 
 }  // namespace
