@@ -17,6 +17,8 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include <vector>
+
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
@@ -128,8 +130,42 @@ public:
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
 
-    // ---- Through-slot merge pass ----
-    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    // ---- Through-slot merge pass: grouping of touching parallel through slots ----
+    // The pass: every through slot found in the features or chained behind them whose direction
+    // is parallel to another's is grouped; each group of two or more gives one new slot, appended
+    // to merged. The grouped slots stay where they are.
+    void MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    void GroupThroughSlots(const CMfgPtrList& slots, std::vector<CMfgPtrList>& groups);
+    void GrowSlotGroup(const CMfgPtrList& slots, CMfgFeature* seed, AQVList<int>& walls, CMfgPtrList grouped,
+                       CMfgPtrList& group);
+    // 1 when the slot joins the group whose accumulated walls and current side faces are given;
+    // joined receives the slot's walls, sides becomes the slot's side faces on a join.
+    int CanJoinSlotGroup(CMfgFeature* slot, const AQVList<int>& walls, AQVList<int>& sides, AQVList<int>& joined);
+    int CheckSideFaceAlignment(CMfgFeature* slot, const AQVList<int>& sides, const AQVList<int>& walls);
+    // Mode 0: the partner of the first coedge of the face's outer loop whose neighbour is in the
+    // list, result 0; mode 1: the partner of the last such, result their number.
+    static int CountBorderCoEdges(const AQVList<int>& faces, int face, QVCoEdge& coedge, int mode);
+    static void QuarterPointBetween(const QVCoEdge& c1, QVCoEdge c2, const QVVector& direction,
+                                    QVPosition& position);
+    static void DissolveGroupWithoutSharedSef(CMfgPtrList& group);
+    static void CollectGroupChainHeads(const CMfgPtrList& features, const CMfgPtrList& group, CMfgPtrList& heads);
+    // ---- Through-slot merge pass: the merged record, its wall loop and its bottom sheet ----
+    // 1 filled; 0 when an end face is also a side face.
+    int BuildMergedRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
+                          AQVList<int> sides, const QVVector& direction);
+    static void MoveEnclosedSsfToWalls(const AQVList<int>& ends, AQVList<int>& walls, AQVList<int>& sides);
+    static void WalkWallLoop(CMfgMcPocketInfo* record, AQVList<int>& loop);
+    // The merged slot of the record, appended to merged with the replaced features recorded on it;
+    // nothing when the record gets no bottom sheet. Sheets and shapes that the slot does not take
+    // are deleted.
+    void MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
+    void MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& body);
+    static void MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
+    static void DropBlendedEndFaces(AQVList<int>& faces);
+    static QVCoEdge FindMostTiltedCoEdge(int face, const QVVector& axis);
+    static void CollectCoEdgeChain(const AQVList<int>& faces, const QVVector& axis, const QVCoEdge& start,
+                                   AQVList<int>& chain);
+    static int CoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b);
 
     // ---- Record collection ----
     void CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records);
