@@ -490,19 +490,20 @@ void CMfgMcPocketMapper::MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrL
     }
     int sheet = 0;
     MakeMergedBottomSheet(record, sheet);
-    if (sheet != 0) {
-        record->m_bottomBody = sheet;
-        MapSheetEdgesToFaces(record, sheet, record->m_bottomEdgeFaceMap);
-        CompleteProfileSheets(record, 1, 0);
-        // A sheet that lies on an end face is no section of the slot.
-        if (SheetLiesOnEndFace(record) == 1 && record->m_bottomBody != 0) {
+    record->m_bottomBody = sheet;
+    record->m_bottomEdgeFaceMap.RemoveAll();
+    MapSheetEdgesToFaces(record, sheet, record->m_bottomEdgeFaceMap);
+    CompleteProfileSheets(record, 1, 0);
+    // A sheet that lies on an end face is no section of the slot; nobody else holds it.
+    if (SheetLiesOnEndFace(record) == 1 && record->m_bottomBody != 0) {
+        if (MDLIsEntity(record->m_bottomBody))
             QVBody(record->m_bottomBody).DeleteBody();
-            record->m_bottomBody = 0;
-            delete record->m_bottomShape;
-            record->m_bottomShape = nullptr;
-        }
+        record->m_bottomBody = 0;
+        delete record->m_bottomShape;
+        record->m_bottomShape = nullptr;
     }
     if (record->m_bottomBody == 0) {
+        // The caller deletes the sheets and shapes the profile phase made for the record.
         delete feature;
         return;
     }

@@ -15,12 +15,22 @@
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pk/api/pk.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
 namespace {
 
 using pockettest::Ints;
+
+int KernelBodyCount() {
+    int n = 0;
+    PK_PART_t* parts = nullptr;
+    if (PK_SESSION_ask_parts(&n, &parts) != PK_ERROR_no_errors)
+        return -1;
+    PK_MEMORY_free(parts);
+    return n;
+}
 
 // The face of the part on which the point lies (0 when none).
 int FaceAt(const blindtest::Part& part, const QVPosition& p) {
@@ -32,7 +42,7 @@ int FaceAt(const blindtest::Part& part, const QVPosition& p) {
 
 struct CrossedSlot {
     blindtest::Part part;
-    int x5 = 0, y8L = 0, y12L = 0, y8R = 0, y12R = 0, arcLow = 0, arcHigh = 0, top = 0, bottom = 0;
+    int x5 = 0, y8L = 0, y12L = 0, y8R = 0, y12R = 0, arcLow = 0, arcHigh = 0, top = 0, bottom = 0, x40low = 0;
 };
 
 CrossedSlot MakeCrossedSlot(bool nurbs) {
@@ -47,6 +57,7 @@ CrossedSlot MakeCrossedSlot(bool nurbs) {
     s.arcHigh = FaceAt(s.part, QVPosition(20, 14, 5));
     s.top = FaceAt(s.part, QVPosition(2, 2, 10));
     s.bottom = FaceAt(s.part, QVPosition(2, 2, 0));
+    s.x40low = FaceAt(s.part, QVPosition(40, 4, 5));
     return s;
 }
 
@@ -242,6 +253,42 @@ TEST(ThroughSlotMerge, AGroupWhoseMembersShareNoEndFaceIsDissolvedWhole) {
     delete a;
     delete b;
     delete c;
+}
+
+TEST(ThroughSlotMerge, EverySheetTheMergeMakesIsTheMergedSlotsOrDeleted) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const CrossedSlot s = MakeCrossedSlot(nurbs);
+        ASSERT_NE(s.part.body, 0);
+        const std::vector<int> ends = {s.top, s.bottom}, arcs = {s.arcLow, s.arcHigh};
+        struct Case {
+            std::string what;
+            SlotFaces left, right;
+        } cases[] = {
+            {"a merged slot", {{s.x5, s.y8L, s.y12L}, arcs, ends}, {{s.y8R, s.y12R}, arcs, ends}},
+            {"a shared wall, a short merged slot", {{s.y8L}, {}, ends}, {{s.y8L, s.x5}, {}, ends}},
+            {"a shared wall, no wall loop", {{s.y8L}, {}, ends}, {{s.y8L, s.y8R}, {}, ends}},
+            // The walls run on into the block's end face x = 40: the sheet closed across from its
+            // far corner covers the block's bottom, so it is no section of a slot.
+            {"a sheet on an end face", {{s.y8L}, {}, ends}, {{s.y8L, s.arcLow, s.y8R, s.x40low}, {}, ends}},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            const int before = KernelBodyCount();
+            CMfgPtrList features, merged;
+            features.AddTail(MakeSlot(c.left));
+            features.AddTail(MakeSlot(c.right));
+            CMfgMcPocketMapper mapper;
+            mapper.MergeThroughSlots(features, merged);
+            for (auto pos = merged.GetHeadPosition(); pos;) {
+                auto* slot = static_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(merged.GetNext(pos)));
+                EXPECT_NE(slot->GetBottomProfileSheet(), 0);
+            }
+            DeleteAll(merged);
+            DeleteAll(features);
+            EXPECT_EQ(KernelBodyCount(), before);
+        }
+    }
 }
 
 } // namespace
