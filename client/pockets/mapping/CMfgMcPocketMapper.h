@@ -130,6 +130,21 @@ public:
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
 
+    // ---- Extended slot profile ----
+    // With "Extend Slot Feature Profile" on: the arcs that the record's round SSF walls leave on
+    // its bottom sheet are taken out (their neighbours extended to meet, merged, or closed by the
+    // chord) and the record gets a new bottom sheet with its edge-face map carried over, its SSF
+    // list emptied. 1 when the profile was replaced; 0 leaves the record as it was.
+    int ExtendSlotProfile(CMfgMcPocketInfo* record);
+    // The number of coedges of the sheet's outline that are arcs of the walls' circles, in loop
+    // order in arcs; 0 and an empty list when two of them are neighbours.
+    int MatchWallArcs(int sheet, const AQVList<int>& walls, AQVList<int>& arcs);
+    int BuildExtendedSheet(int sheet, const AQVList<int>& arcs, int& newSheet);
+    int MakeCoEdgeSegment(int coedge, AQVList<QVProfileSegment*>& segments);
+    int ReplaceWallArc(int next, int arc, int previous, AQVList<QVProfileSegment*>& profile);
+    static void TransferEdgeFaceMap(int newSheet, int oldSheet, const AQVOrderedMap<int, int>& oldMap,
+                                    AQVOrderedMap<int, int>& newMap);
+
     // ---- Through-slot merge pass: grouping of touching parallel through slots ----
     // The pass: every through slot found in the features or chained behind them whose direction
     // is parallel to another's is grouped; each group of two or more gives one new slot, appended

@@ -19,6 +19,7 @@
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
+namespace slotmergetest {
 namespace {
 
 using pockettest::Ints;
@@ -292,3 +293,4 @@ TEST(ThroughSlotMerge, EverySheetTheMergeMakesIsTheMergedSlotsOrDeleted) {
 }
 
 } // namespace
+} // namespace slotmergetest
