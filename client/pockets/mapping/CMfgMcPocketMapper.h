@@ -130,6 +130,20 @@ public:
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
 
+    // ---- Face category preparation ----
+    // Tidies the record's face categories just before its feature is made: SSFs outside the side
+    // face ring go, several end faces come down to one, a kind-4 record's extra faces become
+    // walls, blend faces between walls become SFFs, and the blend clean-ups of a pocket follow.
+    void PrepareFaceCategories(CMfgMcPocketInfo* record);
+    void ReduceEndFaces(CMfgMcPocketInfo* record);
+    int IsBossEndEnclosed(CMfgMcPocketInfo* record);
+    void ChooseBossEndFace(CMfgMcPocketInfo* record, AQVList<int> candidates);
+    void ChooseEndFace(CMfgMcPocketInfo* record, AQVList<int> candidates);
+    void KeepExtraFacesNearEnd(CMfgMcPocketInfo* record);
+    void AddExtraWallFaces(CMfgMcPocketInfo* record);
+    void RebuildSideEdgeRing(CMfgMcPocketInfo* record);
+    void MoveSideBlendsToSFFs(CMfgMcPocketInfo* record);
+
     // ---- Extended slot profile ----
     // With "Extend Slot Feature Profile" on: the arcs that the record's round SSF walls leave on
     // its bottom sheet are taken out (their neighbours extended to meet, merged, or closed by the

@@ -20,6 +20,7 @@ void CMfgMcPocketMapper::CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeat
     if (!record || !feature)
         return;
     const int extended = GetExtendSlotProfileOption() == 1 ? ExtendSlotProfile(record) : 0;
+    PrepareFaceCategories(record);
     int code = 0;
     ChooseFeatureTypeCode(record, &code);
     CMfgFeatureFactory factory;
