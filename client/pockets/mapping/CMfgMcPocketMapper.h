@@ -252,6 +252,9 @@ public:
     // Appends the faces on the boundary of the single region of the ring, CEF and BFF faces.
     void CollectPocketBoundaryFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void AddVirtualSideTopBlends(CMfgMcPocketInfo* record);
+    // 1 when the blend across the VSF coedge rises from a SEF face and the face reached across the
+    // blends from the coedge is a CEF or BFF face.
+    int IsTopBlendOfVirtualSide(QVCoEdge coedge, CflFeature* blend, CMfgMcPocketInfo* record);
 
     // ---- Profile sheets of filleted floors ----
     void CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature);
