@@ -130,6 +130,27 @@ public:
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
 
+    // ---- Pocket re-mapping pass ----
+    // Finishes a record assembled from a slot's faces as the main road would have, makes its
+    // feature and hands it its profile sheets; 1 with the feature (the caller's) in newFeature.
+    int RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
+                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces);
+    int ClassifyPocketEnds(CMfgMcPocketInfo* record, AQVList<int>* cefs, AQVList<int>* sefs);
+    int EndBlendsAccountedFor(CMfgMcPocketInfo* record);
+    int PickOpposedEndFaces(CMfgMcPocketInfo* record, AQVList<int>* sefs);
+    void ResolveThroughAxis(CMfgMcPocketInfo* record, AQVList<int>* sefs);
+    int OrientThroughEnds(CMfgMcPocketInfo* record);
+    static int WallsAlongAxis(AQVList<int>* faces, QVUnitVector direction);
+    void DropTiltedSideBlends(CMfgMcPocketInfo* record);
+    void DropConcaveEndBlends(CMfgMcPocketInfo* record);
+    void HandOverProfiles(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // ---- Face sets for slot alternatives ----
+    static void CollectNeighbourFaces(const AQVList<int>& faces, const AQVList<int>& candidates, AQVList<int>& result);
+    static void CollectFacesOppositeFloor(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& result);
+    static void CollectCornerBottomBlends(CMfgMcPocketInfo* record, AQVList<int>& result);
+    static int CollectOpenEndFaces(CMfgMcPocketInfo* record, AQVList<int>& result);
+    static int SideFaceClosesWalls(CMfgMcPocketInfo* record);
+
     // ---- Face category preparation ----
     // Tidies the record's face categories just before its feature is made: SSFs outside the side
     // face ring go, several end faces come down to one, a kind-4 record's extra faces become
