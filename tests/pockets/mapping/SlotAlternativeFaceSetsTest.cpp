@@ -8,6 +8,8 @@
 
 #include "BlindFixtures.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVBox.h"
@@ -160,6 +162,97 @@ TEST_F(SlotAlternativeFaceSets, OpenEndsComeFromConvexRoundFacesNextToTheRingsEn
         EXPECT_EQ(CMfgMcPocketMapper::SideFaceClosesWalls(&closed), 1);
         closed.m_ssfFaces.Add(s.end);
         EXPECT_EQ(CMfgMcPocketMapper::SideFaceClosesWalls(&closed), 0);
+    }
+}
+
+// The coedge of the face's outer loop first in loop order that borders one of the faces.
+int FirstCoEdgeTowards(int face, const std::vector<int>& faces) {
+    QVTagList outer;
+    GetFaceLoopEdges(QVFace(face), &outer, nullptr);
+    for (int i = 0; i < outer.GetCount(); ++i)
+        for (int f : faces)
+            if (QVCoEdge(outer[i]).GetAdjacentFace().GetTag() == f)
+                return outer[i];
+    return 0;
+}
+
+TEST_F(SlotAlternativeFaceSets, TheFaceOppositeTheFloorLiesAcrossTheFarEdge) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        // The pocket [5, 15]^2 x [5, 10]: walls y = 5, x = 15, y = 15, x = 5.
+        const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const std::vector<int> walls = blindtest::PocketWalls(part);
+        const int floor = PlanarFace(part, QVVector(0, 0, 1), QVPosition(10, 10, 5));
+        const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(2, 2, 10));
+        ASSERT_NE(floor, 0);
+        ASSERT_NE(top, 0);
+        CMfgMillingFeature feature;
+        // Each wall meets the floor in one edge: the face across its top edge, the block's top, is
+        // taken once per wall; a face off the floor gives nothing.
+        feature.SetCEFs(Ints({floor}));
+        AQVList<int> tops;
+        CMfgMcPocketMapper::CollectFacesOppositeFloor(&feature, Ints({walls[0], top, walls[3]}), tops);
+        EXPECT_EQ(Items(tops), (std::vector<int>{top, top}));
+        // One wall as the floor of the floor face: the wall opposite it.
+        feature.SetCEFs(Ints({walls[3]}));
+        AQVList<int> opposite;
+        CMfgMcPocketMapper::CollectFacesOppositeFloor(&feature, Ints({floor}), opposite);
+        EXPECT_EQ(Items(opposite), (std::vector<int>{walls[1]}));
+        // Two neighbouring walls: the wall opposite the one met first around the floor's loop.
+        feature.SetCEFs(Ints({walls[3], walls[0]}));
+        const int first = QVCoEdge(FirstCoEdgeTowards(floor, {walls[3], walls[0]})).GetAdjacentFace().GetTag();
+        AQVList<int> across;
+        CMfgMcPocketMapper::CollectFacesOppositeFloor(&feature, Ints({floor}), across);
+        EXPECT_EQ(Items(across), (std::vector<int>{first == walls[3] ? walls[1] : walls[2]}));
+    }
+}
+
+TEST_F(SlotAlternativeFaceSets, ABottomBlendRunningIntoAnotherBlendIsACornerBlend) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Sharp, nurbs);
+        ASSERT_NE(part.body, 0);
+        const std::vector<int> walls = blindtest::PocketWalls(part);
+        const int floor = PlanarFace(part, QVVector(0, 0, 1), QVPosition(10, 10, 5));
+        const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(2, 2, 10));
+        ASSERT_NE(floor, 0);
+        // walls[1] stands for a blend face on the wall side.
+        auto* beyond = new CflFeatureData;
+        beyond->GetBlendFaces().Append(walls[1]);
+        ASSERT_EQ(AttachMcPocketCflFaceAttribute(walls[1], new CflFeature(1, 1, beyond, nullptr)), 1);
+        struct Row {
+            const char* what;
+            int blendFace;
+            std::vector<int> side1, side2;
+            bool corner;
+        };
+        const std::vector<Row> rows = {
+            {"floor, then a blend", walls[0], {floor}, {walls[1]}, true},
+            {"a blend, then the floor", walls[0], {walls[1]}, {floor}, true},
+            {"floor, then a plain wall", walls[0], {floor}, {walls[2]}, false},
+            {"no side wholly on the floor", walls[0], {floor, walls[2]}, {walls[1], walls[3]}, false},
+            {"off the floor", top, {floor}, {walls[1]}, false},
+            {"a side list empty", walls[0], {floor}, {}, false},
+        };
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.what);
+            auto* data = new CflFeatureData;
+            data->GetBlendFaces().Append(row.blendFace);
+            for (int f : row.side1)
+                data->GetSide1Faces().Append(f);
+            for (int f : row.side2)
+                data->GetSide2Faces().Append(f);
+            CflFeature blend(1, 1, data, nullptr);
+            CMfgMcPocketInfo record;
+            record.m_cefFaces.Add(floor);
+            record.m_bottomFillets.Add(nullptr);
+            record.m_bottomFillets.Add(&blend);
+            AQVList<int> found;
+            CMfgMcPocketMapper::CollectCornerBottomBlends(&record, found);
+            EXPECT_EQ(Items(found), row.corner ? std::vector<int>{row.blendFace} : std::vector<int>{});
+        }
+        RemoveMcPocketCflFaceAttribute(walls[1]);
     }
 }
 
