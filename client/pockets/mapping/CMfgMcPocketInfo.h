@@ -40,6 +40,13 @@ public:
     // ring) and go; the bottom fillets of sense 2 leave the bottom blends and BFFs.
     void DropSlotSides();
 
+    // ---- Face category preparation ----
+    // A record whose pocket kind is not 4: the blend faces of the side list, up to the first one
+    // without a chamfer/fillet mark, that are no SFFs, lie on the face's surface and have a side face
+    // among the SSFs become SFFs (their blends side fillets, the faces also into moved); out
+    // receives those SSFs.
+    void MoveBlendChainToSff(int face, const AQVList<int>& sideList, AQVList<int>& out, AQVList<int>& moved);
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

@@ -17,6 +17,8 @@
 // when it is destroyed) are set for that run alone.
 #pragma once
 
+#include <vector>
+
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
@@ -128,8 +130,92 @@ public:
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
 
-    // ---- Through-slot merge pass ----
-    void MergeParallelThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    // ---- Pocket re-mapping pass ----
+    // Finishes a record assembled from a slot's faces as the main road would have, makes its
+    // feature and hands it its profile sheets; 1 with the feature (the caller's) in newFeature.
+    int RemapPocketInfo(CMfgFeature* oldFeature, CMfgMcPocketInfo* record, CMfgFeature** newFeature,
+                        AQVList<CflFeature*>* blends, AQVList<int>* extraFaces);
+    int ClassifyPocketEnds(CMfgMcPocketInfo* record, AQVList<int>* cefs, AQVList<int>* sefs);
+    int EndBlendsAccountedFor(CMfgMcPocketInfo* record);
+    int PickOpposedEndFaces(CMfgMcPocketInfo* record, AQVList<int>* sefs);
+    void ResolveThroughAxis(CMfgMcPocketInfo* record, AQVList<int>* sefs);
+    int OrientThroughEnds(CMfgMcPocketInfo* record);
+    static int WallsAlongAxis(AQVList<int>* faces, QVUnitVector direction);
+    void DropTiltedSideBlends(CMfgMcPocketInfo* record);
+    void DropConcaveEndBlends(CMfgMcPocketInfo* record);
+    void HandOverProfiles(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // ---- Face sets for slot alternatives ----
+    static void CollectNeighbourFaces(const AQVList<int>& faces, const AQVList<int>& candidates, AQVList<int>& result);
+    static void CollectFacesOppositeFloor(CMfgMillingFeature* feature, const AQVList<int>& faces, AQVList<int>& result);
+    static void CollectCornerBottomBlends(CMfgMcPocketInfo* record, AQVList<int>& result);
+    static int CollectOpenEndFaces(CMfgMcPocketInfo* record, AQVList<int>& result);
+    static int SideFaceClosesWalls(CMfgMcPocketInfo* record);
+
+    // ---- Face category preparation ----
+    // Tidies the record's face categories just before its feature is made: SSFs outside the side
+    // face ring go, several end faces come down to one, a kind-4 record's extra faces become
+    // walls, blend faces between walls become SFFs, and the blend clean-ups of a pocket follow.
+    void PrepareFaceCategories(CMfgMcPocketInfo* record);
+    void ReduceEndFaces(CMfgMcPocketInfo* record);
+    int IsBossEndEnclosed(CMfgMcPocketInfo* record);
+    void ChooseBossEndFace(CMfgMcPocketInfo* record, AQVList<int> candidates);
+    void ChooseEndFace(CMfgMcPocketInfo* record, AQVList<int> candidates);
+    void KeepExtraFacesNearEnd(CMfgMcPocketInfo* record);
+    void AddExtraWallFaces(CMfgMcPocketInfo* record);
+    void RebuildSideEdgeRing(CMfgMcPocketInfo* record);
+    void MoveSideBlendsToSFFs(CMfgMcPocketInfo* record);
+
+    // ---- Extended slot profile ----
+    // With "Extend Slot Feature Profile" on: the arcs that the record's round SSF walls leave on
+    // its bottom sheet are taken out (their neighbours extended to meet, merged, or closed by the
+    // chord) and the record gets a new bottom sheet with its edge-face map carried over, its SSF
+    // list emptied. 1 when the profile was replaced; 0 leaves the record as it was.
+    int ExtendSlotProfile(CMfgMcPocketInfo* record);
+    // The number of coedges of the sheet's outline that are arcs of the walls' circles, in loop
+    // order in arcs; 0 and an empty list when two of them are neighbours.
+    int MatchWallArcs(int sheet, const AQVList<int>& walls, AQVList<int>& arcs);
+    int BuildExtendedSheet(int sheet, const AQVList<int>& arcs, int& newSheet);
+    int MakeCoEdgeSegment(int coedge, AQVList<QVProfileSegment*>& segments);
+    int ReplaceWallArc(int next, int arc, int previous, AQVList<QVProfileSegment*>& profile);
+    static void TransferEdgeFaceMap(int newSheet, int oldSheet, const AQVOrderedMap<int, int>& oldMap,
+                                    AQVOrderedMap<int, int>& newMap);
+
+    // ---- Through-slot merge pass: grouping of touching parallel through slots ----
+    // The pass: every through slot found in the features or chained behind them whose direction
+    // is parallel to another's is grouped; each group of two or more gives one new slot, appended
+    // to merged. The grouped slots stay where they are.
+    void MergeThroughSlots(CMfgPtrList& features, CMfgPtrList& merged);
+    void GroupThroughSlots(const CMfgPtrList& slots, std::vector<CMfgPtrList>& groups);
+    void GrowSlotGroup(const CMfgPtrList& slots, CMfgFeature* seed, AQVList<int>& walls, CMfgPtrList grouped,
+                       CMfgPtrList& group);
+    // 1 when the slot joins the group whose accumulated walls and current side faces are given;
+    // joined receives the slot's walls, sides becomes the slot's side faces on a join.
+    int CanJoinSlotGroup(CMfgFeature* slot, const AQVList<int>& walls, AQVList<int>& sides, AQVList<int>& joined);
+    int CheckSideFaceAlignment(CMfgFeature* slot, const AQVList<int>& sides, const AQVList<int>& walls);
+    // Mode 0: the partner of the first coedge of the face's outer loop whose neighbour is in the
+    // list, result 0; mode 1: the partner of the last such, result their number.
+    static int CountBorderCoEdges(const AQVList<int>& faces, int face, QVCoEdge& coedge, int mode);
+    static void QuarterPointBetween(const QVCoEdge& c1, QVCoEdge c2, const QVVector& direction,
+                                    QVPosition& position);
+    static void DissolveGroupWithoutSharedSef(CMfgPtrList& group);
+    static void CollectGroupChainHeads(const CMfgPtrList& features, const CMfgPtrList& group, CMfgPtrList& heads);
+    // ---- Through-slot merge pass: the merged record, its wall loop and its bottom sheet ----
+    // 1 filled; 0 when an end face is also a side face.
+    int BuildMergedRecord(CMfgMcPocketInfo* record, const AQVList<int>& walls, const AQVList<int>& ends,
+                          AQVList<int> sides, const QVVector& direction);
+    static void MoveEnclosedSsfToWalls(const AQVList<int>& ends, AQVList<int>& walls, AQVList<int>& sides);
+    static void WalkWallLoop(CMfgMcPocketInfo* record, AQVList<int>& loop);
+    // The merged slot of the record, appended to merged with the replaced features recorded on it;
+    // nothing when the record gets no bottom sheet. Sheets and shapes that the slot does not take
+    // are deleted.
+    void MakeMergedSlot(CMfgMcPocketInfo* record, const CMfgPtrList& replaced, CMfgPtrList& merged);
+    void MakeMergedBottomSheet(CMfgMcPocketInfo* record, int& body);
+    static void MapSheetEdgesToFaces(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
+    static void DropBlendedEndFaces(AQVList<int>& faces);
+    static QVCoEdge FindMostTiltedCoEdge(int face, const QVVector& axis);
+    static void CollectCoEdgeChain(const AQVList<int>& faces, const QVVector& axis, const QVCoEdge& start,
+                                   AQVList<int>& chain);
+    static int CoEdgesTouch(const QVCoEdge& a, const QVCoEdge& b);
 
     // ---- Record collection ----
     void CollectPocketInfos(AQVList<QVMcPocketCluster*>& clusters, McPocketInfoList& records);
@@ -187,6 +273,9 @@ public:
     // Appends the faces on the boundary of the single region of the ring, CEF and BFF faces.
     void CollectPocketBoundaryFaces(CMfgMcPocketInfo* record, AQVList<int>& faces);
     void AddVirtualSideTopBlends(CMfgMcPocketInfo* record);
+    // 1 when the blend across the VSF coedge rises from a SEF face and the face reached across the
+    // blends from the coedge is a CEF or BFF face.
+    int IsTopBlendOfVirtualSide(QVCoEdge coedge, CflFeature* blend, CMfgMcPocketInfo* record);
 
     // ---- Profile sheets of filleted floors ----
     void CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgFeature* feature);

@@ -77,7 +77,7 @@ int CMfgMcPocketMapper::MapClusters(AQVList<QVMcPocketCluster*>& clusters, CMfgP
     grouper.Run(features);
     SplitSteppedFeatures(features);
     CMfgPtrList merged;
-    MergeParallelThroughSlots(features, merged);
+    MergeThroughSlots(features, merged);
     ReleaseRecordMap();
     if (!merged.IsEmpty())
         features.AddTailList(&merged);

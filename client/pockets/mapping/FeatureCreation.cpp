@@ -19,6 +19,8 @@
 void CMfgMcPocketMapper::CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeature** feature) {
     if (!record || !feature)
         return;
+    const int extended = GetExtendSlotProfileOption() == 1 ? ExtendSlotProfile(record) : 0;
+    PrepareFaceCategories(record);
     int code = 0;
     ChooseFeatureTypeCode(record, &code);
     CMfgFeatureFactory factory;
@@ -30,6 +32,8 @@ void CMfgMcPocketMapper::CreateMillingFeature(CMfgMcPocketInfo* record, CMfgFeat
     CopyRecordToFeature(record, &milling);
     if (milling && record->m_cefFaces.GetCount() == 0 && record->m_virtualBottom == 1)
         milling->SetEndType(5);
+    if (milling && extended == 1)
+        milling->SetBottomProfileSheet(record->m_bottomBody);
 }
 
 int CMfgMcPocketMapper::GetExtendSlotProfileOption() {

@@ -4,7 +4,11 @@
 
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
@@ -348,6 +352,32 @@ Part MakeRoundedOpening(bool nurbs) {
 
 Part MakeStraightStep(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(-1, 10, 5, 21, 21, 11)), nurbs);
+}
+
+} // namespace blindtest
+
+// --- Through slots cut into pieces and slot profiles -------------------------------------------------
+namespace blindtest {
+
+Part MakeSlotCrossedByHole(bool nurbs) {
+    const TopoDS_Shape slotted = Cut(Box(0, 0, 0, 40, 20, 10), Box(5, 8, -1, 41, 12, 11));
+    const TopoDS_Shape hole =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(20, 10, -1), gp_Dir(0, 0, 1)), 4.0, 12.0).Shape();
+    return ToPart(Cut(slotted, hole), nurbs);
+}
+
+Part MakeRoundEndSlot(bool nurbs) {
+    // The outline in z = 5 swept up: one floor face, one round end face.
+    const Handle(Geom_TrimmedCurve) arc =
+        GC_MakeArcOfCircle(gp_Pnt(15, 6, 5), gp_Pnt(19, 10, 5), gp_Pnt(15, 14, 5)).Value();
+    BRepBuilderAPI_MakeWire wire;
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(5, 6, 5), gp_Pnt(15, 6, 5)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(arc).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(15, 14, 5), gp_Pnt(5, 14, 5)).Edge());
+    wire.Add(BRepBuilderAPI_MakeEdge(gp_Pnt(5, 14, 5), gp_Pnt(5, 6, 5)).Edge());
+    const TopoDS_Face outline = BRepBuilderAPI_MakeFace(wire.Wire(), true).Face();
+    const TopoDS_Shape tool = BRepPrimAPI_MakePrism(outline, gp_Vec(0, 0, 7)).Shape();
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), tool), nurbs);
 }
 
 } // namespace blindtest

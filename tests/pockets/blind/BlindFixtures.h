@@ -134,3 +134,15 @@ using pockettest::Ints;
 using pockettest::Items;
 
 } // namespace blindtest
+
+// --- Through slots cut into pieces and slot profiles -------------------------------------------------
+namespace blindtest {
+// The block [0, 40] x [0, 20] x [0, 10] with the slot [5, 40] x [8, 12] through its whole height
+// (open at x = 40) and a hole of radius 4 about (20, 10) through it as well: the hole cuts the
+// slot's two long walls in two, so the slot shows as a closed-end piece x < 16.5 and an open piece
+// x > 23.5, with the hole's two walls (y < 8 and y > 12) between them.
+Part MakeSlotCrossedByHole(bool nurbs);
+// The block [0, 20]^2 x [0, 10] with a slot pocket down to z = 5: the straight part [5, 15] x [6, 14]
+// ended at x = 15 by a half cylinder of radius 4 about (15, 10) (a round end wall).
+Part MakeRoundEndSlot(bool nurbs);
+} // namespace blindtest
