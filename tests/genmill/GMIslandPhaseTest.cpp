@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GMPhaseFixtures.h"
+#include "PocketFixtures.h"
 #include "genmill/GenerMillRecognizer.h"
 #include "geometry/QVPosition.h"
 
@@ -216,6 +217,53 @@ TEST_P(GMIslands, FeatureCreationTakesOnlyFreeInputFacesAndNamesTheNeighboursOut
     EXPECT_EQ(Sorted(r.m_features[0]->SSFs), std::vector<int>{topA});
     EXPECT_EQ(r.m_faces.GetCount(), 0);
     r.m_features.DeleteAll();
+}
+
+// The rounded pocket: its concave fillets carry the flood from the floor to the walls and round the
+// corners, so the whole pocket is one depression.
+TEST_P(GMIslands, AFloodOverConcaveEdgesCrossesConcaveFillets) {
+    const pockettest::PocketPart part = pockettest::MakeFilletedPocket(GetParam());
+    ASSERT_NE(part.body, 0);
+    GenerMillRecognizer r;
+    GMIslandStart(r, part.faces);
+    r.BuildFaceInfos();
+    r.FindTopFaceIslands();
+    EXPECT_EQ(r.m_features.GetCount(), 0);
+    r.FindDepressions(0);
+    ASSERT_EQ(r.m_features.GetCount(), 1);
+    std::vector<int> expected = GMIslandJoin(part.walls, part.blends);
+    expected.push_back(part.floor);
+    EXPECT_EQ(Sorted(r.m_features[0]->CSFs), Sorted(expected));
+    EXPECT_FALSE(r.IsOwned(part.top));
+    r.m_features.DeleteAll();
+    r.DeleteFaceInfos();
+    r.DeleteBlendFeatures();
+}
+
+// With a set-up axis the first depression pass starts only from faces coaxial with it: the half
+// rod and the faces joined to it by concave edges, or nothing when the axis runs elsewhere.
+TEST_P(GMIslands, TheCoaxialDepressionPassStartsFromCoaxialFacesOnly) {
+    const gmfix::Part part = gmfix::MakePart(gmfix::Shape::HalfRod, GetParam());
+    ASSERT_NE(part.body, 0);
+    const int rod = FaceAt(part, QVPosition(20, 10, 8));
+    const int top = FaceAt(part, QVPosition(5, 5, 5));
+    const std::vector<int> ends = FacesAt(part, {QVPosition(10, 10, 6), QVPosition(30, 10, 6)});
+    for (const bool alongRod : {true, false}) {
+        SCOPED_TRACE(alongRod);
+        GenerMillRecognizer r;
+        r.SetUseDirection(1);
+        r.SetDirection(alongRod ? QVVector(1, 0, 0) : QVVector(0, 0, 1));
+        r.SetPosition(QVPosition(0, 10, 5));
+        GMIslandStart(r, part.faces);
+        r.BuildFaceInfos();
+        EXPECT_EQ(r.FindFaceInfo(rod)->m_isCoaxial, alongRod ? 1 : 0);
+        r.FindDepressions(1);
+        ASSERT_EQ(r.m_features.GetCount(), alongRod ? 1 : 0);
+        if (alongRod) {
+            EXPECT_EQ(Sorted(r.m_features[0]->CSFs), Sorted({rod, top, ends[0], ends[1]}));
+        }
+        r.m_features.DeleteAll();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMIslands, ::testing::Bool(),
