@@ -5,6 +5,9 @@
 // each such loop.
 #include "genmill/GenerMillRecognizer.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVLoop.h"
@@ -287,15 +290,32 @@ void GenerMillRecognizer::IslandsInInnerLoop(int host) {
     }
 }
 
+// Depth first over the edges that are not concave, in the order a recursive walk would take;
+// the walk keeps its own stack so that a large face set cannot exhaust the call stack.
 void GenerMillRecognizer::FloodConvex(int face, AQVList<int>& list, int stop) {
-    const GMFaceInfo* info = FindFaceInfo(face);
-    if (!info) return;
-    const AQVList<int> around(info->m_otherOuterFaces);
-    for (int i = 0; i < around.GetCount(); ++i) {
-        const int a = around[i];
+    struct Frame {
+        std::vector<int> around;
+        std::size_t next = 0;
+    };
+    auto frameOf = [this](int f) {
+        Frame frame;
+        if (const GMFaceInfo* info = FindFaceInfo(f)) {
+            for (int i = 0; i < info->m_otherOuterFaces.GetCount(); ++i) frame.around.push_back(info->m_otherOuterFaces[i]);
+        }
+        return frame;
+    };
+    std::vector<Frame> stack;
+    stack.push_back(frameOf(face));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.around.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int a = top.around[top.next++];
         if (a == stop || list.Find(a) || IsOwned(a) || !FindFaceInfo(a)) continue;
         list.Add(a);
-        FloodConvex(a, list, stop);
+        stack.push_back(frameOf(a));
     }
 }
 

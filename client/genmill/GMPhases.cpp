@@ -3,7 +3,9 @@
 // around them, the hand-out of free blend faces and the absorption of enclosed faces.
 #include "genmill/GenerMillRecognizer.h"
 
+#include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "MIL/para/MDL/MILFace.h"
 #include "MIL/para/MDL/QVCoEdge.h"
@@ -133,21 +135,39 @@ void GenerMillRecognizer::FindDepressions(int coaxialOnly) {
     RefreshWorkingFaces();
 }
 
-// The faces reached from the face over concave edges. A blend of sense 2 joins but stops the flood.
+// The faces reached from the face over concave edges, depth first in the order a recursive walk
+// would take (the walk keeps its own stack). A blend of sense 2 joins but stops the flood, and so
+// does a blend without geometry.
 void GenerMillRecognizer::FloodConcave(int face, AQVList<int>& faces) {
+    struct Frame {
+        std::vector<int> across;
+        std::size_t next = 0;
+    };
+    // The concave neighbours of a face with a record; the face joins when it has any.
+    auto frameOf = [this, &faces](int f, const GMFaceInfo* info) {
+        Frame frame;
+        for (int i = 0; i < info->m_concaveOuterFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveOuterFaces[i]);
+        for (int i = 0; i < info->m_concaveInnerFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveInnerFaces[i]);
+        if (!frame.across.empty()) faces.AddUnique(f);
+        return frame;
+    };
     const GMFaceInfo* info = FindFaceInfo(face);
     if (!info) return;
-    AQVList<int> list(info->m_concaveOuterFaces);
-    list.AddAll(info->m_concaveInnerFaces);
-    if (list.GetCount() > 0) faces.AddUnique(face);
-    for (int i = 0; i < list.GetCount(); ++i) {
-        const int g = list[i];
+    std::vector<Frame> stack;
+    stack.push_back(frameOf(face, info));
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next >= top.across.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int g = top.across[top.next++];
         if (faces.Find(g) || IsOwned(g)) continue;
         faces.Add(g);
         const GMFaceInfo* gInfo = FindFaceInfo(g);
         if (!gInfo) continue;
         if (!gInfo->IsBlend() || (gInfo->m_blendFeature->GetGeom() && GMPhaseBlendSense(gInfo->m_blendFeature) != 2))
-            FloodConcave(g, faces);
+            stack.push_back(frameOf(g, gInfo));
     }
 }
 

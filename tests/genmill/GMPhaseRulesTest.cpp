@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "featuremodel/CflRecords.h"
 #include "genmill/GenerMillRecognizer.h"
 
 namespace {
@@ -188,6 +189,53 @@ TEST(GMChainRules, AChildJoinsItsHostsChainAndNoFeatureGoesToTwoChains) {
     GMFeatureChain* untouched = nullptr;
     other.BuildChain(AQVList<GenerMillFeature*>(), untouched);
     EXPECT_EQ(untouched, nullptr);
+}
+
+// 1 meets 2 and 5 at concave edges, 2 meets 3, 3 meets 1 and 4, 5 meets 6; 7 is owned.
+TEST(GMFloodRules, AConcaveFloodWalksDepthFirstAndStopsAtAConvexBlend) {
+    for (const bool convexBlend : {false, true}) {
+        SCOPED_TRACE(convexBlend);
+        GenerMillRecognizer r;
+        GenerMillFeature owner;
+        GMRuleOwn(r, owner, {7});
+        const std::vector<std::vector<int>> across = {{}, {2, 5, 7}, {3}, {1, 4}, {}, {6}, {}};
+        for (int f = 1; f <= 6; ++f) {
+            GMFaceInfo* info = GMRuleInfo(r, f);
+            for (int g : across[f]) info->m_concaveOuterFaces.Add(g);
+        }
+        GMRuleInfo(r, 4)->m_concaveInnerFaces.Add(3);
+        // Face 3 as a fillet: of sense 2 (a positive radius) it joins but does not lead on to 4.
+        CflFeature blend(1, 1, nullptr, new CflConstEdgeFillet(convexBlend ? 1.0 : -1.0, 0.0));
+        r.FindFaceInfo(3)->m_blendFeature = &blend;
+        AQVList<int> faces;
+        r.FloodConcave(1, faces);
+        std::vector<int> got;
+        for (int i = 0; i < faces.GetCount(); ++i) got.push_back(faces[i]);
+        EXPECT_EQ(got, convexBlend ? (std::vector<int>{1, 2, 3, 5, 6}) : (std::vector<int>{1, 2, 3, 4, 5, 6}));
+        r.FindFaceInfo(3)->m_blendFeature = nullptr;
+    }
+}
+
+// A run of faces each joined to the next, long enough to exhaust the call stack of a recursive walk.
+TEST(GMFloodRules, FloodsOverAVeryLongRunOfFacesReachEveryFace) {
+    constexpr int n = 60000;
+    GenerMillRecognizer r;
+    for (int f = 1; f <= n; ++f) {
+        GMFaceInfo* info = GMRuleInfo(r, f);
+        if (f < n) {
+            info->m_concaveOuterFaces.Add(f + 1);
+            info->m_otherOuterFaces.Add(f + 1);
+        }
+    }
+    AQVList<int> concave;
+    r.FloodConcave(1, concave);
+    EXPECT_EQ(concave.GetCount(), n);
+    EXPECT_EQ(concave[n - 1], n);
+    AQVList<int> convex;
+    convex.Add(1);
+    r.FloodConvex(1, convex, n);  // the last face stops the walk
+    EXPECT_EQ(convex.GetCount(), n - 1);
+    EXPECT_EQ(convex[n - 2], n - 1);
 }
 
 }  // namespace
