@@ -119,6 +119,8 @@ int GenerMillRecognizer::IsIslandTopFace(int face, AQVList<int>& bases) {
     if (IsOwned(face) || !info || info->IsBlend()) return 0;
     int found = 0, skipped = 0;
     const int n = info->m_otherOuterFaces.GetCount();
+    // A face with nothing across its outer loops (a ball, a ring) stands on nothing.
+    if (n == 0) return 0;
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
     const GeomUtil util;

@@ -266,6 +266,25 @@ TEST_P(GMIslands, TheCoaxialDepressionPassStartsFromCoaxialFacesOnly) {
     }
 }
 
+// A face without edges has nothing across its outer loops to stand on: a ball or a ring is no
+// island.
+TEST_P(GMIslands, AFaceWithoutEdgesIsNoIslandTop) {
+    for (const gmfix::Shape shape : {gmfix::Shape::Ball, gmfix::Shape::Ring}) {
+        const gmfix::Part part = gmfix::MakePart(shape, GetParam());
+        ASSERT_NE(part.body, 0);
+        ASSERT_EQ(part.faces.size(), 1u);
+        GenerMillRecognizer r;
+        GMIslandStart(r, part.faces);
+        r.BuildFaceInfos();
+        ASSERT_EQ(r.FindFaceInfo(part.faces[0])->m_outerCoEdgeCount, 0);
+        AQVList<int> bases;
+        EXPECT_EQ(r.IsIslandTopFace(part.faces[0], bases), 0);
+        r.FindTopFaceIslands();
+        EXPECT_EQ(r.m_features.GetCount(), 0);
+        r.m_features.DeleteAll();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMIslands, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "BSurfaces" : "Analytic");

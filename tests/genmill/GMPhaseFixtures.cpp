@@ -7,6 +7,8 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <BRep_Tool.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -94,6 +96,12 @@ Part MakePart(Shape shape, bool bsurfaces) {
         merge = false;
         break;
     }
+    case Shape::Ball:
+        result = BRepPrimAPI_MakeSphere(5.0).Shape();
+        break;
+    case Shape::Ring:
+        result = BRepPrimAPI_MakeTorus(10.0, 2.0).Shape();
+        break;
     }
     Part part;
     if (result.IsNull()) return part;

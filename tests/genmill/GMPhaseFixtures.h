@@ -33,6 +33,9 @@ enum class Shape {
     // through hole of radius 2 about (10, 6), whose wall is therefore two faces, and one of the same
     // radius about (15, 14).
     SplitHoles,
+    // A ball of radius 5 and a ring (torus of radii 10 and 2): one face each, without edges.
+    Ball,
+    Ring,
 };
 
 Part MakePart(Shape shape, bool bsurfaces);
