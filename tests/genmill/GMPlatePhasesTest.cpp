@@ -160,6 +160,44 @@ TEST_P(GMPlate, AWholeBodyRunReleasesEverythingItDoesNotHandOut) {
     own.DeleteAll();
 }
 
+// Picked-face runs on the blind pocket's floor with each selection type and with a set-up axis:
+// each reports success and hands out only chains of features with faces.
+TEST_P(GMPlate, PickedFaceRunsReportSuccessUnderEveryOption) {
+    struct Case {
+        const char* what;
+        int grow, multi, single, axis;
+    };
+    const Case cases[] = {
+        {"face pick", 0, 0, 0, 0},      {"include neighbours", 1, 0, 0, 0}, {"single level", 0, 0, 1, 0},
+        {"multi level", 0, 1, 0, 0},    {"set-up axis", 0, 0, 0, 1},       {"axis of null direction", 0, 0, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GenerMillOptions options;
+        options.growFaces = c.grow;
+        options.multiLevel = c.multi;
+        options.singleLevel = c.single;
+        options.useDirection = c.axis != 0 ? 1 : 0;
+        options.direction = c.axis == 1 ? QVVector(0, 0, 3) : QVVector(0, 0, 0);
+        options.axisPoint = QVPosition(30, 10, 0);
+        options.excludedFaces.Add(bossTop);
+        AQVList<GMFeatureChain*> chains;
+        const QVOutcome outcome = GMRecognizeOnFaces(gmfix::ToList(blind), chains, options);
+        EXPECT_EQ(outcome.GetCode(), 0);
+        for (int i = 0; i < chains.GetCount(); ++i) {
+            ASSERT_NE(chains[i], nullptr);
+            for (int k = 0; k < chains[i]->m_features.GetCount(); ++k)
+                EXPECT_GT(chains[i]->m_features[k]->CSFs.GetCount(), 0);
+        }
+        chains.DeleteAll();
+    }
+    AQVList<GMFeatureChain*> none;
+    EXPECT_EQ(GMRecognizeOnFaces(AQVList<int>(), none, GenerMillOptions()).GetCode(), 0);
+    EXPECT_EQ(none.GetCount(), 0);
+    GenerMillRecognizer r;
+    EXPECT_EQ(r.Recognize(AQVList<int>(), none), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMPlate, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "BSurfaces" : "Analytic");
