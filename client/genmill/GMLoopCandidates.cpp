@@ -11,7 +11,9 @@
 #include "MIL/para/MDL/QVLoop.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVTolerance.h"
+#include "modelutil/CoEdgeSamples.h"
 #include "modelutil/FaceLoops.h"
+#include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "genmill/GMBoundaryTools.h"
 #include "profiles/QVRegion.h"
@@ -255,11 +257,19 @@ int GenerMillRecognizer::IsLocalBoundary(QVBoundary* boundary) {
     if (!boundary) return 0;
     AQVList<int> coedges;
     GetFinCoEdgeTags(*boundary, coedges);
+    // Each co-edge gives its start and the points a quarter, a half and three quarters along it: a
+    // co-edge that spans half a turn or more (a whole circle is one co-edge) must still show its
+    // turn, which its start and middle alone, lying opposite each other, would not.
     AQVArray<QVPosition> points;
+    const GeomUtil util;
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const QVCoEdge c(coedges[i]);
         points.Add(GetCoEdgeStartPos(c));
-        points.Add(c.GetMidPos());
+        for (int q = 1; q <= 3; ++q) {
+            CoEdgeSurfaceSample sample;
+            util.GetCoEdgeSampleAtFraction(c, 0.25 * q, sample);
+            points.Add(sample.IsValid() ? sample.GetPosition() : c.GetMidPos());
+        }
     }
     const int n = points.GetSize();
     AQVArray<QVUnitVector> radials;

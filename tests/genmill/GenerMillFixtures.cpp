@@ -12,6 +12,7 @@
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "genmill/GenerMillRecognizer.h"
 #include "geometry/QVBox.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
@@ -32,6 +33,12 @@ TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z
 
 TopoDS_Shape ZCylinder(double radius, double z0, double z1) {
     return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, z0), gp_Dir(0, 0, 1)), radius, z1 - z0).Shape();
+}
+
+// The sector of the cylinder about the z axis from the angle `from` (radians from +x) through `angle`.
+TopoDS_Shape ZSector(double radius, double z0, double z1, double from, double angle) {
+    const gp_Ax2 axis(gp_Pnt(0, 0, z0), gp_Dir(0, 0, 1), gp_Dir(std::cos(from), std::sin(from), 0));
+    return BRepPrimAPI_MakeCylinder(axis, radius, z1 - z0, angle).Shape();
 }
 
 bool Cut(TopoDS_Shape& shape, const TopoDS_Shape& tool) {
@@ -64,6 +71,29 @@ bool Flat(double lo, double hi, double at) { return Near(lo, at) && Near(hi, at)
 
 }  // namespace
 
+ChainRun::~ChainRun() { chains.DeleteAll(); }
+
+std::vector<GenerMillFeature*> ChainRun::Features() const {
+    std::vector<GenerMillFeature*> out;
+    for (int c = 0; c < chains.GetCount(); ++c)
+        for (int m = 0; m < chains[c]->m_features.GetCount(); ++m) out.push_back(chains[c]->m_features[m]);
+    return out;
+}
+
+GenerMillFeature* ChainRun::Holding(int face) const {
+    for (GenerMillFeature* f : Features())
+        if (f->CSFs.Find(face) || f->BottomFaces.Find(face) || f->TopFaces.Find(face)) return f;
+    return nullptr;
+}
+
+AQVList<int> AllFaces(int body) {
+    QVTagList faces;
+    QVBody(body).GetAllFaces(faces);
+    AQVList<int> out;
+    for (int i = 0; i < faces.GetCount(); ++i) out.Add(faces[i]);
+    return out;
+}
+
 int ShapeToBody(TopoDS_Shape shape, bool bsurfaces) {
     mdltest::StartKernel();
     if (shape.IsNull()) return 0;
@@ -91,13 +121,19 @@ TopoDS_Shape MakeShaftShape() {
     if (!Cut(shape, Box(-3, 15, 20, 3, 25, 50)) || !Cut(shape, Box(-25, -25, 60, 25, -16, 80)) ||
         !Fuse(shape, Box(-26, -4, 20, -15, 4, 35)))
         return TopoDS_Shape();
+    TopoDS_Shape pocket = Box(15, -4, 60, 25, 4, 80);
+    if (!Cut(pocket, ZCylinder(16, 59, 81)) || !Cut(shape, pocket)) return TopoDS_Shape();
     return shape;
 }
 
-TopoDS_Shape MakeGrooveShape() {
+TopoDS_Shape MakeGrooveShape(bool split) {
+    constexpr double kPi = 3.14159265358979323846;
     TopoDS_Shape shape = ZCylinder(20, 0, 60);
-    TopoDS_Shape ring = ZCylinder(21, 25, 35);
-    if (!Cut(ring, ZCylinder(14, 24, 36)) || !Cut(shape, ring)) return TopoDS_Shape();
+    const int pieces = split ? 2 : 1;
+    for (int i = 0; i < pieces; ++i) {
+        TopoDS_Shape ring = split ? ZSector(21, 25, 35, i * kPi, kPi) : ZCylinder(21, 25, 35);
+        if (!Cut(ring, ZCylinder(14, 24, 36)) || !Cut(shape, ring)) return TopoDS_Shape();
+    }
     return shape;
 }
 
@@ -153,10 +189,15 @@ ShaftPart MakeShaftPart(bool bsurfaces) {
             part.keywayEnds.push_back(face);
         } else if (Flat(lo.y(), hi.y(), -16)) {
             part.flat = face;
-        } else if (Flat(lo.z(), hi.z(), 60) || Flat(lo.z(), hi.z(), 80)) {
+        } else if ((Flat(lo.z(), hi.z(), 60) || Flat(lo.z(), hi.z(), 80)) && hi.y() < -16 + kTol) {
             part.flatEnds.push_back(face);
         } else if (Flat(lo.x(), hi.x(), -26)) {
             part.islandTop = face;
+        } else if (lo.x() > 15 - kTol && Near(lo.z(), 60) && Near(hi.z(), 80) && hi.x() < 16 + kTol) {
+            part.pocketFloors.push_back(face);
+        } else if (lo.x() > 15 - kTol && (Flat(lo.y(), hi.y(), -4) || Flat(lo.y(), hi.y(), 4) ||
+                                          Flat(lo.z(), hi.z(), 60) || Flat(lo.z(), hi.z(), 80))) {
+            part.pocketWalls.push_back(face);
         } else if (hi.x() < -15 + kTol &&
                    (Flat(lo.y(), hi.y(), -4) || Flat(lo.y(), hi.y(), 4) || Flat(lo.z(), hi.z(), 20) ||
                     Flat(lo.z(), hi.z(), 35))) {
@@ -166,17 +207,17 @@ ShaftPart MakeShaftPart(bool bsurfaces) {
     return part;
 }
 
-GroovePart MakeGroovePart(bool bsurfaces) {
+GroovePart MakeGroovePart(bool bsurfaces, bool split) {
     GroovePart part;
-    part.body = ShapeToBody(MakeGrooveShape(), bsurfaces);
+    part.body = ShapeToBody(MakeGrooveShape(split), bsurfaces);
     if (part.body == 0) return part;
     SortFaces(part.body, [&part](int face, const QVPosition& lo, const QVPosition& hi) {
         if (Flat(lo.z(), hi.z(), 0) || Flat(lo.z(), hi.z(), 60)) {
             part.caps.push_back(face);
         } else if (Flat(lo.z(), hi.z(), 25) || Flat(lo.z(), hi.z(), 35)) {
             part.walls.push_back(face);
-        } else if (Near(hi.x(), 14)) {
-            part.floor = face;
+        } else if (Near(hi.z() - lo.z(), 10) && hi.x() < 14 + kTol) {
+            part.floors.push_back(face);
         } else if (Near(hi.x(), 20)) {
             part.outer.push_back(face);
         }
