@@ -86,6 +86,8 @@ int CMfgGenericMillingFeatureMapper::Map(int* workBody, CMfgPtrList& features, i
     const int body = workBody ? *workBody : 0;
     if (body == 0 || !context) return 0;
     if (outBody) *outBody = body;
+    // A sheet body has no material to mill; its open edges have no faces across.
+    if (QVBody(body).IsSheet()) return 0;
     m_results.RemoveAll();
     m_featureMap.RemoveAll();
     const CMfgFaceMap map = context->GetFaceMap();
@@ -142,6 +144,7 @@ int CMfgGenericMillingFeatureMapper::MapLocal(AQVList<int>& faces, int* workBody
     const int body = workBody ? *workBody : 0;
     if (outBody) *outBody = body;
     if (body == 0 || !context) return 0;
+    if (QVBody(body).IsSheet()) return 0;
     m_results.RemoveAll();
     m_featureMap.RemoveAll();
     const CMfgFaceMap map = context->GetFaceMap();

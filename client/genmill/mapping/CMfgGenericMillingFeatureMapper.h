@@ -27,12 +27,14 @@ public:
     CMfgGenericMillingFeatureMapper() = default;
     ~CMfgGenericMillingFeatureMapper() override;
 
-    // Whole-body run: 0 for a null body tag or context; the out body is the input body. Appends
+    // Whole-body run: 0 for a null body tag or context, and for a sheet body (nothing to mill; its
+    // open edges have no faces across); the out body is the input body. Appends
     // the feature chains to the caller's list; 1 when that list is non-empty afterwards. Sends the
     // progress events 50 ("Generic Milling Feature Recognition Starts") and 51 ("Generic Milling
     // Feature Recognition Ends"); a zero answer to the first ends the run with 0.
     int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
-    // Picked-face run: the faces of earlier features are removed from the picks; the features made
+    // Picked-face run (0 on a sheet body too): the faces of earlier features are removed from the
+    // picks; the features made
     // are appended to the caller's list (no chains); 1 when any was made.
     int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList& features, int* outBody,
                  CMfgMappingContext* context) override;

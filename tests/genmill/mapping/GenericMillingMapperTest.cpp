@@ -3,12 +3,15 @@
 // (also as B-surface copies), its progress events, and its registration.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <gp_Pln.hxx>
 
 #include <cmath>
 #include <vector>
 
 #include "GenerMillFixtures.h"
+#include "KernelFixtures.h"
 #include "MIL/para/MDL/AqvNotification.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
@@ -399,6 +402,22 @@ TEST_P(GMMapperRun, EveryStartEventHasItsEndEventUnlessTheStartIsRefused) {
     int zero = 0;
     EXPECT_EQ(none.mapper.Map(&zero, list, &out, &none.context), 0);
     EXPECT_EQ(out, 5);  // a null body leaves the out body alone
+}
+
+// A sheet body has nothing to mill: neither run looks at it (its open edges have no faces across,
+// which the kernel layer would report as failures).
+TEST_P(GMMapperRun, ASheetBodyIsNotRecognized) {
+    const int sheet = gmtest::ShapeToBody(BRepBuilderAPI_MakeFace(gp_Pln(), 0, 10, 0, 20).Shape(), GetParam());
+    ASSERT_NE(sheet, 0);
+    mdltest::FailureRecorder failures;
+    MapperRun run(sheet);
+    ProgressRecorder progress;
+    EXPECT_EQ(run.Map(), 0);
+    CMfgPtrList local;
+    EXPECT_EQ(run.MapLocal(gmtest::AllFaces(sheet), local), 0);
+    EXPECT_EQ(run.features.GetCount() + local.GetCount(), 0);
+    EXPECT_TRUE(g_events.empty());
+    EXPECT_TRUE(failures.Texts().empty());
 }
 
 // The caller owns what a picked-face run hands out: the mapper keeps no pointer to it, so a second
