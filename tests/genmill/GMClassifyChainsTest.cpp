@@ -99,7 +99,9 @@ TEST_P(GMClassifyPlate, AFeatureClosedByOwnedOrExcludedFacesOrOnPickedFacesBecom
         GenerMillFeature* slotFeature = r.CreateFeature(ToList(slot), AQVList<int>(), AQVList<int>(), 1, 0);
         ASSERT_NE(floor, nullptr);
         ASSERT_NE(slotFeature, nullptr);
-        if (c.ownWalls) ASSERT_NE(r.CreateFeature(ToList(part.blindWalls), AQVList<int>(), AQVList<int>(), 1, 0), nullptr);
+        if (c.ownWalls) {
+            ASSERT_NE(r.CreateFeature(ToList(part.blindWalls), AQVList<int>(), AQVList<int>(), 1, 0), nullptr);
+        }
         if (c.excludeWalls) r.AddExcludedFaces(ToList(part.blindWalls));
         r.ClassifyUnclassifiedFeatures();
         EXPECT_EQ(floor->m_kind, c.kind) << c.what;

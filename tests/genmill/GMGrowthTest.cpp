@@ -63,7 +63,9 @@ TEST_P(GMGrowthPlate, SeedsGrowIntoTheFeaturesAroundThem) {
         }
         GenerMillFeature* island = run.Holding(part.bossWalls[0]);
         EXPECT_EQ(island != nullptr, c.boss == 1) << c.what;
-        if (island) EXPECT_EQ(island->m_kind, 1) << c.what;
+        if (island) {
+            EXPECT_EQ(island->m_kind, 1) << c.what;
+        }
         // The slot is reached over no concave edge of anything found.
         EXPECT_EQ(run.Holding(part.slotFloor), nullptr) << c.what;
     }
