@@ -6,6 +6,7 @@
 #include "addon/CYMApp.h"
 #include "addon/YMResources.h"
 #include "afx/afxwin.h"
+#include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
 #include "SweepFeature/SweepMapperRegistration.h"
@@ -50,6 +51,7 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     // The processes find the family mappers that stand above them through their registry.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterGenericMillingMappers();
     RegisterSweepMappers();
     // The pocket mapper and the pocket recognizer stages it runs.
     RegisterPocketMappers();

@@ -1,40 +1,324 @@
 // Loop candidates of the generic milling recognizer: features that open into a face through an
 // inner loop of it, or through a boundary loop of a group of faces on one surface of revolution.
+// Across such a loop lie the feature's walls; everything joined to the walls by concave edges is
+// the feature body.
 #include "genmill/GenerMillRecognizer.h"
 
+#include <cmath>
+
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVTolerance.h"
+#include "modelutil/CoEdgeSamples.h"
+#include "modelutil/FaceLoops.h"
+#include "modelutil/GeomUtil.h"
+#include "modelutil/TopologyAccessors.h"
+#include "genmill/GMBoundaryTools.h"
 #include "profiles/QVRegion.h"
 
-void GenerMillRecognizer::CandidatesFromInnerLoops(int) {}
+namespace {
 
-void GenerMillRecognizer::CandidatesFromGroupBoundaries(const AQVList<int>&) {}
-
-void GenerMillRecognizer::FacesAcrossLoop(int, AQVList<int>&, int) {}
-
-void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>&, const AQVList<int>&, AQVList<int>&) {}
-
-void GenerMillRecognizer::AddConcaveClosure(const AQVList<int>&, AQVList<int>&) {}
-
-void GenerMillRecognizer::AddBoundaryBlends(AQVList<int>&) {}
-
-int GenerMillRecognizer::IsRimEdge(int) { return 0; }
-
-int GenerMillRecognizer::HasRimsOnSeveralBoundaries(const AQVList<int>&) { return 0; }
-
-int GenerMillRecognizer::SplitRegionTouchesBoundary(const AQVList<int>&, QVBoundary*) { return 0; }
-
-int GenerMillRecognizer::IsLocalBoundary(QVBoundary*) { return 0; }
-
-int GenerMillRecognizer::SweepAngleRange(const AQVArray<QVUnitVector>& radials, const QVUnitVector&, double,
-                                         double&, double&) {
-    return radials.GetSize();
+AQVList<int> LoopCoEdgeList(const QVTagList& tags) {
+    AQVList<int> out;
+    for (int i = 0; i < tags.GetCount(); ++i) out.Add(tags[i]);
+    return out;
 }
 
-void GenerMillRecognizer::KeepFreeInputFaces(AQVList<int>&) {}
+}  // namespace
 
-int GenerMillRecognizer::CreateCandidateFeature(AQVList<int>&, const AQVList<int>&, const AQVList<int>&, int) {
+void GenerMillRecognizer::CandidatesFromInnerLoops(int face) {
+    if (!GetOrBuildFaceInfo(face)) return;
+    QVTagList outer, inner;
+    ClassifyFaceLoops(MILFace(face), &outer, &inner);
+    const int n = inner.GetCount();
+    for (int i = 0; i < n; ++i) {
+        AQVList<int> across;
+        FacesAcrossLoop(face, across, inner[i]);
+        if (across.GetCount() == 0) continue;
+        AddBoundaryBlends(across);
+        AQVList<int> hosts;
+        hosts.Add(face);
+        AQVList<int> floor;
+        FindFloorFace(across, floor);
+        const int through = HasRimsOnSeveralBoundaries(across);
+        CreateCandidateFeature(across, floor, hosts, through);
+    }
+}
+
+void GenerMillRecognizer::CandidatesFromGroupBoundaries(const AQVList<int>& group) {
+    QVRegion* region = BuildSingleRegion(group);
+    if (!region) return;
+    AQVList<QVBoundary*>& boundaries = region->GetBoundaryList();
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        QVBoundary* boundary = boundaries[b];
+        if (!boundary || !IsLocalBoundary(boundary)) continue;
+        AQVList<int> hosts, coedges;
+        GetFinFaceTags(*boundary, hosts);
+        GetFinCoEdgeTags(*boundary, coedges);
+        AQVList<int> across;
+        CollectFacesAcrossCoEdges(hosts, coedges, across);
+        if (across.GetCount() == 0) continue;
+        AddBoundaryBlends(across);
+        AQVList<int> floor;
+        const int through = FindFloorFace(across, floor) ? 0 : SplitRegionTouchesBoundary(across, boundary);
+        CreateCandidateFeature(across, floor, hosts, through);
+    }
+    delete region;
+}
+
+void GenerMillRecognizer::FacesAcrossLoop(int host, AQVList<int>& out, int loop) {
+    if (loop == 0) return;
+    QVTagList coedges;
+    QVLoop(loop).GetCoEdges(coedges);
+    AQVList<int> hosts;
+    hosts.Add(host);
+    CollectFacesAcrossCoEdges(hosts, LoopCoEdgeList(coedges), out);
+}
+
+void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>& hosts, const AQVList<int>& coedges,
+                                                   AQVList<int>& out) {
+    AQVList<int> outer, inner;
+    for (int h = 0; h < hosts.GetCount(); ++h) {
+        const GMFaceInfo* info = FindFaceInfo(hosts[h]);
+        if (!info) return;
+        outer.AddAllUnique(info->m_otherOuterFaces);
+        inner.AddAllUnique(info->m_otherInnerFaces);
+    }
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const int s = QVCoEdge(coedges[i]).GetAdjacentFace().GetTag();
+        if (s == 0 || (!outer.Find(s) && !inner.Find(s))) continue;
+        out.AddUnique(s);
+        GMFaceInfo* info = GetOrBuildFaceInfo(s);
+        if (!info) continue;
+        CflFeature* blend = info->m_blendFeature;
+        if (blend && blend->GetTopologicalType() == 1 && blend->GetData()) {
+            CflFeatureData data(*blend->GetData());
+            if (data.IsFlagA()) continue;
+            AQVList<int> supports(data.GetSide1Faces());
+            supports.AddAll(data.GetSide2Faces());
+            for (int k = 0; k < supports.GetCount(); ++k) {
+                const int support = supports[k];
+                if (hosts.Find(support)) continue;
+                out.AddUnique(support);
+                if (const GMFaceInfo* supportInfo = FindFaceInfo(support))
+                    AddConcaveClosure(supportInfo->m_concaveOuterFaces, out);
+            }
+        }
+        AddConcaveClosure(info->m_concaveOuterFaces, out);
+    }
+}
+
+void GenerMillRecognizer::AddConcaveClosure(const AQVList<int>& faces, AQVList<int>& closure) {
+    // Walked with an explicit stack: a long chain of concave faces must not exhaust the call stack.
+    AQVList<int> pending(faces);
+    while (pending.GetCount() > 0) {
+        const int face = pending[0];
+        pending.remove(0);
+        if (closure.Find(face)) continue;
+        closure.Add(face);
+        const GMFaceInfo* info = FindFaceInfo(face);
+        if (!info) continue;
+        // Depth first, as the recursion over each face's list would go.
+        const int n = info->m_concaveOuterFaces.GetCount();
+        for (int i = n - 1; i >= 0; --i) pending.InsertAt(0, info->m_concaveOuterFaces[i]);
+    }
+}
+
+void GenerMillRecognizer::AddBoundaryBlends(AQVList<int>& faces) {
+    gmtools::RegionListGuard guard;
+    AQVList<int> inner;
+    BuildRegionsAndInnerEdges(faces, guard.regions, inner);
+    if (guard.regions.GetCount() == 0 || !guard.regions[0]) return;
+    AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
+    // The edges are taken from the faces as they were: blends added on the way do not widen the
+    // region that is walked.
+    const AQVList<int> given(faces);
+    auto takes = [&](int inside, int across) {
+        const GMFaceInfo* in = FindFaceInfo(inside);
+        if (!in || in->IsBlend() || IsOwned(across)) return 0;
+        const GMFaceInfo* out = FindFaceInfo(across);
+        if (!out || !out->m_blendFeature || !out->m_blendFeature->GetGeom()) return 0;
+        // The sense of a blend is its angle type: 2 for a convex blend (positive size).
+        return out->m_blendFeature->GetGeom()->GetAngleType() == 2 ? 1 : 0;
+    };
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        if (!boundaries[b]) continue;
+        const AQVList<int> edges = gmtools::BoundaryEdges(*boundaries[b], &inner);
+        for (int e = 0; e < edges.GetCount(); ++e) {
+            int p = 0, q = 0;
+            gmtools::EdgeFaces(edges[e], p, q);
+            if (given.Find(p)) {
+                if (takes(p, q)) faces.AddUnique(q);
+            } else if (given.Find(q)) {
+                if (takes(q, p)) faces.AddUnique(p);
+            }
+        }
+    }
+}
+
+void GenerMillRecognizer::BuildRegionsAndInnerEdges(const AQVList<int>& faces, AQVList<QVRegion*>& regions,
+                                                    AQVList<int>& innerEdges) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        if (faces[i] == 0) continue;
+        QVTagList outer, inner;
+        GetFaceOuterInnerLoops(QVFace(faces[i]), &outer, &inner);
+        for (int l = 0; l < inner.GetCount(); ++l) {
+            if (inner[l] == 0) continue;
+            QVTagList coedges;
+            QVLoop(inner[l]).GetCoEdges(coedges);
+            for (int c = 0; c < coedges.GetCount(); ++c) {
+                if (coedges[c] == 0) continue;
+                const int edge = QVCoEdge(coedges[c]).GetEdge().GetTag();
+                if (edge != 0) innerEdges.Add(edge);
+            }
+        }
+    }
+    AQVList<QVRegion*> local;
+    if (GroupFacesIntoRegions(faces, local, 1) && local.GetCount() > 0) {
+        regions.AddAll(local);
+        local.RemoveAll();
+    }
+    DeleteRegionList(local);
+}
+
+QVRegion* GenerMillRecognizer::BuildSingleRegion(const AQVList<int>& faces) {
+    AQVList<QVRegion*> regions;
+    GroupFacesIntoRegions(faces, regions, 1);
+    if (regions.GetCount() == 1 && regions[0]) {
+        QVRegion* region = regions[0];
+        regions.RemoveAll();
+        return region;
+    }
+    DeleteRegionList(regions);
+    return nullptr;
+}
+
+int GenerMillRecognizer::IsRimEdge(int coedge) {
+    if (coedge == 0) return 0;
+    const QVCoEdge c(coedge);
+    const int p = c.GetFace().GetTag();
+    const int q = c.GetAdjacentFace().GetTag();
+    if (p == 0 || q == 0) return 0;
+    const GMFaceInfo* pi = GetOrBuildFaceInfo(p);
+    const GMFaceInfo* qi = GetOrBuildFaceInfo(q);
+    if (pi && pi->m_otherInnerFaces.Find(q)) return 1;
+    if (qi && qi->m_otherInnerFaces.Find(p)) return 1;
     return 0;
 }
 
-void GenerMillRecognizer::BuildRegionsAndInnerEdges(const AQVList<int>&, AQVList<QVRegion*>&, AQVList<int>&) {}
+int GenerMillRecognizer::HasRimsOnSeveralBoundaries(const AQVList<int>& faces) {
+    if (faces.GetCount() == 0) return 0;
+    gmtools::RegionListGuard guard;
+    AQVList<int> inner;
+    BuildRegionsAndInnerEdges(faces, guard.regions, inner);
+    if (guard.regions.GetCount() == 0 || !guard.regions[0]) return 0;
+    AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
+    int withRims = 0;
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        if (!boundaries[b]) continue;
+        const AQVList<int> edges = gmtools::BoundaryEdges(*boundaries[b], &inner);
+        for (int e = 0; e < edges.GetCount(); ++e) {
+            if (IsRimEdge(GetEdgeFirstCoEdge(QVEdge(edges[e])).GetTag())) {
+                ++withRims;
+                break;
+            }
+        }
+    }
+    return withRims > 1 ? 1 : 0;
+}
 
-QVRegion* GenerMillRecognizer::BuildSingleRegion(const AQVList<int>&) { return nullptr; }
+int GenerMillRecognizer::SplitRegionTouchesBoundary(const AQVList<int>& faces, QVBoundary* boundary) {
+    if (faces.GetCount() == 0 || !boundary) return 0;
+    gmtools::RegionListGuard guard;
+    AQVList<int> inner;
+    BuildRegionsAndInnerEdges(faces, guard.regions, inner);
+    if (guard.regions.GetCount() < 2 || !guard.regions[0]) return 0;
+    AQVList<int> hostCoEdges;
+    GetFinCoEdgeTags(*boundary, hostCoEdges);
+    AQVList<QVBoundary*>& boundaries = guard.regions[0]->GetBoundaryList();
+    int touching = 0;
+    for (int b = 0; b < boundaries.GetCount(); ++b) {
+        if (!boundaries[b]) continue;
+        AQVList<int> partners;
+        GetFinPartnerTags(*boundaries[b], partners);
+        for (int i = 0; i < partners.GetCount(); ++i) {
+            if (hostCoEdges.Find(partners[i])) {
+                ++touching;
+                break;
+            }
+        }
+    }
+    return touching > 0 ? 1 : 0;
+}
+
+int GenerMillRecognizer::IsLocalBoundary(QVBoundary* boundary) {
+    if (!boundary) return 0;
+    AQVList<int> coedges;
+    GetFinCoEdgeTags(*boundary, coedges);
+    // Each co-edge gives its start and the points a quarter, a half and three quarters along it: a
+    // co-edge that spans half a turn or more (a whole circle is one co-edge) must still show its
+    // turn, which its start and middle alone, lying opposite each other, would not.
+    AQVArray<QVPosition> points;
+    const GeomUtil util;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVCoEdge c(coedges[i]);
+        points.Add(GetCoEdgeStartPos(c));
+        for (int q = 1; q <= 3; ++q) {
+            CoEdgeSurfaceSample sample;
+            util.GetCoEdgeSampleAtFraction(c, 0.25 * q, sample);
+            points.Add(sample.IsValid() ? sample.GetPosition() : c.GetMidPos());
+        }
+    }
+    const int n = points.GetSize();
+    AQVArray<QVUnitVector> radials;
+    radials.Reserve(n + 1);
+    for (int i = 0; i < n; ++i) {
+        const QVPosition foot = points[i].project(m_position, m_direction);
+        radials.Add(normalise(points[i] - foot));
+    }
+    double max = 0.0, min = 0.0;
+    SweepAngleRange(radials, m_direction, QV_RESABS, max, min);
+    return std::fabs(max) + std::fabs(min) > 2.0 * 3.14159265358979 - QV_RESABS ? 0 : 1;
+}
+
+int GenerMillRecognizer::SweepAngleRange(const AQVArray<QVUnitVector>& radials, const QVUnitVector& axis,
+                                         double tolerance, double& max, double& min) {
+    const int n = radials.GetSize();
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const QVUnitVector& a = radials[i];
+        const QVUnitVector& b = radials[(i + 1) % n];
+        const QVUnitVector c = normalise(a * b);
+        if (c == QVVector(0.0, 0.0, 0.0)) continue;
+        double dot = a % b;
+        if (dot > 1.0) dot = 1.0;
+        if (dot < -1.0) dot = -1.0;
+        const double angle = std::acos(dot);
+        if (c == axis)
+            sum += angle;
+        else
+            sum -= angle;
+        if (sum > max + tolerance) max = sum;
+        if (sum < min - tolerance) min = sum;
+    }
+    return n;
+}
+
+void GenerMillRecognizer::KeepFreeInputFaces(AQVList<int>& faces) {
+    AQVList<int> kept;
+    for (int i = 0; i < faces.GetCount(); ++i)
+        if (!IsOwned(faces[i]) && m_inputFaces.Find(faces[i])) kept.AddUnique(faces[i]);
+    faces = kept;
+}
+
+int GenerMillRecognizer::CreateCandidateFeature(AQVList<int>& faces, const AQVList<int>& floor,
+                                                const AQVList<int>& hosts, int through) {
+    KeepFreeInputFaces(faces);
+    if (faces.GetCount() == 0) return 0;
+    GenerMillFeature* feature = CreateFeature(faces, floor, hosts, 0, 0);
+    if (!feature) return 0;
+    if (feature->m_valid == 0) feature->m_kind = through == 1 ? 3 : 2;
+    return 1;
+}

@@ -17,6 +17,7 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "geometry/QVVector.h"
+#include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "profiles/QVFaceUtil.h"

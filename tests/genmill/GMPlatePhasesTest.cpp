@@ -96,9 +96,13 @@ TEST_P(GMPlate, DepressionsAreThePocketsAndTheSlotAndTheTopFaceHoldsTheBossAndTh
     EXPECT_EQ(Sorted(blindPocket->CSFs), Sorted(blind));
     EXPECT_EQ(Sorted(throughPocket->CSFs), Sorted(through));
     EXPECT_EQ(Sorted(slotFeature->CSFs), Sorted(slot));
+    // The loop phase makes the pockets that open into the top face's inner loops candidates of
+    // kind 2 (blind) and 3 (through); the slot comes from the depression pass, still unclassified.
+    EXPECT_EQ(blindPocket->m_kind, 2);
+    EXPECT_EQ(throughPocket->m_kind, 3);
+    EXPECT_EQ(slotFeature->m_kind, 0);
     for (GenerMillFeature* f : {blindPocket, throughPocket, slotFeature}) {
         EXPECT_EQ(f->IsIsland, 0);
-        EXPECT_EQ(f->m_kind, 0);
         EXPECT_EQ(f->SSFs.GetCount(), 0);  // every face of the body is an input face
     }
     // The top face's only concave neighbours are the boss walls, already owned: a single face is

@@ -36,6 +36,7 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVVector.h"
 #include "ffeature/control/AqvNotification.h"
+#include "genmill/mapping/GenericMillingMapperRegistration.h"
 #include "holes/mapping/HoleMapperRegistration.h"
 #include "patterns/PatternMapperRegistration.h"
 #include "SweepFeature/SweepMapperRegistration.h"
@@ -681,6 +682,7 @@ Outcome Recognize(const Request& request) {
     // The family mappers above the processes make themselves known before the first run.
     RegisterHoleMappers();
     RegisterPatternMappers();
+    RegisterGenericMillingMappers();
     RegisterSweepMappers();
     // The pocket mapper and the pocket recognizer stages it runs.
     RegisterPocketMappers();
