@@ -50,9 +50,11 @@ struct Floors {
     double precisionWithPerimeter = 0.0;
 };
 // A chamfer or round on the rim or floor of a pocket or slot is that feature's own blend (the
-// pocket mapper's blend classification takes it), so those faces count for recall but not as
-// chamfer or fillet features: the chamfer and round classes stand lower than the pocket classes.
-const Floors kMfcadFloors = {{{"0", 0.45},
+// pocket mapper's blend classification takes it), and so is one on the faces of a generic milling
+// feature (the generic recognizer's blend phase gives it its blends), so those faces count for
+// recall but not as chamfer or fillet features: the chamfer and round classes stand lower than the
+// pocket classes.
+const Floors kMfcadFloors = {{{"0", 0.40},
                               {"1", 0.95},
                               {"2", 0.95},
                               {"3", 0.85},
@@ -74,7 +76,7 @@ const Floors kHcadnetFloors = {{{"0", 0.05},
                                 {"3", 0.95},
                                 {"12", 0.95},
                                 {"16", 0.95},
-                                {"23", 0.60}},
+                                {"23", 0.20}},
                                {{"chamfer", 0.95}, {"fillet", 0.95}, {"hole", 0.95},
                                 {"through-pocket", 0.95}},
                                0.95,
