@@ -19,52 +19,22 @@
 #include "featuremodel/CMfgShape.h"
 #include "grouping/CMfgFeatureGrouper.h"
 #include "grouping/GrouperSupport.h"
+#include "grouping/SlotProfileSegments.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "profiles/builder/ProfileBuilder.h"
 
 namespace gs = groupingsupport;
+using slotprofile::ArcThrough;
+using slotprofile::Coords;
+using slotprofile::End;
+using slotprofile::Meetings;
+using slotprofile::NeighbourKind;
+using slotprofile::Reshape;
+using slotprofile::Start;
 
 namespace {
 
 constexpr int kMaxLoopCoEdges = 100000;
-
-QVPosition Pos(const double p[3]) { return QVPosition(p[0], p[1], p[2]); }
-void Coords(const QVPosition& p, double out[3]) {
-    out[0] = p.x();
-    out[1] = p.y();
-    out[2] = p.z();
-}
-QVPosition Start(const QVProfileSegment* s) {
-    double p[3];
-    s->GetStartPos(p);
-    return Pos(p);
-}
-QVPosition End(const QVProfileSegment* s) {
-    double p[3];
-    s->GetEndPos(p);
-    return Pos(p);
-}
-
-// The segment takes the new curve (its old one is deleted) and the new ends.
-void Reshape(QVProfileSegment* s, QVCurve curve, const QVPosition& a, const QVPosition& b) {
-    if (curve.IsNull()) return;
-    QVCurve old(s->GetCurve());
-    if (!old.IsNull()) DeleteCurveEntity(old);
-    s->SetCurve(curve.GetTag());
-    double p[3];
-    Coords(a, p);
-    s->SetStartPos(p);
-    Coords(b, p);
-    s->SetEndPos(p);
-}
-
-// 0 line, 1 circle, else the kernel's kind; the simplified kind when that is a circle.
-int NeighbourKind(const QVCoEdge& c) {
-    if (c.GetSimpleCurveKind(nullptr, nullptr) == 1) return 1;
-    int type = 8;
-    MILEdge(c.GetEdge().GetTag()).GetCurveType(type, 0);
-    return type;
-}
 
 int Parallel(const QVVector& a, const QVVector& b) {
     const QVVector x = a * b;
@@ -74,27 +44,6 @@ int Parallel(const QVVector& a, const QVVector& b) {
 
 int CircleOf(const QVProfileSegment* s, QVPosition& centre, QVVector& axis, double& radius) {
     return QVCurve(s->GetCurve()).GetCircleParams(centre, axis, radius);
-}
-
-std::vector<QVPosition> Meetings(const QVProfileSegment* a, const QVProfileSegment* b, int& ok) {
-    std::vector<QVPosition> points;
-    int count = 0;
-    QVPosition* xs = nullptr;
-    ok = QVGeomUtil().CurveCurveXn(QVCurve(a->GetCurve()), QVCurve(b->GetCurve()), count, xs);
-    for (int i = 0; i < count && xs; ++i) points.push_back(xs[i]);
-    delete[] xs;
-    return points;
-}
-
-// An arc of the circle from a to b running through the point, or the other way round.
-QVCurve ArcThrough(const QVPosition& centre, const QVVector& axis, double radius, const QVPosition& a,
-                   const QVPosition& b, const QVPosition& through) {
-    QVModelOps& ops = TheModelOps();
-    const QVUnitVector up = normalise(axis);
-    QVCurve arc = ops.CreateArc(centre, up, radius, a, b);
-    if (!arc.IsNull() && IsPointOnTrimmedCurve(arc.GetTag(), a, b, through)) return arc;
-    if (!arc.IsNull()) DeleteCurveEntity(arc);
-    return ops.CreateArc(centre, normalise(QVVector(-up.x(), -up.y(), -up.z())), radius, a, b);
 }
 
 }  // namespace

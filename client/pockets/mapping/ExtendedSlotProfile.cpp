@@ -21,6 +21,7 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
 #include "grouping/CMfgFeatureGrouper.h"
+#include "grouping/SlotProfileSegments.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -28,42 +29,15 @@
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/builder/ProfileBuilder.h"
 
+using slotprofile::ArcThrough;
+using slotprofile::Coords;
+using slotprofile::End;
+using slotprofile::Meetings;
+using slotprofile::NeighbourKind;
+using slotprofile::Reshape;
+using slotprofile::Start;
+
 namespace {
-
-QVPosition Pos(const double p[3]) { return QVPosition(p[0], p[1], p[2]); }
-
-void Coords(const QVPosition& p, double out[3]) {
-    out[0] = p.x();
-    out[1] = p.y();
-    out[2] = p.z();
-}
-
-QVPosition Start(const QVProfileSegment* s) {
-    double p[3];
-    s->GetStartPos(p);
-    return Pos(p);
-}
-
-QVPosition End(const QVProfileSegment* s) {
-    double p[3];
-    s->GetEndPos(p);
-    return Pos(p);
-}
-
-// The segment takes the new curve (its own is deleted) and the new ends; a null curve leaves it.
-void Reshape(QVProfileSegment* s, QVCurve curve, const QVPosition& a, const QVPosition& b) {
-    if (curve.IsNull())
-        return;
-    QVCurve old(s->GetCurve());
-    if (!old.IsNull())
-        DeleteCurveEntity(old);
-    s->SetCurve(curve.GetTag());
-    double p[3];
-    Coords(a, p);
-    s->SetStartPos(p);
-    Coords(b, p);
-    s->SetEndPos(p);
-}
 
 int ParallelEitherWay(const QVVector& a, const QVVector& b) { return parallel(a, b) != 0 ? 1 : 0; }
 
@@ -73,41 +47,6 @@ int CircleOf(const QVProfileSegment* s, QVPosition& centre, QVVector& axis, doub
     if (GetCurveKind(curve) != 1)
         return 0;
     return curve.GetCircleParams(centre, axis, radius);
-}
-
-// The meeting points of the two segments' curves; ok 0 when the kernel could not intersect them.
-std::vector<QVPosition> Meetings(const QVProfileSegment* a, const QVProfileSegment* b, int& ok) {
-    std::vector<QVPosition> points;
-    int count = 0;
-    QVPosition* xs = nullptr;
-    ok = QVGeomUtil().CurveCurveXn(QVCurve(a->GetCurve()), QVCurve(b->GetCurve()), count, xs);
-    for (int i = 0; i < count && xs; ++i)
-        points.push_back(xs[i]);
-    delete[] xs;
-    return points;
-}
-
-// An arc of the circle from a to b that runs through the point, or else the one the other way.
-QVCurve ArcThrough(const QVPosition& centre, const QVVector& axis, double radius, const QVPosition& a,
-                   const QVPosition& b, const QVPosition& through) {
-    QVModelOps& ops = TheModelOps();
-    const QVUnitVector up = normalise(axis);
-    QVCurve arc = ops.CreateArc(centre, up, radius, a, b);
-    if (!arc.IsNull() && IsPointOnTrimmedCurve(arc.GetTag(), a, b, through))
-        return arc;
-    if (!arc.IsNull())
-        DeleteCurveEntity(arc);
-    return ops.CreateArc(centre, normalise(QVVector(-up.x(), -up.y(), -up.z())), radius, a, b);
-}
-
-// 0 line, 1 circle, else the kernel's type; the fitted kind first.
-int NeighbourKind(const QVCoEdge& c) {
-    const int simple = c.GetSimpleCurveKind(nullptr, nullptr);
-    if (simple == 1)
-        return 1;
-    int type = 8;
-    MILEdge(c.GetEdge().GetTag()).GetCurveType(type, 0);
-    return type;
 }
 
 int FaceCone(int face, QVPosition& point, double& radius, QVUnitVector& axis) {
