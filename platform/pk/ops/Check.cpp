@@ -380,7 +380,9 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       BRepGProp::VolumeProperties(m.shape, p);
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
-    if (a.fa_fa && sc.whole && !out.Full()) {
+    // Only a pair of faces can interfere: a body of one face (the sheets recognition makes from
+    // profiles, again and again) is spared the test.
+    if (a.fa_fa && sc.whole && !out.Full() && b->faces.size() >= 2) {
       // The self-interference test runs on a copy of the topology that carries the p-curves of edges
       // on planes (the shape itself stays as the check found it).
       BRepBuilderAPI_Copy copy(m.shape, Standard_False, Standard_False);

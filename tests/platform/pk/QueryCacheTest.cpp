@@ -1,5 +1,5 @@
 // The answers of the queries that recognition repeats (a fin's curve interval and ends, a loop's type,
-// a face's parameter box, a surface's parameters at a point) are kept between calls: on B-curves and
+// a face's parameter box, box and area, a surface's parameters at a point) are kept between calls: on B-curves and
 // B-surfaces each inversion of a point is kept with the record, and the answers of loops and faces
 // are kept by tag with what they were worked out from. What is kept must be what would be worked out
 // again: on the sample parts and their B-surface copies, a warm session answers as a fresh read of the
@@ -70,8 +70,8 @@ TagList FacesOf(PK_BODY_t body) {
   return Handed(n, a);
 }
 
-// The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, then per
-// loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
+// The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, its box in
+// space, its area and the length of its boundary, then per loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
 // the face's surface.
 std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::vector<std::string> out;
@@ -80,6 +80,20 @@ std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::string line = "face " + std::to_string(boxed);
   if (boxed == PK_ERROR_no_errors)
     for (double v : box.param) line += " " + Hex(v);
+  PK_BOX_t space{};
+  const PK_ERROR_code_t spaced = PK_TOPOL_find_box(face, &space);
+  line += " box " + std::to_string(spaced);
+  if (spaced == PK_ERROR_no_errors)
+    for (double v : space.coord) line += " " + Hex(v);
+  PK_TOPOL_eval_mass_props_o_t mo;
+  PK_TOPOL_eval_mass_props_o_m(mo);
+  mo.periphery = PK_mass_periphery_yes_c;
+  double area = 0.0, mass = 0.0, periphery = 0.0, inertia[9];
+  PK_VECTOR_t centre{};
+  const PK_ERROR_code_t measured =
+      PK_TOPOL_eval_mass_props(1, &face, 0.99, &mo, &area, &mass, &centre, inertia, &periphery);
+  line += " area " + std::to_string(measured);
+  if (measured == PK_ERROR_no_errors) line += " " + Hex(area) + " " + Hex(periphery);
   PK_SURF_t surf = 0;
   EXPECT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
   TagList loops = LoopsOf(face);
