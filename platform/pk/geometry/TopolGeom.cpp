@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -653,7 +654,43 @@ bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
 
 }  // namespace
 
+namespace {
+
+// The last boxes found, each with the store's revision it was found at: while the revision holds,
+// nothing in the store has changed and the box is the one that would be found again.
+struct KeptBox {
+  std::uint64_t revision = 0;
+  bool found = false;
+  double box[6] = {0, 0, 0, 0, 0, 0};
+};
+
+std::unordered_map<Tag, KeptBox>& KeptBoxes() {
+  static std::unordered_map<Tag, KeptBox> kept;
+  return kept;
+}
+
+bool FindTopolBox(const store::Session& s, Tag topol, double out[6]);
+
+}  // namespace
+
 bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
+  auto& kept = KeptBoxes();
+  if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.revision()) {
+    if (it->second.found) std::copy(it->second.box, it->second.box + 6, out);
+    return it->second.found;
+  }
+  KeptBox k;
+  k.revision = s.revision();
+  k.found = FindTopolBox(s, topol, k.box);
+  if (k.found) std::copy(k.box, k.box + 6, out);
+  if (kept.size() >= 1 << 12) kept.clear();
+  kept[topol] = k;
+  return k.found;
+}
+
+namespace {
+
+bool FindTopolBox(const store::Session& s, Tag topol, double out[6]) {
   Box box;
   if (!AddTopolBox(s, topol, box, 0) || box.Empty()) return false;
   // Round outwards by a little more than the linear precision.
@@ -665,6 +702,8 @@ bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
   }
   return true;
 }
+
+}  // namespace
 
 // ---- Nearest points ----------------------------------------------------------------------------------
 
