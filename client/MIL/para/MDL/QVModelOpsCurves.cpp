@@ -1,5 +1,7 @@
 // The modelling-operations object: its process-wide instance and the creation of curves and
 // surfaces.
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -113,6 +115,62 @@ int QVModelOps::CreateCylinder(double radius, const QVPosition& location, const 
     PK_CYL_t made = 0;
     if (PK_CYL_create(&sf, &made) != PK_ERROR_no_errors || made == 0) return 0;
     cylinder = QVSurface(made);
+    return 1;
+}
+
+namespace {
+
+// The coordinate axis a unit vector runs along (0, 1, 2), with its sign; -1 when it runs along none.
+int CoordinateAxis(const PK_VECTOR_t& d, double& sign) {
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(d.coord[k]) > 1.0 - 1e-12) {
+            sign = d.coord[k] > 0.0 ? 1.0 : -1.0;
+            return k;
+        }
+    return -1;
+}
+
+// The piece of the plane inside the box, as the plane's parameter box, when the plane is square to the
+// box's axes (its normal and its u direction along coordinate axes), cuts the box through its inside
+// and the piece lies inside the plane's own parameter range: then the piece is that rectangle of the
+// plane, found without imprinting the box on a sheet. False otherwise.
+bool PlaneRectangleInBox(const QVSurface& plane, const QVBox& box, PK_UVBOX_t& rect) {
+    PK_PLANE_sf_t sf;
+    PK_UVBOX_t range;
+    if (PK_PLANE_ask(plane.GetTag(), &sf) != PK_ERROR_no_errors ||
+        PK_SURF_ask_uvbox(plane.GetTag(), &range) != PK_ERROR_no_errors)
+        return false;
+    const PK_AXIS2_sf_t& b = sf.basis_set;
+    const PK_VECTOR_t v = {{b.axis.coord[1] * b.ref_direction.coord[2] - b.axis.coord[2] * b.ref_direction.coord[1],
+                            b.axis.coord[2] * b.ref_direction.coord[0] - b.axis.coord[0] * b.ref_direction.coord[2],
+                            b.axis.coord[0] * b.ref_direction.coord[1] - b.axis.coord[1] * b.ref_direction.coord[0]}};
+    double sn = 0.0, su = 0.0, sv = 0.0;
+    const int n = CoordinateAxis(b.axis, sn), u = CoordinateAxis(b.ref_direction, su), w = CoordinateAxis(v, sv);
+    if (n < 0 || u < 0 || w < 0 || n == u || n == w || u == w) return false;
+    const QVPosition lo = box.low(), hi = box.high();
+    const double l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+    const double* o = b.location.coord;
+    const double margin = 1e-6 * (1.0 + std::fabs(h[n] - l[n]));
+    if (!(o[n] > l[n] + margin && o[n] < h[n] - margin)) return false;
+    const double u1 = su * (l[u] - o[u]), u2 = su * (h[u] - o[u]);
+    const double v1 = sv * (l[w] - o[w]), v2 = sv * (h[w] - o[w]);
+    rect.param[0] = std::min(u1, u2);
+    rect.param[1] = std::min(v1, v2);
+    rect.param[2] = std::max(u1, u2);
+    rect.param[3] = std::max(v1, v2);
+    return rect.param[0] < rect.param[2] && rect.param[1] < rect.param[3] && range.param[0] < rect.param[0] &&
+           range.param[1] < rect.param[1] && rect.param[2] < range.param[2] && rect.param[3] < range.param[3];
+}
+
+}  // namespace
+
+int QVModelOps::MakeSheetOfPlaneInBox(const QVSurface& plane, const QVBox& box, QVBody& sheet) {
+    if (!IsEntity(plane.GetTag())) return 0;
+    PK_UVBOX_t rect;
+    if (!PlaneRectangleInBox(plane, box, rect)) return 0;
+    PK_BODY_t body = 0;
+    if (PK_SURF_make_sheet_body(plane.GetTag(), rect, &body) != PK_ERROR_no_errors || body == 0) return 0;
+    sheet = QVBody(body);
     return 1;
 }
 
