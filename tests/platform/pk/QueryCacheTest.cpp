@@ -331,6 +331,43 @@ TEST(QueryCache, AnEditBetweenTwoQueriesGivesTheNewAnswer) {
   }
 }
 
+// A body whose shape cannot be made fails each measure alike, at once, until its records change; then
+// its measures are those of the body as it now is.
+TEST(QueryCache, AnUnconvertibleBodyFailsUntilItIsMended) {
+  storetest::FreshSession();
+  PK_AXIS2_sf_t frame{};
+  frame.location = PK_VECTOR_t{{0, 0, 0}};
+  frame.axis = PK_VECTOR_t{{0, 0, 1}};
+  frame.ref_direction = PK_VECTOR_t{{1, 0, 0}};
+  PK_BODY_t block = 0;
+  ASSERT_EQ(PK_BODY_create_solid_block(4, 3, 2, &frame, &block), PK_ERROR_no_errors);
+  store::Session& s = store::TheSession();
+  const TagList faces = FacesOf(block);
+  ASSERT_EQ(faces.size(), 6u);
+  auto area = [](PK_FACE_t f, double& a) {
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    double mass = 0.0, periphery = 0.0, inertia[9];
+    PK_VECTOR_t centre{};
+    return PK_TOPOL_eval_mass_props(1, &f, 0.99, &o, &a, &mass, &centre, inertia, &periphery);
+  };
+  double before = 0.0;
+  ASSERT_EQ(area(faces[0], before), PK_ERROR_no_errors);
+  // The surface of another face taken away: the body has no shape any more.
+  const Tag surf = FaceRec(faces[1])->surface;
+  const geom::SurfacePtr kept = geom::SurfaceOfTag(s, surf);
+  ASSERT_NE(kept, nullptr);
+  s.Mut<store::SurfaceEnt>(surf)->geom = nullptr;
+  double a = 0.0;
+  const PK_ERROR_code_t first = area(faces[0], a);
+  EXPECT_NE(first, PK_ERROR_no_errors);
+  for (Tag f : faces) EXPECT_EQ(area(f, a), first);
+  // Mended, the body is measured again.
+  s.Mut<store::SurfaceEnt>(surf)->geom = kept;
+  ASSERT_EQ(area(faces[0], a), PK_ERROR_no_errors);
+  EXPECT_EQ(a, before);
+}
+
 // ---- Inversions ----------------------------------------------------------------------------------------
 
 // Point inversion on a surface as it runs with no step left out: five starts round the best grid
