@@ -352,7 +352,11 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       out.Add(PK_TOPOL_state_check_fail_c, sc.body);
       return;
     }
-    BRepCheck_Analyzer an(m.shape, Standard_True, Standard_True);
+    // Parallel analysis pays for itself on large bodies only: on the small sheets recognition checks
+    // by the hundred, starting the threads costs more than the analysis.
+    const store::Body* body = s.Get<store::Body>(sc.body);
+    const bool parallel = body && body->faces.size() + body->edges.size() > 256;
+    BRepCheck_Analyzer an(m.shape, Standard_True, parallel ? Standard_True : Standard_False);
     if (!an.IsValid()) {
       TopTools_IndexedMapOfShape subs;
       for (TopAbs_ShapeEnum t : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE})
