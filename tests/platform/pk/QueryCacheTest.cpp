@@ -368,6 +368,69 @@ TEST(QueryCache, AnUnconvertibleBodyFailsUntilItIsMended) {
   EXPECT_EQ(a, before);
 }
 
+// A body's box holds through changes elsewhere in the store (a body made and deleted beside it) and
+// follows the body's own records: moved, rolled back, its surface replaced, it has the box of a copy
+// of it as it now is.
+TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
+  storetest::FreshSession();
+  const PK_BODY_t body = occttest::CrossHoledCylinder(true);
+  ASSERT_NE(body, 0);
+  store::Session& s = store::TheSession();
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  auto boxOf = [](PK_BODY_t b) {
+    PK_BOX_t box{};
+    EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
+    return std::vector<double>(box.coord, box.coord + 6);
+  };
+  auto boxOfACopy = [&](PK_BODY_t b) {
+    PK_ENTITY_t copy = 0;
+    EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
+    const std::vector<double> out = boxOf(copy);
+    EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+    return out;
+  };
+  const std::vector<double> before = boxOf(body);
+  EXPECT_EQ(boxOfACopy(body), before);
+  EXPECT_EQ(boxOf(body), before);
+
+  SCOPED_TRACE("moved");
+  PK_TRANSF_sf_t sf{};
+  for (int i = 0; i < 4; ++i) sf.matrix[i][i] = 1.0;
+  sf.matrix[0][3] = 5.0;
+  sf.matrix[2][3] = -2.0;
+  PK_TRANSF_t move = 0;
+  ASSERT_EQ(PK_TRANSF_create(&sf, &move), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_BODY_transform(body, move, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  const std::vector<double> moved = boxOf(body);
+  EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
+  EXPECT_NEAR(moved[5], before[5] - 2.0, 1e-6);
+  EXPECT_EQ(boxOfACopy(body), moved);
+
+  SCOPED_TRACE("rolled back");
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(boxOf(body), before);
+
+  SCOPED_TRACE("a surface replaced in place");
+  Tag face = 0;
+  for (Tag f : FacesOf(body)) {
+    const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
+    if (g && g->Kind() == geom::SurfaceKind::BSurface) face = f;
+  }
+  ASSERT_NE(face, 0);
+  const Tag surf = FaceRec(face)->surface;
+  geom::Transform grow;
+  grow.translation = {1, 2, 3};
+  grow.scale = 1.5;
+  grow.flag = 1 | 4;
+  s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+  const std::vector<double> replaced = boxOf(body);
+  EXPECT_NE(replaced, before);
+  EXPECT_EQ(boxOfACopy(body), replaced);
+}
+
 // ---- Inversions ----------------------------------------------------------------------------------------
 
 // Point inversion on a surface as it runs with no step left out: five starts round the best grid
