@@ -2,6 +2,7 @@
 // surfaces.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -120,20 +121,19 @@ int QVModelOps::CreateCylinder(double radius, const QVPosition& location, const 
 
 namespace {
 
-// The coordinate axis a unit vector runs along (0, 1, 2), with its sign; -1 when it runs along none.
-int CoordinateAxis(const PK_VECTOR_t& d, double& sign) {
+// The coordinate axis a unit vector runs along (0, 1, 2); -1 when it runs along none.
+int CoordinateAxis(const PK_VECTOR_t& d) {
     for (int k = 0; k < 3; ++k)
-        if (std::fabs(d.coord[k]) > 1.0 - 1e-12) {
-            sign = d.coord[k] > 0.0 ? 1.0 : -1.0;
-            return k;
-        }
+        if (std::fabs(d.coord[k]) > 1.0 - 1e-12) return k;
     return -1;
 }
 
-// The piece of the plane inside the box, as the plane's parameter box, when the plane is square to the
-// box's axes (its normal and its u direction along coordinate axes), cuts the box through its inside
-// and the piece lies inside the plane's own parameter range: then the piece is that rectangle of the
-// plane, found without imprinting the box on a sheet. False otherwise.
+// The piece of the plane inside the box, as the plane's parameter box, when one of the plane's
+// parameter directions runs along a coordinate axis: the other then runs square to that axis, and the
+// piece is the rectangle of the stretch of the box's height along the axis by the stretch of the line
+// through the plane's origin, along the other direction, inside the box's cross-section. False when
+// neither direction runs along an axis, the plane misses the box or only touches it, or the piece
+// reaches past the plane's own parameter range.
 bool PlaneRectangleInBox(const QVSurface& plane, const QVBox& box, PK_UVBOX_t& rect) {
     PK_PLANE_sf_t sf;
     PK_UVBOX_t range;
@@ -141,25 +141,43 @@ bool PlaneRectangleInBox(const QVSurface& plane, const QVBox& box, PK_UVBOX_t& r
         PK_SURF_ask_uvbox(plane.GetTag(), &range) != PK_ERROR_no_errors)
         return false;
     const PK_AXIS2_sf_t& b = sf.basis_set;
-    const PK_VECTOR_t v = {{b.axis.coord[1] * b.ref_direction.coord[2] - b.axis.coord[2] * b.ref_direction.coord[1],
-                            b.axis.coord[2] * b.ref_direction.coord[0] - b.axis.coord[0] * b.ref_direction.coord[2],
-                            b.axis.coord[0] * b.ref_direction.coord[1] - b.axis.coord[1] * b.ref_direction.coord[0]}};
-    double sn = 0.0, su = 0.0, sv = 0.0;
-    const int n = CoordinateAxis(b.axis, sn), u = CoordinateAxis(b.ref_direction, su), w = CoordinateAxis(v, sv);
-    if (n < 0 || u < 0 || w < 0 || n == u || n == w || u == w) return false;
+    const PK_VECTOR_t r = b.ref_direction;
+    const PK_VECTOR_t v = {{b.axis.coord[1] * r.coord[2] - b.axis.coord[2] * r.coord[1],
+                            b.axis.coord[2] * r.coord[0] - b.axis.coord[0] * r.coord[2],
+                            b.axis.coord[0] * r.coord[1] - b.axis.coord[1] * r.coord[0]}};
+    // e: the parameter direction along axis k; d: the other one.
+    int k = CoordinateAxis(r);
+    const bool uAlongAxis = k >= 0;
+    if (!uAlongAxis) k = CoordinateAxis(v);
+    if (k < 0) return false;
+    const PK_VECTOR_t& e = uAlongAxis ? r : v;
+    const PK_VECTOR_t& d = uAlongAxis ? v : r;
     const QVPosition lo = box.low(), hi = box.high();
     const double l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
     const double* o = b.location.coord;
-    const double margin = 1e-6 * (1.0 + std::fabs(h[n] - l[n]));
-    if (!(o[n] > l[n] + margin && o[n] < h[n] - margin)) return false;
-    const double u1 = su * (l[u] - o[u]), u2 = su * (h[u] - o[u]);
-    const double v1 = sv * (l[w] - o[w]), v2 = sv * (h[w] - o[w]);
-    rect.param[0] = std::min(u1, u2);
-    rect.param[1] = std::min(v1, v2);
-    rect.param[2] = std::max(u1, u2);
-    rect.param[3] = std::max(v1, v2);
-    return rect.param[0] < rect.param[2] && rect.param[1] < rect.param[3] && range.param[0] < rect.param[0] &&
-           range.param[1] < rect.param[1] && rect.param[2] < range.param[2] && rect.param[3] < range.param[3];
+    const double margin = 1e-6 * (1.0 + std::fabs(h[0] - l[0]) + std::fabs(h[1] - l[1]) + std::fabs(h[2] - l[2]));
+    // Along e: the box's stretch on axis k.
+    const double s1 = (e.coord[k] > 0.0 ? 1.0 : -1.0) * (l[k] - o[k]), s2 = (e.coord[k] > 0.0 ? 1.0 : -1.0) * (h[k] - o[k]);
+    // Along d: the line o + t d clipped to the box on the other two axes.
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < 3; ++c) {
+        if (c == k) continue;
+        if (std::fabs(d.coord[c]) < 1e-12) {
+            if (!(o[c] > l[c] + margin && o[c] < h[c] - margin)) return false;
+            continue;
+        }
+        const double a = (l[c] - o[c]) / d.coord[c], z = (h[c] - o[c]) / d.coord[c];
+        t0 = std::max(t0, std::min(a, z));
+        t1 = std::min(t1, std::max(a, z));
+    }
+    if (!(t1 - t0 > margin) || !(std::fabs(s2 - s1) > margin)) return false;
+    const double eLow = std::min(s1, s2), eHigh = std::max(s1, s2);
+    rect.param[0] = uAlongAxis ? eLow : t0;
+    rect.param[2] = uAlongAxis ? eHigh : t1;
+    rect.param[1] = uAlongAxis ? t0 : eLow;
+    rect.param[3] = uAlongAxis ? t1 : eHigh;
+    return range.param[0] < rect.param[0] && range.param[1] < rect.param[1] && rect.param[2] < range.param[2] &&
+           rect.param[3] < range.param[3];
 }
 
 }  // namespace

@@ -115,8 +115,9 @@ TEST(ModelOpsSurfaces, PlanesConesAndSheetsOnSurfaces) {
     EXPECT_TRUE(cone.IsNull());  // a refused cone stores the null surface
 }
 
-// The piece of a plane inside a box: the rectangle where the plane is square to the box and cuts
-// through its inside, nothing where it is oblique, lies on a side of the box or misses it.
+// The piece of a plane inside a box: the rectangle where the plane is square to the box or turned
+// about one of its axes and cuts through its inside; nothing where it is oblique to every axis, lies
+// on a side of the box or misses it.
 TEST(ModelOpsSurfaces, PlanePieceInABoxIsItsRectangleOrNothing) {
     opstest::StartKernel();
     QVModelOps ops;
@@ -132,7 +133,10 @@ TEST(ModelOpsSurfaces, PlanePieceInABoxIsItsRectangleOrNothing) {
         {"across y, facing down it", QVPosition(9, 1.5, -7), QVVector(0, -1, 0), 8.0, {0, 1.5, 0}, {4, 1.5, 2}},
         {"across x", QVPosition(2, 0, 0), QVVector(1, 0, 0), 6.0, {2, 0, 0}, {2, 3, 2}},
         {"across -z near the bottom", QVPosition(0, 0, 0.01), QVVector(0, 0, -1), 12.0, {0, 0, 0.01}, {4, 3, 0.01}},
-        {"oblique", QVPosition(2, 1.5, 1), QVVector(1, 1, 0), 0.0, {}, {}},
+        {"turned about z", QVPosition(2, 1.5, 1), QVVector(1, 1, 0), 6.0 * std::sqrt(2.0), {0.5, 0, 0}, {3.5, 3, 2}},
+        {"turned about x", QVPosition(2, 1.5, 1), QVVector(0, 1, 1), 8.0 * std::sqrt(2.0), {0, 0.5, 0}, {4, 2.5, 2}},
+        {"oblique to every axis", QVPosition(2, 1.5, 1), QVVector(1, 1, 1), 0.0, {}, {}},
+        {"turned about z, beside the box", QVPosition(9, 1.5, 1), QVVector(1, 1, 0), 0.0, {}, {}},
         {"on a side of the box", QVPosition(0, 0, 2), QVVector(0, 0, 1), 0.0, {}, {}},
         {"beside the box", QVPosition(0, 0, 5), QVVector(0, 0, 1), 0.0, {}, {}},
     };
