@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "pk/geometry/Numeric.h"
-#include "pk/store/PartOps.h"
 
 namespace kivu::pk::geom {
 
@@ -658,27 +657,12 @@ bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
 namespace {
 
 // The last boxes found, each with the store's revision it was found at: while the revision holds,
-// nothing in the store has changed and the box is the one that would be found again. A body's box
-// also keeps copies of the body's records (which hold its geometry alive, so that a record compares
-// equal only to the very same geometry): after changes elsewhere in the store, the box holds while the
-// body's records are all as they were. Recognition measures its part's box again and again while it
-// makes and deletes sheets beside it.
+// nothing in the store has changed and the box is the one that would be found again.
 struct KeptBox {
   std::uint64_t revision = 0;
   bool found = false;
   double box[6] = {0, 0, 0, 0, 0, 0};
-  std::vector<Tag> tags;
-  std::vector<store::Record> records;
 };
-
-bool SameRecords(const store::Session& s, Tag body, const KeptBox& k) {
-  if (k.tags.empty() || store::PartRecords(s, body) != k.tags) return false;
-  for (size_t i = 0; i < k.tags.size(); ++i) {
-    const store::Record* r = s.Find(k.tags[i]);
-    if (!r || !(*r == k.records[i])) return false;
-  }
-  return true;
-}
 
 std::unordered_map<Tag, KeptBox>& KeptBoxes() {
   static std::unordered_map<Tag, KeptBox> kept;
@@ -691,26 +675,17 @@ bool FindTopolBox(const store::Session& s, Tag topol, double out[6]);
 
 bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
   auto& kept = KeptBoxes();
-  if (auto it = kept.find(topol); it != kept.end()) {
-    KeptBox& k = it->second;
-    if (k.revision == s.revision() || SameRecords(s, topol, k)) {
-      k.revision = s.revision();
-      if (k.found) std::copy(k.box, k.box + 6, out);
-      return k.found;
-    }
+  if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.revision()) {
+    if (it->second.found) std::copy(it->second.box, it->second.box + 6, out);
+    return it->second.found;
   }
   KeptBox k;
   k.revision = s.revision();
   k.found = FindTopolBox(s, topol, k.box);
   if (k.found) std::copy(k.box, k.box + 6, out);
-  if (s.Get<store::Body>(topol)) {
-    k.tags = store::PartRecords(s, topol);
-    k.records.reserve(k.tags.size());
-    for (Tag t : k.tags) k.records.push_back(*s.Find(t));
-  }
   if (kept.size() >= 1 << 12) kept.clear();
-  kept[topol] = std::move(k);
-  return kept[topol].found;
+  kept[topol] = k;
+  return k.found;
 }
 
 namespace {
