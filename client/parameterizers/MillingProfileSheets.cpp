@@ -264,6 +264,14 @@ int CMfgMillingFeatureParameterizer::FindProfileReferenceFrame(QVFace endFace, Q
 int CMfgMillingFeatureParameterizer::MakeBoxedPlaneSheet(QVSurface plane, const QVBox& box, const QVVector& normal,
                                                          QVBody& sheet) {
     if (plane.IsNull()) return 0;
+    // The box grown across the plane, so that the plane cuts it even where the box is flat.
+    QVBox grown = box;
+    grown.offset_along_x(std::fabs(0.05 * normal.x()));
+    grown.offset_along_y(std::fabs(0.05 * normal.y()));
+    grown.offset_along_z(std::fabs(0.05 * normal.z()));
+    grown.expand(0.001);
+    // A plane square to the box is cut by it in a rectangle of its parameters: no imprint needed.
+    if (QVModelOps().MakeSheetOfPlaneInBox(plane, grown, sheet) && !sheet.IsNull()) return 1;
     QVParBox range;
     QVBody made;
     if (!MDLSurface(plane.GetTag()).GetUVRange(range).IsOk() ||
@@ -272,12 +280,6 @@ int CMfgMillingFeatureParameterizer::MakeBoxedPlaneSheet(QVSurface plane, const 
         return 0;
     }
     sheet = made;
-    // The box grown across the plane, so that the plane cuts it even where the box is flat.
-    QVBox grown = box;
-    grown.offset_along_x(std::fabs(0.05 * normal.x()));
-    grown.offset_along_y(std::fabs(0.05 * normal.y()));
-    grown.offset_along_z(std::fabs(0.05 * normal.z()));
-    grown.expand(0.001);
     QVBody trimmed;
     if (ModelQueryBox().FindFaceBoundedByBoxImprint(grown, sheet, trimmed) == 1 && !trimmed.IsNull()) {
         sheet.DeleteBody();

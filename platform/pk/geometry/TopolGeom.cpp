@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <unordered_map>
 
@@ -204,6 +205,10 @@ struct DomainMemoEntry {
   bool positive = true;
   std::vector<std::vector<Vec3>> points;
   std::vector<Vec3> vertex_points;
+  // The extremes of the face's interior found on this domain (see FaceBox), once asked for: they
+  // depend on the domain alone.
+  bool interior_known = false;
+  Box interior;
 };
 
 std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
@@ -216,12 +221,22 @@ std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
                    FaceDomain& d);
 
+// The face's domain built into d, and the memo entry that holds it; null when it cannot be built. The
+// entry lives until the next build of any face's domain.
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d);
+
 }  // namespace
 
 bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& d) {
+  return FaceDomainEntry(s, f, d) != nullptr;
+}
+
+namespace {
+
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d) {
   d = FaceDomain{};
   d.surface = SurfaceOfTag(s, f.surface);
-  if (!d.surface || !d.surface->IsEvaluable()) return false;
+  if (!d.surface || !d.surface->IsEvaluable()) return nullptr;
   d.along_natural = d.surface->IsPositive() == f.positive;
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length();
@@ -263,21 +278,17 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
   if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.points == loopPoints &&
       memo.vertex_points == d.vertex_points) {
     d = memo.domain;
-    return true;
+    return &memo;
   }
   memo = DomainMemoEntry{};
   const std::vector<Vec3> vertexPoints = d.vertex_points;
-  const bool built = MapFaceDomain(pi, Pu, loopPoints, d);
-  if (built) {
-    memo.domain = d;
-    memo.positive = f.positive;
-    memo.points = std::move(loopPoints);
-    memo.vertex_points = vertexPoints;
-  }
-  return built;
+  if (!MapFaceDomain(pi, Pu, loopPoints, d)) return nullptr;
+  memo.domain = d;
+  memo.positive = f.positive;
+  memo.points = std::move(loopPoints);
+  memo.vertex_points = vertexPoints;
+  return &memo;
 }
-
-namespace {
 
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
                    FaceDomain& d) {
@@ -529,6 +540,8 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   return any;
 }
 
+Box InteriorBox(const FaceDomain& d);
+
 bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
   bool any = false;
   for (Tag lt : f.loops) {
@@ -547,9 +560,24 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
     }
   }
   FaceDomain d;
-  if (!BuildFaceDomain(s, f, d)) return any;
+  DomainMemoEntry* memo = FaceDomainEntry(s, f, d);
+  if (!memo) return any;
   if (d.surface->Kind() == SurfaceKind::Plane && d.has_boundary) return any;
-  // Interior extremes: the best point of a grid in each axis direction, refined on the surface.
+  // Boxes of one face are asked for again and again (a body's box, every time the body is measured):
+  // the interior extremes of a domain that is the memo's are the memo's.
+  if (!memo->interior_known) {
+    memo->interior = InteriorBox(d);
+    memo->interior_known = true;
+  }
+  if (memo->interior.Empty()) return any;
+  box.Add(memo->interior);
+  return true;
+}
+
+// The extremes of the face's interior: the best point of a grid in each axis direction, refined on the
+// surface; an empty box when no point of the grid lies in the face.
+Box InteriorBox(const FaceDomain& d) {
+  Box box;
   const int n = 16;
   const Interval U = d.ubox, V = d.vbox;
   double best[6];
@@ -562,7 +590,6 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
       if (d.has_boundary && !DomainContains(d, uv)) continue;
       if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
       box.Add(q[0]);
-      any = true;
       for (int k = 0; k < 6; ++k)
         if (Dot(q[0], kAxes[k]) > best[k]) {
           best[k] = Dot(q[0], kAxes[k]);
@@ -574,7 +601,7 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
     Vec2 uv = bestUv[k];
     if (RefineSurfaceExtreme(d, kAxes[k], uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q)) box.Add(q[0]);
   }
-  return any;
+  return box;
 }
 
 bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
@@ -627,7 +654,43 @@ bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
 
 }  // namespace
 
+namespace {
+
+// The last boxes found, each with the store's revision it was found at: while the revision holds,
+// nothing in the store has changed and the box is the one that would be found again.
+struct KeptBox {
+  std::uint64_t revision = 0;
+  bool found = false;
+  double box[6] = {0, 0, 0, 0, 0, 0};
+};
+
+std::unordered_map<Tag, KeptBox>& KeptBoxes() {
+  static std::unordered_map<Tag, KeptBox> kept;
+  return kept;
+}
+
+bool FindTopolBox(const store::Session& s, Tag topol, double out[6]);
+
+}  // namespace
+
 bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
+  auto& kept = KeptBoxes();
+  if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.revision()) {
+    if (it->second.found) std::copy(it->second.box, it->second.box + 6, out);
+    return it->second.found;
+  }
+  KeptBox k;
+  k.revision = s.revision();
+  k.found = FindTopolBox(s, topol, k.box);
+  if (k.found) std::copy(k.box, k.box + 6, out);
+  if (kept.size() >= 1 << 12) kept.clear();
+  kept[topol] = k;
+  return k.found;
+}
+
+namespace {
+
+bool FindTopolBox(const store::Session& s, Tag topol, double out[6]) {
   Box box;
   if (!AddTopolBox(s, topol, box, 0) || box.Empty()) return false;
   // Round outwards by a little more than the linear precision.
@@ -639,6 +702,8 @@ bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
   }
   return true;
 }
+
+}  // namespace
 
 // ---- Nearest points ----------------------------------------------------------------------------------
 

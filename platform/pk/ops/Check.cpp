@@ -352,7 +352,11 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       out.Add(PK_TOPOL_state_check_fail_c, sc.body);
       return;
     }
-    BRepCheck_Analyzer an(m.shape, Standard_True, Standard_True);
+    // Parallel analysis pays for itself on large bodies only: on the small sheets recognition checks
+    // by the hundred, starting the threads costs more than the analysis.
+    const store::Body* body = s.Get<store::Body>(sc.body);
+    const bool parallel = body && body->faces.size() + body->edges.size() > 256;
+    BRepCheck_Analyzer an(m.shape, Standard_True, parallel ? Standard_True : Standard_False);
     if (!an.IsValid()) {
       TopTools_IndexedMapOfShape subs;
       for (TopAbs_ShapeEnum t : {TopAbs_SOLID, TopAbs_SHELL, TopAbs_FACE, TopAbs_WIRE, TopAbs_EDGE})
@@ -380,7 +384,9 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
       BRepGProp::VolumeProperties(m.shape, p);
       if (p.Mass() < 0.0) out.Add(PK_BODY_state_inside_out_c, sc.body);
     }
-    if (a.fa_fa && sc.whole && !out.Full()) {
+    // Only a pair of faces can interfere: a body of one face (the sheets recognition makes from
+    // profiles, again and again) is spared the test.
+    if (a.fa_fa && sc.whole && !out.Full() && b->faces.size() >= 2) {
       // The self-interference test runs on a copy of the topology that carries the p-curves of edges
       // on planes (the shape itself stays as the check found it).
       BRepBuilderAPI_Copy copy(m.shape, Standard_False, Standard_False);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include <BRepGProp.hxx>
@@ -35,6 +36,21 @@ double EdgeLength(const bridge::ShapeMap& map, Tag edge, GProp_GProps* into) {
     if (into) into->Add(p);
   }
   return len;
+}
+
+// The properties of one face and the length of its edges, as measured on one shape of its body.
+// Recognition asks for the area of the same faces of an unchanged body again and again; while the
+// shape cache hands out the same shape, the face's shape and so its measures are the same.
+struct FaceMeasure {
+  std::weak_ptr<const bridge::ShapeMap> map;  // keeps the map's address from being reused
+  GProp_GProps props;
+  double outline = 0.0;
+};
+
+std::unordered_map<Tag, FaceMeasure>& FaceMeasures() {
+  static std::unordered_map<Tag, FaceMeasure> memo;
+  if (memo.size() >= 1 << 14) memo.clear();
+  return memo;
 }
 
 }  // namespace
@@ -130,19 +146,29 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
         } else if (kind == PK_CLASS_face) {
           const store::Face* f = s.Get<store::Face>(t);
           if (PK_ERROR_code_t e = map_of(f->body, m)) return e;
+          const std::shared_ptr<const bridge::ShapeMap>& held = maps.at(f->body);
+          auto& memo = FaceMeasures();
+          if (auto it = memo.find(t); it != memo.end() && it->second.map.lock() == held) {
+            total.Add(it->second.props);
+            outline += it->second.outline;
+            continue;
+          }
           const TopoDS_Shape fs = m->ShapeOf(t);
           if (fs.IsNull()) return Fail(fn, PK_ERROR_missing_geom, t, "the face has no surface", 2);
-          GProp_GProps p;
-          BRepGProp::SurfaceProperties(fs, p, kMassIntegrationTolerance);
-          total.Add(p);
+          FaceMeasure measured;
+          measured.map = held;
+          BRepGProp::SurfaceProperties(fs, measured.props, kMassIntegrationTolerance);
           TagList seen;
           for (Tag l : f->loops)
             for (Tag fin : store::LoopFins(s, l)) {
               const store::Fin* fr = s.Get<store::Fin>(fin);
               if (!fr || !fr->edge || std::find(seen.begin(), seen.end(), fr->edge) != seen.end()) continue;
               seen.push_back(fr->edge);
-              outline += EdgeLength(*m, fr->edge, nullptr);
+              measured.outline += EdgeLength(*m, fr->edge, nullptr);
             }
+          total.Add(measured.props);
+          outline += measured.outline;
+          memo[t] = std::move(measured);
         } else {
           const store::Edge* e = s.Get<store::Edge>(t);
           if (PK_ERROR_code_t err = map_of(e->body, m)) return err;

@@ -19,7 +19,11 @@ struct Entry {
   // a record compares equal only to the very same geometry.
   std::vector<store::Tag> tags;
   std::vector<store::Record> records;
+  // The shape, or null with the conversion's failure: a body that cannot be converted is not tried
+  // again while its records are as they were (each try is a whole conversion, and recognition asks
+  // about every face of the body).
   std::shared_ptr<bridge::ShapeMap> map;
+  bridge::Status status;
 };
 
 constexpr size_t kCapacity = 8;
@@ -51,7 +55,7 @@ std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s,
     if (it->revision == s.revision() || Unchanged(s, *it)) {
       it->revision = s.revision();
       cache.splice(cache.begin(), cache, it);  // most recently used first
-      status = bridge::Status{};
+      status = cache.front().status;
       return cache.front().map;
     }
     cache.erase(it);
@@ -61,7 +65,10 @@ std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s,
   e.body = body;
   e.map = std::make_shared<bridge::ShapeMap>();
   status = bridge::BodyToShape(s, body, *e.map);
-  if (!status.ok()) return nullptr;
+  if (!status.ok()) {
+    e.map = nullptr;
+    e.status = status;
+  }
   e.revision = s.revision();
   e.tags = store::PartRecords(s, body);
   e.records.reserve(e.tags.size());

@@ -1,5 +1,5 @@
 // The answers of the queries that recognition repeats (a fin's curve interval and ends, a loop's type,
-// a face's parameter box, a surface's parameters at a point) are kept between calls: on B-curves and
+// a face's parameter box, box and area, a surface's parameters at a point) are kept between calls: on B-curves and
 // B-surfaces each inversion of a point is kept with the record, and the answers of loops and faces
 // are kept by tag with what they were worked out from. What is kept must be what would be worked out
 // again: on the sample parts and their B-surface copies, a warm session answers as a fresh read of the
@@ -70,8 +70,8 @@ TagList FacesOf(PK_BODY_t body) {
   return Handed(n, a);
 }
 
-// The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, then per
-// loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
+// The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, its box in
+// space, its area and the length of its boundary, then per loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
 // the face's surface.
 std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::vector<std::string> out;
@@ -80,6 +80,20 @@ std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::string line = "face " + std::to_string(boxed);
   if (boxed == PK_ERROR_no_errors)
     for (double v : box.param) line += " " + Hex(v);
+  PK_BOX_t space{};
+  const PK_ERROR_code_t spaced = PK_TOPOL_find_box(face, &space);
+  line += " box " + std::to_string(spaced);
+  if (spaced == PK_ERROR_no_errors)
+    for (double v : space.coord) line += " " + Hex(v);
+  PK_TOPOL_eval_mass_props_o_t mo;
+  PK_TOPOL_eval_mass_props_o_m(mo);
+  mo.periphery = PK_mass_periphery_yes_c;
+  double area = 0.0, mass = 0.0, periphery = 0.0, inertia[9];
+  PK_VECTOR_t centre{};
+  const PK_ERROR_code_t measured =
+      PK_TOPOL_eval_mass_props(1, &face, 0.99, &mo, &area, &mass, &centre, inertia, &periphery);
+  line += " area " + std::to_string(measured);
+  if (measured == PK_ERROR_no_errors) line += " " + Hex(area) + " " + Hex(periphery);
   PK_SURF_t surf = 0;
   EXPECT_EQ(PK_FACE_ask_surf(face, &surf), PK_ERROR_no_errors);
   TagList loops = LoopsOf(face);
@@ -315,6 +329,106 @@ TEST(QueryCache, AnEditBetweenTwoQueriesGivesTheNewAnswer) {
     EXPECT_EQ(Answers(block), whole);
     EXPECT_EQ(AnswersOfACopy(block), whole);
   }
+}
+
+// A body whose shape cannot be made fails each measure alike, at once, until its records change; then
+// its measures are those of the body as it now is.
+TEST(QueryCache, AnUnconvertibleBodyFailsUntilItIsMended) {
+  storetest::FreshSession();
+  PK_AXIS2_sf_t frame{};
+  frame.location = PK_VECTOR_t{{0, 0, 0}};
+  frame.axis = PK_VECTOR_t{{0, 0, 1}};
+  frame.ref_direction = PK_VECTOR_t{{1, 0, 0}};
+  PK_BODY_t block = 0;
+  ASSERT_EQ(PK_BODY_create_solid_block(4, 3, 2, &frame, &block), PK_ERROR_no_errors);
+  store::Session& s = store::TheSession();
+  const TagList faces = FacesOf(block);
+  ASSERT_EQ(faces.size(), 6u);
+  auto area = [](PK_FACE_t f, double& a) {
+    PK_TOPOL_eval_mass_props_o_t o;
+    PK_TOPOL_eval_mass_props_o_m(o);
+    double mass = 0.0, periphery = 0.0, inertia[9];
+    PK_VECTOR_t centre{};
+    return PK_TOPOL_eval_mass_props(1, &f, 0.99, &o, &a, &mass, &centre, inertia, &periphery);
+  };
+  double before = 0.0;
+  ASSERT_EQ(area(faces[0], before), PK_ERROR_no_errors);
+  // The surface of another face taken away: the body has no shape any more.
+  const Tag surf = FaceRec(faces[1])->surface;
+  const geom::SurfacePtr kept = geom::SurfaceOfTag(s, surf);
+  ASSERT_NE(kept, nullptr);
+  s.Mut<store::SurfaceEnt>(surf)->geom = nullptr;
+  double a = 0.0;
+  const PK_ERROR_code_t first = area(faces[0], a);
+  EXPECT_NE(first, PK_ERROR_no_errors);
+  for (Tag f : faces) EXPECT_EQ(area(f, a), first);
+  // Mended, the body is measured again.
+  s.Mut<store::SurfaceEnt>(surf)->geom = kept;
+  ASSERT_EQ(area(faces[0], a), PK_ERROR_no_errors);
+  EXPECT_EQ(a, before);
+}
+
+// A body's box holds through changes elsewhere in the store (a body made and deleted beside it) and
+// follows the body's own records: moved, rolled back, its surface replaced, it has the box of a copy
+// of it as it now is.
+TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
+  storetest::FreshSession();
+  const PK_BODY_t body = occttest::CrossHoledCylinder(true);
+  ASSERT_NE(body, 0);
+  store::Session& s = store::TheSession();
+  PK_PARTITION_t partition = 0;
+  ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+  PK_PMARK_t mark = 0;
+  ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+  auto boxOf = [](PK_BODY_t b) {
+    PK_BOX_t box{};
+    EXPECT_EQ(PK_TOPOL_find_box(b, &box), PK_ERROR_no_errors);
+    return std::vector<double>(box.coord, box.coord + 6);
+  };
+  auto boxOfACopy = [&](PK_BODY_t b) {
+    PK_ENTITY_t copy = 0;
+    EXPECT_EQ(PK_ENTITY_copy(b, &copy), PK_ERROR_no_errors);
+    const std::vector<double> out = boxOf(copy);
+    EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+    return out;
+  };
+  const std::vector<double> before = boxOf(body);
+  EXPECT_EQ(boxOfACopy(body), before);
+  EXPECT_EQ(boxOf(body), before);
+
+  SCOPED_TRACE("moved");
+  PK_TRANSF_sf_t sf{};
+  for (int i = 0; i < 4; ++i) sf.matrix[i][i] = 1.0;
+  sf.matrix[0][3] = 5.0;
+  sf.matrix[2][3] = -2.0;
+  PK_TRANSF_t move = 0;
+  ASSERT_EQ(PK_TRANSF_create(&sf, &move), PK_ERROR_no_errors);
+  ASSERT_EQ(PK_BODY_transform(body, move, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  const std::vector<double> moved = boxOf(body);
+  EXPECT_NEAR(moved[0], before[0] + 5.0, 1e-6);
+  EXPECT_NEAR(moved[5], before[5] - 2.0, 1e-6);
+  EXPECT_EQ(boxOfACopy(body), moved);
+
+  SCOPED_TRACE("rolled back");
+  ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  EXPECT_EQ(boxOf(body), before);
+
+  SCOPED_TRACE("a surface replaced in place");
+  Tag face = 0;
+  for (Tag f : FacesOf(body)) {
+    const geom::SurfacePtr g = geom::SurfaceOfTag(s, FaceRec(f)->surface);
+    if (g && g->Kind() == geom::SurfaceKind::BSurface) face = f;
+  }
+  ASSERT_NE(face, 0);
+  const Tag surf = FaceRec(face)->surface;
+  geom::Transform grow;
+  grow.translation = {1, 2, 3};
+  grow.scale = 1.5;
+  grow.flag = 1 | 4;
+  s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(grow);
+  const std::vector<double> replaced = boxOf(body);
+  EXPECT_NE(replaced, before);
+  EXPECT_EQ(boxOfACopy(body), replaced);
 }
 
 // ---- Inversions ----------------------------------------------------------------------------------------

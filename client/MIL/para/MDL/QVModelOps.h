@@ -65,6 +65,11 @@ public:
     // The cylinder of the radius about the axis through the location; 1 when made.
     int CreateCylinder(double radius, const QVPosition& location, const QVVector& axis, QVSurface& cylinder);
     int MakeSheetFromSurface(QVSurface surface, const QVParBox& box, QVBody& sheet);
+    // The sheet of the plane's piece inside the box when one of the plane's parameter directions runs
+    // along a coordinate axis (the plane square to the box, or turned about that axis), the plane
+    // passes through the box's inside and holds the whole piece in its parameter range: that piece is
+    // a rectangle of the plane's parameters. 1 when made; 0, with nothing made, otherwise.
+    int MakeSheetOfPlaneInBox(const QVSurface& plane, const QVBox& box, QVBody& sheet);
     int SweepCurve(const QVCurve& curve, const QVVector& path, QVSurface& swept);
     int OffsetSurface(const QVSurface& surface, double distance, QVSurface& offset);
     // Extends a copy of the surface to the box, or by the record's distance when its kind is 2.

@@ -1,5 +1,8 @@
 // The modelling-operations object: its process-wide instance and the creation of curves and
 // surfaces.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "MIL/para/MDL/CurveGeometryQueries.h"
@@ -113,6 +116,79 @@ int QVModelOps::CreateCylinder(double radius, const QVPosition& location, const 
     PK_CYL_t made = 0;
     if (PK_CYL_create(&sf, &made) != PK_ERROR_no_errors || made == 0) return 0;
     cylinder = QVSurface(made);
+    return 1;
+}
+
+namespace {
+
+// The coordinate axis a unit vector runs along (0, 1, 2); -1 when it runs along none.
+int CoordinateAxis(const PK_VECTOR_t& d) {
+    for (int k = 0; k < 3; ++k)
+        if (std::fabs(d.coord[k]) > 1.0 - 1e-12) return k;
+    return -1;
+}
+
+// The piece of the plane inside the box, as the plane's parameter box, when one of the plane's
+// parameter directions runs along a coordinate axis: the other then runs square to that axis, and the
+// piece is the rectangle of the stretch of the box's height along the axis by the stretch of the line
+// through the plane's origin, along the other direction, inside the box's cross-section. False when
+// neither direction runs along an axis, the plane misses the box or only touches it, or the piece
+// reaches past the plane's own parameter range.
+bool PlaneRectangleInBox(const QVSurface& plane, const QVBox& box, PK_UVBOX_t& rect) {
+    PK_PLANE_sf_t sf;
+    PK_UVBOX_t range;
+    if (PK_PLANE_ask(plane.GetTag(), &sf) != PK_ERROR_no_errors ||
+        PK_SURF_ask_uvbox(plane.GetTag(), &range) != PK_ERROR_no_errors)
+        return false;
+    const PK_AXIS2_sf_t& b = sf.basis_set;
+    const PK_VECTOR_t r = b.ref_direction;
+    const PK_VECTOR_t v = {{b.axis.coord[1] * r.coord[2] - b.axis.coord[2] * r.coord[1],
+                            b.axis.coord[2] * r.coord[0] - b.axis.coord[0] * r.coord[2],
+                            b.axis.coord[0] * r.coord[1] - b.axis.coord[1] * r.coord[0]}};
+    // e: the parameter direction along axis k; d: the other one.
+    int k = CoordinateAxis(r);
+    const bool uAlongAxis = k >= 0;
+    if (!uAlongAxis) k = CoordinateAxis(v);
+    if (k < 0) return false;
+    const PK_VECTOR_t& e = uAlongAxis ? r : v;
+    const PK_VECTOR_t& d = uAlongAxis ? v : r;
+    const QVPosition lo = box.low(), hi = box.high();
+    const double l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+    const double* o = b.location.coord;
+    const double margin = 1e-6 * (1.0 + std::fabs(h[0] - l[0]) + std::fabs(h[1] - l[1]) + std::fabs(h[2] - l[2]));
+    // Along e: the box's stretch on axis k.
+    const double s1 = (e.coord[k] > 0.0 ? 1.0 : -1.0) * (l[k] - o[k]), s2 = (e.coord[k] > 0.0 ? 1.0 : -1.0) * (h[k] - o[k]);
+    // Along d: the line o + t d clipped to the box on the other two axes.
+    double t0 = -std::numeric_limits<double>::infinity(), t1 = std::numeric_limits<double>::infinity();
+    for (int c = 0; c < 3; ++c) {
+        if (c == k) continue;
+        if (std::fabs(d.coord[c]) < 1e-12) {
+            if (!(o[c] > l[c] + margin && o[c] < h[c] - margin)) return false;
+            continue;
+        }
+        const double a = (l[c] - o[c]) / d.coord[c], z = (h[c] - o[c]) / d.coord[c];
+        t0 = std::max(t0, std::min(a, z));
+        t1 = std::min(t1, std::max(a, z));
+    }
+    if (!(t1 - t0 > margin) || !(std::fabs(s2 - s1) > margin)) return false;
+    const double eLow = std::min(s1, s2), eHigh = std::max(s1, s2);
+    rect.param[0] = uAlongAxis ? eLow : t0;
+    rect.param[2] = uAlongAxis ? eHigh : t1;
+    rect.param[1] = uAlongAxis ? t0 : eLow;
+    rect.param[3] = uAlongAxis ? t1 : eHigh;
+    return range.param[0] < rect.param[0] && range.param[1] < rect.param[1] && rect.param[2] < range.param[2] &&
+           rect.param[3] < range.param[3];
+}
+
+}  // namespace
+
+int QVModelOps::MakeSheetOfPlaneInBox(const QVSurface& plane, const QVBox& box, QVBody& sheet) {
+    if (!IsEntity(plane.GetTag())) return 0;
+    PK_UVBOX_t rect;
+    if (!PlaneRectangleInBox(plane, box, rect)) return 0;
+    PK_BODY_t body = 0;
+    if (PK_SURF_make_sheet_body(plane.GetTag(), rect, &body) != PK_ERROR_no_errors || body == 0) return 0;
+    sheet = QVBody(body);
     return 1;
 }
 

@@ -115,6 +115,62 @@ TEST(ModelOpsSurfaces, PlanesConesAndSheetsOnSurfaces) {
     EXPECT_TRUE(cone.IsNull());  // a refused cone stores the null surface
 }
 
+// The piece of a plane inside a box: the rectangle where the plane is square to the box or turned
+// about one of its axes and cuts through its inside; nothing where it is oblique to every axis, lies
+// on a side of the box or misses it.
+TEST(ModelOpsSurfaces, PlanePieceInABoxIsItsRectangleOrNothing) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const QVBox box(QVPosition(0, 0, 0), QVPosition(4, 3, 2));
+    struct Case {
+        const char* name;
+        QVPosition point;
+        QVVector normal;
+        double area;  // 0: no sheet
+        double lo[3], hi[3];
+    } cases[] = {
+        {"across z", QVPosition(1, 1, 1), QVVector(0, 0, 1), 12.0, {0, 0, 1}, {4, 3, 1}},
+        {"across y, facing down it", QVPosition(9, 1.5, -7), QVVector(0, -1, 0), 8.0, {0, 1.5, 0}, {4, 1.5, 2}},
+        {"across x", QVPosition(2, 0, 0), QVVector(1, 0, 0), 6.0, {2, 0, 0}, {2, 3, 2}},
+        {"across -z near the bottom", QVPosition(0, 0, 0.01), QVVector(0, 0, -1), 12.0, {0, 0, 0.01}, {4, 3, 0.01}},
+        {"turned about z", QVPosition(2, 1.5, 1), QVVector(1, 1, 0), 6.0 * std::sqrt(2.0), {0.5, 0, 0}, {3.5, 3, 2}},
+        {"turned about x", QVPosition(2, 1.5, 1), QVVector(0, 1, 1), 8.0 * std::sqrt(2.0), {0, 0.5, 0}, {4, 2.5, 2}},
+        {"oblique to every axis", QVPosition(2, 1.5, 1), QVVector(1, 1, 1), 0.0, {}, {}},
+        {"turned about z, beside the box", QVPosition(9, 1.5, 1), QVVector(1, 1, 0), 0.0, {}, {}},
+        {"on a side of the box", QVPosition(0, 0, 2), QVVector(0, 0, 1), 0.0, {}, {}},
+        {"beside the box", QVPosition(0, 0, 5), QVVector(0, 0, 1), 0.0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVSurface plane;
+        ASSERT_EQ(ops.CreatePlane(c.point, c.normal, plane), 1);
+        const int parts = opstest::PartCount();
+        QVBody sheet;
+        const int made = ops.MakeSheetOfPlaneInBox(plane, box, sheet);
+        if (c.area == 0.0) {
+            EXPECT_EQ(made, 0);
+            EXPECT_TRUE(sheet.IsNull());
+            EXPECT_EQ(opstest::PartCount(), parts);
+            continue;
+        }
+        ASSERT_EQ(made, 1);
+        ASSERT_FALSE(sheet.IsNull());
+        EXPECT_EQ(opstest::PartCount(), parts + 1);
+        EXPECT_NEAR(opstest::Amount(sheet.GetTag()), c.area, 1e-9);
+        const std::vector<int> faces = opstest::FacesOf(sheet.GetTag());
+        ASSERT_EQ(faces.size(), 1u);
+        const QVVector n = opstest::FaceNormal(faces[0]);
+        EXPECT_NEAR(n % normalise(c.normal), 1.0, 1e-12);
+        PK_BOX_t b;
+        ASSERT_EQ(PK_TOPOL_find_box(sheet.GetTag(), &b), PK_ERROR_no_errors);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(b.coord[k], c.lo[k], 1e-6) << k;
+            EXPECT_NEAR(b.coord[k + 3], c.hi[k], 1e-6) << k;
+        }
+        sheet.DeleteBody();
+    }
+}
+
 TEST(ModelOpsSurfaces, SweepConvertsOtherCurveClassesAndKeepsNoTemporaries) {
     opstest::StartKernel();
     QVModelOps ops;
