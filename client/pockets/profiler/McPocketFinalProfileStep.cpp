@@ -218,9 +218,8 @@ int McPocketProfiler::LinkToNextPocket(McPocketClusterInfo* info, QVUtilSheetFea
             return 0;
         const int queued = info->m_sheetModel->m_mergedSheets.Find(sheet) ? 1 : 0;
         UpdateSupportFaces(pocket, next, floors, queued);
-        if (pocket->GetSkipWallSplitMark() == 1)
-            return 1;
-        SplitWallFaces(pocket, floors);
+        if (pocket->GetSkipWallSplitMark() != 1 && HasSomethingToProfile(next))
+            SplitWallFaces(pocket, floors);
         return 1;
     } catch (...) {
         return 0;

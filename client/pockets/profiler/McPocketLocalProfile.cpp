@@ -51,7 +51,7 @@ int McPocketProfiler::MakeCoEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketS
 void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McPocketSheetModel* model) {
     // The part body bounds the section plane of the section profiles.
     if (body != 0)
-        m_body = QVBody(body);
+        SetBody(QVBody(body));
     if (!pocket || !model || pocket->GetBoundaryBlendFlag() != 0 || pocket->GetSubKind() != 0)
         return;
     const int kind = pocket->GetKind();

@@ -101,7 +101,7 @@ int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List
     else
         builder.SetRecordDirectionsFromCoEdges(records, -axis);
 
-    QVBox box = m_body.GetBox();
+    QVBox box = GetBodyBox();
     box.expand(2.0 * (box % axis).length());
     QVBody plane = MakeSectionPlaneSheet(AsPosition(pocket->GetPosition()), axis, box);
     QVSegmentList* segments = nullptr;

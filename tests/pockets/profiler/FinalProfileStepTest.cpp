@@ -250,5 +250,65 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
     }
 }
 
+// The link splits the deeper pocket's walls by the floor of the pocket above: those that reach it
+// stay walls, the others become side faces. Here the deeper pocket also lists a wall of the outer
+// pocket, which rises past that floor to the top face. A pocket above that is a bare floor (no
+// walls, no side faces, no mark, a floor without concave outline: the top face) is no depression
+// and claims none of the walls, so nothing is split against it; its floor still becomes the
+// deeper pocket's support face.
+TEST_F(FinalProfileStepTest, WallsAreSplitOnlyAgainstAPocketAbove) {
+    struct Case {
+        const char* name;
+        bool outerWalls; // the outer pocket keeps its walls
+        bool onTop;      // the outer pocket's floor is the top face instead of its ring
+        bool split;
+    };
+    const Case cases[] = {
+        {"pocket with walls above", true, false, true},
+        {"wall-less pocket on a floor with concave outline", false, false, true},
+        {"walled pocket on the top face", true, true, true},
+        {"bare floor above", false, true, false},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
+            SteppedCluster s(nurbs, 0);
+            ASSERT_NE(s.part.body, 0);
+            McPocketProfiler profiler{s.settings};
+            s.Prepare(profiler, false);
+            const std::vector<int> walls = Items(s.inner->GetFaceList1());
+            ASSERT_EQ(walls.size(), 4u);
+            const std::vector<int> outerWalls = OuterNeighbours(s.upper);
+            ASSERT_FALSE(outerWalls.empty());
+            const int rising = outerWalls.front();
+            s.inner->GetFaceList1().Add(rising);
+            if (!c.outerWalls)
+                s.outer->GetFaceList1().RemoveAll();
+            const int floor = c.onTop ? s.top : s.upper;
+            if (c.onTop) {
+                s.outer->GetFaceList4().RemoveAll();
+                s.outer->GetFaceList4().Add(s.top);
+            }
+            EXPECT_EQ(McPocketProfiler::HasSomethingToProfile(s.outer), c.split ? 1 : 0);
+
+            EXPECT_EQ(profiler.ComputeFinalProfile(&s.cluster, s.inner->GetSheetFeature(), &s.info), 1);
+            EXPECT_EQ(Items(s.inner->GetFaceList6()), (std::vector<int>{floor}));
+            std::vector<int> kept = walls;
+            std::vector<int> sides;
+            if (!c.split) {
+                kept.push_back(rising);
+            } else if (c.onTop) {
+                // Only the rising wall meets the top face.
+                kept = {rising};
+                sides = walls;
+            } else {
+                sides = {rising};
+            }
+            EXPECT_EQ(Items(s.inner->GetFaceList1()), kept);
+            EXPECT_EQ(Items(s.inner->GetFaceList2()), sides);
+        }
+    }
+}
+
 } // namespace
 } // namespace profilertest
