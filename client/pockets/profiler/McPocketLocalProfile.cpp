@@ -95,7 +95,7 @@ void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McP
         QVBoundary* boundary = region.GetLargestOuterBoundary();
         // The edges of the one outer loop, or of the largest of several.
         if (boundary)
-            GetFinEdgeTags(*boundary, outer);
+            mcprofiler::GetBoundingEdgeTags(*boundary, outer);
         if (outer.GetCount() > 0) {
             QVBody sheet =
                 TheModelOps().MakeSheetFromEdges(ToTagList(outer), nullptr, 0, UnitAxis(pocket->GetAxis()), 0);
