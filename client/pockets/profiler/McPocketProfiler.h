@@ -295,9 +295,14 @@ public:
     void UpdateSupportFaces(QVMcPocketFeature* pocket, QVMcPocketFeature* next, AQVList<int>& floors, int queued);
     void RestoreSupportFaces(QVMcPocketFeature* pocket, const AQVList<int>& previous);
     // The walls whose convex outer edges reach a next floor become the first list, the others the
-    // second. LinkToNextPocket splits only against a next pocket that has something to profile:
-    // a bare floor above claims none of the walls that pass it by.
+    // second.
     void SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<int>& floors);
+    // After the split: a wall that does not reach the next floor is a side face only when it rises
+    // on as a wall of the next pocket (its first, second or seventh list); any other wall, one that
+    // ends at a face of no pocket above, goes back to the first list, in the order the walls had
+    // before the split (given with the side faces of then).
+    void KeepOwnWalls(QVMcPocketFeature* pocket, QVMcPocketFeature* next, const AQVList<int>& walls,
+                      const AQVList<int>& sides);
     // After an advance: the absorbing sheet is queued when the absorbed sheet's outer boundary
     // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
     // are merged into it and leave the cluster. 1 when the absorbed sheet left the sheet list.

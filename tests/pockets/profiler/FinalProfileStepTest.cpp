@@ -251,23 +251,26 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
 }
 
 // The link splits the deeper pocket's walls by the floor of the pocket above: those that reach it
-// stay walls, the others become side faces. Here the deeper pocket also lists a wall of the outer
-// pocket, which rises past that floor to the top face. A pocket above that is a bare floor (no
-// walls, no side faces, no mark, a floor without concave outline: the top face) is no depression
-// and claims none of the walls, so nothing is split against it; its floor still becomes the
-// deeper pocket's support face.
-TEST_F(FinalProfileStepTest, WallsAreSplitOnlyAgainstAPocketAbove) {
+// stay walls, the others become side faces only where they rise on as walls of the pocket above.
+// Here the deeper pocket also lists a wall of the outer pocket, which passes that floor on its way
+// to the top face. A wall that ends at a face of no pocket above (the top face, when the outer
+// pocket stands on it or does not list the wall) stays the deeper pocket's own wall. The floor
+// above becomes the deeper pocket's support face all the same.
+TEST_F(FinalProfileStepTest, WallsBecomeSideFacesOnlyWhereTheyRiseAsWallsOfThePocketAbove) {
     struct Case {
         const char* name;
-        bool outerWalls; // the outer pocket keeps its walls
+        bool outerWalls; // the outer pocket keeps its walls (the rising one among them)
+        bool risingSide; // the outer pocket lists the rising wall as a side face
         bool onTop;      // the outer pocket's floor is the top face instead of its ring
-        bool split;
+        bool something;  // the outer pocket has something to profile
+        bool split;      // the rising wall becomes a side face
     };
     const Case cases[] = {
-        {"pocket with walls above", true, false, true},
-        {"wall-less pocket on a floor with concave outline", false, false, true},
-        {"walled pocket on the top face", true, true, true},
-        {"bare floor above", false, true, false},
+        {"walls of the pocket above", true, false, false, true, true},
+        {"side face of the pocket above", false, true, false, true, true},
+        {"wall-less pocket above", false, false, false, true, false},
+        {"walled pocket on the top face", true, false, true, true, false},
+        {"bare floor above", false, false, true, false, false},
     };
     for (bool nurbs : {false, true}) {
         for (const Case& c : cases) {
@@ -281,29 +284,27 @@ TEST_F(FinalProfileStepTest, WallsAreSplitOnlyAgainstAPocketAbove) {
             const std::vector<int> outerWalls = OuterNeighbours(s.upper);
             ASSERT_FALSE(outerWalls.empty());
             const int rising = outerWalls.front();
+            ASSERT_TRUE(s.outer->GetFaceList1().Find(rising));
             s.inner->GetFaceList1().Add(rising);
             if (!c.outerWalls)
                 s.outer->GetFaceList1().RemoveAll();
+            if (c.risingSide)
+                s.outer->GetFaceList2().Add(rising);
             const int floor = c.onTop ? s.top : s.upper;
             if (c.onTop) {
                 s.outer->GetFaceList4().RemoveAll();
                 s.outer->GetFaceList4().Add(s.top);
             }
-            EXPECT_EQ(McPocketProfiler::HasSomethingToProfile(s.outer), c.split ? 1 : 0);
+            EXPECT_EQ(McPocketProfiler::HasSomethingToProfile(s.outer), c.something ? 1 : 0);
 
             EXPECT_EQ(profiler.ComputeFinalProfile(&s.cluster, s.inner->GetSheetFeature(), &s.info), 1);
             EXPECT_EQ(Items(s.inner->GetFaceList6()), (std::vector<int>{floor}));
             std::vector<int> kept = walls;
             std::vector<int> sides;
-            if (!c.split) {
+            if (c.split)
+                sides.push_back(rising);
+            else
                 kept.push_back(rising);
-            } else if (c.onTop) {
-                // Only the rising wall meets the top face.
-                kept = {rising};
-                sides = walls;
-            } else {
-                sides = {rising};
-            }
             EXPECT_EQ(Items(s.inner->GetFaceList1()), kept);
             EXPECT_EQ(Items(s.inner->GetFaceList2()), sides);
         }
