@@ -1,6 +1,8 @@
 #include "pockets/mapping/PocketMapperRegistration.h"
 
+#include "pockets/blind/McVirtualBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/profiler/McPocketProfiler.h"
 #include "process/CMfgAutomaticProcess.h"
 #include "process/CMfgMapperRegistry.h"
 #include "process/CMfgProcess.h"
@@ -20,4 +22,8 @@ CMfgModuleMapper* CreatePocketMapperForProcess(const CMfgMapperRequest& request)
 
 void RegisterPocketMappers() {
     RegisterMapperFactory(CMfgMapperKind::McPocket, &CreatePocketMapperForProcess);
+    // The pipeline stages the mapper's runs rely on: pockets rimmed by blends all round, and the
+    // profile sheets of the clusters.
+    RegisterMcVirtualBlindPocketRecognizer();
+    RegisterMcPocketProfilerStage();
 }

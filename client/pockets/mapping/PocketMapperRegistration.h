@@ -1,4 +1,5 @@
-// Registers the pocket mapper's factory with the processes' mapper registry.
+// Registers the pocket mapper's factory with the processes' mapper registry, and the pocket
+// pipeline's virtual blind and profiler stages that its runs use.
 #pragma once
 
 class CMfgModuleMapper;

@@ -92,11 +92,13 @@ int McPocketProfiler::MakeBoundarySheet(McPocketSheetModel* model, QVMcPocketFea
     if (!boundary)
         return 0;
     AQVList<int> outline;
-    GetFinEdgeTags(*boundary, outline);
+    mcprofiler::GetBoundingEdgeTags(*boundary, outline);
     QVTagList tags;
     for (int i = 0; i < outline.GetCount(); ++i)
         tags.push(outline[i]);
-    QVBody sheet = TheModelOps().MakeSheetFromEdges(tags, nullptr, 0, -UnitAxis(pocket->GetAxis()), 0);
+    QVBody sheet;
+    if (tags.num_entry() > 0)
+        sheet = TheModelOps().MakeSheetFromEdges(tags, nullptr, 0, -UnitAxis(pocket->GetAxis()), 0);
     if (!sheet.IsNull())
         ClassifyBoundaryFaces(model, edges, pocket, sheet);
     return 1;

@@ -160,7 +160,7 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
                                        const QVBody& bottom, AQVList<QVUtilSheetFeature*>& sheets) {
     if (bottom.IsNull())
         return 0;
-    const double extent = (m_body.GetBox() % axis).length();
+    const double extent = (GetBodyBox() % axis).length();
     AQVOrderedMap<QVUtilSheetFeature*, QVBox> boxes;
     AQVOrderedMap<QVMcPocketFeature*, int> placed; // 1 moved, 0 swept
     const QVPosition sheetPoint = GetFaceInteriorPoint(bottom.GetFirstFace());

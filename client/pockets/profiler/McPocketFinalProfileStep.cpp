@@ -206,6 +206,30 @@ void McPocketProfiler::SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<i
     pocket->SetFaceList2(b);
 }
 
+void McPocketProfiler::KeepOwnWalls(QVMcPocketFeature* pocket, QVMcPocketFeature* next, const AQVList<int>& walls,
+                                    const AQVList<int>& sides) {
+    if (!pocket || !next)
+        return;
+    AQVList<int> theirs = next->GetFaceList1();
+    theirs.AddAllUnique(next->GetFaceList2());
+    theirs.AddAllUnique(next->GetFaceList7());
+    const AQVList<int> reaching = pocket->GetFaceList1();
+    AQVList<int> first;
+    AQVList<int> second = pocket->GetFaceList2();
+    for (int i = 0; i < walls.GetCount(); ++i) {
+        const int wall = walls[i];
+        // A wall the split made a side face that is no wall of the next pocket stays a wall.
+        const bool moved = !reaching.Find(wall) && second.Find(wall) && !sides.Find(wall);
+        if (reaching.Find(wall) || (moved && !theirs.Find(wall))) {
+            first.AddUnique(wall);
+            if (moved)
+                second.Remove(wall);
+        }
+    }
+    pocket->SetFaceList1(first);
+    pocket->SetFaceList2(second);
+}
+
 int McPocketProfiler::LinkToNextPocket(McPocketClusterInfo* info, QVUtilSheetFeature* sheet) {
     try {
         QVMcPocketFeature* pocket = nullptr;
@@ -220,7 +244,10 @@ int McPocketProfiler::LinkToNextPocket(McPocketClusterInfo* info, QVUtilSheetFea
         UpdateSupportFaces(pocket, next, floors, queued);
         if (pocket->GetSkipWallSplitMark() == 1)
             return 1;
+        const AQVList<int> walls = pocket->GetFaceList1();
+        const AQVList<int> sides = pocket->GetFaceList2();
         SplitWallFaces(pocket, floors);
+        KeepOwnWalls(pocket, next, walls, sides);
         return 1;
     } catch (...) {
         return 0;

@@ -62,13 +62,17 @@ bool HasConcaveFloorOutline(const QVMcPocketFeature* pocket) {
     return false;
 }
 
-bool HasSomethingToProfile(const QVMcPocketFeature* pocket) {
-    return pocket->GetFaceList1().GetCount() > 0 ||
-           pocket->GetFaceList2().GetCount() + pocket->GetFaceList7().GetCount() > 0 ||
-           pocket->GetWallLessMark() != 0 || pocket->GetMarkB() != 0 || HasConcaveFloorOutline(pocket);
-}
-
 } // namespace
+
+int McPocketProfiler::HasSomethingToProfile(const QVMcPocketFeature* pocket) {
+    if (!pocket)
+        return 0;
+    const bool something = pocket->GetFaceList1().GetCount() > 0 ||
+                           pocket->GetFaceList2().GetCount() + pocket->GetFaceList7().GetCount() > 0 ||
+                           pocket->GetWallLessMark() != 0 || pocket->GetMarkB() != 0 ||
+                           HasConcaveFloorOutline(pocket);
+    return something ? 1 : 0;
+}
 
 int McPocketProfiler::SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket) {
     if (!info || !pocket)

@@ -51,7 +51,7 @@ int McPocketProfiler::MakeCoEdgeLoopProfile(QVMcPocketFeature* pocket, McPocketS
 void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McPocketSheetModel* model) {
     // The part body bounds the section plane of the section profiles.
     if (body != 0)
-        m_body = QVBody(body);
+        SetBody(QVBody(body));
     if (!pocket || !model || pocket->GetBoundaryBlendFlag() != 0 || pocket->GetSubKind() != 0)
         return;
     const int kind = pocket->GetKind();
@@ -95,7 +95,7 @@ void McPocketProfiler::MakeLocalProfile(QVMcPocketFeature* pocket, int body, McP
         QVBoundary* boundary = region.GetLargestOuterBoundary();
         // The edges of the one outer loop, or of the largest of several.
         if (boundary)
-            GetFinEdgeTags(*boundary, outer);
+            mcprofiler::GetBoundingEdgeTags(*boundary, outer);
         if (outer.GetCount() > 0) {
             QVBody sheet =
                 TheModelOps().MakeSheetFromEdges(ToTagList(outer), nullptr, 0, UnitAxis(pocket->GetAxis()), 0);

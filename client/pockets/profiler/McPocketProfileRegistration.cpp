@@ -105,6 +105,9 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     GetFaceVertices(QVFace(face), vertices);
     AQVList<int>& boundary = pocket->GetEdgeList8();
     for (int i = 0; i < vertices.num_entry(); ++i) {
+        // A closed edge without vertices (a full circle) lists none.
+        if (!MDLIsEntity(vertices[i]))
+            continue;
         const int edge = FindBoundaryEdgeAt(boundary, VertexPoint(vertices[i]));
         if (edge != 0)
             vertexMap.SetAt(vertices[i], edge);
@@ -174,6 +177,8 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
     GetFaceVertices(QVFace(face), vertices);
     AQVList<int>& boundary = pocket->GetEdgeList8();
     for (int i = 0; i < vertices.num_entry(); ++i) {
+        if (!MDLIsEntity(vertices[i]))
+            continue;
         const QVPosition p = VertexPoint(vertices[i]);
         for (int k = 0; k < boundary.GetCount(); ++k) {
             if (QVEdge(boundary[k]).IsOnEdge(p) || IsOnCurveOf(boundary[k], p)) {

@@ -55,6 +55,14 @@ McPocketProfiler::McPocketProfiler(const McPocketRecognitionSettings& settings) 
 
 McPocketProfiler::~McPocketProfiler() { DeleteRetiredPockets(); }
 
+const QVBox& McPocketProfiler::GetBodyBox() {
+    if (m_bodyBoxTag == 0 || m_bodyBoxTag != m_body.GetTag()) {
+        m_bodyBox = m_body.GetBox();
+        m_bodyBoxTag = m_body.GetTag();
+    }
+    return m_bodyBox;
+}
+
 void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
     QVMcPocketFeature* pocket = LastPocket(info);
     if (!pocket)
@@ -62,7 +70,7 @@ void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
     const QVUnitVector axis = UnitAxis(axisVector);
-    QVBox box = m_body.GetBox();
+    QVBox box = GetBodyBox();
     const double extent = (box % axis).length();
     const QVPosition origin = AsPosition(pocket->GetPosition()) - (m_sheetOffsetFactor * extent) * axis;
 
@@ -95,7 +103,7 @@ void McPocketProfiler::MakeBottomSheetBySection(McPocketClusterInfo* info) {
     QVVector axisVector;
     info->m_cluster->GetAxis(axisVector);
     const QVUnitVector axis = UnitAxis(axisVector);
-    const double extent = (m_body.GetBox() % axis).length();
+    const double extent = (GetBodyBox() % axis).length();
     QVBody sheet;
     if (!SectionReferenceBody(pocket, sheet) || sheet.IsNull())
         return;

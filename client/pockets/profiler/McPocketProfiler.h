@@ -52,7 +52,15 @@ public:
     const McPocketRecognitionSettings& GetSettings() const { return m_settings; }
     McPocketRecognitionSettings& GetSettings() { return m_settings; }
     const QVBody& GetBody() const { return m_body; }
-    void SetBody(const QVBody& body) { m_body = body; }
+    // Another body than the one held is measured afresh.
+    void SetBody(const QVBody& body) {
+        if (body.GetTag() != m_body.GetTag())
+            m_bodyBoxTag = 0;
+        m_body = body;
+    }
+    // The box of the body, measured once per body and run: the profiler never changes the body,
+    // and the box of a body on B-surfaces is costly.
+    const QVBox& GetBodyBox();
     const QVBody& GetReferenceBody() const { return m_referenceBody; }
     void SetReferenceBody(const QVBody& body) { m_referenceBody = body; }
     double GetSheetOffsetFactor() const { return m_sheetOffsetFactor; }
@@ -237,6 +245,9 @@ public:
     // next is the depth of the pocket before it, and the first cuts the reference body unless the
     // first cut is suppressed (the suppression ends at the last pocket).
     void FinishCluster(McPocketClusterInfo* info);
+    // 1 when the pocket has walls, side faces, a wall-less or B mark, or a concave edge in the outer
+    // loop of a floor face; a pocket without any of them is a bare floor, not a depression.
+    static int HasSomethingToProfile(const QVMcPocketFeature* pocket);
     // 1 when the pocket gets no final profile (an island pocket).
     int SkipInFinalProfile(McPocketClusterInfo* info, QVMcPocketFeature* pocket);
     // A kind-1 pocket on several floor faces, one of them with a concave inner loop, whose sheet
@@ -286,6 +297,12 @@ public:
     // The walls whose convex outer edges reach a next floor become the first list, the others the
     // second.
     void SplitWallFaces(QVMcPocketFeature* pocket, const AQVList<int>& floors);
+    // After the split: a wall that does not reach the next floor is a side face only when it rises
+    // on as a wall of the next pocket (its first, second or seventh list); any other wall, one that
+    // ends at a face of no pocket above, goes back to the first list, in the order the walls had
+    // before the split (given with the side faces of then).
+    void KeepOwnWalls(QVMcPocketFeature* pocket, QVMcPocketFeature* next, const AQVList<int>& walls,
+                      const AQVList<int>& sides);
     // After an advance: the absorbing sheet is queued when the absorbed sheet's outer boundary
     // reaches its outer boundary, its pocket is marked, and the pockets of the other merged sheets
     // are merged into it and leave the cluster. 1 when the absorbed sheet left the sheet list.
@@ -344,6 +361,8 @@ private:
     int KeepLowerPart(const QVBody& reference, const QVTagList& lower, QVBody& kept);
 
     QVBody m_body;
+    QVBox m_bodyBox;     // the box of m_body once measured
+    int m_bodyBoxTag = 0; // the body it was measured for (0: not measured)
     double m_sheetOffsetFactor = 1.1;
     QVBody m_referenceBody;
     int m_firstCutSuppression = 0;

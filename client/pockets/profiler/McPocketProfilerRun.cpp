@@ -28,7 +28,7 @@ struct PocketState {
     int kind = 0;
     int sheet = 0;
     AQVOrderedMap<int, int> edgeFaces;
-    AQVList<int> walls, floors, supports;
+    AQVList<int> walls, sides, floors, supports;
     double depth = 0.0;
     int wallLess = 0;
     int mergedLevel = 0;
@@ -46,6 +46,7 @@ std::vector<PocketState> SavePockets(const AQVList<QVMcPocketFeature*>& pockets)
         state.sheet = pockets[i]->GetSheetBodyTag();
         state.edgeFaces = pockets[i]->GetEdgeFaceMap();
         state.walls = pockets[i]->GetFaceList1();
+        state.sides = pockets[i]->GetFaceList2();
         state.floors = pockets[i]->GetFaceList4();
         state.supports = pockets[i]->GetFaceList6();
         state.depth = pockets[i]->GetDepth();
@@ -70,6 +71,7 @@ void RestorePockets(const std::vector<PocketState>& states, int rolledBack) {
         state.pocket->SetKind(state.kind);
         state.pocket->SetEdgeFaceMap(state.edgeFaces);
         state.pocket->GetFaceList1() = state.walls;
+        state.pocket->GetFaceList2() = state.sides;
         state.pocket->GetFaceList4() = state.floors;
         state.pocket->GetFaceList6() = state.supports;
         state.pocket->SetDepth(state.depth);
@@ -170,7 +172,8 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
     m_failedClusters = 0;
     if (!body || *body == 0)
         return 0;
-    m_body = QVBody(*body);
+    SetBody(QVBody(*body));
+    m_bodyBoxTag = 0;
     int count = clusters.GetCount();
 
     if (m_settings.GetReferenceBodyMode() != 0) {
@@ -233,7 +236,8 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
 int McPocketProfiler::ProfileSingleCluster(int* body, QVMcPocketCluster* cluster, McPocketClusterInfo** info) {
     if (!cluster || !body || *body == 0)
         return 0;
-    m_body = QVBody(*body);
+    SetBody(QVBody(*body));
+    m_bodyBoxTag = 0;
     McPocketClusterInfo* made = new McPocketClusterInfo;
     if (info)
         *info = made;

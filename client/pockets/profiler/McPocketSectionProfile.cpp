@@ -1,5 +1,6 @@
 // The section-plane profile of a pocket: its side faces cut by the plane through its position
 // normal to its axis, the outline of the cut made into a one-face sheet on that plane.
+#include <algorithm>
 #include <cmath>
 
 #include "MIL/para/MDL/MDLReport.h"
@@ -14,7 +15,6 @@
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "modelutil/FaceComparisons.h"
-#include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -35,14 +35,31 @@ QVBody MakeSectionPlaneSheet(const QVPosition& point, const QVUnitVector& axis, 
     QVSurface plane;
     if (!ops.CreatePlane(point, axis, plane) || plane.IsNull())
         return QVBody();
-    QVParBox range;
-    QVBody full;
-    if (MDLSurface(plane.GetTag()).GetUVRange(range).IsOk())
-        ops.MakeSheetFromSurface(plane, range, full);
+    // The plane's parameters are lengths along two orthogonal directions in it: the rectangle of
+    // the box corners' parameters holds the plane's section of the box, and the sheet over it is
+    // made at once, without cutting an unbounded sheet down to the box.
+    const MDLSurface surface(plane.GetTag());
+    QVPosition origin;
+    QVVector du, dv;
+    QVUnitVector normal;
     QVBody trimmed;
-    if (!full.IsNull()) {
-        ModelQueryBox().FindFaceBoundedByBoxImprint(box, full, trimmed);
-        full.DeleteBody();
+    if (surface.Evaluate(0.0, 0.0, du, dv, origin, normal).IsOk() && du.len() > 0.0 && dv.len() > 0.0) {
+        const QVVector u = du / (du.len() * du.len());
+        const QVVector v = dv / (dv.len() * dv.len());
+        const QVPosition low = box.low();
+        const QVPosition high = box.high();
+        double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const QVPosition p((corner & 1) ? high.x() : low.x(), (corner & 2) ? high.y() : low.y(),
+                               (corner & 4) ? high.z() : low.z());
+            const double pu = (p - origin) % u;
+            const double pv = (p - origin) % v;
+            u0 = corner == 0 ? pu : std::min(u0, pu);
+            u1 = corner == 0 ? pu : std::max(u1, pu);
+            v0 = corner == 0 ? pv : std::min(v0, pv);
+            v1 = corner == 0 ? pv : std::max(v1, pv);
+        }
+        ops.MakeSheetFromSurface(plane, QVParBox(QVInterval(u0, u1), QVInterval(v0, v1)), trimmed);
     }
     if (MDLIsEntity(plane.GetTag()))
         plane.Delete();
@@ -101,7 +118,7 @@ int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List
     else
         builder.SetRecordDirectionsFromCoEdges(records, -axis);
 
-    QVBox box = m_body.GetBox();
+    QVBox box = GetBodyBox();
     box.expand(2.0 * (box % axis).length());
     QVBody plane = MakeSectionPlaneSheet(AsPosition(pocket->GetPosition()), axis, box);
     QVSegmentList* segments = nullptr;

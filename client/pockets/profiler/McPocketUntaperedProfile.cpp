@@ -110,10 +110,12 @@ int McPocketProfiler::MakeBoundaryLoopProfile(QVMcPocketFeature* pocket, QVBody&
         return 0;
 
     AQVList<int> edges;
-    GetFinEdgeTags(*chosen, edges);
+    mcprofiler::GetBoundingEdgeTags(*chosen, edges);
     QVTagList tags;
     for (int i = 0; i < edges.GetCount(); ++i)
         tags.push(edges[i]);
+    if (tags.num_entry() == 0)
+        return 0;
     QVBody made = TheModelOps().MakeSheetFromEdges(tags, nullptr, 0, -axis, 0);
     // Edges that do not quite meet are joined at the kernel precision of their ends.
     if (made.IsNull())

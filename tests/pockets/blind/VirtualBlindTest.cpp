@@ -242,6 +242,34 @@ TEST_F(VirtualBlindTest, ASingleFilletRoundOneExtrudedWallIsAPocket) {
         }
 }
 
+// What the blend recognition itself finds on the rounded prism: the one round, a fillet whose two
+// sides meet the wall and the top tangentially (plain supports, kind 1 on both sides). Such a fillet
+// is not what the recognizer looks for, so the pipeline's virtual blind stage makes no pocket of
+// it in either body sense; the positive cases above describe the round with other supports.
+TEST_F(VirtualBlindTest, TheRecognizedRoundOfThePrismRestsOnPlainFaces) {
+    for (bool nurbs : {false, true})
+        for (int sense : {1, 0}) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy" : "analytic") + ", sense " + std::to_string(sense));
+            const BlobFaces blob = MakeBlob(false, nurbs);
+            ASSERT_NE(blob.body, 0);
+            ASSERT_EQ(blob.rounds.size(), 1u);
+            AQVList<CflFeature*> found;
+            ASSERT_EQ(aqv_cfl_recognize_body_chamfers_fillets(blob.body, found, nullptr, nullptr).GetCode(), 0);
+            ASSERT_EQ(found.GetCount(), 1);
+            EXPECT_EQ(found[0]->GetType(), 1);
+            ASSERT_NE(found[0]->GetData(), nullptr);
+            EXPECT_EQ(Items(found[0]->GetData()->GetBlendFaces()), blob.rounds);
+            EXPECT_EQ(found[0]->GetData()->GetSide1Support(), 1);
+            EXPECT_EQ(found[0]->GetData()->GetSide2Support(), 1);
+            EXPECT_EQ(found[0]->GetData()->HasSupportOtherThan1Or4(), 0);
+            found.DeleteAll();
+            const VirtualRun run = RunVirtual(blob.body, sense);
+            EXPECT_EQ(run.code, 0);
+            EXPECT_TRUE(run.pockets.empty());
+            aqv_mcpocket_delete_clusters(clusters);
+        }
+}
+
 // The chains the recognizer works on: a chain whose first blend is a chamfer is never used, even
 // when it holds fillets; a fillet chain is used only when one of its fillets is concave and rests
 // on something other than plain faces.

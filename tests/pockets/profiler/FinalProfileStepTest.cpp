@@ -250,5 +250,66 @@ TEST_F(FinalProfileStepTest, BoundarySheetForFloorsWithConcaveInnerLoops) {
     }
 }
 
+// The link splits the deeper pocket's walls by the floor of the pocket above: those that reach it
+// stay walls, the others become side faces only where they rise on as walls of the pocket above.
+// Here the deeper pocket also lists a wall of the outer pocket, which passes that floor on its way
+// to the top face. A wall that ends at a face of no pocket above (the top face, when the outer
+// pocket stands on it or does not list the wall) stays the deeper pocket's own wall. The floor
+// above becomes the deeper pocket's support face all the same.
+TEST_F(FinalProfileStepTest, WallsBecomeSideFacesOnlyWhereTheyRiseAsWallsOfThePocketAbove) {
+    struct Case {
+        const char* name;
+        bool outerWalls; // the outer pocket keeps its walls (the rising one among them)
+        bool risingSide; // the outer pocket lists the rising wall as a side face
+        bool onTop;      // the outer pocket's floor is the top face instead of its ring
+        bool something;  // the outer pocket has something to profile
+        bool split;      // the rising wall becomes a side face
+    };
+    const Case cases[] = {
+        {"walls of the pocket above", true, false, false, true, true},
+        {"side face of the pocket above", false, true, false, true, true},
+        {"wall-less pocket above", false, false, false, true, false},
+        {"walled pocket on the top face", true, false, true, true, false},
+        {"bare floor above", false, false, true, false, false},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ", analytic"));
+            SteppedCluster s(nurbs, 0);
+            ASSERT_NE(s.part.body, 0);
+            McPocketProfiler profiler{s.settings};
+            s.Prepare(profiler, false);
+            const std::vector<int> walls = Items(s.inner->GetFaceList1());
+            ASSERT_EQ(walls.size(), 4u);
+            const std::vector<int> outerWalls = OuterNeighbours(s.upper);
+            ASSERT_FALSE(outerWalls.empty());
+            const int rising = outerWalls.front();
+            ASSERT_TRUE(s.outer->GetFaceList1().Find(rising));
+            s.inner->GetFaceList1().Add(rising);
+            if (!c.outerWalls)
+                s.outer->GetFaceList1().RemoveAll();
+            if (c.risingSide)
+                s.outer->GetFaceList2().Add(rising);
+            const int floor = c.onTop ? s.top : s.upper;
+            if (c.onTop) {
+                s.outer->GetFaceList4().RemoveAll();
+                s.outer->GetFaceList4().Add(s.top);
+            }
+            EXPECT_EQ(McPocketProfiler::HasSomethingToProfile(s.outer), c.something ? 1 : 0);
+
+            EXPECT_EQ(profiler.ComputeFinalProfile(&s.cluster, s.inner->GetSheetFeature(), &s.info), 1);
+            EXPECT_EQ(Items(s.inner->GetFaceList6()), (std::vector<int>{floor}));
+            std::vector<int> kept = walls;
+            std::vector<int> sides;
+            if (c.split)
+                sides.push_back(rising);
+            else
+                kept.push_back(rising);
+            EXPECT_EQ(Items(s.inner->GetFaceList1()), kept);
+            EXPECT_EQ(Items(s.inner->GetFaceList2()), sides);
+        }
+    }
+}
+
 } // namespace
 } // namespace profilertest

@@ -1,6 +1,8 @@
 // Faces of the bottom sheet that a pocket's final profile may take over, and the sheet of an inner
 // boundary, on the blind-pocket blocks and the through opening, each also as a B-surface copy.
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
 #include <gp_Pln.hxx>
 
 #include <memory>

@@ -1,8 +1,11 @@
 // Local profile sheets of pockets and their registration in the sheet model, on blind pockets,
 // a pocket with an island boss and a slot with round end walls, each also as a B-surface copy.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
+#include "MIL/para/MDL/MDLMessage.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -105,6 +108,60 @@ TEST_F(LocalProfileTest, PlainFloorGivesFloorSheetTiedToBoundaryEdgesAndWalls) {
             // The pocket keeps the same edge ties for itself.
             EXPECT_EQ(pocket->GetEdgeFaceMap().GetCount(), edges.num_entry());
         }
+    }
+}
+
+// The failures the kernel interface layer reports while it is alive; the hook registered before
+// comes back afterwards.
+class FailureLog {
+public:
+    FailureLog() : m_previous(GetMessageHook()), m_previousData(GetMessageHookData()) {
+        SetMessageHook(&FailureLog::Record, this);
+    }
+    ~FailureLog() { SetMessageHook(m_previous, m_previousData); }
+    FailureLog(const FailureLog&) = delete;
+    FailureLog& operator=(const FailureLog&) = delete;
+    const std::vector<std::string>& Messages() const { return m_messages; }
+
+private:
+    static int Record(int code, void* data) {
+        if (code == MIL_MESSAGE_FAILURE_TEXT && data)
+            static_cast<FailureLog*>(GetMessageHookData())->m_messages.push_back(static_cast<const char*>(data));
+        return 1;
+    }
+    MILMessageHook m_previous;
+    void* m_previousData;
+    std::vector<std::string> m_messages;
+};
+
+// The round pocket's floor is bounded by one full circle, an edge without vertices: its profile
+// ties that edge to the wall and no vertex, and nothing is asked of a vertex that is not there.
+TEST_F(LocalProfileTest, RoundFloorWithoutVerticesTiesItsEdgeOnly) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Round, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int floor = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 5));
+        ASSERT_NE(floor, 0);
+        McPocketSheetModel sheets;
+        std::unique_ptr<QVMcPocketFeature> pocket(FloorPocket(floor, QVPosition(10, 10, 5)));
+        McPocketProfiler profiler(settings);
+        std::vector<std::string> failures;
+        {
+            const FailureLog log;
+            profiler.MakeLocalProfile(pocket.get(), part.body, &sheets);
+            failures = log.Messages();
+        }
+        EXPECT_TRUE(failures.empty()) << failures.front();
+        const int face = ProfileFace(pocket.get());
+        ASSERT_NE(face, 0);
+        QVTagList edges;
+        GetFaceEdges(MILFace(face), edges);
+        ASSERT_EQ(edges.num_entry(), 1);
+        EXPECT_EQ(sheets.m_faceMaps[McProfileVertexMap].GetCount(), 0);
+        int wall = 0;
+        ASSERT_TRUE(sheets.m_faceMaps[McProfileEdgeMap].Lookup(edges[0], wall));
+        EXPECT_TRUE(pocket->GetFaceList9().Find(wall));
     }
 }
 

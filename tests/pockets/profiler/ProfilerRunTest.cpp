@@ -1,6 +1,7 @@
 // The profiler run over clusters: its events per cluster, the application's refusals, the
 // clusters it passes over, a cluster whose steps throw, and the single-cluster entry.
 #include <cstdarg>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -29,7 +30,9 @@ std::vector<Event> g_events;
 int g_refuse = -1;     // the code answered 0, once
 int g_refuseAfter = 0; // answer 0 at the n-th such event (0: the first)
 
-int g_throwOn = -1; // a code whose notification throws
+int g_throwOn = -1;    // a code whose notification throws
+int g_throwAfter = 0;  // throw at the n-th such notification (0: the first)
+std::function<void()> g_onSheetModel; // run when a sheet model is reported
 
 int Record(int code, ...) {
     va_list args;
@@ -39,8 +42,13 @@ int Record(int code, ...) {
     const bool counted = code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTERS_TO_PROCESS) ||
                          code == McPocketEventCode(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED);
     g_events.push_back({code, data, counted && data ? *static_cast<int*>(data) : 0});
-    if (code == g_throwOn)
-        throw std::runtime_error("the application failed");
+    if (code == McPocketEventCode(QVMCPOCKET_SHEET_MODEL_DONE) && g_onSheetModel)
+        g_onSheetModel();
+    if (code == g_throwOn) {
+        if (g_throwAfter == 0)
+            throw std::runtime_error("the application failed");
+        --g_throwAfter;
+    }
     if (code == g_refuse) {
         if (g_refuseAfter == 0) {
             g_refuse = -1;
@@ -66,6 +74,8 @@ protected:
         g_refuseAfter = 0;
         g_throwAt = nullptr;
         g_throwOn = -1;
+        g_throwAfter = 0;
+        g_onSheetModel = nullptr;
         aqv_register_notifications(Record, nullptr);
         McPocketProfiler::SetLocalProfileHook(ThrowAt);
     }
@@ -308,6 +318,62 @@ TEST_F(ProfilerRunTest, FailureAfterTheSheetModelRollsTheWholeClusterBack) {
         EXPECT_EQ(cluster->GetPockets()[0], level1);
         ASSERT_NE(level1->GetSheetFeature(), nullptr);
         EXPECT_EQ(level1->GetSheetFeature()->GetGroup(), 0);
+    }
+}
+
+// A failure in the final profiles, after the deeper pocket was linked to the pocket around it,
+// puts back the walls and side faces that the link split. Once the sheet model stands, the outer
+// pocket gets its support face and the deeper pocket also lists a wall of the outer pocket, which
+// rises past the floor above and so becomes a side face at the link; the second final-profile
+// report then fails.
+TEST_F(ProfilerRunTest, FailureAfterTheWallSplitPutsTheWallsBack) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 2, 10));
+        QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
+        const int rising = outer->GetFaceList1()[0];
+        const AQVList<int> walls = inner->GetFaceList1();
+        QVMcPocketCluster* cluster = AddCluster({outer, inner});
+        auto* chain = new AQVList<QVMcPocketFeature*>;
+        chain->Add(outer);
+        cluster->GetAdjacency().SetAt(inner, chain);
+        g_onSheetModel = [&] {
+            outer->GetFaceList6().Add(top);
+            inner->GetFaceList1().Add(rising);
+        };
+        for (int fail : {1, 0}) {
+            SCOPED_TRACE(fail ? "failing" : "passing");
+            inner->GetFaceList1() = walls;
+            inner->GetFaceList2().RemoveAll();
+            outer->GetFaceList6().RemoveAll();
+            g_throwOn = fail ? Code(QVMCPOCKET_FINAL_PROFILE_DONE) : -1;
+            g_throwAfter = 1;
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            int body = part.body;
+            EXPECT_EQ(profiler.Run(&body, clusters), 1);
+            EXPECT_EQ(profiler.GetFailedClusterCount(), fail);
+            if (fail) {
+                // As the cluster's steps found them.
+                EXPECT_EQ(inner->GetFaceList1().GetCount(), walls.GetCount());
+                EXPECT_FALSE(inner->GetFaceList1().Find(rising));
+                EXPECT_EQ(inner->GetFaceList2().GetCount(), 0);
+            } else {
+                EXPECT_EQ(inner->GetFaceList1().GetCount(), walls.GetCount());
+                EXPECT_FALSE(inner->GetFaceList1().Find(rising));
+                ASSERT_EQ(inner->GetFaceList2().GetCount(), 1);
+                EXPECT_EQ(inner->GetFaceList2()[0], rising);
+            }
+        }
+        g_onSheetModel = nullptr;
+        cluster->GetAdjacency().RemoveAll();
+        delete chain;
     }
 }
 
