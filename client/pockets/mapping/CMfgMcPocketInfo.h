@@ -40,6 +40,12 @@ public:
     // ring) and go; the bottom fillets of sense 2 leave the bottom blends and BFFs.
     void DropSlotSides();
 
+    // ---- Side fillets adopted from a blend face's neighbours ----
+    // Each neighbour that is no SFF yet, carries a chamfer/fillet mark whose side faces include
+    // SSFs and lies on the blend face's surface becomes an SFF with its feature a side fillet;
+    // common then holds those SSFs. Stops at the first neighbour without a marked feature.
+    void AdoptSideFillets(int face, const AQVList<int>& neighbours, AQVList<int>& common, AQVList<int>& adopted);
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

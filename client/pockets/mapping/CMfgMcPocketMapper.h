@@ -432,6 +432,83 @@ public:
     int TopFilletReachesCefOrAxisFace(CMfgMcPocketInfo* record, int blendFace, const AQVList<int>& candidates,
                                       AQVList<int>& marked);
 
+    // ---- Face and edge tests of the mapping phases ----
+    // The concave outer-loop co-edges of the faces (each once), leaving out those whose face across
+    // is a marked chamfer/fillet face of cflFaces.
+    static void CollectConcaveEdgesOfFaces(const AQVList<int>& faces, const AQVList<int>& cflFaces,
+                                           AQVList<int>& out);
+    // The candidates met across a concave outer-loop co-edge of one of the faces (each once).
+    static void CollectConcaveNeighboursInList(const AQVList<int>& faces, const AQVList<int>& candidates,
+                                               AQVList<int>& out);
+    // Removes the edges whose first co-edge's face, or the face across it, is one of the faces.
+    static void RemoveEdgesAtFaces(const AQVList<int>& faces, AQVList<int>& edges);
+    // 1 when the tangent at the middle of some edge's first co-edge is square to the face's normal.
+    static int AnyEdgePerpendicularToFace(int face, const AQVList<int>& edges);
+    // 1 when the face is not planar, or a planar face of the list is parallel to it (either sense).
+    static int FaceNonPlanarOrParallelInList(int face, const AQVList<int>& faces);
+    // 1 when another planar face of the list faces the opposite way to the planar face.
+    static int FaceHasOpposedPlanarFace(int face, const AQVList<int>& faces);
+    // 1 when the planar face meets a VSF (or second VSF) of the record at a concave (code 1) edge.
+    static int FaceHasConcaveEdgeToVsf(int face, const CMfgMcPocketInfo* record);
+    // The faces around the planar SEFs that do not face along the axis, less the wall ring, BFFs and
+    // TFFs (each once).
+    static void CollectSefSideNeighbours(const CMfgMcPocketInfo* record, AQVList<int>& out);
+    // 1 when the surface of p meets the surface of q moved by v; nothing made for the test is left.
+    static int TranslatedFaceMeetsFace(int p, int q, const QVVector& v);
+
+    // ---- Created feature acceptance ----
+    // Sets overhang to 1 when an edge opposite the co-edge's partner on the face across it runs
+    // above the co-edge's edge, on a face parallel to the co-edge's planar face, and projects onto
+    // that edge; never sets it to 0.
+    static void IsOverhangingOppositeEdge(int coedge, int& overhang);
+    // Appends each island that brings a CSF face not yet in takenCsfs, whose CSF faces it adds.
+    static void SelectIslandsWithNewCsfs(const CMfgPtrList& islands, AQVList<int>& takenCsfs, CMfgPtrList& out);
+    // The islands of a replaced feature that bring CSF faces of their own are kept: they leave the
+    // feature (which would delete them with itself) and go to the end of the result list.
+    void ReattachIslands(CMfgFeature* replaced, AQVList<int>& takenCsfs, CMfgPtrList& features);
+
+    // ---- Record adjustments before feature creation ----
+    // For a protrusion whose first FaceIds6 face is planar: 1 in m_tiedTopFaces when the greatest
+    // height of its planar FaceIds5 faces above that face is reached by more than one of them.
+    static void MarkTiedTopFaces(CMfgMcPocketInfo* record);
+    // A kind-2 pocket without SSFs drops the side fillets (and their blend faces from the SFFs)
+    // none of whose spring edges is a ring edge; a fillet without spring edges on a side stays.
+    static void PruneDetachedSideFillets(CMfgMcPocketInfo* record);
+    // Just before the feature is made: SSFs outside the wall ring stop being SSFs, a protrusion's
+    // tied top faces are marked, then the side-fillet and top-fillet clean-ups run.
+    void PrepareRecordForCreation(CMfgMcPocketInfo* record);
+
+    // ---- Chamfer/fillet kind-decision tests ----
+    // The blend feature of the face's chamfer/fillet mark with its side-1 and side-2 faces
+    // appended; 0 when the face carries no marked feature with data.
+    static int GetCflSideFacesOfFace(int face, AQVList<int>& side1, AQVList<int>& side2, CflFeature*& feature);
+    // 0 when both supports are of kind 1 or 4, or a side-1 spring co-edge has a side-2 one next
+    // to it in its loop; else 1.
+    static int CflSpringEdgesSeparate(CflFeature* feature);
+    // 1 when a spring co-edge of the all-convex side (side 1 first) has its mid point in the plane
+    // of the face.
+    static int CflSpringEdgeOnFacePlane(CflFeature* feature, int face);
+    // 1 when the record has one SEF and a CSF whose first face meets that SEF, directly or across
+    // blends, at an inner loop of the SEF.
+    static int SingleSefBlendsIntoCsfInnerLoop(CMfgMcPocketInfo* record);
+
+    // ---- Feature fillet lists, profile shapes and feature chains ----
+    // The first blend face of every chamfer/fillet with data (each once).
+    static void CollectCflBlendFaces(const AQVList<CflFeature*>& fillets, AQVList<int>& out);
+    // The closed-feature parameters of a feature of end type 6: its two end faces among the CSFs,
+    // the loop value and mode, height and sketch; then sub type 1.
+    static void MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CMfgFeature*& feature);
+    // 1 when both are milling features of end type 3.
+    static int BothThroughFeatures(CMfgFeature* a, CMfgFeature* b);
+    // Moves each feature of the first chain whose direction the second chain lacks (opposite
+    // directions count as one for two through features) behind the second chain's tail; first
+    // becomes the head of what is left of its chain.
+    static void AppendFeaturesOfNewDirection(CMfgFeature*& first, CMfgFeature*& second);
+    // Both features of every pair of different features with parallel directions (each once).
+    static void CollectParallelDirectionFeatures(const CMfgPtrList& features, CMfgPtrList& out);
+    // 1 when the record's pocket has a child pocket of kind 4.
+    static int PocketHasBossChild(CMfgMcPocketInfo* record);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,

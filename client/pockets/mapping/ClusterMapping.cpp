@@ -179,7 +179,7 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
     if (!milling || !r)
         return;
-    r->m_axisClass = milling->GetMachiningType();
+    StoreAxisClass(r, milling->GetMachiningType());
     CompleteProfileSheets(r, r->m_axisClass, 1);
     auto handOver = [&](bool crossed) {
         if (!crossed) {
