@@ -46,6 +46,12 @@ public:
     // common then holds those SSFs. Stops at the first neighbour without a marked feature.
     void AdoptSideFillets(int face, const AQVList<int>& neighbours, AQVList<int>& common, AQVList<int>& adopted);
 
+    // ---- Depth test of the floor sheet ----
+    // 1 when the planar face borders every face of the list at an edge (beyond a chamfer/fillet
+    // face, the edge past it) whose mid point lies at the maximum depth from the bottom reference
+    // point along the face's normal (within 1e-8); 0 for a null face or an empty list.
+    int FacesMeetAtDepthAcrossBlends(int face, const AQVList<int>& faces) const;
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

@@ -457,6 +457,9 @@ public:
     static int TranslatedFaceMeetsFace(int p, int q, const QVVector& v);
 
     // ---- Created feature acceptance ----
+    // The four tests in their order (slot chain, end-face overhangs, blocked single end face,
+    // inner loops of the chain's walls); 1 when the created feature is to be deleted.
+    int DropCreatedFeature(CMfgFeature* feature, CMfgMcPocketInfo* record);
     // Sets overhang to 1 when an edge opposite the co-edge's partner on the face across it runs
     // above the co-edge's edge, on a face parallel to the co-edge's planar face, and projects onto
     // that edge; never sets it to 0.
@@ -474,8 +477,8 @@ public:
     // A kind-2 pocket without SSFs drops the side fillets (and their blend faces from the SFFs)
     // none of whose spring edges is a ring edge; a fillet without spring edges on a side stays.
     static void PruneDetachedSideFillets(CMfgMcPocketInfo* record);
-    // Just before the feature is made: SSFs outside the wall ring stop being SSFs, a protrusion's
-    // tied top faces are marked, then the side-fillet and top-fillet clean-ups run.
+    // Just before the feature is made: a protrusion's tied top faces are marked, then the
+    // side-fillet and top-fillet clean-ups run.
     void PrepareRecordForCreation(CMfgMcPocketInfo* record);
 
     // ---- Chamfer/fillet kind-decision tests ----
@@ -508,6 +511,16 @@ public:
     static void CollectParallelDirectionFeatures(const CMfgPtrList& features, CMfgPtrList& out);
     // 1 when the record's pocket has a child pocket of kind 4.
     static int PocketHasBossChild(CMfgMcPocketInfo* record);
+
+    // ---- Profile depth and reference-point tests ----
+    // 1 when the position is the record's top reference point (each coordinate within QV_RESABS).
+    static int PositionEqualsTopCentroid(const QVPosition& position, const CMfgMcPocketInfo* record);
+    // 1 when the record's two reference points coincide within QV_RESABS.
+    static int ProfileCentroidsCoincide(const CMfgMcPocketInfo* record);
+    // Joins the arc (start, end, mid) to the segment points p (start), q (end), r (mid) at the end
+    // it shares with them: r becomes the arc's mid when the segment's angle at r is acute, and the
+    // shared end moves to the arc's other end when that lies farther from the segment's other end.
+    static void MergeArcIntoSegmentPoints(const QVPosition arc[3], QVPosition& p, QVPosition& q, QVPosition& r);
 
 private:
     // The common road of the four entries.

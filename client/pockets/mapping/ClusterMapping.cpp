@@ -151,16 +151,7 @@ int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& f
             delete r;
             continue;
         }
-        int reject = 1;
-        CMfgPtrList chain;
-        SlotChainRejectTest(feature, r, chain, reject);
-        if (reject == 1)
-            EndFaceEdgeRejectTest(r, reject);
-        if (reject == 0)
-            ProjectedEndRejectTest(r, reject);
-        if (reject == 1)
-            ChainWallRejectTest(chain, reject);
-        if (reject == 1) {
+        if (DropCreatedFeature(feature, r) == 1) {
             delete feature;
             delete r;
             continue;

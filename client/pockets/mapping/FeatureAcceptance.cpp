@@ -208,3 +208,16 @@ void CMfgMcPocketMapper::ReattachIslands(CMfgFeature* replaced, AQVList<int>& ta
             features.AddTail(island);
     }
 }
+
+int CMfgMcPocketMapper::DropCreatedFeature(CMfgFeature* feature, CMfgMcPocketInfo* record) {
+    int reject = 1;
+    CMfgPtrList chain;
+    SlotChainRejectTest(feature, record, chain, reject);
+    if (reject == 1)
+        EndFaceEdgeRejectTest(record, reject);
+    if (reject == 0)
+        ProjectedEndRejectTest(record, reject);
+    if (reject == 1)
+        ChainWallRejectTest(chain, reject);
+    return reject;
+}

@@ -77,16 +77,9 @@ void CMfgMcPocketMapper::PruneDetachedSideFillets(CMfgMcPocketInfo* record) {
 void CMfgMcPocketMapper::PrepareRecordForCreation(CMfgMcPocketInfo* record) {
     if (!record)
         return;
-    // Only the side faces that stand in the wall ring stay side faces.
-    AQVList<int> sides;
-    for (int i = 0; i < record->m_ssfFaces.GetCount(); ++i)
-        if (record->m_ninthFaces.Find(record->m_ssfFaces[i]))
-            sides.Add(record->m_ssfFaces[i]);
-    record->m_ssfFaces = sides;
     if (record->m_volumeType == 2 && record->m_faceIds5.GetCount() > 1)
         MarkTiedTopFaces(record);
     PruneDetachedSideFillets(record);
     record->RemoveSideFilletFacesFromTffs();
-    record->RemoveTopBlendFacesFromCsfs();
     DropTopFilletsAtCefs(record);
 }
