@@ -522,6 +522,57 @@ public:
     // shared end moves to the arc's other end when that lies farther from the segment's other end.
     static void MergeArcIntoSegmentPoints(const QVPosition arc[3], QVPosition& p, QVPosition& q, QVPosition& r);
 
+    // ---- Through sub-feature walls ----
+    // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
+    // at its end) when it stands square to the first SSF, and the parent has no VSFs.
+    static void AddPerpendicularSideFace(CMfgFeature* parent, CMfgMcPocketInfo* record, int face, int position);
+    // For a through record with two planar CSFs and three or more SSFs (the parent without VSFs):
+    // the SSF opposite the CSFs' straight concave edges along the axis becomes the only SSF when
+    // another opposite face is found too, and the side fillets are rebuilt.
+    static void NarrowThroughWalls(CMfgFeature* parent, CMfgMcPocketInfo* record);
+    // 1 for fewer than two faces, or when a co-edge next to the joint of the first two (on either
+    // side) is concave.
+    static int HasConcaveNeighbourAtCsfJoint(const AQVList<int>& csfs);
+    // The face across the CSF from its straight concave edges along the axis: found and inSsf
+    // when it is an SSF, elsewhere when not; the flags are only ever set.
+    static void FindThroughEndFace(CMfgMcPocketInfo* record, int csf, int& found, int& inSsf, int& elsewhere);
+    // A chamfer/fillet face becomes its support face on the side away from the reference face;
+    // 0 when the reference is on neither side. A face without one is taken as it is.
+    static int ResolveAcrossBlend(int& face, int reference);
+    // Keeps the side fillets with a support face among the CSFs and SSFs on both sides; the SFFs
+    // become their blend faces.
+    static void RebuildSideFillets(CMfgMcPocketInfo* record);
+
+    // ---- Slot sub-features from wall groups ----
+    // The record's side fillets of sense 1 (each once), up to the first entry without geometry.
+    static void CollectNegativeSideFillets(const CMfgMcPocketInfo* record, AQVList<CflFeature*>& out);
+    // The boundary co-edges of a face group: one face's outer loop, or the boundary of a group
+    // that forms one connected region (nothing for a group in pieces); 0 for an empty group.
+    static int CollectGroupBoundary(const AQVList<int>& group, AQVList<int>& coedges);
+    // The record's top, bottom, side and other blends, and its TFF, BFF, SFF and spare faces.
+    static void CollectParentFilletData(const CMfgMcPocketInfo* record, AQVList<CflFeature*>& fillets,
+                                        AQVList<int>& faces);
+    // a (holding the parent's CSFs) takes the extra wall faces and the VSFs; b takes a and the SFFs.
+    static void CollectWallFaceSets(CMfgMillingFeature* parent, const AQVList<int>& extra, AQVList<int>& a,
+                                    AQVList<int>& b);
+    // The faces across the boundary of the record's CEFs (beyond a blend, its support away from the
+    // CEFs) become its CSFs (concave, for body sense 1) or SSFs and its wall ring; the blends met
+    // are appended to fillets. Nothing for an empty boundary or CEF list.
+    void ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
+                                    AQVList<CflFeature*>& fillets);
+    // The SSFs that share an edge with every wall face.
+    static void SelectSefFallback(const AQVList<int>& ssfs, const AQVList<int>& walls, AQVList<int>& out);
+    // A sub-feature of the parent from a filled record: its ends, blends, depth, wall ring and open
+    // ends, the extra wall faces as SFFs, the feature and its profile sheets. 1 with the feature,
+    // which the caller then owns; the record stays the caller's.
+    int CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
+                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra);
+    // The common tail of the wall-group builders: boundary faces, SEFs (kept as preset with
+    // keepEnds), the profiler mark and the sub-feature.
+    int FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord, CMfgMcPocketInfo* record,
+                         const AQVList<int>& group, const AQVList<int>& walls, AQVList<CflFeature*>& fillets,
+                         const AQVList<int>& extra, int keepEnds, CMfgFeature*& made);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,

@@ -337,35 +337,9 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
 
 // The builders belong to the mapper's second half, which re-maps records into alternatives; until
 // it stands, no alternative is made.
-int CMfgMcPocketMapper::MakeWallGroupAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, AQVList<int>,
-                                                 const AQVList<int>&, AQVList<CflFeature*>&,
-                                                 CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakeThreeGroupAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*,
-                                                  AQVList<AQVList<int>*>&, const AQVList<int>&,
-                                                  CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakePlanarWallAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
-                                                  CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
 int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*,
                                                    const AQVList<int>&, AQVList<AQVList<int>*>&,
                                                    CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakeWallSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
-                                               AQVList<CflFeature*>&, CMfgFeature*& made) {
     made = nullptr;
     return 0;
 }
