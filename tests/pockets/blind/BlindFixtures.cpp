@@ -317,8 +317,10 @@ Part MakeLeaningSideSlot(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
 }
 
-Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) {
-    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), false);
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) { return MakeBoxPocket(low, high, false); }
+
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), nurbs);
 }
 
 Part MakeTiltedBlock(double angle, bool nurbs) {

@@ -129,6 +129,8 @@ Part MakeOpenSlotRoundedRim(bool nurbs);
 Part MakeTiltedBlock(double angle, bool nurbs);
 // The block with the box from low to high cut away (a pocket when the box reaches above z = 10).
 Part MakeBoxPocket(const QVPosition& low, const QVPosition& high);
+// The same, on request with every face a B-surface.
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;
