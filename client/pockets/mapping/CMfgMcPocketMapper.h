@@ -573,6 +573,60 @@ public:
                          const AQVList<int>& group, const AQVList<int>& walls, AQVList<CflFeature*>& fillets,
                          const AQVList<int>& extra, int keepEnds, CMfgFeature*& made);
 
+    // ---- Slot sub-features from wall steps ----
+    // The second sub-feature of a slot whose SSFs border its walls: the SSFs next to the walls
+    // (directly or across a blend face), or the face opposed to them, become the ends of a
+    // through record whose walls are the slot's walls and floor; 1 with it created in made.
+    int MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                                   AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    // The unit direction of the edge that the first face shares with the first face across its
+    // loops that is in the list; 0 when none.
+    static int GetFirstSharedEdgeDirection(const AQVList<int>& faces, QVVector& direction);
+    // With v the shared-edge direction of the walls and the parent's BFFs: 1 when the planar face
+    // lies along v, or face becomes the first planar side face along v; else 0.
+    static int PickSsfFaceAlongEdge(CMfgMillingFeature* parent, const AQVList<int>& walls, const AQVList<int>& sides,
+                                    int& face);
+    // Adds the planar faces around the walls that are parallel to the chosen side face; 1 when any.
+    static int FindParallelStepFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& steps,
+                                     CMfgMillingFeature* parent);
+    // The first planar face of the list facing the planar face from in front of it; 1 with it.
+    static int FindFacingFace(int face, const AQVList<int>& faces, int& facing);
+    // The first face of the list parallel to the first face of from, in front of it, that a face of
+    // the list faces; 1 with it in found and the facing face added to facing.
+    static int FindOpposedParallelFace(const AQVList<int>& from, const AQVList<int>& faces, int& found,
+                                       AQVList<int>& facing);
+    // The step becomes the face opposed to its first face among the SSFs, and rest the SEFs and
+    // SSFs less the step; 0 with nothing changed when there is none.
+    static int ReplaceStepByOpposedFace(AQVList<int>& steps, AQVList<int>& rest, const AQVList<int>& ssfs,
+                                        const AQVList<int>& sefs, AQVList<int>& facing);
+    // A one-face step takes the first face in front of the facing face and parallel to it, else the
+    // facing face itself (each then leaves rest).
+    static void ExtendStepByParallelFace(AQVList<int>& steps, AQVList<int>& rest, const AQVList<int>& faces,
+                                         const AQVList<int>& facing);
+    // A one-face step takes the faces of rest parallel to it (either sense).
+    static void AddParallelNeighbours(AQVList<int>& steps, AQVList<int>& rest);
+    // Drops the cylindrical or conical SSFs along the first concave SSF/CSF edge that meet an SEF
+    // at a concave edge.
+    static void DropCoaxialConcaveSsfFaces(CMfgMcPocketInfo* record);
+    // Planar faces split by the sense of their normal against the first one's, leaving out faces
+    // with an edge of the list square to them; 1 when both sides hold faces.
+    static int SplitByNormalSense(const AQVList<int>& faces, const AQVList<int>& edges, AQVList<int>& same,
+                                  AQVList<int>& opposite);
+    // The parallel face farthest in front of the list's first planar face (that face when none is);
+    // 0 with farthest 0 when the list has no planar face.
+    static int FindFarthestParallelFace(const AQVList<int>& faces, int& farthest);
+    // The edges between consecutive faces of the walk from the first face over the list.
+    static void CollectJointEdges(const AQVList<int>& faces, AQVList<int>& edges);
+    // 1 when a concave outer edge of the faces, not at one of the end faces, is no joint edge.
+    static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
+                                            const AQVList<int>& ends);
+    // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
+    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces, AQVList<int>& out);
+    // The side faces next to a wall, directly or across a blend face.
+    static void SelectStepSsfFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& out);
+    // The blend faces of bottom fillets at the CEFs whose wall side is itself a blend face.
+    static void CollectParentBottomFaces(const CMfgMcPocketInfo* record, AQVList<int>& out);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,

@@ -335,15 +335,9 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
     return 1;
 }
 
-// The builders belong to the mapper's second half, which re-maps records into alternatives; until
-// it stands, no alternative is made.
-int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*,
-                                                   const AQVList<int>&, AQVList<AQVList<int>*>&,
-                                                   CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
+// The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement: on the
+// reference parts it turns blend faces that stood as fillets into walls of new through slots and
+// gives slanted through directions, so the refinement's second sub-feature of this state is none.
 int CMfgMcPocketMapper::MakeSideSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
                                                AQVList<CflFeature*>&, CMfgFeature*& made) {
     made = nullptr;

@@ -223,6 +223,42 @@ TEST_P(MappingFaceTests, TiedTopFacesTable) {
     }
 }
 
+// A record's single SEF whose inner loop (the pocket rim) meets its first CSF: the closed
+// pocket's top; not the open pocket's top, whose rim is part of its outer loop, not two SEFs, not
+// a face without an inner loop.
+TEST_P(MappingFaceTests, SingleEndFaceRimMeetsTheWallTable) {
+    const Part closed = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const Part open = blindtest::MakePart(blindtest::Shape::Open, GetParam());
+    const int top = PlanarFace(closed, blindtest::kUp, QVPosition(2, 2, 10));
+    const int bottom = PlanarFace(closed, blindtest::kDown, QVPosition(10, 10, 0));
+    const int wall = blindtest::PocketWalls(closed)[0];
+    const int floor = PlanarFace(closed, blindtest::kUp, QVPosition(10, 10, 5));
+    const int openTop = PlanarFace(open, blindtest::kUp, QVPosition(2, 2, 10));
+    const int openWall = blindtest::PocketWalls(open)[0];
+    ASSERT_TRUE(top && bottom && wall && floor && openTop && openWall);
+
+    struct Case {
+        const char* name;
+        AQVList<int> sefs;
+        AQVList<int> csfs;
+        int expected;
+    };
+    const Case cases[] = {
+        {"closed pocket top", Ints({top}), Ints({wall}), 1},
+        {"open pocket top", Ints({openTop}), Ints({openWall}), 0},
+        {"two end faces", Ints({top, bottom}), Ints({wall}), 0},
+        {"no inner loop", Ints({bottom}), Ints({wall}), 0},
+        {"floor first among the walls", Ints({top}), Ints({floor, wall}), 0},
+        {"no walls", Ints({top}), Ints({}), 0},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        record.m_sefFaces = c.sefs;
+        record.m_csfFaces = c.csfs;
+        EXPECT_EQ(CMfgMcPocketMapper::SingleSefBlendsIntoCsfInnerLoop(&record), c.expected) << c.name;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, MappingFaceTests, ::testing::Values(false, true));
 
 // How an arc's points join a profile segment's start p, end q and mid r: at the end they share,

@@ -40,7 +40,10 @@ struct Member {
     double direction[3] = {0, 0, 0};
     double depth = 0.0;
     int type = 0;
+    int endType = 0;
     AQVList<int> cefs;
+    AQVList<int> csfs;
+    AQVList<int> sefs;
     int sheets = 0;
 };
 
@@ -81,7 +84,10 @@ protected:
                 f->GetDirection(m.direction);
                 if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
                     m.depth = milling->GetMaxDepth();
+                    m.endType = milling->GetEndType();
                     milling->GetCEFs(m.cefs);
+                    milling->GetCSFs(m.csfs);
+                    milling->GetSEFs(m.sefs);
                     m.sheets = (milling->GetBottomProfileSheet() != 0) + (milling->GetTopProfileSheet() != 0);
                 }
                 chain.push_back(m);
@@ -124,6 +130,35 @@ TEST_P(SlotSubFeatures, TheEndWallOfAnOpenSlotIsTheFloorOfAChainedSlot) {
     EXPECT_EQ(chains[0][1].sheets, 2);
 }
 
+// A slot open at both ends (y = 0 and y = 20) is also a through slot along its length: the chained
+// member has the two part faces the slot opens onto as its ends, the walls and the floor as its
+// side walls, and the part's length as its depth.
+TEST_P(SlotSubFeatures, ASlotOpenAtBothEndsIsAlsoAThroughSlotAlongItsLength) {
+    const Part part = blindtest::MakeBoxPocket(QVPosition(5, -1, 5), QVPosition(15, 21, 11), GetParam());
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    const int left = PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 7));
+    const int right = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 7));
+    const int front = PlanarFace(part, QVVector(0, -1, 0), QVPosition(2, 0, 5));
+    const int back = PlanarFace(part, QVVector(0, 1, 0), QVPosition(2, 20, 5));
+    ASSERT_TRUE(floor && left && right && front && back);
+    const auto chains = Run(part.body);
+    ASSERT_EQ(chains.size(), 1u);
+    ASSERT_EQ(chains[0].size(), 2u);
+    ExpectMember(chains[0][0], QVVector(0, 0, -1), 5.0, floor);
+    EXPECT_EQ(chains[0][0].endType, 1);
+
+    const Member& through = chains[0][1];
+    EXPECT_EQ(through.type, 6);
+    EXPECT_EQ(through.endType, 3);
+    EXPECT_NEAR(std::fabs(through.direction[1]), 1.0, 1e-6);
+    EXPECT_NEAR(through.depth, 20.0, 1e-6);
+    EXPECT_EQ(through.cefs.GetCount(), 0);
+    EXPECT_EQ(through.sefs.GetCount(), 2);
+    EXPECT_TRUE(through.sefs.ContainsAll(Ints({front, back})));
+    EXPECT_EQ(through.csfs.GetCount(), 3);
+    EXPECT_TRUE(through.csfs.ContainsAll(Ints({floor, left, right})));
+}
+
 // A corner notch open to the top and to two sides: its two planar walls are each the floor of a
 // slot, so the slot from the top carries a chain of two more. Members that lack a profile sheet
 // (the wall slots of the B-surface copy get no top sheet) leave the chain when sheetless members
@@ -146,8 +181,9 @@ TEST_P(SlotSubFeatures, TwoPlanarWallsGiveAChainOfThreeSlots) {
     int complete = 0;
     for (const Member& m : chains[0])
         complete += m.sheets == 2 ? 1 : 0;
-    if (!GetParam())
+    if (!GetParam()) {
         EXPECT_EQ(complete, 3);
+    }
 
     const auto filtered = Run(part.body, true);
     ASSERT_EQ(filtered.size(), 1u);
