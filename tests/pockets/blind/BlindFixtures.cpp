@@ -323,6 +323,11 @@ Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), nurbs);
 }
 
+Part MakeSteppedSlot(bool nurbs) {
+    const TopoDS_Shape wide = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, -1, 6, 15, 21, 11));
+    return ToPart(Cut(wide, Box(7, -1, 3, 13, 21, 11)), nurbs);
+}
+
 Part MakeTiltedBlock(double angle, bool nurbs) {
     gp_Trsf turn;
     turn.SetRotation(gp_Ax1(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), angle);

@@ -159,6 +159,61 @@ TEST_P(SlotSubFeatures, ASlotOpenAtBothEndsIsAlsoAThroughSlotAlongItsLength) {
     EXPECT_TRUE(through.csfs.ContainsAll(Ints({floor, left, right})));
 }
 
+// A slot whose walls step (the wide slot 5 < x < 15 down to z = 6 over the narrow one 7 < x < 13
+// down to z = 3): the narrow slot, ended by the two ledges, carries its through reading along y
+// between the part's faces y = 0 and y = 20; each ledge is a slot from the top whose upper wall is
+// the floor of a slot chained behind it.
+TEST_P(SlotSubFeatures, ASlotWithSteppedWallsCarriesItsThroughReadingAndTheLedgeSlots) {
+    const Part part = blindtest::MakeSteppedSlot(GetParam());
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 3));
+    const int ledgeLeft = PlanarFace(part, blindtest::kUp, QVPosition(6, 10, 6));
+    const int ledgeRight = PlanarFace(part, blindtest::kUp, QVPosition(14, 10, 6));
+    const int lowLeft = PlanarFace(part, QVVector(1, 0, 0), QVPosition(7, 10, 4.5));
+    const int lowRight = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(13, 10, 4.5));
+    const int upLeft = PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 8));
+    const int upRight = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(15, 10, 8));
+    const int front = PlanarFace(part, QVVector(0, -1, 0), QVPosition(2, 0, 5));
+    const int back = PlanarFace(part, QVVector(0, 1, 0), QVPosition(2, 20, 5));
+    ASSERT_TRUE(floor && ledgeLeft && ledgeRight && lowLeft && lowRight && upLeft && upRight && front && back);
+
+    const auto chains = Run(part.body);
+    ASSERT_EQ(chains.size(), 3u);
+    auto chainOf = [&](int head) -> const std::vector<Member>* {
+        for (const auto& c : chains)
+            if (!c.empty() && c[0].cefs.GetCount() == 1 && c[0].cefs[0] == head)
+                return &c;
+        return nullptr;
+    };
+    const std::vector<Member>* narrow = chainOf(floor);
+    ASSERT_NE(narrow, nullptr);
+    ASSERT_EQ(narrow->size(), 2u);
+    ExpectMember((*narrow)[0], QVVector(0, 0, -1), 3.0, floor);
+    EXPECT_EQ((*narrow)[0].endType, 1);
+    EXPECT_EQ((*narrow)[0].sefs.GetCount(), 2);
+    EXPECT_TRUE((*narrow)[0].sefs.ContainsAll(Ints({ledgeLeft, ledgeRight})));
+    const Member& through = (*narrow)[1];
+    EXPECT_EQ(through.endType, 3);
+    EXPECT_NEAR(std::fabs(through.direction[1]), 1.0, 1e-6);
+    EXPECT_NEAR(through.depth, 20.0, 1e-6);
+    EXPECT_EQ(through.sefs.GetCount(), 2);
+    EXPECT_TRUE(through.sefs.ContainsAll(Ints({front, back})));
+    EXPECT_EQ(through.csfs.GetCount(), 3);
+    EXPECT_TRUE(through.csfs.ContainsAll(Ints({lowLeft, lowRight, floor})));
+
+    struct Ledge {
+        int floor;
+        int wall;
+        QVVector along;
+    };
+    for (const Ledge& l : {Ledge{ledgeLeft, upLeft, QVVector(-1, 0, 0)}, Ledge{ledgeRight, upRight, QVVector(1, 0, 0)}}) {
+        const std::vector<Member>* chain = chainOf(l.floor);
+        ASSERT_NE(chain, nullptr);
+        ASSERT_EQ(chain->size(), 2u);
+        ExpectMember((*chain)[0], QVVector(0, 0, -1), 4.0, l.floor);
+        ExpectMember((*chain)[1], l.along, 2.0, l.wall);
+    }
+}
+
 // A corner notch open to the top and to two sides: its two planar walls are each the floor of a
 // slot, so the slot from the top carries a chain of two more. Members that lack a profile sheet
 // (the wall slots of the B-surface copy get no top sheet) leave the chain when sheetless members
