@@ -336,8 +336,9 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
 }
 
 // The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement: on the
-// reference parts it turns blend faces that stood as fillets into walls of new through slots and
-// gives slanted through directions, so the refinement's second sub-feature of this state is none.
+// reference parts its through slots take over blend faces that stood as fillet features of their
+// own, and slots with a slanted wall lead with a through reading along that wall; so the
+// refinement's second sub-feature of this state is none.
 int CMfgMcPocketMapper::MakeSideSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
                                                AQVList<CflFeature*>&, CMfgFeature*& made) {
     made = nullptr;
