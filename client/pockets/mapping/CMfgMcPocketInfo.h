@@ -52,6 +52,11 @@ public:
     // point along the face's normal (within 1e-8); 0 for a null face or an empty list.
     int FacesMeetAtDepthAcrossBlends(int face, const AQVList<int>& faces) const;
 
+    // ---- Profile sheets lying on end faces ----
+    // 1 when an interior point of the bottom sheet's first face, or of the top sheet's, lies on one
+    // of the SEFs (within 1e-6, not on their edges); 0 without a bottom sheet.
+    int ProfileSheetTouchesSefs() const;
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

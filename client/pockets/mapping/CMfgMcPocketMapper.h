@@ -522,6 +522,20 @@ public:
     // shared end moves to the arc's other end when that lies farther from the segment's other end.
     static void MergeArcIntoSegmentPoints(const QVPosition arc[3], QVPosition& p, QVPosition& q, QVPosition& r);
 
+    // ---- Profile build stops and profile measures ----
+    // 1 for a three- or multi-axis record without draft type 1 whose planar first CEF and first
+    // SEF are not parallel when a planar face meeting a CSF at a concave edge borders the SEF and
+    // faces against the CEF (normals' dot product below -QV_RESABS).
+    static int CsfNeighbourOpposesCef(const CMfgMcPocketInfo* record);
+    // The widest span of the faces along the axis, measured on the line through the position
+    // along it; upper is the span's end in the axis' sense from the position. 1 when found.
+    static int FindWidestExtent(const QVPosition& position, const QVVector& axis, const AQVList<int>& faces,
+                                QVPosition& upper, QVPosition& lower);
+    // The coedge after the first line of the face's outer loop that an arc follows (after a
+    // one-coedge loop's coedge towards the list's first bordering face when the face has more
+    // than one outer loop); count becomes the loop's coedge count. Null for an empty list or face.
+    static QVCoEdge FindFirstArcAfterLine(const AQVList<int>& faces, int face, int& count);
+
     // ---- Through sub-feature walls ----
     // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
     // at its end) when it stands square to the first SSF, and the parent has no VSFs.
