@@ -536,6 +536,25 @@ public:
     // than one outer loop); count becomes the loop's coedge count. Null for an empty list or face.
     static QVCoEdge FindFirstArcAfterLine(const AQVList<int>& faces, int face, int& count);
 
+    // ---- Floor-sheet builder pieces ----
+    // Maps each sheet edge to the face of the list nearest its mid point when that face lies at the
+    // distance (within 1e-8), else to 0; nothing for a null sheet or an empty list.
+    static void MapSheetEdgesToFacesAtDistance(int sheet, const AQVList<int>& faces, double distance,
+                                               AQVOrderedMap<int, int>& map);
+    // For a record without edge ring: when the list's first face is not planar, drops the later
+    // non-planar faces on its surface; 1 when any was dropped.
+    static int DropFacesOnSurfaceOfFirst(const CMfgMcPocketInfo* record, AQVList<int>& faces);
+    // The planar walls that meet the first floor face at a concave edge and lean along its normal
+    // (normals' dot product above 1e-8); 1 when any.
+    static int CollectConcaveWallsAlongFloorNormal(const AQVList<int>& floors, const AQVList<int>& walls,
+                                                   AQVList<int>& out);
+    // The floor of a pocket with drafted walls: the leaning walls in faces and, unless they all meet
+    // the floor at the pocket's depth, the floor's body and normal; 1 when found.
+    static int FindFloorBodyAndNormal(const CMfgMcPocketInfo* record, const AQVList<int>& walls, AQVList<int>& faces,
+                                      int& body, QVVector& normal);
+    // Moves the body by the record's maximum depth along the direction.
+    static void TranslateBodyByDepth(const CMfgMcPocketInfo* record, const QVVector& direction, int body);
+
     // ---- Through sub-feature walls ----
     // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
     // at its end) when it stands square to the first SSF, and the parent has no VSFs.

@@ -1,0 +1,174 @@
+// Pieces of the floor-sheet builders: sheet edges mapped to the faces at a distance, a sheet moved
+// to the pocket's depth, faces on the first face's surface dropped, and the floor of a slot with a
+// leaning wall, on parts made with OCCT (each also with every face a B-surface).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "BlindFixtures.h"
+#include "PocketTestSupport.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+
+using blindtest::Part;
+using blindtest::PlanarFace;
+using pockettest::Ints;
+using pockettest::Items;
+
+namespace {
+
+class FloorSheetPieces : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override { ResetMcPocketPipelineState(); }
+    void TearDown() override { ResetMcPocketPipelineState(); }
+};
+
+// The faces the map sends the sheet's edges to, in edge order.
+std::vector<int> Targets(const AQVOrderedMap<int, int>& map, int sheet) {
+    QVTagList edges;
+    QVBody(sheet).GetAllEdges(edges);
+    std::vector<int> out;
+    for (int i = 0; i < edges.GetCount(); ++i) {
+        int face = -1;
+        out.push_back(map.Lookup(edges[i], face) ? face : -1);
+    }
+    return out;
+}
+
+} // namespace
+
+// A sheet copy of the pocket floor: at distance 0 its four edges go to the floor; moved up by the
+// pocket depth of 2 they lie 2 from the floor, so only distance 2 maps them to it and any other
+// distance maps them to no face.
+TEST_P(FloorSheetPieces, SheetEdgesMappedToTheFacesAtADistance) {
+    const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(floor, 0);
+    const int sheet = CreateFaceSheetBody(QVFace(floor)).GetTag();
+    ASSERT_NE(sheet, 0);
+
+    AQVOrderedMap<int, int> map;
+    CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(sheet, Ints({floor}), 0.0, map);
+    EXPECT_EQ(Targets(map, sheet), std::vector<int>(4, floor));
+
+    CMfgMcPocketInfo record;
+    record.m_maxDepth = 2.0;
+    CMfgMcPocketMapper::TranslateBodyByDepth(&record, QVVector(0, 0, 1), sheet);
+    EXPECT_NEAR(GetFaceInteriorPoint(QVBody(sheet).GetFirstFace()).z(), 7.0, 1e-9);
+    struct Case {
+        const char* name;
+        double distance;
+        int target;
+    };
+    for (const Case& c : {Case{"at the depth", 2.0, floor}, Case{"at the old level", 0.0, 0},
+                          Case{"just off the depth", 2.0 + 1e-6, 0}}) {
+        AQVOrderedMap<int, int> moved;
+        CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(sheet, Ints({floor}), c.distance, moved);
+        EXPECT_EQ(Targets(moved, sheet), std::vector<int>(4, c.target)) << c.name;
+    }
+    AQVOrderedMap<int, int> none;
+    CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(sheet, Ints({}), 2.0, none);
+    CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(0, Ints({floor}), 2.0, none);
+    EXPECT_EQ(none.GetCount(), 0);
+    QVBody(sheet).DeleteBody();
+}
+
+// Two round pockets of the same radius about the same axis have their walls on one cylinder: the
+// second leaves the list after the first; planar faces and a cylinder about another axis stay.
+TEST_P(FloorSheetPieces, FacesOnTheFirstFacesSurfaceTable) {
+    const Part a = blindtest::MakePart(blindtest::Shape::Round, GetParam());
+    const Part b = blindtest::MakePart(blindtest::Shape::Round, GetParam());
+    const Part corners = blindtest::MakePart(blindtest::Shape::CornerRadii, GetParam());
+    const std::vector<int> ca = blindtest::CurvedFaces(a);
+    const std::vector<int> cb = blindtest::CurvedFaces(b);
+    const std::vector<int> cc = blindtest::CurvedFaces(corners);
+    const int floor = PlanarFace(a, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_EQ(ca.size(), 1u);
+    ASSERT_EQ(cb.size(), 1u);
+    ASSERT_FALSE(cc.empty());
+    ASSERT_NE(floor, 0);
+    struct Case {
+        const char* name;
+        std::vector<int> faces;
+        bool ring;
+        int result;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"same cylinder dropped", {ca[0], floor, cb[0], cc[0]}, false, 1, {ca[0], floor, cc[0]}},
+        {"nothing on it", {ca[0], floor, cc[0]}, false, 0, {ca[0], floor, cc[0]}},
+        {"planar first face", {floor, ca[0], cb[0]}, false, 0, {floor, ca[0], cb[0]}},
+        {"record with an edge ring", {ca[0], cb[0]}, true, 0, {ca[0], cb[0]}},
+        {"one face", {ca[0]}, false, 0, {ca[0]}},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        if (c.ring)
+            record.m_eighthIds = Ints({1});
+        AQVList<int> faces = Ints(c.faces);
+        EXPECT_EQ(CMfgMcPocketMapper::DropFacesOnSurfaceOfFirst(&record, faces), c.result) << c.name;
+        EXPECT_EQ(Items(faces), c.after) << c.name;
+    }
+}
+
+// The slot with the upright wall x = 5 and the wall leaning out from x = 15: only the leaning wall
+// meets the floor at a concave edge with its normal along the floor's. Unless that wall meets the
+// floor at the pocket's depth from the bottom reference point, the floor's body and normal are
+// found.
+TEST_P(FloorSheetPieces, FloorOfASlotWithALeaningWallTable) {
+    const Part part = blindtest::MakeLeaningSideSlot(GetParam());
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 2));
+    const int upright = PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 6));
+    const int top = PlanarFace(part, blindtest::kUp, QVPosition(2, 10, 10));
+    int leaning = 0;
+    for (int f : part.faces) {
+        const QVUnitVector n = QVFace(f).GetPlaneNormal();
+        if (n.len() > 0.5 && n.x() < -0.5 && n.z() > 0.05)
+            leaning = f;
+    }
+    ASSERT_TRUE(floor && upright && top && leaning);
+
+    AQVList<int> walls;
+    EXPECT_EQ(CMfgMcPocketMapper::CollectConcaveWallsAlongFloorNormal(Ints({floor}), Ints({upright, leaning, top}),
+                                                                      walls),
+              1);
+    EXPECT_EQ(Items(walls), std::vector<int>({leaning}));
+    walls.RemoveAll();
+    EXPECT_EQ(CMfgMcPocketMapper::CollectConcaveWallsAlongFloorNormal(Ints({floor}), Ints({upright}), walls), 0);
+
+    struct Case {
+        const char* name;
+        std::vector<int> floors;
+        std::vector<int> walls;
+        double depth;
+        int result;
+    };
+    const Case cases[] = {
+        {"floor above the depth", {floor}, {upright, leaning}, 0.0, 1},
+        {"wall meets the floor at the depth", {floor}, {upright, leaning}, 2.0, 0},
+        {"no leaning wall", {floor}, {upright}, 0.0, 0},
+        {"no floor", {}, {upright, leaning}, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        record.m_cefFaces = Ints(c.floors);
+        record.m_maxDepth = c.depth;
+        AQVList<int> found;
+        int body = 0;
+        QVVector normal(0, 0, 0);
+        EXPECT_EQ(CMfgMcPocketMapper::FindFloorBodyAndNormal(&record, Ints(c.walls), found, body, normal), c.result)
+            << c.name;
+        if (c.result == 1) {
+            EXPECT_EQ(body, part.body) << c.name;
+            EXPECT_LT((normal - QVVector(0, 0, 1)).len(), 1e-9) << c.name;
+        } else {
+            EXPECT_EQ(body, 0) << c.name;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FloorSheetPieces, ::testing::Bool());
