@@ -57,6 +57,11 @@ public:
     // of the SEFs (within 1e-6, not on their edges); 0 without a bottom sheet.
     int ProfileSheetTouchesSefs() const;
 
+    // ---- Top profile from the bottom profile ----
+    // For sub type 0 without draft: a copy of the bottom sheet moved along the axis to the level of
+    // the top reference point, with the bottom map carried over; the builder's result, else 0.
+    int MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, int>& topMap) const;
+
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;
     AQVList<int> m_ssfFaces;

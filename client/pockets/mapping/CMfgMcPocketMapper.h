@@ -554,6 +554,8 @@ public:
                                       int& body, QVVector& normal);
     // Moves the body by the record's maximum depth along the direction.
     static void TranslateBodyByDepth(const CMfgMcPocketInfo* record, const QVVector& direction, int body);
+    // The edges of the first boundary loop of the region the faces form (outer loops only); 1 when any.
+    static int CollectRegionOuterEdges(const AQVList<int>& faces, AQVList<int>& out);
 
     // ---- Through sub-feature walls ----
     // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else

@@ -1,7 +1,8 @@
 // Pieces of the floor-sheet builders: mapping a sheet's edges to the faces at a given distance,
 // dropping the faces that share the first face's surface, the floor of a pocket with drafted walls
-// (its body and normal, and the walls that lean along the floor's normal), and moving a finished
-// sheet down to the pocket's depth.
+// (its body and normal, the walls that lean along the floor's normal and the outline of the floor
+// region), moving a finished sheet down to the pocket's depth, and the top profile as the bottom
+// profile moved to the top reference point.
 #include <cmath>
 #include <limits>
 
@@ -15,7 +16,9 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "profiles/QVRegion.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
@@ -116,4 +119,40 @@ void CMfgMcPocketMapper::TranslateBodyByDepth(const CMfgMcPocketInfo* record, co
     if (!record || body == 0)
         return;
     QVBody(body).Transform(GetTranslateTransf(record->m_maxDepth * direction));
+}
+
+int CMfgMcPocketMapper::CollectRegionOuterEdges(const AQVList<int>& faces, AQVList<int>& out) {
+    if (faces.GetCount() == 0)
+        return 0;
+    QVRegion region(faces, 0);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    if (boundaries.GetCount() == 0 || !boundaries[0])
+        return 0;
+    int any = 0;
+    const QVBoundary& first = *boundaries[0];
+    for (int i = 0; i < first.GetCount(); ++i) {
+        if (!first[i])
+            continue;
+        const int edge = first[i]->GetCoEdge().GetEdge().GetTag();
+        if (edge != 0 && out.AddUnique(edge))
+            any = 1;
+    }
+    return any;
+}
+
+int CMfgMcPocketInfo::MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, int>& topMap) const {
+    if (m_bottomBody == 0 || m_subType != 0 || !(std::abs(m_draftAngle) < QV_RESABS))
+        return 0;
+    const QVUnitVector axis = normalise(QVVector(m_axis[0], m_axis[1], m_axis[2]));
+    const QVVector along(axis);
+    const QVVector shift = ((m_topCentroid - m_bottomCentroid) % along) * along;
+    QVBody moved;
+    AQVOrderedMap<int, int> movedMap;
+    const int made = CMfgMillingFeatureParameterizer().MakeTranslatedProfileSheet(shift, QVBody(m_bottomBody),
+                                                                                  m_bottomEdgeFaceMap, moved, movedMap);
+    if (made == 0 || moved.IsNull())
+        return made;
+    topBody = moved.GetTag();
+    topMap = movedMap;
+    return made;
 }

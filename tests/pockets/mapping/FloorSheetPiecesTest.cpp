@@ -8,6 +8,7 @@
 #include "BlindFixtures.h"
 #include "PocketTestSupport.h"
 #include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
@@ -169,6 +170,89 @@ TEST_P(FloorSheetPieces, FloorOfASlotWithALeaningWallTable) {
             EXPECT_EQ(body, 0) << c.name;
         }
     }
+}
+
+// The region of the floor and the walls is bounded by the rim at the top (four edges at z = 10);
+// the floor alone by its own four edges at z = 5.
+TEST_P(FloorSheetPieces, OuterEdgesOfAFaceRegionTable) {
+    const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const std::vector<int> w = blindtest::PocketWalls(part);
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_TRUE(floor && w[0] && w[1] && w[2] && w[3]);
+    struct Case {
+        const char* name;
+        std::vector<int> faces;
+        int result;
+        int edges;
+        double z;
+    };
+    const Case cases[] = {
+        {"floor and walls", {floor, w[0], w[1], w[2], w[3]}, 1, 4, 10.0},
+        {"floor", {floor}, 1, 4, 5.0},
+        {"no faces", {}, 0, 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        AQVList<int> edges;
+        EXPECT_EQ(CMfgMcPocketMapper::CollectRegionOuterEdges(Ints(c.faces), edges), c.result) << c.name;
+        ASSERT_EQ(edges.GetCount(), c.edges) << c.name;
+        for (int i = 0; i < edges.GetCount(); ++i)
+            EXPECT_NEAR(QVEdge(edges[i]).GetMidPos().z(), c.z, 1e-9) << c.name;
+    }
+}
+
+// The top profile as the bottom sheet moved along the axis to the level of the top reference
+// point (off the axis line: only the level counts), keeping the bottom map; not for another sub
+// type, a drafted record or without a bottom sheet.
+TEST_P(FloorSheetPieces, TopProfileFromTheBottomProfileTable) {
+    const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
+    const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+    ASSERT_NE(floor, 0);
+    const int bottom = CreateFaceSheetBody(QVFace(floor)).GetTag();
+    ASSERT_NE(bottom, 0);
+    AQVOrderedMap<int, int> bottomMap;
+    CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(bottom, Ints({floor}), 0.0, bottomMap);
+    ASSERT_EQ(bottomMap.GetCount(), 4);
+
+    struct Case {
+        const char* name;
+        int sheet;
+        int subType;
+        double draft;
+        int result;
+    };
+    const Case cases[] = {
+        {"plain", bottom, 0, 0.0, 1},
+        {"other sub type", bottom, 2, 0.0, 0},
+        {"drafted", bottom, 0, 0.1, 0},
+        {"no bottom sheet", 0, 0, 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        record.m_bottomBody = c.sheet;
+        record.m_bottomEdgeFaceMap = bottomMap;
+        record.m_subType = c.subType;
+        record.m_draftAngle = c.draft;
+        record.m_axis[2] = 1.0;
+        record.m_bottomCentroid = QVPosition(10, 10, 5);
+        record.m_topCentroid = QVPosition(13, 8, 10);
+        int top = 0;
+        AQVOrderedMap<int, int> topMap;
+        EXPECT_EQ(record.MakeTopProfileFromBottom(top, topMap), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(top, 0) << c.name;
+            continue;
+        }
+        ASSERT_NE(top, 0) << c.name;
+        EXPECT_NE(top, bottom) << c.name;
+        const QVPosition inside = GetFaceInteriorPoint(QVBody(top).GetFirstFace());
+        EXPECT_NEAR(inside.z(), 10.0, 1e-9) << c.name;
+        EXPECT_GT(inside.x(), 5.0) << c.name;
+        EXPECT_LT(inside.x(), 15.0) << c.name;
+        EXPECT_EQ(Targets(topMap, top), std::vector<int>(4, floor)) << c.name;
+        EXPECT_NEAR(GetFaceInteriorPoint(QVBody(bottom).GetFirstFace()).z(), 5.0, 1e-9) << c.name;
+        QVBody(top).DeleteBody();
+    }
+    QVBody(bottom).DeleteBody();
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FloorSheetPieces, ::testing::Bool());
