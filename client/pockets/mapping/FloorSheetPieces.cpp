@@ -1,8 +1,8 @@
 // Pieces of the floor-sheet builders: mapping a sheet's edges to the faces at a given distance,
 // dropping the faces that share the first face's surface, the floor of a pocket with drafted walls
 // (its body and normal, the walls that lean along the floor's normal and the outline of the floor
-// region), moving a finished sheet down to the pocket's depth, and the top profile as the bottom
-// profile moved to the top reference point.
+// region), moving a finished sheet down to the pocket's depth, the top profile as the bottom
+// profile moved to the top reference point, and a bottom sheet from the bottom fillets' boundary.
 #include <cmath>
 #include <limits>
 
@@ -10,6 +10,7 @@
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "geometry/QVTolerance.h"
 #include "geometry/QVTransf.h"
 #include "modelutil/FaceComparisons.h"
@@ -155,4 +156,48 @@ int CMfgMcPocketInfo::MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, 
     topBody = moved.GetTag();
     topMap = movedMap;
     return made;
+}
+
+int CMfgMcPocketInfo::MakeBottomSheetFromFilletBoundary(int& body, AQVOrderedMap<int, int>& map) const {
+    if (m_pocketIntB == 1 || m_draftType == 0 || m_ssfFaces.GetCount() != 0 || m_vsfFaces.GetCount() != 0)
+        return 0;
+    if (m_ninthFaces.GetCount() == 0)
+        return 0;
+    QVRegion region(m_ninthFaces, 1);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    if (boundaries.GetCount() != 2 || !boundaries[0] || !boundaries[1])
+        return 0;
+    // The loop along the bottom fillets: its first edge lies on a BFF.
+    auto onBff = [&](const QVBoundary& loop) {
+        if (loop.GetCount() == 0 || !loop[0])
+            return false;
+        const QVCoEdge c = loop[0]->GetCoEdge();
+        return m_bffFaces.Find(c.GetFace().GetTag()) || m_bffFaces.Find(c.GetAdjacentFace().GetTag());
+    };
+    const QVBoundary& loop = onBff(*boundaries[0]) ? *boundaries[0] : *boundaries[1];
+    QVTagList edges;
+    for (int i = 0; i < loop.GetCount(); ++i)
+        if (loop[i])
+            edges.push(loop[i]->GetCoEdge().GetEdge().GetTag());
+    if (edges.GetCount() == 0)
+        return 0;
+    const QVUnitVector axis = normalise(QVVector(m_axis[0], m_axis[1], m_axis[2]));
+    QVBody sheet = TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, axis, 0);
+    if (sheet.IsNull())
+        return 0;
+    const QVFace face = sheet.GetFirstFace();
+    if (face.IsNull()) {
+        sheet.DeleteBody();
+        return 0;
+    }
+    const QVPosition inside = GetFaceInteriorPoint(face);
+    const QVPosition onPlane = inside.project_on_plane(m_bottomCentroid, axis);
+    const QVVector shift = onPlane - inside;
+    if (shift.len() > 0.0 && sheet.Transform(GetTranslateTransf(shift)).GetStatus() != MIL_OK) {
+        sheet.DeleteBody();
+        return 0;
+    }
+    CMfgMcPocketMapper::MapSheetEdgesToFacesAtDistance(sheet.GetTag(), m_ninthFaces, shift.len(), map);
+    body = sheet.GetTag();
+    return 1;
 }

@@ -3,6 +3,7 @@
 // leaning wall, on parts made with OCCT (each also with every face a B-surface).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BlindFixtures.h"
@@ -253,6 +254,73 @@ TEST_P(FloorSheetPieces, TopProfileFromTheBottomProfileTable) {
         QVBody(top).DeleteBody();
     }
     QVBody(bottom).DeleteBody();
+}
+
+// The pocket whose walls and corners meet the floor through fillets: the wall ring's boundary loop
+// along the fillets (at z = 6.5) bounds a sheet that moves down into the plane of the bottom
+// reference point (z = 5), each of its edges mapped to the wall or corner 1.5 above it. Not for a
+// record with SSFs or VSFs, without draft, with the pocket flag set, or when the walls do not form
+// a ring with two boundary loops.
+TEST_P(FloorSheetPieces, BottomSheetFromTheFilletBoundaryTable) {
+    const Part part = blindtest::MakePart(blindtest::Shape::FloorFillets, GetParam());
+    std::vector<int> w = blindtest::PocketWalls(part);
+    std::vector<int> fillets;
+    for (int f : blindtest::CurvedFaces(part)) {
+        // The corner rounds run up to the top; the floor fillets stay below the walls.
+        if (QVFace(f).GetBox().high().z() > 9.0)
+            w.push_back(f);
+        else
+            fillets.push_back(f);
+    }
+    ASSERT_EQ(w.size(), 8u);
+    ASSERT_TRUE(w[0] && w[1] && w[2] && w[3]);
+    ASSERT_FALSE(fillets.empty());
+    struct Case {
+        const char* name;
+        std::vector<int> walls;
+        int draftType;
+        int flag;
+        bool sides;
+        bool virtualSides;
+        int result;
+    };
+    const Case cases[] = {
+        {"wall ring", w, 2, 0, false, false, 1},
+        {"no draft", w, 0, 0, false, false, 0},
+        {"pocket flag", w, 2, 1, false, false, 0},
+        {"with SSFs", w, 2, 0, true, false, 0},
+        {"with VSFs", w, 2, 0, false, true, 0},
+        {"one wall", {w[0]}, 2, 0, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        CMfgMcPocketInfo record;
+        record.m_ninthFaces = Ints(c.walls);
+        record.m_bffFaces = Ints(fillets);
+        record.m_draftType = c.draftType;
+        record.m_pocketIntB = c.flag;
+        if (c.sides)
+            record.m_ssfFaces = Ints({w[0]});
+        if (c.virtualSides)
+            record.m_vsfFaces = Ints({w[0]});
+        record.m_axis[2] = -1.0;
+        record.m_bottomCentroid = QVPosition(10, 10, 5);
+        int body = 0;
+        AQVOrderedMap<int, int> map;
+        EXPECT_EQ(record.MakeBottomSheetFromFilletBoundary(body, map), c.result) << c.name;
+        if (c.result == 0) {
+            EXPECT_EQ(body, 0) << c.name;
+            continue;
+        }
+        ASSERT_NE(body, 0) << c.name;
+        const QVPosition inside = GetFaceInteriorPoint(QVBody(body).GetFirstFace());
+        EXPECT_NEAR(inside.z(), 5.0, 1e-9) << c.name;
+        std::vector<int> targets = Targets(map, body);
+        std::sort(targets.begin(), targets.end());
+        std::vector<int> walls = w;
+        std::sort(walls.begin(), walls.end());
+        EXPECT_EQ(targets, walls) << c.name;
+        QVBody(body).DeleteBody();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FloorSheetPieces, ::testing::Bool());
