@@ -97,15 +97,19 @@ void CMfgMcPocketInfo::RemoveTopBlendFacesFromCsfs() {
         CflFeature* f = m_topFillets[i];
         const int blend = CleanUpBlendFace(f);
         if (!blend || !common.Find(blend)) continue;
+        // The spring co-edges run on the blend face; the CEF's co-edge along the same edge is their
+        // partner, so the two are compared by their edge.
         AQVList<int> spring;
         for (const AQVList<int>* side : {&f->GetData()->GetSide1Edges(), &f->GetData()->GetSide2Edges()})
-            for (int k = 0; k < side->GetCount(); ++k) spring.AddUnique((*side)[k]);
+            for (int k = 0; k < side->GetCount(); ++k) spring.AddUnique(QVCoEdge((*side)[k]).GetEdge().GetTag());
         if (spring.GetCount() == 0) continue;
         for (int c = 0; c < m_cefFaces.GetCount(); ++c) {
             const AQVList<int> coedges = AllCoEdgesOf(m_cefFaces[c]);
             int hit = 0;
-            for (int k = 0; k < coedges.GetCount() && !hit; ++k)
-                if (QVCoEdge(coedges[k]).GetAdjacentFace().GetTag() == blend && !spring.Find(coedges[k])) hit = 1;
+            for (int k = 0; k < coedges.GetCount() && !hit; ++k) {
+                const QVCoEdge coedge(coedges[k]);
+                if (coedge.GetAdjacentFace().GetTag() == blend && !spring.Find(coedge.GetEdge().GetTag())) hit = 1;
+            }
             if (hit) {
                 marked.AddUnique(blend);
                 break;

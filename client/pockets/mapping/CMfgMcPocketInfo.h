@@ -40,12 +40,31 @@ public:
     // ring) and go; the bottom fillets of sense 2 leave the bottom blends and BFFs.
     void DropSlotSides();
 
-    // ---- Face category preparation ----
-    // A record whose pocket kind is not 4: the blend faces of the side list, up to the first one
-    // without a chamfer/fillet mark, that are no SFFs, lie on the face's surface and have a side face
-    // among the SSFs become SFFs (their blends side fillets, the faces also into moved); out
-    // receives those SSFs.
-    void MoveBlendChainToSff(int face, const AQVList<int>& sideList, AQVList<int>& out, AQVList<int>& moved);
+    // ---- Side fillets adopted from a blend face's neighbours ----
+    // Each neighbour that is no SFF yet, carries a chamfer/fillet mark whose side faces include
+    // SSFs and lies on the blend face's surface becomes an SFF with its feature a side fillet;
+    // common then holds those SSFs. Stops at the first neighbour without a marked feature.
+    void AdoptSideFillets(int face, const AQVList<int>& neighbours, AQVList<int>& common, AQVList<int>& adopted);
+
+    // ---- Depth test of the floor sheet ----
+    // 1 when the planar face borders every face of the list at an edge (beyond a chamfer/fillet
+    // face, the edge past it) whose mid point lies at the maximum depth from the bottom reference
+    // point along the face's normal (within 1e-8); 0 for a null face or an empty list.
+    int FacesMeetAtDepthAcrossBlends(int face, const AQVList<int>& faces) const;
+
+    // ---- Profile sheets lying on end faces ----
+    // 1 when an interior point of the bottom sheet's first face, or of the top sheet's, lies on one
+    // of the SEFs (within 1e-6, not on their edges); 0 without a bottom sheet.
+    int ProfileSheetTouchesSefs() const;
+
+    // ---- Top profile from the bottom profile ----
+    // For sub type 0 without draft: a copy of the bottom sheet moved along the axis to the level of
+    // the top reference point, with the bottom map carried over; the builder's result, else 0.
+    int MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, int>& topMap) const;
+    // For a drafted record without SSFs and VSFs: a sheet bounded by the wall ring's boundary loop
+    // along the bottom fillets, moved along the axis into the plane of the bottom reference point,
+    // its edges mapped to the walls at the distance moved; 1 when a sheet was made.
+    int MakeBottomSheetFromFilletBoundary(int& body, AQVOrderedMap<int, int>& map) const;
 
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;

@@ -521,6 +521,233 @@ public:
     int TopFilletReachesCefOrAxisFace(CMfgMcPocketInfo* record, int blendFace, const AQVList<int>& candidates,
                                       AQVList<int>& marked);
 
+    // ---- Face and edge tests of the mapping phases ----
+    // The concave outer-loop co-edges of the faces (each once), leaving out those whose face across
+    // is a marked chamfer/fillet face of cflFaces.
+    static void CollectConcaveEdgesOfFaces(const AQVList<int>& faces, const AQVList<int>& cflFaces,
+                                           AQVList<int>& out);
+    // The candidates met across a concave outer-loop co-edge of one of the faces (each once).
+    static void CollectConcaveNeighboursInList(const AQVList<int>& faces, const AQVList<int>& candidates,
+                                               AQVList<int>& out);
+    // Removes the edges whose first co-edge's face, or the face across it, is one of the faces.
+    static void RemoveEdgesAtFaces(const AQVList<int>& faces, AQVList<int>& edges);
+    // 1 when the tangent at the middle of some edge's first co-edge is square to the face's normal.
+    static int AnyEdgePerpendicularToFace(int face, const AQVList<int>& edges);
+    // 1 when the face is not planar, or a planar face of the list is parallel to it (either sense).
+    static int FaceNonPlanarOrParallelInList(int face, const AQVList<int>& faces);
+    // 1 when another planar face of the list faces the opposite way to the planar face.
+    static int FaceHasOpposedPlanarFace(int face, const AQVList<int>& faces);
+    // 1 when the planar face meets a VSF (or second VSF) of the record at a concave (code 1) edge.
+    static int FaceHasConcaveEdgeToVsf(int face, const CMfgMcPocketInfo* record);
+    // The faces around the planar SEFs that do not face along the axis, less the wall ring, BFFs and
+    // TFFs (each once).
+    static void CollectSefSideNeighbours(const CMfgMcPocketInfo* record, AQVList<int>& out);
+    // 1 when the surface of p meets the surface of q moved by v; nothing made for the test is left.
+    static int TranslatedFaceMeetsFace(int p, int q, const QVVector& v);
+
+    // ---- Created feature acceptance ----
+    // The four tests in their order (slot chain, end-face overhangs, blocked single end face,
+    // inner loops of the chain's walls); 1 when the created feature is to be deleted.
+    int DropCreatedFeature(CMfgFeature* feature, CMfgMcPocketInfo* record);
+    // Sets overhang to 1 when an edge opposite the co-edge's partner on the face across it runs
+    // above the co-edge's edge, on a face parallel to the co-edge's planar face, and projects onto
+    // that edge; never sets it to 0.
+    static void IsOverhangingOppositeEdge(int coedge, int& overhang);
+    // Appends each island that brings a CSF face not yet in takenCsfs, whose CSF faces it adds.
+    static void SelectIslandsWithNewCsfs(const CMfgPtrList& islands, AQVList<int>& takenCsfs, CMfgPtrList& out);
+    // The islands of a replaced feature that bring CSF faces of their own are kept: they leave the
+    // feature (which would delete them with itself) and go to the end of the result list.
+    void ReattachIslands(CMfgFeature* replaced, AQVList<int>& takenCsfs, CMfgPtrList& features);
+
+    // ---- Record adjustments before feature creation ----
+    // For a protrusion whose first FaceIds6 face is planar: 1 in m_tiedTopFaces when the greatest
+    // height of its planar FaceIds5 faces above that face is reached by more than one of them.
+    static void MarkTiedTopFaces(CMfgMcPocketInfo* record);
+    // A kind-2 pocket without SSFs drops the side fillets (and their blend faces from the SFFs)
+    // none of whose spring edges is a ring edge; a fillet without spring edges on a side stays.
+    static void PruneDetachedSideFillets(CMfgMcPocketInfo* record);
+
+    // ---- Chamfer/fillet kind-decision tests ----
+    // The blend feature of the face's chamfer/fillet mark with its side-1 and side-2 faces
+    // appended; 0 when the face carries no marked feature with data.
+    static int GetCflSideFacesOfFace(int face, AQVList<int>& side1, AQVList<int>& side2, CflFeature*& feature);
+    // 0 when both supports are of kind 1 or 4, or a side-1 spring co-edge has a side-2 one next
+    // to it in its loop; else 1.
+    static int CflSpringEdgesSeparate(CflFeature* feature);
+    // 1 when a spring co-edge of the all-convex side (side 1 first) has its mid point in the plane
+    // of the face.
+    static int CflSpringEdgeOnFacePlane(CflFeature* feature, int face);
+    // 1 when the record has one SEF and a CSF whose first face meets that SEF, directly or across
+    // blends, at an inner loop of the SEF.
+    static int SingleSefBlendsIntoCsfInnerLoop(CMfgMcPocketInfo* record);
+
+    // ---- Feature fillet lists, profile shapes and feature chains ----
+    // The first blend face of every chamfer/fillet with data (each once).
+    static void CollectCflBlendFaces(const AQVList<CflFeature*>& fillets, AQVList<int>& out);
+    // The closed-feature parameters of a feature of end type 6: its two end faces among the CSFs,
+    // the loop value and mode, height and sketch; then sub type 1.
+    static void MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CMfgFeature*& feature);
+    // 1 when both are milling features of end type 3.
+    static int BothThroughFeatures(CMfgFeature* a, CMfgFeature* b);
+    // Moves each feature of the first chain whose direction the second chain lacks (opposite
+    // directions count as one for two through features) behind the second chain's tail; first
+    // becomes the head of what is left of its chain.
+    static void AppendFeaturesOfNewDirection(CMfgFeature*& first, CMfgFeature*& second);
+    // Both features of every pair of different features with parallel directions (each once).
+    static void CollectParallelDirectionFeatures(const CMfgPtrList& features, CMfgPtrList& out);
+    // 1 when the record's pocket has a child pocket of kind 4.
+    static int PocketHasBossChild(CMfgMcPocketInfo* record);
+
+    // ---- Profile depth and reference-point tests ----
+    // 1 when the position is the record's top reference point (each coordinate within QV_RESABS).
+    static int PositionEqualsTopCentroid(const QVPosition& position, const CMfgMcPocketInfo* record);
+    // 1 when the record's two reference points coincide within QV_RESABS.
+    static int ProfileCentroidsCoincide(const CMfgMcPocketInfo* record);
+    // Joins the arc (start, end, mid) to the segment points p (start), q (end), r (mid) at the end
+    // it shares with them: r becomes the arc's mid when the segment's angle at r is acute, and the
+    // shared end moves to the arc's other end when that lies farther from the segment's other end.
+    static void MergeArcIntoSegmentPoints(const QVPosition arc[3], QVPosition& p, QVPosition& q, QVPosition& r);
+
+    // ---- Profile build stops and profile measures ----
+    // 1 for a three- or multi-axis record without draft type 1 whose planar first CEF and first
+    // SEF are not parallel when a planar face meeting a CSF at a concave edge borders the SEF and
+    // faces against the CEF (normals' dot product below -QV_RESABS).
+    static int CsfNeighbourOpposesCef(const CMfgMcPocketInfo* record);
+    // The widest span of the faces along the axis, measured on the line through the position
+    // along it; upper is the span's end in the axis' sense from the position. 1 when found.
+    static int FindWidestExtent(const QVPosition& position, const QVVector& axis, const AQVList<int>& faces,
+                                QVPosition& upper, QVPosition& lower);
+    // The coedge after the first line of the face's outer loop that an arc follows (after a
+    // one-coedge loop's coedge towards the list's first bordering face when the face has more
+    // than one outer loop); count becomes the loop's coedge count. Null for an empty list or face.
+    static QVCoEdge FindFirstArcAfterLine(const AQVList<int>& faces, int face, int& count);
+
+    // ---- Floor-sheet builder pieces ----
+    // Maps each sheet edge to the face of the list nearest its mid point when that face lies at the
+    // distance (within 1e-8), else to 0; nothing for a null sheet or an empty list.
+    static void MapSheetEdgesToFacesAtDistance(int sheet, const AQVList<int>& faces, double distance,
+                                               AQVOrderedMap<int, int>& map);
+    // For a record without edge ring: when the list's first face is not planar, drops the later
+    // non-planar faces on its surface; 1 when any was dropped.
+    static int DropFacesOnSurfaceOfFirst(const CMfgMcPocketInfo* record, AQVList<int>& faces);
+    // The planar walls that meet the first floor face at a concave edge and lean along its normal
+    // (normals' dot product above 1e-8); 1 when any.
+    static int CollectConcaveWallsAlongFloorNormal(const AQVList<int>& floors, const AQVList<int>& walls,
+                                                   AQVList<int>& out);
+    // The floor of a pocket with drafted walls: the leaning walls in faces and, unless they all meet
+    // the floor at the pocket's depth, the floor's body and normal; 1 when found.
+    static int FindFloorBodyAndNormal(const CMfgMcPocketInfo* record, const AQVList<int>& walls, AQVList<int>& faces,
+                                      int& body, QVVector& normal);
+    // Moves the body by the record's maximum depth along the direction.
+    static void TranslateBodyByDepth(const CMfgMcPocketInfo* record, const QVVector& direction, int body);
+    // The edges of the first boundary loop of the region the faces form (outer loops only); 1 when any.
+    static int CollectRegionOuterEdges(const AQVList<int>& faces, AQVList<int>& out);
+
+    // ---- Through sub-feature walls ----
+    // Adds the planar face to the SSFs and the wall ring (at the ring's front for position 0, else
+    // at its end) when it stands square to the first SSF, and the parent has no VSFs.
+    static void AddPerpendicularSideFace(CMfgFeature* parent, CMfgMcPocketInfo* record, int face, int position);
+    // For a through record with two planar CSFs and three or more SSFs (the parent without VSFs):
+    // the SSF opposite the CSFs' straight concave edges along the axis becomes the only SSF when
+    // another opposite face is found too, and the side fillets are rebuilt.
+    static void NarrowThroughWalls(CMfgFeature* parent, CMfgMcPocketInfo* record);
+    // 1 for fewer than two faces, or when a co-edge next to the joint of the first two (on either
+    // side) is concave.
+    static int HasConcaveNeighbourAtCsfJoint(const AQVList<int>& csfs);
+    // The face across the CSF from its straight concave edges along the axis: found and inSsf
+    // when it is an SSF, elsewhere when not; the flags are only ever set.
+    static void FindThroughEndFace(CMfgMcPocketInfo* record, int csf, int& found, int& inSsf, int& elsewhere);
+    // A chamfer/fillet face becomes its support face on the side away from the reference face;
+    // 0 when the reference is on neither side. A face without one is taken as it is.
+    static int ResolveAcrossBlend(int& face, int reference);
+    // Keeps the side fillets with a support face among the CSFs and SSFs on both sides; the SFFs
+    // become their blend faces.
+    static void RebuildSideFillets(CMfgMcPocketInfo* record);
+
+    // ---- Slot sub-features from wall groups ----
+    // The record's side fillets of sense 1 (each once), up to the first entry without geometry.
+    static void CollectNegativeSideFillets(const CMfgMcPocketInfo* record, AQVList<CflFeature*>& out);
+    // The boundary co-edges of a face group: one face's outer loop, or the boundary of a group
+    // that forms one connected region (nothing for a group in pieces); 0 for an empty group.
+    static int CollectGroupBoundary(const AQVList<int>& group, AQVList<int>& coedges);
+    // The record's top, bottom, side and other blends, and its TFF, BFF, SFF and spare faces.
+    static void CollectParentFilletData(const CMfgMcPocketInfo* record, AQVList<CflFeature*>& fillets,
+                                        AQVList<int>& faces);
+    // a (holding the parent's CSFs) takes the extra wall faces and the VSFs; b takes a and the SFFs.
+    static void CollectWallFaceSets(CMfgMillingFeature* parent, const AQVList<int>& extra, AQVList<int>& a,
+                                    AQVList<int>& b);
+    // The faces across the boundary of the record's CEFs (beyond a blend, its support away from the
+    // CEFs) become its CSFs (concave, for body sense 1) or SSFs and its wall ring; the blends met
+    // are appended to fillets. Nothing for an empty boundary or CEF list.
+    void ClassifyBoundaryNeighbours(CMfgMcPocketInfo* record, const AQVList<int>& coedges,
+                                    AQVList<CflFeature*>& fillets);
+    // The SSFs that share an edge with every wall face.
+    static void SelectSefFallback(const AQVList<int>& ssfs, const AQVList<int>& walls, AQVList<int>& out);
+    // A sub-feature of the parent from a filled record: its ends, blends, depth, wall ring and open
+    // ends, the extra wall faces as SFFs, the feature and its profile sheets. 1 with the feature,
+    // which the caller then owns; the record stays the caller's.
+    int CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* record, CMfgFeature*& made,
+                         AQVList<CflFeature*>& fillets, const AQVList<int>& extra);
+    // The common tail of the wall-group builders: boundary faces, SEFs (kept as preset with
+    // keepEnds), the profiler mark and the sub-feature.
+    int FinishSubFeature(CMfgMillingFeature* parent, CMfgMcPocketInfo* parentRecord, CMfgMcPocketInfo* record,
+                         const AQVList<int>& group, const AQVList<int>& walls, AQVList<CflFeature*>& fillets,
+                         const AQVList<int>& extra, int keepEnds, CMfgFeature*& made);
+
+    // ---- Slot sub-features from wall steps ----
+    // The second sub-feature of a slot whose SSFs border its walls: the SSFs next to the walls
+    // (directly or across a blend face), or the face opposed to them, become the ends of a
+    // through record whose walls are the slot's walls and floor; 1 with it created in made.
+    int MakeSubFeatureFromSideStep(CMfgMillingFeature* slot, CMfgMcPocketInfo* record, const AQVList<int>& extra,
+                                   AQVList<CflFeature*>& fillets, CMfgFeature*& made);
+    // The unit direction of the edge that the first face shares with the first face across its
+    // loops that is in the list; 0 when none.
+    static int GetFirstSharedEdgeDirection(const AQVList<int>& faces, QVVector& direction);
+    // With v the shared-edge direction of the walls and the parent's BFFs: 1 when the planar face
+    // lies along v, or face becomes the first planar side face along v; else 0.
+    static int PickSsfFaceAlongEdge(CMfgMillingFeature* parent, const AQVList<int>& walls, const AQVList<int>& sides,
+                                    int& face);
+    // Adds the planar faces around the walls that are parallel to the chosen side face; 1 when any.
+    static int FindParallelStepFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& steps,
+                                     CMfgMillingFeature* parent);
+    // The first planar face of the list facing the planar face from in front of it; 1 with it.
+    static int FindFacingFace(int face, const AQVList<int>& faces, int& facing);
+    // The first face of the list parallel to the first face of from, in front of it, that a face of
+    // the list faces; 1 with it in found and the facing face added to facing.
+    static int FindOpposedParallelFace(const AQVList<int>& from, const AQVList<int>& faces, int& found,
+                                       AQVList<int>& facing);
+    // The step becomes the face opposed to its first face among the SSFs, and rest the SEFs and
+    // SSFs less the step; 0 with nothing changed when there is none.
+    static int ReplaceStepByOpposedFace(AQVList<int>& steps, AQVList<int>& rest, const AQVList<int>& ssfs,
+                                        const AQVList<int>& sefs, AQVList<int>& facing);
+    // A one-face step takes the first face in front of the facing face and parallel to it, else the
+    // facing face itself (each then leaves rest).
+    static void ExtendStepByParallelFace(AQVList<int>& steps, AQVList<int>& rest, const AQVList<int>& faces,
+                                         const AQVList<int>& facing);
+    // A one-face step takes the faces of rest parallel to it (either sense).
+    static void AddParallelNeighbours(AQVList<int>& steps, AQVList<int>& rest);
+    // Drops the cylindrical or conical SSFs along the first concave SSF/CSF edge that meet an SEF
+    // at a concave edge.
+    static void DropCoaxialConcaveSsfFaces(CMfgMcPocketInfo* record);
+    // Planar faces split by the sense of their normal against the first one's, leaving out faces
+    // with an edge of the list square to them; 1 when both sides hold faces.
+    static int SplitByNormalSense(const AQVList<int>& faces, const AQVList<int>& edges, AQVList<int>& same,
+                                  AQVList<int>& opposite);
+    // The parallel face farthest in front of the list's first planar face (that face when none is);
+    // 0 with farthest 0 when the list has no planar face.
+    static int FindFarthestParallelFace(const AQVList<int>& faces, int& farthest);
+    // The edges between consecutive faces of the walk from the first face over the list.
+    static void CollectJointEdges(const AQVList<int>& faces, AQVList<int>& edges);
+    // 1 when a concave outer edge of the faces, not at one of the end faces, is no joint edge.
+    static int HasConcaveEdgesOutsideJoints(const AQVList<int>& faces, const AQVList<int>& joints,
+                                            const AQVList<int>& ends);
+    // For each face bordering the parent's CEFs, the face across its loop farthest from the CEF edge.
+    static void SelectFacesOppositeCefs(CMfgMillingFeature* parent, const AQVList<int>& faces, AQVList<int>& out);
+    // The side faces next to a wall, directly or across a blend face.
+    static void SelectStepSsfFaces(const AQVList<int>& walls, const AQVList<int>& sides, AQVList<int>& out);
+    // The blend faces of bottom fillets at the CEFs whose wall side is itself a blend face.
+    static void CollectParentBottomFaces(const CMfgMcPocketInfo* record, AQVList<int>& out);
+
 private:
     // The common road of the four entries.
     int RunEntry(McPocketMappingEntry entry, AQVList<int>* faces, int* workBody, CMfgPtrList& features,

@@ -151,16 +151,7 @@ int CMfgMcPocketMapper::CreateFeatures(McPocketInfoList& records, CMfgPtrList& f
             delete r;
             continue;
         }
-        int reject = 1;
-        CMfgPtrList chain;
-        SlotChainRejectTest(feature, r, chain, reject);
-        if (reject == 1)
-            EndFaceEdgeRejectTest(r, reject);
-        if (reject == 0)
-            ProjectedEndRejectTest(r, reject);
-        if (reject == 1)
-            ChainWallRejectTest(chain, reject);
-        if (reject == 1) {
+        if (DropCreatedFeature(feature, r) == 1) {
             delete feature;
             delete r;
             continue;
@@ -179,7 +170,7 @@ void CMfgMcPocketMapper::BuildAndTransferProfileSheets(CMfgFeature* feature, CMf
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
     if (!milling || !r)
         return;
-    r->m_axisClass = milling->GetMachiningType();
+    StoreAxisClass(r, milling->GetMachiningType());
     CompleteProfileSheets(r, r->m_axisClass, 1);
     auto handOver = [&](bool crossed) {
         if (!crossed) {

@@ -58,6 +58,11 @@ void CMfgMcPocketMapper::PrepareFaceCategories(CMfgMcPocketInfo* record) {
     KeepExtraFacesNearEnd(record);
     AddExtraWallFaces(record);
     MoveSideBlendsToSFFs(record);
+    // The clean-ups of the record's fillet lists; each runs only for the pocket kind it serves.
+    PruneDetachedSideFillets(record);
+    record->RemoveSideFilletFacesFromTffs();
+    record->RemoveTopBlendFacesFromCsfs();
+    DropTopFilletsAtCefs(record);
 }
 
 void CMfgMcPocketMapper::ReduceEndFaces(CMfgMcPocketInfo* record) {
@@ -97,6 +102,7 @@ int CMfgMcPocketMapper::IsBossEndEnclosed(CMfgMcPocketInfo* record) {
 void CMfgMcPocketMapper::ChooseBossEndFace(CMfgMcPocketInfo* record, AQVList<int> candidates) {
     if (!record)
         return;
+    MarkTiedTopFaces(record);
     const QVVector a(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     const QVPosition q = record->m_bottomCentroid;
     AQVList<int> all;
@@ -259,7 +265,7 @@ void CMfgMcPocketMapper::MoveSideBlendsToSFFs(CMfgMcPocketInfo* record) {
             const AQVList<int>& side = k1.GetCount() == 0 ? l1 : l2;
             empty = InList(side, record->m_ssfFaces);
             if (empty.GetCount() == 0)
-                record->MoveBlendChainToSff(q, side, empty, moved);
+                record->AdoptSideFillets(q, side, empty, moved);
         }
         if (k1.GetCount() > 0 && k2.GetCount() > 0) {
             record->m_sideFillets.AddUnique(blend);
@@ -270,28 +276,5 @@ void CMfgMcPocketMapper::MoveSideBlendsToSFFs(CMfgMcPocketInfo* record) {
     for (int i = 0; i < moved.GetCount(); ++i) {
         record->m_csfFaces.Remove(moved[i]);
         record->m_vsfFaces.Remove(moved[i]);
-    }
-}
-
-void CMfgMcPocketInfo::MoveBlendChainToSff(int face, const AQVList<int>& sideList, AQVList<int>& out,
-                                           AQVList<int>& moved) {
-    if (m_pocketKind == 4)
-        return;
-    for (int i = 0; i < sideList.GetCount(); ++i) {
-        const int b = sideList[i];
-        CflFeature* blend = MarkedBlend(b);
-        if (!blend)
-            return;
-        if (m_sffFaces.Find(b) || AreFacesOnSameSurface(QVFace(b), QVFace(face)) != 1)
-            continue;
-        AQVList<int> sides = blend->GetData()->GetSide1Faces();
-        sides.AddAllUnique(blend->GetData()->GetSide2Faces());
-        const AQVList<int> ssf = InList(sides, m_ssfFaces);
-        if (ssf.GetCount() == 0)
-            continue;
-        m_sffFaces.AddUnique(b);
-        m_sideFillets.AddUnique(blend);
-        moved.AddUnique(b);
-        out.AddAllUnique(ssf);
     }
 }

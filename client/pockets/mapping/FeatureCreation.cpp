@@ -71,38 +71,7 @@ void CMfgMcPocketMapper::ChooseFeatureTypeCode(CMfgMcPocketInfo* record, int* co
     if (*code == 6 && IsClosedBlindSlot(record) == 1) {
         *code = 4;
         // The slot becomes a pocket: its SSFs leave the ring, and bottom fillets of sense 2 go.
-        AQVList<int> ring;
-        for (int i = 0; i < record->m_ninthFaces.GetCount(); ++i)
-            if (!record->m_ssfFaces.Find(record->m_ninthFaces[i]))
-                ring.Add(record->m_ninthFaces[i]);
-        record->m_ninthFaces = ring;
-        AQVList<int> edges;
-        for (int i = 0; i < record->m_eighthIds.GetCount(); ++i) {
-            const int edge = record->m_eighthIds[i];
-            bool bySsf = false;
-            for (int s = 0; s < record->m_ssfFaces.GetCount() && !bySsf; ++s) {
-                QVTagList coedges;
-                GetFaceAllLoopEdges(QVFace(record->m_ssfFaces[s]), &coedges);
-                for (int c = 0; c < coedges.GetCount(); ++c)
-                    if (QVCoEdge(coedges[c]).GetEdge().GetTag() == edge)
-                        bySsf = true;
-            }
-            if (!bySsf)
-                edges.Add(edge);
-        }
-        record->m_eighthIds = edges;
-        record->m_ssfFaces.RemoveAll();
-        AQVList<CflFeature*> kept;
-        for (int i = 0; i < record->m_bottomFillets.GetCount(); ++i) {
-            CflFeature* fillet = record->m_bottomFillets[i];
-            if (fillet && fillet->GetGeom() && fillet->GetGeom()->GetAngleType() == 2) {
-                if (fillet->GetData() && fillet->GetData()->GetBlendFaces().GetCount() > 0)
-                    record->m_bffFaces.Remove(fillet->GetData()->GetBlendFaces()[0]);
-                continue;
-            }
-            kept.Add(fillet);
-        }
-        record->m_bottomFillets = kept;
+        record->DropSlotSides();
     }
 }
 
@@ -119,9 +88,13 @@ int CMfgMcPocketMapper::HasSupportedBottomFillet(CMfgMcPocketInfo* record) {
 }
 
 int CMfgMcPocketMapper::WallsClearOfBlendedEnds(CMfgMcPocketInfo* record) {
+    if (!record)
+        return 0;
+    if (SingleSefBlendsIntoCsfInnerLoop(record) == 1)
+        return 1;
     // The blended-edge resolution that finds a wall reaching an end face through blends belongs to
     // the pocket utilities still to come; until then every wall counts as clear.
-    return record ? 1 : 0;
+    return 1;
 }
 
 int CMfgMcPocketMapper::IsClosedBlindSlot(CMfgMcPocketInfo* record) {
@@ -228,6 +201,10 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
         m->SetSubType(4);
     else if (m->GetEndType() != 6)
         parameterizer.ComputeMachiningType(m);
+    else {
+        CMfgFeature* feature = m;
+        MapClosedPocketFilletLists(record, feature);
+    }
     record->m_draftType = m->GetDraftType();
     record->m_subType = m->GetSubType();
     record->m_draftAngle = m->GetDraftAngle();

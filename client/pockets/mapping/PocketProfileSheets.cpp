@@ -79,19 +79,14 @@ int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int axis
     sheetReviewSwitch = record->m_pocketKind != 4 ? 1 : 0;
     if (record->m_pocketIntC == 0 || sheetReviewSwitch == 1) {
         if (MakeBottomProfileSheet(record, axisClass, keepSheet) != 0) {
-            MakeSheetShape(record->m_bottomBody, record->m_bottomShape);
-            bottom = record->m_bottomBody;
+            MakeBottomShape(record, bottom);
         } else if (record->m_endType == 3) {
             MakeThroughProfileSheets(record);
-            MakeSheetShape(record->m_bottomBody, record->m_bottomShape);
-            MakeSheetShape(record->m_topBody, record->m_topShape);
-            bottom = record->m_bottomBody;
-            top = record->m_topBody;
+            MakeBottomShape(record, bottom);
+            MakeTopShape(record, top);
         }
-        if (MakeTopProfileSheet(record, axisClass) != 0) {
-            MakeSheetShape(record->m_topBody, record->m_topShape);
-            top = record->m_topBody;
-        }
+        if (MakeTopProfileSheet(record, axisClass) != 0)
+            MakeTopShape(record, top);
     }
     DropLoneTopSheet(record);
     return bottom != 0 && top != 0 && record->m_topBody != 0 ? 1 : 0;

@@ -39,19 +39,12 @@ void CMfgMcPocketMapper::ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int k
 void CMfgMcPocketMapper::MakeBottomShape(CMfgMcPocketInfo* record, int& body) {
     if (!record) return;
     body = record->m_bottomBody;
-    if (body == 0) return;
-    CMfgShape* shape = nullptr;
-    CMfgMillingFeatureParameterizer parameterizer;
-    parameterizer.CreateMfgShapeFromFace(QVBody(body).GetFirstFace(), shape);
-    if (shape) record->m_bottomShape = shape;
+    // A shape the record held from an earlier sheet is replaced, not left behind.
+    MakeSheetShape(body, record->m_bottomShape);
 }
 
 void CMfgMcPocketMapper::MakeTopShape(CMfgMcPocketInfo* record, int& body) {
     if (!record) return;
     body = record->m_topBody;
-    if (body == 0) return;
-    CMfgShape* shape = nullptr;
-    CMfgMillingFeatureParameterizer parameterizer;
-    parameterizer.CreateMfgShapeFromFace(QVBody(body).GetFirstFace(), shape);
-    if (shape) record->m_topShape = shape;
+    MakeSheetShape(body, record->m_topShape);
 }

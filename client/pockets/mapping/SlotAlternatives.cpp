@@ -335,41 +335,10 @@ int CMfgMcPocketMapper::NoPerpendicularFloorEdges(CMfgMillingFeature* slot) {
     return 1;
 }
 
-// The builders belong to the mapper's second half, which re-maps records into alternatives; until
-// it stands, no alternative is made.
-int CMfgMcPocketMapper::MakeWallGroupAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, AQVList<int>,
-                                                 const AQVList<int>&, AQVList<CflFeature*>&,
-                                                 CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakeThreeGroupAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*,
-                                                  AQVList<AQVList<int>*>&, const AQVList<int>&,
-                                                  CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakePlanarWallAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
-                                                  CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakeOpposedWallAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*,
-                                                   const AQVList<int>&, AQVList<AQVList<int>*>&,
-                                                   CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
-int CMfgMcPocketMapper::MakeWallSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
-                                               AQVList<CflFeature*>&, CMfgFeature*& made) {
-    made = nullptr;
-    return 0;
-}
-
+// The side-step sub-feature (MakeSubFeatureFromSideStep) stays out of the slot refinement: on the
+// reference parts its through slots take over blend faces that stood as fillet features of their
+// own, and slots with a slanted wall lead with a through reading along that wall; so the
+// refinement's second sub-feature of this state is none.
 int CMfgMcPocketMapper::MakeSideSetAlternative(CMfgMillingFeature*, CMfgMcPocketInfo*, const AQVList<int>&,
                                                AQVList<CflFeature*>&, CMfgFeature*& made) {
     made = nullptr;

@@ -135,6 +135,7 @@ int CMfgMcPocketMapper::RemapWithoutInnerFaces(const McPocketInfoList&, const CM
 
 void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
     const int n = features.GetCount();
+    AQVList<int> takenCsfs;
     for (int i = 0; i < n; ++i) {
         void*& slot = features.ElementAt(i);
         auto* feature = static_cast<CMfgFeature*>(slot);
@@ -143,7 +144,18 @@ void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
             continue;
         slot = replacement;
         replacementMap.RemoveKey(feature);
-        // The replaced feature leaves the list and nothing refers to it any more.
+        // The replaced feature leaves the list and nothing refers to it any more; its islands
+        // that bring faces of their own stay in the list.
+        ReattachIslands(feature, takenCsfs, features);
+        // Chain members of directions the replacement's chain lacks move over to it; the rest go
+        // with the replaced feature.
+        CMfgFeature* rest = nullptr;
+        feature->GetNextFeature(rest);
+        if (rest) {
+            feature->SetNextFeature(nullptr);
+            AppendFeaturesOfNewDirection(rest, replacement);
+            feature->SetNextFeature(rest);
+        }
         recordMap.RemoveKey(feature);
         delete feature;
     }

@@ -321,8 +321,15 @@ Part MakeLeaningSideSlot(bool nurbs) {
     return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), BRepPrimAPI_MakePrism(face, gp_Vec(0, 22, 0)).Shape()), nurbs);
 }
 
-Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) {
-    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), false);
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high) { return MakeBoxPocket(low, high, false); }
+
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs) {
+    return ToPart(Cut(Box(0, 0, 0, 20, 20, 10), Box(low.x(), low.y(), low.z(), high.x(), high.y(), high.z())), nurbs);
+}
+
+Part MakeSteppedSlot(bool nurbs) {
+    const TopoDS_Shape wide = Cut(Box(0, 0, 0, 20, 20, 10), Box(5, -1, 6, 15, 21, 11));
+    return ToPart(Cut(wide, Box(7, -1, 3, 13, 21, 11)), nurbs);
 }
 
 Part MakeTiltedBlock(double angle, bool nurbs) {

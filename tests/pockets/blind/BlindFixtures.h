@@ -125,10 +125,15 @@ Part MakeRoundedOpening(bool nurbs);
 // The slot open on one side (MakeOpenSlot) with the rim edges of its three walls at the top
 // rounded with radius 1.
 Part MakeOpenSlotRoundedRim(bool nurbs);
+// A slot through the block along y whose walls step: 5 < x < 15 down to z = 6, and below it
+// 7 < x < 13 down to z = 3; the ledges z = 6 run along both walls.
+Part MakeSteppedSlot(bool nurbs);
 // The plain block turned by the angle (radians) about the x axis.
 Part MakeTiltedBlock(double angle, bool nurbs);
 // The block with the box from low to high cut away (a pocket when the box reaches above z = 10).
 Part MakeBoxPocket(const QVPosition& low, const QVPosition& high);
+// The same, on request with every face a B-surface.
+Part MakeBoxPocket(const QVPosition& low, const QVPosition& high, bool nurbs);
 
 using pockettest::Ints;
 using pockettest::Items;

@@ -1,0 +1,132 @@
+// What a created feature needs beyond the copy of its record: the closed-feature parameters, the
+// chains of features of one pocket by direction, the parallel through slots of a list and the
+// boss child test.
+#include "MIL/para/MDL/QVFace.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CflFeatureData.h"
+#include "featuremodel/CflRecords.h"
+#include "geometry/QVTolerance.h"
+#include "geometry/QVVector.h"
+#include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketFeature.h"
+
+namespace {
+
+QVVector ChainDirectionOf(CMfgFeature* feature) {
+    double d[3] = {0.0, 0.0, 0.0};
+    feature->GetDirection(d);
+    return QVVector(d[0], d[1], d[2]);
+}
+
+int ChainSameDirection(const QVVector& a, const QVVector& b) {
+    return std::abs(a.x() - b.x()) < QV_RESABS && std::abs(a.y() - b.y()) < QV_RESABS &&
+                   std::abs(a.z() - b.z()) < QV_RESABS
+               ? 1
+               : 0;
+}
+
+} // namespace
+
+void CMfgMcPocketMapper::CollectCflBlendFaces(const AQVList<CflFeature*>& fillets, AQVList<int>& out) {
+    for (int i = 0; i < fillets.GetCount(); ++i) {
+        CflFeature* fillet = fillets[i];
+        if (fillet && fillet->GetData() && fillet->GetData()->GetBlendFaces().GetCount() > 0)
+            out.AddUnique(fillet->GetData()->GetBlendFaces()[0]);
+    }
+}
+
+void CMfgMcPocketMapper::MapClosedPocketFilletLists(CMfgMcPocketInfo* record, CMfgFeature*& feature) {
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!record || !milling)
+        return;
+    CMfgMillingFeatureParameterizer parameterizer;
+    // The two end faces among the CSFs, the taper across the first one's inner loop (the loop
+    // value), the machining type that follows from it (the loop mode), the height and the sketch.
+    QVFace along, against;
+    parameterizer.FindCsfAlongAxis(along, milling);
+    parameterizer.FindCsfAgainstAxis(against, milling);
+    parameterizer.SetAlongAxisFace(along);
+    parameterizer.SetAgainstAxisFace(against);
+    parameterizer.ComputeTaperAngle(milling);
+    parameterizer.ComputeClosedMachiningType(milling);
+    parameterizer.ComputeHeight(milling);
+    parameterizer.ComputeProfileSketchAndCentroid(milling);
+    milling->SetSubType(1);
+}
+
+int CMfgMcPocketMapper::BothThroughFeatures(CMfgFeature* a, CMfgFeature* b) {
+    auto* ma = dynamic_cast<CMfgMillingFeature*>(a);
+    auto* mb = dynamic_cast<CMfgMillingFeature*>(b);
+    return ma && mb && ma->GetEndType() == mb->GetEndType() && ma->GetEndType() == 3 ? 1 : 0;
+}
+
+void CMfgMcPocketMapper::AppendFeaturesOfNewDirection(CMfgFeature*& first, CMfgFeature*& second) {
+    if (!first || !second)
+        return;
+    CMfgFeature* previous = nullptr;
+    CMfgFeature* current = first;
+    for (int guard = 0; current && guard < 10000; ++guard) {
+        CMfgFeature* next = nullptr;
+        current->GetNextFeature(next);
+        const QVVector d = ChainDirectionOf(current);
+        int matched = 0;
+        CMfgFeature* tail = nullptr;
+        CMfgFeature* g = second;
+        for (int inner = 0; g && inner < 10000; ++inner) {
+            const QVVector e = ChainDirectionOf(g);
+            if (g == current || ChainSameDirection(d, e) ||
+                (ChainSameDirection(d, -1.0 * e) && BothThroughFeatures(current, g))) {
+                matched = 1;
+                break;
+            }
+            tail = g;
+            CMfgFeature* after = nullptr;
+            g->GetNextFeature(after);
+            g = after;
+        }
+        if (matched || !tail) {
+            previous = current;
+            current = next;
+            continue;
+        }
+        // The feature leaves the first chain whole: its predecessor (or the chain's head) skips
+        // it, so that no feature is linked, and owned, from two places.
+        if (previous)
+            previous->SetNextFeature(next);
+        else
+            first = next;
+        current->SetNextFeature(nullptr);
+        tail->SetNextFeature(current);
+        current = next;
+    }
+}
+
+void CMfgMcPocketMapper::CollectParallelDirectionFeatures(const CMfgPtrList& features, CMfgPtrList& out) {
+    for (auto a = features.GetHeadPosition(); a;) {
+        auto* fa = static_cast<CMfgFeature*>(features.GetNext(a));
+        if (!fa)
+            continue;
+        for (auto b = features.GetHeadPosition(); b;) {
+            auto* fb = static_cast<CMfgFeature*>(features.GetNext(b));
+            if (!fb || fb == fa || parallel(ChainDirectionOf(fa), ChainDirectionOf(fb)) == 0)
+                continue;
+            if (!out.Find(fa))
+                out.AddTail(fa);
+            if (!out.Find(fb))
+                out.AddTail(fb);
+        }
+    }
+}
+
+int CMfgMcPocketMapper::PocketHasBossChild(CMfgMcPocketInfo* record) {
+    if (!record || !record->m_pocket)
+        return 0;
+    AQVList<QVMcPocketFeature*>& children = record->m_pocket->GetChildPockets();
+    for (int i = 0; i < children.GetCount(); ++i)
+        if (children[i] && children[i]->GetKind() == 4)
+            return 1;
+    return 0;
+}

@@ -1,0 +1,98 @@
+// Moving the members of one feature chain whose direction the other chain lacks to the end of the
+// other chain: what moves, where it lands, and that every feature is then linked from one place
+// only (each chain owns its members and deletes them with its head).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+
+namespace {
+
+struct Spec {
+    char name;
+    double direction[3];
+    int endType;
+};
+
+// The chain of milling features in the order given (nullptr for an empty list).
+CMfgFeature* MakeChain(const std::vector<Spec>& specs, std::map<CMfgFeature*, char>& names) {
+    CMfgFeatureFactory factory;
+    CMfgFeature* head = nullptr;
+    CMfgFeature* last = nullptr;
+    for (const Spec& s : specs) {
+        auto* f = dynamic_cast<CMfgMillingFeature*>(factory.CreateFeature(4, nullptr));
+        f->SetAxis(s.direction);
+        f->SetEndType(s.endType);
+        names[f] = s.name;
+        if (last)
+            last->SetNextFeature(f);
+        else
+            head = f;
+        last = f;
+    }
+    return head;
+}
+
+std::string Names(CMfgFeature* head, std::map<CMfgFeature*, char>& names) {
+    std::string out;
+    for (CMfgFeature* f = head; f && out.size() < 20;) {
+        out += names[f];
+        CMfgFeature* next = nullptr;
+        f->GetNextFeature(next);
+        f = next;
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FeatureChains, MembersOfANewDirectionMoveToTheOtherChainsEnd) {
+    const Spec aDown{'a', {0, 0, -1}, 1}, bX{'b', {1, 0, 0}, 1}, cDown{'c', {0, 0, -1}, 1};
+    const Spec dDown{'d', {0, 0, -1}, 1}, eY{'e', {0, 1, 0}, 1};
+    const Spec upThrough{'u', {0, 0, 1}, 3}, downThrough{'t', {0, 0, -1}, 3}, upBlind{'v', {0, 0, 1}, 1};
+    struct Case {
+        const char* name;
+        std::vector<Spec> first, second;
+        std::string firstAfter, secondAfter;
+    };
+    const Case cases[] = {
+        {"a middle member moves", {aDown, bX, cDown}, {dDown, eY}, "ac", "deb"},
+        {"the head moves", {bX, aDown}, {dDown}, "a", "db"},
+        {"every member moves", {bX, eY}, {dDown}, "", "dbe"},
+        {"nothing new", {aDown, cDown}, {dDown, eY}, "ac", "de"},
+        {"opposite through features match", {upThrough}, {downThrough}, "u", "t"},
+        {"an opposite blind feature is new", {upBlind}, {downThrough}, "", "tv"},
+    };
+    for (const Case& c : cases) {
+        std::map<CMfgFeature*, char> names;
+        CMfgFeature* first = MakeChain(c.first, names);
+        CMfgFeature* second = MakeChain(c.second, names);
+        CMfgMcPocketMapper::AppendFeaturesOfNewDirection(first, second);
+        EXPECT_EQ(Names(first, names), c.firstAfter) << c.name;
+        EXPECT_EQ(Names(second, names), c.secondAfter) << c.name;
+        // Deleting both heads deletes every feature exactly once.
+        const size_t all = names.size();
+        EXPECT_EQ(Names(first, names).size() + Names(second, names).size(), all) << c.name;
+        delete first;
+        delete second;
+    }
+}
+
+TEST(FeatureChains, AMissingChainChangesNothing) {
+    std::map<CMfgFeature*, char> names;
+    const Spec bX{'b', {1, 0, 0}, 1};
+    CMfgFeature* first = MakeChain({bX}, names);
+    CMfgFeature* none = nullptr;
+    CMfgMcPocketMapper::AppendFeaturesOfNewDirection(first, none);
+    EXPECT_EQ(Names(first, names), "b");
+    EXPECT_EQ(none, nullptr);
+    CMfgMcPocketMapper::AppendFeaturesOfNewDirection(none, first);
+    EXPECT_EQ(Names(first, names), "b");
+    delete first;
+}
