@@ -11,6 +11,7 @@
 #include "patterns/PatternMapperRegistration.h"
 #include "SweepFeature/SweepMapperRegistration.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/profiler/McPocketSecondGenerationRoad.h"
 #include "pockets/mapping/PocketMapperRegistration.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "parameterizers/MillingParameterizerRegistration.h"
@@ -57,6 +58,7 @@ extern "C" __attribute__((visibility("default"))) IKIVUAddOn* KivuClientInit(IKI
     RegisterPocketMappers();
     RegisterMcThroughPocketRecognizers();
     RegisterMcBlindPocketRecognizer();
+    RegisterMcPocketSecondGenerationRoad();
     // The milling feature getters reach the parameterizer above them through its hooks.
     RegisterMillingParameterizer();
     // The feature grouper reaches the recognizers above it through its mapper factory.

@@ -41,6 +41,7 @@
 #include "patterns/PatternMapperRegistration.h"
 #include "SweepFeature/SweepMapperRegistration.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/profiler/McPocketSecondGenerationRoad.h"
 #include "pockets/mapping/PocketMapperRegistration.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 #include "pk/api/pk.h"
@@ -688,6 +689,7 @@ Outcome Recognize(const Request& request) {
     RegisterPocketMappers();
     RegisterMcThroughPocketRecognizers();
     RegisterMcBlindPocketRecognizer();
+    RegisterMcPocketSecondGenerationRoad();
     RegisterGroupingMapper();
     std::vector<PK_PART_t> parts;
     const kivu::pk::PartFileStatus st = kivu::pk::ReceivePartFile(request.file, &parts);
