@@ -72,17 +72,8 @@ void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgF
         return;
     }
     MakeProfileShapes(record);
-    milling->SetTopProfileSheet(record->m_topBody);
-    milling->SetTopShape(record->m_topShape);
-    milling->SetTopEdgeFaceMap(record->m_topEdgeFaceMap);
-    milling->SetBottomProfileSheet(record->m_bottomBody);
-    milling->SetBottomShape(record->m_bottomShape);
-    milling->SetBottomEdgeFaceMap(record->m_bottomEdgeFaceMap);
     // The feature owns the sheets and shapes now.
-    record->m_topBody = 0;
-    record->m_bottomBody = 0;
-    record->m_topShape = nullptr;
-    record->m_bottomShape = nullptr;
+    HandOverProfiles(milling, record);
 }
 
 int CMfgMcPocketMapper::BuildSharpFloorSheet(CMfgMcPocketInfo* record) {

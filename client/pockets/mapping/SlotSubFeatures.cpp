@@ -214,18 +214,7 @@ int CMfgMcPocketMapper::CreateSubFeature(CMfgFeature* parent, CMfgMcPocketInfo* 
     }
     CompleteProfileSheets(record, 1, 0);
     // The feature takes the sheets and shapes over; the record forgets them.
-    if (auto* milling = dynamic_cast<CMfgMillingFeature*>(made)) {
-        milling->SetTopProfileSheet(record->m_topBody);
-        milling->SetTopShape(record->m_topShape);
-        milling->SetTopEdgeFaceMap(record->m_topEdgeFaceMap);
-        milling->SetBottomProfileSheet(record->m_bottomBody);
-        milling->SetBottomShape(record->m_bottomShape);
-        milling->SetBottomEdgeFaceMap(record->m_bottomEdgeFaceMap);
-        record->m_topBody = 0;
-        record->m_bottomBody = 0;
-        record->m_topShape = nullptr;
-        record->m_bottomShape = nullptr;
-    }
+    HandOverProfiles(made, record);
     return 1;
 }
 
