@@ -56,6 +56,7 @@ enum class Failure {
     None,
     ThrowInsideTheStep,      // the suppressor's first report throws, before any face goes
     ThrowAfterTheStep,       // the question after the suppressor's work throws: the faces have gone
+    StopAfterTheStep,        // the question after the suppressor's work is answered "stop"
     SpentOperationBudget,    // every budgeted kernel operation of the suppression is cut off: the
                              // deletions that need the modeller's healing are refused, which is
                              // no failure of the suppression
@@ -81,6 +82,9 @@ int ScriptedNotify(int code, ...) {
     if (g_script.failure == Failure::ThrowAfterTheStep && code == make_category_error_code(COMMON_EVENT_CATEGORY, 15) &&
         ++g_script.questionsAsked == 2)
         throw std::runtime_error("question refused");
+    if (g_script.failure == Failure::StopAfterTheStep && code == make_category_error_code(COMMON_EVENT_CATEGORY, 15) &&
+        ++g_script.questionsAsked == 2)
+        return 0;
     return 1;
 }
 
@@ -180,11 +184,13 @@ TEST_P(HoleSuppressionFailure, TheHolesAreKeptAndThePocketsGetTheBodyWhole) {
     struct Case {
         const char* name;
         Failure failure;
-        bool failed;  // the suppression fails: reported to the application and undone
+        bool failed;   // the suppression fails: reported to the application and undone
+        bool stands;   // the suppression stands as without a failure
     } cases[] = {
-        {"the suppressor throws before any face goes", Failure::ThrowInsideTheStep, true},
-        {"an exception leaves the suppression after the faces went", Failure::ThrowAfterTheStep, true},
-        {"a spent operation budget refuses the healed deletions", Failure::SpentOperationBudget, false},
+        {"the suppressor throws before any face goes", Failure::ThrowInsideTheStep, true, false},
+        {"a stop asked for after the faces went is no failure", Failure::StopAfterTheStep, false, true},
+        {"an exception leaves the suppression after the faces went", Failure::ThrowAfterTheStep, true, false},
+        {"a spent operation budget refuses the healed deletions", Failure::SpentOperationBudget, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +199,9 @@ TEST_P(HoleSuppressionFailure, TheHolesAreKeptAndThePocketsGetTheBodyWhole) {
         if (c.failed) {
             EXPECT_EQ(run.pocketBodyFaces, allFaces) << "the pocket mapper gets the body with its hole faces";
             EXPECT_EQ(g_script.failuresReported, std::vector<int>{aqv_hole_exception_status_code()});
+        } else if (c.stands) {
+            EXPECT_EQ(run.pocketBodyFaces, suppressed.pocketBodyFaces) << "nothing is undone";
+            EXPECT_TRUE(g_script.failuresReported.empty());
         } else {
             // The openings that the faces around close need no healing and still go.
             EXPECT_GT(run.pocketBodyFaces, 0);
