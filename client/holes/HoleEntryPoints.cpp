@@ -20,11 +20,12 @@
 #include "modelutil/TopologyAccessors.h"
 
 int aqv_hole_exception_status_code() { return make_category_error_code(WHL_STATUS_CATEGORY, 0); }
+int aqv_hole_termination_status_code() { return make_category_error_code(WHL_STATUS_CATEGORY, 1); }
 
 namespace {
 
 int HoleEntryExceptionCode() { return aqv_hole_exception_status_code(); }
-int HoleEntryTerminationCode() { return make_category_error_code(WHL_STATUS_CATEGORY, 1); }
+int HoleEntryTerminationCode() { return aqv_hole_termination_status_code(); }
 int HoleEntryBadInputCode() { return make_category_error_code(QV_BASE_CATEGORY, 2); }
 
 // The application's answer to "ABORT_STATUS": 0 asks to stop.

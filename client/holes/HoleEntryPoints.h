@@ -22,6 +22,8 @@ struct HoleGrowthSettings;
 
 // The status code of an entry whose step threw ("An unknown exception occured in WHL").
 int aqv_hole_exception_status_code();
+// The status code of an entry that the application asked to stop, before or after its step.
+int aqv_hole_termination_status_code();
 
 // Library set-up and clean-up: the hole attribute definitions. A failure is also notified to the
 // application as "Common" "AQV_EXCEPTION".

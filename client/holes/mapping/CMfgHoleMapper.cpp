@@ -4,6 +4,9 @@
 #include <memory>
 
 #include "MIL/para/MDL/AqvNotification.h"
+#include "MIL/para/MDL/MILPartitionMark.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCodeCategory.h"
 #include "containers/AQVLinList.h"
 #include "featuremodel/AqvProgress.h"
 #include "featuremodel/CMfgFeature.h"
@@ -40,6 +43,39 @@ int ReportHoleProgress(CMfgProgressRecord& record, int code, double percent = -1
     record.SetCode(code);
     if (percent >= 0.0 && record.GetInfo()) record.GetInfo()->SetProgress(percent);
     return aqv_invoke_progress_callback(&record);
+}
+
+// Deletes the faces of the recognized holes from the body. The holes stay recognized and mapped
+// whatever happens here: a suppression that fails (its step threw, or an exception left the entry)
+// is reported to the application as a failure carrying its status, and the body goes back to the
+// mark made before it, so that the mappers that follow get the body whole, with its hole faces,
+// never one suppressed part of the way; the chains are then no longer taken for suppressed. A stop
+// that the application asked for is no failure: the body stays as the suppression left it.
+// 1 when the suppression did not fail.
+int SuppressRecognizedHoles(int body, AQVList<QVHoleLayer*>& layers, const HoleSuppressionOptions& options) {
+    const QVBody target(body);
+    MILPartitionMark mark;
+    const int marked = mark.Make(target);
+    QVOutcome status;
+    try {
+        status = aqv_suppress_hole_layers(body, &layers, &options);
+    } catch (...) {
+        status = QVOutcome(aqv_hole_exception_status_code());
+    }
+    const bool failed = !status.IsOk() && status.GetCode() != aqv_hole_termination_status_code();
+    if (failed) {
+        // When the kernel cannot go back to the mark the flags keep saying which chains went.
+        if (marked && mark.GoTo(target))
+            for (int l = 0; l < layers.GetCount(); ++l) {
+                QVHoleLayer* layer = layers[l];
+                if (!layer) continue;
+                for (int c = 0; c < layer->GetCount(); ++c)
+                    if ((*layer)[c]) (*layer)[c]->SetSuppressed(0);
+            }
+        aqv_notify_application(make_category_error_code(QV_BASE_CATEGORY, 0), &status);
+    }
+    if (marked) mark.Delete(target);
+    return failed ? 0 : 1;
 }
 
 // The working lists of one run; their destructor frees lists only (the objects in them are freed
@@ -313,12 +349,11 @@ int CMfgHoleMapper::Run(int local, AQVList<int>* faces, int* workBody, CMfgPtrLi
     features.AddTailList(&grooveFeatures);
     SetChainRelations(lists.related, lists.chainFeatures);
 
-    // 21: the suppression of the recognized holes.
-    int result = 1;
-    if (ReportHoleProgress(progress, kHoleProgressBeforeSuppression) != 0 && m_suppressHoles == 1) {
-        const QVOutcome status = aqv_suppress_hole_layers(body, &lists.layers, &suppression);
-        if (!status.IsOk()) result = 0;
-    }
+    // 21: the suppression of the recognized holes. Its failure costs none of the features made
+    // above: they are handed out and the run answers 1, with the body as it was before the
+    // suppression (see SuppressRecognizedHoles), so that nothing recognized is lost.
+    if (ReportHoleProgress(progress, kHoleProgressBeforeSuppression) != 0 && m_suppressHoles == 1)
+        SuppressRecognizedHoles(body, lists.layers, suppression);
 
     // 22: the end; faces go back to the caller's body.
     ReportHoleProgress(progress, kHoleProgressEnd, 100.0);
@@ -331,5 +366,5 @@ int CMfgHoleMapper::Run(int local, AQVList<int>* faces, int* workBody, CMfgPtrLi
     if (lists.absorbed.GetCount() > 0) aqv_delete_hole_chains(&lists.absorbed);
     // Grooves of unmapped chains went with their chains; the mapped ones stay with their chain.
     lists.grooves.RemoveAll();
-    return result;
+    return 1;
 }

@@ -39,8 +39,10 @@ public:
     // Stops the hole library and empties the process-wide recognition caches.
     ~CMfgHoleMapper() override;
 
-    // The holes of the whole working body. 0 for a null context, when hole recognition threw or
-    // the suppression failed; otherwise 1, also when nothing was found or the run was stopped.
+    // The holes of the whole working body. 0 for a null context or when hole recognition threw;
+    // otherwise 1, also when nothing was found or the run was stopped. A suppression that fails
+    // is reported to the application and undone (the body keeps its hole faces); the recognized
+    // holes are handed out all the same.
     int Map(int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext* context) override;
     // The holes found from the picked faces; in the smart-pick and include-neighbours modes the
     // caller's face list grows by the faces across concave edges. Results as Map.
