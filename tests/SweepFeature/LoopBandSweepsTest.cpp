@@ -54,7 +54,7 @@ TEST_P(LoopBands, BandsRunFromCapToCap) {
     EXPECT_EQ(Sorted(sides), Sorted(FacesWhere(body, [](double x, double y, double) {
                   return Near(x, 0) || Near(x, 20) || Near(y, 0) || Near(y, 20);
               })));
-    EXPECT_EQ(recognizer.HasSingleBoundary(sides), 0);
+    EXPECT_EQ(recognizer.HasOneBoundary(sides), 0);
     for (int i = 0; i < 2; ++i) {
         AQVList<int> wall;
         ASSERT_EQ(recognizer.CollectLoopBandFaces(QVLoop(inner[i]), top, wall), 1);
@@ -113,7 +113,7 @@ TEST_P(LoopBands, RequestsBetweenTwoFacesAndWithoutEndFaces) {
         return Near(y, 7) || Near(y, 13) || (Near(z, 6) && y > 7 && y < 13);
     });
     AQVList<int> ends;
-    EXPECT_EQ(recognizer.FindEndFacesOfFaceSet(sides, ends), 2);
+    EXPECT_EQ(recognizer.FindEndFaces(sides, ends), 2);
     EXPECT_EQ(Sorted(ends), Sorted(FacesWhere(slot, [](double x, double, double) { return Near(x, 0) || Near(x, 40); })));
     // A single wall has one boundary whose neighbours give no two end faces.
     AQVList<int> wall;
