@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "KernelFixtures.h"
@@ -101,9 +102,14 @@ TEST_P(CapSweep, PrismWithThroughHolesBetweenTwoCaps) {
     for (int face : sectiontest::Faces(body))
         if (!caps.Find(face)) expected.Append(face);
     EXPECT_EQ(Sorted(feature->GetFaces()), Sorted(expected));
+    // Both profile sheets are the 20 x 20 square less the two holes of radius 2.
     int sheets = 0;
-    for (int tag : {feature->GetStartSheet(), feature->GetEndSheet()})
-        if (tag) ++sheets;
+    for (int tag : {feature->GetStartSheet(), feature->GetEndSheet()}) {
+        ASSERT_NE(tag, 0);
+        ++sheets;
+        EXPECT_EQ(QVBody(tag).GetNumFaces(), 1);
+        EXPECT_NEAR(QVBody(tag).GetFirstFace().GetArea(0.01), 400.0 - 8.0 * M_PI, 1e-2);
+    }
     EXPECT_EQ(sectiontest::BodyCount(), before + sheets);
     DiscardCapFeature(feature);
     EXPECT_EQ(sectiontest::BodyCount(), before);
