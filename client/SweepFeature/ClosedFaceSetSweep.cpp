@@ -46,13 +46,13 @@ int WQCSweepRecognizer::FindSectionFace(const QVPosition& point, const QVVector&
     QVBody sheet;
     for (int i = 0; i < faces.num_entry() && sheet.IsNull(); ++i) {
         const QVFace candidate(faces[i]);
-        if (!IsPlanarFaceTag(faces[i])) continue;
+        if (!IsPlanar(faces[i])) continue;
         const QVUnitVector n = candidate.GetPlaneNormal();
         if (!parallel(n, normal) || ClosedSweepFaceDistance(faces[i], point) >= kTightTolerance) continue;
         const int loops = GetFaceNumLoops(candidate);
         if (mode == 0 && loops == 1) {
             for (int k = 0; k < faces.num_entry(); ++k) {
-                if (faces[k] == faces[i] || !IsPlanarFaceTag(faces[k])) continue;
+                if (faces[k] == faces[i] || !IsPlanar(faces[k])) continue;
                 const QVFace partner(faces[k]);
                 if (GetFaceNumLoops(partner) == 1 && parallel(partner.GetPlaneNormal(), n)) {
                     sheet = CreateFaceSheetBody(candidate);

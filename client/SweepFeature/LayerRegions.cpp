@@ -67,7 +67,7 @@ void WQCSweepRecognizer::PickEndFacePair(const AQVList<int>& neighbours, const A
 
 void WQCSweepRecognizer::CollectFacesWithTwoOutsideNeighbours(const AQVList<int>& faces, AQVList<int>& out) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVTagList coedges = OuterLoopCoEdges(faces[i]);
+        const QVTagList coedges = OuterCoEdges(faces[i]);
         int outside = 0;
         for (int k = 0; k < coedges.num_entry(); ++k) {
             const int across = QVCoEdge(coedges[k]).GetAdjacentFace().GetTag();

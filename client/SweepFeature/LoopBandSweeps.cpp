@@ -66,7 +66,7 @@ int WQCSweepRecognizer::WalkBandFromCoEdge(const QVCoEdge& coedge, int target, A
         if (!next || next == start || band.Find(next)) return 0;
         if (next == target) return 1;
         band.Append(next);
-        QVTagList candidates = OuterLoopCoEdges(next);
+        QVTagList candidates = OuterCoEdges(next);
         candidates.remove(partner.GetTag());
         const QVCoEdge after = partner.GetNext();
         const QVCoEdge before = CoEdgePrevious(partner);
@@ -150,7 +150,7 @@ void WQCSweepRecognizer::RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int tar
         if (c.GetConvexity() == 1) continue;
         if (BandJunctionClass(CoEdgePrevious(c), c) != 2 || BandJunctionClass(c, c.GetNext()) != 2) continue;
         const QVFace across = c.GetAdjacentFace();
-        if (across.IsNull() || IsPlanarFaceTag(across.GetTag())) continue;
+        if (across.IsNull() || IsPlanar(across.GetTag())) continue;
         const QVCoEdge partner = GetPartnerCoEdge(c);
         if (partner.GetNormalCurvature(partner.GetMidParam()) > QV_RESABS) continue;
         AQVList<int> band;

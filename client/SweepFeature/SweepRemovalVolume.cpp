@@ -165,7 +165,7 @@ QVUnitVector WQCSweepRecognizer::PathPlaneNormalFromEndLoops(int first, int seco
     const QVPosition p0 = GetEdgeStartPos(QVEdge(firstEdge));
     auto sharesCoordinate = [&](const QVPosition& p) {
         for (int c = 0; c < 3; ++c)
-            if (NearValue(p[c], p0[c])) return true;
+            if (Within(p[c], p0[c])) return true;
         return false;
     };
     std::vector<QVPosition> kept;
@@ -231,7 +231,7 @@ int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody
     QVTagList faces;
     piece.GetAllFaces(faces);
     for (int i = 0; i < faces.num_entry() && sectionFace.IsNull(); ++i)
-        if (IsPlanarFaceTag(faces[i]) && IsParallelUnit(UnitPlaneNormal(faces[i]), normal, kTightTolerance))
+        if (IsPlanar(faces[i]) && IsParallelUnit(UnitPlaneNormal(faces[i]), normal, kTightTolerance))
             sectionFace = QVFace(faces[i]);
     if (sectionFace.IsNull()) return fail();
     if (sectionFace.GetNumInnerLoops() > 0 || GetFaceNumOuterLoops(sectionFace) > 1) return fail();
@@ -239,7 +239,7 @@ int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody
     const QVPosition p2 = InteriorPoint(second);
     for (int i = 0; i < faces.num_entry(); ++i) {
         const int face = faces[i];
-        if (!IsPlanarFaceTag(face)) continue;
+        if (!IsPlanar(face)) continue;
         const QVUnitVector m = UnitPlaneNormal(face);
         const QVPosition at = InteriorPoint(face);
         if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {

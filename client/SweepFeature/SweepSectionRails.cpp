@@ -92,7 +92,7 @@ int WQCSweepRecognizer::AreRailsAligned(const QVTagList& railI, const QVTagList&
     const QVUnitVector ne = UnitPlaneNormal(e);
     const QVUnitVector nf = UnitPlaneNormal(f);
     const double dot = static_cast<const QVVector&>(ne) % static_cast<const QVVector&>(nf);
-    if (!NearValue(dot, 1.0) && !NearValue(dot, -1.0)) return 0;
+    if (!Within(dot, 1.0) && !Within(dot, -1.0)) return 0;
     const int n = railI.num_entry() < railJ.num_entry() ? railI.num_entry() : railJ.num_entry();
     for (int i = 0; i < n; ++i) {
         QVPosition sa, ea, sb, eb;
@@ -178,7 +178,7 @@ QVFace WQCSweepRecognizer::FindProfileCap(const QVBody& volume, const QVBody& bo
     volume.GetAllFaces(faces);
     for (int i = 0; i < faces.num_entry(); ++i) {
         const int face = faces[i];
-        if (!IsPlanarFaceTag(face)) continue;
+        if (!IsPlanar(face)) continue;
         const QVUnitVector m = UnitPlaneNormal(face);
         const QVPosition at = InteriorPoint(face);
         if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {

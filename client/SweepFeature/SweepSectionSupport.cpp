@@ -21,15 +21,11 @@ double AngleDegrees(const QVVector& a, const QVVector& b) {
     return ToDegrees(angle);
 }
 
-int NearValue(double value, double target) { return std::fabs(value - target) < QV_RESABS ? 1 : 0; }
-
 QVUnitVector UnitPlaneNormal(int face) {
     if (!face) return QVNullUnitVector;
     const QVUnitVector n = GetPlanarFaceNormal(MILFace(face)).GetValue();
     return n.normalize();
 }
-
-int IsPlanarFaceTag(int face) { return face != 0 && IsPlanarFace(MILFace(face)).GetValue() == 1 ? 1 : 0; }
 
 int IsParallelUnit(const QVUnitVector& a, const QVUnitVector& b, double tolerance) {
     const double dot = static_cast<const QVVector&>(a) % static_cast<const QVVector&>(b);
@@ -56,12 +52,6 @@ int EdgesTouch(int edgeA, int edgeB) {
 int CoEdgesTouch(int a, int b) {
     if (!a || !b) return 0;
     return EdgesTouch(QVCoEdge(a).GetEdge().GetTag(), QVCoEdge(b).GetEdge().GetTag());
-}
-
-QVTagList OuterLoopCoEdges(int face) {
-    QVTagList outer;
-    if (face) GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    return outer;
 }
 
 QVTagList FirstOuterLoopCoEdges(int face) {
@@ -97,12 +87,6 @@ void DeleteBodyIfAlive(int tag) {
 void DeleteBodiesExcept(const QVTagList& bodies, int keep) {
     for (int i = 0; i < bodies.num_entry(); ++i)
         if (bodies[i] != keep) DeleteBodyIfAlive(bodies[i]);
-}
-
-AQVList<int> ToIntList(const QVTagList& tags) {
-    AQVList<int> out;
-    for (int i = 0; i < tags.num_entry(); ++i) out.Append(tags[i]);
-    return out;
 }
 
 void DiscardSweepFeature(WQCSweepFeature* feature) {

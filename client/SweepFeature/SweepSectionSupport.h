@@ -4,6 +4,7 @@
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
+#include "SweepFeature/SweepRecognizerSupport.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -16,6 +17,12 @@ class WQCSweepFeature;
 
 namespace sweep_section {
 
+// The helpers both families of sources share.
+using sweep_detail::IsPlanar;
+using sweep_detail::OuterCoEdges;
+using sweep_detail::ToList;
+using sweep_detail::Within;
+
 // The absolute tolerance that is not scaled with the part's units.
 constexpr double kTightTolerance = 1e-8;
 
@@ -23,12 +30,8 @@ constexpr double kTightTolerance = 1e-8;
 double ToDegrees(double radians);
 // The angle between the two vectors in degrees; 0 when either is null.
 double AngleDegrees(const QVVector& a, const QVVector& b);
-// 1 when |value - target| < QV_RESABS.
-int NearValue(double value, double target);
 // The unit plane normal of a planar face (the zero vector for any other face).
 QVUnitVector UnitPlaneNormal(int face);
-// 1 for a planar face.
-int IsPlanarFaceTag(int face);
 // 1 when |a % b| lies within `tolerance` of 1.
 int IsParallelUnit(const QVUnitVector& a, const QVUnitVector& b, double tolerance);
 // The start and end positions of the edge.
@@ -37,8 +40,6 @@ void EdgeEnds(int edge, QVPosition& start, QVPosition& end);
 int EdgesTouch(int edgeA, int edgeB);
 // The same for the edges of two co-edges.
 int CoEdgesTouch(int a, int b);
-// The co-edges of the face's outer loops, in loop order.
-QVTagList OuterLoopCoEdges(int face);
 // The co-edges of the face's first outer loop (QVFace::GetOuterLoop), in loop order.
 QVTagList FirstOuterLoopCoEdges(int face);
 // 1 when the faces share an edge.
@@ -54,7 +55,6 @@ void DeleteBodyIfAlive(QVBody& body);
 void DeleteBodyIfAlive(int tag);
 // Deletes every body of the list that is an entity, except `keep`.
 void DeleteBodiesExcept(const QVTagList& bodies, int keep);
-AQVList<int> ToIntList(const QVTagList& tags);
 // Deletes the feature with the sheets and the path curves it references.
 void DiscardSweepFeature(WQCSweepFeature* feature);
 
