@@ -34,13 +34,6 @@ QVPosition VertexPosition(int vertex) {
     return vertex ? QVVertex(vertex).GetPoint().GetValue() : QVPosition();
 }
 
-QVUnitVector CurveTangentAt(const QVCurve& curve, const QVPosition& p) {
-    double t = 0.0;
-    QVUnitVector tangent;
-    if (GetCurveParamAt(curve, p, &t)) EvalCurveTangent(curve, t, tangent);
-    return tangent;
-}
-
 // The last edge of the face other than `path` on which the point lies; 0 for none.
 int LastEdgeThrough(int face, int path, const QVPosition& p) {
     int found = 0;

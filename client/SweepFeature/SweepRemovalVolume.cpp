@@ -81,21 +81,7 @@ QVTagList WQCSweepRecognizer::TraceRailEdges(int startEdge, const QVTagList& poo
             EdgeEnds(candidate, cs, ce);
             // The chords point away from the shared vertex.
             QVVector a, b;
-            if (s.distance(cs) < QV_RESABS) {
-                a = e - s;
-                b = ce - cs;
-            } else if (s.distance(ce) < QV_RESABS) {
-                a = e - s;
-                b = cs - ce;
-            } else if (e.distance(cs) < QV_RESABS) {
-                a = s - e;
-                b = ce - cs;
-            } else if (e.distance(ce) < QV_RESABS) {
-                a = s - e;
-                b = cs - ce;
-            } else {
-                continue;
-            }
+            if (!ChordsFromSharedEnd(s, e, cs, ce, a, b)) continue;
             if (AngleDegrees(a.normalize(), b.normalize()) > 110.0 + QV_RESABS) next = candidate;
         }
         if (!next) break;
@@ -204,8 +190,6 @@ QVUnitVector WQCSweepRecognizer::PathPlaneNormalFromEndLoops(int first, int seco
 int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody& volume,
                                              const QVUnitVector& normal, QVFace& sectionFace, QVBody& piece,
                                              QVTagList& endPlaneFaces) {
-    const QVUnitVector n1 = UnitPlaneNormal(first);
-    const QVUnitVector n2 = UnitPlaneNormal(second);
     const QVPosition centre = volume.GetBox().mid();
     QVTagList front, back;
     QVBody sectioned(volume.GetTag());
@@ -235,20 +219,7 @@ int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody
             sectionFace = QVFace(faces[i]);
     if (sectionFace.IsNull()) return fail();
     if (sectionFace.GetNumInnerLoops() > 0 || GetFaceNumOuterLoops(sectionFace) > 1) return fail();
-    const QVPosition p1 = InteriorPoint(first);
-    const QVPosition p2 = InteriorPoint(second);
-    for (int i = 0; i < faces.num_entry(); ++i) {
-        const int face = faces[i];
-        if (!IsPlanar(face)) continue;
-        const QVUnitVector m = UnitPlaneNormal(face);
-        const QVPosition at = InteriorPoint(face);
-        if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {
-            endPlaneFaces.PushUnique(face);
-            continue;
-        }
-        if (IsParallelUnit(m, n2, kTightTolerance) && p2.is_on_plane(at, m)) endPlaneFaces.PushUnique(face);
-        if (endPlaneFaces.num_entry() == 2) break;
-    }
+    CollectEndPlaneFaces(faces, first, second, endPlaneFaces);
     if (endPlaneFaces.num_entry() != 2) return fail();
     return 1;
 }

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "MIL/para/MDL/QVBody.h"
-#include "SweepFeature/SweepRecognizerSupport.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "SweepFeature/SweepRecognizerSupport.h"
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "geometry/QVPosition.h"
@@ -40,6 +40,10 @@ void EdgeEnds(int edge, QVPosition& start, QVPosition& end);
 int EdgesTouch(int edgeA, int edgeB);
 // The same for the edges of two co-edges.
 int CoEdgesTouch(int a, int b);
+// The chords of two edges (from their start and end positions) that meet at an end, both pointing
+// away from the end they share; 0 when no two of their ends lie within QV_RESABS.
+int ChordsFromSharedEnd(const QVPosition& sa, const QVPosition& ea, const QVPosition& sb, const QVPosition& eb,
+                        QVVector& a, QVVector& b);
 // The co-edges of the face's first outer loop (QVFace::GetOuterLoop), in loop order.
 QVTagList FirstOuterLoopCoEdges(int face);
 // 1 when the faces share an edge.
@@ -50,6 +54,10 @@ int ConvexityToward(int face, int other);
 QVPosition InteriorPoint(int face);
 // 1 when the position lies on the face (its boundary counts).
 int PointOnFace(int face, const QVPosition& point);
+// Appends, in list order and each once, the planar faces that lie on the plane of `first` or of
+// `second` (parallel within kTightTolerance, through the end face's interior point), until the
+// output holds two faces.
+void CollectEndPlaneFaces(const QVTagList& faces, int first, int second, QVTagList& out);
 // Deletes the body when it is an entity; the handle becomes null.
 void DeleteBodyIfAlive(QVBody& body);
 void DeleteBodyIfAlive(int tag);
