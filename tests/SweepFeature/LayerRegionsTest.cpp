@@ -1,7 +1,7 @@
 // Layer regions of a channel's faces from the pair of end faces its boundary meets, on the OCCT-built
 // line-arc-line channel and its B-surface copy, alone and under the region recognition, with the
-// end segments' profiles; and an
-// L-shaped channel whose one floor bridges the layers, grown from that floor by the interactive sweep.
+// end segments' profiles; and an L-shaped channel whose one floor bridges the layers, grown from
+// that floor by the interactive sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
