@@ -13,21 +13,6 @@
 
 using namespace sweep_section;
 
-namespace {
-
-// 1 when the faces form one piece through shared edges.
-int IsConnectedLayerSet(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0) return 0;
-    AQVList<int> reached;
-    reached.Append(faces[0]);
-    for (int i = 0; i < reached.GetCount(); ++i)
-        for (int k = 0; k < faces.GetCount(); ++k)
-            if (!reached.Find(faces[k]) && ShareEdge(reached[i], faces[k])) reached.Append(faces[k]);
-    return reached.GetCount() == faces.GetCount() ? 1 : 0;
-}
-
-}  // namespace
-
 void WQCSweepRecognizer::CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQVList<int>& out) {
     if (!boundary) return;
     AQVList<int> coedges;
@@ -43,7 +28,7 @@ void WQCSweepRecognizer::PickEndFacePair(const AQVList<int>& neighbours, const A
     AQVList<int> candidates;
     GetDistinctPlanarFaces(neighbours, candidates);
     if (candidates.GetCount() > 2) {
-        if (IsConnectedLayerSet(candidates)) {
+        if (sweep_detail::IsConnectedFaceSet(candidates)) {
             FindUnattachedPair(candidates, ends);
             return;
         }
