@@ -50,6 +50,14 @@ int WQCSweepRecognizer::HasTwoSingleNeighbourBoundaries(const AQVList<int>& face
     return 1;
 }
 
+WQCSweepFeature* WQCSweepRecognizer::TakeBandSweep(const AQVList<int>& band, int first, int target) {
+    WQCSweepFeature* feature = nullptr;
+    if (!RecognizeWithPlanarEnds(band, BandEndFaces(first, target), 3, &feature) || !feature) return nullptr;
+    usedFaces.AddAllUnique(band);
+    MarkBandFeature(feature);
+    return feature;
+}
+
 int WQCSweepRecognizer::TouchesUsedFaces(const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i)
         if (usedFaces.Find(faces[i])) return 1;
@@ -95,12 +103,7 @@ void WQCSweepRecognizer::RecognizeInnerLoopSweeps(const QVTagList& loops, int ta
         AQVList<int> band;
         if (!CollectLoopBandFaces(loop, target, band) || band.GetCount() == 0 || TouchesUsedFaces(band)) continue;
         if (!HasTwoSingleNeighbourBoundaries(band)) continue;
-        WQCSweepFeature* feature = nullptr;
-        if (!RecognizeWithPlanarEnds(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
-            continue;
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
-        features.Append(feature);
+        if (WQCSweepFeature* feature = TakeBandSweep(band, loop.GetFace().GetTag(), target)) features.Append(feature);
     }
 }
 
@@ -129,10 +132,7 @@ int WQCSweepRecognizer::RecognizeCoEdgeRunSweep(const QVTagList& run, int target
         if (!WalkBandFromCoEdge(c, target, band)) return 0;
     }
     if (TouchesUsedFaces(band) || !HasOneBoundary(band)) return 0;
-    WQCSweepFeature* feature = nullptr;
-    if (RecognizeWithPlanarEnds(band, BandEndFaces(first.GetFace().GetTag(), target), 3, &feature) && feature) {
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
+    if (WQCSweepFeature* feature = TakeBandSweep(band, first.GetFace().GetTag(), target)) {
         if (out)
             *out = feature;
         else
@@ -155,12 +155,7 @@ void WQCSweepRecognizer::RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int tar
         if (partner.GetNormalCurvature(partner.GetMidParam()) > QV_RESABS) continue;
         AQVList<int> band;
         if (!WalkBandFromCoEdge(c, target, band) || TouchesUsedFaces(band) || !HasOneBoundary(band)) continue;
-        WQCSweepFeature* feature = nullptr;
-        if (!RecognizeWithPlanarEnds(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
-            continue;
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
-        features.Append(feature);
+        if (WQCSweepFeature* feature = TakeBandSweep(band, loop.GetFace().GetTag(), target)) features.Append(feature);
     }
 }
 

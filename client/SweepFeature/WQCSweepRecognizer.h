@@ -338,6 +338,10 @@ public:
     int HasOneBoundary(const AQVList<int>& faces);
 
 private:
+    // The section path (mode 3) over a band between the faces `first` and `target`; a band that
+    // gives a feature serves no other, and the feature (the caller's) is marked as a band's. Null
+    // when none was made.
+    WQCSweepFeature* TakeBandSweep(const AQVList<int>& band, int first, int target);
     // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
     // null when no face of the region shares a loop with it), 0 when the build must stop.
     int CapProfileBody(const QVFace& cap, QVRegion* region, QVBody& body);
