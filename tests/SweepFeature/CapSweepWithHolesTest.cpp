@@ -36,19 +36,7 @@ void DiscardCapFeature(WQCSweepFeature* feature) {
     delete feature;
 }
 
-class CapSweep : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class CapSweep : public sectiontest::PartTest {};
 
 // The side faces of each loop of the bottom cap: the four outer walls for the outer loop, one hole's
 // wall for each inner loop; the top cap is never crossed.
@@ -172,9 +160,6 @@ TEST_P(CapSweep, APitInTheCapRefusesTheSweep) {
     EXPECT_EQ(feature, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, CapSweep, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, CapSweep, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

@@ -162,10 +162,7 @@ TEST_P(ChannelLayers, EndSegmentProfilesWhicheverTopPieceClosesThem) {
     EXPECT_EQ(sectiontest::BodyCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ChannelLayers, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ChannelLayers, ::testing::Bool(), sectiontest::FormName);
 
 // A channel with one L-shaped floor and a sharp turn: the floor touches both faces the channel opens
 // into, so it is the bridge and joins both layers, which hold the two legs' walls.
@@ -214,10 +211,7 @@ TEST_P(LChannelFloor, TheFloorBridgesTheLayers) {
     for (int r = 0; r < regions.GetCount(); ++r) delete regions[r];
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LChannelFloor, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LChannelFloor, ::testing::Bool(), sectiontest::FormName);
 
 // The interactive sweep from the picked floor alone grows into the whole channel (its five faces);
 // the session keeps no body of the run.

@@ -22,19 +22,7 @@ using sectiontest::Sorted;
 
 namespace {
 
-class LoopBands : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class LoopBands : public sectiontest::PartTest {};
 
 // From the bottom cap the band of each hole's loop is the hole's wall and the band of the outer
 // loop the four sides; from a hole's wall the walk toward a side it cannot reach comes back to a face
@@ -124,9 +112,6 @@ TEST_P(LoopBands, RequestsBetweenTwoFacesAndWithoutEndFaces) {
     EXPECT_EQ(sectiontest::BodyCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LoopBands, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LoopBands, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

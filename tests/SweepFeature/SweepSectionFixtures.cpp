@@ -142,4 +142,19 @@ std::vector<int> Sorted(const AQVList<int>& list) {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
 
+void PartTest::SetUp() { mdltest::StartKernel(); }
+
+void PartTest::TearDown() {
+    for (int body : bodies) QVBody(body).DeleteBody();
+    bodies.clear();
+}
+
+int PartTest::Make(Part part) {
+    const int body = sectiontest::Make(part, GetParam());
+    if (body) bodies.push_back(body);
+    return body;
+}
+
+std::string FormName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurface" : "Analytic"; }
+
 }  // namespace sectiontest
