@@ -38,14 +38,20 @@ void DiscardCapFeature(WQCSweepFeature* feature) {
 
 class CapSweep : public sectiontest::PartTest {};
 
+// The prism's bottom cap (z = 0), then its top cap (z = 10).
+AQVList<int> Caps(int body) {
+    AQVList<int> caps;
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    return caps;
+}
+
 // The side faces of each loop of the bottom cap: the four outer walls for the outer loop, one hole's
 // wall for each inner loop; the top cap is never crossed.
 TEST_P(CapSweep, LoopSideFacesStopAtTheCaps) {
     const int body = Make(Part::HollowPrism);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(QVFace(caps[0]), &outer, &inner);
     ASSERT_EQ(outer.num_entry(), 1);
@@ -77,9 +83,7 @@ TEST_P(CapSweep, LoopSideFacesStopAtTheCaps) {
 TEST_P(CapSweep, PrismWithThroughHolesBetweenTwoCaps) {
     const int body = Make(Part::HollowPrism);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     WQCSweepRecognizer recognizer(nullptr);
     const int before = sectiontest::BodyCount();
     WQCSweepFeature* feature = nullptr;
@@ -145,9 +149,7 @@ TEST(CapSweepSketches, OffsetMatch) {
 TEST_P(CapSweep, APitInTheCapRefusesTheSweep) {
     const int body = Make(Part::HollowPrismWithPit);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     WQCSweepRecognizer recognizer(nullptr);
     const int before = sectiontest::BodyCount();
     WQCSweepFeature* feature = nullptr;

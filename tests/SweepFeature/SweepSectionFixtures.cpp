@@ -22,7 +22,6 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "RegionFixtures.h"
 #include "geometry/QVBox.h"
-#include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
 
@@ -123,14 +122,6 @@ int FaceWhere(int body, const std::function<bool(double x, double y, double z)>&
     const AQVList<int> faces = FacesWhere(body, test);
     EXPECT_EQ(faces.GetCount(), 1);
     return faces.GetCount() == 1 ? faces[0] : 0;
-}
-
-int BodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    PK_SESSION_ask_parts(&n, &parts);
-    PK_MEMORY_free(parts);
-    return n;
 }
 
 std::vector<int> Sorted(const AQVList<int>& list) {

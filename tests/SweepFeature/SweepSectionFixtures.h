@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SweepFixtures.h"
 #include "containers/AQVList.h"
 
 namespace sectiontest {
@@ -46,7 +47,7 @@ AQVList<int> FacesWhere(int body, const std::function<bool(double x, double y, d
 // The single face whose box centre passes the test (0, and a test failure, unless there is one).
 int FaceWhere(int body, const std::function<bool(double x, double y, double z)>& test);
 // The number of bodies in the session.
-int BodyCount();
+using sweeptest::BodyCount;
 // The list's items in increasing order.
 std::vector<int> Sorted(const AQVList<int>& list);
 // 1 when |a - b| < 1e-6.
