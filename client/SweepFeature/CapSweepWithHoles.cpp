@@ -181,8 +181,17 @@ int WQCSweepRecognizer::RecognizeCapSweepWithHoles(const AQVList<int>& faces, WQ
             AQVList<int> holeFaces;
             for (int k = 0; k < across.num_entry(); ++k)
                 if (across[k] && across[k] != cap.GetTag()) holeFaces.AddUnique(across[k]);
+            // The section plane passes through the hole's own loop: a wall of one face closed on
+            // itself is cut from a point on it, which the plane's point need not be.
+            QVPosition at = point;
+            const QVCoEdge first = QVLoop(capInner[i]).GetFirstCoEdge();
+            const QVUnitVector unit = normalise(normal);
+            if (!first.IsNull() && !(unit == QVNullVector)) {
+                const QVPosition onLoop = GetCoEdgeStartPos(first);
+                at = onLoop - QVVector(unit) * ((onLoop - point) % QVVector(unit));
+            }
             QVBody hole;
-            if (!GetProfileBody(holeFaces, point, normal, hole) || hole.IsNull()) return;
+            if (!GetProfileBody(holeFaces, at, normal, hole) || hole.IsNull()) return;
             if (!sheet.TrySubtract(hole)) {
                 DeleteBodyIfAlive(sheet);
                 sheet = CreateFaceSheetBody(cap);

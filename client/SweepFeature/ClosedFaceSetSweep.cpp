@@ -29,64 +29,7 @@ double ClosedSweepFaceDistance(int face, const QVPosition& p) {
     return nearest.GetValue().distance(p);
 }
 
-int ClosedSweepCurveRange(const QVCurve& curve, double& low, double& high) {
-    int f1 = 0, f2 = 0;
-    return curve.GetParamRange(low, high, f1, f2).IsOk();
-}
-
-QVPosition ClosedSweepCurvePoint(const QVCurve& curve, double t) {
-    QVPosition p;
-    QVUnitVector tangent;
-    curve.EvalAtParam(t, p, tangent);
-    return p;
-}
-
 }  // namespace
-
-int WQCSweepRecognizer::PlaneNormalOfCurve(const QVCurve& curve, QVUnitVector& normal) {
-    double low = 0.0, high = 0.0;
-    if (curve.IsNull() || !ClosedSweepCurveRange(curve, low, high)) return 0;
-    const QVPosition start = ClosedSweepCurvePoint(curve, low);
-    const QVPosition middle = ClosedSweepCurvePoint(curve, low + (high - low) * 0.5);
-    const QVPosition quarter = ClosedSweepCurvePoint(curve, low + (high - low) * 0.25);
-    const QVVector tries[3][2] = {{middle - start, quarter - start},
-                                  {middle - start, quarter - middle},
-                                  {quarter - start, quarter - middle}};
-    for (const auto& pair : tries) {
-        const QVUnitVector n = normalise(pair[0] * pair[1]);
-        if (!(n == QVNullVector)) {
-            normal = n;
-            return 1;
-        }
-    }
-    return 0;
-}
-
-int WQCSweepRecognizer::StraightDirectionOfCurve(const QVCurve& curve, QVUnitVector& direction) {
-    if (curve.IsNull()) return 0;
-    QVPosition point;
-    QVVector along;
-    if (GetCurveKind(curve) == 0) {
-        if (!curve.GetLineParams(point, along).IsOk()) return 0;
-        direction = normalise(along);
-        return 1;
-    }
-    const int kind = GetCurveKind(curve);
-    if (kind == 1 || kind == 2) return 0;
-    // Any other curve is straight when samples over its interval lie on its chord.
-    double low = 0.0, high = 0.0;
-    if (!ClosedSweepCurveRange(curve, low, high)) return 0;
-    const QVPosition start = ClosedSweepCurvePoint(curve, low);
-    const QVPosition end = ClosedSweepCurvePoint(curve, high);
-    const QVUnitVector chord = normalise(end - start);
-    if (chord == QVNullVector) return 0;
-    for (int i = 1; i < 16; ++i) {
-        const QVPosition p = ClosedSweepCurvePoint(curve, low + (high - low) * i / 16.0);
-        if (!p.is_on_line(chord, start, QV_RESABS)) return 0;
-    }
-    direction = chord;
-    return 1;
-}
 
 int WQCSweepRecognizer::FindSectionFace(const QVPosition& point, const QVVector& normal, const QVBody& body,
                                         QVFace& face, int mode) {
@@ -103,13 +46,13 @@ int WQCSweepRecognizer::FindSectionFace(const QVPosition& point, const QVVector&
     QVBody sheet;
     for (int i = 0; i < faces.num_entry() && sheet.IsNull(); ++i) {
         const QVFace candidate(faces[i]);
-        if (!IsPlanarFaceTag(faces[i])) continue;
+        if (!IsPlanar(faces[i])) continue;
         const QVUnitVector n = candidate.GetPlaneNormal();
         if (!parallel(n, normal) || ClosedSweepFaceDistance(faces[i], point) >= kTightTolerance) continue;
         const int loops = GetFaceNumLoops(candidate);
         if (mode == 0 && loops == 1) {
             for (int k = 0; k < faces.num_entry(); ++k) {
-                if (faces[k] == faces[i] || !IsPlanarFaceTag(faces[k])) continue;
+                if (faces[k] == faces[i] || !IsPlanar(faces[k])) continue;
                 const QVFace partner(faces[k]);
                 if (GetFaceNumLoops(partner) == 1 && parallel(partner.GetPlaneNormal(), n)) {
                     sheet = CreateFaceSheetBody(candidate);
@@ -140,9 +83,9 @@ int WQCSweepRecognizer::FindPathSectionFace(const QVFace& curved, const QVFace& 
     int found = 0;
     QVUnitVector straight;
     QVUnitVector normal;
-    if (StraightDirectionOfCurve(iso, straight))
+    if (GetCurveLineDirection(iso, straight))
         found = SectionAlongNeighbour(curved, profile, body, iso, straight, point, profileNormal, pathFace);
-    else if (PlaneNormalOfCurve(iso, normal) && FindSectionFace(point, normal, body, pathFace, 1))
+    else if (GetCurveChordNormal(iso, normal) && FindSectionFace(point, normal, body, pathFace, 1))
         found = 1;
     DeleteCurveEntity(iso);
     return found;
@@ -222,7 +165,7 @@ int WQCSweepRecognizer::SectionAlongNeighbour(const QVFace& curved, const QVFace
         QVUnitVector direction;
         QVUnitVector normal;
         int haveNormal = 0;
-        if (StraightDirectionOfCurve(lines[l], direction)) {
+        if (GetCurveLineDirection(lines[l], direction)) {
             if (direction == QVNullVector) break;
             const QVUnitVector candidate = normalise(first * direction);
             if (!(candidate == QVNullVector) && !parallel(candidate, profileNormal)) {
@@ -230,7 +173,7 @@ int WQCSweepRecognizer::SectionAlongNeighbour(const QVFace& curved, const QVFace
                 haveNormal = 1;
             }
         }
-        if (!haveNormal) haveNormal = PlaneNormalOfCurve(lines[l], normal);
+        if (!haveNormal) haveNormal = GetCurveChordNormal(lines[l], normal);
         if (haveNormal && FindSectionFace(point, normal, body, pathFace, 1)) found = 1;
     }
     dropLines();

@@ -1,5 +1,6 @@
 // The sweep whose path is present as edges: the edges between neighbouring faces of one segment
 // run along the path.
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
@@ -31,13 +32,6 @@ int PathEdgesAtVertex(int vertex, const AQVList<int>& path) {
 
 QVPosition VertexPosition(int vertex) {
     return vertex ? QVVertex(vertex).GetPoint().GetValue() : QVPosition();
-}
-
-QVUnitVector CurveTangentAt(const QVCurve& curve, const QVPosition& p) {
-    double t = 0.0;
-    QVUnitVector tangent;
-    if (GetCurveParamAt(curve, p, &t)) EvalCurveTangent(curve, t, tangent);
-    return tangent;
 }
 
 // The last edge of the face other than `path` on which the point lies; 0 for none.
@@ -257,19 +251,27 @@ int WQCSweepRecognizer::BuildEdgePathSweep(const AQVList<int>& path, AQVList<QVR
         planeNormal = normalise(QVVector(tangent) * QVVector(surfaceNormal));
     }
 
+    // The sketches run along the path from its start point, each from the end of the one before:
+    // a path edge that runs against the path gives its sketch from its end to its start, with the
+    // curve copy turned to run the same way.
     AQVList<WQCSweepSketch*> sketches;
+    QVPosition at = start;
     for (int i = 0; i < n; ++i) {
         const QVEdge edge(path[i]);
+        QVPosition a = GetEdgeStartPos(edge), b = edge.GetEndPos();
+        const int against = !(a == at) && (b == at || b.distance(at) < a.distance(at));
         QVCurve copy = edge.GetCurve().Copy();
-        if (!GetEdgeCurveOrientation(edge)) {
+        const int withCurve = GetEdgeCurveOrientation(edge) ? 1 : 0;
+        if (withCurve == against) {
             QVCurve reversed = copy.GetReversed();
             DeleteCurveEntity(copy);
             copy = reversed;
         }
-        const QVPosition a = GetEdgeStartPos(edge), b = edge.GetEndPos();
+        if (against) std::swap(a, b);
         const double pa[3] = {a.x(), a.y(), a.z()}, pb[3] = {b.x(), b.y(), b.z()};
         const int tag = copy.GetTag();
         sketches.Append(new WQCSweepSketch(&tag, pa, pb));
+        at = b;
     }
     CompleteFeature(feature, regions, startBody, endBody, sketches, start, end, planeNormal);
     feature->SetTaperAngle(taperAngle);

@@ -20,13 +20,6 @@ using namespace sweep_detail;
 
 namespace {
 
-QVUnitVector TangentAt(const QVCurve& curve, const QVPosition& p) {
-    double t = 0.0;
-    QVUnitVector tangent;
-    if (GetCurveParamAt(curve, p, &t)) EvalCurveTangent(curve, t, tangent);
-    return tangent;
-}
-
 double LoopLength(const QVLoop& loop) {
     QVTagList coedges;
     loop.GetCoEdges(coedges);
@@ -202,7 +195,7 @@ void WQCSweepRecognizer::OrientPathCurve(const QVCurve& path, const QVPosition& 
     EvalCurveAt(edge.GetCurve(), t, &tangent);
     if (c.GetSense().GetValue() == 0) tangent = -tangent;
     const QVUnitVector inward = normalise(QVVector(normal) * QVVector(tangent));
-    if ((TangentAt(path, foot) % inward) < 0.0) oriented = path.GetReversed();
+    if ((CurveTangentAt(path, foot) % inward) < 0.0) oriented = path.GetReversed();
 }
 
 int WQCSweepRecognizer::CapProfileBody(const QVFace& cap, QVRegion* region, QVBody& body) {
@@ -243,7 +236,7 @@ int WQCSweepRecognizer::BuildIsoPathSweep(AQVList<QVRegion*>& regions, WQCSweepF
 
     QVCurve v;
     MakeIsoPathCurve(startPoint, s0, direction, v);
-    QVUnitVector pathTangent = TangentAt(v, startPoint);
+    QVUnitVector pathTangent = CurveTangentAt(v, startPoint);
     QVVector d1, d2;
     double k1 = 0.0, k2 = 0.0;
     QVUnitVector surfaceNormal;
@@ -259,7 +252,7 @@ int WQCSweepRecognizer::BuildIsoPathSweep(AQVList<QVRegion*>& regions, WQCSweepF
     if (IsPlanar(startCap.GetTag()))
         startDirection = startCap.GetPlaneNormal();
     else
-        startDirection = TangentAt(v, p);
+        startDirection = CurveTangentAt(v, p);
 
     ProfileBodies bodies;
     if (!GetProfileBody(regions[0]->GetFaceList(), p, startDirection, bodies.start)) {
@@ -297,7 +290,7 @@ int WQCSweepRecognizer::BuildIsoPathSweep(AQVList<QVRegion*>& regions, WQCSweepF
         if (IsPlanar(endCap.GetTag()))
             endDirection = endCap.GetPlaneNormal();
         else
-            endDirection = TangentAt(v, q);
+            endDirection = CurveTangentAt(v, q);
         if (s0.GetType() == 1) {
             startDirection = startCap.GetPlaneNormal();
             endDirection = endCap.GetPlaneNormal();
@@ -322,7 +315,7 @@ int WQCSweepRecognizer::BuildIsoPathSweep(AQVList<QVRegion*>& regions, WQCSweepF
             previousStart = segStart;
             previousEnd = segEnd;
             if (i == n - 1) {
-                QVVector endDirection = TangentAt(curve, segEnd);
+                QVVector endDirection = CurveTangentAt(curve, segEnd);
                 QVPosition unused;
                 QVCoEdge endCoEdge;
                 if (!FindEndCoEdge(regions, unused, endCoEdge)) return 0;

@@ -13,59 +13,6 @@
 
 using namespace sweep_section;
 
-namespace {
-
-// 1 when the faces form one piece through shared edges.
-int IsConnectedLayerSet(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0) return 0;
-    AQVList<int> reached;
-    reached.Append(faces[0]);
-    for (int i = 0; i < reached.GetCount(); ++i)
-        for (int k = 0; k < faces.GetCount(); ++k)
-            if (!reached.Find(faces[k]) && ShareEdge(reached[i], faces[k])) reached.Append(faces[k]);
-    return reached.GetCount() == faces.GetCount() ? 1 : 0;
-}
-
-}  // namespace
-
-void WQCSweepRecognizer::SelectSidePlanarFaces(const AQVList<int>& faces, AQVList<int>& out) {
-    AQVList<int> planar;
-    for (int i = 0; i < faces.GetCount(); ++i)
-        if (IsPlanarFaceTag(faces[i])) planar.AddUnique(faces[i]);
-    AQVList<int> group;
-    for (int i = 0; i < faces.GetCount() && i < planar.GetCount() && group.GetCount() == 0; ++i) {
-        AQVList<int> same;
-        for (int k = 0; k < planar.GetCount(); ++k)
-            if (planar[k] != faces[i] && AreFacesOnSameSurface(QVFace(faces[i]), QVFace(planar[k])))
-                same.Append(planar[k]);
-        if (same.GetCount() == 0) continue;
-        group.Append(faces[i]);
-        group.AddAllUnique(same);
-    }
-    out.RemoveAll();
-    for (int i = 0; i < planar.GetCount(); ++i)
-        if (!group.Find(planar[i])) out.Append(planar[i]);
-}
-
-void WQCSweepRecognizer::FindNonAdjacentPair(const AQVList<int>& faces, AQVList<int>& out) {
-    for (int i = 0; i < faces.GetCount(); ++i)
-        for (int k = 0; k < faces.GetCount(); ++k) {
-            if (k == i || faces[k] == faces[i] || ShareEdge(faces[i], faces[k])) continue;
-            out.AddUnique(faces[i < k ? i : k]);
-            out.AddUnique(faces[i < k ? k : i]);
-            return;
-        }
-}
-
-int WQCSweepRecognizer::MeetsAlongNonConvexEdge(int face, const AQVList<int>& faces) {
-    for (int i = 0; i < faces.GetCount(); ++i) {
-        const AQVList<int> shared = ToIntList(GetSharedEdges(QVFace(face), QVFace(faces[i])));
-        if (shared.GetCount() == 0) continue;
-        return ClassifyEdgeConvexity(QVCoEdge(shared[0]).GetConvexity()) == 2 ? 0 : 1;
-    }
-    return 1;
-}
-
 void WQCSweepRecognizer::CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQVList<int>& out) {
     if (!boundary) return;
     AQVList<int> coedges;
@@ -79,10 +26,10 @@ void WQCSweepRecognizer::CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQV
 void WQCSweepRecognizer::PickEndFacePair(const AQVList<int>& neighbours, const AQVList<int>& faces,
                                          AQVList<int>& ends) {
     AQVList<int> candidates;
-    SelectSidePlanarFaces(neighbours, candidates);
+    GetDistinctPlanarFaces(neighbours, candidates);
     if (candidates.GetCount() > 2) {
-        if (IsConnectedLayerSet(candidates)) {
-            FindNonAdjacentPair(candidates, ends);
+        if (sweep_detail::IsConnectedFaceSet(candidates)) {
+            FindUnattachedPair(candidates, ends);
             return;
         }
         int first = 0;
@@ -93,7 +40,7 @@ void WQCSweepRecognizer::PickEndFacePair(const AQVList<int>& neighbours, const A
         if (!first) return;
         candidates.Remove(first);
         ends.AddUnique(first);
-        const int second = MeetsAlongNonConvexEdge(candidates[0], faces) || candidates.GetCount() < 2
+        const int second = IsNotConvexlyAttached(candidates[0], faces) || candidates.GetCount() < 2
                                ? candidates[0]
                                : candidates[1];
         ends.AddUnique(second);
@@ -105,7 +52,7 @@ void WQCSweepRecognizer::PickEndFacePair(const AQVList<int>& neighbours, const A
 
 void WQCSweepRecognizer::CollectFacesWithTwoOutsideNeighbours(const AQVList<int>& faces, AQVList<int>& out) {
     for (int i = 0; i < faces.GetCount(); ++i) {
-        const QVTagList coedges = OuterLoopCoEdges(faces[i]);
+        const QVTagList coedges = OuterCoEdges(faces[i]);
         int outside = 0;
         for (int k = 0; k < coedges.num_entry(); ++k) {
             const int across = QVCoEdge(coedges[k]).GetAdjacentFace().GetTag();

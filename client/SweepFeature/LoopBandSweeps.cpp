@@ -38,12 +38,6 @@ AQVList<int> BandEndFaces(int first, int second) {
 
 }  // namespace
 
-int WQCSweepRecognizer::HasSingleBoundary(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0) return 0;
-    QVRegion region(faces, 1);
-    return region.GetBoundaryList().GetCount() == 1 ? 1 : 0;
-}
-
 int WQCSweepRecognizer::HasTwoSingleNeighbourBoundaries(const AQVList<int>& faces) {
     if (faces.GetCount() == 0) return 0;
     QVRegion region(faces, 1);
@@ -56,33 +50,12 @@ int WQCSweepRecognizer::HasTwoSingleNeighbourBoundaries(const AQVList<int>& face
     return 1;
 }
 
-int WQCSweepRecognizer::FindEndFacesOfFaceSet(const AQVList<int>& faces, AQVList<int>& ends) {
-    if (faces.GetCount() == 0) return 0;
-    QVRegion region(faces, 1);
-    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
-    if (boundaries.GetCount() == 1) {
-        AQVList<int> neighbours;
-        CollectBoundaryNeighbourFaces(boundaries[0], neighbours);
-        PickEndFacePair(neighbours, faces, ends);
-    } else if (boundaries.GetCount() == 2) {
-        for (int b = 0; b < 2; ++b) {
-            AQVList<int> coedges;
-            if (boundaries[b]) GetFinCoEdgeTags(*boundaries[b], coedges);
-            if (coedges.GetCount() == 0) continue;
-            const int across = QVCoEdge(coedges[0]).GetAdjacentFace().GetTag();
-            if (across) ends.AddUnique(across);
-        }
-    }
-    return ends.GetCount();
-}
-
-int WQCSweepRecognizer::RecognizeEndFaceSectionSweep(const AQVList<int>& faces, const AQVList<int>& ends,
-                                                     int pathKind, WQCSweepFeature** out) {
-    if (out) *out = nullptr;
-    if (faces.GetCount() == 0 || ends.GetCount() < 2) return 0;
-    if (!IsPlanarFaceTag(ends[0]) || !IsPlanarFaceTag(ends[1])) return 0;
-    // The section path between two planar end faces, in the mode the band walks ask for.
-    return RecognizeWithPlanarEnds(faces, ends, pathKind, out);
+WQCSweepFeature* WQCSweepRecognizer::TakeBandSweep(const AQVList<int>& band, int first, int target) {
+    WQCSweepFeature* feature = nullptr;
+    if (!RecognizeWithPlanarEnds(band, BandEndFaces(first, target), 3, &feature) || !feature) return nullptr;
+    usedFaces.AddAllUnique(band);
+    MarkBandFeature(feature);
+    return feature;
 }
 
 int WQCSweepRecognizer::TouchesUsedFaces(const AQVList<int>& faces) {
@@ -101,7 +74,7 @@ int WQCSweepRecognizer::WalkBandFromCoEdge(const QVCoEdge& coedge, int target, A
         if (!next || next == start || band.Find(next)) return 0;
         if (next == target) return 1;
         band.Append(next);
-        QVTagList candidates = OuterLoopCoEdges(next);
+        QVTagList candidates = OuterCoEdges(next);
         candidates.remove(partner.GetTag());
         const QVCoEdge after = partner.GetNext();
         const QVCoEdge before = CoEdgePrevious(partner);
@@ -130,12 +103,7 @@ void WQCSweepRecognizer::RecognizeInnerLoopSweeps(const QVTagList& loops, int ta
         AQVList<int> band;
         if (!CollectLoopBandFaces(loop, target, band) || band.GetCount() == 0 || TouchesUsedFaces(band)) continue;
         if (!HasTwoSingleNeighbourBoundaries(band)) continue;
-        WQCSweepFeature* feature = nullptr;
-        if (!RecognizeEndFaceSectionSweep(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
-            continue;
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
-        features.Append(feature);
+        if (WQCSweepFeature* feature = TakeBandSweep(band, loop.GetFace().GetTag(), target)) features.Append(feature);
     }
 }
 
@@ -163,11 +131,8 @@ int WQCSweepRecognizer::RecognizeCoEdgeRunSweep(const QVTagList& run, int target
         if (c.GetConvexity() == 1) return 0;
         if (!WalkBandFromCoEdge(c, target, band)) return 0;
     }
-    if (TouchesUsedFaces(band) || !HasSingleBoundary(band)) return 0;
-    WQCSweepFeature* feature = nullptr;
-    if (RecognizeEndFaceSectionSweep(band, BandEndFaces(first.GetFace().GetTag(), target), 3, &feature) && feature) {
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
+    if (TouchesUsedFaces(band) || !HasOneBoundary(band)) return 0;
+    if (WQCSweepFeature* feature = TakeBandSweep(band, first.GetFace().GetTag(), target)) {
         if (out)
             *out = feature;
         else
@@ -185,17 +150,12 @@ void WQCSweepRecognizer::RecognizeSingleCoEdgeSweeps(const QVLoop& loop, int tar
         if (c.GetConvexity() == 1) continue;
         if (BandJunctionClass(CoEdgePrevious(c), c) != 2 || BandJunctionClass(c, c.GetNext()) != 2) continue;
         const QVFace across = c.GetAdjacentFace();
-        if (across.IsNull() || IsPlanarFaceTag(across.GetTag())) continue;
+        if (across.IsNull() || IsPlanar(across.GetTag())) continue;
         const QVCoEdge partner = GetPartnerCoEdge(c);
         if (partner.GetNormalCurvature(partner.GetMidParam()) > QV_RESABS) continue;
         AQVList<int> band;
-        if (!WalkBandFromCoEdge(c, target, band) || TouchesUsedFaces(band) || !HasSingleBoundary(band)) continue;
-        WQCSweepFeature* feature = nullptr;
-        if (!RecognizeEndFaceSectionSweep(band, BandEndFaces(loop.GetFace().GetTag(), target), 3, &feature) || !feature)
-            continue;
-        usedFaces.AddAllUnique(band);
-        MarkBandFeature(feature);
-        features.Append(feature);
+        if (!WalkBandFromCoEdge(c, target, band) || TouchesUsedFaces(band) || !HasOneBoundary(band)) continue;
+        if (WQCSweepFeature* feature = TakeBandSweep(band, loop.GetFace().GetTag(), target)) features.Append(feature);
     }
 }
 
@@ -227,9 +187,9 @@ int WQCSweepRecognizer::RecognizeOuterLoopSweeps(const QVLoop& loop, int target,
 int WQCSweepRecognizer::RecognizeEndFaceSweep(const AQVList<int>& faces, WQCSweepFeature** out) {
     if (out) *out = nullptr;
     AQVList<int> ends;
-    if (FindEndFacesOfFaceSet(faces, ends) != 2) return 0;
+    if (FindEndFaces(faces, ends) != 2) return 0;
     WQCSweepFeature* feature = nullptr;
-    if (!RecognizeEndFaceSectionSweep(faces, ends, 3, &feature) || !feature) return 0;
+    if (!RecognizeWithPlanarEnds(faces, ends, 3, &feature) || !feature) return 0;
     MarkBandFeature(feature);
     if (out)
         *out = feature;

@@ -34,7 +34,7 @@ QVCurve CopyCurveAlongCoEdge(const QVCoEdge& coedge) {
 }  // namespace
 
 int WQCSweepRecognizer::CollectSameSurfaceNeighbourPair(const QVFace& face, AQVList<int>& out) {
-    const QVTagList coedges = OuterLoopCoEdges(face.GetTag());
+    const QVTagList coedges = OuterCoEdges(face.GetTag());
     for (int i = 0; i < coedges.num_entry(); ++i)
         for (int k = 0; k < coedges.num_entry(); ++k) {
             if (k == i) continue;
@@ -54,7 +54,7 @@ int WQCSweepRecognizer::FindProfileCoEdges(const QVFace& face, const QVPosition&
                                            QVCoEdge& second) {
     AQVList<int> pair;
     if (!CollectSameSurfaceNeighbourPair(face, pair)) return 0;
-    const QVTagList coedges = OuterLoopCoEdges(face.GetTag());
+    const QVTagList coedges = OuterCoEdges(face.GetTag());
     for (int i = 0; i < coedges.num_entry(); ++i) {
         const QVCoEdge c(coedges[i]);
         QVPosition closest;

@@ -30,13 +30,6 @@ QVPosition SegmentPoint(const QVProfileSegment* s, int end) {
     return QVPosition(p);
 }
 
-QVUnitVector SketchTangentAt(const QVCurve& curve, const QVPosition& p) {
-    double t = 0.0;
-    QVUnitVector tangent;
-    if (GetCurveParamAt(curve, p, &t)) EvalCurveAt(curve, t, &tangent);
-    return tangent;
-}
-
 // Takes k as the normal, or checks it against the one taken: 0 when they are not parallel.
 int AgreeNormal(const QVVector& k, QVUnitVector& normal) {
     if (k.len() < QV_RESABS) return 1;
@@ -189,8 +182,8 @@ int WQCSweepRecognizer::GetPathPlaneNormal(const AQVList<QVProfileSegment*>& seg
         const QVProfileSegment* s = segments[i];
         const QVProfileSegment* t = segments[(i + 1) % n];
         if (!s || !t) continue;
-        const QVUnitVector t1 = SketchTangentAt(QVCurve(s->GetCurve()), SegmentPoint(s, 1));
-        const QVUnitVector t2 = SketchTangentAt(QVCurve(t->GetCurve()), SegmentPoint(t, 0));
+        const QVUnitVector t1 = CurveEvalTangentAt(QVCurve(s->GetCurve()), SegmentPoint(s, 1));
+        const QVUnitVector t2 = CurveEvalTangentAt(QVCurve(t->GetCurve()), SegmentPoint(t, 0));
         if (!AgreeNormal(QVVector(t1) * QVVector(t2), normal)) return 0;
     }
     return 1;

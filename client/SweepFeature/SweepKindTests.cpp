@@ -34,6 +34,28 @@ void DeleteGaps(AQVList<double*>& gaps) {
     gaps.RemoveAll();
 }
 
+// The gaps between neighbouring edges of the ring in the planes. The first ring measured fills
+// `gaps`, its gaps agreeing to QV_RESABS across the planes; a later ring must keep each gap within
+// the relative margin of the first ring's.
+int MeasureRingGaps(WQCSweepRecognizer& recognizer, const AQVList<int>& ring, const QVTagList& planes, double margin,
+                    AQVList<double*>& gaps) {
+    const int first = gaps.GetCount() == 0;
+    double allowed = QV_RESABS;
+    int ok = 0;
+    for (int i = 0; i + 1 < ring.GetCount(); ++i) {
+        double value = 0.0;
+        if (!first) {
+            if (i >= gaps.GetCount() || !gaps[i]) return 0;
+            value = *gaps[i];
+            allowed = margin * value;
+        }
+        ok = recognizer.MeasureEdgeGap(ring[i], ring[i + 1], planes, value, allowed);
+        if (!ok) return 0;
+        if (first) gaps.Append(new double(value));
+    }
+    return ok;
+}
+
 QVPosition SegmentStart(const QVProfileSegment* s) {
     double p[3];
     s->GetStartPos(p);
@@ -170,23 +192,7 @@ int WQCSweepRecognizer::TestStraightRingWidths(const QVVector& direction, int ra
     if (GetEdgeEndPoints(QVEdge(railEdge), &s, &e) != 2) return 0;
     QVTagList planes;
     MakeStraightSectionPlanes(direction, s, e, planes);
-    const int first = gaps.GetCount() == 0;
-    double margin = QV_RESABS;
-    int ok = 0;
-    for (int i = 0; i + 1 < ring.GetCount(); ++i) {
-        double value = 0.0;
-        if (!first) {
-            if (i >= gaps.GetCount() || !gaps[i]) {
-                ok = 0;
-                break;
-            }
-            value = *gaps[i];
-            margin = kStraightMargin * value;
-        }
-        ok = MeasureEdgeGap(ring[i], ring[i + 1], planes, value, margin);
-        if (!ok) break;
-        if (first) gaps.Append(new double(value));
-    }
+    const int ok = MeasureRingGaps(*this, ring, planes, kStraightMargin, gaps);
     DeletePlanes(planes);
     return ok;
 }
@@ -241,23 +247,7 @@ int WQCSweepRecognizer::TestPathRingWidths(const AQVList<int>& ring, const QVVec
                                            QVProfileSegment* segment, AQVList<double*>& gaps) {
     QVTagList planes;
     MakePathSectionPlanes(segment, axis, angle, planes);
-    const int first = gaps.GetCount() == 0;
-    double margin = QV_RESABS;
-    int ok = 0;
-    for (int i = 0; i + 1 < ring.GetCount(); ++i) {
-        double value = 0.0;
-        if (!first) {
-            if (i >= gaps.GetCount() || !gaps[i]) {
-                ok = 0;
-                break;
-            }
-            value = *gaps[i];
-            margin = kPathMargin * value;
-        }
-        ok = MeasureEdgeGap(ring[i], ring[i + 1], planes, value, margin);
-        if (!ok) break;
-        if (first) gaps.Append(new double(value));
-    }
+    const int ok = MeasureRingGaps(*this, ring, planes, kPathMargin, gaps);
     DeletePlanes(planes);
     return ok;
 }

@@ -29,13 +29,6 @@ int IsClosedIsoCurve(const QVCurve& curve) {
     return EvalCurveAt(curve, range.low()) == EvalCurveAt(curve, range.high());
 }
 
-QVUnitVector PathCurveTangentAt(const QVCurve& curve, const QVPosition& p) {
-    double t = 0.0;
-    QVUnitVector tangent;
-    if (GetCurveParamAt(curve, p, &t)) EvalCurveAt(curve, t, &tangent);
-    return tangent;
-}
-
 }  // namespace
 
 int WQCSweepRecognizer::BuildPathThroughFaces(const AQVList<int>& faces, int startFace,
@@ -145,8 +138,8 @@ int WQCSweepRecognizer::PickCrossIsoCurve(int face, const QVCoEdge& boundary, co
     } else {
         // The curve that crosses the boundary more squarely wins; ties go to v.
         const QVVector along(boundary.GetMidTangent());
-        const double du = std::fabs(QVVector(PathCurveTangentAt(cu, point)) % along);
-        const double dv = std::fabs(QVVector(PathCurveTangentAt(cv, point)) % along);
+        const double du = std::fabs(QVVector(CurveEvalTangentAt(cu, point)) % along);
+        const double dv = std::fabs(QVVector(CurveEvalTangentAt(cv, point)) % along);
         takeU = du < dv - kIsoFine;
     }
     out = takeU ? cu : cv;

@@ -1,5 +1,7 @@
 #include "SweepFeature/SweepRecognizerSupport.h"
 
+#include "MIL/para/MDL/CurveEdgeQueries.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/FaceSurfaceParams.h"
@@ -95,6 +97,20 @@ int EdgesShareVertex(int a, int b) {
 
 void AddAllUnique(AQVList<int>& to, const AQVList<int>& from) {
     for (int i = 0; i < from.GetCount(); ++i) to.AddUnique(from[i]);
+}
+
+QVUnitVector CurveTangentAt(const QVCurve& curve, const QVPosition& p) {
+    double t = 0.0;
+    QVUnitVector tangent;
+    if (GetCurveParamAt(curve, p, &t)) EvalCurveTangent(curve, t, tangent);
+    return tangent;
+}
+
+QVUnitVector CurveEvalTangentAt(const QVCurve& curve, const QVPosition& p) {
+    double t = 0.0;
+    QVUnitVector tangent;
+    if (GetCurveParamAt(curve, p, &t)) EvalCurveAt(curve, t, &tangent);
+    return tangent;
 }
 
 AQVList<int> ToList(const QVTagList& tags) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "containers/AQVLinList.h"
@@ -36,6 +37,12 @@ int EdgeStartVertex(int edge);
 int EdgeEndVertex(int edge);
 // 1 when the two edges have a vertex in common.
 int EdgesShareVertex(int a, int b);
+
+// The unit tangent of the curve at the parameter of the point (EvalCurveTangent, which follows the
+// kernel's sense setting); the default vector when the point has no parameter on the curve.
+QVUnitVector CurveTangentAt(const QVCurve& curve, const QVPosition& p);
+// The same from the curve's own evaluation (EvalCurveAt).
+QVUnitVector CurveEvalTangentAt(const QVCurve& curve, const QVPosition& p);
 
 // Appends the items of `from` that `to` does not hold.
 void AddAllUnique(AQVList<int>& to, const AQVList<int>& from);

@@ -81,21 +81,7 @@ QVTagList WQCSweepRecognizer::TraceRailEdges(int startEdge, const QVTagList& poo
             EdgeEnds(candidate, cs, ce);
             // The chords point away from the shared vertex.
             QVVector a, b;
-            if (s.distance(cs) < QV_RESABS) {
-                a = e - s;
-                b = ce - cs;
-            } else if (s.distance(ce) < QV_RESABS) {
-                a = e - s;
-                b = cs - ce;
-            } else if (e.distance(cs) < QV_RESABS) {
-                a = s - e;
-                b = ce - cs;
-            } else if (e.distance(ce) < QV_RESABS) {
-                a = s - e;
-                b = cs - ce;
-            } else {
-                continue;
-            }
+            if (!ChordsFromSharedEnd(s, e, cs, ce, a, b)) continue;
             if (AngleDegrees(a.normalize(), b.normalize()) > 110.0 + QV_RESABS) next = candidate;
         }
         if (!next) break;
@@ -165,7 +151,7 @@ QVUnitVector WQCSweepRecognizer::PathPlaneNormalFromEndLoops(int first, int seco
     const QVPosition p0 = GetEdgeStartPos(QVEdge(firstEdge));
     auto sharesCoordinate = [&](const QVPosition& p) {
         for (int c = 0; c < 3; ++c)
-            if (NearValue(p[c], p0[c])) return true;
+            if (Within(p[c], p0[c])) return true;
         return false;
     };
     std::vector<QVPosition> kept;
@@ -204,8 +190,6 @@ QVUnitVector WQCSweepRecognizer::PathPlaneNormalFromEndLoops(int first, int seco
 int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody& volume,
                                              const QVUnitVector& normal, QVFace& sectionFace, QVBody& piece,
                                              QVTagList& endPlaneFaces) {
-    const QVUnitVector n1 = UnitPlaneNormal(first);
-    const QVUnitVector n2 = UnitPlaneNormal(second);
     const QVPosition centre = volume.GetBox().mid();
     QVTagList front, back;
     QVBody sectioned(volume.GetTag());
@@ -231,24 +215,11 @@ int WQCSweepRecognizer::SectionRemovalVolume(int first, int second, const QVBody
     QVTagList faces;
     piece.GetAllFaces(faces);
     for (int i = 0; i < faces.num_entry() && sectionFace.IsNull(); ++i)
-        if (IsPlanarFaceTag(faces[i]) && IsParallelUnit(UnitPlaneNormal(faces[i]), normal, kTightTolerance))
+        if (IsPlanar(faces[i]) && IsParallelUnit(UnitPlaneNormal(faces[i]), normal, kTightTolerance))
             sectionFace = QVFace(faces[i]);
     if (sectionFace.IsNull()) return fail();
     if (sectionFace.GetNumInnerLoops() > 0 || GetFaceNumOuterLoops(sectionFace) > 1) return fail();
-    const QVPosition p1 = InteriorPoint(first);
-    const QVPosition p2 = InteriorPoint(second);
-    for (int i = 0; i < faces.num_entry(); ++i) {
-        const int face = faces[i];
-        if (!IsPlanarFaceTag(face)) continue;
-        const QVUnitVector m = UnitPlaneNormal(face);
-        const QVPosition at = InteriorPoint(face);
-        if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {
-            endPlaneFaces.PushUnique(face);
-            continue;
-        }
-        if (IsParallelUnit(m, n2, kTightTolerance) && p2.is_on_plane(at, m)) endPlaneFaces.PushUnique(face);
-        if (endPlaneFaces.num_entry() == 2) break;
-    }
+    CollectEndPlaneFaces(faces, first, second, endPlaneFaces);
     if (endPlaneFaces.num_entry() != 2) return fail();
     return 1;
 }

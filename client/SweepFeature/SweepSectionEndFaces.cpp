@@ -66,7 +66,7 @@ int WQCSweepRecognizer::FindSweepEndFaces(const AQVList<int>& sideFaces, const Q
     for (int i = 0; i < sides.num_entry(); ++i)
         for (int k = 0; k < all.num_entry(); ++k) {
             const int face = all[k];
-            if (IsPlanarFaceTag(face) && !sides.find(face) && ShareEdge(sides[i], face)) candidates.PushUnique(face);
+            if (IsPlanar(face) && !sides.find(face) && ShareEdge(sides[i], face)) candidates.PushUnique(face);
         }
     if (candidates.num_entry() < 3) {
         for (int i = 0; i < candidates.num_entry(); ++i) out.AddUnique(candidates[i]);

@@ -102,8 +102,8 @@ int WQCSweepRecognizer::FindEndFaces(const AQVList<int>& sideFaces, AQVList<int>
     AQVList<QVBoundary*> boundaries = region.GetBoundaryList();
     if (boundaries.GetCount() == 1) {
         AQVList<int> neighbours;
-        CollectBoundaryNeighbours(boundaries[0], neighbours);
-        SelectEndFaces(sideFaces, neighbours, endFaces);
+        CollectBoundaryNeighbourFaces(boundaries[0], neighbours);
+        PickEndFacePair(neighbours, sideFaces, endFaces);
     } else if (boundaries.GetCount() == 2) {
         if (!boundaries[0] || !boundaries[1]) return 0;
         AQVList<int> first, second;
@@ -116,55 +116,6 @@ int WQCSweepRecognizer::FindEndFaces(const AQVList<int>& sideFaces, AQVList<int>
         }
     }
     return endFaces.GetCount();
-}
-
-void WQCSweepRecognizer::CollectBoundaryNeighbours(QVBoundary* boundary, AQVList<int>& out) {
-    if (!boundary) return;
-    AQVList<int> coedges;
-    GetFinCoEdgeTags(*boundary, coedges);
-    for (int i = 0; i < coedges.GetCount(); ++i) {
-        const int across = QVCoEdge(coedges[i]).GetAdjacentFace().GetTag();
-        if (across) out.AddUnique(across);
-    }
-}
-
-void WQCSweepRecognizer::SelectEndFaces(const AQVList<int>& sideFaces, const AQVList<int>& neighbours,
-                                        AQVList<int>& out) {
-    AQVList<int> planar;
-    GetDistinctPlanarFaces(neighbours, planar);
-    int allPlanar = 1;
-    for (int i = 0; i < neighbours.GetCount() && allPlanar; ++i) allPlanar = IsPlanar(neighbours[i]);
-    int planarCount = 0;
-    for (int i = 0; i < neighbours.GetCount(); ++i) planarCount += IsPlanar(neighbours[i]);
-    const int removed = planarCount != planar.GetCount();
-    if (planar.GetCount() > 2) {
-        if (IsConnectedFaceSet(planar)) {
-            FindUnattachedPair(planar, out);
-            return;
-        }
-        // The first planar face apart from the first other one, then a face that does not meet
-        // the side faces convexly (else the next one).
-        int pick = -1;
-        for (int i = 0; i < planar.GetCount() && pick < 0; ++i)
-            for (int k = 0; k < planar.GetCount() && pick < 0; ++k)
-                if (k != i) {
-                    if (!FacesShareEdge(planar[i], planar[k])) pick = i;
-                    break;
-                }
-        if (pick < 0) return;
-        const int first = planar[pick];
-        planar.remove(pick);
-        out.AddUnique(first);
-        if (planar.GetCount() == 0) return;
-        if (IsNotConvexlyAttached(planar[0], sideFaces) || planar.GetCount() < 2)
-            out.AddUnique(planar[0]);
-        else
-            out.AddUnique(planar[1]);
-        return;
-    }
-    if (allPlanar && !removed) return;
-    out.RemoveAll();
-    out.AddAll(planar);
 }
 
 int WQCSweepRecognizer::GetDistinctPlanarFaces(const AQVList<int>& faces, AQVList<int>& result) {

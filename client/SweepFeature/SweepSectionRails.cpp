@@ -58,21 +58,7 @@ int WQCSweepRecognizer::IsSmoothRail(const QVTagList& rail) {
         EdgeEnds(QVCoEdge(rail[i]).GetEdge().GetTag(), sa, ea);
         EdgeEnds(QVCoEdge(rail[i + 1]).GetEdge().GetTag(), sb, eb);
         QVVector a, b;
-        if (sa.distance(sb) < QV_RESABS) {
-            a = ea - sa;
-            b = eb - sb;
-        } else if (sa.distance(eb) < QV_RESABS) {
-            a = ea - sa;
-            b = sb - eb;
-        } else if (ea.distance(sb) < QV_RESABS) {
-            a = sa - ea;
-            b = eb - sb;
-        } else if (ea.distance(eb) < QV_RESABS) {
-            a = sa - ea;
-            b = sb - eb;
-        } else {
-            continue;
-        }
+        if (!ChordsFromSharedEnd(sa, ea, sb, eb, a, b)) continue;
         if (AngleDegrees(a.normalize(), b.normalize()) < 70.0) return 0;
     }
     return 1;
@@ -92,7 +78,7 @@ int WQCSweepRecognizer::AreRailsAligned(const QVTagList& railI, const QVTagList&
     const QVUnitVector ne = UnitPlaneNormal(e);
     const QVUnitVector nf = UnitPlaneNormal(f);
     const double dot = static_cast<const QVVector&>(ne) % static_cast<const QVVector&>(nf);
-    if (!NearValue(dot, 1.0) && !NearValue(dot, -1.0)) return 0;
+    if (!Within(dot, 1.0) && !Within(dot, -1.0)) return 0;
     const int n = railI.num_entry() < railJ.num_entry() ? railI.num_entry() : railJ.num_entry();
     for (int i = 0; i < n; ++i) {
         QVPosition sa, ea, sb, eb;
@@ -170,24 +156,9 @@ int WQCSweepRecognizer::AreCapsAlike(int h, int o) {
 }
 
 QVFace WQCSweepRecognizer::FindProfileCap(const QVBody& volume, const QVBody& body, int first, int second) {
-    const QVUnitVector n1 = UnitPlaneNormal(first);
-    const QVUnitVector n2 = UnitPlaneNormal(second);
-    const QVPosition p1 = InteriorPoint(first);
-    const QVPosition p2 = InteriorPoint(second);
     QVTagList faces, candidates;
     volume.GetAllFaces(faces);
-    for (int i = 0; i < faces.num_entry(); ++i) {
-        const int face = faces[i];
-        if (!IsPlanarFaceTag(face)) continue;
-        const QVUnitVector m = UnitPlaneNormal(face);
-        const QVPosition at = InteriorPoint(face);
-        if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {
-            candidates.push(face);
-            continue;
-        }
-        if (IsParallelUnit(m, n2, kTightTolerance) && p2.is_on_plane(at, m)) candidates.push(face);
-        if (candidates.num_entry() == 2) break;
-    }
+    CollectEndPlaneFaces(faces, first, second, candidates);
     if (candidates.num_entry() != 2 || !candidates[0] || !candidates[1]) return QVFace();
     const int h = candidates[0];
     const int o = candidates[1];

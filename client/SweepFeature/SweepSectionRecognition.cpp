@@ -94,7 +94,7 @@ int WQCSweepRecognizer::RecognizeSectionSweep(const QVBody& body, const AQVList<
     WQCSweepSectionResult* result = new WQCSweepSectionResult();
     result->SetFeatureFaces(featureFaces);
     result->SetVolumeBody(volume.GetTag());
-    result->SetPathCoEdges(ToIntList(path));
+    result->SetPathCoEdges(ToList(path));
     result->SetProfileFace(cap.GetTag());
     result->SetSectionBody(piece.GetTag());
     result->SetSectionFace(sectionFace.GetTag());

@@ -80,7 +80,7 @@ QVTagList WQCSweepRecognizer::WalkFacesToEndFace(const QVCoEdge& start, int farE
         EdgeEnds(edge.GetTag(), s, e);
         const double length = edge.GetLength();
         const QVCoEdge partner = GetPartnerCoEdge(current);
-        const QVTagList outer = OuterLoopCoEdges(f);
+        const QVTagList outer = OuterCoEdges(f);
         QVCoEdge next;
         if (s.distance(e) < kTightTolerance) {
             if (outer.num_entry() != 2) break;
@@ -98,7 +98,7 @@ QVTagList WQCSweepRecognizer::WalkFacesToEndFace(const QVCoEdge& start, int farE
             for (int i = 0; i < outer.num_entry() && next.IsNull(); ++i) {
                 const QVCoEdge k(outer[i]);
                 if (k.GetTag() == current.GetTag() || k.GetTag() == partner.GetTag()) continue;
-                bool qualifies = CoEdgeEndsReversed(k, current) || NearValue(k.GetLength(), length);
+                bool qualifies = CoEdgeEndsReversed(k, current) || Within(k.GetLength(), length);
                 if (!qualifies) {
                     QVPosition onK;
                     GetClosestPointOnEdge(k.GetEdge(), r, onK, nullptr);
@@ -230,7 +230,7 @@ int WQCSweepRecognizer::FindSweepSideFaces(const AQVList<int>& endFaceList, QVBo
     if (ends.num_entry() != 2) return 0;
     const int a = ends[0];
     const int b = ends[1];
-    if (!IsPlanarFaceTag(a) || !IsPlanarFaceTag(b)) return 0;
+    if (!IsPlanar(a) || !IsPlanar(b)) return 0;
     QVTagList outerA, innerA, outerB, innerB;
     GetFaceOuterInnerLoops(QVFace(a), &outerA, &innerA);
     GetFaceOuterInnerLoops(QVFace(b), &outerB, &innerB);

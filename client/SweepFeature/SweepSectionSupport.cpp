@@ -21,15 +21,11 @@ double AngleDegrees(const QVVector& a, const QVVector& b) {
     return ToDegrees(angle);
 }
 
-int NearValue(double value, double target) { return std::fabs(value - target) < QV_RESABS ? 1 : 0; }
-
 QVUnitVector UnitPlaneNormal(int face) {
     if (!face) return QVNullUnitVector;
     const QVUnitVector n = GetPlanarFaceNormal(MILFace(face)).GetValue();
     return n.normalize();
 }
-
-int IsPlanarFaceTag(int face) { return face != 0 && IsPlanarFace(MILFace(face)).GetValue() == 1 ? 1 : 0; }
 
 int IsParallelUnit(const QVUnitVector& a, const QVUnitVector& b, double tolerance) {
     const double dot = static_cast<const QVVector&>(a) % static_cast<const QVVector&>(b);
@@ -53,15 +49,29 @@ int EdgesTouch(int edgeA, int edgeB) {
                : 0;
 }
 
+int ChordsFromSharedEnd(const QVPosition& sa, const QVPosition& ea, const QVPosition& sb, const QVPosition& eb,
+                        QVVector& a, QVVector& b) {
+    if (sa.distance(sb) < QV_RESABS) {
+        a = ea - sa;
+        b = eb - sb;
+    } else if (sa.distance(eb) < QV_RESABS) {
+        a = ea - sa;
+        b = sb - eb;
+    } else if (ea.distance(sb) < QV_RESABS) {
+        a = sa - ea;
+        b = eb - sb;
+    } else if (ea.distance(eb) < QV_RESABS) {
+        a = sa - ea;
+        b = sb - eb;
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 int CoEdgesTouch(int a, int b) {
     if (!a || !b) return 0;
     return EdgesTouch(QVCoEdge(a).GetEdge().GetTag(), QVCoEdge(b).GetEdge().GetTag());
-}
-
-QVTagList OuterLoopCoEdges(int face) {
-    QVTagList outer;
-    if (face) GetFaceLoopEdges(QVFace(face), &outer, nullptr);
-    return outer;
 }
 
 QVTagList FirstOuterLoopCoEdges(int face) {
@@ -84,6 +94,25 @@ QVPosition InteriorPoint(int face) { return GetFaceInteriorPoint(QVFace(face)); 
 
 int PointOnFace(int face, const QVPosition& point) { return IsPointOnFace(QVFace(face), point, 0); }
 
+void CollectEndPlaneFaces(const QVTagList& faces, int first, int second, QVTagList& out) {
+    const QVUnitVector n1 = UnitPlaneNormal(first);
+    const QVUnitVector n2 = UnitPlaneNormal(second);
+    const QVPosition p1 = InteriorPoint(first);
+    const QVPosition p2 = InteriorPoint(second);
+    for (int i = 0; i < faces.num_entry(); ++i) {
+        const int face = faces[i];
+        if (!IsPlanar(face)) continue;
+        const QVUnitVector m = UnitPlaneNormal(face);
+        const QVPosition at = InteriorPoint(face);
+        if (IsParallelUnit(m, n1, kTightTolerance) && p1.is_on_plane(at, m)) {
+            out.PushUnique(face);
+            continue;
+        }
+        if (IsParallelUnit(m, n2, kTightTolerance) && p2.is_on_plane(at, m)) out.PushUnique(face);
+        if (out.num_entry() == 2) break;
+    }
+}
+
 void DeleteBodyIfAlive(QVBody& body) {
     if (body.GetTag() != 0 && MDLIsEntity(body.GetTag())) body.DeleteBody();
     body = QVBody();
@@ -97,12 +126,6 @@ void DeleteBodyIfAlive(int tag) {
 void DeleteBodiesExcept(const QVTagList& bodies, int keep) {
     for (int i = 0; i < bodies.num_entry(); ++i)
         if (bodies[i] != keep) DeleteBodyIfAlive(bodies[i]);
-}
-
-AQVList<int> ToIntList(const QVTagList& tags) {
-    AQVList<int> out;
-    for (int i = 0; i < tags.num_entry(); ++i) out.Append(tags[i]);
-    return out;
 }
 
 void DiscardSweepFeature(WQCSweepFeature* feature) {

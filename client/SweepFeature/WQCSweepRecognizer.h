@@ -169,21 +169,11 @@ public:
     // faces crossed are appended to the band.
     int WalkBandFromCoEdge(const QVCoEdge& coedge, int target, AQVList<int>& band);
     int TouchesUsedFaces(const AQVList<int>& faces);
-    // Face-set tests and the end faces of a face set from its boundaries.
-    int HasSingleBoundary(const AQVList<int>& faces);
+    // 1 when the region of the faces has two boundaries, each with one face across its fins.
     int HasTwoSingleNeighbourBoundaries(const AQVList<int>& faces);
-    int FindEndFacesOfFaceSet(const AQVList<int>& faces, AQVList<int>& ends);
-    // The end-face section path (path kind 3 from the loop-band sweeps); 1 with a new feature.
-    int RecognizeEndFaceSectionSweep(const AQVList<int>& faces, const AQVList<int>& ends, int pathKind,
-                                     WQCSweepFeature** out);
 
     // ---- Layer regions from an end-face pair (steps of SplitByOpposedFaces).
-    // The planar faces of the list less one group of faces on one surface (`out` is replaced).
-    void SelectSidePlanarFaces(const AQVList<int>& faces, AQVList<int>& out);
-    // The first two faces of the list that share no edge, the earlier first.
-    void FindNonAdjacentPair(const AQVList<int>& faces, AQVList<int>& out);
-    // 0 when the first face of the set sharing an edge with the face meets it along a convex edge.
-    int MeetsAlongNonConvexEdge(int face, const AQVList<int>& faces);
+    // The faces across the fins of the boundary, each once.
     void CollectBoundaryNeighbourFaces(QVBoundary* boundary, AQVList<int>& out);
     void PickEndFacePair(const AQVList<int>& neighbours, const AQVList<int>& faces, AQVList<int>& ends);
     void CollectFacesWithTwoOutsideNeighbours(const AQVList<int>& faces, AQVList<int>& out);
@@ -222,10 +212,6 @@ public:
     int SectionAlongNeighbour(const QVFace& curved, const QVFace& profile, const QVBody& body, const QVCurve& iso,
                               const QVUnitVector& straight, const QVPosition& point,
                               const QVUnitVector& profileNormal, QVFace& pathFace);
-    // The normal of the plane through three points of the curve; 1 when one was found.
-    int PlaneNormalOfCurve(const QVCurve& curve, QVUnitVector& normal);
-    // 1 with the direction of a straight curve (0 for circles and ellipses).
-    int StraightDirectionOfCurve(const QVCurve& curve, QVUnitVector& direction);
 
     // ---- Section-based recognition of a swept cut from picked faces (WQCSweepSectionResult.h).
     // 1 with a new record (the caller's) written through `out`, else 0 with nothing written. A run
@@ -289,9 +275,6 @@ public:
     int IsNotConvexlyAttached(int face, const AQVList<int>& faces);
     // The first pair of faces of the list that share no edge.
     void FindUnattachedPair(const AQVList<int>& faces, AQVList<int>& out);
-    // The end faces among the faces around a single-boundary side-face set.
-    void SelectEndFaces(const AQVList<int>& sideFaces, const AQVList<int>& neighbours, AQVList<int>& out);
-    void CollectBoundaryNeighbours(QVBoundary* boundary, AQVList<int>& out);
 
     int BuildSections(const AQVList<int>& sideFaces, const AQVList<int>& endFaces, SweepSectionRecord& record);
     void OrderRegions(const AQVList<QVRegion*>& regions, int startFace, AQVList<QVRegion*>& out);
@@ -355,6 +338,10 @@ public:
     int HasOneBoundary(const AQVList<int>& faces);
 
 private:
+    // The section path (mode 3) over a band between the faces `first` and `target`; a band that
+    // gives a feature serves no other, and the feature (the caller's) is marked as a band's. Null
+    // when none was made.
+    WQCSweepFeature* TakeBandSweep(const AQVList<int>& band, int first, int target);
     // The cap-face fallback of the isoparametric build: 1 with `body` the sheet of the cap (or
     // null when no face of the region shares a loop with it), 0 when the build must stop.
     int CapProfileBody(const QVFace& cap, QVRegion* region, QVBody& body);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "KernelFixtures.h"
@@ -35,28 +36,22 @@ void DiscardCapFeature(WQCSweepFeature* feature) {
     delete feature;
 }
 
-class CapSweep : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class CapSweep : public sectiontest::PartTest {};
+
+// The prism's bottom cap (z = 0), then its top cap (z = 10).
+AQVList<int> Caps(int body) {
+    AQVList<int> caps;
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
+    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    return caps;
+}
 
 // The side faces of each loop of the bottom cap: the four outer walls for the outer loop, one hole's
 // wall for each inner loop; the top cap is never crossed.
 TEST_P(CapSweep, LoopSideFacesStopAtTheCaps) {
     const int body = Make(Part::HollowPrism);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     QVTagList outer, inner;
     GetFaceOuterInnerLoops(QVFace(caps[0]), &outer, &inner);
     ASSERT_EQ(outer.num_entry(), 1);
@@ -88,9 +83,7 @@ TEST_P(CapSweep, LoopSideFacesStopAtTheCaps) {
 TEST_P(CapSweep, PrismWithThroughHolesBetweenTwoCaps) {
     const int body = Make(Part::HollowPrism);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     WQCSweepRecognizer recognizer(nullptr);
     const int before = sectiontest::BodyCount();
     WQCSweepFeature* feature = nullptr;
@@ -101,9 +94,14 @@ TEST_P(CapSweep, PrismWithThroughHolesBetweenTwoCaps) {
     for (int face : sectiontest::Faces(body))
         if (!caps.Find(face)) expected.Append(face);
     EXPECT_EQ(Sorted(feature->GetFaces()), Sorted(expected));
+    // Both profile sheets are the 20 x 20 square less the two holes of radius 2.
     int sheets = 0;
-    for (int tag : {feature->GetStartSheet(), feature->GetEndSheet()})
-        if (tag) ++sheets;
+    for (int tag : {feature->GetStartSheet(), feature->GetEndSheet()}) {
+        ASSERT_NE(tag, 0);
+        ++sheets;
+        EXPECT_EQ(QVBody(tag).GetNumFaces(), 1);
+        EXPECT_NEAR(QVBody(tag).GetFirstFace().GetArea(0.01), 400.0 - 8.0 * M_PI, 1e-2);
+    }
     EXPECT_EQ(sectiontest::BodyCount(), before + sheets);
     DiscardCapFeature(feature);
     EXPECT_EQ(sectiontest::BodyCount(), before);
@@ -151,9 +149,7 @@ TEST(CapSweepSketches, OffsetMatch) {
 TEST_P(CapSweep, APitInTheCapRefusesTheSweep) {
     const int body = Make(Part::HollowPrismWithPit);
     ASSERT_NE(body, 0);
-    AQVList<int> caps;
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 0); }));
-    caps.Append(FaceWhere(body, [](double, double, double z) { return Near(z, 10); }));
+    AQVList<int> caps = Caps(body);
     WQCSweepRecognizer recognizer(nullptr);
     const int before = sectiontest::BodyCount();
     WQCSweepFeature* feature = nullptr;
@@ -166,9 +162,6 @@ TEST_P(CapSweep, APitInTheCapRefusesTheSweep) {
     EXPECT_EQ(feature, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, CapSweep, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, CapSweep, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

@@ -24,19 +24,7 @@ AQVList<int> AllFaces(int body) {
     return faces;
 }
 
-class ClosedSweep : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class ClosedSweep : public sectiontest::PartTest {};
 
 // The ring: the profile is the 4 x 4 square across the ring, the path the circle of the curved
 // face the section started from, lying in a plane normal to the ring's axis. Only the profile
@@ -119,9 +107,6 @@ TEST_P(ClosedSweep, PlanarAndToroidalSetsAreRefused) {
     EXPECT_EQ(feature, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ClosedSweep, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ClosedSweep, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Layer regions of a channel's faces from the pair of end faces its boundary meets, on the OCCT-built
-// line-arc-line channel and its B-surface copy, alone and under the region recognition; and an
-// L-shaped channel whose one floor bridges the layers, grown from that floor by the interactive sweep.
+// line-arc-line channel and its B-surface copy, alone and under the region recognition, with the
+// end segments' profiles; and an L-shaped channel whose one floor bridges the layers, grown from
+// that floor by the interactive sweep.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -122,10 +123,46 @@ TEST_P(ChannelLayers, ChannelRecognizedOverItsLayers) {
     delete feature;
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ChannelLayers, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+// The profile of an end segment at the face it opens into is the channel's 6 x 4 section, whichever
+// of the top's two pieces closes it (the face order picks the piece).
+TEST_P(ChannelLayers, EndSegmentProfilesWhicheverTopPieceClosesThem) {
+    ASSERT_NE(body, 0);
+    struct End {
+        const char* name;
+        bool (*inSegment)(double x, double y);
+        QVPosition point;
+        QVVector normal;
+    } ends[] = {
+        {"entry at x = 0", [](double x, double) { return x < 29.0; }, QVPosition(0, 12, 6), QVVector(-1, 0, 0)},
+        {"exit at y = 60", [](double x, double y) { return x > 41.0 && y > 31.0; }, QVPosition(48, 60, 6),
+         QVVector(0, 1, 0)},
+    };
+    WQCSweepRecognizer recognizer(nullptr);
+    const int before = sectiontest::BodyCount();
+    for (const End& end : ends) {
+        AQVList<int> segment;
+        const AQVList<int> channel = Channel();
+        for (int i = 0; i < channel.GetCount(); ++i) {
+            const QVPosition c = QVFace(channel[i]).GetBox().mid();
+            if (end.inSegment(c.x(), c.y())) segment.Append(channel[i]);
+        }
+        ASSERT_EQ(segment.GetCount(), 3) << end.name;
+        for (int turn = 0; turn < 3; ++turn) {
+            SCOPED_TRACE(testing::Message() << end.name << ", faces turned " << turn);
+            QVBody sheet;
+            ASSERT_EQ(recognizer.GetProfileBody(segment, end.point, end.normal, sheet), 1);
+            ASSERT_EQ(sheet.GetNumFaces(), 1);
+            EXPECT_NEAR(sheet.GetFirstFace().GetArea(0.01), 24.0, 1e-3);
+            sheet.DeleteBody();
+            const int first = segment[0];
+            segment.remove(0);
+            segment.Append(first);
+        }
+    }
+    EXPECT_EQ(sectiontest::BodyCount(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ChannelLayers, ::testing::Bool(), sectiontest::FormName);
 
 // A channel with one L-shaped floor and a sharp turn: the floor touches both faces the channel opens
 // into, so it is the bridge and joins both layers, which hold the two legs' walls.
@@ -174,10 +211,7 @@ TEST_P(LChannelFloor, TheFloorBridgesTheLayers) {
     for (int r = 0; r < regions.GetCount(); ++r) delete regions[r];
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LChannelFloor, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LChannelFloor, ::testing::Bool(), sectiontest::FormName);
 
 // The interactive sweep from the picked floor alone grows into the whole channel (its five faces);
 // the session keeps no body of the run.

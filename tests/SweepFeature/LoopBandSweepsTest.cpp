@@ -22,19 +22,7 @@ using sectiontest::Sorted;
 
 namespace {
 
-class LoopBands : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class LoopBands : public sectiontest::PartTest {};
 
 // From the bottom cap the band of each hole's loop is the hole's wall and the band of the outer
 // loop the four sides; from a hole's wall the walk toward a side it cannot reach comes back to a face
@@ -54,7 +42,7 @@ TEST_P(LoopBands, BandsRunFromCapToCap) {
     EXPECT_EQ(Sorted(sides), Sorted(FacesWhere(body, [](double x, double y, double) {
                   return Near(x, 0) || Near(x, 20) || Near(y, 0) || Near(y, 20);
               })));
-    EXPECT_EQ(recognizer.HasSingleBoundary(sides), 0);
+    EXPECT_EQ(recognizer.HasOneBoundary(sides), 0);
     for (int i = 0; i < 2; ++i) {
         AQVList<int> wall;
         ASSERT_EQ(recognizer.CollectLoopBandFaces(QVLoop(inner[i]), top, wall), 1);
@@ -113,7 +101,7 @@ TEST_P(LoopBands, RequestsBetweenTwoFacesAndWithoutEndFaces) {
         return Near(y, 7) || Near(y, 13) || (Near(z, 6) && y > 7 && y < 13);
     });
     AQVList<int> ends;
-    EXPECT_EQ(recognizer.FindEndFacesOfFaceSet(sides, ends), 2);
+    EXPECT_EQ(recognizer.FindEndFaces(sides, ends), 2);
     EXPECT_EQ(Sorted(ends), Sorted(FacesWhere(slot, [](double x, double, double) { return Near(x, 0) || Near(x, 40); })));
     // A single wall has one boundary whose neighbours give no two end faces.
     AQVList<int> wall;
@@ -124,9 +112,6 @@ TEST_P(LoopBands, RequestsBetweenTwoFacesAndWithoutEndFaces) {
     EXPECT_EQ(sectiontest::BodyCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LoopBands, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, LoopBands, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

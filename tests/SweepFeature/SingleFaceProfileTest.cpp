@@ -19,19 +19,7 @@ using sectiontest::Part;
 
 namespace {
 
-class SingleFaceProfile : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class SingleFaceProfile : public sectiontest::PartTest {};
 
 int BossFace(int body) {
     return FaceWhere(body, [](double x, double y, double z) { return Near(x, 20) && Near(y, 10) && z > 4.5; });
@@ -105,9 +93,6 @@ TEST_P(SingleFaceProfile, RefusedFacesAndPoints) {
     EXPECT_EQ(pair.GetCount(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SingleFaceProfile, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SingleFaceProfile, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace

@@ -122,6 +122,12 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         {"channel on B-surfaces", sweeptest::MakeChannelBlock, 1,
          [](int b) { return sweeptest::FacesWhere(b, [](double, double, double z) { return z > 5.5 && z < 9.99; }); },
          [](int b) { return sweeptest::FacesWhere(b, [](double x, double, double) { return CloseTo(x, 0); })[0]; }, 3, 0.0},
+        {"channel without its entry face", sweeptest::MakeChannelBlock, 0,
+         [](int b) { return sweeptest::FacesWhere(b, [](double, double, double z) { return z > 5.5 && z < 9.99; }); },
+         [](int) { return 0; }, 3, 0.0},
+        {"channel on B-surfaces without its entry face", sweeptest::MakeChannelBlock, 1,
+         [](int b) { return sweeptest::FacesWhere(b, [](double, double, double z) { return z > 5.5 && z < 9.99; }); },
+         [](int) { return 0; }, 3, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

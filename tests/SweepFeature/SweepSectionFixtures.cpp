@@ -22,7 +22,6 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "RegionFixtures.h"
 #include "geometry/QVBox.h"
-#include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
 #include "pk/store/Store.h"
 
@@ -125,14 +124,6 @@ int FaceWhere(int body, const std::function<bool(double x, double y, double z)>&
     return faces.GetCount() == 1 ? faces[0] : 0;
 }
 
-int BodyCount() {
-    int n = 0;
-    PK_PART_t* parts = nullptr;
-    PK_SESSION_ask_parts(&n, &parts);
-    PK_MEMORY_free(parts);
-    return n;
-}
-
 std::vector<int> Sorted(const AQVList<int>& list) {
     std::vector<int> v;
     for (int i = 0; i < list.GetCount(); ++i) v.push_back(list[i]);
@@ -141,5 +132,20 @@ std::vector<int> Sorted(const AQVList<int>& list) {
 }
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) < tolerance; }
+
+void PartTest::SetUp() { mdltest::StartKernel(); }
+
+void PartTest::TearDown() {
+    for (int body : bodies) QVBody(body).DeleteBody();
+    bodies.clear();
+}
+
+int PartTest::Make(Part part) {
+    const int body = sectiontest::Make(part, GetParam());
+    if (body) bodies.push_back(body);
+    return body;
+}
+
+std::string FormName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurface" : "Analytic"; }
 
 }  // namespace sectiontest

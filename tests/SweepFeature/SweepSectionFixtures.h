@@ -3,9 +3,13 @@
 // the copies are picked the same way.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
+#include <string>
 #include <vector>
 
+#include "SweepFixtures.h"
 #include "containers/AQVList.h"
 
 namespace sectiontest {
@@ -43,10 +47,24 @@ AQVList<int> FacesWhere(int body, const std::function<bool(double x, double y, d
 // The single face whose box centre passes the test (0, and a test failure, unless there is one).
 int FaceWhere(int body, const std::function<bool(double x, double y, double z)>& test);
 // The number of bodies in the session.
-int BodyCount();
+using sweeptest::BodyCount;
 // The list's items in increasing order.
 std::vector<int> Sorted(const AQVList<int>& list);
 // 1 when |a - b| < 1e-6.
 bool Near(double a, double b, double tolerance = 1e-6);
+
+// A test on parts as OCCT makes them and, with the parameter true, on their B-surface copies; the
+// bodies made through Make are deleted after the test.
+class PartTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The part in the test's form (0 when it could not be made).
+    int Make(Part part);
+    std::vector<int> bodies;
+};
+
+// The test-name suffix of the form: "Analytic" or "BSurface".
+std::string FormName(const ::testing::TestParamInfo<bool>& info);
 
 }  // namespace sectiontest

@@ -85,6 +85,7 @@ TEST_F(SweepSectionPath, RecognizeFromFacesOnSlotChannelAndTube) {
         {"straight slot", 0, sweeptest::MakeSlotBlock, SlotFaces, 1, 40.0, 1},
         {"straight slot on B-surfaces", 1, sweeptest::MakeSlotBlock, SlotFaces, 1, 40.0, 1},
         {"L-shaped channel", 0, sweeptest::MakeChannelBlock, ChannelFaces, -1, 0.0, 0},
+        {"L-shaped channel on B-surfaces", 1, sweeptest::MakeChannelBlock, ChannelFaces, -1, 0.0, 0},
         {"bent tube", 0, sweeptest::MakeBentTube, sweeptest::CurvedFaces, 3, 40.0 + 10.0 * M_PI / 2.0, 1},
         {"bent tube on B-surfaces", 1, sweeptest::MakeBentTube, sweeptest::CurvedFaces, 3, 40.0 + 10.0 * M_PI / 2.0,
          1},

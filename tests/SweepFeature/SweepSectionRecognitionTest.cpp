@@ -32,19 +32,7 @@ AQVList<int> SlotSides(int body) {
     });
 }
 
-class SectionSweep : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override { mdltest::StartKernel(); }
-    void TearDown() override {
-        for (int body : bodies) QVBody(body).DeleteBody();
-    }
-    int Make(Part part) {
-        const int body = sectiontest::Make(part, GetParam());
-        if (body) bodies.push_back(body);
-        return body;
-    }
-    std::vector<int> bodies;
-};
+class SectionSweep : public sectiontest::PartTest {};
 
 // What a through slot picked either way must give: the three side faces (the open ends belong to
 // no side face), a one-edge path as long as the slot, a profile cap of the slot's cross-section,
@@ -311,9 +299,6 @@ TEST_P(SectionSweep, SectionKeepsOnlyTheChosenPiece) {
     EXPECT_EQ(sectiontest::BodyCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SectionSweep, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "BSurface" : "Analytic";
-                         });
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, SectionSweep, ::testing::Bool(), sectiontest::FormName);
 
 }  // namespace
