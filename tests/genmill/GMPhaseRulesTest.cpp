@@ -203,7 +203,7 @@ TEST(GMFloodRules, AConcaveFloodWalksDepthFirstAndStopsAtAConvexBlend) {
             GMFaceInfo* info = GMRuleInfo(r, f);
             for (int g : across[f]) info->m_concaveOuterFaces.Add(g);
         }
-        GMRuleInfo(r, 4)->m_concaveInnerFaces.Add(3);
+        r.FindFaceInfo(4)->m_concaveInnerFaces.Add(3);
         // Face 3 as a fillet: of sense 2 (a positive radius) it joins but does not lead on to 4.
         CflFeature blend(1, 1, nullptr, new CflConstEdgeFillet(convexBlend ? 1.0 : -1.0, 0.0));
         r.FindFaceInfo(3)->m_blendFeature = &blend;

@@ -138,7 +138,7 @@ TEST_F(SecondGenerationRoadTest, AStepInAPocketGivesTwoSheetsBelowTheTopAndTwoPo
         const int top = FaceAt(part, kUp, QVPosition(2, 2, 10));
         const int step = FaceAt(part, kUp, QVPosition(6, 6, 5));
         const int bottom = FaceAt(part, kUp, QVPosition(10, 10, 2));
-        ASSERT_NE(top * step * bottom, 0);
+        ASSERT_TRUE(top != 0 && step != 0 && bottom != 0);
         const std::vector<int> outerWalls = blindtest::PocketWalls(part, 7.0);
         ASSERT_EQ(outerWalls.size(), 4u);
 
@@ -191,7 +191,7 @@ TEST_F(SecondGenerationRoadTest, AThroughOpeningAndABlindPocketGiveAWallSheetAnd
         ASSERT_NE(part.body, 0);
         const int top = FaceAt(part, kUp, QVPosition(1, 1, 10));
         const int floor = FaceAt(part, kUp, QVPosition(20, 10, 5));
-        ASSERT_NE(top * floor, 0);
+        ASSERT_TRUE(top != 0 && floor != 0);
         const std::set<int> openingWalls = {FaceAt(part, QVVector(0, 1, 0), QVPosition(5, 5, 7)),
                                             FaceAt(part, QVVector(0, -1, 0), QVPosition(5, 15, 7)),
                                             FaceAt(part, QVVector(1, 0, 0), QVPosition(3, 10, 7)),
