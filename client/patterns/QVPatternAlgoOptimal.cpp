@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
@@ -39,6 +41,60 @@ void TakeMembers(QVPattern* pattern, QVTraitList& list) {
 // ---------------------------------------------------------------------------------------------
 // Shared pair machinery
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// A pair's length as a sort key, its bits complemented so that ascending keys are descending
+// lengths, beside the pair's place in the list.
+struct PairKey {
+    std::uint64_t bits;
+    std::uint32_t place;
+};
+
+// Sorts the keys stably by their bits, sixteen at a time from the lowest: each pass keeps the order
+// of the last, so keys of equal bits stay in their order.
+void RadixSortKeys(std::vector<PairKey>& keys) {
+    constexpr int digitBits = 16;
+    constexpr std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
+    const size_t n = keys.size();
+    std::vector<PairKey> spare(n);
+    std::vector<size_t> counts(digitMask + 2);
+    for (int shift = 0; shift < 64; shift += digitBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const PairKey& k : keys) ++counts[((k.bits >> shift) & digitMask) + 1];
+        // A digit that every key shares leaves the order as it is.
+        if (counts[((keys.front().bits >> shift) & digitMask) + 1] == n) continue;
+        for (size_t b = 0; b + 1 < counts.size(); ++b) counts[b + 1] += counts[b];
+        for (const PairKey& k : keys) spare[counts[(k.bits >> shift) & digitMask]++] = k;
+        keys.swap(spare);
+    }
+}
+
+}  // namespace
+
+// A length is never negative, so the order of its bits is the order of the numbers. The keys are
+// sorted with the pairs' places beside them rather than through the pair pointers; many pairs (the
+// hundreds of thousands of a large hole grid) by their digits, which costs a fraction of a
+// comparison sort, few by comparison, where the digit counts would cost more than the sort.
+void QVPairPatternAlgo::SortPairsByDescendingLength(std::vector<QVPatternVectPair*>& pairs) {
+    const size_t n = pairs.size();
+    if (n < 2) return;
+    std::vector<PairKey> keys(n);
+    for (size_t i = 0; i < n; ++i) {
+        // A zero length of either sign sorts as zero.
+        const double length = pairs[i]->length == 0.0 ? 0.0 : pairs[i]->length;
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &length, sizeof bits);
+        keys[i] = {~bits, static_cast<std::uint32_t>(i)};
+    }
+    if (n < 4096)
+        std::stable_sort(keys.begin(), keys.end(), [](const PairKey& a, const PairKey& b) { return a.bits < b.bits; });
+    else
+        RadixSortKeys(keys);
+    std::vector<QVPatternVectPair*> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = pairs[keys[i].place];
+    pairs.swap(sorted);
+}
 
 QVPairPatternAlgo::~QVPairPatternAlgo() {
     for (QVPairGroup* g : m_groups) delete g;
@@ -91,8 +147,16 @@ int QVPairPatternAlgo::CollectPairs() {
 
 template <class Group>
 void QVPairPatternAlgo::ForEachRun(Group group) {
-    std::stable_sort(m_pairs.begin(), m_pairs.end(),
-                     [](const QVPatternVectPair* a, const QVPatternVectPair* b) { return a->length > b->length; });
+    SortPairsByDescendingLength(m_pairs);
+    // The store is laid out in the sorted order, so that the runs and the groups read it in
+    // sequence rather than at random.
+    if (m_pairs.size() == m_pairStore.size()) {
+        std::vector<QVPatternVectPair> ordered;
+        ordered.reserve(m_pairs.size());
+        for (const QVPatternVectPair* pair : m_pairs) ordered.push_back(*pair);
+        m_pairStore.swap(ordered);
+        for (size_t i = 0; i < m_pairStore.size(); ++i) m_pairs[i] = &m_pairStore[i];
+    }
     std::vector<QVPatternVectPair*> run;
     run.reserve(2000);
     for (QVPatternVectPair* pair : m_pairs) {
@@ -106,9 +170,10 @@ int QVPairPatternAlgo::GroupRun(std::vector<QVPatternVectPair*>& run, std::vecto
     std::vector<QVPairGroup*> made;
     for (QVPatternVectPair* pair : run) {
         QVPairGroup* home = nullptr;
+        const QVVector reversed = -pair->vector;
         for (QVPairGroup* g : made) {
             const QVVector& v = g->front()->vector;
-            if (v == pair->vector || v == -pair->vector) {
+            if (v == pair->vector || v == reversed) {
                 home = g;
                 break;
             }

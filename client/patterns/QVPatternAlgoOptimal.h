@@ -45,6 +45,10 @@ public:
 
     const std::vector<QVPairGroup*>& GetGroups() const { return m_groups; }
 
+    // Sorts the pairs by descending length, pairs of equal length in their present order (the order
+    // a stable sort gives).
+    static void SortPairsByDescendingLength(std::vector<QVPatternVectPair*>& pairs);
+
 protected:
     // PATTERN_CALLBACK to the application; 0 when it answers 0.
     static int Notify(void* data);
@@ -62,7 +66,7 @@ protected:
     void DeleteGroup(QVPairGroup* group);
 
     std::unique_ptr<QVPatternInstance> m_seedInstance;
-    std::vector<QVPatternVectPair> m_pairStore;  // every pair, in creation order
+    std::vector<QVPatternVectPair> m_pairStore;  // every pair, in creation order, then by descending length
     std::vector<QVPatternVectPair*> m_pairs;
     std::vector<QVPairGroup*> m_groups;            // owned
     std::vector<QVPatternInstanceTrait*> m_positions;  // working list's features by position
