@@ -75,12 +75,14 @@ struct EndsKey {
 
 // Sorts the keys stably by their bits. Many keys (the hundreds of thousands of pairs of a large
 // hole grid) are sorted by their digits, sixteen bits at a time from the lowest, each pass keeping
-// the order of the last, which costs a fraction of a comparison sort; few by comparison, where the
-// digit counts would cost more than the sort.
+// the order of the last, which costs a fraction of a comparison sort; fewer than a digit has values
+// by comparison, where the digit counts would cost more than the sort.
+constexpr size_t kDigitSortFrom = size_t{1} << 16;
+
 template <class Key>
 void SortKeys(std::vector<Key>& keys) {
     const size_t n = keys.size();
-    if (n < 4096) {
+    if (n < kDigitSortFrom) {
         std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.bits < b.bits; });
         return;
     }

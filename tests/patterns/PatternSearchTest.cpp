@@ -290,9 +290,9 @@ TEST(OptimalPairSort, OrderOfAStableSortByDescendingLength) {
     const double a = 20.0, b = std::nextafter(20.0, 30.0);
     // Enough pairs for the digit sort, with ties, both zeros and lengths a last bit apart among them.
     std::vector<double> many;
-    for (int i = 0; i < 6000; ++i) many.push_back(std::sqrt(static_cast<double>((i * 7919) % 97)) * 20.0);
-    for (int i = 0; i < 6000; i += 50) many[static_cast<size_t>(i)] = i % 100 ? -0.0 : b;
-    for (int i = 25; i < 6000; i += 50) many[static_cast<size_t>(i)] = a;
+    for (int i = 0; i < 70000; ++i) many.push_back(std::sqrt(static_cast<double>((i * 7919) % 97)) * 20.0);
+    for (int i = 0; i < 70000; i += 50) many[static_cast<size_t>(i)] = i % 100 ? -0.0 : b;
+    for (int i = 25; i < 70000; i += 50) many[static_cast<size_t>(i)] = a;
     const std::vector<std::pair<const char*, std::vector<double>>> cases = {
         {"ties only", {5, 5, 5, 5}},
         {"a last bit apart", {a, b, a, b, a}},
@@ -313,6 +313,39 @@ TEST(OptimalPairSort, OrderOfAStableSortByDescendingLength) {
         QVPairPatternAlgo::SortPairsByDescendingLength(sorted);
         EXPECT_EQ(sorted, expected) << what;
     }
+}
+
+// Enough candidates for the pairs' digit sort (400 give 79,800 pairs): a row and a grid are each
+// one pattern of them all, with a stray candidate left out.
+TEST(OptimalPairSort, ManyCandidatesMakeOnePattern) {
+    Points row, grid;
+    for (int k = 0; k < 400; ++k) row.Add(10.0 * k, 5);
+    row.Add(3, 7);
+    for (int k = 0; k < 400; ++k) grid.Add(10.0 * (k % 20), 20.0 * (k / 20));
+    grid.Add(3, 7);
+    QVLinearPatternDataOptimal linearData;
+    linearData.SetFeatures(row.list);
+    linearData.SetMode(1);
+    linearData.SetMinimumCount(3);
+    linearData.SetGapsAllowed(0);
+    AQVList<QVLinearPattern*> lines;
+    aqv_pattern_recognize_linear_optimal(&linearData, lines);
+    ASSERT_EQ(lines.GetCount(), 1);
+    EXPECT_EQ(lines[0]->GetNumberOfFeatures(), 400);
+    EXPECT_NEAR(lines[0]->GetPitch(), 10.0, 1e-9);
+    lines.DeleteAll();
+    QVRectPatternDataOptimal rectData;
+    rectData.SetFeatures(grid.list);
+    rectData.SetMode(0);
+    rectData.SetMinimumRows(2);
+    rectData.SetMinimumColumns(2);
+    rectData.SetGapsAllowed(1);
+    AQVList<QVRectPattern*> grids;
+    aqv_pattern_recognize_rectangular_optimal(&rectData, grids);
+    ASSERT_GE(grids.GetCount(), 1);
+    EXPECT_EQ(grids[0]->GetNumberOfFeatures(), 400);
+    EXPECT_EQ(grids[0]->GetRows() * grids[0]->GetColumns(), 400);
+    grids.DeleteAll();
 }
 
 // ---------------------------------------------------------------------------------------------
