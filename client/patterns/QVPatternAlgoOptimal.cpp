@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/QVCodeCategory.h"
@@ -40,6 +42,79 @@ void TakeMembers(QVPattern* pattern, QVTraitList& list) {
 // Shared pair machinery
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// A length as a sort key: its bits complemented, so that ascending keys are descending lengths (a
+// length is never negative, so the order of its bits is the order of the numbers). A zero of either
+// sign is taken as zero.
+std::uint64_t LengthKey(double length) {
+    if (length == 0.0) length = 0.0;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &length, sizeof bits);
+    return ~bits;
+}
+
+double KeyLength(std::uint64_t key) {
+    const std::uint64_t bits = ~key;
+    double length = 0.0;
+    std::memcpy(&length, &bits, sizeof length);
+    return length;
+}
+
+// A pair's key beside its place in a list of pairs.
+struct PlaceKey {
+    std::uint64_t bits;
+    std::uint32_t place;
+};
+
+// A pair's key beside the positions of its two features.
+struct EndsKey {
+    std::uint64_t bits;
+    std::uint32_t first, second;
+};
+
+// Sorts the keys stably by their bits. Many keys (the hundreds of thousands of pairs of a large
+// hole grid) are sorted by their digits, sixteen bits at a time from the lowest, each pass keeping
+// the order of the last, which costs a fraction of a comparison sort; fewer than a digit has values
+// by comparison, where the digit counts would cost more than the sort.
+constexpr size_t kDigitSortFrom = size_t{1} << 16;
+
+template <class Key>
+void SortKeys(std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    if (n < kDigitSortFrom) {
+        std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.bits < b.bits; });
+        return;
+    }
+    constexpr int digitBits = 16;
+    constexpr std::uint64_t digitMask = (std::uint64_t{1} << digitBits) - 1;
+    std::vector<Key> spare(n);
+    std::vector<size_t> counts(digitMask + 2);
+    for (int shift = 0; shift < 64; shift += digitBits) {
+        std::fill(counts.begin(), counts.end(), 0);
+        for (const Key& k : keys) ++counts[((k.bits >> shift) & digitMask) + 1];
+        // A digit that every key shares leaves the order as it is.
+        if (counts[((keys.front().bits >> shift) & digitMask) + 1] == n) continue;
+        for (size_t b = 0; b + 1 < counts.size(); ++b) counts[b + 1] += counts[b];
+        for (const Key& k : keys) spare[counts[(k.bits >> shift) & digitMask]++] = k;
+        keys.swap(spare);
+    }
+}
+
+}  // namespace
+
+// The keys are sorted with the pairs' places beside them rather than through the pair pointers.
+void QVPairPatternAlgo::SortPairsByDescendingLength(std::vector<QVPatternVectPair*>& pairs) {
+    const size_t n = pairs.size();
+    if (n < 2) return;
+    std::vector<PlaceKey> keys(n);
+    for (size_t i = 0; i < n; ++i) keys[i] = {LengthKey(pairs[i]->length), static_cast<std::uint32_t>(i)};
+    SortKeys(keys);
+    std::vector<QVPatternVectPair*> sorted(n);
+    for (size_t i = 0; i < n; ++i) sorted[i] = pairs[keys[i].place];
+    pairs.swap(sorted);
+}
+
 QVPairPatternAlgo::~QVPairPatternAlgo() {
     for (QVPairGroup* g : m_groups) delete g;
     m_groups.clear();
@@ -72,27 +147,39 @@ int QVPairPatternAlgo::CollectPairs() {
         m_positions.push_back(m_instances[i]->GetFeature());
         if (m_positions.back()) m_positions.back()->SetMark(0);
     }
-    m_pairStore.clear();
-    m_pairStore.reserve(static_cast<size_t>(n) * static_cast<size_t>(n > 0 ? n - 1 : 0) / 2);
+    // The pairs are made in the order (i, j) and sorted stably by descending length, which is the
+    // order the runs take them in: the lengths are sorted first, beside the two positions, and the
+    // store is then filled in that order, so that the runs and the groups read it in sequence.
+    const size_t total = static_cast<size_t>(n) * static_cast<size_t>(n > 0 ? n - 1 : 0) / 2;
+    std::vector<EndsKey> keys;
+    keys.reserve(total);
     std::vector<QVPosition> pos;
     for (QVPatternInstanceTrait* t : m_positions) pos.push_back(t ? TraitAt(t) : QVPosition());
     for (int i = 0; i < n; ++i) {
         QVPosition p = pos[static_cast<size_t>(i)];
         if (!Notify(&p)) return 0;
-        for (int j = i + 1; j < n; ++j) {
-            const QVPosition& q = pos[static_cast<size_t>(j)];
-            m_pairStore.emplace_back(q - p, p.distance(q), i, j);
-        }
+        for (int j = i + 1; j < n; ++j)
+            keys.push_back({LengthKey(p.distance(pos[static_cast<size_t>(j)])), static_cast<std::uint32_t>(i),
+                            static_cast<std::uint32_t>(j)});
+    }
+    SortKeys(keys);
+    m_pairStore.clear();
+    m_pairStore.reserve(total);
+    for (const EndsKey& k : keys) {
+        const int i = static_cast<int>(k.first), j = static_cast<int>(k.second);
+        m_pairStore.emplace_back(pos[k.second] - pos[k.first], KeyLength(k.bits), i, j);
     }
     m_pairs.clear();
+    m_pairs.reserve(m_pairStore.size());
     for (QVPatternVectPair& pair : m_pairStore) m_pairs.push_back(&pair);
+    m_pairsSorted = true;
     return 1;
 }
 
 template <class Group>
 void QVPairPatternAlgo::ForEachRun(Group group) {
-    std::stable_sort(m_pairs.begin(), m_pairs.end(),
-                     [](const QVPatternVectPair* a, const QVPatternVectPair* b) { return a->length > b->length; });
+    // Pairs made by CollectPairs come sorted; others are sorted here.
+    if (!m_pairsSorted) SortPairsByDescendingLength(m_pairs);
     std::vector<QVPatternVectPair*> run;
     run.reserve(2000);
     for (QVPatternVectPair* pair : m_pairs) {
@@ -106,9 +193,10 @@ int QVPairPatternAlgo::GroupRun(std::vector<QVPatternVectPair*>& run, std::vecto
     std::vector<QVPairGroup*> made;
     for (QVPatternVectPair* pair : run) {
         QVPairGroup* home = nullptr;
+        const QVVector reversed = -pair->vector;
         for (QVPairGroup* g : made) {
             const QVVector& v = g->front()->vector;
-            if (v == pair->vector || v == -pair->vector) {
+            if (v == pair->vector || v == reversed) {
                 home = g;
                 break;
             }

@@ -37,13 +37,19 @@ public:
     QVPairPatternAlgo() = default;
     ~QVPairPatternAlgo() override;
 
-    // The seed goes first in the working list, every mark to 0, a pair for every two positions.
+    // The seed goes first in the working list, every mark to 0, a pair for every two positions; the
+    // pairs come sorted by descending length, pairs of equal length in the order (i, j) they were
+    // made in.
     virtual int CollectPairs();
     virtual int SortGroups();
     // Groups one run of pairs of equal length by equal or opposite vector; the groups made.
     int GroupRun(std::vector<QVPatternVectPair*>& run, std::vector<QVPairGroup*>& groups);
 
     const std::vector<QVPairGroup*>& GetGroups() const { return m_groups; }
+
+    // Sorts the pairs by descending length, pairs of equal length in their present order (the order
+    // a stable sort gives).
+    static void SortPairsByDescendingLength(std::vector<QVPatternVectPair*>& pairs);
 
 protected:
     // PATTERN_CALLBACK to the application; 0 when it answers 0.
@@ -62,8 +68,9 @@ protected:
     void DeleteGroup(QVPairGroup* group);
 
     std::unique_ptr<QVPatternInstance> m_seedInstance;
-    std::vector<QVPatternVectPair> m_pairStore;  // every pair, in creation order
+    std::vector<QVPatternVectPair> m_pairStore;  // every pair, by descending length (made in (i, j) order)
     std::vector<QVPatternVectPair*> m_pairs;
+    bool m_pairsSorted = false;  // m_pairs is in the order of a stable sort by descending length
     std::vector<QVPairGroup*> m_groups;            // owned
     std::vector<QVPatternInstanceTrait*> m_positions;  // working list's features by position
 };

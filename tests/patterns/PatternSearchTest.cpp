@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/AqvNotification.h"
@@ -277,6 +278,74 @@ TEST(PatternEntries, FailureTableTexts) {
         EXPECT_STREQ(o.GetCategoryName(), "Pattern");
     }
     EXPECT_STREQ(QVOutcome(PatternFailureCode(5)).GetDescription(), "no instances satisfy optimal rect pattern requirements");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The pair order of the optimal searches
+
+// The pairs' order decides which group a search tries first, so the sort must give exactly the
+// order of a stable sort by descending length: ties in their given order, lengths a last bit apart
+// told apart, both zeros equal.
+TEST(OptimalPairSort, OrderOfAStableSortByDescendingLength) {
+    const double a = 20.0, b = std::nextafter(20.0, 30.0);
+    // Enough pairs for the digit sort, with ties, both zeros and lengths a last bit apart among them.
+    std::vector<double> many;
+    for (int i = 0; i < 70000; ++i) many.push_back(std::sqrt(static_cast<double>((i * 7919) % 97)) * 20.0);
+    for (int i = 0; i < 70000; i += 50) many[static_cast<size_t>(i)] = i % 100 ? -0.0 : b;
+    for (int i = 25; i < 70000; i += 50) many[static_cast<size_t>(i)] = a;
+    const std::vector<std::pair<const char*, std::vector<double>>> cases = {
+        {"ties only", {5, 5, 5, 5}},
+        {"a last bit apart", {a, b, a, b, a}},
+        {"zeros of both signs", {0.0, -0.0, 1.0, 0.0, -0.0}},
+        {"exponents far apart", {1e-9, 1e6, 3.0, 1e-9, 1e6, 2.5e3, 0.5}},
+        {"a grid's many pairs", many},
+        {"one pair", {7}},
+    };
+    for (const auto& [what, lengths] : cases) {
+        std::vector<QVPatternVectPair> store;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            store.emplace_back(QVVector(1, 0, 0), lengths[i], static_cast<int>(i), static_cast<int>(i) + 1);
+        std::vector<QVPatternVectPair*> sorted, expected;
+        for (QVPatternVectPair& pair : store) sorted.push_back(&pair);
+        expected = sorted;
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const QVPatternVectPair* x, const QVPatternVectPair* y) { return x->length > y->length; });
+        QVPairPatternAlgo::SortPairsByDescendingLength(sorted);
+        EXPECT_EQ(sorted, expected) << what;
+    }
+}
+
+// Enough candidates for the pairs' digit sort (400 give 79,800 pairs): a row and a grid are each
+// one pattern of them all, with a stray candidate left out.
+TEST(OptimalPairSort, ManyCandidatesMakeOnePattern) {
+    Points row, grid;
+    for (int k = 0; k < 400; ++k) row.Add(10.0 * k, 5);
+    row.Add(3, 7);
+    for (int k = 0; k < 400; ++k) grid.Add(10.0 * (k % 20), 20.0 * (k / 20));
+    grid.Add(3, 7);
+    QVLinearPatternDataOptimal linearData;
+    linearData.SetFeatures(row.list);
+    linearData.SetMode(1);
+    linearData.SetMinimumCount(3);
+    linearData.SetGapsAllowed(0);
+    AQVList<QVLinearPattern*> lines;
+    aqv_pattern_recognize_linear_optimal(&linearData, lines);
+    ASSERT_EQ(lines.GetCount(), 1);
+    EXPECT_EQ(lines[0]->GetNumberOfFeatures(), 400);
+    EXPECT_NEAR(lines[0]->GetPitch(), 10.0, 1e-9);
+    lines.DeleteAll();
+    QVRectPatternDataOptimal rectData;
+    rectData.SetFeatures(grid.list);
+    rectData.SetMode(0);
+    rectData.SetMinimumRows(2);
+    rectData.SetMinimumColumns(2);
+    rectData.SetGapsAllowed(1);
+    AQVList<QVRectPattern*> grids;
+    aqv_pattern_recognize_rectangular_optimal(&rectData, grids);
+    ASSERT_GE(grids.GetCount(), 1);
+    EXPECT_EQ(grids[0]->GetNumberOfFeatures(), 400);
+    EXPECT_EQ(grids[0]->GetRows() * grids[0]->GetColumns(), 400);
+    grids.DeleteAll();
 }
 
 // ---------------------------------------------------------------------------------------------
