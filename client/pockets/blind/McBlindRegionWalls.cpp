@@ -25,7 +25,7 @@ QVCoEdge PreviousInLoop(const QVCoEdge& coedge) {
     return coedge.IsNull() ? QVCoEdge() : CoEdgePrevious(coedge);
 }
 
-CflFeature* FaceBlend(int face) {
+CflFeature* WallFaceBlend(int face) {
     McPocketRecognitionContext context;
     CflFeature* blend = nullptr;
     return context.GetFaceCflFeature(face, blend) ? blend : nullptr;
@@ -35,7 +35,7 @@ void RegisterWall(const QVCoEdge& regionCoEdge, int wall, McPocketBottomFaceInfo
     region.RegionWallFaceByEdge.SetAt(EdgeTagOf(regionCoEdge), wall);
     region.RegionWallEdgeCount += 1;
     region.WallFaces.AddUnique(wall);
-    if (FaceBlend(wall) != nullptr)
+    if (WallFaceBlend(wall) != nullptr)
         region.HasBlendWall = 1;
 }
 
@@ -86,7 +86,7 @@ void RegisterRegionEdgeOnBlendSide(const QVCoEdge& candidateCoEdge, const QVCoEd
     int previous = 0;
     if (!LookupRegionEdgeFace(PreviousInLoop(regionCoEdge), region, previous) || previous == 0)
         return;
-    CflFeature* blend = FaceBlend(previous);
+    CflFeature* blend = WallFaceBlend(previous);
     if (blend == nullptr || blend->GetData() == nullptr)
         return;
     const AQVList<int>& side1 = blend->GetData()->GetSide1Faces();

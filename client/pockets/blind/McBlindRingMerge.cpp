@@ -25,7 +25,7 @@ int IsSmoothOrNearlyTangent(const QVCoEdge& coedge) {
     return angle < kNearlyTangent || angle > kFullTurn - kNearlyTangent ? 1 : 0;
 }
 
-int IsOuterLoopCoEdge(const QVCoEdge& coedge) {
+int IsRingOuterLoopCoEdge(const QVCoEdge& coedge) {
     const QVFace face = coedge.GetFace();
     if (face.IsNull())
         return 0;
@@ -73,7 +73,7 @@ int IsLinkingCoEdge(const QVCoEdge& coedge, const QVCoEdge& reference, const QVV
     if (IsConcaveTangentJunctionBefore(coedge) || IsConcaveTangentJunctionAfter(coedge))
         return 0;
     const QVCoEdge partner = GetPartnerCoEdge(coedge);
-    if (partner.IsNull() || !IsOuterLoopCoEdge(coedge) || !IsOuterLoopCoEdge(partner))
+    if (partner.IsNull() || !IsRingOuterLoopCoEdge(coedge) || !IsRingOuterLoopCoEdge(partner))
         return 0;
     const QVEdge edge = coedge.GetEdge();
     QVPosition point;

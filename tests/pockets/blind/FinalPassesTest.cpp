@@ -53,7 +53,7 @@ protected:
     AQVList<QVMcPocketFeature*> features;
 };
 
-QVTagList OuterLoop(int face) {
+QVTagList FinalOuterLoop(int face) {
     QVTagList outer;
     GetFaceLoopEdges(QVFace(face), &outer, nullptr);
     return outer;
@@ -145,7 +145,7 @@ TEST_F(FinalPassesTest, PocketInTheFloorOfAPocket) {
         const std::vector<int> outerWalls = PocketWalls(part, 7.0);
         ASSERT_TRUE(ring && inner && outerWalls[0]) << nurbs;
         AQVList<int> innerWalls;
-        const QVTagList innerLoop = OuterLoop(inner);
+        const QVTagList innerLoop = FinalOuterLoop(inner);
         for (int i = 0; i < innerLoop.num_entry(); ++i)
             innerWalls.AddUnique(QVCoEdge(innerLoop[i]).GetAdjacentFace().GetTag());
         ASSERT_EQ(innerWalls.GetCount(), 4) << nurbs;
@@ -178,10 +178,10 @@ TEST_F(FinalPassesTest, OpenPocketsWithLongConcaveBlendEdgesAreDeleted) {
     // The floor stands for a chamfer face whose cross edges are its concave wall edges (10 long);
     // the top for one whose cross edges are the block's convex outer edges.
     auto* concaveData = new CflFeatureData();
-    concaveData->GetFourthIdList() = Ints({OuterLoop(floor)[0]});
+    concaveData->GetFourthIdList() = Ints({FinalOuterLoop(floor)[0]});
     ASSERT_EQ(AttachMcPocketCflFaceAttribute(floor, new CflFeature(2, 1, concaveData, nullptr)), 1);
     auto* convexData = new CflFeatureData();
-    const QVTagList topOuter = OuterLoop(top);
+    const QVTagList topOuter = FinalOuterLoop(top);
     for (int i = 0; i < topOuter.num_entry(); ++i)
         convexData->GetFourthIdList().Add(topOuter[i]);
     ASSERT_EQ(AttachMcPocketCflFaceAttribute(top, new CflFeature(2, 1, convexData, nullptr)), 1);
@@ -189,7 +189,7 @@ TEST_F(FinalPassesTest, OpenPocketsWithLongConcaveBlendEdgesAreDeleted) {
     EXPECT_EQ(IsBlendFaceBoundaryShort(QVFace(top)), 1);
     EXPECT_EQ(IsBlendFaceBoundaryShort(QVFace(walls[0])), 1); // no blend attribute
     // A concave edge no longer than a twentieth of the face's diagonal counts as short.
-    const QVEdge wallEdge = QVCoEdge(OuterLoop(floor)[0]).GetEdge();
+    const QVEdge wallEdge = QVCoEdge(FinalOuterLoop(floor)[0]).GetEdge();
     EXPECT_EQ(IsEdgeConvexOrShort(QVFace(floor), wallEdge), 0);
     // The comb's teeth meet their wall in concave edges 0.1 long: short beside the floor's
     // diagonal of 42.
@@ -198,7 +198,7 @@ TEST_F(FinalPassesTest, OpenPocketsWithLongConcaveBlendEdgesAreDeleted) {
     ASSERT_NE(combFloor, 0);
     int shortEdges = 0;
     for (int f : comb.faces) {
-        const QVTagList outer = OuterLoop(f);
+        const QVTagList outer = FinalOuterLoop(f);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
             if (coedge.GetConvexity() == 1 && coedge.GetEdge().GetLength() < 0.2) {
@@ -253,7 +253,7 @@ TEST_F(FinalPassesTest, CoaxialStepPocketIsDeletedWithItsMarks) {
         ASSERT_TRUE(floor && top) << nurbs;
         // The round wall: the face across the floor's concave arc (split in two on a B-surface copy).
         AQVList<int> wall;
-        const QVTagList floorLoop = OuterLoop(floor);
+        const QVTagList floorLoop = FinalOuterLoop(floor);
         for (int i = 0; i < floorLoop.num_entry(); ++i)
             if (QVCoEdge(floorLoop[i]).GetConvexity() == 1)
                 wall.AddUnique(QVCoEdge(floorLoop[i]).GetAdjacentFace().GetTag());

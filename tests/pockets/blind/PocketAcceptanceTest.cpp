@@ -42,7 +42,7 @@ protected:
     }
 };
 
-QVTagList Loop(int face, bool outer) {
+QVTagList AcceptanceLoop(int face, bool outer) {
     QVTagList outerTags;
     QVTagList innerTags;
     GetFaceLoopEdges(QVFace(face), &outerTags, &innerTags);
@@ -83,7 +83,7 @@ TEST_F(PocketAcceptanceTest, FilledCandidatesOfThePartsBecomePocketFeatures) {
             ASSERT_NE(seed, 0);
             McBlindPocketRecognizer recognizer;
             McPocketRecord candidate;
-            ASSERT_EQ(recognizer.FillPocketCandidate(seed, Loop(seed, !c.innerLoop), c.innerLoop ? 1 : 0, 0,
+            ASSERT_EQ(recognizer.FillPocketCandidate(seed, AcceptanceLoop(seed, !c.innerLoop), c.innerLoop ? 1 : 0, 0,
                                                      &candidate),
                       1);
             QVMcPocketFeature* feature = nullptr;
@@ -138,7 +138,7 @@ TEST_F(PocketAcceptanceTest, CandidateWhoseWallsFormAHoleIsRejectedAlsoWhenRegro
             settings.SetHoleCheck(c.holeCheck);
             McBlindPocketRecognizer recognizer(settings);
             McPocketRecord candidate;
-            ASSERT_EQ(recognizer.FillPocketCandidate(floor, Loop(floor, true), 0, 0, &candidate), 1);
+            ASSERT_EQ(recognizer.FillPocketCandidate(floor, AcceptanceLoop(floor, true), 0, 0, &candidate), 1);
             QVMcPocketFeature* feature = nullptr;
             EXPECT_EQ(recognizer.AcceptPocketCandidate(&candidate, 0, feature, c.regrown, 0), c.made);
             EXPECT_EQ(feature != nullptr, c.made == 1);
@@ -174,7 +174,7 @@ TEST_F(PocketAcceptanceTest, CandidateWithoutFarFacesNeedsAReasonToBecomeAFeatur
         SCOPED_TRACE(c.name);
         McBlindPocketRecognizer recognizer;
         McPocketRecord candidate;
-        ASSERT_EQ(recognizer.FillPocketCandidate(top, Loop(top, true), 0, c.found, &candidate), 1);
+        ASSERT_EQ(recognizer.FillPocketCandidate(top, AcceptanceLoop(top, true), 0, c.found, &candidate), 1);
         QVMcPocketFeature* feature = nullptr;
         EXPECT_EQ(recognizer.AcceptPocketCandidate(&candidate, c.loop, feature, 0, c.keepBare), c.made);
         EXPECT_EQ(candidate.Faces6.GetCount() + candidate.Faces5.GetCount(), 0);
@@ -187,7 +187,7 @@ TEST_F(PocketAcceptanceTest, CandidateWithoutFarFacesNeedsAReasonToBecomeAFeatur
     McBlindPocketRecognizer stopped;
     stopped.m_stopFeatures = 1;
     McPocketRecord candidate;
-    ASSERT_EQ(stopped.FillPocketCandidate(top, Loop(top, true), 0, 1, &candidate), 1);
+    ASSERT_EQ(stopped.FillPocketCandidate(top, AcceptanceLoop(top, true), 0, 1, &candidate), 1);
     EXPECT_EQ(stopped.AcceptPocketCandidate(&candidate, 1, none, 0, 1), 0);
     EXPECT_EQ(none, nullptr);
 }
@@ -350,7 +350,7 @@ TEST_F(PocketAcceptanceTest, RimOfWallsInAnInnerLoopOfTheTopFollowsThatLoop) {
         const int top = PlanarFace(boss, kUp, QVPosition(1, 1, 10));
         const int bossTop = PlanarFace(boss, kUp, QVPosition(10, 10, 8));
         const std::vector<int> walls = PocketWalls(boss);
-        const QVTagList loop = Loop(top, false);
+        const QVTagList loop = AcceptanceLoop(top, false);
         ASSERT_EQ(loop.num_entry(), 4);
         std::vector<int> alongLoop;
         for (int i = 0; i < loop.num_entry(); ++i)

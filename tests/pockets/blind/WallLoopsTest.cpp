@@ -18,7 +18,7 @@ QVLoop InnerLoop(int face) {
     return inner.num_entry() > 0 ? QVLoop(inner[0]) : QVLoop();
 }
 
-QVLoop OuterLoop(int face) {
+QVLoop WallOuterLoop(int face) {
     QVTagList outer;
     GetFaceOuterInnerLoops(QVFace(face), &outer, nullptr);
     return outer.num_entry() > 0 ? QVLoop(outer[0]) : QVLoop();
@@ -46,7 +46,7 @@ TEST_F(WallLoopsTest, WallsAcrossTheOpeningLoopInReverseOrder) {
 
         // The floor's loop is concave: its first coedge does not resolve, no walls.
         AQVList<int> none;
-        EXPECT_EQ(CollectLoopWallFaces(OuterLoop(PlanarFace(part, kUp, QVPosition(10, 10, 5))), none), 0);
+        EXPECT_EQ(CollectLoopWallFaces(WallOuterLoop(PlanarFace(part, kUp, QVPosition(10, 10, 5))), none), 0);
         EXPECT_EQ(none.GetCount(), 0);
         EXPECT_EQ(CollectLoopWallFaces(QVLoop(), none), 0);
     }

@@ -36,7 +36,7 @@ namespace {
 namespace fs = std::filesystem;
 using kivu::recognize::FeatureRecord;
 
-TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+TopoDS_Shape HoleFacesBox(double x0, double y0, double z0, double x1, double y1, double z1) {
     return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
 }
 
@@ -100,8 +100,8 @@ struct Fixture {
 // Block [0, 40]^2 x [0, 20]; the pocket [10, 30]^2 down to z = 10; every hole about (20, 20) but the
 // one drilled into the pocket's wall x = 10.
 std::vector<Fixture> Fixtures() {
-    const auto block = [] { return Box(0, 0, 0, 40, 40, 20); };
-    const auto pocket = [=] { return Cut(block(), Box(10, 10, 10, 30, 30, 25)); };
+    const auto block = [] { return HoleFacesBox(0, 0, 0, 40, 40, 20); };
+    const auto pocket = [=] { return Cut(block(), HoleFacesBox(10, 10, 10, 30, 30, 25)); };
     const auto floorHole = [=] { return Cut(pocket(), Cylinder(20, 20, 6, 2, 5)); };
     const auto blindHole = [=] { return Cut(block(), Cylinder(20, 20, 14, 3, 7)); };
     return {

@@ -34,7 +34,7 @@ int g_throwOn = -1;    // a code whose notification throws
 int g_throwAfter = 0;  // throw at the n-th such notification (0: the first)
 std::function<void()> g_onSheetModel; // run when a sheet model is reported
 
-int Record(int code, ...) {
+int RecordRunEvent(int code, ...) {
     va_list args;
     va_start(args, code);
     void* data = va_arg(args, void*);
@@ -76,7 +76,7 @@ protected:
         g_throwOn = -1;
         g_throwAfter = 0;
         g_onSheetModel = nullptr;
-        aqv_register_notifications(Record, nullptr);
+        aqv_register_notifications(RecordRunEvent, nullptr);
         McPocketProfiler::SetLocalProfileHook(ThrowAt);
     }
     void TearDown() override {
