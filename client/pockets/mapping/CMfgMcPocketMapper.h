@@ -403,6 +403,20 @@ public:
                                AQV_Lin_List& records);
     int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
                                   AQV_Lin_List& records);
+    // ---- Top sheet of open 3-axis pockets and side fillet bulges of section sheets ----
+    // For a 3-axis record of pocket kind 1 without draft type 1 whose walls do not close into a
+    // ring: the outline of its floor region and overhanging walls seen along the floor normal,
+    // lifted by the maximum depth, with its edges mapped along the axis; 1 with it in sheet (a
+    // sheet held there before is deleted) and map.
+    int MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    // Each sheet edge to the first SSF, CSF, VSF or SFF with an edge whose mid point lies straight
+    // along the axis from the sheet edge's mid point (a zero offset does not count), else 0.
+    void MapSheetEdgesAlongAxis(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
+    // Gives the section record of each side fillet face a point on the fillet's bulge (an inner
+    // point of the face in the section plane) when its foot lies strictly between the starts of
+    // the record's two edges; records without both edges are left alone.
+    void PlaceSideFilletMidPoints(CMfgMcPocketInfo* record, AQV_Lin_List& records, const QVPosition& position,
+                                  const QVUnitVector& normal);
     // ---- Through-pocket profile sheets from wall sections ----
     // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);
