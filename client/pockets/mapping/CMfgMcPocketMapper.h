@@ -32,6 +32,7 @@
 
 class CflFeature;
 class CMfgFeature;
+class CMfgLocalProcess;
 class CMfgMappingContext;
 class CMfgMcPocketInfo;
 class CMfgMillingFeature;
@@ -347,7 +348,8 @@ public:
                                           int planarFaces, int noPerpendicular);
 
     // ---- Feature chain acceptance and local axis filtering ----
-    // 0 for a null feature, else 1.
+    // 0 for a null feature, else 1. Under a local run with a turning axis, every feature of the
+    // chain loses the TFFs and BFFs of the run that turn about the axis (DropCoaxialBlendFaces).
     int ApplyLocalAxisToChain(CMfgFeature* feature);
     // 1 accepted, 0 refused; wholeChain 1 tests the chained features too.
     int AcceptFeatureChain(CMfgFeature* feature, int wholeChain);
@@ -403,6 +405,19 @@ public:
                                AQV_Lin_List& records);
     int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
                                   AQV_Lin_List& records);
+    // ---- Turning axis of a local run applied to feature chains ----
+    // The local process when it carries a turning axis, else null.
+    CMfgLocalProcess* GetAxisLocalProcess() const;
+    // The feature's BFFs and TFFs less those of the local run's faces that turn about the axis;
+    // nothing without a local process.
+    void DropCoaxialBlendFaces(CMfgFeature* feature, const QVUnitVector& direction, const QVPosition& point);
+    // 1 for a cylinder or cone, sphere, torus or surface of revolution whose axis is the line
+    // through the point along the direction (either sense).
+    static int IsFaceCoaxial(int face, const QVUnitVector& direction, const QVPosition& point);
+    // 1 for a feature with one CEF and no SEF, CSF or VSF whose floor has an inner loop next to a
+    // face turning about the axis.
+    static int FloorLoopMeetsCoaxialFace(CMfgFeature* feature, const QVUnitVector& direction,
+                                         const QVPosition& point);
     // ---- Top sheet of open 3-axis pockets and side fillet bulges of section sheets ----
     // For a 3-axis record of pocket kind 1 without draft type 1 whose walls do not close into a
     // ring: the outline of its floor region and overhanging walls seen along the floor normal,
