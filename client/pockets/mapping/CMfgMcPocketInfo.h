@@ -61,17 +61,10 @@ public:
     // For sub type 0 without draft: a copy of the bottom sheet moved along the axis to the level of
     // the top reference point, with the bottom map carried over; the builder's result, else 0.
     int MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, int>& topMap) const;
-    // For a drafted record without SSFs and VSFs, the profile flag and the first recognizer mark
-    // unset: a sheet bounded by the wall ring's boundary loop
+    // For a drafted record without SSFs and VSFs: a sheet bounded by the wall ring's boundary loop
     // along the bottom fillets, moved along the axis into the plane of the bottom reference point,
     // its edges mapped to the walls at the distance moved; 1 when a sheet was made.
     int MakeBottomSheetFromFilletBoundary(int& body, AQVOrderedMap<int, int>& map) const;
-
-    // ---- Planar cap at the top reference point ----
-    // For a non-planar face: the face of a plane through the top reference point square to the
-    // axis, cut to the box of the face's body, as a new sheet (the caller's); 1 when made, 0 and
-    // nothing made for a planar face.
-    int MakeTopCapSheet(int face, int& sheet) const;
 
     AQVList<int> m_csfFaces;
     AQVList<int> m_vsfFaces;

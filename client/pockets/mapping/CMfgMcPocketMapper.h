@@ -405,6 +405,12 @@ public:
                                AQV_Lin_List& records);
     int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
                                   AQV_Lin_List& records);
+    // ---- Outline of a through record's wall loop ----
+    // The section records of the wall loop copy, passing over the faces at its open ends
+    // (CollectOpenEndFaces), which then leave the wall and SSF copies; without such faces the whole
+    // loop. Nothing for a null record.
+    void BuildThroughOutline(CMfgMcPocketInfo* record, AQVList<int>& walls, AQVList<int>& ssfs,
+                             AQV_Lin_List& records);
     // ---- Turning axis of a local run applied to feature chains ----
     // The local process when it carries a turning axis, else null.
     CMfgLocalProcess* GetAxisLocalProcess() const;
@@ -432,6 +438,10 @@ public:
     // the record's two edges; records without both edges are left alone.
     void PlaceSideFilletMidPoints(CMfgMcPocketInfo* record, AQV_Lin_List& records, const QVPosition& position,
                                   const QVUnitVector& normal);
+    // For a non-planar face: the face of a plane through the record's top reference point square to
+    // its axis, cut to the box of the face's body, as a new sheet in body (the caller's); nothing
+    // for a planar face, a null face or a null axis.
+    static void MakeTopPlaneFace(const CMfgMcPocketInfo* record, int face, int& body);
     // ---- Through-pocket profile sheets from wall sections ----
     // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);

@@ -159,7 +159,7 @@ int CMfgMcPocketInfo::MakeTopProfileFromBottom(int& topBody, AQVOrderedMap<int, 
 }
 
 int CMfgMcPocketInfo::MakeBottomSheetFromFilletBoundary(int& body, AQVOrderedMap<int, int>& map) const {
-    if (m_pocketIntB == 1 || m_pocketIntC == 1 || m_draftType == 0 || m_ssfFaces.GetCount() != 0 || m_vsfFaces.GetCount() != 0)
+    if (m_pocketIntB == 1 || m_draftType == 0 || m_ssfFaces.GetCount() != 0 || m_vsfFaces.GetCount() != 0)
         return 0;
     if (m_ninthFaces.GetCount() == 0)
         return 0;

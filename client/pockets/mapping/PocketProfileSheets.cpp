@@ -385,8 +385,10 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         // through the top reference point square to the axis (none for a planar end face).
         int cap = 0;
         QVFace end(record->m_faceIds6[0]);
-        if (coSurface == 1)
-            end = record->MakeTopCapSheet(end.GetTag(), cap) == 1 ? QVBody(cap).GetFirstFace() : QVFace();
+        if (coSurface == 1) {
+            MakeTopPlaneFace(record, end.GetTag(), cap);
+            end = cap != 0 ? QVBody(cap).GetFirstFace() : QVFace();
+        }
         if (!end.IsNull())
             r = parameterizer.MakeProfileSheetFromIntersection(-d, walls, end, sheet, map);
         if (cap != 0)
@@ -511,13 +513,20 @@ void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const Q
     if (!record)
         return;
     ProfileBuilder builder;
-    builder.ProcessFaceLoopCorners(record->m_ninthFaces, records, nullptr, 0);
+    // A through record's outline passes over the faces at its open ends, which then leave the SSFs
+    // that give the records their sides.
+    AQVList<int> walls = record->m_ninthFaces;
+    AQVList<int> ssfs = record->m_ssfFaces;
+    if (record->m_endType == 3)
+        BuildThroughOutline(record, walls, ssfs, records);
+    else
+        builder.ProcessFaceLoopCorners(walls, records, nullptr, 0);
     PlaceSideFilletMidPoints(record, records, position, normal);
     AQVList<int> sides = record->m_csfFaces;
     sides.AddAllUnique(record->m_vsfFaces);
     sides.AddAllUnique(record->m_auxVirtualFaces);
     const QVUnitVector d = AxisOf(record);
-    builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, record->m_ssfFaces, sides);
+    builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, ssfs, sides);
 }
 
 int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition&,

@@ -1,7 +1,7 @@
 // The top profile sheet of an open 3-axis pocket seen along its floor normal: the outline of the
 // floor region and the walls that lean over it is imprinted on a plane through the bottom
 // reference point and the sheet it bounds is lifted by the pocket's depth; its edges are mapped
-// to the walls straight along the axis from them. Also the planar cap at the top reference point
+// to the walls straight along the axis from them. Also the plane face at the top reference point
 // that stands in for a curved end face when a single curved wall is cut by it.
 #include <cmath>
 #include <vector>
@@ -149,15 +149,15 @@ void CMfgMcPocketMapper::MapSheetEdgesAlongAxis(CMfgMcPocketInfo* record, int sh
     }
 }
 
-int CMfgMcPocketInfo::MakeTopCapSheet(int face, int& sheet) const {
-    if (face == 0 || QVFaceUtil().GetFaceKindCached(face) == 0)
-        return 0;
-    const QVVector axis(m_axis[0], m_axis[1], m_axis[2]);
+void CMfgMcPocketMapper::MakeTopPlaneFace(const CMfgMcPocketInfo* record, int face, int& body) {
+    if (!record || face == 0 || QVFaceUtil().GetFaceKindCached(face) == 0)
+        return;
+    const QVVector axis(record->m_axis[0], record->m_axis[1], record->m_axis[2]);
     if (axis.len() < QV_RESABS)
-        return 0;
-    const QVBody cap = MakeBoxedPlaneAt(m_topCentroid, normalise(axis), GetBodyOfFace(QVFace(face)).GetTag());
-    if (cap.IsNull())
-        return 0;
-    sheet = cap.GetTag();
-    return 1;
+        return;
+    // The box is grown across the plane (MakeBoxedPlaneSheet), so a top reference point on the
+    // body's top still gives a face.
+    const QVBody cap = MakeBoxedPlaneAt(record->m_topCentroid, normalise(axis), GetBodyOfFace(QVFace(face)).GetTag());
+    if (!cap.IsNull())
+        body = cap.GetTag();
 }

@@ -51,8 +51,8 @@ FilletedPocket MakeFilletedPocket(bool nurbs) {
 
 // The record's walls have no side edge ring, so no wall section is made at the floor nor above
 // the fillets; a plain record of pocket kind 1 then gets the fillet outline at z = 5 with its
-// edges mapped to the walls. A 3-axis record, another pocket kind, the profile flag or no draft
-// gets no bottom sheet.
+// edges mapped to the walls. A 3-axis record, another pocket kind, the first recognizer mark or no
+// draft gets no bottom sheet.
 TEST_P(ProjectedBottomSheet, FilletOutlineWhenTheSectionsFailTable) {
     const FilletedPocket p = MakeFilletedPocket(GetParam());
     ASSERT_EQ(p.walls.size(), 8u);
@@ -61,7 +61,7 @@ TEST_P(ProjectedBottomSheet, FilletOutlineWhenTheSectionsFailTable) {
         const char* name;
         int axisClass;
         int kind;
-        int profileFlag;
+        int recognizerMark;
         int draftType;
         int result;
     };
@@ -69,7 +69,7 @@ TEST_P(ProjectedBottomSheet, FilletOutlineWhenTheSectionsFailTable) {
         {"plain, kind 1", 0, 1, 0, 2, 1},
         {"3-axis", 1, 1, 0, 2, 0},
         {"kind 2", 0, 2, 0, 2, 0},
-        {"profile flag", 0, 1, 1, 2, 0},
+        {"first recognizer mark", 0, 1, 1, 2, 0},
         {"no draft", 0, 1, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -82,7 +82,7 @@ TEST_P(ProjectedBottomSheet, FilletOutlineWhenTheSectionsFailTable) {
         record.m_csfFaces = Ints(p.walls);
         record.m_bffFaces = Ints(p.fillets);
         record.m_draftType = c.draftType;
-        record.m_pocketIntC = c.profileFlag;
+        record.m_pocketIntB = c.recognizerMark;
         record.m_endType = 1;
         record.m_axis[2] = -1.0;
         record.m_maxDepth = 5.0;

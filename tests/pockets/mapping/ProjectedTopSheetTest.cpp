@@ -1,6 +1,6 @@
 // The top profile sheet of an open pocket with leaning walls seen along its floor normal, the
 // mapping of a sheet's edges along the axis, the stop at a wall that faces against the floor, and
-// the cap plane that stands in for the end face of a single curved wall in pieces, on parts made
+// the top plane face that stands in for the end face of a single curved wall in pieces, on parts made
 // with OCCT (each also with every face a B-surface).
 #include <gtest/gtest.h>
 
@@ -295,9 +295,9 @@ TEST_P(ProjectedTopSheet, WallFacingAgainstTheFloorStopsTheTopSheetTable) {
     }
 }
 
-// The cap at the top reference point for a curved face: one planar face square to the axis at the
+// The plane face at the top reference point for a curved face: one planar face square to the axis at the
 // top level, covering the part; none for a planar face or a null axis.
-TEST_P(ProjectedTopSheet, TopCapSheetTable) {
+TEST_P(ProjectedTopSheet, TopPlaneFaceTable) {
     const Part round = blindtest::MakePart(blindtest::Shape::Round, GetParam());
     const std::vector<int> curved = blindtest::CurvedFaces(round);
     const int floor = PlanarFace(round, blindtest::kUp, QVPosition(10, 10, 5));
@@ -315,7 +315,8 @@ TEST_P(ProjectedTopSheet, TopCapSheetTable) {
         record.m_axis[2] = k.axisZ;
         record.m_topCentroid = QVPosition(10, 10, 9);
         int cap = 0;
-        EXPECT_EQ(record.MakeTopCapSheet(k.face, cap), k.result) << k.name;
+        CMfgMcPocketMapper::MakeTopPlaneFace(&record, k.face, cap);
+        EXPECT_EQ(cap != 0, k.result == 1) << k.name;
         if (k.result == 0) {
             EXPECT_EQ(cap, 0) << k.name;
             continue;
@@ -334,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ProjectedTopSheet, ::testing::Bool
 
 // A single round wall: cut by the planar top face it gives the circle at z = 10. Split into two
 // faces of one cylinder (the second here a copy on another body), the extra face is dropped and
-// a curved end face gives way to the cap plane at the top reference point (z = 9); a planar end
+// a curved end face gives way to the top plane face at the top reference point (z = 9); a planar end
 // face gives no cap, and no other builder makes a top sheet for this record.
 TEST_P(ProjectedTopSheet, SingleRoundWallCutAtTheTopTable) {
     const Part a = blindtest::MakePart(blindtest::Shape::Round, GetParam());
