@@ -392,7 +392,7 @@ public:
     int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
     void DropLoneTopSheet(CMfgMcPocketInfo* record);
     // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
-    int CopyBottomSheet(CMfgMcPocketInfo* record);
+    static int CopyBottomSheet(CMfgMcPocketInfo* record);
     // The shape of the sheet's first face replaces shape (deleted) when one can be made.
     static void MakeSheetShape(int sheet, CMfgShape*& shape);
     int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
