@@ -42,6 +42,9 @@ void CMfgLocalProcess::SetCAxis(const double direction[3], const double point[3]
         cAxisDirection[i] = direction ? direction[i] : 0.0;
         cAxisPoint[i] = point ? point[i] : 0.0;
     }
+    const double length = std::sqrt(cAxisDirection[0] * cAxisDirection[0] + cAxisDirection[1] * cAxisDirection[1] +
+                                    cAxisDirection[2] * cAxisDirection[2]);
+    cAxisGiven = length > 1e-8 ? 1 : 0;
 }
 
 void CMfgLocalProcess::GetCAxis(double direction[3], double point[3]) const {
@@ -252,6 +255,7 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         mapper->AddInputFeatures(accumulated);
         CMfgPtrList mapped;
         int outBody = 0;
+        runFaces = current;
         if (!mapper->MapLocal(current, &working, mapped, &outBody, &context)) {
             FeatureView::DeleteAll(mapped);
             continue;

@@ -49,6 +49,10 @@ public:
     void SelectUserFeaturesOnly();
     void SetCAxis(const double direction[3], const double point[3]);
     void GetCAxis(double direction[3], double point[3]) const;
+    // 1 once the mill-turn process gave the run an axis (SetCAxis with a non-null direction), else 0.
+    int GetAxisFlag() const { return cAxisGiven; }
+    // The faces of the working body the current mapper of the run works on.
+    void GetFaceList(AQVList<int>& faces) const { faces = runFaces; }
     // Maps each face of body A to the first face of body B that holds a point inside it (0 when
     // none does); a face already mapped keeps its entry. 1 when both bodies have faces, else 0.
     int BuildFaceCorrespondence(int* bodyA, int* bodyB);
@@ -92,6 +96,8 @@ protected:
     int userFeaturesOnly = 0;
     double cAxisDirection[3] = {0.0, 0.0, 0.0};
     double cAxisPoint[3] = {0.0, 0.0, 0.0};
+    int cAxisGiven = 0;
+    AQVList<int> runFaces;
     AQVOrderedMap<int, int> faceCorrespondence;
 
 private:

@@ -106,6 +106,9 @@ public:
     // 1 when at least one group was appended. Temporary sheets are deleted on every path.
     int GroupFacesByProjectedLoops(const AQVList<int>& faces, const QVUnitVector& direction,
                                    AQVList<AQVList<int>*>& out);
+    // Projects the edges' curves along the planar sheet's normal onto it, reaching as far as
+    // maxDistance, and imprints them; 1 when the kernel imprinted them.
+    static int ImprintEdgesAlongNormal(const QVBody& sheet, const AQVList<int>& edges, double maxDistance);
 
     // ---- Neighbours ----
     // Outputs receive each face once unless said otherwise.

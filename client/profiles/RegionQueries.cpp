@@ -57,6 +57,11 @@ int ImprintEdgesOnSheetAlongNormal(const QVBody& sheet, const AQVList<int>& edge
 
 }  // namespace
 
+int QVFaceUtil::ImprintEdgesAlongNormal(const QVBody& sheet, const AQVList<int>& edges, double maxDistance) {
+    if (sheet.IsNull() || edges.GetCount() == 0) return 0;
+    return ImprintEdgesOnSheetAlongNormal(sheet, edges, maxDistance);
+}
+
 int QVFaceUtil::IsFaceSetConnected(const AQVList<int>& faces) {
     if (faces.GetCount() < 2) return 1;
     AQVList<QVRegion*> regions;

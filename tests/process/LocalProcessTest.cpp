@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/QVBody.h"
@@ -187,6 +188,52 @@ TEST_F(LocalProcess, MappersSeeThePicksOnTheWorkingBody) {
     work = working;
     EXPECT_EQ(none.Run(&work, features, &reference), 0);
     EXPECT_TRUE(seen.empty());
+}
+
+// While a mapper runs, the process's face list is the list that mapper was given on the working
+// body; the axis flag is set only by an axis with a direction.
+class RunFaceMapper : public CMfgModuleMapper {
+public:
+    explicit RunFaceMapper(std::vector<std::pair<std::vector<int>, std::vector<int>>>& seen) : m_seen(seen) {}
+    int Map(int*, CMfgPtrList&, int*, CMfgMappingContext*) override { return 0; }
+    int MapLocal(AQVList<int>& faces, int* workBody, CMfgPtrList&, int* outBody, CMfgMappingContext*) override {
+        *outBody = *workBody;
+        AQVList<int> run;
+        if (auto* local = dynamic_cast<CMfgLocalProcess*>(m_localProcess)) local->GetFaceList(run);
+        m_seen.emplace_back(Items(faces), Items(run));
+        return 0;
+    }
+    std::vector<std::pair<std::vector<int>, std::vector<int>>>& m_seen;
+};
+
+TEST_F(LocalProcess, TheRunFaceListAndTheAxisFlag) {
+    const int working = QVBody(body).Copy().GetTag();
+    std::vector<std::pair<std::vector<int>, std::vector<int>>> seen;
+    ProbeLocal p;
+    p.factory = [&](CMfgMapperKind kind) -> CMfgModuleMapper* {
+        return kind == CMfgMapperKind::McPocket ? new RunFaceMapper(seen) : nullptr;
+    };
+    p.SetSelectedFaces(List({side, top}));
+    int work = working, reference = body;
+    CMfgPtrList features;
+    p.Run(&work, features, &reference);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].second, seen[0].first);
+    EXPECT_EQ(seen[0].first.size(), 2u);
+
+    const double x[3] = {1.0, 0.0, 0.0};
+    const double zero[3] = {0.0, 0.0, 0.0};
+    struct Case {
+        const char* name;
+        const double* direction;
+        int flag;
+    };
+    for (const Case& c : {Case{"direction", x, 1}, Case{"null direction", zero, 0}, Case{"none", nullptr, 0}}) {
+        CMfgLocalProcess local;
+        EXPECT_EQ(local.GetAxisFlag(), 0) << c.name;
+        local.SetCAxis(c.direction, zero);
+        EXPECT_EQ(local.GetAxisFlag(), c.flag) << c.name;
+    }
 }
 
 }  // namespace

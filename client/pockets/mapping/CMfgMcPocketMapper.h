@@ -32,6 +32,7 @@
 
 class CflFeature;
 class CMfgFeature;
+class CMfgLocalProcess;
 class CMfgMappingContext;
 class CMfgMcPocketInfo;
 class CMfgMillingFeature;
@@ -347,7 +348,8 @@ public:
                                           int planarFaces, int noPerpendicular);
 
     // ---- Feature chain acceptance and local axis filtering ----
-    // 0 for a null feature, else 1.
+    // 0 for a null feature, else 1. Under a local run with a turning axis, every feature of the
+    // chain loses the TFFs and BFFs of the run that turn about the axis (DropCoaxialBlendFaces).
     int ApplyLocalAxisToChain(CMfgFeature* feature);
     // 1 accepted, 0 refused; wholeChain 1 tests the chained features too.
     int AcceptFeatureChain(CMfgFeature* feature, int wholeChain);
@@ -390,7 +392,7 @@ public:
     int MakeBottomSheetFallback(CMfgMcPocketInfo* record, const AQVList<int>& walls, QVFace face);
     void DropLoneTopSheet(CMfgMcPocketInfo* record);
     // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
-    int CopyBottomSheet(CMfgMcPocketInfo* record);
+    static int CopyBottomSheet(CMfgMcPocketInfo* record);
     // The shape of the sheet's first face replaces shape (deleted) when one can be made.
     static void MakeSheetShape(int sheet, CMfgShape*& shape);
     int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
@@ -403,6 +405,43 @@ public:
                                AQV_Lin_List& records);
     int CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& normal,
                                   AQV_Lin_List& records);
+    // ---- Outline of a through record's wall loop ----
+    // The section records of the wall loop copy, passing over the faces at its open ends
+    // (CollectOpenEndFaces), which then leave the wall and SSF copies; without such faces the whole
+    // loop. Nothing for a null record.
+    void BuildThroughOutline(CMfgMcPocketInfo* record, AQVList<int>& walls, AQVList<int>& ssfs,
+                             AQV_Lin_List& records);
+    // ---- Turning axis of a local run applied to feature chains ----
+    // The local process when it carries a turning axis, else null.
+    CMfgLocalProcess* GetAxisLocalProcess() const;
+    // The feature's BFFs and TFFs less those of the local run's faces that turn about the axis;
+    // nothing without a local process.
+    void DropCoaxialBlendFaces(CMfgFeature* feature, const QVUnitVector& direction, const QVPosition& point);
+    // 1 for a cylinder or cone, sphere, torus or surface of revolution whose axis is the line
+    // through the point along the direction (either sense).
+    static int IsFaceCoaxial(int face, const QVUnitVector& direction, const QVPosition& point);
+    // 1 for a feature with one CEF and no SEF, CSF or VSF whose floor has an inner loop next to a
+    // face turning about the axis.
+    static int FloorLoopMeetsCoaxialFace(CMfgFeature* feature, const QVUnitVector& direction,
+                                         const QVPosition& point);
+    // ---- Top sheet of open 3-axis pockets and side fillet bulges of section sheets ----
+    // For a 3-axis record of pocket kind 1 without draft type 1 whose walls do not close into a
+    // ring: the outline of its floor region and overhanging walls seen along the floor normal,
+    // lifted by the maximum depth, with its edges mapped along the axis; 1 with it in sheet (a
+    // sheet held there before is deleted) and map.
+    int MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& sheet, AQVOrderedMap<int, int>& map);
+    // Each sheet edge to the first SSF, CSF, VSF or SFF with an edge whose mid point lies straight
+    // along the axis from the sheet edge's mid point (a zero offset does not count), else 0.
+    void MapSheetEdgesAlongAxis(CMfgMcPocketInfo* record, int sheet, AQVOrderedMap<int, int>& map);
+    // Gives the section record of each side fillet face a point on the fillet's bulge (an inner
+    // point of the face in the section plane) when its foot lies strictly between the starts of
+    // the record's two edges; records without both edges are left alone.
+    void PlaceSideFilletMidPoints(CMfgMcPocketInfo* record, AQV_Lin_List& records, const QVPosition& position,
+                                  const QVUnitVector& normal);
+    // For a non-planar face: the face of a plane through the record's top reference point square to
+    // its axis, cut to the box of the face's body, as a new sheet in body (the caller's); nothing
+    // for a planar face, a null face or a null axis.
+    static void MakeTopPlaneFace(const CMfgMcPocketInfo* record, int face, int& body);
     // ---- Through-pocket profile sheets from wall sections ----
     // Both sheets of an undrafted through pocket from its wall sections at the deep end; 1 when made.
     int MakeThroughProfileSheets(CMfgMcPocketInfo* record);

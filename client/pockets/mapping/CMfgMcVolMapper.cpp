@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "Chamfil/Recognise/CflRecognition.h"
 #include "MIL/para/MDL/AqvNotification.h"
@@ -12,6 +13,8 @@
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CMfgRecognitionOptions.h"
 #include "geometry/QVVector.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -215,12 +218,17 @@ int CMfgMcVolMapper::MapVolumes(AQVList<QVMcPocketCluster*>& clusters) {
         for (int p = pockets.GetCount() - 1; p >= 0; --p) {
             QVMcPocketFeature* pocket = pockets[p];
             if (!pocket || pocket->GetKind() != 6) continue;
+            std::unique_ptr<CMfgMcPocketInfo> record(MakeVolumeRecord(pocket));
+            if (!record) continue;
             CMfgMillingFeature* feature = CreateVolumeFeature(pocket);
             if (!feature) continue;
-            // The feature owns a copy of the pocket's sheet; the pocket keeps its own.
-            const int sheet = pocket->GetSheetBodyTag();
-            const QVBody sheetCopy = sheet ? QVBody(sheet).Copy() : QVBody();
-            if (!sheetCopy.IsNull()) feature->SetBottomProfileSheet(sheetCopy.GetTag());
+            MakeProfileShapes(record.get(), 1);
+            // The feature owns copies of the pocket's sheet; the pocket keeps its own.
+            const int own = pocket->GetBodyTagRef();
+            if (own != 0 && record->m_bottomBody == own) CMfgMcPocketMapper::CopyBottomSheet(record.get());
+            if (own != 0 && record->m_bottomBody == own) record->m_bottomBody = 0;
+            HandProfilesToFeature(record.get(), feature);
+            const QVBody sheetCopy(feature->GetBottomProfileSheet());
             QVVector axis = pocket->GetAxis();
             if (axis.len() > 0) axis /= axis.len();
             QVBody solid;

@@ -11,7 +11,10 @@
 
 class QVMcPocketCluster;
 class QVMcPocketFeature;
+class CMfgMcPocketInfo;
 class CMfgMillingFeature;
+class QVPosition;
+class QVUnitVector;
 
 // The volumes of a blank-part intersection and of the part agree when they differ by less than
 // this share of the part's volume (boolean results carry an error that grows with the body's size).
@@ -45,6 +48,27 @@ public:
     // The volume feature of one pocket (null for a pocket of depth 0); its solid is the pocket's
     // sheet swept along the axis by the depth.
     CMfgMillingFeature* CreateVolumeFeature(QVMcPocketFeature* pocket);
+    // ---- Per-pocket records and their profile sheets ----
+    // The record of a volume pocket: its face lists, axis, depth, reference points (the top one
+    // the depth against the axis from the bottom one), bottom sheet with its edge-face map and
+    // marks; null for a null pocket or a pocket of depth 0. The caller owns it.
+    static CMfgMcPocketInfo* MakeVolumeRecord(QVMcPocketFeature* pocket);
+    // Unless the first recognizer mark is set: the bottom sheet (MakeBottomSheet) and the top sheet
+    // (MakeTopSheet), each with the shape of its first face when made.
+    void MakeProfileShapes(CMfgMcPocketInfo* record, int copyFlag);
+    // With copyFlag and a bottom sheet: the sheet becomes a kernel copy with its map carried over
+    // (the pocket keeps its own); else the sheet is built from the first CEF and the wall ring. 1
+    // when the record has a bottom sheet.
+    int MakeBottomSheet(CMfgMcPocketInfo* record, int copyFlag);
+    // The bottom sheet moved to the top reference level (straight undrafted walls), the single
+    // wall cut by the top end face, else the wall section at the top reference point; 1 when made.
+    int MakeTopSheet(CMfgMcPocketInfo* record);
+    // The section of the record's walls in the plane through the position square to the direction;
+    // 1 with the sheet and its map in the record's top sheet.
+    int MakeSheetFromSection(CMfgMcPocketInfo* record, const QVPosition& position, const QVUnitVector& direction);
+    // The record's sheets, maps and shapes go to the feature; the record forgets them.
+    static void HandProfilesToFeature(CMfgMcPocketInfo* record, CMfgMillingFeature* feature);
+
     void SetBlank(int blank) { m_blank = blank; }
     void SetPart(int part) { m_part = part; }
     CMfgPtrList& GetMappedFeatures() { return m_features; }

@@ -11,6 +11,7 @@
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "featuremodel/CMfgShape.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
 #include "geometry/QVInterval.h"
@@ -18,6 +19,7 @@
 #include "geometry/QVTransf.h"
 #include "geometry/QVUnitVector.h"
 #include "modelutil/TopologyAccessors.h"
+#include "parameterizers/CMfgFilletProfileBuilder.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -53,9 +55,12 @@ void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgF
     auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
     if (!record || !milling)
         return;
-    // The general profile builder of the feature's faces is not part of this library yet; the
-    // sharp floor sheet is the profile of a filleted floor.
     if (record->m_pocketIntC == 0 || milling->GetBottomProfileSheet() != 0)
+        return;
+    // The general profile builder cuts the feature's walls (across its fillets) at both ends; only
+    // when that leaves no bottom sheet is the sharp floor sheet built from the record.
+    CMfgFilletProfileBuilder().BuildProfileSheets(milling);
+    if (milling->GetBottomProfileSheet() != 0)
         return;
     int ok = BuildSharpFloorSheet(record);
     if (ok)
@@ -72,6 +77,13 @@ void CMfgMcPocketMapper::CompleteFeatureProfiles(CMfgMcPocketInfo* record, CMfgF
         return;
     }
     MakeProfileShapes(record);
+    // A top sheet that the general builder left without a bottom sheet gives way to the record's.
+    if (milling->GetTopProfileSheet() != 0) {
+        QVBody(milling->GetTopProfileSheet()).DeleteBody();
+        milling->SetTopProfileSheet(0);
+    }
+    delete milling->GetTopShape();
+    milling->SetTopShape(nullptr);
     // The feature owns the sheets and shapes now.
     HandOverProfiles(milling, record);
 }

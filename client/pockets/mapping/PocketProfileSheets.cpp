@@ -156,7 +156,8 @@ int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axi
     AQVOrderedMap<int, int> map;
     const int single = IsSingleFlatFloor(record);
     const QVUnitVector d = AxisOf(record);
-    const AQVList<int> walls = record->m_ninthFaces;
+    AQVList<int> walls = record->m_ninthFaces;
+    DropFacesOnSurfaceOfFirst(record, walls);
     CMfgMillingFeatureParameterizer parameterizer;
     int r = 0;
     int sectionSheet = 0;
@@ -190,6 +191,16 @@ int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axi
         r = section(record->m_bottomCentroid);
         if (r == 0)
             r = SectionAboveBottomBlends(record, sheet, map);
+        if (r == 0 && axisClass == 0 && kind == 1) {
+            // The outline along the bottom fillets, moved onto the bottom reference plane.
+            int projected = 0;
+            AQVOrderedMap<int, int> projectedMap;
+            r = record->MakeBottomSheetFromFilletBoundary(projected, projectedMap);
+            if (r == 1) {
+                sheet = QVBody(projected);
+                map = projectedMap;
+            }
+        }
         if (r == 0 && !(axisClass == 0 && kind == 1)) {
             WalkSideRingFromFirstSsf(record);
             r = section(record->m_bottomCentroid);
@@ -340,7 +351,7 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
     AQVOrderedMap<int, int> map;
     const QVBody bottom(record->m_bottomBody);
     const AQVOrderedMap<int, int> bottomMap = record->m_bottomEdgeFaceMap;
-    const AQVList<int> walls = record->m_ninthFaces;
+    AQVList<int> walls = record->m_ninthFaces;
     CMfgMillingFeatureParameterizer parameterizer;
     const int straight = record->m_bottomBody != 0 && record->m_subType == 0 && record->m_draftType == 1 &&
                          std::fabs(record->m_draftAngle) < QV_RESABS;
@@ -365,15 +376,37 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         return parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
     };
     int r = 0;
+    // A single curved wall split into faces of one surface is cut as one wall.
+    const int coSurface = move ? 0 : DropFacesOnSurfaceOfFirst(record, walls);
     if (move) {
         r = translate();
     } else if (walls.GetCount() == 1 && record->m_faceIds6.GetCount() != 0) {
-        r = parameterizer.MakeProfileSheetFromIntersection(-d, walls, QVFace(record->m_faceIds6[0]), sheet, map);
+        // The wall's surface is cut by the end face, or, when the wall came in pieces, by a plane
+        // through the top reference point square to the axis (none for a planar end face).
+        int cap = 0;
+        QVFace end(record->m_faceIds6[0]);
+        if (coSurface == 1) {
+            MakeTopPlaneFace(record, end.GetTag(), cap);
+            end = cap != 0 ? QVBody(cap).GetFirstFace() : QVFace();
+        }
+        if (!end.IsNull())
+            r = parameterizer.MakeProfileSheetFromIntersection(-d, walls, end, sheet, map);
+        if (cap != 0)
+            QVBody(cap).DeleteBody();
     }
     if (r == 0 && record->m_vsfFaces.GetCount() != 0 && HasCrossingSideEdge(record, d) == 1) {
         MoveProtrudingWallsToVsf(record);
         if (sheet.IsNull())
             r = translate();
+    }
+    if (r == 0) {
+        r = MakeProjectedTopSheet(record, sheet, map);
+        // A wall that meets the start face and faces against the floor leaves no top outline.
+        if (r == 0 && CsfNeighbourOpposesCef(record) == 1) {
+            if (!sheet.IsNull())
+                sheet.DeleteBody();
+            return 0;
+        }
     }
     if (r == 0 && sheet.IsNull()) {
         int sectionSheet = 0;
@@ -475,17 +508,25 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
     return 0;
 }
 
-void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition&, const QVUnitVector&,
-                                               AQV_Lin_List& records) {
+void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position,
+                                               const QVUnitVector& normal, AQV_Lin_List& records) {
     if (!record)
         return;
     ProfileBuilder builder;
-    builder.ProcessFaceLoopCorners(record->m_ninthFaces, records, nullptr, 0);
+    // A through record's outline passes over the faces at its open ends, which then leave the SSFs
+    // that give the records their sides.
+    AQVList<int> walls = record->m_ninthFaces;
+    AQVList<int> ssfs = record->m_ssfFaces;
+    if (record->m_endType == 3)
+        BuildThroughOutline(record, walls, ssfs, records);
+    else
+        builder.ProcessFaceLoopCorners(walls, records, nullptr, 0);
+    PlaceSideFilletMidPoints(record, records, position, normal);
     AQVList<int> sides = record->m_csfFaces;
     sides.AddAllUnique(record->m_vsfFaces);
     sides.AddAllUnique(record->m_auxVirtualFaces);
     const QVUnitVector d = AxisOf(record);
-    builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, record->m_ssfFaces, sides);
+    builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, ssfs, sides);
 }
 
 int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition&,

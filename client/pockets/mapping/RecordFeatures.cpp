@@ -1,6 +1,7 @@
 // A record's first feature, the slot alternatives chained behind a slot, and the two checks the
 // create loop runs on a feature chain.
 #include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFilletFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
@@ -9,6 +10,7 @@
 #include "parameterizers/QVUtilPocketFeature.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "process/CMfgLocalProcess.h"
 #include "process/CMfgProcess.h"
 
 int CMfgMcPocketMapper::CreateRecordFeature(CMfgMcPocketInfo* record, CMfgFeature*& feature) {
@@ -39,11 +41,6 @@ int CMfgMcPocketMapper::ChooseSlotAlternativeState(int sides, int k, int m, int 
     return 0;
 }
 
-int CMfgMcPocketMapper::ApplyLocalAxisToChain(CMfgFeature* feature) {
-    // The local process carries no turning axis in this library, so no blend face is dropped.
-    return feature ? 1 : 0;
-}
-
 int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain) {
     if (!feature)
         return 0;
@@ -55,6 +52,12 @@ int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain)
     }
     GeneralRecognitionOptions mill;
     options.GetMillOptions(mill);
+
+    CMfgLocalProcess* axisProcess = GetAxisLocalProcess();
+    // The side fillets of the chain's head whose sides lie off the slot's sides count as walls.
+    CMfgPtrList headFillets;
+    if (auto* head = dynamic_cast<CMfgMillingFeature*>(feature))
+        head->GetSideFilletFeatures(headFillets);
 
     CMfgPtrList members;
     members.AddTail(feature);
@@ -76,6 +79,15 @@ int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain)
             continue;
         if (m->IsGenericProtrusion() && mill.GetGenericProtrusions() == 0)
             continue;
+        // Under a turning axis a slot that is only a floor around a turned face is no slot.
+        if (m->GetType() == 6 && axisProcess) {
+            double direction[3] = {0.0, 0.0, 0.0};
+            double point[3] = {0.0, 0.0, 0.0};
+            axisProcess->GetCAxis(direction, point);
+            if (FloorLoopMeetsCoaxialFace(m, QVUnitVector(direction[0], direction[1], direction[2]),
+                                          QVPosition(point[0], point[1], point[2])) == 1)
+                continue;
+        }
         if (m->GetMillTurnFlat() != 0)
             return 1;
         if (!m->IsOpenSlotWithIslands() && m->GetType() != 8 && m->GetMaxDepth() < 1e-8)
@@ -93,6 +105,19 @@ int CMfgMcPocketMapper::AcceptFeatureChain(CMfgFeature* feature, int wholeChain)
         m->GetTFFs(topBottom);
         m->GetBFFs(topBottom);
         QVUtilPocketFeature util(walls, sides, floorFaces, ends, blends, topBottom, 0);
+        for (auto f = headFillets.GetHeadPosition(); f;) {
+            auto* fillet = dynamic_cast<CMfgFilletFeature*>(static_cast<CMfgFeature*>(headFillets.GetNext(f)));
+            if (!fillet)
+                continue;
+            AQVList<int> supports;
+            fillet->GetSideOneFaces(supports);
+            fillet->GetSideTwoFaces(supports);
+            bool onSides = false;
+            for (int i = 0; i < supports.GetCount() && !onSides; ++i)
+                onSides = sides.Find(supports[i]) != 0;
+            if (!onSides)
+                fillet->GetBlendFaces(walls);
+        }
         double dir[3] = {0.0, 0.0, 0.0};
         m->GetDirection(dir);
         QVPocketParameterizer parameterizer;
