@@ -1,0 +1,425 @@
+// The step pass over feature groups: which groups it marks, how it keeps the old features when a
+// re-mapped one is refused, how a replacement takes the old feature's place, and the pass on an OCCT
+// part whose two slots meet from different directions (each also as a B-surface copy).
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <TopoDS_Shape.hxx>
+#include <gp_Pnt.hxx>
+
+#include <cmath>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "BlindFixtures.h"
+#include "KernelFixtures.h"
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "PocketFixtures.h"
+#include "PocketTestSupport.h"
+#include "featuremodel/CMfgFeature.h"
+#include "featuremodel/CMfgFeatureFactory.h"
+#include "featuremodel/CMfgMillingFeature.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/CMfgMcPocketInfo.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/model/QVMcPocketCluster.h"
+#include "pockets/model/QVMcPocketFeature.h"
+#include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
+#include "process/CMfgAutomaticProcess.h"
+#include "process/CMfgMappingContext.h"
+
+using pockettest::Ints;
+using pockettest::Items;
+
+namespace {
+
+class StepPass : public ::testing::Test {
+protected:
+    void SetUp() override { ResetMcPocketPipelineState(); }
+    void TearDown() override { ResetMcPocketPipelineState(); }
+};
+
+CMfgMillingFeature* Pocket(double x, double y, double z) {
+    auto* feature = dynamic_cast<CMfgMillingFeature*>(CMfgFeatureFactory().CreateFeature(4, nullptr));
+    const double axis[3] = {x, y, z};
+    feature->SetAxis(axis);
+    feature->SetCategory(2);
+    feature->SetVolumeType(1);
+    return feature;
+}
+
+void DeleteAll(CMfgPtrList& features) {
+    for (auto pos = features.GetHeadPosition(); pos;)
+        delete static_cast<CMfgFeature*>(features.GetNext(pos));
+    features.RemoveAll();
+}
+
+TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+    return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+blindtest::Part PartOf(const TopoDS_Shape& shape, bool nurbs) {
+    blindtest::Part part;
+    part.body = pockettest::ToBody(shape, nurbs);
+    QVTagList faces;
+    if (part.body)
+        QVBody(part.body).GetAllFaces(faces);
+    for (int i = 0; i < faces.GetCount(); ++i)
+        part.faces.push_back(faces[i]);
+    return part;
+}
+
+// The step pass after a directed run of the mapper, which switches it off.
+void SwitchStepPassOff(CMfgMcPocketMapper& mapper) {
+    const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Sharp, false);
+    ASSERT_NE(part.body, 0);
+    CMfgMappingContext context(part.body);
+    CMfgRecognitionOptions directed;
+    directed.SetSetupDirection(0, 0, -1);
+    CMfgPtrList features;
+    AQVList<int> faces = Ints({part.faces[0]});
+    int body = part.body, out = 0;
+    mapper.MapFacesWithStepOptions(faces, &body, features, &out, &context, directed, 0, 0);
+    DeleteAll(features);
+    ASSERT_EQ(mapper.GetStepPassSwitch(), 0);
+}
+
+} // namespace
+
+// A group is the feature and the members that grouping gave it; only a group that opens in more
+// than one direction is marked, with the features chained behind its members, and every record
+// the pass visits is handled once.
+TEST_F(StepPass, GroupsOpeningInMoreThanOneDirectionAreMarked) {
+    struct Member {
+        double axis[3];
+        int hasRecord;
+        int recognizerMark;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Member> members;
+        int switchOff;
+        std::vector<int> marks; // the feature's, then each member's
+    } cases[] = {
+        {"one direction", {{{0, 0, 1}, 1, 0}}, 0, {0, 0}},
+        {"opposite directions are two", {{{0, 0, -1}, 1, 0}}, 0, {1, 1}},
+        {"three directions are only marked", {{{0, 0, -1}, 1, 0}, {{1, 0, 0}, 1, 0}}, 0, {1, 1, 1}},
+        {"a member without a record stays in the group", {{{0, 0, -1}, 0, 0}}, 0, {1, 1}},
+        {"a recognizer-marked member leaves the group", {{{0, 0, -1}, 1, 1}}, 0, {0, 0}},
+        {"the pass switched off", {{{0, 0, -1}, 1, 0}}, 1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CMfgMcPocketMapper mapper;
+        if (c.switchOff)
+            SwitchStepPassOff(mapper);
+        CMfgPtrList features;
+        CMfgMillingFeature* head = Pocket(0, 0, 1);
+        CMfgMillingFeature* chained = Pocket(0, 0, 1); // an alternative behind the feature
+        head->SetNextFeature(chained);
+        features.AddTail(head);
+        auto* headRecord = new CMfgMcPocketInfo;
+        mapper.GetRecordMap().SetAt(head, headRecord);
+        std::vector<CMfgMillingFeature*> members;
+        for (const Member& m : c.members) {
+            CMfgMillingFeature* member = Pocket(m.axis[0], m.axis[1], m.axis[2]);
+            head->AddInteractingFeature(member);
+            member->AddInteractingFeature(head);
+            if (m.hasRecord) {
+                auto* record = new CMfgMcPocketInfo;
+                record->m_pocketIntF = m.recognizerMark;
+                mapper.GetRecordMap().SetAt(member, record);
+            }
+            features.AddTail(member);
+            members.push_back(member);
+        }
+        mapper.SplitSteppedFeatures(features);
+
+        std::vector<int> marks = {head->GetStepMemberMark()};
+        for (CMfgMillingFeature* member : members)
+            marks.push_back(member->GetStepMemberMark());
+        EXPECT_EQ(marks, c.marks);
+        EXPECT_EQ(chained->GetStepMemberMark(), c.marks[0]);
+        // Nothing was replaced: the list holds the same features.
+        ASSERT_EQ(features.GetCount(), static_cast<int>(members.size()) + 1);
+        EXPECT_EQ(features.GetAt(features.GetHeadPosition()), head);
+        EXPECT_EQ(headRecord->m_stepOpen, c.switchOff ? 1 : 0);
+        DeleteAll(features);
+    }
+}
+
+// A feature the pass replaced leaves with its replacement deleted when it is re-mapped again; its
+// ancestor depressions that were not replaced are marked and re-mapped too.
+TEST_F(StepPass, MemberChainsDropEarlierReplacementsAndMarkTheAncestors) {
+    CMfgMcPocketMapper mapper;
+    CMfgMillingFeature* feature = Pocket(0, 0, 1);
+    CMfgMillingFeature* parent = Pocket(0, 0, 1);
+    CMfgMillingFeature* boss = Pocket(0, 0, 1);
+    boss->SetVolumeType(2); // no depression: not an ancestor of the line
+    feature->AddParentFeature(parent, 2);
+    parent->AddChildFeature(feature);
+    feature->AddParentFeature(boss, 2);
+    boss->AddChildFeature(feature);
+    CMfgMillingFeature* replacement = Pocket(0, 0, 1);
+    mapper.GetReplacementMap().SetAt(feature, replacement);
+    CMfgPtrList group;
+    group.AddTail(feature);
+    mapper.RemapMemberChains(group, McPocketInfoList(), McPocketInfoList());
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(replacement), 0);
+    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    EXPECT_EQ(feature->GetStepMemberMark(), 0);
+    EXPECT_EQ(parent->GetStepMemberMark(), 1);
+    EXPECT_EQ(boss->GetStepMemberMark(), 0);
+    // A feature of the group without a replacement is left alone.
+    CMfgPtrList other;
+    other.AddTail(parent);
+    mapper.RemapMemberChains(other, McPocketInfoList(), McPocketInfoList());
+    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    delete feature;
+    delete parent;
+    delete boss;
+}
+
+// The replacement takes the replaced feature's place and record, and the chained features of a
+// direction its own chain lacks.
+TEST_F(StepPass, AReplacementTakesOverThePlaceAndTheRecordOfTheOldFeature) {
+    CMfgMcPocketMapper mapper;
+    CMfgMillingFeature* old = Pocket(0, 0, 1);
+    CMfgMillingFeature* sideways = Pocket(1, 0, 0);
+    old->SetNextFeature(sideways);
+    CMfgMillingFeature* kept = Pocket(0, 0, 1);
+    CMfgMillingFeature* replacement = Pocket(0, 0, 1);
+    auto* record = new CMfgMcPocketInfo;
+    mapper.GetRecordMap().SetAt(old, record);
+    mapper.GetReplacementMap().SetAt(old, replacement);
+    CMfgPtrList features;
+    features.AddTail(kept);
+    features.AddTail(old);
+    mapper.ApplyReplacements(features);
+    ASSERT_EQ(features.GetCount(), 2);
+    EXPECT_EQ(features.GetAt(features.FindIndex(1)), replacement);
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(old), 0);
+    CMfgMcPocketInfo* held = nullptr;
+    EXPECT_TRUE(mapper.GetRecordMap().Lookup(replacement, held));
+    EXPECT_EQ(held, record);
+    EXPECT_EQ(mapper.GetRecordMap().GetCount(), 1);
+    CMfgFeature* next = nullptr;
+    replacement->GetNextFeature(next);
+    EXPECT_EQ(next, sideways);
+    DeleteAll(features);
+}
+
+namespace {
+
+// A blind pocket [5, 15]^2 down to z = 5 in the block [0, 20]^2 x [0, 10] whose wall ring runs
+// around faces that the test hands over as an inner record's walls.
+struct SteppedWalls {
+    blindtest::Part part;
+    std::vector<int> ring;  // the wall ring of the pocket
+    std::vector<int> inner; // the walls given to the inner record
+    int floor = 0, top = 0;
+};
+
+// The pocket with its corner [12, 15]^2 left standing: the corner's two faces are the inner walls,
+// and without them the floor becomes the whole square, which reaches beyond the old floor's box.
+SteppedWalls MakeCornerStep(bool nurbs) {
+    SteppedWalls s;
+    s.part = PartOf(BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 12, 11)).Shape(),
+                                    Box(5, 12, 5, 12, 15, 11))
+                        .Shape(),
+                    nurbs);
+    using blindtest::PlanarFace;
+    const blindtest::Part& p = s.part;
+    const int cornerY = PlanarFace(p, QVVector(0, -1, 0), QVPosition(13, 12, 7));
+    const int cornerX = PlanarFace(p, QVVector(-1, 0, 0), QVPosition(12, 13, 7));
+    s.ring = {PlanarFace(p, QVVector(0, 1, 0), QVPosition(10, 5, 7)), PlanarFace(p, QVVector(-1, 0, 0), QVPosition(15, 8, 7)),
+              cornerY, cornerX, PlanarFace(p, QVVector(0, -1, 0), QVPosition(8, 15, 7)),
+              PlanarFace(p, QVVector(1, 0, 0), QVPosition(5, 10, 7))};
+    s.inner = {cornerY, cornerX};
+    s.floor = PlanarFace(p, QVVector(0, 0, 1), QVPosition(8, 8, 5));
+    s.top = PlanarFace(p, QVVector(0, 0, 1), QVPosition(2, 2, 10));
+    return s;
+}
+
+// The pocket with the block [13, 15] x [8, 12] left standing at its wall x = 15: the block's three
+// faces are the inner walls; the wall ring left has a gap between the two pieces of x = 15 that no
+// profile sheet closes.
+SteppedWalls MakeWallStep(bool nurbs) {
+    SteppedWalls s;
+    s.part = PartOf(
+        BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 13, 15, 11)).Shape(),
+                                        Box(12, 5, 5, 15, 8, 11))
+                            .Shape(),
+                        Box(12, 12, 5, 15, 15, 11))
+            .Shape(),
+        nurbs);
+    using blindtest::PlanarFace;
+    const blindtest::Part& p = s.part;
+    const int stepLow = PlanarFace(p, QVVector(0, -1, 0), QVPosition(14, 8, 7));
+    const int stepWall = PlanarFace(p, QVVector(-1, 0, 0), QVPosition(13, 10, 7));
+    const int stepHigh = PlanarFace(p, QVVector(0, 1, 0), QVPosition(14, 12, 7));
+    s.ring = {PlanarFace(p, QVVector(0, 1, 0), QVPosition(10, 5, 7)), PlanarFace(p, QVVector(-1, 0, 0), QVPosition(15, 6, 7)),
+              stepLow, stepWall, stepHigh, PlanarFace(p, QVVector(-1, 0, 0), QVPosition(15, 14, 7)),
+              PlanarFace(p, QVVector(0, -1, 0), QVPosition(8, 15, 7)), PlanarFace(p, QVVector(1, 0, 0), QVPosition(5, 10, 7))};
+    s.inner = {stepLow, stepWall, stepHigh};
+    s.floor = PlanarFace(p, QVVector(0, 0, 1), QVPosition(8, 8, 5));
+    s.top = PlanarFace(p, QVVector(0, 0, 1), QVPosition(2, 2, 10));
+    return s;
+}
+
+} // namespace
+
+// Re-mapped without the inner walls, the pocket's new feature is refused (its floor leaves the old
+// floor's box, or it gets no sheets): the old feature stays as it was and the record keeps no sheet
+// of the refused one. The record's ring has lost the inner walls and is no longer closed.
+TEST_F(StepPass, ARefusedRemapKeepsTheOldFeature) {
+    struct Case {
+        const char* name;
+        SteppedWalls (*make)(bool);
+    } cases[] = {
+        {"the new floor leaves the old floor's box", &MakeCornerStep},
+        {"no profile sheets close the ring", &MakeWallStep},
+    };
+    for (const Case& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.name << (nurbs ? ", B-surfaces" : ", analytic"));
+            const SteppedWalls s = c.make(nurbs);
+            ASSERT_NE(s.part.body, 0);
+            for (int face : s.ring)
+                ASSERT_NE(face, 0);
+            ASSERT_TRUE(s.floor && s.top);
+            CMfgMcPocketMapper mapper;
+            auto pocket = std::make_unique<QVMcPocketFeature>();
+            pocket->SetKind(1);
+            pocket->SetFaceList1(Ints(s.ring));
+            pocket->SetFaceList4(Ints({s.floor}));
+            pocket->SetFaceList6(Ints({s.top}));
+            pocket->SetFaceList9(Ints(s.ring));
+            pocket->SetAxis(QVVector(0, 0, -1));
+            auto* cluster = new QVMcPocketCluster(QVVector(0, 0, -1));
+            AQVList<QVMcPocketFeature*> pockets;
+            pockets.Add(pocket.release());
+            cluster->SetPockets(pockets);
+            AQVList<QVMcPocketCluster*> clusters;
+            clusters.Add(cluster);
+            McPocketInfoList records;
+            mapper.CollectPocketInfos(clusters, records);
+            ASSERT_EQ(records.GetCount(), 1);
+            CMfgMcPocketInfo* record = records[0];
+            CMfgPtrList features;
+            ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
+            ASSERT_EQ(features.GetCount(), 1);
+            auto* old = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
+            const int oldBottom = old->GetBottomProfileSheet();
+            ASSERT_NE(oldBottom, 0);
+
+            CMfgMcPocketInfo inner;
+            inner.m_csfFaces = Ints(s.inner);
+            McPocketInfoList outer, inside;
+            outer.Add(record);
+            inside.Add(&inner);
+            CMfgPtrList outerFeatures;
+            outerFeatures.AddTail(old);
+            EXPECT_EQ(mapper.RemapWithoutInnerFaces(outer, outerFeatures, inside), 1);
+            EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+            EXPECT_EQ(record->m_topBody, 0);
+            EXPECT_EQ(record->m_bottomBody, 0);
+            EXPECT_EQ(record->m_closedRing, 0);
+            EXPECT_EQ(record->m_pocketIntG, 1);
+            for (int face : s.inner)
+                EXPECT_FALSE(record->m_ninthFaces.Find(face));
+            EXPECT_EQ(record->m_ninthFaces.GetCount(), static_cast<int>(s.ring.size() - s.inner.size()));
+            // The old feature and its floor sheet are untouched.
+            EXPECT_EQ(old->GetBottomProfileSheet(), oldBottom);
+            EXPECT_NE(QVBody(oldBottom).GetFirstFace().GetTag(), 0);
+            mapper.ApplyReplacements(features);
+            ASSERT_EQ(features.GetCount(), 1);
+            EXPECT_EQ(features.GetAt(features.GetHeadPosition()), old);
+
+            // Inner records whose faces the ring does not hold change nothing.
+            CMfgMcPocketInfo apart;
+            apart.m_csfFaces = Ints({s.floor});
+            McPocketInfoList far;
+            far.Add(&apart);
+            const std::vector<int> ring = Items(record->m_ninthFaces);
+            record->m_pocketIntG = 0;
+            mapper.RemapWithoutInnerFaces(outer, outerFeatures, far);
+            EXPECT_EQ(Items(record->m_ninthFaces), ring);
+            EXPECT_EQ(record->m_pocketIntG, 0);
+            DeleteAll(features);
+            aqv_mcpocket_delete_clusters(clusters);
+        }
+    }
+}
+
+namespace {
+
+struct MarkedFeature {
+    int type = 0;
+    double direction[3] = {0, 0, 0};
+    int sheets = 0; // 1 with both profile sheets
+};
+
+// The step-marked features of a whole-body run with the registered recognizers.
+std::vector<MarkedFeature> MarkedFeaturesOfRun(int body, int& count) {
+    RegisterMcThroughPocketRecognizers();
+    RegisterMcBlindPocketRecognizer();
+    CMfgMappingContext context(body);
+    int from = body, to = body;
+    context.SetFaceMap(context.BuildFaceMap(&from, &to));
+    CMfgAutomaticProcess process;
+    CMfgPtrList features;
+    {
+        CMfgMcPocketMapper mapper;
+        mapper.SetAutomaticProcess(&process);
+        int b = body, out = 0;
+        mapper.Map(&b, features, &out, &context);
+    }
+    std::vector<MarkedFeature> marked;
+    count = features.GetCount();
+    for (auto pos = features.GetHeadPosition(); pos;) {
+        auto* f = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
+        if (!f || f->GetStepMemberMark() != 1)
+            continue;
+        MarkedFeature m;
+        m.type = f->GetType();
+        f->GetDirection(m.direction);
+        m.sheets = f->GetTopProfileSheet() != 0 && f->GetBottomProfileSheet() != 0 ? 1 : 0;
+        marked.push_back(m);
+    }
+    DeleteAll(features);
+    return marked;
+}
+
+} // namespace
+
+// Two slots open at the top meet at a right angle, the one along y ([10, 20] x [0, 25], floor at
+// z = 10) ending in the side of the deeper one along x ([0, 20] x [25, 32], floor at z = 5):
+// grouping makes their features members of a group that opens in two directions. Both are marked,
+// and as no re-mapped feature is accepted both stay with their profile sheets.
+TEST_F(StepPass, SlotsMeetingFromTwoDirectionsAreMarkedAndKept) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const blindtest::Part part = PartOf(
+            BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 40, 40, 20), Box(10, -1, 10, 20, 25, 21)).Shape(),
+                            Box(-1, 25, 5, 20, 32, 21))
+                .Shape(),
+            nurbs);
+        ASSERT_NE(part.body, 0);
+        int count = 0;
+        const std::vector<MarkedFeature> marked = MarkedFeaturesOfRun(part.body, count);
+        ASSERT_GE(marked.size(), 2u);
+        std::set<std::tuple<int, int, int>> directions;
+        for (const MarkedFeature& m : marked) {
+            directions.insert({static_cast<int>(std::lround(m.direction[0])), static_cast<int>(std::lround(m.direction[1])),
+                               static_cast<int>(std::lround(m.direction[2]))});
+            EXPECT_EQ(m.sheets, 1);
+        }
+        EXPECT_GE(directions.size(), 2u);
+    }
+}
