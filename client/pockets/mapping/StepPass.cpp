@@ -208,6 +208,15 @@ void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
         }
         delete feature;
     }
+    // A replacement whose feature is not in the list (an ancestor or member held elsewhere) has no
+    // place to take: it goes, so that no feature is left that nobody owns.
+    for (auto pos = replacementMap.GetStartPosition(); pos;) {
+        CMfgFeature* key = nullptr;
+        CMfgFeature* left = nullptr;
+        replacementMap.GetNextAssoc(pos, key, left);
+        delete left;
+    }
+    replacementMap.RemoveAll();
     // The replacements come without relations: grouping runs again over the list.
     if (replaced > 0) {
         CMfgFeatureGrouper grouper;

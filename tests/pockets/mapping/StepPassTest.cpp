@@ -212,6 +212,16 @@ TEST_F(StepPass, AReplacementTakesOverThePlaceAndTheRecordOfTheOldFeature) {
     replacement->GetNextFeature(next);
     EXPECT_EQ(next, sideways);
     DeleteAll(features);
+
+    // A replacement for a feature the list does not hold takes no place and is not kept.
+    std::unique_ptr<CMfgMillingFeature> outside(Pocket(0, 0, 1));
+    CMfgMillingFeature* unplaced = Pocket(0, 0, 1);
+    mapper.GetReplacementMap().SetAt(outside.get(), unplaced);
+    CMfgPtrList none;
+    mapper.ApplyReplacements(none);
+    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(unplaced), 0);
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(outside.get()), 1);
 }
 
 namespace {
