@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
+#include <gp_Vec.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Pnt.hxx>
 
@@ -12,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BlindFixtures.h"
@@ -23,6 +28,7 @@
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgFeatureFactory.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
@@ -61,6 +67,16 @@ void DeleteAll(CMfgPtrList& features) {
 
 TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
     return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
+}
+
+// The tool of one cut: the polygon (x, y) at z = 5 swept up to z = 11.
+TopoDS_Shape PolygonTool(const std::vector<std::pair<double, double>>& corners) {
+    BRepBuilderAPI_MakePolygon polygon;
+    for (const auto& c : corners)
+        polygon.Add(gp_Pnt(c.first, c.second, 5));
+    polygon.Close();
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
+    return BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 6)).Shape();
 }
 
 blindtest::Part PartOf(const TopoDS_Shape& shape, bool nurbs) {
@@ -235,12 +251,12 @@ struct SteppedWalls {
     int floor = 0, top = 0;
 };
 
-// The pocket with its corner [12, 15]^2 left standing: the corner's two faces are the inner walls,
-// and without them the floor becomes the whole square, which reaches beyond the old floor's box.
+// The pocket with its corner [12, 15]^2 left standing: the corner's two faces are the inner walls;
+// without them the floor becomes the whole square [5, 15]^2 in the box of the notched one.
 SteppedWalls MakeCornerStep(bool nurbs) {
     SteppedWalls s;
-    s.part = PartOf(BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 15, 12, 11)).Shape(),
-                                    Box(5, 12, 5, 12, 15, 11))
+    s.part = PartOf(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10),
+                                    PolygonTool({{5, 5}, {15, 5}, {15, 12}, {12, 12}, {12, 15}, {5, 15}}))
                         .Shape(),
                     nurbs);
     using blindtest::PlanarFace;
@@ -261,13 +277,10 @@ SteppedWalls MakeCornerStep(bool nurbs) {
 // profile sheet closes.
 SteppedWalls MakeWallStep(bool nurbs) {
     SteppedWalls s;
-    s.part = PartOf(
-        BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10), Box(5, 5, 5, 13, 15, 11)).Shape(),
-                                        Box(12, 5, 5, 15, 8, 11))
-                            .Shape(),
-                        Box(12, 12, 5, 15, 15, 11))
-            .Shape(),
-        nurbs);
+    s.part = PartOf(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10),
+                                    PolygonTool({{5, 5}, {15, 5}, {15, 8}, {13, 8}, {13, 12}, {15, 12}, {15, 15}, {5, 15}}))
+                        .Shape(),
+                    nurbs);
     using blindtest::PlanarFace;
     const blindtest::Part& p = s.part;
     const int stepLow = PlanarFace(p, QVVector(0, -1, 0), QVPosition(14, 8, 7));
@@ -282,18 +295,76 @@ SteppedWalls MakeWallStep(bool nurbs) {
     return s;
 }
 
+// The pocket's record and feature made by the mapper's create loop from a pocket of the part's
+// walls, floor and top; the clusters hold the pocket until the caller deletes them.
+struct MappedPocket {
+    CMfgMcPocketInfo* record = nullptr;
+    CMfgMillingFeature* feature = nullptr;
+    CMfgPtrList features;
+    AQVList<QVMcPocketCluster*> clusters;
+    ~MappedPocket() {
+        DeleteAll(features);
+        aqv_mcpocket_delete_clusters(clusters);
+    }
+};
+
+void MapPocket(CMfgMcPocketMapper& mapper, const SteppedWalls& s, MappedPocket& out) {
+    auto pocket = std::make_unique<QVMcPocketFeature>();
+    pocket->SetKind(1);
+    pocket->SetFaceList1(Ints(s.ring));
+    pocket->SetFaceList4(Ints({s.floor}));
+    pocket->SetFaceList6(Ints({s.top}));
+    pocket->SetFaceList9(Ints(s.ring));
+    pocket->SetAxis(QVVector(0, 0, -1));
+    auto* cluster = new QVMcPocketCluster(QVVector(0, 0, -1));
+    AQVList<QVMcPocketFeature*> pockets;
+    pockets.Add(pocket.release());
+    cluster->SetPockets(pockets);
+    out.clusters.Add(cluster);
+    McPocketInfoList records;
+    mapper.CollectPocketInfos(out.clusters, records);
+    ASSERT_EQ(records.GetCount(), 1);
+    out.record = records[0];
+    ASSERT_EQ(mapper.CreateFeatures(records, out.features), 1);
+    ASSERT_EQ(out.features.GetCount(), 1);
+    out.feature = static_cast<CMfgMillingFeature*>(out.features.GetAt(out.features.GetHeadPosition()));
+}
+
+double FloorArea(CMfgFeature* feature) {
+    auto* milling = dynamic_cast<CMfgMillingFeature*>(feature);
+    if (!milling || milling->GetBottomProfileSheet() == 0)
+        return 0.0;
+    return QVBody(milling->GetBottomProfileSheet()).GetFirstFace().GetArea(0.1);
+}
+
+// No floor sheet of another part: the old feature keeps its own.
+int OwnFloor(bool) { return 0; }
+// The floor [5, 15]^2 at z = 5 of the sharp blind pocket: as large as the new floor, in its box.
+int SquareFloor(bool nurbs) {
+    const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Sharp, nurbs);
+    return blindtest::PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
+}
+// The inner floor [8, 12]^2 at z = 2 of the stepped blind pocket: its box does not hold the new floor.
+int InnerStepFloor(bool nurbs) {
+    const blindtest::Part part = blindtest::MakePart(blindtest::Shape::Stepped, nurbs);
+    return blindtest::PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 2));
+}
+
 } // namespace
 
-// Re-mapped without the inner walls, the pocket's new feature is refused (its floor leaves the old
-// floor's box, or it gets no sheets): the old feature stays as it was and the record keeps no sheet
-// of the refused one. The record's ring has lost the inner walls and is no longer closed.
+// Re-mapped without the inner walls, the pocket's new feature is refused (its floor is no larger
+// than the old one, leaves the old floor's box, or it gets no sheets): the old feature stays as it
+// was and the record keeps no sheet of the refused one. The record's ring has lost the inner walls
+// and is no longer closed.
 TEST_F(StepPass, ARefusedRemapKeepsTheOldFeature) {
     struct Case {
         const char* name;
         SteppedWalls (*make)(bool);
+        int (*oldFloor)(bool); // the face whose copy becomes the old feature's floor sheet
     } cases[] = {
-        {"the new floor leaves the old floor's box", &MakeCornerStep},
-        {"no profile sheets close the ring", &MakeWallStep},
+        {"the new floor is no larger than the old one", &MakeCornerStep, &SquareFloor},
+        {"the new floor leaves the old floor's box", &MakeCornerStep, &InnerStepFloor},
+        {"no profile sheets close the ring", &MakeWallStep, &OwnFloor},
     };
     for (const Case& c : cases) {
         for (bool nurbs : {false, true}) {
@@ -304,27 +375,17 @@ TEST_F(StepPass, ARefusedRemapKeepsTheOldFeature) {
                 ASSERT_NE(face, 0);
             ASSERT_TRUE(s.floor && s.top);
             CMfgMcPocketMapper mapper;
-            auto pocket = std::make_unique<QVMcPocketFeature>();
-            pocket->SetKind(1);
-            pocket->SetFaceList1(Ints(s.ring));
-            pocket->SetFaceList4(Ints({s.floor}));
-            pocket->SetFaceList6(Ints({s.top}));
-            pocket->SetFaceList9(Ints(s.ring));
-            pocket->SetAxis(QVVector(0, 0, -1));
-            auto* cluster = new QVMcPocketCluster(QVVector(0, 0, -1));
-            AQVList<QVMcPocketFeature*> pockets;
-            pockets.Add(pocket.release());
-            cluster->SetPockets(pockets);
-            AQVList<QVMcPocketCluster*> clusters;
-            clusters.Add(cluster);
-            McPocketInfoList records;
-            mapper.CollectPocketInfos(clusters, records);
-            ASSERT_EQ(records.GetCount(), 1);
-            CMfgMcPocketInfo* record = records[0];
-            CMfgPtrList features;
-            ASSERT_EQ(mapper.CreateFeatures(records, features), 1);
-            ASSERT_EQ(features.GetCount(), 1);
-            auto* old = static_cast<CMfgMillingFeature*>(features.GetAt(features.GetHeadPosition()));
+            MappedPocket mapped;
+            MapPocket(mapper, s, mapped);
+            if (HasFatalFailure())
+                return;
+            CMfgMcPocketInfo* record = mapped.record;
+            CMfgMillingFeature* old = mapped.feature;
+            CMfgPtrList& features = mapped.features;
+            if (const int face = c.oldFloor(nurbs)) {
+                QVBody(old->GetBottomProfileSheet()).DeleteBody();
+                old->SetBottomProfileSheet(CreateFaceSheetBody(QVFace(face)).GetTag());
+            }
             const int oldBottom = old->GetBottomProfileSheet();
             ASSERT_NE(oldBottom, 0);
 
@@ -361,8 +422,6 @@ TEST_F(StepPass, ARefusedRemapKeepsTheOldFeature) {
             mapper.RemapWithoutInnerFaces(outer, outerFeatures, far);
             EXPECT_EQ(Items(record->m_ninthFaces), ring);
             EXPECT_EQ(record->m_pocketIntG, 0);
-            DeleteAll(features);
-            aqv_mcpocket_delete_clusters(clusters);
         }
     }
 }
@@ -431,5 +490,47 @@ TEST_F(StepPass, SlotsMeetingFromTwoDirectionsAreMarkedAndKept) {
             EXPECT_EQ(m.sheets, 1);
         }
         EXPECT_GE(directions.size(), 2u);
+    }
+}
+
+// The pocket whose floor sheet is notched by the standing corner: re-mapped without the corner's
+// faces, its new floor is the whole square within the same box, so the new feature is accepted and
+// takes the old one's place and record.
+TEST_F(StepPass, AnAcceptedRemapReplacesTheOldFeature) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const SteppedWalls s = MakeCornerStep(nurbs);
+        ASSERT_NE(s.part.body, 0);
+        CMfgMcPocketMapper mapper;
+        MappedPocket mapped;
+        MapPocket(mapper, s, mapped);
+        if (HasFatalFailure())
+            return;
+        // The old floor sheet runs around the corner.
+        EXPECT_NEAR(FloorArea(mapped.feature), 91.0, 1e-3);
+
+        CMfgMcPocketInfo inner;
+        inner.m_csfFaces = Ints(s.inner);
+        McPocketInfoList outer, inside;
+        outer.Add(mapped.record);
+        inside.Add(&inner);
+        CMfgPtrList outerFeatures;
+        outerFeatures.AddTail(mapped.feature);
+        mapper.RemapWithoutInnerFaces(outer, outerFeatures, inside);
+        CMfgFeature* made = nullptr;
+        ASSERT_TRUE(mapper.GetReplacementMap().Lookup(mapped.feature, made));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->GetType(), 4);
+        EXPECT_NEAR(FloorArea(made), 100.0, 1e-3);
+
+        CMfgFeature* old = mapped.feature;
+        mapper.ApplyReplacements(mapped.features);
+        ASSERT_EQ(mapped.features.GetCount(), 1);
+        EXPECT_EQ(mapped.features.GetAt(mapped.features.GetHeadPosition()), made);
+        EXPECT_EQ(CMfgFeature::IsLiveFeature(old), 0);
+        CMfgMcPocketInfo* held = nullptr;
+        EXPECT_TRUE(mapper.GetRecordMap().Lookup(made, held));
+        EXPECT_EQ(held, mapped.record);
+        EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
     }
 }
