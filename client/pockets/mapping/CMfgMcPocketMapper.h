@@ -132,7 +132,9 @@ public:
     int RemapWithoutInnerFaces(const McPocketInfoList& outerRecords, const CMfgPtrList& outerFeatures,
                                const McPocketInfoList& innerRecords);
     // For every replaced feature of the group: it and its ancestor depressions are re-mapped
-    // without the faces of the other records and of their own member features' records.
+    // without the faces of the other records and of their own member features' records; the ones
+    // not replaced yet are marked. A replacement made earlier stays unless the re-mapping makes an
+    // accepted one in its place.
     void RemapMemberChains(const CMfgPtrList& groupFeatures, McPocketInfoList ownRecords,
                            McPocketInfoList otherRecords);
     void ApplyReplacements(CMfgPtrList& features);

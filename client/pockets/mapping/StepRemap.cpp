@@ -245,13 +245,13 @@ void CMfgMcPocketMapper::RemapMemberChains(const CMfgPtrList& groupFeatures, McP
         McPocketInfoList accumulated = otherRecords;
         for (auto at = line.GetHeadPosition(); at;) {
             auto* m = static_cast<CMfgFeature*>(line.GetNext(at));
+            // A feature replaced already keeps its replacement until the re-mapping below makes an
+            // accepted one in its place: its record has lost the inner faces, so a re-mapping that
+            // finds no further faces to drop makes nothing, and dropping the replacement first
+            // would lose it.
             CMfgFeature* earlier = nullptr;
-            if (replacementMap.Lookup(m, earlier)) {
-                replacementMap.RemoveKey(m);
-                delete earlier;
-            } else {
+            if (!replacementMap.Lookup(m, earlier))
                 MarkStepMemberChain(m);
-            }
             McPocketInfoList own;
             if (CMfgMcPocketInfo* record = StepRecordOf(m))
                 own.Add(record);

@@ -169,9 +169,9 @@ TEST_F(StepPass, GroupsOpeningInMoreThanOneDirectionAreMarked) {
     }
 }
 
-// A feature the pass replaced leaves with its replacement deleted when it is re-mapped again; its
-// ancestor depressions that were not replaced are marked and re-mapped too.
-TEST_F(StepPass, MemberChainsDropEarlierReplacementsAndMarkTheAncestors) {
+// A replaced feature of the group is re-mapped with its ancestor depressions: the ancestors not
+// replaced are marked, and a replacement made earlier stays when the re-mapping makes nothing new.
+TEST_F(StepPass, MemberChainsMarkTheAncestorsAndKeepEarlierReplacements) {
     CMfgMcPocketMapper mapper;
     CMfgMillingFeature* feature = Pocket(0, 0, 1);
     CMfgMillingFeature* parent = Pocket(0, 0, 1);
@@ -186,16 +186,22 @@ TEST_F(StepPass, MemberChainsDropEarlierReplacementsAndMarkTheAncestors) {
     CMfgPtrList group;
     group.AddTail(feature);
     mapper.RemapMemberChains(group, McPocketInfoList(), McPocketInfoList());
-    EXPECT_EQ(CMfgFeature::IsLiveFeature(replacement), 0);
-    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    CMfgFeature* held = nullptr;
+    EXPECT_TRUE(mapper.GetReplacementMap().Lookup(feature, held));
+    EXPECT_EQ(held, replacement);
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(replacement), 1);
     EXPECT_EQ(feature->GetStepMemberMark(), 0);
     EXPECT_EQ(parent->GetStepMemberMark(), 1);
     EXPECT_EQ(boss->GetStepMemberMark(), 0);
-    // A feature of the group without a replacement is left alone.
+    // A feature of the group without a replacement starts no line.
+    parent->SetStepMemberMark(0);
     CMfgPtrList other;
     other.AddTail(parent);
     mapper.RemapMemberChains(other, McPocketInfoList(), McPocketInfoList());
-    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    EXPECT_EQ(parent->GetStepMemberMark(), 0);
+    EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 1);
+    mapper.GetReplacementMap().RemoveAll();
+    delete replacement;
     delete feature;
     delete parent;
     delete boss;
@@ -530,6 +536,44 @@ TEST_F(StepPass, AnAcceptedRemapReplacesTheOldFeature) {
         EXPECT_EQ(CMfgFeature::IsLiveFeature(old), 0);
         CMfgMcPocketInfo* held = nullptr;
         EXPECT_TRUE(mapper.GetRecordMap().Lookup(made, held));
+        EXPECT_EQ(held, mapped.record);
+        EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
+    }
+}
+
+// The whole pass on the notched pocket: a member of another direction whose record holds the
+// corner's faces makes a group of two directions; the pocket is re-mapped without the corner and
+// its new feature, with the whole square as floor, takes its place in the list.
+TEST_F(StepPass, ThePassReplacesAPocketSteppedByAMemberOfAnotherDirection) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
+        const SteppedWalls s = MakeCornerStep(nurbs);
+        ASSERT_NE(s.part.body, 0);
+        CMfgMcPocketMapper mapper;
+        MappedPocket mapped;
+        MapPocket(mapper, s, mapped);
+        if (HasFatalFailure())
+            return;
+        CMfgMillingFeature* member = Pocket(1, 0, 0);
+        mapped.feature->AddInteractingFeature(member);
+        member->AddInteractingFeature(mapped.feature);
+        auto* memberRecord = new CMfgMcPocketInfo;
+        memberRecord->m_csfFaces = Ints(s.inner);
+        mapper.GetRecordMap().SetAt(member, memberRecord);
+        mapped.features.AddTail(member);
+
+        CMfgFeature* old = mapped.feature;
+        mapper.SplitSteppedFeatures(mapped.features);
+        ASSERT_EQ(mapped.features.GetCount(), 2);
+        CMfgFeature* first = static_cast<CMfgFeature*>(mapped.features.GetAt(mapped.features.GetHeadPosition()));
+        EXPECT_EQ(CMfgFeature::IsLiveFeature(old), 0);
+        EXPECT_NE(first, old);
+        EXPECT_EQ(first->GetType(), 4);
+        EXPECT_NEAR(FloorArea(first), 100.0, 1e-3);
+        EXPECT_EQ(mapped.features.GetAt(mapped.features.FindIndex(1)), member);
+        EXPECT_EQ(member->GetStepMemberMark(), 1);
+        CMfgMcPocketInfo* held = nullptr;
+        EXPECT_TRUE(mapper.GetRecordMap().Lookup(first, held));
         EXPECT_EQ(held, mapped.record);
         EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
     }
