@@ -578,3 +578,42 @@ TEST_F(StepPass, ThePassReplacesAPocketSteppedByAMemberOfAnotherDirection) {
         EXPECT_EQ(mapper.GetReplacementMap().GetCount(), 0);
     }
 }
+
+// In a direction group whose first member has no record, the re-mapped record still replaces its
+// own feature, not the member that stands at the record's place in the group.
+TEST_F(StepPass, ARemappedRecordReplacesItsOwnFeature) {
+    const SteppedWalls s = MakeCornerStep(false);
+    ASSERT_NE(s.part.body, 0);
+    CMfgMcPocketMapper mapper;
+    MappedPocket mapped;
+    MapPocket(mapper, s, mapped);
+    if (HasFatalFailure())
+        return;
+    CMfgFeature* pocket = mapped.feature;
+    double d[3] = {0, 0, 0};
+    pocket->GetDirection(d);
+    // The group's head opens sideways and holds the corner's faces; a member without a record
+    // opens the pocket's way and comes before it.
+    CMfgMillingFeature* head = Pocket(1, 0, 0);
+    auto* headRecord = new CMfgMcPocketInfo;
+    headRecord->m_csfFaces = Ints(s.inner);
+    mapper.GetRecordMap().SetAt(head, headRecord);
+    CMfgMillingFeature* recordless = Pocket(d[0], d[1], d[2]);
+    for (CMfgFeature* member : {static_cast<CMfgFeature*>(recordless), pocket}) {
+        head->AddInteractingFeature(member);
+        member->AddInteractingFeature(head);
+    }
+    CMfgPtrList features;
+    features.AddTail(head);
+    features.AddTail(recordless);
+    features.AddTail(pocket);
+    mapped.features.RemoveAll();
+    mapper.SplitSteppedFeatures(features);
+    ASSERT_EQ(features.GetCount(), 3);
+    EXPECT_EQ(features.GetAt(features.FindIndex(0)), head);
+    EXPECT_EQ(features.GetAt(features.FindIndex(1)), recordless);
+    CMfgFeature* third = static_cast<CMfgFeature*>(features.GetAt(features.FindIndex(2)));
+    EXPECT_EQ(CMfgFeature::IsLiveFeature(pocket), 0);
+    EXPECT_NEAR(FloorArea(third), 100.0, 1e-3);
+    mapped.features.AddTailList(&features);
+}
