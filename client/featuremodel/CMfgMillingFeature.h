@@ -173,6 +173,10 @@ public:
     void SetReservedFlag(int value) { m_nReservedFlag = value; }
     int GetGroupedMark() const { return m_bGrouped; }
     void SetGroupedMark(int value) { m_bGrouped = value; }
+    // The step member mark of the pocket mapper: 1 on a feature of a feature group that opens in
+    // more than one direction and on the features chained behind it; 0 by default.
+    int GetStepMemberMark() const { return m_nStepMemberMark; }
+    void SetStepMemberMark(int value) { m_nStepMemberMark = value; }
     // Marks set by the pocket mappers: a slot open at one side whose floor carries islands, and a
     // boss that the generic protrusion recognition made.
     int IsOpenSlotWithIslands() const { return m_bOpenSlotWithIslands; }
@@ -318,6 +322,7 @@ private:
     int m_bOpenSlotWithIslands = 0;
     int m_bGenericProtrusion = 0;
     int m_bBlendWalls = 0;
+    int m_nStepMemberMark = 0;
     AQVList<int>* m_pExtraBodies;
     QVSketch m_ThroughSlotContour;
     QVSketch m_ProfileCurve;

@@ -209,8 +209,12 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
         if (!mapper) continue;
         if (kind == CMfgMapperKind::Hole || kind == CMfgMapperKind::McPocket)
             mapper->SetBodySense(orientation.GetBodySense());
-        if (isCAxis)
+        if (isCAxis) {
+            // The C-axis step recognizes against the process's axis.
+            mapper->SetSetupAxis(cAxisDirection, cAxisPoint);
+            mapper->SetUseDirection(1);
             cAxisMapper = mapper.get();
+        }
         else if (isMilling)
             plainMillingMapper = mapper.get();
         mappers.push_back(std::move(mapper));
@@ -268,6 +272,9 @@ int CMfgLocalProcess::Run(int* workBody, CMfgPtrList& features, int* referenceBo
             for (int f = 0; f < cAxisLeftovers.GetCount(); ++f)
                 if (CMfgFeature* left = FeatureView(cAxisLeftovers).At(f); left && left->GetType() == 4)
                     left->GetFaces(cAxisPocketFaces);
+            // Without a plain generic milling step nobody takes the leftovers up: the C-axis mapper
+            // takes its generic features back.
+            if (!plainMillingMapper) cAxisMapper->RemoveGenericFeatures(cAxisLeftovers);
         }
         // The plain generic milling step's features are trimmed by the earlier ones instead of
         // being filtered against the picks.

@@ -47,6 +47,18 @@ public:
     virtual void SetLocalMode(int mode) { m_localMode = mode; }
     virtual int GetLocalMode() { return m_localMode; }
 
+    // ---- Set-up axis and leftover generic features of the local process ----
+    // The set-up axis (direction and a point) for a mapper that recognizes against it, and the
+    // switch that makes the mapper use it; families without such recognition ignore both.
+    virtual void SetSetupAxis(const double direction[3], const double point[3]) {
+        (void)direction;
+        (void)point;
+    }
+    virtual void SetUseDirection(int value) { (void)value; }
+    // Takes the generic milling features (category 4) of the list out of it and deletes them; a
+    // family that makes no such features leaves the list as it is.
+    virtual void RemoveGenericFeatures(CMfgPtrList& features) { (void)features; }
+
     // Appends every pointer of the list to the input features.
     void AddInputFeatures(const CMfgPtrList& features) { m_inputFeatures.AddTailList(&features); }
     void SetAutomaticProcess(CMfgProcess* process) { m_automaticProcess = process; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -549,6 +550,83 @@ TEST_F(LocalProcess, AnOutBodyThatIsNoLiveBodyIsNotTaken) {
         p.Run(&work, features, &reference);
         EXPECT_EQ(bodies, (std::vector<int>{working, c.next}));
         EXPECT_EQ(work, c.next);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A generic milling step that hands out one C-axis feature and one plain generic pocket, and
+// notes what the process tells it.
+class AxisProbe : public CMfgModuleMapper {
+public:
+    struct Log {
+        int axisGiven = 0;
+        double direction[3] = {0, 0, 0};
+        int useDirection = 0;
+        std::vector<int> removedTypes;
+    };
+    explicit AxisProbe(Log& log) : m_log(log) {}
+    int Map(int*, CMfgPtrList&, int*, CMfgMappingContext*) override { return 0; }
+    int MapLocal(AQVList<int>&, int* workBody, CMfgPtrList& features, int* outBody, CMfgMappingContext*) override {
+        *outBody = *workBody;
+        for (int type : {5, 4}) {
+            CMfgFeature* made = CMfgFeatureFactory().CreateFeature(type, nullptr);
+            made->SetCategory(4);
+            features.AddTail(made);
+        }
+        return 1;
+    }
+    void SetSetupAxis(const double direction[3], const double[3]) override {
+        m_log.axisGiven = 1;
+        for (int i = 0; i < 3; ++i) m_log.direction[i] = direction[i];
+    }
+    void SetUseDirection(int value) override { m_log.useDirection = value; }
+    void RemoveGenericFeatures(CMfgPtrList& features) override {
+        while (!features.IsEmpty()) {
+            auto* feature = static_cast<CMfgFeature*>(features.RemoveHead());
+            m_log.removedTypes.push_back(feature->GetType());
+            delete feature;
+        }
+    }
+    Log& m_log;
+};
+
+// The C-axis step gets the process's axis and the switch to use it; the plain step gets neither.
+// Only without a plain step does the C-axis mapper take back what its step leaves over.
+TEST_F(LocalProcess, TheCAxisStepGetsTheAxisAndTakesBackItsLeftoversWithoutAPlainStep) {
+    for (int genericMilling : {0, 1}) {
+        SCOPED_TRACE(genericMilling);
+        std::vector<std::unique_ptr<AxisProbe::Log>> logs;
+        ProbeLocal p;
+        p.factory = [&](CMfgMapperKind kind) -> CMfgModuleMapper* {
+            if (kind != CMfgMapperKind::GenericMilling) return nullptr;
+            logs.push_back(std::make_unique<AxisProbe::Log>());
+            return new AxisProbe(*logs.back());
+        };
+        p.SetRecognizeHoles(0);
+        p.SetRecognizeCompoundHoles(0);
+        p.SetRecognizePockets(0);
+        p.SetIncludeFilletedPockets(0);
+        p.SetRecognizeCAxisFeatures(1);
+        p.SetRecognizeGenericMilling(genericMilling);
+        const double direction[3] = {0, 1, 0}, point[3] = {1, 2, 3};
+        p.SetCAxis(direction, point);
+        p.SetSelectedFaces(List({top, side}));
+        int work = QVBody(body).Copy().GetTag(), reference = body;
+        CMfgPtrList features;
+        p.Run(&work, features, &reference);
+        ASSERT_EQ(logs.size(), genericMilling ? 2u : 1u);
+        EXPECT_EQ(logs[0]->axisGiven, 1);
+        EXPECT_EQ(logs[0]->direction[1], 1.0);
+        EXPECT_EQ(logs[0]->useDirection, 1);
+        EXPECT_EQ(logs[0]->removedTypes, genericMilling ? std::vector<int>{} : std::vector<int>{4});
+        if (genericMilling) {
+            EXPECT_EQ(logs[1]->axisGiven, 0);
+            EXPECT_EQ(logs[1]->useDirection, 0);
+        }
+        while (!features.IsEmpty()) delete static_cast<CMfgFeature*>(features.RemoveHead());
     }
 }
 

@@ -81,6 +81,10 @@ void CMfgGenericMillingFeatureMapper::SetSetupAxis(const QVVector& direction, co
     m_axisPoint = QVPosition(point.x(), point.y(), point.z());
 }
 
+void CMfgGenericMillingFeatureMapper::SetSetupAxis(const double direction[3], const double point[3]) {
+    SetSetupAxis(QVVector(direction[0], direction[1], direction[2]), QVPosition(point[0], point[1], point[2]));
+}
+
 int CMfgGenericMillingFeatureMapper::Map(int* workBody, CMfgPtrList& features, int* outBody,
                                          CMfgMappingContext* context) {
     const int body = workBody ? *workBody : 0;

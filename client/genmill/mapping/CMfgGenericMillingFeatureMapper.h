@@ -41,9 +41,14 @@ public:
 
     // The set-up axis for C-axis recognition; the process then sets the direction switch.
     void SetSetupAxis(const QVVector& direction, const QVPosition& point);
-    void SetUseDirection(int value) { m_useDirection = value; }
+    // The same axis as the processes hand it on (three doubles each).
+    void SetSetupAxis(const double direction[3], const double point[3]) override;
+    void SetUseDirection(int value) override { m_useDirection = value; }
+    int GetUseDirection() const { return m_useDirection; }
+    const QVVector& GetSetupDirection() const { return m_direction; }
+    const QVPosition& GetSetupAxisPoint() const { return m_axisPoint; }
     // Detaches, removes from the list and deletes every feature of category 4 in it.
-    void RemoveGenericFeatures(CMfgPtrList& features);
+    void RemoveGenericFeatures(CMfgPtrList& features) override;
 
     // Steps of a run, open to the tests.
     // The faces of the earlier features (with the islands of pockets of categories 1 and 2) and

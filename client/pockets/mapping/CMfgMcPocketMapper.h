@@ -126,10 +126,26 @@ public:
     int SplitMembersByDirection(const CMfgPtrList& group, CMfgPtrList& first, CMfgPtrList& second);
     // 1 the features of B lie inside those of A, 2 those of A inside those of B, 0 undecided.
     int ChooseInnerGroup(const McPocketInfoList& recordsA, const McPocketInfoList& recordsB);
+    // Re-maps every outer record whose wall ring loses faces of the inner records (their end faces
+    // closing the ring where they meet two neighbours): a new feature per record, kept in the
+    // replacement map for the record's feature when it is accepted, gets its sheets and has a
+    // larger floor within the old floor's box. Always 1.
     int RemapWithoutInnerFaces(const McPocketInfoList& outerRecords, const CMfgPtrList& outerFeatures,
                                const McPocketInfoList& innerRecords);
+    // For every replaced feature of the group: it and its ancestor depressions are re-mapped
+    // without the faces of the other records and of their own member features' records; the ones
+    // not replaced yet are marked. A replacement made earlier stays unless the re-mapping makes an
+    // accepted one in its place.
+    void RemapMemberChains(const CMfgPtrList& groupFeatures, McPocketInfoList ownRecords,
+                           McPocketInfoList otherRecords);
     void ApplyReplacements(CMfgPtrList& features);
     void DropSheetlessChainFeatures(CMfgFeature* feature);
+    // The record of the feature in the record map, or null.
+    CMfgMcPocketInfo* StepRecordOf(CMfgFeature* feature);
+    // The records of the features (features without one skipped, each record once).
+    void CollectStepRecords(const CMfgPtrList& features, McPocketInfoList& records);
+    // The step member mark 1 on the milling feature and every feature chained behind it.
+    static void MarkStepMemberChain(CMfgFeature* feature);
 
     // ---- Pocket re-mapping pass ----
     // Finishes a record assembled from a slot's faces as the main road would have, makes its

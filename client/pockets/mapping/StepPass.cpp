@@ -1,8 +1,14 @@
 // The step pass: feature groups that open in two directions, the inner direction group and the
 // replacement of the outer features.
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVFace.h"
 #include "featuremodel/CMfgFeature.h"
 #include "featuremodel/CMfgMillingFeature.h"
+#include "geometry/QVBox.h"
+#include "geometry/QVTolerance.h"
 #include "geometry/QVUnitVector.h"
+#include "grouping/CMfgFeatureGrouper.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/mapping/CMfgMcPocketInfo.h"
 #include "pockets/mapping/CMfgMcPocketMapper.h"
 
@@ -48,17 +54,57 @@ int SomeRingMeets(const McPocketInfoList& records, const AQVList<int>& faces) {
 void CMfgMcPocketMapper::SplitSteppedFeatures(CMfgPtrList& features) {
     if (stepPassSwitch == 0)
         return;
+    // Only the features of the list at the start are visited.
     const int n = features.GetCount();
     for (int i = 0; i < n; ++i) {
         auto* feature = static_cast<CMfgFeature*>(features.ElementAt(i));
-        CMfgMcPocketInfo* record = nullptr;
-        if (!feature || !recordMap.Lookup(feature, record) || !record)
-            continue;
-        if (record->m_pocketIntB == 1 || record->m_pocketIntF == 1)
+        CMfgMcPocketInfo* record = StepRecordOf(feature);
+        if (!record || record->m_pocketIntB == 1 || record->m_pocketIntF == 1)
             continue;
         record->m_stepOpen = 0;
-        // Grouping gives the feature no member features in this library yet, so a group holds only
-        // the feature itself and nothing is re-mapped.
+        // The group: the feature ahead of the members that grouping gave it, less the members whose
+        // record the pass has handled or a recognizer marked. Members without a record stay.
+        CMfgPtrList members, group;
+        feature->GetInteractingFeatures(members);
+        group.AddTail(feature);
+        for (auto pos = members.GetHeadPosition(); pos;) {
+            auto* member = static_cast<CMfgFeature*>(members.GetNext(pos));
+            if (!member || member == feature || group.Find(member))
+                continue;
+            const CMfgMcPocketInfo* own = StepRecordOf(member);
+            if (own && (own->m_stepOpen == 0 || own->m_pocketIntB == 1 || own->m_pocketIntF == 1))
+                continue;
+            group.AddTail(member);
+        }
+        if (group.GetCount() < 2)
+            continue;
+        CMfgPtrList first, second;
+        const int kind = SplitMembersByDirection(group, first, second);
+        if (kind == 1)
+            continue;
+        for (auto pos = group.GetHeadPosition(); pos;)
+            MarkStepMemberChain(static_cast<CMfgFeature*>(group.GetNext(pos)));
+        if (kind == 3)
+            continue;
+        McPocketInfoList recordsA, recordsB;
+        CollectStepRecords(first, recordsA);
+        CollectStepRecords(second, recordsB);
+        switch (ChooseInnerGroup(recordsA, recordsB)) {
+        case 1:
+            RemapWithoutInnerFaces(recordsA, first, recordsB);
+            RemapMemberChains(first, recordsA, recordsB);
+            break;
+        case 2:
+            RemapWithoutInnerFaces(recordsB, second, recordsA);
+            RemapMemberChains(second, recordsB, recordsA);
+            break;
+        default:
+            RemapWithoutInnerFaces(recordsA, first, recordsB);
+            RemapWithoutInnerFaces(recordsB, second, recordsA);
+            RemapMemberChains(first, recordsA, recordsB);
+            RemapMemberChains(second, recordsB, recordsA);
+            break;
+        }
     }
     ApplyReplacements(features);
 }
@@ -126,16 +172,10 @@ int CMfgMcPocketMapper::ChooseInnerGroup(const McPocketInfoList& recordsA, const
     return 0;
 }
 
-int CMfgMcPocketMapper::RemapWithoutInnerFaces(const McPocketInfoList&, const CMfgPtrList&,
-                                               const McPocketInfoList&) {
-    // A re-mapped record needs the profile-sheet completion of the profile stage; until that
-    // stands every new feature would be refused, so the old features stay as they are.
-    return 1;
-}
-
 void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
     const int n = features.GetCount();
     AQVList<int> takenCsfs;
+    int replaced = 0;
     for (int i = 0; i < n; ++i) {
         void*& slot = features.ElementAt(i);
         auto* feature = static_cast<CMfgFeature*>(slot);
@@ -144,6 +184,7 @@ void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
             continue;
         slot = replacement;
         replacementMap.RemoveKey(feature);
+        ++replaced;
         // The replaced feature leaves the list and nothing refers to it any more; its islands
         // that bring faces of their own stay in the list.
         ReattachIslands(feature, takenCsfs, features);
@@ -156,8 +197,30 @@ void CMfgMcPocketMapper::ApplyReplacements(CMfgPtrList& features) {
             AppendFeaturesOfNewDirection(rest, replacement);
             feature->SetNextFeature(rest);
         }
-        recordMap.RemoveKey(feature);
+        // The record now belongs to the replacement: it stays in the map under it, so that it is
+        // released with the others and no later lookup meets the deleted feature's address.
+        CMfgMcPocketInfo* record = nullptr;
+        if (recordMap.Lookup(feature, record)) {
+            recordMap.RemoveKey(feature);
+            CMfgMcPocketInfo* held = nullptr;
+            if (record && !recordMap.Lookup(replacement, held))
+                recordMap.SetAt(replacement, record);
+        }
         delete feature;
+    }
+    // A replacement whose feature is not in the list (an ancestor or member held elsewhere) has no
+    // place to take: it goes, so that no feature is left that nobody owns.
+    for (auto pos = replacementMap.GetStartPosition(); pos;) {
+        CMfgFeature* key = nullptr;
+        CMfgFeature* left = nullptr;
+        replacementMap.GetNextAssoc(pos, key, left);
+        delete left;
+    }
+    replacementMap.RemoveAll();
+    // The replacements come without relations: grouping runs again over the list.
+    if (replaced > 0) {
+        CMfgFeatureGrouper grouper;
+        grouper.Run(features);
     }
 }
 
