@@ -84,6 +84,46 @@ TEST(VisibleRecords, AttributesLeadFromFacesAndEdgesToTheirVisibleRecordsOnce) {
     EXPECT_EQ(GetMcPocketVisibleEdge(edge), nullptr);
 }
 
+// The list passes: empty and null records are counted and change nothing, a second attach leaves
+// one mark per entity, and detaching takes the marks off (an unmarked entity is passed over).
+TEST(VisibleRecords, ListPassesMarkEveryEntityOnceAndTakeTheMarksOff) {
+    const topotest::Part part = topotest::MakeBlindPocket();
+    QVTagList floorLoop;
+    GetFaceLoopEdges(QVFace(part.faces[1]), &floorLoop, nullptr);
+    const int e1 = QVCoEdge(floorLoop[0]).GetEdge().GetTag(), e2 = QVCoEdge(floorLoop[1]).GetEdge().GetTag();
+    QVVisibleFace v, empty;
+    v.Faces = Ints({part.faces[2], part.faces[3]});
+    QVVisibleEdge e;
+    e.Edges = Ints({e1, e2});
+    const AQVList<QVVisibleFace*> faces = Pointers<QVVisibleFace>({&v, nullptr, &empty});
+    const AQVList<QVVisibleEdge*> edges = Pointers<QVVisibleEdge>({&e, nullptr});
+
+    EXPECT_EQ(AttachVisibleFaceAttribs(faces), 3);
+    EXPECT_EQ(AttachVisibleEdgeAttribs(edges), 2);
+    const McPocketVisibleFaceAttrib* first = GetMcPocketVisibleFaceAttrib(part.faces[2]);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(AttachVisibleFaceAttribs(faces), 3);
+    EXPECT_EQ(AttachVisibleEdgeAttribs(edges), 2);
+    // The second pass finds the marks and adds none: the first pass's mark is still the face's own.
+    EXPECT_EQ(GetMcPocketVisibleFaceAttrib(part.faces[2]), first);
+    RemoveMcPocketVisibleFaceAttrib(part.faces[2]);
+    EXPECT_EQ(GetMcPocketVisibleFaceAttrib(part.faces[2]), nullptr);
+    AttachMcPocketVisibleFaceAttribs(&v);
+    for (int face : {part.faces[2], part.faces[3]})
+        EXPECT_EQ(GetMcPocketVisibleFace(face), &v);
+    EXPECT_EQ(GetMcPocketVisibleFace(part.faces[1]), nullptr);
+    EXPECT_EQ(GetMcPocketVisibleEdge(e1), &e);
+    EXPECT_EQ(GetMcPocketVisibleEdge(e2), &e);
+
+    v.Faces.Add(part.faces[1]);  // unmarked: detaching passes it over
+    EXPECT_EQ(DetachVisibleFaceAttribs(faces), 3);
+    EXPECT_EQ(DetachVisibleEdgeAttribs(edges), 2);
+    for (int face : {part.faces[1], part.faces[2], part.faces[3]})
+        EXPECT_EQ(GetMcPocketVisibleFace(face), nullptr);
+    EXPECT_EQ(GetMcPocketVisibleEdge(e1), nullptr);
+    EXPECT_EQ(GetMcPocketVisibleEdge(e2), nullptr);
+}
+
 TEST(VisibleRecords, NeighboursAcrossAVisibleEdge) {
     QVVisibleFace low, high, other;
     low.Level = 2.0;

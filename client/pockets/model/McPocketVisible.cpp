@@ -37,6 +37,41 @@ AQVList<int> BoundaryCoEdges(const AQVList<QVFin*>* boundary) {
 
 } // namespace
 
+int AttachVisibleEdgeAttribs(const AQVList<QVVisibleEdge*>& records) {
+    for (int i = 0; i < records.GetCount(); ++i)
+        AttachMcPocketVisibleEdgeAttribs(records[i]);
+    return records.GetCount();
+}
+
+int DetachVisibleEdgeAttribs(const AQVList<QVVisibleEdge*>& records) {
+    for (int i = 0; i < records.GetCount(); ++i) {
+        if (!records[i])
+            continue;
+        // A copy: taking a mark off must not disturb the walk over the record's own list.
+        const AQVList<int> edges = records[i]->Edges;
+        for (int k = 0; k < edges.GetCount(); ++k)
+            RemoveMcPocketVisibleEdgeAttrib(edges[k]);
+    }
+    return records.GetCount();
+}
+
+int AttachVisibleFaceAttribs(const AQVList<QVVisibleFace*>& records) {
+    for (int i = 0; i < records.GetCount(); ++i)
+        AttachMcPocketVisibleFaceAttribs(records[i]);
+    return records.GetCount();
+}
+
+int DetachVisibleFaceAttribs(const AQVList<QVVisibleFace*>& records) {
+    for (int i = 0; i < records.GetCount(); ++i) {
+        if (!records[i])
+            continue;
+        const AQVList<int> faces = records[i]->Faces;
+        for (int k = 0; k < faces.GetCount(); ++k)
+            RemoveMcPocketVisibleFaceAttrib(faces[k]);
+    }
+    return records.GetCount();
+}
+
 int CollectVisibleFaceFaces(const AQVList<QVVisibleFace*>& faces, AQVList<int>& out) {
     out.RemoveAll();
     for (int i = 0; i < faces.GetCount(); ++i)

@@ -16,6 +16,15 @@ class QVUtilSheetFeature;
 class QVVisibleEdge;
 class QVVisibleFace;
 
+// Passes over record lists: the attach passes mark every edge (face) of each record, in list order,
+// with an attribute leading back to it (a marked entity keeps its one mark; a null record marks
+// nothing); the detach passes take the marks off every edge (face) of each non-null record. Each
+// returns the number of records, null ones included.
+int AttachVisibleEdgeAttribs(const AQVList<QVVisibleEdge*>& records);
+int DetachVisibleEdgeAttribs(const AQVList<QVVisibleEdge*>& records);
+int AttachVisibleFaceAttribs(const AQVList<QVVisibleFace*>& records);
+int DetachVisibleFaceAttribs(const AQVList<QVVisibleFace*>& records);
+
 // The output is emptied, then gets the named list of every non-null record (repeats stay);
 // each returns the number of records.
 int CollectVisibleFaceFaces(const AQVList<QVVisibleFace*>& faces, AQVList<int>& out);
