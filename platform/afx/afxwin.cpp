@@ -891,10 +891,6 @@ void AfxNotify(QWidget* dialog, int id, int code) {
         owner->OnCommand(static_cast<UINT>(id), code);
 }
 
-} // namespace
-
-namespace {
-
 // The text a button shows: "&" marks the mnemonic and "&&" stands for "&".
 QString AfxButtonDisplayText(const QString& text) {
     QString shown;

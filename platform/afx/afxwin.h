@@ -491,7 +491,8 @@ AfxModalDialogHook AfxSetModalDialogHook(AfxModalDialogHook hook);
 // controls' notifications go to OnCommand of the window object bound to the widget at that time.
 void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* widget);
 
-// The size of one dialog unit in pixels, across and down.
+// The size of one dialog unit in pixels, across and down; by default that of the templates' own
+// 8-point font, for when no widget is at hand to measure.
 struct AfxDialogUnits {
     double x = 1.5;
     double y = 1.625;
