@@ -10,13 +10,6 @@
 
 namespace {
 
-int AfxPageUnitsX(int units) {
-    return (units * 3 + 1) / 2;
-}
-int AfxPageUnitsY(int units) {
-    return (units * 13 + 4) / 8;
-}
-
 // The window of a modal sheet: Escape and the close box are the sheet's Cancel.
 class AfxSheetDialog : public QDialog {
 public:
@@ -55,7 +48,8 @@ BOOL CPropertyPage::CreatePage(QWidget* parent) {
     if (!dialogTemplate || !parent)
         return FALSE;
     auto* widget = new QWidget(parent);
-    widget->setMinimumSize(AfxPageUnitsX(dialogTemplate->cx), AfxPageUnitsY(dialogTemplate->cy));
+    const AfxDialogUnits units = AfxGetDialogUnits(*dialogTemplate, widget);
+    widget->setMinimumSize(units.X(dialogTemplate->cx), units.Y(dialogTemplate->cy));
     AfxBuildDialogControls(*dialogTemplate, widget);
     SetOwnedWidget(widget);
     if (parent->layout())

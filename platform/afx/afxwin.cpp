@@ -9,6 +9,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QIcon>
 #include <QImage>
@@ -22,10 +24,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QUrl>
 #include <QVariant>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 // ---------------------------------------------------------------------------------------------
@@ -882,22 +886,97 @@ public:
     }
 };
 
-int AfxUnitsX(int units) {
-    return (units * 3 + 1) / 2;
-}
-int AfxUnitsY(int units) {
-    return (units * 13 + 4) / 8;
-}
-
 void AfxNotify(QWidget* dialog, int id, int code) {
     if (CWnd* owner = CWnd::FromWidget(dialog))
         owner->OnCommand(static_cast<UINT>(id), code);
 }
 
+// The text a button shows: "&" marks the mnemonic and "&&" stands for "&".
+QString AfxButtonDisplayText(const QString& text) {
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    return shown;
+}
+
+// A text wider than its control by more than this many times the font's units does not widen the
+// dialog: such a control is not sized for its text, and following it would blow the dialog up.
+constexpr double kAfxMaxUnitsWidening = 2.0;
+
 } // namespace
+
+int AfxDialogUnits::X(int units) const {
+    return static_cast<int>(std::lround(units * x));
+}
+
+int AfxDialogUnits::Y(int units) const {
+    return static_cast<int>(std::lround(units * y));
+}
+
+AfxDialogUnits AfxGetFontDialogUnits(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    AfxDialogUnits units;
+    if (letters > 0)
+        units.x = letters / 52.0 / 4.0;
+    if (metrics.height() > 0)
+        units.y = metrics.height() / 8.0;
+    return units;
+}
+
+int AfxDialogControlTextWidth(const AfxDialogControl& control, const QWidget* widget) {
+    if (!widget || control.text.empty())
+        return 0;
+    const QString text = QString::fromUtf8(control.text.c_str());
+    const QFontMetrics metrics(widget->font());
+    QStyle* style = widget->style();
+    switch (control.kind) {
+    case AFX_CTRL_STATIC:
+        // A label shows its text as it stands, on one line.
+        return metrics.horizontalAdvance(text);
+    case AFX_CTRL_CHECKBOX:
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, widget) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget) +
+               metrics.horizontalAdvance(AfxButtonDisplayText(text));
+    case AFX_CTRL_RADIOBUTTON:
+        return style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, widget) +
+               style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, widget) +
+               metrics.horizontalAdvance(AfxButtonDisplayText(text));
+    case AFX_CTRL_PUSHBUTTON:
+    case AFX_CTRL_DEFPUSHBUTTON:
+        return style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, widget) +
+               2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget) +
+               metrics.horizontalAdvance(AfxButtonDisplayText(text));
+    default:
+        return 0;
+    }
+}
+
+AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate, const QWidget* widget) {
+    if (!widget)
+        return AfxDialogUnits();
+    const AfxDialogUnits font = AfxGetFontDialogUnits(widget->font());
+    AfxDialogUnits units = font;
+    for (const AfxDialogControl& control : dialogTemplate.controls) {
+        if (control.cx <= 0)
+            continue;
+        const int needed = AfxDialogControlTextWidth(control, widget);
+        // The unit that gives the text its room, kept a little above the exact quotient so that
+        // rounding to pixels does not take it away again.
+        const double x = (needed + 0.5) / control.cx;
+        if (x > units.x && x <= font.x * kAfxMaxUnitsWidening)
+            units.x = x;
+    }
+    return units;
+}
 
 void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* widget) {
     QPointer<QWidget> dialog(widget);
+    const AfxDialogUnits units = AfxGetDialogUnits(dialogTemplate, widget);
     QButtonGroup* radioGroup = nullptr;
     std::vector<QWidget*> groupBoxes;
     for (const AfxDialogControl& control : dialogTemplate.controls) {
@@ -977,7 +1056,7 @@ void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* wi
         }
         if (!made)
             continue;
-        made->setGeometry(AfxUnitsX(control.x), AfxUnitsY(control.y), AfxUnitsX(control.cx), AfxUnitsY(control.cy));
+        made->setGeometry(units.X(control.x), units.Y(control.y), units.X(control.cx), units.Y(control.cy));
         if (id != -1)
             made->setProperty(kAfxCtrlIdProperty, id);
         if (control.style & WS_DISABLED)
@@ -1005,7 +1084,8 @@ BOOL CDialog::BuildFromTemplate(UINT templateId, CWnd* parent) {
         m_pParentWnd = parent;
     auto* widget = new AfxDialogWidget(m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr);
     widget->setWindowTitle(QString::fromUtf8(dialogTemplate->caption.c_str()));
-    widget->setFixedSize(AfxUnitsX(dialogTemplate->cx), AfxUnitsY(dialogTemplate->cy));
+    const AfxDialogUnits units = AfxGetDialogUnits(*dialogTemplate, widget);
+    widget->setFixedSize(units.X(dialogTemplate->cx), units.Y(dialogTemplate->cy));
     AfxBuildDialogControls(*dialogTemplate, widget);
     SetOwnedWidget(widget);
     return TRUE;

@@ -16,6 +16,7 @@ class QDialog;
 class QMenu;
 class QIcon;
 class QImage;
+class QFont;
 
 struct tagPOINT {
     LONG x;
@@ -136,8 +137,7 @@ struct AfxToolBarResource {
 
 // A dialog template: caption, size in dialog units, font, and the controls. Dialog units are a
 // quarter of the font's average character width across and an eighth of its height down; the
-// library turns them into pixels with the font of the template (8 points: 1.5 pixels across and
-// 1.625 down per unit).
+// library turns them into pixels with the font the dialog is drawn in (AfxGetDialogUnits).
 enum AfxControlKind {
     AFX_CTRL_PUSHBUTTON,
     AFX_CTRL_DEFPUSHBUTTON,
@@ -490,6 +490,27 @@ AfxModalDialogHook AfxSetModalDialogHook(AfxModalDialogHook hook);
 // Builds the controls of the template into the widget (used by dialogs and property pages). The
 // controls' notifications go to OnCommand of the window object bound to the widget at that time.
 void AfxBuildDialogControls(const AfxDialogTemplate& dialogTemplate, QWidget* widget);
+
+// The size of one dialog unit in pixels, across and down; by default that of the templates' own
+// 8-point font, for when no widget is at hand to measure.
+struct AfxDialogUnits {
+    double x = 1.5;
+    double y = 1.625;
+    // Dialog units to pixels, rounded to the nearest pixel.
+    int X(int units) const;
+    int Y(int units) const;
+};
+// The dialog units of a font: a quarter of its average character width (the average of the 52
+// letters a-z and A-Z) across and an eighth of its height down.
+AfxDialogUnits AfxGetFontDialogUnits(const QFont& font);
+// The dialog units a template is laid out with in the widget: those of the widget's font, widened
+// across where a text of the template (a label, a check box or radio button with its indicator, a
+// push button with its margins) would not fit its control otherwise, so that every text keeps its
+// room while the controls keep the places and proportions of the template.
+AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate, const QWidget* widget);
+// The width in pixels the control's text needs in the widget's font and style, 0 for controls
+// whose text is not shown on one line (edits, lists, group boxes and the like).
+int AfxDialogControlTextWidth(const AfxDialogControl& control, const QWidget* widget);
 
 // ---------------------------------------------------------------------------------------------
 // Threads and the application.
