@@ -37,8 +37,12 @@ public:
         Add(kind, id, "", 10, m_y, cx, cy, 0);
         m_y += cy + 2;
     }
+    // The template grows down to hold its last row: rows laid out one under another may need more
+    // room than the size the dialog was drawn at, and a control below the bottom edge is lost.
     AfxDialogTemplate Finish() {
         CloseGroup();
+        if (m_y + 4 > m_template.cy)
+            m_template.cy = m_y + 4;
         return m_template;
     }
 

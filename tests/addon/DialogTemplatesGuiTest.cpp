@@ -126,9 +126,9 @@ TEST_F(DialogTemplatesGui, EveryTextFitsItsControl) {
             ++checked;
             EXPECT_LE(needed, c->width()) << c->metaObject()->className() << " \"" << c->property("text").toString().toStdString()
                                           << "\" needs " << needed << " pixels, has " << c->width();
-            // Across, the dialog holds its controls (some templates run their last rows below
-            // their height, whatever the units).
+            // The dialog holds its controls, across and down.
             EXPECT_LT(c->geometry().right(), window->width()) << c->property("text").toString().toStdString();
+            EXPECT_LT(c->geometry().bottom(), window->height()) << c->property("text").toString().toStdString();
         }
         if (auto it = screenshots.find(id); it != screenshots.end()) {
             const QString path = QDir(KIVU_SCREENSHOT_DIR).filePath(QString::fromStdString(it->second));
