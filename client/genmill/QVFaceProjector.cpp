@@ -1,7 +1,11 @@
 #include "genmill/QVFaceProjector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "MIL/para/MDL/CurveEdgeQueries.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -91,6 +95,231 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
             }
         }
     }
+}
+
+// ---- The least edge count of an imprinted sheet ------------------------------------------------
+
+// A straight edge in the sheet's plane, in the plane's coordinates.
+struct PlaneSegment {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    double dx = 0, dy = 0;  // unit direction from a to b
+    double length = 0;
+    double precision = 0;  // the edge's tolerance
+};
+
+// The straight edges of the body, in the frame (origin, e1, e2) of the plane.
+void CollectPlaneSegments(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
+                          std::vector<PlaneSegment>& out) {
+    const QVTagList edges = EdgesOf(body);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) continue;
+        const QVVector a = Diff(GetEdgeStartPos(edge), origin), b = Diff(edge.GetEndPos(), origin);
+        PlaneSegment s;
+        s.ax = Dot(a, e1);
+        s.ay = Dot(a, e2);
+        s.bx = Dot(b, e1);
+        s.by = Dot(b, e2);
+        s.length = std::hypot(s.bx - s.ax, s.by - s.ay);
+        if (!(s.length > 0.0)) continue;
+        GetEdgePrecision(edge, s.precision);
+        s.dx = (s.bx - s.ax) / s.length;
+        s.dy = (s.by - s.ay) / s.length;
+        out.push_back(s);
+    }
+}
+
+double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The parameters (distances from their starts) where the two segments' lines cross; false when
+// they are nearly parallel.
+bool CrossingParameters(const PlaneSegment& s, const PlaneSegment& c, double& onS, double& onC) {
+    const double denominator = Cross2(s.dx, s.dy, c.dx, c.dy);
+    // Lines meeting at a very small angle are left alone: an imprint may join them over a stretch
+    // instead of crossing them at a point.
+    if (std::fabs(denominator) < 1e-2) return false;
+    const double qx = c.ax - s.ax, qy = c.ay - s.ay;
+    onS = Cross2(qx, qy, c.dx, c.dy) / denominator;
+    onC = Cross2(qx, qy, s.dx, s.dy) / denominator;
+    return true;
+}
+
+int FindRoot(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+}
+
+}  // namespace
+
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected) {
+    if (sheet.IsNull()) return 0;
+    const QVFace sheetFace = sheet.GetFirstFace();
+    QVPosition origin;
+    QVUnitVector normal;
+    if (sheetFace.IsNull() || !GetPlanarFaceParams(sheetFace, origin, normal) || normal == QVNullUnitVector) return 0;
+    // A frame of the plane.
+    const QVVector n = Vec(normal);
+    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+    const double along = Dot(seed, n);
+    QVVector e1(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
+    e1 *= 1.0 / Length(e1);
+    const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+    std::vector<PlaneSegment> segments;
+    CollectPlaneSegments(sheet, origin, e1, e2, segments);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, segments);
+    const int count = static_cast<int>(segments.size());
+    auto apart = [&](const PlaneSegment& a, const PlaneSegment& b, double by) {
+        return std::fmin(a.ax, a.bx) > std::fmax(b.ax, b.bx) + by || std::fmin(b.ax, b.bx) > std::fmax(a.ax, a.bx) + by ||
+               std::fmin(a.ay, a.by) > std::fmax(b.ay, b.by) + by || std::fmin(b.ay, b.by) > std::fmax(a.ay, a.by) + by;
+    };
+    // Round each segment, a distance well beyond the kernel's tolerances there (the edge's own and
+    // those of the edges next to it, and no less than the modeller's confusion distance): points
+    // closer than this may become one vertex, edges closer than this one edge. The application's
+    // tolerance is no measure here: outlines traced from a mesh have edges shorter than it, and the
+    // imprint keeps every one of them.
+    std::vector<double> own(segments.size()), near(segments.size());
+    for (int i = 0; i < count; ++i) own[static_cast<size_t>(i)] = 10.0 * std::fmax(1e-7, segments[static_cast<size_t>(i)].precision);
+    for (int i = 0; i < count; ++i) {
+        double reach = own[static_cast<size_t>(i)];
+        for (int j = 0; j < count; ++j)
+            if (own[static_cast<size_t>(j)] > reach &&
+                !apart(segments[static_cast<size_t>(i)], segments[static_cast<size_t>(j)], reach + own[static_cast<size_t>(j)]))
+                reach = own[static_cast<size_t>(j)];
+        near[static_cast<size_t>(i)] = reach;
+    }
+    // Runs: segments nearly along one line and within `near` of each other may overlap.
+    std::vector<int> parent(segments.size());
+    for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
+    for (int i = 0; i < count; ++i) {
+        const PlaneSegment& a = segments[static_cast<size_t>(i)];
+        for (int j = i + 1; j < count; ++j) {
+            const PlaneSegment& b = segments[static_cast<size_t>(j)];
+            const double close = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+            if (apart(a, b, close) || std::fabs(Cross2(a.dx, a.dy, b.dx, b.dy)) >= 1e-2) continue;
+            // Nearly parallel segments share an edge of the sheet only where they run side by side
+            // closer than `close`: over the stretch of a's line that both span, b's distance from
+            // that line changes linearly, so it is least at an end of the stretch, or nothing where
+            // b crosses the line.
+            const double ta = (b.ax - a.ax) * a.dx + (b.ay - a.ay) * a.dy, tb = (b.bx - a.ax) * a.dx + (b.by - a.ay) * a.dy;
+            const double from = std::fmax(0.0, std::fmin(ta, tb)), to = std::fmin(a.length, std::fmax(ta, tb));
+            if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) continue;
+            const double sa = Cross2(a.dx, a.dy, b.ax - a.ax, b.ay - a.ay), sb = Cross2(a.dx, a.dy, b.bx - a.ax, b.by - a.ay);
+            const double s1 = sa + (sb - sa) * (from - ta) / (tb - ta), s2 = sa + (sb - sa) * (to - ta) / (tb - ta);
+            const double least = (s1 > 0.0) != (s2 > 0.0) ? 0.0 : std::fmin(std::fabs(s1), std::fabs(s2));
+            if (least <= close) parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
+        }
+    }
+    // In each run, the most segments that overlap one another by less than the run's distance along
+    // the run's first segment: those share no edge of the sheet.
+    std::vector<std::vector<int>> runs(segments.size());
+    for (int i = 0; i < count; ++i) runs[static_cast<size_t>(FindRoot(parent, i))].push_back(i);
+    std::vector<int> chosen;
+    for (const std::vector<int>& run : runs) {
+        if (run.empty()) continue;
+        const PlaneSegment& r = segments[static_cast<size_t>(run[0])];
+        double close = 0.0;
+        std::vector<std::pair<double, double>> spans;  // (high, low) along the run
+        for (int i : run) {
+            const PlaneSegment& s = segments[static_cast<size_t>(i)];
+            close = std::fmax(close, near[static_cast<size_t>(i)]);
+            const double ta = (s.ax - r.ax) * r.dx + (s.ay - r.ay) * r.dy, tb = (s.bx - r.ax) * r.dx + (s.by - r.ay) * r.dy;
+            spans.emplace_back(std::fmax(ta, tb), std::fmin(ta, tb));
+        }
+        std::vector<size_t> order(run.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return spans[x].first < spans[y].first; });
+        double reached = -1e300;
+        for (size_t k : order) {
+            // Segments too short to hold a point well away from both ends are left out.
+            if (segments[static_cast<size_t>(run[k])].length <= 4.0 * close) continue;
+            if (spans[k].second < reached - close) continue;
+            chosen.push_back(run[k]);
+            reached = spans[k].first;
+        }
+    }
+    // Each chosen segment is at least one edge, and one more for every point well inside it where a
+    // segment crosses it well inside that segment too.
+    int total = 0;
+    for (int i : chosen) {
+        const PlaneSegment& s = segments[static_cast<size_t>(i)];
+        std::vector<double> cuts;
+        double close = near[static_cast<size_t>(i)];
+        for (int j = 0; j < count; ++j) {
+            if (j == i) continue;
+            const PlaneSegment& c = segments[static_cast<size_t>(j)];
+            if (apart(s, c, 0.0)) continue;
+            double onS = 0, onC = 0;
+            if (!CrossingParameters(s, c, onS, onC)) continue;
+            const double both = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+            if (onS > 2.0 * both && onS < s.length - 2.0 * both && onC > 2.0 * both && onC < c.length - 2.0 * both) {
+                cuts.push_back(onS);
+                close = std::fmax(close, both);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        int pieces = 1;
+        double last = 0.0;
+        for (double t : cuts)
+            if (t > last + 2.0 * close) {
+                ++pieces;
+                last = t;
+            }
+        total += pieces;
+    }
+    return total;
+}
+
+namespace {
+
+// 1 when some of the projection surely lies outside all the projections before it, and so outside
+// the silhouette they make up: the silhouette step cannot then find it hidden. The starts and
+// middles of its edges are tried, first for one away from the boxes of the earlier projections,
+// then for one outside the faces of those whose boxes hold it and farther than `margin` from their
+// edges.
+int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier, double margin) {
+    if (earlier.GetCount() == 0) return 1;
+    std::vector<QVPosition> points;
+    const QVTagList edges = EdgesOf(QVBody(projection.m_projectedBody));
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        const QVEdge edge(edges[e]);
+        points.push_back(GetEdgeStartPos(edge));
+        points.push_back(edge.GetMidPos());
+    }
+    std::vector<QVBox> boxes;
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVPosition low = earlier[i]->m_projectedBox.low(), high = earlier[i]->m_projectedBox.high();
+        boxes.emplace_back(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                           QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    }
+    std::vector<const QVPosition*> boxed;
+    for (const QVPosition& p : points) {
+        size_t i = 0;
+        while (i < boxes.size() && !(boxes[i] >> p)) ++i;
+        if (i == boxes.size()) return 1;
+        boxed.push_back(&p);
+    }
+    for (const QVPosition* point : boxed) {
+        const QVPosition& p = *point;
+        int outside = 1;
+        for (int i = 0; i < earlier.GetCount() && outside; ++i) {
+            if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
+            const QVBody body(earlier[i]->m_projectedBody);
+            const QVTagList faces = FacesOf(body);
+            for (int f = 0; f < faces.num_entry() && outside; ++f)
+                if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) outside = 0;
+            const QVTagList otherEdges = EdgesOf(body);
+            for (int e = 0; e < otherEdges.num_entry() && outside; ++e) {
+                QVPosition q;
+                if (!GetClosestPointOnEdge(QVEdge(otherEdges[e]), p, q, nullptr) || q.distance(p) <= margin) outside = 0;
+            }
+        }
+        if (outside) return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -452,18 +681,16 @@ int QVFaceProjector::ProjectFaceBox(int face, const QVPosition& planePoint, cons
 }
 
 void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& projectionSheet) {
-    QVBody copy = projected.Copy();
-    if (copy.IsNull()) return;
+    if (projected.IsNull()) return;
+    // Only the projection sheet is imprinted: the projected sheet is the tool and stays as it is.
     QVTagList first, second, third, fourth;
-    QVModelOps& ops = TheModelOps();
-    ops.ImprintFaces(FacesOf(projectionSheet), FacesOf(copy), first, second, third, fourth);
+    ImprintFaceSets(FacesOf(projectionSheet), FacesOf(projected), first, second, third, fourth);
     // Faces lying in one plane give the face imprint no section to cut along; the projected sheet's
     // edges, which lie in the projection plane, are then imprinted along the sheet's normal.
     if (first.num_entry() == 0) {
         QVTagList made;
-        ops.ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(copy), made, 0);
+        TheModelOps().ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(projected), made, 0);
     }
-    DeleteIfSet(copy);
 }
 
 int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection) {
@@ -508,6 +735,24 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     return 1;
 }
 
+int QVFaceProjector::IsSurelyTooComplex(const QVProjectionSet& set, const AQVList<QVFaceProjection*>& dropped) const {
+    if (m_edgeLimit <= 0) return 0;
+    // The projections that the silhouette step will surely keep, in projection order; each of
+    // them is imprinted on the projection sheet unless the analysis stops before.
+    AQVList<QVFaceProjection*> earlier;
+    AQVList<int> shown;
+    // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
+    // sliver the subtraction may leave out.
+    const double margin = 1e-5;
+    for (int i = 0; i < set.m_projections.GetCount(); ++i) {
+        QVFaceProjection* projection = set.m_projections[i];
+        if (dropped.Find(projection)) continue;
+        if (IsSurelyShown(*projection, earlier, margin)) shown.Add(projection->m_projectedBody);
+        earlier.Add(projection);
+    }
+    return CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
+}
+
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     if (!set) return 0;
     // The side faces describe this analysis only.
@@ -529,7 +774,12 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // comparator is turned round so that the list runs in projection order (nearest first).
     set->m_projections.Sort(
         [](QVFaceProjection* const& pivot, QVFaceProjection* const& item) { return CompareProjections(item, pivot); });
-    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+    // The projection sheet only gains edges as outlines are imprinted on it, so when the outlines
+    // that will surely be imprinted already give it more edges than the limit, the analysis would
+    // stop on the limit at the latest after the last of them: it stops here instead, before the
+    // silhouette and the imprints (which grow dearer with every step) are worked out.
+    if (m_buildSilhouette && IsSurelyTooComplex(*set, dropped)) m_tooComplex = 1;
+    for (int i = 0; i < set->m_projections.GetCount() && !m_tooComplex; ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {
