@@ -735,22 +735,71 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     return 1;
 }
 
-int QVFaceProjector::IsSurelyTooComplex(const QVProjectionSet& set, const AQVList<QVFaceProjection*>& dropped) const {
-    if (m_edgeLimit <= 0) return 0;
-    // The projections that the silhouette step will surely keep, in projection order; each of
-    // them is imprinted on the projection sheet unless the analysis stops before.
-    AQVList<QVFaceProjection*> earlier;
+int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                                                  AQVList<QVFaceProjection*>& dropped) {
+    const int count = set.m_projections.GetCount();
+    if (m_edgeLimit <= 0 || count == 0) return 0;
+    // The projection order without projecting: a projection that is made takes the depth of the
+    // face's point nearest the plane, so these are the depths the order is sorted by (that of a
+    // projection that cannot be made does not count, it is dropped).
+    std::vector<double> depth(static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const MILResult<QVPosition> closest = QVFace(set.m_projections[i]->m_face).GetClosestPointOn(set.m_planePoint);
+        depth[static_cast<size_t>(i)] = std::fabs(Dot(Diff(closest.GetValue(), set.m_planePoint), Vec(set.m_direction)));
+        order[static_cast<size_t>(i)] = i;
+    }
+    auto group = [&](int i) { return set.m_projections[i]->m_edgeClass != 0 ? 0 : 1; };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        return group(x) != group(y) ? group(x) < group(y) : depth[static_cast<size_t>(x)] < depth[static_cast<size_t>(y)];
+    });
+    auto project = [&](int i) {
+        QVFaceProjection* projection = set.m_projections[i];
+        if (projected.Find(projection)) return;
+        projected.Add(projection);
+        if (!ProjectFace(*projection, set.m_planePoint, set.m_direction, set.m_templateSheet) ||
+            projection->m_projectedBody == 0)
+            dropped.Add(projection);
+    };
+    // The projections that the silhouette step will surely keep, each of them imprinted on the
+    // projection sheet unless the analysis stops before. Projections whose depths lie within the
+    // order's tolerance of each other may come in either order, so each is tried against all
+    // those that can come before it: those of an earlier group, and those of its own group down
+    // to its depth and the tolerance.
     AQVList<int> shown;
     // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
     // sliver the subtraction may leave out.
     const double margin = 1e-5;
-    for (int i = 0; i < set.m_projections.GetCount(); ++i) {
+    int edgesAtLastCount = 0, edgesShown = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        for (size_t m = k; m < order.size(); ++m) {
+            const int j = order[m];
+            if (group(j) != group(i) || depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS) break;
+            project(j);
+        }
         QVFaceProjection* projection = set.m_projections[i];
         if (dropped.Find(projection)) continue;
-        if (IsSurelyShown(*projection, earlier, margin)) shown.Add(projection->m_projectedBody);
-        earlier.Add(projection);
+        AQVList<QVFaceProjection*> before;
+        for (size_t m = 0; m < order.size(); ++m) {
+            const int j = order[m];
+            if (j == i) continue;
+            if (group(j) > group(i) || (group(j) == group(i) && depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS))
+                break;
+            QVFaceProjection* other = set.m_projections[j];
+            if (projected.Find(other) && !dropped.Find(other)) before.Add(other);
+        }
+        if (!IsSurelyShown(*projection, before, margin)) continue;
+        shown.Add(projection->m_projectedBody);
+        edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+        // The count costs the square of the edges: it is taken again when the edges have grown by
+        // a quarter since the last time, and once all projections are made.
+        if (edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+            edgesAtLastCount = edgesShown;
+            if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
+        }
     }
-    return CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
+    return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
 }
 
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
@@ -763,9 +812,19 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         if (CreateProjection(set->m_faces[i], set->m_planePoint, set->m_direction, projection) && projection)
             set->m_projections.Add(projection);
     }
-    AQVList<QVFaceProjection*> dropped;
+    // The projection sheet only gains edges as outlines are imprinted on it, so when the outlines
+    // that will surely be imprinted already give it more edges than the limit, the analysis would
+    // stop on the limit at the latest after the last of them: it stops here instead, before the
+    // rest of the faces are projected and before the silhouette and the imprints (which grow dearer
+    // with every step) are worked out.
+    AQVList<QVFaceProjection*> projected, dropped;
+    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped)) {
+        m_tooComplex = 1;
+        return 1;
+    }
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
+        if (projected.Find(projection)) continue;
         if (!ProjectFace(*projection, set->m_planePoint, set->m_direction, set->m_templateSheet) ||
             projection->m_projectedBody == 0)
             dropped.Add(projection);
@@ -774,12 +833,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // comparator is turned round so that the list runs in projection order (nearest first).
     set->m_projections.Sort(
         [](QVFaceProjection* const& pivot, QVFaceProjection* const& item) { return CompareProjections(item, pivot); });
-    // The projection sheet only gains edges as outlines are imprinted on it, so when the outlines
-    // that will surely be imprinted already give it more edges than the limit, the analysis would
-    // stop on the limit at the latest after the last of them: it stops here instead, before the
-    // silhouette and the imprints (which grow dearer with every step) are worked out.
-    if (m_buildSilhouette && IsSurelyTooComplex(*set, dropped)) m_tooComplex = 1;
-    for (int i = 0; i < set->m_projections.GetCount() && !m_tooComplex; ++i) {
+    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {

@@ -185,10 +185,13 @@ private:
     // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
     // silhouette (the projection is hidden).
     int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
-    // 1 when the projections (sorted, `dropped` left out) are sure to give the projection sheet more
-    // edges than the limit once they are imprinted: those that surely show beside the ones before
-    // them already do (CountLeastImprintedEdges).
-    int IsSurelyTooComplex(const QVProjectionSet& set, const AQVList<QVFaceProjection*>& dropped) const;
+    // Projects the set's faces in projection order until those that surely show beside the ones
+    // that can come before them give the projection sheet more edges than the limit once they are
+    // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers
+    // 0. The projections made go into `projected`, those that could not be made also into
+    // `dropped`.
+    int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                                     AQVList<QVFaceProjection*>& dropped);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;
