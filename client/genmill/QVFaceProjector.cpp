@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -172,9 +173,25 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     CollectPlaneSegments(sheet, origin, e1, e2, segments);
     for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, segments);
     const int count = static_cast<int>(segments.size());
+    const auto at = [&](int i) -> const PlaneSegment& { return segments[static_cast<size_t>(i)]; };
     auto apart = [&](const PlaneSegment& a, const PlaneSegment& b, double by) {
         return std::fmin(a.ax, a.bx) > std::fmax(b.ax, b.bx) + by || std::fmin(b.ax, b.bx) > std::fmax(a.ax, a.bx) + by ||
                std::fmin(a.ay, a.by) > std::fmax(b.ay, b.by) + by || std::fmin(b.ay, b.by) > std::fmax(a.ay, a.by) + by;
+    };
+    // Every pair of segments whose extents along the frame's first axis come within `by` of each
+    // other, once each (the lower index first): swept in the order of their lowest first
+    // coordinate, so that outlines of thousands of edges cost little more than the pairs that
+    // meet.
+    std::vector<int> byLow(segments.size());
+    for (int i = 0; i < count; ++i) byLow[static_cast<size_t>(i)] = i;
+    const auto low = [&](int i) { return std::fmin(at(i).ax, at(i).bx); };
+    std::sort(byLow.begin(), byLow.end(), [&](int x, int y) { return low(x) < low(y); });
+    const auto forPairs = [&](double by, const std::function<void(int, int)>& f) {
+        for (size_t p = 0; p < byLow.size(); ++p) {
+            const int i = byLow[p];
+            const double reach = std::fmax(at(i).ax, at(i).bx) + by;
+            for (size_t q = p + 1; q < byLow.size() && low(byLow[q]) <= reach; ++q) f(std::min(i, byLow[q]), std::max(i, byLow[q]));
+        }
     };
     // Round each segment, a distance well beyond the kernel's tolerances there (the edge's own and
     // those of the edges next to it, and no less than the modeller's confusion distance): points
@@ -182,49 +199,52 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
     // tolerance is no measure here: outlines traced from a mesh have edges shorter than it, and the
     // imprint keeps every one of them.
     std::vector<double> own(segments.size()), near(segments.size());
-    for (int i = 0; i < count; ++i) own[static_cast<size_t>(i)] = 10.0 * std::fmax(1e-7, segments[static_cast<size_t>(i)].precision);
+    double largest = 0.0;
     for (int i = 0; i < count; ++i) {
-        double reach = own[static_cast<size_t>(i)];
-        for (int j = 0; j < count; ++j)
-            if (own[static_cast<size_t>(j)] > reach &&
-                !apart(segments[static_cast<size_t>(i)], segments[static_cast<size_t>(j)], reach + own[static_cast<size_t>(j)]))
-                reach = own[static_cast<size_t>(j)];
-        near[static_cast<size_t>(i)] = reach;
+        own[static_cast<size_t>(i)] = 10.0 * std::fmax(1e-7, at(i).precision);
+        largest = std::fmax(largest, own[static_cast<size_t>(i)]);
     }
+    near = own;
+    forPairs(2.0 * largest, [&](int i, int j) {
+        const double oi = own[static_cast<size_t>(i)], oj = own[static_cast<size_t>(j)];
+        if (apart(at(i), at(j), oi + oj)) return;
+        near[static_cast<size_t>(i)] = std::fmax(near[static_cast<size_t>(i)], oj);
+        near[static_cast<size_t>(j)] = std::fmax(near[static_cast<size_t>(j)], oi);
+    });
+    double nearest = 0.0;
+    for (double d : near) nearest = std::fmax(nearest, d);
     // Runs: segments nearly along one line and within `near` of each other may overlap.
     std::vector<int> parent(segments.size());
     for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
-    for (int i = 0; i < count; ++i) {
-        const PlaneSegment& a = segments[static_cast<size_t>(i)];
-        for (int j = i + 1; j < count; ++j) {
-            const PlaneSegment& b = segments[static_cast<size_t>(j)];
-            const double close = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
-            if (apart(a, b, close) || std::fabs(Cross2(a.dx, a.dy, b.dx, b.dy)) >= 1e-2) continue;
-            // Nearly parallel segments share an edge of the sheet only where they run side by side
-            // closer than `close`: over the stretch of a's line that both span, b's distance from
-            // that line changes linearly, so it is least at an end of the stretch, or nothing where
-            // b crosses the line.
-            const double ta = (b.ax - a.ax) * a.dx + (b.ay - a.ay) * a.dy, tb = (b.bx - a.ax) * a.dx + (b.by - a.ay) * a.dy;
-            const double from = std::fmax(0.0, std::fmin(ta, tb)), to = std::fmin(a.length, std::fmax(ta, tb));
-            if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) continue;
-            const double sa = Cross2(a.dx, a.dy, b.ax - a.ax, b.ay - a.ay), sb = Cross2(a.dx, a.dy, b.bx - a.ax, b.by - a.ay);
-            const double s1 = sa + (sb - sa) * (from - ta) / (tb - ta), s2 = sa + (sb - sa) * (to - ta) / (tb - ta);
-            const double least = (s1 > 0.0) != (s2 > 0.0) ? 0.0 : std::fmin(std::fabs(s1), std::fabs(s2));
-            if (least <= close) parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
-        }
-    }
+    forPairs(nearest, [&](int i, int j) {
+        const PlaneSegment& a = at(i);
+        const PlaneSegment& b = at(j);
+        const double close = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+        if (apart(a, b, close) || std::fabs(Cross2(a.dx, a.dy, b.dx, b.dy)) >= 1e-2) return;
+        // Nearly parallel segments share an edge of the sheet only where they run side by side
+        // closer than `close`: over the stretch of a's line that both span, b's distance from that
+        // line changes linearly, so it is least at an end of the stretch, or nothing where b
+        // crosses the line.
+        const double ta = (b.ax - a.ax) * a.dx + (b.ay - a.ay) * a.dy, tb = (b.bx - a.ax) * a.dx + (b.by - a.ay) * a.dy;
+        const double from = std::fmax(0.0, std::fmin(ta, tb)), to = std::fmin(a.length, std::fmax(ta, tb));
+        if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) return;
+        const double sa = Cross2(a.dx, a.dy, b.ax - a.ax, b.ay - a.ay), sb = Cross2(a.dx, a.dy, b.bx - a.ax, b.by - a.ay);
+        const double s1 = sa + (sb - sa) * (from - ta) / (tb - ta), s2 = sa + (sb - sa) * (to - ta) / (tb - ta);
+        const double least = (s1 > 0.0) != (s2 > 0.0) ? 0.0 : std::fmin(std::fabs(s1), std::fabs(s2));
+        if (least <= close) parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
+    });
     // In each run, the most segments that overlap one another by less than the run's distance along
     // the run's first segment: those share no edge of the sheet.
     std::vector<std::vector<int>> runs(segments.size());
     for (int i = 0; i < count; ++i) runs[static_cast<size_t>(FindRoot(parent, i))].push_back(i);
-    std::vector<int> chosen;
+    std::vector<char> chosen(segments.size(), 0);
     for (const std::vector<int>& run : runs) {
         if (run.empty()) continue;
-        const PlaneSegment& r = segments[static_cast<size_t>(run[0])];
+        const PlaneSegment& r = at(run[0]);
         double close = 0.0;
         std::vector<std::pair<double, double>> spans;  // (high, low) along the run
         for (int i : run) {
-            const PlaneSegment& s = segments[static_cast<size_t>(i)];
+            const PlaneSegment& s = at(i);
             close = std::fmax(close, near[static_cast<size_t>(i)]);
             const double ta = (s.ax - r.ax) * r.dx + (s.ay - r.ay) * r.dy, tb = (s.bx - r.ax) * r.dx + (s.by - r.ay) * r.dy;
             spans.emplace_back(std::fmax(ta, tb), std::fmin(ta, tb));
@@ -235,36 +255,39 @@ int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected)
         double reached = -1e300;
         for (size_t k : order) {
             // Segments too short to hold a point well away from both ends are left out.
-            if (segments[static_cast<size_t>(run[k])].length <= 4.0 * close) continue;
+            if (at(run[k]).length <= 4.0 * close) continue;
             if (spans[k].second < reached - close) continue;
-            chosen.push_back(run[k]);
+            chosen[static_cast<size_t>(run[k])] = 1;
             reached = spans[k].first;
         }
     }
     // Each chosen segment is at least one edge, and one more for every point well inside it where a
     // segment crosses it well inside that segment too.
+    std::vector<std::vector<double>> cuts(segments.size());
+    std::vector<double> spacing = near;
+    forPairs(0.0, [&](int i, int j) {
+        if (!chosen[static_cast<size_t>(i)] && !chosen[static_cast<size_t>(j)]) return;
+        const PlaneSegment& s = at(i);
+        const PlaneSegment& c = at(j);
+        if (apart(s, c, 0.0)) return;
+        double onS = 0, onC = 0;
+        if (!CrossingParameters(s, c, onS, onC)) return;
+        const double both = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+        if (!(onS > 2.0 * both && onS < s.length - 2.0 * both && onC > 2.0 * both && onC < c.length - 2.0 * both)) return;
+        cuts[static_cast<size_t>(i)].push_back(onS);
+        cuts[static_cast<size_t>(j)].push_back(onC);
+        spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
+        spacing[static_cast<size_t>(j)] = std::fmax(spacing[static_cast<size_t>(j)], both);
+    });
     int total = 0;
-    for (int i : chosen) {
-        const PlaneSegment& s = segments[static_cast<size_t>(i)];
-        std::vector<double> cuts;
-        double close = near[static_cast<size_t>(i)];
-        for (int j = 0; j < count; ++j) {
-            if (j == i) continue;
-            const PlaneSegment& c = segments[static_cast<size_t>(j)];
-            if (apart(s, c, 0.0)) continue;
-            double onS = 0, onC = 0;
-            if (!CrossingParameters(s, c, onS, onC)) continue;
-            const double both = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
-            if (onS > 2.0 * both && onS < s.length - 2.0 * both && onC > 2.0 * both && onC < c.length - 2.0 * both) {
-                cuts.push_back(onS);
-                close = std::fmax(close, both);
-            }
-        }
-        std::sort(cuts.begin(), cuts.end());
+    for (int i = 0; i < count; ++i) {
+        if (!chosen[static_cast<size_t>(i)]) continue;
+        std::vector<double>& along = cuts[static_cast<size_t>(i)];
+        std::sort(along.begin(), along.end());
         int pieces = 1;
         double last = 0.0;
-        for (double t : cuts)
-            if (t > last + 2.0 * close) {
+        for (double t : along)
+            if (t > last + 2.0 * spacing[static_cast<size_t>(i)]) {
                 ++pieces;
                 last = t;
             }
