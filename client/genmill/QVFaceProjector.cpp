@@ -722,15 +722,26 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         set.m_silhouette = projected.Copy();
         return 1;
     }
-    QVBody piece = projected.Copy();
-    QVBody cutter = set.m_silhouette.Copy();
     QVTagList pieces;
-    const int subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
-    DeleteIfSet(cutter);
+    // A projection whose box lies apart from the silhouette's cannot be hidden, and the subtraction
+    // would hand the whole of it back (as it does when it cannot be carried out): it is not tried.
+    const QVPosition pl = projection.m_projectedBox.low(), ph = projection.m_projectedBox.high();
+    const QVBox silhouetteBox = set.m_silhouette.GetBox();
+    const QVPosition sl = silhouetteBox.low(), sh = silhouetteBox.high();
+    int apart = 0;
+    for (int c = 0; c < 3; ++c)
+        if (pl[c] > sh[c] + QV_RESABS || sl[c] > ph[c] + QV_RESABS) apart = 1;
+    int subtracted = 0;
+    if (!apart) {
+        QVBody piece = projected.Copy();
+        QVBody cutter = set.m_silhouette.Copy();
+        subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
+        DeleteIfSet(cutter);
+        if (!subtracted) DeleteIfSet(piece);
+    }
     if (!subtracted) {
         // A subtraction the kernel could not carry out proves nothing hidden: the whole projected
         // sheet goes into the silhouette.
-        DeleteIfSet(piece);
         pieces = QVTagList();
         QVBody whole = projected.Copy();
         if (!whole.IsNull()) pieces.PushUnique(whole.GetTag());
