@@ -45,6 +45,12 @@ QVPosition OnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUn
     return Moved(p, n, -Dot(Diff(p, planePoint), n));
 }
 
+// The depth of the face's point nearest the plane point: a made projection's place in the order.
+double NearestDepth(int face, const QVPosition& planePoint, const QVUnitVector& direction) {
+    const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
+    return std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+}
+
 // Deletes the body when it is still a kernel entity (a boolean may have used it up).
 void DeleteIfSet(QVBody& body) {
     if (!body.IsNull() && MDLIsEntity(body.GetTag())) body.DeleteBody();
@@ -565,6 +571,12 @@ void QVFaceProjector::ComputeProjectionDepths(QVFaceProjection& projection, cons
 
 int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition& planePoint,
                                  const QVUnitVector& direction, const QVBody& templateSheet) {
+    return ProjectFaceAtDepth(projection, planePoint, direction, templateSheet, nullptr);
+}
+
+int QVFaceProjector::ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint,
+                                        const QVUnitVector& direction, const QVBody& templateSheet,
+                                        const double* nearDepth) {
     const int face = projection.m_face;
     QVFaceUtil util;
     QVBody projected;
@@ -597,8 +609,7 @@ int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition&
         if (projection.m_projectedBody != 0) QVBody(projection.m_projectedBody).DeleteBody();
         projection.m_projectedBody = projected.GetTag();
         projection.m_projectedBox = projected.GetBox();
-        const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
-        projection.m_nearDepth = std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+        projection.m_nearDepth = nearDepth ? *nearDepth : NearestDepth(face, planePoint, direction);
     }
     RebuildEdgeMap(projection, planePoint, direction);
     return ok;
@@ -779,8 +790,7 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     std::vector<double> depth(static_cast<size_t>(count));
     std::vector<int> order(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const MILResult<QVPosition> closest = QVFace(set.m_projections[i]->m_face).GetClosestPointOn(set.m_planePoint);
-        depth[static_cast<size_t>(i)] = std::fabs(Dot(Diff(closest.GetValue(), set.m_planePoint), Vec(set.m_direction)));
+        depth[static_cast<size_t>(i)] = NearestDepth(set.m_projections[i]->m_face, set.m_planePoint, set.m_direction);
         order[static_cast<size_t>(i)] = i;
     }
     auto group = [&](int i) { return set.m_projections[i]->m_edgeClass != 0 ? 0 : 1; };
@@ -791,7 +801,8 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         QVFaceProjection* projection = set.m_projections[i];
         if (projected.Find(projection)) return;
         projected.Add(projection);
-        if (!ProjectFace(*projection, set.m_planePoint, set.m_direction, set.m_templateSheet) ||
+        if (!ProjectFaceAtDepth(*projection, set.m_planePoint, set.m_direction, set.m_templateSheet,
+                                &depth[static_cast<size_t>(i)]) ||
             projection->m_projectedBody == 0)
             dropped.Add(projection);
     };

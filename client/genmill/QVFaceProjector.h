@@ -190,6 +190,9 @@ private:
     // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers
     // 0. The projections made go into `projected`, those that could not be made also into
     // `dropped`.
+    // ProjectFace, with the depth of the face's point nearest the plane given when it is known.
+    int ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
+                           const QVBody& templateSheet, const double* nearDepth);
     int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
                                      AQVList<QVFaceProjection*>& dropped);
 
