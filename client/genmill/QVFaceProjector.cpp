@@ -809,7 +809,7 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     // The projections that the silhouette step will surely keep, each of them imprinted on the
     // projection sheet unless the analysis stops before. Projections whose depths lie within the
     // order's tolerance of each other may come in either order, so each is tried against all
-    // those that can come before it: those of an earlier group, and those of its own group down
+    // those that can come before it: those of an earlier group, and those of its own group up
     // to its depth and the tolerance.
     AQVList<int> shown;
     // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
@@ -837,8 +837,8 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
         if (!IsSurelyShown(*projection, before, margin)) continue;
         shown.Add(projection->m_projectedBody);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
-        // The count costs the square of the edges: it is taken again when the edges have grown by
-        // a quarter since the last time, and once all projections are made.
+        // The count grows dearer with the edges: it is taken again only when they have grown by a
+        // quarter since the last time, and once all projections are made.
         if (edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
             edgesAtLastCount = edgesShown;
             if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
