@@ -1,7 +1,12 @@
 #include "genmill/QVFaceProjector.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
 
+#include "MIL/para/MDL/CurveEdgeQueries.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -38,6 +43,12 @@ double Length(const QVVector& v) { return std::sqrt(Dot(v, v)); }
 QVPosition OnPlane(const QVPosition& p, const QVPosition& planePoint, const QVUnitVector& normal) {
     const QVVector n = Vec(normal);
     return Moved(p, n, -Dot(Diff(p, planePoint), n));
+}
+
+// The depth of the face's point nearest the plane point: a made projection's place in the order.
+double NearestDepth(int face, const QVPosition& planePoint, const QVUnitVector& direction) {
+    const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
+    return std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
 }
 
 // Deletes the body when it is still a kernel entity (a boolean may have used it up).
@@ -91,6 +102,253 @@ void RebuildEdgeMap(QVFaceProjection& projection, const QVPosition& planePoint, 
             }
         }
     }
+}
+
+// ---- The least edge count of an imprinted sheet ------------------------------------------------
+
+// A straight edge in the sheet's plane, in the plane's coordinates.
+struct PlaneSegment {
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    double dx = 0, dy = 0;  // unit direction from a to b
+    double length = 0;
+    double precision = 0;  // the edge's tolerance
+};
+
+// The straight edges of the body, in the frame (origin, e1, e2) of the plane.
+void CollectPlaneSegments(const QVBody& body, const QVPosition& origin, const QVVector& e1, const QVVector& e2,
+                          std::vector<PlaneSegment>& out) {
+    const QVTagList edges = EdgesOf(body);
+    for (int i = 0; i < edges.num_entry(); ++i) {
+        const QVEdge edge(edges[i]);
+        const QVCurve curve = GetCurveOfEdge(edge);
+        if (curve.IsNull() || GetCurveKind(curve) != MIL_CURVE_LINE) continue;
+        const QVVector a = Diff(GetEdgeStartPos(edge), origin), b = Diff(edge.GetEndPos(), origin);
+        PlaneSegment s;
+        s.ax = Dot(a, e1);
+        s.ay = Dot(a, e2);
+        s.bx = Dot(b, e1);
+        s.by = Dot(b, e2);
+        s.length = std::hypot(s.bx - s.ax, s.by - s.ay);
+        if (!(s.length > 0.0)) continue;
+        GetEdgePrecision(edge, s.precision);
+        s.dx = (s.bx - s.ax) / s.length;
+        s.dy = (s.by - s.ay) / s.length;
+        out.push_back(s);
+    }
+}
+
+double Cross2(double ax, double ay, double bx, double by) { return ax * by - ay * bx; }
+
+// The parameters (distances from their starts) where the two segments' lines cross; false when
+// they are nearly parallel.
+bool CrossingParameters(const PlaneSegment& s, const PlaneSegment& c, double& onS, double& onC) {
+    const double denominator = Cross2(s.dx, s.dy, c.dx, c.dy);
+    // Lines meeting at a very small angle are left alone: an imprint may join them over a stretch
+    // instead of crossing them at a point.
+    if (std::fabs(denominator) < 1e-2) return false;
+    const double qx = c.ax - s.ax, qy = c.ay - s.ay;
+    onS = Cross2(qx, qy, c.dx, c.dy) / denominator;
+    onC = Cross2(qx, qy, s.dx, s.dy) / denominator;
+    return true;
+}
+
+int FindRoot(std::vector<int>& parent, int i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+}
+
+}  // namespace
+
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected) {
+    if (sheet.IsNull()) return 0;
+    const QVFace sheetFace = sheet.GetFirstFace();
+    QVPosition origin;
+    QVUnitVector normal;
+    if (sheetFace.IsNull() || !GetPlanarFaceParams(sheetFace, origin, normal) || normal == QVNullUnitVector) return 0;
+    // A frame of the plane.
+    const QVVector n = Vec(normal);
+    const QVVector seed = std::fabs(n[0]) < 0.9 ? QVVector(1, 0, 0) : QVVector(0, 1, 0);
+    const double along = Dot(seed, n);
+    QVVector e1(seed[0] - along * n[0], seed[1] - along * n[1], seed[2] - along * n[2]);
+    e1 *= 1.0 / Length(e1);
+    const QVVector e2(n[1] * e1[2] - n[2] * e1[1], n[2] * e1[0] - n[0] * e1[2], n[0] * e1[1] - n[1] * e1[0]);
+    std::vector<PlaneSegment> segments;
+    CollectPlaneSegments(sheet, origin, e1, e2, segments);
+    for (int i = 0; i < projected.GetCount(); ++i) CollectPlaneSegments(QVBody(projected[i]), origin, e1, e2, segments);
+    const int count = static_cast<int>(segments.size());
+    const auto at = [&](int i) -> const PlaneSegment& { return segments[static_cast<size_t>(i)]; };
+    auto apart = [&](const PlaneSegment& a, const PlaneSegment& b, double by) {
+        return std::fmin(a.ax, a.bx) > std::fmax(b.ax, b.bx) + by || std::fmin(b.ax, b.bx) > std::fmax(a.ax, a.bx) + by ||
+               std::fmin(a.ay, a.by) > std::fmax(b.ay, b.by) + by || std::fmin(b.ay, b.by) > std::fmax(a.ay, a.by) + by;
+    };
+    // Every pair of segments whose extents along the frame's first axis come within `by` of each
+    // other, once each (the lower index first): swept in the order of their lowest first
+    // coordinate, so that outlines of thousands of edges cost little more than the pairs that
+    // meet.
+    std::vector<int> byLow(segments.size());
+    for (int i = 0; i < count; ++i) byLow[static_cast<size_t>(i)] = i;
+    const auto low = [&](int i) { return std::fmin(at(i).ax, at(i).bx); };
+    std::sort(byLow.begin(), byLow.end(), [&](int x, int y) { return low(x) < low(y); });
+    const auto forPairs = [&](double by, const std::function<void(int, int)>& f) {
+        for (size_t p = 0; p < byLow.size(); ++p) {
+            const int i = byLow[p];
+            const double reach = std::fmax(at(i).ax, at(i).bx) + by;
+            for (size_t q = p + 1; q < byLow.size() && low(byLow[q]) <= reach; ++q) f(std::min(i, byLow[q]), std::max(i, byLow[q]));
+        }
+    };
+    // Round each segment, a distance well beyond the kernel's tolerances there (the edge's own and
+    // those of the edges next to it, and no less than the modeller's confusion distance): points
+    // closer than this may become one vertex, edges closer than this one edge. The application's
+    // tolerance is no measure here: outlines traced from a mesh have edges shorter than it, and the
+    // imprint keeps every one of them.
+    std::vector<double> own(segments.size()), near(segments.size());
+    double largest = 0.0;
+    for (int i = 0; i < count; ++i) {
+        own[static_cast<size_t>(i)] = 10.0 * std::fmax(1e-7, at(i).precision);
+        largest = std::fmax(largest, own[static_cast<size_t>(i)]);
+    }
+    near = own;
+    forPairs(2.0 * largest, [&](int i, int j) {
+        const double oi = own[static_cast<size_t>(i)], oj = own[static_cast<size_t>(j)];
+        if (apart(at(i), at(j), oi + oj)) return;
+        near[static_cast<size_t>(i)] = std::fmax(near[static_cast<size_t>(i)], oj);
+        near[static_cast<size_t>(j)] = std::fmax(near[static_cast<size_t>(j)], oi);
+    });
+    double nearest = 0.0;
+    for (double d : near) nearest = std::fmax(nearest, d);
+    // Runs: segments nearly along one line and within `near` of each other may overlap.
+    std::vector<int> parent(segments.size());
+    for (int i = 0; i < count; ++i) parent[static_cast<size_t>(i)] = i;
+    forPairs(nearest, [&](int i, int j) {
+        const PlaneSegment& a = at(i);
+        const PlaneSegment& b = at(j);
+        const double close = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+        if (apart(a, b, close) || std::fabs(Cross2(a.dx, a.dy, b.dx, b.dy)) >= 1e-2) return;
+        // Nearly parallel segments share an edge of the sheet only where they run side by side
+        // closer than `close`: over the stretch of a's line that both span, b's distance from that
+        // line changes linearly, so it is least at an end of the stretch, or nothing where b
+        // crosses the line.
+        const double ta = (b.ax - a.ax) * a.dx + (b.ay - a.ay) * a.dy, tb = (b.bx - a.ax) * a.dx + (b.by - a.ay) * a.dy;
+        const double from = std::fmax(0.0, std::fmin(ta, tb)), to = std::fmin(a.length, std::fmax(ta, tb));
+        if (!(to - from > close) || !(std::fabs(tb - ta) > 0.0)) return;
+        const double sa = Cross2(a.dx, a.dy, b.ax - a.ax, b.ay - a.ay), sb = Cross2(a.dx, a.dy, b.bx - a.ax, b.by - a.ay);
+        const double s1 = sa + (sb - sa) * (from - ta) / (tb - ta), s2 = sa + (sb - sa) * (to - ta) / (tb - ta);
+        const double least = (s1 > 0.0) != (s2 > 0.0) ? 0.0 : std::fmin(std::fabs(s1), std::fabs(s2));
+        if (least <= close) parent[static_cast<size_t>(FindRoot(parent, j))] = FindRoot(parent, i);
+    });
+    // In each run, the most segments that overlap one another by less than the run's distance along
+    // the run's first segment: those share no edge of the sheet.
+    std::vector<std::vector<int>> runs(segments.size());
+    for (int i = 0; i < count; ++i) runs[static_cast<size_t>(FindRoot(parent, i))].push_back(i);
+    std::vector<char> chosen(segments.size(), 0);
+    for (const std::vector<int>& run : runs) {
+        if (run.empty()) continue;
+        const PlaneSegment& r = at(run[0]);
+        double close = 0.0;
+        std::vector<std::pair<double, double>> spans;  // (high, low) along the run
+        for (int i : run) {
+            const PlaneSegment& s = at(i);
+            close = std::fmax(close, near[static_cast<size_t>(i)]);
+            const double ta = (s.ax - r.ax) * r.dx + (s.ay - r.ay) * r.dy, tb = (s.bx - r.ax) * r.dx + (s.by - r.ay) * r.dy;
+            spans.emplace_back(std::fmax(ta, tb), std::fmin(ta, tb));
+        }
+        std::vector<size_t> order(run.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t x, size_t y) { return spans[x].first < spans[y].first; });
+        double reached = -1e300;
+        for (size_t k : order) {
+            // Segments too short to hold a point well away from both ends are left out.
+            if (at(run[k]).length <= 4.0 * close) continue;
+            if (spans[k].second < reached - close) continue;
+            chosen[static_cast<size_t>(run[k])] = 1;
+            reached = spans[k].first;
+        }
+    }
+    // Each chosen segment is at least one edge, and one more for every point well inside it where a
+    // segment crosses it well inside that segment too.
+    std::vector<std::vector<double>> cuts(segments.size());
+    std::vector<double> spacing = near;
+    forPairs(0.0, [&](int i, int j) {
+        if (!chosen[static_cast<size_t>(i)] && !chosen[static_cast<size_t>(j)]) return;
+        const PlaneSegment& s = at(i);
+        const PlaneSegment& c = at(j);
+        if (apart(s, c, 0.0)) return;
+        double onS = 0, onC = 0;
+        if (!CrossingParameters(s, c, onS, onC)) return;
+        const double both = std::fmax(near[static_cast<size_t>(i)], near[static_cast<size_t>(j)]);
+        if (!(onS > 2.0 * both && onS < s.length - 2.0 * both && onC > 2.0 * both && onC < c.length - 2.0 * both)) return;
+        cuts[static_cast<size_t>(i)].push_back(onS);
+        cuts[static_cast<size_t>(j)].push_back(onC);
+        spacing[static_cast<size_t>(i)] = std::fmax(spacing[static_cast<size_t>(i)], both);
+        spacing[static_cast<size_t>(j)] = std::fmax(spacing[static_cast<size_t>(j)], both);
+    });
+    int total = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!chosen[static_cast<size_t>(i)]) continue;
+        std::vector<double>& along = cuts[static_cast<size_t>(i)];
+        std::sort(along.begin(), along.end());
+        int pieces = 1;
+        double last = 0.0;
+        for (double t : along)
+            if (t > last + 2.0 * spacing[static_cast<size_t>(i)]) {
+                ++pieces;
+                last = t;
+            }
+        total += pieces;
+    }
+    return total;
+}
+
+namespace {
+
+// 1 when some of the projection surely lies outside all the projections before it, and so outside
+// the silhouette they make up: the silhouette step cannot then find it hidden. The starts and
+// middles of its edges are tried, first for one away from the boxes of the earlier projections,
+// then for one outside the faces of those whose boxes hold it and farther than `margin` from their
+// edges.
+int IsSurelyShown(const QVFaceProjection& projection, const AQVList<QVFaceProjection*>& earlier, double margin) {
+    if (earlier.GetCount() == 0) return 1;
+    std::vector<QVPosition> points;
+    const QVTagList edges = EdgesOf(QVBody(projection.m_projectedBody));
+    for (int e = 0; e < edges.num_entry(); ++e) {
+        const QVEdge edge(edges[e]);
+        points.push_back(GetEdgeStartPos(edge));
+        points.push_back(edge.GetMidPos());
+    }
+    std::vector<QVBox> boxes;
+    for (int i = 0; i < earlier.GetCount(); ++i) {
+        const QVPosition low = earlier[i]->m_projectedBox.low(), high = earlier[i]->m_projectedBox.high();
+        boxes.emplace_back(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                           QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    }
+    std::vector<const QVPosition*> boxed;
+    for (const QVPosition& p : points) {
+        size_t i = 0;
+        while (i < boxes.size() && !(boxes[i] >> p)) ++i;
+        if (i == boxes.size()) return 1;
+        boxed.push_back(&p);
+    }
+    for (const QVPosition* point : boxed) {
+        const QVPosition& p = *point;
+        int outside = 1;
+        for (int i = 0; i < earlier.GetCount() && outside; ++i) {
+            if (!(boxes[static_cast<size_t>(i)] >> p)) continue;
+            const QVBody body(earlier[i]->m_projectedBody);
+            const QVTagList faces = FacesOf(body);
+            for (int f = 0; f < faces.num_entry() && outside; ++f)
+                if (IsPointOnFace(QVFace(faces[f]), p, 0) != 0) outside = 0;
+            const QVTagList otherEdges = EdgesOf(body);
+            for (int e = 0; e < otherEdges.num_entry() && outside; ++e) {
+                QVPosition q;
+                if (!GetClosestPointOnEdge(QVEdge(otherEdges[e]), p, q, nullptr) || q.distance(p) <= margin) outside = 0;
+            }
+        }
+        if (outside) return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -313,6 +571,12 @@ void QVFaceProjector::ComputeProjectionDepths(QVFaceProjection& projection, cons
 
 int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition& planePoint,
                                  const QVUnitVector& direction, const QVBody& templateSheet) {
+    return ProjectFaceAtDepth(projection, planePoint, direction, templateSheet, nullptr);
+}
+
+int QVFaceProjector::ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint,
+                                        const QVUnitVector& direction, const QVBody& templateSheet,
+                                        const double* nearDepth) {
     const int face = projection.m_face;
     QVFaceUtil util;
     QVBody projected;
@@ -345,8 +609,7 @@ int QVFaceProjector::ProjectFace(QVFaceProjection& projection, const QVPosition&
         if (projection.m_projectedBody != 0) QVBody(projection.m_projectedBody).DeleteBody();
         projection.m_projectedBody = projected.GetTag();
         projection.m_projectedBox = projected.GetBox();
-        const MILResult<QVPosition> closest = QVFace(face).GetClosestPointOn(planePoint);
-        projection.m_nearDepth = std::fabs(Dot(Diff(closest.GetValue(), planePoint), Vec(direction)));
+        projection.m_nearDepth = nearDepth ? *nearDepth : NearestDepth(face, planePoint, direction);
     }
     RebuildEdgeMap(projection, planePoint, direction);
     return ok;
@@ -452,18 +715,16 @@ int QVFaceProjector::ProjectFaceBox(int face, const QVPosition& planePoint, cons
 }
 
 void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& projectionSheet) {
-    QVBody copy = projected.Copy();
-    if (copy.IsNull()) return;
+    if (projected.IsNull()) return;
+    // Only the projection sheet is imprinted: the projected sheet is the tool and stays as it is.
     QVTagList first, second, third, fourth;
-    QVModelOps& ops = TheModelOps();
-    ops.ImprintFaces(FacesOf(projectionSheet), FacesOf(copy), first, second, third, fourth);
+    ImprintFaceSets(FacesOf(projectionSheet), FacesOf(projected), first, second, third, fourth);
     // Faces lying in one plane give the face imprint no section to cut along; the projected sheet's
     // edges, which lie in the projection plane, are then imprinted along the sheet's normal.
     if (first.num_entry() == 0) {
         QVTagList made;
-        ops.ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(copy), made, 0);
+        TheModelOps().ImprintEdgeCurvesNormal(projectionSheet, EdgesOf(projected), made, 0);
     }
-    DeleteIfSet(copy);
 }
 
 int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection) {
@@ -472,15 +733,26 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         set.m_silhouette = projected.Copy();
         return 1;
     }
-    QVBody piece = projected.Copy();
-    QVBody cutter = set.m_silhouette.Copy();
     QVTagList pieces;
-    const int subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
-    DeleteIfSet(cutter);
+    // A projection whose box lies apart from the silhouette's cannot be hidden, and the subtraction
+    // would hand the whole of it back (as it does when it cannot be carried out): it is not tried.
+    const QVPosition pl = projection.m_projectedBox.low(), ph = projection.m_projectedBox.high();
+    const QVBox silhouetteBox = set.m_silhouette.GetBox();
+    const QVPosition sl = silhouetteBox.low(), sh = silhouetteBox.high();
+    int apart = 0;
+    for (int c = 0; c < 3; ++c)
+        if (pl[c] > sh[c] + QV_RESABS || sl[c] > ph[c] + QV_RESABS) apart = 1;
+    int subtracted = 0;
+    if (!apart) {
+        QVBody piece = projected.Copy();
+        QVBody cutter = set.m_silhouette.Copy();
+        subtracted = !piece.IsNull() && !cutter.IsNull() && piece.SubtractIntoPieces(cutter, pieces);
+        DeleteIfSet(cutter);
+        if (!subtracted) DeleteIfSet(piece);
+    }
     if (!subtracted) {
         // A subtraction the kernel could not carry out proves nothing hidden: the whole projected
         // sheet goes into the silhouette.
-        DeleteIfSet(piece);
         pieces = QVTagList();
         QVBody whole = projected.Copy();
         if (!whole.IsNull()) pieces.PushUnique(whole.GetTag());
@@ -508,6 +780,73 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     return 1;
 }
 
+int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                                                  AQVList<QVFaceProjection*>& dropped) {
+    const int count = set.m_projections.GetCount();
+    if (m_edgeLimit <= 0 || count == 0) return 0;
+    // The projection order without projecting: a projection that is made takes the depth of the
+    // face's point nearest the plane, so these are the depths the order is sorted by (that of a
+    // projection that cannot be made does not count, it is dropped).
+    std::vector<double> depth(static_cast<size_t>(count));
+    std::vector<int> order(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        depth[static_cast<size_t>(i)] = NearestDepth(set.m_projections[i]->m_face, set.m_planePoint, set.m_direction);
+        order[static_cast<size_t>(i)] = i;
+    }
+    auto group = [&](int i) { return set.m_projections[i]->m_edgeClass != 0 ? 0 : 1; };
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) {
+        return group(x) != group(y) ? group(x) < group(y) : depth[static_cast<size_t>(x)] < depth[static_cast<size_t>(y)];
+    });
+    auto project = [&](int i) {
+        QVFaceProjection* projection = set.m_projections[i];
+        if (projected.Find(projection)) return;
+        projected.Add(projection);
+        if (!ProjectFaceAtDepth(*projection, set.m_planePoint, set.m_direction, set.m_templateSheet,
+                                &depth[static_cast<size_t>(i)]) ||
+            projection->m_projectedBody == 0)
+            dropped.Add(projection);
+    };
+    // The projections that the silhouette step will surely keep, each of them imprinted on the
+    // projection sheet unless the analysis stops before. Projections whose depths lie within the
+    // order's tolerance of each other may come in either order, so each is tried against all
+    // those that can come before it: those of an earlier group, and those of its own group up
+    // to its depth and the tolerance.
+    AQVList<int> shown;
+    // Far beyond the modeller's confusion distance, so that what lies outside by this much is no
+    // sliver the subtraction may leave out.
+    const double margin = 1e-5;
+    int edgesAtLastCount = 0, edgesShown = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int i = order[k];
+        for (size_t m = k; m < order.size(); ++m) {
+            const int j = order[m];
+            if (group(j) != group(i) || depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS) break;
+            project(j);
+        }
+        QVFaceProjection* projection = set.m_projections[i];
+        if (dropped.Find(projection)) continue;
+        AQVList<QVFaceProjection*> before;
+        for (size_t m = 0; m < order.size(); ++m) {
+            const int j = order[m];
+            if (j == i) continue;
+            if (group(j) > group(i) || (group(j) == group(i) && depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS))
+                break;
+            QVFaceProjection* other = set.m_projections[j];
+            if (projected.Find(other) && !dropped.Find(other)) before.Add(other);
+        }
+        if (!IsSurelyShown(*projection, before, margin)) continue;
+        shown.Add(projection->m_projectedBody);
+        edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
+        // The count grows dearer with the edges: it is taken again only when they have grown by a
+        // quarter since the last time, and once all projections are made.
+        if (edgesShown > m_edgeLimit && 4 * edgesShown >= 5 * edgesAtLastCount) {
+            edgesAtLastCount = edgesShown;
+            if (CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit) return 1;
+        }
+    }
+    return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
+}
+
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     if (!set) return 0;
     // The side faces describe this analysis only.
@@ -518,9 +857,19 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         if (CreateProjection(set->m_faces[i], set->m_planePoint, set->m_direction, projection) && projection)
             set->m_projections.Add(projection);
     }
-    AQVList<QVFaceProjection*> dropped;
+    // The projection sheet only gains edges as outlines are imprinted on it, so when the outlines
+    // that will surely be imprinted already give it more edges than the limit, the analysis would
+    // stop on the limit at the latest after the last of them: it stops here instead, before the
+    // rest of the faces are projected and before the silhouette and the imprints (which grow dearer
+    // with every step) are worked out.
+    AQVList<QVFaceProjection*> projected, dropped;
+    if (m_buildSilhouette && ProjectUntilSurelyTooComplex(*set, projected, dropped)) {
+        m_tooComplex = 1;
+        return 1;
+    }
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
+        if (projected.Find(projection)) continue;
         if (!ProjectFace(*projection, set->m_planePoint, set->m_direction, set->m_templateSheet) ||
             projection->m_projectedBody == 0)
             dropped.Add(projection);

@@ -123,6 +123,14 @@ double PointBoxDistance(const QVPosition& point, const QVBox& box);
 // to the farthest; 1 when a belongs after b, else -1.
 int CompareProjections(QVFaceProjection* const& a, QVFaceProjection* const& b);
 
+// The fewest edges the planar sheet can have once the projected sheets (bodies lying in its plane)
+// are all imprinted on it, in any order; a lower bound that the imprints cannot fall below. It
+// counts the straight edges only: of each run of overlapping straight edges along one line the
+// edges that do not overlap, each split where a straight edge crosses it; so edges that coincide
+// (two faces sharing a boundary) count once, and no vertex is counted that the imprint might not
+// make. The sheet's own edges count as well.
+int CountLeastImprintedEdges(const QVBody& sheet, const AQVList<int>& projected);
+
 class QVFaceProjector {
 public:
     QVFaceProjector() = default;
@@ -177,6 +185,16 @@ private:
     // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
     // silhouette (the projection is hidden).
     int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
+    // Projects the set's faces in projection order until those that surely show beside the ones
+    // that can come before them give the projection sheet more edges than the limit once they are
+    // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers
+    // 0. The projections made go into `projected`, those that could not be made also into
+    // `dropped`.
+    // ProjectFace, with the depth of the face's point nearest the plane given when it is known.
+    int ProjectFaceAtDepth(QVFaceProjection& projection, const QVPosition& planePoint, const QVUnitVector& direction,
+                           const QVBody& templateSheet, const double* nearDepth);
+    int ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<QVFaceProjection*>& projected,
+                                     AQVList<QVFaceProjection*>& dropped);
 
     int m_buildSilhouette = 1;
     int m_mode = 0;

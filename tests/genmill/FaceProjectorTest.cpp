@@ -23,6 +23,7 @@
 #include "geometry/QVBox.h"
 #include "geometry/QVPosition.h"
 #include "geometry/QVUnitVector.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 
@@ -480,4 +481,104 @@ TEST(FaceProjector, WallsAlongTheDirectionAloneLeaveAnEmptySilhouetteAndNoStrayB
         EXPECT_EQ(after, before);
         PK_ENTITY_delete(1, &body);
     }
+}
+
+// The least edge count of an imprinted projection sheet, against the sheet the imprints really
+// give: equal where every outline is straight (shared edges counted once, crossings splitting both
+// edges), never above it where a circle takes part. Imprinting leaves the projected sheets as they
+// were.
+TEST(FaceProjector, TheLeastImprintedEdgeCountNeverExceedsTheImprintedSheet) {
+    mdltest::StartKernel();
+    const QVPosition origin(0, 0, 0);
+    const QVUnitVector z(0, 0, 1);
+    QVFaceProjector projector;
+    auto rectangle = [&](double x0, double y0, double x1, double y1) {
+        QVBody sheet;
+        EXPECT_EQ(projector.MakeBoundedPlaneSheet(origin, z, QVBox(QVPosition(x0, y0, 0), QVPosition(x1, y1, 0)), sheet), 1);
+        return sheet.GetTag();
+    };
+    auto disc = [&](double x, double y, double radius) {
+        const int cylinder = gmtest::Cylinder(x, y, radius, 0.0, 5.0);
+        const QVBody sheet = CreateFaceSheetBody(QVFace(gmtest::PlaneFace(cylinder, 0, 0, -1, 0.0)));
+        PK_ENTITY_delete(1, &cylinder);
+        return sheet.GetTag();
+    };
+    struct Case {
+        const char* name;
+        std::function<std::vector<int>()> make;
+        bool straight;
+    };
+    const Case cases[] = {
+        {"apart", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(20, 0, 30, 10)}; }, true},
+        {"sharing an edge", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(10, 0, 20, 10)}; }, true},
+        {"crossing", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), rectangle(5, 5, 15, 15)}; }, true},
+        {"one inside the other", [&] { return std::vector<int>{rectangle(0, 0, 30, 30), rectangle(10, 10, 20, 20)}; }, true},
+        {"a disc across a square", [&] { return std::vector<int>{rectangle(0, 0, 10, 10), disc(10, 5, 3)}; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVBody sheet;
+        ASSERT_EQ(projector.MakeBoundedPlaneSheet(origin, z, QVBox(QVPosition(-10, -10, 0), QVPosition(40, 40, 0)), sheet), 1);
+        const std::vector<int> projected = c.make();
+        AQVList<int> list;
+        std::vector<size_t> edgesBefore;
+        for (int p : projected) {
+            ASSERT_NE(p, 0);
+            list.Add(p);
+            edgesBefore.push_back(mdltest::EdgesOf(p).size());
+        }
+        const int least = genmill::CountLeastImprintedEdges(sheet, list);
+        for (int p : projected) projector.ImprintProjection(QVBody(p), sheet);
+        const int actual = static_cast<int>(mdltest::EdgesOf(sheet.GetTag()).size());
+        if (c.straight)
+            EXPECT_EQ(least, actual);
+        else
+            EXPECT_LE(least, actual);
+        // The sheet's own four edges and at least one edge of each outline.
+        EXPECT_GE(least, 8);
+        for (size_t i = 0; i < projected.size(); ++i) EXPECT_EQ(mdltest::EdgesOf(projected[i]).size(), edgesBefore[i]);
+        for (int p : projected) PK_ENTITY_delete(1, &p);
+        const int tag = sheet.GetTag();
+        PK_ENTITY_delete(1, &tag);
+    }
+}
+
+// The edge limit of the projection sheet: an analysis stops (too complex) for every limit below the
+// edge count of the sheet the unlimited analysis imprints, whether the outlines sure to be imprinted
+// already exceed it or only the imprints themselves reach it, and goes through at that count.
+TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount) {
+    const int body = gmtest::TeeBlock();
+    ASSERT_NE(body, 0);
+    const QVUnitVector z(0, 0, 1);
+    int full = 0, visible = 0;
+    {
+        QVFaceProjector projector;
+        QVVisibilityInfo* info = nullptr;
+        ASSERT_EQ(projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info), 1);
+        ASSERT_NE(info, nullptr);
+        full = static_cast<int>(mdltest::EdgesOf(info->GetProjectionSheet()).size());
+        visible = info->GetVisibleFaces().GetCount();
+        delete info;
+    }
+    ASSERT_GT(full, 4);
+    int before = 0, after = 0;
+    ASSERT_EQ(PK_SESSION_ask_parts(&before, nullptr), PK_ERROR_no_errors);
+    for (const int limit : {1, 4, full - 1, full, full + 1}) {
+        SCOPED_TRACE(limit);
+        QVFaceProjector projector;
+        projector.SetEdgeLimit(limit);
+        QVVisibilityInfo* info = nullptr;
+        const int answer = projector.Analyse(QVBody(body), AllFacesOf(body), PlaneAbove(body), z, info);
+        const int stopped = limit < full ? 1 : 0;
+        EXPECT_EQ(projector.WasTooComplex(), stopped);
+        EXPECT_EQ(answer, 1 - stopped);
+        if (!stopped) {
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->GetVisibleFaces().GetCount(), visible);
+        }
+        delete info;
+    }
+    ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
+    EXPECT_EQ(after, before);
+    PK_ENTITY_delete(1, &body);
 }

@@ -126,6 +126,7 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     gp_Pln plane;
     std::unique_ptr<GeomAPI_ProjectPointOnSurf> projector;
     std::unique_ptr<BRepTopAdaptor_FClass2d> boundary;
+    int edges = 0;
   };
   std::vector<TargetFace> faces;
   {
@@ -144,9 +145,16 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
         t.planar = true;
         t.plane = adaptor.Plane();
       }
+      for (TopExp_Explorer ex(t.face, TopAbs_EDGE); ex.More(); ex.Next()) ++t.edges;
       faces.push_back(std::move(t));
     }
   }
+  // A point lies on the target when it lies on any one of its faces, so the faces are tried from
+  // the fewest edges up: a face with many edges (a sheet's outer region round many imprinted
+  // outlines) is classified last, only for the points that no smaller face holds, and its
+  // classification is the costly one.
+  std::stable_sort(faces.begin(), faces.end(),
+                   [](const TargetFace& a, const TargetFace& b) { return a.edges < b.edges; });
   auto lies_on = [&](TargetFace& t, const gp_Pnt& p) -> bool {
     if (t.box.IsOut(p)) return false;
     double u = 0.0, v = 0.0;
