@@ -212,7 +212,8 @@ TEST_P(HoleFixtureEndToEnd, RecognizesTheHolesOfThePart) {
     RegisterHoleMappers();
     const int body = holefixtures::MakeHoleFixture(v.fixture.kind, {v.nurbs, kMm});
     ASSERT_NE(body, 0);
-    const fs::path file = fs::temp_directory_path() / ("kivu_hole_e2e_" + VariantName(testing::TestParamInfo<Variant>(v, 0)) + ".x_t");
+    const fs::path file =
+        fs::path(kivu::test::ProcessTempDir()) / (VariantName(testing::TestParamInfo<Variant>(v, 0)) + ".x_t");
     ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
     PK_ENTITY_delete(1, &body);
 
