@@ -28,6 +28,9 @@ const FixtureFaces kFixtureFaces[] = {
     {HoleFixture::CrossHoleOnBore, 8, 2, 0, 0},   {HoleFixture::BoreCrossSlot, 12, 2, 0, 0},
     {HoleFixture::UndercutGroove, 11, 3, 0, 0},   {HoleFixture::HoleUnderOverhang, 12, 1, 0, 0},
     {HoleFixture::HalfHoleAtEdge, 8, 1, 0, 0},    {HoleFixture::CylindricalBoss, 8, 1, 0, 0},
+    {HoleFixture::SlotBreakout, 12, 1, 0, 0},     {HoleFixture::SplitSlotBreakout, 14, 2, 0, 0},
+    {HoleFixture::SlotBreakoutCounterbore, 14, 2, 0, 0},
+    {HoleFixture::SplitSlotBreakoutCounterbore, 18, 4, 0, 0},
 };
 
 std::map<PK_CLASS_t, int> SurfaceClasses(int body) {

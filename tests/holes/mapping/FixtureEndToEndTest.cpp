@@ -134,6 +134,20 @@ std::vector<FixtureCase> Cases() {
            {{-11, -3, 2}, {-5, 3, 6}}}}},
         {HoleFixture::HalfHoleAtEdge, {}},
         {HoleFixture::CylindricalBoss, {}},
+        // Walls that break into a side slot wrap more than the minimum wrap angle (half a turn):
+        // the holes are kept, whole or with their walls split in two faces.
+        {HoleFixture::SlotBreakout,
+         {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", 0}}, {{"AA", kFlat}},
+           {{-4, -4, 8}, {4, 4, kTop}}}}},
+        {HoleFixture::SplitSlotBreakout,
+         {{"CMfgSimpleHole", "SIMPLEHOLE", {{"HD", 8}, {"HT", 12}, {"AT", 0}}, {{"AA", kFlat}},
+           {{-4, -4, 8}, {4, 4, kTop}}}}},
+        {HoleFixture::SlotBreakoutCounterbore,
+         {{"CMfgCounterBoreHole", "HOLECTRBORE", {{"HD", 5}, {"HT", 7}, {"AT", 0}, {"BD", 10}, {"BT", 5}},
+           {{"AA", kFlat}}, {{-5, -5, 8}, {5, 5, kTop}}}}},
+        {HoleFixture::SplitSlotBreakoutCounterbore,
+         {{"CMfgCounterBoreHole", "HOLECTRBORE", {{"HD", 5}, {"HT", 7}, {"AT", 0}, {"BD", 10}, {"BT", 5}},
+           {{"AA", kFlat}}, {{-5, -5, 8}, {5, 5, kTop}}}}},
     };
 }
 
@@ -198,7 +212,8 @@ TEST_P(HoleFixtureEndToEnd, RecognizesTheHolesOfThePart) {
     RegisterHoleMappers();
     const int body = holefixtures::MakeHoleFixture(v.fixture.kind, {v.nurbs, kMm});
     ASSERT_NE(body, 0);
-    const fs::path file = fs::temp_directory_path() / ("kivu_hole_e2e_" + VariantName(testing::TestParamInfo<Variant>(v, 0)) + ".x_t");
+    const fs::path file =
+        fs::path(kivu::test::ProcessTempDir()) / (VariantName(testing::TestParamInfo<Variant>(v, 0)) + ".x_t");
     ASSERT_TRUE(kivu::pk::TransmitPartFile({body}, file.string()).ok());
     PK_ENTITY_delete(1, &body);
 

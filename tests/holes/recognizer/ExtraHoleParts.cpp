@@ -76,6 +76,17 @@ bool ExtraBuild(ExtraPart kind, TopoDS_Shape& shape) {
             if (!tool.IsDone()) return false;
             return ExtraCut(shape, tool.Shape());
         }
+        case ExtraPart::TeardropHole: {
+            // The roof: a square prism along Z turned 45 degrees, its sides tangent to the circle.
+            const double r = 1.5;
+            TopoDS_Shape roof = BRepPrimAPI_MakeBox(ExtraPoint(0, 0, 8), ExtraPoint(r, r, 21)).Shape();
+            gp_Trsf turn;
+            turn.SetRotation(gp_Ax1(ExtraPoint(0, 0, 0), gp_Dir(0, 0, 1)), M_PI / 4);
+            roof = BRepBuilderAPI_Transform(roof, turn, Standard_True).Shape();
+            BRepAlgoAPI_Fuse tool(ExtraCylinder(8, r, 13), roof);
+            if (!tool.IsDone()) return false;
+            return ExtraCut(shape, tool.Shape());
+        }
     }
     return false;
 }

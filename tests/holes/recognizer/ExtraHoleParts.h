@@ -16,6 +16,10 @@ enum class ExtraPart {
     BlindHalfHole,    // an r 4 hole from the top down to a flat bottom at z 8, its axis on x = 20
     SlantedHalfHole,  // the same half hole ending on a plane through (20, 0, 8) inclined 30 degrees
                       // about Y
+    // A teardrop hole as printed parts carry: an r 1.5 hole from the top down to a flat bottom at
+    // z 8 whose wall wraps 270 degrees and runs on along smooth concave edges into two planes
+    // (a 90-degree roof towards +y, its ridge at y 2.12).
+    TeardropHole,
 };
 
 // The body tag (0 when a modelling step failed); with nurbs every face converted to a B-surface.

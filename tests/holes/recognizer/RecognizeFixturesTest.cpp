@@ -24,6 +24,7 @@ struct ExpectedSegment {
     int lowBottomFaces, highBottomFaces;
     int partial;
     double axisX;
+    double wrap = 0.0;  // degrees; 0 for the usual wrap: half a turn when partial, else a full turn
 };
 
 struct FixtureCase {
@@ -71,6 +72,14 @@ std::vector<FixtureCase> Cases() {
         {HoleFixture::HoleUnderOverhang, {{1, 3, 0, 4, 6, 2, 2, 1, 1, 0, 0, -8}}},
         {HoleFixture::HalfHoleAtEdge, {{1, 4, 0, 20, 20, 2, 0, 2, 0, 0, 1, 20}}},
         {HoleFixture::CylindricalBoss, {}},
+        // Holes whose walls break into a side slot keep more than half a turn; a wall split in two
+        // faces is one segment, and so is the floor split with it (two bottom faces).
+        {HoleFixture::SlotBreakout, {{1, 4, 0, 12, 20, 2, 8, 1, 1, 0, 1, 0, 270}}},
+        {HoleFixture::SplitSlotBreakout, {{1, 4, 0, 12, 20, 2, 8, 1, 2, 0, 1, 0, 270}}},
+        {HoleFixture::SlotBreakoutCounterbore,
+         {{1, 5, 0, 5, 20, 2, 15, 1, 1, 0, 1, 0, 221.41}, {1, 2.5, 0, 7, 15, 2, 8, 1, 1, 0, 1, 0, 270}}},
+        {HoleFixture::SplitSlotBreakoutCounterbore,
+         {{1, 5, 0, 5, 20, 2, 15, 1, 2, 0, 1, 0, 221.41}, {1, 2.5, 0, 7, 15, 2, 8, 1, 2, 0, 1, 0, 270}}},
     };
 }
 
@@ -111,7 +120,8 @@ TEST_P(HoleRecognizerOnFixtures, EverySegmentWithItsAxisEndsAndShape) {
             EXPECT_EQ(end1High ? s->end2BottomFaces : s->end1BottomFaces, e.lowBottomFaces);
             EXPECT_EQ(end1High ? s->end1BottomFaces : s->end2BottomFaces, e.highBottomFaces);
             EXPECT_EQ(s->partial, e.partial);
-            EXPECT_NEAR(s->wrap, e.partial ? kPi : 6.2831853071796, 1e-3);
+            const double wrap = e.wrap > 0.0 ? e.wrap * kPi / 180.0 : e.partial ? kPi : 6.2831853071796;
+            EXPECT_NEAR(s->wrap, wrap, 1e-3);
         }
     }
 }

@@ -200,3 +200,33 @@ TEST(PartialHoles, OpenSideMustEndOnAPlaneAcrossTheAxis) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wall that runs on along smooth concave edges into planes along the axis (a teardrop's roof,
+// a slot's rounded end) bounds a pocket, not a hole: its open side does not end on planes across
+// the axis, however far it wraps.
+TEST(PartialHoles, WallRunningOnIntoTangentPlanesIsNoHole) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "nurbs" : "analytic");
+        const int body = hrtest::MakeExtraPart(ExtraPart::TeardropHole, nurbs);
+        ASSERT_NE(body, 0);
+        PartRun run;
+        RunPart(body, HoleRecognizerOptions(), run);
+        EXPECT_EQ(run.features.GetCount(), 0);
+        // The wall: the faces that the recognizer takes for cylinders (the B-surface copy splits it
+        // at its seam). None of them is diagnosed: a failed partial-hole check says nothing.
+        QVHoleRecognizer classifier;
+        int walls = 0;
+        for (int f : holefixtures::HoleFixtureFaces(body)) {
+            int faceClass = HFC_NONE;
+            classifier.ClassifyHoleFace(QVFace(f), faceClass);
+            if (faceClass != HFC_CYLINDRICAL && faceClass != HFC_CYLINDRICAL_APPROX) continue;
+            ++walls;
+            EXPECT_EQ(run.diagnoses.count(f), 0u) << f;
+        }
+        EXPECT_GE(walls, 1);
+    }
+}
+
+}  // namespace
