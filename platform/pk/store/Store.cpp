@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 namespace kivu::pk::store {
 
@@ -219,6 +220,15 @@ const Partition* Session::FindPartition(Tag t) const {
 }
 
 const Record* Session::Find(Tag t) const {
+  if (found_.empty()) found_.resize(kFoundSlots);
+  FoundRecord& slot = found_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t)) & (kFoundSlots - 1)];
+  if (slot.tag == t && slot.revision == revision_) return slot.record;
+  const Record* r = FindUncached(t);
+  slot = FoundRecord{t, revision_, r};
+  return r;
+}
+
+const Record* Session::FindUncached(Tag t) const {
   auto w = where_.find(t);
   if (w == where_.end()) return nullptr;
   auto p = partitions_.find(w->second);

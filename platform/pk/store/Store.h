@@ -423,6 +423,18 @@ class Session {
   mutable std::vector<Tag> stale_;
   mutable bool refs_valid_ = false;
 
+  // The records found last, one slot per tag modulo the table's size, each with the revision it was
+  // found at: while the revision holds the records are the very same, so a slot of this revision
+  // answers Find without the lookups through the tag's partition.
+  struct FoundRecord {
+    Tag tag = 0;
+    std::uint64_t revision = 0;
+    const Record* record = nullptr;
+  };
+  static constexpr std::size_t kFoundSlots = std::size_t{1} << 14;
+  mutable std::vector<FoundRecord> found_;
+  const Record* FindUncached(Tag t) const;
+
   void Touch();                 // draws a new revision
   void Changed(Tag t);          // t's record changed, came or went: its references are stale
   void ForgetReferences();      // the index is built again at the next query
