@@ -554,6 +554,30 @@ bool UseBox(const CurveUse& use, Box& box) {
   return any;
 }
 
+// The box of the last run of curve found for each edge: a function of the curve and the interval
+// alone (the curve is held, so that its address names the same geometry while the entry lives). A
+// body's box is found again after every change of the store, and sampling its edges is most of it.
+struct KeptUseBox {
+  CurvePtr geom;
+  Interval interval;
+  bool found = false;
+  Box box;
+};
+
+bool EdgeUseBox(Tag edge, const CurveUse& use, Box& box) {
+  static std::unordered_map<Tag, KeptUseBox> kept;
+  if (kept.size() >= 1 << 15) kept.clear();
+  KeptUseBox& k = kept[edge];
+  if (k.geom != use.geom || !(k.interval == use.interval)) {
+    k.geom = use.geom;
+    k.interval = use.interval;
+    k.box = Box{};
+    k.found = UseBox(use, k.box);
+  }
+  box.Add(k.box);
+  return k.found;
+}
+
 bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
@@ -563,7 +587,7 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   if (e->end && VertexPosition(s, e->end, p)) { box.Add(p); any = true; }
   CurveUse use;
   if (EdgeCurveUse(s, *e, use)) {
-    any = UseBox(use, box) || any;
+    any = EdgeUseBox(edge, use, box) || any;
   } else {
     // A tolerant edge: the curves of its fins.
     Tag f = e->first_fin;
