@@ -73,18 +73,32 @@ std::shared_ptr<const geom::Curve> CurveOf(Tag c) {
   return ce ? ce->geom : nullptr;
 }
 
-// Positions along a fin in the fin's direction, its start included and its end left out (the next
-// fin starts there). An edge without usable geometry gives its start vertex alone.
-void SampleFin(const store::Fin& f, std::vector<geom::Vec3>& out) {
+// What a fin's positions are sampled from: a run over [t0, t1] of a curve in n steps, or a single
+// point. The positions are a function of these alone (the curve is held, so that its address names the
+// same geometry while the run is kept).
+struct FinRun {
+  std::shared_ptr<const geom::Curve> c;  // null for a point
+  double t0 = 0.0, t1 = 0.0;
+  int n = 0;
+  geom::Vec3 point;
+  bool operator==(const FinRun& o) const {
+    return c == o.c && t0 == o.t0 && t1 == o.t1 && n == o.n && point.x == o.point.x && point.y == o.point.y &&
+           point.z == o.point.z;
+  }
+};
+
+// The run of a fin in the fin's direction, its start included and its end left out (the next fin
+// starts there). An edge without usable geometry gives its start vertex alone.
+void PlanFin(const store::Fin& f, std::vector<FinRun>& out) {
   const store::Edge* e = S().Get<store::Edge>(f.edge);
   if (!e) return;
   Tag vs = 0, ve = 0;
   FinEnds(f, vs, ve);
   std::shared_ptr<const geom::Curve> c = CurveOf(e->curve);
   if (!c) c = CurveOf(f.curve);
+  FinRun point;
   if (!c || !c->IsEvaluable() || c->Dimension() != 3) {
-    geom::Vec3 p;
-    if (VertexPos(vs, p)) out.push_back(p);
+    if (VertexPos(vs, point.point)) out.push_back(point);
     return;
   }
   const geom::ParamInfo pi = c->Param();
@@ -99,7 +113,8 @@ void SampleFin(const store::Fin& f, std::vector<geom::Vec3>& out) {
     t1 = along ? pi.range.high : pi.range.low;
   } else {
     if (!c->Parameterise(ps, t0) || !c->Parameterise(pe, t1)) {
-      out.push_back(ps);
+      point.point = ps;
+      out.push_back(point);
       return;
     }
     if (pi.periodic && period > 0.0) {
@@ -118,18 +133,40 @@ void SampleFin(const store::Fin& f, std::vector<geom::Vec3>& out) {
       t1 = along ? pi.range.high : pi.range.low;
     }
   }
-  const int n = c->Kind() == geom::CurveKind::Line ? 1 : (vs == 0 ? 24 : 12);
-  for (int i = 0; i < n; ++i) {
-    geom::Vec3 p[1];
-    if (c->Eval(t0 + (t1 - t0) * i / n, 0, p)) out.push_back(p[0]);
+  FinRun run;
+  run.c = std::move(c);
+  run.t0 = t0;
+  run.t1 = t1;
+  run.n = run.c->Kind() == geom::CurveKind::Line ? 1 : (vs == 0 ? 24 : 12);
+  out.push_back(std::move(run));
+}
+
+// The positions of the runs, in order.
+void SampleRuns(const std::vector<FinRun>& runs, std::vector<geom::Vec3>& out) {
+  for (const FinRun& r : runs) {
+    if (!r.c) {
+      out.push_back(r.point);
+      continue;
+    }
+    for (int i = 0; i < r.n; ++i) {
+      geom::Vec3 p[1];
+      if (r.c->Eval(r.t0 + (r.t1 - r.t0) * i / r.n, 0, p)) out.push_back(p[0]);
+    }
   }
+}
+
+// The runs of a loop's fins.
+std::vector<FinRun> LoopRuns(Tag loop) {
+  std::vector<FinRun> runs;
+  for (Tag fin : VisibleLoopFins(loop))
+    if (const store::Fin* f = S().Get<store::Fin>(fin)) PlanFin(*f, runs);
+  return runs;
 }
 
 // The 3-D polygon of a loop.
 std::vector<geom::Vec3> LoopPolygon(Tag loop) {
   std::vector<geom::Vec3> pts;
-  for (Tag fin : VisibleLoopFins(loop))
-    if (const store::Fin* f = S().Get<store::Fin>(fin)) SampleFin(*f, pts);
+  SampleRuns(LoopRuns(loop), pts);
   return pts;
 }
 
@@ -158,26 +195,20 @@ PK_LOOP_type_t ClassifyWithoutSurface(const store::Face& face, Tag loop) {
 // Past the loop's polygon, its classification on a surface depends only on the surface, the polygon,
 // the face's sense and its number of loops: projecting the polygon onto the surface is by far the
 // dearest step, and recognition asks the same loops again and again. The answers are kept with
-// exactly those inputs (the surface held, so that its address names the same geometry) and given
-// back only when all of them are the same.
+// exactly those inputs (the surface held, so that its address names the same geometry; the polygon
+// as the runs it is sampled from, which give the same polygon) and given back only when all of them
+// are the same.
 struct LoopTypeMemoEntry {
   std::shared_ptr<const geom::Surface> surface;
   bool face_positive = true;
   std::size_t face_loops = 0;
-  std::vector<geom::Vec3> polygon;
+  std::vector<FinRun> runs;
   PK_LOOP_type_t type = PK_LOOP_type_error_c;
 };
 
 std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
   static std::unordered_map<Tag, LoopTypeMemoEntry> memo;
   return memo;
-}
-
-bool SamePolygon(const std::vector<geom::Vec3>& a, const std::vector<geom::Vec3>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!(a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z)) return false;
-  return true;
 }
 
 PK_LOOP_type_t ClassifyLoopOnSurface(const store::Face& face, const store::SurfaceEnt& se, Tag loop,
@@ -191,21 +222,23 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(face->surface);
   if (!se || !se->geom || !se->geom->IsEvaluable()) return ClassifyWithoutSurface(*face, loop);
 
-  const std::vector<geom::Vec3> pts = LoopPolygon(loop);
-  if (pts.empty()) return PK_LOOP_type_unclear_c;
+  std::vector<FinRun> runs = LoopRuns(loop);
   auto& memo = LoopTypeMemo();
   if (auto it = memo.find(loop); it != memo.end()) {
     const LoopTypeMemoEntry& e = it->second;
     if (e.surface == se->geom && e.face_positive == face->positive && e.face_loops == face->loops.size() &&
-        SamePolygon(e.polygon, pts))
+        e.runs == runs)
       return e.type;
   }
+  std::vector<geom::Vec3> pts;
+  SampleRuns(runs, pts);
+  if (pts.empty()) return PK_LOOP_type_unclear_c;
   bool fell_back = false;
   const PK_LOOP_type_t type = ClassifyLoopOnSurface(*face, *se, loop, pts, fell_back);
   // An answer that looked at the face's other loops depends on more than the entry holds.
   if (!fell_back) {
     if (memo.size() >= 1 << 14) memo.clear();
-    memo[loop] = LoopTypeMemoEntry{se->geom, face->positive, face->loops.size(), pts, type};
+    memo[loop] = LoopTypeMemoEntry{se->geom, face->positive, face->loops.size(), std::move(runs), type};
   }
   return type;
 }

@@ -33,15 +33,21 @@ ParamInfo FullPeriod() {
   return p;
 }
 
-// cos(t + k pi/2) and sin(t + k pi/2).
-void TrigDeriv(double t, int k, double& c, double& s) {
-  switch (((k % 4) + 4) % 4) {
-    case 0: c = std::cos(t); s = std::sin(t); break;
-    case 1: c = -std::sin(t); s = std::cos(t); break;
-    case 2: c = -std::cos(t); s = -std::sin(t); break;
-    default: c = std::sin(t); s = -std::cos(t); break;
+// cos and sin of an angle, evaluated once: the derivatives of any order are the same two values with
+// their signs and places changed.
+struct Trig {
+  double c0, s0;
+  explicit Trig(double t) : c0(std::cos(t)), s0(std::sin(t)) {}
+  // cos and sin differentiated k times.
+  void Deriv(int k, double& c, double& s) const {
+    switch (((k % 4) + 4) % 4) {
+      case 0: c = c0; s = s0; break;
+      case 1: c = -s0; s = c0; break;
+      case 2: c = -c0; s = -s0; break;
+      default: c = s0; s = -c0; break;
+    }
   }
-}
+};
 
 }  // namespace
 
@@ -91,9 +97,10 @@ ParamInfo Circle::Param() const { return FullPeriod(); }
 bool Circle::Eval(double t, int n, Vec3* out) const {
   if (n < 0 || !std::isfinite(t)) return false;
   const Vec3 y = Cross(d_.normal, d_.x_axis);
+  const Trig trig(t);
   for (int k = 0; k <= n; ++k) {
     double c, s;
-    TrigDeriv(t, k, c, s);
+    trig.Deriv(k, c, s);
     out[k] = (d_.x_axis * c + y * s) * d_.radius;
   }
   out[0] += d_.centre;
@@ -137,9 +144,10 @@ ParamInfo Ellipse::Param() const { return FullPeriod(); }
 bool Ellipse::Eval(double t, int n, Vec3* out) const {
   if (n < 0 || !std::isfinite(t)) return false;
   const Vec3 y = Cross(d_.normal, d_.x_axis);
+  const Trig trig(t);
   for (int k = 0; k <= n; ++k) {
     double c, s;
-    TrigDeriv(t, k, c, s);
+    trig.Deriv(k, c, s);
     out[k] = d_.x_axis * (d_.major_radius * c) + y * (d_.minor_radius * s);
   }
   out[0] += d_.centre;

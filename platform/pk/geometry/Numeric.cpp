@@ -94,8 +94,44 @@ bool RefineOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool p
   return true;
 }
 
+namespace {
+
+// The nearest point of a circle's arc over window to p, in closed form: the angle of p seen from the
+// centre in the circle's plane when the arc reaches it, else the nearer end of the arc (the lower on
+// a tie, as the samples below find it). Distance falls towards that angle along the circle both ways
+// and rises away from it, so nothing else can be nearer. False for what the samples answer: a circle
+// without a radius, a periodic search over less than the whole circle.
+bool NearestOnCircle(const Circle& c, const Vec3& p, const Interval& window, bool periodic, double& t) {
+  const CircleData& d = c.Data();
+  const double span = window.Length();
+  if (!(d.radius > 0.0) || !(span >= 0.0) || !std::isfinite(span)) return false;
+  const bool whole = span >= kTwoPi * (1.0 - 1e-14);
+  if (periodic && !whole) return false;
+  const Vec3 y = Cross(d.normal, d.x_axis);
+  const Vec3 r = p - d.centre;
+  const double a = Dot(r, d.x_axis), b = Dot(r, y);
+  if (a == 0.0 && b == 0.0) {
+    // On the axis every point of the circle is as near.
+    t = window.low;
+    return true;
+  }
+  const double angle = WrapPeriodic(std::atan2(b, a), window.low, kTwoPi);
+  if (whole || angle <= window.high) {
+    t = periodic ? WrapPeriodic(angle, window.low, span) : std::min(angle, window.high);
+    return true;
+  }
+  Vec3 lo[1], hi[1];
+  if (!c.Eval(window.low, 0, lo) || !c.Eval(window.high, 0, hi)) return false;
+  t = Distance(hi[0], p) < Distance(lo[0], p) ? window.high : window.low;
+  return true;
+}
+
+}  // namespace
+
 bool NearestOnCurve(const Curve& c, const Vec3& p, const Interval& window, bool periodic, double& t) {
   if (!c.IsEvaluable()) return false;
+  if (c.Kind() == CurveKind::Circle && NearestOnCircle(static_cast<const Circle&>(c), p, window, periodic, t))
+    return true;
   const int n = SampleCount(c);
   double bestT = window.low;
   double bestD = std::numeric_limits<double>::infinity();

@@ -40,10 +40,32 @@ void Trig(double t, int k, double& c, double& s) {
   }
 }
 
+// cos and sin of an angle, evaluated once for all the derivatives an evaluation asks for: they are
+// the same two values with their signs and places changed.
+struct TrigOf {
+  double c0, s0;
+  explicit TrigOf(double t) : c0(std::cos(t)), s0(std::sin(t)) {}
+  void Deriv(int k, double& c, double& s) const {
+    switch (((k % 4) + 4) % 4) {
+      case 0: c = c0; s = s0; break;
+      case 1: c = -s0; s = c0; break;
+      case 2: c = -c0; s = -s0; break;
+      default: c = s0; s = -c0; break;
+    }
+  }
+};
+
 // E(u) = X cos u + Y sin u differentiated i times.
 Vec3 Radial(const Vec3& x, const Vec3& y, double u, int i) {
   double c, s;
   Trig(u, i, c, s);
+  return x * c + y * s;
+}
+
+// The same from the cos and sin of u.
+Vec3 Radial(const Vec3& x, const Vec3& y, const TrigOf& u, int i) {
+  double c, s;
+  u.Deriv(i, c, s);
   return x * c + y * s;
 }
 
@@ -151,12 +173,13 @@ SurfaceParamInfo Cylinder::Param() const { return {PeriodDir(), UnboundedDir()};
 bool Cylinder::Eval(double u, double v, int nu, int nv, Vec3* out) const {
   if (!ArgsOk(u, v, nu, nv)) return false;
   const Vec3 y = Cross(d_.axis, d_.x_axis);
+  const TrigOf tu(u);
   const int W = nu + 1;
   for (int j = 0; j <= nv; ++j)
     for (int i = 0; i <= nu; ++i) {
       Vec3 r;
       if (j == 0) {
-        r = Radial(d_.x_axis, y, u, i) * d_.radius;
+        r = Radial(d_.x_axis, y, tu, i) * d_.radius;
         if (i == 0) r += d_.pvec + d_.axis * v;
       } else if (j == 1 && i == 0) {
         r = d_.axis;
@@ -219,11 +242,12 @@ bool Cone::Eval(double u, double v, int nu, int nv, Vec3* out) const {
   const Vec3 y = Cross(d_.axis, d_.x_axis);
   const double t = TanHalf(d_);
   const double rho = d_.radius + v * t;
+  const TrigOf tu(u);
   const int W = nu + 1;
   for (int j = 0; j <= nv; ++j)
     for (int i = 0; i <= nu; ++i) {
       Vec3 r;
-      const Vec3 e = Radial(d_.x_axis, y, u, i);
+      const Vec3 e = Radial(d_.x_axis, y, tu, i);
       if (j == 0) {
         r = e * rho;
         if (i == 0) r += d_.pvec + d_.axis * v;
@@ -287,17 +311,18 @@ SurfaceParamInfo Sphere::Param() const {
 bool Sphere::Eval(double u, double v, int nu, int nv, Vec3* out) const {
   if (!ArgsOk(u, v, nu, nv)) return false;
   const Vec3 y = Cross(d_.axis, d_.x_axis);
+  const TrigOf tu(u), tv(v);
   const int W = nu + 1;
   for (int j = 0; j <= nv; ++j) {
     double cv, sv;
-    Trig(v, j, cv, sv);
+    tv.Deriv(j, cv, sv);
     for (int i = 0; i <= nu; ++i) {
       Vec3 r;
       if (i == 0) {
-        r = (Radial(d_.x_axis, y, u, 0) * cv + d_.axis * sv) * d_.radius;
+        r = (Radial(d_.x_axis, y, tu, 0) * cv + d_.axis * sv) * d_.radius;
         if (j == 0) r += d_.centre;
       } else {
-        r = Radial(d_.x_axis, y, u, i) * (cv * d_.radius);
+        r = Radial(d_.x_axis, y, tu, i) * (cv * d_.radius);
       }
       out[i + W * j] = r;
     }
@@ -350,12 +375,13 @@ bool Torus::Eval(double u, double v, int nu, int nv, Vec3* out) const {
   if (!ArgsOk(u, v, nu, nv)) return false;
   const Vec3 y = Cross(d_.axis, d_.x_axis);
   const double a = d_.major_radius, b = d_.minor_radius;
+  const TrigOf tu(u), tv(v);
   const int W = nu + 1;
   for (int j = 0; j <= nv; ++j) {
     double cv, sv;
-    Trig(v, j, cv, sv);
+    tv.Deriv(j, cv, sv);
     for (int i = 0; i <= nu; ++i) {
-      const Vec3 e = Radial(d_.x_axis, y, u, i);
+      const Vec3 e = Radial(d_.x_axis, y, tu, i);
       Vec3 r;
       if (j == 0) {
         r = e * (a + b * cv);

@@ -198,12 +198,26 @@ double Unwrap(double value, double near, const ParamInfo& p) {
   return value + P * std::round((near - value) / P);
 }
 
-// The last domain built for each face, with what it was built from (the surface is held, so that its
-// address names the same geometry while the entry lives).
+// One piece of a face's boundary as its domain is built from it: the run of a fin's curve over an
+// interval, or a point (the vertex of an edge without a curve). The points of a run are samples of the
+// curve, a function of the curve, the interval and the direction alone: a run equal to the one a
+// domain was built from gives the same points.
+struct BoundaryRun {
+  CurvePtr geom;  // null for a point
+  Interval interval;
+  bool along = true;
+  Vec3 point;
+  bool operator==(const BoundaryRun& o) const {
+    return geom == o.geom && interval == o.interval && along == o.along && point == o.point;
+  }
+};
+
+// The last domain built for each face, with what it was built from (the surface and the curves are
+// held, so that their addresses name the same geometry while the entry lives).
 struct DomainMemoEntry {
   FaceDomain domain;
   bool positive = true;
-  std::vector<std::vector<Vec3>> points;
+  std::vector<std::vector<BoundaryRun>> runs;
   std::vector<Vec3> vertex_points;
   // The extremes of the face's interior found on this domain (see FaceBox), once asked for: they
   // depend on the domain alone.
@@ -240,12 +254,13 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   d.along_natural = d.surface->IsPositive() == f.positive;
   const SurfaceParamInfo pi = d.surface->Param();
   const double Pu = pi.u.range.Length();
-  // The boundary's points, loop by loop: cheap next to mapping them onto the surface.
-  std::vector<std::vector<Vec3>> loopPoints;
+  // The boundary's runs, loop by loop: cheap next to sampling them and mapping the samples onto the
+  // surface.
+  std::vector<std::vector<BoundaryRun>> loopRuns;
   for (Tag lt : f.loops) {
     const store::Loop* l = s.Get<store::Loop>(lt);
     if (!l) continue;
-    std::vector<Vec3> pts;
+    std::vector<BoundaryRun> runs;
     for (Tag ft : LoopFins(s, *l)) {
       const store::Fin* fin = s.Get<store::Fin>(ft);
       if (!fin) continue;
@@ -261,10 +276,42 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
         Vec3 p;
         if (e && VertexPosition(s, e->start, p)) {
           d.vertex_points.push_back(p);
-          pts.push_back(p);
+          BoundaryRun run;
+          run.point = p;
+          runs.push_back(std::move(run));
         }
         continue;
       }
+      BoundaryRun run;
+      run.geom = use.geom;
+      run.interval = use.interval;
+      run.along = use.along;
+      runs.push_back(std::move(run));
+    }
+    loopRuns.push_back(std::move(runs));
+  }
+  // Recognition asks for the domain of one face again and again: a face whose surface, sense and
+  // boundary runs are exactly those of the last build gets that build back.
+  DomainMemoEntry& memo = DomainMemo()[f.tag];
+  if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.runs == loopRuns &&
+      memo.vertex_points == d.vertex_points) {
+    d = memo.domain;
+    return &memo;
+  }
+  memo = DomainMemoEntry{};
+  // The boundary's points, loop by loop.
+  std::vector<std::vector<Vec3>> loopPoints;
+  for (const std::vector<BoundaryRun>& runs : loopRuns) {
+    std::vector<Vec3> pts;
+    for (const BoundaryRun& run : runs) {
+      if (!run.geom) {
+        pts.push_back(run.point);
+        continue;
+      }
+      CurveUse use;
+      use.geom = run.geom;
+      use.interval = run.interval;
+      use.along = run.along;
       std::vector<Vec3> sp;
       if (!SampleUse(use, SamplesFor(*use.geom), sp)) continue;
       sp.pop_back();  // the next fin starts there
@@ -272,20 +319,11 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
     }
     if (!pts.empty()) loopPoints.push_back(std::move(pts));
   }
-  // Recognition asks for the domain of one face again and again: a face whose surface, sense and
-  // boundary points are exactly those of the last build gets that build back.
-  DomainMemoEntry& memo = DomainMemo()[f.tag];
-  if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.points == loopPoints &&
-      memo.vertex_points == d.vertex_points) {
-    d = memo.domain;
-    return &memo;
-  }
-  memo = DomainMemoEntry{};
   const std::vector<Vec3> vertexPoints = d.vertex_points;
   if (!MapFaceDomain(pi, Pu, loopPoints, d)) return nullptr;
   memo.domain = d;
   memo.positive = f.positive;
-  memo.points = std::move(loopPoints);
+  memo.runs = std::move(loopRuns);
   memo.vertex_points = vertexPoints;
   return &memo;
 }
@@ -516,6 +554,30 @@ bool UseBox(const CurveUse& use, Box& box) {
   return any;
 }
 
+// The box of the last run of curve found for each edge: a function of the curve and the interval
+// alone (the curve is held, so that its address names the same geometry while the entry lives). A
+// body's box is found again after every change of the store, and sampling its edges is most of it.
+struct KeptUseBox {
+  CurvePtr geom;
+  Interval interval;
+  bool found = false;
+  Box box;
+};
+
+bool EdgeUseBox(Tag edge, const CurveUse& use, Box& box) {
+  static std::unordered_map<Tag, KeptUseBox> kept;
+  if (kept.size() >= 1 << 15) kept.clear();
+  KeptUseBox& k = kept[edge];
+  if (k.geom != use.geom || !(k.interval == use.interval)) {
+    k.geom = use.geom;
+    k.interval = use.interval;
+    k.box = Box{};
+    k.found = UseBox(use, k.box);
+  }
+  box.Add(k.box);
+  return k.found;
+}
+
 bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   const store::Edge* e = s.Get<store::Edge>(edge);
   if (!e) return false;
@@ -525,7 +587,7 @@ bool EdgeBox(const store::Session& s, Tag edge, Box& box) {
   if (e->end && VertexPosition(s, e->end, p)) { box.Add(p); any = true; }
   CurveUse use;
   if (EdgeCurveUse(s, *e, use)) {
-    any = UseBox(use, box) || any;
+    any = EdgeUseBox(edge, use, box) || any;
   } else {
     // A tolerant edge: the curves of its fins.
     Tag f = e->first_fin;

@@ -16,7 +16,9 @@ struct Entry {
   // The store's revision at which the shape is known to match the body's records.
   std::uint64_t revision = 0;
   // Copies of the body's records when the shape was made; they also keep its geometry alive, so that
-  // a record compares equal only to the very same geometry.
+  // a record compares equal only to the very same geometry. Attributes have no part in the shape:
+  // their records are left out and the copies hold no attribute chains, so that recognition marking
+  // faces with attributes does not make the body be converted again.
   std::vector<store::Tag> tags;
   std::vector<store::Record> records;
   // The shape, or null with the conversion's failure: a body that cannot be converted is not tried
@@ -33,12 +35,29 @@ std::list<Entry>& Cache() {
   return cache;
 }
 
-bool Unchanged(const store::Session& s, const Entry& e) {
-  const std::vector<store::Tag> tags = store::PartRecords(s, e.body);
+// The body's records that its shape is made from: all but its attributes.
+std::vector<store::Tag> ShapeRecords(const store::Session& s, store::Tag body) {
+  std::vector<store::Tag> tags = store::PartRecords(s, body);
+  std::erase_if(tags, [&](store::Tag t) { return s.Get<store::Attrib>(t) != nullptr; });
+  return tags;
+}
+
+// Whether the live record r equals the kept copy, whose attribute chain is empty, in all but the chain.
+bool SameButAttribs(const store::Record& r, store::Record& kept) {
+  if (r.index() != kept.index()) return false;
+  store::TagList& chain = store::HeaderOf(kept).attribs;
+  chain = store::HeaderOf(r).attribs;
+  const bool same = r == kept;
+  chain.clear();
+  return same;
+}
+
+bool Unchanged(const store::Session& s, Entry& e) {
+  const std::vector<store::Tag> tags = ShapeRecords(s, e.body);
   if (tags != e.tags) return false;
   for (size_t i = 0; i < tags.size(); ++i) {
     const store::Record* r = s.Find(tags[i]);
-    if (!r || !(*r == e.records[i])) return false;
+    if (!r || !SameButAttribs(*r, e.records[i])) return false;
   }
   return true;
 }
@@ -70,9 +89,12 @@ std::shared_ptr<const bridge::ShapeMap> SharedBodyShape(const store::Session& s,
     e.status = status;
   }
   e.revision = s.revision();
-  e.tags = store::PartRecords(s, body);
+  e.tags = ShapeRecords(s, body);
   e.records.reserve(e.tags.size());
-  for (store::Tag t : e.tags) e.records.push_back(*s.Find(t));
+  for (store::Tag t : e.tags) {
+    e.records.push_back(*s.Find(t));
+    store::HeaderOf(e.records.back()).attribs.clear();
+  }
   cache.push_front(std::move(e));
   if (cache.size() > kCapacity) cache.pop_back();
   return cache.front().map;

@@ -2,7 +2,7 @@
 // picks, mass properties, faceting, checks) convert it once. A cached shape is used while the store's
 // revision is the one it was made or last confirmed at; after any change of the store the body's
 // records are compared with copies kept when the shape was made, and the shape is used while they are
-// all as they were. A body that cannot be converted keeps its failure the same way. Internal to the
+// all as they were (attributes aside, which the shape does not show). A body that cannot be converted keeps its failure the same way. Internal to the
 // kernel layer.
 #pragma once
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 namespace kivu::pk::store {
 
@@ -74,7 +75,16 @@ std::uint64_t NextRevision() {
 
 Session::Session() : revision_(NextRevision()) {}
 
-void Session::Touch() { revision_ = NextRevision(); }
+void Session::Touch() {
+  revision_ = NextRevision();
+  ++found_generation_;
+}
+
+void Session::TouchRecord(Tag t) {
+  revision_ = NextRevision();
+  FoundRecord& slot = FoundSlot(t);
+  if (slot.tag == t) slot = FoundRecord{};
+}
 
 // ---- References to geometry -------------------------------------------------------------------------
 
@@ -218,7 +228,20 @@ const Partition* Session::FindPartition(Tag t) const {
   return it == partitions_.end() ? nullptr : &it->second;
 }
 
+Session::FoundRecord& Session::FoundSlot(Tag t) const {
+  if (found_.empty()) found_.resize(kFoundSlots);
+  return found_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t)) & (kFoundSlots - 1)];
+}
+
 const Record* Session::Find(Tag t) const {
+  FoundRecord& slot = FoundSlot(t);
+  if (slot.tag == t && slot.generation == found_generation_) return slot.record;
+  const Record* r = FindUncached(t);
+  slot = FoundRecord{t, found_generation_, r};
+  return r;
+}
+
+const Record* Session::FindUncached(Tag t) const {
   auto w = where_.find(t);
   if (w == where_.end()) return nullptr;
   auto p = partitions_.find(w->second);
@@ -239,7 +262,7 @@ Record* Session::Edit(Tag t) {
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
   if (r == p->second.state.records.end()) return nullptr;
-  Touch();
+  TouchRecord(t);
   Changed(t);
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
@@ -248,8 +271,8 @@ Record* Session::Edit(Tag t) {
 
 Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
-  Touch();
   const Tag t = HeaderOf(rec).tag;
+  TouchRecord(t);
   Changed(t);
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
@@ -262,7 +285,7 @@ Record& Session::Insert(Tag p, Record rec) {
 void Session::Erase(Tag t) {
   auto w = where_.find(t);
   if (w == where_.end()) return;
-  Touch();
+  TouchRecord(t);
   Changed(t);
   auto p = partitions_.find(w->second);
   if (p != partitions_.end()) p->second.state.records.erase(t);
@@ -276,7 +299,7 @@ void Session::MoveRecord(Tag t, Tag partition) {
   Partition& from = partitions_.at(w->second);
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
-  Touch();
+  TouchRecord(t);
   to.state.records[t] = std::move(r->second);
   from.state.records.erase(r);
   w->second = partition;

@@ -423,7 +423,24 @@ class Session {
   mutable std::vector<Tag> stale_;
   mutable bool refs_valid_ = false;
 
-  void Touch();                 // draws a new revision
+  // The records found last, one slot per tag modulo the table's size, so that Find answers a slot's
+  // tag without the lookups through its partition. A slot holds while no change can have reached its
+  // tag: a change of one record (an edit, an insertion, an erasure, a move) forgets that tag's slot,
+  // any other change (a roll-back, a partition deleted or handed out mutably, a restart) every slot,
+  // by a new generation.
+  struct FoundRecord {
+    Tag tag = 0;
+    std::uint64_t generation = 0;  // 0: empty
+    const Record* record = nullptr;
+  };
+  static constexpr std::size_t kFoundSlots = std::size_t{1} << 14;
+  mutable std::vector<FoundRecord> found_;
+  std::uint64_t found_generation_ = 1;
+  FoundRecord& FoundSlot(Tag t) const;
+  const Record* FindUncached(Tag t) const;
+
+  void Touch();                 // draws a new revision; forgets every found record
+  void TouchRecord(Tag t);      // draws a new revision; forgets t's found record
   void Changed(Tag t);          // t's record changed, came or went: its references are stale
   void ForgetReferences();      // the index is built again at the next query
   void IndexReferences(Tag t) const;

@@ -170,6 +170,51 @@ TEST(GeomCurve, CircleAndEllipseFollowTheFormatsParameterisation) {
   EXPECT_LT(t, 2 * kPiD);
 }
 
+// The nearest point of a circle's arc, against a dense walk along the arc: inside the arc's angles,
+// beyond either end (the nearer end wins), across the parameter's seam, on the axis (any point, inside
+// the window), over the whole circle as a periodic search, and on a tilted circle off its plane.
+TEST(GeomCurve, NearestPointOfACircleArcIsTheNearestOfADenseWalk) {
+  const Circle flat(CircleData{{1, 1, 0}, {0, 0, 1}, {0, 1, 0}, 2.0});
+  const Circle tilted(CircleData{{0, 0, 0}, Normalized(Vec3{1, 1, 1}), Normalized(Vec3{1, -1, 0}), 3.0});
+  struct Case {
+    std::string what;
+    const Circle* c;
+    Vec3 p;
+    Interval window;
+    bool periodic;
+  };
+  const std::vector<Case> cases = {
+      {"inside the arc's angles", &flat, {4, 4, 1}, {0.0, kPiD}, false},
+      {"beyond the high end", &flat, {1, -5, 0}, {0.0, 0.5 * kPiD}, false},
+      {"beyond the low end", &flat, {0.8, 2.0, 1.0}, {0.5 * kPiD, 1.5 * kPiD}, false},
+      {"across the seam", &flat, {1, 4, 0}, {5.0, 7.0}, false},
+      {"across the seam, nearer its high end", &flat, {-0.2, 2.0, 0}, {5.5, 6.5}, false},
+      {"on the axis", &flat, {1, 1, 5}, {1.0, 2.0}, false},
+      {"the whole circle, periodic", &flat, {-3, 0, 2}, {0.0, 2 * kPiD}, true},
+      {"a tilted circle, off its plane", &tilted, {2, -1, 4}, {0.3, 2.8}, false},
+      {"a tilted circle, the whole of it", &tilted, {-2, 5, 1}, {0.0, 2 * kPiD}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double t = -100;
+    ASSERT_TRUE(NearestOnCurve(*c.c, c.p, c.window, c.periodic, t));
+    EXPECT_GE(t, c.window.low - 1e-12);
+    EXPECT_LE(t, c.window.high + 1e-12);
+    Vec3 q[1];
+    ASSERT_TRUE(c.c->Eval(t, 0, q));
+    double walk = 1e300;
+    const int n = 200000;
+    for (int i = 0; i <= n; ++i) {
+      Vec3 w[1];
+      ASSERT_TRUE(c.c->Eval(c.window.low + c.window.Length() * i / n, 0, w));
+      walk = std::min(walk, Distance(w[0], c.p));
+    }
+    // No point of the arc is nearer; the walk's spacing bounds how much nearer it may be found.
+    EXPECT_LE(Distance(q[0], c.p), walk + 1e-12);
+    EXPECT_GE(Distance(q[0], c.p), walk - 1e-8);
+  }
+}
+
 TEST(GeomCurve, BCurveKnotsExpandFromDistinctKnotsAndMultiplicities) {
   BCurvePtr c = CubicBCurve();
   ASSERT_TRUE(c->IsValid());

@@ -1,8 +1,8 @@
 // The OCCT shapes kept for bodies between queries: a body asked about again without a change gets the
 // shape it had; every kind of change of its records (an edit, an erasure and insertion under the same
 // tag, a roll-back, a restart that gives the same tag to another body) gives a shape made from the new
-// records; a change elsewhere in the session keeps the shape; and a query over more bodies than the
-// cache keeps holds every body's shape to its end.
+// records; a change elsewhere in the session, or of the body's attributes alone, keeps the shape; and
+// a query over more bodies than the cache keeps holds every body's shape to its end.
 #include <gtest/gtest.h>
 
 #include <BRep_Tool.hxx>
@@ -55,6 +55,22 @@ void MoveFarCorner(const Block& b, const Vec3& to) {
   store::TheSession().Mut<store::PointEnt>(point)->geom = std::make_shared<geom::Point>(to);
 }
 
+// Marks an entity with a string attribute, as recognition marks faces.
+Tag MarkWithLabel(Tag owner) {
+  PK_ATTDEF_t def = 0;
+  PK_ATTDEF_find("shape cache label", &def);
+  if (!def) {
+    const PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face, PK_CLASS_edge};
+    const PK_ATTRIB_field_t fields[] = {PK_ATTRIB_field_string_c};
+    PK_ATTDEF_sf_t sf{"shape cache label", PK_ATTDEF_class_06_c, 3, owners, 1, fields};
+    EXPECT_EQ(PK_ATTDEF_create(&sf, &def), PK_ERROR_no_errors);
+  }
+  PK_ATTRIB_t a = 0;
+  EXPECT_EQ(PK_ATTRIB_create_empty(owner, def, &a), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_ATTRIB_set_string(a, 0, "mark"), PK_ERROR_no_errors);
+  return a;
+}
+
 TEST(ShapeCache, AShapeHoldsWhileItsBodyIsUnchanged) {
   FreshSession();
   store::Session& s = store::TheSession();
@@ -70,6 +86,16 @@ TEST(ShapeCache, AShapeHoldsWhileItsBodyIsUnchanged) {
   MoveFarCorner(other, {1, 2, 4});
   EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
   ExpectAt(ShapeVertex(other.body, other.vertices[7]), {1, 2, 4});
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+
+  // Attributes on the body, its faces and an edge, edited and deleted again: the shape does not show
+  // them, and it holds.
+  const store::TagList marks = {MarkWithLabel(blk.body), MarkWithLabel(blk.faces[0]), MarkWithLabel(blk.faces[3]),
+                         MarkWithLabel(blk.edges[5])};
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+  EXPECT_EQ(PK_ATTRIB_set_string(marks[1], 0, "changed"), PK_ERROR_no_errors);
+  EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
+  for (Tag a : marks) EXPECT_EQ(PK_ENTITY_delete(1, &a), PK_ERROR_no_errors);
   EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
 }
 
@@ -104,6 +130,13 @@ TEST(ShapeCache, EveryKindOfChangeGivesAShapeOfTheNewRecords) {
          ExpectAt(ShapeVertex(b.body, b.vertices[7]), {10, 21, 30});
          EXPECT_TRUE(s.GotoMark(mark, nullptr));
          return Vec3{10, 20, 30};
+       }},
+      {"a point edited beside attributes attached to the body and its faces",
+       [](Block& b) {
+         MarkWithLabel(b.body);
+         for (Tag f : b.faces) MarkWithLabel(f);
+         MoveFarCorner(b, {10, 20, 32});
+         return Vec3{10, 20, 32};
        }},
       {"the session restarted and the same tags given to a smaller block",
        [](Block& b) {

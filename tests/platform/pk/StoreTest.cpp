@@ -561,6 +561,86 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
   EXPECT_FALSE(seen.count(a.revision()) || seen.count(b.revision()));
 }
 
+// The record a tag names, found by walking every partition's records: what Find must answer.
+const store::Record* FoundByWalk(const store::Session& s, Tag t) {
+  for (const auto& [ptag, part] : s.partitions())
+    if (auto it = part.state.records.find(t); it != part.state.records.end()) return it->second.get();
+  return nullptr;
+}
+
+// Find keeps the records it found: after each kind of change, made with every tag read just before it
+// (and tags that share a slot of its table with them), it answers as the walk.
+TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
+  struct Case {
+    std::string what;
+    std::function<void(store::Session&, const Block&)> prepare;  // may be empty
+    std::function<void(store::Session&, const Block&)> act;
+  };
+  const auto lastMark = [](store::Session& s) {
+    const store::Session& cs = s;
+    return cs.FindPartition(s.current_partition())->pmarks.back();
+  };
+  const std::vector<Case> cases = {
+      {"a record edited while a mark shares it",
+       [](store::Session& s, const Block&) { s.MakeMark(s.current_partition()); },
+       [](store::Session& s, const Block& b) { s.Mut<store::Face>(b.faces[1])->tolerance = 1e-5; }},
+      {"a record inserted under a tag read before", {},
+       [](store::Session& s, const Block&) {
+         store::PointEnt p;
+         p.tag = s.PeekNextTag();
+         p.geom = std::make_shared<geom::Point>(Vec3{1, 2, 3});
+         s.Add(s.current_partition(), p);
+       }},
+      {"a record erased", {}, [](store::Session& s, const Block& b) { s.Erase(b.vertices[3]); }},
+      {"a record moved to another partition", [](store::Session& s, const Block&) { s.CreatePartition(); },
+       [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[0], s.partitions().rbegin()->first); }},
+      {"a record erased through its partition", {},
+       [](store::Session& s, const Block& b) {
+         s.FindPartition(s.current_partition())->state.records.erase(b.edges[2]);
+       }},
+      {"a roll-back to a mark over an edit, an insertion and an erasure",
+       [](store::Session& s, const Block& b) {
+         s.MakeMark(s.current_partition());
+         s.Mut<store::Vertex>(b.vertices[0])->tolerance = 1e-4;
+         s.Erase(b.vertices[1]);
+         store::PointEnt p;
+         p.tag = s.NewTag();
+         p.geom = std::make_shared<geom::Point>(Vec3{4, 5, 6});
+         s.Add(s.current_partition(), p);
+       },
+       [&](store::Session& s, const Block&) { s.GotoMark(lastMark(s), nullptr); }},
+      {"a partition deleted",
+       [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[2], s.CreatePartition()); },
+       [](store::Session& s, const Block&) { s.DeletePartition(s.partitions().rbegin()->first); }},
+      {"the session stopped and started again", {},
+       [](store::Session& s, const Block&) {
+         s.Stop();
+         s.Start();
+         MakeBlock(1, 2, 3);
+       }},
+  };
+  constexpr Tag kSlots = 1 << 14;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    store::Session& s = store::TheSession();
+    const Block blk = MakeBlock();
+    if (c.prepare) c.prepare(s, blk);
+    const Tag last = s.PeekNextTag() + 2;
+    for (Tag t = 1; t < last; ++t) {
+      ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+      EXPECT_EQ(s.Find(t + kSlots), nullptr);
+      ASSERT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+    }
+    c.act(s, blk);
+    for (Tag t = 1; t < std::max(last, s.PeekNextTag() + 2); ++t) {
+      EXPECT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t;
+      EXPECT_EQ(s.Find(t + kSlots), FoundByWalk(s, t + kSlots)) << "tag " << t + kSlots;
+      EXPECT_EQ(s.Find(t), FoundByWalk(s, t)) << "tag " << t << " after its slot's other tag";
+    }
+  }
+}
+
 // The walk the store's reference index stands for: every record of g's partition but g itself.
 bool UsedByWalk(const store::Session& s, Tag g) {
   const store::Partition* p = s.FindPartition(s.PartitionOf(g));
