@@ -236,4 +236,46 @@ TEST_F(SweepSectionParts, SectionProfileSucceedsOnlyWithASheet) {
     }
 }
 
+// The section profile across the slot by planes square to the block, turned about one axis and
+// turned about two: every section is the slot's 6 x 4 rectangle stretched by the plane's slant,
+// area 24 / |n.x| for the plane's unit normal n.
+TEST_F(SweepSectionParts, SectionProfileAtSlantedPlanes) {
+    struct Slant {
+        const char* label;
+        QVVector normal;
+    };
+    const Slant slants[] = {{"square", QVVector(1, 0, 0)},
+                            {"about z", QVVector(1, 0.5, 0)},
+                            {"about y", QVVector(1, 0, 0.3)},
+                            {"about two axes", QVVector(1, 0.4, 0.25)}};
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int slot = nurbs ? regiontest::NurbsCopyOf(sweeptest::MakeSlotBlock()) : sweeptest::MakeSlotBlock();
+        AQVList<int> walls = sweeptest::FacesWhere(
+            slot, [](double, double y, double z) { return Near(y, 7) || Near(y, 13) || Near(z, 6); });
+        ASSERT_EQ(walls.GetCount(), 3);
+        AQVList<int> closing;
+        ASSERT_EQ(WQCSweepRecognizer(nullptr).FindProfileClosingFace(walls, closing), 1);
+        for (const Slant& slant : slants) {
+            SCOPED_TRACE(slant.label);
+            QVUtilPocketFeature carrier;
+            carrier.SetWalls(walls);
+            carrier.SetSideFaces(closing);
+            int mode = 0;
+            QVBody body;
+            ASSERT_EQ(QVSweepParameterizer().BuildSweepProfile(&carrier, QVPosition(20, 10, 8), slant.normal, body,
+                                                               &mode),
+                      1);
+            ASSERT_FALSE(body.IsNull());
+            EXPECT_EQ(body.GetNumFaces(), 1);
+            const double nx = slant.normal.x() / slant.normal.len();
+            EXPECT_NEAR(body.GetFirstFace().GetArea(0.01), 24.0 / nx, 1e-3);
+            QVTagList edges;
+            body.GetAllEdges(edges);
+            EXPECT_EQ(edges.num_entry(), 4);
+            body.DeleteBody();
+        }
+    }
+}
+
 }  // namespace sectionparts
