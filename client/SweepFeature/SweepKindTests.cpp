@@ -4,6 +4,7 @@
 // sweep within 2 per cent; within the first ring the gaps must agree to QV_RESABS.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
@@ -207,29 +208,46 @@ int WQCSweepRecognizer::TestStraightSweep(SweepSectionRecord& record, int swap) 
 int WQCSweepRecognizer::TestStraightClosedSections(SweepSectionRecord& record, const QVVector& direction) {
     const int n = record.regions.GetCount();
     if (n == 0) return 0;
-    // Once the first section has set the reference, any later section outside its margin fails the
-    // test whatever lies between. The first section of every region is measured before the rest,
-    // so that a face that is no straight sweep (a bend) fails the test at once; each region then
-    // goes on from its first section.
+    // The first section of a region, measured into firsts[i].
     std::vector<double> firsts(n, 0.0);
-    int probed = 0;
-    for (int i = 0; i < n; ++i) {
+    auto measureFirst = [&](int i) {
         int face = 0;
         QVTagList planes;
         if (!MakeStraightClosedSectionPlanes(record.regions[i], direction, face, planes)) return 0;
         if (planes.num_entry() > 0) MeasureClosedSection(face, QVSurface(planes[0]), firsts[i]);
         DeletePlanes(planes);
-        const double reference = firsts[0];
-        // Without a reference from the first section the order of the measures matters: each
-        // region is measured in turn.
-        if (std::fabs(reference) < QV_RESABS) {
-            probed = 1;
-            break;
+        return 1;
+    };
+    if (!measureFirst(0)) return 0;
+    const double reference = firsts[0];
+    // Once the first section has set the reference, any later section outside its margin fails the
+    // test whatever lies between. The first section of every later region is measured before the
+    // rest, the regions on quadric surfaces (whose cuts are quick) before tori and those before
+    // B-surfaces, so that a face that is no straight sweep (a bend) fails the test at once; each
+    // region then goes on from its first section. Without a reference from the first section
+    // the order of the measures matters: each region is measured in turn.
+    int probed = 1;
+    if (std::fabs(reference) >= QV_RESABS) {
+        auto rank = [&](int i) {
+            QVRegion* region = record.regions[i];
+            if (!region || region->GetFaceList().GetCount() != 1) return 0;
+            const QVSurface surface(QVFace(region->GetFaceList()[0]).GetSurface());
+            if (surface.IsNull() || surface.IsBSurface()) return 2;
+            const int kind = surface.GetType();
+            return kind == 0 || kind == 1 || kind == 2 ? 0 : 1;
+        };
+        std::vector<std::pair<int, int>> order;
+        for (int i = 1; i < n; ++i) order.emplace_back(rank(i), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.first < y.first; });
+        for (const auto& entry : order) {
+            const int i = entry.second;
+            if (!measureFirst(i)) return 0;
+            if (!(firsts[i] > reference - kStraightMargin * reference &&
+                  firsts[i] < reference + kStraightMargin * reference))
+                return 0;
         }
-        if (i > 0 && !(firsts[i] > reference - kStraightMargin * reference &&
-                       firsts[i] < reference + kStraightMargin * reference))
-            return 0;
-        probed = i + 1;
+        probed = n;
     }
     double length = 0.0;
     for (int i = 0; i < n; ++i) {
