@@ -2,11 +2,15 @@
 // plane, measured as the gaps between neighbouring rail edges of a ring or as the length of the
 // closed section curve of a one-face ring. A straight sweep keeps within 0.5 per cent, a path
 // sweep within 2 per cent; within the first ring the gaps must agree to QV_RESABS.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "MIL/para/MDL/CurveEdgeQueries.h"
 #include "MIL/para/MDL/CurveGeometryQueries.h"
 #include "MIL/para/MDL/KernelIntersections.h"
+#include "MIL/para/MDL/MDLCurve.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "SweepFeature/SweepRecognizerSupport.h"
@@ -95,6 +99,62 @@ int PathStartFrame(const QVProfileSegment* first, const QVVector& d, QVVector& a
 // 1 when x lies strictly within the margin of the reference.
 int WithinMargin(double x, double reference, double margin) { return x > reference - margin && x < reference + margin; }
 
+// The length of the curve over [t0, t1] with a bounded number of evaluations: a line's from its
+// ends, a circle's from its radius and the angle, a B-curve's by 7-point Gauss-Legendre on two
+// halves of every knot span (the speed is smooth within a span); any other curve, or one whose
+// data cannot be read, by the kernel's adaptive rule.
+double SectionCurveLength(const QVCurve& c, double t0, double t1) {
+    const MDLCurve curve(c.GetTag());
+    int type = -1;
+    curve.GetType(type);
+    const double a = std::min(t0, t1), b = std::max(t0, t1);
+    if (type == MIL_CURVE_LINE) {
+        QVPosition p, q;
+        if (curve.EvalDerivatives(a, 0, p, nullptr, nullptr).GetValue() == 1 &&
+            curve.EvalDerivatives(b, 0, q, nullptr, nullptr).GetValue() == 1)
+            return (q - p).len();
+    } else if (type == MIL_CURVE_CIRCLE) {
+        QVPosition centre;
+        QVVector axis;
+        double radius = 0.0;
+        if (curve.GetCircleParams(centre, axis, radius).GetValue() == 1) return radius * (b - a);
+    } else if (type == MIL_CURVE_BCURVE) {
+        int* header = nullptr;
+        double* knots = nullptr;
+        double* vertices = nullptr;
+        std::vector<double> cuts{a};
+        bool read = curve.GetBCurveData(header, knots, vertices).GetValue() == 1 && header;
+        if (read) {
+            const int count = header[1] + header[2];
+            for (int i = 0; i < count; ++i)
+                if (knots[i] > cuts.back() && knots[i] < b) cuts.push_back(knots[i]);
+        }
+        delete[] header;
+        delete[] knots;
+        delete[] vertices;
+        cuts.push_back(b);
+        static const double x[7] = {-0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
+                                    0.4058451513773972,  0.7415311855993945,  0.9491079123427585};
+        static const double w[7] = {0.1294849661688697, 0.2797053914892766, 0.3818300505051189, 0.4179591836734694,
+                                    0.3818300505051189, 0.2797053914892766, 0.1294849661688697};
+        double sum = 0.0;
+        for (size_t i = 0; read && i + 1 < cuts.size(); ++i) {
+            for (int half = 0; half < 2 && read; ++half) {
+                const double lo = cuts[i] + 0.5 * half * (cuts[i + 1] - cuts[i]);
+                const double m = lo + 0.25 * (cuts[i + 1] - cuts[i]), h = 0.25 * (cuts[i + 1] - cuts[i]);
+                for (int k = 0; k < 7 && read; ++k) {
+                    QVPosition p;
+                    QVVector d[2];
+                    read = curve.EvalDerivatives(m + h * x[k], 1, p, d, nullptr).GetValue() == 1;
+                    sum += w[k] * h * d[1].len();
+                }
+            }
+        }
+        if (read) return sum;
+    }
+    return c.GetLength(a, b);
+}
+
 }  // namespace
 
 int WQCSweepRecognizer::ClassifySweep(SweepSectionRecord& record) {
@@ -146,18 +206,61 @@ int WQCSweepRecognizer::TestStraightSweep(SweepSectionRecord& record, int swap) 
 }
 
 int WQCSweepRecognizer::TestStraightClosedSections(SweepSectionRecord& record, const QVVector& direction) {
-    double length = 0.0;
-    int ok = 0;
-    for (int i = 0; i < record.regions.GetCount(); ++i) {
-        ok = TestStraightClosedSection(record.regions[i], direction, length);
-        if (!ok) break;
+    const int n = record.regions.GetCount();
+    if (n == 0) return 0;
+    // The first section of a region, measured into firsts[i].
+    std::vector<double> firsts(n, 0.0);
+    auto measureFirst = [&](int i) {
+        int face = 0;
+        QVTagList planes;
+        if (!MakeStraightClosedSectionPlanes(record.regions[i], direction, face, planes)) return 0;
+        if (planes.num_entry() > 0) MeasureClosedSection(face, QVSurface(planes[0]), firsts[i]);
+        DeletePlanes(planes);
+        return 1;
+    };
+    if (!measureFirst(0)) return 0;
+    const double reference = firsts[0];
+    // Once the first section has set the reference, any later section outside its margin fails the
+    // test whatever lies between. The first section of every later region is measured before the
+    // rest, the regions on quadric surfaces (whose cuts are quick) before tori and those before
+    // B-surfaces, so that a face that is no straight sweep (a bend) fails the test at once; each
+    // region then goes on from its first section. Without a reference from the first section
+    // the order of the measures matters: each region is measured in turn.
+    int probed = 1;
+    if (std::fabs(reference) >= QV_RESABS) {
+        auto rank = [&](int i) {
+            QVRegion* region = record.regions[i];
+            if (!region || region->GetFaceList().GetCount() != 1) return 0;
+            const QVSurface surface(QVFace(region->GetFaceList()[0]).GetSurface());
+            if (surface.IsNull() || surface.IsBSurface()) return 2;
+            const int kind = surface.GetType();
+            return kind == 0 || kind == 1 || kind == 2 ? 0 : 1;
+        };
+        std::vector<std::pair<int, int>> order;
+        for (int i = 1; i < n; ++i) order.emplace_back(rank(i), i);
+        std::stable_sort(order.begin(), order.end(),
+                         [](const std::pair<int, int>& x, const std::pair<int, int>& y) { return x.first < y.first; });
+        for (const auto& entry : order) {
+            const int i = entry.second;
+            if (!measureFirst(i)) return 0;
+            if (!(firsts[i] > reference - kStraightMargin * reference &&
+                  firsts[i] < reference + kStraightMargin * reference))
+                return 0;
+        }
+        probed = n;
     }
-    return ok;
+    double length = 0.0;
+    for (int i = 0; i < n; ++i) {
+        if (!TestStraightClosedSectionFrom(record.regions[i], direction, length, i < probed ? &firsts[i] : nullptr))
+            return 0;
+    }
+    return 1;
 }
 
-int WQCSweepRecognizer::TestStraightClosedSection(QVRegion* region, const QVVector& direction, double& length) {
+int WQCSweepRecognizer::MakeStraightClosedSectionPlanes(QVRegion* region, const QVVector& direction, int& face,
+                                                        QVTagList& planes) {
     if (!region || region->GetFaceList().GetCount() != 1) return 0;
-    const int face = region->GetFaceList()[0];
+    face = region->GetFaceList()[0];
     if (direction.len() < QV_RESABS) return 0;
     // Two directions across d break ties between extreme points.
     const QVUnitVector d = normalise(direction);
@@ -170,11 +273,25 @@ int WQCSweepRecognizer::TestStraightClosedSection(QVRegion* region, const QVVect
     if (!FindFaceExtremePos(QVFace(face), -QVVector(d), -e1, -e2, low)) return 0;
     // The far point is brought onto the line through the near one along d.
     const QVPosition projected = high + QVVector(d) * ((low - high) % QVVector(d));
-    QVTagList planes;
     MakeStraightSectionPlanes(direction, high, projected, planes);
+    return 1;
+}
+
+int WQCSweepRecognizer::TestStraightClosedSection(QVRegion* region, const QVVector& direction, double& length) {
+    return TestStraightClosedSectionFrom(region, direction, length, nullptr);
+}
+
+int WQCSweepRecognizer::TestStraightClosedSectionFrom(QVRegion* region, const QVVector& direction, double& length,
+                                                      const double* first) {
+    int face = 0;
+    QVTagList planes;
+    if (!MakeStraightClosedSectionPlanes(region, direction, face, planes)) return 0;
     for (int i = 0; i < planes.num_entry(); ++i) {
         double len = 0.0;
-        MeasureClosedSection(face, QVSurface(planes[i]), len);
+        if (i == 0 && first)
+            len = *first;
+        else
+            MeasureClosedSection(face, QVSurface(planes[i]), len);
         if (std::fabs(length) < QV_RESABS) {
             length = len;
         } else if (!(len > length - kStraightMargin * length && len < length + kStraightMargin * length)) {
@@ -383,7 +500,7 @@ int WQCSweepRecognizer::MeasureClosedSection(int face, const QVSurface& plane, d
             const QVPosition s = EvalCurveAt(c, range.low()), e = EvalCurveAt(c, range.high());
             if (std::fabs(s.x() - e.x()) < QV_RESABS && std::fabs(s.y() - e.y()) < QV_RESABS &&
                 std::fabs(s.z() - e.z()) < QV_RESABS)
-                length = c.GetLength(range.low(), range.high());
+                length = SectionCurveLength(c, range.low(), range.high());
         }
     }
     for (int i = 0; i < curves.num_entry(); ++i) {

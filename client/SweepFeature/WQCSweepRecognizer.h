@@ -296,6 +296,13 @@ public:
     int TestPathSweep(SweepSectionRecord& record, int swap);
     int TestStraightClosedSections(SweepSectionRecord& record, const QVVector& direction);
     int TestStraightClosedSection(QVRegion* region, const QVVector& direction, double& length);
+    // The one face of the region and the straight section planes across it; 0 for a region of
+    // another face count or a face without extreme points along the direction.
+    int MakeStraightClosedSectionPlanes(QVRegion* region, const QVVector& direction, int& face, QVTagList& planes);
+    // TestStraightClosedSection with the length of the first section already measured when
+    // `first` is set.
+    int TestStraightClosedSectionFrom(QVRegion* region, const QVVector& direction, double& length,
+                                      const double* first);
     int TestStraightRingWidths(const QVVector& direction, int railEdge, const AQVList<int>& ring,
                                AQVList<double*>& gaps);
     int TestPathClosedSections(SweepSectionRecord& record, int startFace, const QVVector& direction,

@@ -523,7 +523,6 @@ void ClassifyFaceOutline(const int* face, QVOutlineShape*& shape) {
     shape = nullptr;
     double P[20] = {};
     const int kind = FindOutlineShapeKind(face, P);
-    const QVPosition centroid = OutlineFaceCentroid(*face);
     const OutlineKindInfo* info = FindOutlineKindInfo(kind);
     if (!info) return;
     auto* made = new QVOutlineShape(static_cast<int>(info->parameters.size()));
@@ -532,7 +531,8 @@ void ClassifyFaceOutline(const int* face, QVOutlineShape*& shape) {
         made->GetParameter(static_cast<int>(i))->SetName(info->parameters[i]);
         made->GetParameter(static_cast<int>(i))->SetValue(P[info->slots[i]]);
     }
-    made->SetLocation(kind == 3 ? QVPosition(P[0], P[1], P[2]) : centroid);
+    // A circle is placed at its centre; any other outline at the centroid of its face.
+    made->SetLocation(kind == 3 ? QVPosition(P[0], P[1], P[2]) : OutlineFaceCentroid(*face));
     if (kind == 5) made->SetDirection(QVPosition(P[3], P[4], P[5]));
     shape = made;
 }

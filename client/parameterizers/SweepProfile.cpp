@@ -50,7 +50,10 @@ int QVSweepParameterizer::MakeTrimmedSectionSheet(const QVPosition& point, const
     box.offset_along_y(std::fabs(delta.y()));
     box.offset_along_z(std::fabs(delta.z()));
     box.expand(0.001);
-    const int ok = ModelQueryBox().FindFaceBoundedByBoxImprint(box, sheet, trimmed);
+    // A plane square to the box (or turned about one of its axes) meets it in a rectangle of the
+    // plane's parameters, made at once; any other plane, or an empty box, goes to the box's faces.
+    int ok = !box.empty() && ops.MakeSheetOfPlaneInBox(plane, box, trimmed) && !trimmed.IsNull();
+    if (!ok) ok = ModelQueryBox().FindFaceBoundedByBoxImprint(box, sheet, trimmed);
     // The plane goes with the sheet.
     sheet.DeleteBody();
     if (MDLIsEntity(plane.GetTag())) plane.Delete();

@@ -7,6 +7,9 @@
 
 #include "KernelFixtures.h"
 #include "MIL/para/MDL/KernelGeometryOps.h"
+#include "profiles/ProfileBuilder.h"
+#include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "RegionFixtures.h"
@@ -232,6 +235,92 @@ TEST_F(SweepSectionParts, SectionProfileSucceedsOnlyWithASheet) {
                 EXPECT_NEAR(body.GetFirstFace().GetArea(0.01), 6.0 * 4.0, 1e-3);
             }
             if (!body.IsNull()) body.DeleteBody();
+        }
+    }
+}
+
+// The section profile across the slot by planes square to the block, turned about one axis and
+// turned about two: every section is the slot's 6 x 4 rectangle stretched by the plane's slant,
+// area 24 / |n.x| for the plane's unit normal n.
+TEST_F(SweepSectionParts, SectionProfileAtSlantedPlanes) {
+    struct Slant {
+        const char* label;
+        QVVector normal;
+    };
+    const Slant slants[] = {{"square", QVVector(1, 0, 0)},
+                            {"about z", QVVector(1, 0.5, 0)},
+                            {"about y", QVVector(1, 0, 0.3)},
+                            {"about two axes", QVVector(1, 0.4, 0.25)}};
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int slot = nurbs ? regiontest::NurbsCopyOf(sweeptest::MakeSlotBlock()) : sweeptest::MakeSlotBlock();
+        AQVList<int> walls = sweeptest::FacesWhere(
+            slot, [](double, double y, double z) { return Near(y, 7) || Near(y, 13) || Near(z, 6); });
+        ASSERT_EQ(walls.GetCount(), 3);
+        AQVList<int> closing;
+        ASSERT_EQ(WQCSweepRecognizer(nullptr).FindProfileClosingFace(walls, closing), 1);
+        for (const Slant& slant : slants) {
+            SCOPED_TRACE(slant.label);
+            QVUtilPocketFeature carrier;
+            carrier.SetWalls(walls);
+            carrier.SetSideFaces(closing);
+            int mode = 0;
+            QVBody body;
+            ASSERT_EQ(QVSweepParameterizer().BuildSweepProfile(&carrier, QVPosition(20, 10, 8), slant.normal, body,
+                                                               &mode),
+                      1);
+            ASSERT_FALSE(body.IsNull());
+            EXPECT_EQ(body.GetNumFaces(), 1);
+            const double nx = slant.normal.x() / slant.normal.len();
+            EXPECT_NEAR(body.GetFirstFace().GetArea(0.01), 24.0 / nx, 1e-3);
+            QVTagList edges;
+            body.GetAllEdges(edges);
+            EXPECT_EQ(edges.num_entry(), 4);
+            body.DeleteBody();
+        }
+    }
+}
+
+// The curve where two faces of the slot meet, as the section profile bounds a face by its
+// neighbours: a wall and the top face or the floor meet in the line of their planes, on the
+// B-surface copy too, where the line runs on past the patches' own edges; the two parallel walls
+// meet in no curve.
+TEST_F(SweepSectionParts, FacePairCurvesOfTheSlot) {
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int slot = nurbs ? regiontest::NurbsCopyOf(sweeptest::MakeSlotBlock()) : sweeptest::MakeSlotBlock();
+        const AQVList<int> wall = Where(slot, Y, 7), otherWall = Where(slot, Y, 13), floor = Where(slot, Z, 6);
+        const AQVList<int> top = sweeptest::FacesWhere(slot, [](double, double y, double z) { return Near(z, 10) && y < 7; });
+        ASSERT_EQ(wall.GetCount() + otherWall.GetCount() + floor.GetCount() + top.GetCount(), 4);
+        struct Case {
+            const char* label;
+            int neighbour;
+            int found;
+            double z;  // of the line, along x at y = 7
+        } cases[] = {
+            {"top face", top[0], 1, 10.0},
+            {"floor", floor[0], 1, 6.0},
+            {"parallel wall", otherWall[0], 0, 0.0},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            QVTagList curves;
+            QVCurve curve;
+            EXPECT_EQ(ProfileBuilder().FindSingleFacePairCurve(QVFace(wall[0]), QVFace(c.neighbour), curves, nullptr,
+                                                              curve),
+                      c.found);
+            if (!c.found) {
+                EXPECT_EQ(curves.num_entry(), 0);
+                continue;
+            }
+            ASSERT_FALSE(curve.IsNull());
+            EXPECT_EQ(GetCurveKind(curve), 0);
+            for (const double x : {-10.0, 20.0, 50.0}) {
+                QVPosition closest;
+                ASSERT_EQ(GetClosestPointOnCurve(curve, QVPosition(x, 7, c.z), closest, nullptr), 1);
+                EXPECT_NEAR((closest - QVPosition(x, 7, c.z)).len(), 0.0, 1e-7) << x;
+            }
+            DeleteCurveEntity(curve);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <gp_Ax2.hxx>
 
@@ -12,6 +13,8 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVCurve.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
 #include "RegionFixtures.h"
 #include "SweepFeature/SweepSectionRecord.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
@@ -37,6 +40,18 @@ int Made(int nurbs, int (*make)()) { return nurbs ? regiontest::NurbsCopyOf(make
 // A solid rod of radius 2 along x from 0 to 25: one cylinder between two planar caps.
 int MakeRod() {
     const TopoDS_Shape rod = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 2.0, 25.0).Shape();
+    namespace bridge = kivu::pk::bridge;
+    kivu::pk::store::Tag body = 0;
+    const bridge::Status st = bridge::ShapeToBody(kivu::pk::store::TheSession(), rod, bridge::FromShapeOptions(), body);
+    EXPECT_TRUE(st.ok()) << st.message;
+    return st.ok() ? static_cast<int>(body) : 0;
+}
+
+// The same rod with its side in two cylinder faces, split at x = 12.
+int MakeSplitRod() {
+    const TopoDS_Shape a = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(1, 0, 0)), 2.0, 12.0).Shape();
+    const TopoDS_Shape b = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(12, 0, 0), gp_Dir(1, 0, 0)), 2.0, 13.0).Shape();
+    const TopoDS_Shape rod = BRepAlgoAPI_Fuse(a, b).Shape();
     namespace bridge = kivu::pk::bridge;
     kivu::pk::store::Tag body = 0;
     const bridge::Status st = bridge::ShapeToBody(kivu::pk::store::TheSession(), rod, bridge::FromShapeOptions(), body);
@@ -190,8 +205,8 @@ TEST_F(SweepSectionPath, EndFaceSearch) {
     }
 }
 
-// The kind tests over the sections: a bar and a rod are straight sweeps, the bent tube a path
-// sweep, the tapered bar neither.
+// The kind tests over the sections: a bar and a rod (also one of two faces) are straight sweeps,
+// the bent tube a path sweep, the tapered bar neither.
 TEST_F(SweepSectionPath, KindTests) {
     for (const int nurbs : {0, 1}) {
         SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
@@ -204,6 +219,7 @@ TEST_F(SweepSectionPath, KindTests) {
         } cases[] = {
             {"bar", sweeptest::MakeBar, 1, 1, 1},
             {"rod", MakeRod, 1, 1, 1},
+            {"rod of two faces", MakeSplitRod, 1, 1, 2},
             {"bent tube", sweeptest::MakeBentTube, 1, 0, 3},
             {"tapered bar", sweeptest::MakeTaperedBar, 0, 3, 0},
         };
@@ -247,6 +263,42 @@ TEST_F(SweepSectionPath, WindingLoopsOfATorusBandAreOuter) {
             GetFaceLoopEdges(QVFace(curved[i]), &outer, &inner);
             EXPECT_EQ(outer.num_entry(), 2) << "face " << i;
             EXPECT_EQ(inner.num_entry(), 0) << "face " << i;
+        }
+    }
+}
+
+// The closed section of the rod's side: a circle square to the axis, an ellipse on a slanted
+// plane (on the B-surface copy both are B-curves), nothing on a plane along the axis, whose cut is
+// two lines; the length is left as it was when no single closed curve is cut.
+TEST_F(SweepSectionPath, ClosedSectionLengths) {
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int rod = Made(nurbs, MakeRod);
+        const AQVList<int> side = sweeptest::CurvedFaces(rod);
+        ASSERT_EQ(side.GetCount(), 1);
+        // The ellipse of semi-axes 2 / cos(a) and 2 (Ramanujan's second formula, far closer than
+        // the tolerance here).
+        const double angle = 0.5, major = 2.0 / std::cos(angle), minor = 2.0;
+        const double h = std::pow((major - minor) / (major + minor), 2);
+        const double ellipse = M_PI * (major + minor) * (1.0 + 3.0 * h / (10.0 + std::sqrt(4.0 - 3.0 * h)));
+        struct Case {
+            const char* label;
+            QVVector normal;
+            double length;
+        } cases[] = {
+            {"square", QVVector(1, 0, 0), 4.0 * M_PI},
+            {"slanted", QVVector(std::cos(angle), std::sin(angle), 0), ellipse},
+            {"along the axis", QVVector(0, 0, 1), -1.0},
+        };
+        WQCSweepRecognizer recognizer(nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            QVSurface plane;
+            ASSERT_TRUE(QVModelOps().CreatePlane(QVPosition(12, 0, 0), c.normal, plane));
+            double length = -1.0;
+            EXPECT_EQ(recognizer.MeasureClosedSection(side[0], plane, length), 1);
+            EXPECT_NEAR(length, c.length, nurbs ? 1e-5 * std::fabs(c.length) : 1e-9);
+            plane.Delete();
         }
     }
 }

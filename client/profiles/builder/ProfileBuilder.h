@@ -189,7 +189,8 @@ public:
     int ProcessFaceLoopCorners(const AQVList<int>& faces, AQV_Lin_List& records, const AQVList<int>* excluded,
                                int spare) const;
     int AddEdgeBoundedRecord(int i, const AQVList<int>& faces, QVCoEdge pair[2], AQV_Lin_List& records) const;
-    // 1 when the two faces' surfaces meet in exactly one curve (left in the list for the caller).
+    // 1 when the two faces' surfaces meet in exactly one curve (left in the list for the caller);
+    // two planar faces, either on a B-surface, meet in the line of their planes, made directly.
     int FindSingleFacePairCurve(const QVFace& face, const QVFace& neighbour, QVTagList& curves,
                                 const QVTagList* spare, QVCurve& curve) const;
     void OrientBoundingCurvesOnCurvedFace(const QVFace& face, const QVCoEdge& startCoEdge, const QVCoEdge& endCoEdge,

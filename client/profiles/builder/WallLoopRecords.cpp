@@ -118,36 +118,34 @@ int ProfileBuilder::AddEdgeBoundedRecord(int i, const AQVList<int>& faces, QVCoE
 
 int ProfileBuilder::FindSingleFacePairCurve(const QVFace& face, const QVFace& neighbour, QVTagList& curves,
                                             const QVTagList* spare, QVCurve& curve) const {
-    QVGeomUtil().SurfaceSurfaceXn(GetSurfaceOfFace(face), GetSurfaceOfFace(neighbour), curves);
-    // Planar faces on B-surfaces meet only where their bounded patches overlap: a piece of the
-    // line of their planes, which may stop short of the section plane at a patch's own edge.
-    const int patches = GetSurfaceOfFace(face).IsBSurface() || GetSurfaceOfFace(neighbour).IsBSurface();
-    if (curves.num_entry() == 1 && !patches) {
-        curve = QVCurve(curves[0]);
-        return 1;
-    }
-    // Two planar faces on B-surfaces meet along the whole line of their planes, as the same
-    // faces on plane surfaces do.
-    QVPosition p1, p2;
-    QVUnitVector n1, n2;
-    if (curves.num_entry() <= 1 && GetPlanarFaceParams(face, p1, n1) && GetPlanarFaceParams(neighbour, p2, n2)) {
+    // Two planar faces that are not parallel: the line of their planes, 1 when made.
+    auto planesLine = [&]() {
+        QVPosition p1, p2;
+        QVUnitVector n1, n2;
+        if (!GetPlanarFaceParams(face, p1, n1) || !GetPlanarFaceParams(neighbour, p2, n2)) return 0;
         const QVVector a(n1), b(n2);
         const QVVector along = a * b;
-        if (along.len() > 1e-6) {
-            // The point of the line nearest p1: p1 + s a + t b on both planes.
-            const double ab = a % b, d2 = (p2 - p1) % b, det = 1.0 - ab * ab;
-            const int line = CreateLineEntity(p1 + a * (-ab * d2 / det) + b * (d2 / det), along);
-            if (line) {
-                DeleteCurves(curves);
-                curve = QVCurve(line);
-                return 1;
-            }
-        }
-    }
+        if (!(along.len() > 1e-6)) return 0;
+        // The point of the line nearest p1: p1 + s a + t b on both planes.
+        const double ab = a % b, d2 = (p2 - p1) % b, det = 1.0 - ab * ab;
+        const int line = CreateLineEntity(p1 + a * (-ab * d2 / det) + b * (d2 / det), along);
+        if (!line) return 0;
+        DeleteCurves(curves);
+        curve = QVCurve(line);
+        return 1;
+    };
+    // Planar faces on B-surfaces meet only where their bounded patches overlap: a piece of the
+    // line of their planes, which may stop short of the section plane at a patch's own edge. They
+    // meet along the whole line of their planes, as the same faces on plane surfaces do: the line
+    // is made at once, without cutting the patches.
+    const int patches = GetSurfaceOfFace(face).IsBSurface() || GetSurfaceOfFace(neighbour).IsBSurface();
+    if (patches && planesLine()) return 1;
+    QVGeomUtil().SurfaceSurfaceXn(GetSurfaceOfFace(face), GetSurfaceOfFace(neighbour), curves);
     if (curves.num_entry() == 1) {
         curve = QVCurve(curves[0]);
         return 1;
     }
+    if (curves.num_entry() == 0 && !patches && planesLine()) return 1;
     if (spare)
         for (int i = 0; i < spare->num_entry(); ++i)
             if (!FindTagInList(curves, (*spare)[i], nullptr)) curves.push((*spare)[i]);
