@@ -5,6 +5,7 @@
 #include "genmill/GenerMillRecognizer.h"
 
 #include <cmath>
+#include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -79,16 +80,23 @@ void GenerMillRecognizer::FacesAcrossLoop(int host, AQVList<int>& out, int loop)
 
 void GenerMillRecognizer::CollectFacesAcrossCoEdges(const AQVList<int>& hosts, const AQVList<int>& coedges,
                                                    AQVList<int>& out) {
-    AQVList<int> outer, inner;
+    // The hosts' neighbour lists are asked in place: a face with many inner loops is a host once
+    // for each of them, and copying its lists every time would make the loops cost their square.
+    std::vector<const GMFaceInfo*> infos;
+    infos.reserve(static_cast<size_t>(hosts.GetCount()));
     for (int h = 0; h < hosts.GetCount(); ++h) {
         const GMFaceInfo* info = FindFaceInfo(hosts[h]);
         if (!info) return;
-        outer.AddAllUnique(info->m_otherOuterFaces);
-        inner.AddAllUnique(info->m_otherInnerFaces);
+        infos.push_back(info);
     }
+    auto acrossHosts = [&infos](int face) {
+        for (const GMFaceInfo* info : infos)
+            if (info->m_otherOuterFaces.Find(face) || info->m_otherInnerFaces.Find(face)) return true;
+        return false;
+    };
     for (int i = 0; i < coedges.GetCount(); ++i) {
         const int s = QVCoEdge(coedges[i]).GetAdjacentFace().GetTag();
-        if (s == 0 || (!outer.Find(s) && !inner.Find(s))) continue;
+        if (s == 0 || !acrossHosts(s)) continue;
         out.AddUnique(s);
         GMFaceInfo* info = GetOrBuildFaceInfo(s);
         if (!info) continue;

@@ -124,6 +124,36 @@ TEST_P(GMLoopPlate, OwnedOrOutsideFacesAreLeftOutOfACandidateAndNoneLeftMakesNon
     r.m_features.DeleteAll();
 }
 
+TEST_P(GMLoopPlate, FacesAcrossCoEdgesAreTakenWhenAnyHostListsThemAcrossANonConcaveEdge) {
+    GenerMillRecognizer r;
+    Start(r, part.body);
+    r.BuildFaceInfos();
+    auto across = [&](std::vector<int> walls) {
+        std::vector<int> coedges;
+        for (int w : walls) coedges.push_back(CoEdgeBetween(part.top, w));
+        return coedges;
+    };
+    const std::vector<int> blind = Sorted(Plus(part.blindWalls, part.blindFloor));
+    struct Case {
+        const char* what;
+        std::vector<int> hosts, coedges, expected;
+    } cases[] = {
+        {"blind loop", {part.top}, across(part.blindWalls), blind},
+        // Only the second host lists the walls: every host's neighbours count.
+        {"second host", {part.bottom, part.top}, across(part.blindWalls), blind},
+        {"through rims", {part.top}, across(part.throughWalls), Sorted(part.throughWalls)},
+        // The boss stands on the top face across concave edges: not across a rim.
+        {"boss", {part.top}, across(part.bossWalls), {}},
+        // A host with no record gives nothing, whatever the others list.
+        {"unknown host", {part.top, 0}, across(part.blindWalls), {}},
+    };
+    for (const Case& c : cases) {
+        AQVList<int> out;
+        r.CollectFacesAcrossCoEdges(gmfix::ToList(c.hosts), gmfix::ToList(c.coedges), out);
+        EXPECT_EQ(Sorted(out), c.expected) << c.what;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, GMLoopPlate, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BSurfaces" : "Analytic"; });
 
