@@ -130,7 +130,7 @@ void GenerMillRecognizer::AddConcaveClosure(const AQVList<int>& faces, AQVList<i
         if (!info) continue;
         // Depth first, as the recursion over each face's list would go.
         const int n = info->m_concaveOuterFaces.GetCount();
-        for (int i = n - 1; i >= 0; --i) pending.InsertAt(0, info->m_concaveOuterFaces[i]);
+        for (int i = n - 1; i >= 0; --i) pending.InsertAt(info->m_concaveOuterFaces[i], 0);
     }
 }
 

@@ -216,6 +216,25 @@ TEST(GMFloodRules, AConcaveFloodWalksDepthFirstAndStopsAtAConvexBlend) {
     }
 }
 
+// 1 meets 2 and 3 at concave edges, 2 meets 4, 4 meets 5 and 1; 6 has no record. The closure walks
+// depth first through every ring of concave neighbours, each face once, and adds no face of its own.
+TEST(GMFloodRules, AConcaveClosureTakesEveryRingDepthFirst) {
+    GenerMillRecognizer r;
+    const std::vector<std::vector<int>> across = {{}, {2, 3}, {4}, {}, {5, 1}, {}};
+    for (int f = 1; f <= 5; ++f) {
+        GMFaceInfo* info = GMRuleInfo(r, f);
+        for (int g : across[f]) info->m_concaveOuterFaces.Add(g);
+    }
+    AQVList<int> seeds;
+    seeds.Add(1);
+    seeds.Add(6);
+    AQVList<int> closure;
+    r.AddConcaveClosure(seeds, closure);
+    std::vector<int> got;
+    for (int i = 0; i < closure.GetCount(); ++i) got.push_back(closure[i]);
+    EXPECT_EQ(got, (std::vector<int>{1, 2, 4, 5, 3, 6}));
+}
+
 // A run of faces each joined to the next, long enough to exhaust the call stack of a recursive walk.
 TEST(GMFloodRules, FloodsOverAVeryLongRunOfFacesReachEveryFace) {
     constexpr int n = 60000;
