@@ -51,7 +51,7 @@ bool AddFeatureGroupNode(CMfgFeature* feature, const CString& name, HTREEITEM pa
     return true;
 }
 
-IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment) {
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment, int* wire) {
     if (!session || !segment || !segment->GetCurve()) return nullptr;
     double s[3], e[3];
     segment->GetStartPos(s);
@@ -59,9 +59,10 @@ IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment
     const QVPosition from(s[0], s[1], s[2]), to(e[0], e[1], e[2]);
     const QVCurve curve(segment->GetCurve());
     QVInterval interval;
-    QVBody wire;
-    if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, wire)) return nullptr;
-    return session->RenderBodyEdges(wire.GetTag(), 0, nullptr);
+    QVBody body;
+    if (!GetCurveInterval(curve, interval, &from, &to) || !MakeCurveWireBody(curve, interval, body)) return nullptr;
+    if (wire) *wire = body.GetTag();
+    return session->RenderBodyEdges(body.GetTag(), 0, nullptr);
 }
 
 }  // namespace ymqv

@@ -20,6 +20,8 @@ void AddWireBodyNodes(CMfgFeature* chain, HTREEITEM item, IKIVUEnt* chainGroup);
 bool AddFeatureGroupNode(CMfgFeature* feature, const CString& name, HTREEITEM parent, unsigned number,
                          HTREEITEM& item);
 
-IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment);
+// The segment drawn as the edges of a wire body made along its curve; wire, when given, receives the
+// wire body's tag, under which the drawing is registered in the scene.
+IKIVUEnt* DrawProfileSegment(IKIVUPARAInterface* session, const QVProfileSegment* segment, int* wire = nullptr);
 
 }  // namespace ymqv

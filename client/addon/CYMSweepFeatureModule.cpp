@@ -54,7 +54,16 @@ int CYMSweepFeatureModule::GetFeatureNumber(const CMfgFeature* feature) const {
     return it == m_numbers.end() ? 1 : it->second;
 }
 
-int CYMSweepFeatureModule::RemoveFeatureDisplay(CMfgFeature*, HTREEITEM) { return 0; }
+int CYMSweepFeatureModule::RemoveFeatureDisplay(CMfgFeature* feature, HTREEITEM) {
+    // The feature's groups go with its node; the profile sheets and path wires drawn for it are
+    // registered under their own kernel tags and are deleted here, so that none outlives the results.
+    auto it = m_drawn.find(feature);
+    if (it == m_drawn.end()) return 0;
+    if (IKIVUScene* scene = ymqv::ActiveScene())
+        for (int id : it->second) scene->DeleteEntityById(id, 1);
+    m_drawn.erase(it);
+    return 1;
+}
 
 CDisplay CYMSweepFeatureModule::GetParameters(CMfgFeature* feature, CDisplay display) {
     auto* sweep = dynamic_cast<CMfgSweepFeature*>(feature);
@@ -90,13 +99,18 @@ int CYMSweepFeatureModule::AddFeatureNode(CMfgFeature* feature, HTREEITEM, unsig
     m_numbers[feature] = listed;
     IKIVUEnt* group = ymqv::MakeGroup(kYMFeatureGroupId, reinterpret_cast<void*>(static_cast<std::intptr_t>(listed - 1)),
                                       nullptr, nullptr);
-    if (const int start = sweep->GetStartProfile())
-        if (part.session) SweepPaint(part.session->RenderBodyFaces(start, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
-    if (const int end = sweep->GetEndProfile())
-        if (part.session) SweepPaint(part.session->RenderBodyFaces(end, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
+    std::vector<int>& drawn = m_drawn[feature];
+    for (const int sheet : {sweep->GetStartProfile(), sweep->GetEndProfile()})
+        if (sheet && part.session) {
+            SweepPaint(part.session->RenderBodyFaces(sheet, 0, nullptr), kSweepLightGreen, ymqv::kBlue, group);
+            drawn.push_back(sheet);
+        }
     AQVList<QVProfileSegment*>& segments = sweep->GetPathSegments();
-    for (int i = 0; i < segments.GetCount(); ++i)
-        SweepPaint(ymqv::DrawProfileSegment(part.session, segments[i]), ymqv::kBlue, ymqv::kRed, group);
+    for (int i = 0; i < segments.GetCount(); ++i) {
+        int wire = 0;
+        SweepPaint(ymqv::DrawProfileSegment(part.session, segments[i], &wire), ymqv::kBlue, ymqv::kRed, group);
+        if (wire) drawn.push_back(wire);
+    }
     HTREEITEM item = ymqv::InsertNode(ymqv::Numbered("Sweep Feature", "%d", listed), m_rootItem, group, 2, true);
     if (m_rootGroup && group) m_rootGroup->AddMembers(1, &group);
     if (part.partItem) tree->Expand(part.partItem, TVE_EXPAND);

@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "addon/YMQVModule.h"
 
@@ -36,4 +37,6 @@ private:
     HTREEITEM m_rootItem = nullptr;
     int m_listed = 0;
     std::map<const CMfgFeature*, int> m_numbers;
+    // The scene ids of what was drawn for each listed sweep: its profile sheets and path wires.
+    std::map<const CMfgFeature*, std::vector<int>> m_drawn;
 };
