@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <variant>
 #include <vector>
 
 #include "pk/store/PartOps.h"
@@ -42,13 +43,18 @@ std::vector<store::Tag> ShapeRecords(const store::Session& s, store::Tag body) {
   return tags;
 }
 
-// Whether the live record r equals the kept copy, whose attribute chain is empty, in all but the chain.
+// Whether the live record r equals the kept copy, whose attribute chain is empty, in all but the chain
+// and, for the body, the highest node identifier of the part, which every new attribute draws from.
 bool SameButAttribs(const store::Record& r, store::Record& kept) {
   if (r.index() != kept.index()) return false;
   store::TagList& chain = store::HeaderOf(kept).attribs;
   chain = store::HeaderOf(r).attribs;
+  auto* keptBody = std::get_if<store::Body>(&kept);
+  const int keptIdent = keptBody ? keptBody->highest_ident : 0;
+  if (keptBody) keptBody->highest_ident = std::get<store::Body>(r).highest_ident;
   const bool same = r == kept;
   chain.clear();
+  if (keptBody) keptBody->highest_ident = keptIdent;
   return same;
 }
 

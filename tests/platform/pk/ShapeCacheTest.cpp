@@ -77,7 +77,9 @@ TEST(ShapeCache, AShapeHoldsWhileItsBodyIsUnchanged) {
   const Block blk = MakeBlock(10, 20, 30);
   const Block other = MakeBlock(1, 2, 3);
   bridge::Status st;
-  const bridge::ShapeMap* first = ops::BodyShape(s, blk.body, st);
+  // Held here, so that a shape made anew can never take the first one's address.
+  const std::shared_ptr<const bridge::ShapeMap> held = ops::SharedBodyShape(s, blk.body, st);
+  const bridge::ShapeMap* first = held.get();
   ASSERT_NE(first, nullptr) << st.message;
   EXPECT_EQ(ops::BodyShape(s, blk.body, st), first);
   ExpectAt(ShapeVertex(blk.body, blk.vertices[7]), {10, 20, 30});
