@@ -33,7 +33,7 @@ struct FilletedPocket {
     std::vector<int> fillets;
 };
 
-FilletedPocket MakeFilletedPocket(bool nurbs) {
+FilletedPocket MakeFloorFilletedPocket(bool nurbs) {
     FilletedPocket p;
     p.part = blindtest::MakePart(blindtest::Shape::FloorFillets, nurbs);
     p.walls = blindtest::PocketWalls(p.part);
@@ -54,7 +54,7 @@ FilletedPocket MakeFilletedPocket(bool nurbs) {
 // edges mapped to the walls. A 3-axis record, another pocket kind, the first recognizer mark or no
 // draft gets no bottom sheet.
 TEST_P(ProjectedBottomSheet, FilletOutlineWhenTheSectionsFailTable) {
-    const FilletedPocket p = MakeFilletedPocket(GetParam());
+    const FilletedPocket p = MakeFloorFilletedPocket(GetParam());
     ASSERT_EQ(p.walls.size(), 8u);
     ASSERT_FALSE(p.fillets.empty());
     struct Case {

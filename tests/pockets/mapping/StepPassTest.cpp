@@ -59,13 +59,13 @@ CMfgMillingFeature* Pocket(double x, double y, double z) {
     return feature;
 }
 
-void DeleteAll(CMfgPtrList& features) {
+void DeleteStepFeatures(CMfgPtrList& features) {
     for (auto pos = features.GetHeadPosition(); pos;)
         delete static_cast<CMfgFeature*>(features.GetNext(pos));
     features.RemoveAll();
 }
 
-TopoDS_Shape Box(double x0, double y0, double z0, double x1, double y1, double z1) {
+TopoDS_Shape StepBox(double x0, double y0, double z0, double x1, double y1, double z1) {
     return BRepPrimAPI_MakeBox(gp_Pnt(x0, y0, z0), gp_Pnt(x1, y1, z1)).Shape();
 }
 
@@ -101,7 +101,7 @@ void SwitchStepPassOff(CMfgMcPocketMapper& mapper) {
     AQVList<int> faces = Ints({part.faces[0]});
     int body = part.body, out = 0;
     mapper.MapFacesWithStepOptions(faces, &body, features, &out, &context, directed, 0, 0);
-    DeleteAll(features);
+    DeleteStepFeatures(features);
     ASSERT_EQ(mapper.GetStepPassSwitch(), 0);
 }
 
@@ -165,7 +165,7 @@ TEST_F(StepPass, GroupsOpeningInMoreThanOneDirectionAreMarked) {
         ASSERT_EQ(features.GetCount(), static_cast<int>(members.size()) + 1);
         EXPECT_EQ(features.GetAt(features.GetHeadPosition()), head);
         EXPECT_EQ(headRecord->m_stepOpen, c.switchOff ? 1 : 0);
-        DeleteAll(features);
+        DeleteStepFeatures(features);
     }
 }
 
@@ -233,7 +233,7 @@ TEST_F(StepPass, AReplacementTakesOverThePlaceAndTheRecordOfTheOldFeature) {
     CMfgFeature* next = nullptr;
     replacement->GetNextFeature(next);
     EXPECT_EQ(next, sideways);
-    DeleteAll(features);
+    DeleteStepFeatures(features);
 
     // A replacement for a feature the list does not hold takes no place and is not kept.
     std::unique_ptr<CMfgMillingFeature> outside(Pocket(0, 0, 1));
@@ -261,7 +261,7 @@ struct SteppedWalls {
 // without them the floor becomes the whole square [5, 15]^2 in the box of the notched one.
 SteppedWalls MakeCornerStep(bool nurbs) {
     SteppedWalls s;
-    s.part = PartOf(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10),
+    s.part = PartOf(BRepAlgoAPI_Cut(StepBox(0, 0, 0, 20, 20, 10),
                                     PolygonTool({{5, 5}, {15, 5}, {15, 12}, {12, 12}, {12, 15}, {5, 15}}))
                         .Shape(),
                     nurbs);
@@ -283,7 +283,7 @@ SteppedWalls MakeCornerStep(bool nurbs) {
 // profile sheet closes.
 SteppedWalls MakeWallStep(bool nurbs) {
     SteppedWalls s;
-    s.part = PartOf(BRepAlgoAPI_Cut(Box(0, 0, 0, 20, 20, 10),
+    s.part = PartOf(BRepAlgoAPI_Cut(StepBox(0, 0, 0, 20, 20, 10),
                                     PolygonTool({{5, 5}, {15, 5}, {15, 8}, {13, 8}, {13, 12}, {15, 12}, {15, 15}, {5, 15}}))
                         .Shape(),
                     nurbs);
@@ -309,7 +309,7 @@ struct MappedPocket {
     CMfgPtrList features;
     AQVList<QVMcPocketCluster*> clusters;
     ~MappedPocket() {
-        DeleteAll(features);
+        DeleteStepFeatures(features);
         aqv_mcpocket_delete_clusters(clusters);
     }
 };
@@ -467,7 +467,7 @@ std::vector<MarkedFeature> MarkedFeaturesOfRun(int body, int& count) {
         m.sheets = f->GetTopProfileSheet() != 0 && f->GetBottomProfileSheet() != 0 ? 1 : 0;
         marked.push_back(m);
     }
-    DeleteAll(features);
+    DeleteStepFeatures(features);
     return marked;
 }
 
@@ -481,8 +481,8 @@ TEST_F(StepPass, SlotsMeetingFromTwoDirectionsAreMarkedAndKept) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
         const blindtest::Part part = PartOf(
-            BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(Box(0, 0, 0, 40, 40, 20), Box(10, -1, 10, 20, 25, 21)).Shape(),
-                            Box(-1, 25, 5, 20, 32, 21))
+            BRepAlgoAPI_Cut(BRepAlgoAPI_Cut(StepBox(0, 0, 0, 40, 40, 20), StepBox(10, -1, 10, 20, 25, 21)).Shape(),
+                            StepBox(-1, 25, 5, 20, 32, 21))
                 .Shape(),
             nurbs);
         ASSERT_NE(part.body, 0);
