@@ -18,7 +18,7 @@ namespace {
 
 // One pocket of a case: its height along the axis (0, 0, 1), and, by pocket index, the pockets
 // whose wall its list 6 holds, whose wall its list 3 holds, and its kind.
-struct Spec {
+struct ChainEntry {
     double z;
     std::vector<int> list6;
     std::vector<int> list3 = {};
@@ -28,7 +28,7 @@ struct Spec {
 
 struct Case {
     const char* name;
-    std::vector<Spec> pockets;
+    std::vector<ChainEntry> pockets;
     std::vector<int> order; // the pocket indices after sequencing
     std::vector<std::pair<int, int>> relations; // (earlier, later), exactly these
     int sortOnly = 0;

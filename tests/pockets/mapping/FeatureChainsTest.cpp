@@ -14,18 +14,18 @@
 
 namespace {
 
-struct Spec {
+struct ChainEntry {
     char name;
     double direction[3];
     int endType;
 };
 
 // The chain of milling features in the order given (nullptr for an empty list).
-CMfgFeature* MakeChain(const std::vector<Spec>& specs, std::map<CMfgFeature*, char>& names) {
+CMfgFeature* MakeChain(const std::vector<ChainEntry>& entries, std::map<CMfgFeature*, char>& names) {
     CMfgFeatureFactory factory;
     CMfgFeature* head = nullptr;
     CMfgFeature* last = nullptr;
-    for (const Spec& s : specs) {
+    for (const ChainEntry& s : entries) {
         auto* f = dynamic_cast<CMfgMillingFeature*>(factory.CreateFeature(4, nullptr));
         f->SetAxis(s.direction);
         f->SetEndType(s.endType);
@@ -53,12 +53,12 @@ std::string Names(CMfgFeature* head, std::map<CMfgFeature*, char>& names) {
 } // namespace
 
 TEST(FeatureChains, MembersOfANewDirectionMoveToTheOtherChainsEnd) {
-    const Spec aDown{'a', {0, 0, -1}, 1}, bX{'b', {1, 0, 0}, 1}, cDown{'c', {0, 0, -1}, 1};
-    const Spec dDown{'d', {0, 0, -1}, 1}, eY{'e', {0, 1, 0}, 1};
-    const Spec upThrough{'u', {0, 0, 1}, 3}, downThrough{'t', {0, 0, -1}, 3}, upBlind{'v', {0, 0, 1}, 1};
+    const ChainEntry aDown{'a', {0, 0, -1}, 1}, bX{'b', {1, 0, 0}, 1}, cDown{'c', {0, 0, -1}, 1};
+    const ChainEntry dDown{'d', {0, 0, -1}, 1}, eY{'e', {0, 1, 0}, 1};
+    const ChainEntry upThrough{'u', {0, 0, 1}, 3}, downThrough{'t', {0, 0, -1}, 3}, upBlind{'v', {0, 0, 1}, 1};
     struct Case {
         const char* name;
-        std::vector<Spec> first, second;
+        std::vector<ChainEntry> first, second;
         std::string firstAfter, secondAfter;
     };
     const Case cases[] = {
@@ -86,7 +86,7 @@ TEST(FeatureChains, MembersOfANewDirectionMoveToTheOtherChainsEnd) {
 
 TEST(FeatureChains, AMissingChainChangesNothing) {
     std::map<CMfgFeature*, char> names;
-    const Spec bX{'b', {1, 0, 0}, 1};
+    const ChainEntry bX{'b', {1, 0, 0}, 1};
     CMfgFeature* first = MakeChain({bX}, names);
     CMfgFeature* none = nullptr;
     CMfgMcPocketMapper::AppendFeaturesOfNewDirection(first, none);

@@ -1,4 +1,4 @@
-// Pieces of the floor-sheet builders: mapping a sheet's edges to the faces at a given distance,
+// Steps of the floor-sheet builders: mapping a sheet's edges to the faces at a given distance,
 // dropping the faces that share the first face's surface, the floor of a pocket with drafted walls
 // (its body and normal, the walls that lean along the floor's normal and the outline of the floor
 // region), moving a finished sheet down to the pocket's depth, the top profile as the bottom

@@ -1,4 +1,4 @@
-// Pieces of the floor-sheet builders: sheet edges mapped to the faces at a distance, a sheet moved
+// Steps of the floor-sheet builders: sheet edges mapped to the faces at a distance, a sheet moved
 // to the pocket's depth, faces on the first face's surface dropped, and the floor of a slot with a
 // leaning wall, on parts made with OCCT (each also with every face a B-surface).
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ using pockettest::Items;
 
 namespace {
 
-class FloorSheetPieces : public ::testing::TestWithParam<bool> {
+class FloorSheetSteps : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ResetMcPocketPipelineState(); }
     void TearDown() override { ResetMcPocketPipelineState(); }
@@ -46,7 +46,7 @@ std::vector<int> Targets(const AQVOrderedMap<int, int>& map, int sheet) {
 // A sheet copy of the pocket floor: at distance 0 its four edges go to the floor; moved up by the
 // pocket depth of 2 they lie 2 from the floor, so only distance 2 maps them to it and any other
 // distance maps them to no face.
-TEST_P(FloorSheetPieces, SheetEdgesMappedToTheFacesAtADistance) {
+TEST_P(FloorSheetSteps, SheetEdgesMappedToTheFacesAtADistance) {
     const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
     const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
     ASSERT_NE(floor, 0);
@@ -81,7 +81,7 @@ TEST_P(FloorSheetPieces, SheetEdgesMappedToTheFacesAtADistance) {
 
 // Two round pockets of the same radius about the same axis have their walls on one cylinder: the
 // second leaves the list after the first; planar faces and a cylinder about another axis stay.
-TEST_P(FloorSheetPieces, FacesOnTheFirstFacesSurfaceTable) {
+TEST_P(FloorSheetSteps, FacesOnTheFirstFacesSurfaceTable) {
     const Part a = blindtest::MakePart(blindtest::Shape::Round, GetParam());
     const Part b = blindtest::MakePart(blindtest::Shape::Round, GetParam());
     const Part corners = blindtest::MakePart(blindtest::Shape::CornerRadii, GetParam());
@@ -121,7 +121,7 @@ TEST_P(FloorSheetPieces, FacesOnTheFirstFacesSurfaceTable) {
 // meets the floor at a concave edge with its normal along the floor's. Unless that wall meets the
 // floor at the pocket's depth from the bottom reference point, the floor's body and normal are
 // found.
-TEST_P(FloorSheetPieces, FloorOfASlotWithALeaningWallTable) {
+TEST_P(FloorSheetSteps, FloorOfASlotWithALeaningWallTable) {
     const Part part = blindtest::MakeLeaningSideSlot(GetParam());
     const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 2));
     const int upright = PlanarFace(part, QVVector(1, 0, 0), QVPosition(5, 10, 6));
@@ -175,7 +175,7 @@ TEST_P(FloorSheetPieces, FloorOfASlotWithALeaningWallTable) {
 
 // The region of the floor and the walls is bounded by the rim at the top (four edges at z = 10);
 // the floor alone by its own four edges at z = 5.
-TEST_P(FloorSheetPieces, OuterEdgesOfAFaceRegionTable) {
+TEST_P(FloorSheetSteps, OuterEdgesOfAFaceRegionTable) {
     const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
     const std::vector<int> w = blindtest::PocketWalls(part);
     const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
@@ -204,7 +204,7 @@ TEST_P(FloorSheetPieces, OuterEdgesOfAFaceRegionTable) {
 // The top profile as the bottom sheet moved along the axis to the level of the top reference
 // point (off the axis line: only the level counts), keeping the bottom map; not for another sub
 // type, a drafted record or without a bottom sheet.
-TEST_P(FloorSheetPieces, TopProfileFromTheBottomProfileTable) {
+TEST_P(FloorSheetSteps, TopProfileFromTheBottomProfileTable) {
     const Part part = blindtest::MakePart(blindtest::Shape::Sharp, GetParam());
     const int floor = PlanarFace(part, blindtest::kUp, QVPosition(10, 10, 5));
     ASSERT_NE(floor, 0);
@@ -261,7 +261,7 @@ TEST_P(FloorSheetPieces, TopProfileFromTheBottomProfileTable) {
 // reference point (z = 5), each of its edges mapped to the wall or corner 1.5 above it. Not for a
 // record with SSFs or VSFs, without draft, with the pocket flag set, or when the walls do not form
 // a ring with two boundary loops.
-TEST_P(FloorSheetPieces, BottomSheetFromTheFilletBoundaryTable) {
+TEST_P(FloorSheetSteps, BottomSheetFromTheFilletBoundaryTable) {
     const Part part = blindtest::MakePart(blindtest::Shape::FloorFillets, GetParam());
     std::vector<int> w = blindtest::PocketWalls(part);
     std::vector<int> fillets;
@@ -323,4 +323,4 @@ TEST_P(FloorSheetPieces, BottomSheetFromTheFilletBoundaryTable) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FloorSheetPieces, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, FloorSheetSteps, ::testing::Bool());
