@@ -41,7 +41,8 @@ void GenerMillRecognizer::SeedGrowth() {
     EnsureBlendFeatures(m_inputFaces);
 }
 
-void GenerMillRecognizer::AddFacesWithNeighbours(const AQVList<int>& faces) {
+void GenerMillRecognizer::GrowDepthFirst(const AQVList<int>& faces,
+                                         const std::function<AQVList<int>(const GMFaceInfo&)>& step) {
     if (faces.GetCount() == 0) return;
     EnsureBlendFeatures(faces);
     // Depth first, as a recursion over each new face's neighbours would go, on explicit frames.
@@ -59,32 +60,24 @@ void GenerMillRecognizer::AddFacesWithNeighbours(const AQVList<int>& faces) {
         m_inputFaces.Add(f);
         const GMFaceInfo* info = GetOrBuildFaceInfo(f);
         if (!info) continue;
-        AQVList<int> next(info->m_concaveOuterFaces);
-        if (info->IsBlend()) next.AddAll(info->m_otherOuterFaces);
+        const AQVList<int> next = step(*info);
         if (next.GetCount() == 0) continue;
         EnsureBlendFeatures(next);
         frames.emplace_back(next);
     }
 }
 
+void GenerMillRecognizer::AddFacesWithNeighbours(const AQVList<int>& faces) {
+    GrowDepthFirst(faces, [](const GMFaceInfo& info) {
+        AQVList<int> next(info.m_concaveOuterFaces);
+        if (info.IsBlend()) next.AddAll(info.m_otherOuterFaces);
+        return next;
+    });
+}
+
 void GenerMillRecognizer::GrowOverNeighbours(const AQVList<int>& faces) {
-    if (faces.GetCount() == 0) return;
-    EnsureBlendFeatures(faces);
-    std::vector<GrowthFrame> frames;
-    frames.emplace_back(faces);
-    while (!frames.empty()) {
-        GrowthFrame& top = frames.back();
-        if (top.at >= top.faces.GetCount()) {
-            frames.pop_back();
-            continue;
-        }
-        const int f = top.faces[top.at++];
-        if (m_faces.Find(f) || m_inputFaces.Find(f)) continue;
-        m_faces.Add(f);
-        m_inputFaces.Add(f);
-        const GMFaceInfo* info = GetOrBuildFaceInfo(f);
-        if (!info) continue;
-        CflFeature* blend = info->m_blendFeature;
+    GrowDepthFirst(faces, [this](const GMFaceInfo& info) {
+        CflFeature* blend = info.m_blendFeature;
         if (blend && blend->GetTopologicalType() != 2 && blend->GetData()) {
             // The blends next to this one along its chain come in with it.
             const AQVList<int> chained(blend->GetData()->GetFourthIdListFaces());
@@ -98,15 +91,13 @@ void GenerMillRecognizer::GrowOverNeighbours(const AQVList<int>& faces) {
                 m_inputFaces.Add(x);
             }
         }
-        const AQVList<int> concaveInner(info->m_concaveInnerFaces);
-        const AQVList<int> otherInner(info->m_otherInnerFaces);
-        const AQVList<int> next(info->m_concaveOuterFaces);
+        const AQVList<int> concaveInner(info.m_concaveInnerFaces);
+        const AQVList<int> otherInner(info.m_otherInnerFaces);
+        AQVList<int> next(info.m_concaveOuterFaces);
         if (concaveInner.GetCount() > 0) AddFacesWithNeighbours(concaveInner);
         if (m_multiLevel == 1 && otherInner.GetCount() > 0) AddFacesWithNeighbours(otherInner);
-        if (next.GetCount() == 0) continue;
-        EnsureBlendFeatures(next);
-        frames.emplace_back(next);
-    }
+        return next;
+    });
 }
 
 void GenerMillRecognizer::KeepFacesWithNeighbours(const AQVList<int>& faces, AQVList<int>& out) {

@@ -13,6 +13,8 @@
 // as concave, every other code as not concave.
 #pragma once
 
+#include <functional>
+
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
 #include "containers/AQVOrderedMap.h"
@@ -247,6 +249,9 @@ public:
                                  GenerMillFeature* feature);
     void GrowOverNeighbours(const AQVList<int>& faces);
     void AddFacesWithNeighbours(const AQVList<int>& faces);
+    // The depth-first walk both growths share: each face not yet in the set joins it, and the faces
+    // the step gives for it (from its record) are walked next.
+    void GrowDepthFirst(const AQVList<int>& faces, const std::function<AQVList<int>(const GMFaceInfo&)>& step);
     void KeepFacesWithNeighbours(const AQVList<int>& faces, AQVList<int>& out);
     int AssignFacesToFeatures(const AQVList<int>& faces, const AQVList<GenerMillFeature*>& features);
 
