@@ -6,6 +6,7 @@
 #include "geometry/QVPosition.h"
 #include "geometry/QVTolerance.h"
 #include "pockets/model/McPocketEdgeTests.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecognitionSettings.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
@@ -105,6 +106,10 @@ int RemoveRejectedClusterPockets(const McPocketRecognitionSettings& settings,
             cluster->RemovePocket(rejected[i]);
     }
     return clusters.GetCount();
+}
+
+int McPocketRecognitionContext::ClusterCleanUp(AQVList<QVMcPocketCluster*>& clusters) const {
+    return RemoveRejectedClusterPockets(settings, clusters);
 }
 
 int MatchEdgesAlongDirection(const AQVList<int>& a, AQVList<int>& b, const AQVOrderedMap<int, int>& ma,

@@ -24,6 +24,7 @@
 
 class CflFeature;
 class CflFeatureData;
+class QVMcPocketCluster;
 class QVMcPocketFeature;
 class QVProfileSegment;
 class QVSketch;
@@ -119,6 +120,10 @@ public:
     int StopTest(const McPocketRecord* record) const;
     // The builder of a boss grown from its top face; axisFromFaces6 picks the axis face.
     int MakePocketFeatureFromRecord(McPocketRecord* record, QVMcPocketFeature** feature, int axisFromFaces6);
+    // Drops from every cluster, under this context's settings, the pockets that fail the keep rules
+    // of the cluster clean-up (RemoveRejectedClusterPockets); clusters headed by a pocket of kind 7,
+    // 8 or 9 stay as they are. The number of clusters.
+    int ClusterCleanUp(AQVList<QVMcPocketCluster*>& clusters) const;
 
     // --- Boundary segments ----------------------------------------------------------------------
     void BuildBoundarySegments(const AQVList<int>& coedges, const QVPosition& planePoint,

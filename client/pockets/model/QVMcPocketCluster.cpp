@@ -106,6 +106,15 @@ void QVMcPocketCluster::RemovePocket(QVMcPocketFeature* pocket) {
     for (int i = 0; i < preceding.GetCount(); ++i)
         if (preceding[i])
             preceding[i]->RemoveFollowingPocket(pocket);
+    // Islands and their enclosing pockets name each other: none may keep the deleted pocket.
+    AQVList<QVMcPocketFeature*>& children = pocket->GetChildPockets();
+    for (int i = 0; i < children.GetCount(); ++i)
+        if (children[i])
+            children[i]->GetParentPockets().Remove(pocket);
+    AQVList<QVMcPocketFeature*>& parents = pocket->GetParentPockets();
+    for (int i = 0; i < parents.GetCount(); ++i)
+        if (parents[i])
+            parents[i]->GetChildPockets().Remove(pocket);
     delete pocket;
 }
 

@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVLoop.h"
 #include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "geometry/QVTolerance.h"
@@ -20,6 +21,7 @@
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
+#include "pockets/profiler/ProfilerSheetGrouping.h"
 #include "pockets/profiler/ProfilerSupport.h"
 #include "profiles/QVFin.h"
 #include "profiles/QVRegion.h"
@@ -192,7 +194,127 @@ AQVList<int> WallFaces(QVMcPocketFeature* pocket) {
     return walls;
 }
 
+// Along the island's axis to the height of its position.
+void MoveToIslandHeight(QVMcPocketFeature* island, QVBody& sheet) {
+    const QVUnitVector axis = UnitAxis(island->GetAxis());
+    const double d = (GetFaceInteriorPoint(sheet.GetFirstFace()) - AsPosition(island->GetPosition())) % axis;
+    if (std::fabs(d) > 1e-8)
+        sheet.Transform(GetTranslateTransf(-d * axis));
+}
+
+void DeleteBodies(const AQVList<int>& bodies) {
+    for (int i = 0; i < bodies.GetCount(); ++i)
+        if (bodies[i] != 0)
+            QVBody(bodies[i]).DeleteBody();
+}
+
 } // namespace
+
+QVBody McPocketProfiler::MakeSheetFromEdgeList(const QVTagList& edges, const QVUnitVector& normal) {
+    if (edges.num_entry() == 0)
+        return QVBody();
+    return TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, normal, 0);
+}
+
+void McPocketProfiler::MakeFaceSheets(const AQVList<int>& faces, const QVUnitVector& normal, AQVList<int>& out) {
+    for (int i = 0; i < faces.GetCount(); ++i) {
+        const QVFace face(faces[i]);
+        if (face.IsNull())
+            continue;
+        QVTagList outer;
+        QVTagList inner;
+        GetFaceOuterInnerLoops(face, &outer, &inner);
+        if (outer.num_entry() == 0)
+            continue;
+        QVBody sheet;
+        if (inner.num_entry() > 0) {
+            QVTagList coedges;
+            QVLoop(outer[0]).GetCoEdges(coedges);
+            QVTagList edges;
+            for (int k = 0; k < coedges.num_entry(); ++k)
+                edges.push(QVCoEdge(coedges[k]).GetEdge().GetTag());
+            sheet = MakeSheetFromEdgeList(edges, normal);
+        } else {
+            sheet = CreateFaceSheetBody(face);
+        }
+        if (!sheet.IsNull())
+            out.Add(sheet.GetTag());
+    }
+}
+
+int McPocketProfiler::TrimIslandProfile(QVMcPocketFeature* pocket, const QVBody& sheet, const AQVList<int>& floors,
+                                        const QVUnitVector& normal, QVBody& out) {
+    out = QVBody();
+    if (!pocket || sheet.IsNull() || floors.GetCount() == 0 || pocket->GetSheetBodyTag() == 0)
+        return 0;
+    // The island's sheet divided along the outlines of its floors, and the pieces lying on them.
+    AQVList<int> floorSheets;
+    MakeFaceSheets(floors, normal, floorSheets);
+    QVBody divided = sheet.Copy();
+    AQVList<int> pieces;
+    if (!divided.IsNull()) {
+        ImprintSweptSheets(floorSheets, normal, divided);
+        AQVList<int> onFloors;
+        FindFloorMatchingFaces(divided, floors, onFloors);
+        for (int i = 0; i < onFloors.GetCount(); ++i) {
+            const QVBody piece = CreateFaceSheetBody(QVFace(onFloors[i]));
+            if (!piece.IsNull())
+                pieces.Add(piece.GetTag());
+        }
+        divided.DeleteBody();
+    }
+    DeleteBodies(floorSheets);
+    // Those pieces cut into the enclosing profile; the hole they leave bounds the island.
+    QVBody profile = pieces.GetCount() > 0 ? QVBody(pocket->GetSheetBodyTag()).Copy() : QVBody();
+    if (!profile.IsNull()) {
+        ImprintSweptSheets(pieces, normal, profile);
+        QVTagList edges;
+        GetSpanningFaceInnerEdges(profile, edges);
+        if (edges.num_entry() > 0)
+            out = MakeSheetFromEdgeList(edges, normal);
+        profile.DeleteBody();
+    }
+    DeleteBodies(pieces);
+    return out.IsNull() ? 0 : 1;
+}
+
+void McPocketProfiler::CollectConvexBoundaries(QVMcPocketFeature* pocket, AQVList<QVBoundary*>& out) const {
+    if (!pocket || m_settings.GetInvertedSide() == 0)
+        return;
+    QVRegion region(pocket->GetFaceList9(), 1);
+    AQVList<QVBoundary*>& boundaries = region.GetBoundaryList();
+    for (int b = 0; b < boundaries.GetCount() && boundaries[b]; ++b) {
+        AQVList<int> coedges;
+        GetFinCoEdgeTags(*boundaries[b], coedges);
+        bool convex = true;
+        for (int i = 0; i < coedges.GetCount() && convex; ++i)
+            convex = QVCoEdge(coedges[i]).GetConvexity() == 0;
+        if (!convex || coedges.GetCount() <= 1 || IsLoopAtConstantHeight(pocket, coedges) == 0)
+            continue;
+        auto* boundary = new QVBoundary;
+        MakeFinLoop(*boundary, coedges);
+        out.Add(boundary);
+    }
+}
+
+int McPocketProfiler::IsLoopAtConstantHeight(QVMcPocketFeature* pocket, const AQVList<int>& coedges) {
+    if (!pocket)
+        return 0;
+    if (coedges.GetCount() <= 1)
+        return 1;
+    const QVUnitVector axis = UnitAxis(pocket->GetAxis());
+    const QVPosition origin = AsPosition(pocket->GetPosition());
+    double reference = 0.0;
+    for (int i = 0; i < coedges.GetCount(); ++i) {
+        const QVPosition middle = QVCoEdge(coedges[i]).GetMidPos();
+        const double height = std::fabs((middle - origin) % axis);
+        if (i == 0)
+            reference = height;
+        else if (std::fabs(height - reference) > QV_RESABS)
+            return 0;
+    }
+    return 1;
+}
 
 int McPocketProfiler::IsFaceAbovePlane(const QVFace& face, const QVFace& planar) {
     QVPosition point;
@@ -332,13 +454,17 @@ void McPocketProfiler::BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketF
             edges.push(edge);
     }
     const QVUnitVector axis = UnitAxis(island->GetAxis());
-    QVBody sheet = edges.num_entry() > 0 ? TheModelOps().MakeSheetFromEdges(edges, nullptr, 0, axis, 0) : QVBody();
+    QVBody sheet = edges.num_entry() > 0 ? MakeSheetFromEdgeList(edges, axis) : QVBody();
     if (sheet.IsNull())
         return;
-    // At the island's height.
-    const double d = (GetFaceInteriorPoint(sheet.GetFirstFace()) - AsPosition(island->GetPosition())) % axis;
-    if (std::fabs(d) > 1e-8)
-        sheet.Transform(GetTranslateTransf(-d * axis));
+    MoveToIslandHeight(island, sheet);
+    // Where the boundary runs outside the island's floors, the sheet is cut back to them.
+    QVBody trimmed;
+    if (TrimIslandProfile(pocket, sheet, island->GetFaceList4(), axis, trimmed) == 1) {
+        sheet.DeleteBody();
+        sheet = trimmed;
+        MoveToIslandHeight(island, sheet);
+    }
     island->SetSheetBodyTag(sheet.GetTag());
     AQVOrderedMap<int, int> ties;
     QVTagList sheetEdges;

@@ -29,6 +29,7 @@ class McPocketClusterInfo;
 class McPocketSheetGraph;
 class McPocketSheetModel;
 class ProfileEdgeRecord;
+class QVBoundary;
 class QVMcPocketCluster;
 class QVMcPocketFeature;
 class QVUtilSheetFeature;
@@ -326,6 +327,24 @@ public:
     int MergeWithExistingIsland(QVMcPocketFeature* pocket, QVMcPocketFeature* island);
     // 1 when a point inside the face lies strictly on the outward side of the planar face's plane.
     static int IsFaceAbovePlane(const QVFace& face, const QVFace& planar);
+    // The island's sheet cut to the enclosing pocket's profile: the sheet divided along the outlines
+    // of the island's floors, the pieces on the floors imprinted on a copy of the pocket's profile,
+    // and the hole they leave in its face made a sheet. 1 with that sheet in `out`; 0 (out null)
+    // when the pocket has no profile, the sheet is null, there are no floors or no hole is left.
+    int TrimIslandProfile(QVMcPocketFeature* pocket, const QVBody& sheet, const AQVList<int>& floors,
+                          const QVUnitVector& normal, QVBody& out);
+    // A sheet bounded by the edges, with the normal; null when none can be made.
+    static QVBody MakeSheetFromEdgeList(const QVTagList& edges, const QVUnitVector& normal);
+    // One new sheet per face with an outer loop: the face itself, or for a face with holes a sheet
+    // inside its outer loop; their tags are appended to out (the caller deletes them).
+    static void MakeFaceSheets(const AQVList<int>& faces, const QVUnitVector& normal, AQVList<int>& out);
+    // With an inverted side only: the boundaries of the pocket's ninth face list that run over more
+    // than one coedge, all convex and at one height along the pocket's axis, appended to out as new
+    // boundaries (the caller deletes them).
+    void CollectConvexBoundaries(QVMcPocketFeature* pocket, AQVList<QVBoundary*>& out) const;
+    // 1 when the coedges' middles all lie at one distance (within QV_RESABS) from the plane through
+    // the pocket's position normal to its axis; also for one coedge or none; 0 without a pocket.
+    static int IsLoopAtConstantHeight(QVMcPocketFeature* pocket, const AQVList<int>& coedges);
 
     // ---- The run ---------------------------------------------------------------------------------------
     // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at

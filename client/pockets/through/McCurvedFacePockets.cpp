@@ -107,6 +107,13 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
     const QVVector towards(q.x() + b.x() * t - p.x(), q.y() + b.y() * t - p.y(), q.z() + b.z() * t - p.z());
     if (towards.len() < 1e-11 || (n % normalise(towards)) <= -QV_RESABS)
         return 0;
+    // A neighbour that is a blend whose size is not determined (a negative radius or distance) leaves
+    // the face's rim unknown: no pocket of its own.
+    for (int i = 0; i < coedges.num_entry(); ++i) {
+        const CflFeature* neighbour = BlendOfFace(QVCoEdge(coedges[i]).GetAdjacentFace().GetTag());
+        if (neighbour && neighbour->GetGeom() && neighbour->GetGeom()->GetAngleType() == 1)
+            return 0;
+    }
     if (IsHoleFaceSet(m_settings, alone) == 1)
         return 0;
     QVTagList outerCoEdges;

@@ -20,6 +20,7 @@
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketSheetModel.h"
 #include "pockets/profiler/McPocketProfiler.h"
+#include "profiles/QVFin.h"
 
 namespace profilertest {
 namespace {
@@ -178,6 +179,173 @@ TEST(IslandPocketsTest, BossInsideTheSheetBecomesAnIsland) {
             elsewhere.GetFaceList4().Add(c.ring);
             EXPECT_EQ(profiler.MergeWithExistingIsland(c.outer, &elsewhere), 0);
         }
+    }
+}
+
+
+// A square sheet [lo, hi]^2 at height z, as its own body.
+int SquareSheet(double lo, double hi, double z, bool nurbs) {
+    return pockettest::ToBody(
+        Polygon({gp_Pnt(lo, lo, z), gp_Pnt(hi, lo, z), gp_Pnt(hi, hi, z), gp_Pnt(lo, hi, z)}), nurbs, false);
+}
+
+double SheetArea(int body) { return body == 0 ? 0.0 : QVBody(body).GetFirstFace().GetArea(0.1); }
+
+// The boss of the pocket with an island boss as an island: its top [9, 11]^2 at z = 8 its floor, its
+// walls its ninth list, and the enclosing pocket holding a square profile [5, 15]^2 at the height
+// given.
+struct IslandTrim {
+    IslandTrim(bool nurbs, double profileHeight) : part(blindtest::MakePart(Shape::Boss, nurbs)), nurbs(nurbs) {
+        bossTop = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 8));
+        island.SetKind(1);
+        island.SetAxis(QVVector(0, 0, -1));
+        island.SetReferencePoint(QVVector(10, 10, 8));
+        island.GetFaceList4().Add(bossTop);
+        for (int f : OuterNeighbours(bossTop))
+            island.GetFaceList9().Add(f);
+        enclosing.SetKind(1);
+        enclosing.SetAxis(QVVector(0, 0, -1));
+        enclosing.SetReferencePoint(QVVector(6, 6, 5));
+        if (profileHeight >= 0.0)
+            enclosing.SetSheetBodyTag(SquareSheet(5, 15, profileHeight, nurbs));
+    }
+    Part part;
+    bool nurbs;
+    int bossTop = 0;
+    QVMcPocketFeature island;
+    QVMcPocketFeature enclosing;
+};
+
+
+// The island's sheet reaches beyond its floor: where the enclosing profile lies within the sweep's
+// reach below the floor, the sheet is cut back to the floor's outline; without a profile in reach,
+// without a profile or without floors it stays as it is.
+TEST(IslandPocketsTest, IslandSheetIsCutBackToItsFloor) {
+    struct Case {
+        const char* name;
+        double profileHeight; // below 0: no profile
+        bool floors;
+        int trimmed;
+        double area; // of the island's sheet after its profile was built
+    };
+    const Case cases[] = {
+        {"profile in reach", 7.0, true, 1, 4.0},
+        {"profile out of reach", 0.0, true, 0, 16.0},
+        {"no profile", -1.0, true, 0, 16.0},
+        {"no floors", 7.0, false, 0, 16.0},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            IslandTrim t(nurbs, c.profileHeight);
+            ASSERT_NE(t.part.body, 0);
+            ASSERT_GT(t.bossTop, 0);
+            if (!c.floors)
+                t.island.GetFaceList4().RemoveAll();
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            const QVBody wide(SquareSheet(8, 12, 8, nurbs));
+            ASSERT_FALSE(wide.IsNull());
+            QVBody out;
+            EXPECT_EQ(profiler.TrimIslandProfile(&t.enclosing, wide, t.island.GetFaceList4(), QVUnitVector(0, 0, -1), out),
+                      c.trimmed);
+            EXPECT_EQ(out.IsNull(), c.trimmed == 0);
+            if (!out.IsNull()) {
+                const QVBox box = out.GetBox();
+                EXPECT_NEAR(box.x_range().low(), 9.0, 1e-6);
+                EXPECT_NEAR(box.x_range().high(), 11.0, 1e-6);
+                EXPECT_NEAR(box.y_range().low(), 9.0, 1e-6);
+                EXPECT_NEAR(box.y_range().high(), 11.0, 1e-6);
+                out.DeleteBody();
+            }
+            // Built from a boundary round the wide square, the island's sheet is the trimmed one,
+            // at the island's height, its edges tied to the boss walls.
+            QVTagList loops;
+            GetFaceOuterInnerLoops(wide.GetFirstFace(), &loops, nullptr);
+            ASSERT_EQ(loops.num_entry(), 1);
+            QVTagList coedges;
+            QVLoop(loops[0]).GetCoEdges(coedges);
+            AQVList<int> boundary;
+            for (int i = 0; i < coedges.num_entry(); ++i)
+                boundary.Add(coedges[i]);
+            profiler.BuildIslandProfile(&t.island, &t.enclosing, boundary);
+            ASSERT_NE(t.island.GetSheetBodyTag(), 0);
+            EXPECT_NEAR(SheetArea(t.island.GetSheetBodyTag()), c.area, 1e-3);
+            EXPECT_NEAR(QVBody(t.island.GetSheetBodyTag()).GetBox().z_range().low(), 8.0, 1e-6);
+            EXPECT_EQ(t.island.GetEdgeFaceMap().GetCount(), c.trimmed ? 4 : 0);
+            QVBody(wide).DeleteBody();
+        }
+    }
+}
+
+// With an inverted side the convex boundaries of a pocket's walls at one height are collected: round
+// the boss walls the top rim (convex, at z = 8), not their foot (concave); none when the side is
+// not inverted or when the rim does not lie at one height along the pocket's axis.
+TEST(IslandPocketsTest, ConvexBoundariesAtOneHeight) {
+    struct Case {
+        const char* name;
+        int inverted;
+        QVVector axis;
+        int boundaries;
+    };
+    const Case cases[] = {
+        {"inverted side", 1, QVVector(0, 0, -1), 1},
+        {"side not inverted", 0, QVVector(0, 0, -1), 0},
+        {"axis across the rim", 1, QVVector(1, 0, 0), 0},
+    };
+    for (bool nurbs : {false, true}) {
+        const Part part = blindtest::MakePart(Shape::Boss, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 8));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            QVMcPocketFeature pocket;
+            pocket.SetAxis(c.axis);
+            pocket.SetReferencePoint(QVVector(10, 10, 5));
+            for (int f : OuterNeighbours(top))
+                pocket.GetFaceList9().Add(f);
+            McPocketRecognitionSettings settings;
+            settings.SetInvertedSide(c.inverted);
+            const McPocketProfiler profiler(settings);
+            AQVList<QVBoundary*> out;
+            profiler.CollectConvexBoundaries(&pocket, out);
+            EXPECT_EQ(out.GetCount(), c.boundaries);
+            for (int b = 0; b < out.GetCount(); ++b) {
+                EXPECT_EQ(out[b]->GetCount(), 4);
+                for (int i = 0; i < out[b]->GetCount(); ++i)
+                    EXPECT_NEAR((*out[b])[i]->GetCoEdge().GetMidPos().z(), 8.0, 1e-6);
+                DeleteFinLoop(*out[b]);
+                delete out[b];
+            }
+        }
+    }
+}
+
+// A loop lies at one height when its coedges' middles keep their distance from the plane through
+// the pocket's position across its axis, within QV_RESABS.
+TEST(IslandPocketsTest, LoopAtConstantHeight) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Boss, nurbs);
+        ASSERT_NE(part.body, 0);
+        const QVFace top(blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 8)));
+        QVTagList loops;
+        GetFaceOuterInnerLoops(top, &loops, nullptr);
+        ASSERT_EQ(loops.num_entry(), 1);
+        QVTagList coedges;
+        QVLoop(loops[0]).GetCoEdges(coedges);
+        AQVList<int> loop;
+        for (int i = 0; i < coedges.num_entry(); ++i)
+            loop.Add(coedges[i]);
+        QVMcPocketFeature pocket;
+        pocket.SetReferencePoint(QVVector(10, 10, 5));
+        pocket.SetAxis(QVVector(0, 0, -1));
+        EXPECT_EQ(McPocketProfiler::IsLoopAtConstantHeight(&pocket, loop), 1);
+        pocket.SetAxis(QVVector(0, 1, 0));
+        EXPECT_EQ(McPocketProfiler::IsLoopAtConstantHeight(&pocket, loop), 0);
+        AQVList<int> one;
+        one.Add(loop[0]);
+        EXPECT_EQ(McPocketProfiler::IsLoopAtConstantHeight(&pocket, one), 1);
+        EXPECT_EQ(McPocketProfiler::IsLoopAtConstantHeight(nullptr, loop), 0);
     }
 }
 

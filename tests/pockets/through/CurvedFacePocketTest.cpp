@@ -8,7 +8,9 @@
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "geometry/QVBox.h"
+#include "featuremodel/CflRecords.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketAttribs.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
 
@@ -95,6 +97,45 @@ TEST_P(CurvedFacePockets, OnlyConcaveFourSidedCurvedFacesQualify) {
         // The quarter cut alone; a tube's faces are not four-sided, the slot's ends are half
         // cylinders with three sides; the planar faces never qualify.
         EXPECT_EQ(qualified, c.expected) << c.name;
+    }
+}
+
+// The blends marked on the face across the cut's rim: one whose size is not determined (a negative
+// radius or distance) leaves the cut without a pocket; a sized blend, a mark without a feature or
+// none leave it one.
+TEST_P(CurvedFacePockets, RimNeighbourBlendOfUnknownSizeRefusesTheFace) {
+    struct Case {
+        const char* name;
+        CflGeom* (*geom)();
+        bool mark;
+        int expected;
+    };
+    const Case cases[] = {
+        {"no mark", nullptr, false, 1},
+        {"mark without a feature", nullptr, true, 1},
+        {"sized fillet", [] { return static_cast<CflGeom*>(new CflConstEdgeFillet(1.0, 0.0)); }, true, 1},
+        {"fillet of unknown radius", [] { return static_cast<CflGeom*>(new CflConstEdgeFillet(-1.0, 0.0)); }, true,
+         0},
+        {"chamfer of unknown size",
+         [] { return static_cast<CflGeom*>(new CflEdgeChamfer(-1.0, 1.0, 0.0)); }, true, 0},
+    };
+    for (const Case& c : cases) {
+        const Part part = Make(Shape::QuarterRound);
+        const int wall = CurvedFace(part);
+        ASSERT_GT(wall, 0) << c.name;
+        const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(2, 2, 10));
+        ASSERT_GT(top, 0) << c.name;
+        if (c.mark)
+            ASSERT_EQ(AttachMcPocketCflFaceAttribute(top, c.geom ? new CflFeature(1, 1, nullptr, c.geom()) : nullptr), 1)
+                << c.name;
+        McThroughPocketRecognizer recognizer{McPocketRecognitionSettings()};
+        QVUnitVector axis;
+        EXPECT_EQ(recognizer.IsCurvedPocketFace(QVFace(wall), axis), c.expected) << c.name;
+        AQVList<int> faces = AllFaces(part);
+        const int before = pockets.GetCount();
+        recognizer.Recognize(&faces, &pockets);
+        EXPECT_EQ(pockets.GetCount() - before, c.expected) << c.name;
+        RemoveMcPocketCflFaceAttribute(top);
     }
 }
 
