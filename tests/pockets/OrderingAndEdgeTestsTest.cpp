@@ -153,6 +153,26 @@ TEST(PocketOrdering, ClustersLoseUnsupportedExcludedAndRepeatedPocketsOnly) {
     RemoveRejectedClusterPockets(settings, clusters);
     EXPECT_EQ(mixed.GetPockets().GetCount(), 4);
 
+    // The recognition context's clean-up applies the context's own settings (the default here, so
+    // the pocket without support goes); a dropped pocket is unlinked from its islands and from the
+    // pocket whose island it was.
+    QVMcPocketFeature* island = pocket(4, true);
+    unsupported->GetChildPockets().Add(island);
+    island->GetParentPockets().Add(unsupported);
+    QVMcPocketFeature* loose = pocket(4, false);
+    kept->GetChildPockets().Add(loose);
+    loose->GetParentPockets().Add(kept);
+    mixed.GetPockets().Add(island);
+    mixed.GetPockets().Add(loose);
+    McPocketRecognitionContext context;
+    EXPECT_EQ(context.ClusterCleanUp(clusters), 3);
+    ASSERT_EQ(mixed.GetPockets().GetCount(), 4);
+    EXPECT_EQ(mixed.GetPockets()[2], kept);
+    EXPECT_EQ(mixed.GetPockets()[3], island);
+    EXPECT_EQ(island->GetParentPockets().GetCount(), 0);
+    EXPECT_EQ(kept->GetChildPockets().GetCount(), 0);
+    EXPECT_EQ(headed.GetPockets().GetCount(), 2);
+
     for (QVMcPocketCluster* c : {&mixed, &headed})
         for (int i = 0; i < c->GetPockets().GetCount(); ++i)
             delete c->GetPockets()[i];

@@ -8,7 +8,6 @@
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "pockets/model/McPocketEvents.h"
 #include "pockets/model/McPocketModuleLists.h"
-#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -231,12 +230,6 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
             continue;
         ProfileCluster(cluster);
     }
-    // Pockets without support faces, excluded ones and those the keep test drops leave their
-    // clusters (and are deleted); this runs also after a stopped walk.
-    McPocketRecognitionContext context;
-    if (m_settings.GetReferenceBodyMode() != 0)
-        context.settings.SetReferenceBodyMode(1);
-    context.ClusterCleanUp(clusters);
     return 1;
 }
 

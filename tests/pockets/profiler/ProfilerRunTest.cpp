@@ -111,14 +111,6 @@ protected:
 
 int Code(McPocketEvent event) { return McPocketEventCode(event); }
 
-// A floor pocket marked open: the clean-up after the walk keeps open pockets, and nothing else in
-// the profiler reads the mark, so the pockets a test looks at after a run are still there.
-QVMcPocketFeature* KeptPocket(int floor, const QVPosition& onFloor) {
-    QVMcPocketFeature* pocket = FloorPocket(floor, onFloor);
-    pocket->SetIsOpen(1);
-    return pocket;
-}
-
 // One count event, one event per cluster with its index, and one event per profiled pocket. A
 // cluster headed by a wall-chain or curved-face pocket, an empty cluster and a null entry are
 // counted and passed over.
@@ -132,10 +124,10 @@ TEST_F(ProfilerRunTest, EventsPerClusterAndClustersPassedOver) {
         ASSERT_NE(part.body, 0);
         const QVPosition onFloor(10, 10, 5);
         const int floor = blindtest::PlanarFace(part, kUp, onFloor);
-        QVMcPocketFeature* profiled = KeptPocket(floor, onFloor);
-        QVMcPocketFeature* wallChain = KeptPocket(floor, onFloor);
+        QVMcPocketFeature* profiled = FloorPocket(floor, onFloor);
+        QVMcPocketFeature* wallChain = FloorPocket(floor, onFloor);
         wallChain->SetKind(7);
-        QVMcPocketFeature* curved = KeptPocket(floor, onFloor);
+        QVMcPocketFeature* curved = FloorPocket(floor, onFloor);
         curved->SetKind(8);
         AddCluster({profiled});
         AddCluster({wallChain});
@@ -173,9 +165,9 @@ TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
     ASSERT_NE(part.body, 0);
     const QVPosition onFloor(10, 10, 5);
     const int floor = blindtest::PlanarFace(part, kUp, onFloor);
-    QVMcPocketFeature* marked = KeptPocket(floor, onFloor);
+    QVMcPocketFeature* marked = FloorPocket(floor, onFloor);
     marked->SetId(7);
-    QVMcPocketFeature* cleared = KeptPocket(floor, onFloor);
+    QVMcPocketFeature* cleared = FloorPocket(floor, onFloor);
     cleared->SetId(8);
     AddCluster({marked});
     AddCluster({cleared});
@@ -191,56 +183,6 @@ TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
     EXPECT_EQ(Codes(), expected);
     EXPECT_EQ(marked->GetSheetBodyTag(), 0);
     EXPECT_NE(cleared->GetSheetBodyTag(), 0);
-}
-
-// After the walk the clusters drop the pockets that fail the keep rules: one without support faces
-// goes (and no island names it as its parent any more), one with support, an open one and an island
-// stay; a cluster headed by a wall-chain pocket is left as it is. A refusal at a cluster event still
-// leaves the clean-up to run. Corner-through pockets are never profiled, so the clean-up alone acts.
-TEST_F(ProfilerRunTest, ClustersDropPocketsThatFailTheKeepRules) {
-    for (const bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "walk refused" : "whole walk");
-        TearDown();
-        SetUp();
-        const Part part = blindtest::MakePart(Shape::Sharp, false);
-        ASSERT_NE(part.body, 0);
-        const QVPosition onFloor(10, 10, 5);
-        const int floor = blindtest::PlanarFace(part, kUp, onFloor);
-        const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
-        ASSERT_GT(top, 0);
-        auto corner = [&] {
-            QVMcPocketFeature* p = FloorPocket(floor, onFloor);
-            p->SetKind(5);
-            return p;
-        };
-        QVMcPocketFeature* supported = corner();
-        supported->GetFaceList6().Add(top);
-        QVMcPocketFeature* bare = corner();
-        QVMcPocketFeature* open = corner();
-        open->SetIsOpen(1);
-        QVMcPocketFeature* island = corner();
-        island->SetKind(4);
-        island->GetFaceList6().Add(floor);
-        island->GetParentPockets().Add(bare);
-        bare->GetChildPockets().Add(island);
-        QVMcPocketCluster* first = AddCluster({supported, bare, open, island});
-        QVMcPocketFeature* wallChain = corner();
-        wallChain->SetKind(7);
-        QVMcPocketFeature* follower = corner();
-        QVMcPocketCluster* second = AddCluster({wallChain, follower});
-        if (refuse)
-            g_refuse = Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED);
-        McPocketProfiler profiler{McPocketRecognitionSettings()};
-        int body = part.body;
-        EXPECT_EQ(profiler.Run(&body, clusters), 1);
-        ASSERT_EQ(first->GetPockets().GetCount(), 3);
-        EXPECT_EQ(first->GetPockets()[0], supported);
-        EXPECT_EQ(first->GetPockets()[1], open);
-        EXPECT_EQ(first->GetPockets()[2], island);
-        EXPECT_EQ(island->GetParentPockets().GetCount(), 0);
-        ASSERT_EQ(second->GetPockets().GetCount(), 2);
-        EXPECT_EQ(second->GetPockets()[1], follower);
-    }
 }
 
 // A refusal at the count ends the run with 0 before any cluster; at a cluster event the walk ends;
@@ -266,9 +208,9 @@ TEST_F(ProfilerRunTest, RefusalsStopTheRunTheWalkOrTheCluster) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        QVMcPocketFeature* a = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* b = KeptPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* d = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* d = FloorPocket(lower, QVPosition(10, 10, 2));
         AddCluster({a, b});
         AddCluster({d});
         g_refuse = Code(c.refused);
@@ -302,9 +244,9 @@ TEST_F(ProfilerRunTest, ExceptionInOneClusterRollsItBackAndTheRunGoesOn) {
         ASSERT_NE(part.body, 0);
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
-        QVMcPocketFeature* a = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* b = KeptPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* c = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* c = FloorPocket(lower, QVPosition(10, 10, 2));
         // b holds a sheet from before the run, with its ties.
         const int before = CreateFaceSheetBody(QVFace(lower)).GetTag();
         ASSERT_NE(before, 0);
@@ -352,8 +294,8 @@ TEST_F(ProfilerRunTest, FailureAfterTheSheetModelRollsTheWholeClusterBack) {
         ASSERT_NE(part.body, 0);
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
-        QVMcPocketFeature* level0 = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* level1 = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* cluster = AddCluster({level0, level1});
         g_throwOn = Code(QVMCPOCKET_SHEET_MODEL_DONE);
         McPocketProfiler profiler{McPocketRecognitionSettings()};
@@ -394,8 +336,8 @@ TEST_F(ProfilerRunTest, FailureAfterTheWallSplitPutsTheWallsBack) {
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
         const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 2, 10));
-        QVMcPocketFeature* outer = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* inner = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
         const int rising = outer->GetFaceList1()[0];
         const AQVList<int> walls = inner->GetFaceList1();
         QVMcPocketCluster* cluster = AddCluster({outer, inner});
@@ -449,7 +391,7 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
         int body = part.body;
 
-        QVMcPocketFeature* alone = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* alone = FloorPocket(upper, QVPosition(6, 6, 5));
         QVMcPocketCluster* single = AddCluster({alone});
         McPocketProfiler profiler{McPocketRecognitionSettings()};
         McPocketClusterInfo* info = nullptr;
@@ -460,9 +402,9 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         EXPECT_EQ(Codes(), (std::vector<int>{Code(QVMCPOCKET_LOCAL_PROFILE_DONE)}));
         delete info;
 
-        QVMcPocketFeature* p1 = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* p2 = KeptPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* p3 = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* p1 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* p2 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* p3 = FloorPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* three = AddCluster({p1, p2, p3});
         g_events.clear();
         g_refuse = Code(QVMCPOCKET_LOCAL_PROFILE_DONE);
@@ -474,8 +416,8 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         EXPECT_EQ(p3->GetSheetBodyTag(), 0);
         delete info;
 
-        QVMcPocketFeature* level0 = KeptPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* level1 = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* stepped = AddCluster({level0, level1});
         info = nullptr;
         profiler.ProfileSingleCluster(&body, stepped, &info);
@@ -500,7 +442,7 @@ class FloorPocketRecognizer : public McPocketRecognizer {
 public:
     explicit FloorPocketRecognizer(int floor) : m_floor(floor) {}
     int Recognize(AQVList<int>*, AQVList<QVMcPocketFeature*>* features) override {
-        features->Add(KeptPocket(m_floor, QVPosition(10, 10, 5)));
+        features->Add(FloorPocket(m_floor, QVPosition(10, 10, 5)));
         return 1;
     }
 

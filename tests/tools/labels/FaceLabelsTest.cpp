@@ -94,10 +94,26 @@ bool RunAll() {
     return v && std::string(v) == "1";
 }
 
+// KIVU_FACE_LABELS_FAMILIES=a,b,... runs only those families (for instance "pockets" for the
+// pockets, slots, steps and bosses of the pocket road), to see what they cover on their own; the
+// floors hold for every family together and are not checked then.
+std::vector<std::string> FamiliesAsked() {
+    std::vector<std::string> families;
+    const char* v = std::getenv("KIVU_FACE_LABELS_FAMILIES");
+    std::stringstream list(v ? v : "");
+    for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty()) families.push_back(name);
+    return families;
+}
+
 Outcome RecognizeAll(const fs::path& file) {
     kivu::recognize::Request request;
     request.file = file.string();
-    request.families = kivu::recognize::FamilyNames();
+    const std::vector<std::string> asked = FamiliesAsked();
+    if (asked.empty())
+        request.families = kivu::recognize::FamilyNames();
+    else
+        request.families.assign(asked.begin(), asked.end());
     request.familiesGiven = true;
     return kivu::recognize::Recognize(request);
 }
@@ -430,7 +446,7 @@ TEST(FaceLabels, MfcadSample) {
     EXPECT_EQ(tally.UnknownLabels(), 0);
     EXPECT_EQ(tally.Unlabelled(), 0);
 
-    ExpectFloors(tally, withoutPerimeters, kMfcadFloors);
+    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, kMfcadFloors);
 }
 
 TEST(FaceLabels, HcadnetCases) {
@@ -457,7 +473,7 @@ TEST(FaceLabels, HcadnetCases) {
     EXPECT_EQ(tally.StrayFaces(), 0);
     EXPECT_EQ(tally.UnknownLabels(), 0);
 
-    ExpectFloors(tally, withoutPerimeters, kHcadnetFloors);
+    if (FamiliesAsked().empty()) ExpectFloors(tally, withoutPerimeters, kHcadnetFloors);
 }
 
 }  // namespace
