@@ -1,0 +1,37 @@
+# cmake -DFILE=<program or library> -DOBJDUMP=<objdump> -DFORBIDDEN=<regex> -P CheckNeeded.cmake
+#
+# Lists the shared libraries the file names as needed (its dynamic section's NEEDED entries) and
+# fails when one of them matches the regular expression, or when the file names none at all (which
+# would mean the dynamic section was not read, not that nothing is needed).
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var FILE OBJDUMP FORBIDDEN)
+  if(NOT DEFINED ${var} OR "${${var}}" STREQUAL "")
+    message(FATAL_ERROR "needed: -D${var}=... not given")
+  endif()
+endforeach()
+execute_process(COMMAND "${OBJDUMP}" -p "${FILE}" OUTPUT_VARIABLE dump ERROR_VARIABLE error RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "needed: ${OBJDUMP} -p ${FILE} failed: ${error}")
+endif()
+string(REGEX MATCHALL "NEEDED[ \t]+[^ \t\r\n]+" entries "${dump}")
+set(needed "")
+foreach(entry ${entries})
+  string(REGEX REPLACE "NEEDED[ \t]+" "" name "${entry}")
+  list(APPEND needed ${name})
+endforeach()
+if(NOT needed)
+  message(FATAL_ERROR "needed: ${FILE} names no shared library")
+endif()
+string(REPLACE ";" " " text "${needed}")
+message(STATUS "needed: ${text}")
+set(hits "")
+foreach(name ${needed})
+  if(name MATCHES "${FORBIDDEN}")
+    list(APPEND hits ${name})
+  endif()
+endforeach()
+if(hits)
+  string(REPLACE ";" " " text "${hits}")
+  message(FATAL_ERROR "needed: ${FILE} needs ${text}")
+endif()
