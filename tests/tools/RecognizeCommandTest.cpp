@@ -320,9 +320,6 @@ std::vector<std::string> ExpectedFailures(const std::string& label) {
     const std::string refused = "PS API Failure: [ PK_FACE_delete in MDLBody::DeleteFaces() ]";
     if (label == "step_hcadnet_case2" || label == "xt_ring" || label == "step_real_framework_13_5_hinge_R_assy")
         return {refused, refused};
-    // The NIST block: its holes cannot all be healed over at once, nor two of its layers on their
-    // own; suppression goes on without them.
-    if (label == "step_real_nist_ftc_06_asme1_rd") return {refused, refused, refused};
     return {};
 }
 

@@ -1,5 +1,6 @@
 #include "holes/coaxial/QVHoleSuppressor.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -121,6 +122,21 @@ int CollectLayerFaces(AQVList<QVHoleChain*>& chains, AQVList<int>& faces, int ex
     return 1;
 }
 
+// Remembers refused deletions for the length of one suppression run.
+struct QVHoleSuppressor::RefusalMemo {
+    explicit RefusalMemo(QVHoleSuppressor& s) : owner(s), outer(!s.m_remember) {
+        owner.m_remember = true;
+        if (outer) owner.m_refused.clear();
+    }
+    ~RefusalMemo() {
+        if (!outer) return;
+        owner.m_remember = false;
+        owner.m_refused.clear();
+    }
+    QVHoleSuppressor& owner;
+    bool outer;
+};
+
 QVHoleSuppressor::QVHoleSuppressor() = default;
 
 QVHoleSuppressor::QVHoleSuppressor(int body, const HoleSuppressionOptions& options) : m_body(body), m_options(options) {}
@@ -131,6 +147,7 @@ QVHoleSuppressor& QVHoleSuppressor::SetOptions(const HoleSuppressionOptions& opt
 }
 
 int QVHoleSuppressor::SuppressLayers(AQVList<QVHoleLayer*>& layers) {
+    const RefusalMemo memo(*this);
     // A lone through chain whose exit opens through a concave edge is left in place.
     for (int i = 0; i < layers.GetCount(); ++i) {
         QVHoleLayer* layer = layers[i];
@@ -178,6 +195,7 @@ int QVHoleSuppressor::SuppressLayers(AQVList<QVHoleLayer*>& layers) {
 }
 
 int QVHoleSuppressor::SuppressChains(AQVList<QVHoleChain*>& chains) {
+    const RefusalMemo memo(*this);
     for (int i = 0; i < chains.GetCount(); ++i) {
         QVHoleChain* chain = chains[i];
         const int type = chain ? chain->GetVolumeType() : 0;
@@ -348,9 +366,7 @@ int QVHoleSuppressor::DeleteHoleFaces(AQVList<int>& faces, int groups) {
     }
     KeepBodyFaces(bodyFaces, faces);
     if (faces.GetCount() == 0) return 1;
-    QVTagList tags;
-    faces.CopyToTagList(tags);
-    return QVBody(m_body).DeleteFacesLocalCheck(tags) ? 1 : 0;
+    return DeleteWithCheck(faces);
 }
 
 int QVHoleSuppressor::DeleteHoleFacesUnchecked(AQVList<int>& faces) {
@@ -359,9 +375,25 @@ int QVHoleSuppressor::DeleteHoleFacesUnchecked(AQVList<int>& faces) {
     SuppressBodyFaces(m_body, bodyFaces);
     KeepBodyFaces(bodyFaces, faces);
     if (faces.GetCount() == 0) return 1;
+    return DeleteWithCheck(faces);
+}
+
+int QVHoleSuppressor::DeleteWithCheck(const AQVList<int>& faces) {
+    std::vector<int> key;
+    key.reserve(static_cast<std::size_t>(faces.GetCount()));
+    for (int i = 0; i < faces.GetCount(); ++i) key.push_back(faces[i]);
+    std::sort(key.begin(), key.end());
+    if (m_remember && m_refused.count(key)) return 0;
     QVTagList tags;
     faces.CopyToTagList(tags);
-    return QVBody(m_body).DeleteFacesLocalCheck(tags) ? 1 : 0;
+    const bool went = QVBody(m_body).DeleteFacesLocalCheck(tags);
+    if (m_remember) {
+        if (went)
+            m_refused.clear();
+        else
+            m_refused.insert(std::move(key));
+    }
+    return went ? 1 : 0;
 }
 
 void QVHoleSuppressor::KeepBodyFaces(const AQVList<int>& bodyFaces, AQVList<int>& tags) {

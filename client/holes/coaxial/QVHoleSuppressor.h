@@ -4,6 +4,8 @@
 // chain). A refused deletion leaves the body as it was; surviving faces keep their tags.
 #pragma once
 #include <functional>
+#include <set>
+#include <vector>
 
 #include "containers/AQVLinList.h"
 #include "containers/AQVList.h"
@@ -47,8 +49,18 @@ public:
     int SelectLayersWithSimpleBoundaries(AQVList<QVHoleLayer*>& layers, AQVList<QVHoleLayer*>& out);
 
 private:
+    // Deletes the faces with the kernel's local check. While SuppressLayers or SuppressChains runs, a
+    // list of faces the kernel refused is not asked of it again until some deletion changed the body:
+    // the same deletion of the same body is refused again (the whole-body and the layer attempts of a
+    // single layer ask for the same faces).
+    int DeleteWithCheck(const AQVList<int>& faces);
+    struct RefusalMemo;
+    friend struct RefusalMemo;
+
     int m_body = 0;
     HoleSuppressionOptions m_options;
+    bool m_remember = false;
+    std::set<std::vector<int>> m_refused;
 };
 
 // How many times in all a chain whose suppression failed is tried.

@@ -549,8 +549,8 @@ class RubberDeletion {
 
 // ---- Openings closed by the faces around them, without the modeller ------------------------------
 // The common case of healing: an opening the deleted faces leave is rimmed by whole inner loops of
-// faces that stay (a hole drilled into a face, a stepped bore with its chamfers and fillets, a boss
-// standing on a face). The surface of such a face already runs across the opening, so taking the loop
+// faces that stay (a hole drilled into a face, also a blind one ending in the point of the drill's
+// cone, a stepped bore with its chamfers and fillets, a boss standing on a face). The surface of such a face already runs across the opening, so taking the loop
 // out of the face closes it: the faces around keep their geometry and their tags, and the change
 // touches only the deleted faces, those loops and what nothing else uses any more. The deleted faces
 // fall into openings (sets joined across edges between two of them), and each opening is decided
@@ -571,6 +571,7 @@ class OpeningFill {
       fins_.clear();
       edges_.clear();
       rims_.clear();
+      lone_.clear();
       return false;
     }
     return !faces_.empty();
@@ -593,7 +594,7 @@ class OpeningFill {
       gone.insert(face->loops.begin(), face->loops.end());
     }
     gone.insert(rims_.begin(), rims_.end());
-    TagList vertices;
+    TagList vertices = lone_;
     for (Tag fin : fins_) {
       const store::Fin* rec = s.Get<store::Fin>(fin);
       if (rec->curve) geometry.push_back(rec->curve);
@@ -677,7 +678,7 @@ class OpeningFill {
       while (component[f] != f) f = component[f] = component[component[f]];
       return f;
     };
-    std::unordered_map<Tag, TagList> finsOf, edgesOf;          // by deleted face
+    std::unordered_map<Tag, TagList> finsOf, edgesOf, loneOf;  // by deleted face
     std::vector<std::pair<Tag, Tag>> rimFins;                   // (loop of a face that stays, deleted face)
     std::unordered_set<Tag> bordered, unfit, edgeSeen;          // deleted faces
     for (Tag f : faces_) {
@@ -688,13 +689,21 @@ class OpeningFill {
           finsOf[f].push_back(fin);
           const store::Fin* rec = s.Get<store::Fin>(fin);
           if (!rec) return false;
+          // The vertex of an isolated loop goes with its face.
           if (!rec->edge) {
-            unfit.insert(f);
+            if (rec->vertex) loneOf[f].push_back(rec->vertex);
             continue;
           }
           if (!edgeSeen.insert(rec->edge).second) continue;
           edgesOf[f].push_back(rec->edge);
           const TagList ef = store::EdgeFins(s, rec->edge, limit);
+          // An edge that closes on one vertex with the deleted face as its only face (a cone's apex)
+          // lies inside the opening.
+          if (ef.size() == 1) {
+            const store::Edge* edge = s.Get<store::Edge>(rec->edge);
+            if (!edge || !edge->start || edge->start != edge->end) unfit.insert(f);
+            continue;
+          }
           if (ef.size() != 2) {
             unfit.insert(f);
             continue;
@@ -752,7 +761,7 @@ class OpeningFill {
     for (const auto& [face, n] : dropped)
       if (n >= s.Get<store::Face>(face)->loops.size()) return false;
     // The lists of what Apply takes out, and the openings left over.
-    TagList faces, fins, edges, rims;
+    TagList faces, fins, edges, rims, lone;
     std::map<Tag, std::size_t> restIndex;
     for (Tag f : faces_) {
       const Tag r = root(f);
@@ -765,6 +774,7 @@ class OpeningFill {
       faces.push_back(f);
       fins.insert(fins.end(), finsOf[f].begin(), finsOf[f].end());
       edges.insert(edges.end(), edgesOf[f].begin(), edgesOf[f].end());
+      lone.insert(lone.end(), loneOf[f].begin(), loneOf[f].end());
     }
     for (Tag r : closable) {
       for (const auto& [loop, count] : rimsOf[r]) rims.push_back(loop);
@@ -774,12 +784,14 @@ class OpeningFill {
     fins_ = std::move(fins);
     edges_ = std::move(edges);
     rims_ = std::move(rims);
+    lone_ = std::move(lone);
     return true;
   }
 
   Tag body_;
   TagList faces_;
   TagList fins_, edges_, rims_;
+  TagList lone_;  // vertices of isolated loops of the faces Apply takes out
   std::vector<TagList> rest_;
 };
 

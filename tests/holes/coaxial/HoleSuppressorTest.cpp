@@ -283,6 +283,34 @@ TEST_P(SuppressionOnParts, HealingCutOffByTheBudgetLeavesTheBodyAsItWas) {
     EXPECT_LT(BodyFaces(body).size(), before.size());
 }
 
+// A deletion the kernel refused is not asked of it again while the body is as it was: with one layer
+// of one chain the whole-body and the layer attempts ask for the same faces, so the healing runs (and
+// is cut off by the budget) once a suppression run; a later run asks again.
+TEST_P(SuppressionOnParts, ARefusedDeletionIsNotAskedAgainOfTheSameBody) {
+    const int body = Body(HoleFixture::HalfHoleAtEdge, GetParam());
+    ASSERT_NE(body, 0);
+    const QVPosition axis(20 * kMm, 0, 0);
+    const std::vector<int> wall = FacesAtRadius(body, axis, kDown, 4 * kMm);
+    ASSERT_EQ(wall.size(), 1u);
+    const std::vector<int> before = BodyFaces(body);
+    kivu::pk::ops::SetOperationBudgetLog([](const std::string&) {});
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        HandModel m;
+        QVHoleChain* chain = m.Chain({m.Hole({wall[0], 2, 2}, axis, kDown)}, 3);
+        m.Layer({chain});
+        const long fired = kivu::pk::ops::OperationBudgetsFired();
+        kivu::pk::ops::ScopedOperationBudget spent(1e-9);
+        QVHoleSuppressor suppressor(body, HoleSuppressionOptions());
+        AQVList<QVHoleLayer*> layers(m.layers);
+        EXPECT_EQ(suppressor.SuppressLayers(layers), 1);
+        EXPECT_EQ(kivu::pk::ops::OperationBudgetsFired() - fired, 1);
+        EXPECT_EQ(chain->IsSuppressed(), 0);
+        EXPECT_EQ(BodyFaces(body), before);
+    }
+    kivu::pk::ops::SetOperationBudgetLog({});
+}
+
 INSTANTIATE_TEST_SUITE_P(AnalyticAndNurbs, SuppressionOnParts, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Nurbs" : "Analytic"; });
 

@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepCheck_Analyzer.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCone.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
@@ -22,6 +25,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Pnt2d.hxx>
 
 #include <cmath>
 #include <functional>
@@ -31,6 +35,7 @@
 
 #include "BridgeTestSupport.h"
 #include "DeleteFixtures.h"
+#include "PartFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
@@ -420,6 +425,122 @@ TEST(DeleteOpenings, ABooleanMergesOnlyAroundWhatItChanged) {
     if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && std::abs(box.coord[5]) < 1e-4) ++bottom;
   }
   EXPECT_EQ(bottom, 2u);
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
+
+namespace kivu::pk::openingstest {
+namespace {
+
+// ---- Pointed blind holes --------------------------------------------------------------------------------
+// A hole a drill leaves: from `depth` below the top of the plate down, radius r, ending in the 118
+// degree cone of the drill's point; with a counterbore of radius cr and depth cd over it when cr > 0.
+struct PointedDrill {
+  double x, y, depth, r, cr = 0, cd = 0;
+};
+
+// The plate [0, 60] x [0, 40] x [0, 10] with the pointed holes, and through holes of radius 2.
+TopoDS_Shape PointedPlate(const std::vector<PointedDrill>& holes, const std::vector<gp_Pnt2d>& through = {}) {
+  TopoDS_Shape s = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape();
+  const double tip = 1.0 / std::tan(59.0 * M_PI / 180.0);
+  for (const PointedDrill& d : holes) {
+    const double bottom = 10 - d.depth;
+    const gp_Pnt apex(d.x, d.y, bottom - d.r * tip);
+    BRepAlgoAPI_Fuse tool(Cylinder(d.x, d.y, bottom, d.r, 12 - bottom),
+                          BRepPrimAPI_MakeCone(gp_Ax2(apex, gp::DZ()), 0.0, d.r, d.r * tip).Shape());
+    if (!tool.IsDone()) return {};
+    s = Cut(s, tool.Shape());
+    if (d.cr > 0) s = Cut(s, Cylinder(d.x, d.y, 10 - d.cd, d.cr, d.cd + 2));
+  }
+  for (const gp_Pnt2d& p : through) s = Cut(s, Cylinder(p.X(), p.Y(), -1, 2, 12));
+  return s;
+}
+
+// OCCT's defeaturing of the faces on the body's own conversion: the volume and the number of faces of
+// its result, and whether that result checks clean.
+struct Defeatured {
+  bool done = false, valid = false;
+  double volume = 0;
+  int faces = 0;
+};
+
+Defeatured OcctDefeaturing(Tag body, const TagList& faces) {
+  Defeatured out;
+  bridge::ShapeMap map;
+  if (!bridge::BodyToShape(store::TheSession(), body, map).ok()) return out;
+  BRepAlgoAPI_Defeaturing df;
+  df.SetShape(map.shape);
+  TopTools_ListOfShape remove;
+  for (Tag f : faces) remove.Append(map.ShapeOf(f));
+  df.AddFacesToRemove(remove);
+  df.SetRunParallel(false);
+  df.Build();
+  if (!df.IsDone() || df.HasErrors()) return out;
+  out.done = true;
+  out.valid = BRepCheck_Analyzer(df.Shape()).IsValid();
+  out.volume = ShapeVolume(df.Shape());
+  for (TopExp_Explorer ex(df.Shape(), TopAbs_FACE); ex.More(); ex.Next()) ++out.faces;
+  return out;
+}
+
+// Pointed blind holes (the drill's cone ends in an apex: a degenerate edge in OCCT's copy, a vertex
+// loop in a part built in the store) are closed in the store like drilled holes: no run of the
+// modeller, the faces around keep their tags, and the body is what OCCT's defeaturing makes of the
+// same part, in volume and faces, and checks clean; the B-surface copies come out as their analytic
+// twins do.
+TEST(DeleteOpenings, PointedBlindHolesCloseInTheStoreAsOcctHealsThem) {
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;  // null: the store's conical pit
+  };
+  const std::vector<Case> cases = {
+      {"blind hole ending in its drill's point", [] { return PointedPlate({{20, 20, 6, 3}}); }},
+      {"pointed holes beside a through hole",
+       [] { return PointedPlate({{15, 20, 6, 3}, {45, 20, 4, 2}}, {gp_Pnt2d(30, 30)}); }},
+      {"counterbored pointed hole", [] { return PointedPlate({{30, 20, 7, 2.5, 5, 2}}); }},
+      {"conical pit with a vertex loop at its point", nullptr},
+  };
+  for (const Case& c : cases)
+    for (bool nurbs : {false, true}) {
+      if (!c.make && nurbs) continue;
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      storetest::FreshSession();
+      // The reference: OCCT's defeaturing of the analytic part.
+      const Tag twin = c.make ? ToBody(c.make(), false) : fixtures::MakeBlockWithConicalPit(10, 8, 3, 4);
+      ASSERT_NE(twin, 0);
+      const double x1 = c.make ? 60 : 10, y1 = c.make ? 40 : 10, x0 = c.make ? 0 : -10;
+      const Defeatured occt = OcctDefeaturing(twin, FacesInside(twin, x0, x1, x0, y1));
+      ASSERT_TRUE(occt.done);
+      ASSERT_TRUE(occt.valid);
+      const Tag body = nurbs ? ToBody(c.make(), true) : twin;
+      ASSERT_NE(body, 0);
+      ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      const TagList holes = FacesInside(body, x0, x1, x0, y1);
+      ASSERT_FALSE(holes.empty());
+      std::set<Tag> kept = FacesOf(body);
+      for (Tag f : holes) kept.erase(f);
+
+      const long runs = ops::deleting::FaceHealingRuns();
+      int n = 0;
+      PK_BODY_t* bodies = nullptr;
+      PK_local_check_t* checks = nullptr;
+      ASSERT_EQ(PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c, PK_LOGICAL_true,
+                               PK_LOGICAL_false, &n, &bodies, &checks),
+                PK_ERROR_no_errors);
+      EXPECT_EQ(n, 1);
+      if (n == 1) {
+        EXPECT_EQ(checks[0], PK_local_check_ok_c);
+      }
+      PK_MEMORY_free(bodies);
+      PK_MEMORY_free(checks);
+      EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+      EXPECT_EQ(FacesOf(body), kept);
+      EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
+      EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+    }
 }
 
 }  // namespace

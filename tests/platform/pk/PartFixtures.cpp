@@ -183,6 +183,32 @@ PK_BODY_t MakeBlockWithHole(double h, double height, double radius) {
   return body;
 }
 
+PK_BODY_t MakeBlockWithConicalPit(double h, double height, double radius, double depth) {
+  StartSession();
+  Builder b;
+  const Solid solid = NewSolid(b);
+  const Tag body = solid.parts.body;
+  PlanarFaces pf = Corners(b, body, {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0},
+                                     {-h, -h, height}, {h, -h, height}, {h, h, height}, {-h, h, height}});
+  pf.Face(b, solid, {0, 3, 2, 1});
+  const Tag top = pf.Face(b, solid, {4, 5, 6, 7});
+  pf.Face(b, solid, {0, 1, 5, 4});
+  pf.Face(b, solid, {3, 7, 6, 2});
+  pf.Face(b, solid, {0, 4, 7, 3});
+  pf.Face(b, solid, {1, 2, 6, 5});
+  const Tag ring = b.Edge(body, 0, 0, NewCircle(b, body, {0, 0, height}, {0, 0, 1}, radius));
+  b.Fin(b.Loop(top), ring, false);  // clockwise about the top's normal
+  // The cone opens along +z from its point below the top; its natural normal points away from the
+  // axis, into the material, so the pit's face is reversed on it.
+  const double half = std::atan2(radius, depth);
+  geom::ConeData cd{{0, 0, height}, {0, 0, 1}, radius, std::sin(half), std::cos(half), {1, 0, 0}};
+  const Tag pit = solid.Face(b, b.Surface(body, PK_CLASS_cone, std::make_shared<geom::Cone>(cd, '+')), false);
+  b.Fin(b.Loop(pit), ring, true);
+  b.IsolatedFin(b.Loop(pit), NewVertex(b, body, {0, 0, height - depth}));
+  PositiveFinsFirst(b, body);
+  return body;
+}
+
 PK_BODY_t MakeCone(double r, double height) {
   StartSession();
   Builder b;

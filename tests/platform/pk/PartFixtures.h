@@ -26,6 +26,11 @@ PK_BODY_t MakeBlock(double a, double b, double c);
 // the hole is one cylindrical face bounded by the two ring edges.
 PK_BODY_t MakeBlockWithHole(double h, double height, double radius);
 
+// The box [-h, h] x [-h, h] x [0, height] with a conical pit drilled into its top along the z axis:
+// the top has an inner loop of one circle ring edge of the given radius, and the pit is one conical
+// face bounded by that edge and a vertex loop at its point, `depth` below the top.
+PK_BODY_t MakeBlockWithConicalPit(double h, double height, double radius, double depth);
+
 // A solid cone with its base disc on z = 0 (radius r) and its apex at (0, 0, height): a planar face
 // bounded by one circle ring edge and a conical face bounded by that edge and a vertex loop at the apex.
 PK_BODY_t MakeCone(double r, double height);
