@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -11,6 +13,7 @@
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <gp_Ax2.hxx>
@@ -87,6 +90,12 @@ int MakeBentTube() {
     BRepOffsetAPI_MakePipe pipe(path, profile);
     EXPECT_TRUE(pipe.IsDone());
     return ToBody(pipe.Shape());
+}
+
+int MakeBossPlate() {
+    BRepPrimAPI_MakeCylinder half(gp_Ax2(gp_Pnt(5, 10, 4), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 3, 30, M_PI);
+    const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 4)).Shape();
+    return ToBody(BRepAlgoAPI_Fuse(plate, half.Shape()).Shape());
 }
 
 int MakeBar() { return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, -2, 0), gp_Pnt(30, 2, 6)).Shape()); }

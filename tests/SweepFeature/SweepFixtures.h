@@ -22,6 +22,9 @@ int MakeChannelBlock();
 // A solid rod of radius 2 bent along (0, 0, 0) to (20, 0, 0), a quarter circle about (20, 10, 0)
 // to (30, 10, 0), and on to (30, 30, 0): two cylinders, a torus and two planar caps.
 int MakeBentTube();
+// A 40 x 20 x 4 plate (x in [0, 40], y in [0, 20], z in [0, 4]) with a half-cylinder boss of
+// radius 3 on its top along x from 5 to 35, its axis at y = 10, z = 4.
+int MakeBossPlate();
 // A bar 30 x 4 x 6 along x (x in [0, 30], y in [-2, 2], z in [0, 6]).
 int MakeBar();
 

@@ -183,6 +183,33 @@ TEST_F(SweepMapper, OnePickedFloorGrowsIntoTheSlot) {
     }
 }
 
+// A boss asked for on the picked half-cylinder of a plate's boss is one sweep of that face along
+// the boss's axis, on the analytic part and on its copy on B-surfaces alike.
+TEST_F(SweepMapper, OnePickedBossFaceIsASweptBoss) {
+    for (const int nurbs : {0, 1}) {
+        SCOPED_TRACE(nurbs ? "on B-surfaces" : "analytic");
+        const int made = sweeptest::MakeBossPlate();
+        const int body = nurbs ? regiontest::NurbsCopyOf(made) : made;
+        const AQVList<int> boss =
+            sweeptest::FacesWhere(body, [](double x, double y, double z) { return CloseTo(x, 20) && CloseTo(y, 10) && z > 4.5; });
+        ASSERT_EQ(boss.GetCount(), 1);
+        InteractiveRun run;
+        RunInteractive(run, body, boss, 0, 1);
+        ASSERT_EQ(run.count, 1);
+        auto* f = dynamic_cast<CMfgSweepFeature*>(static_cast<CMfgFeature*>(run.features.GetAt(run.features.GetHeadPosition())));
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(CSFs(f), Sorted(processtest::Items(boss)));
+        EXPECT_EQ(f->GetVolumeType(), 2);
+        EXPECT_EQ(f->GetSweepSubType(), 3);
+        double s[3], e[3];
+        f->GetStartPosition(s);
+        f->GetEndPosition(e);
+        EXPECT_NEAR(std::fabs(e[0] - s[0]), 30.0, 1e-6);
+        EXPECT_NE(f->GetTopProfileSheet(), 0);
+        EXPECT_NE(f->GetBottomProfileSheet(), 0);
+    }
+}
+
 // The feature's volume type and sub-type follow the requested volume and the number of the
 // sweep's faces.
 TEST_F(SweepMapper, SubTypesOfCutsAndBosses) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include <Extrema_ExtCC.hxx>
@@ -21,6 +23,7 @@
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlaneSection.h"
 
 namespace kivu::pk::ops {
 
@@ -393,55 +396,77 @@ PK_ERROR_code_t PK_SURF_intersect_surf(PK_SURF_t surf_1, PK_SURF_t surf_2, const
       if (o.have_uvbox_2 && (!s2->Parameterise(p, uv) || !InUvBox(o.uvbox_2, uv.u, uv.v, 1e-9))) return false;
       return true;
     };
-    try {
-      GeomInt_IntSS inter;
-      inter.Perform(sc1.surface, sc2.surface, tol, Standard_True, Standard_False, Standard_False);
-      if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
-      for (int i = 1; i <= inter.NbLines(); ++i) {
-        opencascade::handle<Geom_Curve> c = inter.Line(i);
-        if (c.IsNull()) continue;
-        double f = c->FirstParameter(), l = c->LastParameter();
-        if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
-        if (auto line = opencascade::handle<Geom_Line>::DownCast(c); !line.IsNull()) {
-          double a = 0, b = 0;
-          if (!ClipLine(line->Lin(), box, a, b)) continue;
-          f = std::max(f, a);
-          l = std::min(l, b);
-          if (!(l > f)) continue;
-        }
-        if (!std::isfinite(f) || !std::isfinite(l)) continue;
-        bridge::RecordGeom rg;
-        if (!bridge::CurveFromOcct(c, f, l, rg) || !rg.curve) continue;
-        Found fd;
-        fd.curve = rg.curve;
-        fd.t0 = rg.curve_map.FromOcct(f);
-        fd.t1 = rg.curve_map.FromOcct(l);
-        if (fd.t1 < fd.t0) std::swap(fd.t0, fd.t1);
-        const ParamInfo pi = fd.curve->Param();
-        if (pi.periodic && fd.t1 - fd.t0 >= pi.range.Length() - 1e-9) {
-          fd.t0 = pi.range.low;
-          fd.t1 = pi.range.high;
-        }
-        if (!fd.curve->Eval(fd.t0, 0, &fd.start) || !fd.curve->Eval(fd.t1, 0, &fd.end)) continue;
-        Vec3 mid;
-        if (!fd.curve->Eval(0.5 * (fd.t0 + fd.t1), 0, &mid)) continue;
-        if (o.have_box && !InBox(mid, box, tol) && !InBox(fd.start, box, tol)) continue;
-        if (!on_both_uvboxes(mid)) continue;
-        Vec2 uv1, uv2;
-        Vec3 n1, n2;
-        if (s1->Parameterise(mid, uv1) && s2->Parameterise(mid, uv2) && s1->Normal(uv1.u, uv1.v, n1) &&
-            s2->Normal(uv2.u, uv2.v, n2) && Norm(Cross(n1, n2)) < 1e-6)
-          fd.kind = PK_intersect_curve_tangent_c;
-        found.push_back(std::move(fd));
+    // A found curve over [t0, t1] of its record, kept when it passes the box and the uv boxes.
+    auto take = [&](std::shared_ptr<const Curve> curve, double t0, double t1) {
+      Found fd;
+      fd.curve = std::move(curve);
+      fd.t0 = t0;
+      fd.t1 = t1;
+      if (fd.t1 < fd.t0) std::swap(fd.t0, fd.t1);
+      const ParamInfo pi = fd.curve->Param();
+      if (pi.periodic && fd.t1 - fd.t0 >= pi.range.Length() - 1e-9) {
+        fd.t0 = pi.range.low;
+        fd.t1 = pi.range.high;
       }
-      for (int i = 1; i <= inter.NbPoints(); ++i) {
-        const Vec3 p = bridge::V3(inter.Point(i));
-        if (o.have_box && !InBox(p, box, tol)) continue;
-        if (!on_both_uvboxes(p)) continue;
-        points.push_back(p);
+      if (!fd.curve->Eval(fd.t0, 0, &fd.start) || !fd.curve->Eval(fd.t1, 0, &fd.end)) return;
+      Vec3 mid;
+      if (!fd.curve->Eval(0.5 * (fd.t0 + fd.t1), 0, &mid)) return;
+      if (o.have_box && !InBox(mid, box, tol) && !InBox(fd.start, box, tol)) return;
+      if (!on_both_uvboxes(mid)) return;
+      Vec2 uv1, uv2;
+      Vec3 n1, n2;
+      if (s1->Parameterise(mid, uv1) && s2->Parameterise(mid, uv2) && s1->Normal(uv1.u, uv1.v, n1) &&
+          s2->Normal(uv2.u, uv2.v, n2) && Norm(Cross(n1, n2)) < 1e-6)
+        fd.kind = PK_intersect_curve_tangent_c;
+      found.push_back(std::move(fd));
+    };
+    // A plane across a B-surface is traced on the B-surface itself; a section the tracing cannot
+    // decide goes to OCCT's intersector.
+    std::optional<std::vector<PlaneSectionBranch>> traced;
+    {
+      const Surface* planeSide = s1->Kind() == SurfaceKind::Plane ? s1.get() : s2.get();
+      const Surface* other = planeSide == s1.get() ? s2.get() : s1.get();
+      if (planeSide->Kind() == SurfaceKind::Plane && other->Kind() == SurfaceKind::BSurface) {
+        const PlaneData& pd = static_cast<const Plane*>(planeSide)->Data();
+        traced = SectionBSurfaceByPlane(static_cast<const BSurface&>(*other), pd.pvec, pd.normal, tol);
       }
-    } catch (const Standard_Failure& f) {
-      return Fail(fn, PK_ERROR_operation_failed, 0, f.GetMessageString());
+    }
+    if (traced) {
+      for (const PlaneSectionBranch& b : *traced) {
+        const ParamInfo pi = b.curve->Param();
+        take(b.curve, pi.range.low, pi.range.high);
+      }
+    } else {
+      try {
+        GeomInt_IntSS inter;
+        inter.Perform(sc1.surface, sc2.surface, tol, Standard_True, Standard_False, Standard_False);
+        if (!inter.IsDone()) return Fail(fn, PK_ERROR_operation_failed, 0, "the intersection could not be found");
+        for (int i = 1; i <= inter.NbLines(); ++i) {
+          opencascade::handle<Geom_Curve> c = inter.Line(i);
+          if (c.IsNull()) continue;
+          double f = c->FirstParameter(), l = c->LastParameter();
+          if (auto tr = opencascade::handle<Geom_TrimmedCurve>::DownCast(c); !tr.IsNull()) c = tr->BasisCurve();
+          if (auto line = opencascade::handle<Geom_Line>::DownCast(c); !line.IsNull()) {
+            double a = 0, b = 0;
+            if (!ClipLine(line->Lin(), box, a, b)) continue;
+            f = std::max(f, a);
+            l = std::min(l, b);
+            if (!(l > f)) continue;
+          }
+          if (!std::isfinite(f) || !std::isfinite(l)) continue;
+          bridge::RecordGeom rg;
+          if (!bridge::CurveFromOcct(c, f, l, rg) || !rg.curve) continue;
+          take(rg.curve, rg.curve_map.FromOcct(f), rg.curve_map.FromOcct(l));
+        }
+        for (int i = 1; i <= inter.NbPoints(); ++i) {
+          const Vec3 p = bridge::V3(inter.Point(i));
+          if (o.have_box && !InBox(p, box, tol)) continue;
+          if (!on_both_uvboxes(p)) continue;
+          points.push_back(p);
+        }
+      } catch (const Standard_Failure& f) {
+        return Fail(fn, PK_ERROR_operation_failed, 0, f.GetMessageString());
+      }
     }
     std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
       if (Lexicographic(a.start, b.start, 1e-9)) return true;
