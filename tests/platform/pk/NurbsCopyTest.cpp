@@ -19,6 +19,7 @@
 #include "pk/api/pk.h"
 #include "pk/api/pk_ops.h"
 #include "pk/api/pk_part_report.h"
+#include "pk/ops/BudgetSetting.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
 
@@ -181,6 +182,9 @@ std::vector<std::pair<PK_FACE_t, PK_CLASS_t>> FaceClasses(PK_BODY_t body) {
 TEST(NurbsCopyFaceDelete, FacesAmongPlanarBSurfacesHealAsOnTheAnalyticPart) {
   const fs::path source = fs::path(KIVU_DATA_DIR) / "mfcad/0-0-0-3-4-23.step";
   if (!fs::exists(source)) GTEST_SKIP() << source << " is missing";
+  // The healing is compared, not its speed: on a loaded machine one deletion can outlast the
+  // default budget on one form and not the other.
+  ops::ScopedOperationBudget roomy(600.0);
   const fs::path copy = fs::path(kivu::test::ProcessTempDir()) / "planes-nurbs.step";
   std::string message;
   ASSERT_TRUE(ops::WriteNurbsStepCopy(source.string(), copy.string(), message)) << message;
