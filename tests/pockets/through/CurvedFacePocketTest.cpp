@@ -125,9 +125,10 @@ TEST_P(CurvedFacePockets, RimNeighbourBlendOfUnknownSizeRefusesTheFace) {
         ASSERT_GT(wall, 0) << c.name;
         const int top = PlanarFace(part, QVVector(0, 0, 1), QVPosition(2, 2, 10));
         ASSERT_GT(top, 0) << c.name;
-        if (c.mark)
+        if (c.mark) {
             ASSERT_EQ(AttachMcPocketCflFaceAttribute(top, c.geom ? new CflFeature(1, 1, nullptr, c.geom()) : nullptr), 1)
                 << c.name;
+        }
         McThroughPocketRecognizer recognizer{McPocketRecognitionSettings()};
         QVUnitVector axis;
         EXPECT_EQ(recognizer.IsCurvedPocketFace(QVFace(wall), axis), c.expected) << c.name;
