@@ -1,21 +1,27 @@
-// The blind pocket recognizer, run through the pocket pipeline with the blind stage registered (the
-// chamfer and fillet stage included, as a pocket run has it), on the MFCAD parts and their copies
-// with every face converted to NURBS, beside OCCT's read of the same STEP file in the same process;
-// and on plates with 1, 10 and 100 pocket sites, for the cost per face as the part grows.
+// The pocket pipeline on the MFCAD parts and their copies with every face converted to NURBS, beside
+// OCCT's read of the same STEP file in the same process, and on plates with 1, 10 and 100 pocket
+// sites, for the cost per face as the part grows; twice: with the blind recognizer alone registered
+// (the chamfer and fillet stage included, as a pocket run has it), and as the library's start
+// registers the pipeline (the pocket mapper's stages: the virtual blind recognizer and the profiler;
+// the through and corner-through recognizers; the blind recognizer; the set-up-direction road) run
+// with the settings the pocket mapper gives a whole-body run under the default options.
 //
-//  - BM_Part/<part>: faces, pockets (the pocket features of the run's clusters), occt_read_ms,
-//    pockets_ms (the pipeline run on the imported body, the import left out) and
-//    pockets_over_read (pockets_ms over occt_read_ms).
-//  - BM_Medians: the median and the largest pockets_over_read over the parts.
-//  - BM_Plate/<n>: a plate 20 high with n sites on a grid of 60 mm cells, each site a rectangular
-//    blind pocket 40 x 40 x 8 with four rectangular blind pockets 10 x 10 x 4 sunk in its floor
-//    (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the run),
-//    pockets_ms, us_per_face and us_per_face_log (us per face over log2 of the face count: flat
-//    when the run grows as n log n).
+//  - BM_Part/<part>: the blind recognizer alone: faces, pockets (the pocket features of the run's
+//    clusters), occt_read_ms, pockets_ms (the pipeline run on the imported body, the import left
+//    out) and pockets_over_read (pockets_ms over occt_read_ms).
+//  - BM_Pipeline/<part>: the whole pipeline: faces, pockets, clusters, occt_read_ms, pipeline_ms and
+//    pipeline_over_read.
+//  - BM_Medians: the median and the largest pockets_over_read and pipeline_over_read over the parts.
+//  - BM_Plate/<n>, BM_PipelinePlate/<n>: a plate 20 high with n sites on a grid of 60 mm cells, each
+//    site a rectangular blind pocket 40 x 40 x 8 with four rectangular blind pockets 10 x 10 x 4 sunk
+//    in its floor (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the
+//    run), pockets_ms (pipeline_ms), us_per_face and us_per_face_log (us per face over log2 of the
+//    face count: flat when the run grows as n log n).
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
-// NURBS copies out.
+// NURBS copies out; KIVU_POCKET_ALL_STAGES=1 also switches on the virtual blind and corner-through
+// recognizers in the whole-pipeline runs (the default options leave both off).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -29,9 +35,16 @@
 #include "pk/api/pk_part_report.h"
 #include "pk/ops/OcctReference.h"
 #include "pk/xt/StepImport.h"
+#include "featuremodel/CMfgRecognitionOptions.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/mapping/CMfgMcPocketMapper.h"
+#include "pockets/mapping/PocketMapperRegistration.h"
+#include "pockets/model/McPocketModuleLists.h"
+#include "pockets/model/McPocketRecognitionSettings.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/pipeline/McPocketPipeline.h"
+#include "pockets/profiler/McPocketSecondGenerationRoad.h"
+#include "pockets/through/McThroughPocketRecognizer.h"
 
 namespace {
 
@@ -76,6 +89,44 @@ int RunPockets(PK_BODY_t body, double& seconds) {
   return status.IsOk() ? pockets : -1;
 }
 
+// One run of the whole pipeline on the body, with the stages registered as the recognize command
+// registers them and inside a pocket mapper's lifetime (which starts the pocket and chamfer/fillet
+// modules), with the settings that mapper gives a whole-body run under the default options and the
+// filleted pockets included, as the command's default families have them. Its pocket count, -1 on
+// failure; clusterCount gets the number of clusters.
+int RunPipeline(PK_BODY_t body, double& seconds, int& clusterCount) {
+  ResetMcPocketPipelineState();
+  RegisterPocketMappers();
+  RegisterMcThroughPocketRecognizers();
+  RegisterMcBlindPocketRecognizer();
+  RegisterMcPocketSecondGenerationRoad();
+  int pockets = 0;
+  QVOutcome status;
+  {
+    CMfgMcPocketMapper mapper;
+    mapper.SetFilletedPocketMode(1);
+    McPocketRecognitionSettings settings;
+    QVVector direction;
+    mapper.FillRunSettings(McPocketMappingEntry::Body, CMfgRecognitionOptions(), 0, 0, settings, direction);
+    if (EnvInt("KIVU_POCKET_ALL_STAGES", 0) != 0) {
+      settings.SetRecognizeVirtualBlindPockets(1);
+      settings.SetRecognizeCornerThroughPockets(1);
+    }
+    AQVList<QVMcPocketCluster*> clusters;
+    const auto t = Clock::now();
+    status = aqv_mcpocket_recognize_body(body, clusters, &settings);
+    seconds = Since(t);
+    clusterCount = clusters.GetCount();
+    for (int i = 0; i < clusters.GetCount(); ++i)
+      if (clusters[i]) pockets += clusters[i]->GetPockets().GetCount();
+    aqv_mcpocket_delete_clusters(clusters);
+    // The profiler's work bodies go as the mapper lets them go after its mapping.
+    DeletePocketWorkBodies();
+  }
+  ResetMcPocketPipelineState();
+  return status.IsOk() ? pockets : -1;
+}
+
 void BM_Part(benchmark::State& state, const PartFile& part) {
   if (!SessionReady(state)) return;
   for (auto _ : state) {
@@ -112,6 +163,45 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
   }
 }
 
+void BM_Pipeline(benchmark::State& state, const PartFile& part) {
+  if (!SessionReady(state)) return;
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
+    std::vector<PK_PART_t> bodies;
+    std::string message;
+    if (kivu::pk::xt::ReceiveStep(part.path, bodies, message) != 0 || bodies.empty()) {
+      state.SkipWithError(("cannot import " + part.path + ": " + message).c_str());
+      return;
+    }
+    double seconds = 0;
+    int faces = 0, pockets = 0, clusters = 0;
+    bool failed = false;
+    for (PK_BODY_t body : bodies) {
+      faces += FaceCount(body);
+      double s = 0;
+      int c = 0;
+      const int found = RunPipeline(body, s, c);
+      seconds += s;
+      clusters += c;
+      if (found < 0) failed = true;
+      else pockets += found;
+    }
+    PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
+    if (failed) {
+      state.SkipWithError(("the pipeline run failed on " + part.path).c_str());
+      return;
+    }
+    state.counters["faces"] = faces;
+    state.counters["pockets"] = pockets;
+    state.counters["clusters"] = clusters;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["pipeline_ms"] = 1e3 * seconds;
+    state.counters["pipeline_over_read"] = seconds / ref.read_seconds;
+    Collected().Add("pipeline_over_read", seconds / ref.read_seconds);
+  }
+}
+
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
 // A box tool [x0, x0 + a] x [y0, y0 + b] x [z0, z0 + c].
@@ -136,7 +226,9 @@ PK_BODY_t MakePocketPlate(int n) {
   return SubtractTools(plate, tools);
 }
 
-void BM_Plate(benchmark::State& state) {
+// The plate of state.range(0) sites, run by the given pipeline once per iteration; the time under
+// `timeKey`.
+void RunPlate(benchmark::State& state, bool whole, const char* timeKey) {
   if (!SessionReady(state)) return;
   const auto built = Clock::now();
   const PK_BODY_t plate = MakePocketPlate(static_cast<int>(state.range(0)));
@@ -150,7 +242,8 @@ void BM_Plate(benchmark::State& state) {
   int pockets = 0;
   for (auto _ : state) {
     double s = 0;
-    pockets = RunPockets(plate, s);
+    int clusters = 0;
+    pockets = whole ? RunPipeline(plate, s, clusters) : RunPockets(plate, s);
     total += s;
     if (pockets < 0) {
       state.SkipWithError("the pocket run failed");
@@ -162,17 +255,27 @@ void BM_Plate(benchmark::State& state) {
   state.counters["faces"] = faces;
   state.counters["pockets"] = pockets;
   state.counters["build_ms"] = 1e3 * build;
-  state.counters["pockets_ms"] = 1e3 * total / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters[timeKey] = 1e3 * total / static_cast<double>(std::max<int64_t>(1, state.iterations()));
   state.counters["us_per_face"] = perFace;
   state.counters["us_per_face_log"] = perFace / std::log2(static_cast<double>(faces));
 }
+
+void BM_Plate(benchmark::State& state) { RunPlate(state, false, "pockets_ms"); }
 BENCHMARK(BM_Plate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PipelinePlate(benchmark::State& state) { RunPlate(state, true, "pipeline_ms"); }
+BENCHMARK(BM_PipelinePlate)->Arg(1)->Arg(10)->Arg(100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 // Parts are listed (and their copies written) in main, after OCCT's static set-up.
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // The whole-pipeline runs come first, so that the medians that follow the blind runs hold both.
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Pipeline/" + p.label).c_str(), BM_Pipeline, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

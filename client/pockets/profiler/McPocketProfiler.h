@@ -347,8 +347,9 @@ public:
     static int IsLoopAtConstantHeight(QVMcPocketFeature* pocket, const AQVList<int>& coedges);
 
     // ---- The run ---------------------------------------------------------------------------------------
-    // Walks the clusters; 1 when they were walked, 0 for a null or zero body tag or a refusal at
-    // the start.
+    // Walks the clusters, then drops from them the pockets that fail the keep rules of the cluster
+    // clean-up (also after a stopped walk); 1 when they were walked, 0 for a null or zero body tag
+    // or a refusal at the start.
     int Run(int* body, AQVList<QVMcPocketCluster*>& clusters);
     // All steps for one cluster. 1 when the steps ran to their end or were stopped by the
     // application; 0 when a step threw and the cluster was put back as it was before.

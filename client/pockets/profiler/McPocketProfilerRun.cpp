@@ -8,6 +8,7 @@
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "pockets/model/McPocketEvents.h"
 #include "pockets/model/McPocketModuleLists.h"
+#include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
 #include "pockets/model/QVMcPocketFeature.h"
@@ -230,6 +231,15 @@ int McPocketProfiler::Run(int* body, AQVList<QVMcPocketCluster*>& clusters) {
             continue;
         ProfileCluster(cluster);
     }
+    // Pockets without support faces, excluded ones and those the keep test drops leave their
+    // clusters (and are deleted); this runs also after a stopped walk. The blind recognizer keeps a
+    // face bare of walls and support (a block's top face) as a pocket so that its cluster's sheets
+    // see that level; it is no machining feature and goes here. The clean-up reads default settings
+    // but for the reference-body mode.
+    McPocketRecognitionContext context;
+    if (m_settings.GetReferenceBodyMode() != 0)
+        context.settings.SetReferenceBodyMode(1);
+    context.ClusterCleanUp(clusters);
     return 1;
 }
 

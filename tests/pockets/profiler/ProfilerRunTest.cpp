@@ -1,5 +1,6 @@
 // The profiler run over clusters: its events per cluster, the application's refusals, the
-// clusters it passes over, a cluster whose steps throw, and the single-cluster entry.
+// clusters it passes over, a cluster whose steps throw, the clean-up of the clusters after the walk
+// (also behind the blind recognizer in a pipeline run), and the single-cluster entry.
 #include <cstdarg>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "MIL/para/MDL/AqvNotification.h"
 #include "MIL/para/MDL/MDLReport.h"
 #include "ProfilerFixtures.h"
+#include "pockets/blind/McBlindPocketRecognizer.h"
 #include "pockets/model/McPocketEvents.h"
 #include "pockets/model/McPocketModuleLists.h"
 #include "pockets/model/McPocketSheetRecords.h"
@@ -111,6 +113,14 @@ protected:
 
 int Code(McPocketEvent event) { return McPocketEventCode(event); }
 
+// A floor pocket marked open: the clean-up after the walk keeps open pockets, and nothing else in
+// the profiler reads the mark, so the pockets a test looks at after a run are still there.
+QVMcPocketFeature* KeptPocket(int floor, const QVPosition& onFloor) {
+    QVMcPocketFeature* pocket = FloorPocket(floor, onFloor);
+    pocket->SetIsOpen(1);
+    return pocket;
+}
+
 // One count event, one event per cluster with its index, and one event per profiled pocket. A
 // cluster headed by a wall-chain or curved-face pocket, an empty cluster and a null entry are
 // counted and passed over.
@@ -124,10 +134,10 @@ TEST_F(ProfilerRunTest, EventsPerClusterAndClustersPassedOver) {
         ASSERT_NE(part.body, 0);
         const QVPosition onFloor(10, 10, 5);
         const int floor = blindtest::PlanarFace(part, kUp, onFloor);
-        QVMcPocketFeature* profiled = FloorPocket(floor, onFloor);
-        QVMcPocketFeature* wallChain = FloorPocket(floor, onFloor);
+        QVMcPocketFeature* profiled = KeptPocket(floor, onFloor);
+        QVMcPocketFeature* wallChain = KeptPocket(floor, onFloor);
         wallChain->SetKind(7);
-        QVMcPocketFeature* curved = FloorPocket(floor, onFloor);
+        QVMcPocketFeature* curved = KeptPocket(floor, onFloor);
         curved->SetKind(8);
         AddCluster({profiled});
         AddCluster({wallChain});
@@ -165,9 +175,9 @@ TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
     ASSERT_NE(part.body, 0);
     const QVPosition onFloor(10, 10, 5);
     const int floor = blindtest::PlanarFace(part, kUp, onFloor);
-    QVMcPocketFeature* marked = FloorPocket(floor, onFloor);
+    QVMcPocketFeature* marked = KeptPocket(floor, onFloor);
     marked->SetId(7);
-    QVMcPocketFeature* cleared = FloorPocket(floor, onFloor);
+    QVMcPocketFeature* cleared = KeptPocket(floor, onFloor);
     cleared->SetId(8);
     AddCluster({marked});
     AddCluster({cleared});
@@ -183,6 +193,56 @@ TEST_F(ProfilerRunTest, PocketsMarkedToBeSkippedHeadNoProfiledCluster) {
     EXPECT_EQ(Codes(), expected);
     EXPECT_EQ(marked->GetSheetBodyTag(), 0);
     EXPECT_NE(cleared->GetSheetBodyTag(), 0);
+}
+
+// After the walk the clusters drop the pockets that fail the keep rules: one without support faces
+// goes (and no island names it as its parent any more), one with support, an open one and an island
+// stay; a cluster headed by a wall-chain pocket is left as it is. A refusal at a cluster event still
+// leaves the clean-up to run. Corner-through pockets are never profiled, so the clean-up alone acts.
+TEST_F(ProfilerRunTest, ClustersDropPocketsThatFailTheKeepRules) {
+    for (const bool refuse : {false, true}) {
+        SCOPED_TRACE(refuse ? "walk refused" : "whole walk");
+        TearDown();
+        SetUp();
+        const Part part = blindtest::MakePart(Shape::Sharp, false);
+        ASSERT_NE(part.body, 0);
+        const QVPosition onFloor(10, 10, 5);
+        const int floor = blindtest::PlanarFace(part, kUp, onFloor);
+        const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+        ASSERT_GT(top, 0);
+        auto corner = [&] {
+            QVMcPocketFeature* p = FloorPocket(floor, onFloor);
+            p->SetKind(5);
+            return p;
+        };
+        QVMcPocketFeature* supported = corner();
+        supported->GetFaceList6().Add(top);
+        QVMcPocketFeature* bare = corner();
+        QVMcPocketFeature* open = corner();
+        open->SetIsOpen(1);
+        QVMcPocketFeature* island = corner();
+        island->SetKind(4);
+        island->GetFaceList6().Add(floor);
+        island->GetParentPockets().Add(bare);
+        bare->GetChildPockets().Add(island);
+        QVMcPocketCluster* first = AddCluster({supported, bare, open, island});
+        QVMcPocketFeature* wallChain = corner();
+        wallChain->SetKind(7);
+        QVMcPocketFeature* follower = corner();
+        QVMcPocketCluster* second = AddCluster({wallChain, follower});
+        if (refuse)
+            g_refuse = Code(QVMCPOCKET_PROFILER_CLUSTER_PROCESSED);
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        int body = part.body;
+        EXPECT_EQ(profiler.Run(&body, clusters), 1);
+        ASSERT_EQ(first->GetPockets().GetCount(), 3);
+        EXPECT_EQ(first->GetPockets()[0], supported);
+        EXPECT_EQ(first->GetPockets()[1], open);
+        EXPECT_EQ(first->GetPockets()[2], island);
+        EXPECT_EQ(island->GetParentPockets().GetCount(), 0);
+        ASSERT_EQ(second->GetPockets().GetCount(), 2);
+        EXPECT_EQ(second->GetPockets()[1], follower);
+    }
 }
 
 // A refusal at the count ends the run with 0 before any cluster; at a cluster event the walk ends;
@@ -208,9 +268,9 @@ TEST_F(ProfilerRunTest, RefusalsStopTheRunTheWalkOrTheCluster) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
-        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* d = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* a = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* d = KeptPocket(lower, QVPosition(10, 10, 2));
         AddCluster({a, b});
         AddCluster({d});
         g_refuse = Code(c.refused);
@@ -244,9 +304,9 @@ TEST_F(ProfilerRunTest, ExceptionInOneClusterRollsItBackAndTheRunGoesOn) {
         ASSERT_NE(part.body, 0);
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
-        QVMcPocketFeature* a = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* b = FloorPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* c = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* a = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* b = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* c = KeptPocket(lower, QVPosition(10, 10, 2));
         // b holds a sheet from before the run, with its ties.
         const int before = CreateFaceSheetBody(QVFace(lower)).GetTag();
         ASSERT_NE(before, 0);
@@ -294,8 +354,8 @@ TEST_F(ProfilerRunTest, FailureAfterTheSheetModelRollsTheWholeClusterBack) {
         ASSERT_NE(part.body, 0);
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
-        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = KeptPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* cluster = AddCluster({level0, level1});
         g_throwOn = Code(QVMCPOCKET_SHEET_MODEL_DONE);
         McPocketProfiler profiler{McPocketRecognitionSettings()};
@@ -336,8 +396,8 @@ TEST_F(ProfilerRunTest, FailureAfterTheWallSplitPutsTheWallsBack) {
         const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
         const int top = blindtest::PlanarFace(part, kUp, QVPosition(2, 2, 10));
-        QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* outer = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* inner = KeptPocket(lower, QVPosition(10, 10, 2));
         const int rising = outer->GetFaceList1()[0];
         const AQVList<int> walls = inner->GetFaceList1();
         QVMcPocketCluster* cluster = AddCluster({outer, inner});
@@ -391,7 +451,7 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
         int body = part.body;
 
-        QVMcPocketFeature* alone = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* alone = KeptPocket(upper, QVPosition(6, 6, 5));
         QVMcPocketCluster* single = AddCluster({alone});
         McPocketProfiler profiler{McPocketRecognitionSettings()};
         McPocketClusterInfo* info = nullptr;
@@ -402,9 +462,9 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         EXPECT_EQ(Codes(), (std::vector<int>{Code(QVMCPOCKET_LOCAL_PROFILE_DONE)}));
         delete info;
 
-        QVMcPocketFeature* p1 = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* p2 = FloorPocket(lower, QVPosition(10, 10, 2));
-        QVMcPocketFeature* p3 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* p1 = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* p2 = KeptPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* p3 = KeptPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* three = AddCluster({p1, p2, p3});
         g_events.clear();
         g_refuse = Code(QVMCPOCKET_LOCAL_PROFILE_DONE);
@@ -416,8 +476,8 @@ TEST_F(ProfilerRunTest, SingleClusterEntry) {
         EXPECT_EQ(p3->GetSheetBodyTag(), 0);
         delete info;
 
-        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
-        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        QVMcPocketFeature* level0 = KeptPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = KeptPocket(lower, QVPosition(10, 10, 2));
         QVMcPocketCluster* stepped = AddCluster({level0, level1});
         info = nullptr;
         profiler.ProfileSingleCluster(&body, stepped, &info);
@@ -442,7 +502,7 @@ class FloorPocketRecognizer : public McPocketRecognizer {
 public:
     explicit FloorPocketRecognizer(int floor) : m_floor(floor) {}
     int Recognize(AQVList<int>*, AQVList<QVMcPocketFeature*>* features) override {
-        features->Add(FloorPocket(m_floor, QVPosition(10, 10, 5)));
+        features->Add(KeptPocket(m_floor, QVPosition(10, 10, 5)));
         return 1;
     }
 
@@ -478,6 +538,84 @@ TEST_F(ProfilerRunTest, RegisteredStageProfilesTheClustersOfARun) {
     aqv_mcpocket_delete_clusters(found);
     aqv_mcpocket_terminate(part.body);
     ResetMcPocketPipelineState();
+}
+
+
+// The blind recognizer leaves a pocket without walls or support faces on the block's top face in
+// the cluster of the real pockets below it; the registered profiler stage profiles the cluster with
+// it and then drops it, so that a run's clusters hold the pockets of the chained run that have
+// support faces, and only those. Analytic parts and their B-surface copies alike.
+TEST_F(ProfilerRunTest, RunOfTheBlindRecognizerKeepsTheSupportedPocketsOnly) {
+    const struct {
+        const char* name;
+        Shape shape;
+        int supported;
+    } cases[] = {{"sharp pocket", Shape::Sharp, 1},
+                 {"filleted floor", Shape::FloorFillets, 1},
+                 {"boss on the floor", Shape::Boss, 2},
+                 {"open side", Shape::Open, 1},
+                 {"stepped", Shape::Stepped, 2}};
+    // Kind and floor face of every pocket of the clusters, and how many lack support faces.
+    auto pocketsOf = [](const AQVList<QVMcPocketCluster*>& found, int& unsupported) {
+        std::vector<std::pair<int, int>> kept;
+        unsupported = 0;
+        for (int c = 0; c < found.GetCount(); ++c)
+            for (int k = 0; k < found[c]->GetPockets().GetCount(); ++k) {
+                QVMcPocketFeature* p = found[c]->GetPockets()[k];
+                if (p->GetFaceList6().GetCount() == 0)
+                    ++unsupported;
+                else
+                    kept.emplace_back(p->GetKind(), p->GetFaceList4().GetCount() ? p->GetFaceList4()[0] : 0);
+            }
+        return kept;
+    };
+    for (const auto& c : cases)
+        for (const bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surface copy" : ""));
+            ResetMcPocketPipelineState();
+            RegisterMcPocketProfilerStage();
+            RegisterMcBlindPocketRecognizer();
+            const Part part = blindtest::MakePart(c.shape, nurbs);
+            ASSERT_NE(part.body, 0);
+            const int top = blindtest::PlanarFace(part, kUp, QVPosition(1, 1, 10));
+            ASSERT_GT(top, 0);
+            McPocketRecognitionSettings settings;
+            settings.SetRecognizeThroughPockets(0);
+            ASSERT_TRUE(aqv_mcpocket_initialize().IsOk());
+
+            AQVList<QVMcPocketCluster*> chained;
+            ASSERT_TRUE(aqv_mcpocket_chain_body(part.body, chained, &settings).IsOk());
+            int bare = 0;
+            const std::vector<std::pair<int, int>> before = pocketsOf(chained, bare);
+            EXPECT_EQ(bare, 1);
+            bool topPocket = false;
+            for (int i = 0; i < chained.GetCount(); ++i)
+                for (int k = 0; k < chained[i]->GetPockets().GetCount(); ++k) {
+                    QVMcPocketFeature* p = chained[i]->GetPockets()[k];
+                    topPocket = topPocket || (p->GetFaceList6().GetCount() == 0 && p->GetFaceList1().GetCount() == 0 &&
+                                              p->GetFaceList4().GetCount() == 1 && p->GetFaceList4()[0] == top);
+                }
+            EXPECT_TRUE(topPocket);
+            aqv_mcpocket_delete_clusters(chained);
+
+            AQVList<QVMcPocketCluster*> profiled;
+            ASSERT_TRUE(aqv_mcpocket_recognize_body(part.body, profiled, &settings).IsOk());
+            const std::vector<std::pair<int, int>> after = pocketsOf(profiled, bare);
+            EXPECT_EQ(bare, 0);
+            EXPECT_EQ(static_cast<int>(after.size()), c.supported);
+            EXPECT_EQ(after, before);
+            for (int i = 0; i < profiled.GetCount(); ++i)
+                for (int k = 0; k < profiled[i]->GetPockets().GetCount(); ++k) {
+                    QVMcPocketFeature* p = profiled[i]->GetPockets()[k];
+                    // No pocket left names the dropped one as an island or as its enclosing pocket.
+                    for (AQVList<QVMcPocketFeature*>* other : {&p->GetParentPockets(), &p->GetChildPockets()})
+                        for (int m = 0; m < other->GetCount(); ++m)
+                            EXPECT_TRUE(profiled[i]->GetPockets().Find((*other)[m]));
+                }
+            aqv_mcpocket_delete_clusters(profiled);
+            aqv_mcpocket_terminate(part.body);
+            ResetMcPocketPipelineState();
+        }
 }
 
 } // namespace
