@@ -847,6 +847,18 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     return edgesAtLastCount != edgesShown && CountLeastImprintedEdges(set.m_projectionSheet, shown) > m_edgeLimit ? 1 : 0;
 }
 
+int QVFaceProjector::ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
+                                      const AQVList<QVFaceProjection*>& kept) const {
+    if (m_edgeLimit <= 0 || projection.m_projectedBody == 0 || set.m_projectionSheet.IsNull()) return 0;
+    // Only where the sheet and the projection together come near the limit: below that the
+    // imprint will hardly stop the analysis, and the test is not worth its cost.
+    if (2 * (EdgesOf(set.m_projectionSheet).num_entry() + EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) <=
+        m_edgeLimit)
+        return 0;
+    // As in the projection pass before: far beyond the modeller's confusion distance.
+    return IsSurelyShown(projection, kept, 1e-5);
+}
+
 int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     if (!set) return 0;
     // The side faces describe this analysis only.
@@ -878,16 +890,41 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
     // comparator is turned round so that the list runs in projection order (nearest first).
     set->m_projections.Sort(
         [](QVFaceProjection* const& pivot, QVFaceProjection* const& item) { return CompareProjections(item, pivot); });
+    const auto overLimit = [&](const QVBody& body) {
+        return m_edgeLimit > 0 && !body.IsNull() && EdgesOf(body).num_entry() > m_edgeLimit;
+    };
+    // The projections kept so far: the silhouette lies within their union.
+    AQVList<QVFaceProjection*> kept;
     for (int i = 0; i < set->m_projections.GetCount(); ++i) {
         QVFaceProjection* projection = set->m_projections[i];
         if (dropped.Find(projection)) continue;
+        const QVBody projected(projection->m_projectedBody);
+        // The silhouette step and the imprint work on different bodies, and the analysis stops once
+        // either outgrows the limit. A projection that surely shows is imprinted in any case, so
+        // near the limit it is imprinted first: when that takes the sheet beyond the limit, the
+        // subtraction and the unions, the dearest steps of a large silhouette, are not made only
+        // to be thrown away.
+        int imprinted = 0;
+        if (m_buildSilhouette && ImprintGoesFirst(*set, *projection, kept)) {
+            ImprintProjection(projected, set->m_projectionSheet);
+            if (overLimit(set->m_projectionSheet)) {
+                m_tooComplex = 1;
+                break;
+            }
+            imprinted = 1;
+        }
         if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {
             dropped.Add(projection);
             continue;
         }
-        ImprintProjection(QVBody(projection->m_projectedBody), set->m_projectionSheet);
-        if (m_edgeLimit > 0 && (EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit ||
-                                (!set->m_silhouette.IsNull() && EdgesOf(set->m_silhouette).num_entry() > m_edgeLimit))) {
+        kept.Add(projection);
+        // A silhouette beyond the limit stops the analysis whatever the imprint gives.
+        if (overLimit(set->m_silhouette)) {
+            m_tooComplex = 1;
+            break;
+        }
+        if (!imprinted) ImprintProjection(projected, set->m_projectionSheet);
+        if (overLimit(set->m_projectionSheet)) {
             m_tooComplex = 1;
             break;
         }

@@ -185,6 +185,11 @@ private:
     // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
     // silhouette (the projection is hidden).
     int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
+    // 1 when the projection sheet and the projection together come near the edge limit and the
+    // projection surely shows beside the kept ones (so that the silhouette step keeps it and it
+    // is imprinted in any case): it is then imprinted before the silhouette step.
+    int ImprintGoesFirst(const QVProjectionSet& set, const QVFaceProjection& projection,
+                         const AQVList<QVFaceProjection*>& kept) const;
     // Projects the set's faces in projection order until those that surely show beside the ones
     // that can come before them give the projection sheet more edges than the limit once they are
     // imprinted (CountLeastImprintedEdges), and then answers 1; else projects them all and answers

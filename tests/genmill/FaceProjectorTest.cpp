@@ -2,11 +2,14 @@
 // flat levels become visible faces at their depths, the edges between them find the model edges and
 // side faces behind them, uncovered regions (openings) are reported, a sloped face is projected by
 // its loops and lies below the flat face beside it, and faces hidden behind nearer ones leave no
-// trace on the projection sheet. The orientation tests and the projection order as tables.
+// trace on the projection sheet. The orientation tests and the projection order as tables; an edge
+// limit near the sheet's edge count either stops the analysis or leaves its answer as it is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -581,4 +584,100 @@ TEST(FaceProjector, TheEdgeLimitStopsTheAnalysisBelowTheImprintedSheetsEdgeCount
     ASSERT_EQ(PK_SESSION_ask_parts(&after, nullptr), PK_ERROR_no_errors);
     EXPECT_EQ(after, before);
     PK_ENTITY_delete(1, &body);
+}
+
+namespace {
+
+// What an analysis shows, in terms that do not depend on the tags of its own sheets: the model
+// faces and depth of every visible face and the model edges of every visible edge, sorted.
+struct SeenView {
+    std::vector<std::pair<std::vector<int>, long>> faces;
+    std::vector<std::vector<int>> edges;
+    int sheetEdges = 0;
+    bool operator==(const SeenView&) const = default;
+};
+
+SeenView ViewOf(const QVVisibilityInfo& info) {
+    SeenView view;
+    auto sorted = [](const AQVList<int>& list) {
+        std::vector<int> out;
+        for (int i = 0; i < list.GetCount(); ++i) out.push_back(list[i]);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (int i = 0; i < info.GetVisibleFaces().GetCount(); ++i) {
+        const QVVisibleFace* f = info.GetVisibleFaces()[i];
+        view.faces.emplace_back(sorted(f->m_modelFaces), std::lround(f->m_depth * 1e6));
+    }
+    for (int i = 0; i < info.GetVisibleEdges().GetCount(); ++i)
+        view.edges.push_back(sorted(info.GetVisibleEdges()[i]->m_modelEdges));
+    std::sort(view.faces.begin(), view.faces.end());
+    std::sort(view.edges.begin(), view.edges.end());
+    view.sheetEdges = static_cast<int>(mdltest::EdgesOf(info.GetProjectionSheet()).size());
+    return view;
+}
+
+}  // namespace
+
+// Near the edge limit a projection that surely shows is imprinted before the silhouette step, and a
+// silhouette beyond the limit stops the analysis before the imprint. Neither may change the answer:
+// on every solid, seen from above and (in the reverse mode) from below, with its faces on analytic
+// surfaces and on B-surfaces, an analysis stops exactly when the limit lies below the edge count of
+// the sheet the unlimited analysis imprints, and otherwise shows what the unlimited one shows (hidden
+// faces still leave no trace on the sheet), leaving no body behind either way.
+TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) {
+    struct Solid {
+        const char* name;
+        std::function<int()> make;
+    };
+    const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
+                            {"block with a hole", gmtest::BlockWithHole},
+                            {"sloped face", gmtest::ChamferedBlock},
+                            {"faces behind nearer faces", gmtest::TeeBlock}};
+    struct View {
+        const char* name;
+        int mode;
+        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
+    };
+    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    for (const Variant& v : kVariants)
+        for (const Solid& solid : solids)
+            for (const View& view : views) {
+                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
+                const int body = MakeVariant(solid.make, v);
+                ASSERT_NE(body, 0);
+                const QVBox box = QVBody(body).GetBox();
+                const QVPosition plane(box.low()[0], box.low()[1],
+                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+                const QVUnitVector direction(0, 0, view.side);
+                auto analyse = [&](int limit, QVFaceProjector& projector) {
+                    projector.SetMode(view.mode);
+                    projector.SetEdgeLimit(limit);
+                    QVVisibilityInfo* info = nullptr;
+                    const int answer = projector.Analyse(QVBody(body), AllFacesOf(body), plane, direction, info);
+                    return std::make_pair(answer, std::unique_ptr<QVVisibilityInfo>(info));
+                };
+                QVFaceProjector unlimited;
+                const auto full = analyse(0, unlimited);
+                ASSERT_EQ(full.first, 1);
+                ASSERT_NE(full.second, nullptr);
+                const SeenView seen = ViewOf(*full.second);
+                ASSERT_GT(seen.sheetEdges, 4);
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+                for (const int limit : {seen.sheetEdges - 1, seen.sheetEdges}) {
+                    SCOPED_TRACE(limit);
+                    QVFaceProjector projector;
+                    const auto limited = analyse(limit, projector);
+                    const int stopped = limit < seen.sheetEdges ? 1 : 0;
+                    EXPECT_EQ(projector.WasTooComplex(), stopped);
+                    EXPECT_EQ(limited.first, 1 - stopped);
+                    if (stopped) continue;
+                    ASSERT_NE(limited.second, nullptr);
+                    EXPECT_TRUE(ViewOf(*limited.second) == seen);
+                }
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore);
+                PK_ENTITY_delete(1, &body);
+            }
 }
