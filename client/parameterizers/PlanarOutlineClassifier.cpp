@@ -531,8 +531,14 @@ void ClassifyFaceOutline(const int* face, QVOutlineShape*& shape) {
         made->GetParameter(static_cast<int>(i))->SetName(info->parameters[i]);
         made->GetParameter(static_cast<int>(i))->SetValue(P[info->slots[i]]);
     }
-    // A circle is placed at its centre; any other outline at the centroid of its face.
-    made->SetLocation(kind == 3 ? QVPosition(P[0], P[1], P[2]) : OutlineFaceCentroid(*face));
+    // A circle is placed at its centre; any other outline at the centroid of its face, which the
+    // obround test has found already.
+    if (kind == 3)
+        made->SetLocation(QVPosition(P[0], P[1], P[2]));
+    else if (kind == 5)
+        made->SetLocation(QVPosition(P[6], P[7], P[8]));
+    else
+        made->SetLocation(OutlineFaceCentroid(*face));
     if (kind == 5) made->SetDirection(QVPosition(P[3], P[4], P[5]));
     shape = made;
 }

@@ -818,6 +818,8 @@ private:
     // run's sections are made (each a sheet of its own), and its box is costly on B-surfaces.
     int sectionBoxBody = 0;
     QVBox sectionBox;
+    // The box of a body of the run, found once while the run lasts.
+    QVBox RunBodyBox(int body);
     CMfgMappingContext* mappingContext = nullptr;
     AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> recordMap;
     AQVOrderedMap<CMfgFeature*, CMfgFeature*> replacementMap;

@@ -487,11 +487,7 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
         }
     }
     const int boxBody = lastBodyTag != 0 ? lastBodyTag : GetBodyOfFace(QVFace(record->m_ninthFaces[0])).GetTag();
-    if (boxBody != sectionBoxBody) {
-        sectionBox = QVBody(boxBody).GetBox();
-        sectionBoxBody = boxBody;
-    }
-    const QVBox box = sectionBox;
+    const QVBox box = RunBodyBox(boxBody);
     QVBody made;
     AQVOrderedMap<int, int> madeMap;
     const int through = record->m_endType == 3 ? 1 : 0;
@@ -506,6 +502,14 @@ int CMfgMcPocketMapper::MakeSectionProfileSheet(CMfgMcPocketInfo* record, const 
     if (!made.IsNull())
         made.DeleteBody();
     return 0;
+}
+
+QVBox CMfgMcPocketMapper::RunBodyBox(int body) {
+    if (body != sectionBoxBody) {
+        sectionBox = QVBody(body).GetBox();
+        sectionBoxBody = body;
+    }
+    return sectionBox;
 }
 
 void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position,

@@ -36,13 +36,12 @@ int EdgeRunsAlong(int edge, const QVUnitVector& direction) {
     return chord.len() > QV_RESABS && parallel(chord, QVVector(direction)) ? 1 : 0;
 }
 
-// The planar sheet through the point square to the normal, as large as the body's box allows.
-QVBody MakeBoxedPlaneAt(const QVPosition& point, const QVUnitVector& normal, int body) {
+// The planar sheet through the point square to the normal, as large as the box allows.
+QVBody MakeBoxedPlaneAt(const QVPosition& point, const QVUnitVector& normal, const QVBox& box) {
     QVBody sheet;
     QVSurface plane;
-    if (body == 0 || !QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull())
+    if (!QVModelOps().CreatePlane(point, normal, plane) || plane.IsNull())
         return sheet;
-    const QVBox box = QVBody(body).GetBox();
     if (CMfgMillingFeatureParameterizer().MakeBoxedPlaneSheet(plane, box, QVVector(normal), sheet) == 0) {
         if (!sheet.IsNull())
             sheet.DeleteBody();
@@ -71,7 +70,11 @@ int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& 
     if (FindFloorBodyAndNormal(record, record->m_csfFaces, overhang, body, n) == 0 || n.len() < QV_RESABS)
         return 0;
     const QVUnitVector up = normalise(n);
-    QVBody plane = MakeBoxedPlaneAt(record->m_bottomCentroid, up, body);
+    if (body == 0)
+        return 0;
+    // The body's box, for the plane and for the reach of the imprint.
+    const QVBox box = RunBodyBox(body);
+    QVBody plane = MakeBoxedPlaneAt(record->m_bottomCentroid, up, box);
     if (plane.IsNull())
         return 0;
     AQVList<int> region = record->m_cefFaces;
@@ -87,7 +90,6 @@ int CMfgMcPocketMapper::MakeProjectedTopSheet(CMfgMcPocketInfo* record, QVBody& 
     plane.GetAllEdges(before);
     QVTagList fresh;
     if (edges.GetCount() != 0) {
-        const QVBox box = QVBody(body).GetBox();
         const double reach = box.empty() ? 0.0 : (box.high() - box.low()).len() + 1000.0 * QV_RESABS;
         if (reach > 0.0 && QVFaceUtil::ImprintEdgesAlongNormal(plane, edges, reach) == 1) {
             QVTagList after;
@@ -157,7 +159,10 @@ void CMfgMcPocketMapper::MakeTopPlaneFace(const CMfgMcPocketInfo* record, int fa
         return;
     // The box is grown across the plane (MakeBoxedPlaneSheet), so a top reference point on the
     // body's top still gives a face.
-    const QVBody cap = MakeBoxedPlaneAt(record->m_topCentroid, normalise(axis), GetBodyOfFace(QVFace(face)).GetTag());
+    const QVBody owner = GetBodyOfFace(QVFace(face));
+    if (owner.IsNull())
+        return;
+    const QVBody cap = MakeBoxedPlaneAt(record->m_topCentroid, normalise(axis), owner.GetBox());
     if (!cap.IsNull())
         body = cap.GetTag();
 }

@@ -33,6 +33,7 @@
 #include "pk/geometry/TopolGeom.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlanarLoop.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
@@ -440,7 +441,14 @@ PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_che
   if (a.size_box && !out.Full()) CheckSizeBox(s, sc, out);
   if (a.top_geo && !out.Full()) CheckTopGeo(sc, out);
   if (a.loops && !out.Full()) CheckLoopContacts(s, sc, out);
-  if ((a.loops || a.fa_x || a.sh || a.fa_fa) && !out.Full()) CheckShapes(s, sc, a, out);
+  // A sheet of one planar loop of lines and arcs that the store's own tests passed is judged in its
+  // plane, exactly, without building its OCCT shape; any other body, or a loop too near the limits
+  // of that judgement, goes to OCCT's analysis.
+  if ((a.loops || a.fa_x || a.sh || a.fa_fa) && !out.Full()) {
+    const bool judged =
+        sc.whole && out.list().empty() && JudgePlanarLoopSheet(s, sc.body) == PlanarLoopVerdict::Sound;
+    if (!judged) CheckShapes(s, sc, a, out);
+  }
   HandOut(out.list(), n_faults, faults);
   return PK_ERROR_no_errors;
 }

@@ -196,6 +196,9 @@ int FaceUVBox(int face, double& ulo, double& uhi, double& vlo, double& vhi) {
 int BodyPassesCheck(int body) {
     if (!IsEntity(body)) return 0;
     PK_BODY_check_o_t options = MDLFullCheckOptions();
+    // Only whether there is a fault matters: the check stops at the first, so that a sheet its loop
+    // test already refuses (a first try turned the wrong way round) is not analysed further.
+    options.max_faults = 1;
     int nFaults = 0;
     PK_check_fault_t* faults = nullptr;
     const PK_ERROR_code_t err = PK_BODY_check(body, &options, &nFaults, &faults);
