@@ -20,6 +20,7 @@ public:
     using CommandForward = std::function<bool(UINT)>;
 
     CKIVUAuxView() = default;
+    using CTreeView::Create;
     // Makes the tree widget under the parent with the host's look and event handling.
     QWidget* Create(QWidget* parent, IKIVUApp* app);
     void SetCommandForward(CommandForward forward) { m_forward = std::move(forward); }
@@ -36,7 +37,9 @@ public:
     void SetBackground(unsigned colour);
     // The tree background colour command: the colour chooser, then the shared colour and this pane.
     void ChooseBackground();
-    // The pane's commands (Copy, the tree colour); others go to the forward handler.
+    // The pane's commands (Copy, the tree colour); others go to the forward handler; the base
+    // form beside it takes the controls' notifications.
+    using CTreeView::OnCommand;
     bool OnCommand(UINT id);
     QTreeWidget* Tree() const;
 
@@ -49,12 +52,14 @@ private:
 
 class CKIVUPanelView : public CListView {
 public:
+    using CListView::Create;
     // Makes the list with its two columns, the button-face background and its font.
     QWidget* Create(QWidget* parent);
 };
 
 class CKIVULogView : public CListView {
 public:
+    using CListView::Create;
     QWidget* Create(QWidget* parent);
     // Appends to the log text and shows it, the last lines in sight.
     void Append(const CString& text);

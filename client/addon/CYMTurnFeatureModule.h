@@ -61,7 +61,7 @@ public:
     // entry of the map from face tag to profile segment (QVProfileSegment*), in insertion order.
     // The face lists (one per entry) are not shown. 0 without an active part.
     int AddFaceProfileAssociation(const AQVOrderedMap<int, void*>& faceProfiles, HTREEITEM parent,
-                                  const CMfgPtrList* faceLists);
+                                  const CMfgPtrList* faceLists) override;
     int AddFaceProfileItems(int face, QVProfileSegment* segment, HTREEITEM association, int number);
 
 private:

@@ -144,7 +144,7 @@ void GenerMillRecognizer::FloodConcave(int face, AQVList<int>& faces) {
         std::size_t next = 0;
     };
     // The concave neighbours of a face with a record; the face joins when it has any.
-    auto frameOf = [this, &faces](int f, const GMFaceInfo* info) {
+    auto frameOf = [&faces](int f, const GMFaceInfo* info) {
         Frame frame;
         for (int i = 0; i < info->m_concaveOuterFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveOuterFaces[i]);
         for (int i = 0; i < info->m_concaveInnerFaces.GetCount(); ++i) frame.across.push_back(info->m_concaveInnerFaces[i]);

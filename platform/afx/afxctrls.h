@@ -130,6 +130,7 @@ public:
 
     // FALSE without a parent window or a user interface, or while creation is made to fail
     // (AfxSetToolTipCreationFails).
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style = 0);
     BOOL IsCreated() const { return m_created; }
     BOOL AddTool(CWnd* control, LPCTSTR text, LPCRECT rect = nullptr, UINT toolId = 0);

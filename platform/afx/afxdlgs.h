@@ -75,6 +75,7 @@ public:
     BOOL SetActivePage(CPropertyPage* page);
 
     // A modeless sheet: a child window with the tabs only (the owner supplies the buttons).
+    using CWnd::Create;
     virtual BOOL Create(CWnd* parent = nullptr, DWORD style = WS_CHILD | WS_VISIBLE, DWORD exStyle = 0);
     // A modal sheet with "OK" and "Cancel" (and "&Apply" unless PSH_NOAPPLYNOW is set).
     virtual INT_PTR DoModal();

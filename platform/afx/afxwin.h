@@ -456,6 +456,8 @@ public:
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);
     ~CDialog() override;
 
+    // The plain window of CWnd stays available beside the template form.
+    using CWnd::Create;
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     virtual INT_PTR DoModal();
     virtual BOOL OnInitDialog();

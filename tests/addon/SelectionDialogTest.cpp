@@ -25,7 +25,7 @@ TEST_F(AddOnModule, SelectionDialogWithoutAPartOpensClearAndHandsBackItsBoxes) {
     CYMModuleSelection got;
     got.m_userFeatures = 1;
     got.m_reserved = 1;
-    SetModalAnswer([&got](CDialog* d) {
+    SetModalAnswer([](CDialog* d) {
         auto* dlg = static_cast<CYMModuleSelectionDlg*>(d);
         for (int id : {1089, 1090, 1091, 1209, 1210, 1309})
             EXPECT_EQ(dlg->IsDlgButtonChecked(id), 0u) << id;

@@ -50,7 +50,8 @@ TEST(FaceDiagnosisInfo, TakesOverItsListsAndCopiesDeep) {
 
     QVFaceDiagnosisInfo assigned;
     assigned = *copy;
-    assigned = assigned;  // itself: nothing changes
+    QVFaceDiagnosisInfo& same = assigned;  // self-assignment through an alias, as the compiler accepts it
+    assigned = same;                        // itself: nothing changes
     EXPECT_EQ(DiagnosisLists(assigned, nullptr), (std::vector<std::vector<int>>{{4, 7}, {9}}));
     // Handing back its own map keeps the lists alive.
     QVFaceDiagnosisInfo::Groups own;

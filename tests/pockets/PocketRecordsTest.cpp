@@ -82,7 +82,8 @@ TEST(McPocketRecognitionSettings, DefaultsAndDeepCopiesOfTheDirections) {
     delete source;
     EXPECT_EQ(Directions(target), std::vector<double>(two, two + 6));
     EXPECT_EQ(Directions(copied), std::vector<double>(two, two + 6));
-    target = target;
+    McPocketRecognitionSettings& same = target;  // self-assignment through an alias, as the compiler accepts it
+    target = same;
     EXPECT_EQ(target.GetPreferredDirectionCount(), 2);
 }
 

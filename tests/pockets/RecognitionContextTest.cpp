@@ -169,7 +169,6 @@ TEST(RecognitionContext, OpenEdgesAndForeignChamfersGiveThePartner) {
         QVCoEdge wall;
         context.ResolveBlendedConcaveEdge(e, wall, x, n, 0, 0);
         ASSERT_TRUE(Contains(rim.walls, wall.GetFace().GetTag()));
-        QVCoEdge up;
         QVTagList beyond;
         // The wall's upper edge leads across the chamfer to the top face.
         for (const QVCoEdge& w : OuterCoEdges(context, wall.GetFace().GetTag())) {

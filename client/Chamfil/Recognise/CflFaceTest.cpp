@@ -439,7 +439,7 @@ void CflTestFace::Reject() {
 // ---------------------------------------------------------------------------------------------
 
 CflFaceTester::CflFaceTester(const AQVList<int>& faces, double areaLimit, double boxSide)
-    : m_faces(faces), m_areaLimit(areaLimit), m_boxSide(boxSide) {
+    : m_faces(faces), m_boxSide(boxSide) {
     m_examineLimit = m_params.examineAreaFactor * areaLimit;
     m_chamferLimit = m_params.chamferAreaFactor * areaLimit;
 }

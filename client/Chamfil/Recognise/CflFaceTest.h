@@ -97,7 +97,6 @@ private:
     AQVList<int> m_faces;
     std::vector<std::unique_ptr<CflTestFace>> m_testFaces;
     CflFaceTestParams m_params;
-    double m_areaLimit = 0.0;
     double m_examineLimit = 0.0;
     double m_chamferLimit = 0.0;
     double m_boxSide = 0.0;

@@ -250,7 +250,6 @@ private:
 
     QVCoEdge m_coedge;
     CflEdgeAttrib* m_attrib = nullptr;
-    int m_mark = -1;
 };
 
 void FilterSmoothCoEdges(const CoEdgeProxyList& source, CoEdgeProxyList& target);

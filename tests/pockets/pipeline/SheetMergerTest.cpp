@@ -180,7 +180,8 @@ TEST_F(SheetMerger, ACopiedMergerOwnsItsGroupMapOrSharesTheSolver) {
     EXPECT_EQ(copy.GetFaceOwner(block.bottom), sheets[0]);
     McPocketSheetMerger assigned;
     assigned = copy;
-    assigned = assigned;
+    McPocketSheetMerger& same = assigned;  // self-assignment through an alias, as the compiler accepts it
+    assigned = same;
     EXPECT_NE(assigned.GetGroupMap(), copy.GetGroupMap());
     EXPECT_EQ(assigned.Run(assigned.GetGroupMap(), sheets[0], assigned.GetOptions()), 1);
 
