@@ -73,11 +73,14 @@ const char* MissingGeometry(const store::Session& s, Tag body) {
 }
 
 // The exact properties of a face and, when asked, the length of its edges; false when the face or one
-// of its edges is not measured exactly (OCCT measures it then).
-bool ExactFace(const store::Session& s, const store::Face& f, bool with_outline, GProp_GProps& props,
+// of its edges is not measured exactly (OCCT measures it then). With `area_only` the properties hold
+// only the area (nothing else is asked of them), which faces on cylinders give too.
+bool ExactFace(const store::Session& s, const store::Face& f, bool with_outline, bool area_only, GProp_GProps& props,
                double& outline) {
   RegionMoments m;
-  if (!PlanarFaceMoments(s, f, m)) return false;
+  if (!PlanarFaceMoments(s, f, m)) {
+    if (!area_only || !CylinderFaceArea(s, f, m.amount)) return false;
+  }
   outline = 0.0;
   if (with_outline) {
     TagList seen;
@@ -106,7 +109,7 @@ bool ExactSheet(const store::Session& s, const store::Body& b, bool with_outline
     const store::Face* f = s.Get<store::Face>(ft);
     GProp_GProps p;
     double unused = 0.0;
-    if (!f || !ExactFace(s, *f, false, p, unused)) return false;
+    if (!f || !ExactFace(s, *f, false, false, p, unused)) return false;
     total.Add(p);
   }
   outline = 0.0;
@@ -225,6 +228,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
         const Tag t = topols[i];
         const bridge::ShapeMap* m = nullptr;
         const bool with_outline = o.periphery == PK_mass_periphery_yes_c;
+        const bool area_only = o.mass == PK_mass_no_c || o.mass == PK_mass_mass_c;
         if (kind == PK_CLASS_body) {
           const store::Body* b = s.Get<store::Body>(t);
           GProp_GProps p;
@@ -256,7 +260,7 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
             if (const char* missing = MissingGeometry(s, f->body)) return Fail(fn, PK_ERROR_missing_geom, f->body, missing);
             GProp_GProps p;
             double exact_outline = 0.0;
-            if (ExactFace(s, *f, with_outline, p, exact_outline)) {
+            if (ExactFace(s, *f, with_outline, area_only, p, exact_outline)) {
               total.Add(p);
               outline += exact_outline;
               continue;

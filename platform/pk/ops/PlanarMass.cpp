@@ -325,6 +325,54 @@ bool PlanarFaceMoments(const store::Session& s, const store::Face& f, RegionMome
   return true;
 }
 
+bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& area) {
+  const geom::SurfacePtr surf = geom::SurfaceOfTag(s, f.surface);
+  if (!surf || surf->Kind() != geom::SurfaceKind::Cylinder || f.loops.empty()) return false;
+  const geom::CylinderData& cd = static_cast<const geom::Cylinder&>(*surf).Data();
+  const Vec3 axis = Normalized(cd.axis);
+  const double r = std::fabs(cd.radius);
+  if (Norm(axis) == 0.0 || !(r > 0.0)) return false;
+  constexpr double kTol = 1e-9;
+  // In the parameters (u, v) = (angle, height along the axis) the area is the loop integral of -v du:
+  // lines along the axis keep u and add nothing, a circle about the axis at height v adds -v times the
+  // angle it turns through about the axis.
+  double sum = 0.0, base = 0.0;
+  bool any = false, based = false;
+  for (Tag l : f.loops)
+    for (Tag fin : store::LoopFins(s, l)) {
+      const store::Fin* fr = s.Get<store::Fin>(fin);
+      if (!fr) return false;
+      if (!fr->edge) continue;
+      const store::Edge* e = s.Get<store::Edge>(fr->edge);
+      if (!e || !e->curve || fr->curve) return false;
+      geom::CurveUse use;
+      if (!geom::FinCurveUse(s, *fr, use) || !use.geom) return false;
+      const geom::Curve* c = Carrier(use.geom.get());
+      if (!c) return false;
+      const double lo = use.interval.low, hi = use.interval.high;
+      if (!std::isfinite(lo) || !std::isfinite(hi) || !(lo <= hi)) return false;
+      any = true;
+      if (c->Kind() == geom::CurveKind::Line) {
+        if (Norm(Cross(Normalized(static_cast<const geom::Line*>(c)->Data().direction), axis)) > kTol) return false;
+        continue;
+      }
+      if (c->Kind() != geom::CurveKind::Circle) return false;
+      const geom::CircleData& d = static_cast<const geom::Circle*>(c)->Data();
+      const Vec3 n = Normalized(d.normal);
+      const Vec3 off = d.centre - cd.pvec;
+      const double v = Dot(off, axis);
+      if (Norm(Cross(n, axis)) > kTol || Norm(off - axis * v) > kTol * r || std::fabs(std::fabs(d.radius) - r) > kTol * r)
+        return false;
+      const double turn = (hi - lo) * (Dot(n, axis) > 0 ? 1.0 : -1.0) * (use.along ? 1.0 : -1.0);
+      // Heights are taken from the first circle's: the loops of a face on a cylinder turn through no
+      // angle in all, so the sum is the same, without the digits an axis point far away would cost.
+      if (!based) base = v, based = true;
+      sum -= (v - base) * turn;
+    }
+  area = r * std::fabs(sum);
+  return any && std::isfinite(area) && area > 0.0;
+}
+
 bool ExactEdgeLength(const store::Session& s, const store::Edge& e, double& length) {
   if (!e.curve) return false;
   geom::CurveUse use;

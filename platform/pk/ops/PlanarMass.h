@@ -25,6 +25,11 @@ struct RegionMoments {
 // ellipse or B-curve (or a trimmed curve of one). False for any other face; m is then undefined.
 bool PlanarFaceMoments(const store::Session& s, const store::Face& f, RegionMoments& m);
 
+// The area of a face on a cylinder bounded by lines along the axis and circles about it (or trimmed
+// curves of them): the cylinder's radius times the area of the face in the cylinder's (angle, height)
+// parameters, which such a boundary bounds with straight lines. False for any other face.
+bool CylinderFaceArea(const store::Session& s, const store::Face& f, double& area);
+
 // The length of an edge on a line, circle, ellipse or B-curve (or a trimmed curve of one): closed
 // form on lines and circles, else adaptive Gauss-Legendre. False for any other edge.
 bool ExactEdgeLength(const store::Session& s, const store::Edge& e, double& length);

@@ -181,7 +181,8 @@ Measured FromOcct(const GProp_GProps& p, double periphery) {
   return {p.Mass(), periphery, p.CentreOfMass(), p.MatrixOfInertia()};
 }
 
-// OCCT's area properties of the shape's faces and the length of its edges.
+// OCCT's area properties of the shape's faces and the length of its edges, seams left out (the store
+// has none).
 Measured OcctOf(const TopoDS_Shape& shape) {
   GProp_GProps area;
   BRepGProp::SurfaceProperties(shape, area, 1e-12);
@@ -189,6 +190,10 @@ Measured OcctOf(const TopoDS_Shape& shape) {
   TopTools_IndexedMapOfShape edges;
   TopExp::MapShapes(shape, TopAbs_EDGE, edges);
   for (int i = 1; i <= edges.Extent(); ++i) {
+    bool seam = false;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next())
+      seam = seam || BRep_Tool::IsClosed(TopoDS::Edge(edges(i)), TopoDS::Face(f.Current()));
+    if (seam) continue;
     GProp_GProps l;
     BRepGProp::LinearProperties(edges(i), l);
     length += l.Mass();
@@ -267,6 +272,16 @@ bool Evaluate(const std::vector<PK_TOPOL_t>& topols, Measured& m) {
   for (int r = 0; r < 3; ++r)
     for (int k = 0; k < 3; ++k) m.inertia(r + 1, k + 1) = inertia[3 * r + k];
   return true;
+}
+
+// The area and periphery alone, as face areas are asked for.
+bool EvaluateArea(PK_TOPOL_t topol, double& area, double& periphery) {
+  PK_TOPOL_eval_mass_props_o_t o;
+  PK_TOPOL_eval_mass_props_o_m(o);
+  o.mass = PK_mass_mass_c;
+  o.periphery = PK_mass_periphery_yes_c;
+  double mass = 0;
+  return PK_TOPOL_eval_mass_props(1, &topol, 0.9, &o, &area, &mass, nullptr, nullptr, &periphery) == 0;
 }
 
 double MaxAbs(const gp_Mat& m) {
@@ -399,6 +414,54 @@ TEST_F(OpsPlanarMass, FacesOfASolidAgreeWithOcctIntegration) {
     ASSERT_TRUE(Evaluate(planar, got));
     ExpectAgree(got, FromOcct(all, all_edges), 1e-9);
   }
+}
+
+// Faces on cylinders whose boundary runs along and about the axis are measured from their parameter
+// box when only the area is asked; a cylinder cut by a slanted plane (an elliptic edge) goes to OCCT.
+// Each against OCCT's integration of the shape the body is given to OCCT as, flat and tilted.
+TEST_F(OpsPlanarMass, CylinderFaceAreasAgreeWithOcctIntegration) {
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+  };
+  const Case cases[] = {
+      {"whole cylinder", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(3, -2, 1), gp::DZ()), 4, 7).Shape(); }},
+      {"sector", [] { return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 1, 0)), 2.5, 9, 2.2).Shape(); }},
+      {"slanted cut", [] {
+         const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 3, 10).Shape();
+         gp_Trsf tilt;
+         tilt.SetRotation(gp_Ax1(gp_Pnt(0, 0, 6), gp::DX()), 0.4);
+         const TopoDS_Shape cutter =
+             BRepBuilderAPI_Transform(BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, 6), gp_Pnt(10, 10, 20)).Shape(), tilt).Shape();
+         return BRepAlgoAPI_Cut(cyl, cutter).Shape();
+       }},
+  };
+  for (const Case& c : cases)
+    for (bool tilted : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (tilted ? ", tilted" : ", flat"));
+      TopoDS_Shape shape = c.make();
+      if (tilted) shape = Tilted(shape);
+      const PK_BODY_t body = ToBody(shape, false);
+      ASSERT_NE(body, 0);
+      store::Session& s = bridgetest::Session();
+      bridge::ShapeMap map;
+      ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+      int cylinders = 0;
+      for (store::Tag f : s.Get<store::Body>(body)->faces) {
+        if (geom::SurfaceOfTag(s, s.Get<store::Face>(f)->surface)->Kind() != geom::SurfaceKind::Cylinder) continue;
+        ++cylinders;
+        const Measured want = OcctOf(map.ShapeOf(f));
+        double area = 0, periphery = 0;
+        ASSERT_TRUE(EvaluateArea(f, area, periphery));
+        EXPECT_NEAR(area, want.amount, 1e-9 * want.amount);
+        EXPECT_NEAR(periphery, want.periphery, 1e-9 * want.periphery);
+        // Asked for its centre too, the face goes to OCCT, with the same area.
+        Measured full;
+        ASSERT_TRUE(Evaluate({f}, full));
+        EXPECT_NEAR(full.amount, want.amount, 1e-9 * want.amount);
+      }
+      EXPECT_EQ(cylinders, 1);
+    }
 }
 
 }  // namespace
