@@ -1,5 +1,6 @@
-// Mass properties of bodies, faces and edges: planar faces (and sheets of them) exactly from the store,
-// everything else through OCCT's global properties.
+// Mass properties of bodies, faces and edges: planar faces (and sheets of them), and the areas of faces
+// on cylinders bounded along and about the axis, exactly from the store; everything else through
+// OCCT's global properties.
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
