@@ -1,5 +1,8 @@
-// Mass properties of bodies, faces and edges through OCCT's global properties.
+// Mass properties of bodies, faces and edges: planar faces (and sheets of them), and the areas of faces
+// on cylinders bounded along and about the axis, exactly from the store; everything else through
+// OCCT's global properties.
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,12 +19,112 @@
 #include "pk/bridge/Bridge.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/OpsCommon.h"
+#include "pk/ops/PlanarMass.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
 
 namespace kivu::pk::ops {
 
 namespace {
+
+// OCCT's properties of a region whose moments are known: the same values OCCT's integration gives,
+// so that they add to the properties OCCT measures.
+class KnownProps : public GProp_GProps {
+ public:
+  explicit KnownProps(const RegionMoments& m) : GProp_GProps(gp_Pnt(m.origin.x, m.origin.y, m.origin.z)) {
+    dim = m.amount;
+    g.SetCoord(m.first.x / m.amount, m.first.y / m.amount, m.first.z / m.amount);
+    const double trace = m.second[0][0] + m.second[1][1] + m.second[2][2];
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) inertia(r + 1, c + 1) = (r == c ? trace : 0.0) - m.second[r][c];
+  }
+};
+
+// Whether the body's records hold all the geometry its shape is made of. A body that lacks some cannot
+// be given to OCCT, and every measure of it fails alike, the ones answered without OCCT too; the
+// answer is kept for the store's revision, at which recognition asks about many faces of one body.
+const char* MissingGeometry(const store::Session& s, Tag body) {
+  struct Known {
+    std::uint64_t revision = 0;
+    const char* missing = nullptr;
+  };
+  static std::unordered_map<Tag, Known> known;
+  if (auto it = known.find(body); it != known.end() && it->second.revision == s.revision()) return it->second.missing;
+  if (known.size() >= 64) known.clear();
+  const char* missing = nullptr;
+  const store::Body* b = s.Get<store::Body>(body);
+  if (!b) return nullptr;
+  for (Tag ft : b->faces) {
+    const store::Face* f = s.Get<store::Face>(ft);
+    const store::SurfaceEnt* se = f ? s.Get<store::SurfaceEnt>(f->surface) : nullptr;
+    if (!se || !se->geom) missing = "a face has no surface";
+  }
+  for (Tag vt : b->vertices) {
+    const store::Vertex* v = s.Get<store::Vertex>(vt);
+    const store::PointEnt* pt = v ? s.Get<store::PointEnt>(v->point) : nullptr;
+    if (!missing && (!pt || !pt->geom)) missing = "a vertex has no point";
+  }
+  for (Tag et : b->edges) {
+    const store::Edge* e = s.Get<store::Edge>(et);
+    const store::CurveEnt* ce = e && e->curve ? s.Get<store::CurveEnt>(e->curve) : nullptr;
+    if (!missing && e && e->curve && (!ce || !ce->geom)) missing = "an edge has no curve";
+  }
+  known[body] = Known{s.revision(), missing};
+  return missing;
+}
+
+// The exact properties of a face and, when asked, the length of its edges; false when the face or one
+// of its edges is not measured exactly (OCCT measures it then). With `area_only` the properties hold
+// only the area (nothing else is asked of them), which faces on cylinders give too.
+bool ExactFace(const store::Session& s, const store::Face& f, bool with_outline, bool area_only, GProp_GProps& props,
+               double& outline) {
+  RegionMoments m;
+  if (!PlanarFaceMoments(s, f, m)) {
+    if (!area_only || !CylinderFaceArea(s, f, m.amount)) return false;
+  }
+  outline = 0.0;
+  if (with_outline) {
+    TagList seen;
+    for (Tag l : f.loops)
+      for (Tag fin : store::LoopFins(s, l)) {
+        const store::Fin* fr = s.Get<store::Fin>(fin);
+        if (!fr || !fr->edge || std::find(seen.begin(), seen.end(), fr->edge) != seen.end()) continue;
+        seen.push_back(fr->edge);
+        double len = 0.0;
+        const store::Edge* e = s.Get<store::Edge>(fr->edge);
+        if (!e || !ExactEdgeLength(s, *e, len)) return false;
+        outline += len;
+      }
+  }
+  props = KnownProps(m);
+  return true;
+}
+
+// The exact properties of a sheet body whose faces are all measured exactly, with the length of its
+// boundary (the edges with one fin) when asked.
+bool ExactSheet(const store::Session& s, const store::Body& b, bool with_outline, GProp_GProps& props,
+                double& outline) {
+  if (b.body_type != store::BodyType::Sheet || b.faces.empty()) return false;
+  GProp_GProps total;
+  for (Tag ft : b.faces) {
+    const store::Face* f = s.Get<store::Face>(ft);
+    GProp_GProps p;
+    double unused = 0.0;
+    if (!f || !ExactFace(s, *f, false, false, p, unused)) return false;
+    total.Add(p);
+  }
+  outline = 0.0;
+  if (with_outline)
+    for (Tag et : b.edges) {
+      if (store::EdgeFins(s, et).size() != 1) continue;
+      const store::Edge* e = s.Get<store::Edge>(et);
+      double len = 0.0;
+      if (!e || !ExactEdgeLength(s, *e, len)) return false;
+      outline += len;
+    }
+  props = total;
+  return true;
+}
 
 
 // The length of the store edges, summed over the OCCT edges each maps to.
@@ -125,10 +228,19 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
         if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, topols[i], kBudgetSpentMessage);
         const Tag t = topols[i];
         const bridge::ShapeMap* m = nullptr;
+        const bool with_outline = o.periphery == PK_mass_periphery_yes_c;
+        const bool area_only = o.mass == PK_mass_no_c || o.mass == PK_mass_mass_c;
         if (kind == PK_CLASS_body) {
-          if (PK_ERROR_code_t e = map_of(t, m)) return e;
           const store::Body* b = s.Get<store::Body>(t);
           GProp_GProps p;
+          double exact_outline = 0.0;
+          if (const char* missing = MissingGeometry(s, t)) return Fail(fn, PK_ERROR_missing_geom, t, missing);
+          if (ExactSheet(s, *b, with_outline, p, exact_outline)) {
+            total.Add(p);
+            outline += exact_outline;
+            continue;
+          }
+          if (PK_ERROR_code_t e = map_of(t, m)) return e;
           if (b->body_type == store::BodyType::Solid) {
             BRepGProp::VolumeProperties(m->shape, p, kMassIntegrationTolerance);
             if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
@@ -145,6 +257,16 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           total.Add(p);
         } else if (kind == PK_CLASS_face) {
           const store::Face* f = s.Get<store::Face>(t);
+          {
+            if (const char* missing = MissingGeometry(s, f->body)) return Fail(fn, PK_ERROR_missing_geom, f->body, missing);
+            GProp_GProps p;
+            double exact_outline = 0.0;
+            if (ExactFace(s, *f, with_outline, area_only, p, exact_outline)) {
+              total.Add(p);
+              outline += exact_outline;
+              continue;
+            }
+          }
           if (PK_ERROR_code_t e = map_of(f->body, m)) return e;
           const std::shared_ptr<const bridge::ShapeMap>& held = maps.at(f->body);
           auto& memo = FaceMeasures();

@@ -169,6 +169,30 @@ OcctMassReference MassWithOcct(PK_BODY_t body) {
   return r;
 }
 
+OcctMassReference FaceAreasWithOcct(PK_BODY_t body, const std::vector<PK_FACE_t>& faces) {
+  OcctMassReference r;
+  bridge::ShapeMap map;
+  if (!bridge::BodyToShape(store::TheSession(), body, map).ok()) return r;
+  std::vector<TopoDS_Shape> shapes;
+  for (PK_FACE_t f : faces) {
+    shapes.push_back(map.ShapeOf(f));
+    if (shapes.back().IsNull()) return r;
+  }
+  try {
+    const auto start = Clock::now();
+    for (const TopoDS_Shape& f : shapes) {
+      GProp_GProps a;
+      BRepGProp::SurfaceProperties(f, a, kMassIntegrationTolerance);
+      r.area += a.Mass();
+    }
+    r.seconds = Since(start);
+    r.ok = true;
+  } catch (const Standard_Failure&) {
+    r.ok = false;
+  }
+  return r;
+}
+
 RoundTripTiming TimeRoundTrip(PK_BODY_t body) {
   RoundTripTiming r;
   store::Session& s = store::TheSession();

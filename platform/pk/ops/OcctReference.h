@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kivu::pk::ops {
 
@@ -54,6 +55,11 @@ struct OcctMassReference {
   double area = 0.0;
 };
 OcctMassReference MassWithOcct(PK_BODY_t body);
+
+// OCCT's surface properties of some faces of a body, one face at a time as the face measures ask
+// (BRepGProp on each face's OCCT shape; the conversion of the body is made beforehand and not timed).
+// `area` is the sum of the faces' areas.
+OcctMassReference FaceAreasWithOcct(PK_BODY_t body, const std::vector<PK_FACE_t>& faces);
 
 // The time to convert a body of the store into an OCCT shape and that shape back into a new body of
 // the store (which is deleted again); both without the shape cache.
