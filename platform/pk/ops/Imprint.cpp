@@ -3,6 +3,7 @@
 // point (in the store directly). The body keeps its shape; untouched faces and edges keep their tags
 // and attributes, a split one its tag on one piece.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -10,6 +11,7 @@
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/ImprintSections.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Section.hxx>
@@ -19,7 +21,9 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
+#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <ElSLib.hxx>
 #include <GeomAdaptor_Surface.hxx>
@@ -28,7 +32,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepFeat_SplitShape.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomLib_IsPlanarSurface.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <TopTools_MapOfShape.hxx>
+#include <TopoDS_Iterator.hxx>
 KIVU_OCCT_HEADERS_END
 
 namespace kivu::pk::ops {
@@ -36,6 +45,8 @@ namespace kivu::pk::ops {
 using namespace deleting;
 
 namespace {
+
+std::atomic<long> g_section_runs{0};
 
 // What an imprint added to one body.
 struct Added {
@@ -87,6 +98,7 @@ PK_ERROR_code_t SplitAlong(const char* fn, Tag body, const bridge::ShapeMap& map
 // The section edges of `target` (faces of the body in `map`) with `tool`, each with its face.
 PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target, const TopoDS_Shape& tool,
                             std::vector<std::pair<TopoDS_Edge, TopoDS_Face>>& cuts) {
+  g_section_runs.fetch_add(1);
   try {
     BRepAlgoAPI_Section section(target, tool, false);
     section.ComputePCurveOn1(true);
@@ -218,6 +230,87 @@ bool AllFacesOnOnePlane(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return have;
 }
 
+// The plane a B-surface face lies on exactly (its poles in the plane within the modelling resolution),
+// with the normal the B-surface has at the middle of the face's parameters, so that the face keeps
+// its orientation on it. False for any other face.
+bool ExactPlaneOfBSurfaceFace(const TopoDS_Face& face, gp_Pln& plane) {
+  TopLoc_Location loc;
+  opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face, loc);
+  if (auto trimmed = opencascade::handle<Geom_RectangularTrimmedSurface>::DownCast(surface))
+    surface = trimmed->BasisSurface();
+  if (surface.IsNull() || !surface->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) return false;
+  const GeomLib_IsPlanarSurface planar(surface, Precision::Confusion());
+  if (!planar.IsPlanar()) return false;
+  plane = planar.Plan();
+  double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+  BRepTools::UVBounds(face, u0, u1, v0, v1);
+  gp_Pnt p;
+  gp_Vec du, dv;
+  surface->D1((u0 + u1) / 2, (v0 + v1) / 2, p, du, dv);
+  const gp_Vec n = du.Crossed(dv);
+  if (n.Magnitude() < 1e-12) return false;
+  if (n.Dot(gp_Vec(plane.Axis().Direction())) < 0) {
+    gp_Ax3 ax = plane.Position();
+    ax.ZReverse();
+    plane.SetPosition(ax);
+  }
+  if (!loc.IsIdentity()) plane.Transform(loc.Transformation());
+  return true;
+}
+
+// When every face of both shapes lies in one plane, some of them on B-surfaces that lie exactly in
+// it (as every face of a part converted to B-surfaces does), `a_plane` and `b_plane` get the shapes
+// again as compounds of their faces with each such face standing on that plane instead: the same
+// edges, so that edges found on the stand-ins are the shapes' own. OCCT then answers distances and
+// parameters from the plane rather than by projecting points onto the B-surfaces. False, and the
+// outputs untouched, otherwise.
+bool PlaneStandIns(const TopoDS_Shape& a, const TopoDS_Shape& b, TopoDS_Shape& a_plane, TopoDS_Shape& b_plane) {
+  bool have = false, stood_in = false;
+  gp_Pln first;
+  TopoDS_Compound out[2];
+  BRep_Builder builder;
+  int k = 0;
+  for (const TopoDS_Shape* shape : {&a, &b}) {
+    builder.MakeCompound(out[k]);
+    TopTools_MapOfShape seen;
+    for (TopExp_Explorer fx(*shape, TopAbs_FACE); fx.More(); fx.Next()) {
+      if (!seen.Add(fx.Current())) continue;
+      const TopoDS_Face face = TopoDS::Face(fx.Current());
+      const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+      if (surface.IsNull()) return false;
+      gp_Pln plane;
+      TopoDS_Face stand_in = face;
+      const GeomAdaptor_Surface adaptor(surface);
+      if (adaptor.GetType() == GeomAbs_Plane) {
+        plane = adaptor.Plane();
+      } else if (ExactPlaneOfBSurfaceFace(face, plane)) {
+        stand_in = TopoDS::Face(face.EmptyCopied());
+        stand_in.Location(TopLoc_Location());
+        builder.UpdateFace(stand_in, new Geom_Plane(plane), TopLoc_Location(), BRep_Tool::Tolerance(face));
+        for (TopoDS_Iterator w(face, false, false); w.More(); w.Next())
+          builder.Add(stand_in, w.Value().Moved(face.Location()));
+        stood_in = true;
+      } else {
+        return false;
+      }
+      if (!have) {
+        first = plane;
+        have = true;
+      } else {
+        const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+        if (!plane.Axis().IsParallel(first.Axis(), Precision::Angular()) || first.Distance(plane.Location()) > tol)
+          return false;
+      }
+      builder.Add(out[k], stand_in);
+    }
+    ++k;
+  }
+  if (!stood_in) return false;
+  a_plane = out[0];
+  b_plane = out[1];
+  return true;
+}
+
 // The OCCT edge of a curve over a record interval.
 PK_ERROR_code_t CurveEdge(const char* fn, PK_CURVE_t curve, PK_INTERVAL_t interval, TopoDS_Edge& edge) {
   PK_ERROR_code_t err = 0;
@@ -334,17 +427,19 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   const TopoDS_Shape ta = part(ma, a_faces, a_set), tb = part(mb, b_faces, b_set);
   std::vector<std::pair<TopoDS_Edge, TopoDS_Face>> cuts_a, cuts_b;
   std::vector<TopoDS_Edge> lying_a, lying_b;
-  const bool coplanar = AllFacesOnOnePlane(ta, tb);
+  // Faces on B-surfaces lying exactly in the plane of all the others are looked at on that plane.
+  TopoDS_Shape pa = ta, pb = tb;
+  const bool coplanar = AllFacesOnOnePlane(ta, tb) || PlaneStandIns(ta, tb, pa, pb);
   if (target_too) {
     if (!coplanar)
       if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;
-    if (cuts_a.empty() && !EdgesLyingOn(ta, tb, lying_a))
+    if (cuts_a.empty() && !EdgesLyingOn(pa, pb, lying_a))
       return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
   }
   if (both_ways) {
     if (!coplanar)
       if (PK_ERROR_code_t e = SectionCuts(fn, b, tb, ta, cuts_b)) return e;
-    if (cuts_b.empty() && !EdgesLyingOn(tb, ta, lying_b))
+    if (cuts_b.empty() && !EdgesLyingOn(pb, pa, lying_b))
       return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
   }
   // Each body is split either along its section curves or, lying in one plane with the other, along
@@ -365,6 +460,8 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
 }
 
 }  // namespace
+
+long ImprintSectionRuns() { return g_section_runs.load(); }
 
 }  // namespace kivu::pk::ops
 

@@ -16,6 +16,7 @@
 #include "PartFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/ops/ImprintSections.h"
 
 namespace kivu::pk {
 namespace {
@@ -537,6 +538,63 @@ TEST(DeleteImprint, AClosedLoopAroundAHoleOrOnACylinderSplitsTheFace) {
     EXPECT_NEAR(Volume(body), volume, 1e-6);
     EXPECT_EQ(bridgetest::BodyFaults(s, body), "");
   }
+}
+
+// A rectangle imprinted on a square sheet in its plane splits it alike whichever of the two lies on
+// a B-surface (as every face of a part converted to B-surfaces does): a B-surface lying exactly in
+// the plane goes to OCCT on that plane, so no section curve is worked out, as for two planes. A
+// B-surface that bulges out of the plane between its boundary edges is still intersected.
+TEST(DeleteImprint, FacesOnBSurfacesLyingInOnePlaneImprintAsPlanes) {
+  const struct {
+    const char* name;
+    bool target_nurbs, tool_nurbs;
+  } cases[] = {{"planes", false, false}, {"B-surface tool", false, true}, {"B-surface target", true, false},
+               {"both on B-surfaces", true, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const PK_BODY_t target = occttest::SquareSheet(20, c.target_nurbs);
+    const PK_BODY_t tool = occttest::RectangleSheet(5, 5, 15, 10, 0.0, c.tool_nurbs);
+    ASSERT_NE(target, 0);
+    ASSERT_NE(tool, 0);
+    store::Session& s = store::TheSession();
+    const PK_FACE_t targets[] = {s.Get<store::Body>(target)->faces.at(0)};
+    const PK_FACE_t tools[] = {s.Get<store::Body>(tool)->faces.at(0)};
+    PK_imprint_o_t o;
+    PK_imprint_o_m(o);
+    o.imprint_tool = PK_LOGICAL_true;
+    PK_imprint_r_t r{};
+    const long sections = ops::ImprintSectionRuns();
+    ASSERT_EQ(PK_FACE_imprint_faces(1, targets, 1, tools, &o, &r), PK_ERROR_no_errors);
+    EXPECT_EQ(ops::ImprintSectionRuns(), sections);
+    EXPECT_EQ(r.n_target_edges, 4);
+    EXPECT_EQ(r.n_tool_edges, 0);
+    PK_imprint_r_f(&r);
+    const TagList faces = s.Get<store::Body>(target)->faces;
+    std::multiset<double> areas;
+    std::multiset<size_t> loops;
+    for (Tag f : faces) {
+      areas.insert(std::round(Area(f) * 1e6) / 1e6);
+      loops.insert(s.Get<store::Face>(f)->loops.size());
+    }
+    EXPECT_EQ(areas, (std::multiset<double>{50.0, 350.0}));
+    EXPECT_EQ(loops, (std::multiset<size_t>{1, 2}));
+    EXPECT_EQ(bridgetest::BodyFaults(s, target), "");
+  }
+  storetest::FreshSession();
+  const PK_BODY_t target = occttest::SquareSheet(20, false);
+  const PK_BODY_t bulging = occttest::RectangleSheet(5, 5, 15, 10, 0.5, true);
+  ASSERT_NE(bulging, 0);
+  store::Session& s = store::TheSession();
+  const PK_FACE_t targets[] = {s.Get<store::Body>(target)->faces.at(0)};
+  const PK_FACE_t tools[] = {s.Get<store::Body>(bulging)->faces.at(0)};
+  PK_imprint_o_t o;
+  PK_imprint_o_m(o);
+  PK_imprint_r_t r{};
+  const long sections = ops::ImprintSectionRuns();
+  PK_FACE_imprint_faces(1, targets, 1, tools, &o, &r);
+  PK_imprint_r_f(&r);
+  EXPECT_GT(ops::ImprintSectionRuns(), sections);
 }
 
 }  // namespace normal_imprint

@@ -10,7 +10,9 @@
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepAlgoAPI_Common.hxx>
+#include <Geom_BezierSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
+#include <TColgp_Array2OfPnt.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
@@ -55,6 +57,20 @@ TopoDS_Shape FaceOn(const Handle(Geom_Surface)& surf, double u0, double u1, doub
 PK_BODY_t SquareSheet(double side, bool nurbs) {
   BRepBuilderAPI_MakeFace mk(gp_Pln(gp::XOY()), 0, side, 0, side);
   return ToBody(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
+}
+
+PK_BODY_t RectangleSheet(double x0, double y0, double x1, double y1, double bulge, bool nurbs) {
+  if (bulge == 0.0) {
+    BRepBuilderAPI_MakeFace mk(gp_Pln(gp::XOY()), x0, x1, y0, y1);
+    return ToBody(mk.IsDone() ? mk.Shape() : TopoDS_Shape(), nurbs);
+  }
+  // A biquadratic patch: only its middle pole leaves the plane, so its boundary stays in it.
+  TColgp_Array2OfPnt poles(1, 3, 1, 3);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      poles(i, j) = gp_Pnt(x0 + (x1 - x0) * (i - 1) / 2.0, y0 + (y1 - y0) * (j - 1) / 2.0, i == 2 && j == 2 ? bulge : 0.0);
+  Handle(Geom_Surface) patch = new Geom_BezierSurface(poles);
+  return ToBody(FaceOn(patch, 0, 1, 0, 1), true);
 }
 
 PK_BODY_t TorusBandSheet(double u0, double u1, bool nurbs) {

@@ -10,6 +10,10 @@ namespace kivu::pk::occttest {
 // The square [0, side]^2 on the plane z = 0 as a sheet of one face (normal +z).
 PK_BODY_t SquareSheet(double side, bool nurbs);
 
+// The rectangle [x0, x1] x [y0, y1] on the plane z = 0 as a sheet of one face (normal +z); with a
+// bulge, a B-surface instead (always), its boundary in that plane but its middle raised by `bulge`.
+PK_BODY_t RectangleSheet(double x0, double y0, double x1, double y1, double bulge, bool nurbs);
+
 // One-face sheets on surfaces of revolution about the z axis through the origin:
 // the band of the torus (major radius 5, minor radius 1) between the minor angles pi and 3pi/2 (the
 // inner lower quarter, as a fillet at the floor of a hole), over the major angles [u0, u1];

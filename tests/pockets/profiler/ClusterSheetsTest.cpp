@@ -1,7 +1,9 @@
 // The cluster's sheets on its bottom sheet and the placement and face checks they use, on the
 // stepped blind pocket (a pocket in the floor of a pocket) and plain blocks, each also as a
 // B-surface copy.
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
@@ -15,6 +17,7 @@
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
+#include "pk/ops/ImprintSections.h"
 
 namespace profilertest {
 namespace {
@@ -388,6 +391,68 @@ TEST(ClusterSheetsTest, PlacementProjectionAndFaceSizeChecks) {
         profile.DeleteBody();
         cluster.DeleteBody();
         round.DeleteBody();
+    }
+}
+
+// The nested pockets' sheets on the B-surface copy are those of the analytic part: the same area,
+// loops and plane for each pocket's sheet and the top sheet. The profiles moved onto the bottom
+// sheet lie in its plane, on the copy on B-surfaces lying exactly in it, so the imprints work out no
+// section curve on either part.
+TEST(ClusterSheetsTest, BSurfaceCopyGivesTheAnalyticSheetsWithoutSections) {
+    struct SheetFigures {
+        double area;
+        int loops;
+        double z;
+        double normalZ;
+    };
+    std::vector<SheetFigures> found[2];
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+        QVMcPocketCluster cluster(QVVector(0, 0, -1));
+        QVMcPocketFeature* level0 = FloorPocket(upper, QVPosition(6, 6, 5));
+        QVMcPocketFeature* level1 = FloorPocket(lower, QVPosition(10, 10, 2));
+        cluster.GetPockets().Add(level0);
+        cluster.GetPockets().Add(level1);
+        McPocketClusterInfo info;
+        info.m_cluster = &cluster;
+        info.m_sheetModel = new McPocketSheetModel;
+        McPocketProfiler profiler{McPocketRecognitionSettings()};
+        profiler.SetBody(QVBody(part.body));
+        for (QVMcPocketFeature* p : {level0, level1})
+            profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+        profiler.MakeBottomSheetByPlane(&info);
+        const long sections = kivu::pk::ops::ImprintSectionRuns();
+        ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+        EXPECT_EQ(kivu::pk::ops::ImprintSectionRuns(), sections);
+        ASSERT_EQ(info.m_sheetModel->m_sheets.GetCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVUtilSheetFeature* sheet = info.m_sheetModel->m_sheets[i];
+            ASSERT_EQ(sheet->GetFaces().GetCount(), 1);
+            const QVFace face(sheet->GetFaces()[0]);
+            QVPosition point;
+            QVUnitVector normal;
+            ASSERT_EQ(GetPlanarFaceParams(face, point, normal), 1);
+            found[nurbs ? 1 : 0].push_back({face.GetArea(0.01), GetFaceNumLoops(face), point.z(), normal.z()});
+        }
+        cluster.GetPockets().RemoveAll();
+        delete level0;
+        delete level1;
+    }
+    ASSERT_EQ(found[0].size(), found[1].size());
+    // The pockets' sheets 10 x 10 round the 4 x 4 hole, 4 x 4, and the top sheet round both.
+    EXPECT_NEAR(found[0][0].area, 84.0, 1e-3);
+    EXPECT_NEAR(found[0][1].area, 16.0, 1e-3);
+    for (size_t i = 0; i < found[0].size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(found[1][i].area, found[0][i].area, 1e-6 * found[0][i].area);
+        EXPECT_EQ(found[1][i].loops, found[0][i].loops);
+        EXPECT_NEAR(found[1][i].z, found[0][i].z, 1e-9);
+        EXPECT_NEAR(std::fabs(found[1][i].normalZ), 1.0, 1e-12);
+        EXPECT_NEAR(found[1][i].normalZ, found[0][i].normalZ, 1e-12);
     }
 }
 
