@@ -19,6 +19,8 @@ constexpr double kLeastCrossingSine = 0.02;
 // Spans of one branch, and halvings of one span, at most.
 constexpr int kMostSpans = 4000;
 constexpr int kMostHalvings = 18;
+// Halvings of one grid edge at most, while its side of the plane is shown.
+constexpr int kMostEdgeHalvings = 24;
 
 struct Node {
   double f = 0, fu = 0, fv = 0, fuu = 0, fvv = 0;
@@ -73,6 +75,12 @@ class Tracer {
     return true;
   }
   bool AllPolesOnOneSide() const;
+  // Whether the gradient of f, in cell units, is far from zero and nearly the same at the corners: f
+  // then has no critical point in the cell.
+  bool GradientSteady(const Node* const c[4], double du, double dv) const;
+  // Whether f keeps the side of its ends all along the grid edge from a to b (the edge runs along u
+  // or along v): the edge is halved until the second-order bound shows each piece on that side.
+  bool EdgeKeepsSide(const Vec2& a, const Node& na, const Vec2& b, const Node& nb, bool alongU) const;
   std::vector<double> SpanKnots(const std::vector<double>& expanded, const Interval& range) const;
   static std::vector<double> Nodes(const std::vector<double>& knots, int perSpan, double shift);
   // 1: every cell decided; 0: some cell undecided; -1: the surface cannot be evaluated or a node lies
@@ -107,6 +115,51 @@ bool Tracer::AllPolesOnOneSide() const {
       side = here;
     }
   return side != 0;
+}
+
+bool Tracer::GradientSteady(const Node* const c[4], double du, double dv) const {
+  double gu = 0, gv = 0;
+  for (int k = 0; k < 4; ++k) {
+    gu += 0.25 * c[k]->fu * du;
+    gv += 0.25 * c[k]->fv * dv;
+  }
+  double least = 1e300, spread = 0;
+  for (int k = 0; k < 4; ++k) {
+    least = std::min(least, std::hypot(c[k]->fu * du, c[k]->fv * dv));
+    spread = std::max(spread, std::hypot(c[k]->fu * du - gu, c[k]->fv * dv - gv));
+  }
+  return least > tol_ && spread < 0.5 * least;
+}
+
+bool Tracer::EdgeKeepsSide(const Vec2& a, const Node& na, const Vec2& b, const Node& nb, bool alongU) const {
+  // g(s) = side * f(a + s (b - a)), s in [0, 1]: positive at both ends. A piece of length h keeps
+  // g above its smaller end value less g_max'' h^2 / 8, g'' taken twice its largest value seen.
+  const double side = na.f > 0 ? 1.0 : -1.0;
+  const double len = alongU ? b.u - a.u : b.v - a.v;
+  auto second = [&](double fss) { return 2.0 * std::fabs(fss) * len * len; };
+  double bend = std::max(second(alongU ? na.fuu : na.fvv), second(alongU ? nb.fuu : nb.fvv));
+  struct Piece {
+    double s0, g0, s1, g1;
+    int depth;
+  };
+  Piece stack[kMostEdgeHalvings + 2];
+  int top = 0;
+  stack[top++] = Piece{0.0, side * na.f, 1.0, side * nb.f, 0};
+  while (top > 0) {
+    const Piece p = stack[--top];
+    const double h = p.s1 - p.s0;
+    if (std::min(p.g0, p.g1) > bend * h * h / 8.0 + tol_) continue;
+    if (p.depth >= kMostEdgeHalvings) return false;
+    const double s = 0.5 * (p.s0 + p.s1);
+    Vec3 d[9];
+    if (!s_.EvalSecondOrder(a.u + (b.u - a.u) * s, a.v + (b.v - a.v) * s, d)) return false;
+    const double g = side * Dot(n_, d[0] - o_);
+    if (!(g > tol_)) return false;
+    bend = std::max(bend, second(Dot(n_, alongU ? d[2] : d[6])));
+    stack[top++] = Piece{s, g, p.s1, p.g1, p.depth + 1};
+    stack[top++] = Piece{p.s0, p.g0, s, g, p.depth + 1};
+  }
+  return true;
 }
 
 std::vector<double> Tracer::SpanKnots(const std::vector<double>& expanded, const Interval& range) const {
@@ -164,20 +217,17 @@ int Tracer::Sample(const std::vector<double>& us, const std::vector<double>& vs)
           muu = std::max(muu, std::fabs(k->fuu));
           mvv = std::max(mvv, std::fabs(k->fvv));
         }
-        if (!(least > 2.0 * (du * du * muu + dv * dv * mvv) / 8.0 + tol_)) return 0;
+        if (least > 2.0 * (du * du * muu + dv * dv * mvv) / 8.0 + tol_) continue;
+        // Near the section (it runs along a grid line, or turns back close to a corner): without a
+        // critical point of f in the cell any section there reaches an edge, and each edge is shown
+        // free of it by halving.
+        const Vec2 at[4] = {{us[i], vs[j]}, {us[i + 1], vs[j]}, {us[i + 1], vs[j + 1]}, {us[i], vs[j + 1]}};
+        if (!GradientSteady(c, du, dv)) return 0;
+        for (int k = 0; k < 4; ++k)
+          if (!EdgeKeepsSide(at[k], *c[k], at[(k + 1) % 4], *c[(k + 1) % 4], k % 2 == 0)) return 0;
       } else if (crossed == 2) {
         // One arc: the gradient, in cell units, far from zero and nearly the same at every corner.
-        double gu = 0, gv = 0;
-        for (const Node* k : c) {
-          gu += 0.25 * k->fu * du;
-          gv += 0.25 * k->fv * dv;
-        }
-        double least = 1e300, spread = 0;
-        for (const Node* k : c) {
-          least = std::min(least, std::hypot(k->fu * du, k->fv * dv));
-          spread = std::max(spread, std::hypot(k->fu * du - gu, k->fv * dv - gv));
-        }
-        if (!(least > tol_) || !(spread < 0.5 * least)) return 0;
+        if (!GradientSteady(c, du, dv)) return 0;
       } else {
         return 0;
       }
@@ -244,7 +294,9 @@ bool Tracer::OntoSection(Vec2 uv, Vec2& out) const {
   return false;
 }
 
-// The distance of x from the surface, found from the parameters uv near its foot.
+// The distance of x from the surface, found from the parameters uv near its foot. Newton's steps on
+// the foot stop once a step moves the foot by less than a thousandth of the tolerance: the distance
+// from the last foot is then the distance to within far less than that.
 double Tracer::Deviation(const Vec3& x, Vec2 uv) const {
   Vec3 d[4];
   for (int it = 0; it < 6; ++it) {
@@ -255,9 +307,9 @@ double Tracer::Deviation(const Vec3& x, Vec2 uv) const {
     const double det = a * c - b * b;
     if (!(det > 0.0)) return 1e300;
     const double du = -(c * ru - b * rv) / det, dv = -(a * rv - b * ru) / det;
+    if (Norm(d[1] * du + d[2] * dv) < 1e-3 * tol_) return Norm(r);
     uv.u = pi_.u.periodic ? uv.u + du : std::clamp(uv.u + du, pi_.u.range.low, pi_.u.range.high);
     uv.v = pi_.v.periodic ? uv.v + dv : std::clamp(uv.v + dv, pi_.v.range.low, pi_.v.range.high);
-    if (std::fabs(du) + std::fabs(dv) < 1e-15) break;
   }
   if (!Eval(uv, 0, d)) return 1e300;
   return Norm(d[0] - x);
@@ -275,14 +327,19 @@ bool Tracer::FitSpan(const SectionPoint& a, const SectionPoint& b, int depth, st
   const double handle = chord / (3.0 * q * q);
   const Vec3 c1 = a.p + a.t * handle, c2 = b.p - b.t * handle;
   const Vec2 buv = Beside(a.uv, b.uv);
-  double worst = 0.0;
-  for (double s : {0.25, 0.5, 0.75}) {
+  // The span is checked at its middle first, where it strays most, and the check stops at the first
+  // point off the surfaces: the span is halved then anyway.
+  double worst = Dot(a.t, b.t) > 0.0 ? 0.0 : 1e300;
+  for (double s : {0.5, 0.25, 0.75}) {
+    if (worst > 0.5 * tol_) break;
     const double r = 1.0 - s;
     const Vec3 x = a.p * (r * r * r) + c1 * (3 * r * r * s) + c2 * (3 * r * s * s) + b.p * (s * s * s);
+    worst = std::max(worst, std::fabs(Dot(n_, x - o_)));
+    if (worst > 0.5 * tol_) break;
     const Vec2 guess{a.uv.u + (buv.u - a.uv.u) * s, a.uv.v + (buv.v - a.uv.v) * s};
-    worst = std::max({worst, std::fabs(Dot(n_, x - o_)), Deviation(x, guess)});
+    worst = std::max(worst, Deviation(x, guess));
   }
-  if (worst <= 0.5 * tol_ && Dot(a.t, b.t) > 0.0) {
+  if (worst <= 0.5 * tol_) {
     if (++spans_ > kMostSpans) return false;
     poles.push_back(c1);
     poles.push_back(c2);

@@ -2,9 +2,10 @@
 //
 // The plane's signed distance f(u, v) = N . (S(u, v) - P) is sampled on a grid of the surface's
 // parameter box; each grid cell must be either free of the section (all corners on one side, by
-// more than the bound of f's bend over the cell) or crossed by one simple arc (two crossed cell
-// edges, the gradient of f far from zero and nearly constant over the cell). The grid is refined
-// a few times where a cell is neither; any cell still undecided, a corner on the plane or a section
+// more than the bound of f's bend over the cell, or, where the section runs close by, with no
+// critical point of f in the cell and every edge shown on that side by halving it) or crossed by
+// one simple arc (two crossed cell edges, the gradient of f far from zero and nearly constant over
+// the cell). The grid is refined a few times where a cell is neither; any cell still undecided, a corner on the plane or a section
 // that comes near to touching the surface leaves the answer to the caller. The crossed edges are
 // solved for f = 0 and chained cell by cell into branches (boundary to boundary, or closed; a
 // periodic direction's seam joins its two sides), and each branch becomes a cubic B-curve through points of the section with the

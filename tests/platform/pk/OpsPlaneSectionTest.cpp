@@ -157,9 +157,24 @@ TEST(PlaneSection, BranchesOfBSurfacesMatchOcctsAndLieOnBothSurfaces) {
       {"torus across its axis", [] { return BTorus(0, 2 * kPi); }, gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1), 2, true},
       {"quarter torus as a bend", [] { return BTorus(0, kPi / 2); }, gp_Pnt(0, 0, 0), gp_Dir(-1, 1, 0), 1, true},
       {"bumps slantwise", Bumps, gp_Pnt(5, 5, 0), gp_Dir(1, 0.5, 0.2), 1, true},
-      // Undecided by the tracing (a contour level of the bumps; the cylinder touched along a line):
-      // left to OCCT's intersector, as before.
-      {"bumps across their ridges", Bumps, gp_Pnt(0, 0, 0.5), gp_Dir(0, 0, 1), -1, false},
+      // Planes along the tube where a bend ends: the section turns back inside the bend and meets the
+      // end circle square, running along a grid line there (the straight test of a bent tube).
+      {"quarter torus along its first end", [] { return BTorus(0, kPi / 2); }, gp_Pnt(10.8, 0, 0), gp_Dir(1, 0, 0), 2,
+       true},
+      {"quarter torus along its last end", [] { return BTorus(0, kPi / 2); }, gp_Pnt(0, 10.8, 0), gp_Dir(0, 1, 0), 2,
+       true},
+      {"quarter torus near its outer rim", [] { return BTorus(0, kPi / 2); }, gp_Pnt(11.9, 0, 0), gp_Dir(1, 0, 0), 2,
+       true},
+      // Lines close along both straight edges of a half cylinder.
+      {"half cylinder along its edges", [] { return BCylinder(0, kPi); }, gp_Pnt(0, 0.05, 0), gp_Dir(0, 1, 0), 2, true},
+      // A contour level of the bumps, turning back close to grid nodes.
+      {"bumps across their ridges", Bumps, gp_Pnt(0, 0, 0.5), gp_Dir(0, 0, 1), 2, true},
+      // Grid nodes on the plane: a grid line of the cylinder (off the knots, so that the grid moved
+      // off it decides), and the bend's equator through knots of its tube circle.
+      {"cylinder across at a grid line", [] { return BCylinder(0, 2 * kPi); }, gp_Pnt(0, 0, 5), gp_Dir(0, 0, 1), 1,
+       true},
+      {"quarter torus across its equator", [] { return BTorus(0, kPi / 2); }, gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), -1, false},
+      // Undecided by the tracing (the cylinder touched along a line): left to OCCT's intersector.
       {"cylinder touched", [] { return BCylinder(0, 2 * kPi); }, gp_Pnt(2, 0, 0), gp_Dir(1, 0, 0), -1, false},
   };
   const double tol = 1e-6;
