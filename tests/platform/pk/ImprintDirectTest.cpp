@@ -1,0 +1,182 @@
+// Outlines imprinted inside one face of a coplanar target: the direct road gives the faces, loops,
+// fins and vertices the general-fuse splitter gives on the same shapes; shapes it cannot decide
+// (touching or crossing the target's edges, holding a hole of the target, on a B-surface) go the
+// splitter's way.
+#include <gtest/gtest.h>
+
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <GC_MakeArcOfCircle.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Pln.hxx>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BridgeTestSupport.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/geometry/Point.h"
+#include "pk/ops/ImprintPaths.h"
+#include "pk/store/PartOps.h"
+
+namespace kivu::pk {
+namespace {
+
+using Pts = std::vector<gp_Pnt>;
+
+TopoDS_Wire Polygon(const Pts& pts) {
+  BRepBuilderAPI_MakePolygon mk;
+  for (const gp_Pnt& p : pts) mk.Add(p);
+  mk.Close();
+  return mk.Wire();
+}
+
+// The obround from (x0, y0) to (x1, y0) with end arcs of radius r, in the plane z = 0.
+TopoDS_Wire Obround(double x0, double x1, double y0, double r) {
+  const gp_Pnt a(x0, y0 - r, 0), b(x1, y0 - r, 0), c(x1, y0 + r, 0), d(x0, y0 + r, 0);
+  BRepBuilderAPI_MakeWire mk;
+  mk.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(b, gp_Pnt(x1 + r, y0, 0), c).Value()).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(c, d).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(d, gp_Pnt(x0 - r, y0, 0), a).Value()).Edge());
+  return mk.Wire();
+}
+
+Pts Rect(double x0, double y0, double x1, double y1, bool clockwise = false) {
+  Pts p{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+  if (clockwise) std::reverse(p.begin(), p.end());
+  return p;
+}
+
+// A one-face sheet on z = 0 (normal +z, or -z when `down`) bounded by `outer`, with holes.
+PK_BODY_t Sheet(const TopoDS_Wire& outer, const std::vector<TopoDS_Wire>& holes, bool down, bool nurbs) {
+  const gp_Pln plane(gp_Pnt(0, 0, 0), down ? -gp::DZ() : gp::DZ());
+  BRepBuilderAPI_MakeFace mk(plane, outer, true);
+  for (const TopoDS_Wire& h : holes) mk.Add(TopoDS::Wire(h.Reversed()));
+  TopoDS_Shape shape = mk.Face();
+  if (down) shape.Reverse();
+  if (nurbs) shape = BRepBuilderAPI_NurbsConvert(shape, true).Shape();
+  bridge::FromShapeOptions options;
+  store::Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+// The body's faces in order, each with its sense, its loops, and each loop's fins in ring order as
+// the points they start at (rounded to 1e-6).
+std::string Describe(PK_BODY_t body) {
+  const store::Session& s = bridgetest::Session();
+  std::string out;
+  char buf[96];
+  auto at = [&](store::Tag v) {
+    const auto p = s.Get<store::PointEnt>(s.Get<store::Vertex>(v)->point)->geom->Pvec();
+    std::snprintf(buf, sizeof buf, "(%.6f %.6f %.6f)", p.x + 0.0, p.y + 0.0, p.z + 0.0);
+    return std::string(buf);
+  };
+  for (store::Tag f : s.Get<store::Body>(body)->faces) {
+    const store::Face* face = s.Get<store::Face>(f);
+    out += face->positive ? "face+" : "face-";
+    for (store::Tag l : face->loops) {
+      std::vector<std::string> starts;
+      for (store::Tag fin : store::LoopFins(s, l)) {
+        const store::Fin* fr = s.Get<store::Fin>(fin);
+        const store::Edge* e = s.Get<store::Edge>(fr->edge);
+        starts.push_back(at(fr->positive ? e->start : e->end));
+      }
+      // The ring from its least point: the direct road starts new loops elsewhere than the splitter.
+      std::rotate(starts.begin(), std::min_element(starts.begin(), starts.end()), starts.end());
+      out += " [";
+      for (const std::string& p : starts) out += p;
+      out += "]";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+struct Imprinted {
+  PK_ERROR_code_t error = 0;
+  std::string target, tool;
+  int target_edges = 0, target_faces = 0, tool_edges = 0, tool_faces = 0;
+  int faults = 0;
+};
+
+Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<PK_BODY_t()>& tool, bool direct) {
+  ops::ImprintDirectPaths() = direct;
+  const PK_BODY_t a = target(), b = tool();
+  Imprinted r;
+  EXPECT_NE(a, 0);
+  EXPECT_NE(b, 0);
+  int na = 0, nb = 0;
+  PK_FACE_t *fa = nullptr, *fb = nullptr;
+  PK_BODY_ask_faces(a, &na, &fa);
+  PK_BODY_ask_faces(b, &nb, &fb);
+  PK_imprint_o_t o;
+  PK_imprint_o_m(o);
+  o.imprint_tool = PK_LOGICAL_true;
+  PK_imprint_r_t res{};
+  r.error = PK_FACE_imprint_faces(na, fa, nb, fb, &o, &res);
+  PK_MEMORY_free(fa);
+  PK_MEMORY_free(fb);
+  r.target = Describe(a);
+  r.tool = Describe(b);
+  r.target_edges = res.n_target_edges;
+  r.target_faces = res.n_target_faces;
+  r.tool_edges = res.n_tool_edges;
+  r.tool_faces = res.n_tool_faces;
+  PK_imprint_r_f(&res);
+  int n_faults = 0;
+  PK_check_fault_t* faults = nullptr;
+  if (PK_BODY_check(a, nullptr, &n_faults, &faults) == PK_ERROR_no_errors) r.faults = n_faults;
+  PK_MEMORY_free(faults);
+  ops::ImprintDirectPaths() = true;
+  return r;
+}
+
+struct Case {
+  const char* name;
+  std::function<PK_BODY_t(bool)> target, tool;
+};
+
+TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  const std::vector<Case> cases = {
+      {"rectangle inside", square, [](bool) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false); }},
+      {"rectangle facing down", square, [](bool) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, true, false); }},
+      {"obround of lines and arcs", square, [](bool) { return Sheet(Obround(20, 50, 70, 5), {}, false, false); }},
+      {"ring with a hole", square,
+       [](bool) { return Sheet(Polygon(Rect(10, 10, 50, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false); }},
+      {"beside the target's hole", holed, [](bool) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false); }},
+      {"round the target's hole", holed, [](bool) { return Sheet(Polygon(Rect(30, 30, 70, 70)), {}, false, false); }},
+      {"touching the target's edge", square, [](bool) { return Sheet(Polygon(Rect(0, 10, 30, 20)), {}, false, false); }},
+      {"crossing the target's edge", square, [](bool) { return Sheet(Polygon(Rect(-10, 10, 30, 20)), {}, false, false); }},
+      {"outside the target", square, [](bool) { return Sheet(Polygon(Rect(110, 10, 130, 20)), {}, false, false); }},
+  };
+  for (const Case& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Imprinted direct = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, true);
+      const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false);
+      EXPECT_EQ(direct.error, split.error);
+      EXPECT_EQ(direct.target, split.target);
+      EXPECT_EQ(direct.tool, split.tool);
+      EXPECT_EQ(direct.target_edges, split.target_edges);
+      EXPECT_EQ(direct.target_faces, split.target_faces);
+      EXPECT_EQ(direct.tool_edges, split.tool_edges);
+      EXPECT_EQ(direct.tool_faces, split.tool_faces);
+      EXPECT_EQ(direct.faults, 0);
+    }
+}
+
+}  // namespace
+}  // namespace kivu::pk
