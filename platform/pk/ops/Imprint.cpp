@@ -4,6 +4,7 @@
 // and attributes, a split one its tag on one piece.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
@@ -315,7 +316,13 @@ PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
 // parts inside its inner loops) and the rest, and no edge of the target lies on it. The splitter
 // gives exactly that; here the pieces are made in the store directly, from the sheet's own edges.
 // Anything closer than the margin to an edge, on a curve other than a line or a circle, or not
-// found wholly inside one face goes to the splitter.
+// found wholly inside one face goes to the splitter; so does an outline with two edges in a row on
+// one line or circle, or a closed edge: the splitter's new edges are joined there when they come
+// back into the store (two half circles become one ring edge), and these would not be.
+//
+// Each new loop starts where the splitter's does: the splitter walks each loop of the outline from
+// the first vertex of the first edge of that loop's wire in the sheet's OCCT face, and the loop it
+// makes (on either side) begins with the edge that ends at that vertex.
 
 // The points of an OCCT edge from its start to its end in the direction of `forward`.
 gp_Pnt EdgePointAt(const TopoDS_Edge& edge, double fraction) {
@@ -361,7 +368,30 @@ struct InteriorOutline {
   bool flip = false;         // the tool's normal against the target face's
   Tag outer = 0;             // the tool face's outer loop
   TagList inner;             // its inner loops
+  std::vector<std::pair<Tag, Tag>> starts;  // each tool loop with the vertex its new loops start at
+
+  Tag StartOf(Tag loop) const {
+    for (const auto& [l, v] : starts)
+      if (l == loop) return v;
+    return 0;
+  }
 };
+
+// Whether two edges next to each other in a loop lie on one line or one circle (loosely: anything
+// the store import might join goes to the splitter).
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, double tol) {
+  const BRepAdaptor_Curve ca(a), cb(b);
+  if (ca.GetType() != cb.GetType()) return false;
+  const double angle = 1e-6;
+  if (ca.GetType() == GeomAbs_Line)
+    return ca.Line().Direction().IsParallel(cb.Line().Direction(), angle) &&
+           ca.Line().Distance(cb.Line().Location()) < tol;
+  if (ca.GetType() == GeomAbs_Circle)
+    return ca.Circle().Location().Distance(cb.Circle().Location()) < tol &&
+           std::fabs(ca.Circle().Radius() - cb.Circle().Radius()) < tol &&
+           ca.Circle().Axis().Direction().IsParallel(cb.Circle().Axis().Direction(), angle);
+  return true;
+}
 
 // Whether the tool (faces `tool` of body b) is a one-face sheet whose outline lies inside one face of
 // the target (`target`, faces of body a) away from all the target's edges; fills `out` when it is.
@@ -382,15 +412,22 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   gp_Pln tool_plane;
   gp_Dir tool_normal;
   if (!FaceNormal(tool_face, tool_plane, tool_normal)) return false;
-  // Every edge of the tool: a line or a circle between two vertices, used once by the face.
+  // Every edge of the tool: a line or a circle between two vertices, used once by the face; each
+  // vertex ends two edges.
   double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
   std::vector<TopoDS_Edge> tool_edges;
+  std::vector<std::vector<TopoDS_Edge>> loop_edges;
+  std::map<Tag, int> vertex_ends;
   Bnd_Box tool_box;
-  for (Tag loop : tfr->loops)
+  for (Tag loop : tfr->loops) {
+    loop_edges.emplace_back();
     for (Tag fin : store::LoopFins(s, loop)) {
       const store::Fin* f = s.Get<store::Fin>(fin);
       const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
-      if (!e || f->curve || !e->start || !e->curve || store::EdgeFins(s, f->edge).size() != 1) return false;
+      if (!e || f->curve || !e->start || !e->curve || e->start == e->end || store::EdgeFins(s, f->edge).size() != 1)
+        return false;
+      ++vertex_ends[e->start];
+      ++vertex_ends[e->end];
       const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
       if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle)) return false;
       auto it = mb.edges.find(f->edge);
@@ -401,7 +438,30 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
         tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())));
       BRepBndLib::Add(oe, tool_box, false);
       tool_edges.push_back(oe);
+      loop_edges.back().push_back(oe);
     }
+  }
+  for (const auto& [v, ends] : vertex_ends)
+    if (ends != 2) return false;
+  const double join_tol = 100.0 * tol;
+  for (const std::vector<TopoDS_Edge>& edges : loop_edges)
+    for (size_t i = 0; i < edges.size(); ++i)
+      if (OnOneCurve(edges[i], edges[(i + 1) % edges.size()], join_tol)) return false;
+  // Where the splitter starts each loop: the first vertex of the first edge of its wire.
+  for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return false;
+    TopoDS_Iterator ei(wi.Value());
+    if (!ei.More() || ei.Value().ShapeType() != TopAbs_EDGE) return false;
+    TopoDS_Iterator vi(ei.Value());
+    if (!vi.More() || vi.Value().ShapeType() != TopAbs_VERTEX) return false;
+    const Tag first_edge = mb.TagOf(ei.Value()), first_vertex = mb.TagOf(vi.Value());
+    const store::Edge* fe = first_edge ? s.Get<store::Edge>(first_edge) : nullptr;
+    if (!fe || (first_vertex != fe->start && first_vertex != fe->end)) return false;
+    const store::Fin* ff = s.Get<store::Fin>(store::EdgeFins(s, first_edge).front());
+    if (!ff || s.Get<store::Loop>(ff->loop)->face != tf || out.StartOf(ff->loop)) return false;
+    out.starts.emplace_back(ff->loop, first_vertex);
+  }
+  if (out.starts.size() != tfr->loops.size()) return false;
   // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.
   for (Tag loop : tfr->loops) {
     double area = 0.0;
@@ -512,16 +572,24 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     edge_copies.emplace_back(e, ne);
     return ne;
   };
-  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it.
+  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
+  // starting with the fin that ends at the tool loop's start vertex.
   auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
-    const Tag loop = b.Loop(face);
-    TagList fins = store::LoopFins(s, tool_loop);
     const bool same = along != o.flip;
-    if (!same) std::reverse(fins.begin(), fins.end());
-    for (Tag fin : fins) {
-      const store::Fin f = *s.Get<store::Fin>(fin);
-      b.Fin(loop, edge(f.edge), same ? f.positive : !f.positive);
+    std::vector<std::pair<Tag, bool>> uses;  // tool edge, sense along it
+    for (Tag fin : store::LoopFins(s, tool_loop)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      uses.emplace_back(f->edge, same ? f->positive : !f->positive);
     }
+    if (!same) std::reverse(uses.begin(), uses.end());
+    const Tag start = o.StartOf(tool_loop);
+    const auto first = std::find_if(uses.begin(), uses.end(), [&](const std::pair<Tag, bool>& u) {
+      const store::Edge* e = s.Get<store::Edge>(u.first);
+      return (u.second ? e->end : e->start) == start;
+    });
+    std::rotate(uses.begin(), first, uses.end());
+    const Tag loop = b.Loop(face);
+    for (const auto& [e, positive] : uses) b.Fin(loop, edge(e), positive);
   };
   auto new_face = [&]() {
     const Tag f = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
@@ -549,9 +617,15 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
 }  // namespace
 
 bool& ImprintDirectPaths() {
-  static bool on = false;
+  static bool on = true;
   return on;
 }
+
+namespace {
+long made_directly = 0;
+}  // namespace
+
+long ImprintsMadeDirectly() { return made_directly; }
 
 namespace {
 
@@ -590,6 +664,7 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
     if (FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out))
       return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
         AddInteriorOutline(a, outline, on_a);
+        ++made_directly;
         return PK_ERROR_no_errors;
       });
     if (budget_out) return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
