@@ -315,10 +315,10 @@ PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
 // away from every edge of the target, splits that face into the part inside its outer loop (less the
 // parts inside its inner loops) and the rest, and no edge of the target lies on it. The splitter
 // gives exactly that; here the pieces are made in the store directly, from the sheet's own edges.
-// Anything closer than the margin to an edge, on a curve other than a line or a circle, or not
-// found wholly inside one face goes to the splitter; so does an outline with two edges in a row on
-// one line or circle, or a closed edge: the splitter's new edges are joined there when they come
-// back into the store (two half circles become one ring edge), and these would not be.
+// Anything closer than the margin to an edge, on a curve other than a line, a circle, an ellipse or
+// a B-curve, or not found wholly inside one face goes to the splitter; so does an outline with two
+// edges in a row on one curve, or a closed edge: the splitter's new edges are joined there when they
+// come back into the store (two half circles become one ring edge), and these would not be.
 //
 // Each new loop starts where the splitter's does: the splitter walks each loop of the outline from
 // the first vertex of the first edge of that loop's wire in the sheet's OCCT face, and the loop it
@@ -377,9 +377,10 @@ struct InteriorOutline {
   }
 };
 
-// Whether two edges next to each other in a loop lie on one line or one circle (loosely: anything
-// the store import might join goes to the splitter).
-bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, double tol) {
+// Whether two edges next to each other in a loop lie on one curve: one record, or lines, circles or
+// ellipses that coincide (loosely: anything the store import might join goes to the splitter).
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol) {
+  if (one_record) return true;
   const BRepAdaptor_Curve ca(a), cb(b);
   if (ca.GetType() != cb.GetType()) return false;
   const double angle = 1e-6;
@@ -390,7 +391,15 @@ bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, double tol) {
     return ca.Circle().Location().Distance(cb.Circle().Location()) < tol &&
            std::fabs(ca.Circle().Radius() - cb.Circle().Radius()) < tol &&
            ca.Circle().Axis().Direction().IsParallel(cb.Circle().Axis().Direction(), angle);
-  return true;
+  if (ca.GetType() == GeomAbs_Ellipse) {
+    const gp_Elips ea = ca.Ellipse(), eb = cb.Ellipse();
+    return ea.Location().Distance(eb.Location()) < tol && std::fabs(ea.MajorRadius() - eb.MajorRadius()) < tol &&
+           std::fabs(ea.MinorRadius() - eb.MinorRadius()) < tol &&
+           ea.Axis().Direction().IsParallel(eb.Axis().Direction(), angle) &&
+           ea.XAxis().Direction().IsParallel(eb.XAxis().Direction(), angle);
+  }
+  // Other curves are joined only when they are one record.
+  return ca.GetType() != GeomAbs_BSplineCurve;
 }
 
 // Whether the tool (faces `tool` of body b) is a one-face sheet whose outline lies inside one face of
@@ -417,10 +426,12 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
   std::vector<TopoDS_Edge> tool_edges;
   std::vector<std::vector<TopoDS_Edge>> loop_edges;
+  std::vector<std::vector<Tag>> loop_curves;
   std::map<Tag, int> vertex_ends;
   Bnd_Box tool_box;
   for (Tag loop : tfr->loops) {
     loop_edges.emplace_back();
+    loop_curves.emplace_back();
     for (Tag fin : store::LoopFins(s, loop)) {
       const store::Fin* f = s.Get<store::Fin>(fin);
       const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
@@ -429,7 +440,9 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       ++vertex_ends[e->start];
       ++vertex_ends[e->end];
       const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
-      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle)) return false;
+      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse &&
+                 c->cls != PK_CLASS_bcurve))
+        return false;
       auto it = mb.edges.find(f->edge);
       if (it == mb.edges.end() || it->second.size() != 1) return false;
       const TopoDS_Edge& oe = it->second[0];
@@ -439,14 +452,20 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       BRepBndLib::Add(oe, tool_box, false);
       tool_edges.push_back(oe);
       loop_edges.back().push_back(oe);
+      loop_curves.back().push_back(e->curve);
     }
   }
   for (const auto& [v, ends] : vertex_ends)
     if (ends != 2) return false;
   const double join_tol = 100.0 * tol;
-  for (const std::vector<TopoDS_Edge>& edges : loop_edges)
-    for (size_t i = 0; i < edges.size(); ++i)
-      if (OnOneCurve(edges[i], edges[(i + 1) % edges.size()], join_tol)) return false;
+  for (size_t l = 0; l < loop_edges.size(); ++l) {
+    const std::vector<TopoDS_Edge>& edges = loop_edges[l];
+    const std::vector<Tag>& curves = loop_curves[l];
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const size_t j = (i + 1) % edges.size();
+      if (OnOneCurve(edges[i], edges[j], curves[i] == curves[j], join_tol)) return false;
+    }
+  }
   // Where the splitter starts each loop: the first vertex of the first edge of its wire.
   for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
     if (wi.Value().ShapeType() != TopAbs_WIRE) return false;

@@ -10,11 +10,17 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <GC_MakeArcOfCircle.hxx>
+#include <GC_MakeArcOfEllipse.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Elips.hxx>
 #include <gp_Pln.hxx>
 
 #include <algorithm>
@@ -40,6 +46,36 @@ TopoDS_Wire Polygon(const Pts& pts) {
   BRepBuilderAPI_MakePolygon mk;
   for (const gp_Pnt& p : pts) mk.Add(p);
   mk.Close();
+  return mk.Wire();
+}
+
+// The rectangle from (x0, y0) to (x1, y1) in the plane z = 0 with its right side a B-curve bulging out
+// by d, or a half ellipse of that width.
+TopoDS_Wire Bulged(double x0, double y0, double x1, double y1, double d, bool ellipse) {
+  const gp_Pnt a(x0, y0, 0), b(x1, y0, 0), c(x1, y1, 0), e(x0, y1, 0);
+  TopoDS_Edge side;
+  if (ellipse) {
+    const double h = (y1 - y0) / 2.0;
+    const gp_Elips el(gp_Ax2(gp_Pnt(x1, y0 + h, 0), gp::DZ(), gp::DY()), std::max(h, d), std::min(h, d));
+    side = BRepBuilderAPI_MakeEdge(GC_MakeArcOfEllipse(el, b, c, true).Value()).Edge();
+  } else {
+    TColgp_Array1OfPnt poles(1, 4);
+    poles(1) = b;
+    poles(2) = gp_Pnt(x1 + d, y0 + (y1 - y0) / 3.0, 0);
+    poles(3) = gp_Pnt(x1 + d, y0 + 2.0 * (y1 - y0) / 3.0, 0);
+    poles(4) = c;
+    TColStd_Array1OfReal knots(1, 2);
+    knots(1) = 0.0;
+    knots(2) = 1.0;
+    TColStd_Array1OfInteger mults(1, 2);
+    mults(1) = mults(2) = 4;
+    side = BRepBuilderAPI_MakeEdge(new Geom_BSplineCurve(poles, knots, mults, 3)).Edge();
+  }
+  BRepBuilderAPI_MakeWire mk;
+  mk.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+  mk.Add(side);
+  mk.Add(BRepBuilderAPI_MakeEdge(c, e).Edge());
+  mk.Add(BRepBuilderAPI_MakeEdge(e, a).Edge());
   return mk.Wire();
 }
 
@@ -215,6 +251,10 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       {"pentagon", square, [&](bool) { return Sheet(Polygon(pentagon), {}, false, false); }, true},
       {"pentagon facing down", square, [&](bool) { return Sheet(Polygon(From(pentagon, 3)), {}, true, false); }, true},
       {"obround of lines and arcs", square, [](bool) { return Sheet(Obround(20, 50, 70, 5), {}, false, false); }, true},
+      {"rectangle with a B-curve side", square,
+       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, false); }, true},
+      {"rectangle with a half ellipse side", square,
+       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, true), {}, false, false); }, true},
       {"ring with a hole", square,
        [](bool) { return Sheet(Polygon(Rect(10, 10, 50, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false); }, true},
       {"ring with a hole from another corner", square,
