@@ -104,10 +104,11 @@ int ModelQueryBox::FindFaceBoundedByBoxImprint(const QVBox& box, const QVBody& b
     const QVTagList tools = FacesOf(block);
     QVBody copy = body.Copy();
     const QVTagList targets = FacesOf(copy);
-    // Only the new edges on the target faces are looked at.
+    // Only the new edges on the target faces are looked at, and the block is deleted after: it is
+    // not imprinted itself (its section and split cost as much as the sheet's).
     QVTagList newEdges, toolEdges, targetFaces, toolFaces;
     const int imprinted = !block.IsNull() && !copy.IsNull() &&
-                          ops.ImprintFaces(targets, tools, newEdges, toolEdges, targetFaces, toolFaces);
+                          ImprintFaceSets(targets, tools, newEdges, toolEdges, targetFaces, toolFaces);
     DeleteIfLive(block.GetTag());
     if (!imprinted) {
         DeleteIfLive(copy.GetTag());

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <set>
 
 #include "pk/geometry/OcctCache.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/ImprintPaths.h"
 #include "pk/ops/ImprintSections.h"
 
 KIVU_OCCT_HEADERS_BEGIN
@@ -20,6 +22,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepClass_FaceClassifier.hxx>
 #include <BRepTools.hxx>
 #include <BRepTopAdaptor_FClass2d.hxx>
@@ -399,6 +402,345 @@ PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
   return PK_ERROR_no_errors;
 }
 
+// ---- Outlines inside one face, added directly ---------------------------------------------------
+//
+// A one-face sheet lying in the plane of the target, its outline wholly inside one target face and
+// away from every edge of the target, splits that face into the part inside its outer loop (less the
+// parts inside its inner loops) and the rest, and no edge of the target lies on it. The splitter
+// gives exactly that; here the pieces are made in the store directly, from the sheet's own edges.
+// Anything closer than the margin to an edge, on a curve other than a line, a circle, an ellipse or
+// a B-curve, or not found wholly inside one face goes to the splitter; so does an outline with two
+// edges in a row on one curve, or a closed edge: the splitter's new edges are joined there when they
+// come back into the store (two half circles become one ring edge), and these would not be.
+//
+// Each new loop starts where the splitter's does: the splitter walks each loop of the outline from
+// the first vertex of the first edge of that loop's wire in the sheet's OCCT face, and the loop it
+// makes (on either side) begins with the edge that ends at that vertex.
+
+// The points of an OCCT edge from its start to its end in the direction of `forward`.
+gp_Pnt EdgePointAt(const TopoDS_Edge& edge, double fraction) {
+  const BRepAdaptor_Curve c(edge);
+  const double a = c.FirstParameter(), b = c.LastParameter();
+  const double t = edge.Orientation() == TopAbs_REVERSED ? b - (b - a) * fraction : a + (b - a) * fraction;
+  return c.Value(t);
+}
+
+// Twice the area of a face's loop (store fins in order) about the normal, from points along each
+// edge: positive for a loop running anticlockwise about the normal.
+bool LoopArea(const store::Session& s, const bridge::ShapeMap& map, Tag loop, const gp_Dir& normal, double& area) {
+  std::vector<gp_Pnt> pts;
+  for (Tag fin : store::LoopFins(s, loop)) {
+    const store::Fin* f = s.Get<store::Fin>(fin);
+    auto it = map.edges.find(f->edge);
+    if (it == map.edges.end() || it->second.size() != 1) return false;
+    for (int k = 0; k < 8; ++k) pts.push_back(EdgePointAt(it->second[0], f->positive ? k / 8.0 : 1.0 - k / 8.0));
+  }
+  if (pts.size() < 3) return false;
+  gp_XYZ sum(0, 0, 0);
+  for (size_t i = 0; i < pts.size(); ++i) sum += pts[i].XYZ() ^ pts[(i + 1) % pts.size()].XYZ();
+  area = sum * normal.XYZ();
+  return true;
+}
+
+// The normal of a planar OCCT face (the store face's normal, as the bridge orients its faces).
+bool FaceNormal(const TopoDS_Face& face, gp_Pln& plane, gp_Dir& normal) {
+  const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+  if (surface.IsNull()) return false;
+  const GeomAdaptor_Surface adaptor(surface);
+  if (adaptor.GetType() != GeomAbs_Plane) return false;
+  plane = adaptor.Plane();
+  normal = plane.Position().XDirection().Crossed(plane.Position().YDirection());
+  if (face.Orientation() == TopAbs_REVERSED) normal.Reverse();
+  return true;
+}
+
+// What the direct road needs of the tool sheet and the target face it lies in.
+struct InteriorOutline {
+  Tag face = 0;              // the target face split
+  Tag tool_face = 0;
+  bool flip = false;         // the tool's normal against the target face's
+  Tag outer = 0;             // the tool face's outer loop
+  TagList inner;             // its inner loops
+  std::vector<std::pair<Tag, Tag>> starts;  // each tool loop with the vertex its new loops start at
+
+  Tag StartOf(Tag loop) const {
+    for (const auto& [l, v] : starts)
+      if (l == loop) return v;
+    return 0;
+  }
+};
+
+// Whether two edges next to each other in a loop lie on one curve: one record, or lines, circles or
+// ellipses that coincide (loosely: anything the store import might join goes to the splitter).
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol) {
+  if (one_record) return true;
+  const BRepAdaptor_Curve ca(a), cb(b);
+  if (ca.GetType() != cb.GetType()) return false;
+  const double angle = 1e-6;
+  if (ca.GetType() == GeomAbs_Line)
+    return ca.Line().Direction().IsParallel(cb.Line().Direction(), angle) &&
+           ca.Line().Distance(cb.Line().Location()) < tol;
+  if (ca.GetType() == GeomAbs_Circle)
+    return ca.Circle().Location().Distance(cb.Circle().Location()) < tol &&
+           std::fabs(ca.Circle().Radius() - cb.Circle().Radius()) < tol &&
+           ca.Circle().Axis().Direction().IsParallel(cb.Circle().Axis().Direction(), angle);
+  if (ca.GetType() == GeomAbs_Ellipse) {
+    const gp_Elips ea = ca.Ellipse(), eb = cb.Ellipse();
+    return ea.Location().Distance(eb.Location()) < tol && std::fabs(ea.MajorRadius() - eb.MajorRadius()) < tol &&
+           std::fabs(ea.MinorRadius() - eb.MinorRadius()) < tol &&
+           ea.Axis().Direction().IsParallel(eb.Axis().Direction(), angle) &&
+           ea.XAxis().Direction().IsParallel(eb.XAxis().Direction(), angle);
+  }
+  // Other curves are joined only when they are one record.
+  return ca.GetType() != GeomAbs_BSplineCurve;
+}
+
+// Whether the tool (faces `tool` of body b) is a one-face sheet whose outline lies inside one face of
+// the target (`target`, faces of body a) away from all the target's edges; fills `out` when it is.
+// False when the budget ran out (`budget_out` set) as well.
+bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeMap& mb, const TopoDS_Shape& target,
+                         const TopoDS_Shape& tool, InteriorOutline& out, bool& budget_out) {
+  budget_out = false;
+  const store::Session& s = store::TheSession();
+  const store::Body* tb = s.Get<store::Body>(b);
+  if (!tb || tb->body_type != store::BodyType::Sheet || tb->faces.size() != 1) return false;
+  TopoDS_Face tool_face;
+  int n_tool_faces = 0;
+  for (TopExp_Explorer fx(tool, TopAbs_FACE); fx.More(); fx.Next(), ++n_tool_faces) tool_face = TopoDS::Face(fx.Current());
+  if (n_tool_faces != 1) return false;
+  const Tag tf = mb.TagOf(tool_face);
+  const store::Face* tfr = s.Get<store::Face>(tf);
+  if (!tfr || tfr->loops.empty()) return false;
+  gp_Pln tool_plane;
+  gp_Dir tool_normal;
+  if (!FaceNormal(tool_face, tool_plane, tool_normal)) return false;
+  // Every edge of the tool: a line or a circle between two vertices, used once by the face; each
+  // vertex ends two edges.
+  double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
+  std::vector<TopoDS_Edge> tool_edges;
+  std::vector<std::vector<TopoDS_Edge>> loop_edges;
+  std::vector<std::vector<Tag>> loop_curves;
+  std::map<Tag, int> vertex_ends;
+  Bnd_Box tool_box;
+  for (Tag loop : tfr->loops) {
+    loop_edges.emplace_back();
+    loop_curves.emplace_back();
+    for (Tag fin : store::LoopFins(s, loop)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
+      if (!e || f->curve || !e->start || !e->curve || e->start == e->end || store::EdgeFins(s, f->edge).size() != 1)
+        return false;
+      ++vertex_ends[e->start];
+      ++vertex_ends[e->end];
+      const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
+      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse &&
+                 c->cls != PK_CLASS_bcurve))
+        return false;
+      auto it = mb.edges.find(f->edge);
+      if (it == mb.edges.end() || it->second.size() != 1) return false;
+      const TopoDS_Edge& oe = it->second[0];
+      tol = std::max(tol, BRep_Tool::Tolerance(oe));
+      for (TopExp_Explorer vx(oe, TopAbs_VERTEX); vx.More(); vx.Next())
+        tol = std::max(tol, BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())));
+      BRepBndLib::Add(oe, tool_box, false);
+      tool_edges.push_back(oe);
+      loop_edges.back().push_back(oe);
+      loop_curves.back().push_back(e->curve);
+    }
+  }
+  for (const auto& [v, ends] : vertex_ends)
+    if (ends != 2) return false;
+  const double join_tol = 100.0 * tol;
+  for (size_t l = 0; l < loop_edges.size(); ++l) {
+    const std::vector<TopoDS_Edge>& edges = loop_edges[l];
+    const std::vector<Tag>& curves = loop_curves[l];
+    for (size_t i = 0; i < edges.size(); ++i) {
+      const size_t j = (i + 1) % edges.size();
+      if (OnOneCurve(edges[i], edges[j], curves[i] == curves[j], join_tol)) return false;
+    }
+  }
+  // Where the splitter starts each loop: the first vertex of the first edge of its wire.
+  for (TopoDS_Iterator wi(tool_face); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return false;
+    TopoDS_Iterator ei(wi.Value());
+    if (!ei.More() || ei.Value().ShapeType() != TopAbs_EDGE) return false;
+    TopoDS_Iterator vi(ei.Value());
+    if (!vi.More() || vi.Value().ShapeType() != TopAbs_VERTEX) return false;
+    const Tag first_edge = mb.TagOf(ei.Value()), first_vertex = mb.TagOf(vi.Value());
+    const store::Edge* fe = first_edge ? s.Get<store::Edge>(first_edge) : nullptr;
+    if (!fe || (first_vertex != fe->start && first_vertex != fe->end)) return false;
+    const store::Fin* ff = s.Get<store::Fin>(store::EdgeFins(s, first_edge).front());
+    if (!ff || s.Get<store::Loop>(ff->loop)->face != tf || out.StartOf(ff->loop)) return false;
+    out.starts.emplace_back(ff->loop, first_vertex);
+  }
+  if (out.starts.size() != tfr->loops.size()) return false;
+  // The outer loop runs anticlockwise about the face's normal, the inner ones clockwise.
+  for (Tag loop : tfr->loops) {
+    double area = 0.0;
+    if (!LoopArea(s, mb, loop, tool_normal, area) || area == 0.0) return false;
+    if (area > 0.0) {
+      if (out.outer) return false;
+      out.outer = loop;
+    } else {
+      out.inner.push_back(loop);
+    }
+  }
+  if (!out.outer) return false;
+
+  OperationBudget budget("imprint outline inside a face");
+  // The target face that holds a point of the tool's outline inside it.
+  const gp_Pnt probe = EdgePointAt(tool_edges.front(), 0.5);
+  TopoDS_Face host;
+  gp_Pln host_plane;
+  gp_Dir host_normal;
+  TopTools_MapOfShape seen;
+  std::vector<TopoDS_Face> target_faces;
+  for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next())
+    if (seen.Add(fx.Current())) target_faces.push_back(TopoDS::Face(fx.Current()));
+  for (const TopoDS_Face& face : target_faces) tol = std::max(tol, BRep_Tool::Tolerance(face));
+  // Closer than this to an edge of the target, the splitter or the lying test might see contact.
+  const double margin = 100.0 * tol;
+  tool_box.Enlarge(margin);
+  for (const TopoDS_Face& face : target_faces) {
+    if (budget.Expired()) { budget_out = true; return false; }
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, false);
+    if (box.IsOut(probe)) continue;
+    gp_Pln plane;
+    gp_Dir normal;
+    if (!FaceNormal(face, plane, normal)) return false;
+    double u = 0.0, v = 0.0;
+    ElSLib::Parameters(plane, probe, u, v);
+    const TopAbs_State state = BRepTopAdaptor_FClass2d(face, margin).Perform(gp_Pnt2d(u, v));
+    if (state == TopAbs_ON) return false;
+    if (state != TopAbs_IN) continue;
+    if (!host.IsNull()) return false;
+    host = face;
+    host_plane = plane;
+    host_normal = normal;
+  }
+  if (host.IsNull()) return false;
+  if (!host_normal.IsParallel(tool_normal, Precision::Angular())) return false;
+  // No edge of any target face comes within the margin of the tool's edges, and each edge of the
+  // target near the tool lies outside the tool's face (a loop of the target inside the tool's outline
+  // would move to the inner piece, and its edges would lie on the tool).
+  BRepTopAdaptor_FClass2d tool_class(tool_face, margin);
+  TopoDS_Compound tool_wires;
+  BRep_Builder bb;
+  bb.MakeCompound(tool_wires);
+  for (const TopoDS_Edge& e : tool_edges) bb.Add(tool_wires, e);
+  for (const TopoDS_Face& face : target_faces) {
+    Bnd_Box box;
+    BRepBndLib::Add(face, box, false);
+    if (box.IsOut(tool_box)) continue;
+    TopTools_MapOfShape face_edges;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      if (!face_edges.Add(ex.Current())) continue;
+      if (budget.Expired()) { budget_out = true; return false; }
+      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+      if (BRep_Tool::Degenerated(edge)) return false;
+      Bnd_Box eb;
+      BRepBndLib::Add(edge, eb, false);
+      if (eb.IsOut(tool_box)) continue;
+      BRepExtrema_DistShapeShape dist(tool_wires, edge);
+      if (!dist.IsDone() || !(dist.Value() > margin)) return false;
+      double u = 0.0, v = 0.0;
+      ElSLib::Parameters(tool_plane, EdgePointAt(edge, 0.0), u, v);
+      if (tool_class.Perform(gp_Pnt2d(u, v)) != TopAbs_OUT) return false;
+    }
+  }
+  out.face = ma.TagOf(host);
+  out.tool_face = tf;
+  out.flip = host_normal.Dot(tool_normal) < 0.0;
+  return out.face != 0 && s.Get<store::Face>(out.face) != nullptr;
+}
+
+// Splits the target face along copies of the tool face's loops (found by FindInteriorOutline): the
+// target face keeps its tag and gets the outer loop as a new inner loop; a new face holds the
+// outer loop with the inner ones; each inner loop bounds one more new face.
+void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
+  store::Session& s = store::TheSession();
+  const TagList edges_before = BodyEdges(body), faces_before = BodyFaces(body);
+  const store::Face host = *s.Get<store::Face>(o.face);
+  store::Builder b(s, s.PartitionOf(body));
+  std::vector<std::pair<Tag, Tag>> copies;
+  std::vector<std::pair<Tag, Tag>> vertex_copies, edge_copies;
+  auto vertex = [&](Tag v) -> Tag {
+    for (const auto& [from, to] : vertex_copies)
+      if (from == v) return to;
+    const store::Vertex* vr = s.Get<store::Vertex>(v);
+    const double tolerance = vr->tolerance;
+    const Tag nv = b.Vertex(body, CopyGeometryInto(b, body, vr->point, copies));
+    s.Mut<store::Vertex>(nv)->tolerance = tolerance;
+    vertex_copies.emplace_back(v, nv);
+    return nv;
+  };
+  auto edge = [&](Tag e) -> Tag {
+    for (const auto& [from, to] : edge_copies)
+      if (from == e) return to;
+    const store::Edge er = *s.Get<store::Edge>(e);
+    const Tag ne = b.Edge(body, vertex(er.start), vertex(er.end), CopyGeometryInto(b, body, er.curve, copies));
+    s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
+    edge_copies.emplace_back(e, ne);
+    return ne;
+  };
+  // A loop of `face` along the tool loop (in the target face's sense when `along`), or against it,
+  // starting with the fin that ends at the tool loop's start vertex.
+  auto copy_loop = [&](Tag face, Tag tool_loop, bool along) {
+    const bool same = along != o.flip;
+    std::vector<std::pair<Tag, bool>> uses;  // tool edge, sense along it
+    for (Tag fin : store::LoopFins(s, tool_loop)) {
+      const store::Fin* f = s.Get<store::Fin>(fin);
+      uses.emplace_back(f->edge, same ? f->positive : !f->positive);
+    }
+    if (!same) std::reverse(uses.begin(), uses.end());
+    const Tag start = o.StartOf(tool_loop);
+    const auto first = std::find_if(uses.begin(), uses.end(), [&](const std::pair<Tag, bool>& u) {
+      const store::Edge* e = s.Get<store::Edge>(u.first);
+      return (u.second ? e->end : e->start) == start;
+    });
+    std::rotate(uses.begin(), first, uses.end());
+    const Tag loop = b.Loop(face);
+    for (const auto& [e, positive] : uses) b.Fin(loop, edge(e), positive);
+  };
+  auto new_face = [&]() {
+    const Tag f = b.Face(body, host.back_shell, host.front_shell, host.surface, host.positive);
+    s.Mut<store::Face>(f)->tolerance = host.tolerance;
+    return f;
+  };
+  copy_loop(o.face, o.outer, false);
+  const Tag inside = new_face();
+  copy_loop(inside, o.outer, true);
+  for (Tag l : o.inner) copy_loop(inside, l, true);
+  for (Tag l : o.inner) copy_loop(new_face(), l, false);
+  // Each new edge's fin ring starts at its fin running along it.
+  for (const auto& [from, to] : edge_copies) {
+    TagList fins = store::EdgeFins(s, to);
+    std::stable_partition(fins.begin(), fins.end(), [&](Tag f) { return s.Get<store::Fin>(f)->positive; });
+    b.SetEdgeFins(to, fins);
+  }
+  NewEdgesAndFaces(body, edges_before, faces_before, added.edges, added.faces);
+  for (const auto& [from, to] : vertex_copies) added.vertices.push_back(to);
+  const std::set<Tag> old_faces(faces_before.begin(), faces_before.end());
+  for (Tag f : added.faces)
+    if (!old_faces.count(f)) added.pieces.push_back(f);
+}
+
+}  // namespace
+
+bool& ImprintDirectPaths() {
+  static bool on = true;
+  return on;
+}
+
+namespace {
+long made_directly = 0;
+}  // namespace
+
+long ImprintsMadeDirectly() { return made_directly; }
+
+namespace {
+
 // Imprints target (faces of body a, all when empty) with tool (faces of body b, all when empty), and
 // the tool with the target when both_ways. On failure both bodies are left as they were.
 PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag b, const TagList& b_faces,
@@ -430,6 +772,17 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   // Faces on B-surfaces lying exactly in the plane of all the others are looked at on that plane.
   TopoDS_Shape pa = ta, pb = tb;
   const bool coplanar = AllFacesOnOnePlane(ta, tb) || PlaneStandIns(ta, tb, pa, pb);
+  if (coplanar && target_too && ImprintDirectPaths()) {
+    InteriorOutline outline;
+    bool budget_out = false;
+    if (FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out))
+      return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
+        AddInteriorOutline(a, outline, on_a);
+        ++made_directly;
+        return PK_ERROR_no_errors;
+      });
+    if (budget_out) return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
+  }
   if (target_too) {
     if (!coplanar)
       if (PK_ERROR_code_t e = SectionCuts(fn, a, ta, tb, cuts_a)) return e;

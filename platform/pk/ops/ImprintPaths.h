@@ -1,0 +1,13 @@
+// Switch of the imprint's direct paths: outlines that lie wholly inside one face of the target, away
+// from its edges, are added to the store without OCCT's general-fuse splitter, with the faces, loops,
+// fins and vertices the splitter gives, each new loop starting at the splitter's fin. On by default;
+// tests turn it off to compare the direct result with the splitter's on the same shapes.
+#pragma once
+
+namespace kivu::pk::ops {
+
+bool& ImprintDirectPaths();
+// How many imprints the direct paths have made in this process.
+long ImprintsMadeDirectly();
+
+}  // namespace kivu::pk::ops
