@@ -127,44 +127,11 @@ int RunPipeline(PK_BODY_t body, double& seconds, int& clusterCount) {
   return status.IsOk() ? pockets : -1;
 }
 
-void BM_Part(benchmark::State& state, const PartFile& part) {
+// One part's run, the blind recognizer alone or the whole pipeline (`whole`), beside OCCT's read of
+// the same file; the counters carry the run's name ("pockets" or "pipeline").
+void MeasurePart(benchmark::State& state, const PartFile& part, bool whole) {
   if (!SessionReady(state)) return;
-  for (auto _ : state) {
-    kivu::pk::ops::OcctStepReference ref;
-    if (!MeasureOcctRead(state, part.path, ref)) return;
-    std::vector<PK_PART_t> bodies;
-    std::string message;
-    if (kivu::pk::xt::ReceiveStep(part.path, bodies, message) != 0 || bodies.empty()) {
-      state.SkipWithError(("cannot import " + part.path + ": " + message).c_str());
-      return;
-    }
-    double seconds = 0;
-    int faces = 0, pockets = 0;
-    bool failed = false;
-    for (PK_BODY_t body : bodies) {
-      faces += FaceCount(body);
-      double s = 0;
-      const int found = RunPockets(body, s);
-      seconds += s;
-      if (found < 0) failed = true;
-      else pockets += found;
-    }
-    PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
-    if (failed) {
-      state.SkipWithError(("the pocket run failed on " + part.path).c_str());
-      return;
-    }
-    state.counters["faces"] = faces;
-    state.counters["pockets"] = pockets;
-    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
-    state.counters["pockets_ms"] = 1e3 * seconds;
-    state.counters["pockets_over_read"] = seconds / ref.read_seconds;
-    Collected().Add("pockets_over_read", seconds / ref.read_seconds);
-  }
-}
-
-void BM_Pipeline(benchmark::State& state, const PartFile& part) {
-  if (!SessionReady(state)) return;
+  const std::string run = whole ? "pipeline" : "pockets";
   for (auto _ : state) {
     kivu::pk::ops::OcctStepReference ref;
     if (!MeasureOcctRead(state, part.path, ref)) return;
@@ -181,7 +148,7 @@ void BM_Pipeline(benchmark::State& state, const PartFile& part) {
       faces += FaceCount(body);
       double s = 0;
       int c = 0;
-      const int found = RunPipeline(body, s, c);
+      const int found = whole ? RunPipeline(body, s, c) : RunPockets(body, s);
       seconds += s;
       clusters += c;
       if (found < 0) failed = true;
@@ -189,18 +156,21 @@ void BM_Pipeline(benchmark::State& state, const PartFile& part) {
     }
     PK_ENTITY_delete(static_cast<int>(bodies.size()), bodies.data());
     if (failed) {
-      state.SkipWithError(("the pipeline run failed on " + part.path).c_str());
+      state.SkipWithError(((whole ? "the pipeline run failed on " : "the pocket run failed on ") + part.path).c_str());
       return;
     }
     state.counters["faces"] = faces;
     state.counters["pockets"] = pockets;
-    state.counters["clusters"] = clusters;
+    if (whole) state.counters["clusters"] = clusters;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
-    state.counters["pipeline_ms"] = 1e3 * seconds;
-    state.counters["pipeline_over_read"] = seconds / ref.read_seconds;
-    Collected().Add("pipeline_over_read", seconds / ref.read_seconds);
+    state.counters[run + "_ms"] = 1e3 * seconds;
+    state.counters[run + "_over_read"] = seconds / ref.read_seconds;
+    Collected().Add(run + "_over_read", seconds / ref.read_seconds);
   }
 }
+
+void BM_Part(benchmark::State& state, const PartFile& part) { MeasurePart(state, part, false); }
+void BM_Pipeline(benchmark::State& state, const PartFile& part) { MeasurePart(state, part, true); }
 
 void BM_Medians(benchmark::State& state) { CountMedians(state, true); }
 
