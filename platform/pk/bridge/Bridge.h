@@ -85,6 +85,12 @@ Status BodyToShape(const store::Session& session, Tag body, ShapeMap& map);
 // the p-curves made here are the same projections.
 void AddPlanePCurves(const TopoDS_Shape& shape);
 
+// OCCT's same-parameter pass over every edge of the shape, as the conversion runs it. A p-curve OCCT
+// cannot re-parameterise (its C0 split throws on some approximated p-curves on B-surfaces) stopped the
+// whole pass, and the conversion failed: then each edge is taken alone, and an edge whose pass throws
+// keeps the p-curves it has, with its same-parameter flag off, as an edge OCCT's algorithms still fix.
+void SameParameterEdges(const TopoDS_Shape& shape);
+
 struct FromShapeOptions {
   Tag partition = 0;  // the partition of a new body (0 = the current one)
   // Rebuild this body in place: it keeps its tag, its attributes, groups and construction geometry;

@@ -37,6 +37,7 @@
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
 #include <TopoDS_Face.hxx>
@@ -60,6 +61,7 @@ template <class T>
 using Handle = opencascade::handle<T>;
 
 namespace {
+
 
 using geom::Vec3;
 
@@ -1324,13 +1326,38 @@ Status Exporter::Run(Tag body, ShapeMap& map) {
     map.shape = c;
   }
   map.tags.Bind(map.shape, body);
-  BRepLib::SameParameter(map.shape, 1e-7);
+  SameParameterEdges(map.shape);
   BRepLib::UpdateTolerances(map.shape);
   KeepPCurves(map.shape);
   return Status{};
 }
 
 }  // namespace
+
+void SameParameterEdges(const TopoDS_Shape& shape) {
+  try {
+    BRepLib::SameParameter(shape, 1e-7);
+    return;
+  } catch (const Standard_Failure&) {
+  }
+  BRep_Builder bb;
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    const TopoDS_Edge& e = TopoDS::Edge(edges(i));
+    if (BRep_Tool::SameParameter(e)) continue;
+    try {
+      double vertex_tolerance = -1.0;
+      BRepLib::SameParameter(e, 1e-7, vertex_tolerance, true);
+      if (vertex_tolerance > 0.0)
+        for (TopExp_Explorer vx(e, TopAbs_VERTEX); vx.More(); vx.Next())
+          if (BRep_Tool::Tolerance(TopoDS::Vertex(vx.Current())) < vertex_tolerance)
+            bb.UpdateVertex(TopoDS::Vertex(vx.Current()), vertex_tolerance);
+    } catch (const Standard_Failure&) {
+      bb.SameParameter(e, false);
+    }
+  }
+}
 
 void AddPlanePCurves(const TopoDS_Shape& shape) {
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next())

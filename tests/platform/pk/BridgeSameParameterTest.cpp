@@ -1,0 +1,121 @@
+// The conversion's same-parameter pass on a p-curve OCCT cannot re-parameterise: OCCT's projection of
+// a small quarter circle onto the B-surface of a quarter cylinder, at the tolerance the conversion
+// falls back to, is a degree-7 curve with C0 knots and a run of coincident poles, and OCCT's pass
+// throws on it. The pass over the whole shape then keeps every other edge made same-parameter and the
+// troublesome one as it was, instead of failing the shape.
+#include <gtest/gtest.h>
+#include <BRepLib.hxx>
+#include <BRepLib_MakeEdge.hxx>
+#include <BRepLib_MakeFace.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <GeomProjLib.hxx>
+#include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array1OfPnt.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+
+#include "pk/bridge/Bridge.h"
+
+namespace kivu::pk {
+namespace {
+
+constexpr double kHalfPi = 1.570796326795;
+constexpr double kW = 0.70710678118699999;
+
+// The arc of radius 0.5 mm about the line x = 0.1137, z = 0.0041 (metres), as a rational B-curve.
+Handle(Geom_BSplineCurve) QuarterArc() {
+  TColgp_Array1OfPnt p(1, 3);
+  p(1) = gp_Pnt(0.1137, 0.003, 0.0036);
+  p(2) = gp_Pnt(0.1132, 0.003, 0.0036);
+  p(3) = gp_Pnt(0.1132, 0.003, 0.0041);
+  TColStd_Array1OfReal w(1, 3);
+  w(1) = 1;
+  w(2) = kW;
+  w(3) = 1;
+  TColStd_Array1OfReal k(1, 2);
+  k(1) = 0;
+  k(2) = kHalfPi;
+  TColStd_Array1OfInteger m(1, 2);
+  m(1) = 3;
+  m(2) = 3;
+  return new Geom_BSplineCurve(p, w, k, m, 2);
+}
+
+// The quarter cylinder through the arc, rational quadratic around, linear along y, as a B-surface
+// copy of a cylinder keeps it.
+Handle(Geom_BSplineSurface) QuarterCylinder() {
+  TColgp_Array2OfPnt p(1, 3, 1, 2);
+  TColStd_Array2OfReal w(1, 3, 1, 2);
+  const double x[3] = {0.1132, 0.1132, 0.1137}, z[3] = {0.0041, 0.0036, 0.0036}, wt[3] = {1, kW, 1};
+  for (int i = 0; i < 3; ++i) {
+    p(i + 1, 1) = gp_Pnt(x[i], 0.0038, z[i]);
+    p(i + 1, 2) = gp_Pnt(x[i], 0.003, z[i]);
+    w(i + 1, 1) = w(i + 1, 2) = wt[i];
+  }
+  TColStd_Array1OfReal uk(1, 2), vk(1, 2);
+  uk(1) = 0;
+  uk(2) = kHalfPi;
+  vk(1) = -1.84288;
+  vk(2) = -1.04288;
+  TColStd_Array1OfInteger um(1, 2), vm(1, 2);
+  um(1) = um(2) = 3;
+  vm(1) = vm(2) = 2;
+  return new Geom_BSplineSurface(p, w, uk, vk, um, vm, 2, 1);
+}
+
+// An edge on a face with the given p-curve, its same-parameter flag off as the conversion leaves it.
+TopoDS_Edge EdgeOn(const Handle(Geom_Curve)& c, double a, double b, const Handle(Geom2d_Curve)& pc,
+                   const TopoDS_Face& f) {
+  TopoDS_Edge e = BRepLib_MakeEdge(c, a, b);
+  BRep_Builder bb;
+  bb.UpdateEdge(e, pc, f, 1e-7);
+  bb.SameParameter(e, false);
+  return e;
+}
+
+TEST(BridgeSameParameter, AnEdgeOcctCannotReparameteriseLeavesTheOthersDone) {
+  const Handle(Geom_BSplineCurve) arc = QuarterArc();
+  const Handle(Geom_BSplineSurface) surf = QuarterCylinder();
+  double tol = 1e-5;
+  const Handle(Geom2d_Curve) projected = GeomProjLib::Curve2d(arc, 0, kHalfPi, surf, tol);
+  ASSERT_FALSE(projected.IsNull());
+  const TopoDS_Face face = BRepLib_MakeFace(surf, 1e-7);
+  const TopoDS_Edge bad = EdgeOn(arc, 0, kHalfPi, projected, face);
+  {
+    // The fixture shows the fault: OCCT's pass over the shape throws on this edge.
+    TopoDS_Edge alone = EdgeOn(arc, 0, kHalfPi, projected, face);
+    EXPECT_THROW(BRepLib::SameParameter(alone, 1e-7), Standard_Failure);
+  }
+  // A straight rule of the same face along v, with OCCT's projection for p-curve: the pass must still
+  // make it same-parameter.
+  Handle(Geom_Curve) rule = surf->UIso(0.0);
+  double rule_tol = 1e-5;
+  const Handle(Geom2d_Curve) rule_pc = GeomProjLib::Curve2d(rule, -1.84288, -1.04288, surf, rule_tol);
+  ASSERT_FALSE(rule_pc.IsNull());
+  const TopoDS_Edge good = EdgeOn(rule, -1.84288, -1.04288, rule_pc, face);
+
+  TopoDS_Compound both;
+  BRep_Builder bb;
+  bb.MakeCompound(both);
+  bb.Add(both, bad);
+  bb.Add(both, good);
+  EXPECT_NO_THROW(bridge::SameParameterEdges(both));
+  EXPECT_TRUE(BRep_Tool::SameParameter(good));
+  EXPECT_FALSE(BRep_Tool::SameParameter(bad));
+  // The troublesome edge keeps its p-curve.
+  double a = 0, b = 0;
+  EXPECT_FALSE(BRep_Tool::CurveOnSurface(bad, face, a, b).IsNull());
+}
+
+}  // namespace
+}  // namespace kivu::pk
