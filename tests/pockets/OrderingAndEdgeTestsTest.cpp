@@ -95,6 +95,36 @@ TEST(PocketOrdering, SheetsAndVisibleFacesPutLevelZeroFirstThenTheHighest) {
     }
 }
 
+// Visible faces of one level tie: at level 0 each answers -1 (placed before the pivot), at any
+// other level 1 (kept after it), so the list's quicksort with the middle item as pivot gives
+// their order. Levels 0 first, then from the highest, whatever the ties.
+TEST(PocketOrdering, VisibleFacesOfOneLevelTakeTheOrderOfTheQuicksortPartition) {
+    struct Case {
+        std::vector<double> levels; // in input order
+        std::vector<int> expected;  // indices into the input
+    };
+    const Case cases[] = {
+        {{0, 0}, {1, 0}},
+        {{0, 0, 0}, {0, 2, 1}},
+        {{3, 3}, {0, 1}},
+        {{3, 3, 3}, {1, 0, 2}},
+        {{3, 0, 5, 3}, {1, 2, 0, 3}},
+    };
+    for (const Case& c : cases) {
+        std::vector<QVVisibleFace> faces(c.levels.size());
+        AQVList<QVVisibleFace*> list;
+        for (size_t i = 0; i < c.levels.size(); ++i) {
+            faces[i].Level = c.levels[i];
+            list.Add(&faces[i]);
+        }
+        list.Sort(CompareVisibleFacesByLevel);
+        ASSERT_EQ(list.GetCount(), static_cast<int>(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(list[static_cast<int>(i)], &faces[static_cast<size_t>(c.expected[i])])
+                << c.levels.size() << " " << i;
+    }
+}
+
 TEST(PocketOrdering, ClustersLoseUnsupportedExcludedAndRepeatedPocketsOnly) {
     const topotest::Part part = topotest::MakeBlindPocket();
     auto pocket = [&](int kind, bool supported) {

@@ -341,6 +341,45 @@ TEST_P(ThroughRun, CluesSortFaceFirstThenFewerCoEdgesThenMoreWalls) {
     clues.DeleteAll();
 }
 
+// Clues that tie on every key (the two ends of a symmetric hole) answer -1 both ways, so the
+// list's quicksort (middle item as pivot, an item placed before it when the comparison with the
+// pivot first is negative) decides their order: two tied clues come out reversed, three as first,
+// third, second, four as fourth, third, first, second; a clue of fewer coedges still leads them.
+TEST_P(ThroughRun, TiedCluesTakeTheOrderOfTheQuicksortPartition) {
+    struct Case {
+        std::vector<int> coedges; // per clue in input order; every clue has a face and two walls
+        std::vector<int> expected; // indices into the input
+    };
+    const Case cases[] = {
+        {{4, 4}, {1, 0}},
+        {{4, 4, 4}, {0, 2, 1}},
+        {{4, 4, 4, 4}, {3, 2, 0, 1}},
+        {{4, 3, 4}, {1, 2, 0}},
+    };
+    const Part part = Make(Shape::SquareHole);
+    for (const Case& c : cases) {
+        AQVList<McThroughPocketClue*> clues;
+        std::vector<McThroughPocketClue*> made;
+        for (int n : c.coedges) {
+            AQVList<int> entries;
+            for (int i = 0; i < n; ++i)
+                entries.Add(100 + i);
+            AQVList<int> walls;
+            walls.Add(200);
+            walls.Add(201);
+            auto* clue = new McThroughPocketClue(QVFace(part.faces[0]), QVLoop(), QVLoop(), walls, AQVList<int>(),
+                                                 &entries, 0, nullptr, nullptr);
+            made.push_back(clue);
+            clues.Add(clue);
+        }
+        clues.Sort(McThroughPocketRecognizer::CompareThroughPocketClues);
+        ASSERT_EQ(clues.GetCount(), static_cast<int>(c.expected.size()));
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(clues[static_cast<int>(i)], made[static_cast<size_t>(c.expected[i])]) << c.coedges.size() << " " << i;
+        clues.DeleteAll();
+    }
+}
+
 TEST_P(ThroughRun, EarlierPocketsAbsorbOrShareTheWallsOfAClue) {
     const Part part = Make(Shape::SquareHole);
     const std::vector<int> walls = HoleWalls(part);
