@@ -396,8 +396,11 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
     }
     if (r == 0 && record->m_vsfFaces.GetCount() != 0 && HasCrossingSideEdge(record, d) == 1) {
         MoveProtrudingWallsToVsf(record);
-        if (sheet.IsNull())
-            r = translate();
+        if (sheet.IsNull()) {
+            int moved = 0;
+            r = record->MakeTopProfileFromBottom(moved, map);
+            if (moved) sheet = QVBody(moved);
+        }
     }
     if (r == 0) {
         r = MakeProjectedTopSheet(record, sheet, map);
@@ -414,8 +417,11 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         if (r)
             sheet = QVBody(sectionSheet);
     }
-    if (r == 0 && sheet.IsNull() && axisClass == 0)
-        r = translate();
+    if (r == 0 && sheet.IsNull() && axisClass == 0) {
+        int moved = 0;
+        r = record->MakeTopProfileFromBottom(moved, map);
+        if (moved) sheet = QVBody(moved);
+    }
     if (!sheet.IsNull()) {
         DropSheet(record, record->m_topBody);
         record->m_topBody = sheet.GetTag();
