@@ -539,7 +539,7 @@ void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const Q
     builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, ssfs, sides);
 }
 
-int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition&,
+int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position,
                                                   const QVUnitVector&, AQV_Lin_List& records) {
     if (!record)
         return 0;
@@ -566,5 +566,10 @@ int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, cons
     } else {
         builder.SetRecordDirectionsFromCoEdges(records, -d);
     }
+    // At the top of a pocket with one floor face and a depth of its own, the records of virtual
+    // side faces that reach behind the floor's plane take their side from the floor normal.
+    if (record->m_volumeType != 2 && PositionEqualsTopCentroid(position, record) == 1 && record->m_pocketIntG == 0 &&
+        ProfileCentroidsCoincide(record) == 0 && record->m_cefFaces.GetCount() == 1)
+        builder.SetRecordDirectionsBehindPlaneFace(records, record->m_cefFaces, record->m_vsfFaces);
     return 1;
 }
