@@ -69,8 +69,11 @@ int SweepEdgeSurfaceKind(int face) {
 
 int QVSweepParameterizer::GetIsoDirection(QVFace& face, int& code) {
     const QVSurface surface = GetSurfaceOfFace(face);
-    const QVCoEdge c = face.GetOuterLoop().GetFirstCoEdge();
-    if (surface.IsNull() || c.IsNull()) return 0;
+    // A face without an outer loop (a band between two rims) has no first coedge to ask.
+    const QVLoop outer = face.GetOuterLoop();
+    if (surface.IsNull() || outer.IsNull()) return 0;
+    const QVCoEdge c = outer.GetFirstCoEdge();
+    if (c.IsNull()) return 0;
     QVPosition p = c.GetMidPos();
     QVCurve s, r;
     if (!SweepEdgeIsoCurves(surface, p, 0, s, r)) {

@@ -682,7 +682,8 @@ int CommonBusyVertex(int face, int other, QVPosition& where, QVTagList& edges) {
     GetFaceVertices(QVFace(face), first);
     GetFaceVertices(QVFace(other), second);
     for (int i = 0; i < first.num_entry(); ++i) {
-        if (!second.find(first[i])) continue;
+        // A ring edge without vertices (a full circle) lists a null vertex on both faces.
+        if (first[i] == 0 || !second.find(first[i])) continue;
         QVTagList at;
         MDLVertex vertex(first[i]);
         vertex.GetAllEdges(at);

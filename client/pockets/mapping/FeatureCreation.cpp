@@ -199,9 +199,11 @@ void CMfgMcPocketMapper::CopyRecordToFeature(CMfgMcPocketInfo* record, CMfgMilli
     parameterizer.ComputeWallDraft(m);
     if (record->m_volumeType == 4)
         m->SetSubType(4);
-    else if (m->GetEndType() != 6)
+    else if (m->GetEndType() != 6) {
         parameterizer.ComputeMachiningType(m);
-    else {
+        // The sub-type (straight extrusion, curved sweep) decides how the top profile sheet is made.
+        parameterizer.ComputeSweepSubType(m);
+    } else {
         CMfgFeature* feature = m;
         MapClosedPocketFilletLists(record, feature);
     }

@@ -396,8 +396,11 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
     }
     if (r == 0 && record->m_vsfFaces.GetCount() != 0 && HasCrossingSideEdge(record, d) == 1) {
         MoveProtrudingWallsToVsf(record);
-        if (sheet.IsNull())
-            r = translate();
+        if (sheet.IsNull()) {
+            int moved = 0;
+            r = record->MakeTopProfileFromBottom(moved, map);
+            if (moved) sheet = QVBody(moved);
+        }
     }
     if (r == 0) {
         r = MakeProjectedTopSheet(record, sheet, map);
@@ -414,8 +417,11 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         if (r)
             sheet = QVBody(sectionSheet);
     }
-    if (r == 0 && sheet.IsNull() && axisClass == 0)
-        r = translate();
+    if (r == 0 && sheet.IsNull() && axisClass == 0) {
+        int moved = 0;
+        r = record->MakeTopProfileFromBottom(moved, map);
+        if (moved) sheet = QVBody(moved);
+    }
     if (!sheet.IsNull()) {
         DropSheet(record, record->m_topBody);
         record->m_topBody = sheet.GetTag();
@@ -533,7 +539,7 @@ void CMfgMcPocketMapper::CollectSectionRecords(CMfgMcPocketInfo* record, const Q
     builder.SetRecordDirectionsFromFaceSets(records, record->m_volumeType == 2 ? d : -d, ssfs, sides);
 }
 
-int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition&,
+int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, const QVPosition& position,
                                                   const QVUnitVector&, AQV_Lin_List& records) {
     if (!record)
         return 0;
@@ -560,5 +566,10 @@ int CMfgMcPocketMapper::CollectRingSectionRecords(CMfgMcPocketInfo* record, cons
     } else {
         builder.SetRecordDirectionsFromCoEdges(records, -d);
     }
+    // At the top of a pocket with one floor face and a depth of its own, the records of virtual
+    // side faces that reach behind the floor's plane take their side from the floor normal.
+    if (record->m_volumeType != 2 && PositionEqualsTopCentroid(position, record) == 1 && record->m_pocketIntG == 0 &&
+        ProfileCentroidsCoincide(record) == 0 && record->m_cefFaces.GetCount() == 1)
+        builder.SetRecordDirectionsBehindPlaneFace(records, record->m_cefFaces, record->m_vsfFaces);
     return 1;
 }

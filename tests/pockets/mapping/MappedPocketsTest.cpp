@@ -6,8 +6,12 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_MakeSolid.hxx>
+#include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Pln.hxx>
@@ -39,6 +43,8 @@ struct Mapped {
     int endType = 0;
     int volumeType = 0;
     int subType = 0;
+    int draftType = 0;
+    double draftAngle = 0.0;
     double depth = 0.0;
     std::vector<int> csf, cef, ssf, bff;
     int bottom = 0, top = 0;
@@ -87,6 +93,8 @@ protected:
             m.endType = f->GetEndType();
             m.volumeType = f->GetVolumeType();
             m.subType = f->GetSubType();
+            m.draftType = f->GetDraftType();
+            m.draftAngle = f->GetDraftAngle();
             m.depth = f->GetMaxDepth();
             AQVList<int> l;
             f->GetCSFs(l); for (int i = 0; i < l.GetCount(); ++i) m.csf.push_back(l[i]); l.RemoveAll();
@@ -219,6 +227,69 @@ TEST_F(MappedPockets, ABossOnAPlateIsAProtrusionWithItsTopAsEnd) {
         ASSERT_NE(m.top, 0);
         ExpectBox(m.bottomBox, QVPosition(10, 5, 5), QVPosition(20, 15, 5), "bottom sheet");
         ExpectBox(m.topBox, QVPosition(10, 5, 9), QVPosition(20, 15, 9), "top sheet");
+    }
+}
+
+// The frustum over the square [5, 15]^2 at z = 5 whose sides lean out by the angle up to z = 12.
+TopoDS_Shape DraftedTool(double angle) {
+    const double grow = 7.0 * std::tan(angle);
+    const gp_Pnt low[4] = {gp_Pnt(5, 5, 5), gp_Pnt(15, 5, 5), gp_Pnt(15, 15, 5), gp_Pnt(5, 15, 5)};
+    const gp_Pnt high[4] = {gp_Pnt(5 - grow, 5 - grow, 12), gp_Pnt(15 + grow, 5 - grow, 12),
+                            gp_Pnt(15 + grow, 15 + grow, 12), gp_Pnt(5 - grow, 15 + grow, 12)};
+    BRepBuilderAPI_Sewing sewing;
+    auto quad = [&](const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, const gp_Pnt& d) {
+        sewing.Add(BRepBuilderAPI_MakeFace(BRepBuilderAPI_MakePolygon(a, b, c, d, true).Wire(), true).Face());
+    };
+    quad(low[0], low[3], low[2], low[1]);
+    quad(high[0], high[1], high[2], high[3]);
+    for (int i = 0; i < 4; ++i)
+        quad(low[i], low[(i + 1) % 4], high[(i + 1) % 4], high[i]);
+    sewing.Perform();
+    return BRepBuilderAPI_MakeSolid(TopoDS::Shell(sewing.SewedShape())).Solid();
+}
+
+// A pocket whose walls all lean out by half a degree is one pocket with a uniform draft of that
+// angle and its floor as bottom sheet; a slot cut along y through the block, open at the top, is a
+// blind slot with its two walls and its floor and both profile sheets.
+TEST_F(MappedPockets, DraftedPocketAndThroughSlotTable) {
+    const double halfDegree = 0.5 * std::acos(-1.0) / 180.0;
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    struct Case {
+        const char* name;
+        TopoDS_Shape tool;
+        int type;
+        int endType;
+        int walls;
+        double depth;
+        double draft;
+    };
+    const Case cases[] = {
+        {"drafted pocket", DraftedTool(halfDegree), 4, 1, 4, 5.0, halfDegree},
+        {"slot along the block", BRepPrimAPI_MakeBox(gp_Pnt(5, -1, 5), gp_Pnt(15, 21, 11)).Shape(), 6, 1, 2, 5.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (nurbs ? ", B-surfaces" : ", analytic"));
+            const int body = pockettest::ToBody(BRepAlgoAPI_Cut(block, c.tool).Shape(), nurbs);
+            ASSERT_NE(body, 0);
+            const std::vector<Mapped> mapped = Run(body, 0);
+            ASSERT_EQ(mapped.size(), 1u);
+            const Mapped& m = mapped[0];
+            EXPECT_EQ(m.type, c.type);
+            EXPECT_EQ(m.endType, c.endType);
+            EXPECT_EQ(m.volumeType, 1);
+            EXPECT_EQ(static_cast<int>(m.csf.size()), c.walls);
+            EXPECT_EQ(m.cef.size(), 1u);
+            EXPECT_NEAR(m.depth, c.depth, 1e-6);
+            EXPECT_EQ(m.draftType, 1);
+            EXPECT_NEAR(std::fabs(m.draftAngle), c.draft, 1e-6);
+            EXPECT_NE(m.bottom, 0);
+            EXPECT_NE(m.top, 0);
+            if (c.type == 4) {
+                ExpectBox(m.bottomBox, QVPosition(5, 5, 5), QVPosition(15, 15, 5), "bottom sheet");
+            }
+            QVBody(body).DeleteBody();
+        }
     }
 }
 
