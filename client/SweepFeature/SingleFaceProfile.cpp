@@ -1,7 +1,10 @@
 // The profile sheet of a single swept face that runs between two neighbours on one surface: the
-// face across an edge through a given point, bounded by two co-edges, gives a closed two-segment
-// profile that the profile builder turns into a planar sheet.
+// loop of the face across an edge through a given point gives a closed profile that the profile
+// builder turns into a planar sheet.
+#include <vector>
+
 #include "MIL/para/MDL/CurveGeometryQueries.h"
+#include "MIL/para/MDL/QVModelOps.h"
 #include "MIL/para/MDL/QVProfileSegment.h"
 #include "SweepFeature/SweepSectionSupport.h"
 #include "SweepFeature/WQCSweepRecognizer.h"
@@ -29,6 +32,36 @@ QVCurve CopyCurveAlongCoEdge(const QVCoEdge& coedge) {
     QVCurve reversed = copy.GetReversed();
     DeleteCurveEntity(copy);
     return reversed;
+}
+
+// The co-edges of the loop from `from` up to the one before `to`, in loop order; empty when the loop
+// does not come round to `to`.
+std::vector<QVCoEdge> LoopCoEdgesBetween(const QVCoEdge& from, const QVCoEdge& to) {
+    std::vector<QVCoEdge> out;
+    // The loop is finite; the bound guards against one that never returns to `to`.
+    for (QVCoEdge c = from; !c.IsNull() && out.size() < 10000; c = c.GetNext()) {
+        if (c.GetTag() == to.GetTag()) return out;
+        out.push_back(c);
+    }
+    return {};
+}
+
+// 1 when the co-edges are straight and lie along the one line from the first one's start to the
+// last one's end.
+int AlongOneLine(const std::vector<QVCoEdge>& coedges) {
+    if (coedges.empty()) return 0;
+    const QVPosition a = GetCoEdgeStartPos(coedges.front()), b = GetCoEdgeEndPos(coedges.back());
+    const double length = a.distance(b);
+    if (length < QV_RESABS) return 0;
+    const QVVector along = (b - a) / length;
+    for (const QVCoEdge& c : coedges) {
+        if (c.GetSimpleCurveKind(nullptr, nullptr) != 0) return 0;
+        for (const QVPosition& p : {GetCoEdgeStartPos(c), GetCoEdgeEndPos(c)}) {
+            const QVVector off = p - a;
+            if ((off - along * (off % along)).len() > QV_RESABS) return 0;
+        }
+    }
+    return 1;
 }
 
 }  // namespace
@@ -76,8 +109,18 @@ int WQCSweepRecognizer::GetSingleFaceProfileBody(const QVFace& face, const QVPos
     const QVPosition start = GetCoEdgeStartPos(first);
     const QVPosition end = GetCoEdgeEndPos(first);
     QVCurve firstCurve = CopyCurveAlongCoEdge(first);
-    QVCurve secondCurve = CopyCurveAlongCoEdge(second);
-    QVCurve secondReversed = secondCurve.IsNull() ? QVCurve() : secondCurve.GetReversed();
+    // The rest of the loop closes the profile from the first co-edge's end back to its start. It is
+    // one co-edge, or a straight side in pieces (the store joins the pieces of a line, not those of
+    // a B-curve copy of it): one line over the whole side. Either curve runs against the closing
+    // segment, as the profile builder takes it.
+    const std::vector<QVCoEdge> rest = LoopCoEdgesBetween(second, first);
+    QVCurve secondCurve, secondReversed;
+    if (rest.size() > 1 && AlongOneLine(rest)) {
+        secondReversed = TheModelOps().CreateLine(start, end);
+    } else {
+        secondCurve = CopyCurveAlongCoEdge(second);
+        if (!secondCurve.IsNull()) secondReversed = secondCurve.GetReversed();
+    }
     AQVList<QVProfileSegment*> segments;
     if (!firstCurve.IsNull() && !secondReversed.IsNull()) {
         const int a = firstCurve.GetTag();

@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
 #include <BRepOffsetAPI_MakePipe.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -92,10 +93,22 @@ int MakeBentTube() {
     return ToBody(pipe.Shape());
 }
 
-int MakeBossPlate() {
+namespace {
+
+TopoDS_Shape BossPlateShape() {
     BRepPrimAPI_MakeCylinder half(gp_Ax2(gp_Pnt(5, 10, 4), gp_Dir(1, 0, 0), gp_Dir(0, 1, 0)), 3, 30, M_PI);
     const TopoDS_Shape plate = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(40, 20, 4)).Shape();
-    return ToBody(BRepAlgoAPI_Fuse(plate, half.Shape()).Shape());
+    return BRepAlgoAPI_Fuse(plate, half.Shape()).Shape();
+}
+
+}  // namespace
+
+int MakeBossPlate() { return ToBody(BossPlateShape()); }
+
+int MakeBossPlateOnBSurfaces() {
+    BRepBuilderAPI_NurbsConvert convert(BossPlateShape(), Standard_True);
+    EXPECT_TRUE(convert.IsDone());
+    return convert.IsDone() ? ToBody(convert.Shape()) : 0;
 }
 
 int MakeBar() { return ToBody(BRepPrimAPI_MakeBox(gp_Pnt(0, -2, 0), gp_Pnt(30, 2, 6)).Shape()); }

@@ -25,6 +25,10 @@ int MakeBentTube();
 // A 40 x 20 x 4 plate (x in [0, 40], y in [0, 20], z in [0, 4]) with a half-cylinder boss of
 // radius 3 on its top along x from 5 to 35, its axis at y = 10, z = 4.
 int MakeBossPlate();
+// The boss plate with its faces and edges converted to B-surfaces and B-curves by OCCT before the
+// store takes it, as a STEP file's B-surface copy reads: each half disc's straight side stays in the
+// two pieces OCCT makes it of, where the store would join two pieces of one line.
+int MakeBossPlateOnBSurfaces();
 // A bar 30 x 4 x 6 along x (x in [0, 30], y in [-2, 2], z in [0, 6]).
 int MakeBar();
 

@@ -93,8 +93,10 @@ void RunInteractive(InteractiveRun& run, int body, const AQVList<int>& picks, in
 }
 
 // The add-on's "Interactive Sweep": the picked faces of the user's body become one sweep feature
-// whose faces, path and profiles follow the recognized sweep.
+// whose faces, path and profiles follow the recognized sweep; a boss asked for on one picked face
+// is a single-face boss sweep, its section the half disc at its start.
 TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
+    const double halfDisc = 3.14159265358979323846 * 9.0 / 2.0;
     struct Case {
         std::string name;
         int (*make)();
@@ -104,6 +106,9 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         int (*end)(int body);
         int segments;
         double length;  // of the straight path, 0 for a bent one
+        int boss = 0;        // a boss volume asked for
+        int subType = 0;     // the feature's sweep sub-type
+        double section = 0;  // the area of the start profile, 0 when not checked
     } cases[] = {
         {"slot walls and floor", sweeptest::MakeSlotBlock, 0,
          [](int b) {
@@ -128,6 +133,17 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         {"channel on B-surfaces without its entry face", sweeptest::MakeChannelBlock, 1,
          [](int b) { return sweeptest::FacesWhere(b, [](double, double, double z) { return z > 5.5 && z < 9.99; }); },
          [](int) { return 0; }, 3, 0.0},
+        {"boss face", sweeptest::MakeBossPlate, 0,
+         [](int b) {
+             return sweeptest::FacesWhere(b, [](double x, double y, double z) { return CloseTo(x, 20) && CloseTo(y, 10) && z > 4.5; });
+         },
+         [](int) { return 0; }, 1, 30.0, 1, 3, halfDisc},
+        // The half discs' straight sides in two B-curve pieces each.
+        {"boss face on B-surfaces", sweeptest::MakeBossPlateOnBSurfaces, 0,
+         [](int b) {
+             return sweeptest::FacesWhere(b, [](double x, double y, double z) { return CloseTo(x, 20) && CloseTo(y, 10) && z > 4.5; });
+         },
+         [](int) { return 0; }, 1, 30.0, 1, 3, halfDisc},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +152,7 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         g_events.clear();
         aqv_set_progress_callback(&RecordEvent);
         InteractiveRun run;
-        RunInteractive(run, body, picks, c.end(body), 0);
+        RunInteractive(run, body, picks, c.end(body), c.boss);
         EXPECT_EQ(g_events, (std::vector<int>{31, 32}));
         ASSERT_EQ(run.count, 1);
         auto* f = dynamic_cast<CMfgSweepFeature*>(static_cast<CMfgFeature*>(run.features.GetAt(run.features.GetHeadPosition())));
@@ -144,8 +160,12 @@ TEST_F(SweepMapper, TheInteractiveProcessMapsPickedFaces) {
         EXPECT_EQ(f->GetType(), 28);
         // The faces name the user's body, not the working copy.
         EXPECT_EQ(CSFs(f), Sorted(processtest::Items(picks)));
-        EXPECT_EQ(f->GetVolumeType(), 1);
-        EXPECT_EQ(f->GetSweepSubType(), 0);
+        EXPECT_EQ(f->GetVolumeType(), c.boss ? 2 : 1);
+        EXPECT_EQ(f->GetSweepSubType(), c.subType);
+        if (c.section > 0) {
+            ASSERT_NE(f->GetTopProfileSheet(), 0);
+            EXPECT_NEAR(QVBody(f->GetTopProfileSheet()).GetSurfaceArea(), c.section, 1e-3);
+        }
         ASSERT_EQ(f->GetPathSegments().GetCount(), c.segments);
         double s[3], e[3];
         f->GetStartPosition(s);

@@ -21,10 +21,13 @@
 #include <BRepLib.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Geom2d_BSplineCurve.hxx>
 #include <Geom2d_Conic.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom2d_TrimmedCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <GeomAPI_Interpolate.hxx>
 #include <GeomProjLib.hxx>
@@ -33,7 +36,10 @@
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Surface.hxx>
 #include <Standard_Failure.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
 #include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_Array1OfPnt2d.hxx>
 #include <TColgp_HArray1OfPnt.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -868,6 +874,66 @@ std::vector<Use> Exporter::LoopUses(const LoopPlan& lp) const {
   return uses;
 }
 
+// The p-curve of a B-curve lying on a flat B-surface patch of degree 1 whose poles are an affine
+// image of its knot grid (a parallelogram grid, as a B-surface copy of a plane comes): the surface
+// is then S(u, v) = O + (u - u0) A + (v - v0) B exactly, and the curve's p-curve is the B-curve of
+// the same degree, knots and weights through the poles taken back by that map, with the curve's
+// own parameter. Null when the surface or the curve is of another kind, or a pole of the curve lies
+// farther than `tol` from the patch's plane; `deviation` is the farthest pole's distance from it.
+Handle(Geom2d_Curve) PCurveOnFlatPatch(const Handle(Geom_Curve)& curve, double first, double last,
+                                       const Handle(Geom_Surface)& surface, double tol, double& deviation) {
+  Handle(Geom_BSplineSurface) bs = Handle(Geom_BSplineSurface)::DownCast(surface);
+  Handle(Geom_Curve) basis = curve;
+  if (auto t = Handle(Geom_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
+  Handle(Geom_BSplineCurve) bc = Handle(Geom_BSplineCurve)::DownCast(basis);
+  if (bs.IsNull() || bc.IsNull() || bs->UDegree() != 1 || bs->VDegree() != 1 || bs->IsURational() ||
+      bs->IsVRational() || bs->IsUPeriodic() || bs->IsVPeriodic())
+    return nullptr;
+  // The edge's range within the curve's own: a periodic curve's edge may run past it, and such a
+  // p-curve is left to the projection, which gives one over the edge's range.
+  const double slack = Precision::PConfusion();
+  if (first < bc->FirstParameter() - slack || last > bc->LastParameter() + slack) return nullptr;
+  // Degree 1 with simple knots: pole (i, j) is the point at knots (i, j).
+  const int nu = bs->NbUPoles(), nv = bs->NbVPoles();
+  if (nu < 2 || nv < 2 || bs->NbUKnots() != nu || bs->NbVKnots() != nv) return nullptr;
+  const double u0 = bs->UKnot(1), v0 = bs->VKnot(1);
+  const gp_XYZ o = bs->Pole(1, 1).XYZ();
+  const gp_XYZ a = (bs->Pole(2, 1).XYZ() - o) / (bs->UKnot(2) - u0);
+  const gp_XYZ b = (bs->Pole(1, 2).XYZ() - o) / (bs->VKnot(2) - v0);
+  const gp_XYZ n = a.Crossed(b);
+  const double aa = a.Dot(a), ab = a.Dot(b), bb = b.Dot(b), det = aa * bb - ab * ab;
+  if (!(n.Modulus() > 0.0) || !(det > 0.0)) return nullptr;
+  const gp_XYZ unit = n / n.Modulus();
+  const double exact = 1e-12 * std::max(1.0, o.Modulus() + (bs->Pole(nu, nv).XYZ() - o).Modulus());
+  for (int i = 1; i <= nu; ++i)
+    for (int j = 1; j <= nv; ++j) {
+      const gp_XYZ want = o + a * (bs->UKnot(i) - u0) + b * (bs->VKnot(j) - v0);
+      if ((bs->Pole(i, j).XYZ() - want).Modulus() > exact) return nullptr;
+    }
+  const int np = bc->NbPoles();
+  TColgp_Array1OfPnt2d poles(1, np);
+  deviation = 0.0;
+  for (int k = 1; k <= np; ++k) {
+    const gp_XYZ r = bc->Pole(k).XYZ() - o;
+    deviation = std::max(deviation, std::fabs(r.Dot(unit)));
+    const double ra = r.Dot(a), rb = r.Dot(b);
+    poles.SetValue(k, gp_Pnt2d(u0 + (bb * ra - ab * rb) / det, v0 + (aa * rb - ab * ra) / det));
+  }
+  if (deviation > tol) return nullptr;
+  TColStd_Array1OfReal knots(1, bc->NbKnots());
+  TColStd_Array1OfInteger mults(1, bc->NbKnots());
+  bc->Knots(knots);
+  bc->Multiplicities(mults);
+  try {
+    if (!bc->IsRational()) return new Geom2d_BSplineCurve(poles, knots, mults, bc->Degree(), bc->IsPeriodic());
+    TColStd_Array1OfReal weights(1, np);
+    bc->Weights(weights);
+    return new Geom2d_BSplineCurve(poles, weights, knots, mults, bc->Degree(), bc->IsPeriodic());
+  } catch (const Standard_Failure&) {
+    return nullptr;
+  }
+}
+
 // Projects an edge onto the face's surface and records the p-curve, moved by whole periods so that it
 // starts next to `hint`; gives the p-curve's start and end in the edge's direction of use.
 bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSurface& os, const gp_Pnt2d& hint,
@@ -883,7 +949,12 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   // projection needs OCCT's same-parameter pass.
   CachedPCurve kept;
   const bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
-  Handle(Geom2d_Curve) pc = cached ? kept.curve : GeomProjLib::Curve2d(c, a, b, os.surf, tol);
+  // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection.
+  double deviation = 0.0;
+  const Handle(Geom2d_Curve) exact =
+      cached ? Handle(Geom2d_Curve)() : PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
+  if (!exact.IsNull()) tol = std::max(tol, deviation);
+  Handle(Geom2d_Curve) pc = cached ? kept.curve : (!exact.IsNull() ? exact : GeomProjLib::Curve2d(c, a, b, os.surf, tol));
   // Real files carry edges that lie on their faces only to a few 1e-7 (curves and B-surfaces fitted
   // by their writer): the projection then needs a looser tolerance, which the edge takes on.
   for (double looser : {1e-6, 1e-5, 1e-4}) {
@@ -908,11 +979,11 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   }
   if (shift.Magnitude() > 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(shift));
   bb_.UpdateEdge(e, pc, f, std::max(tol, BRep_Tool::Tolerance(e)));
-  // Only lines and conics in the parameter plane are exact; approximations get OCCT's same-parameter
-  // pass, which also sets the tolerance they need.
+  // Only lines and conics in the parameter plane, and the p-curves on flat patches, are exact;
+  // approximations get OCCT's same-parameter pass, which also sets the tolerance they need.
   Handle(Geom2d_Curve) basis = pc;
   if (auto t = Handle(Geom2d_TrimmedCurve)::DownCast(basis)) basis = t->BasisCurve();
-  if (!cached &&
+  if (!cached && exact.IsNull() &&
       (basis.IsNull() || (!basis->IsKind(STANDARD_TYPE(Geom2d_Conic)) && !basis->IsKind(STANDARD_TYPE(Geom2d_Line)))))
     bb_.SameParameter(e, false);
   start = pc->Value(fwd ? a : b);

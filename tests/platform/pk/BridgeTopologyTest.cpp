@@ -9,11 +9,32 @@
 #include <map>
 #include <tuple>
 
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_GTransform.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Tool.hxx>
+#include <GProp_GProps.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
+#include <gp_GTrsf.hxx>
+#include <gp_Pln.hxx>
+
 #include "BridgeFixtures.h"
 #include "BridgeTestSupport.h"
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/bridge/PCurveCache.h"
 #include "pk/bridge/ShapeReport.h"
 
 namespace kivu::pk {
@@ -318,6 +339,77 @@ TEST_P(BridgeCylinderSenses, GiveTheSameSolid) {
 INSTANTIATE_TEST_SUITE_P(All, BridgeCylinderSenses,
                          ::testing::Combine(::testing::Bool(), ::testing::Bool(), ::testing::Values('+', '-'),
                                             ::testing::Bool()));
+
+
+// A disc on a flat B-surface patch of degree 1, as a B-surface copy of a planar face comes: the disc
+// of radius 2 about (3, 2, 0) in the plane z = 0 converted by OCCT (its rim a rational B-curve, the
+// patch's knots starting away from 0), also sheared in its plane (x += 0.5 y, y *= 1.5: a skewed
+// patch, the rim an ellipse). In OCCT the face is valid, its rim's p-curve lies on the 3-D curve
+// within the edge's tolerance all the way round, and the face's area is the disc's times the shear's
+// determinant.
+TEST(BridgeFlatPatch, ACurveOnAFlatBSurfacePatchGetsItsPCurve) {
+  struct Case {
+    const char* name;
+    bool sheared;
+    double area;
+  } cases[] = {{"plain", false, kPi * 4.0}, {"sheared", true, kPi * 4.0 * 1.5}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const TopoDS_Wire rim =
+        BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(3, 2, 0), gp::DZ()), 2.0)).Edge()).Wire();
+    TopoDS_Shape disc = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), rim).Face();
+    if (c.sheared) {
+      gp_GTrsf shear;
+      shear.SetValue(1, 2, 0.5);
+      shear.SetValue(2, 2, 1.5);
+      disc = BRepBuilderAPI_GTransform(disc, shear, Standard_True).Shape();
+    }
+    BRepBuilderAPI_NurbsConvert convert(disc, Standard_True);
+    ASSERT_TRUE(convert.IsDone());
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, convert.Shape(), bridge::FromShapeOptions(), body).ok());
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+
+    // The p-curves kept from the import are dropped: the conversion makes its own.
+    bridge::ClearPCurves();
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    EXPECT_TRUE(BRepCheck_Analyzer(map.shape).IsValid());
+    int edges = 0;
+    for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& of = TopoDS::Face(f.Current());
+      const Handle(Geom_BSplineSurface) surface = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(of));
+      ASSERT_FALSE(surface.IsNull());
+      EXPECT_EQ(surface->UDegree(), 1);
+      EXPECT_EQ(surface->VDegree(), 1);
+      for (TopExp_Explorer e(of, TopAbs_EDGE); e.More(); e.Next(), ++edges) {
+        const TopoDS_Edge& oe = TopoDS::Edge(e.Current());
+        double a = 0, b = 0, pa = 0, pb = 0;
+        const Handle(Geom_Curve) curve = BRep_Tool::Curve(oe, a, b);
+        const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(oe, of, pa, pb);
+        ASSERT_FALSE(curve.IsNull());
+        ASSERT_FALSE(pcurve.IsNull());
+        EXPECT_NEAR(pa, a, 1e-12);
+        EXPECT_NEAR(pb, b, 1e-12);
+        double worst = 0;
+        for (int k = 0; k <= 64; ++k) {
+          const double t = a + (b - a) * k / 64;
+          const gp_Pnt2d uv = pcurve->Value(t);
+          worst = std::max(worst, surface->Value(uv.X(), uv.Y()).Distance(curve->Value(t)));
+        }
+        EXPECT_LE(worst, BRep_Tool::Tolerance(oe));
+        EXPECT_LE(BRep_Tool::Tolerance(oe), 1e-6);
+      }
+    }
+    EXPECT_EQ(edges, 1);
+    GProp_GProps props;
+    BRepGProp::SurfaceProperties(map.shape, props, 1e-9);
+    EXPECT_NEAR(props.Mass(), c.area, 1e-6 * c.area);
+    ExpectIdentityRoundTrip(body);
+  }
+}
 
 }  // namespace
 }  // namespace kivu::pk
