@@ -16,6 +16,7 @@
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/Redundant.h"
+#include "pk/ops/RoundGrowth.h"
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
@@ -795,6 +796,27 @@ class OpeningFill {
   std::vector<TagList> rest_;
 };
 
+// Gives `rounds` the sites a round at the hole's mouth closes by growing (RoundGrowth.h), when it
+// has none yet; the sites left.
+std::vector<TagList> TakeRounds(RoundGrowth& rounds, const std::vector<TagList>& sites) {
+  std::vector<TagList> rest;
+  const TagList taken = rounds.Faces();
+  const std::set<Tag> had(taken.begin(), taken.end());
+  for (const TagList& site : sites) {
+    const bool took = taken.empty() ? rounds.Take(site) : site.size() == 1 && had.count(site[0]) > 0;
+    if (!took) rest.push_back(site);
+  }
+  return rest;
+}
+
+// Closes the sites a round at the hole's mouth closes by growing; the sites left.
+std::vector<TagList> GrowRounds(Tag body, const std::vector<TagList>& sites) {
+  RoundGrowth rounds(body);
+  std::vector<TagList> rest = TakeRounds(rounds, sites);
+  if (!rounds.empty()) rounds.Apply();
+  return rest;
+}
+
 // Closes the openings of `faces` that the faces around them close, after the other openings were
 // healed: the faces keep their tags through the healing, each is looked for in the body that now
 // holds it. An opening that can no longer be closed so goes to the modeller by itself.
@@ -811,8 +833,10 @@ PK_ERROR_code_t CloseAfterHealing(const char* fn, const TagList& faces, TagList&
     OpeningFill fill(body, list);
     if (fill.Plan()) fill.Apply();
     if (fill.Rest().empty()) continue;
+    const std::vector<TagList> rest = GrowRounds(body, fill.Rest());
+    if (rest.empty()) continue;
     Healed h;
-    if (PK_ERROR_code_t e = Defeature(fn, body, fill.Rest(), h)) return e;
+    if (PK_ERROR_code_t e = Defeature(fn, body, rest, h)) return e;
     if (!h.verdict.valid || h.verdict.solids != 1 || h.verdict.volume <= 0.0)
       return Fail(fn, PK_ERROR_operation_failed, body, "the healed body would not be valid");
     TagList made;
@@ -1067,11 +1091,19 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
     } else if (OpeningFill fill(body, list); fill.Plan() && fill.Rest().empty()) {
       fill.Apply();
       result_bodies.push_back(body);
+    } else if (RoundGrowth rounds(body); TakeRounds(rounds, fill.Rest()).empty()) {
+      // Every opening the faces around cannot close is closed by growing its round.
+      if (!fill.Closed().empty()) fill.Apply();
+      rounds.Apply();
+      result_bodies.push_back(body);
     } else {
-      // The openings the faces around cannot close go to the modeller, one site a run; the others
-      // are closed after, on the healed body.
+      // The openings the faces around cannot close, nor a round grown over them, go to the modeller,
+      // one site a run; the others are closed after, on the healed body.
+      const std::vector<TagList> rest = TakeRounds(rounds, fill.Rest());
+      TagList after = fill.Closed();
+      for (Tag f : rounds.Faces()) after.push_back(f);
       Healed h;
-      if (PK_ERROR_code_t e = Defeature(fn, body, fill.Rest(), h)) return e;
+      if (PK_ERROR_code_t e = Defeature(fn, body, rest, h)) return e;
       PK_local_check_t verdict = PK_local_check_ok_c;
       if (!h.verdict.valid || h.verdict.solids == 0) verdict = PK_local_check_failed_c;
       else if (h.verdict.volume <= 0.0) verdict = PK_local_check_negated_c;
@@ -1088,7 +1120,7 @@ PK_ERROR_code_t PK_FACE_delete(int n_faces, const PK_FACE_t faces[], PK_FACE_hea
         store::Session& s = store::TheSession();
         if (PK_ERROR_code_t e = UnderMark(s, s.PartitionOf(body), [&]() -> PK_ERROR_code_t {
               if (PK_ERROR_code_t e2 = ApplyHealed(fn, body, h, result_bodies)) return e2;
-              return CloseAfterHealing(fn, fill.Closed(), result_bodies);
+              return CloseAfterHealing(fn, after, result_bodies);
             }))
           return e;
       }

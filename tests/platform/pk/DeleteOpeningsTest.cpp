@@ -76,6 +76,23 @@ TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
 }
 
+// The shape with its circle edges of radius r at height z rounded with radius f.
+TopoDS_Shape RoundCircle(const TopoDS_Shape& s, double r, double z, double f) {
+  if (s.IsNull()) return {};
+  BRepFilletAPI_MakeFillet fillet(s);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(s, TopAbs_EDGE, edges);
+  for (int i = 1; i <= edges.Extent(); ++i) {
+    double a = 0, b = 0;
+    opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(TopoDS::Edge(edges(i)), a, b);
+    auto circle = opencascade::handle<Geom_Circle>::DownCast(c);
+    if (circle && std::abs(circle->Radius() - r) < 1e-9 && std::abs(circle->Location().Z() - z) < 1e-9)
+      fillet.Add(f, TopoDS::Edge(edges(i)));
+  }
+  fillet.Build();
+  return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+}
+
 // A hole drilled along z: about (x, y), radius r, from z0 up through the top of the plate.
 struct Drill {
   double x, y, z0, r;
@@ -461,7 +478,7 @@ TopoDS_Shape PointedPlate(const std::vector<PointedDrill>& holes, const std::vec
 // its result, and whether that result checks clean.
 struct Defeatured {
   bool done = false, valid = false;
-  double volume = 0;
+  double volume = 0, area = 0;
   int faces = 0;
 };
 
@@ -480,6 +497,9 @@ Defeatured OcctDefeaturing(Tag body, const TagList& faces) {
   out.done = true;
   out.valid = BRepCheck_Analyzer(df.Shape()).IsValid();
   out.volume = ShapeVolume(df.Shape());
+  GProp_GProps area;
+  BRepGProp::SurfaceProperties(df.Shape(), area);
+  out.area = area.Mass();
   for (TopExp_Explorer ex(df.Shape(), TopAbs_FACE); ex.More(); ex.Next()) ++out.faces;
   return out;
 }
@@ -538,6 +558,88 @@ TEST(DeleteOpenings, PointedBlindHolesCloseInTheStoreAsOcctHealsThem) {
       EXPECT_EQ(FacesOf(body), kept);
       EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
       EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+      EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
+    }
+}
+
+}  // namespace
+}  // namespace kivu::pk::openingstest
+
+namespace kivu::pk::openingstest {
+namespace {
+
+// ---- Holes ending in a round -------------------------------------------------------------------------
+// The plate [0, 40] x [0, 40] x [0, 10] with a hole of radius r through it about (x, y), the edge of its
+// mouth at the top (or at the bottom) rounded with radius f.
+TopoDS_Shape RoundedHolePlate(double x, double y, double r, double f, bool top) {
+  TopoDS_Shape s = Cut(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 40, 40, 10).Shape(), Cylinder(x, y, -1, r, 12));
+  return RoundCircle(s, r, top ? 10 : 0, f);
+}
+
+TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
+  struct Case {
+    const char* name;
+    std::function<TopoDS_Shape()> make;
+    double x, y, r;  // the faces to delete: those within the square of the hole's cylinder
+    bool grown;      // the round is grown in the store (else the site goes to the modeller)
+  };
+  const std::vector<Case> cases = {
+      {"round at the mouth as deep as the hole below it", [] { return RoundedHolePlate(20, 20, 5, 5, true); }, 20,
+       20, 5, true},
+      {"round at the foot as deep as the hole above it", [] { return RoundedHolePlate(20, 20, 4, 5, false); }, 20, 20,
+       4, true},
+      {"round shallower than the hole below it", [] { return RoundedHolePlate(20, 20, 5, 3, true); }, 20, 20, 5,
+       false},
+      {"grown round beyond the side of the plate", [] { return RoundedHolePlate(8, 20, 5, 5, true); }, 8, 20, 5,
+       false},
+  };
+  for (const Case& c : cases)
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      storetest::FreshSession();
+      const TopoDS_Shape shape = c.make();
+      ASSERT_FALSE(shape.IsNull());
+      const Tag body = ToBody(shape, nurbs);
+      ASSERT_NE(body, 0);
+      ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+      const TagList holes = HoleFaces(body, c.x, c.y, c.r);
+      ASSERT_FALSE(holes.empty());
+      std::set<Tag> kept = FacesOf(body);
+      for (Tag f : holes) kept.erase(f);
+      // The reference: OCCT's defeaturing of the same faces of the same body.
+      const Defeatured occt = OcctDefeaturing(body, holes);
+
+      const long runs = ops::deleting::FaceHealingRuns();
+      int n = 0;
+      PK_BODY_t* bodies = nullptr;
+      PK_local_check_t* checks = nullptr;
+      const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(holes.size()), holes.data(), PK_FACE_heal_yes_c,
+                                               PK_LOGICAL_true, PK_LOGICAL_false, &n, &bodies, &checks);
+      const bool ok = e == PK_ERROR_no_errors && n == 1 && checks[0] == PK_local_check_ok_c;
+      PK_MEMORY_free(bodies);
+      PK_MEMORY_free(checks);
+      // A site that does not fit, and every B-surface copy, goes to the modeller as before.
+      if (!c.grown || nurbs) {
+        EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
+        if (ok) {
+          EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        }
+        continue;
+      }
+      // A grown round: no run of the modeller, the faces that stay keep their tags, and the body is
+      // what OCCT's defeaturing makes of it.
+      EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
+      ASSERT_TRUE(occt.done && occt.valid);
+      ASSERT_TRUE(ok);
+      EXPECT_EQ(FacesOf(body), kept);
+      EXPECT_EQ(static_cast<int>(FacesOf(body).size()), occt.faces);
+      EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
+      bridge::ShapeMap map;
+      ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
+      GProp_GProps area;
+      BRepGProp::SurfaceProperties(map.shape, area);
+      EXPECT_NEAR(area.Mass(), occt.area, 1e-6 * occt.area);
       EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
       EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
     }

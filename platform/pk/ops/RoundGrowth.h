@@ -1,0 +1,35 @@
+// Openings of face deletion closed by growing a round over them, in the store: a hole whose cylinder
+// runs from a plane square to its axis up to a coaxial round (a torus the cylinder meets tangentially),
+// just as long as the round's minor radius. Grown past the cylinder, the round turns back and meets the
+// plane tangentially in the circle of its major radius, as the modeller's healing grows it: the
+// cylinder goes, the round and the plane keep their tags and surfaces, and one circle edge on the plane
+// replaces the two rims. Any site that does not fit exactly is left to the modeller.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "pk/store/Store.h"
+
+namespace kivu::pk::ops::deleting {
+
+class RoundGrowth {
+ public:
+  explicit RoundGrowth(store::Tag body) : body_(body) {}
+
+  // Takes the site (the faces of one opening) when its round closes it; false leaves it alone.
+  bool Take(const store::TagList& site);
+  bool empty() const { return sites_.empty(); }
+  // The faces of the sites taken.
+  store::TagList Faces() const;
+  // Closes the sites taken; edits the store. Only once, before anything else edits the body.
+  void Apply();
+
+  struct Site;
+
+ private:
+  store::Tag body_;
+  std::vector<std::shared_ptr<const Site>> sites_;
+};
+
+}  // namespace kivu::pk::ops::deleting
