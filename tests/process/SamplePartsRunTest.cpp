@@ -73,9 +73,11 @@ std::vector<SamplePart> SampleParts() {
         if (it->path().extension() == ".step" || it->path().extension() == ".stp") step.push_back(it->path());
     std::sort(step.begin(), step.end());
     for (const fs::path& p : step) parts.push_back({"step_" + Label(p.stem().string()), p, true, false});
+    // 3-3-5-5-9-23: its silhouette once gave OCCT's face unifier a pair of coplanar faces it never
+    // finished merging.
     std::vector<std::string> mfcad = {"0-0-0-3-4-23",   "0-10-10-10-11-23", "1-2-5-10-19",  "13-13-13-13-19",
-                                      "2-2-2-2-3-23",   "3-3-3-3-6-23",     "4-5-5-5-5-23", "6-6-6-7-7-23",
-                                      "8-8-8-8-8-23",   "9-9-19"};
+                                      "2-2-2-2-3-23",   "3-3-3-3-6-23",     "3-3-5-5-9-23", "4-5-5-5-5-23",
+                                      "6-6-6-7-7-23",   "8-8-8-8-8-23",     "9-9-19"};
     // Every MFCAD part when KIVU_ALL_MFCAD is set.
     if (std::getenv("KIVU_ALL_MFCAD")) {
         mfcad.clear();

@@ -408,10 +408,12 @@ PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
 // away from every edge of the target, splits that face into the part inside its outer loop (less the
 // parts inside its inner loops) and the rest, and no edge of the target lies on it. The splitter
 // gives exactly that; here the pieces are made in the store directly, from the sheet's own edges.
-// Anything closer than the margin to an edge, on a curve other than a line, a circle, an ellipse or
-// a B-curve, or not found wholly inside one face goes to the splitter; so does an outline with two
-// edges in a row on one curve, or a closed edge: the splitter's new edges are joined there when they
-// come back into the store (two half circles become one ring edge), and these would not be.
+// Anything closer than the margin to an edge, on a curve other than a line, a circle or an ellipse
+// (made directly, outlines with B-curve edges gave silhouette faces that OCCT's face unifier never
+// finished merging with their coplanar neighbours), or not found wholly inside one face goes to the
+// splitter; so does an outline with two edges in a row on one curve, or a closed edge: the splitter's
+// new edges are joined there when they come back into the store (two half circles become one ring
+// edge), and these would not be.
 //
 // Each new loop starts where the splitter's does: the splitter walks each loop of the outline from
 // the first vertex of the first edge of that loop's wire in the sheet's OCCT face, and the loop it
@@ -533,8 +535,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       ++vertex_ends[e->start];
       ++vertex_ends[e->end];
       const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
-      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse &&
-                 c->cls != PK_CLASS_bcurve))
+      if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse))
         return false;
       auto it = mb.edges.find(f->edge);
       if (it == mb.edges.end() || it->second.size() != 1) return false;

@@ -251,8 +251,10 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       {"pentagon", square, [&](bool) { return Sheet(Polygon(pentagon), {}, false, false); }, true},
       {"pentagon facing down", square, [&](bool) { return Sheet(Polygon(From(pentagon, 3)), {}, true, false); }, true},
       {"obround of lines and arcs", square, [](bool) { return Sheet(Obround(20, 50, 70, 5), {}, false, false); }, true},
+      // Outlines with B-curve edges go to the splitter: made directly, some silhouettes gave faces
+      // that OCCT's face unifier never finished merging with their coplanar neighbours.
       {"rectangle with a B-curve side", square,
-       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, false); }, true},
+       [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, false), {}, false, false); }, false},
       {"rectangle with a half ellipse side", square,
        [](bool) { return Sheet(Bulged(10, 10, 30, 20, 4, true), {}, false, false); }, true},
       {"ring with a hole", square,
