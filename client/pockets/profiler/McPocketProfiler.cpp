@@ -78,6 +78,14 @@ void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
     QVSurface plane;
     if (!ops.CreatePlane(origin, axis, plane) || plane.IsNull())
         return;
+    box.expand(5.0 * extent);
+    // A plane square to the box cuts it in a rectangle of its parameters: that sheet is made
+    // directly, without imprinting a block on the whole plane (the plane becomes its surface).
+    QVBody direct;
+    if (ops.MakeSheetOfPlaneInBox(plane, box, direct) && !direct.IsNull()) {
+        info->m_sheetModel->SetBody(direct);
+        return;
+    }
     QVParBox range;
     QVBody full;
     if (!MDLSurface(plane.GetTag()).GetUVRange(range).IsOk() || !ops.MakeSheetFromSurface(plane, range, full) ||
@@ -86,7 +94,6 @@ void McPocketProfiler::MakeBottomSheetByPlane(McPocketClusterInfo* info) {
             plane.Delete();
         return;
     }
-    box.expand(5.0 * extent);
     QVBody bounded;
     const int found = ModelQueryBox().FindFaceBoundedByBoxImprint(box, full, bounded);
     full.DeleteBody();

@@ -79,8 +79,6 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
     int fromCache = 0;
     if (face.GetSimplifiedSurfaceType(type, fromCache).GetStatus() != MIL_OK || (type != 1 && type != 5))
         return 0;
-    if (std::fabs(face.GetArea(0.1)) < 1e-6)
-        return 0;
     const QVLoop outer = face.GetOuterLoop();
     // A closed cylinder or cone face (two circles, no outer loop) is no pocket face of this kind.
     if (outer.IsNull())
@@ -114,6 +112,10 @@ int McThroughPocketRecognizer::IsCurvedPocketFace(const QVFace& face, QVUnitVect
         if (neighbour && neighbour->GetGeom() && neighbour->GetGeom()->GetAngleType() == 1)
             return 0;
     }
+    // A face of no area is none either; its area takes a mass-property run, so it is asked only of
+    // faces that pass the tests of their loops and neighbours.
+    if (std::fabs(face.GetArea(0.1)) < 1e-6)
+        return 0;
     if (IsHoleFaceSet(m_settings, alone) == 1)
         return 0;
     QVTagList outerCoEdges;

@@ -3,13 +3,19 @@
 // B-surface copy.
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVSurface.h"
 #include "MIL/para/MDL/QVVertex.h"
 #include "PocketTestSupport.h"
 #include "ProfilerFixtures.h"
+#include "geometry/QVParBox.h"
+#include "modelutil/ModelQueryBodies.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketSheetRecords.h"
 #include "pockets/model/QVMcPocketCluster.h"
@@ -453,6 +459,76 @@ TEST(ClusterSheetsTest, BSurfaceCopyGivesTheAnalyticSheetsWithoutSections) {
         EXPECT_NEAR(found[1][i].z, found[0][i].z, 1e-9);
         EXPECT_NEAR(std::fabs(found[1][i].normalZ), 1.0, 1e-12);
         EXPECT_NEAR(found[1][i].normalZ, found[0][i].normalZ, 1e-12);
+    }
+}
+
+// The bottom sheet by plane is the piece of the plane (through the pocket's position, moved back
+// along the axis) inside the grown body box: the same piece a block imprinted on the whole plane
+// cuts out. A plane square to the box gets it without a section; a slanted one by the imprint.
+TEST(ClusterSheetsTest, BottomSheetByPlaneIsThePieceOfThePlaneInsideTheGrownBox) {
+    struct Case {
+        const char* name;
+        QVVector axis;
+        bool square;
+    };
+    const Case cases[] = {
+        {"down", QVVector(0, 0, -1), true},
+        {"up", QVVector(0, 0, 1), true},
+        {"along x", QVVector(1, 0, 0), true},
+        {"against y", QVVector(0, -1, 0), true},
+        {"slanted", QVVector(1, 2, -2), false},
+    };
+    for (bool nurbs : {false, true}) {
+        const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+        ASSERT_NE(part.body, 0);
+        const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            const QVUnitVector axis = normalise(c.axis);
+            QVMcPocketCluster cluster(c.axis);
+            QVMcPocketFeature* pocket = FloorPocket(upper, QVPosition(6, 6, 5));
+            cluster.GetPockets().Add(pocket);
+            McPocketClusterInfo info;
+            info.m_cluster = &cluster;
+            info.m_sheetModel = new McPocketSheetModel;
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            profiler.SetBody(QVBody(part.body));
+            const long sections = kivu::pk::ops::ImprintSectionRuns();
+            profiler.MakeBottomSheetByPlane(&info);
+            EXPECT_EQ(kivu::pk::ops::ImprintSectionRuns() == sections, c.square);
+            const QVBody made = info.m_sheetModel->GetBody();
+            ASSERT_FALSE(made.IsNull());
+            ASSERT_EQ(made.GetNumFaces(), 1);
+
+            // The same piece cut out of the whole plane by the imprint of a block.
+            QVBox box = profiler.GetBodyBox();
+            const double extent = (box % axis).length();
+            box.expand(5.0 * extent);
+            const QVPosition origin = QVPosition(6, 6, 5) - (profiler.GetSheetOffsetFactor() * extent) * axis;
+            QVModelOps ops;
+            QVSurface plane;
+            ASSERT_EQ(ops.CreatePlane(origin, axis, plane), 1);
+            QVParBox range;
+            QVBody whole, cut;
+            ASSERT_TRUE(MDLSurface(plane.GetTag()).GetUVRange(range).IsOk());
+            ASSERT_EQ(ops.MakeSheetFromSurface(plane, range, whole), 1);
+            ASSERT_EQ(ModelQueryBox().FindFaceBoundedByBoxImprint(box, whole, cut), 1);
+            whole.DeleteBody();
+
+            const QVFace face = made.GetFirstFace(), expected = cut.GetFirstFace();
+            QVPosition point;
+            QVUnitVector normal;
+            ASSERT_EQ(GetPlanarFaceParams(face, point, normal), 1);
+            EXPECT_NEAR(std::fabs(normal % axis), 1.0, 1e-12);
+            EXPECT_NEAR((point - origin) % axis, 0.0, 1e-9);
+            const double area = expected.GetArea(0.01);
+            EXPECT_NEAR(face.GetArea(0.01), area, 1e-9 * area);
+            EXPECT_EQ(GetFaceNumLoops(face), 1);
+            EXPECT_TRUE(face.GetBox().AreBoxSame(expected.GetBox(), 1e-6 * (box.high() - box.low()).len()));
+            cut.DeleteBody();
+            cluster.GetPockets().RemoveAll();
+            delete pocket;
+        }
     }
 }
 

@@ -26,7 +26,9 @@ MILResult<int> MDLBody::GetMassProperties(QVPosition* centre, double* amount, do
     PK_TOPOL_eval_mass_props_o_t options;
     PK_TOPOL_eval_mass_props_o_m(options);
     options.mass = PK_mass_m_of_i_c;
-    options.periphery = PK_mass_periphery_yes_c;
+    // The periphery (the length of a sheet's boundary) takes a length of every boundary edge: it is
+    // asked only when wanted.
+    options.periphery = periphery ? PK_mass_periphery_yes_c : PK_mass_periphery_no_c;
     options.bound = PK_mass_bound_no_c;
     options.use_facets = PK_LOGICAL_false;
     options.is_density = PK_LOGICAL_false;

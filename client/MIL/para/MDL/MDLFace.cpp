@@ -1,5 +1,7 @@
 #include "MIL/para/MDL/MDLFace.h"
 
+#include <cmath>
+
 #include "MIL/para/MDL/MDLBody.h"
 #include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -68,9 +70,35 @@ MILResult<QVPosition> MDLFace::GetClosestPointOn(const QVPosition& p) const {
     return result;
 }
 
+namespace {
+
+// Whether p lies farther than `distance` from the plane of a face on a plane (so farther from the
+// face); false for faces on other surfaces.
+bool FarFromFacePlane(PK_FACE_t face, const QVPosition& p, double distance) {
+    PK_SURF_t surf = PK_ENTITY_null;
+    PK_CLASS_t cls = PK_CLASS_null;
+    PK_PLANE_sf_t sf;
+    if (PK_FACE_ask_surf(face, &surf) != PK_ERROR_no_errors || surf == PK_ENTITY_null ||
+        PK_ENTITY_ask_class(surf, &cls) != PK_ERROR_no_errors || cls != PK_CLASS_plane ||
+        PK_PLANE_ask(surf, &sf) != PK_ERROR_no_errors)
+        return false;
+    const double* o = sf.basis_set.location.coord;
+    const double* n = sf.basis_set.axis.coord;
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (!(length > 0.0))
+        return false;
+    const double h = ((p.x() - o[0]) * n[0] + (p.y() - o[1]) * n[1] + (p.z() - o[2]) * n[2]) / length;
+    return std::fabs(h) > distance;
+}
+
+} // namespace
+
 MILResult<int> MDLFace::IsPointOnFace(const QVPosition& p, int excludeEdges) const {
     MILResult<int> result;
     MDL_REQUIRE_ENTITY(GetTag(), result);
+    // A point off the plane of a planar face by more than the tolerance below is off the face: it is
+    // refused without a nearest-point search (the margin covers the rounding of the distance).
+    if (FarFromFacePlane(GetTag(), p, 2e-6)) return result;
     if (excludeEdges) {
         AqvLinkList<int> edges;
         GetEdges(edges);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "KernelFixtures.h"
+#include "NurbsFaceFixtures.h"
 #include "MIL/para/MDL/MDL.h"
 #include "MIL/para/MDL/MDLAssemblyInstance.h"
 #include "pk/api/pk.h"
@@ -216,6 +217,45 @@ TEST(MDLBodyQueries, MassPropertiesOfARing) {
     EXPECT_EQ(QVBody(body.GetTag()).GetMassProperties(nullptr, &volume, nullptr, nullptr, nullptr, nullptr, nullptr,
                                                       nullptr, nullptr, nullptr),
               1);
+}
+
+// A body's mass properties asked without the periphery are the ones asked with it: a solid, the
+// sheet of a planar face bounded by circles, and a sheet on a B-surface plane (all its edges
+// B-curves, each measured for the periphery).
+TEST(MDLBodyQueries, MassPropertiesWithoutThePeripheryAreTheSame) {
+    const MDLBody nut(ReceiveBody("xt/nut.x_t"));
+    int annulus = 0;
+    for (int f : FacesOf(nut.GetTag())) {
+        PK_SURF_t s = 0;
+        PK_CLASS_t cls = 0;
+        if (PK_FACE_ask_surf(f, &s) == PK_ERROR_no_errors && PK_ENTITY_ask_class(s, &cls) == PK_ERROR_no_errors &&
+            cls == PK_CLASS_plane)
+            annulus = f;
+    }
+    ASSERT_NE(annulus, 0);
+    const MDLBody ring = MDLFace(annulus).CreateSheetBody().GetValue();
+    const MDLBody patch = MDLFace(miltest::MakeNurbsPlaneFace()).GetBody().GetValue();
+    struct Case {
+        const char* name;
+        MDLBody body;
+    };
+    for (const Case& c : {Case{"solid", nut}, Case{"annulus sheet", ring}, Case{"B-surface plane sheet", patch}}) {
+        SCOPED_TRACE(c.name);
+        QVPosition centre, bare;
+        double w[9] = {}, v[9] = {};
+        double periphery = 0.0;
+        ASSERT_EQ(c.body.GetMassProperties(&centre, &w[0], &periphery, &w[1], &w[2], &w[3], &w[4], &w[5], &w[6], &w[7])
+                      .GetValue(),
+                  1);
+        ASSERT_EQ(c.body.GetMassProperties(&bare, &v[0], nullptr, &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7])
+                      .GetValue(),
+                  1);
+        EXPECT_GT(w[0], 0.0);
+        EXPECT_GT(periphery, 0.0);
+        EXPECT_LT(centre.distance(bare), 1e-12 * (1.0 + centre.distance(QVPosition(0, 0, 0))));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_NEAR(v[i], w[i], 1e-12 * (1.0 + std::fabs(w[i]))) << i;
+    }
 }
 
 TEST(MDLBodyQueries, ValidityCheck) {

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "KernelFixtures.h"
+#include "NurbsFaceFixtures.h"
 #include "MIL/para/MDL/MDL.h"
 #include "MIL/para/MDL/MILTessFacet.h"
 #include "pk/api/pk.h"
@@ -150,6 +152,48 @@ TEST(MDLFace, PointsOnTheFaceItsBoundaryAndOffIt) {
     QVPosition extreme;
     ASSERT_EQ(face.GetExtremePos(QVVector(normal), QVVector(inward), QVVector(b - a), extreme).GetValue(), 1);
     EXPECT_NEAR((extreme - inside) % normal, 0.0, 1e-9);
+}
+
+// Points at and near a planar patch, on an analytic plane and on its B-surface copy: on the face
+// within a millionth (off the plane, or past an edge), off it beyond, off it outside the patch in
+// its plane, and on an edge only when edges count.
+TEST(MDLFace, PointsNearAPlanarPatchAndItsBSurfaceCopy) {
+    const miltest::NurbsFrame frame = miltest::GetNurbsFrame();
+    const QVUnitVector n = frame.axis, x = frame.xAxis;
+    const QVUnitVector y = normalise(QVVector(n) * QVVector(x));
+    // The patch spans u in [-1, 3] along x and v in [0.5, 3.5] along y.
+    const QVPosition inside = frame.origin + 1.0 * x + 2.0 * y;
+    const QVPosition onEdge = frame.origin + 3.0 * x + 2.0 * y;
+    struct Case {
+        const char* name;
+        QVPosition point;
+        int excludeEdges;
+        int on;
+    };
+    const Case cases[] = {
+        {"inside", inside, 0, 1},
+        {"half a millionth above", inside + 5e-7 * n, 0, 1},
+        {"one and a half millionths above", inside + 1.5e-6 * n, 0, 0},
+        {"three millionths below", inside - 3e-6 * n, 0, 0},
+        {"far above", inside + 0.5 * n, 1, 0},
+        {"in the plane outside the patch", frame.origin + 5.0 * x + 2.0 * y, 0, 0},
+        {"on an edge", onEdge, 0, 1},
+        {"on an edge, edges excluded", onEdge, 1, 0},
+        {"half a millionth past an edge", onEdge + 5e-7 * x, 0, 1},
+    };
+    for (bool nurbs : {false, true}) {
+        const int tag = nurbs ? miltest::MakeNurbsPlaneFace() : miltest::MakeFramePlaneFace();
+        ASSERT_NE(tag, 0);
+        PK_SURF_t s = 0;
+        PK_FACE_ask_surf(tag, &s);
+        ASSERT_EQ(ClassOf(s) == PK_CLASS_plane, !nurbs);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            const MILResult<int> on = MDLFace(tag).IsPointOnFace(c.point, c.excludeEdges);
+            EXPECT_EQ(on.GetStatus(), MIL_OK);
+            EXPECT_EQ(on.GetValue(), c.on);
+        }
+    }
 }
 
 TEST(MDLFace, MassCentreOfAnAnnulusIsItsCentre) {

@@ -38,27 +38,37 @@ const gp_Dir kAxis(0.3, -0.2, 1.0);
 gp_Dir XAxis() { return gp_Dir(gp_Vec(kAxis).Crossed(gp_Vec(1, 0, 0)).Crossed(gp_Vec(kAxis))); }
 gp_Ax3 Frame() { return gp_Ax3(kOrigin, kAxis, XAxis()); }
 
-// The single face of the sheet the bridge makes of the NURBS conversion of a face on the surface.
-int FaceOnNurbs(const opencascade::handle<Geom_Surface>& surface, double u0, double u1, double v0, double v1) {
+// The single face of the sheet the bridge makes of a face on the surface, converted to NURBS first
+// unless `convert` is false.
+int FaceOnSurface(const opencascade::handle<Geom_Surface>& surface, double u0, double u1, double v0, double v1,
+                  bool convert) {
     StartKernel();
     BRepBuilderAPI_MakeFace make(surface, u0, u1, v0, v1, 1e-7);
     EXPECT_TRUE(make.IsDone());
     if (!make.IsDone()) return 0;
-    BRepBuilderAPI_NurbsConvert convert(make.Face(), Standard_True);
-    const TopoDS_Shape nurbs = convert.Shape();
-    for (TopExp_Explorer it(nurbs, TopAbs_FACE); it.More(); it.Next()) {
-        const opencascade::handle<Geom_Surface> converted = BRep_Tool::Surface(TopoDS::Face(it.Current()));
-        EXPECT_TRUE(converted->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface));
+    TopoDS_Shape shape = make.Face();
+    if (convert) {
+        BRepBuilderAPI_NurbsConvert converted(make.Face(), Standard_True);
+        shape = converted.Shape();
+        for (TopExp_Explorer it(shape, TopAbs_FACE); it.More(); it.Next()) {
+            const opencascade::handle<Geom_Surface> s = BRep_Tool::Surface(TopoDS::Face(it.Current()));
+            EXPECT_TRUE(s->DynamicType() == STANDARD_TYPE(Geom_BSplineSurface));
+        }
     }
     kivu::pk::store::Session& session = kivu::pk::store::TheSession();
     kivu::pk::bridge::FromShapeOptions options;
     kivu::pk::store::Tag body = 0;
-    const kivu::pk::bridge::Status status = kivu::pk::bridge::ShapeToBody(session, nurbs, options, body);
+    const kivu::pk::bridge::Status status = kivu::pk::bridge::ShapeToBody(session, shape, options, body);
     EXPECT_TRUE(status.ok()) << status.message;
     if (!status.ok()) return 0;
     const std::vector<int> faces = FacesOf(static_cast<int>(body));
     EXPECT_EQ(faces.size(), 1u);
     return faces.empty() ? 0 : faces.front();
+}
+
+// The single face of the sheet the bridge makes of the NURBS conversion of a face on the surface.
+int FaceOnNurbs(const opencascade::handle<Geom_Surface>& surface, double u0, double u1, double v0, double v1) {
+    return FaceOnSurface(surface, u0, u1, v0, v1, true);
 }
 
 }  // namespace
@@ -70,6 +80,8 @@ NurbsFrame GetNurbsFrame() {
 }
 
 int MakeNurbsPlaneFace() { return FaceOnNurbs(new Geom_Plane(Frame()), -1.0, 3.0, 0.5, 3.5); }
+
+int MakeFramePlaneFace() { return FaceOnSurface(new Geom_Plane(Frame()), -1.0, 3.0, 0.5, 3.5, false); }
 
 int MakeNurbsCylinderFace(double radius) {
     return FaceOnNurbs(new Geom_CylindricalSurface(Frame(), radius), 0.0, 2.0, 0.0, 3.0);

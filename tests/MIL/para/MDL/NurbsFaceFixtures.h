@@ -20,6 +20,7 @@ struct NurbsFrame {
 NurbsFrame GetNurbsFrame();
 
 int MakeNurbsPlaneFace();                              // the frame's XY plane, a 4 x 3 patch
+int MakeFramePlaneFace();                              // the same patch on an analytic plane
 int MakeNurbsCylinderFace(double radius);              // about the axis, 2 radians, height 3
 int MakeNurbsConeFace(double radius, double angle);    // radius at the origin, half-angle, 2.5 rad, 3 up
 int MakeNurbsSpherePatch(double radius);               // centred at the origin, away from the poles
