@@ -482,6 +482,30 @@ void McPocketProfiler::BuildIslandProfile(QVMcPocketFeature* island, QVMcPocketF
     island->SetEdgeFaceMap(ties);
 }
 
+void McPocketProfiler::LinkRecognizedIslands(QVMcPocketCluster* cluster) {
+    if (!cluster)
+        return;
+    const AQVList<QVMcPocketFeature*>& pockets = cluster->GetPockets();
+    for (int i = 0; i < pockets.GetCount(); ++i) {
+        QVMcPocketFeature* island = pockets[i];
+        if (!island || island->GetKind() != 4 || island->GetFaceList6().GetCount() == 0)
+            continue;
+        for (int k = 0; k < pockets.GetCount(); ++k) {
+            QVMcPocketFeature* pocket = pockets[k];
+            if (!pocket || pocket == island || pocket->GetKind() != 1 || !ArePocketAxesParallel(pocket, island) ||
+                !Shares(island->GetFaceList6(), pocket->GetFaceList4()))
+                continue;
+            if (island->GetFaceList4().GetCount() > 0 &&
+                IsFaceAbovePlane(QVFace(island->GetFaceList4()[0]), QVFace(pocket->GetFaceList4()[0])) == 0)
+                continue;
+            island->GetChildPockets().Remove(pocket);
+            island->GetParentPockets().AddUnique(pocket);
+            pocket->GetChildPockets().AddUnique(island);
+            pocket->GetParentPockets().Remove(island);
+        }
+    }
+}
+
 int McPocketProfiler::DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info) {
     if (!pocket || pocket->GetKind() != 1 || !pocket->GetSheetFeature() || !info || !info->m_sheetModel)
         return 0;

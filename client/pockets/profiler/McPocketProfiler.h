@@ -314,6 +314,11 @@ public:
     // smaller floor become its islands (kind 4, children of the pocket) when their floor lies above
     // the pocket's floor plane; 0 when the pocket is no kind-1 pocket with a sheet.
     int DeriveIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info);
+    // Links the islands the recognizers made (kind 4 from the start) to their enclosing pockets as
+    // the derivation links the islands it makes: an island stands on the floor of a kind-1 pocket
+    // of the cluster (its support face is that floor), along the same axis, and its floor lies above
+    // that floor's plane; the island becomes the pocket's child and the pocket its parent.
+    static void LinkRecognizedIslands(QVMcPocketCluster* cluster);
     // The candidates of one inner boundary, detached from the sheet model (their sheets deleted).
     AQVList<QVMcPocketFeature*> CollectIslandPockets(QVMcPocketFeature* pocket, McPocketClusterInfo* info,
                                                      const AQVList<int>& boundary);

@@ -129,6 +129,10 @@ int McPocketProfiler::ProfileCluster(QVMcPocketCluster* cluster) {
             if (Notify(QVMCPOCKET_LOCAL_PROFILE_DONE, pocket) == 0)
                 stopped = 1;
         }
+        // The islands the recognizers made are linked before the sheet model, whose island
+        // derivation adds to them.
+        if (!stopped)
+            LinkRecognizedIslands(cluster);
         if (!stopped && count != 1 && skipModel != 1 && m_settings.GetBuildSheetModel() == 1) {
             if (referenceMode == 0 || skipModel != 0)
                 MakeBottomSheetByPlane(&info);

@@ -7,6 +7,7 @@
 #include "MIL/para/MDL/MDLSurface.h"
 #include "MIL/para/MDL/ModelGeometryQueries.h"
 #include "MIL/para/MDL/QVModelOps.h"
+#include "MIL/para/MDL/QVModelOpsSupport.h"
 #include "MIL/para/MDL/QVSurface.h"
 #include "featuremodel/CflFeatureData.h"
 #include "featuremodel/CflRecords.h"
@@ -66,6 +67,18 @@ QVBody MakeSectionPlaneSheet(const QVPosition& point, const QVUnitVector& axis, 
     return trimmed;
 }
 
+// The builder's sheet is the face of the section plane inside the outline and faces as the plane
+// does, along the axis. The builder makes it from the outline's curves and turns its normal to the
+// sense in which the outline runs, which follows the directions of the section curves and so
+// differs between a part and its B-surface copy: a sheet facing against the axis is turned round.
+void FaceSheetAlongAxis(const QVBody& sheet, const QVUnitVector& axis) {
+    if (sheet.IsNull())
+        return;
+    const QVUnitVector normal = sheet.GetFirstFace().GetPlaneNormal();
+    if (normal.len() > 0.5 && (normal % axis) < -QV_RESABS)
+        modelops::ReverseSheet(sheet.GetTag());
+}
+
 } // namespace
 
 void McPocketProfiler::RemoveBridgingBlendFaces(AQVList<int>& faces) {
@@ -123,8 +136,10 @@ int McPocketProfiler::MakeSectionProfile(QVMcPocketFeature* pocket, AQV_Lin_List
     QVBody plane = MakeSectionPlaneSheet(AsPosition(pocket->GetPosition()), axis, box);
     QVSegmentList* segments = nullptr;
     QVBody sheet;
-    if (!plane.IsNull() && builder.BuildProfileSegments(records, plane, segments, 1, 0, 0, 0, 0) == 1)
+    if (!plane.IsNull() && builder.BuildProfileSegments(records, plane, segments, 1, 0, 0, 0, 0) == 1) {
         builder.PeekBody().CopyOrNull(sheet);
+        FaceSheetAlongAxis(sheet, axis);
+    }
     // A through pocket whose walls give no outline is bounded by its open boundary loop instead.
     if (sheet.IsNull() && pocket->GetKind() == 2 && pocket->GetSubKind() == 0)
         MakeBoundaryLoopProfile(pocket, sheet);

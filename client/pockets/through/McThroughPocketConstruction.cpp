@@ -320,7 +320,9 @@ int McThroughPocketRecognizer::ComputeAxisAndEnds(McThroughPocketClue* clue, McP
         return 0;
     if (!clue->m_loop.IsNull()) {
         const QVCoEdge first = clue->m_loop.GetFirstCoEdge();
-        if (!first.IsNull() && (first.GetMidTangent() % axis) < 0.0)
+        // A loop on a start face square to the axis runs across it: its tangent's component along
+        // the axis is zero up to rounding, whose sign differs between a part and its B-surface copy.
+        if (!first.IsNull() && (first.GetMidTangent() % axis) < -QV_RESABS)
             axis = QVUnitVector(-axis.x(), -axis.y(), -axis.z());
     }
     int reversed = 0;

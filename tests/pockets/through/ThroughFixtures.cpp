@@ -42,6 +42,13 @@ TopoDS_Shape Cylinder(const gp_Pnt& base, const gp_Dir& axis, double radius, dou
     return BRepPrimAPI_MakeCylinder(gp_Ax2(base, axis), radius, height).Shape();
 }
 
+// A cylinder along z whose seam lies on the side the direction points to: kept out of the part's
+// walls, so that the B-surface copy has the analytic part's faces (the boolean splits a wall at the
+// seam, and only the analytic halves merge again, lying on one surface).
+TopoDS_Shape CylinderSeamAt(const gp_Pnt& base, const gp_Dir& seam, double radius, double height) {
+    return BRepPrimAPI_MakeCylinder(gp_Ax2(base, gp_Dir(0, 0, 1), seam), radius, height).Shape();
+}
+
 // The prism of the triangle along z by the height.
 TopoDS_Shape Triangle(const gp_Pnt& a, const gp_Pnt& b, const gp_Pnt& c, double height) {
     BRepBuilderAPI_MakePolygon polygon(a, b, c, Standard_True);
@@ -106,15 +113,16 @@ Part MakePart(Shape shape, bool bsurfaces) {
         });
         break;
     case Shape::Lens: {
-        BRepAlgoAPI_Common common(Cylinder(gp_Pnt(7, 10, -1), gp_Dir(0, 0, 1), 5, 7),
-                                  Cylinder(gp_Pnt(13, 10, -1), gp_Dir(0, 0, 1), 5, 7));
+        BRepAlgoAPI_Common common(CylinderSeamAt(gp_Pnt(7, 10, -1), gp_Dir(-1, 0, 0), 5, 7),
+                                  CylinderSeamAt(gp_Pnt(13, 10, -1), gp_Dir(1, 0, 0), 5, 7));
         EXPECT_TRUE(common.IsDone());
         result = Cut(plate, common.Shape());
         break;
     }
     case Shape::Obround: {
-        TopoDS_Shape tool = Fuse(Box(6, 8, -1, 14, 12, 6), Cylinder(gp_Pnt(6, 10, -1), gp_Dir(0, 0, 1), 2, 7));
-        tool = Fuse(tool, Cylinder(gp_Pnt(14, 10, -1), gp_Dir(0, 0, 1), 2, 7));
+        TopoDS_Shape tool =
+            Fuse(Box(6, 8, -1, 14, 12, 6), CylinderSeamAt(gp_Pnt(6, 10, -1), gp_Dir(1, 0, 0), 2, 7));
+        tool = Fuse(tool, CylinderSeamAt(gp_Pnt(14, 10, -1), gp_Dir(-1, 0, 0), 2, 7));
         result = Cut(plate, tool);
         break;
     }
