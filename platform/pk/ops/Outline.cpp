@@ -96,6 +96,10 @@ struct Grid {
   bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
 };
 
+// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
+// area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
+// and the test is linear in u), so the covered cells of a row are one run, found edge by edge from
+// where the edge's line crosses the row and then settled with the cell test itself.
 void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
   if (std::fabs(area) < 1e-300) return;
@@ -103,15 +107,50 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
   const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
   const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
+  if (i0 > i1) return;
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
-  for (int j = j0; j <= j1; ++j)
-    for (int i = i0; i <= i1; ++i) {
-      const double u = g.u0 + (i + 0.5) * g.h, v = g.v0 + (j + 0.5) * g.h;
-      if (sgn * side(a, b, u, v) >= eps && sgn * side(b, c, u, v) >= eps && sgn * side(c, a, u, v) >= eps)
-        g.cells[j * g.nu + i] = 1;
+  const P2* const from[3] = {&a, &b, &c};
+  const P2* const to[3] = {&b, &c, &a};
+  for (int j = j0; j <= j1; ++j) {
+    const double v = g.v0 + (j + 0.5) * g.h;
+    int lo = i0, hi = i1;
+    for (int e = 0; e < 3 && lo <= hi; ++e) {
+      const P2& p = *from[e];
+      const P2& q = *to[e];
+      auto inside = [&](int i) { return sgn * side(p, q, g.u0 + (i + 0.5) * g.h, v) >= eps; };
+      const double dv = q.v - p.v;
+      if (dv == 0.0) {
+        // The test does not change along the row.
+        if (!inside(lo)) hi = lo - 1;
+        continue;
+      }
+      // Where the test turns: the centre's u at which the side equals eps, as a column.
+      const double at = (p.u + (sgn * (q.u - p.u) * (v - p.v) - eps) / (sgn * dv) - g.u0) / g.h - 0.5;
+      int k = std::isfinite(at) ? static_cast<int>(std::clamp(std::floor(at), lo - 1.0, hi + 1.0)) : lo;
+      if (sgn * dv > 0) {
+        // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+        k = std::clamp(k, lo, hi);
+        if (inside(k)) {
+          while (k < hi && inside(k + 1)) ++k;
+        } else {
+          while (k >= lo && !inside(k)) --k;
+        }
+        hi = k;
+      } else {
+        // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+        k = std::clamp(k + 1, lo, hi);
+        if (inside(k)) {
+          while (k > lo && inside(k - 1)) --k;
+        } else {
+          while (k <= hi && !inside(k)) ++k;
+        }
+        lo = k;
+      }
     }
+    if (lo <= hi) std::fill(g.cells.begin() + (static_cast<size_t>(j) * g.nu + lo), g.cells.begin() + (static_cast<size_t>(j) * g.nu + hi + 1), 1);
+  }
 }
 
 // The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
