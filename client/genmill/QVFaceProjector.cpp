@@ -816,25 +816,72 @@ int QVFaceProjector::ProjectUntilSurelyTooComplex(QVProjectionSet& set, AQVList<
     // sliver the subtraction may leave out.
     const double margin = 1e-5;
     int edgesAtLastCount = 0, edgesShown = 0;
+    // A projection not made yet lies within the box of its face projected onto the plane, widened
+    // by a hundredth of that box's size (far more than a traced outline overshoots the face, a
+    // thousandth of its size) and the margin: what lies outside that box lies outside its projection.
+    std::vector<QVBox> reach(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const QVBox box = GetProjectedBox(set.m_projections[i]->m_faceBox, set.m_planePoint, set.m_direction);
+        const QVPosition low = box.low(), high = box.high();
+        const double e = 1e-2 * low.distance(high) + 10.0 * QV_RESABS + margin;
+        reach[static_cast<size_t>(i)] =
+            QVBox(QVPosition(low[0] - e, low[1] - e, low[2] - e), QVPosition(high[0] + e, high[1] + e, high[2] + e));
+    }
+    const auto grown = [&](const QVBox& box) {
+        const QVPosition low = box.low(), high = box.high();
+        return QVBox(QVPosition(low[0] - margin, low[1] - margin, low[2] - margin),
+                     QVPosition(high[0] + margin, high[1] + margin, high[2] + margin));
+    };
     for (size_t k = 0; k < order.size(); ++k) {
         const int i = order[k];
-        for (size_t m = k; m < order.size(); ++m) {
-            const int j = order[m];
-            if (group(j) != group(i) || depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS) break;
-            project(j);
-        }
+        project(i);
         QVFaceProjection* projection = set.m_projections[i];
         if (dropped.Find(projection)) continue;
-        AQVList<QVFaceProjection*> before;
+        // Those that can come before it. A projection beside it can neither hide it nor hold any of
+        // the points the test tries, so only those whose boxes hold one of them are made and tried:
+        // the test then answers as it would with them all.
+        std::vector<int> candidates;
         for (size_t m = 0; m < order.size(); ++m) {
             const int j = order[m];
             if (j == i) continue;
             if (group(j) > group(i) || (group(j) == group(i) && depth[static_cast<size_t>(j)] > depth[static_cast<size_t>(i)] + QV_RESABS))
                 break;
             QVFaceProjection* other = set.m_projections[j];
-            if (projected.Find(other) && !dropped.Find(other)) before.Add(other);
+            if (!dropped.Find(other)) candidates.push_back(j);
         }
-        if (!IsSurelyShown(*projection, before, margin)) continue;
+        int surely = 1;
+        if (!candidates.empty()) {
+            const QVTagList edges = EdgesOf(QVBody(projection->m_projectedBody));
+            std::vector<char> near(candidates.size(), 0);
+            int beside = 0;
+            for (int e = 0; e < edges.num_entry() && !beside; ++e) {
+                const QVEdge edge(edges[e]);
+                for (const QVPosition& p : {GetEdgeStartPos(edge), edge.GetMidPos()}) {
+                    int held = 0;
+                    for (size_t c = 0; c < candidates.size(); ++c) {
+                        QVFaceProjection* other = set.m_projections[candidates[c]];
+                        const QVBox box = projected.Find(other)
+                                              ? grown(other->m_projectedBox)
+                                              : reach[static_cast<size_t>(candidates[c])];
+                        if (box >> p) held = near[c] = 1;
+                    }
+                    if (!held) beside = 1;
+                }
+            }
+            if (edges.num_entry() == 0) {
+                surely = 0;
+            } else if (!beside) {
+                AQVList<QVFaceProjection*> before;
+                for (size_t c = 0; c < candidates.size(); ++c) {
+                    if (!near[c]) continue;
+                    project(candidates[c]);
+                    QVFaceProjection* other = set.m_projections[candidates[c]];
+                    if (!dropped.Find(other)) before.Add(other);
+                }
+                surely = IsSurelyShown(*projection, before, margin);
+            }
+        }
+        if (!surely) continue;
         shown.Add(projection->m_projectedBody);
         edgesShown += EdgesOf(QVBody(projection->m_projectedBody)).num_entry();
         // The count grows dearer with the edges: it is taken again only when they have grown by a

@@ -633,7 +633,8 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
     const Solid solids[] = {{"stepped block", gmtest::SteppedBlock},
                             {"block with a hole", gmtest::BlockWithHole},
                             {"sloped face", gmtest::ChamferedBlock},
-                            {"faces behind nearer faces", gmtest::TeeBlock}};
+                            {"faces behind nearer faces", gmtest::TeeBlock},
+                            {"tops at one depth apart from each other", gmtest::BossedPlate}};
     struct View {
         const char* name;
         int mode;

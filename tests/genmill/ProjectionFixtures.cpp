@@ -80,6 +80,12 @@ int SteppedBlock() { return Unite(Block(0, 0, 0, 100, 60, 10), Block(0, 0, 10, 5
 
 int BlockWithHole() { return Subtract(Block(0, 0, 0, 40, 40, 10), Cylinder(20, 20, 5, -1, 11)); }
 
+int BossedPlate() {
+    int body = Block(0, 0, 0, 100, 40, 10);
+    for (const double x : {20.0, 50.0, 80.0}) body = Unite(body, Cylinder(x, 20, 5, 10, 20));
+    return body;
+}
+
 int ChamferedBlock() {
     const int block = Block(0, 0, 0, 40, 20, 10);
     // A block turned 45 degrees about y, standing on the plane x + z = 45 through the edge's ends

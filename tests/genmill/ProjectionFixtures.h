@@ -24,6 +24,10 @@ int ChamferedBlock();
 // A T: base 40 x 20 x 10, stem x in [15, 25] up to z = 20, a cap 40 x 20 from z = 20 to 25 over all.
 int TeeBlock();
 
+// 100 x 40 x 10 with three round bosses of radius 5 and height 10 at x = 20, 50 and 80 (y = 20):
+// their tops lie at one depth and apart from each other.
+int BossedPlate();
+
 // The planar face whose outward normal is (nx, ny, nz) and whose box reaches the height z.
 int PlaneFace(int body, double nx, double ny, double nz, double z);
 // The faces that are no planes.

@@ -4,7 +4,7 @@
 // into straight lines within a cell's size.
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <vector>
 
 #include <BRepBndLib.hxx>
@@ -96,6 +96,10 @@ struct Grid {
   bool At(int i, int j) const { return i >= 0 && j >= 0 && i < nu && j < nv && cells[j * nu + i]; }
 };
 
+// Covers the cells whose centres lie in the triangle (on its edges within a relative 1e-12 of its
+// area). Row by row: each edge's test is monotone along a row (the centres' u grows with the column
+// and the test is linear in u), so the covered cells of a row are one run, found edge by edge from
+// where the edge's line crosses the row and then settled with the cell test itself.
 void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const double area = (b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v);
   if (std::fabs(area) < 1e-300) return;
@@ -103,53 +107,119 @@ void Draw(Grid& g, const P2& a, const P2& b, const P2& c) {
   const int i1 = std::min(g.nu - 1, (int)std::ceil((std::max({a.u, b.u, c.u}) - g.u0) / g.h));
   const int j0 = std::max(0, (int)std::floor((std::min({a.v, b.v, c.v}) - g.v0) / g.h));
   const int j1 = std::min(g.nv - 1, (int)std::ceil((std::max({a.v, b.v, c.v}) - g.v0) / g.h));
+  if (i0 > i1) return;
   auto side = [](const P2& p, const P2& q, double u, double v) { return (q.u - p.u) * (v - p.v) - (u - p.u) * (q.v - p.v); };
   const double sgn = area > 0 ? 1.0 : -1.0;
   const double eps = -1e-12 * std::fabs(area);
-  for (int j = j0; j <= j1; ++j)
-    for (int i = i0; i <= i1; ++i) {
-      const double u = g.u0 + (i + 0.5) * g.h, v = g.v0 + (j + 0.5) * g.h;
-      if (sgn * side(a, b, u, v) >= eps && sgn * side(b, c, u, v) >= eps && sgn * side(c, a, u, v) >= eps)
-        g.cells[j * g.nu + i] = 1;
+  const P2* const from[3] = {&a, &b, &c};
+  const P2* const to[3] = {&b, &c, &a};
+  for (int j = j0; j <= j1; ++j) {
+    const double v = g.v0 + (j + 0.5) * g.h;
+    int lo = i0, hi = i1;
+    for (int e = 0; e < 3 && lo <= hi; ++e) {
+      const P2& p = *from[e];
+      const P2& q = *to[e];
+      auto inside = [&](int i) { return sgn * side(p, q, g.u0 + (i + 0.5) * g.h, v) >= eps; };
+      const double dv = q.v - p.v;
+      if (dv == 0.0) {
+        // The test does not change along the row.
+        if (!inside(lo)) hi = lo - 1;
+        continue;
+      }
+      // Where the test turns: the centre's u at which the side equals eps, as a column.
+      const double at = (p.u + (sgn * (q.u - p.u) * (v - p.v) - eps) / (sgn * dv) - g.u0) / g.h - 0.5;
+      int k = std::isfinite(at) ? static_cast<int>(std::clamp(std::floor(at), lo - 1.0, hi + 1.0)) : lo;
+      if (sgn * dv > 0) {
+        // Inside up to a column: the last inside column of [lo, hi], or lo - 1.
+        k = std::clamp(k, lo, hi);
+        if (inside(k)) {
+          while (k < hi && inside(k + 1)) ++k;
+        } else {
+          while (k >= lo && !inside(k)) --k;
+        }
+        hi = k;
+      } else {
+        // Inside from a column on: the first inside column of [lo, hi], or hi + 1.
+        k = std::clamp(k + 1, lo, hi);
+        if (inside(k)) {
+          while (k > lo && inside(k - 1)) --k;
+        } else {
+          while (k <= hi && !inside(k)) ++k;
+        }
+        lo = k;
+      }
     }
+    if (lo <= hi) std::fill(g.cells.begin() + (static_cast<size_t>(j) * g.nu + lo), g.cells.begin() + (static_cast<size_t>(j) * g.nu + hi + 1), 1);
+  }
 }
 
 // The boundary of the covered cells as closed loops of grid corners, the covered side on the left.
 std::vector<std::vector<std::pair<int, int>>> Trace(const Grid& g) {
-  // Directed boundary edges, keyed by their start corner.
-  std::multimap<std::pair<int, int>, std::pair<int, int>> out;
-  for (int j = 0; j < g.nv; ++j)
+  // Directed boundary edges, kept at their start corner (corners numbered i * (nv + 1) + j, so in
+  // the order of (i, j)) as steps to a neighbouring corner, in the order the cells are visited.
+  // A corner starts at most one edge per cell that meets it.
+  const int nj = g.nv + 1;
+  const size_t corners = static_cast<size_t>(g.nu + 1) * static_cast<size_t>(nj);
+  enum : unsigned char { kUp, kDown, kRight, kLeft };
+  // Only the counts need clearing: a corner's steps are read below its count alone.
+  std::vector<unsigned char> count(corners, 0);
+  const std::unique_ptr<unsigned char[]> steps(new unsigned char[4 * corners]);
+  size_t remaining = 0;
+  auto add = [&](int i, int j, unsigned char step) {
+    const size_t c = static_cast<size_t>(i) * nj + j;
+    steps[4 * c + count[c]++] = step;
+    ++remaining;
+  };
+  for (int j = 0; j < g.nv; ++j) {
+    const unsigned char* row = g.cells.data() + static_cast<size_t>(j) * g.nu;
     for (int i = 0; i < g.nu; ++i) {
-      if (!g.At(i, j)) continue;
-      if (!g.At(i, j - 1)) out.insert({{i, j}, {i + 1, j}});
-      if (!g.At(i + 1, j)) out.insert({{i + 1, j}, {i + 1, j + 1}});
-      if (!g.At(i, j + 1)) out.insert({{i + 1, j + 1}, {i, j + 1}});
-      if (!g.At(i - 1, j)) out.insert({{i, j + 1}, {i, j}});
+      if (!row[i]) continue;
+      if (!g.At(i, j - 1)) add(i, j, kRight);
+      if (!g.At(i + 1, j)) add(i + 1, j, kUp);
+      if (!g.At(i, j + 1)) add(i + 1, j + 1, kLeft);
+      if (!g.At(i - 1, j)) add(i, j + 1, kDown);
     }
+  }
+  auto target = [](const std::pair<int, int>& at, unsigned char step) {
+    switch (step) {
+      case kUp: return std::pair<int, int>{at.first, at.second + 1};
+      case kDown: return std::pair<int, int>{at.first, at.second - 1};
+      case kRight: return std::pair<int, int>{at.first + 1, at.second};
+      default: return std::pair<int, int>{at.first - 1, at.second};
+    }
+  };
+  // Takes the k-th edge of the corner, keeping the order of the others.
+  auto take = [&](size_t c, int k) {
+    const unsigned char step = steps[4 * c + k];
+    for (int m = k; m + 1 < count[c]; ++m) steps[4 * c + m] = steps[4 * c + m + 1];
+    --count[c];
+    --remaining;
+    return step;
+  };
   std::vector<std::vector<std::pair<int, int>>> loops;
-  const size_t limit = out.size() + 1;
-  while (!out.empty()) {
-    auto it = out.begin();
-    const std::pair<int, int> start = it->first;
-    std::pair<int, int> prev = start, at = it->second;
-    out.erase(it);
+  const size_t limit = remaining + 1;
+  size_t first = 0;  // no edge starts before this corner
+  while (remaining > 0) {
+    while (count[first] == 0) ++first;
+    const std::pair<int, int> start{static_cast<int>(first / nj), static_cast<int>(first % nj)};
+    std::pair<int, int> prev = start, at = target(start, take(first, 0));
     std::vector<std::pair<int, int>> loop{start};
-    for (size_t steps = 0; at != start && steps < limit; ++steps) {
+    for (size_t n = 0; at != start && n < limit; ++n) {
       loop.push_back(at);
-      auto range = out.equal_range(at);
-      if (range.first == range.second) break;
+      const size_t c = static_cast<size_t>(at.first) * nj + at.second;
+      if (count[c] == 0) break;
       // Where two boundaries touch at a corner, turn left so that touching cells make separate loops.
-      auto pick = range.first;
-      if (std::next(range.first) != range.second) {
+      int pick = 0;
+      if (count[c] > 1) {
         const int du = at.first - prev.first, dv = at.second - prev.second;
-        for (auto c = range.first; c != range.second; ++c) {
-          const int eu = c->second.first - at.first, ev = c->second.second - at.second;
-          if (du * ev - dv * eu > 0) pick = c;
+        for (int k = 0; k < count[c]; ++k) {
+          const std::pair<int, int> next = target(at, steps[4 * c + k]);
+          const int eu = next.first - at.first, ev = next.second - at.second;
+          if (du * ev - dv * eu > 0) pick = k;
         }
       }
       prev = at;
-      at = pick->second;
-      out.erase(pick);
+      at = target(at, take(c, pick));
     }
     if (loop.size() >= 4) loops.push_back(std::move(loop));
   }

@@ -81,6 +81,32 @@ TEST(SweepOutline, HoledBlockHasAHoleLoopTurningTheOtherWay) {
   EXPECT_EQ(Ask(hb.body, {1, 0, 0}, {0, 0, 0}).signed_area.size(), 1u);
 }
 
+// Seen askew, the hole's wall projects into long thin slanted facets and the block's sides into
+// strips: the outer outline still covers the block's projected area, 400 cos t + 100 sin t for a
+// tilt t about the y axis, and the hole shows through where its top and bottom rims overlap: two
+// ellipses, the circles of radius 2 shortened by cos t and set apart by 5 sin t across the view, so
+// cos t times the lens of two circles 5 tan t apart.
+TEST(SweepOutline, TiltedHoledBlockCoversItsProjectedAreaAndShowsTheHoleThrough) {
+  storetest::FreshSession();
+  const storetest::HoledBlock hb = storetest::MakeHoledBlock(10, 5, 2);
+  const double r = 2.0;
+  for (const double degrees : {0.0, 7.0, 15.0, 25.0, 35.0}) {
+    SCOPED_TRACE(degrees);
+    const double t = degrees * M_PI / 180.0;
+    const Outline o = Ask(hb.body, {std::sin(t), 0, std::cos(t)}, {0, 0, -20});
+    ASSERT_EQ(o.signed_area.size(), 2u);
+    EXPECT_TRUE(o.closed);
+    double outer = 0, hole = 0;
+    for (const auto& [k, a] : o.signed_area) (a > 0 ? outer : hole) = a;
+    EXPECT_NEAR(outer, 400.0 * std::cos(t) + 100.0 * std::sin(t), 2.0);
+    const double s = 5.0 * std::tan(t);
+    const double lens = 2 * r * r * std::acos(s / (2 * r)) - s / 2 * std::sqrt(4 * r * r - s * s);
+    EXPECT_NEAR(hole, -std::cos(t) * lens, 0.3);
+  }
+  // Tilted beyond the rims' overlap, the hole is hidden and the outline is one loop.
+  EXPECT_EQ(Ask(hb.body, {std::sin(0.8), 0, std::cos(0.8)}, {0, 0, -20}).signed_area.size(), 1u);
+}
+
 TEST(SweepOutline, BadInputGivesCodes) {
   storetest::FreshSession();
   const Tag block = Block(1, 1, 1);
