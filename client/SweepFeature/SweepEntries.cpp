@@ -47,6 +47,26 @@ QVOutcome aqv_sweep_recognize_pair(const AQVList<int>& faces, WQCSweepFeature** 
     });
 }
 
+QVOutcome aqv_sweep_recognize_between_faces(const AQVList<int>& faces, AQVList<WQCSweepFeature*>& features,
+                                            const SweepRecognizerSettings* settings) {
+    return Run(settings, [&](WQCSweepRecognizer& r) { return r.RecognizeSweepsBetweenTwoFaces(faces, features); });
+}
+
+QVOutcome aqv_sweep_recognize_end_face(const AQVList<int>& faces, WQCSweepFeature** feature,
+                                       const SweepRecognizerSettings* settings) {
+    return Run(settings, [&](WQCSweepRecognizer& r) { return r.RecognizeEndFaceSweep(faces, feature); });
+}
+
+QVOutcome aqv_sweep_section_from_end_faces(const AQVList<int>& faces, WQCSweepSectionResult** result,
+                                           const SweepRecognizerSettings* settings) {
+    return Run(settings, [&](WQCSweepRecognizer& r) { return r.RecognizeSweepFromEndFaces(faces, result); });
+}
+
+QVOutcome aqv_sweep_section_from_side_faces(const AQVList<int>& faces, WQCSweepSectionResult** result,
+                                            const SweepRecognizerSettings* settings) {
+    return Run(settings, [&](WQCSweepRecognizer& r) { return r.RecognizeSweepFromSideFaces(faces, result); });
+}
+
 QVOutcome aqv_sweep_delete_features(AQVList<WQCSweepFeature*>& features) {
     try {
         for (int i = 0; i < features.GetCount(); ++i) delete features[i];

@@ -10,6 +10,7 @@
 
 class SweepRecognizerSettings;
 class WQCSweepFeature;
+class WQCSweepSectionResult;
 
 // The main entry: end faces of the face set, section path, then the region recognition.
 QVOutcome aqv_sweep_recognize(const AQVList<int>& faces, WQCSweepFeature** feature,
@@ -20,5 +21,18 @@ QVOutcome aqv_sweep_recognize_with_entity(const AQVList<int>& faces, const int* 
 // The first two faces are the end faces; the faces between them are recognized.
 QVOutcome aqv_sweep_recognize_pair(const AQVList<int>& faces, WQCSweepFeature** feature,
                                    const SweepRecognizerSettings* settings);
+// The first two faces bound bands of faces between them; each band's sweep is appended to the list
+// (which the caller owns with its features). Fails unless both faces have an outer loop.
+QVOutcome aqv_sweep_recognize_between_faces(const AQVList<int>& faces, AQVList<WQCSweepFeature*>& features,
+                                            const SweepRecognizerSettings* settings);
+// The end faces of the face set from its boundaries, then the section path between them.
+QVOutcome aqv_sweep_recognize_end_face(const AQVList<int>& faces, WQCSweepFeature** feature,
+                                       const SweepRecognizerSettings* settings);
+// The section-based recognition of a swept cut from its picked end faces or from its picked side
+// faces; the record written through `result` (with the bodies it owns) is the caller's.
+QVOutcome aqv_sweep_section_from_end_faces(const AQVList<int>& faces, WQCSweepSectionResult** result,
+                                           const SweepRecognizerSettings* settings);
+QVOutcome aqv_sweep_section_from_side_faces(const AQVList<int>& faces, WQCSweepSectionResult** result,
+                                            const SweepRecognizerSettings* settings);
 // Deletes every feature of the list and empties it.
 QVOutcome aqv_sweep_delete_features(AQVList<WQCSweepFeature*>& features);

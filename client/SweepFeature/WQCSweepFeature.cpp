@@ -22,6 +22,17 @@ void WQCSweepSketch::SetEnd(const double* p) {
     if (p) Copy3(p, endPoint);
 }
 
+int CheckIndexRange(int first, int index, int last) {
+    if (index < first) return -1;
+    if (index > last) return 1;
+    return 0;
+}
+
+int RemoveSketchAt(AQVList<WQCSweepSketch*>& sketches, int index) {
+    if (CheckIndexRange(0, index, sketches.GetCount() - 1) != 0) return 0;
+    return sketches.remove(index);
+}
+
 WQCSweepFeature::WQCSweepFeature(const int* start, const int* end, const double* from, const double* to, int kind)
     : startSheet(start ? *start : 0), endSheet(end ? *end : 0), remainderKind(kind) {
     if (from) Copy3(from, startPoint);

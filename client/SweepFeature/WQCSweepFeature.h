@@ -25,13 +25,23 @@ public:
     // The curve code of the piece (its curve kind as the sweep's sketches name it).
     int GetCurveCode() const { return curveCode; }
     void SetCurveCode(int code) { curveCode = code; }
+    // A free integer word for whoever numbers the pieces of a path.
+    int GetIndex() const { return index; }
+    void SetIndex(int value) { index = value; }
 
 private:
     int curveTag = 0;
     double startPoint[3] = {0.0, 0.0, 0.0};
     double endPoint[3] = {0.0, 0.0, 0.0};
     int curveCode = 0;
+    int index = 0;
 };
+
+// -1 when the index lies below first, 1 when it lies above last, else 0.
+int CheckIndexRange(int first, int index, int last);
+// Takes the sketch at the index out of the list (the sketch itself is not deleted); 1 when taken,
+// 0 for an index outside the list.
+int RemoveSketchAt(AQVList<WQCSweepSketch*>& sketches, int index);
 
 class WQCSweepFeature {
 public:
@@ -80,6 +90,10 @@ public:
     int GetRemainderKind() const { return remainderKind; }
     void SetRemainderKind(int kind) { remainderKind = kind; }
 
+    // A free real word of the feature, 0 from the constructors.
+    double GetSweepValue() const { return sweepValue; }
+    void SetSweepValue(double value) { sweepValue = value; }
+
 private:
     AQVList<int> faces;
     int startSheet = 0;
@@ -91,4 +105,5 @@ private:
     double taperAngle = 0.0;
     double profileNormal[3] = {0.0, 0.0, 0.0};
     int remainderKind = 0;
+    double sweepValue = 0.0;
 };

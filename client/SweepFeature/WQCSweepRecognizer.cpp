@@ -37,6 +37,10 @@ int FirstCurvedCoEdge(const AQVList<int>& coedges) {
 
 }  // namespace
 
+void StoreTolerance(SweepRecognizerSettings& settings, double tolerance) { settings.tolerance = tolerance; }
+
+void SetOptionFlag(SweepRecognizerSettings& settings, int flag) { settings.endFaceCheck = flag; }
+
 WQCSweepRecognizer::WQCSweepRecognizer(const SweepRecognizerSettings* given) {
     if (given) settings = *given;
 }

@@ -55,6 +55,11 @@ public:
     int closedFaceSetCheck = 0;
 };
 
+// Stores the tolerance of a settings record, the word its callers pass on to the parameterizer.
+void StoreTolerance(SweepRecognizerSettings& settings, double tolerance);
+// Stores the switch that follows the tolerance: the end-face check.
+void SetOptionFlag(SweepRecognizerSettings& settings, int flag);
+
 class WQCSweepRecognizer {
 public:
     // Copies the settings (the defaults for null). The wall taper every segment must show starts at
@@ -66,6 +71,16 @@ public:
     WQCSweepRecognizer& operator=(const WQCSweepRecognizer&) = delete;
 
     SweepRecognizerSettings& GetSettings() { return settings; }
+    // The recognizer's own settings record, read or changed in place.
+    SweepRecognizerSettings& GetOptions() { return settings; }
+    double GetTolerance() const { return settings.tolerance; }
+    // The end-face check (1: a two-face request takes its faces for end faces with matching inner
+    // loops, and the section path takes the road of the inner loops).
+    int GetInnerLoops() const { return settings.endFaceCheck; }
+    void SetOptionFlag(int flag) { ::SetOptionFlag(settings, flag); }
+    // The taper switch and the closed face-set switch.
+    int GetThirdOption() const { return settings.ignoreTaperAngle; }
+    int GetFourthOption() const { return settings.closedFaceSetCheck; }
     double GetTaperAngle() const { return taperAngle; }
     // The wall taper (radians) that every swept segment must show.
     void SetTaperAngle(double angle) { taperAngle = angle; }
