@@ -243,14 +243,18 @@ PK_ERROR_code_t PK_TOPOL_eval_mass_props(int n_topols, const PK_TOPOL_t topols[]
           if (PK_ERROR_code_t e = map_of(t, m)) return e;
           if (b->body_type == store::BodyType::Solid) {
             BRepGProp::VolumeProperties(m->shape, p, kMassIntegrationTolerance);
-            if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
-            GProp_GProps a;
-            BRepGProp::SurfaceProperties(m->shape, a, kMassIntegrationTolerance);
-            outline += a.Mass();
+            // A solid's periphery is its surface area: integrated only when it is asked for.
+            if (with_outline) {
+              if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, t, kBudgetSpentMessage);
+              GProp_GProps a;
+              BRepGProp::SurfaceProperties(m->shape, a, kMassIntegrationTolerance);
+              outline += a.Mass();
+            }
           } else if (!b->faces.empty()) {
             BRepGProp::SurfaceProperties(m->shape, p, kMassIntegrationTolerance);
-            for (Tag e : b->edges)
-              if (store::EdgeFins(s, e).size() == 1) outline += EdgeLength(*m, e, nullptr);
+            if (with_outline)
+              for (Tag e : b->edges)
+                if (store::EdgeFins(s, e).size() == 1) outline += EdgeLength(*m, e, nullptr);
           } else {
             for (Tag e : b->edges) EdgeLength(*m, e, &p);
           }
