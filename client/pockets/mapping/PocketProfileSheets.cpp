@@ -375,6 +375,13 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
             offset = b - t;
         return parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
     };
+    // The bottom sheet moved up to the top profile position, for straight undrafted walls.
+    auto fromBottom = [&]() {
+        int moved = 0;
+        const int made = record->MakeTopProfileFromBottom(moved, map);
+        if (moved) sheet = QVBody(moved);
+        return made;
+    };
     int r = 0;
     // A single curved wall split into faces of one surface is cut as one wall.
     const int coSurface = move ? 0 : DropFacesOnSurfaceOfFirst(record, walls);
@@ -396,11 +403,8 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
     }
     if (r == 0 && record->m_vsfFaces.GetCount() != 0 && HasCrossingSideEdge(record, d) == 1) {
         MoveProtrudingWallsToVsf(record);
-        if (sheet.IsNull()) {
-            int moved = 0;
-            r = record->MakeTopProfileFromBottom(moved, map);
-            if (moved) sheet = QVBody(moved);
-        }
+        if (sheet.IsNull())
+            r = fromBottom();
     }
     if (r == 0) {
         r = MakeProjectedTopSheet(record, sheet, map);
@@ -417,11 +421,8 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         if (r)
             sheet = QVBody(sectionSheet);
     }
-    if (r == 0 && sheet.IsNull() && axisClass == 0) {
-        int moved = 0;
-        r = record->MakeTopProfileFromBottom(moved, map);
-        if (moved) sheet = QVBody(moved);
-    }
+    if (r == 0 && sheet.IsNull() && axisClass == 0)
+        r = fromBottom();
     if (!sheet.IsNull()) {
         DropSheet(record, record->m_topBody);
         record->m_topBody = sheet.GetTag();

@@ -68,7 +68,6 @@ using Handle = opencascade::handle<T>;
 
 namespace {
 
-
 using geom::Vec3;
 
 // An OCCT surface with what the layout needs to know about its parameter plane.
@@ -951,10 +950,11 @@ bool Exporter::AddPCurve(const TopoDS_Edge& e, const TopoDS_Face& f, const OccSu
   const bool cached = FindPCurve(c, os.surf, std::min(a, b), std::max(a, b), kept);
   // On a flat B-surface patch the p-curve of a B-curve is exact and needs no projection.
   double deviation = 0.0;
-  const Handle(Geom2d_Curve) exact =
-      cached ? Handle(Geom2d_Curve)() : PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
+  Handle(Geom2d_Curve) exact;
+  if (!cached) exact = PCurveOnFlatPatch(c, a, b, os.surf, 1e-7, deviation);
   if (!exact.IsNull()) tol = std::max(tol, deviation);
-  Handle(Geom2d_Curve) pc = cached ? kept.curve : (!exact.IsNull() ? exact : GeomProjLib::Curve2d(c, a, b, os.surf, tol));
+  Handle(Geom2d_Curve) pc = cached ? kept.curve : exact;
+  if (!cached && pc.IsNull()) pc = GeomProjLib::Curve2d(c, a, b, os.surf, tol);
   // Real files carry edges that lie on their faces only to a few 1e-7 (curves and B-surfaces fitted
   // by their writer): the projection then needs a looser tolerance, which the edge takes on.
   for (double looser : {1e-6, 1e-5, 1e-4}) {
