@@ -9,9 +9,10 @@ using kivu::recognize::FeatureRecord;
 namespace {
 
 // The kinds a class of a through step or a blind step means: a step is an open pocket, or a slot
-// when it runs across the part.
+// when it runs across the part. The pocket mapper has no step type of its own: a blind step, open on
+// two sides that meet at a corner, comes out as a slot of the corner slot type.
 const std::set<std::string> kThroughStep = {"pocket", "slot"};
-const std::set<std::string> kBlindStep = {"pocket"};
+const std::set<std::string> kBlindStep = {"pocket", "corner-slot"};
 const std::set<std::string> kThroughSlot = {"slot"};
 const std::set<std::string> kBlindSlot = {"slot", "pocket"};
 const std::set<std::string> kPassage = {"through-pocket"};
@@ -141,6 +142,8 @@ void Tally::AddPart(const std::vector<std::string>& labels, const std::vector<Fe
                 continue;
             }
             kinds[face.index].insert(KindOf(f));
+            // A corner slot is also counted as a kind of its own, for the blind steps it means.
+            if (f.type == 6 && f.milling && f.milling->slotType == "CORNER") kinds[face.index].insert("corner-slot");
             types[face.index].insert(TypeOf(f));
         }
     for (int i = 0; i < n; ++i) {

@@ -296,6 +296,30 @@ TEST(FaceLabelScore, RecallByMeaningAndPrecision) {
         << tally.Summary();
 }
 
+// A blind step is met by a pocket or by a slot of the corner slot type (the step the pocket mapper
+// makes), not by a slot of another slot type; through steps and blind slots still take any slot.
+TEST(FaceLabelScore, BlindStepsAreMetByCornerSlots) {
+    auto slot = [](const char* slotType, std::vector<int> faces) {
+        FeatureRecord f = Feature(6, "Slot", "CMfgMillingFeature", std::move(faces));
+        f.milling.emplace();
+        f.milling->endType = "BLIND TYPE";
+        f.milling->slotType = slotType;
+        return f;
+    };
+    Tally tally(facelabels::Mfcad());
+    // Faces: two rectangular blind steps, a triangular blind step, a rectangular through step, a
+    // rectangular blind slot.
+    tally.AddPart({"14", "14", "13", "6", "12"},
+                  {slot("CORNER", {0, 3}), slot("SIDE", {1, 4}), Feature(4, "Pocket", "CMfgMillingFeature", {2})});
+    EXPECT_EQ(tally.Of("14").claimed, 2);
+    EXPECT_EQ(tally.Of("14").meant, 1);
+    EXPECT_EQ(tally.Of("13").meant, 1);
+    EXPECT_EQ(tally.Of("6").meant, 1);
+    EXPECT_EQ(tally.Of("12").meant, 1);
+    EXPECT_EQ(tally.Kinds().at("slot").faces, 4);
+    EXPECT_EQ(tally.Kinds().at("corner-slot").faces, 2);
+}
+
 // ---- The labelled data -----------------------------------------------------------------------------
 
 // The labels of an MFCAD part by face position, from its labels.json, and the face names the file
