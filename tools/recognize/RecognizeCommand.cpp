@@ -383,6 +383,26 @@ void ShapeRows(const CMfgShape* shape, MillingRecord& out) {
     }
 }
 
+// The draft as the feature's page shows it: the uniform angle, or the smallest and largest angle
+// of the measured walls (both 0 without any).
+void DraftRows(CMfgMillingFeature* f, MillingRecord& out) {
+    if (f->GetType() == 5) return;
+    if (f->GetDraftType()) {
+        out.draft = "UNIFORM DRAFT";
+        out.draftAngles = {{"Draft Angle", f->GetDraftAngle()}};
+        return;
+    }
+    CMfgPtrList entries;
+    f->GetDraftEntries(entries);
+    std::vector<double> angles;
+    for (CMfgPtrList::POSITION pos = entries.GetHeadPosition(); pos;)
+        if (auto* entry = static_cast<CMfgDraftEntry*>(entries.GetNext(pos))) angles.push_back(entry->angle);
+    std::sort(angles.begin(), angles.end());
+    out.draft = "NON-UNIFORM DRAFT";
+    out.draftAngles = {{"Min Draft Angle", angles.empty() ? 0.0 : angles.front()},
+                       {"Max Draft Angle", angles.empty() ? 0.0 : angles.back()}};
+}
+
 }  // namespace
 
 std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature) {
@@ -414,6 +434,7 @@ std::optional<MillingRecord> DescribeMilling(CMfgFeature* feature) {
     out.endType = MillingEndTypeText(f);
     out.depth = f->GetMaxDepth();
     ShapeRows(f->GetBottomShape(), out);
+    DraftRows(f, out);
     return out;
 }
 
@@ -815,6 +836,14 @@ std::string ToJson(const std::string& fileName, const Outcome& outcome) {
                 } else {
                     out += "{\"kind\": " + Quote(m.shape);
                     for (const auto& [key, value] : m.sizes) out += ", " + Quote(key) + ": " + Number(value);
+                    out += "}";
+                }
+                out += ", \"draft\": ";
+                if (m.draft.empty()) {
+                    out += "null";
+                } else {
+                    out += "{\"kind\": " + Quote(m.draft);
+                    for (const auto& [key, value] : m.draftAngles) out += ", " + Quote(key) + ": " + Number(value);
                     out += "}";
                 }
                 out += "}";

@@ -56,6 +56,10 @@ struct MillingRecord {
     double depth = 0.0;
     std::string shape;  // empty without a bottom shape
     std::vector<std::pair<std::string, double>> sizes;
+    // "UNIFORM DRAFT" with its "Draft Angle", or "NON-UNIFORM DRAFT" with the "Min Draft Angle" and
+    // "Max Draft Angle" of its measured walls; empty for a C-axis feature, whose page shows no draft.
+    std::string draft;
+    std::vector<std::pair<std::string, double>> draftAngles;
 };
 
 struct FeatureRecord {
