@@ -20,6 +20,7 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepAlgo_NormalProjection.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepAdaptor_Curve.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
@@ -394,6 +395,99 @@ void HandOutResult(const Added& target, const Added& tool, PK_imprint_r_t* r) {
   HandOut(tool.edges, &r->n_tool_edges, &r->tool_edges);
   HandOut(target.faces, &r->n_target_faces, &r->target_faces);
   HandOut(tool.faces, &r->n_tool_faces, &r->tool_faces);
+}
+
+bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol);
+
+// The normal projections of lines and circles onto a body whose faces all lie in one plane, made
+// exactly: a line parallel to the plane, or a circle about an axis along its normal, projects onto
+// the curve moved along the normal. True, with the projected edges appended to `projected`, only when
+// every edge is such a curve, open, within `max_distance` of the plane, on another curve than the
+// edges it meets, and its projection lies in the faces along its whole length, meeting the body's
+// edges at its ends only; otherwise false and `projected` untouched, and OCCT projects.
+bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_Edge>& edges, double max_distance,
+                            std::vector<TopoDS_Edge>& projected) {
+  gp_Pln plane;
+  bool have = false;
+  for (TopExp_Explorer fx(body, TopAbs_FACE); fx.More(); fx.Next()) {
+    const TopoDS_Face face = TopoDS::Face(fx.Current());
+    const opencascade::handle<Geom_Surface> surface = BRep_Tool::Surface(face);
+    if (surface.IsNull()) return false;
+    const GeomAdaptor_Surface adaptor(surface);
+    if (adaptor.GetType() != GeomAbs_Plane) return false;
+    const gp_Pln p = adaptor.Plane();
+    const double tol = std::max(BRep_Tool::Tolerance(face), Precision::Confusion());
+    if (!have) {
+      plane = p;
+      have = true;
+    } else if (!p.Axis().IsParallel(plane.Axis(), Precision::Angular()) || plane.Distance(p.Location()) > tol) {
+      return false;
+    }
+  }
+  if (!have || edges.empty()) return false;
+  const gp_Dir normal = plane.Axis().Direction();
+  std::vector<TopoDS_Edge> moved;
+  TopoDS_Compound tool;
+  BRep_Builder bb;
+  bb.MakeCompound(tool);
+  for (const TopoDS_Edge& edge : edges) {
+    // A closed curve's projection by OCCT keeps its vertex, where a moved circle would come back as
+    // a ring.
+    if (BRep_Tool::IsClosed(edge) || TopExp::FirstVertex(edge).IsSame(TopExp::LastVertex(edge))) return false;
+    const BRepAdaptor_Curve curve(edge);
+    gp_Pnt on;
+    if (curve.GetType() == GeomAbs_Line) {
+      if (std::fabs(curve.Line().Direction().Dot(normal)) > Precision::Angular()) return false;
+      on = curve.Line().Location();
+    } else if (curve.GetType() == GeomAbs_Circle) {
+      if (!curve.Circle().Axis().Direction().IsParallel(normal, Precision::Angular())) return false;
+      on = curve.Circle().Location();
+    } else {
+      return false;
+    }
+    const double height = gp_Vec(plane.Location(), on).Dot(gp_Vec(normal));
+    if (!(std::fabs(height) <= max_distance)) return false;
+    gp_Trsf shift;
+    shift.SetTranslation(gp_Vec(normal) * -height);
+    const TopoDS_Edge e = TopoDS::Edge(BRepBuilderAPI_Transform(edge, shift, true).Shape());
+    moved.push_back(e);
+    bb.Add(tool, e);
+  }
+  // Edges end to end on one curve are joined where the result comes back into the store (two half
+  // circles into a ring), where OCCT's projections of them stay apart.
+  for (size_t i = 0; i < moved.size(); ++i)
+    for (size_t j = i + 1; j < moved.size(); ++j) {
+      const double tol = 100.0 * std::max(BRep_Tool::Tolerance(moved[i]), BRep_Tool::Tolerance(moved[j]));
+      bool touch = false;
+      for (const TopoDS_Vertex& a : {TopExp::FirstVertex(moved[i]), TopExp::LastVertex(moved[i])})
+        for (const TopoDS_Vertex& b : {TopExp::FirstVertex(moved[j]), TopExp::LastVertex(moved[j])})
+          touch = touch || BRep_Tool::Pnt(a).Distance(BRep_Tool::Pnt(b)) <= tol;
+      if (touch && OnOneCurve(moved[i], moved[j], false, tol)) return false;
+    }
+  std::vector<TopoDS_Edge> lying;
+  if (!EdgesLyingOn(body, tool, lying) || lying.size() != moved.size()) return false;
+  // Lying in the faces at its sample points, an edge may still cross a hole between them: it meets
+  // the body's edges at its ends only.
+  TopoDS_Compound body_edges;
+  bb.MakeCompound(body_edges);
+  TopTools_MapOfShape seen;
+  for (TopExp_Explorer ex(body, TopAbs_EDGE); ex.More(); ex.Next())
+    if (seen.Add(ex.Current())) bb.Add(body_edges, ex.Current());
+  OperationBudget budget("projected edges against the body's edges");
+  for (const TopoDS_Edge& e : moved) {
+    if (budget.Expired()) return false;
+    const double tol = 100.0 * BRep_Tool::Tolerance(e);
+    BRepExtrema_DistShapeShape dist(e, body_edges);
+    if (!dist.IsDone()) return false;
+    if (dist.Value() > tol) continue;
+    const gp_Pnt ends[2] = {BRep_Tool::Pnt(TopExp::FirstVertex(e)), BRep_Tool::Pnt(TopExp::LastVertex(e))};
+    for (int k = 1; k <= dist.NbSolution(); ++k) {
+      const gp_Pnt p = dist.PointOnShape1(k);
+      if (p.Distance(ends[0]) > tol && p.Distance(ends[1]) > tol) return false;
+    }
+  }
+  projected.insert(projected.end(), moved.begin(), moved.end());
+  return true;
 }
 
 PK_ERROR_code_t BodyArg(const char* fn, PK_BODY_t body, int arg) {
@@ -994,14 +1088,17 @@ PK_ERROR_code_t PK_BODY_imprint_cus_normal(PK_BODY_t body, int n_curves, const P
     std::vector<TopoDS_Edge> cuts;
     // The projection takes no progress range: the budget is polled before each curve.
     OperationBudget budget("curve projection");
+    const double max_distance = o.max_distance > 0.0 ? o.max_distance : std::max(10.0 * tolerance, 1e-6);
+    const bool exact = ImprintDirectPaths() && ExactPlanarProjections(map.shape, edges, max_distance, cuts);
+    if (exact) ++made_directly;
     try {
-      for (int i = 0; i < n_curves; ++i) {
+      for (int i = 0; i < n_curves && !exact; ++i) {
         if (budget.Expired()) return Fail(fn, PK_ERROR_operation_failed, body, kBudgetSpentMessage);
         BRepAlgo_NormalProjection proj(map.shape);
         proj.Add(edges[i]);
         proj.SetParams(std::max(tolerance, 1e-6), 1e-2, GeomAbs_C2, 14, 16);
         // Only faces the curve lies on (within the tolerance, or the distance the options allow).
-        proj.SetMaxDistance(o.max_distance > 0.0 ? o.max_distance : std::max(10.0 * tolerance, 1e-6));
+        proj.SetMaxDistance(max_distance);
         proj.Build();
         if (!proj.IsDone()) continue;
         for (TopExp_Explorer ex(proj.Projection(), TopAbs_EDGE); ex.More(); ex.Next()) {

@@ -185,6 +185,8 @@ std::string Describe(PK_BODY_t body) {
 struct Imprinted {
   PK_ERROR_code_t error = 0;
   std::string target, tool, new_edges;
+  std::string tags;  // the target's faces, edges and vertices: each old (by its place before) or new
+  std::string areas;
   int target_edges = 0, target_faces = 0, tool_edges = 0, tool_faces = 0;
   int faults = 0;
   bool made_directly = false;
@@ -193,8 +195,9 @@ struct Imprinted {
 Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<PK_BODY_t()>& tool, bool direct) {
   const bool was = ops::ImprintDirectPaths();
   ops::ImprintDirectPaths() = direct;
-  const long made_before = ops::ImprintsMadeDirectly();
   const PK_BODY_t a = target(), b = tool();
+  // Read after the bodies are made: a fixture may imprint outlines of its own.
+  const long made_before = ops::ImprintsMadeDirectly();
   Imprinted r;
   EXPECT_NE(a, 0);
   EXPECT_NE(b, 0);
@@ -206,7 +209,32 @@ Imprinted Imprint(const std::function<PK_BODY_t()>& target, const std::function<
   PK_imprint_o_m(o);
   o.imprint_tool = PK_LOGICAL_true;
   PK_imprint_r_t res{};
+  const store::Session& s = bridgetest::Session();
+  const store::Body before = *s.Get<store::Body>(a);
   r.error = PK_FACE_imprint_faces(na, fa, nb, fb, &o, &res);
+  const store::Body* after = s.Get<store::Body>(a);
+  for (const auto& [now, was] : {std::pair{&after->faces, &before.faces}, std::pair{&after->edges, &before.edges},
+                                 std::pair{&after->vertices, &before.vertices}}) {
+    for (store::Tag t : *now) {
+      const auto it = std::find(was->begin(), was->end(), t);
+      r.tags += it == was->end() ? "new " : std::to_string(it - was->begin()) + " ";
+    }
+    r.tags += "| ";
+  }
+  for (store::Tag f : after->faces) {
+    PK_TOPOL_eval_mass_props_o_t mo;
+    PK_TOPOL_eval_mass_props_o_m(mo);
+    double area = 0, mass = 0, periphery = 0, inertia[9];
+    PK_VECTOR_t c{};
+    const PK_TOPOL_t topol = f;
+    if (PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia, &periphery) == 0) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.4f ", area);
+      r.areas += buf;
+    } else {
+      r.areas += "? ";
+    }
+  }
   r.made_directly = ops::ImprintsMadeDirectly() > made_before;
   PK_MEMORY_free(fa);
   PK_MEMORY_free(fb);
@@ -302,6 +330,223 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       EXPECT_EQ(direct.target_faces, split.target_faces);
       EXPECT_EQ(direct.tool_edges, split.tool_edges);
       EXPECT_EQ(direct.tool_faces, split.tool_faces);
+      EXPECT_EQ(direct.tags, split.tags);
+      EXPECT_EQ(direct.areas, split.areas);
+      EXPECT_EQ(direct.faults, 0);
+    }
+}
+
+// A curve of the layer: a line from a to b, or the circle about a of radius r (then b is unused), or
+// the arc of it from angle t0 to t1.
+struct CurveCase {
+  bool circle;
+  gp_Pnt a, b;
+  double r = 0.0, t0 = 0.0, t1 = 0.0;
+  gp_Dir axis = gp::DZ();
+};
+
+std::pair<PK_CURVE_t, PK_INTERVAL_t> MakeCurve(const CurveCase& c) {
+  if (!c.circle) {
+    PK_LINE_sf_t sf;
+    const gp_Vec d(c.a, c.b);
+    const gp_Dir dir(d);
+    sf.basis_set.location = {{c.a.X(), c.a.Y(), c.a.Z()}};
+    sf.basis_set.axis = {{dir.X(), dir.Y(), dir.Z()}};
+    PK_LINE_t line = 0;
+    EXPECT_EQ(PK_LINE_create(&sf, &line), PK_ERROR_no_errors);
+    return {line, {{0.0, d.Magnitude()}}};
+  }
+  PK_CIRCLE_sf_t sf;
+  const gp_Dir ref = std::fabs(c.axis.Z()) > 0.9 ? gp_Dir(gp::DX()) : gp_Dir(gp::DZ());
+  const gp_Dir x = gp_Dir(c.axis.Crossed(ref).Crossed(c.axis));
+  sf.basis_set.location = {{c.a.X(), c.a.Y(), c.a.Z()}};
+  sf.basis_set.axis = {{c.axis.X(), c.axis.Y(), c.axis.Z()}};
+  sf.basis_set.ref_direction = {{x.X(), x.Y(), x.Z()}};
+  sf.radius = c.r;
+  PK_CIRCLE_t circle = 0;
+  EXPECT_EQ(PK_CIRCLE_create(&sf, &circle), PK_ERROR_no_errors);
+  return {circle, {{c.t0, c.t1 > c.t0 ? c.t1 : 2.0 * M_PI}}};
+}
+
+struct Projected {
+  PK_ERROR_code_t error = 0;
+  std::string target, areas;
+  int products = 0, faults = 0;
+  bool made_directly = false;
+};
+
+Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vector<CurveCase>& curves, bool direct) {
+  const bool was = ops::ImprintDirectPaths();
+  ops::ImprintDirectPaths() = direct;
+  const long made_before = ops::ImprintsMadeDirectly();
+  const PK_BODY_t body = target();
+  std::vector<PK_CURVE_t> cs;
+  std::vector<PK_INTERVAL_t> is;
+  for (const CurveCase& c : curves) {
+    const auto [curve, interval] = MakeCurve(c);
+    cs.push_back(curve);
+    is.push_back(interval);
+  }
+  PK_BODY_imprint_cus_normal_o_t o;
+  PK_BODY_imprint_cus_normal_o_m(o);
+  o.max_distance = 10.0;
+  PK_TOPOL_track_r_t tracking{};
+  Projected r;
+  r.error = PK_BODY_imprint_cus_normal(body, static_cast<int>(cs.size()), cs.data(), is.data(), 1e-6, &o, &tracking);
+  r.made_directly = ops::ImprintsMadeDirectly() > made_before;
+  if (r.error == PK_ERROR_no_errors && tracking.n_track_records == 1) r.products = tracking.track_records[0].n_product_topols;
+  PK_TOPOL_track_r_f(&tracking);
+  r.target = Describe(body);
+  const store::Session& s = bridgetest::Session();
+  for (store::Tag f : s.Get<store::Body>(body)->faces) {
+    PK_TOPOL_eval_mass_props_o_t mo;
+    PK_TOPOL_eval_mass_props_o_m(mo);
+    double area = 0, mass = 0, periphery = 0, inertia[9];
+    PK_VECTOR_t c{};
+    const PK_TOPOL_t topol = f;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.4f ", PK_TOPOL_eval_mass_props(1, &topol, 0.99999, &mo, &area, &mass, &c, inertia,
+                                                                      &periphery) == 0 ? area : -1.0);
+    r.areas += buf;
+  }
+  int n_faults = 0;
+  PK_check_fault_t* faults = nullptr;
+  if (PK_BODY_check(body, nullptr, &n_faults, &faults) == PK_ERROR_no_errors) r.faults = n_faults;
+  PK_MEMORY_free(faults);
+  ops::ImprintDirectPaths() = was;
+  return r;
+}
+
+// Lines and circles above a planar sheet, projected along its normal: moved onto the plane exactly,
+// they split the sheet into the faces OCCT's projection gives; curves that do not project exactly
+// (tilted, too far, partly off the faces, a B-surface sheet) are left to OCCT.
+TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  auto rect = [](double x0, double y0, double x1, double y1, double z) {
+    return std::vector<CurveCase>{{false, {x0, y0, z}, {x1, y0, z}},
+                                  {false, {x1, y0, z}, {x1, y1, z}},
+                                  {false, {x1, y1, z}, {x0, y1, z}},
+                                  {false, {x0, y1, z}, {x0, y0, z}}};
+  };
+  struct ProjectionCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target;
+    std::vector<CurveCase> curves;
+    bool exact;
+  };
+  const std::vector<ProjectionCase> cases = {
+      {"rectangle above", square, rect(10, 10, 30, 20, 5), true},
+      {"rectangle below", square, rect(10, 10, 30, 20, -5), true},
+      {"rectangle in the plane", square, rect(10, 10, 30, 20, 0), true},
+      {"rectangle on the edge", square, rect(0, 10, 30, 20, 5), true},
+      {"rectangle round the hole", holed, rect(30, 30, 70, 70, 5), true},
+      {"arcs about a downward axis", square,
+       {{true, {50, 50, 5}, {}, 10, 0, M_PI, -gp::DZ()}, {false, {40, 50, 5}, {60, 50, 5}}}, true},
+      {"obround of lines and arcs", square,
+       {{false, {20, 40, 3}, {50, 40, 3}},
+        {true, {50, 50, 3}, {}, 10, -M_PI / 2, M_PI / 2},
+        {false, {50, 60, 3}, {20, 60, 3}},
+        {true, {20, 50, 3}, {}, 10, M_PI / 2, 3 * M_PI / 2}},
+       true},
+      {"chord across the sheet", square, {{false, {0, 30, 5}, {100, 60, 5}}}, true},
+      // Left to OCCT.
+      {"line partly off the sheet", square, {{false, {-20, 30, 5}, {50, 30, 5}}}, false},
+      // Its sample points in the face or on the hole's sides, the line still crosses the hole.
+      {"line across the hole", holed, {{false, {0, 50, 5}, {80, 50, 5}}}, false},
+      {"line beside the hole", holed, {{false, {0, 30, 5}, {80, 30, 5}}}, true},
+      // OCCT keeps a whole circle's vertex; moved, it would come back as a ring.
+      {"circle", square, {{true, {50, 50, 5}, {}, 10}}, false},
+      // Edges end to end on one curve are joined in the store; OCCT's projections of them are not.
+      {"two half circles", square,
+       {{true, {50, 50, 5}, {}, 10, 0, M_PI}, {true, {50, 50, 5}, {}, 10, M_PI, 2 * M_PI}}, false},
+      {"two lines in a row", square,
+       {{false, {10, 10, 5}, {20, 10, 5}}, {false, {20, 10, 5}, {30, 10, 5}}, {false, {30, 10, 5}, {30, 20, 5}},
+        {false, {30, 20, 5}, {10, 20, 5}}, {false, {10, 20, 5}, {10, 10, 5}}},
+       false},
+      {"arc across the hole's corner", holed, {{true, {50, 50, 5}, {}, 12, 0, M_PI}}, false},
+      {"line climbing", square, {{false, {10, 30, 5}, {90, 30, 6}}}, false},
+      {"tilted circle", square, {{true, {50, 50, 5}, {}, 10, 0, 0, gp_Dir(0, 0.1, 1)}}, false},
+      {"rectangle too far", square, rect(10, 10, 30, 20, 20), false},
+  };
+  for (const ProjectionCase& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Projected direct = ProjectOnto([&] { return c.target(nurbs); }, c.curves, true);
+      const Projected occt = ProjectOnto([&] { return c.target(nurbs); }, c.curves, false);
+      EXPECT_EQ(direct.made_directly, c.exact && !nurbs);
+      EXPECT_FALSE(occt.made_directly);
+      EXPECT_EQ(direct.error, occt.error);
+      EXPECT_EQ(direct.target, occt.target);
+      EXPECT_EQ(direct.areas, occt.areas);
+      EXPECT_EQ(direct.products, occt.products);
+      EXPECT_EQ(direct.faults, 0);
+    }
+}
+
+// The target with outlines imprinted on it first, as the pocket sheets lie on a bottom sheet after
+// the first pockets.
+PK_BODY_t WithOutlines(PK_BODY_t target, const std::vector<PK_BODY_t>& tools) {
+  for (PK_BODY_t tool : tools) {
+    int na = 0, nb = 0;
+    PK_FACE_t *fa = nullptr, *fb = nullptr;
+    PK_BODY_ask_faces(target, &na, &fa);
+    PK_BODY_ask_faces(tool, &nb, &fb);
+    PK_imprint_o_t o;
+    PK_imprint_o_m(o);
+    PK_imprint_r_t res{};
+    EXPECT_EQ(PK_FACE_imprint_faces(na, fa, nb, fb, &o, &res), PK_ERROR_no_errors);
+    PK_imprint_r_f(&res);
+    PK_MEMORY_free(fa);
+    PK_MEMORY_free(fb);
+  }
+  return target;
+}
+
+// Outlines touching edges of the face they lie in (a side along a part of an edge, on either side of
+// an imprinted outline's edge, up to a corner, a corner on an edge) are imprinted by the splitter.
+TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  // The square with a rectangle imprinted on it: its right side x = 30 bounds both faces.
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false)});
+  };
+  auto rect = [](double x0, double y0, double x1, double y1, int from = 0, bool down = false) {
+    return [=](bool) { return Sheet(Polygon(From(Rect(x0, y0, x1, y1), from)), {}, down, false); };
+  };
+  const std::vector<Case> cases = {
+      {"side on the target's left edge", square, rect(0, 10, 30, 20), false},
+      {"side on the bottom edge, facing down", square, rect(10, 0, 30, 20, 2, true), false},
+      {"on the edge of the target's hole", holed, rect(60, 45, 70, 55), false},
+      {"with a hole, a side on an edge", square,
+       [](bool) { return Sheet(Polygon(Rect(0, 10, 40, 50)), {Polygon(Rect(20, 20, 30, 30))}, false, false); }, false},
+      {"beside an imprinted outline, on its edge", marked, rect(30, 15, 50, 25), false},
+      {"inside an imprinted outline, on its edge", marked, rect(20, 15, 30, 25), false},
+      {"side up to a corner of the target", square, rect(0, 0, 30, 20), false},
+      {"side longer than an imprinted outline's edge", marked, rect(30, 5, 50, 25), false},
+      {"two sides on edges", square, rect(0, 10, 100, 20), false},
+      {"a corner on an edge", square,
+       [](bool) { return Sheet(Polygon({{0, 50, 0}, {20, 40, 0}, {20, 60, 0}}), {}, false, false); }, false},
+      {"outside, on the edge", square, rect(-20, 10, 0, 20), false},
+  };
+  for (const Case& c : cases)
+    for (const bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : ""));
+      const Imprinted direct = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, true);
+      const Imprinted split = Imprint([&] { return c.target(nurbs); }, [&] { return c.tool(false); }, false);
+      EXPECT_EQ(direct.made_directly, c.direct && !nurbs);
+      EXPECT_EQ(direct.error, split.error);
+      EXPECT_EQ(direct.target, split.target);
+      EXPECT_EQ(direct.new_edges, split.new_edges);
+      EXPECT_EQ(direct.tool, split.tool);
+      EXPECT_EQ(direct.target_edges, split.target_edges);
+      EXPECT_EQ(direct.target_faces, split.target_faces);
+      EXPECT_EQ(direct.tool_edges, split.tool_edges);
+      EXPECT_EQ(direct.tool_faces, split.tool_faces);
+      EXPECT_EQ(direct.tags, split.tags);
+      EXPECT_EQ(direct.areas, split.areas);
       EXPECT_EQ(direct.faults, 0);
     }
 }
