@@ -29,6 +29,15 @@ AQVList<CflFeature*>& McBlindPocketRecognizer::SetCflFeatures(const AQVList<CflF
 }
 
 int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFeature*>* features) {
+    // The body boxes the run's rim extents are measured in hold while the run lasts, and no longer.
+    struct RunBoxes {
+        ExtentBodyBox& boxes;
+        explicit RunBoxes(ExtentBodyBox& b) : boxes(b) {
+            boxes = ExtentBodyBox();
+            boxes.active = true;
+        }
+        ~RunBoxes() { boxes = ExtentBodyBox(); }
+    } runBoxes(m_extentBodyBox);
     AQVList<int> noFaces;
     AQVList<QVMcPocketFeature*> noFeatures;
     AQVList<int>& input = faces ? *faces : noFaces;

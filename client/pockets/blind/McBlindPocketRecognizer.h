@@ -722,6 +722,15 @@ public:
 private:
     // The settings direction index (from 1) equal to the direction, 100 when none.
     int FindDirectionIndex(const QVUnitVector& direction) const;
+    // The box of the body a rim extent is measured in. While a run lasts (`active`) it is found
+    // once per body: the run makes sheets of its own but changes no face of the part, and the box
+    // of a body on B-surfaces is costly. Outside a run every measure finds it afresh.
+    struct ExtentBodyBox {
+        bool active = false;
+        int body = 0;
+        QVBox box;
+    } m_extentBodyBox;
+    QVBox GetExtentBodyBox(const QVBody& body);
 };
 
 // Registers the blind recognizer as the pipeline's blind stage (handed the run's chamfer and

@@ -108,7 +108,7 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
     if (chain.GetCount() == 0 || (direction % direction) == 0.0)
         return 0.0;
     const QVBody body = m_body.IsNull() ? GetBodyOfFace(QVCoEdge(chain[0]).GetFace()) : m_body;
-    QVBox box = body.IsNull() ? QVBox() : body.GetBox();
+    QVBox box = body.IsNull() ? QVBox() : GetExtentBodyBox(body);
     if (box.empty())
         return 0.0;
     box.expand(ExtentDistance(box.high(), box.low()));
@@ -215,6 +215,16 @@ double McBlindPocketRecognizer::MeasureRimExtent(const AQVList<int>& chain, cons
         measured.AddUnique(f.GetTag());
     }
     return ExtentDistance(line.Project(high), line.Project(low));
+}
+
+QVBox McBlindPocketRecognizer::GetExtentBodyBox(const QVBody& body) {
+    if (!m_extentBodyBox.active)
+        return body.GetBox();
+    if (m_extentBodyBox.body != body.GetTag()) {
+        m_extentBodyBox.box = body.GetBox();
+        m_extentBodyBox.body = body.GetTag();
+    }
+    return m_extentBodyBox.box;
 }
 
 void McBlindPocketRecognizer::CollectExtremeCoEdges(const QVFace& face, const QVUnitVector&,

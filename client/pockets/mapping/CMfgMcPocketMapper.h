@@ -409,8 +409,11 @@ public:
     void DropLoneTopSheet(CMfgMcPocketInfo* record);
     // Replaces the bottom sheet by a kernel copy, its edge-face map re-keyed on the copy's edges.
     static int CopyBottomSheet(CMfgMcPocketInfo* record);
-    // The shape of the sheet's first face replaces shape (deleted) when one can be made.
-    static void MakeSheetShape(int sheet, CMfgShape*& shape);
+    // The shape of the sheet's first face replaces shape (deleted) when one can be made; 1 then.
+    static int MakeSheetShape(int sheet, CMfgShape*& shape);
+    // The top shape as the bottom shape moved along with the sheet, when the top sheet is the
+    // translated copy of the bottom sheet whose shape was just made (`shapedBottom`); 1 then.
+    int ShiftBottomShapeToTop(CMfgMcPocketInfo* record, int shapedBottom);
     int MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass);
     int HasCrossingSideEdge(CMfgMcPocketInfo* record, const QVUnitVector& direction);
     void MoveProtrudingWallsToVsf(CMfgMcPocketInfo* record);
@@ -564,8 +567,9 @@ public:
     void ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int keep);
     // The shape of the first face of the bottom (top) sheet into the record, with the sheet as
     // body; the shape stays as it was when none is made.
-    void MakeBottomShape(CMfgMcPocketInfo* record, int& body);
-    void MakeTopShape(CMfgMcPocketInfo* record, int& body);
+    // 1 when a new shape was made for the sheet.
+    int MakeBottomShape(CMfgMcPocketInfo* record, int& body);
+    int MakeTopShape(CMfgMcPocketInfo* record, int& body);
 
     // ---- Chamfer/fillet clean-up before feature creation ----
     // A blind pocket's top fillets of sense 2 whose blend face reaches a CEF or a plane across the
@@ -820,6 +824,13 @@ private:
     QVBox sectionBox;
     // The box of a body of the run, found once while the run lasts.
     QVBox RunBodyBox(int body);
+    // The top sheet the last top-sheet build made as a translated copy of the bottom sheet
+    // (`source`) by `shift`; sheet 0 when it made none. An outline shape moves with its sheet.
+    struct TranslatedTopSheet {
+        int sheet = 0;
+        int source = 0;
+        QVVector shift;
+    } translatedTop;
     CMfgMappingContext* mappingContext = nullptr;
     AQVOrderedMap<CMfgFeature*, CMfgMcPocketInfo*> recordMap;
     AQVOrderedMap<CMfgFeature*, CMfgFeature*> replacementMap;

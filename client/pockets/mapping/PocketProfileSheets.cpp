@@ -76,31 +76,65 @@ int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int axis
         return 0;
     int bottom = 0;
     int top = 0;
+    // The bottom sheet whose shape this call made: a top sheet moved from it takes that shape.
+    int shapedBottom = 0;
     sheetReviewSwitch = record->m_pocketKind != 4 ? 1 : 0;
     if (record->m_pocketIntC == 0 || sheetReviewSwitch == 1) {
         if (MakeBottomProfileSheet(record, axisClass, keepSheet) != 0) {
-            MakeBottomShape(record, bottom);
+            if (MakeBottomShape(record, bottom))
+                shapedBottom = bottom;
         } else if (record->m_endType == 3) {
             MakeThroughProfileSheets(record);
             MakeBottomShape(record, bottom);
             MakeTopShape(record, top);
         }
-        if (MakeTopProfileSheet(record, axisClass) != 0)
-            MakeTopShape(record, top);
+        if (MakeTopProfileSheet(record, axisClass) != 0) {
+            if (ShiftBottomShapeToTop(record, shapedBottom))
+                top = record->m_topBody;
+            else
+                MakeTopShape(record, top);
+        }
     }
     DropLoneTopSheet(record);
     return bottom != 0 && top != 0 && record->m_topBody != 0 ? 1 : 0;
 }
 
-void CMfgMcPocketMapper::MakeSheetShape(int sheet, CMfgShape*& shape) {
+int CMfgMcPocketMapper::MakeSheetShape(int sheet, CMfgShape*& shape) {
     if (sheet == 0)
-        return;
+        return 0;
     CMfgShape* made = nullptr;
     CMfgMillingFeatureParameterizer().CreateMfgShapeFromFace(QVBody(sheet).GetFirstFace(), made);
     if (!made)
-        return;
+        return 0;
     delete shape;
     shape = made;
+    return 1;
+}
+
+int CMfgMcPocketMapper::ShiftBottomShapeToTop(CMfgMcPocketInfo* record, int shapedBottom) {
+    // The outline classification of a sheet is the costly part of its shape (a copy of the sheet
+    // merged and measured); a translated copy has the same outline, only an obround's centroid
+    // moves with it.
+    if (!record || shapedBottom == 0 || record->m_bottomBody != shapedBottom || !record->m_bottomShape ||
+        translatedTop.sheet == 0 || translatedTop.sheet != record->m_topBody || translatedTop.source != shapedBottom)
+        return 0;
+    CMfgShape* moved = nullptr;
+    if (const auto* obround = dynamic_cast<const CMfgObroundShape*>(record->m_bottomShape)) {
+        double along[3], at[3];
+        obround->GetLengthDirection(along);
+        obround->GetCentroid(at);
+        at[0] += translatedTop.shift.x();
+        at[1] += translatedTop.shift.y();
+        at[2] += translatedTop.shift.z();
+        moved = new CMfgObroundShape(obround->GetLength(), obround->GetWidth(), obround->GetCornerRadius(), along, at);
+    } else {
+        moved = CopyShape(record->m_bottomShape);
+    }
+    if (!moved)
+        return 0;
+    delete record->m_topShape;
+    record->m_topShape = moved;
+    return 1;
 }
 
 int CMfgMcPocketMapper::CopyBottomSheet(CMfgMcPocketInfo* record) {
@@ -344,6 +378,7 @@ void CMfgMcPocketMapper::DropLoneTopSheet(CMfgMcPocketInfo* record) {
 // ---- Top profile sheet ----
 
 int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisClass) {
+    translatedTop = TranslatedTopSheet();
     if (!record)
         return 0;
     const QVUnitVector d = AxisOf(record);
@@ -373,7 +408,13 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
             record->m_pocketIntE = 0;
         if (record->m_pocketIntE == 1 || (!(h < QV_RESABS) && record->m_builtFromFaces == 1))
             offset = b - t;
-        return parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
+        const int made = parameterizer.MakeTranslatedProfileSheet(offset, bottom, bottomMap, sheet, map);
+        if (made == 1 && !sheet.IsNull()) {
+            translatedTop.sheet = sheet.GetTag();
+            translatedTop.source = bottom.GetTag();
+            translatedTop.shift = offset;
+        }
+        return made;
     };
     // The bottom sheet moved up to the top profile position, for straight undrafted walls.
     auto fromBottom = [&]() {
@@ -428,6 +469,8 @@ int CMfgMcPocketMapper::MakeTopProfileSheet(CMfgMcPocketInfo* record, int axisCl
         record->m_topBody = sheet.GetTag();
         record->m_topEdgeFaceMap = map;
     }
+    if (translatedTop.sheet != record->m_topBody)
+        translatedTop = TranslatedTopSheet();
     return r;
 }
 

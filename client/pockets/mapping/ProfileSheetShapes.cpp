@@ -36,15 +36,15 @@ void CMfgMcPocketMapper::ReleaseUnfitBottomSheet(CMfgMcPocketInfo* record, int k
         QVBody(sheet).DeleteBody();
 }
 
-void CMfgMcPocketMapper::MakeBottomShape(CMfgMcPocketInfo* record, int& body) {
-    if (!record) return;
+int CMfgMcPocketMapper::MakeBottomShape(CMfgMcPocketInfo* record, int& body) {
+    if (!record) return 0;
     body = record->m_bottomBody;
     // A shape the record held from an earlier sheet is replaced, not left behind.
-    MakeSheetShape(body, record->m_bottomShape);
+    return MakeSheetShape(body, record->m_bottomShape);
 }
 
-void CMfgMcPocketMapper::MakeTopShape(CMfgMcPocketInfo* record, int& body) {
-    if (!record) return;
+int CMfgMcPocketMapper::MakeTopShape(CMfgMcPocketInfo* record, int& body) {
+    if (!record) return 0;
     body = record->m_topBody;
-    MakeSheetShape(body, record->m_topShape);
+    return MakeSheetShape(body, record->m_topShape);
 }

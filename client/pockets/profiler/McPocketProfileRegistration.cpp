@@ -1,6 +1,7 @@
 // Registration of profile sheets: the ties from a profile face's vertices to the pocket's boundary
 // edges and from its edges to the pocket faces they stand for.
 #include <limits>
+#include <unordered_map>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
 #include "MIL/para/MDL/MDLReport.h"
@@ -9,6 +10,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "geometry/QVBox.h"
 #include "featuremodel/ProfileEdgeRecord.h"
 #include "geometry/QVTolerance.h"
 #include "modelutil/TopologyAccessors.h"
@@ -34,6 +36,34 @@ int IsOnCurveOf(int edge, const QVPosition& p) {
 int IsOnFace(int face, const QVPosition& p, int excludeEdges) {
     return IsPointOnFace(QVFace(face), p, excludeEdges) == 1 ? 1 : 0;
 }
+
+// The on-face test of one registration with the faces' boxes, each found once: a point well
+// outside a face's box is off the face, and the nearest-point search on the face is spared. The
+// box is widened by a hundredth of its size, far more than the test's tolerance and any rounding of
+// the box, so that only points plainly away from the face are turned down here.
+class FaceReach {
+public:
+    int IsOnFace(int face, const QVPosition& p, int excludeEdges) {
+        auto it = m_boxes.find(face);
+        if (it == m_boxes.end()) {
+            QVBox box = QVFace(face).GetBox();
+            if (!box.empty())
+                box.expand(1e-5 + 0.01 * (box.high() - box.low()).len());
+            it = m_boxes.emplace(face, box).first;
+        }
+        const QVBox& box = it->second;
+        if (!box.empty()) {
+            const QVPosition lo = box.low(), hi = box.high();
+            if (p.x() < lo.x() || p.x() > hi.x() || p.y() < lo.y() || p.y() > hi.y() || p.z() < lo.z() ||
+                p.z() > hi.z())
+                return 0;
+        }
+        return ::IsOnFace(face, p, excludeEdges);
+    }
+
+private:
+    std::unordered_map<int, QVBox> m_boxes;
+};
 
 int IsLineEdge(int edge) {
     QVPosition point;
@@ -117,15 +147,16 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
     GetFaceEdges(MILFace(face), edges);
     AQVList<int>& along = pocket->GetFaceList9();
     AQVList<int> handled;
+    FaceReach reach;
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVPosition mid = edge.GetMidPos();
         const bool tiny = edge.GetLength() < QV_RESABS && IsLineEdge(edges[i]);
         for (int k = 0; k < along.GetCount(); ++k) {
-            if (!IsOnFace(along[k], mid, 0))
+            if (!reach.IsOnFace(along[k], mid, 0))
                 continue;
             // A degenerate straight edge stands for a face only where it lies on that face's rim.
-            if (tiny && IsOnFace(along[k], mid, 1))
+            if (tiny && reach.IsOnFace(along[k], mid, 1))
                 continue;
             edgeMap.SetAt(edges[i], along[k]);
             pocketMap.SetAt(edges[i], along[k]);
@@ -146,7 +177,8 @@ void McPocketProfiler::RegisterProfileSheet(QVMcPocketFeature* pocket, McPocketS
             const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
             const MILResult<QVPosition> e = edge.MILEdge::GetEndPos();
             for (int k = 0; k < sides.GetCount(); ++k) {
-                if ((s.IsOk() && IsOnFace(sides[k], s.Value(), 0)) || (e.IsOk() && IsOnFace(sides[k], e.Value(), 0))) {
+                if ((s.IsOk() && reach.IsOnFace(sides[k], s.Value(), 0)) ||
+                    (e.IsOk() && reach.IsOnFace(sides[k], e.Value(), 0))) {
                     edgeMap.SetAt(edges[i], sides[k]);
                     pocketMap.SetAt(edges[i], sides[k]);
                     break;
@@ -191,12 +223,13 @@ void McPocketProfiler::RegisterSectionProfileSheet(QVMcPocketFeature* pocket, Mc
     QVTagList edges;
     GetFaceEdges(MILFace(face), edges);
     AQVList<int>& along = pocket->GetFaceList9();
+    FaceReach reach;
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         const QVPosition mid = edge.GetMidPos();
         int tie = 0;
         for (int k = 0; k < along.GetCount() && tie == 0; ++k)
-            if (IsOnFace(along[k], mid, 0))
+            if (reach.IsOnFace(along[k], mid, 0))
                 tie = along[k];
         if (tie == 0) {
             const MILResult<QVPosition> s = edge.MILEdge::GetStartPos();
