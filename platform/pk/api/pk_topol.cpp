@@ -209,8 +209,7 @@ struct LoopTypeMemoEntry {
 
 std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
   static std::unordered_map<Tag, LoopTypeMemoEntry> memo;
-  static const bool registered = store::RegisterTagCache([] { memo.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   return memo;
 }
 

@@ -47,11 +47,10 @@ size_t& Count();
 std::unordered_map<Key, Entry, KeyHash>& Cache() {
   static std::unordered_map<Key, Entry, KeyHash> cache;
   // The keys are the geometry of the shapes converted: it dies with their parts.
-  static const bool registered = store::RegisterTagCache([] {
+  static const store::TagCacheRegistration registration([] {
     cache.clear();
     Count() = 0;
   });
-  (void)registered;
   return cache;
 }
 size_t& Count() {

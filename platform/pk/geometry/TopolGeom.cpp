@@ -228,8 +228,7 @@ struct DomainMemoEntry {
 
 std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
   static std::unordered_map<Tag, DomainMemoEntry> memo;
-  static const bool registered = store::RegisterTagCache([] { memo.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   if (memo.size() >= 1 << 14) memo.clear();
   return memo;
 }
@@ -569,8 +568,7 @@ struct KeptUseBox {
 
 bool EdgeUseBox(Tag edge, const CurveUse& use, Box& box) {
   static std::unordered_map<Tag, KeptUseBox> kept;
-  static const bool registered = store::RegisterTagCache([] { kept.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
   if (kept.size() >= 1 << 15) kept.clear();
   KeptUseBox& k = kept[edge];
   if (k.geom != use.geom || !(k.interval == use.interval)) {
@@ -733,8 +731,7 @@ struct KeptBox {
 
 std::unordered_map<Tag, KeptBox>& KeptBoxes() {
   static std::unordered_map<Tag, KeptBox> kept;
-  static const bool registered = store::RegisterTagCache([] { kept.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
   return kept;
 }
 

@@ -50,8 +50,7 @@ const char* MissingGeometry(const store::Session& s, Tag body) {
     const char* missing = nullptr;
   };
   static std::unordered_map<Tag, Known> known;
-  static const bool registered = store::RegisterTagCache([] { known.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { known.clear(); });
   if (auto it = known.find(body); it != known.end() && it->second.revision == s.revision()) return it->second.missing;
   if (known.size() >= 64) known.clear();
   const char* missing = nullptr;
@@ -155,8 +154,7 @@ struct FaceMeasure {
 
 std::unordered_map<Tag, FaceMeasure>& FaceMeasures() {
   static std::unordered_map<Tag, FaceMeasure> memo;
-  static const bool registered = store::RegisterTagCache([] { memo.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   if (memo.size() >= 1 << 14) memo.clear();
   return memo;
 }

@@ -34,8 +34,7 @@ constexpr size_t kCapacity = 8;
 
 std::list<Entry>& Cache() {
   static std::list<Entry> cache;
-  static const bool registered = store::RegisterTagCache([] { cache.clear(); });
-  (void)registered;
+  static const store::TagCacheRegistration registration([] { cache.clear(); });
   return cache;
 }
 

@@ -7,9 +7,19 @@
 
 namespace kivu::pk::store {
 
-// Adds forget to the functions ForgetTagCaches calls; returns true, so that a cache can register
-// from the initializer of a static of its own.
-bool RegisterTagCache(void (*forget)());
+// Adds forget to the functions ForgetTagCaches calls, for the life of the registration. A cache makes
+// its registration a static after its own, so that the registration ends first at exit and the cache
+// is never emptied once it is gone (parts may still be deleted while the statics end).
+class TagCacheRegistration {
+ public:
+  explicit TagCacheRegistration(void (*forget)());
+  ~TagCacheRegistration();
+  TagCacheRegistration(const TagCacheRegistration&) = delete;
+  TagCacheRegistration& operator=(const TagCacheRegistration&) = delete;
+
+ private:
+  void (*forget_)();
+};
 
 // Empties every registered cache.
 void ForgetTagCaches();

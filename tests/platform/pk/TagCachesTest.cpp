@@ -2,7 +2,8 @@
 // shapes of bodies and their p-curves) let go of a part once it is deleted and no other part is left:
 // reading and closing part after part does not pile up the geometry of parts long gone. While another
 // part lives, or when only geometry is deleted, they keep what they hold; stopping the session empties
-// them, since tags start again from 1.
+// them, since tags start again from 1; a cache whose registration has ended (its statics ending at
+// exit) is left alone.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -151,8 +152,7 @@ TEST(TagCaches, TheLastPartDeletedTakesItsGeometryAlong) {
 int g_emptied = 0;
 
 TEST(TagCaches, EmptiedOnlyWhenNoPartIsLeftAndWhenTheSessionStops) {
-  static const bool registered = store::RegisterTagCache([] { ++g_emptied; });
-  ASSERT_TRUE(registered);
+  const store::TagCacheRegistration registration([] { ++g_emptied; });
   storetest::FreshSession();
   const PK_BODY_t first = occttest::CentredBlock(2.0, false);
   const PK_BODY_t second = occttest::CentredBlock(3.0, true);
@@ -199,6 +199,22 @@ TEST(TagCaches, EmptiedOnlyWhenNoPartIsLeftAndWhenTheSessionStops) {
     EXPECT_EQ(g_emptied - from, step.emptied);
   }
   storetest::FreshSession();
+}
+
+TEST(TagCaches, AnEndedRegistrationIsNotCalled) {
+  storetest::FreshSession();
+  int before = 0;
+  {
+    const store::TagCacheRegistration registration([] { ++g_emptied; });
+    before = g_emptied;
+    store::ForgetTagCaches();
+    EXPECT_EQ(g_emptied, before + 1);
+  }
+  store::ForgetTagCaches();
+  PK_BODY_t b = occttest::CentredBlock(1.0, false);
+  ASSERT_EQ(PK_ENTITY_delete(1, &b), PK_ERROR_no_errors);
+  storetest::FreshSession();
+  EXPECT_EQ(g_emptied, before + 1);
 }
 
 }  // namespace
