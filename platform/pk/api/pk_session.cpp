@@ -13,6 +13,7 @@
 #include "pk/api/pk_internal.h"
 #include "pk/geometry/Transform.h"
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 using namespace kivu::pk;
 using store::Tag;
@@ -343,6 +344,17 @@ bool Contains(const store::Session& s, Tag part, Tag assembly, int depth = 0) {
 
 const PK_SESSION_frustrum_t* kivu::pk::RegisteredFrustrum() { return g_frustrum_registered ? &g_frustrum : nullptr; }
 
+namespace {
+
+// Whether a partition of the session still holds a body or an assembly.
+bool AnyPart(const store::Session& s) {
+  for (const auto& [tag, partition] : s.partitions())
+    if (!partition.state.parts.empty()) return true;
+  return false;
+}
+
+}  // namespace
+
 extern "C" {
 
 // ---- Frustrum -------------------------------------------------------------------------------------
@@ -595,6 +607,11 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t entities[]) {
     if (IsGeometryClass(cls) && GeometryInUse(S(), t))
       return Fail(fn, PK_ERROR_in_use, t, "the geometry is attached to topology or other geometry", 2);
   }
+  bool deletesPart = false;
+  for (int i = 0; i < n_entities; ++i) {
+    const PK_CLASS_t cls = S().ClassOfTag(entities[i]);
+    deletesPart = deletesPart || cls == PK_CLASS_body || cls == PK_CLASS_assembly;
+  }
   return Guard(fn, [&] {
     for (int i = 0; i < n_entities; ++i) {
       const Tag t = entities[i];
@@ -616,6 +633,7 @@ PK_ERROR_code_t PK_ENTITY_delete(int n_entities, const PK_ENTITY_t entities[]) {
       else if (cls == PK_CLASS_pmark) S().DeleteMark(t);
       else DeleteGeometry(S(), t);
     }
+    if (deletesPart && !AnyPart(S())) store::ForgetTagCaches();
     return PK_ERROR_no_errors;
   });
 }

@@ -15,6 +15,7 @@
 #include "pk/geometry/Point.h"
 #include "pk/geometry/Surface.h"
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 using namespace kivu::pk;
 using store::Tag;
@@ -208,6 +209,7 @@ struct LoopTypeMemoEntry {
 
 std::unordered_map<Tag, LoopTypeMemoEntry>& LoopTypeMemo() {
   static std::unordered_map<Tag, LoopTypeMemoEntry> memo;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   return memo;
 }
 

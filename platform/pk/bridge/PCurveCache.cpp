@@ -15,6 +15,8 @@
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Face.hxx>
 
+#include "pk/store/TagCaches.h"
+
 namespace kivu::pk::bridge {
 
 namespace {
@@ -40,8 +42,15 @@ struct Entry {
   std::vector<CachedPCurve> pcurves;
 };
 
+size_t& Count();
+
 std::unordered_map<Key, Entry, KeyHash>& Cache() {
   static std::unordered_map<Key, Entry, KeyHash> cache;
+  // The keys are the geometry of the shapes converted: it dies with their parts.
+  static const store::TagCacheRegistration registration([] {
+    cache.clear();
+    Count() = 0;
+  });
   return cache;
 }
 size_t& Count() {

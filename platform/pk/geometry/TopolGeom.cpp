@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "pk/geometry/Numeric.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::geom {
 
@@ -227,6 +228,7 @@ struct DomainMemoEntry {
 
 std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
   static std::unordered_map<Tag, DomainMemoEntry> memo;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   if (memo.size() >= 1 << 14) memo.clear();
   return memo;
 }
@@ -566,6 +568,7 @@ struct KeptUseBox {
 
 bool EdgeUseBox(Tag edge, const CurveUse& use, Box& box) {
   static std::unordered_map<Tag, KeptUseBox> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
   if (kept.size() >= 1 << 15) kept.clear();
   KeptUseBox& k = kept[edge];
   if (k.geom != use.geom || !(k.interval == use.interval)) {
@@ -728,6 +731,7 @@ struct KeptBox {
 
 std::unordered_map<Tag, KeptBox>& KeptBoxes() {
   static std::unordered_map<Tag, KeptBox> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
   return kept;
 }
 

@@ -22,6 +22,7 @@
 #include "pk/ops/PlanarMass.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops {
 
@@ -49,6 +50,7 @@ const char* MissingGeometry(const store::Session& s, Tag body) {
     const char* missing = nullptr;
   };
   static std::unordered_map<Tag, Known> known;
+  static const store::TagCacheRegistration registration([] { known.clear(); });
   if (auto it = known.find(body); it != known.end() && it->second.revision == s.revision()) return it->second.missing;
   if (known.size() >= 64) known.clear();
   const char* missing = nullptr;
@@ -152,6 +154,7 @@ struct FaceMeasure {
 
 std::unordered_map<Tag, FaceMeasure>& FaceMeasures() {
   static std::unordered_map<Tag, FaceMeasure> memo;
+  static const store::TagCacheRegistration registration([] { memo.clear(); });
   if (memo.size() >= 1 << 14) memo.clear();
   return memo;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops {
 
@@ -33,6 +34,7 @@ constexpr size_t kCapacity = 8;
 
 std::list<Entry>& Cache() {
   static std::list<Entry> cache;
+  static const store::TagCacheRegistration registration([] { cache.clear(); });
   return cache;
 }
 

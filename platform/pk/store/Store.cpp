@@ -4,6 +4,8 @@
 #include <atomic>
 #include <type_traits>
 
+#include "pk/store/TagCaches.h"
+
 namespace kivu::pk::store {
 
 int AttribField::Count() const {
@@ -195,6 +197,8 @@ void Session::Stop() {
   pointers_.clear();
   next_pointer_key_ = 1;
   check_self_int_ = true;
+  // Tags start again from 1: what the caches keyed by tags hold describes entities that are gone.
+  ForgetTagCaches();
 }
 
 Tag Session::CreatePartition() {

@@ -182,6 +182,8 @@ QVBody QVModelOps::MakeSheetFromCurveChain(const QVTagList& curves, const QVUnit
     const QVBody sheet =
         MakeSheetFromCurves(static_cast<int>(tags.size()), tags.data(), corners.data(), normal, nullptr, 0.0);
     if (sheet.IsNull()) return fail();
+    // The sheet's edges hold copies of the curves: the ones made here go, the caller's stay.
+    for (int& t : made) DeleteEntity(t);
     return sheet;
 }
 
@@ -257,8 +259,8 @@ QVBody QVModelOps::MakeSheetFromPolylinesAndEdges(const QVTagList& edges, const 
     for (const QVPosition& p : corners)
         for (int k = 0; k < 3; ++k) coordinates.push_back(p[k]);
     const QVBody sheet = MakeSheetFromCurves(n, curves.data(), coordinates.data(), normal, nullptr, 0.0);
-    if (sheet.IsNull())
-        for (int& c : curves) DeleteEntity(c);
+    // The curves are all made here, and the sheet's edges hold copies of them.
+    for (int& c : curves) DeleteEntity(c);
     return sheet;
 }
 

@@ -211,6 +211,8 @@ QVBody QVModelOps::MakeSheetFromEdges(const QVTagList& edges, const QVPosition* 
         for (int k = 0; k < 3; ++k) coordinates.push_back(corners[static_cast<size_t>(i)][k]);
     const QVBody sheet = MakeSheetFromCurves(n, curves.data(), coordinates.data(), normal, nullptr, t);
     if (sheet.IsNull()) return fail();
+    // The sheet's edges hold copies of the curves: the copies and lines made here go.
+    for (int& curve : curves) DeleteEntity(curve);
     return sheet;
 }
 

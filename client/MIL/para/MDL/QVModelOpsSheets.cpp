@@ -188,8 +188,8 @@ QVBody QVModelOps::MakeSheetFromProfile(int n, const QVPosition* points, const Q
     if (!CreateProfileCurves(n, points, normal, kinds, radii, centres, curves.data(), coordinates.data()))
         return QVBody();
     const QVBody sheet = MakeSheetFromCurves(n, curves.data(), coordinates.data(), normal, nullptr, 0.0);
-    if (sheet.IsNull())
-        for (int& c : curves) DeleteEntity(c);
+    // The sheet's edges hold copies of the profile's curves.
+    for (int& c : curves) DeleteEntity(c);
     return sheet;
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "MIL/para/MDL/QVModelOps.h"
@@ -286,4 +287,72 @@ TEST(ModelOpsEdgeChains, VertexPositionsWithinTheTolerance) {
     EXPECT_TRUE(slots[2] == p2);
     EXPECT_EQ(GetEdgeChainPositions(ListOf({a, far}), slots, zero), 0);
     EXPECT_EQ(GetEdgeChainPositions(ListOf({a, far}), slots, loose), 1);
+}
+
+// The sheet makers build their bounding curves (copies of edge curves, closing lines, profile lines
+// and arcs, gap-closing lines) as orphans and the sheet's edges take copies of them: a sheet made and
+// deleted leaves nothing behind, on line edges and on their B-curve twins, and the caller's own
+// curves stay.
+TEST(ModelOpsEdgeChains, SheetsMadeAndDeletedLeaveNothingBehind) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    const QVUnitVector up(0, 0, 1);
+    const std::vector<int> closedLines = RectangleEdges(true), openLines = RectangleEdges(false);
+    const std::vector<int> closedB = RectangleEdges(true, true), openB = RectangleEdges(false, true);
+    const std::vector<int> side = opstest::PolygonEdges({QVPosition(4, 0, 0), QVPosition(4, 3, 0)}, false);
+    const std::vector<int> sideB = opstest::BCurvePolygonEdges({QVPosition(4, 0, 0), QVPosition(4, 3, 0)}, false);
+    const QVPosition first[2] = {QVPosition(0, 0, 0), QVPosition(4, 0, 0)};
+    const QVPosition second[2] = {QVPosition(4, 3, 0), QVPosition(0, 3, 0)};
+    // A chain of lines with gaps of g at the corners, closed by new lines.
+    const double g = 1e-4;
+    const std::vector<int> gapped = {
+        opstest::Line(QVPosition(0, 0, 0), QVPosition(6 - g, 0, 0)), opstest::Line(QVPosition(6, g, 0), QVPosition(6, 4, 0)),
+        opstest::Line(QVPosition(6 - g, 4, 0), QVPosition(0, 4, 0)), opstest::Line(QVPosition(0, 4 - g, 0), QVPosition(0, g, 0))};
+    const QVInterval gappedParts[4] = {QVInterval(0, 6 - g), QVInterval(0, 4 - g), QVInterval(0, 6 - g),
+                                       QVInterval(0, 4 - 2 * g)};
+    const QVPosition profile[4] = {QVPosition(0, 0, 0), QVPosition(6, 0, 0), QVPosition(6, 4, 0), QVPosition(0, 4, 0)};
+    const int lineKinds[4] = {0, 0, 0, 0};
+    const QVPosition halfDisc[2] = {QVPosition(2, 0, 0), QVPosition(-2, 0, 0)};
+    const int arcKinds[2] = {1, 0};
+    const double radii[2] = {2.0, 0.0};
+    const QVPosition centres[2] = {QVPosition(0, 0, 0), QVPosition()};
+    struct Case {
+        const char* name;
+        std::function<QVBody()> make;
+        double area;
+    } cases[] = {
+        {"closed line chain", [&] { return ops.MakeSheetFromEdges(ListOf(closedLines), nullptr, 0, up, 0); }, 24.0},
+        {"open line chain shuffled, closed by a line",
+         [&] { return ops.MakeSheetFromEdges(ListOf({openLines[2], openLines[0], openLines[1]}), nullptr, 0, up, 0); }, 24.0},
+        {"closed B-curve chain out of order",
+         [&] { return ops.MakeSheetFromEdges(ListOf({closedB[1], closedB[3], closedB[0], closedB[2]}), nullptr, 0, up, 0); },
+         24.0},
+        {"open B-curve chain, closed by a line", [&] { return ops.MakeSheetFromEdges(ListOf(openB), nullptr, 0, up, 0); },
+         24.0},
+        {"polylines and a line edge",
+         [&] { return ops.MakeSheetFromPolylinesAndEdges(ListOf(side), first, second, 1, 1, up, 0); }, 12.0},
+        {"polylines and a B-curve edge",
+         [&] { return ops.MakeSheetFromPolylinesAndEdges(ListOf(sideB), first, second, 1, 1, up, 0); }, 12.0},
+        {"gapped curve chain", [&] { return ops.MakeSheetFromCurveChain(ListOf(gapped), up, gappedParts); }, 24.0},
+        {"profile of lines", [&] { return ops.MakeSheetFromProfile(4, profile, up, lineKinds, nullptr, nullptr); }, 24.0},
+        {"profile of an arc and a line",
+         [&] { return ops.MakeSheetFromProfile(2, halfDisc, up, arcKinds, radii, centres); }, 2.0 * QV_PI},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int parts = opstest::PartCount();
+        const int from = opstest::NextTag();
+        const QVBody sheet = c.make();
+        ASSERT_TRUE(sheet.IsValid());
+        EXPECT_NEAR(opstest::Amount(sheet.GetTag()), c.area, 1e-3);
+        PK_BODY_t body = sheet.GetTag();
+        ASSERT_EQ(PK_ENTITY_delete(1, &body), PK_ERROR_no_errors);
+        EXPECT_EQ(opstest::PartCount(), parts);
+        EXPECT_EQ(opstest::LiveEntitiesSince(from), 0);
+    }
+    for (int curve : gapped) {
+        PK_LOGICAL_t alive = PK_LOGICAL_false;
+        EXPECT_EQ(PK_ENTITY_is(curve, &alive), PK_ERROR_no_errors);
+        EXPECT_TRUE(alive);
+    }
 }
