@@ -164,9 +164,9 @@ TEST(FixturePipeline, EveryPartGivesItsPocketsAndProfileSheetsOnBothForms) {
          {{1, -1, -1, -1, 50, 8, -1}}},
         // The passage [8, 12] x [5, 8] along x leaves through the side x = 20 and the chamfer x + z = 26
         // above it, which the run marks as a blend: the chamfer stays an exit face and the axis runs
-        // along the passage. Walls: the floor 20 x 4, the top 18 x 4, two sides of 20 + 18 + 18 - 20;
-        // ends: the face x = 0 without the 4 x 3 opening, the side below the chamfer 20 x 6 without
-        // 4 x 1, the chamfer 20 x 4 sqrt 2 without 4 x 2 sqrt 2.
+        // along the passage. Walls: the floor 20 x 4, the top 18 x 4, two sides of 20 x 1 below the
+        // chamfer and 19 x 2 beside it; ends: the face x = 0 without the 4 x 3 opening, the side below
+        // the chamfer 20 x 6 without 4 x 1, the chamfer 20 x 4 sqrt 2 without 4 x 2 sqrt 2.
         {"passage leaving through a chamfer", [](bool n) { return Through(T::ChamferExit, n); }, {1},
          {{2, 80 + 72 + 2 * 58, 0, 188 + 116 + 72 * std::sqrt(2.0), 12, -1, 1, 0, 0, {-1, 0, 0}}}},
     };
