@@ -286,14 +286,20 @@ void McThroughPocketRecognizer::TrimFarExitFaces(McPocketRecord& record) {
 
 int McThroughPocketRecognizer::ComputeAxisAndEnds(McThroughPocketClue* clue, McPocketRecord& record) {
     AQVList<int> walls = record.WallFaces;
+    AQVList<int> ends = record.Faces6;
+    ends.AddAllUnique(record.Faces5);
+    // A chamfer or fillet that is itself a start or exit face is the face the opening passes
+    // through, not a blend of its walls: counted with the walls, the outline the walls cut in it
+    // would pull the axis towards its normal.
     AQVList<int> blends;
     for (int i = 0; i < record.Blends.GetCount(); ++i) {
         CflFeature* feature = record.Blends[i];
-        if (feature && feature->GetData())
-            blends.AddUnique(feature->GetData()->GetBlendFaces().FirstOrZero());
+        if (!feature || !feature->GetData())
+            continue;
+        const int face = feature->GetData()->GetBlendFaces().FirstOrZero();
+        if (!ends.Find(face))
+            blends.AddUnique(face);
     }
-    AQVList<int> ends = record.Faces6;
-    ends.AddAllUnique(record.Faces5);
     AQVList<int> none;
     QVUtilPocketFeature u(walls, none, none, ends, blends, none, 2);
     QVPocketParameterizer parameterizer;

@@ -33,7 +33,8 @@ double Area(const AQVList<int>& faces) {
 // none; -1 in a wanted pocket: not checked), the height of its plane along z (the sheets of these
 // parts lie square to an axis) and its facing (the dot product of the sheet's normal with the
 // pocket's axis), the numbers of enclosing (parent) and island (child) pockets; of the run alone,
-// the axis and the height of the start face (face list 5; 0 without one).
+// the axis (checked where a wanted pocket gives one) and the height of the start face (face list 5;
+// 0 without one).
 struct Found {
     int kind;
     double walls;
@@ -161,6 +162,13 @@ TEST(FixturePipeline, EveryPartGivesItsPocketsAndProfileSheetsOnBothForms) {
         // A floor half covered by the slab [5, 10] x [5, 15] x [7, 8]: the sheet is the slab's top.
         {"floor covered by an overhang", [](bool n) { return blindtest::MakeOverhangPocket(n).body; }, {1},
          {{1, -1, -1, -1, 50, 8, -1}}},
+        // The passage [8, 12] x [5, 8] along x leaves through the side x = 20 and the chamfer x + z = 26
+        // above it, which the run marks as a blend: the chamfer stays an exit face and the axis runs
+        // along the passage. Walls: the floor 20 x 4, the top 18 x 4, two sides of 20 x 1 below the
+        // chamfer and 19 x 2 beside it; ends: the face x = 0 without the 4 x 3 opening, the side below
+        // the chamfer 20 x 6 without 4 x 1, the chamfer 20 x 4 sqrt 2 without 4 x 2 sqrt 2.
+        {"passage leaving through a chamfer", [](bool n) { return Through(T::ChamferExit, n); }, {1},
+         {{2, 80 + 72 + 2 * 58, 0, 188 + 116 + 72 * std::sqrt(2.0), 12, -1, 1, 0, 0, {-1, 0, 0}}}},
     };
     for (const Case& c : cases) {
         std::vector<Found> forms[2];
@@ -194,6 +202,9 @@ TEST(FixturePipeline, EveryPartGivesItsPocketsAndProfileSheetsOnBothForms) {
                 }
                 EXPECT_EQ(got.parents, want.parents);
                 EXPECT_EQ(got.children, want.children);
+                if (want.axis.len() > 0) {
+                    EXPECT_NEAR((got.axis - want.axis).len(), 0.0, 1e-6);
+                }
             }
         }
         SCOPED_TRACE(std::string(c.name) + ": the B-surface copy against the analytic part");

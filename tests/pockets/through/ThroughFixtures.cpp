@@ -7,6 +7,7 @@
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepFilletAPI_MakeChamfer.hxx>
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -161,6 +162,21 @@ Part MakePart(Shape shape, bool bsurfaces) {
     case Shape::ThroughAndBlind:
         result = Cut(Cut(Box(0, 0, 0, 40, 20, 5), Box(5, 5, -1, 15, 15, 6)), Box(25, 5, 2, 35, 15, 6));
         break;
+    case Shape::ChamferExit: {
+        BRepFilletAPI_MakeChamfer chamfer(block);
+        for (TopExp_Explorer it(block, TopAbs_EDGE); it.More(); it.Next()) {
+            const TopoDS_Edge edge = TopoDS::Edge(it.Current());
+            const gp_Pnt a = BRep_Tool::Pnt(TopExp::FirstVertex(edge));
+            const gp_Pnt b = BRep_Tool::Pnt(TopExp::LastVertex(edge));
+            if (Near(a.X(), 20) && Near(b.X(), 20) && Near(a.Z(), 10) && Near(b.Z(), 10))
+                chamfer.Add(4.0, edge);
+        }
+        chamfer.Build();
+        EXPECT_TRUE(chamfer.IsDone());
+        if (chamfer.IsDone())
+            result = Cut(chamfer.Shape(), Box(-1, 8, 5, 21, 12, 8));
+        break;
+    }
     }
     Part part;
     if (result.IsNull())

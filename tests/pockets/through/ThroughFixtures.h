@@ -31,8 +31,10 @@ enum class Shape {
     SplitNotches,   // the plate made of two boxes meeting at x = 10 (top and bottom each two coplanar
                     // faces) with two triangular through holes whose third side lies on x = 10: the
                     // triangles (10, 2), (7, 5), (10, 8) and (10, 12), (7, 15), (10, 18)
-    ThroughAndBlind // the plate [0, 40] x [0, 20] x [0, 5] with the through hole [5, 15] x [5, 15]
-                    // and the blind pocket [25, 35] x [5, 15] down to z = 2
+    ThroughAndBlind, // the plate [0, 40] x [0, 20] x [0, 5] with the through hole [5, 15] x [5, 15]
+                     // and the blind pocket [25, 35] x [5, 15] down to z = 2
+    ChamferExit      // the block with its edge x = 20, z = 10 chamfered 4 by 4 and the passage
+                     // [8, 12] x [7, 9] (in y and z) along x from the face x = 0 out through the chamfer
 };
 
 Part MakePart(Shape shape, bool bsurfaces);
