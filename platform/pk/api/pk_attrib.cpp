@@ -65,6 +65,24 @@ PK_ERROR_code_t OwnedAttribs(const char* fn, PK_ENTITY_t entity, PK_ATTDEF_t att
   return PK_ERROR_no_errors;
 }
 
+// The first attribute of `attdef` (0: any) on the record `entity` (null when it has none), or an error;
+// OwnedAttribs without the list.
+PK_ERROR_code_t FirstOwnedAttrib(const char* fn, PK_ENTITY_t entity, PK_ATTDEF_t attdef, Tag& first) {
+  first = PK_ENTITY_null;
+  if (PK_ERROR_code_t e = CheckEntity(fn, entity, PK_CLASS_entity)) return e;
+  if (attdef != 0)
+    if (PK_ERROR_code_t e = CheckEntity(fn, attdef, PK_CLASS_attdef, nullptr, 2)) return e;
+  const store::Record* r = S().Find(entity);
+  if (!r) return PK_ERROR_no_errors;
+  for (Tag a : store::HeaderOf(*r).attribs)
+    if (const store::Attrib* at = S().Get<store::Attrib>(a))
+      if (attdef == 0 || at->attdef == attdef) {
+        first = a;
+        break;
+      }
+  return PK_ERROR_no_errors;
+}
+
 }  // namespace
 
 extern "C" {
@@ -445,10 +463,10 @@ PK_ERROR_code_t PK_ENTITY_ask_first_attrib(PK_ENTITY_t entity, PK_ATTDEF_t attde
   const char* fn = "PK_ENTITY_ask_first_attrib";
   PK_NEED(attrib, fn, 4);
   return Guard(fn, [&] {
-    TagList out;
-    if (PK_ERROR_code_t e = OwnedAttribs(fn, entity, attdef, out)) return e;
-    if (found) *found = out.empty() ? PK_LOGICAL_false : PK_LOGICAL_true;
-    *attrib = out.empty() ? PK_ENTITY_null : out.front();
+    Tag first = PK_ENTITY_null;
+    if (PK_ERROR_code_t e = FirstOwnedAttrib(fn, entity, attdef, first)) return e;
+    if (found) *found = first == PK_ENTITY_null ? PK_LOGICAL_false : PK_LOGICAL_true;
+    *attrib = first;
     return PK_ERROR_no_errors;
   });
 }

@@ -197,7 +197,7 @@ void EraseGeometry(store::Session& s, Tag g) {
   } else if (store::Assembly* a = s.Mut<store::Assembly>(owner)) {
     std::erase(a->construction, g);
   }
-  if (store::Partition* p = s.FindPartition(s.PartitionOf(g))) std::erase(p->state.orphans, g);
+  if (store::TagList* orphans = s.OrphansOf(s.PartitionOf(g))) std::erase(*orphans, g);
   s.Erase(g);
 }
 
@@ -857,7 +857,7 @@ PK_ERROR_code_t PK_ASSEMBLY_make_level_assembly(PK_ASSEMBLY_t assembly, PK_ASSEM
     for (const auto& [body, m] : leaves) {
       Tag tr = 0;
       if (m != id) tr = b.Transform(0, TransformOf(m));
-      if (tr) std::erase(s.FindPartition(partition)->state.orphans, tr);
+      if (tr) std::erase(*s.OrphansOf(partition), tr);
       b.Instance(level, body, tr);
     }
     *level_assembly = level;
@@ -886,7 +886,7 @@ PK_ERROR_code_t PK_INSTANCE_create(const PK_INSTANCE_sf_t* sf, PK_INSTANCE_t* in
       if (te->owner != 0 || s.PartitionOf(tr) != partition) {
         tr = b.Transform(0, te->geom);  // each instance owns its transform
       }
-      std::erase(s.FindPartition(s.PartitionOf(tr))->state.orphans, tr);
+      std::erase(*s.OrphansOf(s.PartitionOf(tr)), tr);
     }
     *instance = b.Instance(sf->assembly, sf->part, tr);
     return PK_ERROR_no_errors;

@@ -721,8 +721,9 @@ bool AddTopolBox(const store::Session& s, Tag t, Box& box, int depth) {
 
 namespace {
 
-// The last boxes found, each with the store's revision it was found at: while the revision holds,
-// nothing in the store has changed and the box is the one that would be found again.
+// The last boxes found, each with the store's shape revision it was found at: while it holds, no
+// topology or geometry has changed (attributes may have) and the box is the one that would be found
+// again.
 struct KeptBox {
   std::uint64_t revision = 0;
   bool found = false;
@@ -741,12 +742,12 @@ bool FindTopolBox(const store::Session& s, Tag topol, double out[6]);
 
 bool TopolBox(const store::Session& s, Tag topol, double out[6]) {
   auto& kept = KeptBoxes();
-  if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.revision()) {
+  if (auto it = kept.find(topol); it != kept.end() && it->second.revision == s.shape_revision()) {
     if (it->second.found) std::copy(it->second.box, it->second.box + 6, out);
     return it->second.found;
   }
   KeptBox k;
-  k.revision = s.revision();
+  k.revision = s.shape_revision();
   k.found = FindTopolBox(s, topol, k.box);
   if (k.found) std::copy(k.box, k.box + 6, out);
   if (kept.size() >= 1 << 12) kept.clear();

@@ -54,11 +54,8 @@ Tag OwnerOf(Tag g) {
 // Makes an orphan geometry entity (and the orphans it depends on) the body's own, keeping its tag.
 void TakeOver(Tag body, Tag g) {
   store::Session& s = S();
-  store::Partition* p = s.FindPartition(s.PartitionOf(g));
-  if (p) {
-    auto& orphans = p->state.orphans;
-    orphans.erase(std::remove(orphans.begin(), orphans.end(), g), orphans.end());
-  }
+  if (store::TagList* orphans = s.OrphansOf(s.PartitionOf(g)))
+    orphans->erase(std::remove(orphans->begin(), orphans->end(), g), orphans->end());
   store::Body* b = s.Mut<store::Body>(body);
   const int ident = ++b->highest_ident;
   ChainOf(*b, GeomClass(g))->push_back(g);

@@ -57,8 +57,7 @@ void GivePoint(store::Session& s, Tag body, Tag vertex, const Vec3& p) {
 
 // The orphan curve becomes boundary geometry of the body, carried by the edge.
 void AdoptCurve(store::Session& s, Tag body, Tag edge, Tag curve) {
-  store::Partition* part = s.FindPartition(s.PartitionOf(curve));
-  std::erase(part->state.orphans, curve);
+  std::erase(*s.OrphansOf(s.PartitionOf(curve)), curve);
   s.Mut<store::CurveEnt>(curve)->owner = body;
   s.Mut<store::Body>(body)->curves.push_back(curve);
   s.Mut<store::Edge>(edge)->curve = curve;

@@ -1,13 +1,14 @@
 #include "pk/store/Builder.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kivu::pk::store {
 
 Builder::Builder(Session& session, Tag partition) : s_(session), partition_(partition) {
   if (!s_.started()) s_.Start();
   if (partition_ == 0) partition_ = s_.current_partition();
-  if (!s_.FindPartition(partition_)) throw BuildError("no such partition");
+  if (!std::as_const(s_).FindPartition(partition_)) throw BuildError("no such partition");
 }
 
 Tag Builder::Take(Tag tag) {
@@ -23,11 +24,7 @@ T& Builder::Need(Tag t, const char* what) {
   return *rec;
 }
 
-int Builder::NextIdent(Tag part) {
-  if (store::Body* b = s_.Mut<store::Body>(part)) return ++b->highest_ident;
-  if (store::Assembly* a = s_.Mut<store::Assembly>(part)) return ++a->highest_ident;
-  return 0;
-}
+int Builder::NextIdent(Tag part) { return s_.NewIdent(part); }
 
 // ---- Parts ----------------------------------------------------------------------------------------
 
@@ -37,7 +34,7 @@ Tag Builder::Body(BodyType type, Tag tag) {
   b.body_type = type;
   const Tag t = b.tag;
   s_.Add(partition_, std::move(b));
-  s_.FindPartition(partition_)->state.parts.push_back(t);
+  s_.PartsOf(partition_)->push_back(t);
   return t;
 }
 
@@ -79,7 +76,7 @@ Tag Builder::Assembly(Tag tag) {
   a.tag = Take(tag);
   const Tag t = a.tag;
   s_.Add(partition_, std::move(a));
-  s_.FindPartition(partition_)->state.parts.push_back(t);
+  s_.PartsOf(partition_)->push_back(t);
   return t;
 }
 
@@ -320,7 +317,7 @@ Tag Builder::Point(Tag owner, std::shared_ptr<const geom::Point> g, bool constru
   if (TagList* chain = owner ? GeometryChain(s_, owner, PK_CLASS_point, construction) : nullptr)
     chain->push_back(t);
   else
-    s_.FindPartition(partition_)->state.orphans.push_back(t);
+    s_.OrphansOf(partition_)->push_back(t);
   return t;
 }
 
@@ -340,7 +337,7 @@ Tag Builder::Curve(Tag owner, PK_CLASS_t cls, std::shared_ptr<const geom::Curve>
   if (TagList* chain = owner ? GeometryChain(s_, owner, cls, construction) : nullptr)
     chain->push_back(t);
   else
-    s_.FindPartition(partition_)->state.orphans.push_back(t);
+    s_.OrphansOf(partition_)->push_back(t);
   return t;
 }
 
@@ -360,7 +357,7 @@ Tag Builder::Surface(Tag owner, PK_CLASS_t cls, std::shared_ptr<const geom::Surf
   if (TagList* chain = owner ? GeometryChain(s_, owner, cls, construction) : nullptr)
     chain->push_back(t);
   else
-    s_.FindPartition(partition_)->state.orphans.push_back(t);
+    s_.OrphansOf(partition_)->push_back(t);
   return t;
 }
 
@@ -371,7 +368,7 @@ Tag Builder::Transform(Tag owner, std::shared_ptr<const geom::Transform> g, Tag 
   tr.geom = std::move(g);
   const Tag t = tr.tag;
   s_.Add(partition_, std::move(tr));
-  if (owner == 0) s_.FindPartition(partition_)->state.orphans.push_back(t);
+  if (owner == 0) s_.OrphansOf(partition_)->push_back(t);
   return t;
 }
 
@@ -418,7 +415,7 @@ Tag Builder::Attribute(Tag owner, Tag attdef, std::vector<AttribField> fields, T
   const Tag t = a.tag;
   const Tag part = s_.PartitionOf(owner);
   s_.Add(part, std::move(a));
-  HeaderOf(*s_.Edit(owner)).attribs.push_back(t);
+  s_.EditAttribChain(owner)->push_back(t);
   return t;
 }
 

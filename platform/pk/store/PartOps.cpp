@@ -1,6 +1,7 @@
 #include "pk/store/PartOps.h"
 
 #include <algorithm>
+#include <utility>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -204,7 +205,7 @@ Tag CopyPart(Session& s, Tag part) {
     s.Insert(partition, std::move(rec));
   }
   const Tag copy = map[part];
-  s.FindPartition(partition)->state.parts.push_back(copy);
+  s.PartsOf(partition)->push_back(copy);
   // Instances of the copied assembly reference the same parts as the original's.
   if (const Assembly* a = s.Get<Assembly>(copy)) {
     const TagList instances = a->sub_instances;
@@ -243,7 +244,7 @@ Tag CopyGeometry(Session& s, Tag geom) {
   }
   const Tag partition = s.PartitionOf(geom);
   s.Insert(partition, std::move(rec));
-  s.FindPartition(partition)->state.orphans.push_back(t);
+  s.OrphansOf(partition)->push_back(t);
   return t;
 }
 
@@ -278,22 +279,22 @@ void DeletePart(Session& s, Tag part) {
   for (Tag in : inside) DeleteInstance(s, in);
   const Tag partition = s.PartitionOf(part);
   for (Tag t : PartRecords(s, part)) s.Erase(t);
-  if (Partition* p = s.FindPartition(partition)) std::erase(p->state.parts, part);
+  if (TagList* parts = s.PartsOf(partition)) std::erase(*parts, part);
 }
 
 void DeleteAttrib(Session& s, Tag attrib) {
   const Attrib* a = s.Get<Attrib>(attrib);
   if (!a) return;
-  if (Record* owner = s.Edit(a->owner)) std::erase(HeaderOf(*owner).attribs, attrib);
+  if (TagList* chain = s.EditAttribChain(a->owner)) std::erase(*chain, attrib);
   s.Erase(attrib);
 }
 
 void MovePart(Session& s, Tag part, Tag partition) {
   const Tag from = s.PartitionOf(part);
-  if (from == 0 || from == partition || !s.FindPartition(partition)) return;
+  if (from == 0 || from == partition || !std::as_const(s).FindPartition(partition)) return;
   for (Tag t : PartRecords(s, part)) s.MoveRecord(t, partition);
-  std::erase(s.FindPartition(from)->state.parts, part);
-  s.FindPartition(partition)->state.parts.push_back(part);
+  std::erase(*s.PartsOf(from), part);
+  s.PartsOf(partition)->push_back(part);
 }
 
 std::string CheckBodyStructure(const Session& s, Tag body) {

@@ -75,17 +75,18 @@ std::uint64_t NextRevision() {
 
 }  // namespace
 
-Session::Session() : revision_(NextRevision()) {}
+Session::Session() : revision_(NextRevision()), shape_revision_(revision_), found_(kFoundSlots) {}
 
 void Session::Touch() {
   revision_ = NextRevision();
+  shape_revision_ = revision_;
   ++found_generation_;
 }
 
-void Session::TouchRecord(Tag t) {
+void Session::TouchRecord(Tag t, const Record* now, bool shape) {
   revision_ = NextRevision();
-  FoundRecord& slot = FoundSlot(t);
-  if (slot.tag == t) slot = FoundRecord{};
+  if (shape) shape_revision_ = revision_;
+  FoundSlot(t) = FoundRecord{t, found_generation_, now};
 }
 
 // ---- References to geometry -------------------------------------------------------------------------
@@ -232,9 +233,18 @@ const Partition* Session::FindPartition(Tag t) const {
   return it == partitions_.end() ? nullptr : &it->second;
 }
 
-Session::FoundRecord& Session::FoundSlot(Tag t) const {
-  if (found_.empty()) found_.resize(kFoundSlots);
-  return found_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t)) & (kFoundSlots - 1)];
+TagList* Session::PartsOf(Tag t) {
+  auto it = partitions_.find(t);
+  if (it == partitions_.end()) return nullptr;
+  revision_ = shape_revision_ = NextRevision();
+  return &it->second.state.parts;
+}
+
+TagList* Session::OrphansOf(Tag t) {
+  auto it = partitions_.find(t);
+  if (it == partitions_.end()) return nullptr;
+  revision_ = shape_revision_ = NextRevision();
+  return &it->second.state.orphans;
 }
 
 const Record* Session::Find(Tag t) const {
@@ -246,6 +256,12 @@ const Record* Session::Find(Tag t) const {
 }
 
 const Record* Session::FindUncached(Tag t) const {
+  // Most records live in the current partition: a record there is the tag's (a tag lives in one
+  // partition only), and only the others need the lookup of their partition.
+  if (auto c = partitions_.find(current_); c != partitions_.end()) {
+    auto r = c->second.state.records.find(t);
+    if (r != c->second.state.records.end()) return r->second.get();
+  }
   auto w = where_.find(t);
   if (w == where_.end()) return nullptr;
   auto p = partitions_.find(w->second);
@@ -266,22 +282,47 @@ Record* Session::Edit(Tag t) {
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
   if (r == p->second.state.records.end()) return nullptr;
-  TouchRecord(t);
   Changed(t);
   // A mark that still holds this record must keep the old contents: copy before writing.
   if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
+  // The fields of an attribute are no part of any shape.
+  TouchRecord(t, r->second.get(), !std::holds_alternative<Attrib>(*r->second));
   return r->second.get();
+}
+
+TagList* Session::EditAttribChain(Tag t) {
+  auto w = where_.find(t);
+  if (w == where_.end()) return nullptr;
+  auto p = partitions_.find(w->second);
+  if (p == partitions_.end()) return nullptr;
+  auto r = p->second.state.records.find(t);
+  if (r == p->second.state.records.end()) return nullptr;
+  Changed(t);
+  if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
+  TouchRecord(t, r->second.get(), false);
+  return &HeaderOf(*r->second).attribs;
+}
+
+int Session::NewIdent(Tag part) {
+  const Record* r = Find(part);
+  if (!r || (!std::holds_alternative<Body>(*r) && !std::holds_alternative<Assembly>(*r))) return 0;
+  auto& records = partitions_.at(where_.at(part)).state.records;
+  std::shared_ptr<Record>& slot = records.at(part);
+  if (slot.use_count() > 1) slot = std::make_shared<Record>(*slot);
+  TouchRecord(part, slot.get(), false);
+  if (Body* b = std::get_if<Body>(slot.get())) return ++b->highest_ident;
+  return ++std::get<Assembly>(*slot).highest_ident;
 }
 
 Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
   const Tag t = HeaderOf(rec).tag;
-  TouchRecord(t);
   Changed(t);
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
   part.state.records[t] = std::move(ptr);
   where_[t] = p;
+  TouchRecord(t, &out, !std::holds_alternative<Attrib>(out));
   if (next_tag_ <= t) next_tag_ = t + 1;
   return out;
 }
@@ -289,11 +330,18 @@ Record& Session::Insert(Tag p, Record rec) {
 void Session::Erase(Tag t) {
   auto w = where_.find(t);
   if (w == where_.end()) return;
-  TouchRecord(t);
   Changed(t);
+  bool shape = true;
   auto p = partitions_.find(w->second);
-  if (p != partitions_.end()) p->second.state.records.erase(t);
+  if (p != partitions_.end()) {
+    auto r = p->second.state.records.find(t);
+    if (r != p->second.state.records.end()) {
+      shape = !std::holds_alternative<Attrib>(*r->second);
+      p->second.state.records.erase(r);
+    }
+  }
   where_.erase(w);
+  TouchRecord(t, nullptr, shape);
 }
 
 void Session::MoveRecord(Tag t, Tag partition) {
@@ -303,10 +351,11 @@ void Session::MoveRecord(Tag t, Tag partition) {
   Partition& from = partitions_.at(w->second);
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
-  TouchRecord(t);
+  const Record* rec = r->second.get();
   to.state.records[t] = std::move(r->second);
   from.state.records.erase(r);
   w->second = partition;
+  TouchRecord(t, rec);
 }
 
 std::size_t Session::PartitionSize(Tag t) const {

@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <variant>
 #include <vector>
@@ -329,6 +330,11 @@ class Session {
   bool DeletePartition(Tag p);  // false when p is not a partition
   Partition* FindPartition(Tag p);  // mutable access: counts as a change (see revision())
   const Partition* FindPartition(Tag p) const;
+  // Mutable access to a partition's list of parts and to its list of orphan geometry (null when p is
+  // not a partition). A change of the lists reaches no record: it counts as a change (see revision()
+  // and shape_revision()) but leaves the records found so far.
+  TagList* PartsOf(Tag p);
+  TagList* OrphansOf(Tag p);
   const std::map<Tag, Partition>& partitions() const { return partitions_; }
 
   // Entity records. Find looks in every partition; Get<T> also checks the record's type.
@@ -350,6 +356,12 @@ class Session {
   }
   // Adds a record under its header's tag (which must be new) to partition p; returns it.
   Record& Insert(Tag p, Record rec);
+  // Mutable access to t's attribute chain alone (null when t is not a record): a change that counts
+  // for revision() but not for shape_revision().
+  TagList* EditAttribChain(Tag t);
+  // Draws the next node identifier of a part (a body or an assembly; 0 for anything else). The part's
+  // counter of identifiers changes, its shape does not: counted like EditAttribChain.
+  int NewIdent(Tag part);
   template <class T>
   T& Add(Tag p, T rec) {
     return std::get<T>(Insert(p, Record(std::move(rec))));
@@ -367,6 +379,11 @@ class Session {
   // Numbers are drawn from one counter of the process, so two sessions never share one and a number
   // seen again means the very same records: a cache made from the records is valid while it holds.
   std::uint64_t revision() const { return revision_; }
+  // Like revision(), but left alone by the changes that reach attributes only: attribute records come,
+  // change or go, an owner's attribute chain changes (EditAttribChain), a node identifier is drawn
+  // (NewIdent). What is made from the records other than the attributes (topology and geometry) holds
+  // while it holds.
+  std::uint64_t shape_revision() const { return shape_revision_; }
 
   // Whether a record of g's partition other than g refers to g as its surface, curve, point, transform
   // or defining geometry. Answered from an index of the references that follows the records' changes
@@ -414,6 +431,7 @@ class Session {
   double angle_precision_ = 1e-11;
   bool check_self_int_ = true;
   std::uint64_t revision_ = 0;
+  std::uint64_t shape_revision_ = 0;
 
   // The reference index behind GeometryInUse: the geometry each indexed record refers to, the records
   // that refer to each geometry, and the records changed since (their entries are stale). When not
@@ -425,9 +443,9 @@ class Session {
 
   // The records found last, one slot per tag modulo the table's size, so that Find answers a slot's
   // tag without the lookups through its partition. A slot holds while no change can have reached its
-  // tag: a change of one record (an edit, an insertion, an erasure, a move) forgets that tag's slot,
-  // any other change (a roll-back, a partition deleted or handed out mutably, a restart) every slot,
-  // by a new generation.
+  // tag: a change of one record (an edit, an insertion, an erasure, a move) sets that tag's slot to
+  // the record it leaves (none after an erasure), any other change (a roll-back, a partition deleted
+  // or handed out mutably, a restart) forgets every slot, by a new generation.
   struct FoundRecord {
     Tag tag = 0;
     std::uint64_t generation = 0;  // 0: empty
@@ -436,11 +454,14 @@ class Session {
   static constexpr std::size_t kFoundSlots = std::size_t{1} << 14;
   mutable std::vector<FoundRecord> found_;
   std::uint64_t found_generation_ = 1;
-  FoundRecord& FoundSlot(Tag t) const;
+  FoundRecord& FoundSlot(Tag t) const {
+    return found_[static_cast<std::size_t>(static_cast<std::make_unsigned_t<Tag>>(t)) & (kFoundSlots - 1)];
+  }
   const Record* FindUncached(Tag t) const;
 
-  void Touch();                 // draws a new revision; forgets every found record
-  void TouchRecord(Tag t);      // draws a new revision; forgets t's found record
+  void Touch();                 // draws new revisions; forgets every found record
+  // Draws new revisions (the shape's too unless `shape` is false); t's found record becomes `now`.
+  void TouchRecord(Tag t, const Record* now, bool shape = true);
   void Changed(Tag t);          // t's record changed, came or went: its references are stale
   void ForgetReferences();      // the index is built again at the next query
   void IndexReferences(Tag t) const;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -429,6 +430,159 @@ TEST(QueryCache, ABodysBoxFollowsItsOwnRecordsOnly) {
   const std::vector<double> replaced = boxOf(body);
   EXPECT_NE(replaced, before);
   EXPECT_EQ(boxOfACopy(body), replaced);
+}
+
+// The boxes of a body and of each of its faces, in the body's face order.
+std::vector<std::vector<double>> BoxesOf(PK_BODY_t body) {
+  std::vector<std::vector<double>> out;
+  TagList topols = FacesOf(body);
+  topols.insert(topols.begin(), body);
+  for (Tag t : topols) {
+    PK_BOX_t box{};
+    EXPECT_EQ(PK_TOPOL_find_box(t, &box), PK_ERROR_no_errors);
+    out.emplace_back(box.coord, box.coord + 6);
+  }
+  return out;
+}
+
+// The same of a copy of the body: new tags, nothing kept for them.
+std::vector<std::vector<double>> BoxesOfACopy(PK_BODY_t body) {
+  PK_ENTITY_t copy = 0;
+  EXPECT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
+  if (copy == 0) return {};
+  const auto out = BoxesOf(copy);
+  EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+  return out;
+}
+
+PK_BODY_t Moved(PK_BODY_t body, double dx, double dy, double dz, double scale = 1.0) {
+  PK_TRANSF_sf_t sf{};
+  for (int i = 0; i < 3; ++i) sf.matrix[i][i] = scale;
+  sf.matrix[3][3] = 1.0;
+  sf.matrix[0][3] = dx;
+  sf.matrix[1][3] = dy;
+  sf.matrix[2][3] = dz;
+  PK_TRANSF_t t = 0;
+  EXPECT_EQ(PK_TRANSF_create(&sf, &t), PK_ERROR_no_errors);
+  EXPECT_EQ(PK_BODY_transform(body, t, 1e-8, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  return body;
+}
+
+// Boxes are kept between queries while no topology or geometry changes: attributes put on the body and
+// its faces, changed and taken off keep them (without working them out again), and after each kind
+// of edit of the body (a move, a scaling, booleans, a face deleted with healing, a roll-back to a mark,
+// a roll-back and a new body made under the tags of a body that the roll-back removed) the boxes of
+// the body and its faces are those of a copy of it as it now is, analytic and on B-surfaces alike.
+TEST(QueryCache, BoxesAfterEveryKindOfEditAreThoseOfACopy) {
+  struct Case {
+    const char* what;
+    bool changes;  // the body's box is another after the edit (else the same, to within 1e-6)
+    std::function<PK_BODY_t(PK_BODY_t body, PK_PMARK_t mark, bool nurbs)> edit;  // gives the body to ask
+  };
+  auto boolean = [](auto fn, PK_BODY_t target, PK_BODY_t tool) {
+    int n = 0;
+    PK_BODY_t* out = nullptr;
+    EXPECT_EQ(fn(target, 1, &tool, &n, &out), PK_ERROR_no_errors);
+    PK_MEMORY_free(out);
+    return target;
+  };
+  auto rollBack = [](PK_PMARK_t mark) {
+    EXPECT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+  };
+  const std::vector<Case> cases = {
+      {"moved", true, [](PK_BODY_t b, PK_PMARK_t, bool) { return Moved(b, 5, 0, -2); }},
+      {"scaled", true, [](PK_BODY_t b, PK_PMARK_t, bool) { return Moved(b, 0, 0, 0, 2.0); }},
+      {"a block united across its corner", true,
+       [&](PK_BODY_t b, PK_PMARK_t, bool nurbs) {
+         return boolean(&PK_BODY_unite_bodies, b, occttest::CentredBlock(10, nurbs));
+       }},
+      {"its top cut off", true,
+       [&](PK_BODY_t b, PK_PMARK_t, bool nurbs) {
+         return boolean(&PK_BODY_subtract_bodies, b, Moved(occttest::CentredBlock(100, nurbs), 0, 0, 15));
+       }},
+      {"its rounded face deleted and the gap healed", false,
+       [](PK_BODY_t b, PK_PMARK_t, bool) {
+         Tag round = 0;
+         for (Tag f : FacesOf(b)) {
+           PK_BOX_t box;
+           EXPECT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+           if (box.coord[1] > 27.9 && box.coord[2] > 17.9) round = f;
+         }
+         EXPECT_NE(round, 0);
+         int n = 0;
+         PK_BODY_t* bodies = nullptr;
+         EXPECT_EQ(PK_FACE_delete(1, &round, PK_FACE_heal_shrink_c, PK_LOGICAL_false, PK_LOGICAL_false, &n,
+                                  &bodies, nullptr),
+                   PK_ERROR_no_errors);
+         PK_MEMORY_free(bodies);
+         EXPECT_EQ(FacesOf(b).size(), 6u);
+         return b;
+       }},
+      {"moved, asked, rolled back to the mark", false,
+       [&](PK_BODY_t b, PK_PMARK_t mark, bool) {
+         const auto warm = BoxesOf(b);
+         EXPECT_NE(BoxesOf(Moved(b, 0, 7, 0)), warm);
+         rollBack(mark);
+         return b;
+       }},
+      {"rolled back past a body made and asked, another made under its tags", true,
+       [&](PK_BODY_t b, PK_PMARK_t, bool nurbs) {
+         PK_PARTITION_t partition = 0;
+         EXPECT_EQ(PK_ENTITY_ask_partition(b, &partition), PK_ERROR_no_errors);
+         PK_PMARK_t before = 0;
+         EXPECT_EQ(PK_PARTITION_make_pmark(partition, &before), PK_ERROR_no_errors);
+         const PK_BODY_t small = occttest::CentredBlock(10, nurbs);
+         const auto smallBoxes = BoxesOf(small);
+         rollBack(before);
+         const PK_BODY_t big = Moved(occttest::CentredBlock(10, nurbs), 100, 0, 0);
+         EXPECT_EQ(big, small) << "the new body takes the tag of the one rolled back";
+         EXPECT_NE(BoxesOf(big), smallBoxes);
+         return big;
+       }},
+  };
+  const PK_CLASS_t owners[] = {PK_CLASS_body, PK_CLASS_face};
+  const PK_ATTRIB_field_t fields[] = {PK_ATTRIB_field_string_c};
+  for (const bool nurbs : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (nurbs ? " (B-surfaces)" : ""));
+      storetest::FreshSession();
+      const PK_BODY_t body = occttest::RoundedEdgeBlock(nurbs);
+      ASSERT_NE(body, 0);
+      store::Session& s = store::TheSession();
+      PK_PARTITION_t partition = 0;
+      ASSERT_EQ(PK_ENTITY_ask_partition(body, &partition), PK_ERROR_no_errors);
+      PK_PMARK_t mark = 0;
+      ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+      const auto before = BoxesOf(body);
+      ASSERT_EQ(before, BoxesOfACopy(body));
+
+      // Attributes on, changed and off: the same boxes, kept.
+      PK_ATTDEF_sf_t sf{"QUERY_CACHE_NOTE", PK_ATTDEF_class_06_c, 2, owners, 1, fields};
+      PK_ATTDEF_t def = 0;
+      ASSERT_EQ(PK_ATTDEF_create(&sf, &def), PK_ERROR_no_errors);
+      const std::uint64_t shape = s.shape_revision();
+      for (Tag t : FacesOf(body)) {
+        PK_ATTRIB_t a = 0;
+        ASSERT_EQ(PK_ATTRIB_create_empty(t, def, &a), PK_ERROR_no_errors);
+        ASSERT_EQ(PK_ATTRIB_set_string(a, 0, "noted"), PK_ERROR_no_errors);
+      }
+      PK_ATTRIB_t onBody = 0;
+      ASSERT_EQ(PK_ATTRIB_create_empty(body, def, &onBody), PK_ERROR_no_errors);
+      ASSERT_EQ(PK_ATTRIB_set_string(onBody, 0, "noted"), PK_ERROR_no_errors);
+      ASSERT_EQ(PK_ENTITY_delete_attribs(FacesOf(body).front(), def, nullptr), PK_ERROR_no_errors);
+      EXPECT_EQ(s.shape_revision(), shape);
+      EXPECT_EQ(BoxesOf(body), before);
+
+      const PK_BODY_t asked = c.edit(body, mark, nurbs);
+      const auto after = BoxesOf(asked);
+      EXPECT_EQ(after, BoxesOfACopy(asked));
+      if (c.changes) {
+        EXPECT_NE(after.front(), before.front());
+      } else {
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(after.front()[k], before.front()[k], 1e-6) << "coordinate " << k;
+      }
+    }
+  }
 }
 
 // ---- Inversions ----------------------------------------------------------------------------------------

@@ -480,14 +480,48 @@ TEST(StoreStructure, CheckFindsBrokenRingsAndDanglingReferences) {
 
 // Caches made from the records hold while the session's revision does: every way of changing the
 // records must draw a new one, and reading must not (else the caches are rebuilt at every question).
+// The shape revision follows every change but those of attributes alone.
 TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
   struct Case {
     std::string what;
     bool changes;
     std::function<void(store::Session&, const Block&)> prepare;  // may be empty
     std::function<void(store::Session&, const Block&)> act;
+    bool shape_changes = changes;
   };
+  // A string attribute on the block's first face, made before the case acts.
+  const auto labelled = [](store::Session&, const Block& b) { Label(b.faces[0], StringAttdef("REV"), "one"); };
+  const auto firstAttrib = [](store::Session& s, const Block& b) { return s.Get<store::Face>(b.faces[0])->attribs.at(0); };
   const std::vector<Case> cases = {
+      {"an attribute put on a face", true, {},
+       [](store::Session&, const Block& b) { Label(b.faces[1], StringAttdef("REV"), "two"); }, false},
+      {"an attribute put on the body", true, {},
+       [](store::Session&, const Block& b) { Label(b.body, StringAttdef("REV"), "body"); }, false},
+      {"an attribute's text changed", true, labelled,
+       [&](store::Session& s, const Block& b) { PK_ATTRIB_set_string(firstAttrib(s, b), 0, "other"); }, false},
+      {"an attribute's record edited", true, labelled,
+       [&](store::Session& s, const Block& b) { s.Mut<store::Attrib>(firstAttrib(s, b))->fields.at(0).chars = "x"; },
+       false},
+      {"an attribute deleted", true, labelled,
+       [](store::Session&, const Block& b) {
+         EXPECT_EQ(PK_ENTITY_delete_attribs(b.faces[0], StringAttdef("REV"), nullptr), PK_ERROR_no_errors);
+       },
+       false},
+      {"an attribute chain edited", true, labelled,
+       [](store::Session& s, const Block& b) { s.EditAttribChain(b.faces[0])->clear(); }, false},
+      {"a node identifier drawn", true, {},
+       [](store::Session& s, const Block& b) { EXPECT_GT(s.NewIdent(b.body), 0); }, false},
+      {"a partition's list of parts changed", true, {},
+       [](store::Session& s, const Block&) { s.PartsOf(s.current_partition())->clear(); }},
+      {"a partition's list of orphans changed", true, {},
+       [](store::Session& s, const Block&) { s.OrphansOf(s.current_partition())->push_back(0); }},
+      {"a node identifier asked of what is no part", false, {},
+       [](store::Session& s, const Block& b) {
+         EXPECT_EQ(s.NewIdent(b.faces[0]), 0);
+         EXPECT_EQ(s.EditAttribChain(s.PeekNextTag() + 100), nullptr);
+         EXPECT_EQ(s.PartsOf(s.PeekNextTag() + 100), nullptr);
+         EXPECT_EQ(s.OrphansOf(b.body), nullptr);
+       }},
       {"a record edited", true, {},
        [](store::Session& s, const Block& b) { s.Mut<store::Face>(b.faces[1])->tolerance = 1e-5; }},
       {"a record asked for mutably, left as it was", true, {},
@@ -542,7 +576,9 @@ TEST(StoreRevision, EveryKindOfChangeDrawsANewRevisionAndReadingDoesNot) {
     const Block blk = MakeBlock();
     if (c.prepare) c.prepare(s, blk);
     const std::uint64_t before = s.revision();
+    const std::uint64_t shape_before = s.shape_revision();
     c.act(s, blk);
+    EXPECT_EQ(s.shape_revision() != shape_before, c.shape_changes);
     if (c.changes) {
       EXPECT_NE(s.revision(), before);
       // Revisions are never given twice, across restarts of the session too.
@@ -592,6 +628,32 @@ TEST(StoreLookup, FindAnswersAsAWalkAfterEveryKindOfChange) {
          s.Add(s.current_partition(), p);
        }},
       {"a record erased", {}, [](store::Session& s, const Block& b) { s.Erase(b.vertices[3]); }},
+      {"a record edited, then erased, then one inserted under its tag", {},
+       [](store::Session& s, const Block& b) {
+         s.Mut<store::Vertex>(b.vertices[2])->tolerance = 1e-5;
+         s.Erase(b.vertices[2]);
+         store::PointEnt p;
+         p.tag = b.vertices[2];
+         p.geom = std::make_shared<geom::Point>(Vec3{7, 8, 9});
+         s.Add(s.current_partition(), p);
+       }},
+      {"attributes put on, changed and taken off, an identifier drawn", {},
+       [](store::Session& s, const Block& b) {
+         const Tag def = StringAttdef("FOUND");
+         Label(b.faces[0], def, "one");
+         Label(b.body, def, "two");
+         PK_ATTRIB_t a = 0;
+         PK_ENTITY_ask_first_attrib(b.faces[0], def, nullptr, &a);
+         PK_ATTRIB_set_string(a, 0, "changed");
+         PK_ENTITY_delete_attribs(b.body, def, nullptr);
+         s.EditAttribChain(b.faces[1])->push_back(a);
+         s.NewIdent(b.body);
+       }},
+      {"a partition's lists changed", {},
+       [](store::Session& s, const Block&) {
+         s.PartsOf(s.current_partition())->push_back(0);
+         s.OrphansOf(s.current_partition())->clear();
+       }},
       {"a record moved to another partition", [](store::Session& s, const Block&) { s.CreatePartition(); },
        [](store::Session& s, const Block& b) { s.MoveRecord(b.faces[0], s.partitions().rbegin()->first); }},
       {"a record erased through its partition", {},

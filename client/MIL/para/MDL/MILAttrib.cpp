@@ -1,8 +1,10 @@
 #include "MIL/para/MDL/MILAttrib.h"
 
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "MIL/para/MDL/MDLReport.h"
@@ -27,11 +29,17 @@ AttribTable& Table() {
 // The text form of a key.
 constexpr const char* kKeyFormat = "MILATTRIB:%" PRIu64;
 
+// The live object of a key's text: the prefix, then decimal digits to the end of the text.
 MILAttrib* ObjectOfText(const char* text) {
     if (!text) return nullptr;
+    constexpr std::string_view prefix = "MILATTRIB:";
+    const std::string_view t(text);
+    if (t.size() <= prefix.size() || t.substr(0, prefix.size()) != prefix) return nullptr;
+    const char* first = t.data() + prefix.size();
+    const char* last = t.data() + t.size();
     std::uint64_t key = 0;
-    char tail = 0;
-    if (std::sscanf(text, "MILATTRIB:%" SCNu64 "%c", &key, &tail) != 1) return nullptr;
+    const auto [end, error] = std::from_chars(first, last, key);
+    if (error != std::errc() || end != last) return nullptr;
     const auto it = Table().byKey.find(key);
     return it == Table().byKey.end() ? nullptr : it->second;
 }
@@ -89,10 +97,16 @@ MILAttrib::~MILAttrib() {
 }
 
 MILAttrib* FindAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
-    if (!definition) return nullptr;
-    char* text = GetStringAttrib(owner, definition);
+    if (!definition || !MDLIsEntity(owner.GetTag())) return nullptr;
+    PK_LOGICAL_t found = PK_LOGICAL_false;
+    PK_ATTRIB_t attrib = PK_ENTITY_null;
+    if (PK_ENTITY_ask_first_attrib(owner.GetTag(), definition->GetTag(), &found, &attrib) != PK_ERROR_no_errors ||
+        attrib == PK_ENTITY_null)
+        return nullptr;
+    char* text = nullptr;
+    if (PK_ATTRIB_ask_string(attrib, 0, &text) != PK_ERROR_no_errors || !text) return nullptr;
     MILAttrib* object = ObjectOfText(text);
-    delete[] text;
+    PK_MEMORY_free(text);
     return object;
 }
 

@@ -105,6 +105,53 @@ TEST_F(RecognitionAttribTest, OnlyLiveObjectsOfThisSessionAreFound) {
     DeleteModAttribDef(def);
 }
 
+// Only the exact text of a live object's key leads to it: the key written in any other way (signed,
+// spaced, padded, with something after it, out of range, under another prefix) leads to nothing.
+TEST_F(RecognitionAttribTest, OnlyTheExactTextOfAKeyFindsItsObject) {
+    const miltest::Prism prism = miltest::MakeBlockPrism();
+    MOD_ATTRIB_DEF* def = CreateModAttribDef("TRX_AQV_KEY_TEXT_PROBE");
+    const MILEntity face(prism.sides[0]);
+    auto* probe = new Probe(face, def);
+    char* text = GetStringAttrib(face, def);
+    ASSERT_NE(text, nullptr);
+    const std::string exact(text);
+    delete[] text;
+    const std::string prefix = "MILATTRIB:";
+    ASSERT_EQ(exact.rfind(prefix, 0), 0u);
+    const std::string key = exact.substr(prefix.size());
+
+    struct Case {
+        std::string text;
+        bool found;
+    };
+    const Case cases[] = {
+        {exact, true},
+        {prefix + " " + key, false},
+        {prefix + "+" + key, false},
+        {prefix + "0" + key, true},  // the same number
+        {prefix + key + " ", false},
+        {prefix + key + "x", false},
+        {prefix + key + "0", false},
+        {prefix, false},
+        {prefix + "-" + key, false},
+        {prefix + "18446744073709551616", false},
+        {"milattrib:" + key, false},
+        {" " + exact, false},
+        {key, false},
+    };
+    const MILEntity other(prism.sides[1]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        AttachStringAttrib(c.text.c_str(), other, def);
+        EXPECT_EQ(FindAttrib(other, def), c.found ? probe : nullptr);
+        std::vector<MILAttrib*> all;
+        EXPECT_EQ(FindAllAttribs(other, def, all), c.found ? 1 : 0);
+        PK_ENTITY_delete_attribs(other.GetTag(), def->GetTag(), nullptr);
+    }
+    EXPECT_EQ(DetachAttrib(face, def, 1), nullptr);
+    DeleteModAttribDef(def);
+}
+
 TEST_F(RecognitionAttribTest, DeleteMarksTravelIntoCopies) {
     const miltest::Prism prism = miltest::MakeBlockPrism();
     const QVFace face(prism.sides[0]);
