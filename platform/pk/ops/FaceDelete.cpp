@@ -148,7 +148,8 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       if (!why) continue;
       bool apart = true;
       for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
-      if (apart) return Fail(fn, PK_ERROR_operation_failed, body, why->c_str());
+      // The message is copied: the error handler Fail calls may itself delete faces.
+      if (apart) return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
     }
   }
   const bridge::Status st = bridge::BodyToShape(s, body, h.map);
@@ -250,7 +251,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     const TagList& site = sites[index];
     if (index < around.size())
       if (const std::string* why = refusals.Refused(s, body, site); why && !changed_around(around[index]))
-        return Fail(fn, PK_ERROR_operation_failed, body, why->c_str());
+        return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
     TopTools_ListOfShape remove;
     for (Tag f : site) {
       TopoDS_Shape sh = h.map.ShapeOf(f);
