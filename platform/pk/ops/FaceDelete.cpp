@@ -15,6 +15,7 @@
 #include "pk/api/pk_topol.h"
 #include "pk/ops/Budget.h"
 #include "pk/ops/DeleteSupport.h"
+#include "pk/ops/HealingRefusals.h"
 #include "pk/ops/Redundant.h"
 #include "pk/ops/RoundGrowth.h"
 
@@ -134,6 +135,23 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   for (const TagList& site : sites) faces.insert(faces.end(), site.begin(), site.end());
   if (faces.size() >= b->faces.size())
     return Fail(fn, PK_ERROR_operation_failed, body, "every face of the body would be deleted");
+  // A site the healing refused before, with nothing around it changed since and no earlier site of
+  // this call near enough to change it first, is refused again: the whole call fails as it would after
+  // the healing of the earlier sites, without any run of the healing.
+  HealingRefusals& refusals = HealingRefusals::Shared();
+  std::vector<SiteSurroundings> around;
+  if (refusals.Knows(body)) {
+    around.reserve(sites.size());
+    for (const TagList& site : sites) around.push_back(SurroundingsOf(s, site));
+    for (std::size_t i = 0; i < sites.size(); ++i) {
+      const std::string* why = refusals.Refused(s, body, sites[i]);
+      if (!why) continue;
+      bool apart = true;
+      for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
+      // The message is copied: the error handler Fail calls may itself delete faces.
+      if (apart) return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
+    }
+  }
   const bridge::Status st = bridge::BodyToShape(s, body, h.map);
   if (!st.ok()) return Fail(fn, st.code, body, st.message.c_str());
   for (Tag f : faces)
@@ -144,6 +162,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
   // One run of the healing, under its own budget; the message of its failure, or empty. A run that
   // its budget stopped says so in `cut_off`.
   bool cut_off = false;
+  bool raised = false;  // a run ended in an exception
   auto heal = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
                   opencascade::handle<BRepTools_History>& history, std::string& why) {
     try {
@@ -175,14 +194,14 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       history = df.History();
       return true;
     } catch (const Standard_Failure& e) {
+      raised = true;
       why = e.GetMessageString();
       return false;
     }
   };
   // One site on the shape as the earlier sites left it.
   auto heal_site = [&](const TopoDS_Shape& shape, const TopTools_ListOfShape& remove, TopoDS_Shape& result,
-                       opencascade::handle<BRepTools_History>& history) -> PK_ERROR_code_t {
-    std::string why;
+                       opencascade::handle<BRepTools_History>& history, std::string& why) -> PK_ERROR_code_t {
     if (heal(shape, remove, result, history, why)) return PK_ERROR_no_errors;
     // A run stopped by its budget is not tried again: the second run faces the same openings.
     if (cut_off) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
@@ -192,6 +211,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     try {
       planar = PlanarBSurfaceNeighbours(shape, remove);
     } catch (const Standard_Failure&) {
+      raised = true;
       planar.clear();
     }
     if (planar.empty()) return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
@@ -205,6 +225,7 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
       }
       swapped = reshape->Apply(shape);
     } catch (const Standard_Failure&) {
+      raised = true;
       return Fail(fn, PK_ERROR_operation_failed, body, why.c_str());
     }
     std::string again;
@@ -214,8 +235,23 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     history = swap;
     return PK_ERROR_no_errors;
   };
+  // Whether the sites healed so far changed a face or an edge around a site: then the healing sees
+  // that site otherwise than the records say.
+  auto changed_around = [&](const SiteSurroundings& near) {
+    if (h.history.IsNull()) return false;
+    for (const auto& [tag, rec] : near.records) {
+      if (!std::holds_alternative<store::Face>(rec) && !std::holds_alternative<store::Edge>(rec)) continue;
+      const TopoDS_Shape sh = h.map.ShapeOf(tag);
+      if (sh.IsNull() || h.history->IsRemoved(sh) || !h.history->Modified(sh).IsEmpty()) return true;
+    }
+    return false;
+  };
   TopoDS_Shape current = h.map.shape;
-  for (const TagList& site : sites) {
+  for (std::size_t index = 0; index < sites.size(); ++index) {
+    const TagList& site = sites[index];
+    if (index < around.size())
+      if (const std::string* why = refusals.Refused(s, body, site); why && !changed_around(around[index]))
+        return Fail(fn, PK_ERROR_operation_failed, body, std::string(*why).c_str());
     TopTools_ListOfShape remove;
     for (Tag f : site) {
       TopoDS_Shape sh = h.map.ShapeOf(f);
@@ -230,7 +266,15 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     }
     TopoDS_Shape result;
     opencascade::handle<BRepTools_History> history;
-    if (PK_ERROR_code_t e = heal_site(current, remove, result, history)) return e;
+    std::string refusal;
+    if (PK_ERROR_code_t e = heal_site(current, remove, result, history, refusal)) {
+      // The healing's own refusal of a site it saw as the records are is remembered.
+      if (!cut_off && !raised && !refusal.empty()) {
+        SiteSurroundings near = index < around.size() ? around[index] : SurroundingsOf(s, site);
+        if (!changed_around(near)) refusals.Remember(body, site, std::move(near), refusal);
+      }
+      return e;
+    }
     if (result.IsNull()) return Fail(fn, PK_ERROR_operation_failed, body, "healing gave no shape");
     if (h.history.IsNull()) {
       h.history = history;

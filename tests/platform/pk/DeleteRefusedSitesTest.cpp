@@ -1,0 +1,196 @@
+// An opening the modeller's healing refused is not handed to it again while nothing around it has
+// changed: the same deletion asked again, alone or beside other openings, fails at once and leaves the
+// body as it was. A change of a face around the opening, or a session started afresh with the same
+// tags, sends it to the modeller again; so does a refusal that only the operation budget gave.
+#include <gtest/gtest.h>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "BridgeTestSupport.h"
+#include "DeleteFixtures.h"
+#include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/ops/BudgetSetting.h"
+#include "pk/ops/DeleteSupport.h"
+
+namespace kivu::pk::refusaltest {
+namespace {
+
+using store::Tag;
+using store::TagList;
+
+TopoDS_Shape Upright(double x, double y, double r) {
+  return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, y, -1), gp::DZ()), r, 12).Shape();
+}
+
+TopoDS_Shape CutAway(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+  BRepAlgoAPI_Cut cut(a, b);
+  return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
+}
+
+// The plate [0, 60] x [0, 40] x [0, 10] with a hole of radius 4 about (60, 8) breaking out of the side
+// x = 60, and a drilled hole of radius 2 about (45, 30). The side x = 0 alone cannot be healed: the
+// faces round it run square to it, grown they never meet. The breakout heals by growing the side.
+TopoDS_Shape NotchedPlate() {
+  TopoDS_Shape s = CutAway(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(), Upright(60, 8, 4));
+  return CutAway(s, Upright(45, 30, 2));
+}
+
+Tag IntoStore(TopoDS_Shape shape, bool nurbs) {
+  if (shape.IsNull()) return 0;
+  if (nurbs) {
+    BRepBuilderAPI_NurbsConvert convert(shape, Standard_True);
+    if (!convert.IsDone()) return 0;
+    shape = convert.Shape();
+  }
+  bridge::FromShapeOptions options;
+  Tag body = 0;
+  return bridge::ShapeToBody(bridgetest::Session(), shape, options, body).ok() ? body : 0;
+}
+
+// The faces of the body whose boxes lie within [x0, x1] x [y0, y1].
+TagList FacesWithin(Tag body, double x0, double x1, double y0, double y1) {
+  TagList out;
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  for (Tag f : b ? b->faces : TagList{}) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) != PK_ERROR_no_errors) continue;
+    if (box.coord[0] > x0 - 1e-6 && box.coord[3] < x1 + 1e-6 && box.coord[1] > y0 - 1e-6 && box.coord[4] < y1 + 1e-6)
+      out.push_back(f);
+  }
+  return out;
+}
+
+TagList EndSide(Tag body) { return FacesWithin(body, 0, 0, 0, 40); }
+TagList Breakout(Tag body) { return FacesWithin(body, 56, 60, 4, 12); }
+TagList Drilled(Tag body) { return FacesWithin(body, 43, 47, 28, 32); }
+
+// Deletes the faces with healing; true when the kernel did it.
+bool Delete(const TagList& faces) {
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  PK_local_check_t* checks = nullptr;
+  const PK_ERROR_code_t e = PK_FACE_delete(static_cast<int>(faces.size()), faces.data(), PK_FACE_heal_yes_c,
+                                           PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, &checks);
+  PK_MEMORY_free(bodies);
+  PK_MEMORY_free(checks);
+  return e == PK_ERROR_no_errors;
+}
+
+TagList Joined(TagList a, const TagList& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+struct Asked {
+  bool done;
+  long runs;  // runs of the modeller's healing it took
+};
+
+Asked Ask(const TagList& faces) {
+  const long before = ops::deleting::FaceHealingRuns();
+  const bool done = Delete(faces);
+  return {done, ops::deleting::FaceHealingRuns() - before};
+}
+
+// What happens between the first refusal and the second request, and what the second request costs.
+struct RepeatCase {
+  const char* name;
+  // The second request, after the side alone was refused; may change the body first.
+  std::function<TagList(Tag& body, bool nurbs)> then;
+  bool asks_again;  // the modeller is asked again
+  bool heals_after = false;  // the breakout is then deleted alone
+};
+
+TEST(DeleteRefusedSites, ARefusedOpeningIsAskedAgainOnlyWhenSomethingAroundItChanged) {
+  const std::vector<RepeatCase> cases = {
+      {"the same side again", [](Tag& body, bool) { return EndSide(body); }, false},
+      {"the side before a breakout that heals",
+       [](Tag& body, bool) { return Joined(EndSide(body), Breakout(body)); }, false, true},
+      // The breakout's healing changes the top and the bottom, which the side meets too.
+      {"the side after a breakout that heals",
+       [](Tag& body, bool) { return Joined(Breakout(body), EndSide(body)); }, true},
+      {"the side once a hole in the faces around it is gone",
+       [](Tag& body, bool) {
+         EXPECT_TRUE(Delete(Drilled(body)));
+         return EndSide(body);
+       },
+       true},
+      {"the same part in a session started afresh",
+       [](Tag& body, bool nurbs) {
+         store::TheSession().Stop();
+         body = IntoStore(NotchedPlate(), nurbs);
+         return EndSide(body);
+       },
+       true},
+  };
+  for (const RepeatCase& c : cases)
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      store::TheSession().Stop();
+      Tag body = IntoStore(NotchedPlate(), nurbs);
+      ASSERT_NE(body, 0);
+      ASSERT_EQ(EndSide(body).size(), 1u);
+      ASSERT_EQ(Breakout(body).size(), 1u);
+      ASSERT_EQ(Drilled(body).size(), 1u);
+      const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+      const Asked first = Ask(EndSide(body));
+      EXPECT_FALSE(first.done);
+      EXPECT_GE(first.runs, 1);
+      EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+
+      const TagList again = c.then(body, nurbs);
+      const std::vector<store::Record> before = deletetest::Snapshot(body);
+      const Asked second = Ask(again);
+      EXPECT_FALSE(second.done);
+      EXPECT_TRUE(deletetest::Snapshot(body) == before);
+      if (c.asks_again)
+        EXPECT_GE(second.runs, 1);
+      else
+        EXPECT_EQ(second.runs, 0);
+      // What the modeller can heal still heals, and the body comes out sound.
+      if (c.heals_after) {
+        const Asked breakout = Ask(Breakout(body));
+        EXPECT_TRUE(breakout.done);
+        EXPECT_GE(breakout.runs, 1);
+        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        EXPECT_EQ(Breakout(body), TagList{});
+      }
+    }
+  store::TheSession().Stop();
+}
+
+TEST(DeleteRefusedSites, AnOpeningStoppedByItsBudgetIsAskedAgain) {
+  for (bool nurbs : {false, true}) {
+    SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+    store::TheSession().Stop();
+    const Tag body = IntoStore(NotchedPlate(), nurbs);
+    ASSERT_NE(body, 0);
+    ops::SetOperationBudgetLog([](const std::string&) {});
+    {
+      ops::ScopedOperationBudget spent(1e-9);
+      const Asked cut = Ask(EndSide(body));
+      EXPECT_FALSE(cut.done);
+      EXPECT_GE(cut.runs, 1);
+    }
+    ops::SetOperationBudgetLog({});
+    // With time to answer, the modeller is asked and refuses; then the refusal stands.
+    const Asked full = Ask(EndSide(body));
+    EXPECT_FALSE(full.done);
+    EXPECT_GE(full.runs, 1);
+    EXPECT_EQ(Ask(EndSide(body)).runs, 0);
+  }
+  store::TheSession().Stop();
+}
+
+}  // namespace
+}  // namespace kivu::pk::refusaltest
