@@ -759,6 +759,18 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     } else if (pieces.num_entry() == 0) {
         return 0;
     }
+    if (pieces.num_entry() > 1) {
+        // The pieces lie apart from one another: one union takes them all, and when it cannot be
+        // carried out they are united one by one below.
+        QVBody united = set.m_silhouette.Copy();
+        QVTagList tools = pieces;
+        if (!united.IsNull() && united.UniteAllowingPieces(tools)) {
+            set.m_silhouette.DeleteBody();
+            set.m_silhouette = united;
+            return 1;
+        }
+        DeleteIfSet(united);
+    }
     for (int i = 0; i < pieces.num_entry(); ++i) {
         // A piece may lie apart from the silhouette (the projections of two separate holes), so the
         // union keeps a result in several pieces as one body.

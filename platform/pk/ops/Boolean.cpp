@@ -7,11 +7,15 @@
 #include <cmath>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepBndLib.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
 #include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -20,6 +24,7 @@
 #include <TopTools_ListOfShape.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Edge.hxx>
 
 #include "pk/api/pk_boolean.h"
@@ -117,6 +122,45 @@ double UnionAmount(const TopTools_ListOfShape& shapes, bool solid, bool& cut_off
   return Amount(fuse.Shape(), solid);
 }
 
+// Whether the target's box lies apart from the box of every tool, and for a union also the tools'
+// boxes from one another (tools that overlap would be united with one another), each box the one of
+// the exact geometry (not of a mesh, which may lie inside a curved face) widened by the shape's
+// tolerances and a margin well beyond them: the bodies then share no point that OCCT's boolean could
+// join, and it would hand every face back untouched.
+bool BoxesApart(BooleanKind kind, const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+  constexpr double kMargin = 1e-6;
+  std::vector<Bnd_Box> boxes;
+  const auto add = [&](const TopoDS_Shape& shape) {
+    Bnd_Box box;
+    BRepBndLib::Add(shape, box, false);
+    if (box.IsVoid()) return false;
+    box.Enlarge(kMargin);
+    boxes.push_back(box);
+    return true;
+  };
+  if (!add(target)) return false;
+  for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) {
+    if (!add(it.Value())) return false;
+    const size_t last = boxes.size() - 1;
+    const size_t others = kind == BooleanKind::Unite ? last : 1;
+    for (size_t i = 0; i < others; ++i)
+      if (!boxes[i].IsOut(boxes[last])) return false;
+  }
+  return true;
+}
+
+// The result of a boolean of bodies that lie apart, as OCCT's boolean gives it: the target and the
+// tools side by side for a union, the target for a subtraction, nothing for an intersection.
+TopoDS_Shape ResultOfBodiesApart(BooleanKind kind, const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+  BRep_Builder b;
+  TopoDS_Compound c;
+  b.MakeCompound(c);
+  if (kind != BooleanKind::Intersect) b.Add(c, target);
+  if (kind == BooleanKind::Unite)
+    for (TopTools_ListOfShape::Iterator it(tools); it.More(); it.Next()) b.Add(c, it.Value());
+  return c;
+}
+
 PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_result_t* verdict_out,
                            std::vector<Tag>& bodies) {
   store::Session& s = store::TheSession();
@@ -166,24 +210,32 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     }
     m.target = Amount(map.shape, solid);
 
-    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
-    switch (rq.kind) {
-      case BooleanKind::Unite: op = std::make_unique<BRepAlgoAPI_Fuse>(); break;
-      case BooleanKind::Subtract: op = std::make_unique<BRepAlgoAPI_Cut>(); break;
-      case BooleanKind::Intersect: op = std::make_unique<BRepAlgoAPI_Common>(); break;
-    }
-    TopTools_ListOfShape args;
-    args.Append(map.shape);
-    op->SetArguments(args);
-    op->SetTools(tool_shapes);
-    op->SetRunParallel(false);
+    // Bodies that lie apart need no boolean: its result is known, and they share nothing.
+    const bool apart = BoxesApart(rq.kind, map.shape, tool_shapes);
     OperationBudget budget("boolean");
-    op->Build(budget.Range());
-    if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
-    if (!op->IsDone() || op->HasErrors())
-      return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
-    Handle(BRepTools_History) history = op->History();
-    TopoDS_Shape result = op->Shape();
+    Handle(BRepTools_History) history;
+    TopoDS_Shape result;
+    if (apart) {
+      result = ResultOfBodiesApart(rq.kind, map.shape, tool_shapes);
+    } else {
+      std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+      switch (rq.kind) {
+        case BooleanKind::Unite: op = std::make_unique<BRepAlgoAPI_Fuse>(); break;
+        case BooleanKind::Subtract: op = std::make_unique<BRepAlgoAPI_Cut>(); break;
+        case BooleanKind::Intersect: op = std::make_unique<BRepAlgoAPI_Common>(); break;
+      }
+      TopTools_ListOfShape args;
+      args.Append(map.shape);
+      op->SetArguments(args);
+      op->SetTools(tool_shapes);
+      op->SetRunParallel(false);
+      op->Build(budget.Range());
+      if (budget.Fired()) return Fail(fn, PK_ERROR_operation_failed, rq.target, kBudgetSpentMessage);
+      if (!op->IsDone() || op->HasErrors())
+        return Fail(fn, PK_ERROR_operation_failed, rq.target, "the boolean could not be computed");
+      history = op->History();
+      result = op->Shape();
+    }
     // Sheet results come as loose faces: joined into shells first, so that the unifier sees which
     // faces meet.
     if (!solid) result = JoinPieces(ResultPieces(result, false));
@@ -202,7 +254,9 @@ PK_ERROR_code_t RunBoolean(const char* fn, const BooleanRequest& rq, PK_boolean_
     BooleanVerdict v = JudgeBoolean(m);
     if (v == BooleanVerdict::NeedOverlap) {
       bool cut_off = false;
-      m.overlap = rq.kind == BooleanKind::Intersect ? m.result : Overlap(map.shape, tool_shapes, solid, cut_off);
+      m.overlap = rq.kind == BooleanKind::Intersect ? m.result
+                  : apart                               ? 0.0
+                                                        : Overlap(map.shape, tool_shapes, solid, cut_off);
       // Tools that overlap one another fill less than their amounts' sum: a union inside the target
       // is judged against what the tools fill together.
       if (m.overlap >= 0.0 && rq.kind == BooleanKind::Unite && rq.tools.size() > 1) {

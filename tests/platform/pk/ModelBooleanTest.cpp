@@ -8,15 +8,26 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
 
 #include "BridgeTestSupport.h"
 #include "OcctFixtures.h"
 #include "StoreFixtures.h"
 #include "SweepFixtures.h"
 #include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
 #include "pk/bridge/NameAttDef.h"
 #include "pk/ops/BooleanJudge.h"
 #include "pk/store/Builder.h"
@@ -891,6 +902,148 @@ TEST(ModelBoolean, ChangePartitionMovesTheWholeBody) {
   ASSERT_EQ(PK_PARTITION_ask_parts(other, &n, nullptr), 0);
   EXPECT_EQ(n, 0);
   EXPECT_EQ(PK_BODY_change_partition(hb.body, hb.top), PK_ERROR_wrong_entity);
+}
+
+// Bodies that lie apart, or only come near one another, against OCCT's own boolean of the same shapes:
+// the amount and the faces of the result, the bodies the kernel answers, the target's faces keeping
+// their tags and the tools' faces bringing their names; sheets and solids, also on B-surfaces. Tools
+// that lie apart from the target but overlap one another are united with one another.
+TEST(ModelBoolean, BodiesApartGiveWhatOcctsBooleanGives) {
+  struct Case {
+    const char* name;
+    bool sheet;
+    int function;            // PK_boolean_..._c
+    bool allow_disjoint;
+    std::vector<std::array<double, 3>> at;  // the target's place, then the tools'
+    int bodies;              // result bodies the kernel answers
+    int faces;               // faces of all of them together
+    double amount;           // of all of them together
+  };
+  // Sheets: squares of side 1 on z = 0 with their lower corner at (x, y). Solids: cubes of side 1
+  // with the middle of their bottom face at (x, y, z).
+  const Case cases[] = {
+      {"sheets apart, united", true, PK_boolean_unite_c, true, {{0, 0, 0}, {3, 0, 0}}, 1, 2, 2.0},
+      {"sheets apart diagonally, united", true, PK_boolean_unite_c, true, {{0, 0, 0}, {1.5, 1.5, 0}}, 1, 2, 2.0},
+      {"sheets apart, subtracted", true, PK_boolean_subtract_c, false, {{0, 0, 0}, {3, 0, 0}}, 1, 1, 1.0},
+      {"sheets apart, intersected", true, PK_boolean_intersect_c, false, {{0, 0, 0}, {3, 0, 0}}, 0, 0, 0.0},
+      {"sheets sharing an edge, united", true, PK_boolean_unite_c, true, {{0, 0, 0}, {1, 0, 0}}, 1, 1, 2.0},
+      {"sheets a hair apart, united", true, PK_boolean_unite_c, true, {{0, 0, 0}, {1 + 1e-9, 0, 0}}, 1, 1, 2.0},
+      {"sheet apart from tools that overlap", true, PK_boolean_unite_c, true,
+       {{0, 0, 0}, {3, 0, 0}, {3.5, 0.5, 0}}, 1, 2, 2.75},
+      {"solids apart, united", false, PK_boolean_unite_c, false, {{0, 0, 0}, {3, 0, 0}}, 2, 12, 2.0},
+      {"solids apart, united in one body", false, PK_boolean_unite_c, true, {{0, 0, 0}, {0, 0, 2}}, 1, 12, 2.0},
+      {"solids apart, subtracted", false, PK_boolean_subtract_c, false, {{0, 0, 0}, {3, 0, 0}, {0, 3, 0}}, 1, 6, 1.0},
+      {"solids apart, intersected", false, PK_boolean_intersect_c, false, {{0, 0, 0}, {3, 0, 0}}, 0, 0, 0.0},
+      {"solids sharing a face, united", false, PK_boolean_unite_c, false, {{0, 0, 0}, {1, 0, 0}}, 1, 6, 2.0},
+  };
+  const auto occtResult = [](int function, const TopoDS_Shape& target, const TopTools_ListOfShape& tools) {
+    std::unique_ptr<BRepAlgoAPI_BooleanOperation> op;
+    if (function == PK_boolean_unite_c) op = std::make_unique<BRepAlgoAPI_Fuse>();
+    else if (function == PK_boolean_subtract_c) op = std::make_unique<BRepAlgoAPI_Cut>();
+    else op = std::make_unique<BRepAlgoAPI_Common>();
+    TopTools_ListOfShape args;
+    args.Append(target);
+    op->SetArguments(args);
+    op->SetTools(tools);
+    op->Build();
+    EXPECT_TRUE(op->IsDone());
+    return op->Shape();
+  };
+  const auto countFaces = [](const TopoDS_Shape& shape) {
+    TopTools_IndexedMapOfShape faces;
+    if (!shape.IsNull()) TopExp::MapShapes(shape, TopAbs_FACE, faces);
+    return faces.Extent();
+  };
+  for (const bool nurbs : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " on B-surfaces" : ""));
+      FreshSession();
+      std::vector<PK_BODY_t> bodies;
+      for (const auto& p : c.at) {
+        PK_BODY_t b = 0;
+        if (c.sheet) {
+          b = occttest::RectangleSheet(p[0], p[1], p[0] + 1, p[1] + 1, 0.0, nurbs);
+        } else {
+          b = occttest::CentredBlock(1, nurbs);
+          const double m[4][4] = {{1, 0, 0, p[0]}, {0, 1, 0, p[1]}, {0, 0, 1, p[2]}, {0, 0, 0, 1}};
+          EXPECT_EQ(PK_BODY_transform(b, MakeTransf(m), 1e-8, nullptr, nullptr, nullptr), 0);
+        }
+        ASSERT_NE(b, 0);
+        bodies.push_back(b);
+      }
+      // OCCT's boolean of the same shapes, the kernel's merge of what it leaves split aside.
+      store::Session& s = store::TheSession();
+      std::vector<bridge::ShapeMap> maps(bodies.size());
+      TopTools_ListOfShape toolShapes;
+      for (size_t i = 0; i < bodies.size(); ++i) {
+        ASSERT_TRUE(bridge::BodyToShape(s, bodies[i], maps[i]).ok());
+        if (i > 0) toolShapes.Append(maps[i].shape);
+      }
+      const TopoDS_Shape occt = occtResult(c.function, maps[0].shape, toolShapes);
+      // Where faces meet, OCCT's faces are merged by the kernel afterwards: only the kernel's result
+      // is compared then.
+      const bool merges = std::string(c.name).find("sharing") != std::string::npos ||
+                          std::string(c.name).find("hair") != std::string::npos ||
+                          std::string(c.name).find("overlap") != std::string::npos;
+      if (!merges) {
+        GProp_GProps props;
+        if (c.sheet) {
+          BRepGProp::SurfaceProperties(occt, props);
+        } else {
+          BRepGProp::VolumeProperties(occt, props);
+        }
+        EXPECT_NEAR(std::abs(props.Mass()), c.amount, 1e-8);
+        EXPECT_EQ(countFaces(occt), c.faces);
+      }
+
+      const PK_BODY_t target = bodies[0];
+      const Tag def = NameFaces(target);
+      const TagList targetFaces = Faces(target);
+      for (size_t i = 1; i < bodies.size(); ++i) {
+        store::Builder b(s);
+        for (const Tag f : Faces(bodies[i])) {
+          store::AttribField field;
+          field.type = store::FieldType::String;
+          field.chars = "tool";
+          b.Attribute(f, def, {field});
+        }
+      }
+      PK_BODY_boolean_o_t o;
+      PK_BODY_boolean_o_m(o);
+      o.function = c.function;
+      o.allow_disjoint = c.allow_disjoint ? PK_LOGICAL_true : PK_LOGICAL_false;
+      PK_boolean_r_t r{};
+      ASSERT_EQ(PK_BODY_boolean_2(target, static_cast<int>(bodies.size() - 1), bodies.data() + 1, &o, nullptr, &r),
+                PK_ERROR_no_errors);
+      const std::vector<PK_BODY_t> out(r.bodies, r.bodies + r.n_bodies);
+      const int verdict = r.result;
+      PK_boolean_r_f(&r);
+      ASSERT_EQ(static_cast<int>(out.size()), c.bodies);
+      if (c.function == PK_boolean_intersect_c) {
+        EXPECT_EQ(verdict, PK_boolean_result_empty_c);
+      } else if (c.function == PK_boolean_subtract_c) {
+        EXPECT_EQ(verdict, PK_boolean_result_unchanged_c);
+      }
+      for (size_t i = 1; i < bodies.size(); ++i) EXPECT_FALSE(Alive(bodies[i]));
+      if (out.empty()) continue;
+      EXPECT_EQ(out[0], target);
+      double amount = 0.0;
+      int faces = 0, named = 0;
+      for (const PK_BODY_t b : out) {
+        amount += Volume(b);
+        const TagList fs = Faces(b);
+        faces += static_cast<int>(fs.size());
+        for (const Tag f : fs) named += NameOf(f, def) == "tool" ? 1 : 0;
+        EXPECT_EQ(bridgetest::BodyFaults(s, b), "");
+      }
+      EXPECT_NEAR(amount, c.amount, 1e-8);
+      EXPECT_EQ(faces, c.faces);
+      if (!merges) {
+        // Untouched faces keep their tags and names, the target's and the tools'.
+        for (size_t i = 0; i < targetFaces.size(); ++i) EXPECT_EQ(NameOf(targetFaces[i], def), "f" + std::to_string(i));
+        EXPECT_EQ(named, c.function == PK_boolean_unite_c ? faces - static_cast<int>(targetFaces.size()) : 0);
+      }
+    }
 }
 
 }  // namespace

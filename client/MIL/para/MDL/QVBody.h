@@ -67,6 +67,9 @@ public:
     // body; nothing is done unless this body is a live entity. The tool is used up on success. 1 when
     // the kernel answered without error.
     int UniteAllowingPieces(QVBody& tool);
+    // The same with several tools in one boolean; the tools are used up (and `tools` emptied) on
+    // success.
+    int UniteAllowingPieces(QVTagList& tools);
     // Subtracts the tool straight in the kernel, each piece of the result its own body in `results`
     // (none when nothing is left: this body is then gone). The tool is used up. 1 when the kernel
     // answered without error (the bodies are then as they were on failure). Nothing is reported.

@@ -116,21 +116,32 @@ int QVBody::Unite(QVBody& tool) {
 }
 
 int QVBody::UniteAllowingPieces(QVBody& tool) {
+    QVTagList tools;
+    tools.push(tool.GetTag());
+    if (!UniteAllowingPieces(tools)) return 0;
+    tool = QVBody();
+    return 1;
+}
+
+int QVBody::UniteAllowingPieces(QVTagList& tools) {
     PK_LOGICAL_t live = PK_LOGICAL_false;
-    if (PK_ENTITY_is(GetTag(), &live) != PK_ERROR_no_errors || live != PK_LOGICAL_true) return 0;
+    if (tools.num_entry() == 0 || PK_ENTITY_is(GetTag(), &live) != PK_ERROR_no_errors || live != PK_LOGICAL_true)
+        return 0;
     PK_BODY_boolean_o_t options;
     PK_BODY_boolean_o_m(options);
     options.function = PK_boolean_unite_c;
     options.allow_disjoint = PK_LOGICAL_true;
     PK_boolean_r_t results{};
-    const PK_BODY_t tools[1] = {tool.GetTag()};
+    std::vector<PK_BODY_t> tags;
+    for (int i = 0; i < tools.num_entry(); ++i) tags.push_back(tools[i]);
     PK_TOPOL_track_r_t tracking{};
-    const PK_ERROR_code_t err = PK_BODY_boolean_2(GetTag(), 1, tools, &options, &tracking, &results);
+    const PK_ERROR_code_t err =
+        PK_BODY_boolean_2(GetTag(), static_cast<int>(tags.size()), tags.data(), &options, &tracking, &results);
     if (err != PK_ERROR_no_errors) return 0;
     PK_TOPOL_track_r_f(&tracking);
     if (results.n_bodies > 0 && results.bodies[0] != GetTag()) *this = QVBody(results.bodies[0]);
     PK_boolean_r_f(&results);
-    tool = QVBody();
+    tools = QVTagList();
     return 1;
 }
 

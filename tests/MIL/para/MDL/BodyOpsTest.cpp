@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "MIL/para/MDL/CSimGeomCache.h"
 #include "MIL/para/MDL/QVBody.h"
@@ -141,6 +143,57 @@ TEST(BodyOpsTest, DirectBooleansKeepPiecesAndRefuseADeadTarget) {
         EXPECT_EQ(alive, PK_LOGICAL_true);
         Delete(tool);
     }
+}
+
+// Several tools in one union: one touching the body, one apart, one the other's neighbour; the
+// result is one body of them all and the tools are used up. A list holding a dead tool, or none,
+// changes nothing.
+TEST(BodyOpsTest, SeveralToolsUniteInOneBoolean) {
+    struct Case {
+        const char* name;
+        std::vector<std::array<double, 3>> tools;  // corners of unit-high 2 x 2 blocks
+        double volume;
+    };
+    const Case cases[] = {
+        {"touching and apart", {{2, 0, 0}, {10, 0, 0}}, 12.0},
+        {"all apart", {{10, 0, 0}, {0, 10, 0}, {-10, 0, 0}}, 16.0},
+        {"a chain from the body", {{2, 0, 0}, {4, 0, 0}}, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QVBody body = Block(0, 0, 0, 2, 2, 1);
+        QVTagList tools;
+        std::vector<int> tags;
+        for (const auto& t : c.tools) {
+            tools.push(Block(t[0], t[1], t[2], 2, 2, 1).GetTag());
+            tags.push_back(tools[tools.num_entry() - 1]);
+        }
+        ASSERT_EQ(body.UniteAllowingPieces(tools), 1);
+        EXPECT_EQ(tools.num_entry(), 0);
+        EXPECT_NEAR(Volume(body), c.volume, 1e-6);
+        for (const int t : tags) {
+            PK_LOGICAL_t alive = PK_LOGICAL_true;
+            PK_ENTITY_is(t, &alive);
+            EXPECT_EQ(alive, PK_LOGICAL_false);
+        }
+        Delete(body);
+    }
+    QVBody body = Block(0, 0, 0, 2, 2, 1);
+    QVBody gone = Block(5, 0, 0, 1, 1, 1);
+    const int goneTag = gone.GetTag();
+    Delete(gone);
+    QVBody live = Block(2, 0, 0, 2, 2, 1);
+    QVTagList withDead;
+    withDead.push(live.GetTag());
+    withDead.push(goneTag);
+    EXPECT_EQ(body.UniteAllowingPieces(withDead), 0);
+    EXPECT_EQ(withDead.num_entry(), 2);
+    EXPECT_NEAR(Volume(body), 4.0, 1e-6);
+    EXPECT_NEAR(Volume(live), 4.0, 1e-6);
+    QVTagList none;
+    EXPECT_EQ(body.UniteAllowingPieces(none), 0);
+    EXPECT_NEAR(Volume(body), 4.0, 1e-6);
+    for (QVBody b : {body, live}) Delete(b);
 }
 
 TEST(BodyOpsTest, AConsumedToolHandleIsCleared) {
