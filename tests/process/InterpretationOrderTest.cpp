@@ -147,7 +147,7 @@ bool NamesAsChild(CMfgFeature* f, CMfgFeature* other) {
 // constituents, which then must name the first piece's new chosen reading, not the one behind.
 TEST(OrderInterpretations, ConstituentReadingsLeftBehindKeepNoRelations) {
     for (bool secondFirst : {false, true}) {
-        SCOPED_TRACE(secondFirst ? "pieces listed second first" : "pieces listed first first");
+        SCOPED_TRACE(secondFirst ? "constituents in the order second, first" : "constituents in the order first, second");
         Zoo zoo;
         auto* merged = zoo.Keep(Milling<CMfgSlotFeature>({10, 20}, 2));
         auto piece = [&](int wall, int side, double depth) {
