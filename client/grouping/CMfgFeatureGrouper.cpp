@@ -346,8 +346,11 @@ void CMfgFeatureGrouper::Run(CMfgPtrList& features) {
     if (Report(18, 0.0) == 0) return;
     BeginRegistration();
     RegisterFeatureFaces(features);
+    // The face relations take constituents and adopted bosses out of the list; the links they
+    // got in this run are resolved all the same, so that no two of them stay each other's parent.
+    CMfgPtrList related(features);
     SetFaceRelations(features);
-    ResolveMutualParents(features);
+    ResolveMutualParents(related);
     NestIslandParents(features);
     DetachMemberHoles(features);
     LinkOpposedIslands(features);
@@ -363,9 +366,10 @@ int CMfgFeatureGrouper::RunOnSubset(CMfgPtrList& subset, CMfgPtrList& features) 
     BeginRegistration();
     RegisterFeatureFaces(features);
     m_bQuiet = 1;
+    CMfgPtrList related(subset);
     SetFaceRelations(subset);
     m_bQuiet = 0;
-    ResolveMutualParents(subset);
+    ResolveMutualParents(related);
     NestIslandParents(features);
     LinkOpposedIslands(features);
     DetachMemberHoles(features);

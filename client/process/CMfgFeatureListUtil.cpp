@@ -179,6 +179,7 @@ int CMfgFeatureListUtil::SortInterpretationChain(CMfgFeature*& feature) {
     // A new first interpretation takes the old one's place among its neighbours: the relations
     // that the face-based grouping cannot see (a parent known only to the mapper) are not lost.
     if (sorted.front() != old) grouper.TransferRelations(old, sorted.front(), 0, 1);
+
     for (size_t i = 1; i < sorted.size(); ++i) grouper.DetachFeature(sorted[i]);
     Relink(sorted);
     if (sorted.front() == old) return 0;
@@ -222,10 +223,22 @@ int CMfgFeatureListUtil::OrderInterpretationsWithIslands(CMfgFeature*& feature, 
         CMfgPtrList renewed;
         for (CMfgFeature* c : FeatureView(constituents).Items()) {
             CMfgFeature* first = c;
-            SortInterpretationChain(first);
+            if (SortInterpretationChain(first) == 1) {
+                // The feature names its new chosen constituent at once: the grouping that sorts
+                // the next constituent's chain registers this feature's constituents, and would
+                // link again the interpretation just put behind (a child cycle with its own
+                // chosen sibling, or a parentless alternative reached through it).
+                CMfgPtrList behind, chosenNow;
+                behind.AddTail(c);
+                chosenNow.AddTail(first);
+                feature->RemoveConstituentFeatures(behind);
+                feature->AddConstituentFeatures(chosenNow);
+            }
             renewed.AddTail(first);
         }
+        // The new constituent list in the order of the old one.
         feature->RemoveConstituentFeatures(constituents);
+        feature->RemoveConstituentFeatures(renewed);
         feature->AddConstituentFeatures(renewed);
         if (auto* m = dynamic_cast<CMfgMillingFeature*>(feature)) m->SetConstituentFeaturesCopy(renewed);
     }

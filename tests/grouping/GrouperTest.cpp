@@ -292,6 +292,39 @@ TEST_F(GrouperTest, MutualParentsKeepTheFloorLink) {
     }
 }
 
+// Two pieces of a merged slot whose walls are each other's side faces: the face relations make
+// each the other's parent and take both out of the list as constituents; they must not stay each
+// other's parent (and child) for that.
+TEST_F(GrouperTest, ConstituentsTakenOutOfTheListLoseMutualParentsToo) {
+    struct Case {
+        bool constituents;
+        bool subset;
+    } cases[] = {{false, false}, {true, false}, {true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "constituents " << c.constituents << ", subset " << c.subset);
+        auto* merged = MillingFeature<CMfgSlotFeature>(2, {10, 20});
+        auto* a = MillingFeature<CMfgSlotFeature>(2, {10}, {}, {20});
+        auto* b = MillingFeature<CMfgSlotFeature>(2, {20}, {}, {10});
+        if (c.constituents) {
+            CMfgPtrList pieces = ListOf({a, b});
+            merged->AddConstituentFeatures(pieces);
+        }
+        CMfgPtrList features = ListOf({merged, a, b});
+        CMfgFeatureGrouper grouper;
+        if (c.subset) {
+            CMfgPtrList all = ListOf({merged});
+            grouper.RunOnSubset(features, all);
+        } else {
+            grouper.Run(features);
+        }
+        EXPECT_EQ(features.Find(a) == nullptr, c.constituents);
+        EXPECT_FALSE(Holds(a, b, kParents) && Holds(b, a, kParents));
+        EXPECT_FALSE(Holds(a, b, kChildren) && Holds(b, a, kChildren));
+        EXPECT_EQ(Holds(a, b, kMembers), 1);
+        EXPECT_EQ(Holds(b, a, kMembers), 1);
+    }
+}
+
 TEST_F(GrouperTest, PatternTakesThePlaceOfItsInstances) {
     auto* pocket = MillingFeature<CMfgPocketFeature>(2, {1}, {2});
     std::vector<CMfgHoleChain*> holes;

@@ -21,6 +21,11 @@ public:
         for (CMfgFeature* f : m_all) delete f;
     }
     template <class T>
+    T* Keep(T* f) {
+        m_all.push_back(f);
+        return f;
+    }
+    template <class T>
     T* Make(double depth) {
         T* f = Milling<T>({}, 4);
         f->SetMaxDepth(depth);
@@ -121,6 +126,73 @@ TEST(OrderInterpretations, AnIslandInterpretationThatIsNoIslandAnyMoreIsRegroupe
     EXPECT_EQ(features.GetAt(features.GetHeadPosition()), other);
     int code = 0;
     EXPECT_EQ(shallowPocket2->GetParentRelation(other, code), 1);
+}
+
+int RelationCount(CMfgFeature* f) {
+    CMfgPtrList list;
+    f->GetParentFeatures(list);
+    f->GetChildFeatures(list);
+    f->GetInteractingFeatures(list);
+    return list.GetCount();
+}
+
+bool NamesAsChild(CMfgFeature* f, CMfgFeature* other) {
+    CMfgPtrList list;
+    f->GetChildFeatures(list);
+    return list.Find(other) != nullptr;
+}
+
+// Two pieces of a merged slot whose walls are each other's side faces, each read once deep and
+// once shallower: the grouping that sorts the second piece's chain registers the merged slot's
+// constituents, which then must name the first piece's new chosen reading, not the one behind.
+TEST(OrderInterpretations, ConstituentReadingsLeftBehindKeepNoRelations) {
+    for (bool secondFirst : {false, true}) {
+        SCOPED_TRACE(secondFirst ? "constituents in the order second, first" : "constituents in the order first, second");
+        Zoo zoo;
+        auto* merged = zoo.Keep(Milling<CMfgSlotFeature>({10, 20}, 2));
+        auto piece = [&](int wall, int side, double depth) {
+            auto* f = zoo.Keep(Milling<CMfgSlotFeature>({wall}, 2));
+            f->SetSSFs(processtest::List({side}));
+            f->SetMaxDepth(depth);
+            return f;
+        };
+        CMfgSlotFeature* first = piece(10, 20, 8);
+        CMfgSlotFeature* firstShallow = piece(10, 20, 2);
+        first->SetNextFeature(firstShallow);
+        CMfgSlotFeature* second = piece(20, 10, 8);
+        CMfgSlotFeature* secondShallow = piece(20, 10, 2);
+        second->SetNextFeature(secondShallow);
+        CMfgPtrList pieces;
+        pieces.AddTail(secondFirst ? second : first);
+        pieces.AddTail(secondFirst ? first : second);
+        merged->AddConstituentFeatures(pieces);
+        for (CMfgSlotFeature* p : {first, second}) {
+            p->AddParentFeature(merged, 1);
+            merged->AddChildFeature(p);
+        }
+
+        CMfgPtrList features;
+        features.AddTail(merged);
+        CMfgFeatureListUtil().OrderInterpretations(features);
+
+        CMfgPtrList constituents;
+        merged->GetConstituentFeatures(constituents);
+        ASSERT_EQ(constituents.GetCount(), 2);
+        EXPECT_EQ(constituents.GetAt(constituents.FindIndex(0)), secondFirst ? secondShallow : firstShallow);
+        EXPECT_EQ(constituents.GetAt(constituents.FindIndex(1)), secondFirst ? firstShallow : secondShallow);
+        // The readings behind are related to nothing, and nothing to them.
+        EXPECT_EQ(RelationCount(first), 0);
+        EXPECT_EQ(RelationCount(second), 0);
+        for (CMfgFeature* f : {static_cast<CMfgFeature*>(merged), static_cast<CMfgFeature*>(firstShallow),
+                               static_cast<CMfgFeature*>(secondShallow)}) {
+            EXPECT_FALSE(NamesAsChild(f, first));
+            EXPECT_FALSE(NamesAsChild(f, second));
+        }
+        // The chosen pieces are not each other's children both ways.
+        EXPECT_FALSE(NamesAsChild(firstShallow, secondShallow) && NamesAsChild(secondShallow, firstShallow));
+        EXPECT_TRUE(NamesAsChild(merged, firstShallow));
+        EXPECT_TRUE(NamesAsChild(merged, secondShallow));
+    }
 }
 
 TEST(CompareInterpretations, AnUnsettledAlternativeComesLastWhateverElseItOffers) {

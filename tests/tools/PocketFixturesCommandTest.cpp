@@ -30,6 +30,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +136,13 @@ TopoDS_Shape FilletedClosedSlot() {
                }));
 }
 
+// The pocket [3, 27] x [3, 17] sunk to z = 5 in the block [0, 30] x [0, 20] x [0, 10] with the
+// islands [7, 11] x [7, 13] and [18, 23] x [7, 13] standing up to z = 8.
+TopoDS_Shape PocketWithTwoIslands() {
+    return Fuse(Fuse(Cut(Box(0, 0, 0, 30, 20, 10), Box(3, 3, 5, 27, 17, 11)), Box(7, 7, 5, 11, 13, 8)),
+                Box(18, 7, 5, 23, 13, 8));
+}
+
 // ---- Expectations ---------------------------------------------------------------------------------
 
 struct Size {
@@ -155,6 +163,7 @@ struct Expected {
     double draft;             // the uniform draft angle, in either sense
     std::vector<Point> faces; // a point on each face; none for every face off the stock box
     int parent = 0;           // the position (1, 2, ...) of the expected parent in this list
+    std::vector<int> islands = {}; // the positions of its expected islands, each with this one as parent
 };
 
 enum class Run { Command, ExtendSlotProfile, SetupDown };
@@ -178,6 +187,39 @@ std::vector<Size> Rectangle(double length, double width, double radius = 0.0) {
     return {{"Length", length},  {"Width", width},    {"Min. Corner Radius", radius},
             {"Radius1", radius}, {"Radius2", radius}, {"Radius3", radius},
             {"Radius4", radius}};
+}
+
+std::vector<Expected> PocketWithTwoIslandsFeatures() {
+    const auto island = [](double x0, double x1) {
+        const double x = 0.5 * (x0 + x1);
+        return Expected{"Boss",
+                        "BOSS",
+                        "UNKNOWN TYPE",
+                        "PROTRUSION TYPE",
+                        kBlind,
+                        {0, 0, 1},
+                        3,
+                        "RECTANGLE",
+                        Rectangle(6, x1 - x0),
+                        0,
+                        {{x0, 10, 6}, {x1, 10, 6}, {x, 7, 6}, {x, 13, 6}, {x, 10, 8}},
+                        1};
+    };
+    return {{"Pocket",
+             "POCKET",
+             nullptr,
+             kDepression,
+             kBlind,
+             {0, 0, -1},
+             5,
+             "RECTANGLE",
+             Rectangle(24, 14),
+             0,
+             {{15, 3, 7}, {27, 10, 7}, {15, 17, 7}, {3, 10, 7}, {15, 5, 5}},
+             0,
+             {2, 3}},
+            island(7, 11),
+            island(18, 23)};
 }
 
 std::vector<Case> Cases() {
@@ -287,7 +329,9 @@ std::vector<Case> Cases() {
            {}}},
          false},
         // The same slot crossed by the through pocket [16, 24] x [3, 17]: one merged corner slot
-        // over every face, the pieces of the slot and of the crossing pocket its children.
+        // over every face, the pieces of the slot and of the crossing pocket its children. The
+        // pieces of the pocket read from the side as blind slots too; those readings stay behind
+        // the through ones and come out neither as features nor as relatives.
         {"slot crossed by a pocket",
          [](bool n) {
              return pockettest::ToBody(
@@ -309,8 +353,32 @@ std::vector<Case> Cases() {
            Rectangle(11, 4),
            0,
            {{10, 8, 5}, {10, 12, 5}, {5, 10, 5}},
+           1},
+          {"Slot",
+           "SLOT",
+           "UNKNOWN TYPE",
+           kDepression,
+           kThrough,
+           {0, 0, 1},
+           10,
+           "RECTANGLE",
+           Rectangle(8, 5),
+           0,
+           {{16, 5, 5}, {24, 5, 5}, {20, 3, 5}},
+           1},
+          {"Slot",
+           "SLOT",
+           "UNKNOWN TYPE",
+           kDepression,
+           kThrough,
+           {0, 0, 1},
+           10,
+           "RECTANGLE",
+           Rectangle(8, 5),
+           0,
+           {{16, 15, 5}, {24, 15, 5}, {20, 17, 5}},
            1}},
-         false},
+         true},
         // Two side faces that meet at an edge: a corner slot.
         {"blind corner slot",
          [](bool n) { return pockettest::ToBody(Cut(Block(), Box(15, -1, 5, 21, 5, 11)), n); },
@@ -428,17 +496,31 @@ std::vector<Case> Cases() {
            0,
            {}}},
          true},
-        // The sheet road along -z: the pocket [3, 27] x [3, 17] sunk to z = 5 in the block
-        // [0, 30] x [0, 20] x [0, 10] with two islands standing up to z = 8.
-        {"sunk floor with two islands, along z",
-         [](bool n) {
-             return pockettest::ToBody(
-                 Fuse(Fuse(Cut(Box(0, 0, 0, 30, 20, 10), Box(3, 3, 5, 27, 17, 11)), Box(7, 7, 5, 11, 13, 8)),
-                      Box(18, 7, 5, 23, 13, 8)),
-                 n);
-         },
+        // Each island of a pocket is a boss standing on the pocket's floor, up from it; the pocket
+        // holds both as its islands and is their parent. The sheet road along -z finds the same.
+        {"pocket with two islands",
+         [](bool n) { return pockettest::ToBody(PocketWithTwoIslands(), n); },
+         "pockets",
+         Run::Command,
+         QVBox(QVPosition(0, 0, 0), QVPosition(30, 20, 10)),
+         PocketWithTwoIslandsFeatures(),
+         false},
+        {"pocket with two islands, along z",
+         [](bool n) { return pockettest::ToBody(PocketWithTwoIslands(), n); },
          "",
          Run::SetupDown,
+         QVBox(QVPosition(0, 0, 0), QVPosition(30, 20, 10)),
+         PocketWithTwoIslandsFeatures(),
+         false},
+        // A boss on the floor of a pocket, its top level with the block's top.
+        {"boss on a pocket floor",
+         [](bool n) {
+             return pockettest::ToBody(Fuse(Cut(Box(0, 0, 0, 30, 20, 10), Box(3, 3, 5, 27, 17, 11)),
+                                            Box(10, 7, 5, 20, 13, 10)),
+                                       n);
+         },
+         "pockets",
+         Run::Command,
          QVBox(QVPosition(0, 0, 0), QVPosition(30, 20, 10)),
          {{"Pocket",
            "POCKET",
@@ -450,7 +532,21 @@ std::vector<Case> Cases() {
            "RECTANGLE",
            Rectangle(24, 14),
            0,
-           {{15, 3, 7}, {27, 10, 7}, {15, 17, 7}, {3, 10, 7}, {15, 5, 5}}}},
+           {{15, 3, 7}, {27, 10, 7}, {15, 17, 7}, {3, 10, 7}, {15, 5, 5}},
+           0,
+           {2}},
+          {"Boss",
+           "BOSS",
+           "UNKNOWN TYPE",
+           "PROTRUSION TYPE",
+           kBlind,
+           {0, 0, 1},
+           5,
+           "RECTANGLE",
+           Rectangle(10, 6),
+           0,
+           {{10, 10, 7}, {20, 10, 7}, {15, 7, 7}, {15, 13, 7}, {15, 10, 10}},
+           1}},
          false},
         {"blind pocket, along z",
          [](bool n) { return blindtest::MakePart(blindtest::Shape::Sharp, n).body; },
@@ -614,6 +710,51 @@ void ExpectFeature(const Json& f, const Expected& e, const std::vector<int>& par
     }
 }
 
+std::vector<int> IdsAt(const Json& feature, const char* key) {
+    std::vector<int> out;
+    const Json* list = feature.Find(key);
+    if (list && list->kind == Json::Array)
+        for (const Json& item : list->items)
+            out.push_back(static_cast<int>(item.number));
+    return out;
+}
+
+// The links read as a tree: a feature's parent holds it as a child or an island, and no feature
+// is its own descendant along child links.
+void ExpectSoundRelations(const Json& features, const std::string& json) {
+    std::map<int, std::vector<int>> children, islands;
+    for (const Json& f : features.items) {
+        const int id = static_cast<int>(f.Find("id")->number);
+        children[id] = IdsAt(f, "children");
+        islands[id] = IdsAt(f, "islands");
+    }
+    for (const Json& f : features.items) {
+        const int id = static_cast<int>(f.Find("id")->number);
+        const Json* parent = f.Find("parent");
+        if (parent && parent->kind == Json::Number) {
+            const int p = static_cast<int>(parent->number);
+            const auto holds = [&](const std::vector<int>& list) {
+                return std::find(list.begin(), list.end(), id) != list.end();
+            };
+            EXPECT_TRUE(holds(children[p]) || holds(islands[p]))
+                << "#" << id << " names #" << p << " as parent, which holds it neither as child nor island\n"
+                << json;
+        }
+        // Every feature reached from this one along child links, searched for this one.
+        std::vector<int> stack = children[id];
+        std::set<int> reached;
+        while (!stack.empty()) {
+            const int next = stack.back();
+            stack.pop_back();
+            if (!reached.insert(next).second)
+                continue;
+            EXPECT_NE(next, id) << "#" << id << " is its own descendant\n" << json;
+            for (int c : children[next])
+                stack.push_back(c);
+        }
+    }
+}
+
 std::string FormName(bool nurbs) {
     return nurbs ? "B-surfaces" : "analytic";
 }
@@ -686,6 +827,22 @@ TEST(PocketFixturesCommand, EachFixtureShowsItsFeaturesOnBothForms) {
                 }
                 ExpectFeature(*match, c.features[i], ids);
             }
+            ExpectSoundRelations(features, json);
+            // Each pocket lists its expected islands, and nothing else, as its islands.
+            for (size_t i = 0; i < c.features.size(); ++i) {
+                if (c.features[i].islands.empty() || !ids[i])
+                    continue;
+                SCOPED_TRACE(std::string("islands of feature ") + std::to_string(i + 1));
+                std::set<int> expected;
+                for (int k : c.features[i].islands)
+                    expected.insert(ids.at(static_cast<size_t>(k - 1)));
+                std::set<int> listed;
+                for (const Json& f : features.items)
+                    if (static_cast<int>(f.Find("id")->number) == ids[i] && f.Find("islands"))
+                        for (const Json& island : f.Find("islands")->items)
+                            listed.insert(static_cast<int>(island.number));
+                EXPECT_EQ(listed, expected) << json;
+            }
         }
         EXPECT_EQ(counts.front(), counts.back()) << c.name;
     }
@@ -694,3 +851,4 @@ TEST(PocketFixturesCommand, EachFixtureShowsItsFeaturesOnBothForms) {
 
 } // namespace
 } // namespace pocketcommandtest
+

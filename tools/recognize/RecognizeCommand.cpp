@@ -252,7 +252,7 @@ std::vector<int> FacesOfBody(int body) {
 }
 
 // Every feature of the container, each once: the container's own in its order, each followed
-// (depth first) by the members, children and parents not yet listed; then the container's
+// (depth first) by the members, children, islands and parents not yet listed; then the container's
 // constituents and turned members not reached that way.
 std::vector<CMfgFeature*> ListFeatures(CMfgFeatureContainer& container) {
     std::vector<CMfgFeature*> order;
@@ -267,6 +267,14 @@ std::vector<CMfgFeature*> ListFeatures(CMfgFeatureContainer& container) {
             order.push_back(f);
             std::vector<CMfgFeature*> next = MembersOf(f);
             for (CMfgFeature* c : Related(f, &CMfgFeature::GetChildFeatures)) next.push_back(c);
+            // A pocket's islands are owned through it and kept in no list of the container; the
+            // island link is the only way to them (an island has its pocket as parent, but the
+            // pocket has no child link to it).
+            if (auto* milling = dynamic_cast<CMfgMillingFeature*>(f)) {
+                CMfgPtrList islands;
+                milling->GetIslandList(islands);
+                for (CMfgFeature* c : ToVector(islands)) next.push_back(c);
+            }
             for (CMfgFeature* c : Related(f, &CMfgFeature::GetParentFeatures)) next.push_back(c);
             for (auto it = next.rbegin(); it != next.rend(); ++it)
                 if (!seen.count(*it)) stack.push_back(*it);
