@@ -869,7 +869,10 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
     char line[1024];
     auto join = [](const std::vector<int>& ids) {
         std::string text;
-        for (int id : ids) text += (text.empty() ? "" : ",") + std::to_string(id);
+        for (int id : ids) {
+            if (!text.empty()) text += ',';
+            text += std::to_string(id);
+        }
         return text.empty() ? std::string("-") : text;
     };
     auto triple = [](const std::array<double, 3>& v) {
@@ -889,11 +892,15 @@ std::string ToTable(const std::string& fileName, const Outcome& outcome) {
         out += line;
         for (const FeatureRecord& f : part.features) {
             std::string faces;
-            for (const FaceRecord& face : f.faces) faces += (faces.empty() ? "" : ",") + std::to_string(face.index);
+            for (const FaceRecord& face : f.faces) {
+                if (!faces.empty()) faces += ',';
+                faces += std::to_string(face.index);
+            }
             if (faces.empty()) faces = "-";
             std::string params;
             for (const auto& [key, value] : f.parameters) {
-                params += (params.empty() ? "" : " ") + key + "=" + Number(value);
+                if (!params.empty()) params += ' ';
+                params += key + "=" + Number(value);
                 if (const char* unit = UnitOf(key)) params += std::string(" ") + unit;
             }
             std::string axis = "-";
