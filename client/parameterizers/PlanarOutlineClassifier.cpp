@@ -38,6 +38,7 @@ struct OutlineVisit {
     QVPosition start, end, centre;
     QVUnitVector startTangent, endTangent;
     double radius = 0.0;
+    double length = 0.0;
 };
 
 int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
@@ -53,6 +54,7 @@ int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
     visit.end = e.GetValue();
     visit.startTangent = coedge.GetStartTangent();
     visit.endTangent = coedge.GetEndTangent();
+    visit.length = coedge.GetLength();
     if (visit.kind == 1) {
         visit.centre = centre;
         visit.radius = centre.distance(visit.start);
@@ -79,25 +81,54 @@ QVCoEdge OutlineStartCoEdge(int face) {
     return first;
 }
 
-// The walk of the rectangle, U and tee tests: n coedges (over all loops of the face, at most
-// limit) from the start coedge, each followed by its next; lines and arcs only.
+// 1 when b runs on from the end of a as the same line (both straight, same direction) or on the
+// same circle (same centre and radius, tangent at the join): the two are one side or one arc of the
+// outline that the face's edges split, as edges of free-form curves are split where the kernel
+// cannot merge them.
+int VisitContinues(const OutlineVisit& a, const OutlineVisit& b) {
+    if (a.kind != b.kind || !(a.end == b.start)) return 0;
+    if (parallel(a.endTangent, b.startTangent) != 1) return 0;
+    if (a.kind == 0) return parallel(a.startTangent, b.endTangent) == 1;
+    if (a.kind != 1 || !(std::fabs(a.radius - b.radius) < QV_RESABS)) return 0;
+    return a.centre.distance(b.centre) < QV_RESABS;
+}
+
+void JoinVisit(OutlineVisit& a, const OutlineVisit& b) {
+    a.end = b.end;
+    a.endTangent = b.endTangent;
+    a.length += b.length;
+}
+
+// The walk of the rectangle, U and tee tests: the coedges (over all loops of the face) from the
+// start coedge, each followed by its next, lines and arcs only; each run of coedges on one line or
+// one circle is one visit, and at most limit visits are taken.
 int WalkOutline(int face, int limit, std::vector<OutlineVisit>& visits, std::vector<int>& lines,
                 std::vector<int>& arcs) {
     const int n = OutlineEdgeCount(face);
-    if (n > limit || n <= 0) return 0;
+    if (n <= 0) return 0;
     QVCoEdge c = OutlineStartCoEdge(face);
     if (c.IsNull()) return 0;
-    visits.assign(static_cast<size_t>(n), OutlineVisit());
+    visits.clear();
     for (int i = 0; i < n; ++i) {
-        if (!ReadOutlineVisit(c, visits[i])) return 0;
-        if (visits[i].kind == 0)
-            lines.push_back(i);
-        else if (visits[i].kind == 1)
-            arcs.push_back(i);
+        OutlineVisit visit;
+        if (!ReadOutlineVisit(c, visit) || (visit.kind != 0 && visit.kind != 1)) return 0;
+        if (!visits.empty() && VisitContinues(visits.back(), visit))
+            JoinVisit(visits.back(), visit);
         else
-            return 0;
+            visits.push_back(visit);
+        // One visit more than the limit may still join the first one below.
+        if (static_cast<int>(visits.size()) > limit + 1) return 0;
         c = c.GetNext();
     }
+    // The run through the start coedge: the last visit goes before the first.
+    if (visits.size() > 1 && VisitContinues(visits.back(), visits.front())) {
+        OutlineVisit last = visits.back();
+        visits.pop_back();
+        JoinVisit(last, visits.front());
+        visits.front() = last;
+    }
+    if (static_cast<int>(visits.size()) > limit) return 0;
+    for (size_t i = 0; i < visits.size(); ++i) (visits[i].kind == 0 ? lines : arcs).push_back(static_cast<int>(i));
     return 1;
 }
 
@@ -289,7 +320,7 @@ int IsRoundedRectangleOutline(int face, double& length, double& width, double& c
         QVVector axis;
         double R = 0.0;
         v[i].coedge.GetEdge().GetCircleParams(centre, axis, R);
-        const double quarter = 4.0 * v[i].coedge.GetLength();
+        const double quarter = 4.0 * v[i].length;
         const int quarterArc = std::fabs(quarter - 2.0 * kOutlinePi * R) < QV_RESABS &&
                                std::acos(ClampedDot(v[i].startTangent, prev.endTangent)) < kOutlineHalfPi / 2 - QV_RESABS &&
                                std::acos(ClampedDot(v[i].endTangent, next.startTangent)) < kOutlineHalfPi / 2 - QV_RESABS;
@@ -413,7 +444,7 @@ int IsUOutline(int face, double values[8]) {
     }
     auto L = [&](int j) -> const OutlineVisit& { return v[lines[(b + j) % 4]]; };
     auto lineIndex = [&](int j) { return lines[(b + j) % 4]; };
-    values[0] = L(0).coedge.GetLength();
+    values[0] = L(0).length;
     values[1] = L(0).start.distance(L(0).start.project(L(2).start, L(0).startTangent));
     values[2] = OutlineAngle(L(1).startTangent, L(0).startTangent);
     values[3] = OutlineAngle(L(3).startTangent, L(0).startTangent);

@@ -17,6 +17,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
+#include <gp_Circ.hxx>
 
 #include <cmath>
 
@@ -258,6 +259,31 @@ OcctClosedChamber MakeClosedChamber(bool footFillets, bool nurbs, double low) {
         }
     });
     return part;
+}
+
+int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs) {
+    BRepBuilderAPI_MakeWire wire;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const OutlineCorner& from = outline[(i + outline.size() - 1) % outline.size()];
+        const OutlineCorner& to = outline[i];
+        const gp_Pnt a(from.x, from.y, 0), b(to.x, to.y, 0);
+        if (!to.arc) {
+            wire.Add(BRepBuilderAPI_MakeEdge(a, b).Edge());
+            continue;
+        }
+        const gp_Pnt c(to.cx, to.cy, 0);
+        const gp_Circ circle(gp_Ax2(c, gp_Dir(0, 0, to.ccw ? 1 : -1)), c.Distance(a));
+        wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, a, b, true).Value()).Edge());
+    }
+    if (!wire.IsDone()) return 0;
+    BRepBuilderAPI_MakeFace face(wire.Wire(), true);
+    if (!face.IsDone()) return 0;
+    const int body = ToBody(BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 2)).Shape(), nurbs);
+    int top = 0;
+    SortFaces(body, [&top](int f, const QVPosition& lo, const QVPosition& hi) {
+        if (Near(lo.z(), 2) && Near(hi.z(), 2)) top = f;
+    });
+    return top;
 }
 
 }  // namespace paramtest

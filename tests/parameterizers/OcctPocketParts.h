@@ -52,4 +52,19 @@ struct OcctClosedChamber {
 };
 OcctClosedChamber MakeClosedChamber(bool footFillets, bool nurbs, double low = 5.0);
 
+// A corner of a closed outline in the plane z = 0, reached from the corner before it (the last one
+// for the first) along a line, or, when `arc` is set, along the arc about (cx, cy) counter-clockwise
+// (`ccw`) or clockwise.
+struct OutlineCorner {
+    double x = 0.0, y = 0.0;
+    bool arc = false;
+    double cx = 0.0, cy = 0.0;
+    bool ccw = true;
+};
+inline OutlineCorner To(double x, double y) { return {x, y}; }
+inline OutlineCorner ArcTo(double x, double y, double cx, double cy, bool ccw) { return {x, y, true, cx, cy, ccw}; }
+
+// The top face (z = 2) of the prism of height 2 over the outline; 0 when OCCT fails.
+int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs);
+
 }  // namespace paramtest

@@ -1,0 +1,123 @@
+// The planar outline classifier on the top faces of OCCT prisms over lines and arcs, each once
+// with its kernel lines and circles and once as a copy whose curves and surfaces are all NURBS:
+// both give the shape named, with the sizes listed, and the copy gives every value the analytic
+// face gives.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OcctPocketParts.h"
+#include "parameterizers/QVOutlineShape.h"
+
+namespace {
+
+using paramtest::ArcTo;
+using paramtest::To;
+
+struct Classified {
+    std::string name;
+    std::map<std::string, double> values;
+};
+
+Classified Classify(int face) {
+    Classified out;
+    QVOutlineShape* shape = nullptr;
+    ClassifyFaceOutline(&face, shape);
+    const std::unique_ptr<QVOutlineShape> owned(shape);
+    if (!shape) return out;
+    out.name = shape->GetName() ? shape->GetName() : "";
+    for (int i = 0; i < shape->GetParameterCount(); ++i)
+        out.values[shape->GetParameter(i)->GetName()] = shape->GetParameter(i)->GetValue();
+    return out;
+}
+
+}  // namespace
+
+TEST(ClassifyFaceOutline, NurbsCopyGivesTheAnalyticShapeAndSizes) {
+    const double slant = std::atan2(2.0, 1.0);
+    struct Case {
+        const char* what;
+        std::vector<paramtest::OutlineCorner> outline;
+        const char* name;
+        std::map<std::string, double> expected;
+    } cases[] = {
+        {"sharp rectangle",
+         {To(0, 0), To(30, 0), To(30, 20), To(0, 20)},
+         "RECTANGLE",
+         {{"LENGTH", 30}, {"WIDTH", 20}, {"CORNER", 0}, {"FIRST_RADIUS", 0}}},
+        {"rectangle with corners of radius 4",
+         {To(36, 0), ArcTo(40, 4, 36, 4, true), To(40, 16), ArcTo(36, 20, 36, 16, true), To(4, 20),
+          ArcTo(0, 16, 4, 16, true), To(0, 4), ArcTo(4, 0, 4, 4, true)},
+         "RECTANGLE",
+         {{"LENGTH", 40}, {"WIDTH", 20}, {"CORNER", 4}, {"FIRST_RADIUS", 4}, {"SECOND_RADIUS", 4},
+          {"THIRD_RADIUS", 4}, {"FOURTH_RADIUS", 4}}},
+        {"obround", {To(25, 0), ArcTo(25, 10, 25, 5, true), To(5, 10), ArcTo(5, 0, 5, 5, true)}, "OBROUND",
+         {{"LENGTH", 30}, {"WIDTH", 10}, {"CORNER", 5}}},
+        {"disc of two half circles", {ArcTo(-6, 0, 0, 0, true), ArcTo(6, 0, 0, 0, true)}, "CIRCLE", {{"RADIUS", 6}}},
+        {"isosceles trapezoid",
+         {To(40, 0), To(30, 20), To(10, 20), To(0, 0)},
+         "U",
+         {{"WIDTH", 20}, {"HEIGHT", 20}, {"FIRST_ANGLE", slant}, {"SECOND_ANGLE", slant}, {"FIRST_RADIUS", 0}}},
+        {"trapezoid with one corner of radius 3",
+         {To(37, 0), ArcTo(40, 3, 37, 3, true), To(40, 20), To(20, 20), To(0, 0)},
+         "U",
+         {{"HEIGHT", 20}}},
+        {"T with a centred stem",
+         {To(20, 0), To(20, 20), To(30, 20), To(30, 30), To(0, 30), To(0, 20), To(10, 20), To(10, 0)},
+         "TEE",
+         {{"WIDTH", 10}, {"CROSS_BAR_WIDTH", 30}, {"DEPTH", 20}, {"CROSS_BAR_DEPTH", 10}, {"OFFSET", 10}}},
+        {"T with the stem's inner corners rounded with radius 2",
+         {To(20, 0), To(20, 18), ArcTo(22, 20, 22, 18, false), To(30, 20), To(30, 30), To(0, 30), To(0, 20),
+          To(8, 20), ArcTo(10, 18, 8, 18, false), To(10, 0)},
+         "TEE",
+         {{"WIDTH", 10}, {"CROSS_BAR_WIDTH", 30}, {"DEPTH", 20}, {"CROSS_BAR_DEPTH", 10}, {"OFFSET", 10}}},
+        // Sides and arcs split into several edges, as the faces of free-form copies and of
+        // profiles built from split wall edges carry them: each run is one side or one arc.
+        {"T whose cross bar's top is split in three",
+         {To(20, 0), To(20, 20), To(30, 20), To(30, 30), To(20, 30), To(5, 30), To(0, 30), To(0, 20), To(10, 20),
+          To(10, 0)},
+         "TEE",
+         {{"WIDTH", 10}, {"CROSS_BAR_WIDTH", 30}, {"DEPTH", 20}, {"CROSS_BAR_DEPTH", 10}, {"OFFSET", 10}}},
+        {"rectangle whose first side and one corner arc are split in two",
+         {To(20, 0), To(36, 0), ArcTo(38.828427125, 1.171572875, 36, 4, true), ArcTo(40, 4, 36, 4, true),
+          To(40, 16), ArcTo(36, 20, 36, 16, true), To(4, 20), ArcTo(0, 16, 4, 16, true), To(0, 4),
+          ArcTo(4, 0, 4, 4, true)},
+         "RECTANGLE",
+         {{"LENGTH", 40}, {"WIDTH", 20}, {"CORNER", 4}, {"FIRST_RADIUS", 4}, {"SECOND_RADIUS", 4},
+          {"THIRD_RADIUS", 4}, {"FOURTH_RADIUS", 4}}},
+        {"trapezoid whose base is split where the walk starts",
+         {To(20, 0), To(40, 0), To(30, 20), To(10, 20), To(0, 0)},
+         "U",
+         {{"WIDTH", 20}, {"HEIGHT", 20}, {"FIRST_ANGLE", slant}, {"SECOND_ANGLE", slant}}},
+        {"L with one rounded corner",
+         {To(17, 0), ArcTo(20, 3, 17, 3, true), To(20, 10), To(10, 10), To(10, 20), To(0, 20), To(0, 0)},
+         "IRREGULAR",
+         {{"BOUNDLENGTH", 20}, {"BOUNDWIDTH", 20}, {"CORNER", 3}}},
+        {"slot opening with one round end",
+         {To(20, 0), To(20, 6), To(8, 6), ArcTo(8, 0, 8, 3, true)},
+         "IRREGULAR",
+         {{"BOUNDLENGTH", 15}, {"BOUNDWIDTH", 6}, {"CORNER", 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Classified forms[2];
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+            const int face = paramtest::MakeOutlinePrismTop(c.outline, nurbs);
+            ASSERT_NE(face, 0);
+            const Classified got = Classify(face);
+            EXPECT_EQ(got.name, c.name);
+            for (const auto& [key, value] : c.expected) {
+                ASSERT_TRUE(got.values.count(key)) << key;
+                EXPECT_NEAR(got.values.at(key), value, 1e-6) << key;
+            }
+            forms[nurbs ? 1 : 0] = got;
+        }
+        ASSERT_EQ(forms[1].values.size(), forms[0].values.size());
+        for (const auto& [key, value] : forms[0].values) EXPECT_NEAR(forms[1].values[key], value, 1e-6) << key;
+    }
+}
