@@ -477,7 +477,7 @@ std::vector<Case> Cases() {
            0,
            {{5, 25, 7}, {20, 28, 7}, {10, 32, 7}, {10, 28, 5}},
            1}},
-         false},
+         true},
         // "Extend Slot Feature Profile" keeps the recognizer's floor sheet of a plain pocket: the
         // profile is the floor inside the fillets, 12 x 4.
         {"closed blind slot, extended profile",

@@ -311,31 +311,32 @@ int McThroughPocketRecognizer::MakeCluesFromCoEdges(const QVFace& face, const QV
     return count;
 }
 
+// The run of the first coedge along its loop, as far as the coedges are in the list, is closed when
+// it goes all round its loop or its two free ends meet: the start of its first coedge is the end of
+// its last. A run of one open coedge, or of coedges that merely follow each other, does not close;
+// the points where neighbouring coedges of the run join are no ends.
 int McThroughPocketRecognizer::IsWallRunClosed(const AQVList<int>& coedges) const {
     if (coedges.GetCount() == 0)
         return 0;
     const int limit = coedges.GetCount();
-    QVCoEdge end(coedges[0]);
+    const QVCoEdge first(coedges[0]);
+    QVCoEdge end = first;
     for (int i = 0; i < limit; ++i) {
         const QVCoEdge next = end.GetNext();
         if (next.IsNull() || !coedges.Find(next.GetTag()))
             break;
+        if (next.GetTag() == first.GetTag())
+            return 1;
         end = next;
     }
-    QVCoEdge start(coedges[0]);
+    QVCoEdge start = first;
     for (int i = 0; i < limit; ++i) {
         const QVCoEdge previous = CoEdgePrevious(start);
         if (previous.IsNull() || !coedges.Find(previous.GetTag()))
             break;
         start = previous;
     }
-    const QVPosition s[2] = {GetCoEdgeStartPos(start), GetCoEdgeEndPos(start)};
-    const QVPosition t[2] = {GetCoEdgeStartPos(end), GetCoEdgeEndPos(end)};
-    for (const QVPosition& a : s)
-        for (const QVPosition& b : t)
-            if (a.ArePosSame(b, 1e-7))
-                return 1;
-    return 0;
+    return GetCoEdgeStartPos(start).ArePosSame(GetCoEdgeEndPos(end), 1e-7) ? 1 : 0;
 }
 
 int McThroughPocketRecognizer::IsSmoothThroughEdge(const QVCoEdge& p, QVCoEdge& g) {

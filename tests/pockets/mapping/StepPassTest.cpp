@@ -1,6 +1,6 @@
 // The step pass over feature groups: which groups it marks, how it keeps the old features when a
 // re-mapped one is refused, how a replacement takes the old feature's place, and the pass on an OCCT
-// part whose two slots meet from different directions (each also as a B-surface copy).
+// part whose two slots meet from above and stay unmarked (each also as a B-surface copy).
 #include <gtest/gtest.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -435,13 +435,14 @@ TEST_F(StepPass, ARefusedRemapKeepsTheOldFeature) {
 namespace {
 
 struct MarkedFeature {
+    bool marked = false;  // a member of a group the step pass marked
     int type = 0;
     double direction[3] = {0, 0, 0};
     int sheets = 0; // 1 with both profile sheets
 };
 
-// The step-marked features of a whole-body run with the registered recognizers.
-std::vector<MarkedFeature> MarkedFeaturesOfRun(int body, int& count) {
+// The milling features of a whole-body run with the registered recognizers, each with its step mark.
+std::vector<MarkedFeature> MillingFeaturesOfRun(int body, int& count) {
     RegisterMcThroughPocketRecognizers();
     RegisterMcBlindPocketRecognizer();
     CMfgMappingContext context(body);
@@ -459,9 +460,10 @@ std::vector<MarkedFeature> MarkedFeaturesOfRun(int body, int& count) {
     count = features.GetCount();
     for (auto pos = features.GetHeadPosition(); pos;) {
         auto* f = dynamic_cast<CMfgMillingFeature*>(static_cast<CMfgFeature*>(features.GetNext(pos)));
-        if (!f || f->GetStepMemberMark() != 1)
+        if (!f)
             continue;
         MarkedFeature m;
+        m.marked = f->GetStepMemberMark() == 1;
         m.type = f->GetType();
         f->GetDirection(m.direction);
         m.sheets = f->GetTopProfileSheet() != 0 && f->GetBottomProfileSheet() != 0 ? 1 : 0;
@@ -474,10 +476,12 @@ std::vector<MarkedFeature> MarkedFeaturesOfRun(int body, int& count) {
 } // namespace
 
 // Two slots open at the top meet at a right angle, the one along y ([10, 20] x [0, 25], floor at
-// z = 10) ending in the side of the deeper one along x ([0, 20] x [25, 32], floor at z = 5):
-// grouping makes their features members of a group that opens in two directions. Both are marked,
-// and as no re-mapped feature is accepted both stay with their profile sheets.
-TEST_F(StepPass, SlotsMeetingFromTwoDirectionsAreMarkedAndKept) {
+// z = 10) ending in the side of the deeper one along x ([0, 20] x [25, 32], floor at z = 5). The
+// shallow slot's wall x = 20 lies in the plane of the deep slot's end wall, but the faces around it
+// (the top, the front, the floors) are no through opening: both slots come out along -z with their
+// profile sheets, and no feature of another direction makes their group one that the step pass
+// marks.
+TEST_F(StepPass, SlotsMeetingFromAboveStayUnmarkedWithTheirSheets) {
     for (bool nurbs : {false, true}) {
         SCOPED_TRACE(nurbs ? "B-surfaces" : "analytic");
         const blindtest::Part part = PartOf(
@@ -487,15 +491,16 @@ TEST_F(StepPass, SlotsMeetingFromTwoDirectionsAreMarkedAndKept) {
             nurbs);
         ASSERT_NE(part.body, 0);
         int count = 0;
-        const std::vector<MarkedFeature> marked = MarkedFeaturesOfRun(part.body, count);
-        ASSERT_GE(marked.size(), 2u);
-        std::set<std::tuple<int, int, int>> directions;
-        for (const MarkedFeature& m : marked) {
-            directions.insert({static_cast<int>(std::lround(m.direction[0])), static_cast<int>(std::lround(m.direction[1])),
-                               static_cast<int>(std::lround(m.direction[2]))});
+        const std::vector<MarkedFeature> features = MillingFeaturesOfRun(part.body, count);
+        ASSERT_EQ(features.size(), 2u);
+        for (const MarkedFeature& m : features) {
+            EXPECT_EQ(m.type, 6);
+            EXPECT_NEAR(m.direction[0], 0.0, 1e-9);
+            EXPECT_NEAR(m.direction[1], 0.0, 1e-9);
+            EXPECT_NEAR(m.direction[2], -1.0, 1e-9);
+            EXPECT_FALSE(m.marked);
             EXPECT_EQ(m.sheets, 1);
         }
-        EXPECT_GE(directions.size(), 2u);
     }
 }
 

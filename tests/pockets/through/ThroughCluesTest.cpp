@@ -3,7 +3,9 @@
 #include "ThroughTestSupport.h"
 
 #include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVEdge.h"
 #include "modelutil/FaceLoops.h"
+#include "modelutil/TopologyAccessors.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
 
 using namespace throughtest;
@@ -131,6 +133,81 @@ TEST_P(ThroughClues, WallRunClosesWhenItsEndsMeet) {
     EXPECT_EQ(recognizer.IsWallRunClosed(all), 1);
     EXPECT_EQ(recognizer.IsWallRunClosed(three), 0);
     EXPECT_EQ(recognizer.IsWallRunClosed(AQVList<int>()), 0);
+}
+
+// The coedges of the face's outer loop, starting at the one whose edge has its middle at the point.
+std::vector<int> LoopCoEdgesOf(int face, const QVPosition& middle) {
+    QVTagList outer;
+    ClassifyFaceLoops(QVFace(face), &outer, nullptr);
+    std::vector<int> out;
+    for (int l = 0; l < outer.num_entry(); ++l) {
+        QVTagList coedges;
+        QVLoop(outer[l]).GetCoEdges(coedges);
+        for (int i = 0; i < coedges.num_entry(); ++i)
+            if (QVEdge(QVCoEdge(coedges[i]).GetEdge()).GetMidPos().ArePosSame(middle, 1e-6))
+                for (int k = 0; k < coedges.num_entry(); ++k)
+                    out.push_back(coedges[(i + k) % coedges.num_entry()]);
+    }
+    return out;
+}
+
+TEST_P(ThroughClues, WallRunClosesOnlyWhenItsFreeEndsMeet) {
+    // The shallow slot's wall x = 20 of the stepped slots: its edges with the top and the front
+    // face lie on the outer loops of those stock faces, one open coedge each.
+    const Part part = Make(Shape::SteppedSlots);
+    ASSERT_NE(part.body, 0);
+    const int wall = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(20, 6, 15));
+    ASSERT_NE(wall, 0);
+    const std::vector<int> ring = LoopCoEdgesOf(wall, QVPosition(20, 12.5, 20));
+    ASSERT_EQ(ring.size(), 4u);
+    const int onTop = GetPartnerCoEdge(QVCoEdge(ring[0])).GetTag();
+    const int onFront = GetPartnerCoEdge(QVCoEdge(LoopCoEdgesOf(wall, QVPosition(20, 0, 15))[0])).GetTag();
+    // A single circle closes on itself.
+    const Part hole = Make(Shape::BlindHole);
+    const int plateTop = PlanarFace(hole, QVVector(0, 0, 1), QVPosition(2, 2, 5));
+    QVTagList inner;
+    ClassifyFaceLoops(QVFace(plateTop), nullptr, &inner);
+    ASSERT_EQ(inner.num_entry(), 1);
+    QVTagList circle;
+    QVLoop(inner[0]).GetCoEdges(circle);
+    ASSERT_EQ(circle.num_entry(), 1);
+    struct Case {
+        const char* name;
+        std::vector<int> coedges;
+        int closed;
+    };
+    const Case cases[] = {
+        {"one open coedge", {onTop}, 0},
+        {"open coedges of two faces", {onTop, onFront}, 0},
+        {"two coedges in a row", {ring[0], ring[1]}, 0},
+        {"three coedges in a row", {ring[1], ring[2], ring[3]}, 0},
+        {"the whole loop, from its middle", {ring[2], ring[3], ring[0], ring[1]}, 1},
+        {"a circle", {circle[0]}, 1},
+    };
+    McThroughPocketRecognizer recognizer{McPocketRecognitionSettings()};
+    for (const Case& c : cases) {
+        AQVList<int> run;
+        for (int coedge : c.coedges)
+            run.Add(coedge);
+        EXPECT_EQ(recognizer.IsWallRunClosed(run), c.closed) << c.name;
+    }
+}
+
+TEST_P(ThroughClues, ChainsAlongAStepWallGiveNoClueOverStockFaces) {
+    // From the shallow slot's wall x = 20 only the top and the front face leave the part at both
+    // ends (the floor edge is concave): two walls of three entries whose coedges form no ring.
+    // Likewise from the deeper slot's end wall only the top. Neither is an opening.
+    const Part part = Make(Shape::SteppedSlots);
+    ASSERT_NE(part.body, 0);
+    const int shallow = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(20, 6, 15));
+    const int deep = PlanarFace(part, QVVector(-1, 0, 0), QVPosition(20, 28, 7));
+    ASSERT_NE(shallow, 0);
+    ASSERT_NE(deep, 0);
+    ASSERT_NE(shallow, deep);
+    AQVList<McThroughPocketClue*> clues = CluesOf(part, McPocketRecognitionSettings());
+    EXPECT_EQ(ClueOfFace(clues, shallow), nullptr);
+    EXPECT_EQ(ClueOfFace(clues, deep), nullptr);
+    clues.DeleteAll();
 }
 
 INSTANTIATE_TEST_SUITE_P(AnalyticAndBSurface, ThroughClues, ::testing::Values(false, true));

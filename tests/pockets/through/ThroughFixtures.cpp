@@ -162,6 +162,9 @@ Part MakePart(Shape shape, bool bsurfaces) {
     case Shape::ThroughAndBlind:
         result = Cut(Cut(Box(0, 0, 0, 40, 20, 5), Box(5, 5, -1, 15, 15, 6)), Box(25, 5, 2, 35, 15, 6));
         break;
+    case Shape::SteppedSlots:
+        result = Cut(Cut(Box(0, 0, 0, 40, 40, 20), Box(10, -1, 10, 20, 25, 21)), Box(-1, 25, 5, 20, 32, 21));
+        break;
     case Shape::ChamferExit: {
         BRepFilletAPI_MakeChamfer chamfer(block);
         for (TopExp_Explorer it(block, TopAbs_EDGE); it.More(); it.Next()) {

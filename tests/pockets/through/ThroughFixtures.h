@@ -33,8 +33,11 @@ enum class Shape {
                     // triangles (10, 2), (7, 5), (10, 8) and (10, 12), (7, 15), (10, 18)
     ThroughAndBlind, // the plate [0, 40] x [0, 20] x [0, 5] with the through hole [5, 15] x [5, 15]
                      // and the blind pocket [25, 35] x [5, 15] down to z = 2
-    ChamferExit      // the block with its edge x = 20, z = 10 chamfered 4 by 4 and the passage
+    ChamferExit,     // the block with its edge x = 20, z = 10 chamfered 4 by 4 and the passage
                      // [8, 12] x [7, 9] (in y and z) along x from the face x = 0 out through the chamfer
+    SteppedSlots     // the block [0, 40]^2 x [0, 20] with the slot [10, 20] x [0, 25] down to z = 10
+                     // opening into the deeper slot [0, 20] x [25, 32] down to z = 5: the shallow
+                     // slot's wall x = 20 and the deeper slot's end wall x = 20 meet on one plane
 };
 
 Part MakePart(Shape shape, bool bsurfaces);

@@ -92,6 +92,15 @@ TEST_P(ThroughRun, RectangularHolesBecomeOneKindTwoPocketEach) {
     }
 }
 
+TEST_P(ThroughRun, StepWallOnOnePlaneMakesNoPocketOfStockFaces) {
+    // Two blind slots from two sides: no opening runs through the part, so no through pocket, in
+    // particular none along x over the top and the front face.
+    const Part part = Make(Shape::SteppedSlots);
+    ASSERT_NE(part.body, 0);
+    EXPECT_EQ(Run(part), 1);
+    EXPECT_EQ(pockets.GetCount(), 0);
+}
+
 TEST_P(ThroughRun, SlotWithCurvedEndsHasItsFourWallsAndOneCornerEdgePerPair) {
     const Part part = Make(Shape::Obround);
     ASSERT_NE(part.body, 0);
