@@ -275,32 +275,33 @@ Tag Session::PartitionOf(Tag t) const {
   return w == where_.end() ? 0 : w->second;
 }
 
-Record* Session::Edit(Tag t) {
+std::shared_ptr<Record>* Session::RecordSlot(Tag t) {
   auto w = where_.find(t);
   if (w == where_.end()) return nullptr;
   auto p = partitions_.find(w->second);
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
-  if (r == p->second.state.records.end()) return nullptr;
+  return r == p->second.state.records.end() ? nullptr : &r->second;
+}
+
+Record* Session::Edit(Tag t) {
+  std::shared_ptr<Record>* slot = RecordSlot(t);
+  if (!slot) return nullptr;
   Changed(t);
   // A mark that still holds this record must keep the old contents: copy before writing.
-  if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
+  if (slot->use_count() > 1) *slot = std::make_shared<Record>(**slot);
   // The fields of an attribute are no part of any shape.
-  TouchRecord(t, r->second.get(), !std::holds_alternative<Attrib>(*r->second));
-  return r->second.get();
+  TouchRecord(t, slot->get(), !std::holds_alternative<Attrib>(**slot));
+  return slot->get();
 }
 
 TagList* Session::EditAttribChain(Tag t) {
-  auto w = where_.find(t);
-  if (w == where_.end()) return nullptr;
-  auto p = partitions_.find(w->second);
-  if (p == partitions_.end()) return nullptr;
-  auto r = p->second.state.records.find(t);
-  if (r == p->second.state.records.end()) return nullptr;
+  std::shared_ptr<Record>* slot = RecordSlot(t);
+  if (!slot) return nullptr;
   Changed(t);
-  if (r->second.use_count() > 1) r->second = std::make_shared<Record>(*r->second);
-  TouchRecord(t, r->second.get(), false);
-  return &HeaderOf(*r->second).attribs;
+  if (slot->use_count() > 1) *slot = std::make_shared<Record>(**slot);
+  TouchRecord(t, slot->get(), false);
+  return &HeaderOf(**slot).attribs;
 }
 
 int Session::NewIdent(Tag part) {

@@ -416,6 +416,10 @@ class Session {
   void set_check_self_int(bool on) { check_self_int_ = on; }
 
  private:
+  // The slot that holds the record of t in its partition, or null: the write paths copy the record
+  // through it when a mark still shares it.
+  std::shared_ptr<Record>* RecordSlot(Tag t);
+
   bool started_ = false;
   Tag next_tag_ = 1;
   Tag current_ = 0;

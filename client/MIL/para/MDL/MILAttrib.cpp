@@ -55,15 +55,27 @@ void AttachStringAttrib(const char* text, const MDLEntity& owner, const MDLAttri
     PK_ATTRIB_set_string(attrib, 0, text ? text : "");
 }
 
-char* GetStringAttrib(const MDLEntity& owner, const MDLAttribDef* definition) {
-    if (!definition || !MDLIsEntity(owner.GetTag())) return nullptr;
+namespace {
+
+// The text of the owner's first attribute of the definition, in kernel memory (freed with
+// PK_MEMORY_free), or null without one.
+char* FirstAttribText(int owner, const MDLAttribDef* definition) {
+    if (!definition || !MDLIsEntity(owner)) return nullptr;
     PK_LOGICAL_t found = PK_LOGICAL_false;
     PK_ATTRIB_t attrib = PK_ENTITY_null;
-    if (PK_ENTITY_ask_first_attrib(owner.GetTag(), definition->GetTag(), &found, &attrib) != PK_ERROR_no_errors ||
+    if (PK_ENTITY_ask_first_attrib(owner, definition->GetTag(), &found, &attrib) != PK_ERROR_no_errors ||
         attrib == PK_ENTITY_null)
         return nullptr;
-    char* kernelText = nullptr;
-    if (PK_ATTRIB_ask_string(attrib, 0, &kernelText) != PK_ERROR_no_errors || !kernelText) return nullptr;
+    char* text = nullptr;
+    if (PK_ATTRIB_ask_string(attrib, 0, &text) != PK_ERROR_no_errors) return nullptr;
+    return text;
+}
+
+}  // namespace
+
+char* GetStringAttrib(const MDLEntity& owner, const MDLAttribDef* definition) {
+    char* kernelText = FirstAttribText(owner.GetTag(), definition);
+    if (!kernelText) return nullptr;
     char* copy = new char[std::strlen(kernelText) + 1];
     std::strcpy(copy, kernelText);
     PK_MEMORY_free(kernelText);
@@ -97,14 +109,8 @@ MILAttrib::~MILAttrib() {
 }
 
 MILAttrib* FindAttrib(const MILEntity& owner, const MDLAttribDef* definition) {
-    if (!definition || !MDLIsEntity(owner.GetTag())) return nullptr;
-    PK_LOGICAL_t found = PK_LOGICAL_false;
-    PK_ATTRIB_t attrib = PK_ENTITY_null;
-    if (PK_ENTITY_ask_first_attrib(owner.GetTag(), definition->GetTag(), &found, &attrib) != PK_ERROR_no_errors ||
-        attrib == PK_ENTITY_null)
-        return nullptr;
-    char* text = nullptr;
-    if (PK_ATTRIB_ask_string(attrib, 0, &text) != PK_ERROR_no_errors || !text) return nullptr;
+    char* text = FirstAttribText(owner.GetTag(), definition);
+    if (!text) return nullptr;
     MILAttrib* object = ObjectOfText(text);
     PK_MEMORY_free(text);
     return object;
