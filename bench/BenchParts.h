@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +44,19 @@ inline std::vector<std::string> StepFiles(const fs::path& dir, size_t limit) {
     if (e.path().extension() == ".step" || e.path().extension() == ".stp") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
   if (out.size() > limit) out.resize(limit);
+  return out;
+}
+
+// The STEP files of a folder, whatever the case of their extension, in name order.
+inline std::vector<std::string> AnyCaseStepFiles(const fs::path& dir) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::string ext = e.path().extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (ext == ".step" || ext == ".stp") out.push_back(e.path().string());
+  }
+  std::sort(out.begin(), out.end());
   return out;
 }
 

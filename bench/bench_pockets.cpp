@@ -11,7 +11,13 @@
 //    out) and pockets_over_read (pockets_ms over occt_read_ms).
 //  - BM_Pipeline/<part>: the whole pipeline: faces, pockets, clusters, occt_read_ms, pipeline_ms and
 //    pipeline_over_read.
-//  - BM_Medians: the median and the largest pockets_over_read and pipeline_over_read over the parts.
+//  - BM_Automatic/<part>, BM_RealAutomatic/<part>: the automatic process as the recognize command
+//    runs it with its default families (holes and pockets, with the hole suppression the pocket
+//    mapper takes its body from), on the MFCAD parts and their copies and on the real CAD exports of
+//    data/step-real and their copies: faces, features, occt_read_ms, automatic_ms (the recognition
+//    runs of the bodies, the file's read left out) and automatic_over_read (real_automatic_over_read
+//    for the real exports).
+//  - BM_Medians: the median and the largest of each ratio over the parts.
 //  - BM_Plate/<n>, BM_PipelinePlate/<n>: a plate 20 high with n sites on a grid of 60 mm cells, each
 //    site a rectangular blind pocket 40 x 40 x 8 with four rectangular blind pockets 10 x 10 x 4 sunk
 //    in its floor (6 + 25 n faces); faces, pockets, build_ms (making the plate, not timed in the
@@ -20,7 +26,7 @@
 //
 // Run: build-*/bench/bench_pockets [--benchmark_filter=...]. KIVU_DATA_DIR locates the parts;
 // KIVU_MFCAD_LIMIT=n takes the first n MFCAD parts (default 20); KIVU_POCKET_NURBS=0 leaves the
-// NURBS copies out; KIVU_POCKET_ALL_STAGES=1 also switches on the virtual blind and corner-through
+// NURBS copies out; KIVU_POCKET_REAL=0 leaves the real exports out; KIVU_POCKET_ALL_STAGES=1 also switches on the virtual blind and corner-through
 // recognizers in the whole-pipeline runs (the default options leave both off).
 #include <benchmark/benchmark.h>
 
@@ -30,6 +36,7 @@
 
 #include "BenchParts.h"
 #include "BenchPlates.h"
+#include "BenchRecognize.h"
 #include "containers/AQVList.h"
 #include "pk/api/pk.h"
 #include "pk/api/pk_part_report.h"
@@ -45,6 +52,7 @@
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "pockets/profiler/McPocketSecondGenerationRoad.h"
 #include "pockets/through/McThroughPocketRecognizer.h"
+#include "recognize/RecognizeCommand.h"
 
 namespace {
 
@@ -68,6 +76,58 @@ const std::vector<PartFile>& Parts() {
     return out;
   }();
   return parts;
+}
+
+// The real CAD exports and, unless KIVU_POCKET_NURBS=0, their NURBS copies; none with KIVU_POCKET_REAL=0.
+const std::vector<PartFile>& RealParts() {
+  static const std::vector<PartFile> parts = [] {
+    std::vector<PartFile> out;
+    if (EnvInt("KIVU_POCKET_REAL", 1) == 0) return out;
+    const bool copies = EnvInt("KIVU_POCKET_NURBS", 1) != 0;
+    const fs::path tmp = CopyFolder("pockets");
+    std::error_code ec;
+    if (copies) fs::create_directories(tmp, ec);
+    for (const std::string& f : AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real")) {
+      const std::string stem = fs::path(f).stem().string();
+      out.push_back({stem, f});
+      if (!copies) continue;
+      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
+      std::string message;
+      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
+    }
+    return out;
+  }();
+  return parts;
+}
+
+// The recognize command's run with its default families beside OCCT's read of the same file; the
+// ratio is collected under `key`.
+void MeasureAutomatic(benchmark::State& state, const PartFile& part, const std::string& key) {
+  if (!SessionReady(state)) return;
+  for (auto _ : state) {
+    kivu::pk::ops::OcctStepReference ref;
+    if (!MeasureOcctRead(state, part.path, ref)) return;
+    kivu::recognize::Request request;
+    request.file = part.path;
+    const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
+    if (outcome.status != 0) {
+      state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
+      return;
+    }
+    int faces = 0, features = 0;
+    SumParts(outcome, faces, features);
+    state.counters["faces"] = faces;
+    state.counters["features"] = features;
+    state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
+    state.counters["automatic_ms"] = 1e3 * outcome.recognitionSeconds;
+    state.counters[key] = outcome.recognitionSeconds / ref.read_seconds;
+    Collected().Add(key, outcome.recognitionSeconds / ref.read_seconds);
+  }
+}
+
+void BM_Automatic(benchmark::State& state, const PartFile& part) { MeasureAutomatic(state, part, "automatic_over_read"); }
+void BM_RealAutomatic(benchmark::State& state, const PartFile& part) {
+  MeasureAutomatic(state, part, "real_automatic_over_read");
 }
 
 // One pipeline run on the body with the blind stage registered; its pocket count, -1 on failure.
@@ -244,6 +304,14 @@ int main(int argc, char** argv) {
   // The whole-pipeline runs come first, so that the medians that follow the blind runs hold both.
   for (const PartFile& p : Parts())
     benchmark::RegisterBenchmark(("BM_Pipeline/" + p.label).c_str(), BM_Pipeline, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (const PartFile& p : Parts())
+    benchmark::RegisterBenchmark(("BM_Automatic/" + p.label).c_str(), BM_Automatic, p)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  for (const PartFile& p : RealParts())
+    benchmark::RegisterBenchmark(("BM_RealAutomatic/" + p.label).c_str(), BM_RealAutomatic, p)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   RegisterPartRuns(Parts(), BM_Part, BM_Medians);

@@ -7,6 +7,9 @@
 //                           read of the file included;
 //   - recognize_over_read:  recognize_s over OCCT's read (the goal: at most 1.5 on every part, a median
 //                           of at most 1.2);
+//   - automatic_s:          the recognition runs of that whole run (the default families: holes and
+//                           pockets with their suppression), the file's read left out;
+//   - automatic_over_read:  automatic_s over OCCT's read;
 //   - holes_s:              the recognition runs of the bodies with the hole families only (holes and
 //                           compound holes), the file's read left out;
 //   - holes_over_read:      holes_s over OCCT's read (the goal: below 0.3 on every part).
@@ -16,8 +19,6 @@
 // leaves the NURBS copies out.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -32,19 +33,6 @@
 namespace {
 
 using namespace kivu::bench;
-
-// The STEP files of a folder, whatever the case of their extension, in name order.
-std::vector<std::string> AnyCaseStepFiles(const fs::path& dir) {
-  std::vector<std::string> out;
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(dir, ec)) {
-    std::string ext = e.path().extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == ".step" || ext == ".stp") out.push_back(e.path().string());
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 const std::vector<PartFile>& Parts() {
   static const std::vector<PartFile> parts = [] {
@@ -96,9 +84,12 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["recognize_s"] = recognize;
     state.counters["recognize_over_read"] = recognize / ref.read_seconds;
+    state.counters["automatic_s"] = whole.recognitionSeconds;
+    state.counters["automatic_over_read"] = whole.recognitionSeconds / ref.read_seconds;
     state.counters["holes_s"] = holeRun.recognitionSeconds;
     state.counters["holes_over_read"] = holeRun.recognitionSeconds / ref.read_seconds;
     Collected().Add("recognize_over_read", recognize / ref.read_seconds);
+    Collected().Add("automatic_over_read", whole.recognitionSeconds / ref.read_seconds);
     Collected().Add("holes_over_read", holeRun.recognitionSeconds / ref.read_seconds);
   }
 }
