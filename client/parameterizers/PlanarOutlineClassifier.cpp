@@ -351,18 +351,18 @@ int IsRoundedRectangleOutline(int face, double& length, double& width, double& c
 
 int IsObroundOutline(int face, double& length, double& width, double& corner, double* axis, double* centroid) {
     if (OutlineLoopCount(face) != 1) return 0;
-    const QVLoop loop = GetFaceFirstLoop(QVFace(face));
-    if (loop.GetNumEdges() != 4) return 0;
+    // Each run of edges on one line or one circle is one side or one end: a half-cylinder end wall
+    // split in two, as free-form copies keep it, still gives one half circle.
+    std::vector<OutlineVisit> v;
+    std::vector<int> lineAt, arcAt;
+    if (!WalkOutline(face, 4, v, lineAt, arcAt) || v.size() != 4) return 0;
     std::vector<OutlineVisit> lines, arcs;
-    QVCoEdge c = loop.GetFirstCoEdge();
-    for (int step = 0; step < 4; ++step) {
-        OutlineVisit a, b;
-        const QVCoEdge d = c.GetNext();
-        if (!ReadOutlineVisit(c, a) || !ReadOutlineVisit(d, b)) return 0;
-        if (!((a.kind == 0 && b.kind == 1) || (a.kind == 1 && b.kind == 0))) return 0;
+    for (size_t i = 0; i < v.size(); ++i) {
+        const OutlineVisit& a = v[i];
+        const OutlineVisit& b = v[(i + 1) % v.size()];
+        if (a.kind == b.kind) return 0;
         if (parallel(a.endTangent, b.startTangent) != 1) return 0;
         (a.kind == 0 ? lines : arcs).push_back(a);
-        c = d;
     }
     if (lines.size() != 2 || arcs.size() != 2) return 0;
     const double l1 = lines[0].start.distance(lines[0].end);

@@ -15,6 +15,7 @@
 #include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepOffsetAPI_ThruSections.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <BRep_Tool.hxx>
 #include <GC_MakeArcOfCircle.hxx>
@@ -24,6 +25,7 @@
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
 #include <TopoDS_Shape.hxx>
+#include <gp_Ax2.hxx>
 
 #include <algorithm>
 #include <array>
@@ -141,6 +143,18 @@ TopoDS_Shape FilletedClosedSlot() {
 TopoDS_Shape PocketWithTwoIslands() {
     return Fuse(Fuse(Cut(Box(0, 0, 0, 30, 20, 10), Box(3, 3, 5, 27, 17, 11)), Box(7, 7, 5, 11, 13, 8)),
                 Box(18, 7, 5, 23, 13, 8));
+}
+
+// The slot [6, 14] x [8, 12] with round ends of radius 2 cut through [0, 20]^2 along z up to the
+// height: two planar and two half-cylinder walls. With the cylinders' seams inside the slot's box
+// each end wall is one face; with them on the far side of each end the boolean splits each end wall
+// in two, and only the analytic halves, lying on one surface, merge again.
+TopoDS_Shape ThroughObround(double height, bool splitEnds) {
+    const auto end = [&](double x, double inward) {
+        const gp_Dir seam(splitEnds ? -inward : inward, 0, 0);
+        return BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(x, 10, -1), gp_Dir(0, 0, 1), seam), 2, height + 2).Shape();
+    };
+    return Cut(Box(0, 0, 0, 20, 20, height), Fuse(Fuse(Box(6, 8, -1, 14, 12, height + 1), end(6, 1)), end(14, -1)));
 }
 
 // ---- Expectations ---------------------------------------------------------------------------------
@@ -565,6 +579,25 @@ std::vector<Case> Cases() {
          kBlock,
          {{"Pocket", "POCKET", nullptr, kDepression, kBlind, down, 5, "RECTANGLE", Rectangle(10, 10), 0,
            pocketFaces}},
+         true},
+        // A slot with round ends through a plate, and through a block with each end wall split in
+        // two: a through pocket along z whose profile is the obround outline, 12 long and 4 wide
+        // with ends of radius 2, on both forms.
+        {"through slot with round ends",
+         [](bool n) { return pockettest::ToBody(ThroughObround(5, false), n); },
+         "pockets",
+         Run::Command,
+         QVBox(QVPosition(0, 0, 0), QVPosition(20, 20, 5)),
+         {{"Pocket", "POCKET", nullptr, kDepression, kThrough, {0, 0, 1}, 5, "OBROUND",
+           {{"Length", 12}, {"Width", 4}, {"Corner Radius", 2}}, 0, {}}},
+         true},
+        {"through slot with split round ends",
+         [](bool n) { return pockettest::ToBody(ThroughObround(10, true), n); },
+         "pockets",
+         Run::Command,
+         kBlock,
+         {{"Pocket", "POCKET", nullptr, kDepression, kThrough, {0, 0, 1}, 10, "OBROUND",
+           {{"Length", 12}, {"Width", 4}, {"Corner Radius", 2}}, 0, {}}},
          true},
     };
 }

@@ -144,6 +144,8 @@ TEST(FixturePipeline, EveryPartGivesItsPocketsAndProfileSheetsOnBothForms) {
          {{2, -1, 0, -1, 48, -1, 1}}},
         {"slot with two curved end walls", [](bool n) { return Through(T::Obround, n); }, {1},
          {{2, (2 * 8 + 4 * pi) * 5, 0, -1, 32 + 4 * pi, -1, 1}}},
+        {"slot with split curved end walls", [](bool n) { return Through(T::SplitObround, n); }, {1},
+         {{2, (2 * 8 + 4 * pi) * 5, 0, -1, 32 + 4 * pi, -1, 1}}},
         // The common part of two discs of radius 5 six apart: two arcs of half angle acos(3/5);
         // both plate faces give a clue that ties with the other's.
         {"lens-shaped through hole", [](bool n) { return Through(T::Lens, n); }, {1},

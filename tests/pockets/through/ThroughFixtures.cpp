@@ -127,6 +127,16 @@ Part MakePart(Shape shape, bool bsurfaces) {
         result = Cut(plate, tool);
         break;
     }
+    case Shape::SplitObround: {
+        // The seams on the far side of each end: the boolean splits each end wall there, and the
+        // halves stay apart on the analytic part too.
+        TopoDS_Shape tool =
+            Fuse(Box(6, 8, -1, 14, 12, 6), CylinderSeamAt(gp_Pnt(6, 10, -1), gp_Dir(-1, 0, 0), 2, 7));
+        tool = Fuse(tool, CylinderSeamAt(gp_Pnt(14, 10, -1), gp_Dir(1, 0, 0), 2, 7));
+        result = Cut(plate, tool);
+        merge = false;
+        break;
+    }
     case Shape::BlindRecess:
         result = Cut(plate, Box(7, 6, 2, 13, 14, 6));
         break;

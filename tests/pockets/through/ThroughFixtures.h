@@ -20,6 +20,8 @@ enum class Shape {
     Lens,           // the plate with a through hole shaped as the common part of the discs of radius 5
                     // about (7, 10) and (13, 10): two cylindrical walls meeting at two edges
     Obround,        // the plate with a through slot: [6, 14] x [8, 12] with round ends of radius 2
+    SplitObround,   // the same slot with each round end split in two faces at its far point, (4, 10)
+                    // and (16, 10), on both forms
     BlindRecess,    // the plate with the blind recess [7, 13] x [6, 14] down to z = 2
     BlindHole,      // the plate with a blind hole of radius 2 about (10, 10) down to z = 2
     Tube,           // a tube of radii 7 and 10 along z from 0 to 30 with a radial hole of radius 2
