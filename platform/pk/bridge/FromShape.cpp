@@ -23,6 +23,7 @@
 #include <Geom_Circle.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
 #include <Geom2d_Curve.hxx>
 #include <Precision.hxx>
 #include <Standard_Failure.hxx>
@@ -284,6 +285,7 @@ class Importer {
 
   // Clean-up.
   void MergeFaces();
+  void KeepPlacedPCurves();
   bool MergeFaceGroup(const std::vector<int>& group, const std::set<int>& shared);
   void MergeEdges();
   void CountUses();
@@ -327,6 +329,7 @@ class Importer {
     Tag reuse = 0;
     RecordGeom rec;
     int normal_sign = 1;
+    bool adopted = false;  // the record's geometry holds `global` as its OCCT surface
     Tag tag = 0;
   };
   struct CurveSlot {
@@ -337,6 +340,7 @@ class Importer {
     Tag reuse = 0;
     bool tolerant = false;  // the curve the bridge made for a tolerant edge (which has no curve record)
     RecordGeom rec;
+    bool adopted = false;  // the record's geometry holds `global` as its OCCT curve
     Tag tag = 0;
   };
   std::vector<SurfaceSlot> surfaces_;
@@ -1069,7 +1073,13 @@ Status Importer::ConvertGeometry() {
         std::string why;
         if (!SurfaceFromOcct(f.surf, ss.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
         ss.normal_sign = ss.rec.map.NormalSign();
-        if (f.loc.IsIdentity() && ss.rec.surface && IsIdentity(ss.rec.map)) geom::AdoptOcctSurface(*ss.rec.surface, f.surf);
+        // The surface in global coordinates is the record's OCCT surface: the shape's own when the
+        // face has no location, else its placed copy, which the next conversion of the body uses as
+        // it is (and under which the p-curves of the face's edges are kept).
+        if (ss.rec.surface && IsIdentity(ss.rec.map)) {
+          geom::AdoptOcctSurface(*ss.rec.surface, f.surf);
+          ss.adopted = true;
+        }
       }
       slot = static_cast<int>(surfaces_.size());
       surfaces_.push_back(std::move(ss));
@@ -1110,7 +1120,10 @@ Status Importer::ConvertGeometry() {
       if (!cs.reuse) {
         std::string why;
         if (!CurveFromOcct(e.curve, e.t0, e.t1, cs.rec, &why)) return Status::Error(PK_ERROR_bad_geometry, why);
-        if (e.loc.IsIdentity() && cs.rec.curve && IsIdentity(cs.rec.curve_map)) geom::AdoptOcctCurve(*cs.rec.curve, e.curve);
+        if (cs.rec.curve && IsIdentity(cs.rec.curve_map)) {
+          geom::AdoptOcctCurve(*cs.rec.curve, e.curve);
+          cs.adopted = true;
+        }
       }
       slot = static_cast<int>(curves_.size());
       curves_.push_back(std::move(cs));
@@ -1531,7 +1544,33 @@ Status Importer::Run(const TopoDS_Shape& shape, Tag& body, ShapeMap* map) {
   // The shape's p-curves hold for the records made from (or kept with) its curves and surfaces: the
   // next conversion of the body takes them instead of projecting again.
   KeepPCurves(shape);
+  KeepPlacedPCurves();
   return Status{};
+}
+
+// The p-curves of the edges of faces placed by a location (the parts of an assembly): a placement
+// moves an edge's curve and its face's surface alike and leaves their parameters as they were, so
+// the p-curve on the placed surface is the shape's own. They are kept under the placed copies that
+// the records adopted, for edges placed as their face is, each made from one OCCT edge.
+void Importer::KeepPlacedPCurves() {
+  for (size_t fi = 0; fi < faces_.size(); ++fi) {
+    const IrFace& f = faces_[fi];
+    if (!f.alive || f.loc.IsIdentity() || face_surface_[fi] < 0) continue;
+    const SurfaceSlot& ss = surfaces_[static_cast<size_t>(face_surface_[fi])];
+    if (!ss.adopted || ss.global.IsNull() || ss.global->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
+    const TopoDS_Face& face = f.occ;
+    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+      const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+      const int k = emap_.FindIndex(e) - 1;
+      if (k < 0 || edge_of_occ_[static_cast<size_t>(k)] < 0) continue;
+      const size_t ei = static_cast<size_t>(edge_of_occ_[static_cast<size_t>(k)]);
+      const IrEdge& ie = edges_[ei];
+      if (!ie.alive || ie.apex || ie.segments.size() != 1 || edge_curve_[ei] < 0 || !ie.loc.IsEqual(f.loc)) continue;
+      const CurveSlot& cs = curves_[static_cast<size_t>(edge_curve_[ei])];
+      if (!cs.adopted || cs.global.IsNull() || cs.global != ie.curve) continue;
+      KeepPCurve(e, face, cs.global, ss.global);
+    }
+  }
 }
 
 }  // namespace

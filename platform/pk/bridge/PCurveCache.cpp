@@ -91,6 +91,26 @@ bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade:
   return false;
 }
 
+namespace {
+
+// The p-curve of the edge on the face and the range of the edge's curve it covers, when the edge is
+// one whose p-curve is kept: same-parameter and same-range, tight enough, no seam, not degenerate.
+bool KeptForm(const TopoDS_Edge& e, const TopoDS_Face& f, CachedPCurve& out) {
+  if (!BRep_Tool::SameParameter(e) || !BRep_Tool::SameRange(e) || BRep_Tool::IsClosed(e, f) || BRep_Tool::Degenerated(e))
+    return false;
+  const double tol = BRep_Tool::Tolerance(e);
+  if (!(tol <= kMaxTolerance)) return false;
+  double a = 0, b = 0;
+  if (BRep_Tool::Curve(e, a, b).IsNull()) return false;
+  double pa = 0, pb = 0;
+  opencascade::handle<Geom2d_Curve> pc = BRep_Tool::CurveOnSurface(e, f, pa, pb);
+  if (pc.IsNull()) return false;
+  out = CachedPCurve{pc, std::min(a, b), std::max(a, b), tol};
+  return true;
+}
+
+}  // namespace
+
 void KeepPCurves(const TopoDS_Shape& shape) {
   if (shape.IsNull()) return;
   for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
@@ -101,21 +121,21 @@ void KeepPCurves(const TopoDS_Shape& shape) {
     if (s.IsNull() || !floc.IsIdentity() || s->IsKind(STANDARD_TYPE(Geom_Plane))) continue;
     for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
       const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-      if (!BRep_Tool::SameParameter(e) || !BRep_Tool::SameRange(e) || BRep_Tool::IsClosed(e, f) ||
-          BRep_Tool::Degenerated(e))
-        continue;
-      const double tol = BRep_Tool::Tolerance(e);
-      if (!(tol <= kMaxTolerance)) continue;
       TopLoc_Location eloc;
       double a = 0, b = 0;
       const opencascade::handle<Geom_Curve>& c = BRep_Tool::Curve(e, eloc, a, b);
-      if (c.IsNull() || !eloc.IsIdentity()) continue;
-      double pa = 0, pb = 0;
-      opencascade::handle<Geom2d_Curve> pc = BRep_Tool::CurveOnSurface(e, f, pa, pb);
-      if (pc.IsNull()) continue;
-      Keep(c, s, CachedPCurve{pc, std::min(a, b), std::max(a, b), tol});
+      CachedPCurve p;
+      if (c.IsNull() || !eloc.IsIdentity() || !KeptForm(e, f, p)) continue;
+      Keep(c, s, std::move(p));
     }
   }
+}
+
+void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
+                const opencascade::handle<Geom_Surface>& surface) {
+  CachedPCurve p;
+  if (curve.IsNull() || surface.IsNull() || surface->IsKind(STANDARD_TYPE(Geom_Plane)) || !KeptForm(edge, face, p)) return;
+  Keep(curve, surface, std::move(p));
 }
 
 void ClearPCurves() {

@@ -15,6 +15,8 @@
 #include <Geom2d_Curve.hxx>
 #include <Geom_Curve.hxx>
 #include <Geom_Surface.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
 namespace kivu::pk::bridge {
@@ -30,6 +32,11 @@ bool FindPCurve(const opencascade::handle<Geom_Curve>& curve, const opencascade:
                 double first, double last, CachedPCurve& out);
 // Keeps the same-parameter p-curves of every edge on every face of a shape (seams excluded).
 void KeepPCurves(const TopoDS_Shape& shape);
+// Keeps the p-curve of the edge on the face, under `curve` and `surface`: the edge's curve and the
+// face's surface as they are once both are placed (the shape's own, or their placed copies), when
+// the edge qualifies as KeepPCurves takes edges.
+void KeepPCurve(const TopoDS_Edge& edge, const TopoDS_Face& face, const opencascade::handle<Geom_Curve>& curve,
+                const opencascade::handle<Geom_Surface>& surface);
 // Empties the cache (the session's end).
 void ClearPCurves();
 // How many p-curves the cache holds.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include <BRepBuilderAPI_MakeEdge.hxx>
@@ -14,12 +15,17 @@
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepBuilderAPI_GTransform.hxx>
 #include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Wire.hxx>
@@ -27,6 +33,7 @@
 #include <gp_Circ.hxx>
 #include <gp_GTrsf.hxx>
 #include <gp_Pln.hxx>
+#include <gp_Trsf.hxx>
 
 #include "BridgeFixtures.h"
 #include "BridgeTestSupport.h"
@@ -408,6 +415,70 @@ TEST(BridgeFlatPatch, ACurveOnAFlatBSurfacePatchGetsItsPCurve) {
     BRepGProp::SurfaceProperties(map.shape, props, 1e-9);
     EXPECT_NEAR(props.Mass(), c.area, 1e-6 * c.area);
     ExpectIdentityRoundTrip(body);
+  }
+}
+
+// A block with a rounded edge, every face a B-surface (the round a curved one), read as it is and
+// placed by a location as the parts of an assembly are: the first conversion of the body takes the
+// p-curves the shape came with for every edge of a curved face, placed or not, instead of projecting
+// the edges again (OCCT's projection onto a B-surface is what a conversion costs most on real parts).
+TEST(BridgePCurves, TheConversionAfterAnImportTakesTheShapesOwnPCurvesAlsoOnPlacedFaces) {
+  const TopoDS_Shape block = BRepPrimAPI_MakeBox(10, 8, 6).Shape();
+  BRepFilletAPI_MakeFillet fillet(block);
+  TopTools_IndexedMapOfShape edges;
+  TopExp::MapShapes(block, TopAbs_EDGE, edges);
+  fillet.Add(2.0, TopoDS::Edge(edges(1)));
+  fillet.Build();
+  ASSERT_TRUE(fillet.IsDone());
+  BRepBuilderAPI_NurbsConvert convert(fillet.Shape(), Standard_True);
+  ASSERT_TRUE(convert.IsDone());
+  gp_Trsf place;
+  place.SetRotation(gp_Ax1(gp_Pnt(1, 2, 3), gp_Dir(1, 1, 0)), 0.7);
+  place.SetTranslationPart(gp_Vec(40, -5, 12));
+  for (bool placed : {false, true}) {
+    SCOPED_TRACE(placed ? "placed" : "in place");
+    storetest::FreshSession();
+    store::Session& s = Session();
+    const TopoDS_Shape shape = placed ? convert.Shape().Moved(TopLoc_Location(place)) : convert.Shape();
+    // The p-curves of the shape's curved faces.
+    std::set<const Geom2d_Curve*> own;
+    int curved = 0;
+    for (TopExp_Explorer f(shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(f.Current());
+      const Handle(Geom_BSplineSurface) surface = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+      ASSERT_FALSE(surface.IsNull());
+      if (surface->UDegree() == 1 && surface->VDegree() == 1) continue;
+      ++curved;
+      for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next()) {
+        double pa = 0, pb = 0;
+        own.insert(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, pa, pb).get());
+      }
+    }
+    ASSERT_EQ(curved, 1);
+    ASSERT_EQ(own.size(), 4u);
+    store::Tag body = 0;
+    ASSERT_TRUE(bridge::ShapeToBody(s, shape, bridge::FromShapeOptions(), body).ok());
+    ASSERT_EQ(bridgetest::BodyFaults(s, body), "");
+    bridge::ShapeMap map;
+    ASSERT_TRUE(bridge::BodyToShape(s, body, map).ok());
+    EXPECT_TRUE(BRepCheck_Analyzer(map.shape).IsValid());
+    int taken = 0, curvedEdges = 0;
+    for (TopExp_Explorer f(map.shape, TopAbs_FACE); f.More(); f.Next()) {
+      const TopoDS_Face& face = TopoDS::Face(f.Current());
+      const Handle(Geom_BSplineSurface) surface = Handle(Geom_BSplineSurface)::DownCast(BRep_Tool::Surface(face));
+      if (surface.IsNull() || (surface->UDegree() == 1 && surface->VDegree() == 1)) continue;
+      for (TopExp_Explorer e(face, TopAbs_EDGE); e.More(); e.Next(), ++curvedEdges) {
+        double pa = 0, pb = 0;
+        if (own.count(BRep_Tool::CurveOnSurface(TopoDS::Edge(e.Current()), face, pa, pb).get())) ++taken;
+      }
+    }
+    EXPECT_EQ(curvedEdges, 4);
+    EXPECT_EQ(taken, 4);
+    GProp_GProps a, b;
+    BRepGProp::VolumeProperties(shape, a);
+    BRepGProp::VolumeProperties(map.shape, b);
+    EXPECT_NEAR(a.Mass(), b.Mass(), 1e-6 * a.Mass());
+    EXPECT_LT(a.CentreOfMass().Distance(b.CentreOfMass()), 1e-6);
   }
 }
 

@@ -130,6 +130,9 @@ TEST_P(TopSheetShape, TopShapeIsTheShapeOfTheTopSheetTable) {
             EXPECT_NEAR(got.back(), c.topLevel, 1e-9);  // the centroid's z
         }
         delete own;
+        // The record holds its shapes until a feature takes them; here nothing takes them.
+        if (record.m_topShape != record.m_bottomShape) delete record.m_topShape;
+        delete record.m_bottomShape;
         QVBody(record.m_topBody).DeleteBody();
         QVBody(record.m_bottomBody).DeleteBody();
     }
