@@ -54,6 +54,10 @@ long FaceHealingRuns();
 // How many faces face deletion handed to the modeller's healing in this process, counted once per
 // run they were handed to (tests read it).
 long FacesHandedToHealing();
+// Whether a deletion handing several sites to the healing asks first about a site apart from the
+// others with less around it than the first (on by default; tests turn it off to compare with the
+// sites asked in their order alone).
+void AskSmallerSiteFirst(bool on);
 
 // Copies the attributes of `from` (in their order) onto `to`, after any `to` has.
 void CopyAttributes(store::Session& s, Tag from, Tag to);

@@ -21,6 +21,7 @@
 
 KIVU_OCCT_HEADERS_BEGIN
 #include <BRepAlgoAPI_Defeaturing.hxx>
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -54,6 +55,7 @@ namespace {
 
 std::atomic<long> g_healing_runs{0};
 std::atomic<long> g_faces_healed{0};
+std::atomic<bool> g_smaller_site_first{true};
 
 bool KnownHeal(int h) {
   return h == PK_FACE_heal_no_c || h == PK_FACE_heal_yes_c || h == PK_FACE_heal_cap_c || h == PK_FACE_heal_grow_c ||
@@ -247,6 +249,45 @@ PK_ERROR_code_t Defeature(const char* fn, Tag body, const std::vector<TagList>& 
     return false;
   };
   TopoDS_Shape current = h.map.shape;
+  // A site the healing reads less around than the first, apart from the sites before it, is asked
+  // first, on a copy of the body as it is: when it is refused the call fails after that one run
+  // instead of after healing the sites before it, whose work would be thrown away. Nothing healed
+  // before it in its turn reaches what it reads (as for a remembered refusal), so its answer is the
+  // one it would get then, and its refusal is remembered as such. An accepted answer is dropped and
+  // the sites are healed in their order, so the healed body is the same either way.
+  if (sites.size() > 1 && g_smaller_site_first.load()) {
+    if (around.size() < sites.size()) {
+      around.clear();
+      for (const TagList& site : sites) around.push_back(SurroundingsOf(s, site));
+    }
+    std::size_t first = 0;
+    for (std::size_t i = 1; i < sites.size(); ++i) {
+      bool apart = true;
+      for (std::size_t j = 0; j < i && apart; ++j) apart = !around[i].Meets(around[j]);
+      if (apart && around[i].records.size() < around[first].records.size()) first = i;
+    }
+    if (first != 0) {
+      TopoDS_Shape copy;
+      TopTools_ListOfShape remove;
+      try {
+        BRepBuilderAPI_Copy copier(current, Standard_False, Standard_False);
+        copy = copier.Shape();
+        for (Tag f : sites[first]) remove.Append(copier.ModifiedShape(h.map.ShapeOf(f)));
+      } catch (const Standard_Failure&) {
+        copy.Nullify();
+      }
+      if (!copy.IsNull()) {
+        TopoDS_Shape result;
+        opencascade::handle<BRepTools_History> history;
+        std::string refusal;
+        if (PK_ERROR_code_t e = heal_site(copy, remove, result, history, refusal)) {
+          if (!cut_off && !raised && !refusal.empty()) refusals.Remember(body, sites[first], around[first], refusal);
+          return e;
+        }
+        raised = false;
+      }
+    }
+  }
   for (std::size_t index = 0; index < sites.size(); ++index) {
     const TagList& site = sites[index];
     if (index < around.size())
@@ -1095,6 +1136,7 @@ PK_ERROR_code_t CapFaces(const char* fn, Tag body, const TagList& faces, int hea
 namespace deleting {
 long FaceHealingRuns() { return g_healing_runs.load(); }
 long FacesHandedToHealing() { return g_faces_healed.load(); }
+void AskSmallerSiteFirst(bool on) { g_smaller_site_first.store(on); }
 }  // namespace deleting
 
 }  // namespace kivu::pk::ops

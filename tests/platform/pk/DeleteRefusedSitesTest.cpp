@@ -12,6 +12,7 @@
 #include <gp_Ax2.hxx>
 
 #include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,103 @@ TEST(DeleteRefusedSites, AnOpeningStoppedByItsBudgetIsAskedAgain) {
     EXPECT_GE(full.runs, 1);
     EXPECT_EQ(Ask(EndSide(body)).runs, 0);
   }
+  store::TheSession().Stop();
+}
+
+// An L of a plate [0, 60] x [0, 40] x [0, 10] and a wall [0, 10] x [0, 40] x [10, 40] on its end, the
+// plate with the breakout of NotchedPlate at x = 60 and twelve drilled holes, the wall with a blind hole
+// of radius 3 about (0, 30) from its top down to z = 25 breaking out of its outer side. The wall's top
+// alone cannot be healed (the faces round it run square to it); the breakouts heal. The sites on the
+// wall share no face with the plate's breakout and have less around them.
+TopoDS_Shape WalledPlate() {
+  BRepAlgoAPI_Fuse fuse(BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 60, 40, 10).Shape(),
+                        BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 10), 10, 40, 30).Shape());
+  fuse.SimplifyResult();
+  TopoDS_Shape s = fuse.IsDone() ? fuse.Shape() : TopoDS_Shape();
+  s = CutAway(s, Upright(60, 8, 4));
+  for (double x : {20.0, 28.0, 36.0, 44.0})
+    for (double y : {16.0, 24.0, 32.0}) s = CutAway(s, Upright(x, y, 2));
+  return CutAway(s, BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 30, 25), gp::DZ()), 3, 20).Shape());
+}
+
+TagList WallTop(Tag body) {
+  TagList out;
+  for (Tag f : FacesWithin(body, 0, 10, 0, 40)) {
+    PK_BOX_t box{};
+    if (PK_TOPOL_find_box(f, &box) == PK_ERROR_no_errors && box.coord[2] > 40 - 1e-6) out.push_back(f);
+  }
+  return out;
+}
+TagList WallBreakout(Tag body) { return FacesWithin(body, 0, 3, 27, 33); }
+
+struct SiteOrderCase {
+  const char* name;
+  std::function<TagList(Tag)> first, second;  // the two sites of one deletion, in their order
+  bool done;                                  // the deletion of both
+  int runs;  // the runs of the healing it takes asked smaller first, beside in their order: -1 fewer, 0 as many, 1 more
+};
+
+// What a deletion left of a body.
+struct Outcome {
+  std::size_t faces = 0, edges = 0;
+  double volume = 0.0;
+};
+
+Outcome OutcomeOf(Tag body) {
+  const store::Body* b = store::TheSession().Get<store::Body>(body);
+  return {b ? b->faces.size() : 0, b ? b->edges.size() : 0, deletetest::Volume(body)};
+}
+
+// A deletion of several sites asks the healing first about a site with less around it when it lies
+// apart from the others: a refusal then costs the runs of that site alone instead of those of the
+// sites before it too. The deletion's outcome, and the body after it and after the sites are then
+// deleted one at a time (as hole suppression retries them), are those of the sites asked in their order.
+TEST(DeleteRefusedSites, ASmallerSiteApartFromTheOthersIsAskedFirst) {
+  const std::vector<SiteOrderCase> cases = {
+      {"a breakout that heals before a site refused", Breakout, WallTop, false, -1},
+      // Both heal: the first answer about the smaller site is one run more.
+      {"two breakouts that heal", Breakout, WallBreakout, true, 1},
+      // The first site has less around it: nothing is asked before its turn.
+      {"a site refused before a breakout that heals", WallTop, Breakout, false, 0},
+  };
+  for (const SiteOrderCase& c : cases)
+    for (bool nurbs : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface copy)" : ""));
+      std::vector<Outcome> after;
+      std::vector<long> runs;
+      for (bool smaller_first : {false, true}) {
+        SCOPED_TRACE(smaller_first ? "smaller site first" : "sites in their order");
+        ops::deleting::AskSmallerSiteFirst(smaller_first);
+        store::TheSession().Stop();
+        const Tag body = IntoStore(WalledPlate(), nurbs);
+        ASSERT_NE(body, 0);
+        ASSERT_EQ(Breakout(body).size(), 1u);
+        ASSERT_EQ(WallTop(body).size(), 1u);
+        ASSERT_FALSE(WallBreakout(body).empty());
+        const std::vector<store::Record> untouched = deletetest::Snapshot(body);
+        const TagList a = c.first(body), b = c.second(body);
+        const Asked both = Ask(Joined(a, b));
+        EXPECT_EQ(both.done, c.done);
+        runs.push_back(both.runs);
+        if (!both.done) {
+          EXPECT_TRUE(deletetest::Snapshot(body) == untouched);
+          // One at a time: what heals heals, and the site refused stays.
+          for (const TagList& site : {a, b}) {
+            const bool refused = site == WallTop(body);
+            const Asked alone = Ask(site);
+            EXPECT_EQ(alone.done, !refused);
+          }
+        }
+        EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
+        after.push_back(OutcomeOf(body));
+      }
+      ASSERT_EQ(runs.size(), 2u);
+      EXPECT_EQ((runs[1] > runs[0]) - (runs[1] < runs[0]), c.runs) << runs[0] << " runs in order, " << runs[1];
+      EXPECT_EQ(after[0].faces, after[1].faces);
+      EXPECT_EQ(after[0].edges, after[1].edges);
+      EXPECT_NEAR(after[0].volume, after[1].volume, 1e-9 * after[0].volume);
+    }
+  ops::deleting::AskSmallerSiteFirst(true);
   store::TheSession().Stop();
 }
 
