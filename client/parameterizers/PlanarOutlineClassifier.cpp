@@ -35,7 +35,7 @@ char* CopyOutlineText(const char* text) {
 // One coedge of the walk: its kind (0 line, 1 arc), ends, unit tangents and, for an arc, centre
 // and radius (centre to start). A visit the walk joins from several coedges lists their places in
 // the walk in `parts`, in the order they were joined: the first `wrap` of them form one run and
-// the rest, for the run through the start coedge, the first visit's run that was put after it.
+// the rest, when the run goes on through the start coedge, the first visit's run joined after it.
 struct OutlineVisit {
     QVCoEdge coedge;
     int kind = 8;
@@ -76,12 +76,13 @@ int OutlineLoopCount(int face) {
     return n.GetStatus() == MIL_OK ? n.GetValue() : 0;
 }
 
-
 QVUnitVector OutlinePlaneNormal(int face) {
     const MILResult<QVUnitVector> n = GetPlanarFaceNormal(MILFace(face));
     return n.GetStatus() == MIL_OK ? n.GetValue() : QVUnitVector();
 }
 
+// A walk of the rectangle, U and tee tests: 1 in ok when it stayed within its limit of visits,
+// with the places of its straight (lines) and arc visits (arcs).
 struct OutlineWalk {
     int ok = 0;
     std::vector<OutlineVisit> visits;
