@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MIL/para/MDL/MDLFace.h"
@@ -31,14 +33,17 @@ char* CopyOutlineText(const char* text) {
 }
 
 // One coedge of the walk: its kind (0 line, 1 arc), ends, unit tangents and, for an arc, centre
-// and radius (centre to start).
+// and radius (centre to start). A visit the walk joins from several coedges lists their places in
+// the walk in `parts`, in the order they were joined: the first `wrap` of them form one run and
+// the rest, when the run goes on through the start coedge, the first visit's run joined after it.
 struct OutlineVisit {
     QVCoEdge coedge;
     int kind = 8;
     QVPosition start, end, centre;
     QVUnitVector startTangent, endTangent;
     double radius = 0.0;
-    double length = 0.0;
+    std::vector<int> parts;
+    size_t wrap = 0;
 };
 
 int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
@@ -54,7 +59,6 @@ int ReadOutlineVisit(const QVCoEdge& coedge, OutlineVisit& visit) {
     visit.end = e.GetValue();
     visit.startTangent = coedge.GetStartTangent();
     visit.endTangent = coedge.GetEndTangent();
-    visit.length = coedge.GetLength();
     if (visit.kind == 1) {
         visit.centre = centre;
         visit.radius = centre.distance(visit.start);
@@ -72,14 +76,160 @@ int OutlineLoopCount(int face) {
     return n.GetStatus() == MIL_OK ? n.GetValue() : 0;
 }
 
-// The first coedge of the first loop, or of the next loop when the first has none.
-QVCoEdge OutlineStartCoEdge(int face) {
-    const QVLoop loop = GetFaceFirstLoop(QVFace(face));
-    if (loop.IsNull()) return QVCoEdge();
-    QVCoEdge first = loop.GetFirstCoEdge();
-    if (first.IsNull()) first = loop.GetNext().GetFirstCoEdge();
-    return first;
+QVUnitVector OutlinePlaneNormal(int face) {
+    const MILResult<QVUnitVector> n = GetPlanarFaceNormal(MILFace(face));
+    return n.GetStatus() == MIL_OK ? n.GetValue() : QVUnitVector();
 }
+
+// A walk of the rectangle, U and tee tests: 1 in ok when it stayed within its limit of visits,
+// with the places of its straight (lines) and arc visits (arcs).
+struct OutlineWalk {
+    int ok = 0;
+    std::vector<OutlineVisit> visits;
+    std::vector<int> lines, arcs;
+};
+
+class MeasuredOutline;
+int WalkOutline(MeasuredOutline& outline, int limit, OutlineWalk& walk);
+
+// The outline of a face as the shape tests read it, each kernel query made once however many
+// tests ask: the face's edge and loop counts, its plane normal, the coedges of the walk from the
+// start coedge (each followed by its next) with their ends, tangents and circles, read when a test
+// first reaches them, and the walks of the rectangle, U and tee tests. A coedge's length, the
+// costliest query on free-form edges, is asked only when a test reads the length of a visit.
+class MeasuredOutline {
+public:
+    explicit MeasuredOutline(int face) : m_face(face) {}
+
+    int Face() const { return m_face; }
+
+    int EdgeCount() {
+        if (m_edges < 0) m_edges = OutlineEdgeCount(m_face);
+        return m_edges;
+    }
+
+    int LoopCount() {
+        if (m_loops < 0) m_loops = OutlineLoopCount(m_face);
+        return m_loops;
+    }
+
+    const QVUnitVector& Normal() {
+        if (!m_hasNormal) {
+            m_normal = OutlinePlaneNormal(m_face);
+            m_hasNormal = true;
+        }
+        return m_normal;
+    }
+
+    // 1 when the first loop has a first coedge: the walk then starts there; otherwise it starts at
+    // the first coedge of the next loop.
+    int FirstLoopStarts() {
+        Place(0);
+        return m_firstLoopStarts;
+    }
+
+    // The place of the walk's coedge at step i among the coedges read (the walk comes back to its
+    // start after a loop's coedges, and the steps after that are the same coedges again); -1 when
+    // the walk has met a null coedge at or before step i.
+    int Place(int i) {
+        if (m_chain.empty()) {
+            const QVLoop loop = GetFaceFirstLoop(QVFace(m_face));
+            QVCoEdge first = loop.IsNull() ? QVCoEdge() : loop.GetFirstCoEdge();
+            m_firstLoopStarts = first.IsNull() ? 0 : 1;
+            if (first.IsNull() && !loop.IsNull()) first = loop.GetNext().GetFirstCoEdge();
+            m_chain.push_back(first);
+        }
+        while (m_period == 0 && static_cast<int>(m_chain.size()) <= i) {
+            if (m_chain.back().IsNull()) return -1;
+            const QVCoEdge next = m_chain.back().GetNext();
+            if (!next.IsNull() && next.GetTag() == m_chain.front().GetTag())
+                m_period = static_cast<int>(m_chain.size());
+            else
+                m_chain.push_back(next);
+        }
+        const int at = m_period > 0 ? i % m_period : i;
+        return m_chain[static_cast<size_t>(at)].IsNull() ? -1 : at;
+    }
+
+    QVCoEdge CoEdgeAt(int i) {
+        const int at = Place(i);
+        return at < 0 ? QVCoEdge() : m_chain[static_cast<size_t>(at)];
+    }
+
+    // The visit of the walk's coedge at step i; null for a null coedge or one whose ends cannot
+    // be read.
+    const OutlineVisit* Read(int i) {
+        const int at = Place(i);
+        if (at < 0) return nullptr;
+        const size_t k = static_cast<size_t>(at);
+        if (m_reads.size() <= k) {
+            m_reads.resize(m_chain.size());
+            m_readState.resize(m_chain.size(), 0);
+        }
+        if (m_readState[k] == 0) m_readState[k] = ReadOutlineVisit(m_chain[k], m_reads[k]) ? 1 : 2;
+        return m_readState[k] == 1 ? &m_reads[k] : nullptr;
+    }
+
+    // The length of the walk's coedge at step i, asked of the kernel once.
+    double CoEdgeLength(int i) {
+        const int at = Place(i);
+        if (at < 0) return 0.0;
+        const size_t k = static_cast<size_t>(at);
+        if (m_lengths.size() <= k) {
+            m_lengths.resize(m_chain.size(), 0.0);
+            m_hasLength.resize(m_chain.size(), 0);
+        }
+        if (!m_hasLength[k]) {
+            m_lengths[k] = m_chain[k].GetLength();
+            m_hasLength[k] = 1;
+        }
+        return m_lengths[k];
+    }
+
+    // The length of a visit of a walk: the lengths of its coedges summed in the order they were
+    // joined, each run on its own before the two runs are added.
+    double VisitLength(const OutlineVisit& visit) {
+        double first = 0.0, second = 0.0;
+        for (size_t j = 0; j < visit.parts.size(); ++j) {
+            const double l = CoEdgeLength(visit.parts[j]);
+            if (j == 0)
+                first = l;
+            else if (j < visit.wrap)
+                first += l;
+            else if (j == visit.wrap)
+                second = l;
+            else
+                second += l;
+        }
+        return visit.wrap < visit.parts.size() ? first + second : first;
+    }
+
+    // The walk with at most limit visits.
+    const OutlineWalk& Walk(int limit) {
+        for (auto& [l, walk] : m_walks)
+            if (l == limit) return walk;
+        m_walks.emplace_back(limit, OutlineWalk());
+        OutlineWalk& walk = m_walks.back().second;
+        walk.ok = WalkOutline(*this, limit, walk);
+        return walk;
+    }
+
+private:
+    int m_face;
+    int m_edges = -1;
+    int m_loops = -1;
+    bool m_hasNormal = false;
+    QVUnitVector m_normal;
+    int m_firstLoopStarts = 0;
+    std::vector<QVCoEdge> m_chain;
+    int m_period = 0;
+    // A deque, so that the visits handed out stay where they are while later ones are read.
+    std::deque<OutlineVisit> m_reads;
+    std::vector<char> m_readState;
+    std::vector<double> m_lengths;
+    std::vector<char> m_hasLength;
+    std::vector<std::pair<int, OutlineWalk>> m_walks;
+};
 
 // 1 when b runs on from the end of a as the same line (both straight, same direction) or on the
 // same circle (same centre and radius, tangent at the join): the two are one side or one arc of the
@@ -93,42 +243,46 @@ int VisitContinues(const OutlineVisit& a, const OutlineVisit& b) {
     return a.centre.distance(b.centre) < QV_RESABS;
 }
 
-void JoinVisit(OutlineVisit& a, const OutlineVisit& b) {
+// b's run goes on a's; wrap says that b is the first visit put after the last one.
+void JoinVisit(OutlineVisit& a, const OutlineVisit& b, bool wrap) {
     a.end = b.end;
     a.endTangent = b.endTangent;
-    a.length += b.length;
+    const size_t before = a.parts.size();
+    a.parts.insert(a.parts.end(), b.parts.begin(), b.parts.end());
+    a.wrap = wrap ? before : a.parts.size();
 }
 
 // The walk of the rectangle, U and tee tests: the coedges (over all loops of the face) from the
 // start coedge, each followed by its next, lines and arcs only; each run of coedges on one line or
 // one circle is one visit, and at most limit visits are taken.
-int WalkOutline(int face, int limit, std::vector<OutlineVisit>& visits, std::vector<int>& lines,
-                std::vector<int>& arcs) {
-    const int n = OutlineEdgeCount(face);
+int WalkOutline(MeasuredOutline& outline, int limit, OutlineWalk& walk) {
+    const int n = outline.EdgeCount();
     if (n <= 0) return 0;
-    QVCoEdge c = OutlineStartCoEdge(face);
-    if (c.IsNull()) return 0;
-    visits.clear();
+    if (outline.Place(0) < 0) return 0;
+    std::vector<OutlineVisit>& visits = walk.visits;
     for (int i = 0; i < n; ++i) {
-        OutlineVisit visit;
-        if (!ReadOutlineVisit(c, visit) || (visit.kind != 0 && visit.kind != 1)) return 0;
+        const OutlineVisit* read = outline.Read(i);
+        if (!read || (read->kind != 0 && read->kind != 1)) return 0;
+        OutlineVisit visit = *read;
+        visit.parts.assign(1, i);
+        visit.wrap = 1;
         if (!visits.empty() && VisitContinues(visits.back(), visit))
-            JoinVisit(visits.back(), visit);
+            JoinVisit(visits.back(), visit, false);
         else
-            visits.push_back(visit);
+            visits.push_back(std::move(visit));
         // One visit more than the limit may still join the first one below.
         if (static_cast<int>(visits.size()) > limit + 1) return 0;
-        c = c.GetNext();
     }
     // The run through the start coedge: the last visit goes before the first.
     if (visits.size() > 1 && VisitContinues(visits.back(), visits.front())) {
         OutlineVisit last = visits.back();
         visits.pop_back();
-        JoinVisit(last, visits.front());
-        visits.front() = last;
+        JoinVisit(last, visits.front(), true);
+        visits.front() = std::move(last);
     }
     if (static_cast<int>(visits.size()) > limit) return 0;
-    for (size_t i = 0; i < visits.size(); ++i) (visits[i].kind == 0 ? lines : arcs).push_back(static_cast<int>(i));
+    for (size_t i = 0; i < visits.size(); ++i)
+        (visits[i].kind == 0 ? walk.lines : walk.arcs).push_back(static_cast<int>(i));
     return 1;
 }
 
@@ -165,27 +319,12 @@ QVPosition OutlineFaceCentroid(int face) {
     return centre;
 }
 
-QVUnitVector OutlinePlaneNormal(int face) {
-    const MILResult<QVUnitVector> n = GetPlanarFaceNormal(MILFace(face));
-    return n.GetStatus() == MIL_OK ? n.GetValue() : QVUnitVector();
-}
-
-// The loop whose corners the irregular test reads: the first loop of a one-loop face, the outer
-// loop of a face with holes.
-QVCoEdge IrregularStartCoEdge(int face, int loops, int& count) {
-    if (loops == 1) {
-        count = OutlineEdgeCount(face);
-        return OutlineStartCoEdge(face);
-    }
-    const QVLoop outer = QVFace(face).GetOuterLoop();
-    count = outer.GetNumEdges();
-    return outer.GetFirstCoEdge();
-}
 
 // The bounding lengths of an irregular outline into P1 (larger) and P2 (smaller).
-void ComputeOutlineBoundingLengths(int face, double P[20]) {
+void ComputeOutlineBoundingLengths(MeasuredOutline& outline, double P[20]) {
     P[1] = P[2] = 0.0;
-    const QVUnitVector N = OutlinePlaneNormal(face);
+    const int face = outline.Face();
+    const QVUnitVector N = outline.Normal();
     if (N == QVNullVector) {
         P[0] = 0.0;
         return;
@@ -286,17 +425,19 @@ int GetTurnSide(const QVVector& a, const QVVector& b, const QVVector& n) {
     return parallel(a, b) != 0 ? 3 : 0;
 }
 
-int IsCornerArc(const QVCoEdge& coedge, const QVVector& normal) {
-    OutlineVisit arc;
-    if (!ReadOutlineVisit(coedge, arc) || arc.kind != 1) return 0;
+namespace {
+
+// The corner-arc test over a visit already read.
+int IsCornerArcVisit(const OutlineVisit& arc, const QVVector& normal) {
+    if (arc.kind != 1) return 0;
     const QVVector s = arc.startTangent, e = arc.endTangent;
     if (GetTurnSide(s, e, normal) == 2) return 0;
-    const QVVector p = CoEdgePrevious(coedge).GetEndTangent();
+    const QVVector p = CoEdgePrevious(arc.coedge).GetEndTangent();
     if (GetTurnSide(p, s, normal) == 1) {
         const double d = s % p;
         if (!(std::fabs(d - 1.0) < QV_RESABS || std::fabs(d + 1.0) < QV_RESABS)) return 0;
     }
-    const QVVector q = coedge.GetNext().GetStartTangent();
+    const QVVector q = arc.coedge.GetNext().GetStartTangent();
     if (GetTurnSide(e, q, normal) == 1) {
         const double d = q % e;
         if (!(std::fabs(d - 1.0) < QV_RESABS || std::fabs(d + 1.0) < QV_RESABS)) return 0;
@@ -304,10 +445,13 @@ int IsCornerArc(const QVCoEdge& coedge, const QVVector& normal) {
     return 1;
 }
 
-int IsRoundedRectangleOutline(int face, double& length, double& width, double& corner, double radii[4]) {
-    std::vector<OutlineVisit> v;
-    std::vector<int> lines, arcs;
-    if (!WalkOutline(face, 8, v, lines, arcs) || lines.size() != 4) return 0;
+int RoundedRectangleOutline(MeasuredOutline& outline, double& length, double& width, double& corner,
+                            double radii[4]) {
+    const OutlineWalk& walk = outline.Walk(8);
+    if (!walk.ok || walk.lines.size() != 4) return 0;
+    const std::vector<OutlineVisit>& v = walk.visits;
+    const std::vector<int>& lines = walk.lines;
+    const std::vector<int>& arcs = walk.arcs;
     const int n = static_cast<int>(v.size());
     for (int k = 0; k < 4; ++k)
         if (!(std::fabs(ClampedDot(v[lines[k]].startTangent, v[lines[(k + 1) % 4]].startTangent)) < QV_RESABS))
@@ -320,7 +464,7 @@ int IsRoundedRectangleOutline(int face, double& length, double& width, double& c
         QVVector axis;
         double R = 0.0;
         v[i].coedge.GetEdge().GetCircleParams(centre, axis, R);
-        const double quarter = 4.0 * v[i].length;
+        const double quarter = 4.0 * outline.VisitLength(v[i]);
         const int quarterArc = std::fabs(quarter - 2.0 * kOutlinePi * R) < QV_RESABS &&
                                std::acos(ClampedDot(v[i].startTangent, prev.endTangent)) < kOutlineHalfPi / 2 - QV_RESABS &&
                                std::acos(ClampedDot(v[i].endTangent, next.startTangent)) < kOutlineHalfPi / 2 - QV_RESABS;
@@ -349,30 +493,31 @@ int IsRoundedRectangleOutline(int face, double& length, double& width, double& c
     return 1;
 }
 
-int IsObroundOutline(int face, double& length, double& width, double& corner, double* axis, double* centroid) {
-    if (OutlineLoopCount(face) != 1) return 0;
+int ObroundOutline(MeasuredOutline& outline, double& length, double& width, double& corner, double* axis,
+                   double* centroid) {
+    if (outline.LoopCount() != 1) return 0;
     // Each run of edges on one line or one circle is one side or one end: a half-cylinder end wall
     // split in two, as free-form copies keep it, still gives one half circle.
-    std::vector<OutlineVisit> v;
-    std::vector<int> lineAt, arcAt;
-    if (!WalkOutline(face, 4, v, lineAt, arcAt) || v.size() != 4) return 0;
-    std::vector<OutlineVisit> lines, arcs;
+    const OutlineWalk& walk = outline.Walk(4);
+    if (!walk.ok || walk.visits.size() != 4) return 0;
+    const std::vector<OutlineVisit>& v = walk.visits;
+    std::vector<const OutlineVisit*> lines, arcs;
     for (size_t i = 0; i < v.size(); ++i) {
-        const OutlineVisit& a = v[i];
-        const OutlineVisit& b = v[(i + 1) % v.size()];
-        if (a.kind == b.kind) return 0;
-        if (parallel(a.endTangent, b.startTangent) != 1) return 0;
-        (a.kind == 0 ? lines : arcs).push_back(a);
+        const OutlineVisit* a = &v[i];
+        const OutlineVisit* b = &v[(i + 1) % v.size()];
+        if (a->kind == b->kind) return 0;
+        if (parallel(a->endTangent, b->startTangent) != 1) return 0;
+        (a->kind == 0 ? lines : arcs).push_back(a);
     }
     if (lines.size() != 2 || arcs.size() != 2) return 0;
-    const double l1 = lines[0].start.distance(lines[0].end);
-    const double l2 = lines[1].start.distance(lines[1].end);
+    const double l1 = lines[0]->start.distance(lines[0]->end);
+    const double l2 = lines[1]->start.distance(lines[1]->end);
     if (l1 > l2 + QV_RESABS || l1 < l2 - QV_RESABS) return 0;
-    for (const OutlineVisit& arc : arcs) {
-        const double d = arc.startTangent % arc.endTangent;
+    for (const OutlineVisit* arc : arcs) {
+        const double d = arc->startTangent % arc->endTangent;
         if (d < -1.0 - QV_RESABS || d > -1.0 + QV_RESABS) return 0;
     }
-    const QVPosition Z1 = arcs[0].centre, Z2 = arcs[1].centre;
+    const QVPosition Z1 = arcs[0]->centre, Z2 = arcs[1]->centre;
     if (axis) {
         const QVUnitVector d = normalise(Z1 - Z2);
         axis[0] = d.x();
@@ -380,36 +525,35 @@ int IsObroundOutline(int face, double& length, double& width, double& corner, do
         axis[2] = d.z();
     }
     if (centroid) {
-        const QVPosition g = OutlineFaceCentroid(face);
+        const QVPosition g = OutlineFaceCentroid(outline.Face());
         centroid[0] = g.x();
         centroid[1] = g.y();
         centroid[2] = g.z();
     }
-    const double R = Z1.distance(arcs[0].start);
+    const double R = Z1.distance(arcs[0]->start);
     corner = R;
     length = l1 + 2.0 * R;
     width = 2.0 * R;
     return 1;
 }
 
-int IsCircleOutline(int face, double& x, double& y, double& z, double& radius) {
-    const int n = OutlineEdgeCount(face);
-    if (OutlineLoopCount(face) != 1 || n <= 0) return 0;
-    QVCoEdge c = GetFaceFirstLoop(QVFace(face)).GetFirstCoEdge();
+int CircleOutline(MeasuredOutline& outline, double& x, double& y, double& z, double& radius) {
+    const int n = outline.EdgeCount();
+    if (outline.LoopCount() != 1 || n <= 0) return 0;
+    if (!outline.FirstLoopStarts()) return 0;
     QVPosition Z;
     double r = 0.0;
     for (int i = 0; i < n; ++i) {
-        OutlineVisit arc;
-        if (!ReadOutlineVisit(c, arc) || arc.kind != 1) return 0;
+        const OutlineVisit* arc = outline.Read(i);
+        if (!arc || arc->kind != 1) return 0;
         if (i == 0) {
-            Z = arc.centre;
-            r = arc.radius;
+            Z = arc->centre;
+            r = arc->radius;
         } else {
-            if (!(std::fabs(arc.radius - r) < QV_RESABS)) return 0;
+            if (!(std::fabs(arc->radius - r) < QV_RESABS)) return 0;
             for (int k = 0; k < 3; ++k)
-                if (!(std::fabs(arc.centre[k] - Z[k]) < QV_RESABS)) return 0;
+                if (!(std::fabs(arc->centre[k] - Z[k]) < QV_RESABS)) return 0;
         }
-        c = c.GetNext();
     }
     x = Z.x();
     y = Z.y();
@@ -418,11 +562,12 @@ int IsCircleOutline(int face, double& x, double& y, double& z, double& radius) {
     return 1;
 }
 
-int IsUOutline(int face, double values[8]) {
+int UOutline(MeasuredOutline& outline, double values[8]) {
     for (int i = 0; i < 8; ++i) values[i] = 0.0;
-    std::vector<OutlineVisit> v;
-    std::vector<int> lines, arcs;
-    if (!WalkOutline(face, 8, v, lines, arcs) || lines.size() != 4 || arcs.size() > 4) return 0;
+    const OutlineWalk& walk = outline.Walk(8);
+    if (!walk.ok || walk.lines.size() != 4 || walk.arcs.size() > 4) return 0;
+    const std::vector<OutlineVisit>& v = walk.visits;
+    const std::vector<int>& lines = walk.lines;
     const int n = static_cast<int>(v.size());
     auto T = [&](int k) { return QVVector(v[lines[((k % 4) + 4) % 4]].startTangent); };
     auto pairParallel = [&](int a, int b) {
@@ -432,7 +577,7 @@ int IsUOutline(int face, double values[8]) {
     const bool first = pairParallel(0, 2), second = pairParallel(1, 3);
     if (first == second) return 0;
     int b = first ? 0 : 1;
-    for (int i : arcs)
+    for (int i : walk.arcs)
         if (!ArcIsTangentBetweenLines(v, i)) return 0;
     const double alpha = OutlineAngle(T(b), T(b + 1));
     if (alpha < kOutlineHalfPi - QV_RESABS) {
@@ -444,7 +589,7 @@ int IsUOutline(int face, double values[8]) {
     }
     auto L = [&](int j) -> const OutlineVisit& { return v[lines[(b + j) % 4]]; };
     auto lineIndex = [&](int j) { return lines[(b + j) % 4]; };
-    values[0] = L(0).length;
+    values[0] = outline.VisitLength(L(0));
     values[1] = L(0).start.distance(L(0).start.project(L(2).start, L(0).startTangent));
     values[2] = OutlineAngle(L(1).startTangent, L(0).startTangent);
     values[3] = OutlineAngle(L(3).startTangent, L(0).startTangent);
@@ -459,13 +604,14 @@ int IsUOutline(int face, double values[8]) {
     return 1;
 }
 
-int IsTeeOutline(int face, double values[13]) {
+int TeeOutline(MeasuredOutline& outline, double values[13]) {
     for (int i = 0; i < 13; ++i) values[i] = 0.0;
-    std::vector<OutlineVisit> v;
-    std::vector<int> lines, arcs;
-    if (!WalkOutline(face, 16, v, lines, arcs) || lines.size() != 8 || arcs.size() > 8) return 0;
+    const OutlineWalk& walk = outline.Walk(16);
+    if (!walk.ok || walk.lines.size() != 8 || walk.arcs.size() > 8) return 0;
+    const std::vector<OutlineVisit>& v = walk.visits;
+    const std::vector<int>& lines = walk.lines;
     const int n = static_cast<int>(v.size());
-    const QVUnitVector N = OutlinePlaneNormal(face);
+    const QVUnitVector N = outline.Normal();
     std::string S;
     for (int k = 0; k < 8; ++k) {
         const QVVector a = v[lines[k]].startTangent;
@@ -476,7 +622,7 @@ int IsTeeOutline(int face, double values[13]) {
         if (side == -1) S += 'R';
     }
     if (std::string("RLLLLRLLRLLLLRLL").find(S) == std::string::npos) return 0;
-    for (int i : arcs)
+    for (int i : walk.arcs)
         if (!ArcIsTangentBetweenLines(v, i)) return 0;
     const size_t at = (S + S).find("LLLL");
     const int m = (at != std::string::npos && at <= 6) ? static_cast<int>(at) : 7;
@@ -496,26 +642,74 @@ int IsTeeOutline(int face, double values[13]) {
     return 1;
 }
 
-int IsIrregularOutline(int face, double& corner) {
-    const QVUnitVector N = OutlinePlaneNormal(face);
-    const int loops = OutlineLoopCount(face);
+int IrregularOutline(MeasuredOutline& outline, double& corner) {
+    const QVUnitVector N = outline.Normal();
+    const int loops = outline.LoopCount();
     // A planar face with holes is still described by its outer boundary.
     if (loops < 1 || (loops > 1 && N == QVNullVector)) return 0;
-    int n = 0;
-    QVCoEdge c = IrregularStartCoEdge(face, loops, n);
-    if (c.IsNull() && loops == 1) return 0;
     double best = 0.0;
-    for (int i = 0; i < n && !c.IsNull(); ++i) {
-        if (IsCornerArc(c, N)) {
+    auto take = [&best, &N](const OutlineVisit& arc) {
+        if (!IsCornerArcVisit(arc, N)) return;
+        if (best == 0.0) best = arc.radius;
+        best = std::min(best, arc.radius);
+    };
+    if (loops == 1) {
+        // The corners of the walk's coedges.
+        const int n = outline.EdgeCount();
+        if (outline.Place(0) < 0) return 0;
+        for (int i = 0; i < n && outline.Place(i) >= 0; ++i)
+            if (const OutlineVisit* arc = outline.Read(i)) take(*arc);
+    } else {
+        // The corners of the outer loop.
+        const QVLoop outer = QVFace(outline.Face()).GetOuterLoop();
+        const int n = outer.GetNumEdges();
+        QVCoEdge c = outer.GetFirstCoEdge();
+        for (int i = 0; i < n && !c.IsNull(); ++i) {
             OutlineVisit arc;
-            ReadOutlineVisit(c, arc);
-            if (best == 0.0) best = arc.radius;
-            best = std::min(best, arc.radius);
+            if (ReadOutlineVisit(c, arc)) take(arc);
+            c = c.GetNext();
         }
-        c = c.GetNext();
     }
     corner = best;
     return 1;
+}
+
+}  // namespace
+
+int IsCornerArc(const QVCoEdge& coedge, const QVVector& normal) {
+    OutlineVisit arc;
+    if (!ReadOutlineVisit(coedge, arc)) return 0;
+    return IsCornerArcVisit(arc, normal);
+}
+
+int IsRoundedRectangleOutline(int face, double& length, double& width, double& corner, double radii[4]) {
+    MeasuredOutline outline(face);
+    return RoundedRectangleOutline(outline, length, width, corner, radii);
+}
+
+int IsObroundOutline(int face, double& length, double& width, double& corner, double* axis, double* centroid) {
+    MeasuredOutline outline(face);
+    return ObroundOutline(outline, length, width, corner, axis, centroid);
+}
+
+int IsCircleOutline(int face, double& x, double& y, double& z, double& radius) {
+    MeasuredOutline outline(face);
+    return CircleOutline(outline, x, y, z, radius);
+}
+
+int IsUOutline(int face, double values[8]) {
+    MeasuredOutline outline(face);
+    return UOutline(outline, values);
+}
+
+int IsTeeOutline(int face, double values[13]) {
+    MeasuredOutline outline(face);
+    return TeeOutline(outline, values);
+}
+
+int IsIrregularOutline(int face, double& corner) {
+    MeasuredOutline outline(face);
+    return IrregularOutline(outline, corner);
 }
 
 int IsSharpRectangleFace(int face, double& longer, double& shorter) {
@@ -536,14 +730,15 @@ int IsSharpRectangleFace(int face, double& longer, double& shorter) {
 
 int FindOutlineShapeKind(const int* face, double P[20]) {
     if (!face || *face == 0) return 0;
-    const int f = *face;
-    if (IsRoundedRectangleOutline(f, P[0], P[1], P[2], P + 3)) return 2;
-    if (IsObroundOutline(f, P[0], P[1], P[2], P + 3, P + 6)) return 5;
-    if (IsCircleOutline(f, P[0], P[1], P[2], P[3])) return 3;
-    if (IsUOutline(f, P)) return 6;
-    if (IsTeeOutline(f, P)) return 7;
-    if (IsIrregularOutline(f, P[0])) {
-        ComputeOutlineBoundingLengths(f, P);
+    // The tests share one measurement of the outline.
+    MeasuredOutline outline(*face);
+    if (RoundedRectangleOutline(outline, P[0], P[1], P[2], P + 3)) return 2;
+    if (ObroundOutline(outline, P[0], P[1], P[2], P + 3, P + 6)) return 5;
+    if (CircleOutline(outline, P[0], P[1], P[2], P[3])) return 3;
+    if (UOutline(outline, P)) return 6;
+    if (TeeOutline(outline, P)) return 7;
+    if (IrregularOutline(outline, P[0])) {
+        ComputeOutlineBoundingLengths(outline, P);
         return 4;
     }
     return 0;

@@ -4,6 +4,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRepPrimAPI_MakePrism.hxx>
 #include <GC_MakeArcOfCircle.hxx>
 #include <BRepBndLib.hxx>
@@ -18,6 +19,7 @@
 #include <TopoDS_Edge.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Trsf.hxx>
 
 #include <cmath>
 
@@ -261,7 +263,9 @@ OcctClosedChamber MakeClosedChamber(bool footFillets, bool nurbs, double low) {
     return part;
 }
 
-int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs) {
+namespace {
+
+bool MakeOutlineFace(const std::vector<OutlineCorner>& outline, TopoDS_Face& made) {
     BRepBuilderAPI_MakeWire wire;
     for (size_t i = 0; i < outline.size(); ++i) {
         const OutlineCorner& from = outline[(i + outline.size() - 1) % outline.size()];
@@ -275,10 +279,31 @@ int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs) {
         const gp_Circ circle(gp_Ax2(c, gp_Dir(0, 0, to.ccw ? 1 : -1)), c.Distance(a));
         wire.Add(BRepBuilderAPI_MakeEdge(GC_MakeArcOfCircle(circle, a, b, true).Value()).Edge());
     }
-    if (!wire.IsDone()) return 0;
+    if (!wire.IsDone()) return false;
     BRepBuilderAPI_MakeFace face(wire.Wire(), true);
-    if (!face.IsDone()) return 0;
-    const int body = ToBody(BRepPrimAPI_MakePrism(face.Face(), gp_Vec(0, 0, 2)).Shape(), nurbs);
+    if (!face.IsDone()) return false;
+    made = face.Face();
+    return true;
+}
+
+}  // namespace
+
+int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs,
+                        const std::vector<OutlineCorner>& hole) {
+    TopoDS_Face face;
+    if (!MakeOutlineFace(outline, face)) return 0;
+    TopoDS_Shape prism = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, 2)).Shape();
+    if (!hole.empty()) {
+        TopoDS_Face inner;
+        if (!MakeOutlineFace(hole, inner)) return 0;
+        // The hole's prism runs from below the bottom to above the top.
+        gp_Trsf down;
+        down.SetTranslation(gp_Vec(0, 0, -1));
+        const TopoDS_Shape lowered = BRepBuilderAPI_Transform(inner, down, true).Shape();
+        const TopoDS_Shape tool = BRepPrimAPI_MakePrism(lowered, gp_Vec(0, 0, 4)).Shape();
+        if (!Cut(prism, tool)) return 0;
+    }
+    const int body = ToBody(prism, nurbs);
     int top = 0;
     SortFaces(body, [&top](int f, const QVPosition& lo, const QVPosition& hi) {
         if (Near(lo.z(), 2) && Near(hi.z(), 2)) top = f;

@@ -64,7 +64,9 @@ struct OutlineCorner {
 inline OutlineCorner To(double x, double y) { return {x, y}; }
 inline OutlineCorner ArcTo(double x, double y, double cx, double cy, bool ccw) { return {x, y, true, cx, cy, ccw}; }
 
-// The top face (z = 2) of the prism of height 2 over the outline; 0 when OCCT fails.
-int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs);
+// The top face (z = 2) of the prism of height 2 over the outline, through which the prism over
+// `hole` (when given) is cut; 0 when OCCT fails.
+int MakeOutlinePrismTop(const std::vector<OutlineCorner>& outline, bool nurbs,
+                        const std::vector<OutlineCorner>& hole = {});
 
 }  // namespace paramtest

@@ -1,7 +1,8 @@
 // The planar outline classifier on the top faces of OCCT prisms over lines and arcs, each once
 // with its kernel lines and circles and once as a copy whose curves and surfaces are all NURBS:
 // both give the shape named, with the sizes listed, and the copy gives every value the analytic
-// face gives.
+// face gives. The classifier measures a face's outline once for all its shape tests; each test
+// run on its own measures the face afresh, and the two give the same values to the last bit.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,7 +36,103 @@ Classified Classify(int face) {
     return out;
 }
 
+// The classifier's sequence of shape tests, each test measuring the face on its own, with the
+// values in the slots the classifier gives them.
+int FindKindTestByTest(int face, double Q[20]) {
+    if (IsRoundedRectangleOutline(face, Q[0], Q[1], Q[2], Q + 3)) return 2;
+    if (IsObroundOutline(face, Q[0], Q[1], Q[2], Q + 3, Q + 6)) return 5;
+    if (IsCircleOutline(face, Q[0], Q[1], Q[2], Q[3])) return 3;
+    if (IsUOutline(face, Q)) return 6;
+    if (IsTeeOutline(face, Q)) return 7;
+    if (IsIrregularOutline(face, Q[0])) return 4;
+    return 0;
+}
+
 }  // namespace
+
+TEST(ClassifyFaceOutline, OneMeasurementGivesWhatEachTestMeasuresAlone) {
+    using paramtest::OutlineCorner;
+    const double slant = std::atan2(2.0, 1.0);
+    const std::vector<OutlineCorner> square = {To(15, 5), To(25, 5), To(25, 15), To(15, 15)};
+    const std::vector<OutlineCorner> disc = {ArcTo(16, 10, 20, 10, true), ArcTo(24, 10, 20, 10, true)};
+    const std::vector<OutlineCorner> rounded = {To(36, 0), ArcTo(40, 4, 36, 4, true), To(40, 16),
+                                                ArcTo(36, 20, 36, 16, true), To(4, 20), ArcTo(0, 16, 4, 16, true),
+                                                To(0, 4), ArcTo(4, 0, 4, 4, true)};
+    struct Case {
+        const char* what;
+        std::vector<OutlineCorner> outline;
+        std::vector<OutlineCorner> hole;
+        const char* name;
+        std::map<std::string, double> expected;
+    } cases[] = {
+        {"sharp rectangle", {To(0, 0), To(30, 0), To(30, 20), To(0, 20)}, {}, "RECTANGLE", {{"LENGTH", 30}, {"WIDTH", 20}}},
+        {"rounded rectangle", rounded, {}, "RECTANGLE", {{"LENGTH", 40}, {"WIDTH", 20}, {"CORNER", 4}}},
+        {"obround", {To(25, 0), ArcTo(25, 10, 25, 5, true), To(5, 10), ArcTo(5, 0, 5, 5, true)}, {}, "OBROUND",
+         {{"LENGTH", 30}, {"WIDTH", 10}}},
+        {"disc", disc, {}, "CIRCLE", {{"RADIUS", 4}}},
+        // The side the U test measures the length of, split in two: after the walk's start, and
+        // through it (the walk's last run goes on into its first).
+        {"trapezoid whose top is split after the start",
+         {To(17, 20), To(10, 20), To(0, 0), To(40, 0), To(30, 20)},
+         {},
+         "U",
+         {{"WIDTH", 20}, {"HEIGHT", 20}, {"FIRST_ANGLE", slant}}},
+        {"trapezoid whose top is split through the start",
+         {To(10, 20), To(0, 0), To(40, 0), To(30, 20), To(17, 20)},
+         {},
+         "U",
+         {{"WIDTH", 20}, {"HEIGHT", 20}, {"SECOND_ANGLE", slant}}},
+        {"T whose cross bar's top is split in three",
+         {To(20, 0), To(20, 20), To(30, 20), To(30, 30), To(20, 30), To(5, 30), To(0, 30), To(0, 20), To(10, 20),
+          To(10, 0)},
+         {},
+         "TEE",
+         {{"WIDTH", 10}, {"CROSS_BAR_WIDTH", 30}, {"DEPTH", 20}}},
+        {"L with one rounded corner",
+         {To(17, 0), ArcTo(20, 3, 17, 3, true), To(20, 10), To(10, 10), To(10, 20), To(0, 20), To(0, 0)},
+         {},
+         "IRREGULAR",
+         {{"BOUNDLENGTH", 20}, {"BOUNDWIDTH", 20}, {"CORNER", 3}}},
+        // More sides than the rectangle, U and tee walks take.
+        {"comb of five teeth",
+         {To(50, 0), To(50, 20), To(45, 20), To(45, 10), To(40, 10), To(40, 20), To(35, 20), To(35, 10), To(30, 10),
+          To(30, 20), To(25, 20), To(25, 10), To(20, 10), To(20, 20), To(15, 20), To(15, 10), To(10, 10), To(10, 20),
+          To(5, 20), To(5, 10), To(0, 10)},
+         {},
+         "IRREGULAR",
+         {{"BOUNDLENGTH", 50}, {"BOUNDWIDTH", 20}, {"CORNER", 0}}},
+        // Faces with a hole: the walks run on past the first loop's coedges into them again.
+        {"sharp rectangle around a square hole",
+         {To(0, 0), To(40, 0), To(40, 20), To(0, 20)},
+         square,
+         "IRREGULAR",
+         {{"BOUNDLENGTH", 40}, {"BOUNDWIDTH", 20}, {"CORNER", 0}}},
+        {"rounded rectangle around a round hole", rounded, disc, "IRREGULAR",
+         {{"BOUNDLENGTH", 40}, {"BOUNDWIDTH", 20}, {"CORNER", 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+            const int face = paramtest::MakeOutlinePrismTop(c.outline, nurbs, c.hole);
+            ASSERT_NE(face, 0);
+            const Classified got = Classify(face);
+            EXPECT_EQ(got.name, c.name);
+            for (const auto& [key, value] : c.expected) {
+                ASSERT_TRUE(got.values.count(key)) << key;
+                EXPECT_NEAR(got.values.at(key), value, 1e-6) << key;
+            }
+            double P[20] = {}, Q[20] = {};
+            const int kind = FindOutlineShapeKind(&face, P);
+            EXPECT_EQ(FindKindTestByTest(face, Q), kind);
+            for (int i = 0; i < 20; ++i) {
+                // The bounding lengths of an irregular outline come after its test.
+                if (kind == 4 && (i == 1 || i == 2)) continue;
+                EXPECT_EQ(P[i], Q[i]) << "slot " << i;
+            }
+        }
+    }
+}
 
 TEST(ClassifyFaceOutline, NurbsCopyGivesTheAnalyticShapeAndSizes) {
     const double slant = std::atan2(2.0, 1.0);
