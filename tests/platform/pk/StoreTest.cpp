@@ -867,6 +867,7 @@ struct Trial {
   std::map<Tag, TagList> live;               // the marks of each partition, oldest first
   Tag outlives = 0;  // a definition made after a mark: the tag counter stays above it
   Tag made = 0;      // the body a step made
+  Tag raw = 0;       // a record put straight into the partition's table
 };
 using Step = std::function<void(Trial&)>;
 
@@ -993,6 +994,13 @@ TEST(StoreRollback, EveryGotoBringsBackTheWholeStoreAsItWasAtTheMark) {
     p.tag = t.s.NewTag();
     p.geom = std::make_shared<geom::Point>(Vec3{1, 1, 1});
     t.s.FindPartition(t.home)->state.records[p.tag] = std::make_shared<store::Record>(p);
+    t.raw = p.tag;
+  };
+  const Step insertOverIt = [](Trial& t) {
+    store::PointEnt p;
+    p.tag = t.raw;
+    p.geom = std::make_shared<geom::Point>(Vec3{2, 2, 2});
+    t.s.Add(t.home, p);
   };
   const Step drawTags = [](Trial& t) {
     for (int i = 0; i < 5000; ++i) t.s.NewTag();
@@ -1025,7 +1033,7 @@ TEST(StoreRollback, EveryGotoBringsBackTheWholeStoreAsItWasAtTheMark) {
       {"a record moved to another partition, whose own mark keeps it",
        {Mark("a"), moveFaceOut, MarkOn("o", true), editFace, Goto("a"), Goto("o"), Goto("a")}},
       {"records changed through the partition itself",
-       {Mark("a"), editFace, Mark("b"), eraseThroughPartition, insertThroughPartition, Goto("b"),
+       {Mark("a"), editFace, Mark("b"), eraseThroughPartition, insertThroughPartition, insertOverIt, Goto("b"),
         eraseThroughPartition, Goto("a")}},
       {"a mark that holds every record deleted, then the one before it",
        {Mark("a"), eraseThroughPartition, insertThroughPartition, Mark("b"), editFace,
