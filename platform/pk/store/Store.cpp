@@ -225,7 +225,16 @@ Partition* Session::FindPartition(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
   Touch();
-  return &it->second;
+  Partition& p = it->second;
+  // Whatever the caller changes through the partition reaches no write path of the session: the newest
+  // mark keeps every record and both lists now, so that a roll-back past it restores them all.
+  if (p.newest && !p.newest->complete) {
+    for (const auto& [tag, rec] : p.state.records) p.newest->undo.try_emplace(tag, rec);
+    KeepParts(p);
+    KeepOrphans(p);
+    p.newest->complete = true;
+  }
+  return &p;
 }
 
 const Partition* Session::FindPartition(Tag t) const {
@@ -237,6 +246,7 @@ TagList* Session::PartsOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
   revision_ = shape_revision_ = NextRevision();
+  KeepParts(it->second);
   return &it->second.state.parts;
 }
 
@@ -244,6 +254,7 @@ TagList* Session::OrphansOf(Tag t) {
   auto it = partitions_.find(t);
   if (it == partitions_.end()) return nullptr;
   revision_ = shape_revision_ = NextRevision();
+  KeepOrphans(it->second);
   return &it->second.state.orphans;
 }
 
@@ -275,13 +286,31 @@ Tag Session::PartitionOf(Tag t) const {
   return w == where_.end() ? 0 : w->second;
 }
 
-std::shared_ptr<Record>* Session::RecordSlot(Tag t) {
+void Session::KeepRecord(Partition& p, Tag t, const std::shared_ptr<Record>* slot) {
+  if (!p.newest) return;
+  auto [it, fresh] = p.newest->undo.try_emplace(t);
+  // A mark that holds every record says by a missing entry that the tag had none at the mark.
+  if (fresh && slot && !p.newest->complete) it->second = *slot;
+}
+
+void Session::KeepParts(Partition& p) {
+  if (p.newest && !p.newest->parts) p.newest->parts = p.state.parts;
+}
+
+void Session::KeepOrphans(Partition& p) {
+  if (p.newest && !p.newest->orphans) p.newest->orphans = p.state.orphans;
+}
+
+std::shared_ptr<Record>* Session::RecordSlot(Tag t, Partition** partition) {
   auto w = where_.find(t);
   if (w == where_.end()) return nullptr;
   auto p = partitions_.find(w->second);
   if (p == partitions_.end()) return nullptr;
   auto r = p->second.state.records.find(t);
-  return r == p->second.state.records.end() ? nullptr : &r->second;
+  if (r == p->second.state.records.end()) return nullptr;
+  KeepRecord(p->second, t, &r->second);
+  if (partition) *partition = &p->second;
+  return &r->second;
 }
 
 Record* Session::Edit(Tag t) {
@@ -307,8 +336,7 @@ TagList* Session::EditAttribChain(Tag t) {
 int Session::NewIdent(Tag part) {
   const Record* r = Find(part);
   if (!r || (!std::holds_alternative<Body>(*r) && !std::holds_alternative<Assembly>(*r))) return 0;
-  auto& records = partitions_.at(where_.at(part)).state.records;
-  std::shared_ptr<Record>& slot = records.at(part);
+  std::shared_ptr<Record>& slot = *RecordSlot(part);
   if (slot.use_count() > 1) slot = std::make_shared<Record>(*slot);
   TouchRecord(part, slot.get(), false);
   if (Body* b = std::get_if<Body>(slot.get())) return ++b->highest_ident;
@@ -319,6 +347,10 @@ Record& Session::Insert(Tag p, Record rec) {
   Partition& part = partitions_.at(p);
   const Tag t = HeaderOf(rec).tag;
   Changed(t);
+  if (part.newest) {
+    auto was = part.state.records.find(t);
+    KeepRecord(part, t, was == part.state.records.end() ? nullptr : &was->second);
+  }
   auto ptr = std::make_shared<Record>(std::move(rec));
   Record& out = *ptr;
   part.state.records[t] = std::move(ptr);
@@ -338,6 +370,7 @@ void Session::Erase(Tag t) {
     auto r = p->second.state.records.find(t);
     if (r != p->second.state.records.end()) {
       shape = !std::holds_alternative<Attrib>(*r->second);
+      KeepRecord(p->second, t, &r->second);
       p->second.state.records.erase(r);
     }
   }
@@ -353,6 +386,8 @@ void Session::MoveRecord(Tag t, Tag partition) {
   auto r = from.state.records.find(t);
   if (r == from.state.records.end()) return;
   const Record* rec = r->second.get();
+  KeepRecord(from, t, &r->second);
+  KeepRecord(to, t, nullptr);
   to.state.records[t] = std::move(r->second);
   from.state.records.erase(r);
   w->second = partition;
@@ -377,8 +412,31 @@ PK_CLASS_t Session::ClassOfTag(Tag t) const {
 
 // ---- Marks ----------------------------------------------------------------------------------------
 
+namespace {
+
+// What `later`, the mark made next after `earlier` on the same partition, keeps goes to `earlier` as the
+// mark goes: for a tag both keep, `earlier` holds the older value already.
+void HandOver(PMark& later, PMark& earlier) {
+  if (earlier.complete) {
+    // Every tag that had a record at `earlier` has its entry there: any other came after it.
+    for (const auto& [tag, rec] : later.undo) earlier.undo.try_emplace(tag, nullptr);
+  } else if (earlier.undo.size() >= later.undo.size()) {
+    earlier.undo.merge(later.undo);
+  } else {
+    for (auto& [tag, rec] : earlier.undo) later.undo.insert_or_assign(tag, std::move(rec));
+    earlier.undo.swap(later.undo);
+  }
+  later.undo.clear();
+  if (!earlier.parts) earlier.parts = std::move(later.parts);
+  if (!earlier.orphans) earlier.orphans = std::move(later.orphans);
+  earlier.complete = earlier.complete || later.complete;
+}
+
+}  // namespace
+
 Tag Session::MakeMark(Tag partition) {
-  // Marks change no record: the partition is looked up without counting a change.
+  // Marks change no record: the partition is looked up without counting a change, and nothing is
+  // copied; the mark keeps the records as they change from now on.
   auto pit = partitions_.find(partition);
   if (pit == partitions_.end()) return 0;
   Partition* p = &pit->second;
@@ -386,9 +444,9 @@ Tag Session::MakeMark(Tag partition) {
   PMark& m = marks_[t];
   m.tag = t;
   m.partition = partition;
-  m.snapshot = p->state;  // shares every record until one is edited
   m.next_tag = next_tag_;
   p->pmarks.push_back(t);
+  p->newest = &m;
   return t;
 }
 
@@ -397,28 +455,65 @@ PMark* Session::FindMark(Tag m) {
   return it == marks_.end() ? nullptr : &it->second;
 }
 
+Tag Session::HighestTagFrom(Tag from) const {
+  if (next_tag_ <= from) return from - 1;
+  // Every live tag lies below the counter: the tags drawn since `from` are tried from the top when
+  // they are fewer than the live entities, else every live entity is looked at.
+  const auto alive = [&](Tag t) {
+    return where_.count(t) || partitions_.count(t) || marks_.count(t) || attdefs_.count(t);
+  };
+  const std::size_t entities = where_.size() + partitions_.size() + marks_.size() + attdefs_.size();
+  if (static_cast<std::size_t>(next_tag_ - from) <= entities) {
+    for (Tag t = next_tag_ - 1; t >= from; --t)
+      if (alive(t)) return t;
+    return from - 1;
+  }
+  Tag highest = from - 1;
+  for (const auto& [tag, part] : where_) highest = std::max(highest, tag);
+  for (const auto& [tag, part] : partitions_) highest = std::max(highest, tag);
+  for (const auto& [tag, mk] : marks_) highest = std::max(highest, tag);
+  for (const auto& [tag, def] : attdefs_) highest = std::max(highest, tag);
+  return highest;
+}
+
 bool Session::GotoMark(Tag m, GotoReport* report) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
   auto pit = partitions_.find(mark->partition);
   if (pit == partitions_.end()) return false;
-  Partition* p = &pit->second;
+  Partition& p = pit->second;
   Touch();
-  ForgetReferences();
+
+  // Marks made after this one are gone with the state they were made in; what they keep goes to this
+  // one first, which then holds the earliest value of every tag changed since it was made.
+  if (auto self = std::find(p.pmarks.begin(), p.pmarks.end(), m); self != p.pmarks.end()) {
+    for (auto it = self + 1; it != p.pmarks.end(); ++it) {
+      HandOver(marks_.at(*it), *mark);
+      marks_.erase(*it);
+    }
+    p.pmarks.erase(self + 1, p.pmarks.end());
+  }
+  p.newest = mark;
+  std::unordered_map<Tag, std::shared_ptr<Record>> undo;
+  undo.swap(mark->undo);
+  std::optional<TagList> parts = std::move(mark->parts), orphans = std::move(mark->orphans);
+  mark->parts.reset();
+  mark->orphans.reset();
+  auto& records = p.state.records;
+  if (mark->complete)
+    for (const auto& [tag, rec] : records) undo.try_emplace(tag, nullptr);
+  mark->complete = false;
 
   GotoReport rep;
-  const auto& now = p->state.records;
-  const auto& then = mark->snapshot.records;
-  for (const auto& [tag, rec] : then) {
-    auto it = now.find(tag);
-    if (it == now.end()) {
-      rep.created.push_back(tag);
-    } else if (it->second != rec && !(*it->second == *rec)) {
-      rep.modified.push_back(tag);
+  for (const auto& [tag, then] : undo) {
+    auto now = records.find(tag);
+    if (then) {
+      if (now == records.end()) rep.created.push_back(tag);
+      else if (now->second != then && !(*now->second == *then)) rep.modified.push_back(tag);
+    } else if (now != records.end()) {
+      rep.deleted.push_back(tag);
     }
   }
-  for (const auto& [tag, rec] : now)
-    if (!then.count(tag)) rep.deleted.push_back(tag);
   std::sort(rep.created.begin(), rep.created.end());
   std::sort(rep.modified.begin(), rep.modified.end());
   std::sort(rep.deleted.begin(), rep.deleted.end());
@@ -427,31 +522,34 @@ bool Session::GotoMark(Tag m, GotoReport* report) {
   for (Tag t : rep.created) {
     // A record that moved to another partition after the mark comes back here alone.
     auto w = where_.find(t);
-    if (w != where_.end() && w->second != p->tag) {
+    if (w != where_.end() && w->second != p.tag) {
       Partition& other = partitions_.at(w->second);
-      other.state.records.erase(t);
-      std::erase(other.state.parts, t);
-      std::erase(other.state.orphans, t);
+      if (auto r = other.state.records.find(t); r != other.state.records.end()) {
+        KeepRecord(other, t, &r->second);
+        other.state.records.erase(r);
+      }
+      if (std::find(other.state.parts.begin(), other.state.parts.end(), t) != other.state.parts.end()) {
+        KeepParts(other);
+        std::erase(other.state.parts, t);
+      }
+      if (std::find(other.state.orphans.begin(), other.state.orphans.end(), t) != other.state.orphans.end()) {
+        KeepOrphans(other);
+        std::erase(other.state.orphans, t);
+      }
     }
-    where_[t] = p->tag;
+    where_[t] = p.tag;
   }
-  p->state = mark->snapshot;
-
-  // Marks made after this one are gone with the state they were made in.
-  auto self = std::find(p->pmarks.begin(), p->pmarks.end(), m);
-  if (self != p->pmarks.end()) {
-    for (auto it = self + 1; it != p->pmarks.end(); ++it) marks_.erase(*it);
-    p->pmarks.erase(self + 1, p->pmarks.end());
+  for (auto& [tag, then] : undo) {
+    Changed(tag);
+    if (then) records[tag] = std::move(then);
+    else records.erase(tag);
   }
+  if (parts) p.state.parts = std::move(*parts);
+  if (orphans) p.state.orphans = std::move(*orphans);
 
   // The tag counter goes back to the mark's unless something still alive (in another partition,
   // a definition, a later partition) holds a tag above it.
-  Tag highest = 0;
-  for (const auto& [tag, part] : where_) highest = std::max(highest, tag);
-  for (const auto& [tag, part] : partitions_) highest = std::max(highest, tag);
-  for (const auto& [tag, mk] : marks_) highest = std::max(highest, tag);
-  for (const auto& [tag, def] : attdefs_) highest = std::max(highest, tag);
-  next_tag_ = std::max(mark->next_tag, highest + 1);
+  next_tag_ = std::max(mark->next_tag, HighestTagFrom(mark->next_tag) + 1);
 
   if (report) *report = std::move(rep);
   return true;
@@ -461,9 +559,14 @@ bool Session::DeleteMark(Tag m) {
   PMark* mark = FindMark(m);
   if (!mark) return false;
   if (auto pit = partitions_.find(mark->partition); pit != partitions_.end()) {
-    Partition* p = &pit->second;
-    auto it = std::find(p->pmarks.begin(), p->pmarks.end(), m);
-    if (it != p->pmarks.end()) p->pmarks.erase(it);
+    Partition& p = pit->second;
+    auto it = std::find(p.pmarks.begin(), p.pmarks.end(), m);
+    if (it != p.pmarks.end()) {
+      // The mark before this one now keeps what changed after this one was made, too.
+      if (it != p.pmarks.begin()) HandOver(*mark, marks_.at(*(it - 1)));
+      p.pmarks.erase(it);
+      p.newest = p.pmarks.empty() ? nullptr : &marks_.at(p.pmarks.back());
+    }
   }
   marks_.erase(m);
   return true;

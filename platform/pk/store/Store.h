@@ -3,9 +3,9 @@
 // The records are shaped like the part-file format (xt-format.md): a body holds its regions, a region
 // its shells, a shell the faces it bounds on their back and front sides, a face its loops, a loop a
 // ring of fins; an edge holds a ring of the fins that use it and its two vertices (none for a ring
-// edge). Records name each other by tag only, never by pointer, so that a copy of a partition's
-// records is a complete, independent state (partition marks keep such copies). Geometry records are
-// immutable and shared (std::shared_ptr<const ...>) between the live state and its snapshots.
+// edge). Records name each other by tag only, never by pointer, so that a record kept aside is a
+// complete, independent value (partition marks keep the records changed since they were made). Geometry
+// records are immutable and shared (std::shared_ptr<const ...>) between the live state and the marks.
 //
 // Dummy fins of the file format are not stored: an edge's fin ring holds the real fins only (one for
 // a laminar edge, none for a wireframe edge, more than two for a non-manifold one); the edge keeps its
@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <unordered_map>
@@ -291,22 +292,34 @@ struct AttDef {
 // ---- Partitions and marks ------------------------------------------------------------------------
 // Everything a partition mark must bring back.
 struct PartitionState {
-  std::unordered_map<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Partition::Edit
+  std::unordered_map<Tag, std::shared_ptr<Record>> records;  // copy-on-write: see Session::Edit
   TagList parts;            // bodies and assemblies of the partition, in creation order
   TagList orphans;          // geometry owned by no part
 };
+
+struct PMark;
 
 struct Partition {
   Tag tag = 0;
   PartitionState state;
   TagList pmarks;           // live marks of the partition, oldest first
+  PMark* newest = nullptr;  // the last of pmarks, which keeps what changes now; null without marks
 };
 
+// A mark keeps what its partition was, for what changed after it was made and before the next mark of
+// the partition was: the records as they were (null for a tag that had no record in the partition) and
+// the lists of parts and orphans. Going back to a mark restores what it keeps and what every later mark
+// keeps, the earliest value of a tag winning; deleting a mark hands what it keeps to the mark before it.
 struct PMark {
   Tag tag = 0;
   Tag partition = 0;
-  PartitionState snapshot;  // shares unchanged records with the live state
   Tag next_tag = 0;         // the session's tag counter when the mark was made
+  std::unordered_map<Tag, std::shared_ptr<Record>> undo;  // each changed tag's record at the mark
+  std::optional<TagList> parts;    // the partition's parts at the mark, when they changed since
+  std::optional<TagList> orphans;  // the partition's orphans at the mark, when they changed since
+  // Set when the partition was handed out mutably after the mark: `undo` then holds every record the
+  // partition had, so a record without an entry came after the mark.
+  bool complete = false;
 };
 
 // ---- Session -------------------------------------------------------------------------------------
@@ -328,7 +341,9 @@ class Session {
   void set_current_partition(Tag p) { current_ = p; }
   Tag CreatePartition();
   bool DeletePartition(Tag p);  // false when p is not a partition
-  Partition* FindPartition(Tag p);  // mutable access: counts as a change (see revision())
+  // Mutable access: counts as a change (see revision()). The partition's newest mark keeps every record
+  // of the partition first (a walk of its records, once per mark), as it cannot know what will change.
+  Partition* FindPartition(Tag p);
   const Partition* FindPartition(Tag p) const;
   // Mutable access to a partition's list of parts and to its list of orphan geometry (null when p is
   // not a partition). A change of the lists reaches no record: it counts as a change (see revision()
@@ -367,7 +382,7 @@ class Session {
     return std::get<T>(Insert(p, Record(std::move(rec))));
   }
   void Erase(Tag t);
-  // Moves a record into another partition (marks of the old partition keep their copies).
+  // Moves a record into another partition (the marks of both partitions keep what it was).
   void MoveRecord(Tag t, Tag partition);
   // Number of records of the partition that holds t (a bound for walks over rings); 0 if none.
   std::size_t PartitionSize(Tag t) const;
@@ -417,8 +432,17 @@ class Session {
 
  private:
   // The slot that holds the record of t in its partition, or null: the write paths copy the record
-  // through it when a mark still shares it.
-  std::shared_ptr<Record>* RecordSlot(Tag t);
+  // through it when a mark still shares it. Keeps the record's value in the partition's newest mark
+  // first, when the mark keeps none for t yet; `partition` (when given) is set to t's partition.
+  std::shared_ptr<Record>* RecordSlot(Tag t, Partition** partition = nullptr);
+  // What the newest mark of p must keep before t's record (slot, null when p has none) or p's lists
+  // change.
+  static void KeepRecord(Partition& p, Tag t, const std::shared_ptr<Record>* slot);
+  static void KeepParts(Partition& p);
+  static void KeepOrphans(Partition& p);
+  // The highest tag alive in the session (records, partitions, marks, definitions) at or above `from`,
+  // or from - 1 when there is none.
+  Tag HighestTagFrom(Tag from) const;
 
   bool started_ = false;
   Tag next_tag_ = 1;

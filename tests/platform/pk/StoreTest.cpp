@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 
@@ -795,6 +796,270 @@ TEST(StoreReferences, GeometryInUseFollowsEveryKindOfChange) {
   FreshSession();
   MakeHoledBlock();
   ExpectIndexAsWalk("a restarted session");
+}
+
+
+// The whole store as a roll-back must bring it back: every partition's records, parts and orphans, the
+// partition of every record's tag, and the tag counter.
+struct StoreImage {
+  std::map<Tag, std::map<Tag, store::Record>> records;
+  std::map<Tag, TagList> parts, orphans;
+  std::map<Tag, Tag> where;
+  Tag next_tag = 0;
+};
+
+StoreImage Image() {
+  const store::Session& s = store::TheSession();
+  StoreImage im;
+  for (const auto& [ptag, part] : s.partitions()) {
+    auto& records = im.records[ptag];
+    for (const auto& [tag, rec] : part.state.records) {
+      records.emplace(tag, *rec);
+      im.where[tag] = s.PartitionOf(tag);
+    }
+    im.parts[ptag] = part.state.parts;
+    im.orphans[ptag] = part.state.orphans;
+  }
+  im.next_tag = s.PeekNextTag();
+  return im;
+}
+
+// The first differences between two images, empty when they are equal.
+std::string Differences(const StoreImage& want, const StoreImage& got) {
+  std::string out;
+  const auto note = [&](const std::string& what) {
+    if (out.size() < 600) out += what + "; ";
+  };
+  if (want.next_tag != got.next_tag)
+    note("tag counter " + std::to_string(got.next_tag) + " for " + std::to_string(want.next_tag));
+  for (const auto& [ptag, records] : want.records) {
+    const std::string in = " in partition " + std::to_string(ptag);
+    auto other = got.records.find(ptag);
+    if (other == got.records.end()) {
+      note("partition " + std::to_string(ptag) + " missing");
+      continue;
+    }
+    for (const auto& [tag, rec] : records) {
+      auto it = other->second.find(tag);
+      if (it == other->second.end()) note("record " + std::to_string(tag) + " missing" + in);
+      else if (!(it->second == rec)) note("record " + std::to_string(tag) + " differs" + in);
+    }
+    for (const auto& [tag, rec] : other->second)
+      if (!records.count(tag)) note("record " + std::to_string(tag) + " left over" + in);
+    if (got.parts.at(ptag) != want.parts.at(ptag)) note("parts differ" + in);
+    if (got.orphans.at(ptag) != want.orphans.at(ptag)) note("orphans differ" + in);
+  }
+  if (got.records.size() != want.records.size()) note("other partitions");
+  if (got.where != want.where) note("partitions of tags differ");
+  return out;
+}
+
+// A run of marks, edits, roll-backs and mark deletions on two blocks of the current partition, with a
+// second partition beside it.
+struct Trial {
+  store::Session& s = store::TheSession();
+  Tag home = 0, other = 0;  // partitions
+  Tag def = 0;              // a string attribute definition
+  Block block;
+  HoledBlock holed;
+  std::map<std::string, Tag> marks;
+  std::map<std::string, StoreImage> images;  // the store when each mark was made
+  std::map<Tag, TagList> live;               // the marks of each partition, oldest first
+  Tag outlives = 0;  // a definition made after a mark: the tag counter stays above it
+  Tag made = 0;      // the body a step made
+  Tag raw = 0;       // a record put straight into the partition's table
+};
+using Step = std::function<void(Trial&)>;
+
+Step MarkOn(const std::string& name, bool other = false) {
+  return [=](Trial& t) {
+    const Tag p = other ? t.other : t.home;
+    const Tag m = t.s.MakeMark(p);
+    ASSERT_NE(m, 0);
+    t.marks[name] = m;
+    t.live[p].push_back(m);
+    t.images[name] = Image();
+    // A mark of the other partition outlives a roll-back of this one's.
+    if (other) t.outlives = std::max(t.outlives, m);
+  };
+}
+Step Mark(const std::string& name) { return MarkOn(name); }
+
+void ExpectMarksAsKept(Trial& t) {
+  const store::Session& cs = t.s;
+  for (Tag p : {t.home, t.other}) EXPECT_EQ(cs.FindPartition(p)->pmarks, t.live[p]) << "partition " << p;
+}
+
+Step Goto(const std::string& name) {
+  return [=](Trial& t) {
+    SCOPED_TRACE("goto " + name);
+    const Tag m = t.marks.at(name);
+    const Tag p = t.s.FindMark(m)->partition;
+    const StoreImage before = Image();
+    StoreImage want = t.images.at(name);
+    if (t.outlives) want.next_tag = std::max(want.next_tag, t.outlives + 1);
+    store::Session::GotoReport report;
+    ASSERT_TRUE(t.s.GotoMark(m, &report));
+    EXPECT_EQ(Differences(want, Image()), "");
+
+    // The report names, in tag order, what came back, what changed back and what went.
+    TagList created, modified, deleted;
+    const auto& then = want.records.at(p);
+    const auto& now = before.records.at(p);
+    for (const auto& [tag, rec] : then) {
+      auto it = now.find(tag);
+      if (it == now.end()) created.push_back(tag);
+      else if (!(it->second == rec)) modified.push_back(tag);
+    }
+    for (const auto& [tag, rec] : now)
+      if (!then.count(tag)) deleted.push_back(tag);
+    EXPECT_EQ(report.created, created);
+    EXPECT_EQ(report.modified, modified);
+    EXPECT_EQ(report.deleted, deleted);
+
+    // Later marks of the partition are gone, the mark itself stays.
+    TagList& marks = t.live[p];
+    auto self = std::find(marks.begin(), marks.end(), m);
+    ASSERT_NE(self, marks.end());
+    for (auto it = self + 1; it != marks.end(); ++it) EXPECT_EQ(t.s.ClassOfTag(*it), PK_CLASS_null);
+    marks.erase(self + 1, marks.end());
+    EXPECT_EQ(t.s.ClassOfTag(m), PK_CLASS_pmark);
+    ExpectMarksAsKept(t);
+
+    // What the store keeps of its records follows: lookups and the reference index.
+    for (Tag tag = 1; tag < t.s.PeekNextTag() + 2; ++tag) ASSERT_EQ(t.s.Find(tag), FoundByWalk(t.s, tag)) << tag;
+    ExpectIndexAsWalk("goto " + name);
+  };
+}
+
+Step Drop(const std::string& name) {
+  return [=](Trial& t) {
+    const Tag m = t.marks.at(name);
+    const Tag p = t.s.FindMark(m)->partition;
+    ASSERT_TRUE(t.s.DeleteMark(m));
+    std::erase(t.live[p], m);
+    EXPECT_EQ(t.s.ClassOfTag(m), PK_CLASS_null);
+    ExpectMarksAsKept(t);
+  };
+}
+
+TEST(StoreRollback, EveryGotoBringsBackTheWholeStoreAsItWasAtTheMark) {
+  const auto firstLabel = [](Trial& t, Tag owner) {
+    PK_ATTRIB_t a = 0;
+    EXPECT_EQ(PK_ENTITY_ask_first_attrib(owner, t.def, nullptr, &a), PK_ERROR_no_errors);
+    return a;
+  };
+  // The edits a trial operation makes, through the interface and through the store.
+  const Step editFace = [](Trial& t) { t.s.Mut<store::Face>(t.block.faces[1])->tolerance += 1e-5; };
+  const Step editLeftAlone = [](Trial& t) { ASSERT_NE(t.s.Edit(t.block.edges[0]), nullptr); };
+  const Step relabel = [&](Trial& t) {
+    EXPECT_EQ(PK_ATTRIB_set_string(firstLabel(t, t.block.faces[0]), 0, "changed"), PK_ERROR_no_errors);
+  };
+  const Step label = [](Trial& t) { Label(t.block.faces[2], t.def, "new"); };
+  const Step unlabel = [](Trial& t) {
+    EXPECT_EQ(PK_ENTITY_delete_attribs(t.block.faces[0], t.def, nullptr), PK_ERROR_no_errors);
+  };
+  const Step deleteBody = [](Trial& t) { ASSERT_EQ(PK_ENTITY_delete(1, &t.holed.body), PK_ERROR_no_errors); };
+  const Step makeBody = [](Trial& t) { t.made = MakeBlock(1, 2, 3).body; };
+  const Step sameTagsAgain = [](Trial& t) { EXPECT_EQ(MakeBlock(1, 2, 3).body, t.made); };
+  const Step copyBody = [](Trial& t) {
+    PK_BODY_t copy = 0;
+    ASSERT_EQ(PK_ENTITY_copy(t.block.body, &copy), PK_ERROR_no_errors);
+  };
+  const Step eraseAndReuseTag = [](Trial& t) {
+    const Tag v = t.block.vertices[2];
+    t.s.Erase(v);
+    store::PointEnt p;
+    p.tag = v;
+    p.geom = std::make_shared<geom::Point>(Vec3{7, 8, 9});
+    t.s.Add(t.home, p);
+  };
+  const Step drawIdent = [](Trial& t) { EXPECT_GT(t.s.NewIdent(t.block.body), 0); };
+  const Step addOrphan = [](Trial& t) {
+    store::PointEnt p;
+    p.tag = t.s.NewTag();
+    p.geom = std::make_shared<geom::Point>(Vec3{4, 5, 6});
+    t.s.Add(t.home, p);
+    t.s.OrphansOf(t.home)->push_back(p.tag);
+  };
+  const Step moveFaceOut = [](Trial& t) { t.s.MoveRecord(t.block.faces[3], t.other); };
+  const Step eraseThroughPartition = [](Trial& t) {
+    store::Partition* p = t.s.FindPartition(t.home);
+    p->state.records.erase(t.block.edges[3]);
+    p->state.orphans.clear();
+    p->state.parts.pop_back();
+  };
+  const Step insertThroughPartition = [](Trial& t) {
+    store::PointEnt p;
+    p.tag = t.s.NewTag();
+    p.geom = std::make_shared<geom::Point>(Vec3{1, 1, 1});
+    t.s.FindPartition(t.home)->state.records[p.tag] = std::make_shared<store::Record>(p);
+    t.raw = p.tag;
+  };
+  const Step insertOverIt = [](Trial& t) {
+    store::PointEnt p;
+    p.tag = t.raw;
+    p.geom = std::make_shared<geom::Point>(Vec3{2, 2, 2});
+    t.s.Add(t.home, p);
+  };
+  const Step drawTags = [](Trial& t) {
+    for (int i = 0; i < 5000; ++i) t.s.NewTag();
+  };
+  const Step define = [](Trial& t) { t.outlives = StringAttdef("OUTLIVES"); };
+
+  struct Case {
+    std::string what;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"every kind of edit undone by one goto, twice",
+       {Mark("a"), editFace, editLeftAlone, relabel, label, unlabel, deleteBody, makeBody, copyBody,
+        eraseAndReuseTag, drawIdent, addOrphan, Goto("a"), makeBody, editFace, relabel, Goto("a")}},
+      {"nested marks: the newer one, then the older",
+       {Mark("a"), editFace, label, Mark("b"), deleteBody, editFace, relabel, Goto("b"), makeBody, Goto("b"),
+        Goto("a")}},
+      {"an older mark past newer ones, then new edits and a new mark",
+       {Mark("a"), makeBody, Mark("b"), editFace, Mark("c"), deleteBody, unlabel, Goto("a"), copyBody,
+        Mark("d"), unlabel, editFace, Goto("d"), Goto("a")}},
+      {"a mark between two others deleted, then the newer and the older",
+       {Mark("a"), editFace, Mark("b"), editFace, label, Mark("c"), deleteBody, eraseAndReuseTag, Drop("b"),
+        Goto("c"), Goto("a")}},
+      {"a mark between two others deleted, then the older straight away",
+       {Mark("a"), label, Mark("b"), relabel, addOrphan, Mark("c"), unlabel, Drop("b"), Goto("a")}},
+      {"the newest mark deleted, then the one before it",
+       {Mark("a"), editFace, Mark("b"), makeBody, editFace, addOrphan, Drop("b"), Goto("a")}},
+      {"the oldest mark deleted, then the newer",
+       {Mark("a"), editFace, Mark("b"), deleteBody, label, Drop("a"), Goto("b")}},
+      {"a record moved to another partition, whose own mark keeps it",
+       {Mark("a"), moveFaceOut, MarkOn("o", true), editFace, Goto("a"), Goto("o"), Goto("a")}},
+      {"records changed through the partition itself",
+       {Mark("a"), editFace, Mark("b"), eraseThroughPartition, insertThroughPartition, insertOverIt, Goto("b"),
+        eraseThroughPartition, Goto("a")}},
+      {"a mark that holds every record deleted, then the one before it",
+       {Mark("a"), eraseThroughPartition, insertThroughPartition, Mark("b"), editFace,
+        insertThroughPartition, eraseThroughPartition, Drop("b"), Goto("a")}},
+      {"the same tags after a roll-back",
+       {Mark("a"), makeBody, Goto("a"), sameTagsAgain, label, Goto("a"), Mark("b"), copyBody, Drop("b"),
+        Goto("a"), sameTagsAgain}},
+      {"the tag counter back to the mark's unless something outlives the roll-back",
+       {Mark("a"), makeBody, drawTags, Goto("a"), makeBody, define, Goto("a"), drawTags, makeBody, Goto("a")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FreshSession();
+    Trial t;
+    t.home = t.s.current_partition();
+    t.other = t.s.CreatePartition();
+    t.def = StringAttdef("UNDO");
+    t.block = MakeBlock();
+    t.holed = MakeHoledBlock();
+    Label(t.block.faces[0], t.def, "one");
+    Label(t.holed.top, t.def, "two");
+    for (const Step& step : c.steps) {
+      step(t);
+      if (::testing::Test::HasFatalFailure()) break;
+    }
+  }
 }
 
 }  // namespace
