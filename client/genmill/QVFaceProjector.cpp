@@ -727,7 +727,8 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
     }
 }
 
-int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection) {
+int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                                     const AQVList<QVFaceProjection*>& kept) {
     const QVBody projected(projection.m_projectedBody);
     if (set.m_silhouette.IsNull()) {
         set.m_silhouette = projected.Copy();
@@ -742,6 +743,21 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     int apart = 0;
     for (int c = 0; c < 3; ++c)
         if (pl[c] > sh[c] + QV_RESABS || sl[c] > ph[c] + QV_RESABS) apart = 1;
+    // A projection that surely shows beside the kept ones (whose union the silhouette is) is not
+    // hidden, and the silhouette united with it is the silhouette united with what of it lies
+    // outside: one union with the whole projected sheet stands in for the subtraction and the
+    // union of its pieces. When that union cannot be carried out, the two steps below are tried.
+    if (!apart && IsSurelyShown(projection, kept, 1e-5)) {
+        QVBody united = set.m_silhouette.Copy();
+        QVBody whole = projected.Copy();
+        if (!united.IsNull() && !whole.IsNull() && united.UniteAllowingPieces(whole)) {
+            set.m_silhouette.DeleteBody();
+            set.m_silhouette = united;
+            return 1;
+        }
+        DeleteIfSet(united);
+        DeleteIfSet(whole);
+    }
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
@@ -972,7 +988,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             }
             imprinted = 1;
         }
-        if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {
+        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept)) {
             dropped.Add(projection);
             continue;
         }

@@ -183,8 +183,10 @@ public:
 
 private:
     // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
-    // silhouette (the projection is hidden).
-    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
+    // silhouette (the projection is hidden). `kept` are the projections the silhouette is the
+    // union of.
+    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                        const AQVList<QVFaceProjection*>& kept);
     // 1 when the projection sheet and the projection together come near the edge limit and the
     // projection surely shows beside the kept ones (so that the silhouette step keeps it and it
     // is imprinted in any case): it is then imprinted before the silhouette step.
