@@ -809,11 +809,10 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     // A projection that surely shows beside the kept ones (whose union the silhouette is) is not
     // hidden, and the silhouette united with it is the silhouette united with what of it lies
     // outside. Away from the edge limit it waits, with the others that surely show, for one union
-    // once the silhouette is asked for; near the limit one union with the whole projected sheet
-    // stands in for the subtraction and the union of its pieces. When that union cannot be carried
-    // out, the two steps below are tried.
-    const int shown = apart || IsSurelyShown(projection, kept, 1e-5);
-    if (shown && !nearLimit) {
+    // once the silhouette is asked for. Near the limit it is subtracted and its pieces united as
+    // any other: a union with the whole projected sheet, which overlaps a large silhouette along
+    // many edges, costs more than the two steps.
+    if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
         QVBody copy = projected.Copy();
         if (!copy.IsNull()) {
             set.m_pendingSilhouette.Add(copy.GetTag());
@@ -821,17 +820,6 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
         }
     }
     MakeSilhouetteWhole(set);
-    if (!apart && shown) {
-        QVBody united = set.m_silhouette.Copy();
-        QVBody whole = projected.Copy();
-        if (!united.IsNull() && !whole.IsNull() && united.UniteAllowingPieces(whole)) {
-            set.m_silhouette.DeleteBody();
-            set.m_silhouette = united;
-            return 1;
-        }
-        DeleteIfSet(united);
-        DeleteIfSet(whole);
-    }
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
