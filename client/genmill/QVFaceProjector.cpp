@@ -524,6 +524,11 @@ int QVFaceProjector::ReleaseProjectionSet(QVProjectionSet* set) {
     if (!set) return 0;
     DeleteIfSet(set->m_templateSheet);
     DeleteIfSet(set->m_silhouette);
+    for (int i = 0; i < set->m_pendingSilhouette.GetCount(); ++i) {
+        QVBody pending(set->m_pendingSilhouette[i]);
+        DeleteIfSet(pending);
+    }
+    set->m_pendingSilhouette.RemoveAll();
     // The visibility pass takes the projection sheet; a set released without it deletes it here.
     DeleteIfSet(set->m_projectionSheet);
     for (int i = 0; i < set->m_projections.GetCount(); ++i) delete set->m_projections[i];
@@ -727,21 +732,94 @@ void QVFaceProjector::ImprintProjection(const QVBody& projected, const QVBody& p
     }
 }
 
-int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection) {
-    const QVBody projected(projection.m_projectedBody);
+void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
+    AQVList<int>& pending = set.m_pendingSilhouette;
+    if (pending.GetCount() == 0) return;
     if (set.m_silhouette.IsNull()) {
+        const int first = pending[0];
+        set.m_silhouette = QVBody(first);
+        pending.Remove(first);
+    }
+    if (pending.GetCount() > 0) {
+        QVBody united = set.m_silhouette.Copy();
+        QVTagList tools;
+        for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
+        if (!united.IsNull() && united.UniteAllowingPieces(tools)) {
+            set.m_silhouette.DeleteBody();
+            set.m_silhouette = united;
+        } else {
+            // The sheets are united one by one; one that will not unite is left out, the silhouette
+            // staying as it was.
+            DeleteIfSet(united);
+            for (int i = 0; i < pending.GetCount(); ++i) {
+                QVBody sheet(pending[i]);
+                QVBody one = set.m_silhouette.Copy();
+                if (!one.IsNull() && one.UniteAllowingPieces(sheet)) {
+                    set.m_silhouette.DeleteBody();
+                    set.m_silhouette = one;
+                    continue;
+                }
+                DeleteIfSet(one);
+                DeleteIfSet(sheet);
+            }
+        }
+    }
+    pending.RemoveAll();
+}
+
+int QVFaceProjector::IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const {
+    return m_edgeLimit > 0 && 2 * (EdgesOf(set.m_projectionSheet).num_entry() +
+                                   EdgesOf(QVBody(projection.m_projectedBody)).num_entry()) >
+                                  m_edgeLimit;
+}
+
+int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                                     const AQVList<QVFaceProjection*>& kept) {
+    const QVBody projected(projection.m_projectedBody);
+    if (set.m_silhouette.IsNull() && set.m_pendingSilhouette.GetCount() == 0) {
         set.m_silhouette = projected.Copy();
         return 1;
     }
+    // Near the edge limit the silhouette is whole, so that its edges can be counted after this step.
+    const int nearLimit = IsNearEdgeLimit(set, projection);
+    if (nearLimit) MakeSilhouetteWhole(set);
     QVTagList pieces;
     // A projection whose box lies apart from the silhouette's cannot be hidden, and the subtraction
     // would hand the whole of it back (as it does when it cannot be carried out): it is not tried.
+    // The sheets still to be united into the silhouette count with it.
     const QVPosition pl = projection.m_projectedBox.low(), ph = projection.m_projectedBox.high();
-    const QVBox silhouetteBox = set.m_silhouette.GetBox();
+    QVBox silhouetteBox;
+    int boxed = 0;
+    if (!set.m_silhouette.IsNull()) {
+        silhouetteBox = set.m_silhouette.GetBox();
+        boxed = 1;
+    }
+    for (int i = 0; i < set.m_pendingSilhouette.GetCount(); ++i) {
+        const QVBox box = QVBody(set.m_pendingSilhouette[i]).GetBox();
+        if (boxed)
+            silhouetteBox |= box;
+        else
+            silhouetteBox = box;
+        boxed = 1;
+    }
     const QVPosition sl = silhouetteBox.low(), sh = silhouetteBox.high();
     int apart = 0;
     for (int c = 0; c < 3; ++c)
         if (pl[c] > sh[c] + QV_RESABS || sl[c] > ph[c] + QV_RESABS) apart = 1;
+    // A projection that surely shows beside the kept ones (whose union the silhouette is) is not
+    // hidden, and the silhouette united with it is the silhouette united with what of it lies
+    // outside. Away from the edge limit it waits, with the others that surely show, for one union
+    // once the silhouette is asked for. Near the limit it is subtracted and its pieces united as
+    // any other: a union with the whole projected sheet, which overlaps a large silhouette along
+    // many edges, costs more than the two steps.
+    if (!nearLimit && (apart || IsSurelyShown(projection, kept, 1e-5))) {
+        QVBody copy = projected.Copy();
+        if (!copy.IsNull()) {
+            set.m_pendingSilhouette.Add(copy.GetTag());
+            return 1;
+        }
+    }
+    MakeSilhouetteWhole(set);
     int subtracted = 0;
     if (!apart) {
         QVBody piece = projected.Copy();
@@ -972,7 +1050,7 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
             }
             imprinted = 1;
         }
-        if (m_buildSilhouette && !AddToSilhouette(*set, *projection)) {
+        if (m_buildSilhouette && !AddToSilhouette(*set, *projection, kept)) {
             dropped.Add(projection);
             continue;
         }
@@ -986,6 +1064,18 @@ int QVFaceProjector::BuildProjections(QVProjectionSet* set) {
         if (overLimit(set->m_projectionSheet)) {
             m_tooComplex = 1;
             break;
+        }
+        // The silhouette's edges lie on the outlines imprinted on the sheet, split where those
+        // cross, so the silhouette has no more edges than the sheet: while the sheet keeps within
+        // half the limit, sheets waiting to be united into the silhouette cannot take it beyond
+        // the limit. Past that it is made whole and counted.
+        if (m_buildSilhouette && set->m_pendingSilhouette.GetCount() > 0 && m_edgeLimit > 0 &&
+            2 * EdgesOf(set->m_projectionSheet).num_entry() > m_edgeLimit) {
+            MakeSilhouetteWhole(*set);
+            if (overLimit(set->m_silhouette)) {
+                m_tooComplex = 1;
+                break;
+            }
         }
     }
     for (int i = 0; i < dropped.GetCount(); ++i) {

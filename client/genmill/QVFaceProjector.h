@@ -50,7 +50,10 @@ struct QVProjectionSet {
     QVBody m_body;                 // not owned
     QVBody m_templateSheet;        // owned
     QVBody m_projectionSheet;      // handed to the visibility result
-    QVBody m_silhouette;           // owned
+    QVBody m_silhouette;           // owned; whole once QVFaceProjector::MakeSilhouetteWhole has run
+    // Copies of projected sheets that surely show, owned until they are united into the silhouette
+    // (all in one union, once the silhouette is asked for).
+    AQVList<int> m_pendingSilhouette;
     QVPosition m_planePoint;
     QVUnitVector m_direction;
     AQVList<int> m_faces;
@@ -153,6 +156,10 @@ public:
     int CreateProjectionSet(const QVBody& body, const AQVList<int>& faces, const QVPosition& planePoint,
                             const QVUnitVector& direction, QVProjectionSet*& out);
     int BuildProjections(QVProjectionSet* set);
+    // The set's silhouette is made when it is asked for: this unites the projected sheets still
+    // waiting into it (BuildProjections leaves those that surely show waiting while the edge limit
+    // is far).
+    void MakeSilhouetteWhole(QVProjectionSet& set);
     int ReleaseProjectionSet(QVProjectionSet* set);
 
     int CreateProjection(int face, const QVPosition& planePoint, const QVUnitVector& direction,
@@ -182,9 +189,14 @@ public:
     int IsLowerSideReachable(const AQVList<QVFaceProjection*>& upper, const AQVList<QVFaceProjection*>& lower);
 
 private:
-    // Unites the projected sheet into the silhouette; 0 when nothing of it is left outside the
-    // silhouette (the projection is hidden).
-    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection);
+    // Unites the projected sheet into the silhouette, or sets a copy of it aside for the silhouette
+    // when it surely shows; 0 when nothing of it is left outside the silhouette (the projection is
+    // hidden). `kept` are the projections the silhouette is the union of.
+    int AddToSilhouette(QVProjectionSet& set, const QVFaceProjection& projection,
+                        const AQVList<QVFaceProjection*>& kept);
+    // 1 when the projection sheet and the projection together come near the edge limit: from there
+    // on the silhouette is kept whole and checked against the limit at every step.
+    int IsNearEdgeLimit(const QVProjectionSet& set, const QVFaceProjection& projection) const;
     // 1 when the projection sheet and the projection together come near the edge limit and the
     // projection surely shows beside the kept ones (so that the silhouette step keeps it and it
     // is imprinted in any case): it is then imprinted before the silhouette step.

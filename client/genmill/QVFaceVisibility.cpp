@@ -234,6 +234,7 @@ int QVFaceProjector::ComputeVisibility(QVProjectionSet* set, QVVisibilityInfo*& 
         // projections stands in, else the outer region is subtracted from a copy of the template.
         if (!silhouette.IsNull() && MDLIsEntity(silhouette.GetTag())) silhouette.DeleteBody();
         silhouette = QVBody();
+        MakeSilhouetteWhole(*set);
         if (!set->m_silhouette.IsNull()) silhouette = set->m_silhouette.Copy();
         if (silhouette.IsNull()) {
             QVBody outerSheet = CreateFaceSheetBody(QVFace(outer));

@@ -682,3 +682,108 @@ TEST(FaceProjector, AnEdgeLimitNearTheSheetsCountStopsOrAnswersAsWithoutALimit) 
                 PK_ENTITY_delete(1, &body);
             }
 }
+
+// The silhouette a projection set builds is the union of the projections it keeps, made one by one
+// with plain unions: on solids whose nearer faces touch the faces below them, cover part of one (a
+// cap overhanging part of a lower top) or hide them (also where the faces that hide one are two
+// side by side), seen from above and (in the reverse mode) from below, with their faces on analytic
+// surfaces and on B-surfaces, without an edge limit and with one at the sheet's edge count (which
+// keeps the silhouette whole at every step and does not stop the analysis). Seen from above, the
+// faces hidden behind nearer ones are the only ones dropped.
+TEST(FaceProjector, TheSilhouetteIsTheUnionOfTheKeptProjections) {
+    const auto overhang = [] {
+        // A base 40 x 20 x 10, a stem x in [0, 10] up to z = 20 and a cap x in [0, 25] from z = 20
+        // to 25: the cap covers the base's top from x = 10 to 25, the rest of it shows.
+        const int base = gmtest::Block(0, 0, 0, 40, 20, 10);
+        const int stem = gmtest::Block(0, 0, 10, 10, 20, 20);
+        const int cap = gmtest::Block(0, 0, 20, 25, 20, 25);
+        return gmtest::Unite(gmtest::Unite(base, stem), cap);
+    };
+    const auto twoCaps = [] {
+        // A base 40 x 20 x 10, a stem x in [15, 25] up to z = 20, a cap x in [0, 20] up to z = 25
+        // and one x in [20, 40] up to z = 22: each of the base's two tops lies under one cap.
+        const int base = gmtest::Block(0, 0, 0, 40, 20, 10);
+        const int stem = gmtest::Block(15, 0, 10, 25, 20, 20);
+        const int left = gmtest::Block(0, 0, 20, 20, 20, 25);
+        const int right = gmtest::Block(20, 0, 20, 40, 20, 22);
+        return gmtest::Unite(gmtest::Unite(gmtest::Unite(base, stem), left), right);
+    };
+    struct Solid {
+        const char* name;
+        std::function<int()> make;
+        double area;       // of the silhouette, from either side
+        int keptFromAbove;  // projections kept seen from above
+    };
+    const double pi = std::acos(-1.0);
+    const Solid solids[] = {{"stepped block", gmtest::SteppedBlock, 6000.0, 2},
+                            {"block with a hole", gmtest::BlockWithHole, 1600.0 - 25.0 * pi, 1},
+                            {"sloped face", gmtest::ChamferedBlock, 800.0, 2},
+                            {"faces behind nearer faces", gmtest::TeeBlock, 800.0, 1},
+                            {"tops at one depth apart from each other", gmtest::BossedPlate, 4000.0, 4},
+                            {"a cap over part of a lower top", overhang, 800.0, 2},
+                            {"two caps side by side over two lower tops", twoCaps, 800.0, 2}};
+    struct View {
+        const char* name;
+        int mode;
+        double side;  // +1: the plane above the body, looking along +z; -1: below, along -z
+    };
+    const View views[] = {{"from above", 0, 1.0}, {"from below, reverse mode", 1, -1.0}};
+    for (const Variant& v : kVariants)
+        for (const Solid& solid : solids)
+            for (const View& view : views) {
+                SCOPED_TRACE(std::string(v.name) + ", " + solid.name + ", " + view.name);
+                const int body = MakeVariant(solid.make, v);
+                ASSERT_NE(body, 0);
+                int partsBefore = 0, partsAfter = 0;
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsBefore, nullptr), PK_ERROR_no_errors);
+                const QVBox box = QVBody(body).GetBox();
+                const QVPosition plane(box.low()[0], box.low()[1],
+                                       view.side > 0 ? box.high()[2] + 10.0 : box.low()[2] - 10.0);
+                int sheetEdges = 0;
+                for (const int limited : {0, 1}) {
+                    SCOPED_TRACE(limited ? "edge limit at the sheet's edge count" : "no edge limit");
+                    QVFaceProjector projector;
+                    projector.SetMode(view.mode);
+                    projector.SetEdgeLimit(limited ? sheetEdges : 0);
+                    QVProjectionSet* set = nullptr;
+                    ASSERT_EQ(projector.CreateProjectionSet(QVBody(body), AllFacesOf(body), plane,
+                                                            QVUnitVector(0, 0, view.side), set),
+                              1);
+                    ASSERT_EQ(projector.BuildProjections(set), 1);
+                    EXPECT_EQ(projector.WasTooComplex(), 0);
+                    const int edges = static_cast<int>(mdltest::EdgesOf(set->m_projectionSheet.GetTag()).size());
+                    if (limited) {
+                        EXPECT_EQ(edges, sheetEdges);
+                    } else {
+                        sheetEdges = edges;
+                    }
+                    if (view.side > 0) {
+                        EXPECT_EQ(set->m_projections.GetCount(), solid.keptFromAbove);
+                    }
+                    QVBody reference;
+                    for (int i = 0; i < set->m_projections.GetCount(); ++i) {
+                        QVBody copy = QVBody(set->m_projections[i]->m_projectedBody).Copy();
+                        ASSERT_FALSE(copy.IsNull());
+                        if (reference.IsNull()) {
+                            reference = copy;
+                        } else {
+                            ASSERT_TRUE(reference.UniteAllowingPieces(copy));
+                        }
+                    }
+                    ASSERT_FALSE(reference.IsNull());
+                    projector.MakeSilhouetteWhole(*set);
+                    EXPECT_EQ(set->m_pendingSilhouette.GetCount(), 0);
+                    ASSERT_FALSE(set->m_silhouette.IsNull());
+                    const int silhouette = set->m_silhouette.GetTag();
+                    EXPECT_NEAR(SheetArea(silhouette), solid.area, 1e-6 * solid.area);
+                    EXPECT_NEAR(SheetArea(silhouette), SheetArea(reference.GetTag()), 1e-9 * solid.area);
+                    EXPECT_EQ(mdltest::FacesOf(silhouette).size(), mdltest::FacesOf(reference.GetTag()).size());
+                    EXPECT_EQ(mdltest::EdgesOf(silhouette).size(), mdltest::EdgesOf(reference.GetTag()).size());
+                    reference.DeleteBody();
+                    projector.ReleaseProjectionSet(set);
+                }
+                PK_ENTITY_delete(1, &body);
+                ASSERT_EQ(PK_SESSION_ask_parts(&partsAfter, nullptr), PK_ERROR_no_errors);
+                EXPECT_EQ(partsAfter, partsBefore - 1);
+            }
+}
