@@ -138,6 +138,17 @@ TopoDS_Shape FilletedClosedSlot() {
                }));
 }
 
+// The step [0, 15] x [0, 8] down to z = 5, open through x = 0 and y = 0, its two floor edges and
+// the vertical edge between its walls rounded with radius 1: each floor edge ends in the vertex
+// fillet where the three fillets meet.
+TopoDS_Shape StepEndingInVertexFillet() {
+    return Cut(Block(), Rounded(Box(-1, -1, 5, 15, 8, 11), 1.0, [](const gp_Pnt& a, const gp_Pnt& b) {
+                   const bool alongX = Near(a.Y(), 8) && Near(b.Y(), 8);
+                   const bool alongY = Near(a.X(), 15) && Near(b.X(), 15);
+                   return (Near(a.Z(), 5) && Near(b.Z(), 5) && (alongX || alongY)) || (alongX && alongY);
+               }));
+}
+
 // The pocket [3, 27] x [3, 17] sunk to z = 5 in the block [0, 30] x [0, 20] x [0, 10] with the
 // islands [7, 11] x [7, 13] and [18, 23] x [7, 13] standing up to z = 8.
 TopoDS_Shape PocketWithTwoIslands() {
@@ -420,6 +431,15 @@ std::vector<Case> Cases() {
          kBlock,
          {{"Pocket", "POCKET", nullptr, kDepression, kBlind, down, 5, "RECTANGLE", Rectangle(14, 6), 0, {}}},
          true},
+        // Two walls meeting at a rounded corner over a filleted floor: a blind corner slot holding
+        // every wall, fillet and the vertex fillet.
+        {"step ending in a vertex fillet",
+         [](bool n) { return pockettest::ToBody(StepEndingInVertexFillet(), n); },
+         "pockets,filleted-pockets",
+         Run::Command,
+         kBlock,
+         {{"Slot", "SLOT", "CORNER", kDepression, kBlind, down, 5, nullptr, {}, 0, {}}},
+         true},
         {"closed slot with round ends",
          [](bool n) { return pockettest::ToBody(Cut(Block(), ObroundTool(6, 14)), n); },
          "pockets",
@@ -598,6 +618,24 @@ std::vector<Case> Cases() {
          kBlock,
          {{"Pocket", "POCKET", nullptr, kDepression, kThrough, {0, 0, 1}, 10, "OBROUND",
            {{"Length", 12}, {"Width", 4}, {"Corner Radius", 2}}, 0, {}}},
+         true},
+        // The fillets' projected outlines leave gaps that nothing covers; the body lies behind
+        // them, so they make no through sheets and the road finds the one pocket.
+        {"closed blind slot, along z",
+         [](bool n) { return pockettest::ToBody(FilletedClosedSlot(), n); },
+         "",
+         Run::SetupDown,
+         kBlock,
+         {{"Pocket", "POCKET", nullptr, kDepression, kBlind, down, 5, "RECTANGLE", Rectangle(14, 6), 0, {}}},
+         true},
+        // Along z the bottom profile follows the traced outlines of the vertex blends at the floor
+        // corners, so its shape is not checked; the pocket holds every cut face.
+        {"floor fillets, along z",
+         [](bool n) { return blindtest::MakePart(blindtest::Shape::FloorFillets, n).body; },
+         "",
+         Run::SetupDown,
+         kBlock,
+         {{"Pocket", "POCKET", nullptr, kDepression, kBlind, down, 5, nullptr, {}, 0, {}}},
          true},
     };
 }

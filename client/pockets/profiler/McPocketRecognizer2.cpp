@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
@@ -19,7 +21,8 @@
 
 // --- The projection record ----------------------------------------------------------------------
 
-McPocketVisibilityRecord2::McPocketVisibilityRecord2(genmill::QVVisibilityInfo* projection)
+McPocketVisibilityRecord2::McPocketVisibilityRecord2(genmill::QVVisibilityInfo* projection, const QVBody& body,
+                                                     const QVUnitVector& direction)
     : m_projection(projection) {
     if (!projection)
         return;
@@ -65,6 +68,8 @@ McPocketVisibilityRecord2::McPocketVisibilityRecord2(genmill::QVVisibilityInfo* 
                 found->second->Edges.AddUnique(edge->second);
         }
     }
+    if (!body.IsNull())
+        AbsorbGaps(body, direction);
     for (int i = 0; i < m_visibleFaces.GetCount(); ++i)
         AttachMcPocketVisibleFaceAttribs(m_visibleFaces[i]);
     for (int i = 0; i < m_visibleEdges.GetCount(); ++i)
@@ -91,6 +96,84 @@ McPocketVisibilityRecord2::~McPocketVisibilityRecord2() {
     m_visibleFaces.RemoveAll();
     delete m_projection;
     m_projection = nullptr;
+}
+
+int McPocketVisibilityRecord2::LiesOverBody(const QVVisibleFace* face, const QVBody& body,
+                                            const QVUnitVector& direction, QVPosition& hit) {
+    if (!face || body.IsNull())
+        return 0;
+    for (int i = 0; i < face->Faces.GetCount(); ++i) {
+        const QVFace region(face->Faces[i]);
+        if (region.IsNull())
+            continue;
+        const QVPosition start = GetFaceInnerPoint(region);
+        if (body.PickNearestAlongRays(direction, &start, 1, start, hit))
+            return 1;
+    }
+    return 0;
+}
+
+void McPocketVisibilityRecord2::AbsorbGaps(const QVBody& body, const QVUnitVector& direction) {
+    // The gaps with the points where their rays meet the body, each fired once.
+    std::vector<std::pair<QVVisibleFace*, QVPosition>> gaps;
+    for (int i = 0; i < m_visibleFaces.GetCount(); ++i) {
+        QVPosition hit;
+        if (m_visibleFaces[i] && m_visibleFaces[i]->SecondFaces.GetCount() == 0 &&
+            LiesOverBody(m_visibleFaces[i], body, direction, hit))
+            gaps.emplace_back(m_visibleFaces[i], hit);
+    }
+    // A gap may border only other gaps until one of them has joined a neighbour: passes repeat
+    // while one joins.
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t g = 0; g < gaps.size();) {
+            QVVisibleFace* gap = gaps[g].first;
+            const QVPosition& hit = gaps[g].second;
+            QVVisibleFace* into = nullptr;
+            double nearest = 0.0;
+            for (int k = 0; k < gap->Edges.GetCount(); ++k) {
+                const QVVisibleEdge* edge = gap->Edges[k];
+                if (!edge)
+                    continue;
+                QVVisibleFace* other = edge->FirstFace == gap ? edge->SecondFace : edge->FirstFace;
+                if (!other || other == gap || other->SecondFaces.GetCount() == 0)
+                    continue;
+                for (int f = 0; f < other->SecondFaces.GetCount(); ++f) {
+                    const double d = QVFace(other->SecondFaces[f]).GetDistanceTo(hit);
+                    if (!into || d < nearest) {
+                        into = other;
+                        nearest = d;
+                    }
+                }
+            }
+            if (!into) {
+                ++g;
+                continue;
+            }
+            into->Faces.AddAllUnique(gap->Faces);
+            for (int k = 0; k < gap->Edges.GetCount(); ++k) {
+                QVVisibleEdge* edge = gap->Edges[k];
+                if (!edge)
+                    continue;
+                QVVisibleFace* other = edge->FirstFace == gap ? edge->SecondFace : edge->FirstFace;
+                if (other == into || other == gap) {
+                    into->Edges.Remove(edge);
+                    edge->FirstFace = nullptr;
+                    edge->SecondFace = nullptr;
+                    continue;
+                }
+                // The covered face is the nearer one unless the other has a nearer level.
+                const bool otherNearer = other && other->Level != 0.0 && other->Level < into->Level;
+                edge->FirstFace = otherNearer ? other : into;
+                edge->SecondFace = otherNearer ? into : other;
+                into->Edges.AddUnique(edge);
+            }
+            m_visibleFaces.Remove(gap);
+            delete gap;
+            gaps.erase(gaps.begin() + static_cast<std::ptrdiff_t>(g));
+            changed = true;
+        }
+    }
 }
 
 int McPocketVisibilityRecord2::GetViewingBody() const {
@@ -178,7 +261,7 @@ McPocketVisibilityRecord2* McPocketRecognizer2::ComputeVisibility(const AQVList<
     projector.Analyse(m_body, faces, viewpoint, v, info);
     if (!info)
         return nullptr;
-    return new McPocketVisibilityRecord2(info);
+    return new McPocketVisibilityRecord2(info, m_body, d);
 }
 
 int McPocketRecognizer2::BuildSheets(QVVisibilityRecord* record, AQVList<McPocketSheetFeature*>& sheets) {
@@ -191,7 +274,15 @@ int McPocketRecognizer2::BuildSheets(QVVisibilityRecord* record, AQVList<McPocke
     // The blends of the cover faces are recognized when a query first asks for them, through the
     // pocket chamfer/fillet marks.
     AQVList<McPocketSheetFeatureInfo*> infos;
-    CollectSheetInfos(record, d, infos);
+    AQVList<McPocketSheetFeatureInfo*> collected;
+    CollectSheetInfos(record, d, collected);
+    // A face without covering face makes a wall sheet only over a real opening.
+    for (int i = 0; i < collected.GetCount(); ++i) {
+        if (collected[i]->m_kind != 2 || IsThroughOpening(collected[i]->m_face, d))
+            infos.Add(collected[i]);
+        else
+            delete collected[i];
+    }
     infos.Sort(CompareSheetInfos);
     for (int i = 0; i < infos.GetCount(); ++i) {
         McPocketSheetFeatureInfo* info = infos[i];
@@ -273,6 +364,11 @@ int McPocketRecognizer2::IsRaisedLoop(const McPocketSheetFeatureInfo* info) cons
         if (edges[i] && edges[i]->FirstFace && edges[i]->FirstFace->Level < info->m_face->Level - QV_RESABS)
             return 1;
     return 0;
+}
+
+int McPocketRecognizer2::IsThroughOpening(const QVVisibleFace* face, const QVUnitVector& direction) const {
+    QVPosition hit;
+    return m_body.IsNull() || !McPocketVisibilityRecord2::LiesOverBody(face, m_body, direction, hit) ? 1 : 0;
 }
 
 void McPocketRecognizer2::CollectBlendNeighbours(McPocketSheetFeatureInfo* info) {

@@ -25,14 +25,30 @@ class QVVisibilityInfo;
 // its sheets.
 class McPocketVisibilityRecord2 : public QVVisibilityRecord {
 public:
-    // Takes the projection over (null makes an empty record).
-    explicit McPocketVisibilityRecord2(genmill::QVVisibilityInfo* projection);
+    // Takes the projection over (null makes an empty record). With a body, a visible face that
+    // nothing covers but that lies over the body along the direction (see AbsorbGaps) joins the
+    // neighbour showing the face it lies over.
+    explicit McPocketVisibilityRecord2(genmill::QVVisibilityInfo* projection, const QVBody& body = QVBody(),
+                                       const QVUnitVector& direction = QVUnitVector(0, 0, 1));
     ~McPocketVisibilityRecord2() override;
 
     // The planar sheet at the viewpoint whose regions the visible faces hold; 0 without one.
     int GetViewingBody() const;
 
+    // 1 when a ray along the direction from an inner point of one of the face's regions meets
+    // the body; the nearest hit goes to `hit`.
+    static int LiesOverBody(const QVVisibleFace* face, const QVBody& body, const QVUnitVector& direction,
+                            QVPosition& hit);
+
 private:
+    // The projected outlines of curved faces are traced approximations: where those of two
+    // neighbouring faces fall short of each other, the projection leaves a gap that no face covers
+    // although the body lies behind it. Each such face joins the neighbour across one of its
+    // visible edges whose cover faces pass nearest the point where the ray from the gap meets the
+    // body; the edges between the two become inner edges (no faces), the others pass to the
+    // neighbour, nearer face first. Gaps without a covered neighbour stay as they are.
+    void AbsorbGaps(const QVBody& body, const QVUnitVector& direction);
+
     genmill::QVVisibilityInfo* m_projection = nullptr; // owned
 };
 
@@ -65,6 +81,12 @@ public:
                             AQVList<McPocketSheetFeature*>& sheets);
     // 1 when an edge of the record's outer loop has a near face nearer than the record's face.
     int IsRaisedLoop(const McPocketSheetFeatureInfo* info) const;
+    // 1 when the visible face shows a through opening of the body along the direction: a ray
+    // along it through an inner point of each of the face's regions misses the body. A face that
+    // nothing covers only because the projected outlines of its neighbours leave a gap between
+    // them (the traced outlines of curved faces are approximations) lies over the body and is no
+    // opening. Without a body under recognition every face passes.
+    int IsThroughOpening(const QVVisibleFace* face, const QVUnitVector& direction) const;
     void CollectBlendNeighbours(McPocketSheetFeatureInfo* info);
     void BuildProfileLoop(McPocketSheetFeatureInfo* info);
     void SplitProfileEdges(McPocketSheetFeatureInfo* info);

@@ -3,11 +3,17 @@
 // pocket whose walls form a hole, and the driver's run leaving no body behind (each part also as a
 // B-surface copy).
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepFilletAPI_MakeFillet.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Tool.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include "MIL/para/MDL/QVFace.h"
 #include "PocketFixtures.h"
@@ -289,6 +295,69 @@ TEST_F(SecondGenerationRoadTest, TheDriverRunsTheRoadAlongTheDirectionAndLeavesN
     AQVList<QVMcPocketCluster*> clusters;
     aqv_mcpocket2_recognize_body(part.body, clusters, none);
     EXPECT_EQ(clusters.GetCount(), 0);
+}
+
+// The closed slot [3, 17] x [7, 13] down to z = 5 in the block [0, 20]^2 x [0, 10], its floor edges
+// rounded with radius 1 (the tool's edges at z = 5 filleted).
+Part MakeFilletedClosedSlot(bool nurbs) {
+    const TopoDS_Shape tool = BRepPrimAPI_MakeBox(gp_Pnt(3, 7, 5), gp_Pnt(17, 13, 11)).Shape();
+    BRepFilletAPI_MakeFillet fillet(tool);
+    for (TopExp_Explorer e(tool, TopAbs_EDGE); e.More(); e.Next()) {
+        const TopoDS_Edge& edge = TopoDS::Edge(e.Current());
+        if (std::fabs(BRep_Tool::Pnt(TopExp::FirstVertex(edge)).Z() - 5) < 1e-9 &&
+            std::fabs(BRep_Tool::Pnt(TopExp::LastVertex(edge)).Z() - 5) < 1e-9)
+            fillet.Add(1.0, edge);
+    }
+    fillet.Build();
+    Part part;
+    if (!fillet.IsDone())
+        return part;
+    const TopoDS_Shape block = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), gp_Pnt(20, 20, 10)).Shape();
+    part.body = pockettest::ToBody(BRepAlgoAPI_Cut(block, fillet.Shape()).Shape(), nurbs);
+    if (part.body != 0)
+        part.faces = miltest::FacesOf(part.body);
+    return part;
+}
+
+TEST_F(SecondGenerationRoadTest, GapsBetweenProjectedBlendsJoinTheirFacesAndMakeNoWallSheets) {
+    for (bool nurbs : {false, true}) {
+        SCOPED_TRACE(nurbs ? "B-surface copy" : "analytic");
+        const Part part = MakeFilletedClosedSlot(nurbs);
+        ASSERT_NE(part.body, 0);
+        const int top = FaceAt(part, kUp, QVPosition(1, 1, 10));
+        const int floor = FaceAt(part, kUp, QVPosition(10, 10, 5));
+        ASSERT_TRUE(top != 0 && floor != 0);
+        const std::set<int> walls = {FaceAt(part, QVVector(0, 1, 0), QVPosition(10, 7, 8)),
+                                     FaceAt(part, QVVector(0, -1, 0), QVPosition(10, 13, 8)),
+                                     FaceAt(part, QVVector(1, 0, 0), QVPosition(3, 10, 8)),
+                                     FaceAt(part, QVVector(-1, 0, 0), QVPosition(17, 10, 8))};
+        ASSERT_EQ(walls.count(0), 0u);
+
+        RoadRun run(part, true);
+        ASSERT_EQ(run.recognized, 1);
+        ASSERT_NE(run.record, nullptr);
+        // The body lies behind every visible face: each has its cover faces, and the regions of
+        // the projection sheet all belong to one of them.
+        std::set<int> regions;
+        for (int i = 0; i < run.record->m_visibleFaces.GetCount(); ++i) {
+            const QVVisibleFace* v = run.record->m_visibleFaces[i];
+            EXPECT_GT(v->SecondFaces.GetCount(), 0) << "visible face " << i;
+            for (int k = 0; k < v->Faces.GetCount(); ++k)
+                EXPECT_TRUE(regions.insert(v->Faces[k]).second) << "region in two visible faces";
+        }
+        // The floor and the top: level sheets only.
+        ASSERT_EQ(run.sheets.GetCount(), 2);
+        for (int i = 0; i < run.sheets.GetCount(); ++i)
+            EXPECT_EQ(run.sheets[i]->m_kind, 1);
+        EXPECT_EQ(CoverFaces(run.sheets[0]), std::set<int>{floor});
+        EXPECT_EQ(CoverFaces(run.sheets[1]), std::set<int>{top});
+        // One pocket, walled by the four walls and topped by the block's top.
+        EXPECT_EQ(run.PocketCount(), 1);
+        const QVMcPocketFeature* pocket = run.PocketOnFloor(floor);
+        ASSERT_NE(pocket, nullptr);
+        EXPECT_EQ(SetOf(pocket->GetFaceList1()), walls);
+        EXPECT_EQ(SetOf(pocket->GetFaceList6()), std::set<int>{top});
+    }
 }
 
 } // namespace
