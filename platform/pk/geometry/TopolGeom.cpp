@@ -99,7 +99,9 @@ bool VertexPosition(const store::Session& s, Tag vertex, Vec3& p) {
   return true;
 }
 
-bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+namespace {
+
+bool FindEdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use, Vec3& ps, Vec3& pe) {
   CurvePtr c = CurveOfTag(s, e.curve);
   if (!c || !c->IsEvaluable()) return false;
   const ParamInfo pi = c->Param();
@@ -111,12 +113,62 @@ bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) 
     use.interval = pi.range;
     return true;
   }
-  Vec3 ps, pe;
   if (!VertexPosition(s, e.start, ps) || !VertexPosition(s, e.end, pe)) return false;
   double ts = 0, te = 0;
   if (!c->Parameterise(ps, ts) || !c->Parameterise(pe, te)) return false;
   use.interval = UseInterval(pi, ts, te, use.along, e.start == e.end);
   return true;
+}
+
+// The last curve use found for each edge, with what it was found from: the edge's curve and vertices
+// and their geometry (held, so that the curve's address names the same record while the entry lives),
+// and the store's shape revision it was last confirmed at. While the revision holds no record has
+// changed; after a change the entry still answers when the edge's curve and the points of its vertices
+// are those it was found from, the interval being a function of them alone. Recognition asks for the
+// curves of the same fins over and over (loop types, face domains, boxes, nearest points).
+struct KeptCurveUse {
+  std::uint64_t revision = 0;
+  Tag curve = 0, start = 0, end = 0;
+  bool found = false;
+  CurveUse use;
+  Vec3 ps, pe;
+};
+
+}  // namespace
+
+bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+  static std::unordered_map<Tag, KeptCurveUse> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  auto it = kept.find(e.tag);
+  if (it != kept.end() && it->second.curve == e.curve && it->second.start == e.start && it->second.end == e.end) {
+    KeptCurveUse& k = it->second;
+    bool same = k.revision == s.shape_revision();
+    if (!same && k.found && CurveOfTag(s, e.curve) == k.use.geom) {
+      Vec3 ps, pe;
+      same = (e.start == 0 || e.end == 0) ||
+             (VertexPosition(s, e.start, ps) && VertexPosition(s, e.end, pe) && ps == k.ps && pe == k.pe);
+      if (same) k.revision = s.shape_revision();
+    }
+    if (same) {
+      if (k.found) use = k.use;
+      return k.found;
+    }
+  }
+  if (kept.size() >= 1 << 15) kept.clear();
+  KeptCurveUse k;
+  k.revision = s.shape_revision();
+  k.curve = e.curve;
+  k.start = e.start;
+  k.end = e.end;
+  CurveUse found;
+  k.found = FindEdgeCurveUse(s, e, found, k.ps, k.pe);
+  if (k.found) {
+    k.use = found;
+    use = found;
+  }
+  const bool ok = k.found;
+  kept[e.tag] = std::move(k);
+  return ok;
 }
 
 bool FinCurveUse(const store::Session& s, const store::Fin& f, CurveUse& use) {
@@ -237,9 +289,10 @@ std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
                    FaceDomain& d);
 
-// The face's domain built into d, and the memo entry that holds it; null when it cannot be built. The
-// entry lives until the next build of any face's domain.
-DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d);
+// The memo entry that holds the face's domain, null when it cannot be built; d is the domain's
+// workspace, and holds the domain too when it was built afresh or `copy` asks for it. The entry lives
+// until the next build of any face's domain.
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy = true);
 
 }  // namespace
 
@@ -249,7 +302,7 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 
 namespace {
 
-DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d) {
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy) {
   d = FaceDomain{};
   d.surface = SurfaceOfTag(s, f.surface);
   if (!d.surface || !d.surface->IsEvaluable()) return nullptr;
@@ -297,7 +350,7 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   DomainMemoEntry& memo = DomainMemo()[f.tag];
   if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.runs == loopRuns &&
       memo.vertex_points == d.vertex_points) {
-    d = memo.domain;
+    if (copy) d = memo.domain;
     return &memo;
   }
   memo = DomainMemoEntry{};
@@ -624,9 +677,10 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
       }
     }
   }
-  FaceDomain d;
-  DomainMemoEntry* memo = FaceDomainEntry(s, f, d);
+  FaceDomain workspace;
+  DomainMemoEntry* memo = FaceDomainEntry(s, f, workspace, false);
   if (!memo) return any;
+  const FaceDomain& d = memo->domain;
   if (d.surface->Kind() == SurfaceKind::Plane && d.has_boundary) return any;
   // Boxes of one face are asked for again and again (a body's box, every time the body is measured):
   // the interior extremes of a domain that is the memo's are the memo's.
@@ -774,6 +828,21 @@ bool FindTopolBox(const store::Session& s, Tag topol, double out[6]) {
 
 // ---- Nearest points ----------------------------------------------------------------------------------
 
+bool EdgeBeyondReach(const store::Session& s, Tag edge, const Vec3& p, double reach) {
+  Box box;
+  if (!EdgeBox(s, edge, box) || box.Empty()) return false;
+  // The box holds the edge's ends and its curve's sampled extremes refined by Newton steps; a curve
+  // with several bulges may reach a little past it, by less than the sag between samples: the margin
+  // of a hundredth of the box's diagonal covers that.
+  double gap = 0.0, diagonal = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = std::max({box.lo[k] - p[k], p[k] - box.hi[k], 0.0});
+    gap += d * d;
+    diagonal += (box.hi[k] - box.lo[k]) * (box.hi[k] - box.lo[k]);
+  }
+  return std::sqrt(gap) > reach + 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + Norm(p));
+}
+
 namespace {
 
 void Consider(NearestResult& best, bool& found, const Vec3& p, const Vec3& q, Tag entity, double a, double b) {
@@ -827,8 +896,9 @@ bool NearestOnEdge(const store::Session& s, Tag edge, const Vec3& p, NearestResu
 bool NearestOnFace(const store::Session& s, const store::Face& f, Tag face, const Vec3& p, NearestResult& best,
                    bool& found) {
   bool any = false;
-  FaceDomain d;
-  if (BuildFaceDomain(s, f, d)) {
+  FaceDomain workspace;
+  if (const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false)) {
+    const FaceDomain& d = entry->domain;
     Vec2 uv{};
     Vec3 q[1];
     if (d.surface->Parameterise(p, uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q) && DomainContains(d, uv)) {

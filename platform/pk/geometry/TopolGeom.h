@@ -63,6 +63,9 @@ struct NearestResult {
   double params[2] = {0.0, 0.0};
 };
 bool NearestOnTopol(const store::Session& s, store::Tag topol, const Vec3& p, NearestResult& r);
+// True when every point of the edge is certainly further than `reach` from p, told from the edge's box
+// without a nearest-point search; false when it may be nearer (or the edge cannot be boxed).
+bool EdgeBeyondReach(const store::Session& s, store::Tag edge, const Vec3& p, double reach);
 
 // The point of a face or body furthest along d1, ties broken along d2 then d3.
 bool ExtremeOfTopol(const store::Session& s, store::Tag topol, const Vec3& d1, const Vec3& d2, const Vec3& d3,

@@ -72,8 +72,9 @@ TagList FacesOf(PK_BODY_t body) {
 }
 
 // The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, its box in
-// space, its area and the length of its boundary, then per loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
-// the face's surface.
+// space, its area and the length of its boundary, then per loop its type and per fin its curve use
+// (interval, ends, sense), the parameters of its start on the face's surface, the length of its curve
+// over the interval and the face's nearest points to its start and to two points off it.
 std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::vector<std::string> out;
   PK_UVBOX_t box{};
@@ -125,6 +126,25 @@ std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
         const PK_ERROR_code_t put = surf ? PK_SURF_parameterise_vector(surf, ends[0], &uv) : -1;
         f += " uv " + std::to_string(put);
         if (put == PK_ERROR_no_errors) f += " " + Hex(uv.param[0]) + " " + Hex(uv.param[1]);
+        double length = 0.0;
+        const PK_ERROR_code_t measured = PK_CURVE_find_length(curve, interval, &length, nullptr);
+        f += " length " + std::to_string(measured);
+        if (measured == PK_ERROR_no_errors) f += " " + Hex(length);
+        // The face's nearest points to the fin's start and to points off it on either side.
+        for (double off : {0.0, 0.8, -2.5}) {
+          const PK_VECTOR_t probe{{ends[0].coord[0] + 0.37 * off, ends[0].coord[1] - 0.21 * off,
+                                   ends[0].coord[2] + 0.55 * off}};
+          PK_range_result_t found = 0;
+          PK_range_1_r_t range{};
+          const PK_ERROR_code_t ranged = PK_TOPOL_range_vector(face, probe, nullptr, &found, &range);
+          f += " near " + std::to_string(ranged);
+          if (ranged != PK_ERROR_no_errors) continue;
+          PK_CLASS_t on = 0;
+          EXPECT_EQ(PK_ENTITY_ask_class(range.end.entity, &on), PK_ERROR_no_errors);
+          f += " " + std::to_string(found) + " " + Hex(range.distance) + " " + std::to_string(on);
+          for (double c : range.end.vector.coord) f += " " + Hex(c);
+          f += " " + Hex(range.end.parameters[0]) + " " + Hex(range.end.parameters[1]);
+        }
       }
       finLines.push_back(f);
     }
@@ -472,7 +492,8 @@ PK_BODY_t Moved(PK_BODY_t body, double dx, double dy, double dz, double scale = 
 // its faces, changed and taken off keep them (without working them out again), and after each kind
 // of edit of the body (a move, a scaling, booleans, a face deleted with healing, a roll-back to a mark,
 // a roll-back and a new body made under the tags of a body that the roll-back removed) the boxes of
-// the body and its faces are those of a copy of it as it now is, analytic and on B-surfaces alike.
+// the body and its faces, and all the other answers of its faces, are those of a copy of it as it now
+// is, analytic and on B-surfaces alike.
 TEST(QueryCache, BoxesAfterEveryKindOfEditAreThoseOfACopy) {
   struct Case {
     const char* what;
@@ -573,14 +594,79 @@ TEST(QueryCache, BoxesAfterEveryKindOfEditAreThoseOfACopy) {
       EXPECT_EQ(s.shape_revision(), shape);
       EXPECT_EQ(BoxesOf(body), before);
 
+      const std::vector<std::string> answered = Answers(body);
       const PK_BODY_t asked = c.edit(body, mark, nurbs);
       const auto after = BoxesOf(asked);
       EXPECT_EQ(after, BoxesOfACopy(asked));
+      // Every other answer kept between queries (curve uses, lengths, loop types, nearest points)
+      // is that of the copy too.
+      const std::vector<std::string> answers = Answers(asked);
+      EXPECT_EQ(answers, AnswersOfACopy(asked));
+      if (c.changes) {
+        EXPECT_NE(answers, answered);
+      }
       if (c.changes) {
         EXPECT_NE(after.front(), before.front());
       } else {
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(after.front()[k], before.front()[k], 1e-6) << "coordinate " << k;
       }
+    }
+  }
+}
+
+// ---- Points on edges -------------------------------------------------------------------------------------
+
+// Whether a point lies on an edge is told from the edge's box when the point is far from it: on every
+// edge of the fixtures, analytic and on B-surfaces, a point of the edge's curve (its dense samples, the
+// bulges of B-curves among them) lies on the edge, and points off it by more than the tolerance do
+// not, whether they are just off the curve or far beyond its box.
+TEST(QueryCache, PointsOnEdgesAreFoundAndOnlyPointsOffThemRefused) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock,
+                                  &occttest::RoundedCornerBlock}) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int on = 0, off = 0;
+      for (Tag edge : s.Get<store::Body>(body)->edges) {
+        const store::Edge* e = s.Get<store::Edge>(edge);
+        geom::CurveUse use;
+        if (!e || !geom::EdgeCurveUse(s, *e, use)) continue;
+        std::vector<Vec3> dense;
+        ASSERT_TRUE(geom::SampleUse(use, 2000, dense));
+        auto distance = [&](const Vec3& p) {
+          double best = std::numeric_limits<double>::infinity();
+          for (const Vec3& q : dense) best = std::min(best, geom::Distance(p, q));
+          return best;
+        };
+        double size = 0.0;
+        for (const Vec3& q : dense) size = std::max(size, geom::Distance(q, dense.front()));
+        std::vector<Vec3> pts;
+        ASSERT_TRUE(geom::SampleUse(use, 40, pts));
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const Vec3 p = pts[i];
+          const Vec3 side = geom::Normalized(Vec3{0.3, -0.8, 0.52} + Vec3{0.1, 0.2, 0.3} * static_cast<double>(i));
+          for (double offset : {0.0, 1e-3, 0.05 * size, 0.5 * size, 3.0 * size, 40.0 * size}) {
+            const Vec3 q = p + side * offset;
+            const double d = offset == 0.0 ? 0.0 : distance(q);
+            if (offset != 0.0 && d < 1e-5) continue;  // back on the curve elsewhere
+            PK_TOPOL_t found = 0;
+            ASSERT_EQ(PK_EDGE_contains_vector(edge, PK_VECTOR_t{{q.x, q.y, q.z}}, &found), PK_ERROR_no_errors);
+            SCOPED_TRACE("edge " + std::to_string(edge) + " sample " + std::to_string(i) + " offset " +
+                         std::to_string(offset));
+            if (offset == 0.0) {
+              EXPECT_NE(found, 0);
+              ++on;
+            } else {
+              EXPECT_EQ(found, 0) << "at " << d << " from the curve";
+              ++off;
+            }
+          }
+        }
+      }
+      EXPECT_GT(on, 100);
+      EXPECT_GT(off, 100);
     }
   }
 }
