@@ -880,8 +880,9 @@ bool NearestOnEdge(const store::Session& s, Tag edge, const Vec3& p, NearestResu
   for (Tag v : {e->start, e->end}) {
     Vec3 q;
     if (v && VertexPosition(s, v, q)) {
+      // The vertex's parameter is asked only when the vertex is the nearest so far: it is kept only then.
       double t = 0.0;
-      if (have) use.geom->Parameterise(q, t);
+      if (have && (!found || Distance(p, q) < best.distance)) use.geom->Parameterise(q, t);
       const bool wasFound = found;
       const double before = best.distance;
       Consider(best, found, p, q, edge, t, 0.0);
@@ -914,6 +915,8 @@ bool NearestOnFace(const store::Session& s, const store::Face& f, Tag face, cons
       if (!fin) continue;
       Vec3 q;
       if (fin->edge) {
+        // An edge whose box lies further than the nearest point found so far has no nearer point.
+        if (found && EdgeBeyondReach(s, fin->edge, p, best.distance)) continue;
         any = NearestOnEdge(s, fin->edge, p, best, found) || any;
       } else if (VertexPosition(s, fin->vertex, q)) {
         Consider(best, found, p, q, fin->vertex, 0.0, 0.0);

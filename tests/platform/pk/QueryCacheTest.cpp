@@ -671,6 +671,65 @@ TEST(QueryCache, PointsOnEdgesAreFoundAndOnlyPointsOffThemRefused) {
   }
 }
 
+// A face's nearest point to a point beside it lies on its boundary, found among its edges with those
+// whose boxes lie further than the nearest point so far left out: on every face of the fixtures,
+// analytic and on B-surfaces, the face's nearest point is never further than the nearest of its
+// edges' own nearest points, and it is that one whenever it lies on an edge or a vertex.
+TEST(QueryCache, AFacesNearestPointIsTheNearestOfItsEdgesOnesOffTheFace) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock,
+                                  &occttest::RoundedCornerBlock}) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int onBoundary = 0;
+      for (Tag face : FacesOf(body)) {
+        int n = 0;
+        PK_EDGE_t* a = nullptr;
+        ASSERT_EQ(PK_FACE_ask_edges(face, &n, &a), PK_ERROR_no_errors);
+        const TagList edges = Handed(n, a);
+        PK_BOX_t box{};
+        ASSERT_EQ(PK_TOPOL_find_box(face, &box), PK_ERROR_no_errors);
+        const Vec3 lo{box.coord[0], box.coord[1], box.coord[2]}, hi{box.coord[3], box.coord[4], box.coord[5]};
+        const double size = geom::Distance(lo, hi);
+        std::vector<Vec3> probes;
+        for (Tag edge : edges) {
+          geom::CurveUse use;
+          std::vector<Vec3> pts;
+          if (!geom::EdgeCurveUse(s, *s.Get<store::Edge>(edge), use) || !geom::SampleUse(use, 7, pts)) continue;
+          for (size_t i = 0; i < pts.size(); ++i)
+            for (double off : {0.01, 0.2, 1.5})
+              probes.push_back(pts[i] + geom::Normalized(Vec3{0.6, -0.3, 0.74} + Vec3{0.2, 0.5, -0.1} * double(i)) *
+                                            (off * size));
+        }
+        for (const Vec3& p : probes) {
+          const PK_VECTOR_t v{{p.x, p.y, p.z}};
+          PK_range_result_t found = 0;
+          PK_range_1_r_t onFace{};
+          ASSERT_EQ(PK_TOPOL_range_vector(face, v, nullptr, &found, &onFace), PK_ERROR_no_errors);
+          double nearest = std::numeric_limits<double>::infinity();
+          for (Tag edge : edges) {
+            PK_range_1_r_t onEdge{};
+            ASSERT_EQ(PK_TOPOL_range_vector(edge, v, nullptr, &found, &onEdge), PK_ERROR_no_errors);
+            nearest = std::min(nearest, onEdge.distance);
+          }
+          PK_CLASS_t on = 0;
+          ASSERT_EQ(PK_ENTITY_ask_class(onFace.end.entity, &on), PK_ERROR_no_errors);
+          // A point of the face's interior taken from its surface may lie on the boundary, a rounding
+          // further than the same point on an edge.
+          EXPECT_LE(onFace.distance, nearest + 1e-12 * (1.0 + nearest));
+          if (on != PK_CLASS_face) {
+            EXPECT_EQ(onFace.distance, nearest) << "face " << face;
+            ++onBoundary;
+          }
+        }
+      }
+      EXPECT_GT(onBoundary, 50);
+    }
+  }
+}
+
 // ---- Inversions ----------------------------------------------------------------------------------------
 
 // Point inversion on a surface as it runs with no step left out: five starts round the best grid
