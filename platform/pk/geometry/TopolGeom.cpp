@@ -538,6 +538,49 @@ bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   return false;
 }
 
+DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
+  if (!d.has_boundary) return;
+  const SurfaceParamInfo pi = d.surface->Param();
+  const double Pu = pi.u.range.Length();
+  periodic_v_ = pi.v.periodic;
+  Pv_ = pi.v.range.Length();
+  for (const auto& loop : d.loops) {
+    for (size_t i = 0; i + 1 < loop.size(); ++i) {
+      const Vec2 a = loop[i], b = loop[i + 1];
+      const double du = b.u - a.u;
+      if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
+      const double umin = std::min(a.u, b.u), umax = std::max(a.u, b.u);
+      double uu = u;
+      if (pi.u.periodic) uu += Pu * std::ceil((umin - uu) / Pu);
+      if (uu < umin || uu > umax) continue;
+      const double t = (uu - a.u) / du;
+      crossings_.push_back({a.v + t * (b.v - a.v), du > 0 ? 1 : -1});
+    }
+  }
+}
+
+bool DomainColumn::Contains(double v) const {
+  if (!d_.has_boundary) return true;
+  double up = kInf, down = kInf;
+  int upSign = 0, downSign = 0;
+  for (const Crossing& c : crossings_) {
+    double dv = c.v - v;
+    if (periodic_v_) dv = std::remainder(dv, Pv_);
+    if (dv >= 0 && dv < up) {
+      up = dv;
+      upSign = c.sign;
+    }
+    if (dv <= 0 && -dv < down) {
+      down = -dv;
+      downSign = c.sign;
+    }
+  }
+  const int o = d_.along_natural ? 1 : -1;
+  if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
+  if (downSign != 0) return o * downSign > 0;
+  return false;
+}
+
 // ---- Boxes -------------------------------------------------------------------------------------------
 
 namespace {
@@ -703,10 +746,11 @@ Box InteriorBox(const FaceDomain& d) {
   Vec2 bestUv[6];
   std::fill(best, best + 6, -kInf);
   Vec3 q[1];
-  for (int i = 0; i <= n; ++i)
+  for (int i = 0; i <= n; ++i) {
+    const DomainColumn column(d, U.low + U.Length() * i / n);
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{U.low + U.Length() * i / n, V.low + V.Length() * j / n};
-      if (d.has_boundary && !DomainContains(d, uv)) continue;
+      if (!column.Contains(uv.v)) continue;
       if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
       box.Add(q[0]);
       for (int k = 0; k < 6; ++k)
@@ -715,6 +759,7 @@ Box InteriorBox(const FaceDomain& d) {
           bestUv[k] = uv;
         }
     }
+  }
   for (int k = 0; k < 6; ++k) {
     if (!std::isfinite(best[k])) continue;
     Vec2 uv = bestUv[k];

@@ -52,6 +52,25 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 
+// DomainContains for many points of one parameter line u = const: the boundary pieces the line
+// crosses, and where, are found once; each point is then told from the crossings alone with the
+// arithmetic of DomainContains, so with its answer. Holds d by reference.
+class DomainColumn {
+ public:
+  DomainColumn(const FaceDomain& d, double u);
+  bool Contains(double v) const;
+
+ private:
+  struct Crossing {
+    double v;
+    int sign;
+  };
+  const FaceDomain& d_;
+  bool periodic_v_ = false;
+  double Pv_ = 0.0;
+  std::vector<Crossing> crossings_;
+};
+
 // A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high).
 bool TopolBox(const store::Session& s, store::Tag topol, double box[6]);
 

@@ -730,6 +730,58 @@ TEST(QueryCache, AFacesNearestPointIsTheNearestOfItsEdgesOnesOffTheFace) {
   }
 }
 
+// The containment test of a face's domain for many points of one parameter line (face boxes ask it on
+// a grid) answers as the test point by point: on every face of bodies and sheets on planes,
+// cylinders, cones, spheres and tori, analytic and on B-surfaces, at the grid points and at the
+// parameters of the boundary's own points, inside the face's parameter box and beyond it.
+TEST(QueryCache, ALineOfDomainTestsAnswersAsEachTestAlone) {
+  const std::vector<std::function<PK_BODY_t(bool)>> makers = {
+      &occttest::CrossHoledCylinder, &occttest::RoundedCornerBlock, &occttest::SphereOctant,
+      [](bool nurbs) { return occttest::SphereLune(4.0, nurbs); },
+      [](bool nurbs) { return occttest::TorusBandSheet(0.3, 5.9, nurbs); },
+      [](bool nurbs) { return occttest::SphereCapSheet(-1.0, 2.0, nurbs); },
+      [](bool nurbs) { return occttest::ConeSectorSheet(0.5, 6.0, nurbs); },
+      [](bool nurbs) { return occttest::RectangleSheet(0, 0, 4, 3, nurbs ? 0.5 : 0.0, nurbs); }};
+  for (const auto& make : makers) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int inside = 0, outside = 0;
+      for (Tag face : FacesOf(body)) {
+        geom::FaceDomain d;
+        ASSERT_TRUE(geom::BuildFaceDomain(s, *FaceRec(face), d));
+        const geom::Interval U = d.ubox, V = d.vbox;
+        std::vector<double> us, vs;
+        for (int i = -2; i <= 42; ++i) {
+          us.push_back(U.low + U.Length() * i / 40);
+          vs.push_back(V.low + V.Length() * i / 40);
+        }
+        for (int i = 0; i <= 16; ++i) {
+          us.push_back(U.low + U.Length() * i / 16);
+          vs.push_back(V.low + V.Length() * i / 16);
+        }
+        for (const auto& loop : d.loops)
+          for (const geom::Vec2& q : loop) {
+            us.push_back(q.u);
+            vs.push_back(q.v);
+          }
+        for (double u : us) {
+          const geom::DomainColumn column(d, u);
+          for (double v : vs) {
+            const bool alone = geom::DomainContains(d, {u, v});
+            ASSERT_EQ(column.Contains(v), alone) << "face " << face << " at (" << Hex(u) << ", " << Hex(v) << ")";
+            ++(alone ? inside : outside);
+          }
+        }
+      }
+      EXPECT_GT(inside, 300);
+      EXPECT_GT(outside, 300);
+    }
+  }
+}
+
 // ---- Inversions ----------------------------------------------------------------------------------------
 
 // Point inversion on a surface as it runs with no step left out: five starts round the best grid
