@@ -1,11 +1,11 @@
 #include "pk/geometry/Numeric.h"
 
-#include "pk/geometry/InversionMemo.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+
+#include "pk/geometry/InversionMemo.h"
 
 namespace kivu::pk::geom {
 
@@ -428,11 +428,6 @@ bool NearestOnSurface(const Surface& s, const Vec3& p, Vec2& uv) {
 
 namespace {
 
-// Pieces each knot span (or the whole interval of a curve without knots) starts as, and the depth of
-// halving below them at which a piece is taken as it is.
-constexpr int kSpanPieces = 4;
-constexpr int kFinestDepth = 14;
-
 // 7-point Gauss-Legendre on [a, b].
 bool GaussPiece(const Curve& c, double a, double b, double& out) {
   static const double x[7] = {-0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
@@ -454,7 +449,7 @@ bool Adaptive(const Curve& c, double a, double b, double whole, int depth, doubl
   const double m = 0.5 * (a + b);
   double l = 0, r = 0;
   if (!GaussPiece(c, a, m, l) || !GaussPiece(c, m, b, r)) return false;
-  if (depth >= kFinestDepth || std::fabs(l + r - whole) <= 1e-12 * std::max(1.0, std::fabs(l + r))) {
+  if (depth >= 12 || std::fabs(l + r - whole) <= 1e-12 * std::max(1.0, std::fabs(l + r))) {
     out = l + r;
     return true;
   }
@@ -464,25 +459,28 @@ bool Adaptive(const Curve& c, double a, double b, double whole, int depth, doubl
   return true;
 }
 
-// The length over [a, b], a < b, by adaptive Gauss-Legendre quadrature. The speed is smooth between
-// B-curve knots, so each knot span starts as a few pieces that split only where the rule has not
-// settled.
+// The length over [a, b], a < b, by adaptive Gauss-Legendre quadrature: every knot span of a B-curve
+// (the whole interval of another curve) cut into sixteen pieces, each halved until the rule settles.
 bool FindLength(const Curve& c, double a, double b, double& length) {
+  // Break at B-curve knots so that every piece is smooth.
   std::vector<double> cuts{a};
   if (c.Kind() == CurveKind::BCurve) {
     for (double k : static_cast<const BCurve&>(c).ExpandedKnots())
       if (k > a && k < b && k > cuts.back()) cuts.push_back(k);
   }
+  const int pieces = 16;
+  std::vector<double> all;
   cuts.push_back(b);
-  double sum = 0.0;
   for (size_t i = 0; i + 1 < cuts.size(); ++i)
-    for (int j = 0; j < kSpanPieces; ++j) {
-      const double lo = cuts[i] + (cuts[i + 1] - cuts[i]) * j / kSpanPieces;
-      const double hi = j + 1 == kSpanPieces ? cuts[i + 1] : cuts[i] + (cuts[i + 1] - cuts[i]) * (j + 1) / kSpanPieces;
-      double whole = 0, piece = 0;
-      if (!GaussPiece(c, lo, hi, whole) || !Adaptive(c, lo, hi, whole, 0, piece)) return false;
-      sum += piece;
-    }
+    for (int j = 0; j < pieces; ++j) all.push_back(cuts[i] + (cuts[i + 1] - cuts[i]) * j / pieces);
+  all.push_back(b);
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < all.size(); ++i) {
+    double whole = 0, piece = 0;
+    if (!GaussPiece(c, all[i], all[i + 1], whole)) return false;
+    if (!Adaptive(c, all[i], all[i + 1], whole, 0, piece)) return false;
+    sum += piece;
+  }
   length = sum;
   return true;
 }
@@ -497,15 +495,6 @@ bool CurveLength(const Curve& c, double t1, double t2, double& length) {
   }
   const double sign = t2 < t1 ? -1.0 : 1.0;
   const double a = std::min(t1, t2), b = std::max(t1, t2);
-  // Lines and circles run at constant speed.
-  if (c.Kind() == CurveKind::Line) {
-    length = sign * (b - a) * Norm(static_cast<const Line&>(c).Data().direction);
-    return std::isfinite(length);
-  }
-  if (c.Kind() == CurveKind::Circle) {
-    length = sign * (b - a) * std::fabs(static_cast<const Circle&>(c).Data().radius);
-    return std::isfinite(length);
-  }
   // Recognition measures the same edges again and again (outline shapes, perimeters, areas).
   InversionMemo<double>& memo = c.Lengths();
   const Vec3 key{a, b, 0.0};
