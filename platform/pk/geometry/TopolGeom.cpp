@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "pk/geometry/Numeric.h"
@@ -1105,8 +1106,10 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.)
   if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface))
     if (surface->Kind() == SurfaceKind::Cylinder && !f.loops.empty()) return;
-  FaceDomain d;
-  if (!BuildFaceDomain(s, f, d) || d.surface->Kind() == SurfaceKind::Plane) return;
+  FaceDomain workspace;
+  const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false);
+  if (!entry || entry->domain.surface->Kind() == SurfaceKind::Plane) return;
+  const FaceDomain& d = entry->domain;
   const int n = 24;
   Vec3 q[9];
   Vec2 best{};
@@ -1115,14 +1118,20 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   // would neither be taken nor better the best so far is passed over without the test.
   const SurfaceKind kind = d.surface->Kind();
   const bool pointFirst = kind == SurfaceKind::Cone || kind == SurfaceKind::Sphere || kind == SurfaceKind::Torus;
-  for (int i = 0; i <= n; ++i)
+  for (int i = 0; i <= n; ++i) {
+    // The domain's crossings of the grid line, found when the line's first point is tested.
+    std::optional<DomainColumn> column;
+    auto contains = [&](const Vec2& uv) {
+      if (!column) column.emplace(d, uv.u);
+      return column->Contains(uv.v);
+    };
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
       if (pointFirst) {
         if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
         if (!x.Better(q[0]) && !(Dot(q[0], x.d[0]) > bestV)) continue;
-        if (!DomainContains(d, uv)) continue;
-      } else if (!DomainContains(d, uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
+        if (!contains(uv)) continue;
+      } else if (!contains(uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
         continue;
       }
       x.Offer(q[0], face);
@@ -1131,6 +1140,7 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
         best = uv;
       }
     }
+  }
   if (!std::isfinite(bestV)) return;
   // Newton on the gradient of d1 . S(u, v).
   Vec2 uv = best;
