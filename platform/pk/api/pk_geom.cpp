@@ -1077,6 +1077,12 @@ PK_ERROR_code_t PK_EDGE_contains_vector(PK_EDGE_t edge, PK_VECTOR_t vector, PK_T
         return PK_ERROR_no_errors;
       }
     }
+    // Recognition asks whether a point lies on each edge of a face in turn: most are far from it, and
+    // their boxes tell so at once.
+    if (geom::EdgeBeyondReach(S(), edge, p, tol)) {
+      *topol = 0;
+      return PK_ERROR_no_errors;
+    }
     geom::NearestResult r;
     *topol = (geom::NearestOnTopol(S(), edge, p, r) && r.distance <= tol) ? edge : 0;
     return PK_ERROR_no_errors;

@@ -63,6 +63,11 @@ InversionMemo<double>& Curve::Inversions() const {
   return *inversions_;
 }
 
+InversionMemo<double>& Curve::Lengths() const {
+  if (!lengths_) lengths_ = std::make_shared<InversionMemo<double>>();
+  return *lengths_;
+}
+
 bool Curve::Parameterise(const Vec3& p, double& t) const { return NearestOnCurve(*this, p, t); }
 
 // ---- Line ----------------------------------------------------------------------------------------

@@ -74,6 +74,10 @@ class Curve {
 
   // Lazily built OCCT representation (see geometry/Occt.h); internal to the kernel layer.
   OcctCurveCache& Cache() const;
+  // The arc lengths found on the record (CurveLength in geometry/Numeric.h), kept by the exact bits of
+  // the interval's ends as the x and y of the memo's point: a record never changes, so a kept length
+  // is the one found again.
+  InversionMemo<double>& Lengths() const;
 
  protected:
   Curve(CurveKind kind, char sense) : kind_(kind), sense_(sense == '-' ? '-' : '+') {}
@@ -86,6 +90,7 @@ class Curve {
   char sense_;
   mutable std::shared_ptr<OcctCurveCache> cache_;
   mutable std::shared_ptr<InversionMemo<double>> inversions_;
+  mutable std::shared_ptr<InversionMemo<double>> lengths_;
 };
 
 using CurvePtr = std::shared_ptr<const Curve>;

@@ -5,6 +5,8 @@
 #include <limits>
 #include <memory>
 
+#include "pk/geometry/InversionMemo.h"
+
 namespace kivu::pk::geom {
 
 double WrapPeriodic(double t, double low, double period) {
@@ -457,16 +459,9 @@ bool Adaptive(const Curve& c, double a, double b, double whole, int depth, doubl
   return true;
 }
 
-}  // namespace
-
-bool CurveLength(const Curve& c, double t1, double t2, double& length) {
-  if (!c.IsEvaluable() || !std::isfinite(t1) || !std::isfinite(t2)) return false;
-  if (t1 == t2) {
-    length = 0.0;
-    return true;
-  }
-  const double sign = t2 < t1 ? -1.0 : 1.0;
-  const double a = std::min(t1, t2), b = std::max(t1, t2);
+// The length over [a, b], a < b, by adaptive Gauss-Legendre quadrature: every knot span of a B-curve
+// (the whole interval of another curve) cut into sixteen pieces, each halved until the rule settles.
+bool FindLength(const Curve& c, double a, double b, double& length) {
   // Break at B-curve knots so that every piece is smooth.
   std::vector<double> cuts{a};
   if (c.Kind() == CurveKind::BCurve) {
@@ -486,7 +481,31 @@ bool CurveLength(const Curve& c, double t1, double t2, double& length) {
     if (!Adaptive(c, all[i], all[i + 1], whole, 0, piece)) return false;
     sum += piece;
   }
-  length = sign * sum;
+  length = sum;
+  return true;
+}
+
+}  // namespace
+
+bool CurveLength(const Curve& c, double t1, double t2, double& length) {
+  if (!c.IsEvaluable() || !std::isfinite(t1) || !std::isfinite(t2)) return false;
+  if (t1 == t2) {
+    length = 0.0;
+    return true;
+  }
+  const double sign = t2 < t1 ? -1.0 : 1.0;
+  const double a = std::min(t1, t2), b = std::max(t1, t2);
+  // Recognition measures the same edges again and again (outline shapes, perimeters, areas).
+  InversionMemo<double>& memo = c.Lengths();
+  const Vec3 key{a, b, 0.0};
+  bool ok = false;
+  double found = 0.0;
+  if (!memo.Find(key, ok, found)) {
+    ok = FindLength(c, a, b, found);
+    memo.Keep(key, ok, found);
+  }
+  if (!ok) return false;
+  length = sign * found;
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include "pk/geometry/Numeric.h"
@@ -99,7 +100,9 @@ bool VertexPosition(const store::Session& s, Tag vertex, Vec3& p) {
   return true;
 }
 
-bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+namespace {
+
+bool FindEdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use, Vec3& ps, Vec3& pe) {
   CurvePtr c = CurveOfTag(s, e.curve);
   if (!c || !c->IsEvaluable()) return false;
   const ParamInfo pi = c->Param();
@@ -111,12 +114,62 @@ bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) 
     use.interval = pi.range;
     return true;
   }
-  Vec3 ps, pe;
   if (!VertexPosition(s, e.start, ps) || !VertexPosition(s, e.end, pe)) return false;
   double ts = 0, te = 0;
   if (!c->Parameterise(ps, ts) || !c->Parameterise(pe, te)) return false;
   use.interval = UseInterval(pi, ts, te, use.along, e.start == e.end);
   return true;
+}
+
+// The last curve use found for each edge, with what it was found from: the edge's curve and vertices
+// and their geometry (held, so that the curve's address names the same record while the entry lives),
+// and the store's shape revision it was last confirmed at. While the revision holds no record has
+// changed; after a change the entry still answers when the edge's curve and the points of its vertices
+// are those it was found from, the interval being a function of them alone. Recognition asks for the
+// curves of the same fins over and over (loop types, face domains, boxes, nearest points).
+struct KeptCurveUse {
+  std::uint64_t revision = 0;
+  Tag curve = 0, start = 0, end = 0;
+  bool found = false;
+  CurveUse use;
+  Vec3 ps, pe;
+};
+
+}  // namespace
+
+bool EdgeCurveUse(const store::Session& s, const store::Edge& e, CurveUse& use) {
+  static std::unordered_map<Tag, KeptCurveUse> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  auto it = kept.find(e.tag);
+  if (it != kept.end() && it->second.curve == e.curve && it->second.start == e.start && it->second.end == e.end) {
+    KeptCurveUse& k = it->second;
+    bool same = k.revision == s.shape_revision();
+    if (!same && k.found && CurveOfTag(s, e.curve) == k.use.geom) {
+      Vec3 ps, pe;
+      same = (e.start == 0 || e.end == 0) ||
+             (VertexPosition(s, e.start, ps) && VertexPosition(s, e.end, pe) && ps == k.ps && pe == k.pe);
+      if (same) k.revision = s.shape_revision();
+    }
+    if (same) {
+      if (k.found) use = k.use;
+      return k.found;
+    }
+  }
+  if (kept.size() >= 1 << 15) kept.clear();
+  KeptCurveUse k;
+  k.revision = s.shape_revision();
+  k.curve = e.curve;
+  k.start = e.start;
+  k.end = e.end;
+  CurveUse found;
+  k.found = FindEdgeCurveUse(s, e, found, k.ps, k.pe);
+  if (k.found) {
+    k.use = found;
+    use = found;
+  }
+  const bool ok = k.found;
+  kept[e.tag] = std::move(k);
+  return ok;
 }
 
 bool FinCurveUse(const store::Session& s, const store::Fin& f, CurveUse& use) {
@@ -237,9 +290,10 @@ std::unordered_map<Tag, DomainMemoEntry>& DomainMemo() {
 bool MapFaceDomain(const SurfaceParamInfo& pi, double Pu, const std::vector<std::vector<Vec3>>& loopPoints,
                    FaceDomain& d);
 
-// The face's domain built into d, and the memo entry that holds it; null when it cannot be built. The
-// entry lives until the next build of any face's domain.
-DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d);
+// The memo entry that holds the face's domain, null when it cannot be built; d is the domain's
+// workspace, and holds the domain too when it was built afresh or `copy` asks for it. The entry lives
+// until the next build of any face's domain.
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy = true);
 
 }  // namespace
 
@@ -249,7 +303,7 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 
 namespace {
 
-DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d) {
+DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, FaceDomain& d, bool copy) {
   d = FaceDomain{};
   d.surface = SurfaceOfTag(s, f.surface);
   if (!d.surface || !d.surface->IsEvaluable()) return nullptr;
@@ -297,7 +351,7 @@ DomainMemoEntry* FaceDomainEntry(const store::Session& s, const store::Face& f, 
   DomainMemoEntry& memo = DomainMemo()[f.tag];
   if (memo.domain.surface == d.surface && memo.positive == f.positive && memo.runs == loopRuns &&
       memo.vertex_points == d.vertex_points) {
-    d = memo.domain;
+    if (copy) d = memo.domain;
     return &memo;
   }
   memo = DomainMemoEntry{};
@@ -485,6 +539,49 @@ bool DomainContains(const FaceDomain& d, const Vec2& uv) {
   return false;
 }
 
+DomainColumn::DomainColumn(const FaceDomain& d, double u) : d_(d) {
+  if (!d.has_boundary) return;
+  const SurfaceParamInfo pi = d.surface->Param();
+  const double Pu = pi.u.range.Length();
+  periodic_v_ = pi.v.periodic;
+  Pv_ = pi.v.range.Length();
+  for (const auto& loop : d.loops) {
+    for (size_t i = 0; i + 1 < loop.size(); ++i) {
+      const Vec2 a = loop[i], b = loop[i + 1];
+      const double du = b.u - a.u;
+      if (std::fabs(du) <= 1e-14 * std::max(1.0, std::fabs(a.u))) continue;
+      const double umin = std::min(a.u, b.u), umax = std::max(a.u, b.u);
+      double uu = u;
+      if (pi.u.periodic) uu += Pu * std::ceil((umin - uu) / Pu);
+      if (uu < umin || uu > umax) continue;
+      const double t = (uu - a.u) / du;
+      crossings_.push_back({a.v + t * (b.v - a.v), du > 0 ? 1 : -1});
+    }
+  }
+}
+
+bool DomainColumn::Contains(double v) const {
+  if (!d_.has_boundary) return true;
+  double up = kInf, down = kInf;
+  int upSign = 0, downSign = 0;
+  for (const Crossing& c : crossings_) {
+    double dv = c.v - v;
+    if (periodic_v_) dv = std::remainder(dv, Pv_);
+    if (dv >= 0 && dv < up) {
+      up = dv;
+      upSign = c.sign;
+    }
+    if (dv <= 0 && -dv < down) {
+      down = -dv;
+      downSign = c.sign;
+    }
+  }
+  const int o = d_.along_natural ? 1 : -1;
+  if (upSign != 0 && (downSign == 0 || up <= down)) return o * upSign < 0;
+  if (downSign != 0) return o * downSign > 0;
+  return false;
+}
+
 // ---- Boxes -------------------------------------------------------------------------------------------
 
 namespace {
@@ -624,9 +721,10 @@ bool FaceBox(const store::Session& s, const store::Face& f, Box& box) {
       }
     }
   }
-  FaceDomain d;
-  DomainMemoEntry* memo = FaceDomainEntry(s, f, d);
+  FaceDomain workspace;
+  DomainMemoEntry* memo = FaceDomainEntry(s, f, workspace, false);
   if (!memo) return any;
+  const FaceDomain& d = memo->domain;
   if (d.surface->Kind() == SurfaceKind::Plane && d.has_boundary) return any;
   // Boxes of one face are asked for again and again (a body's box, every time the body is measured):
   // the interior extremes of a domain that is the memo's are the memo's.
@@ -649,10 +747,11 @@ Box InteriorBox(const FaceDomain& d) {
   Vec2 bestUv[6];
   std::fill(best, best + 6, -kInf);
   Vec3 q[1];
-  for (int i = 0; i <= n; ++i)
+  for (int i = 0; i <= n; ++i) {
+    const DomainColumn column(d, U.low + U.Length() * i / n);
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{U.low + U.Length() * i / n, V.low + V.Length() * j / n};
-      if (d.has_boundary && !DomainContains(d, uv)) continue;
+      if (!column.Contains(uv.v)) continue;
       if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
       box.Add(q[0]);
       for (int k = 0; k < 6; ++k)
@@ -661,6 +760,7 @@ Box InteriorBox(const FaceDomain& d) {
           bestUv[k] = uv;
         }
     }
+  }
   for (int k = 0; k < 6; ++k) {
     if (!std::isfinite(best[k])) continue;
     Vec2 uv = bestUv[k];
@@ -774,6 +874,21 @@ bool FindTopolBox(const store::Session& s, Tag topol, double out[6]) {
 
 // ---- Nearest points ----------------------------------------------------------------------------------
 
+bool EdgeBeyondReach(const store::Session& s, Tag edge, const Vec3& p, double reach) {
+  Box box;
+  if (!EdgeBox(s, edge, box) || box.Empty()) return false;
+  // The box holds the edge's ends and its curve's sampled extremes refined by Newton steps; a curve
+  // with several bulges may reach a little past it, by less than the sag between samples: the margin
+  // of a hundredth of the box's diagonal covers that.
+  double gap = 0.0, diagonal = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double d = std::max({box.lo[k] - p[k], p[k] - box.hi[k], 0.0});
+    gap += d * d;
+    diagonal += (box.hi[k] - box.lo[k]) * (box.hi[k] - box.lo[k]);
+  }
+  return std::sqrt(gap) > reach + 0.01 * std::sqrt(diagonal) + 1e-9 * (1.0 + Norm(p));
+}
+
 namespace {
 
 void Consider(NearestResult& best, bool& found, const Vec3& p, const Vec3& q, Tag entity, double a, double b) {
@@ -811,8 +926,9 @@ bool NearestOnEdge(const store::Session& s, Tag edge, const Vec3& p, NearestResu
   for (Tag v : {e->start, e->end}) {
     Vec3 q;
     if (v && VertexPosition(s, v, q)) {
+      // The vertex's parameter is asked only when the vertex is the nearest so far: it is kept only then.
       double t = 0.0;
-      if (have) use.geom->Parameterise(q, t);
+      if (have && (!found || Distance(p, q) < best.distance)) use.geom->Parameterise(q, t);
       const bool wasFound = found;
       const double before = best.distance;
       Consider(best, found, p, q, edge, t, 0.0);
@@ -827,8 +943,9 @@ bool NearestOnEdge(const store::Session& s, Tag edge, const Vec3& p, NearestResu
 bool NearestOnFace(const store::Session& s, const store::Face& f, Tag face, const Vec3& p, NearestResult& best,
                    bool& found) {
   bool any = false;
-  FaceDomain d;
-  if (BuildFaceDomain(s, f, d)) {
+  FaceDomain workspace;
+  if (const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false)) {
+    const FaceDomain& d = entry->domain;
     Vec2 uv{};
     Vec3 q[1];
     if (d.surface->Parameterise(p, uv) && d.surface->Eval(uv.u, uv.v, 0, 0, q) && DomainContains(d, uv)) {
@@ -844,6 +961,8 @@ bool NearestOnFace(const store::Session& s, const store::Face& f, Tag face, cons
       if (!fin) continue;
       Vec3 q;
       if (fin->edge) {
+        // An edge whose box lies further than the nearest point found so far has no nearer point.
+        if (found && EdgeBeyondReach(s, fin->edge, p, best.distance)) continue;
         any = NearestOnEdge(s, fin->edge, p, best, found) || any;
       } else if (VertexPosition(s, fin->vertex, q)) {
         Consider(best, found, p, q, fin->vertex, 0.0, 0.0);
@@ -987,8 +1106,10 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   // extreme lies on a loop, already offered above. (Not so on a cone, whose apex may lie inside.)
   if (const std::shared_ptr<const Surface> surface = SurfaceOfTag(s, f.surface))
     if (surface->Kind() == SurfaceKind::Cylinder && !f.loops.empty()) return;
-  FaceDomain d;
-  if (!BuildFaceDomain(s, f, d) || d.surface->Kind() == SurfaceKind::Plane) return;
+  FaceDomain workspace;
+  const DomainMemoEntry* entry = FaceDomainEntry(s, f, workspace, false);
+  if (!entry || entry->domain.surface->Kind() == SurfaceKind::Plane) return;
+  const FaceDomain& d = entry->domain;
   const int n = 24;
   Vec3 q[9];
   Vec2 best{};
@@ -997,14 +1118,20 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
   // would neither be taken nor better the best so far is passed over without the test.
   const SurfaceKind kind = d.surface->Kind();
   const bool pointFirst = kind == SurfaceKind::Cone || kind == SurfaceKind::Sphere || kind == SurfaceKind::Torus;
-  for (int i = 0; i <= n; ++i)
+  for (int i = 0; i <= n; ++i) {
+    // The domain's crossings of the grid line, found when the line's first point is tested.
+    std::optional<DomainColumn> column;
+    auto contains = [&](const Vec2& uv) {
+      if (!column) column.emplace(d, uv.u);
+      return column->Contains(uv.v);
+    };
     for (int j = 0; j <= n; ++j) {
       const Vec2 uv{d.ubox.low + d.ubox.Length() * i / n, d.vbox.low + d.vbox.Length() * j / n};
       if (pointFirst) {
         if (!d.surface->Eval(uv.u, uv.v, 0, 0, q)) continue;
         if (!x.Better(q[0]) && !(Dot(q[0], x.d[0]) > bestV)) continue;
-        if (!DomainContains(d, uv)) continue;
-      } else if (!DomainContains(d, uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
+        if (!contains(uv)) continue;
+      } else if (!contains(uv) || !d.surface->Eval(uv.u, uv.v, 0, 0, q)) {
         continue;
       }
       x.Offer(q[0], face);
@@ -1013,6 +1140,7 @@ void ExtremeOnFace(const store::Session& s, const store::Face& f, Tag face, Extr
         best = uv;
       }
     }
+  }
   if (!std::isfinite(bestV)) return;
   // Newton on the gradient of d1 . S(u, v).
   Vec2 uv = best;

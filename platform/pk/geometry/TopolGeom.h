@@ -52,6 +52,25 @@ bool BuildFaceDomain(const store::Session& s, const store::Face& f, FaceDomain& 
 // Whether (u, v) lies in the face.
 bool DomainContains(const FaceDomain& d, const Vec2& uv);
 
+// DomainContains for many points of one parameter line u = const: the boundary pieces the line
+// crosses, and where, are found once; each point is then told from the crossings alone with the
+// arithmetic of DomainContains, so with its answer. Holds d by reference.
+class DomainColumn {
+ public:
+  DomainColumn(const FaceDomain& d, double u);
+  bool Contains(double v) const;
+
+ private:
+  struct Crossing {
+    double v;
+    int sign;
+  };
+  const FaceDomain& d_;
+  bool periodic_v_ = false;
+  double Pv_ = 0.0;
+  std::vector<Crossing> crossings_;
+};
+
 // A box of a body, region, shell, face, loop, fin, edge or vertex (x, y, z low, then high).
 bool TopolBox(const store::Session& s, store::Tag topol, double box[6]);
 
@@ -63,6 +82,9 @@ struct NearestResult {
   double params[2] = {0.0, 0.0};
 };
 bool NearestOnTopol(const store::Session& s, store::Tag topol, const Vec3& p, NearestResult& r);
+// True when every point of the edge is certainly further than `reach` from p, told from the edge's box
+// without a nearest-point search; false when it may be nearer (or the edge cannot be boxed).
+bool EdgeBeyondReach(const store::Session& s, store::Tag edge, const Vec3& p, double reach);
 
 // The point of a face or body furthest along d1, ties broken along d2 then d3.
 bool ExtremeOfTopol(const store::Session& s, store::Tag topol, const Vec3& d1, const Vec3& d2, const Vec3& d3,

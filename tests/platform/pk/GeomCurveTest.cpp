@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pk/geometry/Convert.h"
@@ -427,6 +428,98 @@ TEST(GeomCurve, MakeBCurveIsExactForConicsAndSplines) {
     ASSERT_TRUE(b->Eval(t, 0, q));
     EXPECT_LT(Distance(p[0], q[0]), 1e-6);
   }
+}
+
+// Arc length as a dense rule finds it: every knot span (or the whole interval) cut into sixteen
+// pieces, each halved until a 7-point Gauss-Legendre rule and its two halves agree to 1e-12.
+double GaussSeven(const Curve& c, double a, double b) {
+  static const double x[7] = {-0.9491079123427585, -0.7415311855993945, -0.4058451513773972, 0.0,
+                              0.4058451513773972,  0.7415311855993945,  0.9491079123427585};
+  static const double w[7] = {0.1294849661688697, 0.2797053914892766, 0.3818300505051189, 0.4179591836734694,
+                              0.3818300505051189, 0.2797053914892766, 0.1294849661688697};
+  double s = 0.0;
+  Vec3 d[2];
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_TRUE(c.Eval(0.5 * (a + b) + 0.5 * (b - a) * x[i], 1, d));
+    s += w[i] * Norm(d[1]);
+  }
+  return 0.5 * (b - a) * s;
+}
+
+double DenseHalving(const Curve& c, double a, double b, double whole, int depth) {
+  const double m = 0.5 * (a + b), l = GaussSeven(c, a, m), r = GaussSeven(c, m, b);
+  if (depth >= 12 || std::fabs(l + r - whole) <= 1e-12 * std::max(1.0, std::fabs(l + r))) return l + r;
+  return DenseHalving(c, a, m, l, depth + 1) + DenseHalving(c, m, b, r, depth + 1);
+}
+
+double DenseLength(const Curve& c, double a, double b) {
+  std::vector<double> cuts{a};
+  if (c.Kind() == CurveKind::BCurve)
+    for (double k : static_cast<const BCurve&>(c).ExpandedKnots())
+      if (k > a && k < b && k > cuts.back()) cuts.push_back(k);
+  cuts.push_back(b);
+  double sum = 0.0;
+  for (size_t i = 0; i + 1 < cuts.size(); ++i)
+    for (int j = 0; j < 16; ++j) {
+      const double lo = cuts[i] + (cuts[i + 1] - cuts[i]) * j / 16, hi = cuts[i] + (cuts[i + 1] - cuts[i]) * (j + 1) / 16;
+      sum += DenseHalving(c, lo, hi, GaussSeven(c, lo, hi), 0);
+    }
+  return sum;
+}
+
+// A cubic whose control polygon doubles back inside one span: the speed almost vanishes there and
+// the curve turns sharply, where a coarse rule would settle too early.
+BCurvePtr FoldedCubic() {
+  NurbsCurveData n;
+  n.degree = 3;
+  n.n_vertices = 5;
+  n.vertex_dim = 3;
+  n.n_knots = 3;
+  n.vertices = {0, 0, 0, 4, 1, 0, 0.001, 1.2, 0, 4, 2.3, 0.5, 0, 3, 0};
+  n.knot_mult = {4, 1, 4};
+  n.knots = {0, 0.8, 1};
+  return std::make_shared<BCurve>(n);
+}
+
+// Lengths over pieces of each kind of curve, both ways round: those of the dense rule, the known ones
+// where the curve has them, and the same bits when asked again (the kept answer).
+TEST(GeomCurve, LengthsAreThoseOfTheDenseRule) {
+  std::vector<Case> cases = Cases();
+  cases.push_back({"folded cubic b-curve", FoldedCubic(), {0.0, 0.35, 0.79, 0.81, 1.0}});
+  bool exact = false;
+  const Ellipse ellipse(EllipseData{{0, 0, 1}, Normalized({0, 1, 1}), {1, 0, 0}, 3.0, 1.5});
+  cases.push_back({"b-curve of an ellipse", MakeBCurve(ellipse, 0.3, 5.1, 1e-9, exact), {0.4, 1.9, 3.3, 5.0}});
+  ASSERT_TRUE(cases.back().curve);
+  for (const Case& c : cases) {
+    const ParamInfo pi = c.curve->Param();
+    std::vector<std::pair<double, double>> pieces;
+    for (size_t i = 0; i + 1 < c.params.size(); ++i) pieces.push_back({c.params[i], c.params[i + 1]});
+    pieces.push_back({c.params.front(), c.params.back()});
+    if (std::isfinite(pi.range.low) && std::isfinite(pi.range.high)) pieces.push_back({pi.range.low, pi.range.high});
+    for (const auto& [a, b] : pieces) {
+      SCOPED_TRACE(c.name + " over [" + std::to_string(a) + ", " + std::to_string(b) + "]");
+      const double dense = DenseLength(*c.curve, a, b);
+      double len = 0.0, again = 0.0, back = 0.0;
+      ASSERT_TRUE(CurveLength(*c.curve, a, b, len));
+      EXPECT_NEAR(len, dense, 1e-11 * std::max(1.0, dense));
+      ASSERT_TRUE(CurveLength(*c.curve, a, b, again));
+      EXPECT_EQ(again, len);
+      ASSERT_TRUE(CurveLength(*c.curve, b, a, back));
+      EXPECT_EQ(back, -len);
+    }
+  }
+  // Known lengths: a circle's arc, the quarter circle as a rational B-curve, the helix of the
+  // SP-curve (speed sqrt(2^2 + 0.3^2) on the cylinder of radius 2).
+  const std::vector<Case> known = Cases();
+  double len = 0.0;
+  ASSERT_TRUE(CurveLength(*known[1].curve, 1.0, 3.0, len));
+  EXPECT_NEAR(len, 2.5 * 2.0, 1e-12);
+  ASSERT_TRUE(CurveLength(*known[4].curve, 0.0, 1.0, len));
+  EXPECT_NEAR(len, 2.0 * kPiD / 2, 1e-12);
+  ASSERT_TRUE(CurveLength(*known[6].curve, 0.5, 5.0, len));
+  EXPECT_NEAR(len, 4.5 * std::sqrt(4.09), 1e-11);
+  ASSERT_TRUE(CurveLength(*known[0].curve, -3.0, 4.5, len));
+  EXPECT_NEAR(len, 7.5, 1e-12);
 }
 
 TEST(GeomCurve, DataOnlyCurvesCannotBeEvaluated) {

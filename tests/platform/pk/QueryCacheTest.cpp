@@ -72,8 +72,9 @@ TagList FacesOf(PK_BODY_t body) {
 }
 
 // The answers of one face, exactly (hexadecimal reals), without tags: its parameter box, its box in
-// space, its area and the length of its boundary, then per loop its type and per fin its curve use (interval, ends, sense) and the parameters of its start on
-// the face's surface.
+// space, its area and the length of its boundary, then per loop its type and per fin its curve use
+// (interval, ends, sense), the parameters of its start on the face's surface, the length of its curve
+// over the interval and the face's nearest points to its start and to two points off it.
 std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
   std::vector<std::string> out;
   PK_UVBOX_t box{};
@@ -125,6 +126,25 @@ std::vector<std::string> FaceAnswers(PK_FACE_t face, bool backwards) {
         const PK_ERROR_code_t put = surf ? PK_SURF_parameterise_vector(surf, ends[0], &uv) : -1;
         f += " uv " + std::to_string(put);
         if (put == PK_ERROR_no_errors) f += " " + Hex(uv.param[0]) + " " + Hex(uv.param[1]);
+        double length = 0.0;
+        const PK_ERROR_code_t measured = PK_CURVE_find_length(curve, interval, &length, nullptr);
+        f += " length " + std::to_string(measured);
+        if (measured == PK_ERROR_no_errors) f += " " + Hex(length);
+        // The face's nearest points to the fin's start and to points off it on either side.
+        for (double off : {0.0, 0.8, -2.5}) {
+          const PK_VECTOR_t probe{{ends[0].coord[0] + 0.37 * off, ends[0].coord[1] - 0.21 * off,
+                                   ends[0].coord[2] + 0.55 * off}};
+          PK_range_result_t found = 0;
+          PK_range_1_r_t range{};
+          const PK_ERROR_code_t ranged = PK_TOPOL_range_vector(face, probe, nullptr, &found, &range);
+          f += " near " + std::to_string(ranged);
+          if (ranged != PK_ERROR_no_errors) continue;
+          PK_CLASS_t on = 0;
+          EXPECT_EQ(PK_ENTITY_ask_class(range.end.entity, &on), PK_ERROR_no_errors);
+          f += " " + std::to_string(found) + " " + Hex(range.distance) + " " + std::to_string(on);
+          for (double c : range.end.vector.coord) f += " " + Hex(c);
+          f += " " + Hex(range.end.parameters[0]) + " " + Hex(range.end.parameters[1]);
+        }
       }
       finLines.push_back(f);
     }
@@ -472,7 +492,8 @@ PK_BODY_t Moved(PK_BODY_t body, double dx, double dy, double dz, double scale = 
 // its faces, changed and taken off keep them (without working them out again), and after each kind
 // of edit of the body (a move, a scaling, booleans, a face deleted with healing, a roll-back to a mark,
 // a roll-back and a new body made under the tags of a body that the roll-back removed) the boxes of
-// the body and its faces are those of a copy of it as it now is, analytic and on B-surfaces alike.
+// the body and its faces, and all the other answers of its faces, are those of a copy of it as it now
+// is, analytic and on B-surfaces alike.
 TEST(QueryCache, BoxesAfterEveryKindOfEditAreThoseOfACopy) {
   struct Case {
     const char* what;
@@ -573,14 +594,190 @@ TEST(QueryCache, BoxesAfterEveryKindOfEditAreThoseOfACopy) {
       EXPECT_EQ(s.shape_revision(), shape);
       EXPECT_EQ(BoxesOf(body), before);
 
+      const std::vector<std::string> answered = Answers(body);
       const PK_BODY_t asked = c.edit(body, mark, nurbs);
       const auto after = BoxesOf(asked);
       EXPECT_EQ(after, BoxesOfACopy(asked));
+      // Every other answer kept between queries (curve uses, lengths, loop types, nearest points)
+      // is that of the copy too.
+      const std::vector<std::string> answers = Answers(asked);
+      EXPECT_EQ(answers, AnswersOfACopy(asked));
+      if (c.changes) {
+        EXPECT_NE(answers, answered);
+      }
       if (c.changes) {
         EXPECT_NE(after.front(), before.front());
       } else {
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(after.front()[k], before.front()[k], 1e-6) << "coordinate " << k;
       }
+    }
+  }
+}
+
+// ---- Points on edges -------------------------------------------------------------------------------------
+
+// Whether a point lies on an edge is told from the edge's box when the point is far from it: on every
+// edge of the fixtures, analytic and on B-surfaces, a point of the edge's curve (its dense samples, the
+// bulges of B-curves among them) lies on the edge, and points off it by more than the tolerance do
+// not, whether they are just off the curve or far beyond its box.
+TEST(QueryCache, PointsOnEdgesAreFoundAndOnlyPointsOffThemRefused) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock,
+                                  &occttest::RoundedCornerBlock}) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int on = 0, off = 0;
+      for (Tag edge : s.Get<store::Body>(body)->edges) {
+        const store::Edge* e = s.Get<store::Edge>(edge);
+        geom::CurveUse use;
+        if (!e || !geom::EdgeCurveUse(s, *e, use)) continue;
+        std::vector<Vec3> dense;
+        ASSERT_TRUE(geom::SampleUse(use, 2000, dense));
+        auto distance = [&](const Vec3& p) {
+          double best = std::numeric_limits<double>::infinity();
+          for (const Vec3& q : dense) best = std::min(best, geom::Distance(p, q));
+          return best;
+        };
+        double size = 0.0;
+        for (const Vec3& q : dense) size = std::max(size, geom::Distance(q, dense.front()));
+        std::vector<Vec3> pts;
+        ASSERT_TRUE(geom::SampleUse(use, 40, pts));
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const Vec3 p = pts[i];
+          const Vec3 side = geom::Normalized(Vec3{0.3, -0.8, 0.52} + Vec3{0.1, 0.2, 0.3} * static_cast<double>(i));
+          for (double offset : {0.0, 1e-3, 0.05 * size, 0.5 * size, 3.0 * size, 40.0 * size}) {
+            const Vec3 q = p + side * offset;
+            const double d = offset == 0.0 ? 0.0 : distance(q);
+            if (offset != 0.0 && d < 1e-5) continue;  // back on the curve elsewhere
+            PK_TOPOL_t found = 0;
+            ASSERT_EQ(PK_EDGE_contains_vector(edge, PK_VECTOR_t{{q.x, q.y, q.z}}, &found), PK_ERROR_no_errors);
+            SCOPED_TRACE("edge " + std::to_string(edge) + " sample " + std::to_string(i) + " offset " +
+                         std::to_string(offset));
+            if (offset == 0.0) {
+              EXPECT_NE(found, 0);
+              ++on;
+            } else {
+              EXPECT_EQ(found, 0) << "at " << d << " from the curve";
+              ++off;
+            }
+          }
+        }
+      }
+      EXPECT_GT(on, 100);
+      EXPECT_GT(off, 100);
+    }
+  }
+}
+
+// A face's nearest point to a point beside it lies on its boundary, found among its edges with those
+// whose boxes lie further than the nearest point so far left out: on every face of the fixtures,
+// analytic and on B-surfaces, the face's nearest point is never further than the nearest of its
+// edges' own nearest points, and it is that one whenever it lies on an edge or a vertex.
+TEST(QueryCache, AFacesNearestPointIsTheNearestOfItsEdgesOnesOffTheFace) {
+  for (PK_BODY_t (*make)(bool) : {&occttest::CrossHoledCylinder, &occttest::RoundedEdgeBlock,
+                                  &occttest::RoundedCornerBlock}) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int onBoundary = 0;
+      for (Tag face : FacesOf(body)) {
+        int n = 0;
+        PK_EDGE_t* a = nullptr;
+        ASSERT_EQ(PK_FACE_ask_edges(face, &n, &a), PK_ERROR_no_errors);
+        const TagList edges = Handed(n, a);
+        PK_BOX_t box{};
+        ASSERT_EQ(PK_TOPOL_find_box(face, &box), PK_ERROR_no_errors);
+        const Vec3 lo{box.coord[0], box.coord[1], box.coord[2]}, hi{box.coord[3], box.coord[4], box.coord[5]};
+        const double size = geom::Distance(lo, hi);
+        std::vector<Vec3> probes;
+        for (Tag edge : edges) {
+          geom::CurveUse use;
+          std::vector<Vec3> pts;
+          if (!geom::EdgeCurveUse(s, *s.Get<store::Edge>(edge), use) || !geom::SampleUse(use, 7, pts)) continue;
+          for (size_t i = 0; i < pts.size(); ++i)
+            for (double off : {0.01, 0.2, 1.5})
+              probes.push_back(pts[i] + geom::Normalized(Vec3{0.6, -0.3, 0.74} + Vec3{0.2, 0.5, -0.1} * double(i)) *
+                                            (off * size));
+        }
+        for (const Vec3& p : probes) {
+          const PK_VECTOR_t v{{p.x, p.y, p.z}};
+          PK_range_result_t found = 0;
+          PK_range_1_r_t onFace{};
+          ASSERT_EQ(PK_TOPOL_range_vector(face, v, nullptr, &found, &onFace), PK_ERROR_no_errors);
+          double nearest = std::numeric_limits<double>::infinity();
+          for (Tag edge : edges) {
+            PK_range_1_r_t onEdge{};
+            ASSERT_EQ(PK_TOPOL_range_vector(edge, v, nullptr, &found, &onEdge), PK_ERROR_no_errors);
+            nearest = std::min(nearest, onEdge.distance);
+          }
+          PK_CLASS_t on = 0;
+          ASSERT_EQ(PK_ENTITY_ask_class(onFace.end.entity, &on), PK_ERROR_no_errors);
+          // A point of the face's interior taken from its surface may lie on the boundary, a rounding
+          // further than the same point on an edge.
+          EXPECT_LE(onFace.distance, nearest + 1e-12 * (1.0 + nearest));
+          if (on != PK_CLASS_face) {
+            EXPECT_EQ(onFace.distance, nearest) << "face " << face;
+            ++onBoundary;
+          }
+        }
+      }
+      EXPECT_GT(onBoundary, 50);
+    }
+  }
+}
+
+// The containment test of a face's domain for many points of one parameter line (face boxes ask it on
+// a grid) answers as the test point by point: on every face of bodies and sheets on planes,
+// cylinders, cones, spheres and tori, analytic and on B-surfaces, at the grid points and at the
+// parameters of the boundary's own points, inside the face's parameter box and beyond it.
+TEST(QueryCache, ALineOfDomainTestsAnswersAsEachTestAlone) {
+  const std::vector<std::function<PK_BODY_t(bool)>> makers = {
+      &occttest::CrossHoledCylinder, &occttest::RoundedCornerBlock, &occttest::SphereOctant,
+      [](bool nurbs) { return occttest::SphereLune(4.0, nurbs); },
+      [](bool nurbs) { return occttest::TorusBandSheet(0.3, 5.9, nurbs); },
+      [](bool nurbs) { return occttest::SphereCapSheet(-1.0, 2.0, nurbs); },
+      [](bool nurbs) { return occttest::ConeSectorSheet(0.5, 6.0, nurbs); },
+      [](bool nurbs) { return occttest::RectangleSheet(0, 0, 4, 3, nurbs ? 0.5 : 0.0, nurbs); }};
+  for (const auto& make : makers) {
+    for (const bool nurbs : {false, true}) {
+      storetest::FreshSession();
+      const PK_BODY_t body = make(nurbs);
+      ASSERT_NE(body, 0);
+      const store::Session& s = store::TheSession();
+      int inside = 0, outside = 0;
+      for (Tag face : FacesOf(body)) {
+        geom::FaceDomain d;
+        ASSERT_TRUE(geom::BuildFaceDomain(s, *FaceRec(face), d));
+        const geom::Interval U = d.ubox, V = d.vbox;
+        std::vector<double> us, vs;
+        for (int i = -2; i <= 42; ++i) {
+          us.push_back(U.low + U.Length() * i / 40);
+          vs.push_back(V.low + V.Length() * i / 40);
+        }
+        for (int i = 0; i <= 16; ++i) {
+          us.push_back(U.low + U.Length() * i / 16);
+          vs.push_back(V.low + V.Length() * i / 16);
+        }
+        for (const auto& loop : d.loops)
+          for (const geom::Vec2& q : loop) {
+            us.push_back(q.u);
+            vs.push_back(q.v);
+          }
+        for (double u : us) {
+          const geom::DomainColumn column(d, u);
+          for (double v : vs) {
+            const bool alone = geom::DomainContains(d, {u, v});
+            ASSERT_EQ(column.Contains(v), alone) << "face " << face << " at (" << Hex(u) << ", " << Hex(v) << ")";
+            ++(alone ? inside : outside);
+          }
+        }
+      }
+      EXPECT_GT(inside, 300);
+      EXPECT_GT(outside, 300);
     }
   }
 }
