@@ -65,24 +65,32 @@ inline fs::path CopyFolder(const std::string& name) {
   return fs::temp_directory_path() / ("kivu-bench-" + name + "-" + std::to_string(::getpid()));
 }
 
-// The parts and their NURBS copies, written once into CopyFolder(name); KIVU_MFCAD_LIMIT overrides how
-// many MFCAD parts are taken.
-inline std::vector<PartFile> PartsAndNurbsCopies(const std::string& name, int mfcadParts) {
+// Each file as it is and, with `copies`, beside it its copy with every face converted to NURBS,
+// written into CopyFolder(name) (a file OCCT cannot convert has no copy).
+inline std::vector<PartFile> WithNurbsCopies(const std::vector<std::string>& files, const std::string& name,
+                                             bool copies) {
   std::vector<PartFile> out;
-  std::vector<std::string> files = StepFiles(fs::path(KIVU_DATA_DIR) / "step", 1000);
-  for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", mfcadParts)))
-    files.push_back(f);
   const fs::path tmp = CopyFolder(name);
   std::error_code ec;
-  fs::create_directories(tmp, ec);
+  if (copies) fs::create_directories(tmp, ec);
   for (const std::string& f : files) {
     const std::string stem = fs::path(f).stem().string();
     out.push_back({stem, f});
+    if (!copies) continue;
     const std::string copy = (tmp / (stem + "-nurbs.step")).string();
     std::string message;
     if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
   }
   return out;
+}
+
+// The parts and their NURBS copies, written once into CopyFolder(name); KIVU_MFCAD_LIMIT overrides how
+// many MFCAD parts are taken.
+inline std::vector<PartFile> PartsAndNurbsCopies(const std::string& name, int mfcadParts) {
+  std::vector<std::string> files = StepFiles(fs::path(KIVU_DATA_DIR) / "step", 1000);
+  for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", mfcadParts)))
+    files.push_back(f);
+  return WithNurbsCopies(files, name, true);
 }
 
 // Removes the NURBS copies when the run ends.

@@ -59,44 +59,19 @@ namespace {
 using namespace kivu::bench;
 
 const std::vector<PartFile>& Parts() {
-  static const std::vector<PartFile> parts = [] {
-    std::vector<PartFile> out;
-    const bool copies = EnvInt("KIVU_POCKET_NURBS", 1) != 0;
-    const fs::path tmp = CopyFolder("pockets");
-    std::error_code ec;
-    if (copies) fs::create_directories(tmp, ec);
-    for (const std::string& f : StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", 20))) {
-      const std::string stem = fs::path(f).stem().string();
-      out.push_back({stem, f});
-      if (!copies) continue;
-      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
-      std::string message;
-      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
-    }
-    return out;
-  }();
+  static const std::vector<PartFile> parts =
+      WithNurbsCopies(StepFiles(fs::path(KIVU_DATA_DIR) / "mfcad", EnvInt("KIVU_MFCAD_LIMIT", 20)), "pockets",
+                      EnvInt("KIVU_POCKET_NURBS", 1) != 0);
   return parts;
 }
 
 // The real CAD exports and, unless KIVU_POCKET_NURBS=0, their NURBS copies; none with KIVU_POCKET_REAL=0.
 const std::vector<PartFile>& RealParts() {
-  static const std::vector<PartFile> parts = [] {
-    std::vector<PartFile> out;
-    if (EnvInt("KIVU_POCKET_REAL", 1) == 0) return out;
-    const bool copies = EnvInt("KIVU_POCKET_NURBS", 1) != 0;
-    const fs::path tmp = CopyFolder("pockets");
-    std::error_code ec;
-    if (copies) fs::create_directories(tmp, ec);
-    for (const std::string& f : AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real")) {
-      const std::string stem = fs::path(f).stem().string();
-      out.push_back({stem, f});
-      if (!copies) continue;
-      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
-      std::string message;
-      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
-    }
-    return out;
-  }();
+  static const std::vector<PartFile> parts =
+      EnvInt("KIVU_POCKET_REAL", 1) == 0
+          ? std::vector<PartFile>{}
+          : WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real"), "pockets",
+                            EnvInt("KIVU_POCKET_NURBS", 1) != 0);
   return parts;
 }
 

@@ -35,22 +35,8 @@ namespace {
 using namespace kivu::bench;
 
 const std::vector<PartFile>& Parts() {
-  static const std::vector<PartFile> parts = [] {
-    std::vector<PartFile> out;
-    const bool copies = EnvInt("KIVU_STEP_REAL_NURBS", 1) != 0;
-    const fs::path tmp = CopyFolder("step-real");
-    std::error_code ec;
-    if (copies) fs::create_directories(tmp, ec);
-    for (const std::string& f : AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real")) {
-      const std::string stem = fs::path(f).stem().string();
-      out.push_back({stem, f});
-      if (!copies) continue;
-      const std::string copy = (tmp / (stem + "-nurbs.step")).string();
-      std::string message;
-      if (kivu::pk::ops::WriteNurbsStepCopy(f, copy, message)) out.push_back({stem + "-nurbs", copy});
-    }
-    return out;
-  }();
+  static const std::vector<PartFile> parts = WithNurbsCopies(AnyCaseStepFiles(fs::path(KIVU_DATA_DIR) / "step-real"),
+                                                             "step-real", EnvInt("KIVU_STEP_REAL_NURBS", 1) != 0);
   return parts;
 }
 
