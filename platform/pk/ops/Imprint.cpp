@@ -596,6 +596,45 @@ bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, dou
   return ca.GetType() != GeomAbs_BSplineCurve;
 }
 
+// The state of `p` (at `uv` in the face's parameters) in a planar face, within `margin`, as
+// BRepTopAdaptor_FClass2d gives it, with the face's inner loops whose box (grown by the margin) does
+// not hold the point left out: the point lies outside each of them, farther than the margin from their
+// edges, so they cannot change the answer, and a sheet's face round many imprinted outlines is not
+// sampled along every one of them for each point. The outer loop is the one whose box holds all the
+// others; a point outside its grown box is outside the face.
+TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv) {
+  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
+  for (TopoDS_Iterator wi(face, false, false); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
+    Bnd_Box box;
+    BRepBndLib::Add(wi.Value(), box, false);
+    box.Enlarge(margin);
+    wires.emplace_back(wi.Value(), box);
+  }
+  if (wires.size() < 2) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
+  auto holds = [](const Bnd_Box& a, const Bnd_Box& b) {
+    if (a.IsVoid() || b.IsVoid()) return false;
+    double a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5;
+    a.Get(a0, a1, a2, a3, a4, a5);
+    b.Get(b0, b1, b2, b3, b4, b5);
+    return a0 <= b0 && a1 <= b1 && a2 <= b2 && a3 >= b3 && a4 >= b4 && a5 >= b5;
+  };
+  size_t outer = 0;
+  for (size_t i = 1; i < wires.size(); ++i)
+    if (wires[i].second.SquareExtent() > wires[outer].second.SquareExtent()) outer = i;
+  for (size_t i = 0; i < wires.size(); ++i)
+    if (i != outer && !holds(wires[outer].second, wires[i].second)) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
+  if (wires[outer].second.IsOut(p)) return TopAbs_OUT;
+  bool all = true;
+  TopoDS_Face near_loops = TopoDS::Face(face.EmptyCopied());
+  BRep_Builder bb;
+  for (size_t i = 0; i < wires.size(); ++i) {
+    if (i == outer || !wires[i].second.IsOut(p)) bb.Add(near_loops, wires[i].first);
+    else all = false;
+  }
+  return BRepTopAdaptor_FClass2d(all ? face : near_loops, margin).Perform(uv);
+}
+
 // Whether the tool (faces `tool` of body b) is a one-face sheet whose outline lies inside one face of
 // the target (`target`, faces of body a) away from all the target's edges; fills `out` when it is.
 // False when the budget ran out (`budget_out` set) as well.
@@ -724,7 +763,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     if (!FaceNormal(face, plane, normal)) return false;
     double u = 0.0, v = 0.0;
     ElSLib::Parameters(plane, probe, u, v);
-    const TopAbs_State state = BRepTopAdaptor_FClass2d(face, margin).Perform(gp_Pnt2d(u, v));
+    const TopAbs_State state = ClassifyNearLoops(face, probe, margin, gp_Pnt2d(u, v));
     if (state == TopAbs_ON) return false;
     if (state != TopAbs_IN) continue;
     if (!host.IsNull()) return false;
