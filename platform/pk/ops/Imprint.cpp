@@ -122,6 +122,60 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
   return PK_ERROR_no_errors;
 }
 
+// A face (planar, or any face classified in its own parameters) with those of its inner loops left
+// out whose box, grown by `margin`, does not meet `near`: every point in `near` lies outside such a
+// loop, farther than the margin from its edges, so the loop cannot change how a classifier with that
+// tolerance places the point, and a sheet's face round many imprinted outlines is not sampled along
+// all of them. The outer loop is the one whose box holds all the others (the face itself when none
+// does); `out` is set when `near` misses even the outer loop's grown box: every point in it lies
+// outside the face.
+TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margin, bool& out) {
+  out = false;
+  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
+  for (TopoDS_Iterator wi(face, false, false); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return face;
+    Bnd_Box box;
+    BRepBndLib::Add(wi.Value(), box, false);
+    box.Enlarge(margin);
+    wires.emplace_back(wi.Value(), box);
+  }
+  if (wires.size() < 2 || near.IsVoid()) return face;
+  auto holds = [](const Bnd_Box& a, const Bnd_Box& b) {
+    if (a.IsVoid() || b.IsVoid()) return false;
+    double a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5;
+    a.Get(a0, a1, a2, a3, a4, a5);
+    b.Get(b0, b1, b2, b3, b4, b5);
+    return a0 <= b0 && a1 <= b1 && a2 <= b2 && a3 >= b3 && a4 >= b4 && a5 >= b5;
+  };
+  size_t outer = 0;
+  for (size_t i = 1; i < wires.size(); ++i)
+    if (wires[i].second.SquareExtent() > wires[outer].second.SquareExtent()) outer = i;
+  for (size_t i = 0; i < wires.size(); ++i)
+    if (i != outer && !holds(wires[outer].second, wires[i].second)) return face;
+  if (wires[outer].second.IsOut(near)) {
+    out = true;
+    return face;
+  }
+  bool all = true;
+  TopoDS_Face kept = TopoDS::Face(face.EmptyCopied());
+  BRep_Builder bb;
+  for (size_t i = 0; i < wires.size(); ++i) {
+    if (i == outer || !wires[i].second.IsOut(near)) bb.Add(kept, wires[i].first);
+    else all = false;
+  }
+  return all ? face : kept;
+}
+
+// The state of `p` (at `uv` in the planar face's parameters) in the face, within `margin`, as
+// BRepTopAdaptor_FClass2d gives it, classified against the loops near the point only.
+TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv) {
+  Bnd_Box at;
+  at.Add(p);
+  bool out = false;
+  const TopoDS_Face near = NearLoops(face, at, margin, out);
+  return out ? TopAbs_OUT : BRepTopAdaptor_FClass2d(near, margin).Perform(uv);
+}
+
 // The edges of `tool` that lie in a face of `target` along their whole length (five points along
 // each within ten times the face's tolerance, inside or on the face). A tool lying in the plane of
 // the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
@@ -145,6 +199,11 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     int edges = 0;
   };
   std::vector<TargetFace> faces;
+  // Every point tried lies on an edge of the tool: the target faces' loops far from all of them
+  // are left out of the faces' classifiers.
+  Bnd_Box tool_box;
+  for (TopExp_Explorer ex(tool, TopAbs_EDGE); ex.More(); ex.Next())
+    if (!BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) BRepBndLib::Add(ex.Current(), tool_box, false);
   {
     TopTools_MapOfShape seen_faces;
     for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next()) {
@@ -178,7 +237,10 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
       if (t.plane.Distance(p) > t.tol) return false;
       ElSLib::Parameters(t.plane, p, u, v);
       // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
-      if (!t.boundary) t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(t.face, t.tol);
+      if (!t.boundary) {
+        bool out = false;
+        t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(NearLoops(t.face, tool_box, t.tol, out), t.tol);
+      }
       const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
       return state == TopAbs_IN || state == TopAbs_ON;
     }
@@ -594,45 +656,6 @@ bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, dou
   }
   // Other curves are joined only when they are one record.
   return ca.GetType() != GeomAbs_BSplineCurve;
-}
-
-// The state of `p` (at `uv` in the face's parameters) in a planar face, within `margin`, as
-// BRepTopAdaptor_FClass2d gives it, with the face's inner loops whose box (grown by the margin) does
-// not hold the point left out: the point lies outside each of them, farther than the margin from their
-// edges, so they cannot change the answer, and a sheet's face round many imprinted outlines is not
-// sampled along every one of them for each point. The outer loop is the one whose box holds all the
-// others; a point outside its grown box is outside the face.
-TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv) {
-  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
-  for (TopoDS_Iterator wi(face, false, false); wi.More(); wi.Next()) {
-    if (wi.Value().ShapeType() != TopAbs_WIRE) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
-    Bnd_Box box;
-    BRepBndLib::Add(wi.Value(), box, false);
-    box.Enlarge(margin);
-    wires.emplace_back(wi.Value(), box);
-  }
-  if (wires.size() < 2) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
-  auto holds = [](const Bnd_Box& a, const Bnd_Box& b) {
-    if (a.IsVoid() || b.IsVoid()) return false;
-    double a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5;
-    a.Get(a0, a1, a2, a3, a4, a5);
-    b.Get(b0, b1, b2, b3, b4, b5);
-    return a0 <= b0 && a1 <= b1 && a2 <= b2 && a3 >= b3 && a4 >= b4 && a5 >= b5;
-  };
-  size_t outer = 0;
-  for (size_t i = 1; i < wires.size(); ++i)
-    if (wires[i].second.SquareExtent() > wires[outer].second.SquareExtent()) outer = i;
-  for (size_t i = 0; i < wires.size(); ++i)
-    if (i != outer && !holds(wires[outer].second, wires[i].second)) return BRepTopAdaptor_FClass2d(face, margin).Perform(uv);
-  if (wires[outer].second.IsOut(p)) return TopAbs_OUT;
-  bool all = true;
-  TopoDS_Face near_loops = TopoDS::Face(face.EmptyCopied());
-  BRep_Builder bb;
-  for (size_t i = 0; i < wires.size(); ++i) {
-    if (i == outer || !wires[i].second.IsOut(p)) bb.Add(near_loops, wires[i].first);
-    else all = false;
-  }
-  return BRepTopAdaptor_FClass2d(all ? face : near_loops, margin).Perform(uv);
 }
 
 // Whether the tool (faces `tool` of body b) is a one-face sheet whose outline lies inside one face of

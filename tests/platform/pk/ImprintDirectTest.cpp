@@ -323,6 +323,8 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
       // Holes of the target inside the outline go to the inner piece (and split the tool too).
       {"round the target's hole", holed, [](bool) { return Sheet(Polygon(Rect(30, 30, 70, 70)), {}, false, false); },
        true},
+      {"inside the target's hole", holed3, [](bool) { return Sheet(Polygon(Rect(45, 45, 55, 55)), {}, false, false); },
+       false},
       {"round the target's hole, facing down", holed,
        [](bool) { return Sheet(Polygon(From(Rect(30, 30, 70, 70), 1)), {}, true, false); }, true},
       {"round two of three holes", holed3, [](bool) { return Sheet(Polygon(Rect(30, 30, 90, 90)), {}, false, false); },
@@ -579,6 +581,54 @@ TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
       EXPECT_EQ(direct.areas, split.areas);
       EXPECT_EQ(direct.faults, 0);
     }
+}
+
+}  // namespace
+}  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// Outlines imprinted by the splitter on a face with holes near and far from them: the faces have
+// the areas the outline cuts off, whichever holes the tests of lying edges and of the face holding
+// the outline look at.
+TEST(ImprintDirect, FacesWithHolesKeepTheirAreas) {
+  auto holed3 = [](bool nurbs) {
+    return Sheet(Polygon(Rect(0, 0, 100, 100)),
+                 {Polygon(Rect(40, 40, 60, 60)), Circle(20, 80, 5), Polygon(Rect(70, 70, 80, 80))}, false, nurbs);
+  };
+  const double disc = M_PI * 25.0;
+  struct AreaCase {
+    const char* name;
+    Pts outline;
+    std::vector<double> areas;  // the target's faces, largest first
+  };
+  const std::vector<AreaCase> cases = {
+      {"on the outer edge", Rect(0, 10, 30, 20), {10000 - 400 - disc - 100 - 300, 300}},
+      {"on a hole's edge", Rect(60, 45, 70, 55), {10000 - 400 - disc - 100 - 100, 100}},
+      {"round a hole", Rect(35, 35, 65, 65), {10000 - disc - 100 - 900, 900 - 400}},
+      {"away from the holes", Rect(10, 10, 30, 20), {10000 - 400 - disc - 100 - 200, 200}},
+      // Only its right side lies in the face: the rest runs inside the hole.
+      {"across a hole", Rect(50, 45, 70, 55), {10000 - 400 - disc - 100}},
+  };
+  for (const AreaCase& c : cases)
+    for (const bool nurbs : {false, true})
+      for (const bool direct : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : "") + (direct ? "" : " (splitter)"));
+        const Imprinted r = Imprint([&] { return holed3(nurbs); },
+                                    [&] { return Sheet(Polygon(c.outline), {}, false, false); }, direct);
+        EXPECT_EQ(r.error, PK_ERROR_no_errors);
+        std::vector<double> areas;
+        for (size_t at = 0, next = 0; at < r.areas.size(); at = next + 1) {
+          next = r.areas.find(' ', at);
+          if (next == std::string::npos) break;
+          areas.push_back(std::stod(r.areas.substr(at, next - at)));
+        }
+        std::sort(areas.rbegin(), areas.rend());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-3);
+        EXPECT_EQ(r.faults, 0);
+      }
 }
 
 }  // namespace
