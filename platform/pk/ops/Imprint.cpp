@@ -677,9 +677,8 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   gp_Pln tool_plane;
   gp_Dir tool_normal;
   if (!FaceNormal(tool_face, tool_plane, tool_normal)) return false;
-  // Every edge of the tool: a line, a circle or an ellipse between two vertices, or a circle or an
-  // ellipse as a ring edge that is a loop of its own, used once by the face; each vertex ends two
-  // edges.
+  // Every edge of the tool: a line, a circle or an ellipse between two vertices, or a circle as a
+  // ring edge that is a loop of its own, used once by the face; each vertex ends two edges.
   double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
   std::vector<TopoDS_Edge> tool_edges;
   std::vector<std::vector<TopoDS_Edge>> loop_edges;
@@ -701,7 +700,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse))
         return false;
       if (ring) {
-        if (c->cls == PK_CLASS_line) return false;
+        if (c->cls != PK_CLASS_circle) return false;
         ring_loops.insert(loop);
       } else {
         ++vertex_ends[e->start];
