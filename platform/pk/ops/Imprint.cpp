@@ -122,6 +122,60 @@ PK_ERROR_code_t SectionCuts(const char* fn, Tag body, const TopoDS_Shape& target
   return PK_ERROR_no_errors;
 }
 
+// A face (planar, or any face classified in its own parameters) with those of its inner loops left
+// out whose box, grown by `margin`, does not meet `near`: every point in `near` lies outside such a
+// loop, farther than the margin from its edges, so the loop cannot change how a classifier with that
+// tolerance places the point, and a sheet's face round many imprinted outlines is not sampled along
+// all of them. The outer loop is the one whose box holds all the others (the face itself when none
+// does); `out` is set when `near` misses even the outer loop's grown box: every point in it lies
+// outside the face.
+TopoDS_Face NearLoops(const TopoDS_Face& face, const Bnd_Box& near, double margin, bool& out) {
+  out = false;
+  std::vector<std::pair<TopoDS_Shape, Bnd_Box>> wires;
+  for (TopoDS_Iterator wi(face, false, false); wi.More(); wi.Next()) {
+    if (wi.Value().ShapeType() != TopAbs_WIRE) return face;
+    Bnd_Box box;
+    BRepBndLib::Add(wi.Value(), box, false);
+    box.Enlarge(margin);
+    wires.emplace_back(wi.Value(), box);
+  }
+  if (wires.size() < 2 || near.IsVoid()) return face;
+  auto holds = [](const Bnd_Box& a, const Bnd_Box& b) {
+    if (a.IsVoid() || b.IsVoid()) return false;
+    double a0, a1, a2, a3, a4, a5, b0, b1, b2, b3, b4, b5;
+    a.Get(a0, a1, a2, a3, a4, a5);
+    b.Get(b0, b1, b2, b3, b4, b5);
+    return a0 <= b0 && a1 <= b1 && a2 <= b2 && a3 >= b3 && a4 >= b4 && a5 >= b5;
+  };
+  size_t outer = 0;
+  for (size_t i = 1; i < wires.size(); ++i)
+    if (wires[i].second.SquareExtent() > wires[outer].second.SquareExtent()) outer = i;
+  for (size_t i = 0; i < wires.size(); ++i)
+    if (i != outer && !holds(wires[outer].second, wires[i].second)) return face;
+  if (wires[outer].second.IsOut(near)) {
+    out = true;
+    return face;
+  }
+  bool all = true;
+  TopoDS_Face kept = TopoDS::Face(face.EmptyCopied());
+  BRep_Builder bb;
+  for (size_t i = 0; i < wires.size(); ++i) {
+    if (i == outer || !wires[i].second.IsOut(near)) bb.Add(kept, wires[i].first);
+    else all = false;
+  }
+  return all ? face : kept;
+}
+
+// The state of `p` (at `uv` in the planar face's parameters) in the face, within `margin`, as
+// BRepTopAdaptor_FClass2d gives it, classified against the loops near the point only.
+TopAbs_State ClassifyNearLoops(const TopoDS_Face& face, const gp_Pnt& p, double margin, const gp_Pnt2d& uv) {
+  Bnd_Box at;
+  at.Add(p);
+  bool out = false;
+  const TopoDS_Face near = NearLoops(face, at, margin, out);
+  return out ? TopAbs_OUT : BRepTopAdaptor_FClass2d(near, margin).Perform(uv);
+}
+
 // The edges of `tool` that lie in a face of `target` along their whole length (five points along
 // each within ten times the face's tolerance, inside or on the face). A tool lying in the plane of
 // the target, as a profile sheet moved onto a bottom sheet does, meets it in no section curve: its
@@ -145,6 +199,11 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
     int edges = 0;
   };
   std::vector<TargetFace> faces;
+  // Every point tried lies on an edge of the tool: the target faces' loops far from all of them
+  // are left out of the faces' classifiers.
+  Bnd_Box tool_box;
+  for (TopExp_Explorer ex(tool, TopAbs_EDGE); ex.More(); ex.Next())
+    if (!BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) BRepBndLib::Add(ex.Current(), tool_box, false);
   {
     TopTools_MapOfShape seen_faces;
     for (TopExp_Explorer fx(target, TopAbs_FACE); fx.More(); fx.Next()) {
@@ -178,7 +237,10 @@ bool EdgesLyingOn(const TopoDS_Shape& target, const TopoDS_Shape& tool, std::vec
       if (t.plane.Distance(p) > t.tol) return false;
       ElSLib::Parameters(t.plane, p, u, v);
       // In a plane's parameters lengths are lengths, so the face's tolerance holds there too.
-      if (!t.boundary) t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(t.face, t.tol);
+      if (!t.boundary) {
+        bool out = false;
+        t.boundary = std::make_unique<BRepTopAdaptor_FClass2d>(NearLoops(t.face, tool_box, t.tol, out), t.tol);
+      }
       const TopAbs_State state = t.boundary->Perform(gp_Pnt2d(u, v));
       return state == TopAbs_IN || state == TopAbs_ON;
     }
@@ -557,12 +619,17 @@ struct InteriorOutline {
   bool flip = false;         // the tool's normal against the target face's
   Tag outer = 0;             // the tool face's outer loop
   TagList inner;             // its inner loops
+  TagList enclosed;          // inner loops of the target face inside the outline, in the face's order
   std::vector<std::pair<Tag, Tag>> starts;  // each tool loop with the vertex its new loops start at
+                                            // (0 for a ring edge)
 
   Tag StartOf(Tag loop) const {
     for (const auto& [l, v] : starts)
       if (l == loop) return v;
     return 0;
+  }
+  bool HasStart(Tag loop) const {
+    return std::any_of(starts.begin(), starts.end(), [&](const std::pair<Tag, Tag>& st) { return st.first == loop; });
   }
 };
 
@@ -610,27 +677,35 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   gp_Pln tool_plane;
   gp_Dir tool_normal;
   if (!FaceNormal(tool_face, tool_plane, tool_normal)) return false;
-  // Every edge of the tool: a line or a circle between two vertices, used once by the face; each
-  // vertex ends two edges.
+  // Every edge of the tool: a line, a circle or an ellipse between two vertices, or a circle as a
+  // ring edge that is a loop of its own, used once by the face; each vertex ends two edges.
   double tol = std::max(BRep_Tool::Tolerance(tool_face), Precision::Confusion());
   std::vector<TopoDS_Edge> tool_edges;
   std::vector<std::vector<TopoDS_Edge>> loop_edges;
   std::vector<std::vector<Tag>> loop_curves;
   std::map<Tag, int> vertex_ends;
   Bnd_Box tool_box;
+  std::set<Tag> ring_loops;
   for (Tag loop : tfr->loops) {
     loop_edges.emplace_back();
     loop_curves.emplace_back();
-    for (Tag fin : store::LoopFins(s, loop)) {
+    const TagList fins = store::LoopFins(s, loop);
+    for (Tag fin : fins) {
       const store::Fin* f = s.Get<store::Fin>(fin);
       const store::Edge* e = f->edge ? s.Get<store::Edge>(f->edge) : nullptr;
-      if (!e || f->curve || !e->start || !e->curve || e->start == e->end || store::EdgeFins(s, f->edge).size() != 1)
-        return false;
-      ++vertex_ends[e->start];
-      ++vertex_ends[e->end];
+      if (!e || f->curve || !e->curve || store::EdgeFins(s, f->edge).size() != 1) return false;
+      const bool ring = !e->start && !e->end;
+      if (ring ? fins.size() != 1 : !e->start || !e->end || e->start == e->end) return false;
       const store::CurveEnt* c = s.Get<store::CurveEnt>(e->curve);
       if (!c || (c->cls != PK_CLASS_line && c->cls != PK_CLASS_circle && c->cls != PK_CLASS_ellipse))
         return false;
+      if (ring) {
+        if (c->cls != PK_CLASS_circle) return false;
+        ring_loops.insert(loop);
+      } else {
+        ++vertex_ends[e->start];
+        ++vertex_ends[e->end];
+      }
       auto it = mb.edges.find(f->edge);
       if (it == mb.edges.end() || it->second.size() != 1) return false;
       const TopoDS_Edge& oe = it->second[0];
@@ -647,6 +722,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     if (ends != 2) return false;
   const double join_tol = 100.0 * tol;
   for (size_t l = 0; l < loop_edges.size(); ++l) {
+    if (ring_loops.count(tfr->loops[l])) continue;
     const std::vector<TopoDS_Edge>& edges = loop_edges[l];
     const std::vector<Tag>& curves = loop_curves[l];
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -661,11 +737,14 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     if (!ei.More() || ei.Value().ShapeType() != TopAbs_EDGE) return false;
     TopoDS_Iterator vi(ei.Value());
     if (!vi.More() || vi.Value().ShapeType() != TopAbs_VERTEX) return false;
-    const Tag first_edge = mb.TagOf(ei.Value()), first_vertex = mb.TagOf(vi.Value());
+    const Tag first_edge = mb.TagOf(ei.Value());
     const store::Edge* fe = first_edge ? s.Get<store::Edge>(first_edge) : nullptr;
-    if (!fe || (first_vertex != fe->start && first_vertex != fe->end)) return false;
+    if (!fe) return false;
+    // A ring edge has no vertex in the store: its loop is the edge alone.
+    const Tag first_vertex = fe->start ? mb.TagOf(vi.Value()) : 0;
+    if (fe->start && first_vertex != fe->start && first_vertex != fe->end) return false;
     const store::Fin* ff = s.Get<store::Fin>(store::EdgeFins(s, first_edge).front());
-    if (!ff || s.Get<store::Loop>(ff->loop)->face != tf || out.StartOf(ff->loop)) return false;
+    if (!ff || s.Get<store::Loop>(ff->loop)->face != tf || out.HasStart(ff->loop)) return false;
     out.starts.emplace_back(ff->loop, first_vertex);
   }
   if (out.starts.size() != tfr->loops.size()) return false;
@@ -706,7 +785,7 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
     if (!FaceNormal(face, plane, normal)) return false;
     double u = 0.0, v = 0.0;
     ElSLib::Parameters(plane, probe, u, v);
-    const TopAbs_State state = BRepTopAdaptor_FClass2d(face, margin).Perform(gp_Pnt2d(u, v));
+    const TopAbs_State state = ClassifyNearLoops(face, probe, margin, gp_Pnt2d(u, v));
     if (state == TopAbs_ON) return false;
     if (state != TopAbs_IN) continue;
     if (!host.IsNull()) return false;
@@ -717,13 +796,44 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
   if (host.IsNull()) return false;
   if (!host_normal.IsParallel(tool_normal, Precision::Angular())) return false;
   // No edge of any target face comes within the margin of the tool's edges, and each edge of the
-  // target near the tool lies outside the tool's face (a loop of the target inside the tool's outline
-  // would move to the inner piece, and its edges would lie on the tool).
+  // target near the tool lies outside the tool's outer loop, or on an inner loop of the host face
+  // that lies inside it (such a loop moves to the inner piece), or on another face, which then lies
+  // inside such a loop. An outline with holes of its own takes no loop of the target inside it: the
+  // splitter orders the inner loops of the piece its own way there, and a loop of the target inside
+  // one of the outline's holes would go to the piece that hole bounds.
   BRepTopAdaptor_FClass2d tool_class(tool_face, margin);
   TopoDS_Compound tool_wires;
   BRep_Builder bb;
   bb.MakeCompound(tool_wires);
   for (const TopoDS_Edge& e : tool_edges) bb.Add(tool_wires, e);
+  // With holes in the outline, an edge outside the tool's face may still lie in a hole, inside the
+  // outer loop: there the outer loop alone decides (the tool's face with that wire only).
+  std::unique_ptr<BRepTopAdaptor_FClass2d> outer_class;
+  if (!out.inner.empty()) {
+    TopoDS_Face outer_only = TopoDS::Face(tool_face.EmptyCopied());
+    for (TopoDS_Iterator wi(tool_face, false, false); wi.More(); wi.Next()) {
+      TopoDS_Iterator ei(wi.Value());
+      const Tag first_edge = ei.More() ? mb.TagOf(ei.Value()) : 0;
+      const TagList fins = first_edge ? store::EdgeFins(s, first_edge) : TagList{};
+      if (!fins.empty() && s.Get<store::Fin>(fins.front())->loop == out.outer) bb.Add(outer_only, wi.Value());
+    }
+    outer_class = std::make_unique<BRepTopAdaptor_FClass2d>(outer_only, margin);
+  }
+  const Tag host_tag = ma.TagOf(host);
+  const store::Face* host_record = host_tag ? s.Get<store::Face>(host_tag) : nullptr;
+  if (!host_record || host_record->loops.empty()) return false;
+  // The host's loop of each of its edges (0 for its outer loop), and what was found of each inner loop.
+  std::map<Tag, Tag> host_loop_of;
+  for (size_t l = 0; l < host_record->loops.size(); ++l)
+    for (Tag fin : store::LoopFins(s, host_record->loops[l]))
+      host_loop_of[s.Get<store::Fin>(fin)->edge] = l == 0 ? 0 : host_record->loops[l];
+  std::map<Tag, int> host_loop_state;  // 1 inside the outline, 2 outside
+  auto host_loop_seen = [&](Tag loop, int state) {
+    int& st = host_loop_state[loop];
+    if (st && st != state) return false;
+    st = state;
+    return true;
+  };
   for (const TopoDS_Face& face : target_faces) {
     Bnd_Box box;
     BRepBndLib::Add(face, box, false);
@@ -741,9 +851,21 @@ bool FindInteriorOutline(Tag b, const bridge::ShapeMap& ma, const bridge::ShapeM
       if (!dist.IsDone() || !(dist.Value() > margin)) return false;
       double u = 0.0, v = 0.0;
       ElSLib::Parameters(tool_plane, EdgePointAt(edge, 0.0), u, v);
-      if (tool_class.Perform(gp_Pnt2d(u, v)) != TopAbs_OUT) return false;
+      const TopAbs_State state = (outer_class ? *outer_class : tool_class).Perform(gp_Pnt2d(u, v));
+      const Tag edge_tag = ma.TagOf(edge);
+      const auto in_host = host_loop_of.find(edge_tag);
+      if (state == TopAbs_OUT) {
+        if (in_host != host_loop_of.end() && in_host->second && !host_loop_seen(in_host->second, 2)) return false;
+        continue;
+      }
+      if (state != TopAbs_IN || !out.inner.empty() || !edge_tag) return false;
+      if (in_host != host_loop_of.end()) {
+        if (!in_host->second || !host_loop_seen(in_host->second, 1)) return false;
+      }
     }
   }
+  for (Tag loop : host_record->loops)
+    if (host_loop_state.count(loop) && host_loop_state[loop] == 1) out.enclosed.push_back(loop);
   out.face = ma.TagOf(host);
   out.tool_face = tf;
   out.flip = host_normal.Dot(tool_normal) < 0.0;
@@ -774,7 +896,8 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
     for (const auto& [from, to] : edge_copies)
       if (from == e) return to;
     const store::Edge er = *s.Get<store::Edge>(e);
-    const Tag ne = b.Edge(body, vertex(er.start), vertex(er.end), CopyGeometryInto(b, body, er.curve, copies));
+    const Tag ne = er.start ? b.Edge(body, vertex(er.start), vertex(er.end), CopyGeometryInto(b, body, er.curve, copies))
+                            : b.Edge(body, 0, 0, CopyGeometryInto(b, body, er.curve, copies));
     s.Mut<store::Edge>(ne)->tolerance = er.tolerance;
     edge_copies.emplace_back(e, ne);
     return ne;
@@ -807,6 +930,12 @@ void AddInteriorOutline(Tag body, const InteriorOutline& o, Added& added) {
   const Tag inside = new_face();
   copy_loop(inside, o.outer, true);
   for (Tag l : o.inner) copy_loop(inside, l, true);
+  // The host's loops inside the outline move to the inner piece, after its outer loop.
+  for (Tag l : o.enclosed) {
+    std::erase(s.Mut<store::Face>(o.face)->loops, l);
+    s.Mut<store::Loop>(l)->face = inside;
+    s.Mut<store::Face>(inside)->loops.push_back(l);
+  }
   for (Tag l : o.inner) copy_loop(new_face(), l, false);
   // Each new edge's fin ring starts at its fin running along it.
   for (const auto& [from, to] : edge_copies) {
@@ -870,12 +999,21 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
   if (coplanar && target_too && ImprintDirectPaths()) {
     InteriorOutline outline;
     bool budget_out = false;
-    if (FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out))
+    if (FindInteriorOutline(b, ma, mb, ta, tb, outline, budget_out)) {
+      // Loops of the target inside the outline lie in the tool's face: imprinted both ways, the tool
+      // is split along them as the splitter's road splits it.
+      std::vector<TopoDS_Edge> lying_tool;
+      if (both_ways && !outline.enclosed.empty() && !EdgesLyingOn(pb, pa, lying_tool))
+        return Fail(fn, PK_ERROR_operation_failed, b, kBudgetSpentMessage);
       return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
         AddInteriorOutline(a, outline, on_a);
         ++made_directly;
-        return PK_ERROR_no_errors;
+        if (lying_tool.empty()) return PK_ERROR_no_errors;
+        if (s.PartitionOf(b) != s.PartitionOf(a))
+          return Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
+        return ImprintEdges(fn, b, mb, lying_tool, 0.0, on_b);
       });
+    }
     if (budget_out) return Fail(fn, PK_ERROR_operation_failed, a, kBudgetSpentMessage);
   }
   if (target_too) {

@@ -266,9 +266,37 @@ Pts From(Pts p, int k) {
   return p;
 }
 
+// The target with outlines imprinted on it first, as the pocket sheets lie on a bottom sheet after
+// the first pockets.
+PK_BODY_t WithOutlines(PK_BODY_t target, const std::vector<PK_BODY_t>& tools) {
+  for (PK_BODY_t tool : tools) {
+    int na = 0, nb = 0;
+    PK_FACE_t *fa = nullptr, *fb = nullptr;
+    PK_BODY_ask_faces(target, &na, &fa);
+    PK_BODY_ask_faces(tool, &nb, &fb);
+    PK_imprint_o_t o;
+    PK_imprint_o_m(o);
+    PK_imprint_r_t res{};
+    EXPECT_EQ(PK_FACE_imprint_faces(na, fa, nb, fb, &o, &res), PK_ERROR_no_errors);
+    PK_imprint_r_f(&res);
+    PK_MEMORY_free(fa);
+    PK_MEMORY_free(fb);
+  }
+  return target;
+}
+
 TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
   auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
   auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  // The square with three holes: a rectangle, a circle (a ring edge) and a smaller rectangle.
+  auto holed3 = [](bool nurbs) {
+    return Sheet(Polygon(Rect(0, 0, 100, 100)),
+                 {Polygon(Rect(40, 40, 60, 60)), Circle(20, 80, 5), Polygon(Rect(70, 70, 80, 80))}, false, nurbs);
+  };
+  // The square with a circle imprinted on it: a disc inside a hole of the square's face.
+  auto disc = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs), {Sheet(Circle(50, 50, 5), {}, false, false)});
+  };
   // A pentagon, a rectangle with one corner cut off.
   const Pts pentagon{{10, 25, 0}, {10, 10, 0}, {35, 10, 0}, {35, 35, 0}, {20, 35, 0}};
   const std::vector<Case> cases = {
@@ -292,8 +320,31 @@ TEST(ImprintDirect, GivesTheSplittersFacesLoopsAndVertices) {
        true},
       {"beside the target's hole", holed, [](bool) { return Sheet(Polygon(Rect(10, 10, 30, 20)), {}, false, false); },
        true},
+      // Holes of the target inside the outline go to the inner piece (and split the tool too).
       {"round the target's hole", holed, [](bool) { return Sheet(Polygon(Rect(30, 30, 70, 70)), {}, false, false); },
+       true},
+      {"inside the target's hole", holed3, [](bool) { return Sheet(Polygon(Rect(45, 45, 55, 55)), {}, false, false); },
        false},
+      {"round the target's hole, facing down", holed,
+       [](bool) { return Sheet(Polygon(From(Rect(30, 30, 70, 70), 1)), {}, true, false); }, true},
+      {"round two of three holes", holed3, [](bool) { return Sheet(Polygon(Rect(30, 30, 90, 90)), {}, false, false); },
+       true},
+      {"round a disc in a hole", disc, [](bool) { return Sheet(Obround(40, 60, 50, 15), {}, false, false); }, true},
+      // With holes in the outline, the splitter orders the inner piece's loops its own way, and a hole
+      // of the target inside a hole of the outline goes to the piece that hole bounds.
+      {"ring with a hole round the target's holes", holed3,
+       [](bool) { return Sheet(Polygon(Rect(30, 30, 90, 90)), {Polygon(Rect(65, 45, 67, 47))}, false, false); }, false},
+      {"ring whose hole holds the target's hole", holed,
+       [](bool) { return Sheet(Polygon(Rect(20, 20, 80, 80)), {Polygon(Rect(30, 30, 70, 70))}, false, false); }, false},
+      // A circle made as one ring edge is imprinted as a ring.
+      {"circle", square, [](bool) { return Sheet(Circle(50, 50, 10), {}, false, false); }, true},
+      {"circle facing down", square, [](bool) { return Sheet(Circle(50, 50, 10), {}, true, false); }, true},
+      {"circle beside a disc", disc, [](bool) { return Sheet(Circle(20, 20, 10), {}, false, false); }, true},
+      {"circle round a disc", disc, [](bool) { return Sheet(Circle(50, 50, 10), {}, false, false); }, true},
+      {"annulus of two circles", square, [](bool) { return Sheet(Circle(50, 50, 20), {Circle(50, 50, 10)}, false, false); },
+       true},
+      {"rectangle with a circular hole", square,
+       [](bool) { return Sheet(Polygon(Rect(20, 20, 80, 80)), {Circle(50, 50, 10)}, false, false); }, true},
       {"touching the target's edge", square, [](bool) { return Sheet(Polygon(Rect(0, 10, 30, 20)), {}, false, false); },
        false},
       {"crossing the target's edge", square,
@@ -484,25 +535,6 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
     }
 }
 
-// The target with outlines imprinted on it first, as the pocket sheets lie on a bottom sheet after
-// the first pockets.
-PK_BODY_t WithOutlines(PK_BODY_t target, const std::vector<PK_BODY_t>& tools) {
-  for (PK_BODY_t tool : tools) {
-    int na = 0, nb = 0;
-    PK_FACE_t *fa = nullptr, *fb = nullptr;
-    PK_BODY_ask_faces(target, &na, &fa);
-    PK_BODY_ask_faces(tool, &nb, &fb);
-    PK_imprint_o_t o;
-    PK_imprint_o_m(o);
-    PK_imprint_r_t res{};
-    EXPECT_EQ(PK_FACE_imprint_faces(na, fa, nb, fb, &o, &res), PK_ERROR_no_errors);
-    PK_imprint_r_f(&res);
-    PK_MEMORY_free(fa);
-    PK_MEMORY_free(fb);
-  }
-  return target;
-}
-
 // Outlines touching edges of the face they lie in (a side along a part of an edge, on either side of
 // an imprinted outline's edge, up to a corner, a corner on an edge) are imprinted by the splitter.
 TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
@@ -549,6 +581,54 @@ TEST(ImprintDirect, TouchingOutlinesGoToTheSplitter) {
       EXPECT_EQ(direct.areas, split.areas);
       EXPECT_EQ(direct.faults, 0);
     }
+}
+
+}  // namespace
+}  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// Outlines imprinted by the splitter on a face with holes near and far from them: the faces have
+// the areas the outline cuts off, whichever holes the tests of lying edges and of the face holding
+// the outline look at.
+TEST(ImprintDirect, FacesWithHolesKeepTheirAreas) {
+  auto holed3 = [](bool nurbs) {
+    return Sheet(Polygon(Rect(0, 0, 100, 100)),
+                 {Polygon(Rect(40, 40, 60, 60)), Circle(20, 80, 5), Polygon(Rect(70, 70, 80, 80))}, false, nurbs);
+  };
+  const double disc = M_PI * 25.0;
+  struct AreaCase {
+    const char* name;
+    Pts outline;
+    std::vector<double> areas;  // the target's faces, largest first
+  };
+  const std::vector<AreaCase> cases = {
+      {"on the outer edge", Rect(0, 10, 30, 20), {10000 - 400 - disc - 100 - 300, 300}},
+      {"on a hole's edge", Rect(60, 45, 70, 55), {10000 - 400 - disc - 100 - 100, 100}},
+      {"round a hole", Rect(35, 35, 65, 65), {10000 - disc - 100 - 900, 900 - 400}},
+      {"away from the holes", Rect(10, 10, 30, 20), {10000 - 400 - disc - 100 - 200, 200}},
+      // Only its right side lies in the face: the rest runs inside the hole.
+      {"across a hole", Rect(50, 45, 70, 55), {10000 - 400 - disc - 100}},
+  };
+  for (const AreaCase& c : cases)
+    for (const bool nurbs : {false, true})
+      for (const bool direct : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : "") + (direct ? "" : " (splitter)"));
+        const Imprinted r = Imprint([&] { return holed3(nurbs); },
+                                    [&] { return Sheet(Polygon(c.outline), {}, false, false); }, direct);
+        EXPECT_EQ(r.error, PK_ERROR_no_errors);
+        std::vector<double> areas;
+        for (size_t at = 0, next = 0; at < r.areas.size(); at = next + 1) {
+          next = r.areas.find(' ', at);
+          if (next == std::string::npos) break;
+          areas.push_back(std::stod(r.areas.substr(at, next - at)));
+        }
+        std::sort(areas.rbegin(), areas.rend());
+        ASSERT_EQ(areas.size(), c.areas.size());
+        for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-3);
+        EXPECT_EQ(r.faults, 0);
+      }
 }
 
 }  // namespace
