@@ -1,6 +1,6 @@
 // Curve records: one class per curve node type of the part-file format, holding the node's defining
 // fields verbatim (the seven common header fields other than `sense` belong to the store entity).
-// Records are immutable and shared between partition snapshots; they reference the geometry they depend
+// Records are immutable and shared between the store and the older records its marks keep; they reference the geometry they depend
 // on by shared_ptr<const ...>. Evaluation is in the format's own (natural) parameterisation; the sense
 // does not change it, it only says how edges run along the curve. OCCT objects used for evaluation are
 // built lazily and cached in the record (not thread-safe).

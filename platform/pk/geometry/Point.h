@@ -1,4 +1,4 @@
-// The point record: the position of a POINT node. Immutable; shared between partition snapshots.
+// The point record: the position of a POINT node. Immutable; shared between the store and the older records its marks keep.
 #pragma once
 
 #include <memory>

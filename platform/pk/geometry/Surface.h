@@ -1,6 +1,6 @@
 // Surface records: one class per surface node type of the part-file format, holding the node's
 // defining fields verbatim (the common header fields other than `sense` belong to the store entity).
-// Immutable, shared between partition snapshots, evaluated in the format's own (u, v)
+// Immutable, shared between the store and the older records its marks keep, evaluated in the format's own (u, v)
 // parameterisation. The natural normal is dR/du x dR/dv; the sense only orients faces.
 #pragma once
 
