@@ -2,6 +2,8 @@
 // of an outcome.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <string>
 #include <vector>
 
@@ -28,6 +30,20 @@ inline void SumParts(const kivu::recognize::Outcome& outcome, int& faces, int& f
     faces += p.faces;
     features += static_cast<int>(p.features.size());
   }
+}
+
+// The outcome's faces and features as the part's counters; false (the run skipped with the
+// outcome's message) when the recognition failed.
+inline bool CountOutcome(benchmark::State& state, const std::string& path, const kivu::recognize::Outcome& outcome) {
+  if (outcome.status != 0) {
+    state.SkipWithError(("recognition failed on " + path + ": " + outcome.message).c_str());
+    return false;
+  }
+  int faces = 0, features = 0;
+  SumParts(outcome, faces, features);
+  state.counters["faces"] = faces;
+  state.counters["features"] = features;
+  return true;
 }
 
 }  // namespace kivu::bench

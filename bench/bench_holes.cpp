@@ -91,14 +91,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
                               conversionsAfter.from_shape_seconds - conversionsBefore.from_shape_seconds;
     const long conversions = conversionsAfter.to_shape - conversionsBefore.to_shape + conversionsAfter.from_shape -
                              conversionsBefore.from_shape;
-    if (outcome.status != 0) {
-      state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
-      return;
-    }
-    int faces = 0, features = 0;
-    SumParts(outcome, faces, features);
-    state.counters["faces"] = faces;
-    state.counters["features"] = features;
+    if (!CountOutcome(state, part.path, outcome)) return;
     const double recognition = outcome.recognitionSeconds;
     state.counters["holes_s"] = recognition;
     state.counters["run_s"] = seconds;

@@ -52,14 +52,7 @@ void BM_Part(benchmark::State& state, const PartFile& part) {
     const auto t = Clock::now();
     const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
     const double seconds = Since(t);
-    if (outcome.status != 0) {
-      state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
-      return;
-    }
-    int faces = 0, features = 0;
-    SumParts(outcome, faces, features);
-    state.counters["faces"] = faces;
-    state.counters["features"] = features;
+    if (!CountOutcome(state, part.path, outcome)) return;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["recognize_ms"] = 1e3 * seconds;
     state.counters["recognize_over_read"] = seconds / ref.read_seconds;

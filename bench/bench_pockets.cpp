@@ -85,14 +85,7 @@ void MeasureAutomatic(benchmark::State& state, const PartFile& part, const std::
     kivu::recognize::Request request;
     request.file = part.path;
     const kivu::recognize::Outcome outcome = kivu::recognize::Recognize(request);
-    if (outcome.status != 0) {
-      state.SkipWithError(("recognition failed on " + part.path + ": " + outcome.message).c_str());
-      return;
-    }
-    int faces = 0, features = 0;
-    SumParts(outcome, faces, features);
-    state.counters["faces"] = faces;
-    state.counters["features"] = features;
+    if (!CountOutcome(state, part.path, outcome)) return;
     state.counters["occt_read_ms"] = 1e3 * ref.read_seconds;
     state.counters["automatic_ms"] = 1e3 * outcome.recognitionSeconds;
     state.counters[key] = outcome.recognitionSeconds / ref.read_seconds;
