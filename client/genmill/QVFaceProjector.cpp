@@ -57,6 +57,32 @@ void DeleteIfSet(QVBody& body) {
     body = QVBody();
 }
 
+// Unites the sheets into a copy of the silhouette in one boolean; the copy then takes the
+// silhouette's place and the sheets are used up. 0, with nothing changed, when the union fails.
+int UniteAllIntoSilhouette(QVBody& silhouette, QVTagList& sheets) {
+    QVBody united = silhouette.Copy();
+    if (!united.IsNull() && united.UniteAllowingPieces(sheets)) {
+        silhouette.DeleteBody();
+        silhouette = united;
+        return 1;
+    }
+    DeleteIfSet(united);
+    return 0;
+}
+
+// The same with one sheet; a sheet that will not unite is deleted, the silhouette staying as it was.
+int UniteOneIntoSilhouette(QVBody& silhouette, QVBody& sheet) {
+    QVBody united = silhouette.Copy();
+    if (!united.IsNull() && united.UniteAllowingPieces(sheet)) {
+        silhouette.DeleteBody();
+        silhouette = united;
+        return 1;
+    }
+    DeleteIfSet(united);
+    DeleteIfSet(sheet);
+    return 0;
+}
+
 QVTagList EdgesOf(const QVBody& body) {
     QVTagList edges;
     if (!body.IsNull()) body.GetAllEdges(edges);
@@ -741,26 +767,14 @@ void QVFaceProjector::MakeSilhouetteWhole(QVProjectionSet& set) {
         pending.Remove(first);
     }
     if (pending.GetCount() > 0) {
-        QVBody united = set.m_silhouette.Copy();
         QVTagList tools;
         for (int i = 0; i < pending.GetCount(); ++i) tools.PushUnique(pending[i]);
-        if (!united.IsNull() && united.UniteAllowingPieces(tools)) {
-            set.m_silhouette.DeleteBody();
-            set.m_silhouette = united;
-        } else {
+        if (!UniteAllIntoSilhouette(set.m_silhouette, tools)) {
             // The sheets are united one by one; one that will not unite is left out, the silhouette
             // staying as it was.
-            DeleteIfSet(united);
             for (int i = 0; i < pending.GetCount(); ++i) {
                 QVBody sheet(pending[i]);
-                QVBody one = set.m_silhouette.Copy();
-                if (!one.IsNull() && one.UniteAllowingPieces(sheet)) {
-                    set.m_silhouette.DeleteBody();
-                    set.m_silhouette = one;
-                    continue;
-                }
-                DeleteIfSet(one);
-                DeleteIfSet(sheet);
+                UniteOneIntoSilhouette(set.m_silhouette, sheet);
             }
         }
     }
@@ -840,27 +854,14 @@ int QVFaceProjector::AddToSilhouette(QVProjectionSet& set, const QVFaceProjectio
     if (pieces.num_entry() > 1) {
         // The pieces lie apart from one another: one union takes them all, and when it cannot be
         // carried out they are united one by one below.
-        QVBody united = set.m_silhouette.Copy();
         QVTagList tools = pieces;
-        if (!united.IsNull() && united.UniteAllowingPieces(tools)) {
-            set.m_silhouette.DeleteBody();
-            set.m_silhouette = united;
-            return 1;
-        }
-        DeleteIfSet(united);
+        if (UniteAllIntoSilhouette(set.m_silhouette, tools)) return 1;
     }
     for (int i = 0; i < pieces.num_entry(); ++i) {
         // A piece may lie apart from the silhouette (the projections of two separate holes), so the
         // union keeps a result in several pieces as one body.
         QVBody part(pieces[i]);
-        QVBody united = set.m_silhouette.Copy();
-        if (!united.IsNull() && united.UniteAllowingPieces(part)) {
-            set.m_silhouette.DeleteBody();
-            set.m_silhouette = united;
-            continue;
-        }
-        DeleteIfSet(united);
-        DeleteIfSet(part);
+        if (UniteOneIntoSilhouette(set.m_silhouette, part)) continue;
         // The piece would not unite: the whole projected sheet is united straight into the
         // silhouette. When that fails too, the silhouette stays as it was and the copy is not left
         // behind.
