@@ -51,6 +51,7 @@
 #include "pk/store/Builder.h"
 #include "pk/store/PartOps.h"
 #include "pk/xt/FaultGuard.h"
+#include "pk/xt/StepHealing.h"
 
 namespace kivu::pk::xt {
 
@@ -360,15 +361,25 @@ PK_ERROR_code_t ReceiveStep(const std::string& path, std::vector<PK_PART_t>& par
     int roots = 0;
     TopoDS_Shape shape;
     ops::OperationBudget budget("STEP transfer");
-    const bool ran = RunWithFaultGuard(
-        [&] {
-          roots = reader.NbRootsForTransfer();
-          if (roots == 0) return;
-          reader.TransferRoots(budget.Range());
-          if (!budget.Fired() && reader.NbShapes() > 0) shape = reader.OneShape();
-          if (!shape.IsNull()) WalkLikeTheConversion(shape, budget);
-        },
-        fault);
+    // The healing runs with the plane p-curves stored; the default comes back on every way out,
+    // a fault that broke the transfer off included.
+    const Handle(XSAlgo_AlgoContainer) healing = StorePlanePCurvesWhileHealing();
+    bool ran = false;
+    try {
+      ran = RunWithFaultGuard(
+          [&] {
+            roots = reader.NbRootsForTransfer();
+            if (roots == 0) return;
+            reader.TransferRoots(budget.Range());
+            if (!budget.Fired() && reader.NbShapes() > 0) shape = reader.OneShape();
+            if (!shape.IsNull()) WalkLikeTheConversion(shape, budget);
+          },
+          fault);
+    } catch (...) {
+      RestoreHealing(healing);
+      throw;
+    }
+    RestoreHealing(healing);
     if (!ran) {
       Abandon(std::move(owned));
       return Failed(message, PK_ERROR_bad_file_format, "'" + path + "' cannot be read: the transfer broke off (" + fault + ")");
