@@ -27,6 +27,7 @@
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
+#include <STEPControl_Controller.hxx>
 #include <STEPControl_Reader.hxx>
 #include <STEPControl_Writer.hxx>
 #include <TopExp.hxx>
@@ -149,6 +150,7 @@ class HealingQuiet {
 std::string WriteHealingFixture(const HealingFixture& f) {
   HealingQuiet quiet;
   const std::string path = bridgetest::Scratch(std::string("healing_") + f.name + ".step");
+  STEPControl_Controller::Init();  // defines the writer's settings, which a first writer would only then define
   const int mode = Interface_Static::IVal("write.surfacecurve.mode");
   Interface_Static::SetIVal("write.surfacecurve.mode", f.pcurves ? 1 : 0);
   STEPControl_Writer writer;
