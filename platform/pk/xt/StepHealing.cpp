@@ -1,5 +1,6 @@
 #include "pk/xt/StepHealing.h"
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <BRep_TEdge.hxx>
 #include <BRep_Tool.hxx>
 #include <Geom2d_Curve.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Edge.hxx>
@@ -16,6 +18,8 @@
 #include <TopTools_MapOfShape.hxx>
 #include <XSAlgo.hxx>
 #include <XSAlgo_AlgoContainer.hxx>
+
+#include "pk/xt/FaultGuard.h"
 
 namespace kivu::pk::xt {
 
@@ -27,22 +31,33 @@ struct StoredPCurves {
   std::unordered_set<const Geom2d_Curve*> addresses;
 };
 
-// Stores on every edge of `shape` the p-curve on each of its faces that OCCT would otherwise compute
-// at every ask (the edges of plane faces). Edges closed on their face are left as they are.
-void StorePlanePCurves(const TopoDS_Shape& shape, StoredPCurves& stored) {
+// Stores on each edge of `face` the p-curve that OCCT would otherwise compute at every ask (the edges
+// of plane faces). Edges closed on the face are left as they are.
+void StoreFacePCurves(const TopoDS_Face& face, StoredPCurves& stored) {
   BRep_Builder builder;
-  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+  for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+    const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+    if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
+    Standard_Boolean isStored = Standard_True;
+    double first = 0, last = 0;
+    const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last, &isStored);
+    if (pcurve.IsNull() || isStored) continue;
+    builder.UpdateEdge(edge, pcurve, face, 0.0);
+    stored.curves.push_back(pcurve);
+    stored.addresses.insert(pcurve.get());
+  }
+}
+
+// Stores the plane p-curves of every face of `shape`, face by face until the range's budget is spent.
+// A face whose projection fails (an exception, or a fault inside OCCT) keeps the p-curves not yet
+// stored unstored: the healing then meets the same failure where it meets it by default.
+void StorePlanePCurves(const TopoDS_Shape& shape, const Message_ProgressRange& range, StoredPCurves& stored) {
+  std::string fault;
+  for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More() && !range.UserBreak(); fx.Next()) {
     const TopoDS_Face& face = TopoDS::Face(fx.Current());
-    for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
-      const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
-      if (BRep_Tool::Degenerated(edge) || BRep_Tool::IsClosed(edge, face)) continue;
-      Standard_Boolean isStored = Standard_True;
-      double first = 0, last = 0;
-      const Handle(Geom2d_Curve) pcurve = BRep_Tool::CurveOnSurface(edge, face, first, last, &isStored);
-      if (pcurve.IsNull() || isStored) continue;
-      builder.UpdateEdge(edge, pcurve, face, 0.0);
-      stored.curves.push_back(pcurve);
-      stored.addresses.insert(pcurve.get());
+    try {
+      RunWithFaultGuard([&] { StoreFacePCurves(face, stored); }, fault);
+    } catch (const Standard_Failure&) {
     }
   }
 }
@@ -76,7 +91,7 @@ class StoredPlanePCurvesContainer : public XSAlgo_AlgoContainer {
                             const Standard_Boolean nonManifold) const override {
     if (shape.IsNull()) return shape;
     StoredPCurves stored;
-    StorePlanePCurves(shape, stored);
+    StorePlanePCurves(shape, range, stored);
     const TopoDS_Shape result = XSAlgo_AlgoContainer::ProcessShape(shape, precision, maxTolerance, resources, sequence,
                                                                    info, range, nonManifold);
     DropStoredPCurves(result, stored);

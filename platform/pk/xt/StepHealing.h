@@ -5,7 +5,9 @@
 // (ShapeFix_Shape under the reader's shape processing) asks for each such p-curve many times. Here
 // the healing runs with each of them stored once beforehand (the very curve the projection gives,
 // over the edge's range), and the p-curves stored so are dropped again from the healed shape: the
-// result is the shape the default transfer gives.
+// result is the shape the default transfer gives, up to p-curves on planes that equal the projection
+// (copies the healing made of the stored ones). The storing stops when the transfer's budget is spent,
+// and an edge whose projection fails is left unstored, for the healing to meet as it does by default.
 #pragma once
 
 #include <XSAlgo_AlgoContainer.hxx>
