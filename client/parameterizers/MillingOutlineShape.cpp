@@ -38,10 +38,10 @@ CMfgShape* MakeShapeFromOutline(const QVOutlineShape& outline) {
 }
 
 // 1 when the two edges of a loop joint may become one edge when the sheet's redundant topology is
-// merged. The merge joins two edges only where they meet tangent to each other and lie on one
-// line, or on circles about one centre, or on one ellipse; it does not join free-form curves, nor
-// curves of two kinds. Curves of other kinds (trimmed, intersection and projected curves) are
-// taken by the tangent test alone.
+// merged. The merge joins two edges only where they lie on one line, on circles about one centre,
+// or on one ellipse; it does not join free-form curves, nor curves of two kinds. Lines join only
+// where they run in one direction (their tangents are the same all along); two arcs about one
+// centre that meet lie on one circle. Curves of any other kind are left to the merge.
 int JointMayMerge(const QVCoEdge& before, const QVCoEdge& after) {
     if (before.GetEdge().GetTag() == after.GetEdge().GetTag()) return 1;
     QVPosition c1, c2;
@@ -51,14 +51,14 @@ int JointMayMerge(const QVCoEdge& before, const QVCoEdge& after) {
     auto plain = [](int kind) {
         return kind == MIL_CURVE_LINE || kind == MIL_CURVE_CIRCLE || kind == MIL_CURVE_ELLIPSE || kind == MIL_CURVE_BCURVE;
     };
-    if (plain(a) && plain(b)) {
-        if (a != b || a == MIL_CURVE_BCURVE) return 0;
-        if (a == MIL_CURVE_CIRCLE && c1.distance(c2) > 1e-6) return 0;
-    }
-    const QVUnitVector t = before.GetEndTangent(), u = after.GetStartTangent();
+    if (!plain(a) || !plain(b)) return 1;
+    if (a != b || a == MIL_CURVE_BCURVE) return 0;
+    if (a == MIL_CURVE_CIRCLE) return c1.distance(c2) > 1e-6 ? 0 : 1;
+    if (a == MIL_CURVE_ELLIPSE) return 1;
+    const QVUnitVector t = before.GetMidTangent(), u = after.GetMidTangent();
     const double dot = t.x() * u.x() + t.y() * u.y() + t.z() * u.z();
     // The bound lies far above the merge's own angle tolerance; a zero tangent (a failed
-    // evaluation) counts as tangent.
+    // evaluation) counts as parallel.
     return std::fabs(dot) > std::cos(1e-3) || !(std::fabs(dot) > 0.0) ? 1 : 0;
 }
 
