@@ -6,12 +6,15 @@
 #include <functional>
 #include <vector>
 #include <memory>
+#include <string>
 
 #include "FeatureModelFixtures.h"
+#include "OcctPocketParts.h"
 #include "MIL/para/MDL/QVBody.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "../MIL/para/MDL/MilFixtures.h"
 #include "parameterizers/CMfgMillingFeatureParameterizer.h"
+#include "parameterizers/QVOutlineShape.h"
 #include "featuremodel/CMfgShape.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pk/api/pk.h"
@@ -198,3 +201,106 @@ TEST(CreateMfgShapeFromFace, EachNamedOutlineFillsItsShapeClass) {
     }
 }
 
+
+namespace {
+
+// The outline shape of the face as the merged copy of its sheet gives it: the sheet copied, its
+// redundant topology merged, the copy's face classified.
+QVOutlineShape* ClassifyMergedCopy(int face) {
+    const QVBody copy = GetBodyOfFace(QVFace(face)).Copy();
+    if (copy.IsNull()) return nullptr;
+    RemoveBodyRedundantTopology(copy);
+    const int tag = copy.GetFirstFace().GetTag();
+    QVOutlineShape* outline = nullptr;
+    ClassifyFaceOutline(&tag, outline);
+    QVBody(copy).DeleteBody();
+    return outline;
+}
+
+// The kind and the dimensions a shape takes from the classifier's parameters, in their order.
+std::vector<double> ShapeValues(const CMfgShape& s) {
+    switch (s.GetKind()) {
+        case 1: {
+            const auto& r = static_cast<const CMfgRectangleShape&>(s);
+            return {r.GetLength(), r.GetWidth(), r.GetMinCornerRadius(), r.GetRadius1(),
+                    r.GetRadius2(), r.GetRadius3(), r.GetRadius4()};
+        }
+        case 2: return {static_cast<const CMfgCircleShape&>(s).GetRadius()};
+        case 3: {
+            const auto& o = static_cast<const CMfgObroundShape&>(s);
+            return {o.GetLength(), o.GetWidth(), o.GetCornerRadius()};
+        }
+        case 6: {
+            const auto& i = static_cast<const CMfgIrregularShape&>(s);
+            return {i.GetBoundLength(), i.GetBoundWidth(), i.GetMinCornerRadius()};
+        }
+        default: return {};
+    }
+}
+
+int KindOfName(const char* name) {
+    const std::string n = name ? name : "";
+    return n == "RECTANGLE" ? 1 : n == "CIRCLE" ? 2 : n == "OBROUND" ? 3 : n == "IRREGULAR" ? 6 : 0;
+}
+
+}  // namespace
+
+// A sheet whose edges meet at corners, or tangent where a line meets an arc or where two free-form
+// edges meet, has nothing to merge and is classified as it stands; one with two edges on one line
+// or one circle is merged first. Either way the shape is the merged copy's, on the analytic outline
+// and on its NURBS copy (whose edges are all free-form), and the sheet stays as it was.
+TEST(CreateMfgShapeFromFace, GivesTheShapeOfTheMergedSheet) {
+    using paramtest::ArcTo;
+    using paramtest::To;
+    const double h = 5.0 * std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        std::vector<paramtest::OutlineCorner> outline;
+        int kind;  // on the analytic outline
+    } cases[] = {
+        {"sharp corners", {To(0, 0), To(30, 0), To(30, 20), To(0, 20)}, 1},
+        {"a side split in two", {To(0, 0), To(12, 0), To(30, 0), To(30, 20), To(0, 20)}, 1},
+        {"lines meeting arcs tangent",
+         {To(95, 0), ArcTo(100, 5, 95, 5, true), To(100, 35), ArcTo(95, 40, 95, 35, true), To(5, 40),
+          ArcTo(0, 35, 5, 35, true), To(0, 5), ArcTo(5, 0, 5, 5, true)},
+         1},
+        {"a corner arc split in two on its circle",
+         {To(95, 0), ArcTo(95 + h, 5 - h, 95, 5, true), ArcTo(100, 5, 95, 5, true), To(100, 35),
+          ArcTo(95, 40, 95, 35, true), To(5, 40), ArcTo(0, 35, 5, 35, true), To(0, 5), ArcTo(5, 0, 5, 5, true)},
+         1},
+        {"obround with one end split in two arcs",
+         {To(25, 0), ArcTo(30, 5, 25, 5, true), ArcTo(25, 10, 25, 5, true), To(5, 10), ArcTo(5, 0, 5, 5, true)}, 3},
+        {"L with one rounded corner",
+         {To(17, 0), ArcTo(20, 3, 17, 3, true), To(20, 10), To(10, 10), To(10, 20), To(0, 20), To(0, 0)}, 6},
+    };
+    CMfgMillingFeatureParameterizer parameterizer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(nurbs ? "NURBS copy" : "analytic");
+            const int top = paramtest::MakeOutlinePrismTop(c.outline, nurbs);
+            ASSERT_NE(top, 0);
+            const int face = SheetOf(top);
+            const QVBody sheet = GetBodyOfFace(QVFace(face));
+            QVTagList before;
+            sheet.GetAllEdges(before);
+            CMfgShape* shape = nullptr;
+            parameterizer.CreateMfgShapeFromFace(QVFace(face), shape);
+            std::unique_ptr<CMfgShape> owned(shape);
+            QVTagList after;
+            sheet.GetAllEdges(after);
+            EXPECT_EQ(after.num_entry(), before.num_entry());
+            std::unique_ptr<QVOutlineShape> reference(ClassifyMergedCopy(face));
+            ASSERT_NE(reference, nullptr);
+            ASSERT_NE(shape, nullptr);
+            if (!nurbs) {
+                EXPECT_EQ(shape->GetKind(), c.kind);
+            }
+            ASSERT_EQ(shape->GetKind(), KindOfName(reference->GetName()));
+            const std::vector<double> values = ShapeValues(*shape);
+            ASSERT_LE(static_cast<int>(values.size()), reference->GetParameterCount());
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_EQ(values[i], reference->GetParameter(static_cast<int>(i))->GetValue()) << i;
+        }
+    }
+}

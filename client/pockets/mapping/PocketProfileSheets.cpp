@@ -69,6 +69,15 @@ int EdgeRingOnWalls(const CMfgMcPocketInfo* record) {
     return 1;
 }
 
+int SameFaceOrder(const AQVList<int>& a, const AQVList<int>& b) {
+    if (a.GetCount() != b.GetCount())
+        return 0;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a[i] != b[i])
+            return 0;
+    return 1;
+}
+
 } // namespace
 
 int CMfgMcPocketMapper::CompleteProfileSheets(CMfgMcPocketInfo* record, int axisClass, int keepSheet) {
@@ -236,8 +245,12 @@ int CMfgMcPocketMapper::MakeBottomProfileSheet(CMfgMcPocketInfo* record, int axi
             }
         }
         if (r == 0 && !(axisClass == 0 && kind == 1)) {
+            // The section is cut again only over a side face ring the walk changed: over the same
+            // ring it fails as it did.
+            const AQVList<int> ring = record->m_ninthFaces;
             WalkSideRingFromFirstSsf(record);
-            r = section(record->m_bottomCentroid);
+            if (SameFaceOrder(ring, record->m_ninthFaces) == 0)
+                r = section(record->m_bottomCentroid);
         }
     }
     if (single == 0 && sheet.IsNull() && r == 0 && record->m_cefFaces.GetCount() != 0 && kind == 4) {
