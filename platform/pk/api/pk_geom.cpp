@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
 #include "pk/api/pk_internal.h"
@@ -12,6 +14,7 @@
 #include "pk/geometry/Numeric.h"
 #include "pk/geometry/TopolGeom.h"
 #include "pk/geometry/Transform.h"
+#include "pk/store/TagCaches.h"
 
 namespace {
 
@@ -981,10 +984,12 @@ PK_ERROR_code_t PK_EDGE_ask_oriented_curve(PK_EDGE_t edge, PK_CURVE_t* curve, PK
 
 namespace {
 
-// The geometry answer shared by edges and fins.
+// The geometry answer shared by edges and fins; `known_ends` gives the ends of the interval when they
+// were found before (else they are evaluated when asked for).
 PK_ERROR_code_t AnswerGeometry(const char* fn, PK_ENTITY_t topol, bool have, const geom::CurveUse& use,
                                PK_LOGICAL_t want_interval, PK_CURVE_t* curve, PK_CLASS_t* curve_class,
-                               PK_VECTOR_t* ends, PK_INTERVAL_t* interval, PK_LOGICAL_t* sense) {
+                               PK_VECTOR_t* ends, PK_INTERVAL_t* interval, PK_LOGICAL_t* sense,
+                               const Vec3* known_ends = nullptr) {
   if (!have) {
     if (curve) *curve = 0;
     if (curve_class) *curve_class = PK_CLASS_null;
@@ -992,7 +997,10 @@ PK_ERROR_code_t AnswerGeometry(const char* fn, PK_ENTITY_t topol, bool have, con
     return PK_ERROR_no_errors;
   }
   Vec3 a[1], b[1];
-  if (want_interval) {
+  if (want_interval && known_ends) {
+    a[0] = known_ends[0];
+    b[0] = known_ends[1];
+  } else if (want_interval) {
     if (!use.geom->Eval(use.interval.low, 0, a) || !use.geom->Eval(use.interval.high, 0, b))
       return Fail(fn, PK_ERROR_eval_failure, topol);
   }
@@ -1011,6 +1019,24 @@ PK_ERROR_code_t AnswerGeometry(const char* fn, PK_ENTITY_t topol, bool have, con
   }
   if (sense) *sense = use.along ? PK_LOGICAL_true : PK_LOGICAL_false;
   return PK_ERROR_no_errors;
+}
+
+// The geometry last found for each fin, with the store's shape revision it was found at: while that
+// holds no topology or geometry has changed and the answer is the one that would be found again.
+// Recognition asks for the geometry of the same fins over and over (co-edge parameters, ends, senses).
+// Failures are not kept: each is reported again.
+struct KeptFinGeometry {
+  std::uint64_t revision = 0;
+  bool have = false;
+  geom::CurveUse use;
+  bool ends_found = false;  // ends holds the ends of the interval
+  Vec3 ends[2];
+};
+
+std::unordered_map<PK_FIN_t, KeptFinGeometry>& KeptFinGeometries() {
+  static std::unordered_map<PK_FIN_t, KeptFinGeometry> kept;
+  static const store::TagCacheRegistration registration([] { kept.clear(); });
+  return kept;
 }
 
 }  // namespace
@@ -1097,14 +1123,31 @@ PK_ERROR_code_t PK_FIN_ask_geometry(PK_FIN_t fin, PK_LOGICAL_t want_interval, PK
     PK_ERROR_code_t err = 0;
     const store::Fin* f = Lookup<store::Fin>(fn, fin, &err);
     if (!f) return err;
-    geom::CurveUse use;
-    bool have = false;
-    const store::Edge* e = S().Get<store::Edge>(f->edge);
-    if (f->curve || (e && e->curve)) {
-      have = geom::FinCurveUse(S(), *f, use);
-      if (!have) return Fail(fn, PK_ERROR_eval_failure, fin, "the fin's interval could not be found");
+    auto& kept = KeptFinGeometries();
+    const std::uint64_t revision = S().shape_revision();
+    auto it = kept.find(fin);
+    if (it == kept.end() || it->second.revision != revision) {
+      KeptFinGeometry k;
+      k.revision = revision;
+      const store::Edge* e = S().Get<store::Edge>(f->edge);
+      if (f->curve || (e && e->curve)) {
+        k.have = geom::FinCurveUse(S(), *f, k.use);
+        if (!k.have) return Fail(fn, PK_ERROR_eval_failure, fin, "the fin's interval could not be found");
+      }
+      if (kept.size() >= 1 << 15) kept.clear();
+      it = kept.insert_or_assign(fin, std::move(k)).first;
     }
-    return AnswerGeometry(fn, fin, have, use, want_interval, curve, curve_class, ends, interval, sense);
+    KeptFinGeometry& k = it->second;
+    if (k.have && want_interval && !k.ends_found) {
+      Vec3 a[1], b[1];
+      if (!k.use.geom->Eval(k.use.interval.low, 0, a) || !k.use.geom->Eval(k.use.interval.high, 0, b))
+        return Fail(fn, PK_ERROR_eval_failure, fin);
+      k.ends[0] = a[0];
+      k.ends[1] = b[0];
+      k.ends_found = true;
+    }
+    return AnswerGeometry(fn, fin, k.have, k.use, want_interval, curve, curve_class, ends, interval, sense,
+                          k.ends_found ? k.ends : nullptr);
   });
 }
 

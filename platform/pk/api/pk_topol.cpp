@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <memory>
 #include <unordered_map>
@@ -198,8 +199,10 @@ PK_LOOP_type_t ClassifyWithoutSurface(const store::Face& face, Tag loop) {
 // dearest step, and recognition asks the same loops again and again. The answers are kept with
 // exactly those inputs (the surface held, so that its address names the same geometry; the polygon
 // as the runs it is sampled from, which give the same polygon) and given back only when all of them
-// are the same.
+// are the same. An entry also keeps the store's shape revision it was last found valid at: while that
+// holds no topology or geometry has changed, and the answer is given without sampling the loop again.
 struct LoopTypeMemoEntry {
+  std::uint64_t confirmed = 0;
   std::shared_ptr<const geom::Surface> surface;
   bool face_positive = true;
   std::size_t face_loops = 0;
@@ -224,13 +227,18 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   const store::SurfaceEnt* se = S().Get<store::SurfaceEnt>(face->surface);
   if (!se || !se->geom || !se->geom->IsEvaluable()) return ClassifyWithoutSurface(*face, loop);
 
-  std::vector<FinRun> runs = LoopRuns(loop);
   auto& memo = LoopTypeMemo();
-  if (auto it = memo.find(loop); it != memo.end()) {
-    const LoopTypeMemoEntry& e = it->second;
+  const auto kept = memo.find(loop);
+  const std::uint64_t revision = S().shape_revision();
+  if (kept != memo.end() && kept->second.confirmed == revision) return kept->second.type;
+  std::vector<FinRun> runs = LoopRuns(loop);
+  if (kept != memo.end()) {
+    LoopTypeMemoEntry& e = kept->second;
     if (e.surface == se->geom && e.face_positive == face->positive && e.face_loops == face->loops.size() &&
-        e.runs == runs)
+        e.runs == runs) {
+      e.confirmed = revision;
       return e.type;
+    }
   }
   std::vector<geom::Vec3> pts;
   SampleRuns(runs, pts);
@@ -240,7 +248,7 @@ PK_LOOP_type_t ClassifyLoop(const store::Loop& l, Tag loop) {
   // An answer that looked at the face's other loops depends on more than the entry holds.
   if (!fell_back) {
     if (memo.size() >= 1 << 14) memo.clear();
-    memo[loop] = LoopTypeMemoEntry{se->geom, face->positive, face->loops.size(), std::move(runs), type};
+    memo[loop] = LoopTypeMemoEntry{revision, se->geom, face->positive, face->loops.size(), std::move(runs), type};
   }
   return type;
 }

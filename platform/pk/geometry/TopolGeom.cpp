@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -1018,10 +1019,62 @@ bool NearestRec(const store::Session& s, Tag t, const Vec3& p, NearestResult& be
 
 }  // namespace
 
+namespace {
+
+// The nearest points found at the store's present shape revision, by entity and point (the point's
+// bits, so that only the very same question is answered again): while the revision holds no topology
+// or geometry has changed and each answer is the one that would be found again. Recognition asks for
+// the nearest point of one face or edge to one point again and again (point-on-face tests of the same
+// inside point, ends of the same edges); any change of the shape starts the memo afresh.
+struct NearestQuestion {
+  Tag topol = 0;
+  std::uint64_t bits[3] = {0, 0, 0};
+  bool operator==(const NearestQuestion&) const = default;
+};
+
+struct NearestQuestionHash {
+  std::size_t operator()(const NearestQuestion& q) const {
+    std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(q.topol));
+    for (std::uint64_t b : q.bits) h = (h ^ b) * 0x100000001b3ULL + (h >> 29);
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct NearestMemo {
+  std::uint64_t revision = 0;
+  std::unordered_map<NearestQuestion, std::optional<NearestResult>, NearestQuestionHash> answers;
+};
+
+NearestMemo& TheNearestMemo() {
+  static NearestMemo memo;
+  static const store::TagCacheRegistration registration([] { memo.answers.clear(); });
+  return memo;
+}
+
+}  // namespace
+
 bool NearestOnTopol(const store::Session& s, Tag topol, const Vec3& p, NearestResult& r) {
+  NearestMemo& memo = TheNearestMemo();
+  if (memo.revision != s.shape_revision()) {
+    // A fresh table rather than clear(), which walks every bucket the table ever grew to.
+    if (!memo.answers.empty()) memo.answers = {};
+    memo.revision = s.shape_revision();
+  }
+  NearestQuestion q;
+  q.topol = topol;
+  std::memcpy(q.bits, &p.x, sizeof(double));
+  std::memcpy(q.bits + 1, &p.y, sizeof(double));
+  std::memcpy(q.bits + 2, &p.z, sizeof(double));
+  if (auto it = memo.answers.find(q); it != memo.answers.end()) {
+    if (!it->second) return false;
+    r = *it->second;
+    return true;
+  }
   bool found = false;
   NearestResult best;
   NearestRec(s, topol, p, best, found, 0);
+  if (memo.answers.size() >= 1 << 14) memo.answers = {};
+  memo.answers.emplace(q, found ? std::optional<NearestResult>(best) : std::nullopt);
   if (!found) return false;
   r = best;
   return true;

@@ -81,6 +81,8 @@ struct NearestResult {
   store::Tag entity = 0;    // the face, edge or vertex the point lies on
   double params[2] = {0.0, 0.0};
 };
+// The answers of the store's present shape revision are kept: the same question asked again before
+// any topology or geometry changes is answered from them.
 bool NearestOnTopol(const store::Session& s, store::Tag topol, const Vec3& p, NearestResult& r);
 // True when every point of the edge is certainly further than `reach` from p, told from the edge's box
 // without a nearest-point search; false when it may be nearer (or the edge cannot be boxed).

@@ -9,6 +9,7 @@
 //   fa_fa      faces of the body do not cross each other (OCCT's self-interference test).
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <set>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "pk/ops/PlanarLoop.h"
 #include "pk/ops/ShapeCache.h"
 #include "pk/store/PartOps.h"
+#include "pk/store/TagCaches.h"
 
 namespace kivu::pk::ops {
 
@@ -426,8 +428,68 @@ void CheckShapes(const store::Session& s, const Scope& sc, const Asked& a, Fault
   }
 }
 
+// The families of tests a check asks for, as one key (the number of faults it may stop at aside: a
+// check that found none ran every test it was asked for).
+unsigned FamiliesOf(const Asked& a) {
+  const bool families[] = {a.corrupt, a.geom, a.bgeom, a.size_box, a.top_geo, a.loops, a.fa_x, a.fa_fa, a.sh};
+  unsigned key = 0;
+  for (bool on : families) key = (key << 1) | (on ? 1u : 0u);
+  return key;
+}
+
+// Whole bodies found free of faults, with the families of tests they passed: the tests look at the
+// body's topology and geometry alone, never at its attributes, so a body whose records but its
+// attributes are as they were then passes them again (recognition checks one body again and again
+// while it only marks its faces). A check that finds a fault, or that the operation budget stops, is
+// not kept.
+struct CleanCheck {
+  store::ShapeSnapshot body;
+  unsigned families = 0;
+};
+
+std::list<CleanCheck>& CleanChecks() {
+  static std::list<CleanCheck> clean;
+  static const store::TagCacheRegistration registration([] { clean.clear(); });
+  return clean;
+}
+
+constexpr std::size_t kCleanChecks = 16;
+
+// Whether the body passed these families of tests and is unchanged since; a kept pass that no longer
+// holds is dropped. A kept pass stands for a check that hands its work to OCCT under the operation
+// budget: a budget spent before anything runs refuses it, as it refuses the check, which then runs
+// and says that it could not finish.
+bool KnownClean(const store::Session& s, Tag body, unsigned families) {
+  std::list<CleanCheck>& clean = CleanChecks();
+  if (clean.empty()) return false;
+  if (OperationBudget budget("shape check"); budget.Expired()) return false;
+  for (auto it = clean.begin(); it != clean.end();) {
+    if (it->body.part() != body || it->families != families) {
+      ++it;
+      continue;
+    }
+    if (it->body.Holds(s)) {
+      clean.splice(clean.begin(), clean, it);
+      return true;
+    }
+    it = clean.erase(it);
+  }
+  return false;
+}
+
+void KeepClean(const store::Session& s, Tag body, unsigned families) {
+  std::list<CleanCheck>& clean = CleanChecks();
+  clean.push_front(CleanCheck{store::ShapeSnapshot(s, body), families});
+  if (clean.size() > kCleanChecks) clean.pop_back();
+}
+
 PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_check_fault_t** faults) {
   const store::Session& s = store::TheSession();
+  const unsigned families = FamiliesOf(a);
+  if (sc.whole && KnownClean(s, sc.body, families)) {
+    HandOut(std::vector<PK_check_fault_t>{}, n_faults, faults);
+    return PK_ERROR_no_errors;
+  }
   Faults out(a.max_faults);
   if (a.corrupt) {
     const std::string why = store::CheckBodyStructure(s, sc.body);
@@ -449,6 +511,7 @@ PK_ERROR_code_t RunChecks(const Scope& sc, const Asked& a, int* n_faults, PK_che
         sc.whole && out.list().empty() && JudgePlanarLoopSheet(s, sc.body) == PlanarLoopVerdict::Sound;
     if (!judged) CheckShapes(s, sc, a, out);
   }
+  if (sc.whole && out.list().empty()) KeepClean(s, sc.body, families);
   HandOut(out.list(), n_faults, faults);
   return PK_ERROR_no_errors;
 }

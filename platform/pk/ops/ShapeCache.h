@@ -1,9 +1,8 @@
 // The OCCT shapes of recently used bodies, so that repeated questions about one body (containment,
-// picks, mass properties, faceting, checks) convert it once. A cached shape is used while the store's
-// revision is the one it was made or last confirmed at; after any change of the store the body's
-// records are compared with copies kept when the shape was made, and the shape is used while they are
-// all as they were (attributes aside, which the shape does not show). A body that cannot be converted keeps its failure the same way. Internal to the
-// kernel layer.
+// picks, mass properties, faceting, checks) convert it once. A cached shape is used while the body's
+// records, attributes aside (which the shape does not show), are those it was made from
+// (store::ShapeSnapshot: at once while the store's shape revision holds, else by comparing the records).
+// A body that cannot be converted keeps its failure the same way. Internal to the kernel layer.
 #pragma once
 
 #include <memory>

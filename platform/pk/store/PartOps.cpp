@@ -297,6 +297,54 @@ void MovePart(Session& s, Tag part, Tag partition) {
   s.PartsOf(partition)->push_back(part);
 }
 
+namespace {
+
+// The part's records that its shape is made from: all but its attributes.
+TagList ShapeRecords(const Session& s, Tag part) {
+  TagList tags = PartRecords(s, part);
+  std::erase_if(tags, [&](Tag t) { return s.Get<Attrib>(t) != nullptr; });
+  return tags;
+}
+
+// Whether the live record r equals the kept copy, whose attribute chain is empty, in all but the chain
+// and, for a body, the highest node identifier.
+bool SameButAttribs(const Record& r, Record& kept) {
+  if (r.index() != kept.index()) return false;
+  TagList& chain = HeaderOf(kept).attribs;
+  chain = HeaderOf(r).attribs;
+  auto* keptBody = std::get_if<Body>(&kept);
+  const int keptIdent = keptBody ? keptBody->highest_ident : 0;
+  if (keptBody) keptBody->highest_ident = std::get<Body>(r).highest_ident;
+  const bool same = r == kept;
+  chain.clear();
+  if (keptBody) keptBody->highest_ident = keptIdent;
+  return same;
+}
+
+}  // namespace
+
+ShapeSnapshot::ShapeSnapshot(const Session& s, Tag part)
+    : part_(part), confirmed_(s.shape_revision()), tags_(ShapeRecords(s, part)) {
+  if (tags_.empty()) part_ = 0;  // no such part: the snapshot never holds
+  records_.reserve(tags_.size());
+  for (Tag t : tags_) {
+    records_.push_back(*s.Find(t));
+    HeaderOf(records_.back()).attribs.clear();
+  }
+}
+
+bool ShapeSnapshot::Holds(const Session& s) {
+  if (part_ == 0) return false;
+  if (confirmed_ == s.shape_revision()) return true;
+  if (ShapeRecords(s, part_) != tags_) return false;
+  for (std::size_t i = 0; i < tags_.size(); ++i) {
+    const Record* r = s.Find(tags_[i]);
+    if (!r || !SameButAttribs(*r, records_[i])) return false;
+  }
+  confirmed_ = s.shape_revision();
+  return true;
+}
+
 std::string CheckBodyStructure(const Session& s, Tag body) {
   const Body* b = s.Get<Body>(body);
   if (!b) return "not a body";

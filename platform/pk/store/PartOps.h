@@ -3,7 +3,9 @@
 #pragma once
 
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "pk/store/Store.h"
 
@@ -41,6 +43,27 @@ void DeleteAttrib(Session& s, Tag attrib);
 
 // Moves a part and every record in it into another partition.
 void MovePart(Session& s, Tag part, Tag partition);
+
+// A copy of what a part's shape is made from: its records other than attributes, in PartRecords'
+// order, with their attribute chains left out (and, for a body, its highest node identifier, which
+// every new attribute draws from). The copies hold the part's geometry, so a kept record compares equal
+// only to the very same geometry. Holds tells whether the part's topology and geometry are still as
+// they were: at once while the store's shape revision is the one last confirmed (no change but of
+// attributes since), else by comparing the records, a match being confirmed at the new revision.
+// Results made from a part's shape alone (its OCCT shape, a check of it) stay valid while it holds.
+class ShapeSnapshot {
+ public:
+  ShapeSnapshot() = default;
+  ShapeSnapshot(const Session& s, Tag part);
+  Tag part() const { return part_; }
+  bool Holds(const Session& s);
+
+ private:
+  Tag part_ = 0;
+  std::uint64_t confirmed_ = 0;
+  TagList tags_;
+  std::vector<Record> records_;
+};
 
 // Checks a body's records: every reference names a record of the right kind in the same body, the
 // chains and rings are consistent and closed. Returns an empty string when the body is sound, else a

@@ -4,8 +4,9 @@
 // are kept by tag with what they were worked out from. What is kept must be what would be worked out
 // again: on the sample parts and their B-surface copies, a warm session answers as a fresh read of the
 // same file asked in the opposite order; an edit between two queries (a vertex moved, a surface
-// replaced, a face deleted, a roll-back to a mark) gives the new answer; and the shortcuts that end a
-// point inversion early give the answer of the full iteration.
+// replaced, a face deleted, a roll-back to a mark) gives the new answer, and so does a body's check,
+// whose passes are kept too; and the shortcuts that end a point inversion early give the answer of the
+// full iteration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1009,6 +1010,164 @@ TEST(QueryCache, KeptInversionsAreTheFullIterationsAnswers) {
     EXPECT_GT(curves, 0);
   }
 }
+
+// ---- Every kept answer against every kind of change ----------------------------------------------------
+
+// A body's check, without tags: the states of its faults in order.
+std::vector<std::string> CheckAnswer(PK_BODY_t body) {
+  int n = 0;
+  PK_check_fault_t* faults = nullptr;
+  const PK_ERROR_code_t e = PK_BODY_check(body, nullptr, &n, &faults);
+  std::vector<std::string> out{"check " + std::to_string(e) + " " + std::to_string(n)};
+  for (int i = 0; i < n; ++i) out.push_back("fault " + std::to_string(faults[i].state));
+  PK_MEMORY_free(faults);
+  return out;
+}
+
+// Everything kept between queries of the body, asked twice: the query answers (loop types, fin
+// geometry, boxes, nearest points), its check and, through the check and the measures, its OCCT shape.
+std::vector<std::string> KeptAnswers(PK_BODY_t body) {
+  std::vector<std::string> out = Answers(body);
+  const std::vector<std::string> check = CheckAnswer(body);
+  out.insert(out.end(), check.begin(), check.end());
+  EXPECT_EQ(CheckAnswer(body), check);
+  EXPECT_EQ(Answers(body), std::vector<std::string>(out.begin(), out.end() - static_cast<long>(check.size())));
+  return out;
+}
+
+// The same of a copy, whose new tags nothing kept answers for.
+std::vector<std::string> KeptAnswersOfACopy(PK_BODY_t body) {
+  PK_ENTITY_t copy = 0;
+  EXPECT_EQ(PK_ENTITY_copy(body, &copy), PK_ERROR_no_errors);
+  if (copy == 0) return {};
+  std::vector<std::string> out = Answers(copy, true);
+  const std::vector<std::string> check = CheckAnswer(copy);
+  out.insert(out.end(), check.begin(), check.end());
+  EXPECT_EQ(PK_ENTITY_delete(1, &copy), PK_ERROR_no_errors);
+  return out;
+}
+
+// The rounded edge block's round face.
+Tag RoundFace(PK_BODY_t block) {
+  for (Tag f : FacesOf(block)) {
+    PK_BOX_t box;
+    EXPECT_EQ(PK_TOPOL_find_box(f, &box), PK_ERROR_no_errors);
+    if (box.coord[1] > 27.9 && box.coord[2] > 17.9) return f;
+  }
+  return 0;
+}
+
+// Moves the end vertex of the round's first open edge to the middle of the edge: a vertex off the
+// other edges and faces at it, which the check finds.
+void MoveAVertex(PK_BODY_t block) {
+  store::Session& s = store::TheSession();
+  for (Tag l : FaceRec(RoundFace(block))->loops)
+    for (Tag fin : FinsOf(l)) {
+      const store::Edge* e = s.Get<store::Edge>(s.Get<store::Fin>(fin)->edge);
+      if (!e || !e->start || e->start == e->end) continue;
+      geom::CurveUse use;
+      ASSERT_TRUE(geom::EdgeCurveUse(s, *e, use));
+      Vec3 mid[1];
+      ASSERT_TRUE(use.geom->Eval(use.interval.low + 0.5 * use.interval.Length(), 0, mid));
+      s.Mut<store::PointEnt>(s.Get<store::Vertex>(e->end)->point)->geom = std::make_shared<geom::Point>(mid[0]);
+      return;
+    }
+  FAIL() << "the round has no open edge";
+}
+
+void DeleteTheRound(PK_BODY_t block) {
+  Tag round = RoundFace(block);
+  ASSERT_NE(round, 0);
+  int n = 0;
+  PK_BODY_t* bodies = nullptr;
+  ASSERT_EQ(PK_FACE_delete(1, &round, PK_FACE_heal_shrink_c, PK_LOGICAL_false, PK_LOGICAL_false, &n, &bodies, nullptr),
+            PK_ERROR_no_errors);
+  PK_MEMORY_free(bodies);
+}
+
+struct KeptChange {
+  const char* name;
+  // Changes the block; `ask` asks every kept answer of the block (so that the answers of a state
+  // the change passes through are kept too), `back` goes back to the mark made before the change.
+  std::function<void(PK_BODY_t block, const std::function<void()>& ask, const std::function<void()>& back)> apply;
+  bool same_as_before;  // the block is as it was after the change
+};
+
+class QueryCacheChange : public ::testing::TestWithParam<bool> {};
+
+// After each kind of change, every answer kept from before is dropped where the change reaches it and
+// kept where it does not: the warm answers are those of a copy made now, on both forms of the block.
+TEST_P(QueryCacheChange, EveryKeptAnswerFollowsEachKindOfChange) {
+  const bool nurbs = GetParam();
+  const std::vector<KeptChange> changes = {
+      {"an edit: a vertex moved", [](PK_BODY_t b, auto&, auto&) { MoveAVertex(b); }, false},
+      {"an edit: the round's surface moved",
+       [](PK_BODY_t b, auto&, auto&) {
+         store::Session& s = store::TheSession();
+         const Tag surf = FaceRec(RoundFace(b))->surface;
+         geom::Transform shift;
+         shift.translation = {0.0, 0.25, -0.5};
+         shift.flag = 1;
+         s.Mut<store::SurfaceEnt>(surf)->geom = geom::SurfaceOfTag(s, surf)->Transformed(shift);
+       },
+       false},
+      {"a deletion: the round deleted and healed", [](PK_BODY_t b, auto&, auto&) { DeleteTheRound(b); }, false},
+      {"a roll-back to a mark after an edit",
+       [](PK_BODY_t b, auto& ask, auto& back) {
+         MoveAVertex(b);
+         ask();
+         back();
+       },
+       true},
+      {"an operation undone: the deletion rolled back",
+       [](PK_BODY_t b, auto& ask, auto& back) {
+         DeleteTheRound(b);
+         ask();
+         back();
+       },
+       true},
+      {"attributes only: the faces labelled",
+       [](PK_BODY_t b, auto&, auto&) {
+         PK_ATTDEF_t def = 0;
+         const PK_CLASS_t owners[] = {PK_CLASS_face};
+         const PK_ATTRIB_field_t fields[] = {PK_ATTRIB_field_integer_c};
+         PK_ATTDEF_sf_t sf{"kept answer label", PK_ATTDEF_class_06_c, 1, owners, 1, fields};
+         ASSERT_EQ(PK_ATTDEF_create(&sf, &def), PK_ERROR_no_errors);
+         for (Tag f : FacesOf(b)) {
+           PK_ATTRIB_t a = 0;
+           ASSERT_EQ(PK_ATTRIB_create_empty(f, def, &a), PK_ERROR_no_errors);
+         }
+       },
+       true},
+  };
+  for (const KeptChange& c : changes) {
+    SCOPED_TRACE(c.name);
+    storetest::FreshSession();
+    const PK_BODY_t block = occttest::RoundedEdgeBlock(nurbs);
+    ASSERT_NE(block, 0);
+    PK_PARTITION_t partition = 0;
+    ASSERT_EQ(PK_ENTITY_ask_partition(block, &partition), PK_ERROR_no_errors);
+    PK_PMARK_t mark = 0;
+    ASSERT_EQ(PK_PARTITION_make_pmark(partition, &mark), PK_ERROR_no_errors);
+    const std::vector<std::string> before = KeptAnswers(block);
+    ASSERT_EQ(before.back(), "check 0 0");
+    EXPECT_EQ(KeptAnswersOfACopy(block), before);
+    const std::function<void()> ask = [&] { KeptAnswers(block); };
+    const std::function<void()> back = [&] {
+      ASSERT_EQ(PK_PMARK_goto(mark, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), PK_ERROR_no_errors);
+    };
+    c.apply(block, ask, back);
+    const std::vector<std::string> after = KeptAnswers(block);
+    EXPECT_EQ(after, KeptAnswersOfACopy(block));
+    if (c.same_as_before)
+      EXPECT_EQ(after, before);
+    else
+      EXPECT_NE(after, before);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, QueryCacheChange, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "BSurfaces" : "Analytic"; });
 
 }  // namespace querycache
 }  // namespace kivu::pk
