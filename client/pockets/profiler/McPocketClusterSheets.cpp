@@ -197,8 +197,16 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
         QVTagList toolEdges;
         QVTagList targetFaces;
         QVTagList toolFaces;
-        const int imprinted =
-            TheModelOps().ImprintFaces(FacesOf(bottom), FacesOf(tool), newEdges, toolEdges, targetFaces, toolFaces);
+        // Only the bottom sheet is imprinted: the tool goes right after and nothing reads what an
+        // imprint would make of it. A tool whose copy lies in another partition than the bottom
+        // sheet (a profile sheet made by an earlier recognition run) is refused by the imprint both
+        // ways whenever the bottom sheet's edges would split it; that is asked first, without
+        // imprinting the bottom sheet, and such a pocket is skipped as a failed imprint is.
+        const QVTagList targets = FacesOf(bottom);
+        const QVTagList tools = FacesOf(tool);
+        QVModelOps& ops = TheModelOps();
+        const int imprinted = !ops.IsImprintRefusedAcrossPartitions(targets, tools) &&
+                              ops.ImprintFacesOnTargets(targets, tools, newEdges, toolEdges, targetFaces, toolFaces);
         tool.DeleteBody();
         if (!imprinted || newEdges.num_entry() == 0)
             continue;
