@@ -290,8 +290,9 @@ TEST(ModelOpsImprint, RefusalAcrossPartitionsIsKnownBeforehandAndTargetOnlyImpri
                 const int again = bottomSheet();
                 const int toolAgain = SquareSheet(c.x0, c.y0, c.x1, c.y1, nurbs, apart ? other : 0);
                 QVTagList one, oneTool, oneFaces, oneToolFaces;
-                ASSERT_EQ(ops.ImprintFacesOnTargets(ListOf(opstest::FacesOf(again)), ListOf(opstest::FacesOf(toolAgain)),
-                                                    one, oneTool, oneFaces, oneToolFaces),
+                ASSERT_EQ(ops.ImprintFacesOnTargets(ListOf(opstest::FacesOf(again)),
+                                                    ListOf(opstest::FacesOf(toolAgain)), one, oneTool, oneFaces,
+                                                    oneToolFaces),
                           1);
                 EXPECT_EQ(oneTool.GetCount(), 0);
                 EXPECT_EQ(EdgeCount(toolAgain), 4);
