@@ -199,9 +199,19 @@ void McPocketProfiler::BuildBoundaryFaceMap(McPocketClusterInfo* info) {
                 if (map.Contains(edges[e]))
                     continue;
                 bool matched = false;
+                // How each profile edge lines up with this edge along the axis does not depend on
+                // the tolerance: it is measured once, and only an edge within the tolerance is
+                // matched (which measures it again and finds its substitute).
+                const QVPosition middle = QVEdge(edges[e]).GetMidPos();
+                std::vector<double> alignment(static_cast<size_t>(profileEdges.num_entry()));
+                for (int k = 0; k < profileEdges.num_entry(); ++k)
+                    alignment[static_cast<size_t>(k)] = AxisAlignment(QVEdge(profileEdges[k]), middle, axis);
                 // The tolerance grows tenfold from the normal resolution while below the linear one.
                 for (double t = QV_RESNOR; !matched && t < QV_RESABS; t *= 10.0) {
                     for (int k = 0; k < profileEdges.num_entry() && !matched; ++k) {
+                        const double x = alignment[static_cast<size_t>(k)];
+                        if (!(1.0 - t < x && x < 1.0 + t))
+                            continue;
                         QVEdge substitute;
                         if (!MatchEdgeAlongAxis(QVEdge(profileEdges[k]), QVEdge(edges[e]), axis, t, substitute))
                             continue;

@@ -31,6 +31,9 @@ int ProjectPocketPointOnSheet(QVMcPocketFeature* pocket, const QVBody& clusterSh
 // with the sheet face cleared.
 int CheckSheetFaceSize(const QVFace& profileFace, QVFace& sheetFace);
 
+// The |cosine| between the axis and the way from the closest point on p to `point` (the middle
+// of an edge q); -1 when p is null, has no closest point or `point` lies on it.
+double AxisAlignment(const QVEdge& p, const QVPosition& point, const QVUnitVector& axis);
 // 1 when the middle of q lies along the axis from its closest point on p (|cosine| within 1 +- r).
 int IsAlignedAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r);
 // IsAlignedAlongAxis, and for a q shorter than QV_RESABS whose closest point is an end of p, a

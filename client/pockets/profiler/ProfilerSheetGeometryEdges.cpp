@@ -22,18 +22,23 @@ int IsStraight(const QVEdge& edge) {
 
 } // namespace
 
+double AxisAlignment(const QVEdge& p, const QVPosition& point, const QVUnitVector& axis) {
+    if (p.IsNull())
+        return -1.0;
+    QVPosition c;
+    if (!ClosestPointOn(p, point, c))
+        return -1.0;
+    const QVVector offset = point - c;
+    const double length = offset.len();
+    if (length <= 0.0)
+        return -1.0;
+    return std::fabs((offset / length) % axis);
+}
+
 int IsAlignedAlongAxis(const QVEdge& p, const QVEdge& q, const QVUnitVector& axis, double r) {
     if (p.IsNull() || q.IsNull())
         return 0;
-    const QVPosition m = q.GetMidPos();
-    QVPosition c;
-    if (!ClosestPointOn(p, m, c))
-        return 0;
-    const QVVector offset = m - c;
-    const double length = offset.len();
-    if (length <= 0.0)
-        return 0;
-    const double x = std::fabs((offset / length) % axis);
+    const double x = AxisAlignment(p, q.GetMidPos(), axis);
     return 1.0 - r < x && x < 1.0 + r ? 1 : 0;
 }
 

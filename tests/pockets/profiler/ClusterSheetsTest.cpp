@@ -23,6 +23,7 @@
 #include "pockets/profiler/McPocketProfiler.h"
 #include "pockets/profiler/McPocketSheetGraph.h"
 #include "pockets/profiler/ProfilerSheetGeometry.h"
+#include "pk/api/pk.h"
 #include "pk/ops/ImprintSections.h"
 
 namespace profilertest {
@@ -530,6 +531,78 @@ TEST(ClusterSheetsTest, BottomSheetByPlaneIsThePieceOfThePlaneInsideTheGrownBox)
             delete pocket;
         }
     }
+}
+
+// A profile sheet may lie in another partition than the bottom sheet (made by an earlier
+// recognition run). The imprint both ways refuses such a tool exactly when the bottom sheet's edges
+// would split it, and the pocket is then skipped: here the outer pocket's outline imprinted round
+// the inner one's. A tool that no edge of the bottom sheet comes near (the inner outline inside the
+// outer one, three units from it) is imprinted whatever its partition.
+TEST(ClusterSheetsTest, ProfileSheetsOfAnotherPartitionAreSkippedOnlyWhereTheBottomSheetWouldSplitThem) {
+    struct Case {
+        const char* name;
+        bool innerFirst;  // the inner pocket imprinted before the outer one
+        bool moveInner;   // which profile sheet goes to another partition (none when both false)
+        bool moveOuter;
+        bool outerSheet;  // whether the outer pocket gets its sheet
+    } cases[] = {
+        {"outer first, inner apart", false, true, false, true},
+        {"outer first, outer apart", false, false, true, true},
+        {"inner first, outer round it apart", true, false, true, false},
+        {"inner first, inner apart", true, true, false, true},
+        {"inner first, one partition", true, false, false, true},
+    };
+    PK_PARTITION_t other = 0;
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
+            const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+            ASSERT_NE(part.body, 0);
+            if (other == 0) {
+                ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+            }
+            const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+            const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+            QVMcPocketCluster cluster(QVVector(0, 0, -1));
+            QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
+            QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
+            cluster.GetPockets().Add(c.innerFirst ? inner : outer);
+            cluster.GetPockets().Add(c.innerFirst ? outer : inner);
+            McPocketClusterInfo info;
+            info.m_cluster = &cluster;
+            info.m_sheetModel = new McPocketSheetModel;
+            McPocketProfiler profiler{McPocketRecognitionSettings()};
+            profiler.SetBody(QVBody(part.body));
+            for (QVMcPocketFeature* p : {outer, inner})
+                profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+            ASSERT_NE(outer->GetSheetBodyTag(), 0);
+            ASSERT_NE(inner->GetSheetBodyTag(), 0);
+            if (c.moveInner) {
+                ASSERT_EQ(PK_BODY_change_partition(inner->GetSheetBodyTag(), other), PK_ERROR_no_errors);
+            }
+            if (c.moveOuter) {
+                ASSERT_EQ(PK_BODY_change_partition(outer->GetSheetBodyTag(), other), PK_ERROR_no_errors);
+            }
+            profiler.MakeBottomSheetByPlane(&info);
+            ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+            McPocketSheetModel* model = info.m_sheetModel;
+            ASSERT_NE(inner->GetSheetFeature(), nullptr);
+            // The bottom sheet lies below the last pocket of the list: its height follows the order.
+            const double z = model->GetBody().GetBox().low().z();
+            EXPECT_TRUE(SheetBox(inner->GetSheetFeature()).AreBoxSame(Square(8, 12, z), 1e-6));
+            EXPECT_EQ(outer->GetSheetFeature() != nullptr, c.outerSheet);
+            if (c.outerSheet) {
+                EXPECT_TRUE(SheetBox(outer->GetSheetFeature()).AreBoxSame(Square(5, 15, z), 1e-6));
+            }
+            EXPECT_EQ(model->GetBody().GetNumFaces(), c.outerSheet ? 3 : 2);
+            ASSERT_EQ(model->m_sheets.GetCount(), c.outerSheet ? 3 : 2);
+            EXPECT_EQ(model->m_baseSheet, model->m_sheets[model->m_sheets.GetCount() - 1]);
+        }
+    }
+    PK_PARTITION_delete_o_t options;
+    PK_PARTITION_delete_o_m(options);
+    options.delete_non_empty = PK_LOGICAL_true;
+    PK_PARTITION_delete(other, &options);
 }
 
 } // namespace

@@ -149,6 +149,14 @@ public:
     int ReplaceFaceSurfaces(const QVTagList& faces, const QVTagList& surfaces, const int* senses);
     int ImprintFaces(const QVTagList& targets, const QVTagList& tools, QVTagList& first, QVTagList& second,
                      QVTagList& third, QVTagList& fourth);
+    // The tool faces imprinted on the target faces only: the tool stays as it was, and the lists
+    // are those of ImprintFaces with nothing on the tool's side.
+    int ImprintFacesOnTargets(const QVTagList& targets, const QVTagList& tools, QVTagList& first, QVTagList& second,
+                              QVTagList& third, QVTagList& fourth);
+    // 1 when ImprintFaces of these faces is refused because the two bodies lie in different
+    // partitions and the target's faces would split the tool's; asked without changing either body
+    // (the target is not imprinted to find out). 0 otherwise, also for bodies of one partition.
+    int IsImprintRefusedAcrossPartitions(const QVTagList& targets, const QVTagList& tools);
     int ImprintBody(const QVBody& target, const QVBody& tool, QVTagList& first, QVTagList& second, QVTagList& third,
                     QVTagList& fourth);
     int ImprintEdgeCurvesNormal(const QVBody& body, const QVTagList& edges, QVTagList& newEdges, int collect);

@@ -117,6 +117,32 @@ int QVModelOps::ImprintFaces(const QVTagList& targets, const QVTagList& tools, Q
     return ImprintFaceLists(targets, tools, true, first, second, third, fourth);
 }
 
+int QVModelOps::ImprintFacesOnTargets(const QVTagList& targets, const QVTagList& tools, QVTagList& first,
+                                      QVTagList& second, QVTagList& third, QVTagList& fourth) {
+    return ImprintFaceLists(targets, tools, false, first, second, third, fourth);
+}
+
+int QVModelOps::IsImprintRefusedAcrossPartitions(const QVTagList& targets, const QVTagList& tools) {
+    if (targets.GetCount() == 0 || tools.GetCount() == 0) return 0;
+    PK_PARTITION_t a = 0, b = 0;
+    if (PK_ENTITY_ask_partition(FaceBody(targets[0]), &a) != PK_ERROR_no_errors ||
+        PK_ENTITY_ask_partition(FaceBody(tools[0]), &b) != PK_ERROR_no_errors || a == b)
+        return 0;
+    // The tool's side alone: the kernel refuses it, as it refuses the imprint both ways, exactly
+    // when the target's faces would change the tool; the target is left alone on that road.
+    const std::vector<int> t = ToTags(targets), u = ToTags(tools);
+    PK_imprint_o_t options;
+    PK_imprint_o_m(options);
+    options.o_t_version = 3;
+    options.imprint_target = PK_LOGICAL_false;
+    options.imprint_tool = PK_LOGICAL_true;
+    PK_imprint_r_t result{};
+    const PK_ERROR_code_t err = PK_FACE_imprint_faces(static_cast<int>(t.size()), t.data(), static_cast<int>(u.size()),
+                                                      u.data(), &options, &result);
+    if (err == PK_ERROR_no_errors) PK_imprint_r_f(&result);
+    return err == PK_ERROR_mixed_partitions ? 1 : 0;
+}
+
 int QVModelOps::ImprintBody(const QVBody& target, const QVBody& tool, QVTagList& first, QVTagList& second,
                             QVTagList& third, QVTagList& fourth) {
     if (!IsEntity(target.GetTag()) || !IsEntity(tool.GetTag())) return 0;

@@ -2,12 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
+
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBuilderAPI_MakePolygon.hxx>
+#include <BRepBuilderAPI_NurbsConvert.hxx>
+#include <TopoDS_Face.hxx>
+#include <gp_Pnt.hxx>
 
 #include "MIL/para/MDL/QVModelOps.h"
 #include "ModelOpsFixtures.h"
 #include "geometry/QVTolerance.h"
 #include "pk/api/pk.h"
+#include "pk/bridge/Bridge.h"
+#include "pk/store/Store.h"
 
 namespace {
 
@@ -191,4 +200,118 @@ TEST(ModelOpsImprint, BodyImprintWorksOnCopies) {
     EXPECT_NE(refused.GetStatus(), 0);
     EXPECT_EQ(none.GetCount(), 0);
     EXPECT_EQ(opstest::PartCount(), parts);
+}
+
+namespace {
+
+// A square sheet [x0,x1] x [y0,y1] in the plane z = 0 facing +z, made with OCCT; on a B-surface
+// (as real exports carry planes) when `nurbs`. Its body lies in `partition` (0: the current one).
+int SquareSheet(double x0, double y0, double x1, double y1, bool nurbs, int partition = 0) {
+    BRepBuilderAPI_MakePolygon polygon(gp_Pnt(x0, y0, 0), gp_Pnt(x1, y0, 0), gp_Pnt(x1, y1, 0), gp_Pnt(x0, y1, 0),
+                                       Standard_True);
+    TopoDS_Shape face = BRepBuilderAPI_MakeFace(polygon.Wire(), Standard_True).Face();
+    if (nurbs) face = BRepBuilderAPI_NurbsConvert(face, Standard_True).Shape();
+    kivu::pk::bridge::FromShapeOptions options;
+    options.partition = partition;
+    kivu::pk::store::Tag body = 0;
+    const kivu::pk::bridge::Status made =
+        kivu::pk::bridge::ShapeToBody(kivu::pk::store::TheSession(), face, options, body);
+    EXPECT_TRUE(made.ok()) << made.message;
+    return static_cast<int>(body);
+}
+
+int EdgeCount(int body) { return static_cast<int>(opstest::EdgesOf(body).size()); }
+int FaceCount(int body) { return static_cast<int>(opstest::FacesOf(body).size()); }
+
+void DeleteBodies(std::vector<int> bodies) {
+    for (int& b : bodies) {
+        PK_ENTITY_t gone = b;
+        PK_ENTITY_delete(1, &gone);
+    }
+}
+
+}  // namespace
+
+// A bottom sheet that already holds one imprinted outline, [2,8] x [2,8] on [0,20] x [0,20], and
+// tool sheets lying on it. Imprinted both ways, a tool of another partition is refused whenever the
+// bottom sheet's edges lie on it (on its outline or inside it); the question asked beforehand gives
+// that answer without changing either body, and is no for a tool of the target's partition. The
+// imprint on the target only splits the target as the imprint both ways does.
+TEST(ModelOpsImprint, RefusalAcrossPartitionsIsKnownBeforehandAndTargetOnlyImprintsTheSame) {
+    opstest::StartKernel();
+    QVModelOps ops;
+    PK_PARTITION_t other = 0;
+    ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+        bool refused;  // imprinted both ways from another partition
+    } cases[] = {
+        {"on the imprinted outline", 2, 2, 8, 8, true},
+        {"sharing one edge with it", 8, 2, 12, 8, true},
+        {"round it", 1, 1, 9, 9, true},
+        {"inside it, touching nothing", 4, 4, 6, 6, false},
+        {"away from every edge", 12, 12, 16, 16, false},
+    };
+    for (bool nurbs : {false, true}) {
+        for (const Case& c : cases) {
+            for (bool apart : {true, false}) {
+                SCOPED_TRACE(std::string(nurbs ? "B-surface, " : "plane, ") + c.name +
+                             (apart ? ", other partition" : ", same partition"));
+                auto bottomSheet = [&]() {
+                    const int bottom = SquareSheet(0, 0, 20, 20, nurbs);
+                    const int loop = SquareSheet(2, 2, 8, 8, nurbs);
+                    QVTagList e1, e2, f1, f2;
+                    EXPECT_EQ(ops.ImprintFacesOnTargets(ListOf(opstest::FacesOf(bottom)),
+                                                        ListOf(opstest::FacesOf(loop)), e1, e2, f1, f2),
+                              1);
+                    EXPECT_EQ(e1.GetCount(), 4);
+                    EXPECT_EQ(e2.GetCount(), 0);
+                    DeleteBodies({loop});
+                    return bottom;
+                };
+                const int bottom = bottomSheet();
+                const int tool = SquareSheet(c.x0, c.y0, c.x1, c.y1, nurbs, apart ? other : 0);
+                ASSERT_EQ(FaceCount(bottom), 2);
+                const QVTagList targets = ListOf(opstest::FacesOf(bottom));
+                const QVTagList tools = ListOf(opstest::FacesOf(tool));
+
+                const int asked = ops.IsImprintRefusedAcrossPartitions(targets, tools);
+                EXPECT_EQ(asked, apart && c.refused ? 1 : 0);
+                EXPECT_EQ(FaceCount(bottom), 2);
+                EXPECT_EQ(EdgeCount(bottom), 8);
+                EXPECT_EQ(FaceCount(tool), 1);
+                EXPECT_EQ(EdgeCount(tool), 4);
+
+                // Both ways on the one pair, the target alone on a second pair of the same shapes.
+                QVTagList both, bothTool, bothFaces, bothToolFaces;
+                const int imprinted = ops.ImprintFaces(targets, tools, both, bothTool, bothFaces, bothToolFaces);
+                EXPECT_EQ(imprinted, asked ? 0 : 1);
+                const int again = bottomSheet();
+                const int toolAgain = SquareSheet(c.x0, c.y0, c.x1, c.y1, nurbs, apart ? other : 0);
+                QVTagList one, oneTool, oneFaces, oneToolFaces;
+                ASSERT_EQ(ops.ImprintFacesOnTargets(ListOf(opstest::FacesOf(again)),
+                                                    ListOf(opstest::FacesOf(toolAgain)), one, oneTool, oneFaces,
+                                                    oneToolFaces),
+                          1);
+                EXPECT_EQ(oneTool.GetCount(), 0);
+                EXPECT_EQ(EdgeCount(toolAgain), 4);
+                if (imprinted) {
+                    EXPECT_EQ(one.GetCount(), both.GetCount());
+                    EXPECT_EQ(oneFaces.GetCount(), bothFaces.GetCount());
+                    EXPECT_EQ(FaceCount(again), FaceCount(bottom));
+                    EXPECT_EQ(EdgeCount(again), EdgeCount(bottom));
+                    EXPECT_NEAR(opstest::Amount(again), 400.0, 1e-6);
+                } else {
+                    EXPECT_EQ(FaceCount(bottom), 2);
+                    EXPECT_EQ(EdgeCount(bottom), 8);
+                }
+                DeleteBodies({bottom, tool, again, toolAgain});
+            }
+        }
+    }
+    PK_PARTITION_delete_o_t options;
+    PK_PARTITION_delete_o_m(options);
+    options.delete_non_empty = PK_LOGICAL_true;
+    PK_PARTITION_delete(other, &options);
 }
