@@ -37,9 +37,12 @@ KIVU_OCCT_HEADERS_BEGIN
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <GeomLib_IsPlanarSurface.hxx>
+#include <GeomConvert.hxx>
+#include <Geom_BSplineCurve.hxx>
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <TopTools_MapOfShape.hxx>
 #include <TopoDS_Iterator.hxx>
 KIVU_OCCT_HEADERS_END
@@ -461,12 +464,61 @@ void HandOutResult(const Added& target, const Added& tool, PK_imprint_r_t* r) {
 
 bool OnOneCurve(const TopoDS_Edge& a, const TopoDS_Edge& b, bool one_record, double tol);
 
-// The normal projections of lines and circles onto a body whose faces all lie in one plane, made
-// exactly: a line parallel to the plane, or a circle about an axis along its normal, projects onto
-// the curve moved along the normal. True, with the projected edges appended to `projected`, only when
-// every edge is such a curve, open, within `max_distance` of the plane, on another curve than the
-// edges it meets, and its projection lies in the faces along its whole length, meeting the body's
-// edges at its ends only; otherwise false and `projected` untouched, and OCCT projects.
+// The projection of an open edge along the normal of `plane` as the B-curve whose poles are the feet
+// of the edge's curve's poles (its B-curve form over the edge: exact for conics too). False when a
+// pole lies farther than `max_distance` from the plane (the curve, inside its poles' hull, then may
+// too), or when the projection has no length (a curve along the normal), closes or folds back.
+bool ProjectedBCurve(const TopoDS_Edge& edge, const gp_Pln& plane, double max_distance, TopoDS_Edge& projected) {
+  double first = 0.0, last = 0.0;
+  TopLoc_Location loc;
+  opencascade::handle<Geom_Curve> curve = BRep_Tool::Curve(edge, loc, first, last);
+  if (curve.IsNull() || !(last > first)) return false;
+  if (!loc.IsIdentity()) curve = opencascade::handle<Geom_Curve>::DownCast(curve->Transformed(loc.Transformation()));
+  opencascade::handle<Geom_BSplineCurve> b;
+  try {
+    b = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(curve, first, last));
+  } catch (const Standard_Failure&) {
+    return false;
+  }
+  if (b.IsNull()) return false;
+  const gp_Vec normal(plane.Axis().Direction());
+  Bnd_Box feet;
+  for (int i = 1; i <= b->NbPoles(); ++i) {
+    const gp_Pnt pole = b->Pole(i);
+    const double h = gp_Vec(plane.Location(), pole).Dot(normal);
+    if (!(std::fabs(h) <= max_distance)) return false;
+    const gp_Pnt foot = pole.Translated(normal * -h);
+    b->SetPole(i, foot);
+    feet.Add(foot);
+  }
+  const double tol = std::max(BRep_Tool::Tolerance(edge), Precision::Confusion());
+  if (!(feet.SquareExtent() > 1e4 * tol * tol)) return false;
+  // A curve whose plane holds the normal may fold back on itself in the projection, or close: its
+  // projection's tangent turns back somewhere between samples, or its ends meet.
+  const double t0 = b->FirstParameter(), t1 = b->LastParameter();
+  if (!(b->Value(t0).Distance(b->Value(t1)) > 100.0 * tol)) return false;
+  gp_Vec previous;
+  const int samples = 32;
+  for (int k = 0; k <= samples; ++k) {
+    const gp_Vec d = b->DN(t0 + (t1 - t0) * k / samples, 1);
+    if (!(d.Magnitude() > Precision::Confusion())) return false;
+    if (k > 0 && !(d.Dot(previous) > 0.0)) return false;
+    previous = d;
+  }
+  BRepBuilderAPI_MakeEdge me(b, b->FirstParameter(), b->LastParameter());
+  if (!me.IsDone()) return false;
+  projected = TopoDS::Edge(me.Edge().Oriented(edge.Orientation()));
+  return true;
+}
+
+// The normal projections of curves onto a body whose faces all lie in one plane, made exactly: a line
+// parallel to the plane, or a circle about an axis along its normal, projects onto the curve moved
+// along the normal; a leaning line onto the line between its ends' feet; any other curve onto the
+// B-curve on its poles' feet. True, with the projected edges appended to `projected`, only when every
+// edge is open, within `max_distance` of the plane, projects onto a path that neither closes nor
+// folds back, on another curve than the edges it meets, and its projection lies in the faces along
+// its whole length, meeting the body's edges at its ends only; otherwise false and `projected`
+// untouched, and OCCT projects.
 bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_Edge>& edges, double max_distance,
                             std::vector<TopoDS_Edge>& projected) {
   gp_Pln plane;
@@ -499,13 +551,36 @@ bool ExactPlanarProjections(const TopoDS_Shape& body, const std::vector<TopoDS_E
     const BRepAdaptor_Curve curve(edge);
     gp_Pnt on;
     if (curve.GetType() == GeomAbs_Line) {
-      if (std::fabs(curve.Line().Direction().Dot(normal)) > Precision::Angular()) return false;
+      if (std::fabs(curve.Line().Direction().Dot(normal)) > Precision::Angular()) {
+        // A line leaning to the plane projects onto the line through its ends' projections.
+        const gp_Pnt ends[2] = {curve.Value(curve.FirstParameter()), curve.Value(curve.LastParameter())};
+        gp_Pnt foot[2];
+        for (int k = 0; k < 2; ++k) {
+          const double h = gp_Vec(plane.Location(), ends[k]).Dot(gp_Vec(normal));
+          if (!(std::fabs(h) <= max_distance)) return false;
+          foot[k] = ends[k].Translated(gp_Vec(normal) * -h);
+        }
+        const double tol = std::max(BRep_Tool::Tolerance(edge), Precision::Confusion());
+        if (!(foot[0].Distance(foot[1]) > 100.0 * tol)) return false;
+        BRepBuilderAPI_MakeEdge me(foot[0], foot[1]);
+        if (!me.IsDone()) return false;
+        const TopoDS_Edge e = TopoDS::Edge(me.Edge().Oriented(edge.Orientation()));
+        moved.push_back(e);
+        bb.Add(tool, e);
+        continue;
+      }
       on = curve.Line().Location();
-    } else if (curve.GetType() == GeomAbs_Circle) {
-      if (!curve.Circle().Axis().Direction().IsParallel(normal, Precision::Angular())) return false;
+    } else if (curve.GetType() == GeomAbs_Circle &&
+               curve.Circle().Axis().Direction().IsParallel(normal, Precision::Angular())) {
       on = curve.Circle().Location();
     } else {
-      return false;
+      // Any other curve (a circle about a leaning axis, an ellipse, a B-curve) projects onto the
+      // B-curve whose poles are the feet of its own: the projection is affine.
+      TopoDS_Edge e;
+      if (!ProjectedBCurve(edge, plane, max_distance, e)) return false;
+      moved.push_back(e);
+      bb.Add(tool, e);
+      continue;
     }
     const double height = gp_Vec(plane.Location(), on).Dot(gp_Vec(normal));
     if (!(std::fabs(height) <= max_distance)) return false;
@@ -1036,11 +1111,13 @@ PK_ERROR_code_t ImprintBodies(const char* fn, Tag a, const TagList& a_faces, Tag
     if (!cuts.empty() || lying.empty()) return SplitAlong(fn, body, map, set, cuts, added);
     return ImprintEdges(fn, body, map, lying, 0.0, added);
   };
+  // The tool is split only in the target's partition: with edges to imprint on a tool of another
+  // partition the imprint fails before either body is split.
+  if (s.PartitionOf(b) != s.PartitionOf(a) && (!cuts_b.empty() || !lying_b.empty()))
+    return Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
   return UnderMark(s, s.PartitionOf(a), [&]() -> PK_ERROR_code_t {
     PK_ERROR_code_t e = split(a, ma, a_set, cuts_a, lying_a, on_a);
     if (!e && s.PartitionOf(b) == s.PartitionOf(a)) e = split(b, mb, b_set, cuts_b, lying_b, on_b);
-    else if (!e && (!cuts_b.empty() || !lying_b.empty()))
-      e = Fail(fn, PK_ERROR_mixed_partitions, b, "the bodies lie in different partitions");
     return e;
   });
 }

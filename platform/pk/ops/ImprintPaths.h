@@ -1,8 +1,9 @@
 // Switch of the imprint's direct paths: outlines that lie wholly inside one face of the target, away
 // from its edges, are added to the store without OCCT's general-fuse splitter, with the faces, loops,
-// fins and vertices the splitter gives, each new loop starting at the splitter's fin; lines and
-// circles projected along the normal onto a body lying in one plane are moved onto it exactly instead
-// of by OCCT's normal projection. On by default;
+// fins and vertices the splitter gives, each new loop starting at the splitter's fin; curves
+// projected along the normal onto a body lying in one plane are projected onto it exactly (lines and
+// circles parallel to it moved, other curves through their poles) instead of by OCCT's normal
+// projection. On by default;
 // tests turn it off to compare the direct result with the splitter's on the same shapes.
 #pragma once
 

@@ -468,9 +468,11 @@ Projected ProjectOnto(const std::function<PK_BODY_t()>& target, const std::vecto
   return r;
 }
 
-// Lines and circles above a planar sheet, projected along its normal: moved onto the plane exactly,
-// they split the sheet into the faces OCCT's projection gives; curves that do not project exactly
-// (tilted, too far, partly off the faces, a B-surface sheet) are left to OCCT.
+// Lines and circles above a planar sheet, projected along its normal: projected exactly (a line or a
+// circle parallel to the plane moved onto it, a leaning line onto the line between its ends' feet,
+// another curve onto the B-curve on its poles' feet), they split the sheet into the faces OCCT's
+// projection gives; curves that do not project exactly (closed, too far, partly off the faces,
+// crossing a hole, upright, a B-surface sheet) are left to OCCT.
 TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
   auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
   auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
@@ -516,7 +518,37 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
         {false, {30, 20, 5}, {10, 20, 5}}, {false, {10, 20, 5}, {10, 10, 5}}},
        false},
       {"arc across the hole's corner", holed, {{true, {50, 50, 5}, {}, 12, 0, M_PI}}, false},
-      {"line climbing", square, {{false, {10, 30, 5}, {90, 30, 6}}}, false},
+      // Lines leaning to the plane project onto the lines through their ends' feet.
+      {"line climbing", square, {{false, {10, 30, 5}, {90, 30, 6}}}, true},
+      {"leaning rectangle", square,
+       {{false, {10, 10, 2}, {30, 10, 4}},
+        {false, {30, 10, 4}, {30, 20, 6}},
+        {false, {30, 20, 6}, {10, 20, 3}},
+        {false, {10, 20, 3}, {10, 10, 2}}},
+       true},
+      {"leaning chord from edge to edge", square, {{false, {0, 30, 1}, {100, 60, 8}}}, true},
+      {"leaning line to a corner of the hole", holed, {{false, {20, 20, 1}, {40, 40, 7}}}, true},
+      {"leaning line round the hole", holed,
+       {{false, {30, 30, 1}, {70, 30, 2}},
+        {false, {70, 30, 2}, {70, 70, 3}},
+        {false, {70, 70, 3}, {30, 70, 4}},
+        {false, {30, 70, 4}, {30, 30, 1}}},
+       true},
+      {"leaning line across the hole", holed, {{false, {0, 50, 1}, {80, 50, 6}}}, false},
+      {"leaning line partly off the sheet", square, {{false, {-20, 30, 1}, {50, 30, 6}}}, false},
+      {"leaning line reaching too far", square, {{false, {10, 30, 5}, {90, 30, 15}}}, false},
+      {"upright line", square, {{false, {10, 30, 1}, {10, 30, 6}}}, false},
+      // Other curves project onto the B-curves whose poles are the feet of their own.
+      {"half circle about a leaning axis, closed by a line", square,
+       {{true, {50, 50, 5}, {}, 10, 0, M_PI, gp_Dir(0, 0.3, 1)}, {false, {40, 50, 5}, {60, 50, 5}}}, true},
+      {"half circle about a leaning axis round the hole", holed,
+       {{true, {50, 50, 5}, {}, 15, 0, M_PI, gp_Dir(0, 0.3, 1)}, {false, {35, 50, 5}, {65, 50, 5}}}, false},
+      {"half circle about a leaning axis to the sheet's edge", square,
+       {{true, {50, 10, 5}, {}, 10, M_PI, 2 * M_PI, gp_Dir(0, 0.3, 1)}, {false, {60, 10, 5}, {40, 10, 5}}}, true},
+      {"arc about a leaning axis partly off the sheet", square,
+       {{true, {95, 50, 5}, {}, 10, -M_PI / 2, M_PI / 2, gp_Dir(0, 0.3, 1)}}, false},
+      {"arc about a leaning axis reaching too far", square,
+       {{true, {50, 50, 9}, {}, 20, M_PI, 2 * M_PI, gp_Dir(0, 0.3, 1)}}, false},
       {"tilted circle", square, {{true, {50, 50, 5}, {}, 10, 0, 0, gp_Dir(0, 0.1, 1)}}, false},
       {"rectangle too far", square, rect(10, 10, 30, 20, 20), false},
   };
@@ -533,6 +565,27 @@ TEST(ImprintDirect, CurvesProjectedOntoAPlaneGiveOcctsFaces) {
       EXPECT_EQ(direct.products, occt.products);
       EXPECT_EQ(direct.faults, 0);
     }
+}
+
+// Arcs standing upright on a planar sheet project onto paths that close or fold back on themselves:
+// none is projected directly.
+TEST(ImprintDirect, FoldingProjectionsAreNotMadeDirectly) {
+  const std::vector<std::pair<const char*, CurveCase>> cases = {
+      {"half circle, its ends over one point", {true, {50, 50, 5}, {}, 3, 0, M_PI, gp::DX()}},
+      {"three quarters of a circle", {true, {50, 50, 5}, {}, 3, 0, 1.5 * M_PI, gp::DX()}},
+      {"quarter circle round its side, its ends apart", {true, {50, 50, 5}, {}, 3, M_PI / 4, 3 * M_PI / 4, gp::DX()}},
+  };
+  for (const auto& [name, c] : cases) {
+    SCOPED_TRACE(name);
+    const PK_BODY_t body = Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, false);
+    const auto [curve, interval] = MakeCurve(c);
+    PK_BODY_imprint_cus_normal_o_t o;
+    PK_BODY_imprint_cus_normal_o_m(o);
+    o.max_distance = 10.0;
+    const long made_before = ops::ImprintsMadeDirectly();
+    PK_BODY_imprint_cus_normal(body, 1, &curve, &interval, 1e-6, &o, nullptr);
+    EXPECT_EQ(ops::ImprintsMadeDirectly(), made_before);
+  }
 }
 
 // Outlines touching edges of the face they lie in (a side along a part of an edge, on either side of
@@ -627,6 +680,69 @@ TEST(ImprintDirect, FacesWithHolesKeepTheirAreas) {
         std::sort(areas.rbegin(), areas.rend());
         ASSERT_EQ(areas.size(), c.areas.size());
         for (size_t i = 0; i < areas.size(); ++i) EXPECT_NEAR(areas[i], c.areas[i], 1e-3);
+        EXPECT_EQ(r.faults, 0);
+      }
+}
+
+}  // namespace
+}  // namespace kivu::pk
+
+namespace kivu::pk {
+namespace {
+
+// A tool in another partition imprinted both ways: where the tool would be split too (edges of the
+// target lie in it) the imprint fails and leaves the target as it was, on either road; where only
+// the target is split it succeeds.
+TEST(ImprintDirect, AToolOfAnotherPartitionIsNotSplit) {
+  auto square = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs); };
+  auto holed = [](bool nurbs) { return Sheet(Polygon(Rect(0, 0, 100, 100)), {Polygon(Rect(40, 40, 60, 60))}, false, nurbs); };
+  auto marked = [](bool nurbs) {
+    return WithOutlines(Sheet(Polygon(Rect(0, 0, 100, 100)), {}, false, nurbs),
+                        {Sheet(Polygon(Rect(10, 10, 30, 40)), {}, false, false)});
+  };
+  auto elsewhere = [](const Pts& outline) {
+    return [=](bool) {
+      PK_PARTITION_t home = 0, other = 0;
+      EXPECT_EQ(PK_SESSION_ask_curr_partition(&home), PK_ERROR_no_errors);
+      EXPECT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+      EXPECT_EQ(PK_PARTITION_set_current(other), PK_ERROR_no_errors);
+      const PK_BODY_t tool = Sheet(Polygon(outline), {}, false, false);
+      EXPECT_EQ(PK_PARTITION_set_current(home), PK_ERROR_no_errors);
+      return tool;
+    };
+  };
+  struct PartitionCase {
+    const char* name;
+    std::function<PK_BODY_t(bool)> target, tool;
+    PK_ERROR_code_t error;
+  };
+  const std::vector<PartitionCase> cases = {
+      {"round the target's hole", holed, elsewhere(Rect(30, 30, 70, 70)), PK_ERROR_mixed_partitions},
+      {"round an imprinted outline, a side on the target's edge", marked, elsewhere(Rect(0, 5, 50, 50)),
+       PK_ERROR_mixed_partitions},
+      // No edge of the target lies in these tools.
+      {"a side on the target's edge", square, elsewhere(Rect(0, 10, 30, 20)), PK_ERROR_no_errors},
+      {"inside the target", square, elsewhere(Rect(10, 10, 30, 20)), PK_ERROR_no_errors},
+  };
+  for (const PartitionCase& c : cases)
+    for (const bool nurbs : {false, true})
+      for (const bool direct : {false, true}) {
+        SCOPED_TRACE(std::string(c.name) + (nurbs ? " (B-surface target)" : "") + (direct ? "" : " (splitter)"));
+        std::string before;
+        const Imprinted r = Imprint(
+            [&] {
+              const PK_BODY_t t = c.target(nurbs);
+              before = Describe(t);
+              return t;
+            },
+            [&] { return c.tool(nurbs); }, direct);
+        EXPECT_EQ(r.error, c.error);
+        if (c.error != PK_ERROR_no_errors) {
+          EXPECT_EQ(r.target, before);
+          EXPECT_EQ(r.target_edges + r.target_faces + r.tool_edges + r.tool_faces, 0);
+        } else {
+          EXPECT_NE(r.target, before);
+        }
         EXPECT_EQ(r.faults, 0);
       }
 }
