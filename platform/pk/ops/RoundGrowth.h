@@ -3,7 +3,11 @@
 // just as long as the round's minor radius. Grown past the cylinder, the round turns back and meets the
 // plane tangentially in the circle of its major radius, as the modeller's healing grows it: the
 // cylinder goes, the round and the plane keep their tags and surfaces, and one circle edge on the plane
-// replaces the two rims. Any site that does not fit exactly is left to the modeller.
+// replaces the two rims. The faces may also lie on B-surfaces that are, within the session's precision,
+// such a plane, cylinder and torus about the hole's axis (as parts whose every face lies on a B-surface
+// come in), with the round's far rim in arcs: such a site is judged on those analytic surfaces, the
+// plane keeps its B-surface (the new circle must lie on it) and the round, whose B-surface ends where
+// it met the cylinder, gets the torus it is. Any site that does not fit exactly is left to the modeller.
 #pragma once
 
 #include <memory>

@@ -39,6 +39,8 @@
 #include "StoreFixtures.h"
 #include "pk/api/pk.h"
 #include "pk/bridge/Bridge.h"
+#include "pk/geometry/Curve.h"
+#include "pk/geometry/TopolGeom.h"
 #include "pk/ops/DeleteSupport.h"
 #include "pk/ops/Redundant.h"
 
@@ -76,10 +78,9 @@ TopoDS_Shape Cut(const TopoDS_Shape& a, const TopoDS_Shape& b) {
   return cut.IsDone() ? cut.Shape() : TopoDS_Shape();
 }
 
-// The shape with its circle edges of radius r at height z rounded with radius f.
-TopoDS_Shape RoundCircle(const TopoDS_Shape& s, double r, double z, double f) {
-  if (s.IsNull()) return {};
-  BRepFilletAPI_MakeFillet fillet(s);
+// The circle edges of the shape of radius r at height z.
+std::vector<TopoDS_Edge> CircleEdges(const TopoDS_Shape& s, double r, double z) {
+  std::vector<TopoDS_Edge> out;
   TopTools_IndexedMapOfShape edges;
   TopExp::MapShapes(s, TopAbs_EDGE, edges);
   for (int i = 1; i <= edges.Extent(); ++i) {
@@ -87,10 +88,27 @@ TopoDS_Shape RoundCircle(const TopoDS_Shape& s, double r, double z, double f) {
     opencascade::handle<Geom_Curve> c = BRep_Tool::Curve(TopoDS::Edge(edges(i)), a, b);
     auto circle = opencascade::handle<Geom_Circle>::DownCast(c);
     if (circle && std::abs(circle->Radius() - r) < 1e-9 && std::abs(circle->Location().Z() - z) < 1e-9)
-      fillet.Add(f, TopoDS::Edge(edges(i)));
+      out.push_back(TopoDS::Edge(edges(i)));
   }
+  return out;
+}
+
+// The shape with its circle edges of radius r at height z rounded with radius f.
+TopoDS_Shape RoundCircle(const TopoDS_Shape& s, double r, double z, double f) {
+  if (s.IsNull()) return {};
+  BRepFilletAPI_MakeFillet fillet(s);
+  for (const TopoDS_Edge& e : CircleEdges(s, r, z)) fillet.Add(f, e);
   fillet.Build();
   return fillet.IsDone() ? fillet.Shape() : TopoDS_Shape();
+}
+
+// The shape with its circle edges of radius r at height z chamfered by d.
+TopoDS_Shape ChamferCircle(const TopoDS_Shape& s, double r, double z, double d) {
+  if (s.IsNull()) return {};
+  BRepFilletAPI_MakeChamfer chamfer(s);
+  for (const TopoDS_Edge& e : CircleEdges(s, r, z)) chamfer.Add(d, e);
+  chamfer.Build();
+  return chamfer.IsDone() ? chamfer.Shape() : TopoDS_Shape();
 }
 
 // A hole drilled along z: about (x, y), radius r, from z0 up through the top of the plate.
@@ -201,6 +219,11 @@ TEST(DeleteOpenings, EachOpeningIsClosedByItsRimOrHealedByItself) {
   const std::vector<OpeningsCase> analytic = {
       {"drilled holes, through and blind",
        [] { return DrilledPlate({{15, 20, -1, 3}, {45, 20, -1, 3}, {30, 8, 5, 2}}); },
+       [](Tag b) { return FacesInside(b, 0, 60, 0, 40); }, plate, 0},
+      {"hole with a chamfer round its mouth", [] { return ChamferCircle(DrilledPlate({{30, 20, -1, 3}}), 3, 10, 1); },
+       [](Tag b) { return FacesInside(b, 0, 60, 0, 40); }, plate, 0},
+      {"hole with a round at its mouth, deleted with it",
+       [] { return RoundCircle(DrilledPlate({{30, 20, -1, 3}}), 3, 10, 1); },
        [](Tag b) { return FacesInside(b, 0, 60, 0, 40); }, plate, 0},
       {"stepped bore with chamfer and fillet", [] { return SteppedBoreBlock(); },
        [](Tag b) { return FacesInside(b, 0, 40, 0, 40); }, 40.0 * 40 * 20, 0},
@@ -577,18 +600,52 @@ TopoDS_Shape RoundedHolePlate(double x, double y, double r, double f, bool top) 
   return RoundCircle(s, r, top ? 10 : 0, f);
 }
 
+// Splits the ring edge of the body that runs round the circle of radius r about (x, y) at height z
+// into two half circles (as a STEP file's closed surfaces come in, with a vertex where the seam was).
+bool SplitRing(Tag body, double x, double y, double z, double r) {
+  const store::Session& s = store::TheSession();
+  for (Tag e : TagList(s.Get<store::Body>(body)->edges)) {
+    const store::Edge* edge = s.Get<store::Edge>(e);
+    if (edge->start || !edge->curve) continue;
+    const geom::CurvePtr c = geom::CurveOfTag(s, edge->curve);
+    geom::Vec3 p;
+    if (!c || !c->Eval((c->Param().range.low + c->Param().range.high) / 2, 0, &p)) continue;
+    if (std::abs(p.z - z) > 1e-6 || std::abs(std::hypot(p.x - x, p.y - y) - r) > 1e-6) continue;
+    for (double side : {1.0, -1.0}) {
+      PK_POINT_sf_t sf{};
+      sf.position.coord[0] = x + side * r;
+      sf.position.coord[1] = y;
+      sf.position.coord[2] = z;
+      PK_POINT_t point = 0;
+      if (PK_POINT_create(&sf, &point) != PK_ERROR_no_errors) return false;
+      if (PK_EDGE_imprint_point(e, point, nullptr, nullptr) != PK_ERROR_no_errors) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+// A hole whose round at one end is as deep as the hole beyond it is closed in the store by growing
+// the round to the plane at its other end, analytic or on B-surfaces alike (OCCT's NURBS copies, also
+// with the round's far rim in two halves): no run of the modeller, the faces that stay keep their tags,
+// and the body is what OCCT's defeaturing makes of the analytic part. A site that does not fit goes to
+// the modeller.
 TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
   struct Case {
     const char* name;
     std::function<TopoDS_Shape()> make;
     double x, y, r;  // the faces to delete: those within the square of the hole's cylinder
     bool grown;      // the round is grown in the store (else the site goes to the modeller)
+    double split_z = -1;  // the height of the round's far rim, split in two halves (none when < 0)
+    double split_r = 0;   // and its radius
   };
   const std::vector<Case> cases = {
       {"round at the mouth as deep as the hole below it", [] { return RoundedHolePlate(20, 20, 5, 5, true); }, 20,
        20, 5, true},
       {"round at the foot as deep as the hole above it", [] { return RoundedHolePlate(20, 20, 4, 5, false); }, 20, 20,
        4, true},
+      {"round whose far rim is two half circles", [] { return RoundedHolePlate(20, 20, 5, 5, true); }, 20, 20, 5, true,
+       10, 10},
       {"round shallower than the hole below it", [] { return RoundedHolePlate(20, 20, 5, 3, true); }, 20, 20, 5,
        false},
       {"grown round beyond the side of the plate", [] { return RoundedHolePlate(8, 20, 5, 5, true); }, 8, 20, 5,
@@ -600,15 +657,20 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       storetest::FreshSession();
       const TopoDS_Shape shape = c.make();
       ASSERT_FALSE(shape.IsNull());
-      const Tag body = ToBody(shape, nurbs);
+      // The reference: OCCT's defeaturing of the same faces of the analytic part.
+      const Tag twin = ToBody(shape, false);
+      ASSERT_NE(twin, 0);
+      const Defeatured occt = OcctDefeaturing(twin, HoleFaces(twin, c.x, c.y, c.r));
+      const Tag body = nurbs ? ToBody(shape, true) : twin;
       ASSERT_NE(body, 0);
+      if (c.split_z >= 0) {
+        ASSERT_TRUE(SplitRing(body, c.x, c.y, c.split_z, c.split_r));
+      }
       ASSERT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
       const TagList holes = HoleFaces(body, c.x, c.y, c.r);
-      ASSERT_FALSE(holes.empty());
+      ASSERT_EQ(holes.size(), 1u);
       std::set<Tag> kept = FacesOf(body);
       for (Tag f : holes) kept.erase(f);
-      // The reference: OCCT's defeaturing of the same faces of the same body.
-      const Defeatured occt = OcctDefeaturing(body, holes);
 
       const long runs = ops::deleting::FaceHealingRuns();
       int n = 0;
@@ -619,8 +681,8 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       const bool ok = e == PK_ERROR_no_errors && n == 1 && checks[0] == PK_local_check_ok_c;
       PK_MEMORY_free(bodies);
       PK_MEMORY_free(checks);
-      // A site that does not fit, and every B-surface copy, goes to the modeller as before.
-      if (!c.grown || nurbs) {
+      // A site that does not fit goes to the modeller as before.
+      if (!c.grown) {
         EXPECT_GT(ops::deleting::FaceHealingRuns(), runs);
         if (ok) {
           EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
@@ -628,7 +690,7 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
         continue;
       }
       // A grown round: no run of the modeller, the faces that stay keep their tags, and the body is
-      // what OCCT's defeaturing makes of it.
+      // what OCCT's defeaturing makes of the analytic part.
       EXPECT_EQ(ops::deleting::FaceHealingRuns(), runs);
       ASSERT_TRUE(occt.done && occt.valid);
       ASSERT_TRUE(ok);
@@ -637,8 +699,10 @@ TEST(DeleteOpenings, AHoleEndingInARoundClosesAsOcctGrowsTheRound) {
       EXPECT_NEAR(Volume(body), occt.volume, 1e-6 * occt.volume);
       bridge::ShapeMap map;
       ASSERT_TRUE(bridge::BodyToShape(store::TheSession(), body, map).ok());
+      // OCCT's fixed-order integration is off by some 1e-5 on B-surfaces: the area is integrated to a
+      // relative error bound.
       GProp_GProps area;
-      BRepGProp::SurfaceProperties(map.shape, area);
+      BRepGProp::SurfaceProperties(map.shape, area, 1e-9);
       EXPECT_NEAR(area.Mass(), occt.area, 1e-6 * occt.area);
       EXPECT_EQ(bridgetest::BodyFaults(store::TheSession(), body), "");
       EXPECT_EQ(store::CheckBodyStructure(store::TheSession(), body), "");
