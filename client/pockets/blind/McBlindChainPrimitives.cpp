@@ -25,7 +25,7 @@ void CollectOuterCoEdgesWithCode(const QVFace& face, int a, int b, QVTagList& ou
     if (face.IsNull())
         return;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const int code = QVCoEdge(outer[i]).GetConvexity();
         if (code == a || code == b)

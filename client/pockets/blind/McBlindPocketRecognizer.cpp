@@ -117,7 +117,7 @@ int McBlindPocketRecognizer::FindCandidateBottomFaces(const AQVList<int>& faces,
             continue;
         if (face.GetArea(0.1) < 1e-6 + 1e-8) {
             QVTagList coedges;
-            GetFaceLoopEdges(face, &coedges, nullptr);
+            McPocketRunCache::GetFaceLoopEdges(face, &coedges, nullptr);
             bool convex = false;
             for (int c = 0; c < coedges.num_entry() && !convex; ++c) {
                 if (coedges[c] == 0)

@@ -27,6 +27,7 @@
 #include "geometry/QVVector.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecords.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 
 class CflFeature;

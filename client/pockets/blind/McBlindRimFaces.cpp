@@ -55,7 +55,7 @@ namespace {
 void WalkBlendReach(const QVFace& face, McPocketRunCache::BlendReach& reach, const AQVList<int>* stopAt) {
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (; reach.next < outer.num_entry(); ++reach.next) {
         QVCoEdge reached;
         CflFeature* blend = nullptr;
@@ -101,7 +101,7 @@ void CollectSmoothContinuationFacesUncached(const QVFace& face, AQVList<int>& fa
         return;
     const int kind = GetFaceSurfaceKind(face);
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     McPocketRecognitionContext context;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge s(outer[i]);
@@ -153,7 +153,7 @@ int IsFaceBlendLinkedToListUncached(const QVFace& face, const AQVList<int>& face
         return 0;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge reached;
         CflFeature* blend = nullptr;

@@ -36,7 +36,7 @@ int BothSupportsPlain(CflFeatureData* data) {
 
 AQVList<int> OuterLoopCoEdges(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     AQVList<int> coedges;
     for (int i = 0; i < outer.num_entry(); ++i)
         coedges.Add(outer[i]);

@@ -64,7 +64,7 @@ int AreTopFacesPlain(const AQVList<int>& faces) {
                     return 0; // a boss stands on the face
             }
         }
-        GetFaceLoopEdges(face, &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
         coedges.PushAllUnique(outer);
     }
     return AllCoEdgesConvex(coedges);
@@ -156,7 +156,7 @@ int FirstEndFace(QVMcPocketFeature* pocket) {
 
 int OuterLoopConvex(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     return AllCoEdgesConvex(outer);
 }
 

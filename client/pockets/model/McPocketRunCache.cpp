@@ -5,6 +5,7 @@
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVFace.h"
 #include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/TopologyAccessors.h"
 
 namespace {
 
@@ -80,4 +81,30 @@ int McPocketRunCache::GetVertexEdges(int vertex, QVTagList& edges) {
     if (n > 0 && n == found.num_entry() && cache->OwnsCoEdge(QVEdge(found[0]).GetFirstCoEdge().GetTag()))
         cache->vertexEdges.emplace(vertex, std::move(kept));
     return n;
+}
+
+void McPocketRunCache::GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag())) {
+        ::GetFaceLoopEdges(face, outer, inner);
+        return;
+    }
+    auto it = cache->faceLoopEdges.find(face.GetTag());
+    if (it == cache->faceLoopEdges.end()) {
+        QVTagList o;
+        QVTagList i;
+        ::GetFaceLoopEdges(face, &o, &i);
+        std::pair<std::vector<int>, std::vector<int>> loops;
+        for (int k = 0; k < o.num_entry(); ++k)
+            loops.first.push_back(o[k]);
+        for (int k = 0; k < i.num_entry(); ++k)
+            loops.second.push_back(i[k]);
+        it = cache->faceLoopEdges.emplace(face.GetTag(), std::move(loops)).first;
+    }
+    if (outer)
+        for (const int c : it->second.first)
+            outer->PushUnique(c);
+    if (inner)
+        for (const int c : it->second.second)
+            inner->PushUnique(c);
 }

@@ -11,9 +11,12 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "containers/AQVLinList.h"
+
+class QVFace;
 
 class McPocketRunCache {
 public:
@@ -54,8 +57,14 @@ public:
     // Vertex -> the edges at it.
     std::unordered_map<int, std::vector<int>> vertexEdges;
 
+    // Face -> its outer and inner coedges.
+    std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
+
     // The edges at a vertex appended to the list (as QVVertex::GetAllEdges does), with their count.
     static int GetVertexEdges(int vertex, QVTagList& edges);
+    // The face's outer and inner coedges added uniquely to the lists (either may be null), as
+    // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
+    static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);
     // Planar face with inner loops -> the area inside its outer loop (from a sheet of that loop).
     std::unordered_map<int, double> outerLoopAreas;
 

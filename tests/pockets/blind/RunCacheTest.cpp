@@ -50,6 +50,7 @@ struct Answers {
     std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
     std::vector<double> areas;                   // per planar face with inner loops
+    std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
 };
 
 // The lists a blend link is asked against: each face alone, then all faces, then none but the
@@ -84,6 +85,24 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
             }
         }
+        for (int fill = 0; fill < 2; ++fill) {
+            // Into empty lists, and into lists that already hold the face's first coedge.
+            QVTagList outer;
+            QVTagList inner;
+            if (fill) {
+                outer.push(FaceCoEdges(f)[0]);
+                inner.push(FaceCoEdges(f)[0]);
+            }
+            if (cachedForms)
+                McPocketRunCache::GetFaceLoopEdges(QVFace(f), &outer, &inner);
+            else
+                GetFaceLoopEdges(QVFace(f), &outer, &inner);
+            std::vector<int> entry = TagItems(outer);
+            entry.push_back(0);
+            for (int c : TagItems(inner))
+                entry.push_back(c);
+            a.loopEdges.push_back(entry);
+        }
         QVTagList fv;
         GetFaceVertices(QVFace(f), fv);
         for (int i = 0; i < fv.num_entry(); ++i)
@@ -114,6 +133,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.opposites, expected.opposites);
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
     EXPECT_EQ(got.areas, expected.areas);
+    EXPECT_EQ(got.loopEdges, expected.loopEdges);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -166,6 +186,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->blendReaches.empty());
     EXPECT_TRUE(cache->vertexEdges.empty());
     EXPECT_TRUE(cache->outerLoopAreas.empty());
+    EXPECT_TRUE(cache->faceLoopEdges.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
