@@ -329,7 +329,7 @@ int McPocketRecognitionContext::AnyCoEdgeResolvesConvex(const QVTagList& coedges
 int McPocketRecognitionContext::AllFaceCoEdgesResolveConvex(const QVFace& face, CflFeature*& x, int& n) {
     QVTagList outer;
     QVTagList inner;
-    QVFaceUtil().GetFaceOuterInnerEdges(face.GetTag(), &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     if (outer.num_entry() == 0 && inner.num_entry() == 0)
         return 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
@@ -349,7 +349,7 @@ int McPocketRecognitionContext::AllFaceCoEdgesResolveConvex(const QVFace& face, 
 
 void McPocketRecognitionContext::CollectConvexFaceCoEdges(const QVFace& face, QVTagList& list) {
     QVTagList outer;
-    QVFaceUtil().GetFaceOuterInnerEdges(face.GetTag(), &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i)
         if (codes.IsConvexCode(GetCode(QVCoEdge(outer[i]))))
             list.PushUnique(outer[i]);
