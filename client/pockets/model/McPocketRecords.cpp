@@ -8,7 +8,6 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
-#include "pockets/model/McPocketRunCache.h"
 #include "profiles/QVFin.h"
 
 McPocketRecord::~McPocketRecord() {
@@ -79,22 +78,11 @@ double McPocketBottomFace::GetArea() {
     if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0 || SheetTried)
         return Area;
     SheetTried = true;
-    // Every record of the face measures the same sheet: a run builds it once per face of the part.
-    McPocketRunCache* cache = Area == 0.0 ? McPocketRunCache::Active() : nullptr;
-    if (cache && cache->OwnsFace(Face.GetTag())) {
-        const auto it = cache->outerLoopAreas.find(Face.GetTag());
-        if (it != cache->outerLoopAreas.end()) {
-            Area = it->second;
-            return Area;
-        }
-    }
     QVBody sheet;
     if (MakeSheetFromFaceLoop(Face, QVLoop(outer[0]), sheet, 0) && !sheet.IsNull()) {
         Area = sheet.GetFirstFace().GetArea(0.1);
         sheet.DeleteBody();
     }
-    if (cache && cache->OwnsFace(Face.GetTag()))
-        cache->outerLoopAreas.emplace(Face.GetTag(), Area);
     return Area;
 }
 

@@ -65,8 +65,6 @@ public:
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as
     // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
     static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);
-    // Planar face with inner loops -> the area inside its outer loop (from a sheet of that loop).
-    std::unordered_map<int, double> outerLoopAreas;
 
     // The key of an opposite-coedge answer.
     static std::uint64_t OppositeKey(int coedge, int noShortcut, int nearest);

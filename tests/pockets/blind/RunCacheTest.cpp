@@ -10,7 +10,6 @@
 #include "MIL/para/MDL/QVVertex.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketRecognitionContext.h"
-#include "pockets/model/McPocketRecords.h"
 #include "pockets/model/McPocketRunCache.h"
 
 namespace blindtest {
@@ -49,7 +48,6 @@ struct Answers {
     std::vector<int> blendLinks;                 // per (face, list)
     std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
-    std::vector<double> areas;                   // per planar face with inner loops
     std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
 };
 
@@ -108,13 +106,6 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
         for (int i = 0; i < fv.num_entry(); ++i)
             if (fv[i])
                 vertices.push_back(fv[i]);
-        QVTagList outer;
-        QVTagList inner;
-        GetFaceOuterInnerLoops(QVFace(f), &outer, &inner);
-        if (inner.num_entry() > 0) {
-            McPocketBottomFace record(f, 0, 0, 0, 0, 0, 0, AQVList<int>(), 0, 0, 0);
-            a.areas.push_back(record.GetArea());
-        }
     }
     for (int v : vertices) {
         QVTagList edges;
@@ -132,7 +123,6 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.blendLinks, expected.blendLinks);
     EXPECT_EQ(got.opposites, expected.opposites);
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
-    EXPECT_EQ(got.areas, expected.areas);
     EXPECT_EQ(got.loopEdges, expected.loopEdges);
 }
 
@@ -140,7 +130,6 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
     const Shape shapes[] = {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii, Shape::Boss,
                             Shape::Round, Shape::Stepped};
     int blendLinked = 0;
-    int withArea = 0;
     for (Shape shape : shapes) {
         for (bool nurbs : {false, true}) {
             SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (nurbs ? " B-surface copy" : " analytic"));
@@ -163,13 +152,10 @@ TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
             ExpectSame(model, Ask(faces, true));
             for (int linked : model.blendLinks)
                 blendLinked += linked;
-            withArea += static_cast<int>(model.areas.size());
         }
     }
-    // The table reaches both answers of the blend link and the outer-loop area of a floor with an
-    // island (the boss).
+    // The table reaches both answers of the blend link.
     EXPECT_GT(blendLinked, 0);
-    EXPECT_GT(withArea, 0);
 }
 
 TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
@@ -185,7 +171,6 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->smoothContinuations.empty());
     EXPECT_TRUE(cache->blendReaches.empty());
     EXPECT_TRUE(cache->vertexEdges.empty());
-    EXPECT_TRUE(cache->outerLoopAreas.empty());
     EXPECT_TRUE(cache->faceLoopEdges.empty());
 }
 
