@@ -153,7 +153,7 @@ void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result
         return;
     const double a = BoxDiagonal(face.GetBox()) / 20.0;
     const double threshold = a * a;
-    const double area = face.GetArea(0.1);
+    const double area = McPocketRunCache::GetFaceArea(face);
     for (int i = 0; i < regions.num_entry(); ++i) {
         const QVBody body(regions[i]);
         if (area - body.GetFirstFace().GetArea(0.1) > threshold)

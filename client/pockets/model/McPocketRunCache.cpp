@@ -108,3 +108,15 @@ void McPocketRunCache::GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QV
         for (const int c : it->second.second)
             inner->PushUnique(c);
 }
+
+double McPocketRunCache::GetFaceArea(const QVFace& face) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()))
+        return face.GetArea(0.1);
+    const auto it = cache->faceAreas.find(face.GetTag());
+    if (it != cache->faceAreas.end())
+        return it->second;
+    const double area = face.GetArea(0.1);
+    cache->faceAreas.emplace(face.GetTag(), area);
+    return area;
+}

@@ -57,9 +57,13 @@ public:
     // Vertex -> the edges at it.
     std::unordered_map<int, std::vector<int>> vertexEdges;
 
+    // Face -> its area (to the tolerance 0.1 of the pocket tests).
+    std::unordered_map<int, double> faceAreas;
     // Face -> its outer and inner coedges.
     std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
 
+    // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
+    static double GetFaceArea(const QVFace& face);
     // The edges at a vertex appended to the list (as QVVertex::GetAllEdges does), with their count.
     static int GetVertexEdges(int vertex, QVTagList& edges);
     // The face's outer and inner coedges added uniquely to the lists (either may be null), as

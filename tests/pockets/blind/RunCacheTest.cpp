@@ -48,6 +48,7 @@ struct Answers {
     std::vector<int> blendLinks;                 // per (face, list)
     std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
     std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
+    std::vector<double> areas;                   // per face
     std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
 };
 
@@ -83,6 +84,7 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
                 a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
             }
         }
+        a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
         for (int fill = 0; fill < 2; ++fill) {
             // Into empty lists, and into lists that already hold the face's first coedge.
             QVTagList outer;
@@ -124,6 +126,7 @@ void ExpectSame(const Answers& expected, const Answers& got) {
     EXPECT_EQ(got.opposites, expected.opposites);
     EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
     EXPECT_EQ(got.loopEdges, expected.loopEdges);
+    EXPECT_EQ(got.areas, expected.areas);
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
@@ -172,6 +175,7 @@ TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
     EXPECT_TRUE(cache->blendReaches.empty());
     EXPECT_TRUE(cache->vertexEdges.empty());
     EXPECT_TRUE(cache->faceLoopEdges.empty());
+    EXPECT_TRUE(cache->faceAreas.empty());
 }
 
 TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
