@@ -60,7 +60,8 @@ void WalkBlendReach(const QVFace& face, McPocketRunCache::BlendReach& reach, con
         QVCoEdge reached;
         CflFeature* blend = nullptr;
         int mark = 0;
-        if (!context.ResolveBlendedEdge(QVCoEdge(outer[reach.next]), reached, blend, mark, 1) || reached.IsNull())
+        if (!context.ResolveBlendedEdge(QVCoEdge(outer[reach.next]), reached, blend, mark, 1) ||
+            reached.IsNull())
             continue;
         const int g = reached.GetFace().GetTag();
         reach.faces.push_back(g);

@@ -374,7 +374,8 @@ void McPocketRecognitionContext::FindOppositeCoEdgeAcrossBlends(const QVCoEdge& 
     visitedFaces.clear();
 }
 
-int McPocketRecognitionContext::FindOppositeCoEdge(const QVCoEdge& e, int noShortcut, int nearest, QVCoEdge& r) {
+int McPocketRecognitionContext::FindOppositeCoEdge(const QVCoEdge& e, int noShortcut, int nearest,
+                                                   QVCoEdge& r) {
     // The opposite coedge depends on the part's geometry only: a run asks it once per coedge.
     McPocketRunCache* cache = McPocketRunCache::Active();
     std::uint64_t key = 0;

@@ -111,7 +111,8 @@ Answers Ask(const std::vector<int>& faces, bool cachedForms) {
     }
     for (int v : vertices) {
         QVTagList edges;
-        const int n = cachedForms ? McPocketRunCache::GetVertexEdges(v, edges) : QVVertex(v).GetAllEdges(edges);
+        const int n =
+            cachedForms ? McPocketRunCache::GetVertexEdges(v, edges) : QVVertex(v).GetAllEdges(edges);
         std::vector<int> entry{n};
         for (int e : TagItems(edges))
             entry.push_back(e);
@@ -130,8 +131,8 @@ void ExpectSame(const Answers& expected, const Answers& got) {
 }
 
 TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
-    const Shape shapes[] = {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii, Shape::Boss,
-                            Shape::Round, Shape::Stepped};
+    const Shape shapes[] = {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii,
+                            Shape::Boss,  Shape::Round,        Shape::Stepped};
     int blendLinked = 0;
     for (Shape shape : shapes) {
         for (bool nurbs : {false, true}) {
