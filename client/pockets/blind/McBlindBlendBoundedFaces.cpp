@@ -18,7 +18,7 @@ void CollectConcaveArcCoEdges(const QVFace& face, QVTagList& coedges) {
     if (face.IsNull())
         return;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);
         const int code = coedge.GetConvexity();

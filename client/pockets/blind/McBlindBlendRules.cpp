@@ -9,6 +9,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "profiles/QVFaceUtil.h"
 
 int IsBlendSideOnOneSurface(CflFeature* blend, const QVCoEdge& coedge) {
@@ -57,7 +58,7 @@ void CollectFaceEdgesOutsideBlend(CflFeature* blend, const QVFace& face, AQVList
         return;
     fourth = data->GetFourthIdList();
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         if (!fourth.Find(outer[i]))
             edges.AddUnique(outer[i]);
@@ -69,7 +70,7 @@ void CollectVertexBlendSmoothConcaveCoEdges(CflFeature* blend, AQVList<int>& coe
     if (!data || blend->GetTopologicalType() != 2 || data->GetBlendFaces().GetCount() == 0)
         return;
     QVTagList outer;
-    GetFaceLoopEdges(QVFace(data->GetBlendFaces()[0]), &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(QVFace(data->GetBlendFaces()[0]), &outer, nullptr);
     const AQVList<int>& fourth = data->GetFourthIdList();
     for (int i = 0; i < outer.num_entry(); ++i) {
         if (!fourth.Find(outer[i]) && QVCoEdge(outer[i]).GetConvexity() == 3)

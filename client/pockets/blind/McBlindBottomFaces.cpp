@@ -144,7 +144,7 @@ void McBlindPocketRecognizer::CheckWallAxes(const QVFace& face, McPocketWallScan
 }
 
 int McBlindPocketRecognizer::HasZeroArea(const QVFace& face) {
-    const double area = face.GetArea(0.1);
+    const double area = McPocketRunCache::GetFaceArea(face);
     const double limit = QV_RESABS * QV_RESABS;
     return area > -limit && area < limit ? 1 : 0;
 }

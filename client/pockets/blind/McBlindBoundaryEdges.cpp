@@ -6,6 +6,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketRecords.h"
+#include "pockets/model/McPocketRunCache.h"
 
 QVUnitVector GetFaceDirection(const QVFace& face) {
     if (face.IsNull())
@@ -119,7 +120,7 @@ int IsConvexPlanarNeighbour(const AQVList<int>& faces, const QVFace& face) {
     if (faces.GetCount() == 0 || face.IsNull() || GetFaceSurfaceKind(face) != 0)
         return 0;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     int borders = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);

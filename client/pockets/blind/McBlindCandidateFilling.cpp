@@ -16,7 +16,7 @@ namespace {
 AQVList<int> LoopCoEdges(const QVFace& face, bool outerOnly) {
     QVTagList coedges;
     if (outerOnly)
-        GetFaceLoopEdges(face, &coedges, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(face, &coedges, nullptr);
     else
         GetFaceAllLoopEdges(face, &coedges);
     AQVList<int> list;

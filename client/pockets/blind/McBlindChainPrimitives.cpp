@@ -10,6 +10,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ void CollectOuterCoEdgesWithCode(const QVFace& face, int a, int b, QVTagList& ou
     if (face.IsNull())
         return;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const int code = QVCoEdge(outer[i]).GetConvexity();
         if (code == a || code == b)
@@ -255,7 +256,7 @@ void CollectConvexEdgeCoEdgesAtVertex(const QVVertex& vertex, AQVList<int>& coed
     if (vertex.IsNull())
         return;
     QVTagList edges;
-    vertex.GetAllEdges(edges);
+    McPocketRunCache::GetVertexEdges(vertex.GetTag(), edges);
     for (int i = 0; i < edges.num_entry(); ++i) {
         const QVEdge edge(edges[i]);
         if (CachedEdgeCode(edge) != 0)

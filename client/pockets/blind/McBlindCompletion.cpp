@@ -185,7 +185,7 @@ int IsFloorRebuildFace(int face, const McPocketRecognitionSettings& settings) {
         return 0;
     QVTagList outer;
     QVTagList inner;
-    GetFaceLoopEdges(floor, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(floor, &outer, &inner);
     int convex = 0;
     int concave = 0;
     for (const QVTagList* list : {&outer, &inner}) {

@@ -10,6 +10,7 @@
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ int FindVertexCornerEdge(const QVFace& p, const QVFace& q, const QVFace& w, int 
             continue;
         const QVVertex vertex(pVertices[i]);
         QVTagList edges;
-        vertex.GetAllEdges(edges);
+        McPocketRunCache::GetVertexEdges(vertex.GetTag(), edges);
         if (edges.num_entry() <= 3 || !qVertices.find(pVertices[i]))
             continue;
         int chosen = 0;

@@ -123,7 +123,7 @@ int IsParallelFaceOver(const QVFace& other, const QVFace& face, const QVBox& box
     QVUnitVector normal;
     GetPlanarFaceParams(face, origin, normal);
     QVTagList outer;
-    GetFaceLoopEdges(other, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(other, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVPosition q = QVCoEdge(outer[i]).GetMidPos();
         if (!BoxContainsPositionInTwoAxes(box, q))

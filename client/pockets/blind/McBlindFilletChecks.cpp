@@ -14,6 +14,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -89,7 +90,7 @@ int FaceHasConcaveInnerEdge(const QVFace& face) {
     if (face.IsNull())
         return 0;
     QVTagList inner;
-    GetFaceLoopEdges(face, nullptr, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, nullptr, &inner);
     const QVEdgeClassifier classifier;
     for (int i = 0; i < inner.num_entry(); ++i) {
         const int code = classifier.GetEdgeConvexityCached(QVCoEdge(inner[i]).GetEdge());
@@ -109,7 +110,7 @@ int HasUnevenFilletRadii(const QVFace& face, const AQVList<CflFeature*>& pocketB
     }
     AQVList<CflFeature*> around;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVEdgeClassifier classifier;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);

@@ -32,7 +32,7 @@ int IsFilletBoundedPlanarFloor(const QVFace& face, const McPocketRecognitionCont
         return 0;
     McPocketRecognitionContext context(source);
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVEdgeClassifier classifier;
     int convex = 0;
     int concave = 0;
@@ -66,7 +66,7 @@ int IsFaceBoundedByWalls(const QVFace& face, const AQVList<int>& walls) {
         return 0;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     int result = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
         result = 1;

@@ -37,7 +37,7 @@ AQVList<int> CollectPocketMachinedFaces(QVMcPocketFeature* pocket) {
 int AnyFaceHasConcaveEdge(const AQVList<int>& faces) {
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         for (int k = 0; k < outer.num_entry(); ++k) {
             const int code = QVCoEdge(outer[k]).GetConvexity();
             if (code == 1 || code == 3)
@@ -98,7 +98,7 @@ int IsBlendFaceBoundaryShort(const QVFace& face) {
     AQVList<int> cross = data->GetFourthIdList();
     if (cross.GetCount() == 0) {
         QVTagList outer;
-        GetFaceLoopEdges(face, &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
             if (data->GetSide1Edges().Find(outer[i]) || data->GetSide2Edges().Find(outer[i]))
@@ -137,7 +137,7 @@ namespace {
 
 void CollectOuterCoEdgesOfClass(const QVFace& face, int a, int b, QVTagList& out) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const int code = QVCoEdge(outer[i]).GetConvexity();
         if (code == a || code == b)
@@ -182,7 +182,7 @@ int FindBlendedFloorEdges(const AQVList<int>& faces, QVMcPocketFeature* pocket,
         return 0;
     for (int f = 0; f < faces.GetCount(); ++f) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(faces[f]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             McPocketRecognitionContext context;
             QVCoEdge beyond;
@@ -213,7 +213,7 @@ int IsFaceBetweenOppositeEdges(const QVFace& face, double tolerance, int& code) 
     if (face.IsNull())
         return 0;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     McPocketRecognitionContext context;
     QVTagList paired;
     for (int i = 0; i < outer.num_entry(); ++i) {

@@ -88,7 +88,7 @@ int McBlindPocketRecognizer::IsRebuildableFloorFace(const QVFace& face) {
         return 0;
     QVTagList outer;
     QVTagList inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     int convex = 0;
     int concave = 0;
     for (int i = 0; i < outer.num_entry(); ++i) {

@@ -10,6 +10,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void CollectConvexClassOuterCoEdges(const QVFace& face, QVTagList& out) {
     if (face.IsNull())
         return;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const int code = QVCoEdge(outer[i]).GetConvexity();
         if (code == 0 || code == 2 || code == 5)

@@ -90,7 +90,7 @@ int CollectBlendNeighbours(const AQVList<int>& coedges, AQVList<int>& faces, AQV
     const AQVList<int> own = GetFacesOfCoEdges(coedges);
     for (int i = 0; i < own.GetCount(); ++i) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(own[i]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(own[i]), &outer, nullptr);
         for (int k = 0; k < outer.num_entry(); ++k) {
             const QVFace g = QVCoEdge(outer[k]).GetAdjacentFace();
             CflFeature* blend = g.IsNull() ? nullptr : AttributedBlend(g.GetTag());

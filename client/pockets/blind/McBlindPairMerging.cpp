@@ -61,7 +61,7 @@ std::vector<QVTagList> PairInnerLoopCoEdges(const QVFace& face) {
 }
 
 double PairArea(int face) {
-    return QVFace(face).GetArea(0.1);
+    return McPocketRunCache::GetFaceArea(QVFace(face));
 }
 
 // Every coedge of the face's outer loop is convex or smooth convex; an empty loop fails.

@@ -89,7 +89,7 @@ AQVList<int>& McBlindPocketRecognizer::CollectPartialWallFaces(AQVList<int>& wal
     AQVList<int> others(core);
     others.Remove(face.GetTag());
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);
         if (IsShadowedShortEdge(face, c))
@@ -200,7 +200,7 @@ void McBlindPocketRecognizer::RecordFailedTopFace(const McPocketBottomEdge& edge
 int HasConcaveInnerCoEdge(int face) {
     McPocketRecognitionContext plain;
     QVTagList inner;
-    GetFaceLoopEdges(QVFace(face), nullptr, &inner);
+    McPocketRunCache::GetFaceLoopEdges(QVFace(face), nullptr, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
         QVCoEdge r;
         if (plain.IsConcaveWallEdge(QVCoEdge(inner[i]), r))
@@ -305,7 +305,7 @@ int McBlindPocketRecognizer::AnalyseSheetEdges(const QVFace& face, const QVBody&
         return 0;
     // The sheet is the floor taken whole: its edges are the floor's outer edges.
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     AQVList<int> coedges;
     for (int i = 0; i < outer.num_entry(); ++i)
         coedges.Add(outer[i]);

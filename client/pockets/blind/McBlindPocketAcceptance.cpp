@@ -116,7 +116,7 @@ void McBlindPocketRecognizer::FindFarFacesAcrossWalls(McPocketRecord* candidate)
     if (tangent.GetCount() == 0)
         return;
     QVTagList outer;
-    GetFaceLoopEdges(QVFace(candidate->FloorFaces[0]), &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(QVFace(candidate->FloorFaces[0]), &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge resolved;
         CflFeature* blend = nullptr;

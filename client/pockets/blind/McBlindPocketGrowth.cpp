@@ -56,7 +56,7 @@ int AreAdjacent(const QVFace& a, const QVFace& b) {
 
 int OuterLoopSize(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     return outer.num_entry();
 }
 
@@ -377,9 +377,9 @@ void McBlindPocketRecognizer::BuildRegionPockets(const QVFace& face, AQVList<QVM
     for (int i = 0; i < candidate.WallFaces.GetCount(); ++i) {
         const int wall = candidate.WallFaces[i];
         QVTagList all;
-        GetFaceLoopEdges(QVFace(wall), &all, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(wall), &all, nullptr);
         QVTagList inner;
-        GetFaceLoopEdges(QVFace(wall), nullptr, &inner);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(wall), nullptr, &inner);
         for (int k = 0; k < inner.num_entry(); ++k)
             all.push(inner[k]);
         bool concave = false;

@@ -6,6 +6,7 @@
 #include "modelutil/FaceSurfaceParams.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "pockets/pipeline/McPocketPipeline.h"
 #include "pockets/pipeline/McPocketSuppressor.h"
@@ -41,6 +42,11 @@ int McBlindPocketRecognizer::Recognize(AQVList<int>* faces, AQVList<QVMcPocketFe
     AQVList<int> noFaces;
     AQVList<QVMcPocketFeature*> noFeatures;
     AQVList<int>& input = faces ? *faces : noFaces;
+    // The answers about the part's own topology hold while the run lasts, and no longer.
+    int partBody = m_body.IsNull() ? 0 : m_body.GetTag();
+    if (partBody == 0 && input.GetCount() > 0)
+        partBody = GetBodyOfFace(QVFace(input[0])).GetTag();
+    const McPocketRunCache::Scope runCache(partBody);
     AQVList<QVMcPocketFeature*>& result = features ? *features : noFeatures;
     const int first = result.GetCount();
     McPocketRecognitionSettings settings(m_settings);
@@ -109,9 +115,9 @@ int McBlindPocketRecognizer::FindCandidateBottomFaces(const AQVList<int>& faces,
         }
         if (GetPocketFeature(face.GetTag()))
             continue;
-        if (face.GetArea(0.1) < 1e-6 + 1e-8) {
+        if (McPocketRunCache::GetFaceArea(face) < 1e-6 + 1e-8) {
             QVTagList coedges;
-            GetFaceLoopEdges(face, &coedges, nullptr);
+            McPocketRunCache::GetFaceLoopEdges(face, &coedges, nullptr);
             bool convex = false;
             for (int c = 0; c < coedges.num_entry() && !convex; ++c) {
                 if (coedges[c] == 0)

@@ -27,6 +27,7 @@
 #include "geometry/QVVector.h"
 #include "pockets/model/McPocketRecognitionContext.h"
 #include "pockets/model/McPocketRecords.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/pipeline/McPocketRecognizer.h"
 
 class CflFeature;
@@ -747,10 +748,15 @@ void SelectOpeningBoundary(McPocketRecord* candidate, const QVPosition& point, c
 // are straight.
 int IsCoEdgeInStraightNotch(const QVCoEdge& coedge);
 // The faces across the face's outer loops that continue it smoothly (same surface kind, normals
-// within 6 degrees, equal curvature radii), blend faces left out.
+// within 6 degrees, equal curvature radii), blend faces left out. A run finds them once per face
+// of the part; the uncached form asks the model every time.
 void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces);
-// 1 when an outer coedge of the face resolves (through blends) to a face of the list.
+void CollectSmoothContinuationFacesUncached(const QVFace& face, AQVList<int>& faces);
+// 1 when an outer coedge of the face resolves (through blends) to a face of the list. A run walks
+// each face of the part's coedges once, as far as the questions asked of it need; the uncached
+// form walks them every time.
 int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces);
+int IsFaceBlendLinkedToListUncached(const QVFace& face, const AQVList<int>& faces);
 // The smooth continuations of the side faces that are neither walls nor floors and are linked
 // to the walls, appended to out.
 void CollectContinuationSideFaces(const AQVList<int>& sides, const AQVList<int>& walls,

@@ -24,7 +24,7 @@ double RangeLength(const QVInterval& range) {
 // The coedges of the outer loops of the face, appended to the list without repeats.
 void AppendOuterLoopCoEdges(const QVFace& face, QVTagList& list) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     list.PushAllUnique(outer);
 }
 

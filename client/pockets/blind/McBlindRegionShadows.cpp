@@ -50,7 +50,7 @@ double BoxDiagonal(const QVBox& box) {
 std::vector<QVPosition> OuterLoopSamples(const QVFace& face, const QVBox* filter) {
     std::vector<QVPosition> points;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const int n = outer.num_entry();
     QVPosition samples[100];
     for (int i = 0; i < n; ++i) {
@@ -87,7 +87,7 @@ AQVList<int> GetFacesAcrossBlendedOuterEdges(const QVFace& face) {
         return faces;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge out;
         CflFeature* blend = nullptr;
@@ -127,7 +127,7 @@ int IsCoverNeighbourWall(const QVFace& wall, const QVFace& face) {
         return 0;
     const QVUnitVector normal = face.GetPlaneNormal();
     QVTagList outer;
-    GetFaceLoopEdges(wall, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(wall, &outer, nullptr);
     int perpendicular = 1;
     for (int i = 0; i < outer.num_entry() && perpendicular; ++i) {
         const QVUnitVector n = CoEdgeFaceNormalAtMid(QVCoEdge(outer[i]));
@@ -153,7 +153,7 @@ void KeepShrunkRegions(const QVFace& face, QVTagList& regions, QVTagList& result
         return;
     const double a = BoxDiagonal(face.GetBox()) / 20.0;
     const double threshold = a * a;
-    const double area = face.GetArea(0.1);
+    const double area = McPocketRunCache::GetFaceArea(face);
     for (int i = 0; i < regions.num_entry(); ++i) {
         const QVBody body(regions[i]);
         if (area - body.GetFirstFace().GetArea(0.1) > threshold)

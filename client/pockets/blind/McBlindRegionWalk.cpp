@@ -211,7 +211,7 @@ int IsLoopResumeCoEdge(const QVCoEdge& coedge, const QVFace& face, const QVUnitV
     if (along != 0)
         return 0;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVCoEdge under = FindCoincidentCoEdge(coedge, outer);
     if (under.IsNull() || !IsConvexKind(under.GetConvexity()))
         return 0;
@@ -239,7 +239,7 @@ int FindLoopResumeCoEdge(const QVCoEdge& start, const QVCoEdge& stalled, const Q
     if (x.IsNull())
         return 0;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     const QVCoEdge under = FindCoincidentCoEdge(x, outer);
     return !under.IsNull() && IsConvexKind(under.GetConvexity()) ? 1 : 0;
 }
@@ -290,7 +290,7 @@ int AssignRegionWalls(const QVFace& face, const QVBody& body, const McPocketBott
     region.RegionWallEdgeCount = 0;
     region.RegionBlendEdgeCount = 0;
     QVTagList candidateLoop;
-    GetFaceLoopEdges(face, &candidateLoop, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &candidateLoop, nullptr);
     const QVLoop loop = GetBodyFirstFaceOuterLoop(body);
     AQVList<QVTagList> starts;
     GetConcaveRunStarts(loop, candidateLoop, starts);

@@ -118,7 +118,7 @@ int HasEdgeAbovePosition(const QVFace& face, const QVPosition& position, const Q
     if (face.IsNull())
         return 0;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVEdge edge = QVCoEdge(outer[i]).GetEdge();
         if (!BoxContainsPositionInTwoAxes(GetEdgeBox(edge), position))
@@ -204,7 +204,7 @@ AQVList<int> GetFacesAcrossStraightEdges(const QVFace& face) {
     if (face.IsNull())
         return faces;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge coedge(outer[i]);
         if (GetEdgeCurveKind(coedge.GetEdge()) == 0) {

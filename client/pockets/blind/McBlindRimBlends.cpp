@@ -177,7 +177,7 @@ int McBlindPocketRecognizer::IsBottomEnclosedByWalls(McPocketRecord* candidate) 
         return 0;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(QVFace(candidate->FloorFaces[0]), &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(QVFace(candidate->FloorFaces[0]), &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);
         const QVFace s = c.GetAdjacentFace();

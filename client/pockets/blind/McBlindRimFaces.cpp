@@ -10,6 +10,7 @@
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -47,13 +48,61 @@ int IsCoEdgeInStraightNotch(const QVCoEdge& c) {
     return IsStraight(c) && IsStraight(q) && IsStraight(r) ? 1 : 0;
 }
 
+namespace {
+
+// Walks the face's outer coedges on from `reach.next`, adding the face reached across a blend from
+// each; stops after the first reached face that `stopAt` lists, else marks the walk complete.
+void WalkBlendReach(const QVFace& face, McPocketRunCache::BlendReach& reach, const AQVList<int>* stopAt) {
+    McPocketRecognitionContext context;
+    QVTagList outer;
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
+    for (; reach.next < outer.num_entry(); ++reach.next) {
+        QVCoEdge reached;
+        CflFeature* blend = nullptr;
+        int mark = 0;
+        if (!context.ResolveBlendedEdge(QVCoEdge(outer[reach.next]), reached, blend, mark, 1) ||
+            reached.IsNull())
+            continue;
+        const int g = reached.GetFace().GetTag();
+        reach.faces.push_back(g);
+        if (stopAt && stopAt->Find(g)) {
+            ++reach.next;
+            return;
+        }
+    }
+    reach.walked = true;
+}
+
+} // namespace
+
 void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces) {
+    faces.RemoveAll();
+    if (face.IsNull())
+        return;
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    if (cache && cache->OwnsFace(face.GetTag())) {
+        const auto it = cache->smoothContinuations.find(face.GetTag());
+        if (it != cache->smoothContinuations.end()) {
+            for (const int g : it->second)
+                faces.AddUnique(g);
+            return;
+        }
+        CollectSmoothContinuationFacesUncached(face, faces);
+        std::vector<int>& kept = cache->smoothContinuations[face.GetTag()];
+        for (int i = 0; i < faces.GetCount(); ++i)
+            kept.push_back(faces[i]);
+        return;
+    }
+    CollectSmoothContinuationFacesUncached(face, faces);
+}
+
+void CollectSmoothContinuationFacesUncached(const QVFace& face, AQVList<int>& faces) {
     faces.RemoveAll();
     if (face.IsNull())
         return;
     const int kind = GetFaceSurfaceKind(face);
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     McPocketRecognitionContext context;
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge s(outer[i]);
@@ -83,9 +132,29 @@ void CollectSmoothContinuationFaces(const QVFace& face, AQVList<int>& faces) {
 int IsFaceBlendLinkedToList(const QVFace& face, const AQVList<int>& faces) {
     if (face.IsNull() || faces.GetCount() == 0)
         return 0;
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    if (cache && cache->OwnsFace(face.GetTag())) {
+        // The faces reached so far answer first; the walk goes on from where it stopped only
+        // when none of them is listed, so the blend lookups run in the same order as uncached.
+        McPocketRunCache::BlendReach& reach = cache->blendReaches[face.GetTag()];
+        for (const int g : reach.faces)
+            if (faces.Find(g))
+                return 1;
+        if (reach.walked)
+            return 0;
+        const std::size_t before = reach.faces.size();
+        WalkBlendReach(face, reach, &faces);
+        return reach.faces.size() > before && faces.Find(reach.faces.back()) ? 1 : 0;
+    }
+    return IsFaceBlendLinkedToListUncached(face, faces);
+}
+
+int IsFaceBlendLinkedToListUncached(const QVFace& face, const AQVList<int>& faces) {
+    if (face.IsNull() || faces.GetCount() == 0)
+        return 0;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge reached;
         CflFeature* blend = nullptr;

@@ -20,7 +20,7 @@ int RimCode(const QVCoEdge& c) {
 QVTagList FaceBoundaryEdges(const QVFace& face) {
     QVTagList outer;
     QVTagList inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     outer.PushAllUnique(inner);
     QVTagList edges;
     for (int i = 0; i < outer.num_entry(); ++i)

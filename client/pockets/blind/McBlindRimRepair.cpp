@@ -12,6 +12,7 @@
 #include "modelutil/FaceComparisons.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindPocketRecognizer.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int BothSupportsPlain(CflFeatureData* data) {
 
 AQVList<int> OuterLoopCoEdges(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     AQVList<int> coedges;
     for (int i = 0; i < outer.num_entry(); ++i)
         coedges.Add(outer[i]);
@@ -69,7 +70,7 @@ int VertexEdgeCount(int vertex) {
     if (!vertex)
         return 0;
     QVTagList edges;
-    QVVertex(vertex).GetAllEdges(edges);
+    McPocketRunCache::GetVertexEdges(vertex, edges);
     return edges.num_entry();
 }
 
@@ -197,7 +198,7 @@ int McBlindPocketRecognizer::GetFaceCoEdgesAtVertex(int vertex, int face, AQVLis
     if (!vertex || !face)
         return 0;
     QVTagList edges;
-    QVVertex(vertex).GetAllEdges(edges);
+    McPocketRunCache::GetVertexEdges(vertex, edges);
     QVTagList faceCoEdges;
     GetFaceAllLoopEdges(QVFace(face), &faceCoEdges);
     int found = 0;
@@ -253,7 +254,7 @@ void McBlindPocketRecognizer::InsertPlainCornerFaces(const AQVList<int>& vertice
         if (convex || !AreCoEdgesCollinearLines(coedges))
             continue;
         QVTagList vertexEdges;
-        QVVertex(vertices[v]).GetAllEdges(vertexEdges);
+        McPocketRunCache::GetVertexEdges(vertices[v], vertexEdges);
         for (int k = 0; k < neighbours.GetCount(); ++k) {
             const int q = neighbours[k];
             CflFeature* feature = nullptr;

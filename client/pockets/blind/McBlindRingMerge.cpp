@@ -8,6 +8,7 @@
 #include "modelutil/CoEdgeJunction.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 
 namespace {
@@ -36,7 +37,7 @@ int IsRingOuterLoopCoEdge(const QVCoEdge& coedge) {
 
 int HasConcaveClassInnerEdge(const QVFace& face) {
     QVTagList inner;
-    GetFaceLoopEdges(face, nullptr, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, nullptr, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
         const int code = QVCoEdge(inner[i]).GetConvexity();
         if (code == 1 || code == 3 || code == 6)

@@ -23,7 +23,7 @@ int RingCode(const QVCoEdge& c) {
 
 QVTagList RingOuterCoEdges(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     return outer;
 }
 

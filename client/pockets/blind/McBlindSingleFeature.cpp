@@ -27,7 +27,7 @@ int McBlindPocketRecognizer::BuildSingleFeature(const QVFace& face, QVMcPocketFe
     candidate.Kind = 4;
     QVTagList outer;
     QVTagList inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     QVTagList coedges(outer);
     for (int i = 0; i < inner.num_entry(); ++i)
         coedges.push(inner[i]);

@@ -64,7 +64,7 @@ int AreTopFacesPlain(const AQVList<int>& faces) {
                     return 0; // a boss stands on the face
             }
         }
-        GetFaceLoopEdges(face, &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
         coedges.PushAllUnique(outer);
     }
     return AllCoEdgesConvex(coedges);
@@ -156,7 +156,7 @@ int FirstEndFace(QVMcPocketFeature* pocket) {
 
 int OuterLoopConvex(const QVFace& face) {
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     return AllCoEdgesConvex(outer);
 }
 
@@ -176,7 +176,7 @@ int FindSmallerRingFace(QVMcPocketFeature* a, QVMcPocketFeature* b, QVFace& floo
         return 0;
     if (GetFaceSurfaceKind(fa) != 0 || GetFaceSurfaceKind(fb) != 0 || !HasOneInnerLoop(fa) || !HasOneInnerLoop(fb))
         return 0;
-    floor = fa.GetArea(0.1) > fb.GetArea(0.1) + QV_RESABS ? fb : fa;
+    floor = McPocketRunCache::GetFaceArea(fa) > McPocketRunCache::GetFaceArea(fb) + QV_RESABS ? fb : fa;
     return OuterLoopConvex(floor);
 }
 

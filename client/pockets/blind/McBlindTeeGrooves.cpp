@@ -12,7 +12,7 @@ int HasBlendedInnerLoopEdge(const QVFace& face) {
         return 0;
     McPocketRecognitionContext context;
     QVTagList outer, inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     for (int i = 0; i < inner.num_entry(); ++i) {
         QVCoEdge out;
         int shape = 0;
@@ -111,7 +111,7 @@ void CollectOuterLoopBlends(const QVFace& face, AQVList<CflFeature*>& blends) {
         return;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge out;
         CflFeature* blend = nullptr;
@@ -146,7 +146,7 @@ void CollectBlendFacesOf(const AQVList<CflFeature*>& outerBlends, const QVFace& 
         return;
     McPocketRecognitionContext context;
     QVTagList outer;
-    GetFaceLoopEdges(face, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         QVCoEdge out;
         CflFeature* blend = nullptr;

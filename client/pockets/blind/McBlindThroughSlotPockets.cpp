@@ -66,7 +66,7 @@ QVTagList CollectConvexSlotEdges(const McPocketRecord& record) {
     QVTagList edges;
     for (int f = 0; f < record.Faces9.GetCount(); ++f) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(record.Faces9[f]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(record.Faces9[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
             const int code = coedge.GetConvexity();

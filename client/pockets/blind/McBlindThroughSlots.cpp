@@ -15,7 +15,7 @@ int McBlindPocketRecognizer::IsSlotFloorCandidate(const QVFace& face) {
     if (face.IsNull())
         return 0;
     QVTagList outer, inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     if (outer.num_entry() == 0)
         return 0;
     McPocketRecognitionContext& context = GetContext();
@@ -47,7 +47,7 @@ QVUnitVector ComputeSlotAxis(const AQVList<int>& slotFaces) {
     int haveReference = 0;
     for (int f = 0; f < slotFaces.GetCount(); ++f) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(slotFaces[f]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(slotFaces[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge coedge(outer[i]);
             if (!slotFaces.Find(coedge.GetAdjacentFace().GetTag()))
@@ -114,7 +114,7 @@ int HaveEqualOppositeEdgeDistances(const AQVList<int>& faces) {
     double first = 0.0;
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         QVCoEdge concave;
         for (int k = 0; k < outer.num_entry() && concave.IsNull(); ++k) {
             const int code = QVCoEdge(outer[k]).GetConvexity();
@@ -147,12 +147,12 @@ int AreSideFacesEqualWidth(const AQVList<int>& faces) {
 int McBlindPocketRecognizer::GetSideHeight(const QVFace& floor, const AQVList<int>& sides, double& height) {
     height = 0.0;
     QVTagList floorLoop;
-    GetFaceLoopEdges(floor, &floorLoop, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(floor, &floorLoop, nullptr);
     const QVUnitVector normal = floor.GetPlaneNormal();
     int result = 0;
     for (int i = 0; i < sides.GetCount(); ++i) {
         QVTagList sideLoop;
-        GetFaceLoopEdges(QVFace(sides[i]), &sideLoop, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(sides[i]), &sideLoop, nullptr);
         double h = 0.0;
         const int got = GetHeightAlongDirection(floorLoop, sideLoop, normal, h);
         if (i == 0) {
@@ -276,7 +276,7 @@ int FindSlotStartPos(const QVFace& floor, const AQVList<int>& frontFaces, QVPosi
         const QVFace end(frontFaces[f]);
         McPocketRecognitionContext context;
         QVTagList outer;
-        GetFaceLoopEdges(end, &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(end, &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge r(outer[i]);
             QVCoEdge out;
@@ -306,7 +306,7 @@ AQVList<CflFeature*> CollectEndBlendsOf(const AQVList<int>& endFaces, const AQVL
     AQVList<int> remaining(slotFaces), blendFaces;
     for (int f = 0; f < endFaces.GetCount(); ++f) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(endFaces[f]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(endFaces[f]), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             McPocketRecognitionContext context;
             QVCoEdge out;

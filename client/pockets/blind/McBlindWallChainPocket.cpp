@@ -49,7 +49,7 @@ int SharesCoEdge(const AQVList<int>& a, const AQVList<int>& b) {
 QVTagList AllLoopCoEdges(const QVFace& face) {
     QVTagList outer;
     QVTagList inner;
-    GetFaceLoopEdges(face, &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     outer.PushAllUnique(inner);
     return outer;
 }
@@ -95,7 +95,7 @@ int ReverseAxisAcrossSingleFace(const AQVList<int>& chain, QVUnitVector& axis, M
         if (QVCoEdge(chain[i]).GetAdjacentFace() != across)
             return 0;
     QVTagList outer;
-    GetFaceLoopEdges(across, &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(across, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i) {
         const QVCoEdge c(outer[i]);
         if (!IsConcaveChainCode(ChainCode(c)))
@@ -165,7 +165,7 @@ void AddChainEndFaces(McPocketRecord& record) {
     AQVList<int> found;
     for (int end : ends) {
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(end), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(end), &outer, nullptr);
         for (int i = 0; i < outer.num_entry(); ++i) {
             const QVCoEdge c(outer[i]);
             if (!IsConvexChainCode(ChainCode(c)))
@@ -493,7 +493,7 @@ int McBlindPocketRecognizer::MakeSingleFacePockets(const AQVList<int>& faces, AQ
         if (f.IsNull() || GetMcPocketFeatureFaceAttrib(f.GetTag()) || !RecognizeWallFillets(f))
             continue;
         QVTagList outer;
-        GetFaceLoopEdges(f, &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(f, &outer, nullptr);
         McPocketRecord record;
         record.FloorFaces.Add(f.GetTag());
         if (!FillPocketCandidate(f.GetTag(), outer, 0, 0, &record))

@@ -5,6 +5,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/blind/McBlindChains.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ int CollectWallCornerEdges(const AQVList<int>& walls, AQVList<int>& edges) {
     for (int i = 0; i < n; ++i) {
         const int b = walls[(i + 1) % n];
         QVTagList outer;
-        GetFaceLoopEdges(QVFace(walls[i]), &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(walls[i]), &outer, nullptr);
         int found = 0;
         for (int k = 0; k < outer.num_entry() && !found; ++k) {
             const QVCoEdge c(outer[k]);

@@ -6,7 +6,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketRecognitionContext.h"
-#include "profiles/QVFaceUtil.h"
+#include "pockets/model/McPocketRunCache.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ void McPocketRecognitionContext::CollectBlendsAroundFaces(McPocketRecord* record
     QVEdgeClassifier classifier;
     for (int i = 0; i < faces.GetCount(); ++i) {
         QVTagList outer;
-        QVFaceUtil().GetFaceOuterInnerEdges(faces[i], &outer, nullptr);
+        McPocketRunCache::GetFaceLoopEdges(QVFace(faces[i]), &outer, nullptr);
         for (int j = 0; j < outer.num_entry(); ++j) {
             const QVCoEdge partner = GetPartnerCoEdge(QVCoEdge(outer[j]));
             if (partner.IsNull())

@@ -9,6 +9,7 @@
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketAttribs.h"
 #include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "pockets/model/QVMcPocketFeature.h"
 #include "profiles/QVFaceUtil.h"
 
@@ -118,7 +119,7 @@ int McPocketRecognitionContext::HasSeveralAdjacentFacesInList(const QVFace& face
 
 void McPocketRecognitionContext::CollectFaceLoopCoEdges(const QVFace& face, QVTagList& outer,
                                                         QVTagList& inner) const {
-    QVFaceUtil().GetFaceOuterInnerEdges(face.GetTag(), &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
 }
 
 int HasExtraPocketFaces(QVMcPocketFeature* pocket) {

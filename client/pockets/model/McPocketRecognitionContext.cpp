@@ -10,6 +10,7 @@
 #include "modelutil/GeomUtil.h"
 #include "modelutil/TopologyAccessors.h"
 #include "pockets/model/McPocketCflLookup.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "profiles/QVFaceUtil.h"
 
 namespace {
@@ -328,7 +329,7 @@ int McPocketRecognitionContext::AnyCoEdgeResolvesConvex(const QVTagList& coedges
 int McPocketRecognitionContext::AllFaceCoEdgesResolveConvex(const QVFace& face, CflFeature*& x, int& n) {
     QVTagList outer;
     QVTagList inner;
-    QVFaceUtil().GetFaceOuterInnerEdges(face.GetTag(), &outer, &inner);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, &inner);
     if (outer.num_entry() == 0 && inner.num_entry() == 0)
         return 0;
     for (int i = 0; i < outer.num_entry(); ++i) {
@@ -348,7 +349,7 @@ int McPocketRecognitionContext::AllFaceCoEdgesResolveConvex(const QVFace& face, 
 
 void McPocketRecognitionContext::CollectConvexFaceCoEdges(const QVFace& face, QVTagList& list) {
     QVTagList outer;
-    QVFaceUtil().GetFaceOuterInnerEdges(face.GetTag(), &outer, nullptr);
+    McPocketRunCache::GetFaceLoopEdges(face, &outer, nullptr);
     for (int i = 0; i < outer.num_entry(); ++i)
         if (codes.IsConvexCode(GetCode(QVCoEdge(outer[i]))))
             list.PushUnique(outer[i]);
@@ -373,20 +374,45 @@ void McPocketRecognitionContext::FindOppositeCoEdgeAcrossBlends(const QVCoEdge& 
     visitedFaces.clear();
 }
 
+int McPocketRecognitionContext::FindOppositeCoEdge(const QVCoEdge& e, int noShortcut, int nearest,
+                                                   QVCoEdge& r) {
+    // The opposite coedge depends on the part's geometry only: a run asks it once per coedge.
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    std::uint64_t key = 0;
+    if (cache && (noShortcut < 0 || noShortcut > 0xFFFF || nearest < 0 || nearest > 0xFFFF))
+        cache = nullptr;
+    if (cache) {
+        key = McPocketRunCache::OppositeKey(e.GetTag(), noShortcut, nearest);
+        const auto it = cache->oppositeCoEdges.find(key);
+        if (it != cache->oppositeCoEdges.end()) {
+            if (it->second < 0)
+                return 0;
+            r = it->second ? QVCoEdge(it->second) : QVCoEdge();
+            return 1;
+        }
+    }
+    QVTagList candidates;
+    GeomUtil util;
+    util.FindOppositeCoEdges(e, &candidates, 0, noShortcut, nearest);
+    const int found = candidates.num_entry() > 0 ? 1 : 0;
+    if (found) {
+        r = QVCoEdge(candidates[0]);
+        if (candidates.num_entry() > 1)
+            r = util.FindFarthestCoEdge(e, candidates, nullptr, nullptr);
+        if (nearest == 1)
+            r = util.FindNearestCoEdge(e, candidates, nullptr, nullptr);
+    }
+    if (cache && cache->OwnsCoEdge(e.GetTag()))
+        cache->oppositeCoEdges.emplace(key, !found ? -1 : r.IsNull() ? 0 : r.GetTag());
+    return found;
+}
+
 void McPocketRecognitionContext::FollowOpposite(const QVCoEdge& e, QVCoEdge& r, int follow, int noShortcut,
                                                 int nearest, int crossed) {
     if (e.IsNull())
         return;
-    QVTagList candidates;
-    GeomUtil util;
-    util.FindOppositeCoEdges(e, &candidates, 0, noShortcut, nearest);
-    if (candidates.num_entry() == 0)
+    if (!FindOppositeCoEdge(e, noShortcut, nearest, r))
         return;
-    r = QVCoEdge(candidates[0]);
-    if (candidates.num_entry() > 1)
-        r = util.FindFarthestCoEdge(e, candidates, nullptr, nullptr);
-    if (nearest == 1)
-        r = util.FindNearestCoEdge(e, candidates, nullptr, nullptr);
     if (follow != 1)
         return;
     const int k = GetCode(r);

@@ -65,6 +65,9 @@ public:
     void FindOppositeCoEdgeAcrossBlends(const QVCoEdge& e, QVCoEdge& r, int follow, int noShortcut,
                                         int nearest, int crossed);
     void FindOppositeCoEdgeOnFace(const QVCoEdge& e, QVCoEdge& r);
+    // The coedge across e's face from e without following on: 0 when there is none (r unchanged),
+    // else 1 with r the farthest of several, or the nearest with nearest 1.
+    static int FindOppositeCoEdge(const QVCoEdge& e, int noShortcut, int nearest, QVCoEdge& r);
 
     // The blend feature of a face through the lookup with this context's settings.
     int GetFaceCflFeature(int face, CflFeature*& feature);

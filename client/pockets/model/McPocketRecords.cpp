@@ -8,6 +8,7 @@
 #include "geometry/QVTolerance.h"
 #include "modelutil/PlanarLoopSheet.h"
 #include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketRunCache.h"
 #include "profiles/QVFin.h"
 
 McPocketRecord::~McPocketRecord() {
@@ -72,7 +73,7 @@ double McPocketBottomFace::GetArea() {
     QVTagList inner;
     GetFaceOuterInnerLoops(Face, &outer, &inner);
     if (inner.num_entry() == 0) {
-        Area = Face.GetArea(0.1);
+        Area = McPocketRunCache::GetFaceArea(Face);
         return Area;
     }
     if (GetFaceSurfaceKind(Face) != 0 || outer.num_entry() != 1 || outer[0] == 0 || SheetTried)

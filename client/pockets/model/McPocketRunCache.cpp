@@ -1,0 +1,122 @@
+#include "pockets/model/McPocketRunCache.h"
+
+#include "MIL/para/MDL/QVBody.h"
+#include "MIL/para/MDL/QVCoEdge.h"
+#include "MIL/para/MDL/QVEdge.h"
+#include "MIL/para/MDL/QVFace.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/TopologyAccessors.h"
+
+namespace {
+
+McPocketRunCache*& ActiveCache() {
+    static McPocketRunCache* active = nullptr;
+    return active;
+}
+
+int BodyOfFace(int face) {
+    return face ? QVFace(face).GetBody().GetTag() : 0;
+}
+
+int BodyOfCoEdge(int coedge) {
+    return coedge ? BodyOfFace(QVCoEdge(coedge).GetFace().GetTag()) : 0;
+}
+
+} // namespace
+
+McPocketRunCache::Scope::Scope(int body) : m_previous(ActiveCache()) {
+    if (body != 0)
+        m_cache.reset(new McPocketRunCache(body));
+    ActiveCache() = m_cache.get();
+}
+
+McPocketRunCache::Scope::~Scope() {
+    ActiveCache() = m_previous;
+}
+
+McPocketRunCache* McPocketRunCache::Active() {
+    return ActiveCache();
+}
+
+std::uint64_t McPocketRunCache::OppositeKey(int coedge, int noShortcut, int nearest) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(coedge)) << 32) |
+           (static_cast<std::uint64_t>(static_cast<std::uint16_t>(noShortcut)) << 16) |
+           static_cast<std::uint16_t>(nearest);
+}
+
+bool McPocketRunCache::Owns(int tag, int bodyOfTag) {
+    const bool owned = tag != 0 && bodyOfTag == m_body;
+    m_owned.emplace(tag, owned);
+    return owned;
+}
+
+bool McPocketRunCache::OwnsFace(int face) {
+    const auto it = m_owned.find(face);
+    return it != m_owned.end() ? it->second : Owns(face, BodyOfFace(face));
+}
+
+bool McPocketRunCache::OwnsCoEdge(int coedge) {
+    const auto it = m_owned.find(coedge);
+    return it != m_owned.end() ? it->second : Owns(coedge, BodyOfCoEdge(coedge));
+}
+
+int McPocketRunCache::GetVertexEdges(int vertex, QVTagList& edges) {
+    McPocketRunCache* cache = Active();
+    if (!cache)
+        return QVVertex(vertex).GetAllEdges(edges);
+    const auto it = cache->vertexEdges.find(vertex);
+    if (it != cache->vertexEdges.end()) {
+        for (const int edge : it->second)
+            edges.push(edge);
+        return static_cast<int>(it->second.size());
+    }
+    QVTagList found;
+    const int n = QVVertex(vertex).GetAllEdges(found);
+    std::vector<int> kept;
+    for (int i = 0; i < found.num_entry(); ++i) {
+        edges.push(found[i]);
+        kept.push_back(found[i]);
+    }
+    // A vertex belongs to the body of any edge at it.
+    if (n > 0 && n == found.num_entry() && cache->OwnsCoEdge(QVEdge(found[0]).GetFirstCoEdge().GetTag()))
+        cache->vertexEdges.emplace(vertex, std::move(kept));
+    return n;
+}
+
+void McPocketRunCache::GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag())) {
+        ::GetFaceLoopEdges(face, outer, inner);
+        return;
+    }
+    auto it = cache->faceLoopEdges.find(face.GetTag());
+    if (it == cache->faceLoopEdges.end()) {
+        QVTagList o;
+        QVTagList i;
+        ::GetFaceLoopEdges(face, &o, &i);
+        std::pair<std::vector<int>, std::vector<int>> loops;
+        for (int k = 0; k < o.num_entry(); ++k)
+            loops.first.push_back(o[k]);
+        for (int k = 0; k < i.num_entry(); ++k)
+            loops.second.push_back(i[k]);
+        it = cache->faceLoopEdges.emplace(face.GetTag(), std::move(loops)).first;
+    }
+    if (outer)
+        for (const int c : it->second.first)
+            outer->PushUnique(c);
+    if (inner)
+        for (const int c : it->second.second)
+            inner->PushUnique(c);
+}
+
+double McPocketRunCache::GetFaceArea(const QVFace& face) {
+    McPocketRunCache* cache = Active();
+    if (!cache || !cache->OwnsFace(face.GetTag()))
+        return face.GetArea(0.1);
+    const auto it = cache->faceAreas.find(face.GetTag());
+    if (it != cache->faceAreas.end())
+        return it->second;
+    const double area = face.GetArea(0.1);
+    cache->faceAreas.emplace(face.GetTag(), area);
+    return area;
+}

@@ -1,0 +1,81 @@
+// The answers of pocket queries that depend only on the part's own faces, edges and vertices, kept
+// while one recognition run lasts so that a question asked again for the next candidate is paid
+// once.
+//
+// A run makes sheets of its own, deletes them and may roll a refused operation back (the tags of
+// rolled-back entities are handed out again), but it changes no face of the part. So an answer is
+// kept only for an entity of the part's body, never for a sheet's, and everything is dropped when
+// the run ends. Outside a run (no scope open) every query is answered afresh.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "containers/AQVLinList.h"
+
+class QVFace;
+
+class McPocketRunCache {
+public:
+    // Opens the cache of a run over the body (tag 0: no cache while the scope lasts). A nested run
+    // keeps a cache of its own and gives the outer one back when it ends.
+    class Scope {
+    public:
+        explicit Scope(int body);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        McPocketRunCache* m_previous;
+        std::unique_ptr<McPocketRunCache> m_cache;
+    };
+
+    // The cache of the run under way, or null.
+    static McPocketRunCache* Active();
+
+    // 1 when the face or coedge belongs to the run's body (checked once per tag).
+    bool OwnsFace(int face);
+    bool OwnsCoEdge(int coedge);
+
+    // The opposite coedge across a coedge's face, per (coedge, shortcut flag, nearest flag): the
+    // tag, 0 when there is none.
+    std::unordered_map<std::uint64_t, int> oppositeCoEdges;
+    // Face -> the faces that continue it smoothly on the same kind of surface.
+    std::unordered_map<int, std::vector<int>> smoothContinuations;
+    // Face -> the faces reached across a blend from its outer coedges, in loop order, as far as a
+    // query has walked them (complete once `walked` is set).
+    struct BlendReach {
+        std::vector<int> faces;
+        int next = 0;
+        bool walked = false;
+    };
+    std::unordered_map<int, BlendReach> blendReaches;
+    // Vertex -> the edges at it.
+    std::unordered_map<int, std::vector<int>> vertexEdges;
+
+    // Face -> its area (to the tolerance 0.1 of the pocket tests).
+    std::unordered_map<int, double> faceAreas;
+    // Face -> its outer and inner coedges.
+    std::unordered_map<int, std::pair<std::vector<int>, std::vector<int>>> faceLoopEdges;
+
+    // The face's area as QVFace::GetArea(0.1) measures it, once per run for a face of the part.
+    static double GetFaceArea(const QVFace& face);
+    // The edges at a vertex appended to the list (as QVVertex::GetAllEdges does), with their count.
+    static int GetVertexEdges(int vertex, QVTagList& edges);
+    // The face's outer and inner coedges added uniquely to the lists (either may be null), as
+    // GetFaceLoopEdges gives them: each loop classified by the kernel once per run.
+    static void GetFaceLoopEdges(const QVFace& face, QVTagList* outer, QVTagList* inner);
+
+    // The key of an opposite-coedge answer.
+    static std::uint64_t OppositeKey(int coedge, int noShortcut, int nearest);
+
+private:
+    explicit McPocketRunCache(int body) : m_body(body) {}
+    int m_body;
+    std::unordered_map<int, bool> m_owned; // entity tag -> on the run's body
+    bool Owns(int tag, int bodyOfTag);
+};

@@ -1,0 +1,207 @@
+// The answers a recognition run keeps about the part's faces, coedges and vertices: inside a run
+// they equal the model's own answers, asked once or again, in any order; entities of another body
+// are never kept, and nothing outlives the run.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "BlindTestSupport.h"
+#include "MIL/para/MDL/QVLoop.h"
+#include "MIL/para/MDL/QVVertex.h"
+#include "modelutil/TopologyAccessors.h"
+#include "pockets/model/McPocketRecognitionContext.h"
+#include "pockets/model/McPocketRunCache.h"
+
+namespace blindtest {
+namespace {
+
+using RunCacheTest = BlindTest;
+
+std::vector<int> BodyFaces(int body) {
+    QVTagList tags;
+    QVBody(body).GetAllFaces(tags);
+    std::vector<int> faces;
+    for (int i = 0; i < tags.num_entry(); ++i)
+        faces.push_back(tags[i]);
+    return faces;
+}
+
+std::vector<int> FaceCoEdges(int face) {
+    QVTagList tags;
+    GetFaceAllLoopEdges(QVFace(face), &tags);
+    std::vector<int> coedges;
+    for (int i = 0; i < tags.num_entry(); ++i)
+        coedges.push_back(tags[i]);
+    return coedges;
+}
+
+std::vector<int> TagItems(const QVTagList& list) {
+    std::vector<int> items;
+    for (int i = 0; i < list.num_entry(); ++i)
+        items.push_back(list[i]);
+    return items;
+}
+
+// Every answer the run keeps, for every entity of the part, as one list of numbers per question.
+struct Answers {
+    std::vector<std::vector<int>> continuations; // per face
+    std::vector<int> blendLinks;                 // per (face, list)
+    std::vector<int> opposites;                  // per (coedge, flags): found, then the coedge
+    std::vector<std::vector<int>> vertexEdges;   // per vertex: count, then the edges
+    std::vector<double> areas;                   // per face
+    std::vector<std::vector<int>> loopEdges;     // per face: outer, 0, inner; then into filled lists
+};
+
+// The lists a blend link is asked against: each face alone, then all faces, then none but the
+// face itself; asked in this order the walk over a face's coedges stops and goes on several times.
+std::vector<AQVList<int>> LinkLists(const std::vector<int>& faces) {
+    std::vector<AQVList<int>> lists;
+    for (int f : faces)
+        lists.push_back(Ints({f}));
+    lists.push_back(Ints(faces));
+    return lists;
+}
+
+Answers Ask(const std::vector<int>& faces, bool cachedForms) {
+    Answers a;
+    const std::vector<AQVList<int>> lists = LinkLists(faces);
+    std::vector<int> vertices;
+    for (int f : faces) {
+        AQVList<int> continuation;
+        if (cachedForms)
+            CollectSmoothContinuationFaces(QVFace(f), continuation);
+        else
+            CollectSmoothContinuationFacesUncached(QVFace(f), continuation);
+        a.continuations.push_back(Items(continuation));
+        for (const AQVList<int>& list : lists)
+            a.blendLinks.push_back(cachedForms ? IsFaceBlendLinkedToList(QVFace(f), list)
+                                               : IsFaceBlendLinkedToListUncached(QVFace(f), list));
+        for (int c : FaceCoEdges(f)) {
+            for (const auto& [noShortcut, nearest] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{0, 1}}) {
+                QVCoEdge r;
+                a.opposites.push_back(
+                    McPocketRecognitionContext::FindOppositeCoEdge(QVCoEdge(c), noShortcut, nearest, r));
+                a.opposites.push_back(r.IsNull() ? 0 : r.GetTag());
+            }
+        }
+        a.areas.push_back(cachedForms ? McPocketRunCache::GetFaceArea(QVFace(f)) : QVFace(f).GetArea(0.1));
+        for (int fill = 0; fill < 2; ++fill) {
+            // Into empty lists, and into lists that already hold the face's first coedge.
+            QVTagList outer;
+            QVTagList inner;
+            if (fill) {
+                outer.push(FaceCoEdges(f)[0]);
+                inner.push(FaceCoEdges(f)[0]);
+            }
+            if (cachedForms)
+                McPocketRunCache::GetFaceLoopEdges(QVFace(f), &outer, &inner);
+            else
+                GetFaceLoopEdges(QVFace(f), &outer, &inner);
+            std::vector<int> entry = TagItems(outer);
+            entry.push_back(0);
+            for (int c : TagItems(inner))
+                entry.push_back(c);
+            a.loopEdges.push_back(entry);
+        }
+        QVTagList fv;
+        GetFaceVertices(QVFace(f), fv);
+        for (int i = 0; i < fv.num_entry(); ++i)
+            if (fv[i])
+                vertices.push_back(fv[i]);
+    }
+    for (int v : vertices) {
+        QVTagList edges;
+        const int n =
+            cachedForms ? McPocketRunCache::GetVertexEdges(v, edges) : QVVertex(v).GetAllEdges(edges);
+        std::vector<int> entry{n};
+        for (int e : TagItems(edges))
+            entry.push_back(e);
+        a.vertexEdges.push_back(entry);
+    }
+    return a;
+}
+
+void ExpectSame(const Answers& expected, const Answers& got) {
+    EXPECT_EQ(got.continuations, expected.continuations);
+    EXPECT_EQ(got.blendLinks, expected.blendLinks);
+    EXPECT_EQ(got.opposites, expected.opposites);
+    EXPECT_EQ(got.vertexEdges, expected.vertexEdges);
+    EXPECT_EQ(got.loopEdges, expected.loopEdges);
+    EXPECT_EQ(got.areas, expected.areas);
+}
+
+TEST_F(RunCacheTest, AnswersInsideARunAreTheModelsAnswersAskedOnceOrAgain) {
+    const Shape shapes[] = {Shape::Sharp, Shape::FloorFillets, Shape::CornerRadii,
+                            Shape::Boss,  Shape::Round,        Shape::Stepped};
+    int blendLinked = 0;
+    for (Shape shape : shapes) {
+        for (bool nurbs : {false, true}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(shape)) + (nurbs ? " B-surface copy" : " analytic"));
+            const Part part = MakePart(shape, nurbs);
+            const std::vector<int> faces = BodyFaces(part.body);
+            ASSERT_FALSE(faces.empty());
+            ASSERT_EQ(McPocketRunCache::Active(), nullptr);
+            const Answers model = Ask(faces, false);
+            {
+                const McPocketRunCache::Scope run(part.body);
+                ASSERT_NE(McPocketRunCache::Active(), nullptr);
+                // Outside a run the cached forms ask the model; inside they fill the run's store,
+                // and the second round is answered from it.
+                ExpectSame(model, Ask(faces, true));
+                EXPECT_FALSE(McPocketRunCache::Active()->oppositeCoEdges.empty());
+                EXPECT_FALSE(McPocketRunCache::Active()->vertexEdges.empty());
+                ExpectSame(model, Ask(faces, true));
+            }
+            EXPECT_EQ(McPocketRunCache::Active(), nullptr);
+            ExpectSame(model, Ask(faces, true));
+            for (int linked : model.blendLinks)
+                blendLinked += linked;
+        }
+    }
+    // The table reaches both answers of the blend link.
+    EXPECT_GT(blendLinked, 0);
+}
+
+TEST_F(RunCacheTest, EntitiesOfAnotherBodyAreAnsweredButNeverKept) {
+    const Part part = MakePart(Shape::FloorFillets, false);
+    const Part other = MakePart(Shape::FloorFillets, true);
+    const std::vector<int> otherFaces = BodyFaces(other.body);
+    const Answers model = Ask(otherFaces, false);
+    const McPocketRunCache::Scope run(part.body);
+    ExpectSame(model, Ask(otherFaces, true));
+    McPocketRunCache* cache = McPocketRunCache::Active();
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(cache->oppositeCoEdges.empty());
+    EXPECT_TRUE(cache->smoothContinuations.empty());
+    EXPECT_TRUE(cache->blendReaches.empty());
+    EXPECT_TRUE(cache->vertexEdges.empty());
+    EXPECT_TRUE(cache->faceLoopEdges.empty());
+    EXPECT_TRUE(cache->faceAreas.empty());
+}
+
+TEST_F(RunCacheTest, ANestedRunKeepsItsOwnStoreAndGivesTheOuterOneBack) {
+    const Part part = MakePart(Shape::Sharp, false);
+    const McPocketRunCache::Scope outer(part.body);
+    McPocketRunCache* outerCache = McPocketRunCache::Active();
+    ASSERT_NE(outerCache, nullptr);
+    const int face = BodyFaces(part.body)[0];
+    AQVList<int> continuation;
+    CollectSmoothContinuationFaces(QVFace(face), continuation);
+    EXPECT_EQ(outerCache->smoothContinuations.count(face), 1u);
+    {
+        const McPocketRunCache::Scope nested(part.body);
+        ASSERT_NE(McPocketRunCache::Active(), nullptr);
+        EXPECT_NE(McPocketRunCache::Active(), outerCache);
+        EXPECT_TRUE(McPocketRunCache::Active()->smoothContinuations.empty());
+        {
+            // A run without a body keeps nothing.
+            const McPocketRunCache::Scope none(0);
+            EXPECT_EQ(McPocketRunCache::Active(), nullptr);
+        }
+        EXPECT_NE(McPocketRunCache::Active(), nullptr);
+    }
+    EXPECT_EQ(McPocketRunCache::Active(), outerCache);
+}
+
+} // namespace
+} // namespace blindtest
