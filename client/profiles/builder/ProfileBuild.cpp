@@ -38,6 +38,25 @@ int BuildIsConvexCylinder(const QVFace& face) {
     return (face.GetNormalAtPos(inner) % (inner - foot)) > 0.0 ? 1 : 0;
 }
 
+// The plane or cylinder that the face's B-surface is within tolerance, as a new surface; null
+// when it is neither.
+QVSurface BuildAnalyticCopyOfFace(const QVFace& face) {
+    QVSurface made;
+    QVPosition point;
+    QVUnitVector direction;
+    if (GetPlanarFaceParams(face, point, direction)) {
+        TheModelOps().CreatePlane(point, QVVector(direction), made);
+        return made;
+    }
+    if (GetFaceSurfaceKind(face) != 1) return made;
+    double radius = 0.0, halfAngle = 0.0;
+    const MILResult<int> cone = face.GetConeParams(point, radius, halfAngle, direction);
+    if (cone.GetStatus() != 0 || cone.GetValue() != 1 || !(radius > 0.0) || std::fabs(halfAngle) > QV_RESNOR)
+        return made;
+    TheModelOps().CreateCylinder(radius, point, QVVector(direction), made);
+    return made;
+}
+
 struct BuildCandidates {
     int count = 0;
     QVPosition* points = nullptr;
@@ -89,8 +108,12 @@ int ProfileBuilder::FindSectionEndCandidates(const QVEdge& edge, const QVCurve& 
             return IntersectLineCurveWithPlane(curve, planePoint, planeNormal, count, points) ? 1 : 0;
         case 1:
             return IntersectCircleCurveWithPlane(curve, planePoint, planeNormal, count, points) > 0 ? 1 : 0;
-        case 3:
-        case 5: {
+        // Free-form bounds (an intersection, a B-curve, a foreign curve): the bounding edge's
+        // simplified line or circle, unbounded as the analytic curve would be, so that a section
+        // plane beyond the edge's own extent still meets it.
+        case MIL_CURVE_INTERSECTION:
+        case MIL_CURVE_BCURVE:
+        case MIL_CURVE_FOREIGN: {
             const int kind = GetEdgeCurveKind(edge);
             if (kind == 1) return IntersectEdgeCircleWithPlane(edge, planePoint, planeNormal, count, points);
             if (kind == 0) return IntersectEdgeLineWithPlane(edge, planePoint, planeNormal, count, points);
@@ -159,22 +182,21 @@ int ProfileBuilder::BuildProfileSegments(AQV_Lin_List& records, const QVBody& se
     for (int i = 0; i < records.num_entry() && !stopWalking; ++i) {
         ProfileEdgeRecord* r = static_cast<ProfileEdgeRecord*>(records[i]);
         if (!r) continue;
-        // A planar face on a B-surface is cut by the section as its plane is: its bounded patch
-        // may stop short of where the profile runs (across the opening that it closes).
+        // A planar or cylindrical face on a B-surface is cut by the section as its plane or
+        // cylinder is: its bounded patch may stop short of where the profile runs (across the
+        // opening that it closes, or at a section plane level with the face's rim).
         QVSurface faceCopy;
         {
-            QVPosition planePointOfFace;
-            QVUnitVector planeNormalOfFace;
             const QVFace recordFace(r->GetTag());
-            if (!recordFace.IsNull() && QVSurface(r->GetSurface()).IsBSurface() &&
-                GetPlanarFaceParams(recordFace, planePointOfFace, planeNormalOfFace))
-                TheModelOps().CreatePlane(planePointOfFace, QVVector(planeNormalOfFace), faceCopy);
+            if (!recordFace.IsNull() && QVSurface(r->GetSurface()).IsBSurface())
+                faceCopy = BuildAnalyticCopyOfFace(recordFace);
             if (faceCopy.IsNull()) faceCopy = QVSurface(r->GetSurface()).Copy();
         }
         const QVSurface sectionCopy = sectionSurface.Copy();
         surfaceCopies.push(faceCopy.GetTag());
         surfaceCopies.push(sectionCopy.GetTag());
-        const int planar = QVSurface(r->GetSurface()).GetType() == 0;
+        // A B-surface that is a plane within tolerance is cut as its plane: it counts as planar.
+        const int planar = faceCopy.GetType() == 0;
 
         QVPosition start, end;
         int startChosen = 0, endChosen = 0;
@@ -253,12 +275,25 @@ int ProfileBuilder::BuildProfileSegments(AQV_Lin_List& records, const QVBody& se
                 double uv[2] = {0.0, 0.0};
                 QVPosition foot;
                 QVUnitVector normal;
-                surface.GetParam(start, uv);
+                // A start point beyond a bounded B-surface takes the normal at its nearest point
+                // (the same normal, on a plane or across a cylinder's rim).
+                if (surface.GetParam(start, uv) != 1) {
+                    QVPosition nearest;
+                    if (surface.GetClosestPoint(start, nearest).GetValue() == 1) surface.GetParam(nearest, uv);
+                }
                 surface.Evaluate(uv[0], uv[1], foot, normal);
                 const QVCurve startCurve(startCurveTag);
                 double t = 0.0;
                 QVUnitVector tangent;
-                if (GetCurveParamAt(startCurve, start, &t)) EvalCurveAt(startCurve, t, &tangent);
+                if (GetCurveParamAt(startCurve, start, &t)) {
+                    EvalCurveAt(startCurve, t, &tangent);
+                } else {
+                    // A B-curve stops at its edge's end where the analytic curve runs on: a start
+                    // point beyond it takes the tangent at the curve's nearest point, which is the
+                    // line's own direction when the edge is straight.
+                    QVPosition nearest;
+                    if (GetClosestPointOnCurve(startCurve, start, nearest, &t)) EvalCurveAt(startCurve, t, &tangent);
+                }
                 QVUnitVector d = normalise(normal * tangent);
                 if (r->GetReverseNormal()) d = -d;
                 if (r->GetUseOwnDirection()) d = r->GetDirection();
