@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "MIL/para/MDL/FaceLoopQueries.h"
-#include "MIL/para/MDL/MDLEdge.h"
 #include "MIL/para/MDL/QVCoEdge.h"
 #include "MIL/para/MDL/QVEdge.h"
 #include "MIL/para/MDL/QVModelOps.h"
@@ -67,49 +66,6 @@ QVTagList FacesOf(const QVBody& body) {
     QVTagList faces;
     body.GetAllFaces(faces);
     return faces;
-}
-
-// The plane of a face on an analytic plane (not one fitted to a free-form face); false otherwise.
-bool AnalyticPlane(const QVFace& face, QVPosition& point, QVUnitVector& normal) {
-    int kind = 5;
-    int fitted = 1;
-    return GetFaceSurfaceKindAndApprox(face, kind, fitted) && kind == 0 && fitted == 0 &&
-           GetPlanarFaceParams(face, point, normal);
-}
-
-// True when the one-face tool and every face of the bottom sheet lie on analytic planes of one
-// plane (normals parallel within 1e-13 and planes within 1e-8 of each other, far inside any face
-// tolerance) and no edge of the bottom sheet comes near the tool's face. Sheets lying in one plane
-// meet only where the edges of one lie in the faces of the other, so then the bottom sheet's edges
-// leave the tool as it is and an imprint both ways is not refused for it, whatever partition the
-// tool lies in. The margin round the tool (a twentieth of its diagonal and ten linear resolutions)
-// exceeds what any edge lying on it within a face tolerance can stray.
-bool BottomSheetLeavesToolWhole(const QVBody& bottom, const QVBody& tool) {
-    const QVTagList toolFaces = FacesOf(tool);
-    if (toolFaces.num_entry() != 1)
-        return false;
-    QVPosition toolPoint;
-    QVUnitVector toolNormal;
-    if (!AnalyticPlane(QVFace(toolFaces[0]), toolPoint, toolNormal))
-        return false;
-    const QVTagList faces = FacesOf(bottom);
-    for (int i = 0; i < faces.num_entry(); ++i) {
-        QVPosition point;
-        QVUnitVector normal;
-        if (!AnalyticPlane(QVFace(faces[i]), point, normal) || (normal * toolNormal).len() > 1e-13 ||
-            std::fabs((toolPoint - point) % normal) > 1e-8)
-            return false;
-    }
-    QVBox near = tool.GetBox();
-    near.expand(Diagonal(near) / 20.0 + 10.0 * QV_RESABS);
-    QVTagList edges;
-    bottom.GetAllEdges(edges);
-    for (int i = 0; i < edges.num_entry(); ++i) {
-        const MILResult<QVBox> box = MDLEdge(edges[i]).GetBox();
-        if (!box.IsOk() || (box.Value() && near))
-            return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -237,23 +193,16 @@ int McPocketProfiler::MakePocketSheets(AQVList<QVMcPocketFeature*>& pockets, con
                    tool.IsNull()) {
             continue;
         }
+        // Only the bottom sheet is imprinted: the tool goes right after and nothing reads what an
+        // imprint would make of it. That imprint never splits the tool, so it is the same for a tool
+        // in the bottom sheet's partition and for one in another (a profile sheet left by an earlier
+        // recognition run), which the kernel would refuse to split.
         QVTagList newEdges;
         QVTagList toolEdges;
         QVTagList targetFaces;
         QVTagList toolFaces;
-        // Only the bottom sheet is imprinted: the tool goes right after and nothing reads what an
-        // imprint would make of it. A tool whose copy lies in another partition than the bottom
-        // sheet (a profile sheet made by an earlier recognition run) is refused by the imprint both
-        // ways whenever the bottom sheet's edges would split it; that is asked first, without
-        // imprinting the bottom sheet (or seen at once for a tool that no edge of it comes near),
-        // and such a pocket is skipped as a failed imprint is.
-        const QVTagList targets = FacesOf(bottom);
-        const QVTagList tools = FacesOf(tool);
-        QVModelOps& ops = TheModelOps();
-        const int refused =
-            !BottomSheetLeavesToolWhole(bottom, tool) && ops.IsImprintRefusedAcrossPartitions(targets, tools);
-        const int imprinted =
-            !refused && ops.ImprintFacesOnTargets(targets, tools, newEdges, toolEdges, targetFaces, toolFaces);
+        const int imprinted = TheModelOps().ImprintFacesOnTargets(FacesOf(bottom), FacesOf(tool), newEdges, toolEdges,
+                                                                  targetFaces, toolFaces);
         tool.DeleteBody();
         if (!imprinted || newEdges.num_entry() == 0)
             continue;

@@ -533,70 +533,98 @@ TEST(ClusterSheetsTest, BottomSheetByPlaneIsThePieceOfThePlaneInsideTheGrownBox)
     }
 }
 
-// A profile sheet may lie in another partition than the bottom sheet (made by an earlier
-// recognition run). The imprint both ways refuses such a tool exactly when the bottom sheet's edges
-// would split it, and the pocket is then skipped: here the outer pocket's outline imprinted round
-// the inner one's. A tool that no edge of the bottom sheet comes near (the inner outline inside the
-// outer one, three units from it) is imprinted whatever its partition.
-TEST(ClusterSheetsTest, ProfileSheetsOfAnotherPartitionAreSkippedOnlyWhereTheBottomSheetWouldSplitThem) {
+// A profile sheet may lie in another partition than the bottom sheet (left there by an earlier
+// recognition run). Each pocket's sheet is the same whichever partition either profile sheet lies
+// in, in either order of the two nested pockets: also where the outer pocket's outline is imprinted
+// round the inner one's already on the bottom sheet, which the kernel could not split a tool of
+// another partition along.
+TEST(ClusterSheetsTest, ProfileSheetsGiveTheSameSheetsWhicheverPartitionTheyLieIn) {
     struct Case {
         const char* name;
-        bool innerFirst;  // the inner pocket imprinted before the outer one
-        bool moveInner;   // which profile sheet goes to another partition (none when both false)
+        bool moveInner; // which profile sheets go to another partition
         bool moveOuter;
-        bool outerSheet;  // whether the outer pocket gets its sheet
     } cases[] = {
-        {"outer first, inner apart", false, true, false, true},
-        {"outer first, outer apart", false, false, true, true},
-        {"inner first, outer round it apart", true, false, true, false},
-        {"inner first, inner apart", true, true, false, true},
-        {"inner first, one partition", true, false, false, true},
+        {"one partition", false, false},
+        {"inner apart", true, false},
+        {"outer apart", false, true},
+        {"both apart", true, true},
+    };
+    struct SheetFigures {
+        double area;
+        int loops;
     };
     PK_PARTITION_t other = 0;
     for (bool nurbs : {false, true}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") + c.name);
-            const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
-            ASSERT_NE(part.body, 0);
-            if (other == 0) {
-                ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
-            }
-            const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
-            const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
-            QVMcPocketCluster cluster(QVVector(0, 0, -1));
-            QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
-            QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
-            cluster.GetPockets().Add(c.innerFirst ? inner : outer);
-            cluster.GetPockets().Add(c.innerFirst ? outer : inner);
-            McPocketClusterInfo info;
-            info.m_cluster = &cluster;
-            info.m_sheetModel = new McPocketSheetModel;
-            McPocketProfiler profiler{McPocketRecognitionSettings()};
-            profiler.SetBody(QVBody(part.body));
-            for (QVMcPocketFeature* p : {outer, inner})
-                profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
-            ASSERT_NE(outer->GetSheetBodyTag(), 0);
-            ASSERT_NE(inner->GetSheetBodyTag(), 0);
-            if (c.moveInner) {
-                ASSERT_EQ(PK_BODY_change_partition(inner->GetSheetBodyTag(), other), PK_ERROR_no_errors);
-            }
-            if (c.moveOuter) {
-                ASSERT_EQ(PK_BODY_change_partition(outer->GetSheetBodyTag(), other), PK_ERROR_no_errors);
-            }
-            profiler.MakeBottomSheetByPlane(&info);
-            ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
-            McPocketSheetModel* model = info.m_sheetModel;
-            ASSERT_NE(inner->GetSheetFeature(), nullptr);
-            // The bottom sheet lies below the last pocket of the list: its height follows the order.
-            const double z = model->GetBody().GetBox().low().z();
-            EXPECT_TRUE(SheetBox(inner->GetSheetFeature()).AreBoxSame(Square(8, 12, z), 1e-6));
-            EXPECT_EQ(outer->GetSheetFeature() != nullptr, c.outerSheet);
-            if (c.outerSheet) {
+        for (bool innerFirst : {false, true}) {
+            // The figures of the inner sheet, the outer sheet and the top sheet in one partition.
+            std::vector<SheetFigures> expected;
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(nurbs ? "B-surface copy, " : "analytic, ") +
+                             (innerFirst ? "inner first, " : "outer first, ") + c.name);
+                const Part part = blindtest::MakePart(Shape::Stepped, nurbs);
+                ASSERT_NE(part.body, 0);
+                if (other == 0) {
+                    ASSERT_EQ(PK_PARTITION_create_empty(&other), PK_ERROR_no_errors);
+                }
+                const int upper = blindtest::PlanarFace(part, kUp, QVPosition(6, 6, 5));
+                const int lower = blindtest::PlanarFace(part, kUp, QVPosition(10, 10, 2));
+                QVMcPocketCluster cluster(QVVector(0, 0, -1));
+                QVMcPocketFeature* outer = FloorPocket(upper, QVPosition(6, 6, 5));
+                QVMcPocketFeature* inner = FloorPocket(lower, QVPosition(10, 10, 2));
+                cluster.GetPockets().Add(innerFirst ? inner : outer);
+                cluster.GetPockets().Add(innerFirst ? outer : inner);
+                McPocketClusterInfo info;
+                info.m_cluster = &cluster;
+                info.m_sheetModel = new McPocketSheetModel;
+                McPocketProfiler profiler{McPocketRecognitionSettings()};
+                profiler.SetBody(QVBody(part.body));
+                for (QVMcPocketFeature* p : {outer, inner})
+                    profiler.MakeLocalProfile(p, part.body, info.m_sheetModel);
+                ASSERT_NE(outer->GetSheetBodyTag(), 0);
+                ASSERT_NE(inner->GetSheetBodyTag(), 0);
+                if (c.moveInner) {
+                    ASSERT_EQ(PK_BODY_change_partition(inner->GetSheetBodyTag(), other), PK_ERROR_no_errors);
+                }
+                if (c.moveOuter) {
+                    ASSERT_EQ(PK_BODY_change_partition(outer->GetSheetBodyTag(), other), PK_ERROR_no_errors);
+                }
+                profiler.MakeBottomSheetByPlane(&info);
+                ASSERT_EQ(profiler.BuildClusterSheets(&info), 1);
+                McPocketSheetModel* model = info.m_sheetModel;
+                ASSERT_NE(inner->GetSheetFeature(), nullptr);
+                ASSERT_NE(outer->GetSheetFeature(), nullptr);
+                // The bottom sheet lies below the last pocket of the list: its height follows the order.
+                const double z = model->GetBody().GetBox().low().z();
+                EXPECT_TRUE(SheetBox(inner->GetSheetFeature()).AreBoxSame(Square(8, 12, z), 1e-6));
                 EXPECT_TRUE(SheetBox(outer->GetSheetFeature()).AreBoxSame(Square(5, 15, z), 1e-6));
+                EXPECT_EQ(model->GetBody().GetNumFaces(), 3);
+                ASSERT_EQ(model->m_sheets.GetCount(), 3);
+                ASSERT_EQ(model->m_baseSheet, model->m_sheets[2]);
+                std::vector<SheetFigures> found;
+                for (QVUtilSheetFeature* sheet :
+                     {inner->GetSheetFeature(), outer->GetSheetFeature(), model->m_baseSheet}) {
+                    ASSERT_EQ(sheet->GetFaces().GetCount(), 1);
+                    const QVFace face(sheet->GetFaces()[0]);
+                    found.push_back({face.GetArea(0.01), GetFaceNumLoops(face)});
+                }
+                // The outer pocket's sheet is its 10 x 10 outline round the inner 4 x 4 one.
+                EXPECT_NEAR(found[0].area, 16.0, 1e-3);
+                EXPECT_EQ(found[0].loops, 1);
+                EXPECT_NEAR(found[1].area, 84.0, 1e-3);
+                EXPECT_EQ(found[1].loops, 2);
+                if (expected.empty()) {
+                    expected = found;
+                } else {
+                    for (size_t i = 0; i < found.size(); ++i) {
+                        SCOPED_TRACE(i);
+                        EXPECT_NEAR(found[i].area, expected[i].area, 1e-9 * expected[i].area);
+                        EXPECT_EQ(found[i].loops, expected[i].loops);
+                    }
+                }
+                cluster.GetPockets().RemoveAll();
+                delete outer;
+                delete inner;
             }
-            EXPECT_EQ(model->GetBody().GetNumFaces(), c.outerSheet ? 3 : 2);
-            ASSERT_EQ(model->m_sheets.GetCount(), c.outerSheet ? 3 : 2);
-            EXPECT_EQ(model->m_baseSheet, model->m_sheets[model->m_sheets.GetCount() - 1]);
         }
     }
     PK_PARTITION_delete_o_t options;
